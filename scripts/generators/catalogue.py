@@ -2,7 +2,8 @@
 """Parses the variable catalogue text (one line per item type, variables grouped
 by storage kind) and prints the numbering of the built-in variables.
 
-Used once to produce source/store/variables.def; the build never runs it.
+Used once to produce the rows of source/store/variables.def (quantity column 0;
+quantities.py fills it); the build never runs it.
 Usage: catalogue.py CATALOGUE_TEXT > variables.def
 """
 import re
