@@ -1,0 +1,4 @@
+// The process-wide settings record.
+#include "gui/gui.h"
+
+AppSettingsRecord AppSettings{};

@@ -1,0 +1,753 @@
+// Items and item types: the item-type table, the template items, and the
+// operations that create, link, copy, replace, move and delete items, with the
+// data-table variables that items own.
+#include "store/store_internal.h"
+
+#include "casefile/casefile.h"
+#include "gui/app.h"
+#include "gui/gui.h"
+#include "laminate/laminate.h"
+#include "panel/panel.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unordered_map>
+#include <vector>
+
+ItemType ItemTypes[ITEM_TYPE_COUNT + 1] = {
+#define ITEM_TYPE(name, number, parent) {#name, nullptr, parent, 0, nullptr, nullptr, nullptr},
+#include "store/itemtypes.def"
+#undef ITEM_TYPE
+    {nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr},
+};
+
+bool KeepPlateCrossSections = false;
+
+namespace {
+
+constexpr int TypeNumbers[] = {
+#define ITEM_TYPE(name, number, parent) number,
+#include "store/itemtypes.def"
+#undef ITEM_TYPE
+};
+
+constexpr bool TypesInOrder()
+{
+    int index = 0;
+    for (int number : TypeNumbers)
+        if (number != index++)
+            return false;
+    return index == ITEM_TYPE_COUNT;
+}
+static_assert(TypesInOrder(), "itemtypes.def: rows out of number order");
+
+// Counts the items that deletions removed as side effects of deleting another
+// item, so that walks over a child list know when to start again.
+int sideEffectDeletions = 0;
+
+bool IsValidType(int type)
+{
+    return type >= 0 && type < ITEM_TYPE_COUNT;
+}
+
+int64_t Now()
+{
+    return static_cast<int64_t>(time(nullptr));
+}
+
+// The row of a variable that the item's type owns and lays out, or null.
+const VarDef* OwnedVar(Handle item, int var, int kind)
+{
+    const VarDef* def = FindVarDef(var);
+    if (item == nullptr || def == nullptr || def->ownerType != item->type || def->place < 0)
+        return nullptr;
+    return kind == SK_NONE || def->kind == kind ? def : nullptr;
+}
+
+DataTable* DataTableOf(int var, Handle item)
+{
+    const VarDef* def = OwnedVar(item, var, SK_NONE);
+    if (def == nullptr || DataTableCellSize(def->kind) == 0)
+        return nullptr;
+    return reinterpret_cast<DataTable*>(VarAddress(item, *def));
+}
+
+// The cells of a data table: they follow the row-pointer table.
+char* DataTableCells(const DataTable* table)
+{
+    return static_cast<char*>(table->rows) + table->rowCount * sizeof(void*);
+}
+
+// Calls the function on every variable that the item's type owns storage for.
+template <typename Function>
+void ForEachOwnedVar(Handle item, Function function)
+{
+    const Array* vars = ItemTypes[item->type].varsToFree;
+    for (int i = 0; vars != nullptr && i < vars->count; ++i) {
+        const VarDef* def = OwnedVar(item, GetIntArrayElem(vars, i), SK_NONE);
+        if (def != nullptr)
+            function(GetIntArrayElem(vars, i), *def, VarAddress(item, *def));
+    }
+}
+
+void FreeOwnedStorage(Handle item)
+{
+    ForEachOwnedVar(item, [item](int var, const VarDef& def, char* address) {
+        if (def.kind == SK_STRING) {
+            char*& text = *reinterpret_cast<char**>(address);
+            free(text);
+            text = nullptr;
+        } else if (ArrayElementSize(def.kind) != 0) {
+            ReleaseStringArray(reinterpret_cast<Array*>(address));
+        } else {
+            FreeDataTableVar(var, item);
+        }
+    });
+}
+
+// Gives the table of the copy a buffer of its own holding the source's
+// elements; a failed allocation leaves it empty without buffer.
+void CopyTableBuffer(Array* table)
+{
+    size_t size = ArrayElementSize(table->kind);
+    void* source = table->data;
+    table->data = nullptr;
+    if (source == nullptr || table->capacity <= 0) {
+        table->capacity = table->count = 0;
+        return;
+    }
+    table->data = malloc(table->capacity * size);
+    if (table->data == nullptr) {
+        table->capacity = table->count = 0;
+        return;
+    }
+    memcpy(table->data, source, table->capacity * size);
+    if (table->kind != SK_STR_TBL)
+        return;
+    char** texts = static_cast<char**>(table->data);
+    for (int i = 0; i < table->capacity; ++i)
+        texts[i] = i < table->count && texts[i] != nullptr ? strdup(texts[i]) : nullptr;
+}
+
+// After a byte copy of the source's block, gives the copy its own texts, tables
+// and data tables.
+void CopyOwnedStorage(Handle source, Handle copy)
+{
+    ForEachOwnedVar(copy, [source, copy](int var, const VarDef& def, char* address) {
+        if (def.kind == SK_STRING) {
+            char*& text = *reinterpret_cast<char**>(address);
+            text = text != nullptr ? strdup(text) : nullptr;
+        } else if (ArrayElementSize(def.kind) != 0) {
+            CopyTableBuffer(reinterpret_cast<Array*>(address));
+        } else {
+            DataTable* table = reinterpret_cast<DataTable*>(address);
+            *table = DataTable{nullptr, 0, 0, table->kind, 0};
+            CopyDataTableVar(source, var, copy);
+        }
+    });
+}
+
+// A new item of the type holding a copy of the template, clean header.
+Handle CloneTemplate(int type)
+{
+    const ItemType& itemType = ItemTypes[type];
+    auto item = static_cast<Handle>(malloc(itemType.itemSize));
+    if (item == nullptr)
+        return nullptr;
+    memcpy(item, itemType.templateItem, itemType.itemSize);
+    *item = Item{nullptr, nullptr, nullptr, type};
+    return item;
+}
+
+// Copies one item and its subtree, recording each source and its copy.
+// Returns null (nothing left allocated) when an item cannot be allocated.
+Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
+{
+    if (!IsValidType(source->type) || ItemTypes[source->type].itemSize == 0) {
+        StoreDiagnosticHook(nullptr, "Unknown item type %d", source->type);
+        return nullptr;
+    }
+    int size = ItemTypes[source->type].itemSize;
+    auto copy = static_cast<Handle>(malloc(size));
+    if (copy == nullptr)
+        return nullptr;
+    memcpy(copy, source, size);
+    copy->next = copy->child = copy->parent = nullptr;
+    CopyOwnedStorage(source, copy);
+    if (copy->type == IT_CASE)
+        RegisterCase(copy);
+    if (copies != nullptr)
+        (*copies)[source] = copy;
+    Handle last = nullptr;
+    for (Handle child = source->child; child != nullptr; child = child->next) {
+        Handle childCopy = CopySubtree(child, copies);
+        if (childCopy == nullptr) {
+            FreeItem(copy);
+            return nullptr;
+        }
+        childCopy->parent = copy;
+        (last != nullptr ? last->next : copy->child) = childCopy;
+        last = childCopy;
+    }
+    return copy;
+}
+
+// The identity variable (a field of the identity row) of a type, or
+// NO_IDENT_VAR when the type has none.
+int IdentityVar(int type, int ObjectIdentity::*field)
+{
+    const ObjectIdentity* row = FindObjectIdentity(type);
+    return row != nullptr ? row->*field : NO_IDENT_VAR;
+}
+
+// The identity name of an item.
+const char* IdentityName(Handle item)
+{
+    return ItemText(item, IdentityVar(item->type, &ObjectIdentity::nameVar));
+}
+
+// The stiffener cross-section of a plate: the first IT_CROSSEC child of the
+// current case whose identity name equals the plate's VRT_Stiffener.
+Handle FindPlateStiffener(Handle plate)
+{
+    const char* stiffener = ItemText(plate, VRT_Stiffener);
+    if (stiffener == nullptr || CurrentCase == nullptr)
+        return nullptr;
+    for (Handle child = CurrentCase->child; child != nullptr; child = child->next) {
+        if (child->type != IT_CROSSEC)
+            continue;
+        const char* name = IdentityName(child);
+        if (name != nullptr && strcmp(name, stiffener) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// A copied plate gets a copy of its stiffener cross-section of its own,
+// appended to the current case and named after the source plate.
+void CopyPlateStiffener(Handle sourcePlate, Handle plateCopy)
+{
+    Handle stiffener = FindPlateStiffener(sourcePlate);
+    if (stiffener == nullptr)
+        return;
+    Handle stiffenerCopy = CopyItem(stiffener);
+    if (stiffenerCopy == nullptr)
+        return;
+    AppendChildItem(CurrentCase, stiffenerCopy);
+    char name[1024];
+    MakeStiffenerName(sourcePlate, name, sizeof name);
+    SetItemText(stiffenerCopy, VRCS_Name, name);
+    SetItemText(plateCopy, VRT_Stiffener, name);
+}
+
+// Points every current item of a copied case at the copy of that item, or at
+// nothing when the item lies outside the copied subtree.
+void RemapCurrentItems(Handle caseCopy, const std::unordered_map<Handle, Handle>& copies)
+{
+    Array* list = CurrentItemList(caseCopy);
+    for (int i = 0; i < list->count; ++i) {
+        Handle current = GetHandleArrayElem(list, i);
+        if (current == nullptr)
+            continue;
+        auto found = copies.find(current);
+        SetHandleArrayElem(i, list, found != copies.end() ? found->second : nullptr);
+    }
+}
+
+// The predecessor of the item among the parent's children: sets *previous
+// (null for the first child) and returns true when the item is a child.
+bool FindChild(Handle parent, Handle item, Handle* previous)
+{
+    Handle before = nullptr;
+    for (Handle child = parent->child; child != nullptr; before = child, child = child->next) {
+        if (child == item) {
+            *previous = before;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes the item out of the parent's children; false when it is not there.
+bool Unlink(Handle parent, Handle item)
+{
+    Handle previous = nullptr;
+    if (parent == nullptr || !FindChild(parent, item, &previous))
+        return false;
+    if (previous != nullptr) {
+        previous->next = item->next;
+    } else {
+        parent->child = item->next;
+        item->next = nullptr;
+    }
+    item->parent = nullptr;
+    return true;
+}
+
+// Takes a case out of the list of cases; false when it is not listed.
+bool UnlinkCase(Handle caseItem)
+{
+    for (Handle* link = &CaseList; *link != nullptr; link = &(*link)->next) {
+        if (*link == caseItem) {
+            *link = caseItem->next;
+            caseItem->next = nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the item is the ancestor (or the same) of the other item.
+bool Encloses(Handle item, Handle other)
+{
+    for (; other != nullptr; other = other->parent)
+        if (other == item)
+            return true;
+    return false;
+}
+
+void DeleteAsSideEffect(Handle item)
+{
+    if (item == nullptr)
+        return;
+    ++sideEffectDeletions;
+    DeleteStoreItem(item);
+}
+
+// The FE import named by a result name and time of the item.
+Handle FindResultImport(Handle item, int nameVar, int timeVar)
+{
+    const VarDef* time = OwnedVar(item, timeVar, SK_TIME);
+    if (time == nullptr)
+        return nullptr;
+    return FindItemByNameAndTime(IT_FEIMPORT, ItemText(item, nameVar),
+                                 *reinterpret_cast<const int64_t*>(VarAddress(item, *time)));
+}
+
+} // namespace
+
+const char* ItemText(Handle item, int var)
+{
+    const VarDef* def = OwnedVar(item, var, SK_STRING);
+    return def != nullptr ? *reinterpret_cast<char**>(VarAddress(item, *def)) : nullptr;
+}
+
+void SetItemText(Handle item, int var, const char* text)
+{
+    const VarDef* def = OwnedVar(item, var, SK_STRING);
+    if (def == nullptr)
+        return;
+    char*& slot = *reinterpret_cast<char**>(VarAddress(item, *def));
+    char* copy = text != nullptr ? strdup(text) : nullptr;
+    free(slot);
+    slot = copy;
+}
+
+void SetItemTime(Handle item, int var, int64_t seconds)
+{
+    const VarDef* def = OwnedVar(item, var, SK_TIME);
+    if (def != nullptr)
+        *reinterpret_cast<int64_t*>(VarAddress(item, *def)) = seconds;
+}
+
+void BuildItemTemplates()
+{
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        ItemType& itemType = ItemTypes[type];
+        if (itemType.itemSize == 0 || (itemType.templateItem = static_cast<Handle>(calloc(1, itemType.itemSize))) == nullptr)
+            continue;
+        Handle item = itemType.templateItem;
+        item->type = type;
+        for (int i = 0; GetIntArrayElem(itemType.varList, i) != -1; ++i) {
+            int var = GetIntArrayElem(itemType.varList, i);
+            const VarDef* def = OwnedVar(item, var, SK_NONE);
+            if (def == nullptr)
+                continue;
+            char* address = VarAddress(item, *def);
+            int values = def->kind == SK_DOUBLE ? 1 : def->kind == SK_MAT3 ? 9 : def->kind == SK_MAT6 ? 36 : 0;
+            for (int k = 0; k < values; ++k)
+                reinterpret_cast<double*>(address)[k] = DBL_MAX;
+            bool owned = def->kind == SK_STRING;
+            if (ArrayElementSize(def->kind) != 0) {
+                reinterpret_cast<Array*>(address)->kind = def->kind;
+                owned = true;
+            } else if (DataTableCellSize(def->kind) != 0) {
+                reinterpret_cast<DataTable*>(address)->kind = def->kind;
+                owned = true;
+            }
+            if (owned)
+                SetIntArrayElem(itemType.varsToFree->count, itemType.varsToFree, var);
+        }
+    }
+}
+
+void FreeItemTemplates()
+{
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        free(ItemTypes[type].templateItem);
+        ItemTypes[type].templateItem = nullptr;
+        ItemTypes[type].itemSize = 0;
+    }
+}
+
+Handle AllocItem(int type)
+{
+    if (!IsValidType(type) || ItemTypes[type].itemSize == 0 || ItemTypes[type].templateItem == nullptr) {
+        StoreDiagnosticHook(nullptr, "Unknown item type %d", type);
+        return nullptr;
+    }
+    Handle item = CloneTemplate(type);
+    if (item == nullptr || type != IT_CASE)
+        return item;
+    RegisterCase(item);
+    Handle options = OptionsDefaultsItem != nullptr && OptionsDefaultsItem->type == IT_GENERAL
+        ? CopyItem(OptionsDefaultsItem)
+        : AllocItem(IT_GENERAL);
+    if (options == nullptr) {
+        FreeItem(item);
+        return nullptr;
+    }
+    AppendChildItem(item, options);
+    if (!SetHandleArrayElem(IT_GENERAL, CurrentItemList(item), options)) {
+        FreeItem(item);
+        return nullptr;
+    }
+    return item;
+}
+
+Handle CreateStoreItem(int type)
+{
+    Handle item = AllocItem(type);
+    if (item == nullptr)
+        return nullptr;
+    if (type == IT_CASE) {
+        Handle* link = &CaseList;
+        while (*link != nullptr)
+            link = &(*link)->next;
+        *link = item;
+        Handle listed = CaseList;
+        while (listed != nullptr && listed != item)
+            listed = listed->next;
+        if (listed != nullptr)
+            CurrentCase = listed;
+        else
+            AppMessage(nullptr, "pCaseList overflow");
+        SetItemTime(CurrentCase, VRC_Time, Now());
+        return item;
+    }
+    Handle parent = CurrentParentOf(type);
+    if (parent != nullptr)
+        AppendChildItem(parent, item);
+    else
+        StoreDiagnosticHook(nullptr, "No current parent item (%s) for new %s",
+                            ItemTypes[ItemTypes[type].parentType].name, ItemTypes[type].name);
+    SetCurrentItem(item);
+    int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
+    const VarDef* def = FindVarDef(timeVar);
+    if (timeVar != NO_IDENT_VAR && def != nullptr)
+        SetItemTime(CurrentItemOf(def->ownerType), timeVar, Now());
+    return item;
+}
+
+int AppendChildItem(Handle parent, Handle item)
+{
+    Handle previous = nullptr;
+    if (parent == nullptr || item == nullptr || parent == item || FindChild(parent, item, &previous))
+        return -1;
+    Handle* link = &parent->child;
+    while (*link != nullptr)
+        link = &(*link)->next;
+    *link = item;
+    item->parent = parent;
+    return 0;
+}
+
+void InsertLayerItem(int n, Handle item)
+{
+    Handle laminate = CurrentParentOf(IT_FLAYER);
+    if (laminate == nullptr || item == nullptr)
+        return;
+    int layers = 0;
+    Handle* link = &laminate->child;
+    for (; *link != nullptr; link = &(*link)->next)
+        if ((*link)->type == IT_FLAYER && layers++ == n)
+            break;
+    item->next = *link;
+    *link = item;
+    item->parent = laminate;
+}
+
+void UnlinkChildItem(Handle item)
+{
+    if (item != nullptr)
+        Unlink(item->parent, item);
+}
+
+int CountChildItemsOfType(Handle item, int type)
+{
+    int count = 0;
+    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+        count += child->type == type ? 1 : 0;
+    return count;
+}
+
+Handle CopyItem(Handle item)
+{
+    if (item == nullptr)
+        return nullptr;
+    if (item->type != IT_CASE) {
+        Handle copy = CopySubtree(item, nullptr);
+        if (copy != nullptr && copy->type == IT_PLATE)
+            CopyPlateStiffener(item, copy);
+        return copy;
+    }
+    std::unordered_map<Handle, Handle> copies;
+    Handle copy = CopySubtree(item, &copies);
+    if (copy != nullptr)
+        RemapCurrentItems(copy, copies);
+    return copy;
+}
+
+void FreeItem(Handle item)
+{
+    if (item == nullptr)
+        return;
+    FreeItemList(item->child);
+    item->child = nullptr;
+    if (IsValidType(item->type))
+        FreeOwnedStorage(item);
+    ForgetCurrentReferences(item);
+    if (item->type == IT_CASE)
+        ForgetCase(item);
+    free(item);
+}
+
+void FreeItemList(Handle first)
+{
+    while (first != nullptr) {
+        Handle next = first->next;
+        FreeItem(first);
+        first = next;
+    }
+}
+
+int DeleteStoreItem(Handle item)
+{
+    if (item == nullptr)
+        return 0;
+    if (item->type == IT_CASE) {
+        UnlinkCase(item);
+        FreeItem(item);
+        return 0;
+    }
+    if (!IsValidType(item->type)) {
+        StoreDiagnosticHook(nullptr, "Internal error (invalid item type %d)", item->type);
+        return 0;
+    }
+    if (item->type == IT_PLATE && !KeepPlateCrossSections) {
+        Handle stiffener = FindPlateStiffener(item);
+        if (stiffener != nullptr && !Encloses(stiffener, item))
+            DeleteAsSideEffect(stiffener);
+    } else if (item->type == IT_CYL_SPEC) {
+        DeleteAsSideEffect(FindResultImport(item, VRYS_ResultName, VRYS_ResultTime));
+    } else if (item->type == IT_PANEL_SPEC) {
+        DeleteAsSideEffect(FindResultImport(item, VRPS_ResultName, VRPS_ResultTime));
+    }
+    Unlink(item->parent != nullptr ? item->parent : CurrentParentOf(item->type), item);
+    if (CurrentItemOf(item->type) == item) {
+        ClearCurrentInSubtree(item);
+        SetCurrentItemRaw(item->type, nullptr);
+    }
+    FreeItem(item);
+    return 0;
+}
+
+void DeleteChildItems(Handle item, int type)
+{
+    if (item == nullptr)
+        return;
+    Handle survivor = nullptr;
+    Handle child = item->child;
+    while (child != nullptr) {
+        int sideEffectsBefore = sideEffectDeletions;
+        if (type == -1 || child->type == type) {
+            DeleteStoreItem(child);
+        } else {
+            DeleteChildItems(child, type);
+            survivor = child;
+        }
+        if (sideEffectDeletions != sideEffectsBefore)
+            survivor = nullptr;
+        child = survivor != nullptr ? survivor->next : item->child;
+    }
+}
+
+void DeleteStoreItemsOfType(int type)
+{
+    if (type == IT_CASE) {
+        for (;;) {
+            Handle caseItem = CaseList;
+            while (caseItem != nullptr && caseItem->type != IT_CASE)
+                caseItem = caseItem->next;
+            if (caseItem == nullptr)
+                break;
+            DeleteStoreItem(caseItem);
+        }
+        ClearCurrentItem(IT_CASE);
+        return;
+    }
+    if (!IsValidType(type))
+        return;
+    for (Handle parent = CurrentParentOf(type); parent != nullptr;) {
+        Handle child = parent->child;
+        while (child != nullptr && child->type != type)
+            child = child->next;
+        if (child == nullptr)
+            break;
+        DeleteStoreItem(child);
+        parent = CurrentParentOf(type);
+    }
+    ClearCurrentItem(type);
+}
+
+int ReplaceItem(Handle newItem, Handle oldItem)
+{
+    if (newItem == nullptr)
+        return 0;
+    if (newItem == oldItem)
+        return 1;
+    if (oldItem == nullptr) {
+        if (IsValidType(newItem->type))
+            AppendChildItem(CurrentParentOf(newItem->type), newItem);
+        return 1;
+    }
+    UnlinkChildItem(newItem);
+    if (oldItem->type == IT_CASE) {
+        bool newListed = false;
+        for (Handle listed = CaseList; listed != nullptr; listed = listed->next)
+            newListed = newListed || listed == newItem;
+        for (Handle* link = &CaseList; !newListed && *link != nullptr; link = &(*link)->next) {
+            if (*link == oldItem) {
+                newItem->next = oldItem->next;
+                *link = newItem;
+                oldItem->next = nullptr;
+                break;
+            }
+        }
+        UnlinkCase(oldItem);
+        FreeItem(oldItem);
+        SetCurrentItemOnly(newItem);
+        return 1;
+    }
+    Handle parent = IsValidType(oldItem->type) ? CurrentParentOf(oldItem->type) : nullptr;
+    Handle previous = nullptr;
+    if (parent == nullptr || !FindChild(parent, oldItem, &previous)) {
+        if (oldItem->parent == nullptr)
+            FreeItem(oldItem);
+        return 1;
+    }
+    newItem->next = oldItem->next;
+    (previous != nullptr ? previous->next : parent->child) = newItem;
+    newItem->parent = parent;
+    oldItem->next = nullptr;
+    oldItem->parent = nullptr;
+    if (oldItem->type == IT_PLY)
+        LamUpdateAfterPlyChange(newItem, oldItem);
+    FreeItem(oldItem);
+    return 1;
+}
+
+void MoveChildItems(Handle target, Handle source, const int* types)
+{
+    if (target == nullptr || source == nullptr || types == nullptr)
+        return;
+    for (const int* type = types; *type != -1; ++type) {
+        std::vector<Handle> moving;
+        for (Handle child = source->child; child != nullptr; child = child->next)
+            if (child->type == *type && !Encloses(child, target))
+                moving.push_back(child);
+        for (Handle child : moving) {
+            Unlink(source, child);
+            child->next = nullptr;
+            AppendChildItem(target, child);
+        }
+    }
+}
+
+void FreeDataTableVar(int var, Handle item)
+{
+    DataTable* table = DataTableOf(var, item);
+    if (table == nullptr)
+        return;
+    if (table->rows != nullptr && table->byteSize != 0) {
+        if (table->kind == SK_DATA_STR) {
+            auto texts = reinterpret_cast<char**>(DataTableCells(table));
+            for (int i = 0; i < table->rowCount * table->columnCount; ++i)
+                free(texts[i]);
+        }
+        free(table->rows);
+    }
+    *table = DataTable{nullptr, 0, 0, 0, 0};
+}
+
+int AllocDataTableVar(int var, Handle item, int rows, int columns, int kind)
+{
+    DataTable* table = DataTableOf(var, item);
+    if (table == nullptr)
+        return 0;
+    FreeDataTableVar(var, item);
+    size_t cellSize = DataTableCellSize(kind);
+    if (cellSize == 0 || rows <= 0 || columns <= 0)
+        return 0;
+    size_t cells = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+    if (cells * cellSize > INT32_MAX)
+        return 0;
+    void* block = calloc(1, rows * sizeof(void*) + cells * cellSize);
+    if (block == nullptr)
+        return 0;
+    *table = DataTable{block, rows, columns, kind, static_cast<int32_t>(cells * cellSize)};
+    char* firstCell = DataTableCells(table);
+    for (int i = 0; i < rows; ++i)
+        static_cast<void**>(block)[i] = firstCell + static_cast<size_t>(i) * columns * cellSize;
+    return 1;
+}
+
+int CopyDataTableVar(Handle source, int var, Handle target)
+{
+    const DataTable* from = DataTableOf(var, source);
+    if (from == nullptr || from->rows == nullptr || from->byteSize == 0 || source == target ||
+        !AllocDataTableVar(var, target, from->rowCount, from->columnCount, from->kind))
+        return 0;
+    DataTable* to = DataTableOf(var, target);
+    if (from->kind != SK_DATA_STR) {
+        memcpy(DataTableCells(to), DataTableCells(from), from->byteSize);
+        return 1;
+    }
+    auto fromTexts = reinterpret_cast<char* const*>(DataTableCells(from));
+    auto toTexts = reinterpret_cast<char**>(DataTableCells(to));
+    for (int i = 0; i < from->rowCount * from->columnCount; ++i) {
+        if (fromTexts[i] != nullptr && (toTexts[i] = strdup(fromTexts[i])) == nullptr)
+            return 0;
+    }
+    return 1;
+}
+
+Handle FindItemByNameAndTime(int type, const char* name, int64_t seconds)
+{
+    int nameVar = IdentityVar(type, &ObjectIdentity::nameVar);
+    int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
+    if (name == nullptr || nameVar == NO_IDENT_VAR || timeVar == NO_IDENT_VAR || !IsValidType(type))
+        return nullptr;
+    Handle first = type == IT_CASE ? CaseList : CurrentParentOf(type) != nullptr ? CurrentParentOf(type)->child : nullptr;
+    for (Handle item = first; item != nullptr; item = item->next) {
+        if (item->type != type)
+            continue;
+        const char* itemName = ItemText(item, nameVar);
+        const VarDef* time = OwnedVar(item, timeVar, SK_TIME);
+        if (itemName != nullptr && strcmp(itemName, name) == 0 && time != nullptr &&
+            *reinterpret_cast<const int64_t*>(VarAddress(item, *time)) == seconds)
+            return item;
+    }
+    return nullptr;
+}

@@ -1,0 +1,156 @@
+// Internals of the item store shared by the files of source/store only.
+//
+// Item layout on 64-bit Linux (computed at start-up, never hard-coded):
+//
+//   | place                      | what                                        |
+//   |----------------------------|---------------------------------------------|
+//   | 0                          | Item header {next, child, parent, type}     |
+//   | sizeof(Item)               | running place of the first variable         |
+//   | running rounded up to the  | each variable of the type's variable list,  |
+//   |   alignment of its kind    |   in ascending number, extension ones last  |
+//   | running + size of the kind | next running place; the last one is the     |
+//   |                            |   item size of the type                     |
+//
+//   | kind                  | size                | alignment            |
+//   |-----------------------|---------------------|----------------------|
+//   | double, time          | 8                   | 8                    |
+//   | handle, text          | pointer             | pointer              |
+//   | int                   | 4                   | 4                    |
+//   | 3 x 3, 6 x 6 matrices | 72, 288             | alignof(double)      |
+//   | tables (2,4,6,8,12)   | sizeof(Array)       | alignof(Array)       |
+//   | data tables (15..18)  | sizeof(DataTable)   | alignof(DataTable)   |
+//
+// A matrix-element alias (numbers 1597 to 1884) takes no room: its place is the
+// place of one element of the matrix whose name it extends by "_rc".
+// Table elements: doubles 8 bytes, handles and texts pointer-sized, ints and
+// longs 4 bytes. Data-table cells: doubles for kind 15, texts pointer-sized for
+// kind 17, 4-byte ints for kinds 16 and 18.
+#pragma once
+
+#include "store/store.h"
+
+#include <cstddef>
+
+// ---- the dictionary (dictionary.cpp) ----
+
+// The rows of the built-in variables, indexed by number.
+extern VarDef BuiltinVars[BUILTIN_VAR_COUNT];
+
+// The extension rows: a handle Array whose elements are VarDef pointers; null
+// until the first definition.
+extern Array* ExtensionVars;
+
+// Raised by InitStore only while extension variables may be defined.
+extern bool DefiningExtensionVars;
+
+// The row of a variable number without any report, or null.
+VarDef* FindVarDef(int var);
+
+// The storage kind that the number ranges give a built-in variable (0 for the
+// marker rows and for numbers outside the table).
+constexpr int BuiltinStorageKind(int var)
+{
+    struct Range { int first, last, kind; };
+    constexpr Range ranges[] = {
+        {1, 30, SK_MAT3},         {33, 36, SK_MAT6},       {39, 1885, SK_DOUBLE},
+        {1888, 1915, SK_HANDLE},  {1918, 2471, SK_INT},    {2476, 2859, SK_STRING},
+        {2863, 3378, SK_DBL_TBL}, {3381, 3393, SK_HND_TBL}, {3396, 3476, SK_INT_TBL},
+        {3479, 3479, SK_LONG_TBL}, {3482, 3554, SK_STR_TBL}, {3568, 3616, SK_TIME},
+    };
+    for (const Range& range : ranges)
+        if (var >= range.first && var <= range.last)
+            return range.kind;
+    return SK_NONE;
+}
+
+// The numbers of the matrix-element aliases.
+constexpr int FIRST_MATRIX_ALIAS = 1597;
+constexpr int LAST_MATRIX_ALIAS = 1884;
+
+// Defines an extension variable while DefiningExtensionVars is raised: a new row
+// (name and keyword copied, no evaluator or callbacks, place -1) appended to the
+// extension list and to the owner type's variable list. Returns its number, or
+// -1 (nothing defined) outside the window, for an unknown type, a null name or
+// a failed allocation. The checks on names and kinds belong to the caller.
+int AddExtensionVarRow(int type, const char* name, const char* keyword, int kind,
+                       int quantity, int keywordFlag);
+
+// Defines the extension variables of the user's files; InitStore calls it with
+// DefiningExtensionVars raised.
+void ReadUserExtensionVariables();
+
+// InitStore with another definer of the extension variables in place of
+// ReadUserExtensionVariables (InitStore itself passes that one).
+int InitStoreWith(void (*defineExtensionVariables)());
+
+// ---- item layout (dictionary.cpp) ----
+
+// Bytes and alignment of a value of a storage kind inside an item; 0 for a kind
+// that has no storage.
+int KindSize(int kind);
+int KindAlignment(int kind);
+
+// Places a value of the kind at the running place rounded up to its alignment,
+// advances the running place past it and returns the place; -1 (nothing
+// changed) for a kind without storage.
+int NextPlace(int* runningPlace, int kind);
+
+// Bytes of one element of an Array of the kind (2, 4, 6, 8, 12); 0 otherwise.
+size_t ArrayElementSize(int kind);
+
+// Bytes of one cell of a data table of the kind (15 to 18); 0 otherwise.
+size_t DataTableCellSize(int kind);
+
+// ---- items (item.cpp) ----
+
+// Builds every type's template item and list of variables to free, once the
+// places are known.
+void BuildItemTemplates();
+
+// Frees every template item and resets the types' layout fields.
+void FreeItemTemplates();
+
+// Address of a variable's value inside an item (item + place); no callbacks.
+inline char* VarAddress(Handle item, const VarDef& def)
+{
+    return reinterpret_cast<char*>(item) + def.place;
+}
+
+// The text of a text variable of an item, read at its place, or null when the
+// item is null or the variable is not a laid-out text of the item's type.
+const char* ItemText(Handle item, int var);
+
+// Stores a copy of the text (or null) in a text variable of the item and frees
+// the old one; nothing happens for a null item or a variable that is not a
+// laid-out text of the item's type.
+void SetItemText(Handle item, int var, const char* text);
+
+// Stores the seconds in a time variable of the item at its place; nothing for
+// a null item or a variable that is not a laid-out time of the item's type.
+void SetItemTime(Handle item, int var, int64_t seconds);
+
+// ---- cases and current items (current.cpp) ----
+
+// The current item of a type without any report: the current case for IT_CASE,
+// else the element of its current-item list, or null. A parent type of 0 (none)
+// yields null.
+Handle CurrentItemOf(int type);
+
+// The current item of a type's parent type, or null when the type has none.
+Handle CurrentParentOf(int type);
+
+// The current-item list of a case (its VRC_CurrentItemList header).
+Array* CurrentItemList(Handle caseItem);
+
+// Every case that is allocated and not yet freed, listed or not. AllocItem
+// and CopyItem register a case; FreeItem forgets it.
+void RegisterCase(Handle caseItem);
+void ForgetCase(Handle caseItem);
+
+// Clears every reference to the item as a current item: its entry in the
+// current-item list of every live case and, for a case, the current case.
+void ForgetCurrentReferences(Handle item);
+
+// Frees every live case with its subtree and forgets the list of cases and the
+// current case.
+void FreeAllCases();

@@ -1,0 +1,152 @@
+// Cases and current items: which item of a type is current, how making an item
+// current forgets the current items below it, the parent of strength items and
+// the reports of the current-item lookup.
+#include "store_fixture.h"
+
+namespace {
+
+using CurrentTest = StoreTest;
+
+TEST_F(CurrentTest, TheStartupCaseIsCurrentButNotListed)
+{
+    EXPECT_NE(GetCurrentItem(IT_CASE), nullptr);
+    EXPECT_EQ(CaseList, nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_GENERAL), CurrentCase->child);
+}
+
+TEST_F(CurrentTest, SettingTheCurrentLaminateAgainStillClearsBelowIt)
+{
+    Handle laminate = Create(IT_LAMINATE);
+    Handle layer = Create(IT_LAYER);
+    Handle result = Create(IT_LAYRES);
+    SetCurrentItem(laminate);
+    Handle layUp = Create(IT_FLAYER);
+    SetCurrentItem(laminate);
+    Handle lamResult = Create(IT_LAMRES);
+    SetCurrentItemOnly(layer);
+    SetCurrentItemOnly(result);
+    SetCurrentItemOnly(layUp);
+    ASSERT_EQ(GetCurrentItem(IT_LAMRES), lamResult);
+
+    SetCurrentItem(laminate);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+    for (int type : {IT_LAYER, IT_LAYRES, IT_FLAYER, IT_LAMRES})
+        EXPECT_EQ(GetCurrentItem(type), nullptr) << ItemTypes[type].name;
+}
+
+TEST_F(CurrentTest, SetCurrentItemOnlyKeepsTheCurrentItemsBelow)
+{
+    Create(IT_LAMINATE);
+    Handle layer = Create(IT_LAYER);
+    Handle other = Create(IT_LAMINATE);
+    SetCurrentItemOnly(layer);
+    Handle first = layer->parent;
+    SetCurrentItemOnly(first);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), layer);
+    SetCurrentItemOnly(other);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), other);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), layer);
+}
+
+TEST_F(CurrentTest, StrengthItemsFollowTheLastFibreMatrixOrPly)
+{
+    Handle ply = Create(IT_PLY);
+    EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_PLY);
+    Handle fibre = Create(IT_FIBER);
+    EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_PLY); // SetCurrentItem of a fibre leaves it
+    ClearCurrentItem(IT_FIBER);
+    SetCurrentItemOnly(fibre);
+    EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_FIBER);
+    Handle strength = Create(IT_STRESS);
+    EXPECT_EQ(strength->parent, fibre);
+    Handle matrix = Create(IT_MATRIX);
+    ClearCurrentItem(IT_MATRIX);
+    SetCurrentItemOnly(matrix);
+    EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_MATRIX);
+    SetCurrentItem(ply); // already current: the parent stays
+    EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_MATRIX);
+    ClearCurrentItem(IT_PLY);
+    SetCurrentItem(ply);
+    EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_PLY);
+    FreeStore();
+    EXPECT_EQ(ItemTypes[IT_STRESS].parentType, 0);
+    ASSERT_EQ(InitStore(), 0);
+}
+
+TEST_F(CurrentTest, EveryCaseRemembersItsOwnCurrentItems)
+{
+    Handle first = CreateStoreItem(IT_CASE);
+    Handle ply = Create(IT_PLY);
+    Handle second = CreateStoreItem(IT_CASE);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), nullptr);
+    Handle otherPly = Create(IT_PLY);
+    SetCurrentItem(first);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+    SetCurrentItem(second);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), otherPly);
+    SetCurrentItemRaw(IT_CASE, first);
+    EXPECT_EQ(CurrentCase, first);
+}
+
+TEST_F(CurrentTest, LookupsWithoutCaseOrBeyondTheListAreReported)
+{
+    Handle newCase = CreateStoreItem(IT_CASE);
+    const Array* list = Table(newCase, VRC_CurrentItemList);
+    ASSERT_EQ(list->count, 40);
+    ASSERT_EQ(list->capacity, 40);
+    CapturedDiagnostics.clear();
+    EXPECT_EQ(GetCurrentItem(IT_RLINK), nullptr);
+    EXPECT_EQ(CapturedDiagnostics,
+              std::vector<std::string>{"Table VRC_CurrentItemList index out of range (39/39): 106"});
+    SetCurrentItemRaw(IT_RLINK, nullptr);
+    EXPECT_EQ(list->count, 40);
+    Handle item = AllocItem(IT_RLINK);
+    SetCurrentItemRaw(IT_RLINK, item);
+    EXPECT_EQ(list->count, 107);
+    EXPECT_EQ(GetCurrentItem(IT_RLINK), item);
+    FreeItem(item);
+    EXPECT_EQ(GetCurrentItem(IT_RLINK), nullptr);
+
+    CurrentCase = nullptr;
+    CapturedDiagnostics.clear();
+    EXPECT_EQ(GetCurrentItem(IT_PLY), nullptr);
+    EXPECT_EQ(CapturedDiagnostics, std::vector<std::string>{"GetItemHandleTblVar: VRC_CurrentItemList uninitialized"});
+    SetCurrentItemRaw(IT_PLY, newCase);
+    SetCurrentItem(nullptr);
+    SetCurrentItemOnly(nullptr);
+    EXPECT_EQ(CurrentCase, nullptr);
+}
+
+TEST_F(CurrentTest, ClearingTreesAndSubtrees)
+{
+    Handle laminate = Create(IT_LAMINATE);
+    Handle layer = Create(IT_LAYER);
+    Handle result = Create(IT_LAYRES);
+    Handle ply = Create(IT_PLY);
+
+    ClearCurrentOfChildTypes(IT_LAMINATE);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRES), nullptr);
+
+    SetCurrentItemOnly(layer);
+    SetCurrentItemOnly(result);
+    ClearCurrentItemTree(IT_LAMINATE);
+    for (int type : {IT_LAMINATE, IT_LAYER, IT_LAYRES})
+        EXPECT_EQ(GetCurrentItem(type), nullptr) << ItemTypes[type].name;
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+
+    // Only the current items that lie in the subtree go.
+    Handle other = Create(IT_LAMINATE);
+    SetCurrentItemOnly(layer);
+    SetCurrentItemOnly(result);
+    ClearCurrentInSubtree(laminate);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), other);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRES), nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+    ClearCurrentItem(IT_CASE);
+    EXPECT_EQ(CurrentCase, nullptr);
+}
+
+} // namespace
