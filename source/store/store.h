@@ -186,9 +186,249 @@ extern DiagnosticHookFn StoreDiagnosticHook;
 // ---------------------------------------------------------------------------
 
 // ---- complex numbers and polynomial roots (roots.cpp) ----
+// A complex number: real part, then imaginary part.
+struct Complex {
+    double re;
+    double im;
+};
+
+inline Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+inline Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+inline Complex operator*(Complex a, Complex b)
+{
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+inline Complex operator*(double x, Complex a) { return {x * a.re, x * a.im}; }
+
+// |z|, without overflow or underflow in the squares of the parts.
+double ComplexAbs(Complex z);
+
+// a / b by Smith's method (no overflow in the intermediate products); a zero b
+// gives non-finite parts.
+Complex ComplexDiv(Complex a, Complex b);
+
+// z raised to the real power p in polar form: r^p (cos pθ + i sin pθ) with
+// r^p = (re² + im²)^(p/2) and θ = atan2(im, re), θ = 0 for z = 0. p = 0.5 gives
+// the principal square root.
+Complex ComplexPower(Complex z, double p);
+
+// The complex point pool: one process-wide scratch stack of complex points,
+// shared by the notched-laminate and joint analyses. Points are handed out as
+// consecutive runs at the top and given back by restoring the number in use to
+// an earlier value. A handed-out point never moves while it is in use: the pool
+// holds its whole storage from the moment it is created. Its capacity grows in
+// steps of COMPLEX_POOL_STEP points; the number in use always stays below
+// COMPLEX_POOL_LIMIT. One analysis at a time; no locking.
+constexpr int COMPLEX_POOL_STEP = 256;
+constexpr int COMPLEX_POOL_LIMIT = 10000;
+
+// Frees the pool if it exists and creates it empty with a capacity of 256
+// points. Returns 1, or 0 when the memory cannot be had (the pool then does not
+// exist). Points handed out earlier are no longer valid.
+int ResetComplexPoints();
+
+// Hands out count consecutive points at the top of the pool (their content is
+// not cleared), creating the pool when it does not exist and growing its
+// capacity in steps of 256. Returns null, and leaves the pool as it was, when
+// count is negative, when the number in use would reach 10000 or when the
+// memory cannot be had.
+Complex* ReserveComplexPoints(int count);
+
+// The number of points in use; 0 when the pool does not exist.
+int ComplexPointsInUse();
+
+// The capacity of the pool in points; 0 when it does not exist.
+int ComplexPointCapacity();
+
+// Gives back every point above the first inUse ones. A value below 0 or above
+// the number in use changes nothing.
+void RestoreComplexPoints(int inUse);
+
+// Frees the pool's storage: capacity and number in use become 0.
+void FreeComplexPoints();
+
+// Laguerre's method on the complex polynomial a[0] + a[1] z + ... + a[degree]
+// z^degree: improves the start value *x (in and out) towards a root. Returns 1
+// when it converged, 0 after 80 iterations (*x then holds the last estimate).
+// Uses no pool points.
+int LaguerreRoot(const Complex* a, int degree, Complex* x);
+
+// The four roots of the complex quartic c[0] + c[1] z + ... + c[4] z^4, found
+// by Laguerre's method with deflation and polished on the full polynomial,
+// written to roots[1] to roots[4] in ascending order of their real parts
+// (roots[0] is not written). A root that did not converge keeps its last
+// estimate. Uses no pool points.
+void SolveComplexQuartic(const Complex c[5], Complex roots[5]);
+
+// The roots of the real cubic c[0] z³ + c[1] z² + c[2] z + c[3] by the
+// Jenkins–Traub three-stage method (ACM TOMS Algorithm 493, RPOLY): their real
+// and imaginary parts go to re[] and im[] in the order found, zero roots first.
+// Returns the number of roots found (3 when all were found); -1 when c[0] is 0
+// (nothing written) or when only c[0] is non-zero (three zero roots written).
+int SolveRealPolynomial(const double c[4], double re[3], double im[3]);
 
 
 // ---- GDS data spaces (gds.cpp) ----
+// A GDS data space is a self-describing work area that an analysis builds once
+// and passes around: zeroed arrays of doubles, ints, owned texts and handles,
+// plus typed tables, all freed together by GdsFreeDataSpace.
+
+// Names of the entries of one array of a data space: {index, name} rows ended
+// by {count, null} and {-1, null}; static, never freed.
+struct GdsNameRow {
+    int index;
+    const char* name;
+};
+
+// Description of one table: a row with a negative index ends the list; a
+// negative count describes an empty slot.
+struct GdsTableRow {
+    int index;
+    const char* name;
+    int type;   // GDS_TABLE_DOUBLE, ...
+    int count;  // elements
+    const char* note;
+};
+
+// Table element types. Doubles are the only type the double accessors accept;
+// the cells of a matrix table each hold a DenseMatrix* released with the table;
+// the cells of a text table each hold an owned text freed with the table; the
+// types 24, 27 and 34 have 4-byte cells; any other type has no data block.
+constexpr int GDS_TABLE_DOUBLE = 16;
+constexpr int GDS_TABLE_MATRIX = 19101;
+constexpr int GDS_TABLE_TEXT = 66;
+
+// One table of a data space.
+struct GdsTable {
+    int type;          // element type; -1 for an empty slot
+    int count;         // elements; -1 for an empty slot
+    int owned;         // 1 when the data block was allocated here; -1 for an empty slot
+    void* data;        // the zeroed elements, or null
+    const char* note;  // the descriptor's note, or null
+};
+
+struct GdsDataSpace {
+    int kind;          // 16 metal sandwich context, 1 beam section work area; < 0 empty
+    int doubleCount;
+    int intCount;
+    int stringCount;
+    int handleCount;
+    int tableCount;
+    const GdsNameRow* doubleNames;  // static descriptor tables, or null
+    const GdsNameRow* intNames;
+    const GdsNameRow* stringNames;
+    const GdsNameRow* handleNames;
+    double* doubles;
+    int* ints;
+    char** strings;    // owned texts, null until set
+    Handle* handles;
+    GdsTable* tables;
+};
+
+// Kinds of data space.
+constexpr int GDS_KIND_BEAM_SECTION = 1;
+constexpr int GDS_KIND_METAL_SANDWICH = 16;
+
+// What GdsGetDouble answers for a bad access (not the store's undefined value).
+constexpr double GDS_BAD_ACCESS = 1.5e300;
+
+// The entries of the metal sandwich context (kind 16), by position.
+enum MetalSandwichDouble : int {
+    eMS_P, eMS_H, eMS_Hc, eMS_Tt, eMS_Tb, eMS_Tw, eMS_G, eMS_F, eMS_Ft, eMS_Fb,
+    eMS_S, eMS_D, eMS_Dc, eMS_Vw, eMS_Bc, eMS_Theta, eMS_Ca, eMS_Cb, eMS_Cx, eMS_Cy,
+    eMS_delta, eMS_C, eMS_Bb, eMS_Bbb, eMS_eX, eMS_eY, eMS_Et, eMS_nut, eMS_rhot, eMS_Gt,
+    eMS_Ew, eMS_nuw, eMS_rhow, eMS_Gw, eMS_Eb, eMS_nub, eMS_rhob, eMS_Gb, eMS_Ev, eMS_Gv,
+    eMS_nuv, eMS_rhov, eMS_rho, eMS_mAc, eMS_mA, eMS_E1c, eMS_E2c, eMS_E3c, eMS_G12c,
+    eMS_G31c, eMS_G23c, eMS_nu12c, eMS_nu31c, eMS_nu23c, eMS_DQx, eMS_DQxs, eMS_DQxf,
+    eMS_DQy, eMS_DQys, eMS_DQyf, eMS_ksc, eMS_rhoc, eMS_LamAng,
+    eMS_DOUBLE_COUNT
+};
+enum MetalSandwichInt : int {
+    eMS_CoreType, eMS_Flags, eMS_PlateLT, eMS_constResT, eMS_varResT,
+    eMS_INT_COUNT
+};
+enum MetalSandwichString : int {
+    eMS_PLY_NAME_TOP, eMS_PLY_NAME_WEB, eMS_PLY_NAME_BOT, eMS_PLY_NAME_FILL,
+    eMS_PLY_NAME_MCORE, eMS_LAM_NAME,
+    eMS_STRING_COUNT
+};
+enum MetalSandwichHandle : int {
+    eMS_HPLY_TOP, eMS_HPLY_BOT, eMS_HPLY_MCORE, eMS_HPLY_WEB, eMS_HPLY_FILL,
+    eMS_HLAY_TOP, eMS_HLAY_CORE, eMS_HLAY_BOT, eMS_HLAM, eMS_HLOAD, eMS_HPLATE,
+    eMS_HPLATELD,
+    eMS_HANDLE_COUNT
+};
+enum MetalSandwichTable : int {
+    eMS_COORD_Z,
+    eMS_HSTRENGTH_TOP, eMS_HSTRENGTH_WEB, eMS_HSTRENGTH_BOT, eMS_HSTRENGTH_FILL,
+    eMS_HSTRESS_TOP_C, eMS_HSTRESS_TOP_V, eMS_HSTRESS_WEB_C, eMS_HSTRESS_WEB_V,
+    eMS_HSTRESS_BOT_C, eMS_HSTRESS_BOT_V, eMS_HSTRESS_CORE_C, eMS_HSTRESS_CORE_V,
+    eMS_HSTRESS_FILL_C, eMS_HSTRESS_FILL_V,
+    eMS_HSTRAIN_LAM_C, eMS_HSTRAIN_LAM_V,
+    eMS_PLOADLX, eMS_PLOADLY, eMS_PLOADDP, eMS_PLOADPZ,
+    eMS_EMPTY_SLOT,
+    eMS_TABLE_COUNT
+};
+
+// The empty data space: kind -1, every count 0, every pointer null.
+GdsDataSpace GdsEmptyDataSpace();
+
+// A new data space of the given kind with zeroed arrays of the given sizes (a
+// count below 1 gives no array), no tables and no descriptor tables. Returns
+// the empty data space when kind is negative or an allocation fails (nothing
+// is then left allocated).
+GdsDataSpace GdsInitDataSpace(int kind, int doubleCount, int intCount, int stringCount,
+                              int handleCount);
+
+// A new heap record holding the metal sandwich context (kind 16): 63 doubles,
+// 5 ints, 6 texts and 12 handles, all zero, their descriptor tables, and 22
+// tables of doubles (the last an empty slot). Null when the memory cannot be
+// had. Free it with GdsFreeDataSpace and then delete.
+GdsDataSpace* GdsCreateDataSpace();
+
+// Frees everything the data space owns: its arrays, every text, every table's
+// data where the table owns it (the texts of a text table and the matrices of a
+// matrix table included) and the table records; then resets *ds to the empty
+// data space. The record itself stays with the caller. Null does nothing.
+void GdsFreeDataSpace(GdsDataSpace* ds);
+
+// Element index of double table `table`. An index outside the table, a table
+// number outside the data space or a table that does not hold doubles prints
+// "GDS: Index out of bounds" or "GDS: Table type error" on the standard output
+// and answers GDS_BAD_ACCESS.
+double GdsGetDouble(int table, int index, const GdsDataSpace* ds);
+
+// Sets element index of double table `table` to value. The bad accesses of
+// GdsGetDouble print the same messages and change nothing.
+void GdsSetDouble(int table, int index, GdsDataSpace* ds, double value);
+
+// Splits an int row list (values >= 0 grouped into rows separated by one or
+// more -1, the list ended by -99) into rows: a new null-ended array of pointers
+// to the first element of each row, freed by the caller with FreeBlock (the
+// rows are not copied). An empty row appears only when the list starts with -1.
+// Null for a null list or when the memory cannot be had.
+int** SplitIntListRows(int* list);
+
+// A zeroed rows x columns array of doubles in one block: the row-pointer table
+// followed by the rows. Freed with one FreeBlock. Null when rows or columns is
+// below 1 or the memory cannot be had.
+double** AllocRowArray(int columns, int rows);
+// The same with ints.
+int** AllocIntRowArray(int columns, int rows);
+
+// Frees the non-null texts of an array of count texts (not the array itself)
+// and sets them to null.
+void FreeStringArray(char** strings, int count);
+
+// Releases a heap block obtained from this family (null does nothing).
+void FreeBlock(void* block);
+
+// The integral of f(x, y, context) over [x0, x1] x [y0, y1] by an n-point
+// Gauss–Legendre rule in each direction (exact for polynomials of degree up to
+// 2n - 1 in each variable). n must lie between 1 and 6; any other n gives 0.
+using GaussIntegrand = double (*)(double x, double y, void* context);
+double GaussLegendre2D(GaussIntegrand f, void* context, int n, double x0, double x1,
+                       double y0, double y1);
 
 
 // ---- dense matrices (matrix.cpp) ----
