@@ -433,3 +433,292 @@ double GaussLegendre2D(GaussIntegrand f, void* context, int n, double x0, double
 
 // ---- dense matrices (matrix.cpp) ----
 
+#include <atomic>
+#include <complex>
+#include <cstddef>
+
+// The counted heap blocks of the matrix library and the FE solver. Every block
+// obtained through AllocCountedBlock adds 1 to MatrixLiveBlocks and every
+// FreeCountedBlock subtracts 1; the count is informational (nothing depends on
+// it) and may be updated from any thread.
+extern std::atomic<int32_t> MatrixLiveBlocks;
+
+// The allocator behind AllocCountedBlock: std::malloc, unless a test installs one
+// that fails on purpose.
+extern void* (*CountedBlockAllocator)(std::size_t bytes);
+
+// Returns a new uninitialised block of `bytes` bytes (at least one) and counts
+// it; returns null, counting nothing, when the allocator fails.
+void* AllocCountedBlock(std::size_t bytes);
+
+// Releases a block of AllocCountedBlock and uncounts it; nothing for null.
+void FreeCountedBlock(void* block);
+
+// DenseMatrix flag bits.
+enum DenseMatrixFlag : int32_t {
+    DM_OWNS_STORAGE = 1,   // FreeDenseMatrix releases the storage and the record
+    DM_ELEMENT_BLOCK = 64, // the elements are one counted block at `data`; the row table is a block of its own
+};
+
+// A dense matrix of doubles held as a row table: element (i, j) is row[i][j],
+// both counted from 0. Every constructor here makes a heap record with
+// DM_OWNS_STORAGE whose rows are separate counted blocks, except
+// CompactDenseMatrix, whose row table heads one block that holds every element,
+// with `data` pointing at element (0, 0). A caller may wrap storage it keeps in a
+// record of its own with DM_OWNS_STORAGE clear; FreeDenseMatrix leaves such a
+// matrix alone. The whole-matrix operations skip rows whose pointer is null.
+struct DenseMatrix {
+    int32_t rows;  // at least 1 for matrices made here
+    int32_t cols;  // at least 1 for matrices made here
+    int32_t flags; // DenseMatrixFlag bits
+    double** row;  // `rows` pointers, each to `cols` doubles
+    double* data;  // element (0, 0) of a compacted or DM_ELEMENT_BLOCK matrix; null otherwise
+};
+
+// A dense matrix of complex numbers (real part, then imaginary part): element
+// (i, j) is row[i][j]. Constructors set the flags to 0; FreeComplexDenseMatrix
+// always releases the storage.
+struct ComplexDenseMatrix {
+    int32_t rows;
+    int32_t cols;
+    int32_t flags;
+    std::complex<double>** row;
+};
+
+// Constructors and release. A constructor that fails (a size below 1, a null
+// input or one without a row table, no memory) returns null and keeps nothing it
+// obtained; its result belongs to the caller.
+
+// Returns a new rows x cols matrix with uninitialised elements and flags
+// DM_OWNS_STORAGE; null when rows < 1 or cols < 1 or memory runs out.
+DenseMatrix* NewDenseMatrix(int rows, int cols);
+
+// Releases a matrix made by this library (or any record with DM_OWNS_STORAGE):
+// its rows, or its one element block, its row table and the record. Nothing for
+// null, for a matrix without DM_OWNS_STORAGE or without a row table.
+void FreeDenseMatrix(DenseMatrix* m);
+
+// Returns a new n x n identity matrix; null as NewDenseMatrix.
+DenseMatrix* NewIdentityDenseMatrix(int n);
+
+// Returns a new matrix of the size of m holding a copy of its elements (a null
+// row of m gives a zero row).
+DenseMatrix* CloneDenseMatrix(const DenseMatrix* m);
+
+// Returns a new m.cols x m.rows matrix with element (j, i) = m(i, j).
+DenseMatrix* TransposeDenseMatrix(const DenseMatrix* m);
+
+// Returns the new A.rows x B.cols product A B; null when A.cols differs from
+// B.rows.
+DenseMatrix* MultiplyDenseMatrices(const DenseMatrix* A, const DenseMatrix* B);
+
+// Returns a new inverse of the square matrix A by Gaussian elimination without
+// row exchanges. A is overwritten (the identity on success, partly eliminated on
+// failure) and stays the caller's. Returns null, with nothing allocated, when A
+// is not square, a pivot is exactly zero (A singular, or in need of a row
+// exchange) or the inverse would hold a number that is not finite.
+DenseMatrix* InvertDenseMatrix(DenseMatrix* A);
+
+// Returns a new matrix of the size of m whose row table and elements lie in one
+// zero-filled block (the row table first, then row after row), with `data` at
+// element (0, 0) and the elements of m copied; m is then released with
+// FreeDenseMatrix. On failure returns null and leaves m as it was.
+DenseMatrix* CompactDenseMatrix(DenseMatrix* m);
+
+// Returns a new complex rows x cols matrix with uninitialised elements and flags
+// 0; null when rows < 1 or cols < 1 or memory runs out.
+ComplexDenseMatrix* NewComplexDenseMatrix(int rows, int cols);
+
+// Returns a new n x n complex identity matrix (1 + 0i on the diagonal, 0 elsewhere).
+ComplexDenseMatrix* NewIdentityComplexDenseMatrix(int n);
+
+// Releases every non-null row, the row table and the record; nothing for null or
+// a matrix without a row table.
+void FreeComplexDenseMatrix(ComplexDenseMatrix* m);
+
+// Returns a new table of `rows` pointers, each to `cols` int32 set to 0 (a row of
+// no elements for cols < 1); for rows < 1 a table without rows. Null when memory
+// runs out. Release it with FreeIntRows.
+int32_t** AllocZeroIntRows(int rows, int cols);
+
+// Releases a table of AllocZeroIntRows with its `rows` rows; nothing for null.
+void FreeIntRows(int32_t** table, int rows);
+
+// Returns a counted heap copy of the text, released with FreeCountedBlock; null
+// for a null text or when memory runs out.
+char* DuplicateCountedString(const char* text);
+
+// Releases the FE solver's work storage (FesScratchMatrices, fes/fes.h): its two
+// matrices and its equation buffer; sets the three references to null.
+void FreeFesScratchMatrices();
+
+// Whole-matrix operations on existing matrices. Each does nothing when a matrix
+// is null, has no row table or fails the size condition given; rows whose
+// pointer is null are skipped.
+
+// Sets every element to 0; returns m.
+DenseMatrix* ZeroDenseMatrix(DenseMatrix* m);
+
+// Sets every element to complex zero.
+void ZeroComplexDenseMatrix(ComplexDenseMatrix* m);
+
+// Multiplies every element by x.
+void ScaleDenseMatrix(DenseMatrix* m, double x);
+
+// dst(i, j) = src(i, j) for i < src.rows, j < src.cols, when src fits in dst; the
+// rest of dst keeps its values.
+void CopyDenseMatrix(const DenseMatrix* src, DenseMatrix* dst);
+
+// dst(i, j) += src(i, j) over src, when src fits in dst.
+void AddDenseMatrix(const DenseMatrix* src, DenseMatrix* dst);
+
+// dst(i, j) += x * src(i, j) over src, when src fits in dst.
+void AddScaledDenseMatrix(const DenseMatrix* src, double x, DenseMatrix* dst);
+
+// dst(rowOffset + i, colOffset + j) = src(i, j), when src fits in dst at the
+// (non-negative) offsets.
+void CopyDenseMatrixBlock(const DenseMatrix* src, DenseMatrix* dst, int rowOffset, int colOffset);
+
+// dst(i, j) = src(i + 1, colOffset + j) for i < dst.rows, j < dst.cols (row 0 of
+// src is skipped), when src holds every element read.
+void ExtractDenseMatrixBlock(const DenseMatrix* src, DenseMatrix* dst, int colOffset);
+
+// dst(j, i) = src(i, j), when dst.cols equals src.rows and dst has at least
+// src.cols rows.
+void TransposeDenseMatrixInto(const DenseMatrix* src, DenseMatrix* dst);
+
+// dst(i, j) = src(i, j) * dst(i, j), when both have the same size.
+void MultiplyDenseMatrixElementwise(DenseMatrix* dst, const DenseMatrix* src);
+
+// Copies the upper triangle of a square matrix onto the lower one: m(j, i) =
+// m(i, j) for j > i.
+void SymmetrizeDenseMatrixFromUpper(DenseMatrix* m);
+
+// The largest (smallest) element, scanning from (0, 0) row by row; DBL_MAX (the
+// undefined value) for a matrix without elements.
+double MaxDenseMatrixElement(const DenseMatrix* m);
+double MinDenseMatrixElement(const DenseMatrix* m);
+
+// Sets to 0 every element whose magnitude is below 1e-12 times the larger
+// magnitude of the largest and the smallest element.
+void ClearSmallDenseMatrixElements(DenseMatrix* m);
+
+// Returns 1 when every element lies in [v - |v| t, v + |v| t] (in [-t, t] when
+// |v| t is 0), bounds included, else 0; 1 for a null matrix or one without a row
+// table.
+int DenseMatrixElementsWithin(const DenseMatrix* m, double v, double t);
+
+// Writes the n x n element matrix E (n = E.rows) into the global matrix G:
+// G(index[i], index[j]) = E(i, j) for every i, j whose index entries are both
+// inside G; negative entries mark terms that have no place. A write, not a sum.
+void ScatterDenseMatrixByIndex(const DenseMatrix* E, DenseMatrix* G, const int32_t* index);
+
+// Writes the n x 1 vector V (n = V.rows) into column 0 of G: G(index[i], 0) =
+// V(i, 0) for every i whose index entry is inside G.
+void ScatterDenseVectorByIndex(const DenseMatrix* V, DenseMatrix* G, const int32_t* index);
+
+// Kernels on row tables and explicit counts (rows whose pointer is null are
+// skipped; a null row of B counts as zeros).
+
+// R(i, j) = sum over k < n of A(i, k) B(k, j) for i < m, j < p; each R(i, j)
+// starts from 0 and takes the terms in order of k. R shares no row with A or B.
+void MultiplyDenseMatrixRows(int m, double* const* R, const double* const* A,
+                             const double* const* B, int p, int n);
+
+// R(i, j) += sum over k < n of A(i, k) B(k, j) for i < m, j < p, in complex
+// arithmetic; R is not cleared first.
+void MultiplyComplexDenseMatrixRows(int m, std::complex<double>* const* R,
+                                    const std::complex<double>* const* A,
+                                    const std::complex<double>* const* B, int p, int n);
+
+// y(k) += a x(k) for k < n; nothing when a row is null.
+void ComplexRowAxpy(std::complex<double> a, const std::complex<double>* x, int n,
+                    std::complex<double>* y);
+
+// Returns the determinant d = a11 a00 - a10 a01 of the 2 x 2 matrix given by its
+// row table and, when d > 0, replaces the matrix by its inverse; for d <= 0 the
+// matrix is unchanged.
+double InvertPositive2x2(double* const* a);
+
+// Gaussian elimination without row exchanges of the n x n matrix A, with the
+// same row operations on the n x r right-hand sides B (B may be null). Returns 1
+// when A is upper triangular with a non-zero diagonal; returns 0 when A is not
+// square, B has fewer than n rows, or a pivot (the last one included) is exactly
+// zero, in which case A and B keep the state reached.
+int ForwardEliminateDenseMatrix(DenseMatrix* A, DenseMatrix* B);
+
+// Completes the solution after ForwardEliminateDenseMatrix: A becomes the
+// identity and B becomes A^-1 B. Returns 1 on success; returns 0 with nothing
+// changed when A is not square, B has fewer than n rows or a diagonal element of
+// A is zero, and 0 when the solution holds a number that is not finite.
+int BackSubstituteDenseMatrix(DenseMatrix* A, DenseMatrix* B);
+
+// The same pair in complex arithmetic; B may be null for the forward phase and
+// is required for the back phase. Results as for the real pair (a pivot is zero
+// when both its parts are exactly 0).
+int ForwardEliminateComplexDenseMatrix(ComplexDenseMatrix* A, ComplexDenseMatrix* B);
+int BackSubstituteComplexDenseMatrix(ComplexDenseMatrix* A, ComplexDenseMatrix* B);
+
+// Solves K X = F for a symmetric band matrix K of n = K.rows equations held in
+// b = K.cols band columns (K(i, d) is the term (i, i + d), the diagonal in column
+// 0) and the r = F.cols right-hand sides of F, by an LDL^T factorisation in place
+// without pivoting. Returns 1 with F holding the solution and K its factors.
+// Returns 0 when K or F is null, lacks a row table or a row, or F has fewer than
+// n rows; when a pivot is exactly zero; when FesRunStatus (fes/fes.h) is
+// non-zero; and when the user cancels the analysis run. The cancel flag of
+// AnalysisRunState is read once per row of the factorisation and of the back
+// substitution (never in a pure batch run); a cancel sets FesRunStatus to
+// FES_STATUS_STOPPED_BY_USER and FesStoppedByUser to 1 and reports
+// " FES: Analysis stopped by user\n" through ShowAnalysisProgress.
+int SolveBandedDenseMatrix(DenseMatrix* K, DenseMatrix* F);
+
+// The first phase of SolveBandedDenseMatrix on row tables: factorises K (n rows,
+// b band columns) and, unless F is null, runs the forward substitution on its r
+// columns. Returns 1 on success, 0 as SolveBandedDenseMatrix.
+int FactorBandedDenseMatrix(double* const* K, double* const* F, int n, int b, int r);
+
+// The second phase: the back substitution on F with the factors of K. Returns 1
+// on success, 0 on a non-zero FesRunStatus or a cancel.
+int BackSubstituteBandedDenseMatrix(double* const* K, double* const* F, int n, int b, int r);
+
+// Small helpers.
+
+// Sorts count doubles ascending in place by exchanges: for each position i, every
+// later element strictly smaller than the one now at i is swapped with it.
+void SortDoublesAscending(double* values, int count);
+
+// The qsort comparison of two doubles: -1 when *a < *b, 1 when *a > *b, 0 when
+// they are equal. A NaN sorts after every number and equal to another NaN.
+int CompareDoubles(const void* a, const void* b);
+
+// Returns the 1-based position (1 to 31) of the lowest set bit among bits 0 to 30
+// of the word; 0 when none of them is set.
+int LowestSetBitIndex(uint32_t word);
+
+// A node of a planar outline.
+struct OutlineNode {
+    double x;
+    double y;
+};
+
+// A planar outline: `count` nodes in order; the last one joins the first.
+struct Outline {
+    int32_t count;
+    const OutlineNode* nodes;
+};
+
+// Returns 1 when (x, y) lies inside the outline (PointInPolygon, fes/fes.h), else
+// 0; 0 for an outline of fewer than 3 nodes.
+int IsPointInsideOutline(double x, double y, const Outline* outline);
+
+// Returns 1 when the foot of the perpendicular from (x, y) on the segment from
+// `previous` to `node` lies on the segment and the distance is strictly below
+// the tolerance, else 0.
+int IsPointNearSegment(const OutlineNode* node, const OutlineNode* previous, double x, double y,
+                       double tolerance);
+
+// Returns 1 when (x, y) lies inside the outline, within the tolerance (bound
+// included) of one of its nodes, or strictly within it of one of its segments
+// (the closing one from the last node to the first included), else 0.
+int IsPointNearPolyline(const Outline* outline, double x, double y, double tolerance);
+
