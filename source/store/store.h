@@ -186,26 +186,10 @@ extern DiagnosticHookFn StoreDiagnosticHook;
 // ---------------------------------------------------------------------------
 
 // ---- complex numbers and polynomial roots (roots.cpp) ----
-// A complex number: real part, then imaginary part.
-struct Complex {
-    double re;
-    double im;
-};
+#include <complex>
 
-inline Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
-inline Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
-inline Complex operator*(Complex a, Complex b)
-{
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-inline Complex operator*(double x, Complex a) { return {x * a.re, x * a.im}; }
-
-// |z|, without overflow or underflow in the squares of the parts.
-double ComplexAbs(Complex z);
-
-// a / b by Smith's method (no overflow in the intermediate products); a zero b
-// gives non-finite parts.
-Complex ComplexDiv(Complex a, Complex b);
+// A complex number: real part, then imaginary part (the layout of two doubles).
+using Complex = std::complex<double>;
 
 // z raised to the real power p in polar form: r^p (cos pθ + i sin pθ) with
 // r^p = (re² + im²)^(p/2) and θ = atan2(im, re), θ = 0 for z = 0. p = 0.5 gives
@@ -320,7 +304,7 @@ struct GdsDataSpace {
     const GdsNameRow* handleNames;
     double* doubles;
     int* ints;
-    char** strings;    // owned texts, null until set
+    char** strings;    // owned texts (std::malloc, e.g. strdup), null until set
     Handle* handles;
     GdsTable* tables;
 };
