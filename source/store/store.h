@@ -705,4 +705,3 @@ int IsPointNearSegment(const OutlineNode* node, const OutlineNode* previous, dou
 // included) of one of its nodes, or strictly within it of one of its segments
 // (the closing one from the last node to the first included), else 0.
 int IsPointNearPolyline(const Outline* outline, double x, double y, double tolerance);
-
