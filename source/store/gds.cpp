@@ -158,6 +158,17 @@ GdsTable* DoubleTable(int table, int index, const GdsDataSpace* ds)
     return nullptr;
 }
 
+// Points *array at count zeroed elements (at nothing for count < 1); false when
+// the memory cannot be had.
+template <typename T>
+bool AllocZeroed(T** array, int count)
+{
+    if (count < 1)
+        return true;
+    *array = static_cast<T*>(std::calloc(std::size_t(count), sizeof(T)));
+    return *array != nullptr;
+}
+
 // A zeroed one-block 2-D array: the row-pointer table, then rows x columns
 // elements; null for an empty size or when the memory cannot be had.
 template <typename T>
@@ -166,6 +177,8 @@ T** AllocRows(int columns, int rows)
     if (rows < 1 || columns < 1)
         return nullptr;
     const std::size_t tableBytes = std::size_t(rows) * sizeof(T*);
+    if (std::size_t(columns) > (SIZE_MAX - tableBytes) / sizeof(T) / std::size_t(rows))
+        return nullptr;
     const std::size_t elementBytes = std::size_t(rows) * std::size_t(columns) * sizeof(T);
     static_assert(alignof(T) <= alignof(T*), "the elements follow the row-pointer table");
     void* block = std::calloc(1, tableBytes + elementBytes);
@@ -202,16 +215,11 @@ GdsDataSpace GdsInitDataSpace(int kind, int doubleCount, int intCount, int strin
     ds.intCount = intCount > 0 ? intCount : 0;
     ds.stringCount = stringCount > 0 ? stringCount : 0;
     ds.handleCount = handleCount > 0 ? handleCount : 0;
-    bool failed = false;
-    if (ds.doubleCount > 0)
-        failed |= (ds.doubles = static_cast<double*>(std::calloc(ds.doubleCount, sizeof(double)))) == nullptr;
-    if (ds.intCount > 0)
-        failed |= (ds.ints = static_cast<int*>(std::calloc(ds.intCount, sizeof(int)))) == nullptr;
-    if (ds.stringCount > 0)
-        failed |= (ds.strings = static_cast<char**>(std::calloc(ds.stringCount, sizeof(char*)))) == nullptr;
-    if (ds.handleCount > 0)
-        failed |= (ds.handles = static_cast<Handle*>(std::calloc(ds.handleCount, sizeof(Handle)))) == nullptr;
-    if (failed) {
+    const bool allocated = AllocZeroed(&ds.doubles, ds.doubleCount)
+                           && AllocZeroed(&ds.ints, ds.intCount)
+                           && AllocZeroed(&ds.strings, ds.stringCount)
+                           && AllocZeroed(&ds.handles, ds.handleCount);
+    if (!allocated) {
         GdsFreeDataSpace(&ds);
         return GdsEmptyDataSpace();
     }
