@@ -233,8 +233,10 @@ void FreeComplexPoints();
 
 // Laguerre's method on the complex polynomial a[0] + a[1] z + ... + a[degree]
 // z^degree: improves the start value *x (in and out) towards a root. Returns 1
-// when it converged, 0 after 80 iterations (*x then holds the last estimate).
-// Uses no pool points.
+// when it converged (|p(x)| at most 1e-7 times the bound on the rounding error
+// of its evaluation, or a step that no longer changes x), 0 after 80
+// iterations (*x then holds the last estimate) and 0, changing nothing, for a
+// degree below 1. Uses no pool points.
 int LaguerreRoot(const Complex* a, int degree, Complex* x);
 
 // The four roots of the complex quartic c[0] + c[1] z + ... + c[4] z^4, found
@@ -250,7 +252,6 @@ void SolveComplexQuartic(const Complex c[5], Complex roots[5]);
 // Returns the number of roots found (3 when all were found); -1 when c[0] is 0
 // (nothing written) or when only c[0] is non-zero (three zero roots written).
 int SolveRealPolynomial(const double c[4], double re[3], double im[3]);
-
 
 // ---- GDS data spaces (gds.cpp) ----
 // A GDS data space is a self-describing work area that an analysis builds once
