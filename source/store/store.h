@@ -670,10 +670,523 @@ extern DiagnosticHookFn StoreDiagnosticHook;
 // ---------------------------------------------------------------------------
 
 // ---- complex numbers and polynomial roots (roots.cpp) ----
+#include <complex>
 
+// A complex number: real part, then imaginary part (the layout of two doubles).
+using Complex = std::complex<double>;
+
+// z raised to the real power p in polar form: r^p (cos pθ + i sin pθ) with
+// r^p = (re² + im²)^(p/2) and θ = atan2(im, re), θ = 0 for z = 0. p = 0.5 gives
+// the principal square root.
+Complex ComplexPower(Complex z, double p);
+
+// The complex point pool: one process-wide scratch stack of complex points,
+// shared by the notched-laminate and joint analyses. Points are handed out as
+// consecutive runs at the top and given back by restoring the number in use to
+// an earlier value. A handed-out point never moves while it is in use: the pool
+// holds its whole storage from the moment it is created. Its capacity grows in
+// steps of COMPLEX_POOL_STEP points; the number in use always stays below
+// COMPLEX_POOL_LIMIT. One analysis at a time; no locking.
+constexpr int COMPLEX_POOL_STEP = 256;
+constexpr int COMPLEX_POOL_LIMIT = 10000;
+
+// Frees the pool if it exists and creates it empty with a capacity of 256
+// points. Returns 1, or 0 when the memory cannot be had (the pool then does not
+// exist). Points handed out earlier are no longer valid.
+int ResetComplexPoints();
+
+// Hands out count consecutive points at the top of the pool (their content is
+// not cleared), creating the pool when it does not exist and growing its
+// capacity in steps of 256. Returns null, and leaves the pool as it was, when
+// count is negative, when the number in use would reach 10000 or when the
+// memory cannot be had.
+Complex* ReserveComplexPoints(int count);
+
+// The number of points in use; 0 when the pool does not exist.
+int ComplexPointsInUse();
+
+// The capacity of the pool in points; 0 when it does not exist.
+int ComplexPointCapacity();
+
+// Gives back every point above the first inUse ones. A value below 0 or above
+// the number in use changes nothing.
+void RestoreComplexPoints(int inUse);
+
+// Frees the pool's storage: capacity and number in use become 0.
+void FreeComplexPoints();
+
+// Laguerre's method on the complex polynomial a[0] + a[1] z + ... + a[degree]
+// z^degree: improves the start value *x (in and out) towards a root. Returns 1
+// when it converged (|p(x)| at most 1e-7 times the bound on the rounding error
+// of its evaluation, or a step that no longer changes x), 0 after 80
+// iterations (*x then holds the last estimate) and 0, changing nothing, for a
+// degree below 1. Uses no pool points.
+int LaguerreRoot(const Complex* a, int degree, Complex* x);
+
+// The four roots of the complex quartic c[0] + c[1] z + ... + c[4] z^4, found
+// by Laguerre's method with deflation and polished on the full polynomial,
+// written to roots[1] to roots[4] in ascending order of their real parts
+// (roots[0] is not written). A root that did not converge keeps its last
+// estimate. Uses no pool points.
+void SolveComplexQuartic(const Complex c[5], Complex roots[5]);
+
+// The roots of the real cubic c[0] z³ + c[1] z² + c[2] z + c[3] by the
+// Jenkins–Traub three-stage method (ACM TOMS Algorithm 493, RPOLY): their real
+// and imaginary parts go to re[] and im[] in the order found, zero roots first.
+// Returns the number of roots found (3 when all were found); -1 when c[0] is 0
+// (nothing written) or when only c[0] is non-zero (three zero roots written).
+int SolveRealPolynomial(const double c[4], double re[3], double im[3]);
 
 // ---- GDS data spaces (gds.cpp) ----
+// A GDS data space is a self-describing work area that an analysis builds once
+// and passes around: zeroed arrays of doubles, ints, owned texts and handles,
+// plus typed tables, all freed together by GdsFreeDataSpace.
+
+// Names of the entries of one array of a data space: {index, name} rows ended
+// by {count, null} and {-1, null}; static, never freed.
+struct GdsNameRow {
+    int index;
+    const char* name;
+};
+
+// Description of one table: a row with a negative index ends the list; a
+// negative count describes an empty slot.
+struct GdsTableRow {
+    int index;
+    const char* name;
+    int type;   // GDS_TABLE_DOUBLE, ...
+    int count;  // elements
+    const char* note;
+};
+
+// Table element types. Doubles are the only type the double accessors accept;
+// the cells of a matrix table each hold a DenseMatrix* released with the table;
+// the cells of a text table each hold an owned text freed with the table; the
+// types 24, 27 and 34 have 4-byte cells; any other type has no data block.
+constexpr int GDS_TABLE_DOUBLE = 16;
+constexpr int GDS_TABLE_MATRIX = 19101;
+constexpr int GDS_TABLE_TEXT = 66;
+
+// One table of a data space.
+struct GdsTable {
+    int type;          // element type; -1 for an empty slot
+    int count;         // elements; -1 for an empty slot
+    int owned;         // 1 when the data block was allocated here; -1 for an empty slot
+    void* data;        // the zeroed elements, or null
+    const char* note;  // the descriptor's note, or null
+};
+
+struct GdsDataSpace {
+    int kind;          // 16 metal sandwich context, 1 beam section work area; < 0 empty
+    int doubleCount;
+    int intCount;
+    int stringCount;
+    int handleCount;
+    int tableCount;
+    const GdsNameRow* doubleNames;  // static descriptor tables, or null
+    const GdsNameRow* intNames;
+    const GdsNameRow* stringNames;
+    const GdsNameRow* handleNames;
+    double* doubles;
+    int* ints;
+    char** strings;    // owned texts (std::malloc, e.g. strdup), null until set
+    Handle* handles;
+    GdsTable* tables;
+};
+
+// Kinds of data space.
+constexpr int GDS_KIND_BEAM_SECTION = 1;
+constexpr int GDS_KIND_METAL_SANDWICH = 16;
+
+// What GdsGetDouble answers for a bad access (not the store's undefined value).
+constexpr double GDS_BAD_ACCESS = 1.5e300;
+
+// The entries of the metal sandwich context (kind 16), by position.
+enum MetalSandwichDouble : int {
+    eMS_P, eMS_H, eMS_Hc, eMS_Tt, eMS_Tb, eMS_Tw, eMS_G, eMS_F, eMS_Ft, eMS_Fb,
+    eMS_S, eMS_D, eMS_Dc, eMS_Vw, eMS_Bc, eMS_Theta, eMS_Ca, eMS_Cb, eMS_Cx, eMS_Cy,
+    eMS_delta, eMS_C, eMS_Bb, eMS_Bbb, eMS_eX, eMS_eY, eMS_Et, eMS_nut, eMS_rhot, eMS_Gt,
+    eMS_Ew, eMS_nuw, eMS_rhow, eMS_Gw, eMS_Eb, eMS_nub, eMS_rhob, eMS_Gb, eMS_Ev, eMS_Gv,
+    eMS_nuv, eMS_rhov, eMS_rho, eMS_mAc, eMS_mA, eMS_E1c, eMS_E2c, eMS_E3c, eMS_G12c,
+    eMS_G31c, eMS_G23c, eMS_nu12c, eMS_nu31c, eMS_nu23c, eMS_DQx, eMS_DQxs, eMS_DQxf,
+    eMS_DQy, eMS_DQys, eMS_DQyf, eMS_ksc, eMS_rhoc, eMS_LamAng,
+    eMS_DOUBLE_COUNT
+};
+enum MetalSandwichInt : int {
+    eMS_CoreType, eMS_Flags, eMS_PlateLT, eMS_constResT, eMS_varResT,
+    eMS_INT_COUNT
+};
+enum MetalSandwichString : int {
+    eMS_PLY_NAME_TOP, eMS_PLY_NAME_WEB, eMS_PLY_NAME_BOT, eMS_PLY_NAME_FILL,
+    eMS_PLY_NAME_MCORE, eMS_LAM_NAME,
+    eMS_STRING_COUNT
+};
+enum MetalSandwichHandle : int {
+    eMS_HPLY_TOP, eMS_HPLY_BOT, eMS_HPLY_MCORE, eMS_HPLY_WEB, eMS_HPLY_FILL,
+    eMS_HLAY_TOP, eMS_HLAY_CORE, eMS_HLAY_BOT, eMS_HLAM, eMS_HLOAD, eMS_HPLATE,
+    eMS_HPLATELD,
+    eMS_HANDLE_COUNT
+};
+enum MetalSandwichTable : int {
+    eMS_COORD_Z,
+    eMS_HSTRENGTH_TOP, eMS_HSTRENGTH_WEB, eMS_HSTRENGTH_BOT, eMS_HSTRENGTH_FILL,
+    eMS_HSTRESS_TOP_C, eMS_HSTRESS_TOP_V, eMS_HSTRESS_WEB_C, eMS_HSTRESS_WEB_V,
+    eMS_HSTRESS_BOT_C, eMS_HSTRESS_BOT_V, eMS_HSTRESS_CORE_C, eMS_HSTRESS_CORE_V,
+    eMS_HSTRESS_FILL_C, eMS_HSTRESS_FILL_V,
+    eMS_HSTRAIN_LAM_C, eMS_HSTRAIN_LAM_V,
+    eMS_PLOADLX, eMS_PLOADLY, eMS_PLOADDP, eMS_PLOADPZ,
+    eMS_EMPTY_SLOT,
+    eMS_TABLE_COUNT
+};
+
+// The empty data space: kind -1, every count 0, every pointer null.
+GdsDataSpace GdsEmptyDataSpace();
+
+// A new data space of the given kind with zeroed arrays of the given sizes (a
+// count below 1 gives no array), no tables and no descriptor tables. Returns
+// the empty data space when kind is negative or an allocation fails (nothing
+// is then left allocated).
+GdsDataSpace GdsInitDataSpace(int kind, int doubleCount, int intCount, int stringCount,
+                              int handleCount);
+
+// A new heap record holding the metal sandwich context (kind 16): 63 doubles,
+// 5 ints, 6 texts and 12 handles, all zero, their descriptor tables, and 22
+// tables of doubles (the last an empty slot). Null when the memory cannot be
+// had. Free it with GdsFreeDataSpace and then delete.
+GdsDataSpace* GdsCreateDataSpace();
+
+// Frees everything the data space owns: its arrays, every text, every table's
+// data where the table owns it (the texts of a text table and the matrices of a
+// matrix table included) and the table records; then resets *ds to the empty
+// data space. The record itself stays with the caller. Null does nothing.
+void GdsFreeDataSpace(GdsDataSpace* ds);
+
+// Element index of double table `table`. An index outside the table, a table
+// number outside the data space or a table that does not hold doubles prints
+// "GDS: Index out of bounds" or "GDS: Table type error" on the standard output
+// and answers GDS_BAD_ACCESS.
+double GdsGetDouble(int table, int index, const GdsDataSpace* ds);
+
+// Sets element index of double table `table` to value. The bad accesses of
+// GdsGetDouble print the same messages and change nothing.
+void GdsSetDouble(int table, int index, GdsDataSpace* ds, double value);
+
+// Splits an int row list (values >= 0 grouped into rows separated by one or
+// more -1, the list ended by -99) into rows: a new null-ended array of pointers
+// to the first element of each row, freed by the caller with FreeBlock (the
+// rows are not copied). An empty row appears only when the list starts with -1.
+// Null for a null list or when the memory cannot be had.
+int** SplitIntListRows(int* list);
+
+// A zeroed rows x columns array of doubles in one block: the row-pointer table
+// followed by the rows. Freed with one FreeBlock. Null when rows or columns is
+// below 1 or the memory cannot be had.
+double** AllocRowArray(int columns, int rows);
+// The same with ints.
+int** AllocIntRowArray(int columns, int rows);
+
+// Frees the non-null texts of an array of count texts (not the array itself)
+// and sets them to null.
+void FreeStringArray(char** strings, int count);
+
+// Releases a heap block obtained from this family (null does nothing).
+void FreeBlock(void* block);
+
+// The integral of f(x, y, context) over [x0, x1] x [y0, y1] by an n-point
+// Gauss–Legendre rule in each direction (exact for polynomials of degree up to
+// 2n - 1 in each variable). n must lie between 1 and 6; any other n gives 0.
+using GaussIntegrand = double (*)(double x, double y, void* context);
+double GaussLegendre2D(GaussIntegrand f, void* context, int n, double x0, double x1,
+                       double y0, double y1);
 
 
 // ---- dense matrices (matrix.cpp) ----
 
+#include <atomic>
+#include <complex>
+#include <cstddef>
+
+// The counted heap blocks of the matrix library and the FE solver. Every block
+// obtained through AllocCountedBlock adds 1 to MatrixLiveBlocks and every
+// FreeCountedBlock subtracts 1; the count is informational (nothing depends on
+// it) and may be updated from any thread.
+extern std::atomic<int32_t> MatrixLiveBlocks;
+
+// The allocator behind AllocCountedBlock: std::malloc, unless a test installs one
+// that fails on purpose.
+extern void* (*CountedBlockAllocator)(std::size_t bytes);
+
+// Returns a new uninitialised block of `bytes` bytes (at least one) and counts
+// it; returns null, counting nothing, when the allocator fails.
+void* AllocCountedBlock(std::size_t bytes);
+
+// Releases a block of AllocCountedBlock and uncounts it; nothing for null.
+void FreeCountedBlock(void* block);
+
+// DenseMatrix flag bits.
+enum DenseMatrixFlag : int32_t {
+    DM_OWNS_STORAGE = 1,   // FreeDenseMatrix releases the storage and the record
+    DM_ELEMENT_BLOCK = 64, // the elements are one counted block at `data`; the row table is a block of its own
+};
+
+// A dense matrix of doubles held as a row table: element (i, j) is row[i][j],
+// both counted from 0. Every constructor here makes a heap record with
+// DM_OWNS_STORAGE whose rows are separate counted blocks, except
+// CompactDenseMatrix, whose row table heads one block that holds every element,
+// with `data` pointing at element (0, 0). A caller may wrap storage it keeps in a
+// record of its own with DM_OWNS_STORAGE clear; FreeDenseMatrix leaves such a
+// matrix alone. The whole-matrix operations skip rows whose pointer is null.
+struct DenseMatrix {
+    int32_t rows;  // at least 1 for matrices made here
+    int32_t cols;  // at least 1 for matrices made here
+    int32_t flags; // DenseMatrixFlag bits
+    double** row;  // `rows` pointers, each to `cols` doubles
+    double* data;  // element (0, 0) of a compacted or DM_ELEMENT_BLOCK matrix; null otherwise
+};
+
+// A dense matrix of complex numbers (real part, then imaginary part): element
+// (i, j) is row[i][j]. Constructors set the flags to 0; FreeComplexDenseMatrix
+// always releases the storage.
+struct ComplexDenseMatrix {
+    int32_t rows;
+    int32_t cols;
+    int32_t flags;
+    std::complex<double>** row;
+};
+
+// Constructors and release. A constructor that fails (a size below 1, a null
+// input or one without a row table, no memory) returns null and keeps nothing it
+// obtained; its result belongs to the caller.
+
+// Returns a new rows x cols matrix with uninitialised elements and flags
+// DM_OWNS_STORAGE; null when rows < 1 or cols < 1 or memory runs out.
+DenseMatrix* NewDenseMatrix(int rows, int cols);
+
+// Releases a matrix made by this library (or any record with DM_OWNS_STORAGE):
+// its rows, or its one element block, its row table and the record. Nothing for
+// null, for a matrix without DM_OWNS_STORAGE or without a row table.
+void FreeDenseMatrix(DenseMatrix* m);
+
+// Returns a new n x n identity matrix; null as NewDenseMatrix.
+DenseMatrix* NewIdentityDenseMatrix(int n);
+
+// Returns a new matrix of the size of m holding a copy of its elements (a null
+// row of m gives a zero row).
+DenseMatrix* CloneDenseMatrix(const DenseMatrix* m);
+
+// Returns a new m.cols x m.rows matrix with element (j, i) = m(i, j).
+DenseMatrix* TransposeDenseMatrix(const DenseMatrix* m);
+
+// Returns the new A.rows x B.cols product A B; null when A.cols differs from
+// B.rows.
+DenseMatrix* MultiplyDenseMatrices(const DenseMatrix* A, const DenseMatrix* B);
+
+// Returns a new inverse of the square matrix A by Gaussian elimination without
+// row exchanges. A is overwritten (the identity on success, partly eliminated on
+// failure) and stays the caller's. Returns null, with nothing allocated, when A
+// is not square, a pivot is exactly zero (A singular, or in need of a row
+// exchange) or the inverse would hold a number that is not finite.
+DenseMatrix* InvertDenseMatrix(DenseMatrix* A);
+
+// Returns a new matrix of the size of m whose row table and elements lie in one
+// zero-filled block (the row table first, then row after row), with `data` at
+// element (0, 0) and the elements of m copied; m is then released with
+// FreeDenseMatrix. On failure returns null and leaves m as it was.
+DenseMatrix* CompactDenseMatrix(DenseMatrix* m);
+
+// Returns a new complex rows x cols matrix with uninitialised elements and flags
+// 0; null when rows < 1 or cols < 1 or memory runs out.
+ComplexDenseMatrix* NewComplexDenseMatrix(int rows, int cols);
+
+// Returns a new n x n complex identity matrix (1 + 0i on the diagonal, 0 elsewhere).
+ComplexDenseMatrix* NewIdentityComplexDenseMatrix(int n);
+
+// Releases every non-null row, the row table and the record; nothing for null or
+// a matrix without a row table.
+void FreeComplexDenseMatrix(ComplexDenseMatrix* m);
+
+// Returns a new table of `rows` pointers, each to `cols` int32 set to 0 (a row of
+// no elements for cols < 1); for rows < 1 a table without rows. Null when memory
+// runs out. Release it with FreeIntRows.
+int32_t** AllocZeroIntRows(int rows, int cols);
+
+// Releases a table of AllocZeroIntRows with its `rows` rows; nothing for null.
+void FreeIntRows(int32_t** table, int rows);
+
+// Returns a counted heap copy of the text, released with FreeCountedBlock; null
+// for a null text or when memory runs out.
+char* DuplicateCountedString(const char* text);
+
+// Releases the FE solver's work storage (FesScratchMatrices, fes/fes.h): its two
+// matrices and its equation buffer; sets the three references to null.
+void FreeFesScratchMatrices();
+
+// Whole-matrix operations on existing matrices. Each does nothing when a matrix
+// is null, has no row table or fails the size condition given; rows whose
+// pointer is null are skipped.
+
+// Sets every element to 0; returns m.
+DenseMatrix* ZeroDenseMatrix(DenseMatrix* m);
+
+// Sets every element to complex zero.
+void ZeroComplexDenseMatrix(ComplexDenseMatrix* m);
+
+// Multiplies every element by x.
+void ScaleDenseMatrix(DenseMatrix* m, double x);
+
+// dst(i, j) = src(i, j) for i < src.rows, j < src.cols, when src fits in dst; the
+// rest of dst keeps its values.
+void CopyDenseMatrix(const DenseMatrix* src, DenseMatrix* dst);
+
+// dst(i, j) += src(i, j) over src, when src fits in dst.
+void AddDenseMatrix(const DenseMatrix* src, DenseMatrix* dst);
+
+// dst(i, j) += x * src(i, j) over src, when src fits in dst.
+void AddScaledDenseMatrix(const DenseMatrix* src, double x, DenseMatrix* dst);
+
+// dst(rowOffset + i, colOffset + j) = src(i, j), when src fits in dst at the
+// (non-negative) offsets.
+void CopyDenseMatrixBlock(const DenseMatrix* src, DenseMatrix* dst, int rowOffset, int colOffset);
+
+// dst(i, j) = src(i + 1, colOffset + j) for i < dst.rows, j < dst.cols (row 0 of
+// src is skipped), when src holds every element read.
+void ExtractDenseMatrixBlock(const DenseMatrix* src, DenseMatrix* dst, int colOffset);
+
+// dst(j, i) = src(i, j), when dst.cols equals src.rows and dst has at least
+// src.cols rows.
+void TransposeDenseMatrixInto(const DenseMatrix* src, DenseMatrix* dst);
+
+// dst(i, j) = src(i, j) * dst(i, j), when both have the same size.
+void MultiplyDenseMatrixElementwise(DenseMatrix* dst, const DenseMatrix* src);
+
+// Copies the upper triangle of a square matrix onto the lower one: m(j, i) =
+// m(i, j) for j > i.
+void SymmetrizeDenseMatrixFromUpper(DenseMatrix* m);
+
+// The largest (smallest) element, scanning from (0, 0) row by row; DBL_MAX (the
+// undefined value) for a matrix without elements.
+double MaxDenseMatrixElement(const DenseMatrix* m);
+double MinDenseMatrixElement(const DenseMatrix* m);
+
+// Sets to 0 every element whose magnitude is below 1e-12 times the larger
+// magnitude of the largest and the smallest element.
+void ClearSmallDenseMatrixElements(DenseMatrix* m);
+
+// Returns 1 when every element lies in [v - |v| t, v + |v| t] (in [-t, t] when
+// |v| t is 0), bounds included, else 0; 1 for a null matrix or one without a row
+// table.
+int DenseMatrixElementsWithin(const DenseMatrix* m, double v, double t);
+
+// Writes the n x n element matrix E (n = E.rows) into the global matrix G:
+// G(index[i], index[j]) = E(i, j) for every i, j whose index entries are both
+// inside G; negative entries mark terms that have no place. A write, not a sum.
+void ScatterDenseMatrixByIndex(const DenseMatrix* E, DenseMatrix* G, const int32_t* index);
+
+// Writes the n x 1 vector V (n = V.rows) into column 0 of G: G(index[i], 0) =
+// V(i, 0) for every i whose index entry is inside G.
+void ScatterDenseVectorByIndex(const DenseMatrix* V, DenseMatrix* G, const int32_t* index);
+
+// Kernels on row tables and explicit counts (rows whose pointer is null are
+// skipped; a null row of B counts as zeros).
+
+// R(i, j) = sum over k < n of A(i, k) B(k, j) for i < m, j < p; each R(i, j)
+// starts from 0 and takes the terms in order of k. R shares no row with A or B.
+void MultiplyDenseMatrixRows(int m, double* const* R, const double* const* A,
+                             const double* const* B, int p, int n);
+
+// R(i, j) += sum over k < n of A(i, k) B(k, j) for i < m, j < p, in complex
+// arithmetic; R is not cleared first.
+void MultiplyComplexDenseMatrixRows(int m, std::complex<double>* const* R,
+                                    const std::complex<double>* const* A,
+                                    const std::complex<double>* const* B, int p, int n);
+
+// y(k) += a x(k) for k < n; nothing when a row is null.
+void ComplexRowAxpy(std::complex<double> a, const std::complex<double>* x, int n,
+                    std::complex<double>* y);
+
+// Returns the determinant d = a11 a00 - a10 a01 of the 2 x 2 matrix given by its
+// row table and, when d > 0, replaces the matrix by its inverse; for d <= 0 the
+// matrix is unchanged.
+double InvertPositive2x2(double* const* a);
+
+// Gaussian elimination without row exchanges of the n x n matrix A, with the
+// same row operations on the n x r right-hand sides B (B may be null). Returns 1
+// when A is upper triangular with a non-zero diagonal; returns 0 when A is not
+// square, B has fewer than n rows, or a pivot (the last one included) is exactly
+// zero, in which case A and B keep the state reached.
+int ForwardEliminateDenseMatrix(DenseMatrix* A, DenseMatrix* B);
+
+// Completes the solution after ForwardEliminateDenseMatrix: A becomes the
+// identity and B becomes A^-1 B. Returns 1 on success; returns 0 with nothing
+// changed when A is not square, B has fewer than n rows or a diagonal element of
+// A is zero, and 0 when the solution holds a number that is not finite.
+int BackSubstituteDenseMatrix(DenseMatrix* A, DenseMatrix* B);
+
+// The same pair in complex arithmetic; B may be null for the forward phase and
+// is required for the back phase. Results as for the real pair (a pivot is zero
+// when both its parts are exactly 0).
+int ForwardEliminateComplexDenseMatrix(ComplexDenseMatrix* A, ComplexDenseMatrix* B);
+int BackSubstituteComplexDenseMatrix(ComplexDenseMatrix* A, ComplexDenseMatrix* B);
+
+// Solves K X = F for a symmetric band matrix K of n = K.rows equations held in
+// b = K.cols band columns (K(i, d) is the term (i, i + d), the diagonal in column
+// 0) and the r = F.cols right-hand sides of F, by an LDL^T factorisation in place
+// without pivoting. Returns 1 with F holding the solution and K its factors.
+// Returns 0 when K or F is null, lacks a row table or a row, or F has fewer than
+// n rows; when a pivot is exactly zero; when FesRunStatus (fes/fes.h) is
+// non-zero; and when the user cancels the analysis run. The cancel flag of
+// AnalysisRunState is read once per row of the factorisation and of the back
+// substitution (never in a pure batch run); a cancel sets FesRunStatus to
+// FES_STATUS_STOPPED_BY_USER and FesStoppedByUser to 1 and reports
+// " FES: Analysis stopped by user\n" through ShowAnalysisProgress.
+int SolveBandedDenseMatrix(DenseMatrix* K, DenseMatrix* F);
+
+// The first phase of SolveBandedDenseMatrix on row tables: factorises K (n rows,
+// b band columns) and, unless F is null, runs the forward substitution on its r
+// columns. Returns 1 on success, 0 as SolveBandedDenseMatrix.
+int FactorBandedDenseMatrix(double* const* K, double* const* F, int n, int b, int r);
+
+// The second phase: the back substitution on F with the factors of K. Returns 1
+// on success, 0 on a non-zero FesRunStatus or a cancel.
+int BackSubstituteBandedDenseMatrix(double* const* K, double* const* F, int n, int b, int r);
+
+// Small helpers.
+
+// Sorts count doubles ascending in place by exchanges: for each position i, every
+// later element strictly smaller than the one now at i is swapped with it.
+void SortDoublesAscending(double* values, int count);
+
+// The qsort comparison of two doubles: -1 when *a < *b, 1 when *a > *b, 0 when
+// they are equal. A NaN sorts after every number and equal to another NaN.
+int CompareDoubles(const void* a, const void* b);
+
+// Returns the 1-based position (1 to 31) of the lowest set bit among bits 0 to 30
+// of the word; 0 when none of them is set.
+int LowestSetBitIndex(uint32_t word);
+
+// A node of a planar outline.
+struct OutlineNode {
+    double x;
+    double y;
+};
+
+// A planar outline: `count` nodes in order; the last one joins the first.
+struct Outline {
+    int32_t count;
+    const OutlineNode* nodes;
+};
+
+// Returns 1 when (x, y) lies inside the outline (PointInPolygon, fes/fes.h), else
+// 0; 0 for an outline of fewer than 3 nodes.
+int IsPointInsideOutline(double x, double y, const Outline* outline);
+
+// Returns 1 when the foot of the perpendicular from (x, y) on the segment from
+// `previous` to `node` lies on the segment and the distance is strictly below
+// the tolerance, else 0.
+int IsPointNearSegment(const OutlineNode* node, const OutlineNode* previous, double x, double y,
+                       double tolerance);
+
+// Returns 1 when (x, y) lies inside the outline, within the tolerance (bound
+// included) of one of its nodes, or strictly within it of one of its segments
+// (the closing one from the last node to the first included), else 0.
+int IsPointNearPolyline(const Outline* outline, double x, double y, double tolerance);

@@ -1,11 +1,14 @@
-// The application folder and executable name of the running program.
+// The process-wide start-up state that other folders read: the run mode, the
+// application folder and executable name, the batch file being run.
 #include "startup/startup.h"
 
 #include <climits>
 #include <unistd.h>
 
+int RunMode = 0;
 std::string ApplicationFolder = ".";
 std::string ExecutableName;
+std::string BatchFileName;
 
 void RecordApplicationPaths(const char* argv0)
 {

@@ -1,0 +1,48 @@
+// The in-house finite-element solver: its run status, its work storage and the
+// planar geometry tests it shares with the matrix library.
+//
+// This is the public header of source/fes: it declares what other folders may
+// call.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+struct DenseMatrix;
+
+// FesRunStatus value of a run that the user stopped.
+constexpr int FES_STATUS_STOPPED_BY_USER = 512;
+
+// The status word of the current solver run: 0 while all is well, non-zero once
+// the run failed or was stopped, FES_STATUS_STOPPED_BY_USER when the user
+// stopped it. Every solver step (the banded solver among them) ends early once it
+// is non-zero.
+// provisional: a process-wide word until the solver's run context holds it.
+extern std::atomic<int> FesRunStatus;
+
+// 1 once the solver honoured a user's stop; the solver then reports the stop
+// instead of a solver error.
+extern std::atomic<int> FesStoppedByUser;
+
+// The work storage that the solver keeps for a whole run; FreeFesScratchMatrices
+// (store.h) releases it and sets the three references to null.
+struct FesScratch {
+    DenseMatrix* jacobian;     // 2 x 2 Jacobian of the element routines
+    DenseMatrix* work;         // 3 x 3 work matrix
+    int32_t* elementEquations; // counted block: equation numbers of one element, ended by -2
+};
+extern FesScratch FesScratchMatrices;
+
+// Crossing-number test of the point (x, y) against the closed polygon of `count`
+// corners, each three doubles (x, y, z; z is not used); the last corner joins the
+// first. Returns 1 when the point is inside, 0 when it is outside; a point on an
+// edge may fall either way.
+int PointInPolygon(double x, double y, int count, const double* corners);
+
+// Projects `point` on the segment from `start` to `end` (three doubles each).
+// Returns 1 and writes the distance from the point to the foot of the
+// perpendicular to *distance when the foot lies on the segment; returns 0 and
+// leaves *distance unchanged when it lies beyond either end or the segment has
+// no length.
+int DistancePointToSegment(const double* point, const double* start, const double* end,
+                           double* distance);

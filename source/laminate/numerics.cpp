@@ -1,0 +1,307 @@
+// The small fixed-size linear algebra of the laminate computations: 3 x 3 and
+// 6 x 6 inverses and products, cancellation-safe sums, and the helpers of the
+// through-thickness passes and the failure analysis.
+#include "laminate/laminate.h"
+
+#include "store/store.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// A partial sum whose magnitude drops below this fraction of the previous
+// partial sum is the residue of cancelling terms and becomes exactly 0.
+constexpr double CANCELLATION_CUT = 1e-13;
+
+// x = a⁻¹ by Gauss–Jordan elimination without row exchanges on (W | X), where
+// the lower row (not the pivot row) is scaled in each elimination step.
+template <int N>
+int InvertGaussJordan(const double* a, double* x)
+{
+    double W[N][N];
+    double X[N][N];
+    // Scale each row by its diagonal element: W_ii = 1, X = diag(1 / a_ii).
+    for (int i = 0; i < N; ++i) {
+        const double diagonal = a[i * N + i];
+        for (int j = 0; j < N; ++j) {
+            W[i][j] = a[i * N + j] / diagonal;
+            X[i][j] = (i == j ? 1.0 : 0.0) / diagonal;
+        }
+    }
+    // Row k <- f row k + row i, with f chosen so that W_ki becomes 0.
+    auto combine = [&](int k, int i, double f) {
+        for (int j = 0; j < N; ++j) {
+            W[k][j] = f * W[k][j] + W[i][j];
+            X[k][j] = f * X[k][j] + X[i][j];
+        }
+    };
+    for (int i = 0; i < N - 1; ++i)
+        for (int k = i + 1; k < N; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -W[i][i] / W[k][i]);
+    for (int i = N - 1; i >= 0; --i) {
+        const double q = 1.0 / W[i][i];
+        for (int j = 0; j < N; ++j) {
+            W[i][j] *= q;
+            X[i][j] *= q;
+        }
+        for (int k = 0; k < i; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -1.0 / W[k][i]);
+    }
+    int finite = 1;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            x[i * N + j] = X[i][j];
+            if (!std::isfinite(X[i][j]))
+                finite = 0;
+        }
+    return finite;
+}
+
+template <int N>
+void Multiply(double* c, const double* a, const double* b)
+{
+    std::array<double, N * N> product;
+    for (int i = 0; i < N; ++i)
+        for (int j = 0; j < N; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < N; ++k)
+                sum += a[i * N + k] * b[k * N + j];
+            product[i * N + j] = sum;
+        }
+    std::copy(product.begin(), product.end(), c);
+}
+
+template <int N>
+void MultiplyVectorSorted(const double* m, const double* v, double* out)
+{
+    if (m == nullptr)
+        return;
+    std::array<double, N> result;
+    for (int i = 0; i < N; ++i) {
+        double products[N];
+        for (int j = 0; j < N; ++j)
+            products[j] = m[i * N + j] * v[j];
+        result[i] = SortedSum(products, N);
+    }
+    std::copy(result.begin(), result.end(), out);
+}
+
+double QuadraticAt(const double coef[3], double x)
+{
+    return coef[0] * x * x + coef[1] * x + coef[2];
+}
+
+} // namespace
+
+int InvertMatrix3(const double a[9], double x[9])
+{
+    return InvertGaussJordan<3>(a, x);
+}
+
+int InvertMatrix6(const double a[36], double x[36])
+{
+    return InvertGaussJordan<6>(a, x);
+}
+
+void MatMul3(double c[9], const double a[9], const double b[9])
+{
+    Multiply<3>(c, a, b);
+}
+
+void MatMul6(double c[36], const double a[36], const double b[36])
+{
+    Multiply<6>(c, a, b);
+}
+
+void Transpose6(const double a[36], double t[36])
+{
+    std::array<double, 36> transposed;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            transposed[j * 6 + i] = a[i * 6 + j];
+    std::copy(transposed.begin(), transposed.end(), t);
+}
+
+int CompareAbsAscending(double a, double b)
+{
+    const bool aIsNaN = std::isnan(a);
+    const bool bIsNaN = std::isnan(b);
+    if (aIsNaN || bIsNaN)
+        return aIsNaN == bIsNaN ? 0 : (aIsNaN ? 1 : -1);
+    const double magnitudeA = std::fabs(a);
+    const double magnitudeB = std::fabs(b);
+    if (magnitudeA != magnitudeB)
+        return magnitudeA < magnitudeB ? -1 : 1;
+    if (a != b)
+        return a < b ? -1 : 1;
+    return 0;
+}
+
+double SortedSum(double terms[], int n)
+{
+    if (n < 1)
+        return 0.0;
+    std::sort(terms, terms + n, [](double a, double b) { return CompareAbsAscending(a, b) < 0; });
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double next = sum + terms[i];
+        if (sum != 0.0 && std::fabs(next / sum) < CANCELLATION_CUT)
+            next = 0.0;
+        sum = next;
+    }
+    return sum;
+}
+
+void MatVec3Sorted(const double* m, const double v[3], double out[3])
+{
+    MultiplyVectorSorted<3>(m, v, out);
+}
+
+void MatVec6Sorted(const double* m, const double v[6], double out[6])
+{
+    MultiplyVectorSorted<6>(m, v, out);
+}
+
+int Invert2x2(const DenseMatrix* src, DenseMatrix* dst)
+{
+    auto usable = [](const DenseMatrix* m) {
+        return m != nullptr && m->rows >= 2 && m->cols >= 2 && m->row != nullptr
+               && m->row[0] != nullptr && m->row[1] != nullptr;
+    };
+    if (!usable(src) || !usable(dst))
+        return 0;
+    const double a11 = src->row[0][0];
+    const double a12 = src->row[0][1];
+    const double a21 = src->row[1][0];
+    const double a22 = src->row[1][1];
+    const double det = a11 * a22 - a21 * a12;
+    if (det == 0.0)
+        return 0;
+    dst->row[0][0] = a22 / det;
+    dst->row[0][1] = -a12 / det;
+    dst->row[1][0] = -a21 / det;
+    dst->row[1][1] = a11 / det;
+    return 1;
+}
+
+int FitQuadraticThreePoints(const double x[3], const double y[3], double coef[3])
+{
+    coef[0] = coef[1] = coef[2] = 0.0;
+    // Eliminate c between the points 1 and 2 (slope r, q = x1 + x2), then
+    // between 0 and 2.
+    const double d = x[1] - x[2];
+    if (d == 0.0)
+        return 0;
+    const double e = x[1] * x[1] - x[2] * x[2];
+    const double r = (y[1] - y[2]) / d;
+    const double q = e / d;
+    const double den = q * x[2] + x[0] * x[0] - x[2] * x[2] - q * x[0];
+    if (den == 0.0)
+        return 0;
+    const double a = (r * x[2] + y[0] - y[2] - r * x[0]) / den;
+    const double b = (y[1] - y[2] - e * a) / d;
+    coef[0] = a;
+    coef[1] = b;
+    coef[2] = y[2] - a * x[2] * x[2] - b * x[2];
+    return 1;
+}
+
+double QuadraticPeak(const double coef[3], const double x[3], double* where)
+{
+    double result = DBL_MAX;
+    double at = DBL_MAX;
+    auto answer = [&]() {
+        if (where != nullptr)
+            *where = at;
+        return result;
+    };
+    if (std::fabs(coef[0]) > RF_CRIT || std::fabs(coef[1]) > RF_CRIT
+        || std::fabs(coef[2]) > RF_CRIT)
+        return answer();
+
+    bool haveCandidate = false;
+    if (coef[0] != 0.0) {
+        const double stationary = -coef[1] / (2.0 * coef[0]);
+        if (x[0] < stationary && stationary < x[2]) {
+            result = QuadraticAt(coef, stationary);
+            at = stationary;
+            haveCandidate = true;
+        }
+    }
+    if (std::fabs(x[0]) > RF_CRIT || std::fabs(x[1]) > RF_CRIT || std::fabs(x[2]) > RF_CRIT)
+        return answer();
+    for (int i = 0; i < 3; ++i) {
+        const double value = QuadraticAt(coef, x[i]);
+        if (!haveCandidate || std::fabs(value) > std::fabs(result)) {
+            result = value;
+            at = x[i];
+            haveCandidate = true;
+        }
+    }
+    return answer();
+}
+
+int IsLessThan(double a, double b)
+{
+    return a < b ? 1 : 0;
+}
+
+int AllAbsLessThan3(const double v[3], double limit)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(v[i]) < limit))
+            return 0;
+    return 1;
+}
+
+void FillMatrixRows(double** rows, int nrows, int ncols, double value)
+{
+    if (rows == nullptr || ncols <= 0)
+        return;
+    for (int i = 0; i < nrows; ++i)
+        if (rows[i] != nullptr)
+            std::fill(rows[i], rows[i] + ncols, value);
+}
+
+int** AllocIntMatrix(int nrows, int ncols)
+{
+    if (nrows < 1)
+        return nullptr;
+    auto** rows = static_cast<int**>(std::calloc(std::size_t(nrows), sizeof(int*)));
+    if (rows == nullptr || ncols <= 0)
+        return rows;
+    for (int i = 0; i < nrows; ++i) {
+        rows[i] = static_cast<int*>(std::calloc(std::size_t(ncols), sizeof(int)));
+        if (rows[i] == nullptr)
+            break;
+    }
+    return rows;
+}
+
+void FreeIntMatrix(int** rows, int nrows)
+{
+    if (rows == nullptr)
+        return;
+    for (int i = 0; i < nrows; ++i)
+        std::free(rows[i]);
+    std::free(rows);
+}
+
+void FreePtrMatrix(void*** rows, int nrows, int ncols)
+{
+    if (rows == nullptr)
+        return;
+    for (int i = 0; i < nrows; ++i) {
+        if (rows[i] == nullptr)
+            continue;
+        for (int j = 0; j < ncols; ++j)
+            std::free(rows[i][j]);
+        std::free(rows[i]);
+    }
+    std::free(rows);
+}

@@ -1,0 +1,508 @@
+// Tests of the laminate matrix numerics against hand-computed values.
+#include "laminate/laminate.h"
+
+#include "store/store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+void ExpectMatrixNear(const double* actual, const double* expected, int size, double tol)
+{
+    for (int i = 0; i < size; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tol) << "element " << i;
+}
+
+// ---------------------------------------------------------------------------
+// 3 x 3 and 6 x 6 inverses and products
+// ---------------------------------------------------------------------------
+
+TEST(InvertMatrix3, HandComputedInverses)
+{
+    struct Case {
+        double a[9];
+        double inverse[9];
+        double tol;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0.0},
+        {{2, 0, 0, 0, 4, 0, 0, 0, 8}, {0.5, 0, 0, 0, 0.25, 0, 0, 0, 0.125}, 0.0},
+        // det 18; inverse = adjugate / 18.
+        {{4, 1, 0, 1, 3, 1, 0, 1, 2},
+         {5.0 / 18, -2.0 / 18, 1.0 / 18, -2.0 / 18, 8.0 / 18, -4.0 / 18, 1.0 / 18, -4.0 / 18,
+          11.0 / 18},
+         1e-15},
+        // An orthotropic ply stiffness Q [GPa] (E1 140, E2 10, nu12 0.3, G12 5):
+        // its inverse is the compliance S, S11 = 1/E1, S12 = -nu12/E1, S22 = 1/E2, S66 = 1/G12.
+        {{140.0 / (1 - 0.3 * 0.3 * 10 / 140), 3.0 / (1 - 0.3 * 0.3 * 10 / 140), 0,
+          3.0 / (1 - 0.3 * 0.3 * 10 / 140), 10.0 / (1 - 0.3 * 0.3 * 10 / 140), 0, 0, 0, 5},
+         {1.0 / 140, -0.3 / 140, 0, -0.3 / 140, 1.0 / 10, 0, 0, 0, 1.0 / 5},
+         1e-16},
+    };
+    for (const Case& c : cases) {
+        double x[9];
+        EXPECT_EQ(InvertMatrix3(c.a, x), 1);
+        if (c.tol == 0.0)
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(x[i], c.inverse[i]) << "element " << i;
+        else
+            ExpectMatrixNear(x, c.inverse, 9, c.tol);
+    }
+}
+
+TEST(InvertMatrix3, LeavesTheInputAloneAndWorksInPlace)
+{
+    const double original[9] = {4, 1, 0, 1, 3, 1, 0, 1, 2};
+    double a[9];
+    std::copy(original, original + 9, a);
+    double x[9];
+    InvertMatrix3(a, x);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(a[i], original[i]);
+    EXPECT_EQ(InvertMatrix3(a, a), 1);
+    ExpectMatrixNear(a, x, 9, 0.0);
+}
+
+TEST(InvertMatrix3, SingularMatricesAreReported)
+{
+    const double singular[9] = {1, 2, 3, 2, 4, 6, 1, 1, 1};
+    const double zeroDiagonal[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};  // invertible, but no row exchanges
+    for (const double* a : {singular, zeroDiagonal}) {
+        double x[9];
+        EXPECT_EQ(InvertMatrix3(a, x), 0);
+        EXPECT_FALSE(std::all_of(x, x + 9, [](double v) { return std::isfinite(v); }));
+    }
+}
+
+TEST(InvertMatrix6, BlockDiagonalMatrix)
+{
+    // diag blocks: the 3 x 3 above and diag(2, 4, 8).
+    double a[36] = {};
+    const double block[9] = {4, 1, 0, 1, 3, 1, 0, 1, 2};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            a[i * 6 + j] = block[i * 3 + j];
+    a[3 * 6 + 3] = 2;
+    a[4 * 6 + 4] = 4;
+    a[5 * 6 + 5] = 8;
+    double expected[36] = {};
+    const double blockInverse[9] = {5, -2, 1, -2, 8, -4, 1, -4, 11};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            expected[i * 6 + j] = blockInverse[i * 3 + j] / 18.0;
+    expected[3 * 6 + 3] = 0.5;
+    expected[4 * 6 + 4] = 0.25;
+    expected[5 * 6 + 5] = 0.125;
+    double x[36];
+    EXPECT_EQ(InvertMatrix6(a, x), 1);
+    ExpectMatrixNear(x, expected, 36, 1e-15);
+}
+
+TEST(InvertMatrix6, InverseOfAFullPositiveDefiniteMatrix)
+{
+    // a = M Mᵀ + 6 I for a fixed M: symmetric positive definite and full.
+    std::mt19937 random(4711);
+    std::uniform_real_distribution<double> entry(-1.0, 1.0);
+    double m[36];
+    for (double& v : m)
+        v = entry(random);
+    double a[36];
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            double sum = i == j ? 6.0 : 0.0;
+            for (int k = 0; k < 6; ++k)
+                sum += m[i * 6 + k] * m[j * 6 + k];
+            a[i * 6 + j] = sum;
+        }
+    double x[36];
+    ASSERT_EQ(InvertMatrix6(a, x), 1);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k)
+                sum += a[i * 6 + k] * x[k * 6 + j];
+            EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-14) << i << ", " << j;
+        }
+}
+
+TEST(MatMul3, HandComputedProductAlsoInPlace)
+{
+    const double b[9] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
+    const double expected[9] = {30, 24, 18, 84, 69, 54, 138, 114, 90};
+    double a[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    double c[9];
+    MatMul3(c, a, b);
+    ExpectMatrixNear(c, expected, 9, 0.0);
+    MatMul3(a, a, b);  // the output may be an input
+    ExpectMatrixNear(a, expected, 9, 0.0);
+}
+
+TEST(MatMul6AndTranspose6, PermutationAndIndexMatrices)
+{
+    double a[36];
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            a[i * 6 + j] = 10 * i + j;
+
+    double t[36];
+    Transpose6(a, t);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            EXPECT_EQ(t[i * 6 + j], 10 * j + i);
+    Transpose6(t, t);  // in place
+    ExpectMatrixNear(t, a, 36, 0.0);
+
+    // P swaps rows 0 and 5: P a swaps the rows of a, a P its columns.
+    double p[36] = {};
+    for (int i = 1; i < 5; ++i)
+        p[i * 6 + i] = 1;
+    p[0 * 6 + 5] = 1;
+    p[5 * 6 + 0] = 1;
+    double pa[36];
+    MatMul6(pa, p, a);
+    double ap[36];
+    MatMul6(ap, a, p);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const int si = i == 0 ? 5 : i == 5 ? 0 : i;
+            const int sj = j == 0 ? 5 : j == 5 ? 0 : j;
+            EXPECT_EQ(pa[i * 6 + j], 10 * si + j);
+            EXPECT_EQ(ap[i * 6 + j], 10 * i + sj);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// The order of the cancellation-safe sums
+// ---------------------------------------------------------------------------
+
+TEST(CompareAbsAscending, OrdersByMagnitudeThenByValue)
+{
+    struct Case {
+        double a;
+        double b;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 2, -1},     {2, 1, 1},       {-2, 2, -1},   {2, -2, 1},   {-3, 1, 1},
+        {1e-20, -1, -1}, {5, 5, 0},      {0.0, -0.0, 0}, {-INF, INF, -1}, {INF, 1e308, 1},
+        {NaN, 1, 1},    {1, NaN, -1},    {NaN, NaN, 0}, {NaN, INF, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareAbsAscending(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+}
+
+TEST(CompareAbsAscending, IsAStrictWeakOrdering)
+{
+    // Equal magnitudes of opposite sign are where a plain magnitude comparison
+    // breaks antisymmetry.
+    const double values[] = {-2, 2, -2, 0.5, -0.5, 0.0, -0.0, 1e-17, -1e-17, 3, INF, -INF, NaN};
+    for (double a : values) {
+        EXPECT_EQ(CompareAbsAscending(a, a), 0);
+        for (double b : values) {
+            EXPECT_EQ(CompareAbsAscending(a, b), -CompareAbsAscending(b, a)) << a << ", " << b;
+            for (double c : values) {
+                if (CompareAbsAscending(a, b) < 0 && CompareAbsAscending(b, c) < 0) {
+                    EXPECT_LT(CompareAbsAscending(a, c), 0) << a << " < " << b << " < " << c;
+                }
+                // Equivalence is transitive as well.
+                if (CompareAbsAscending(a, b) == 0 && CompareAbsAscending(b, c) == 0) {
+                    EXPECT_EQ(CompareAbsAscending(a, c), 0) << a << " ~ " << b << " ~ " << c;
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cancellation-safe sums
+// ---------------------------------------------------------------------------
+
+TEST(SortedSum, CancellingTermsSumToExactlyZero)
+{
+    struct Case {
+        std::vector<double> terms;
+        double expected;
+    };
+    const Case cases[] = {
+        {{1, 1e-20, -1}, 0.0},
+        {{3, -3 + 1e-15}, 0.0},       // the residue is cut
+        {{0.1, 0.2, -0.3}, 0.0},      // 5.55e-17 in any plain order
+        {{1e10 / 3, 0.1, -1e10 / 3, -0.1}, 0.0},
+        {{}, 0.0},
+        {{7.5}, 7.5},
+        {{-2, 2, -2, 2}, 0.0},
+    };
+    for (Case c : cases) {
+        const double sum = SortedSum(c.terms.data(), int(c.terms.size()));
+        EXPECT_EQ(sum, c.expected);
+    }
+    // The plain sums of the two cases above really leave a residue.
+    EXPECT_NE(0.1 + 0.2 - 0.3, 0.0);
+    EXPECT_NE(1e10 / 3 + 0.1 - 1e10 / 3 - 0.1, 0.0);
+}
+
+TEST(SortedSum, KeepsSumsThatDoNotCancel)
+{
+    double terms[] = {3, -2.9};
+    const double sum = SortedSum(terms, 2);
+    EXPECT_NE(sum, 0.0);
+    EXPECT_NEAR(sum, 0.1, 1e-15);
+
+    // A small but genuine result stays: 1e-12 of the previous partial sum.
+    double small[] = {1.0, -1.0 + 1e-12};
+    EXPECT_NEAR(SortedSum(small, 2), 1e-12, 1e-16);
+}
+
+TEST(SortedSum, SortsTheCallersTermsInPlace)
+{
+    double terms[] = {3, -1, 2, -2, 1e-3};
+    EXPECT_DOUBLE_EQ(SortedSum(terms, 5), 2.001);
+    const double expected[] = {1e-3, -1, -2, 2, 3};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(terms[i], expected[i]);
+}
+
+TEST(SortedSum, ManyOppositePairsInAnyOrder)
+{
+    // Many equal magnitudes of both signs: the case a plain magnitude
+    // comparison makes undefined for std::sort.
+    std::vector<double> terms;
+    for (double magnitude : {1e-3, 1.5, 2.0, 500.0, 0.1})
+        for (int k = 0; k < 120; ++k) {
+            terms.push_back(magnitude);
+            terms.push_back(-magnitude);
+        }
+    std::mt19937 random(99);
+    for (int round = 0; round < 5; ++round) {
+        std::shuffle(terms.begin(), terms.end(), random);
+        EXPECT_EQ(SortedSum(terms.data(), int(terms.size())), 0.0);
+        for (size_t i = 1; i < terms.size(); ++i)
+            EXPECT_LE(CompareAbsAscending(terms[i - 1], terms[i]), 0) << "position " << i;
+    }
+}
+
+TEST(MatVecSorted, RowsSummedByTheCancellationSafeRule)
+{
+    const double m3[9] = {0.1, 0.2, -0.3, 1, 2, 3, 2, 0, -1};
+    const double ones[3] = {1, 1, 1};
+    double out3[3];
+    MatVec3Sorted(m3, ones, out3);
+    EXPECT_EQ(out3[0], 0.0);
+    EXPECT_EQ(out3[1], 6.0);
+    EXPECT_EQ(out3[2], 1.0);
+
+    double v[3] = {1, 1, 1};
+    MatVec3Sorted(m3, v, v);  // the output may be the input
+    EXPECT_EQ(v[0], 0.0);
+    EXPECT_EQ(v[1], 6.0);
+    EXPECT_EQ(v[2], 1.0);
+
+    // Row 0 cancels; rows 1 to 5 are diagonal.
+    double m6[36] = {0.1, 0.2, -0.3};
+    for (int i = 1; i < 6; ++i)
+        m6[i * 6 + i] = i + 1;
+    const double v6[6] = {1, 1, 1, -1, 1, -1};
+    double out6[6];
+    MatVec6Sorted(m6, v6, out6);
+    const double expected[6] = {0, 2, 3, -4, 5, -6};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out6[i], expected[i]) << "row " << i;
+
+    double untouched[3] = {7, 8, 9};
+    MatVec3Sorted(nullptr, ones, untouched);
+    EXPECT_EQ(untouched[0], 7.0);
+    EXPECT_EQ(untouched[2], 9.0);
+}
+
+// ---------------------------------------------------------------------------
+// 2 x 2 inverse, quadratic fit and peak, value tests
+// ---------------------------------------------------------------------------
+
+// A DenseMatrix record around storage the test keeps.
+struct Matrix2 {
+    double rows[2][2];
+    double* rowTable[2] = {rows[0], rows[1]};
+    DenseMatrix m{};
+    Matrix2(double a11, double a12, double a21, double a22) : rows{{a11, a12}, {a21, a22}}
+    {
+        m.rows = 2;
+        m.cols = 2;
+        m.row = rowTable;
+    }
+};
+
+TEST(Invert2x2, HandComputedInverse)
+{
+    Matrix2 src(4, 7, 2, 6);
+    Matrix2 dst(0, 0, 0, 0);
+    EXPECT_EQ(Invert2x2(&src.m, &dst.m), 1);
+    EXPECT_NEAR(dst.rows[0][0], 0.6, 1e-16);
+    EXPECT_NEAR(dst.rows[0][1], -0.7, 1e-16);
+    EXPECT_NEAR(dst.rows[1][0], -0.2, 1e-16);
+    EXPECT_NEAR(dst.rows[1][1], 0.4, 1e-16);
+
+    Matrix2 shear(2, 0.5, 0.5, 1);  // det 1.75, in place
+    EXPECT_EQ(Invert2x2(&shear.m, &shear.m), 1);
+    EXPECT_NEAR(shear.rows[0][0], 1 / 1.75, 1e-16);
+    EXPECT_NEAR(shear.rows[0][1], -0.5 / 1.75, 1e-16);
+    EXPECT_NEAR(shear.rows[1][0], -0.5 / 1.75, 1e-16);
+    EXPECT_NEAR(shear.rows[1][1], 2 / 1.75, 1e-16);
+}
+
+TEST(Invert2x2, SingularMatrixLeavesTheDestinationAlone)
+{
+    Matrix2 src(1, 2, 2, 4);
+    Matrix2 dst(9, 9, 9, 9);
+    EXPECT_EQ(Invert2x2(&src.m, &dst.m), 0);
+    EXPECT_EQ(dst.rows[0][0], 9.0);
+    EXPECT_EQ(dst.rows[1][1], 9.0);
+    EXPECT_EQ(Invert2x2(nullptr, &dst.m), 0);
+    DenseMatrix noRows{};
+    EXPECT_EQ(Invert2x2(&noRows, &dst.m), 0);
+}
+
+TEST(FitQuadraticThreePoints, RecoversTheParabola)
+{
+    struct Case {
+        double x[3];
+        double y[3];
+        double coef[3];
+    };
+    const Case cases[] = {
+        {{0, 1, 2}, {1, 2, 5}, {1, 0, 1}},
+        {{0, 1, 2}, {1, 3, 5}, {0, 2, 1}},          // a straight line
+        {{-1, 0.5, 3}, {-9, -3, -13}, {-2, 3, -4}},
+        {{2, -3, 0.5}, {4, 9, 0.25}, {1, 0, 0}},    // abscissae in any order
+    };
+    for (const Case& c : cases) {
+        double coef[3];
+        EXPECT_EQ(FitQuadraticThreePoints(c.x, c.y, coef), 1);
+        ExpectMatrixNear(coef, c.coef, 3, 1e-14);
+    }
+}
+
+TEST(FitQuadraticThreePoints, CoincidingAbscissaeAreSingular)
+{
+    const double sameX12[3] = {0, 1, 1};
+    const double sameX02[3] = {2, 1, 2};
+    const double sameX01[3] = {1, 1, 2};
+    const double y[3] = {1, 2, 3};
+    for (const double* x : {sameX12, sameX02, sameX01}) {
+        double coef[3] = {5, 5, 5};
+        EXPECT_EQ(FitQuadraticThreePoints(x, y, coef), 0);
+        EXPECT_EQ(coef[0], 0.0);
+        EXPECT_EQ(coef[1], 0.0);
+        EXPECT_EQ(coef[2], 0.0);
+    }
+}
+
+TEST(QuadraticPeak, LargestMagnitudeAmongStationaryPointAndAbscissae)
+{
+    struct Case {
+        double coef[3];
+        double x[3];
+        double value;
+        double where;
+    };
+    const Case cases[] = {
+        {{1, -2, 0}, {0, 1, 3}, 3, 3},              // f(1) = -1 loses to f(3) = 3
+        {{-1, 2, 0}, {0, 0.5, 1.5}, 1, 1},          // the stationary point wins
+        {{1, 0, 0}, {1, 2, 3}, 9, 3},               // stationary point 0 outside
+        {{1, 0, 0}, {-2, 0, 2}, 4, -2},             // a tie keeps the earlier one
+        {{0, 1, 0}, {-5, 1, 2}, -5, -5},            // linear: no stationary point
+        {{1, -2, 0}, {0, 1, 2}, -1, 1},             // f(0) = f(2) = 0 do not beat f(1) = -1
+        {{RF_CRIT * 1.01, 0, 0}, {0, 1, 2}, DBL_MAX, DBL_MAX},
+        {{1, -2, 0}, {0, 1, DBL_MAX}, -1, 1},       // huge abscissa: the stationary point
+        {{0, 1, 0}, {0, 1, DBL_MAX}, DBL_MAX, DBL_MAX},
+    };
+    for (const Case& c : cases) {
+        double where = 0.0;
+        EXPECT_EQ(QuadraticPeak(c.coef, c.x, &where), c.value)
+            << c.coef[0] << " " << c.coef[1] << " " << c.coef[2];
+        EXPECT_EQ(where, c.where);
+    }
+}
+
+TEST(ValueTests, LessThanAndAllBelowLimit)
+{
+    EXPECT_EQ(IsLessThan(1, 2), 1);
+    EXPECT_EQ(IsLessThan(2, 1), 0);
+    EXPECT_EQ(IsLessThan(1, 1), 0);
+    EXPECT_EQ(IsLessThan(NaN, 1), 0);
+    EXPECT_EQ(IsLessThan(1, NaN), 0);
+
+    const double v[3] = {1, -2, 3};
+    EXPECT_EQ(AllAbsLessThan3(v, 3), 0);
+    EXPECT_EQ(AllAbsLessThan3(v, 3.5), 1);
+    const double withNaN[3] = {0, NaN, 0};
+    EXPECT_EQ(AllAbsLessThan3(withNaN, 10), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Row matrices
+// ---------------------------------------------------------------------------
+
+TEST(FillMatrixRows, FillsEveryRowThatIsThere)
+{
+    double r0[4] = {};
+    double r2[4] = {};
+    double* rows[3] = {r0, nullptr, r2};
+    FillMatrixRows(rows, 3, 4, 2.5);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(r0[j], 2.5);
+        EXPECT_EQ(r2[j], 2.5);
+    }
+    FillMatrixRows(rows, 3, 0, 7.0);
+    EXPECT_EQ(r0[0], 2.5);
+    FillMatrixRows(nullptr, 3, 4, 7.0);
+}
+
+TEST(AllocIntMatrix, ZeroedRowsOrNullRows)
+{
+    int** m = AllocIntMatrix(3, 4);
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(m[i], nullptr);
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ(m[i][j], 0);
+        m[i][3] = i;
+    }
+    FreeIntMatrix(m, 3);
+
+    int** empty = AllocIntMatrix(3, 0);
+    ASSERT_NE(empty, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(empty[i], nullptr);
+    FreeIntMatrix(empty, 3);
+
+    EXPECT_EQ(AllocIntMatrix(0, 4), nullptr);
+    FreeIntMatrix(nullptr, 2);
+}
+
+TEST(FreePtrMatrix, FreesCellsRowsAndTable)
+{
+    // Run under the leak checker: every block below is released exactly once.
+    const int nrows = 3;
+    const int ncols = 2;
+    auto*** rows = static_cast<void***>(std::calloc(nrows, sizeof(void**)));
+    rows[0] = static_cast<void**>(std::calloc(ncols, sizeof(void*)));
+    rows[0][0] = std::malloc(16);
+    rows[0][1] = nullptr;
+    rows[2] = static_cast<void**>(std::calloc(ncols, sizeof(void*)));
+    rows[2][1] = std::malloc(8);
+    FreePtrMatrix(rows, nrows, ncols);
+    FreePtrMatrix(nullptr, 2, 2);
+}
+
+} // namespace
