@@ -4,7 +4,6 @@
 #include "gui/app_internal.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 #include <filesystem>
@@ -37,13 +36,6 @@ const std::string& CurrentPath()
     if (AppDir.path.empty())
         AppDir.path = WorkingFolder();
     return AppDir.path;
-}
-
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // Orders names without regard to case; names equal but for case keep a fixed

@@ -34,13 +34,13 @@ mode_t NewFileMode(const std::string& target)
     return 0666 & ~mask;
 }
 
+} // namespace
+
 bool IsFolder(const std::string& path)
 {
     std::error_code ec;
     return fs::is_directory(path, ec);
 }
-
-} // namespace
 
 SafeFileWriter::~SafeFileWriter()
 {

@@ -128,6 +128,12 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 // `text` without white space at either end.
 std::string StripWhite(std::string_view text);
 
+// `text` with its ASCII letters in lower case.
+std::string Lowered(std::string text);
+
+// True when `path` names a folder (a symbolic link to one included).
+bool IsFolder(const std::string& path);
+
 // ---- settings and session (app_settings.cpp, app_session.cpp) ----
 
 // The folder of the user's korvanrc: $HOME, else the home folder of the user's

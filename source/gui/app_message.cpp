@@ -5,7 +5,6 @@
 #include "gui/app_internal.h"
 #include "startup/startup.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -92,9 +91,7 @@ int AppQuestion(void* parent, int kind, int, const char* format, ...)
 
 int AnswerFromButtonText(std::string_view text)
 {
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = Lowered(std::string(text));
     static const struct {
         const char* word;
         int answer;

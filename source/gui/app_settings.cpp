@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -50,12 +49,6 @@ std::string SingleResourceValue(const std::string& value)
         return value;
     size_t close = value.find('"', open + 1);
     return value.substr(open + 1, close == std::string::npos ? close : close - open - 1);
-}
-
-bool IsFolder(const std::string& path)
-{
-    std::error_code ec;
-    return fs::is_directory(path, ec);
 }
 
 } // namespace
@@ -162,10 +155,7 @@ int ReadSettingsFile()
             s.*i.field = SettingsInt(value);
     }
 
-    std::string console = ReadSettingsValue("Console=");
-    std::transform(console.begin(), console.end(), console.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    s.Console = console == "yes";
+    s.Console = Lowered(ReadSettingsValue("Console=")) == "yes";
     s.DesignSystem = ReadSettingsValue("DesignSystem=") == "yes";
     s.ExternalBrowser = ReadSettingsValue("ExternalBrowser=");
     s.ApplicationFont = ReadSettingsValue("ApplicationFont=");

@@ -89,6 +89,13 @@ std::string StripWhite(std::string_view text)
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string GetCommaField(int n, std::string_view text)
 {
     if (n < 0)
