@@ -3,6 +3,7 @@
 #include "store/store_internal.h"
 
 #include "casefile/casefile.h"
+#include "gui/app.h"
 #include "gui/gui.h"
 
 #include <cstdlib>
@@ -150,9 +151,9 @@ bool CreateStartupCase()
         return false;
     CurrentCase = startupCase;
     Handle options = CurrentItemOf(IT_GENERAL);
-    SetFolder(options, VRG_UserDir, AppSettings.UserCaseDir);
-    SetFolder(options, VRG_CompanyDir, AppSettings.CompanyCaseDir);
-    SetFolder(options, VRG_GeneralDir, AppSettings.DataBankDir);
+    SetFolder(options, VRG_UserDir, AppSettings.UserCaseDir.c_str());
+    SetFolder(options, VRG_CompanyDir, AppSettings.CompanyCaseDir.c_str());
+    SetFolder(options, VRG_GeneralDir, AppSettings.DataBankDir.c_str());
     CurrentFolderKind = 2;
     SetItemText(options, VRG_Author, LoginName());
     return true;

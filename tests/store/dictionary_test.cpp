@@ -3,6 +3,7 @@
 // and variable descriptions.
 #include "store_fixture.h"
 
+#include "gui/app.h"
 #include "gui/gui.h"
 #include "startup/startup.h"
 #include "store/store_internal.h"
@@ -445,13 +446,13 @@ TEST_F(DictionaryTest, EvaluateVarRunsOnlyForUndefinedValues)
 
 TEST(StoreLifeCycle, TheStartupCaseCarriesTheSettingsAndTheAuthor)
 {
-    AppSettingsRecord saved = AppSettings;
+    SettingsRecord saved = AppSettings;
     const char* savedUser = getenv("USER");
     std::string user = savedUser != nullptr ? savedUser : "";
     setenv("USER", "tester", 1);
-    snprintf(AppSettings.UserCaseDir, sizeof AppSettings.UserCaseDir, "/home/tester/Cases");
-    AppSettings.CompanyCaseDir[0] = '\0';
-    snprintf(AppSettings.DataBankDir, sizeof AppSettings.DataBankDir, "/srv/databank");
+    AppSettings.UserCaseDir = "/home/tester/Cases";
+    AppSettings.CompanyCaseDir.clear();
+    AppSettings.DataBankDir = "/srv/databank";
     CurrentFolderKind = 0;
 
     ASSERT_EQ(InitStore(), 0);

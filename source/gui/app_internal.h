@@ -1,0 +1,155 @@
+// Internals of the App layer shared by the files of source/gui (and its tests):
+// the platform table behind the user-facing App functions, the path-resource
+// table, the safe file writer and its fault-injection hooks.
+//
+// Platform table:  AppMessage / AppQuestion / AppSetWaitCursor / SetFontSetting
+//                  call through CurrentAppPlatform; HeadlessPlatform is the
+//                  default, the Qt side (app_qt.cpp) installs its own.
+// Safe writes:     every file the App layer writes goes to a temporary file made
+//                  with mkstemp in the target's folder and is renamed over the
+//                  old one; FileIo carries the system calls so that a test can
+//                  fail any one of them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdarg>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The half of the App layer that differs between a run with widgets and one
+// without. Every entry is set.
+struct AppPlatform {
+    // Takes down one level of the application's override cursor; true when it
+    // was the wait cursor.
+    bool (*releaseOverrideCursor)();
+    // Puts up the wait cursor (one level).
+    void (*setWaitCursor)();
+    // Shows the message box; returns false when this side has no boxes.
+    bool (*showMessage)(void* parent, const std::string& text);
+    // Asks with a box and returns an AppAnswer; ANSWER_NONE without boxes.
+    int (*askQuestion)(void* parent, int kind, const std::string& text);
+    // Applies the application-wide font.
+    void (*applyApplicationFont)(const std::string& family, int pointSize);
+    // True when this side can show boxes.
+    bool hasBoxes;
+};
+
+extern const AppPlatform HeadlessPlatform;
+extern const AppPlatform* CurrentAppPlatform;
+
+// Hands a text meant for the batch log to the installed sink at `level` during a
+// batch run (RunMode has RUN_BATCH); otherwise, or while no sink is installed,
+// writes it to stderr.
+void AppLogLine(int level, const std::string& text);
+
+// Formats printf arguments into a string of any length.
+std::string FormatText(const char* format, va_list args);
+
+// Answers a question of `kind` without asking (app_headless.cpp): the next
+// scripted answer when it is one of the kind's buttons, else the answer of the
+// escape button; logs the question and the answer with AppLogLine.
+int AnswerWithoutAsking(int kind, const std::string& text);
+
+// ---- path resources (app_resource.cpp) ----
+
+// One path resource: a single text or a list of folders.
+struct PathResource {
+    const char* name;
+    bool isList;
+    std::string value;                // single resources
+    std::vector<std::string> entries; // list resources
+};
+
+// The resource of that exact name, or null.
+PathResource* FindPathResource(std::string_view name);
+
+// The system's temporary folder: $TMPDIR when set, else /tmp.
+std::string SystemTempFolder();
+
+// The program's temporary folder: the first "TempPath" entry, else
+// SystemTempFolder().
+std::string TempFolder();
+
+// ---- safe file writing (app_file.cpp) ----
+
+// The system calls of the safe writer; tests replace them to inject faults.
+struct FileIoCalls {
+    int (*makeTemp)(char* pattern);                     // mkstemp
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+extern FileIoCalls FileIo;
+extern const FileIoCalls SystemFileIo;
+
+// Writes a file through a temporary file in its folder: Open makes the
+// temporary file, Write appends, Commit closes it and renames it over the
+// target. A writer destroyed without a successful Commit removes its temporary
+// file, so the target never holds a partial file.
+class SafeFileWriter {
+public:
+    SafeFileWriter() = default;
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    ~SafeFileWriter();
+
+    // Creates the temporary file beside `target` (a symbolic link is followed to
+    // the file it names); false when it cannot be created.
+    bool Open(const std::string& target);
+    // Appends bytes; false (and every later call fails) when a write fails.
+    bool Write(std::string_view bytes);
+    // Closes and renames the temporary file over the target; false on failure.
+    bool Commit();
+
+private:
+    std::string target_;
+    std::string tempPath_;
+    int fd_ = -1;
+    bool failed_ = false;
+    bool committed_ = false;
+};
+
+// Result of ReplaceFileContents.
+enum ReplaceResult : int {
+    REPLACE_DONE = 0,
+    REPLACE_NO_TEMP = 1,   // the temporary file could not be created
+    REPLACE_WRITE_FAILED = 2, // writing or renaming failed; target unchanged
+};
+
+// Replaces the file at `path` by `text` through SafeFileWriter.
+int ReplaceFileContents(const std::string& path, std::string_view text);
+
+// The lines of a text file without their line ends (LF or CRLF; a UTF-8 byte
+// order mark at the start is dropped); false when it cannot be opened.
+bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
+
+// `text` without white space at either end.
+std::string StripWhite(std::string_view text);
+
+// `text` with its ASCII letters in lower case.
+std::string Lowered(std::string text);
+
+// True when `path` names a folder (a symbolic link to one included).
+bool IsFolder(const std::string& path);
+
+// ---- settings and session (app_settings.cpp, app_session.cpp) ----
+
+// The folder of the user's korvanrc: $HOME, else the home folder of the user's
+// account; empty when neither is known.
+std::string UserSettingsFolder();
+
+// One action of the "Recent cases" menu.
+struct RecentCaseMenuEntry {
+    int command;      // 2147 + list position
+    std::string text; // the file name without its folder
+};
+
+// The actions of the "Recent cases" menu: one per list position whose file
+// exists, in list order.
+std::vector<RecentCaseMenuEntry> RecentCasesMenuEntries();
+
+constexpr int CMD_RECENT_CASE_FIRST = 2147;
+constexpr int CMD_CLEAR_RECENT_CASES = 2157;
+constexpr int RECENT_CASES_MAX = 10;

@@ -1,0 +1,102 @@
+// The Qt side of the App layer: message and question boxes, the override
+// cursor, the application font and the "Recent cases" menu.
+#include "gui/app.h"
+#include "gui/app_internal.h"
+#include "gui/app_qt.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+
+#include <cassert>
+
+QWidget* MainWindowWidget = nullptr;
+AppBoxHookFn AppBoxHook = nullptr;
+
+namespace {
+
+QWidget* BoxParent(void* parent)
+{
+    return parent ? static_cast<QWidget*>(parent) : MainWindowWidget;
+}
+
+void RunBox(QMessageBox& box)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    if (AppBoxHook)
+        AppBoxHook(&box);
+    box.exec();
+}
+
+bool QtReleaseOverrideCursor()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    if (!cursor)
+        return false;
+    bool wasWait = cursor->shape() == Qt::WaitCursor;
+    QGuiApplication::restoreOverrideCursor();
+    return wasWait;
+}
+
+void QtSetWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+bool QtShowMessage(void* parent, const std::string& text)
+{
+    QMessageBox box(QMessageBox::Information, QString(), QString::fromStdString(text),
+                    QMessageBox::Ok, BoxParent(parent));
+    RunBox(box);
+    return true;
+}
+
+int QtAskQuestion(void* parent, int kind, const std::string& text)
+{
+    static const QMessageBox::StandardButtons buttonsOfKind[] = {
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, // 0
+        QMessageBox::Yes | QMessageBox::No,                       // 1
+        QMessageBox::Ok | QMessageBox::Cancel,                    // 2
+        QMessageBox::Ok,                                          // any other
+    };
+    bool plain = kind >= 0 && kind <= 2;
+    QMessageBox box(plain ? QMessageBox::NoIcon : QMessageBox::Information, "Korvan",
+                    QString::fromStdString(text), buttonsOfKind[plain ? kind : 3], BoxParent(parent));
+    RunBox(box);
+    QAbstractButton* clicked = box.clickedButton();
+    return clicked ? AnswerFromButtonText(clicked->text().toStdString()) : ANSWER_NONE;
+}
+
+void QtApplyApplicationFont(const std::string& family, int pointSize)
+{
+    QApplication::setFont(QFont(QString::fromStdString(family), pointSize));
+}
+
+const AppPlatform QtPlatform = {
+    QtReleaseOverrideCursor, QtSetWaitCursor, QtShowMessage, QtAskQuestion, QtApplyApplicationFont, true,
+};
+
+} // namespace
+
+void AppUseQtPlatform()
+{
+    assert(qobject_cast<QApplication*>(QCoreApplication::instance()) && "AppUseQtPlatform needs a QApplication");
+    CurrentAppPlatform = &QtPlatform;
+}
+
+// provisional: plain actions carry their command number in their data until
+// the menu wrappers (kvAction, whose widget id is the command) exist.
+void FillRecentCasesMenu(void* menu)
+{
+    auto* recent = static_cast<QMenu*>(menu);
+    recent->clear();
+    for (const RecentCaseMenuEntry& entry : RecentCasesMenuEntries())
+        recent->addAction(QString::fromStdString(entry.text))->setData(entry.command);
+    recent->addSeparator();
+    recent->addAction("Clear recent cases")->setData(CMD_CLEAR_RECENT_CASES);
+}

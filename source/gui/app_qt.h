@@ -1,0 +1,17 @@
+// The Qt side of the App layer, for the Qt files of source/gui and their tests:
+// the default parent of boxes and the hook through which a test reaches a box
+// before it runs.
+#pragma once
+
+class QMessageBox;
+class QWidget;
+
+// The parent of message and question boxes asked for without one: the main
+// window once it is built, else null.
+extern QWidget* MainWindowWidget;
+
+// Called with every message or question box after it is set up and just before
+// it runs modally; null normally. A test installs one that records the box and
+// arranges for it to be closed, so that nothing waits for a person.
+using AppBoxHookFn = void (*)(QMessageBox* box);
+extern AppBoxHookFn AppBoxHook;

@@ -1,4 +1,0 @@
-// The process-wide settings record.
-#include "gui/gui.h"
-
-AppSettingsRecord AppSettings{};
