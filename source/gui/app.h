@@ -4,6 +4,8 @@
 // and a headless one in batch and service mode and in tests.
 #pragma once
 
+#include <cstdarg>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -25,6 +27,11 @@ void AppUseHeadlessPlatform();
 // ---------------------------------------------------------------------------
 // User messages and questions
 // ---------------------------------------------------------------------------
+
+// Formats printf arguments into a string of any length (empty when the format
+// produces nothing). The format must be the program's own, never a text read
+// from a file.
+std::string FormatText(const char* format, va_list args);
 
 // The diagnostic hook of the store's accessors: an empty function that ignores
 // its arguments. Failure paths format their message for it so that they stay

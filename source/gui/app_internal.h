@@ -44,9 +44,6 @@ extern const AppPlatform* CurrentAppPlatform;
 // writes it to stderr.
 void AppLogLine(int level, const std::string& text);
 
-// Formats printf arguments into a string of any length.
-std::string FormatText(const char* format, va_list args);
-
 // Answers a question of `kind` without asking (app_headless.cpp): the next
 // scripted answer when it is one of the kind's buttons, else the answer of the
 // escape button; logs the question and the answer with AppLogLine.

@@ -4,17 +4,16 @@
 
 #include <cmath>
 
+using matrix_detail::HasRows;
+using matrix_detail::IsCompleteSquare;
+using matrix_detail::RowsAreFinite;
+
 namespace {
 
 using cplx = std::complex<double>;
 
 constexpr cplx complexZero{0.0, 0.0};
 constexpr cplx complexOne{1.0, 0.0};
-
-bool HasRows(const ComplexDenseMatrix* m)
-{
-    return m != nullptr && m->row != nullptr;
-}
 
 bool IsZero(cplx z)
 {
@@ -29,34 +28,7 @@ cplx Divide(cplx a, cplx p)
     return {numerator.real() / norm, numerator.imag() / norm};
 }
 
-// True when A is a square matrix with a row table and every row.
-bool IsCompleteSquare(const ComplexDenseMatrix* A)
-{
-    if (!HasRows(A) || A->rows != A->cols) {
-        return false;
-    }
-    for (int i = 0; i < A->rows; ++i) {
-        if (A->row[i] == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
 
-// True when both parts of every element of the first n rows of B are finite.
-bool RowsAreFinite(const ComplexDenseMatrix* B, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (const cplx* r = B->row[i]) {
-            for (int k = 0; k < B->cols; ++k) {
-                if (!std::isfinite(r[k].real()) || !std::isfinite(r[k].imag())) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
 
 } // namespace
 

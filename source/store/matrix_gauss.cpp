@@ -5,38 +5,13 @@
 #include <cmath>
 
 using matrix_detail::HasRows;
+using matrix_detail::IsCompleteSquare;
+using matrix_detail::RowsAreFinite;
 using matrix_detail::RowAxpy;
 
 namespace {
 
-// True when A is a square matrix with a row table and every row.
-bool IsCompleteSquare(const DenseMatrix* A)
-{
-    if (!HasRows(A) || A->rows != A->cols) {
-        return false;
-    }
-    for (int i = 0; i < A->rows; ++i) {
-        if (A->row[i] == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
 
-// True when every element of the first n rows of B is finite.
-bool RowsAreFinite(const DenseMatrix* B, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (const double* r = B->row[i]) {
-            for (int k = 0; k < B->cols; ++k) {
-                if (!std::isfinite(r[k])) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
-}
 
 } // namespace
 

@@ -12,6 +12,9 @@
 
 #include "store/store.h"
 
+#include <cmath>
+#include <complex>
+
 namespace matrix_detail {
 
 // y[k] += a * x[k] for k < n, four elements per step. x and y do not overlap.
@@ -29,10 +32,46 @@ inline void RowAxpy(double a, const double* __restrict x, int n, double* __restr
     }
 }
 
-// True when m is a matrix with a row table.
-inline bool HasRows(const DenseMatrix* m)
+// True when m (a DenseMatrix or a ComplexDenseMatrix) has a row table.
+template <class Matrix>
+inline bool HasRows(const Matrix* m)
 {
     return m != nullptr && m->row != nullptr;
+}
+
+// True when A is a square matrix with a row table and every row.
+template <class Matrix>
+inline bool IsCompleteSquare(const Matrix* A)
+{
+    if (!HasRows(A) || A->rows != A->cols)
+        return false;
+    for (int i = 0; i < A->rows; ++i) {
+        if (A->row[i] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+inline bool IsFiniteElement(double x) { return std::isfinite(x); }
+inline bool IsFiniteElement(const std::complex<double>& z)
+{
+    return std::isfinite(z.real()) && std::isfinite(z.imag());
+}
+
+// True when every element of the first n rows of B is finite (missing rows
+// are skipped).
+template <class Matrix>
+inline bool RowsAreFinite(const Matrix* B, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (const auto* r = B->row[i]) {
+            for (int k = 0; k < B->cols; ++k) {
+                if (!IsFiniteElement(r[k]))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace matrix_detail

@@ -51,24 +51,11 @@ static_assert(DefaultTextsInTableOrder(), "txi_texts.def follows the order of tx
 // The overflow text handed out by GetTxiText; rewritten by the next overflow.
 std::string OverflowText;
 
-std::string VFormat(const char* format, va_list args)
-{
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<size_t>(length), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
-
 __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = VFormat(format, args);
+    std::string text = FormatText(format, args);
     va_end(args);
     return text;
 }
@@ -330,7 +317,7 @@ std::string FormatTxiText(int index, ...)
     const char* format = GetTxiText(index);
     va_list args;
     va_start(args, index);
-    std::string text = VFormat(format, args);
+    std::string text = FormatText(format, args);
     va_end(args);
     return text;
 }
