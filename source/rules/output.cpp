@@ -1,6 +1,7 @@
 // Routing of the rule engine's output to the program: a router of the engine
 // takes its standard output and message channels and hands complete lines to
-// the sink that start-up connects (stderr until then).
+// the sink that start-up connects (stderr until then); its standard input is
+// empty.
 #include "rules/rules.h"
 #include "rules/rules_internal.h"
 
@@ -37,20 +38,21 @@ namespace {
 ScriptOutputSink ClipsSink = WriteOutputLineToStderr;
 OutputLineBuffer ClipsOutput;
 
-// The logical names the router takes: "t" and the engine's standard output,
-// prompt, display, dialog, error, warning and trace channels. Input and the
+// The logical names the router takes: "t" and the engine's standard input,
+// output, prompt, display, dialog, error, warning and trace channels. The
 // files a rule opens stay with the engine's own routers.
 constexpr std::string_view RoutedNames[] = {
-    "t", STDOUT, WPROMPT, WDISPLAY, WDIALOG, WERROR, WWARNING, WTRACE,
+    "t", STDIN, STDOUT, WPROMPT, WDISPLAY, WDIALOG, WERROR, WWARNING, WTRACE,
 };
 
-constexpr char RouterName[] = "korvan-output";
+constexpr char RouterName[] = "korvan-console";
 
-// Above the engine's standard router (0); the dribble router (40) still sees
-// the output first.
-constexpr int RouterPriority = 30;
+// Above the engine's file router (0), which would use the process's own
+// streams; below its batch (20) and dribble (40) routers, which pass the text
+// on.
+constexpr int RouterPriority = 10;
 
-int QueryOutputRouter(void*, const char* logicalName)
+int QueryConsoleRouter(void*, const char* logicalName)
 {
     for (std::string_view name : RoutedNames)
         if (name == logicalName)
@@ -72,15 +74,26 @@ void GuardEngineCallback(Body&& body) noexcept
     }
 }
 
-int PrintToOutputRouter(void*, const char*, const char* text)
+int PrintToConsoleRouter(void*, const char*, const char* text)
 {
     GuardEngineCallback([text] { ClipsOutput.Append(text, ClipsSink); });
     return TRUE;
 }
 
+// The standard input is empty: no rule waits for a person, (read) gives EOF.
+int GetcFromConsoleRouter(void*, const char*)
+{
+    return EOF;
+}
+
+int UngetcToConsoleRouter(void*, int character, const char*)
+{
+    return character;
+}
+
 // The engine's exit command ends the process; the last unfinished line is
 // handed on first.
-int ExitOutputRouter(void*, int)
+int ExitConsoleRouter(void*, int)
 {
     GuardEngineCallback([] { ClipsOutput.Flush(ClipsSink); });
     return TRUE;
@@ -100,8 +113,9 @@ void FlushClipsOutput()
 
 int InstallClipsRouter(void* environment)
 {
-    return EnvAddRouter(environment, RouterName, RouterPriority, QueryOutputRouter,
-                        PrintToOutputRouter, nullptr, nullptr, ExitOutputRouter)
+    return EnvAddRouter(environment, RouterName, RouterPriority, QueryConsoleRouter,
+                        PrintToConsoleRouter, GetcFromConsoleRouter, UngetcToConsoleRouter,
+                        ExitConsoleRouter)
                ? 1
                : 0;
 }

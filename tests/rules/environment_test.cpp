@@ -115,6 +115,14 @@ TEST_F(ClipsBatchTest, ResetKeepsConstructsAndClearRemovesThem)
     EXPECT_FALSE(CapturedLines().empty()) << "calling a cleared function is an engine error";
 }
 
+TEST_F(ClipsBatchTest, StandardInputIsEmptySoNothingWaits)
+{
+    EXPECT_EQ(RunBatchText("(printout t \"read \" (read) crlf)\n"
+                           "(printout t \"readline \" (readline) crlf)\n"),
+              1);
+    EXPECT_EQ(CapturedLines(), (std::vector<std::string>{"read EOF", "readline EOF"}));
+}
+
 TEST(ClipsOutputSink, NullRestoresStderr)
 {
     TempFolder folder;
