@@ -37,8 +37,8 @@ PyObject* KorvanVersion(PyObject*, PyObject*)
 // The module's functions, closed by a row with a null name. The families of
 // module functions add their rows here.
 PyMethodDef KorvanMethods[] = {
-    {"korvanOutput", PyMethod<KorvanOutput>, METH_VARARGS, "Korvan output function"},
-    {"KorvanVersion", PyMethod<KorvanVersion>, METH_NOARGS, "Korvan version."},
+    {"korvanOutput", KorvanMethod<KorvanOutput>, METH_VARARGS, "Korvan output function"},
+    {"KorvanVersion", KorvanMethod<KorvanVersion>, METH_NOARGS, "Korvan version."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -25,8 +25,13 @@ void SetPythonPathSource(FolderEntrySource source);
 // `applicationFolder` after it, skips the `site` module, and routes sys.stdout
 // and sys.stderr to the sink. Returns 0 on success, also when the interpreter
 // is already running. Returns 1 and sets `reason` when the interpreter cannot
-// start (its start-up status is checked; nothing aborts the process) or when it
-// was shut down before: it cannot be started twice in one process.
+// start (its start-up status is checked; nothing aborts the process), when a
+// start failed before or when it was shut down: it starts at most once per
+// process. Returns 1 with the traceback in `reason` when it started but the
+// module korvan or the writers could not be set up; it then stays running.
+// The module korvan is created here (the writers import it), so the rule-file
+// folders should be connected first: their variable.clp gives the scripts the
+// rule-engine globals it defines.
 int InitPython(const char* applicationFolder, std::string& reason);
 
 // 1 while the interpreter runs (after InitPython succeeded and before

@@ -84,7 +84,7 @@ PyObject* PyBoundary(Body&& body) noexcept
 // The method-table entry of the module function `Function` (positional
 // arguments): every call goes through PyBoundary.
 template <PyObject* (*Function)(PyObject* self, PyObject* args)>
-PyObject* PyMethod(PyObject* self, PyObject* args) noexcept
+PyObject* KorvanMethod(PyObject* self, PyObject* args) noexcept
 {
     return PyBoundary([&] { return Function(self, args); });
 }
