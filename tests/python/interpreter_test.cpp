@@ -178,7 +178,7 @@ TEST_F(PythonTest, OutputIsAssembledIntoWholeLines)
                                         "unfinished"}));
 }
 
-TEST_F(PythonTest, WarningsAndUncaughtTextOnStderrReachTheSink)
+TEST_F(PythonTest, WarningsOnStderrReachTheSink)
 {
     EXPECT_EQ(Printed("warn.py", "import warnings\n"
                                  "warnings.warn('careful', UserWarning)\n"),
