@@ -1,0 +1,113 @@
+// What the files of source/python share: owned references, the interpreter
+// lock held by RAII, and the one boundary through which C++ failures reach
+// Python as exceptions.
+//
+// Every function the interpreter calls (module functions, object slots, the
+// module's initialisation) runs its body inside PyBoundary, so that no C++
+// exception ever crosses the interpreter's C frames. Bodies report a failure by
+// throwing PyException (korvan.error unless another type is given) or, after a
+// call of the interpreter that set its own exception, PyErrorAlreadySet.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// An owned reference to a Python object, released when it goes.
+struct PyDecRef {
+    void operator()(PyObject* object) const noexcept { Py_XDECREF(object); }
+};
+using PyRef = std::unique_ptr<PyObject, PyDecRef>;
+
+// Holds the interpreter lock from construction to destruction, on whichever
+// thread state the calling thread has. C++ code entering the interpreter from
+// outside (batch runs, rule functions, analyses) takes one first.
+class PyGILStateLocker {
+public:
+    PyGILStateLocker() : state_(PyGILState_Ensure()) {}
+    ~PyGILStateLocker() { PyGILState_Release(state_); }
+    PyGILStateLocker(const PyGILStateLocker&) = delete;
+    PyGILStateLocker& operator=(const PyGILStateLocker&) = delete;
+
+private:
+    PyGILState_STATE state_;
+};
+
+// A failure that reaches the script as an exception of `type` (korvan.error
+// when null) carrying the message.
+class PyException : public std::runtime_error {
+public:
+    explicit PyException(const std::string& message, PyObject* type = nullptr)
+        : std::runtime_error(message), type_(type)
+    {
+    }
+    PyObject* type() const { return type_; }
+
+private:
+    PyObject* type_;
+};
+
+// Thrown after a call of the interpreter failed and set its own exception.
+struct PyErrorAlreadySet {};
+
+// Returns `object`; throws PyErrorAlreadySet when it is null.
+inline PyObject* PyCheck(PyObject* object)
+{
+    if (!object)
+        throw PyErrorAlreadySet{};
+    return object;
+}
+
+// Turns the C++ exception being handled into the interpreter's error
+// indicator: PyException as its type and message, PyErrorAlreadySet as the
+// exception already set, std::bad_alloc as MemoryError, anything else as
+// korvan.error. Call it only inside a catch block.
+void SetPythonErrorFromCurrentException() noexcept;
+
+// Runs `body`, which returns a new reference or null with an exception set; a
+// C++ exception becomes a Python exception and the result null.
+template <class Body>
+PyObject* PyBoundary(Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        SetPythonErrorFromCurrentException();
+        return nullptr;
+    }
+}
+
+// The method-table entry of the module function `Function` (positional
+// arguments): every call goes through PyBoundary.
+template <PyObject* (*Function)(PyObject* self, PyObject* args)>
+PyObject* KorvanMethod(PyObject* self, PyObject* args) noexcept
+{
+    return PyBoundary([&] { return Function(self, args); });
+}
+
+// The exception object korvan.error; PyExc_RuntimeError until the module is
+// created.
+PyObject* KorvanError();
+
+// The initialisation function of the built-in module `korvan`, called by the
+// interpreter at the first import: the module, or null with an exception set.
+PyObject* PyInit_Korvan();
+
+// Drops the references the module keeps for the whole run; the interpreter's
+// finalisation then frees the objects.
+void ReleaseKorvanModuleObjects();
+
+// The UTF-8 text of the str `text`; characters that do not encode appear as
+// backslash escapes.
+std::string TextOf(PyObject* text);
+
+// Adds `text` to the pending output of scripts; each line it completes goes to
+// the sink.
+void AppendPythonOutput(std::string_view text);
+
+// Hands the pending unfinished output line, if any, to the sink.
+void FlushPythonOutput();

@@ -1,0 +1,138 @@
+// The rule engine: the one CLIPS environment of the process, the routing of its
+// output, rule files loaded from the rule-file folders, batches of engine
+// commands, and the registration of the program's rule functions.
+//
+// This is the public header of source/rules; it never exposes the engine's own
+// headers. Everything here runs on the GUI thread.
+#pragma once
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The program version text: rule files, case files, the batch log and result
+// pages carry it, and the version line of variable.clp is compared with it.
+inline constexpr char ProgramVersionText[] = "2020.0.0.22";
+
+// ---------------------------------------------------------------------------
+// Connections start-up makes
+// ---------------------------------------------------------------------------
+
+// Receives one complete line of script or engine output, without its newline.
+// The text is never a format. Start-up connects the sinks of the rule engine
+// and of the Python interpreter to the batch log.
+using ScriptOutputSink = void (*)(const char* line);
+
+// The default sink: writes the line and a newline to stderr.
+void WriteOutputLineToStderr(const char* line);
+
+// Gathers output that arrives in pieces (a print writes its parts and its
+// newline separately) and hands every complete line to a sink.
+class OutputLineBuffer {
+public:
+    // Appends `text`; each line it completes goes to `sink` without its
+    // newline, in order. A line of any length is handed on whole.
+    void Append(std::string_view text, ScriptOutputSink sink);
+
+    // Hands the unfinished line, when there is one, to `sink`.
+    void Flush(ScriptOutputSink sink);
+
+private:
+    std::string pending_;
+};
+
+// Sends the engine's output lines (printouts, the engine's own warnings and
+// error messages) to `sink`; null restores WriteOutputLineToStderr.
+void SetClipsOutputSink(ScriptOutputSink sink);
+
+// Entry `index` (0 first) of a list of folders, or nothing past the last entry.
+// Start-up connects this to the path resource "ClipsPath" of the settings.
+using FolderEntrySource = std::optional<std::string> (*)(int index);
+
+// The entries of `source` from index 0 up to the first index that gives
+// nothing; none for a null source.
+std::vector<std::string> FolderEntries(FolderEntrySource source);
+
+// Makes `source` the list of rule-file folders searched by LoadClipsFile,
+// LoadFromClipsPath and FindClipsFile; null (the default) means no folder.
+void SetClipsPathSource(FolderEntrySource source);
+
+// ---------------------------------------------------------------------------
+// The environment
+// ---------------------------------------------------------------------------
+
+// Creates the engine environment when there is none: routes its output to the
+// sink and registers the program's rule functions. Returns 0 on success, also
+// when the environment already exists; returns 1 when the engine cannot create
+// one (nothing is created).
+int CreateClipsEnvironment();
+
+// The engine environment, or null before CreateClipsEnvironment succeeded. It
+// lives until the process ends. Rule functions and the Python module use it.
+void* GetClipsEnvironment();
+
+// Removes every construct and fact from the environment (the engine's clear).
+// Does nothing without an environment.
+void ClearClipsEnvironment();
+
+// Resets the environment: removes the facts and instances, keeps the loaded
+// constructs. Does nothing without an environment.
+void ResetClipsEnvironment();
+
+// Defines the program's rule functions in the environment, table row by table
+// row; registering again replaces the earlier definitions and adds none. Called
+// when the environment is created, again by start-up once the store and the
+// help topics exist, and by the batch command that re-initialises the engine.
+// Does nothing without an environment.
+void RegisterClipsFunctions();
+
+// ---------------------------------------------------------------------------
+// Batches of engine commands and rule files
+// ---------------------------------------------------------------------------
+
+// Runs the file at `path` as a batch of engine commands; the engine's output
+// reaches the sink line by line, its last unfinished line included. Returns 1
+// when the file was opened and its commands executed (an engine error inside a
+// command is engine output, not a failure). Returns 0 and sets `reason` (one
+// line naming the file) when there is no environment or the file cannot be
+// opened; nothing ran.
+int RunClipsBatchFile(const char* path, std::string& reason);
+
+// Loads the rule file `name` (a bare file name) from the first rule-file folder
+// that holds it, once per name per process. Returns 1 when it loaded without
+// errors or when the name was requested before (even if that load failed);
+// -1 when the last folder tried held the file but the engine reported errors
+// ("Error loading clips file '%s'" for each such folder); 0 when no folder held
+// it ("Error opening Clips file '%s'"). A name whose only ".bat" is its end runs
+// as a batch of engine commands instead. Loading "variable.clp" (any case)
+// first compares its version line with ProgramVersionText and warns on a
+// mismatch ("Variable.clp ( %s ) not in synch. with current version: %s"); the
+// load goes on. Messages go through AppMessage.
+int LoadClipsFile(const char* name);
+
+// Loads the optional rule file `name` from each rule-file folder in turn and
+// returns 1 at the first load without errors, else 0. No message, no version
+// check, no once-per-name rule: every call loads the file again.
+int LoadFromClipsPath(const char* name);
+
+// Loads the general rule files in their fixed order. Returns 0 after the
+// message "Error initializing Clips..." naming the rule-file folders when the
+// first of them, "dedu_ocl.clp", is in no folder (nothing else is loaded);
+// returns 1 otherwise, whatever the later files gave.
+int LoadGeneralRuleFiles();
+
+// Reads the lines of a variable.clp and compares its version with
+// ProgramVersionText: in each line holding the word "version", the first run of
+// digits and points after that word is the version read. Returns 1 at the first
+// version read that ProgramVersionText contains, else 0 (also for a file
+// without a version line). Lines of any length are read whole.
+int CheckVariableClpVersion(std::istream& file);
+
+// The last version CheckVariableClpVersion read; empty when none was read.
+const std::string& VariableClpVersionRead();
+
+// The full path of `name` in the first rule-file folder where it opens for
+// reading; empty when none holds it.
+std::string FindClipsFile(const char* name);
