@@ -39,3 +39,47 @@ void CancelAnalysisRun();
 // provisional: the text is shown nowhere yet; the dialog's progress label (with
 // the growing row of dots and the cancel text) comes with the GUI.
 void ShowAnalysisProgress(const char* text);
+
+// ---------------------------------------------------------------------------
+// Shared selection lists (selection.cpp) and the case environment
+// (environment.cpp)
+// ---------------------------------------------------------------------------
+
+struct Array;
+
+// The shared selection lists of the analysis specification dialogs: one handle
+// Array of selected items per kind of object (beams and beam loads share one),
+// the fraction and directionality values of the micromechanics analysis
+// (double Arrays, percent) and the value list (double Array; its first value
+// is the angle theta of a carpet plot). A list is null until the analysis
+// set-up first needs it; the store's GetTypeSelectionList reads the per-type
+// lists.
+// provisional: the lists are only declared here; the analysis set-up that
+// creates, fills, clears and frees them, and the pre-run copies of the item,
+// load and ply lists with SaveAnalysisSelection and RestoreAnalysisSelection,
+// come with the analysis specification dialogs.
+struct AnalysisSelectionLists {
+    Array* fibers;
+    Array* matrices;
+    Array* joints;
+    Array* jointLoads;
+    Array* mechanicalJoints;
+    Array* plies;
+    Array* laminates;
+    Array* loadings;
+    Array* beams; // beams and beam loads
+    Array* plates;
+    Array* plateLoads;
+    Array* crossSections;
+    Array* feImports;
+    Array* fractions;
+    Array* directionalities;
+    Array* values;
+};
+extern AnalysisSelectionLists AnalysisSelection;
+
+// Returns 1 when the current case's VRC_Env_Temp_top differs from
+// VRC_Env_Temp_bottom or VRC_Env_Moist_top from VRC_Env_Moist_bottom (exact
+// comparison; two undefined values are equal), else 0. Without a current case
+// every value reads as 0, so the answer is 0.
+int IsEnvironmentDistributed();

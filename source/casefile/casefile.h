@@ -96,3 +96,38 @@ extern const ObjectIdentity ObjectIdentityTable[];
 // The laminate list types IT_THETA_LAMINATE, IT_P_LAMINATE and IT_MS_LAMINATE
 // take the row of IT_LAMINATE.
 const ObjectIdentity* FindObjectIdentity(int itemType);
+
+// ---------------------------------------------------------------------------
+// Item information texts (iteminfo.cpp)
+// ---------------------------------------------------------------------------
+
+#include "store/store.h"
+
+#include <cstddef>
+
+// Writes the information text of a plate into the buffer of size bytes (cut to
+// fit): "%s%s%s%s%s;%s" with the code texts of VRT_edge_left, VRT_edge_up,
+// VRT_edge_right and VRT_edge_down, ";Stiffened" when VRT_Stiffener is set, and
+// the laminate class text (VRL_LaminateClass) of the laminate named by VRT_Lam
+// in the plate's case (empty when there is none). The text is empty for a null
+// item, an item that is not a plate, or a plate whose VRT_Lam is empty.
+// provisional: the laminate class is read as stored; the laminate-class getter
+// that derives it from the lay-up comes with the laminate evaluators.
+void FormatPanelInfoText(Handle plate, char* text, size_t size);
+
+// Appends the kinds of a plate load, by the bits of its VRTL_Type (1 "Point
+// load", 2 "Line load, x-dir", 4 "Line load, y-dir", 8 "Pressure load"), joined
+// by ";", to the zero-terminated text in the buffer of size bytes (cut to fit).
+// Nothing is appended for a null item or one that is not a plate load.
+void AppendPlateLoadKindsText(char* text, size_t size, Handle plateLoad);
+
+// ---------------------------------------------------------------------------
+// Opening a case named at start-up (opencase.cpp)
+// ---------------------------------------------------------------------------
+
+// Opens the case file StartCasePath (startup/startup.h): a new case item with
+// the file's folder, name and time, read from the file; "Failed to open
+// casefile '%s'" through AppMessage when the read fails.
+// provisional: the case-file reader comes with the case files; until then the
+// read always fails with that message and no case is added.
+void OpenCaseFromPath();

@@ -1,9 +1,15 @@
 // Cases and current items: the list of cases, the current case, the current
-// item of every type kept in each case's VRC_CurrentItemList, and the rules by
-// which making an item current forgets the current items below it.
+// item of every type kept in each case's VRC_CurrentItemList, the rules by
+// which making an item current forgets the current items below it, and the
+// counting, enumeration and selection of the items of a type.
 #include "store/store_internal.h"
 
+#include "analysis/analysis.h"
+#include "casefile/casefile.h"
+#include "gui/app.h"
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 Handle CaseList = nullptr;
@@ -23,6 +29,63 @@ bool IsValidType(int type)
 void SetStressParent(int type)
 {
     ItemTypes[IT_STRESS].parentType = type;
+}
+
+// The first item that a walk over the items of a type starts from: the head of
+// the list of cases, or the first child of the current parent item; null
+// without one.
+Handle FirstCandidate(int type)
+{
+    if (type == IT_CASE)
+        return CaseList;
+    Handle parent = CurrentParentOf(type);
+    return parent != nullptr ? parent->child : nullptr;
+}
+
+// Calls the function on every item of the type in order (the listed cases, or
+// the children of the type under the current parent item) until it returns
+// true; returns that item, or null.
+template <typename Function>
+Handle FindOfType(int type, Function function)
+{
+    if (!IsValidType(type))
+        return nullptr;
+    for (Handle item = FirstCandidate(type); item != nullptr; item = item->next)
+        if (item->type == type && function(item))
+            return item;
+    return nullptr;
+}
+
+// The n-th listed case, or null (after "pCaseList overflow" to the user) past
+// the end.
+Handle ListedCaseOrOverflow(int n)
+{
+    Handle caseItem = GetNthItem(n, IT_CASE);
+    if (caseItem == nullptr)
+        AppMessage(nullptr, "pCaseList overflow");
+    return caseItem;
+}
+
+// The selection list cell of a type in the analysis set-up's lists, or null.
+Array** SelectionListCell(int type)
+{
+    switch (type) {
+    case IT_FIBER: return &AnalysisSelection.fibers;
+    case IT_MATRIX: return &AnalysisSelection.matrices;
+    case IT_JOINT: return &AnalysisSelection.joints;
+    case IT_JOINTLOAD: return &AnalysisSelection.jointLoads;
+    case IT_MJOINT: return &AnalysisSelection.mechanicalJoints;
+    case IT_PLY: return &AnalysisSelection.plies;
+    case IT_LAMINATE: return &AnalysisSelection.laminates;
+    case IT_LOADING: return &AnalysisSelection.loadings;
+    case IT_BEAM:
+    case IT_BEAMLOAD: return &AnalysisSelection.beams;
+    case IT_PLATE: return &AnalysisSelection.plates;
+    case IT_PLATELOAD: return &AnalysisSelection.plateLoads;
+    case IT_CROSSEC: return &AnalysisSelection.crossSections;
+    case IT_FEIMPORT: return &AnalysisSelection.feImports;
+    default: return nullptr;
+    }
 }
 
 } // namespace
@@ -166,4 +229,97 @@ void ClearCurrentInSubtree(Handle item)
         ClearCurrentInSubtree(child);
     if (CurrentItemOf(item->type) == item)
         ClearCurrentItem(item->type);
+}
+
+Handle SetItemByHandle(Handle item)
+{
+    if (item == nullptr)
+        StoreDiagnosticHook(nullptr, "SetItemByHandle: NULL handle");
+    SetCurrentItem(item);
+    return item;
+}
+
+Handle SetItemByName(int type, const char* name)
+{
+    const ObjectIdentity* identity = FindObjectIdentity(type);
+    int nameVar = identity != nullptr ? identity->nameVar : NO_IDENT_VAR;
+    if (type != IT_CASE && CurrentParentOf(type) == nullptr)
+        return nullptr;
+    Handle found = FindOfType(type, [name, nameVar](Handle item) {
+        const char* itemName = nameVar != NO_IDENT_VAR ? ItemText(item, nameVar) : nullptr;
+        return name != nullptr && itemName != nullptr && strcmp(itemName, name) == 0;
+    });
+    if (found != nullptr)
+        SetCurrentItem(found);
+    else if (type != IT_CASE)
+        StoreDiagnosticHook(nullptr, "SetItemByName: Invalid item name");
+    return found;
+}
+
+Handle SetNthItem(int type, int n)
+{
+    Handle item = type == IT_CASE ? ListedCaseOrOverflow(n) : GetNthItem(n, type);
+    SetCurrentItem(item);
+    return item;
+}
+
+Handle SetNthCase(int n)
+{
+    Handle caseItem = ListedCaseOrOverflow(n);
+    SetCurrentItemOnly(caseItem);
+    return caseItem;
+}
+
+int GetItemCount(int type)
+{
+    int count = 0;
+    FindOfType(type, [&count](Handle) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+Handle GetNthItem(int n, int type)
+{
+    if (n < 0)
+        return nullptr;
+    int index = 0;
+    return FindOfType(type, [&index, n](Handle) { return index++ == n; });
+}
+
+int GetItemIndex(Handle item)
+{
+    if (item == nullptr)
+        return -1;
+    Handle first = item->type == IT_CASE ? CaseList : item->parent != nullptr ? item->parent->child : nullptr;
+    int index = 0;
+    for (Handle sibling = first; sibling != nullptr; sibling = sibling->next) {
+        if (sibling == item)
+            return index;
+        if (sibling->type == item->type)
+            ++index;
+    }
+    return -1;
+}
+
+Array* GetTypeSelectionList(int type)
+{
+    Array** cell = SelectionListCell(type);
+    return cell != nullptr ? *cell : nullptr;
+}
+
+int AutoSelectSingleItem(int type)
+{
+    Array* list = GetTypeSelectionList(type);
+    if (list == nullptr || list->count != 0 || GetItemCount(type) != 1)
+        return 0;
+    return SetHandleArrayElem(0, list, GetNthItem(0, type));
+}
+
+void SelectFirstObjects()
+{
+    for (int type : {IT_PLY, IT_LAMINATE, IT_LOADING, IT_FIBER, IT_MATRIX, IT_PLATE, IT_PLATELOAD, IT_BEAM,
+                     IT_CROSSEC, IT_BEAMLOAD, IT_FEIMPORT, IT_JOINT, IT_MJOINT, IT_JOINTLOAD})
+        SetCurrentItem(GetNthItem(0, type));
 }

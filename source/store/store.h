@@ -610,6 +610,211 @@ void FreeStore();
 // The current folder kind: 0 general folder, 1 company folder, 2 user folder.
 extern int CurrentFolderKind;
 
+// ---- variable accessors (accessors.cpp) ----
+//
+// Every read and write of item data goes through these, by variable number:
+// on the current item of the variable's owner type (the current family) or on a
+// given item (the GetItem/SetItem family). None of them stops the caller: a
+// failure goes to the diagnostic hook and the accessor falls back. Common rules:
+// - An unknown number is reported by the row lookup; a variable of a storage
+//   kind the accessor does not serve is reported as "<accessor>: <var> is of
+//   storage kind <k>", and an item of another type than the variable's owner as
+//   "<accessor>: <var> is not a variable of <type>". All fall back.
+// - Without a current item (current family) or for a null item (item family)
+//   getters return their fall-back and setters change nothing; the accessors
+//   that report it do so as "<accessor>: <var> uninitialized".
+// - "callback" accessors take the address from the row's getter (reads) or
+//   setter (writes) when it has one and it answers, else item + place; "direct"
+//   accessors always use item + place.
+// - Table getters report a position outside 0 to count - 1 as "Table %s index
+//   out of range (%d/%d): %d" (name, count - 1, capacity - 1, position) and fall
+//   back. Table setters grow the table by the Array growth rule and raise the
+//   count to position + 1; they store nothing for a negative position.
+// - Text setters store a copy and free the text they replace. Text getters
+//   return the stored pointer, which belongs to the item (a text never set is
+//   null), or NullText as fall-back.
+// No accessor runs an evaluator: EvaluateVar does that for the callers that
+// want derived values.
+
+// Current family. Fall-backs: 0.0, 0, NullText, null. Reports: GetDoubleVar,
+// GetIntVar, GetStringVar, GetTimeVar, GetTimeStr, GetTblCount, GetDoubleTblVar,
+// GetIntTblVar, GetStrTblVar, SetIntVar, SetHandleVar, SetStringVar, SetTimeVar
+// report a missing current item under their own name; GetVarAddress reports it
+// as "GetIntVar: %s uninitialized"; the others are silent about it.
+
+// A double (or a matrix-element alias), through the getter callback; 0.0.
+double GetDoubleVar(int var);
+// An int, through the getter callback; 0.
+int GetIntVar(int var);
+// A text, through the getter callback; NullText without a current item.
+const char* GetStringVar(int var);
+// A time in seconds since 1970, direct; 0.
+int64_t GetTimeVar(int var);
+// The time as local asctime text without its newline, direct, in a buffer of
+// the calling thread that the next GetTimeStr or GetItemTimeStr overwrites;
+// NullText without a current item or for a time that cannot be converted.
+const char* GetTimeStr(int var);
+// The element count of a table of any kind, through the getter callback; 0.
+int GetTblCount(int var);
+// An element of a double table, through the getter callback; 0.0.
+double GetDoubleTblVar(int var, int position);
+// An element of an int table, through the getter callback; 0.
+int GetIntTblVar(int var, int position);
+// An element of a handle table, through the getter callback; null. A handle
+// does not fit an int on 64-bit Linux, so this is the handle half of
+// GetIntTblVar, and it reports a missing current item as "GetIntTblVar: %s
+// uninitialized".
+Handle GetHandleTblVar(int var, int position);
+// An element of a text table, through the getter callback; NullText (a null
+// element comes back as null).
+const char* GetStrTblVar(int var, int position);
+// The address of the value in the current item (any kind), direct; null.
+void* GetVarAddress(int var);
+
+// Setters on the current item; nothing changes on any failure.
+// A double or alias, through the setter callback.
+void SetDoubleVar(int var, double value);
+// An int, through the setter callback.
+void SetIntVar(int var, int value);
+// A handle, direct.
+void SetHandleVar(int var, Handle handle);
+// A copy of the text (null stores null), through the setter callback; the old
+// text is freed.
+void SetStringVar(int var, const char* text);
+// A time in seconds since 1970, direct.
+void SetTimeVar(int var, int64_t seconds);
+// An element of a double table, through the setter callback, growing it.
+void SetDoubleTblVar(int var, int position, double value);
+// An element of an int table, through the setter callback, growing it.
+void SetIntTblVar(int var, int position, int value);
+// An element of a handle table, through the setter callback, growing it (the
+// handle half of SetIntTblVar).
+void SetHandleTblVar(int var, int position, Handle handle);
+// A copy of the text (null for null) as an element of a text table, through
+// the setter callback, growing it; the old element is freed.
+void SetStrTblVar(int var, int position, const char* text);
+// Empties a table of any kind with ClearArray (buffer and capacity stay),
+// direct.
+void ClearTblVar(int var);
+
+// Item family. Fall-backs: 0.0, 0, null, NullText, and DBL_MAX for the double
+// table getters. Reports of a null item: GetItemStringVar, GetItemTblCount,
+// GetItemDoubleTblVar, GetItemIntTblVar, GetItemHandleTblVar,
+// GetItemLongTblVar, GetItemStrTblVar, SetItemHandleVar and the three deleters
+// (as "DeleteItemTblVar") under their names, GetItemTimeStr as "GetTimeStr";
+// the others are silent about it.
+
+// A double or alias of the item, through the getter callback; 0.0.
+double GetItemDoubleVar(int var, Handle item);
+// The same read at item + place; 0.0.
+double GetItemDoubleVarDirect(int var, Handle item);
+// An int of the item, through the getter callback; 0.
+int GetItemIntVar(Handle item, int var);
+// A handle of the item, direct; null.
+Handle GetItemPtrVar(int var, Handle item);
+// A text of the item, through the getter callback; NullText for a null item.
+const char* GetItemStringVar(int var, Handle item);
+// A time of the item, direct; 0.
+int64_t GetItemTimeVar(int var, Handle item);
+// As GetTimeStr, for the item; NullText.
+const char* GetItemTimeStr(int var, Handle item);
+// The address of the value in the item (any kind), through the getter
+// callback; null for a null item or an unknown variable.
+void* GetItemVarAddress(int var, Handle item);
+// item + place (any kind), direct; null.
+void* GetItemVarPtr(int var, Handle item);
+// The element count of a table of any kind: through the getter callback, or
+// direct; 0.
+int GetItemTblCount(int var, Handle item);
+int GetItemTblCountDirect(int var, Handle item);
+// An element of a double table: through the getter callback, or direct;
+// DBL_MAX for a null item or a position out of range.
+double GetItemDoubleTblVar(int var, Handle item, int position);
+double GetItemDoubleTblVarDirect(int var, Handle item, int position);
+// An element of an int table: through the getter callback, or direct; 0.
+int GetItemIntTblVar(int var, Handle item, int position);
+int GetItemIntTblVarDirect(int var, Handle item, int position);
+// An element of a handle table, direct; null.
+Handle GetItemHandleTblVar(int var, Handle item, int position);
+// An element of a long table, direct; 0.
+int32_t GetItemLongTblVar(int var, Handle item, int position);
+// An element of a text table: through the getter callback, or direct;
+// NullText (a null element comes back as null).
+const char* GetItemStrTblVar(int var, Handle item, int position);
+const char* GetItemStrTblVarDirect(int var, Handle item, int position);
+
+// Setters on a given item; nothing changes on any failure.
+// A double or alias: through the setter callback, or direct.
+void SetItemDoubleVar(double value, int var, Handle item);
+void SetItemDoubleVarDirect(double value, int var, Handle item);
+// An int, through the setter callback.
+void SetItemIntVar(int var, int value, Handle item);
+// A handle, direct.
+void SetItemHandleVar(int var, Handle item, Handle handle);
+// Through the setter callback: a non-null text is stored as a copy, the old
+// text is freed and null comes back. A null text empties the variable without
+// freeing the old text and returns it: the caller then owns it and frees it
+// with free(). Null on any failure.
+char* SetItemStringVar(int var, Handle item, const char* text);
+// A time in seconds since 1970, direct.
+void SetItemTimeVar(int var, Handle item, int64_t seconds);
+// An element of a double table, through the setter callback, growing it.
+void SetItemDoubleTblVar(int position, double value, int var, Handle item);
+// An element of an int table: through the setter callback, or direct; growing.
+void SetItemIntTblVar(int var, int position, Handle item, int value);
+void SetItemIntTblVarDirect(int var, Handle item, int position, int value);
+// An element of a handle table, direct, growing it.
+void SetItemHandleTblVar(int var, int position, Handle item, Handle handle);
+// A copy of the text (null for null) as an element of a text table, through the
+// setter callback, growing it; the old element is freed.
+void SetItemStrTblVar(int var, Handle item, int position, const char* text);
+// Empties a table of any kind with ClearArray, through the setter callback.
+void ClearItemTblVar(int var, Handle item);
+// Gives an int or handle table a new zeroed buffer of n elements (the old one is
+// released) with capacity and count n, direct. Returns n; 0 (nothing changed)
+// for a null item, n below 1 or another kind, and 0 with the table emptied when
+// the buffer cannot be had.
+int AllocItemTblVar(Handle item, int n, int var);
+// Remove the element at a position from 0 to count - 1, moving the later ones
+// down; the freed last slot becomes DBL_MAX (double table), 0 or null (int or
+// handle table), or null after its text is freed (text table); direct. Return
+// 1, or 0 (nothing changed) on any failure.
+int DeleteItemDoubleTblVar(int var, Handle item, int position);
+int DeleteItemTblVar(int var, Handle item, int position);
+int DeleteItemStrTblVar(int var, int position, Handle item);
+
+// Text codes (textaccess.cpp). A text-code variable (quantity QC_TEXT_CODE or
+// QC_TEXT_CODE_TABLE) stores row positions of its GetTCTable table; its texts
+// are those of the rows' TXI_ identifiers (GetTxiText: the empty text for -1).
+
+// The number of rows of the variable's table, or -1 when it has none; -1 with
+// "GetTextCount: %s is not a text code variable" for another quantity.
+int GetTextCount(int var);
+// The text of row n of the variable's table (borrowed); null with "GetTextN:
+// Index %d (%s) out of range" for n outside the rows, null for a variable of
+// another quantity or without table.
+const char* GetTextN(int var, int n);
+// For a QC_TEXT_CODE_TABLE variable, the text of the row that the element at the
+// position of the current item's table names; null with "GetTextTableTextN:
+// TextIndex %d (%s) out of range" when the element names no row, null for other
+// variables.
+const char* GetTextTableTextN(int var, int position);
+// GetTextN (var, GetItemIntVar (item, var)).
+const char* GetItemTextCodeText(Handle item, int var);
+// GetTextN (var, GetItemIntTblVar (var, item, position)).
+const char* GetItemTextTableText(int var, Handle item, int position);
+
+// Formatting (formatvar.cpp).
+
+// Writes the value of a variable of the item as text into a new buffer of 1024
+// characters that it stores in *cell; the caller frees it with free(). Doubles
+// "%f"; ints "%d", except the text of its code for a QC_TEXT_CODE variable, the
+// panel information text for VRT_Type and the plate load kinds for VRTL_Type;
+// texts as stored (empty for null); times as GetItemTimeStr (empty for time 0);
+// any other kind, and an unknown variable, leave the text empty. A missing item
+// gives the accessors' fall-backs. *cell is null when the buffer cannot be had.
+void FormatItemVar(int var, Handle item, char** cell);
+
 // ---- cases and current items (current.cpp) ----
 
 // The list of cases: cases chained through their next word, without parent.
@@ -652,6 +857,74 @@ void ClearCurrentOfChildTypes(int type);
 // Clears, for every item of the subtree (children before parents), its type's
 // current item when that is the item.
 void ClearCurrentInSubtree(Handle item);
+
+// Makes the item current with SetCurrentItem and returns it; a null handle only
+// reports "SetItemByHandle: NULL handle" to the diagnostic hook.
+Handle SetItemByHandle(Handle item);
+
+// Makes the first item of the type whose identity name equals the name exactly
+// (read at its place, no callback) current with SetCurrentItem and returns it:
+// for IT_CASE among the listed cases in order, otherwise among the children of
+// the type under the current item of its parent type. Returns null when none
+// matches (after "SetItemByName: Invalid item name" to the diagnostic hook for
+// types other than IT_CASE), for a type without name variable, a null name, or
+// without a current parent item (silently).
+Handle SetItemByName(int type, const char* name);
+
+// For IT_CASE makes the n-th listed case (from 0) current with SetCurrentItem;
+// past the end (or for n < 0) shows "pCaseList overflow" with AppMessage and
+// returns null. For other types makes GetNthItem (n, type) current (a null
+// item changes nothing). Returns the item.
+Handle SetNthItem(int type, int n);
+
+// Makes the n-th listed case current with SetCurrentItemOnly, so every case
+// keeps its current items; "pCaseList overflow" through AppMessage and null
+// past the end (or for n < 0).
+Handle SetNthCase(int n);
+
+// The number of listed cases for IT_CASE; otherwise the number of children of
+// the type under the current item of its parent type (0 without one).
+int GetItemCount(int type);
+
+// The n-th listed case, or the n-th child of the type under the current item
+// of its parent type (from 0); null past the end, for n < 0 or without a
+// parent item.
+Handle GetNthItem(int n, int type);
+
+// The item's position among its parent's children of its own type (a case:
+// among the listed cases), from 0; -1 for a null item or one not found there.
+int GetItemIndex(Handle item);
+
+// The shared selection list of the analysis dialogs for the type (the analysis
+// set-up's AnalysisSelection): fibres, matrices, joints, joint loads, mechanical
+// joints, plies, laminates, loadings, beams and beam loads (one list), plates,
+// plate loads, cross sections and FE imports. Null for any other type, and for
+// a list that does not exist yet.
+Array* GetTypeSelectionList(int type);
+
+// When the type has exactly one item (GetItemCount) and its selection list
+// exists and is empty, puts that item at position 0 of the list and returns 1;
+// otherwise returns 0 and changes nothing.
+int AutoSelectSingleItem(int type);
+
+// Makes the first item of IT_PLY, IT_LAMINATE, IT_LOADING, IT_FIBER, IT_MATRIX,
+// IT_PLATE, IT_PLATELOAD, IT_BEAM, IT_CROSSEC, IT_BEAMLOAD, IT_FEIMPORT,
+// IT_JOINT, IT_MJOINT and IT_JOINTLOAD, in this order, current with
+// SetCurrentItem, each under the current item of its parent type; a type
+// without items changes nothing. Used after a case has been read.
+void SelectFirstObjects();
+
+// Records that the current item of the type changed (changed.cpp): runs the
+// type's item-changed handler on it (a ply drops its IT_PLYRES and IT_PLYEVAL
+// results; a layer its IT_LAYRES; a beam its IT_BEAMRES; mechanical joint loads
+// their IT_MJFRES; a laminate the IT_LAYRES of its first VRL_n layers and its
+// IT_LAMRES, IT_LAMLRSP, IT_LAMSEN and IT_STRENGTH; a cross-section its derived
+// section properties, set to DBL_MAX; a plate its IT_PFEARES, IT_PFEARESXY and
+// IT_PFEARBEAM, then its mass is recomputed), each result type deleted anywhere
+// below the item; then stamps the identity time of the item and of the current
+// items of its ancestor types, up to the case, with the present time, and sets
+// VRC_Modified of the current case to 1. Nothing happens without a current item.
+void MarkItemChanged(int type);
 
 // ---------------------------------------------------------------------------
 // Diagnostics

@@ -1,0 +1,113 @@
+// Recording that an item changed: its derived results are dropped by the
+// item-changed handler of its type, and the modification times of the item, of
+// the current items of its ancestor types and of the case are renewed.
+#include "store/store_internal.h"
+
+#include "casefile/casefile.h"
+#include "panel/panel.h"
+
+#include <ctime>
+#include <initializer_list>
+
+namespace {
+
+// Deletes, for each result type in order, every item of that type anywhere
+// below the item.
+void DeleteResultChildren(Handle item, std::initializer_list<int> resultTypes)
+{
+    for (int type : resultTypes)
+        DeleteChildItems(item, type);
+}
+
+void PlyChanged(Handle ply)
+{
+    DeleteResultChildren(ply, {IT_PLYRES, IT_PLYEVAL});
+}
+
+void LayerChanged(Handle layer)
+{
+    DeleteResultChildren(layer, {IT_LAYRES});
+}
+
+void BeamChanged(Handle beam)
+{
+    DeleteResultChildren(beam, {IT_BEAMRES});
+}
+
+void MechanicalJointLoadsChanged(Handle loads)
+{
+    DeleteResultChildren(loads, {IT_MJFRES});
+}
+
+// The layers named by VRL_n lose their results, then the laminate loses its
+// angle results, load responses, sensitivities and strength allowables.
+void LaminateChanged(Handle laminate)
+{
+    int layerCount = GetItemIntVar(laminate, VRL_n);
+    Handle layer = laminate->child;
+    for (int i = 0; i < layerCount; ++i) {
+        while (layer != nullptr && layer->type != IT_LAYER)
+            layer = layer->next;
+        if (layer == nullptr)
+            break;
+        DeleteResultChildren(layer, {IT_LAYRES});
+        layer = layer->next;
+    }
+    DeleteResultChildren(laminate, {IT_LAMRES, IT_LAMLRSP, IT_LAMSEN, IT_STRENGTH});
+}
+
+// The derived section properties become undefined.
+void CrossSectionChanged(Handle section)
+{
+    for (int var : {VRCS_ExA, VRCS_EIy, VRCS_EIz, VRCS_GyA, VRCS_GzA, VRCS_BT, VRCS_GJx, VRCS_ky, VRCS_kz, VRCS_A,
+                    VRCS_mL, VRCS_Csw, VRCS_RAb, VRCS_RIb, VRCS_RJb})
+        if (auto value = static_cast<double*>(GetItemVarAddress(var, section)))
+            *value = DBL_MAX;
+}
+
+void PlateChanged(Handle plate)
+{
+    DeleteResultChildren(plate, {IT_PFEARES, IT_PFEARESXY, IT_PFEARBEAM});
+    ComputeStiffenedPlateMass(plate);
+}
+
+// The item-changed handlers; the first row of a type applies.
+struct ItemChangedHandler {
+    void (*handler)(Handle item);
+    int type; // -1 ends the table
+};
+
+constexpr ItemChangedHandler ItemChangedHandlers[] = {
+    {LaminateChanged, IT_LAMINATE},
+    {PlyChanged, IT_PLY},
+    {LayerChanged, IT_LAYER},
+    {BeamChanged, IT_BEAM},
+    {MechanicalJointLoadsChanged, IT_MJLOADS},
+    {CrossSectionChanged, IT_CROSSEC},
+    {PlateChanged, IT_PLATE},
+    {nullptr, -1},
+};
+
+} // namespace
+
+void MarkItemChanged(int type)
+{
+    Handle item = CurrentItemOf(type);
+    if (item == nullptr)
+        return;
+    for (const ItemChangedHandler* row = ItemChangedHandlers; row->type != -1; ++row) {
+        if (row->type == item->type) {
+            row->handler(item);
+            break;
+        }
+    }
+    int64_t now = static_cast<int64_t>(time(nullptr));
+    for (int stamped = item->type; item != nullptr;) {
+        const ObjectIdentity* identity = FindObjectIdentity(stamped);
+        if (identity != nullptr && identity->timeVar != NO_IDENT_VAR)
+            SetItemTime(item, identity->timeVar, now);
+        stamped = stamped >= 0 && stamped < ITEM_TYPE_COUNT ? ItemTypes[stamped].parentType : 0;
+        item = stamped > 0 ? CurrentItemOf(stamped) : nullptr;
+    }
+    SetIntVar(VRC_Modified, 1);
+}
