@@ -131,3 +131,20 @@ void AppendPlateLoadKindsText(char* text, size_t size, Handle plateLoad);
 // provisional: the case-file reader comes with the case files; until then the
 // read always fails with that message and no case is added.
 void OpenCaseFromPath();
+
+// ---------------------------------------------------------------------------
+// The work folder (workdir.cpp)
+// ---------------------------------------------------------------------------
+
+// Makes the folder the current folder (AppChangeDir). When it cannot be
+// entered: "Invalid directory %s" through AppMessage (with parent), the case
+// current on entry is current again, and 0. Otherwise stores the folder in
+// VRG_CurrentDir of the current options item and in the folder variable of the
+// current folder kind (VRG_GeneralDir, VRG_CompanyDir, VRG_UserDir), frees the
+// listed cases, refreshes VRG_DirList (RefreshDirList), orders the list of
+// cases by VRC_Name and returns 1 with the case current on entry current again
+// (unless it was a listed case, which is gone). A null path only frees the
+// listed cases and returns 1.
+// provisional: the folder's case files are not scanned into new listed cases
+// yet (that comes with the case-file reader), so the list of cases stays empty.
+int SetWorkDirectory(const char* path, void* parent);

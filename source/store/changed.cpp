@@ -4,6 +4,7 @@
 #include "store/store_internal.h"
 
 #include "casefile/casefile.h"
+#include "laminate/laminate.h"
 #include "panel/panel.h"
 
 #include <ctime>
@@ -19,9 +20,12 @@ void DeleteResultChildren(Handle item, std::initializer_list<int> resultTypes)
         DeleteChildItems(item, type);
 }
 
+// The ply loses its angle results and evaluations, and the laminates that use
+// it lose theirs.
 void PlyChanged(Handle ply)
 {
     DeleteResultChildren(ply, {IT_PLYRES, IT_PLYEVAL});
+    LamDropResultsUsingPly(ply);
 }
 
 void LayerChanged(Handle layer)

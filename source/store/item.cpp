@@ -554,6 +554,7 @@ int DeleteStoreItem(Handle item)
     } else if (item->type == IT_PANEL_SPEC) {
         DeleteAsSideEffect(FindResultImport(item, VRPS_ResultName, VRPS_ResultTime));
     }
+    LamForgetDeletedItem(item);
     Unlink(item->parent != nullptr ? item->parent : CurrentParentOf(item->type), item);
     if (CurrentItemOf(item->type) == item) {
         ClearCurrentInSubtree(item);
@@ -643,8 +644,10 @@ int ReplaceItem(Handle newItem, Handle oldItem)
     Handle parent = IsValidType(oldItem->type) ? CurrentParentOf(oldItem->type) : nullptr;
     Handle previous = nullptr;
     if (parent == nullptr || !FindChild(parent, oldItem, &previous)) {
-        if (oldItem->parent == nullptr)
+        if (oldItem->parent == nullptr) {
+            LamForgetDeletedItem(oldItem);
             FreeItem(oldItem);
+        }
         return 1;
     }
     newItem->next = oldItem->next;
@@ -654,6 +657,7 @@ int ReplaceItem(Handle newItem, Handle oldItem)
     oldItem->parent = nullptr;
     if (oldItem->type == IT_PLY)
         LamUpdateAfterPlyChange(newItem, oldItem);
+    LamForgetDeletedItem(oldItem);
     FreeItem(oldItem);
     return 1;
 }
@@ -731,23 +735,4 @@ int CopyDataTableVar(Handle source, int var, Handle target)
             return 0;
     }
     return 1;
-}
-
-Handle FindItemByNameAndTime(int type, const char* name, int64_t seconds)
-{
-    int nameVar = IdentityVar(type, &ObjectIdentity::nameVar);
-    int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
-    if (name == nullptr || nameVar == NO_IDENT_VAR || timeVar == NO_IDENT_VAR || !IsValidType(type))
-        return nullptr;
-    Handle first = type == IT_CASE ? CaseList : CurrentParentOf(type) != nullptr ? CurrentParentOf(type)->child : nullptr;
-    for (Handle item = first; item != nullptr; item = item->next) {
-        if (item->type != type)
-            continue;
-        const char* itemName = ItemText(item, nameVar);
-        const VarDef* time = OwnedVar(item, timeVar, SK_TIME);
-        if (itemName != nullptr && strcmp(itemName, name) == 0 && time != nullptr &&
-            *reinterpret_cast<const int64_t*>(VarAddress(item, *time)) == seconds)
-            return item;
-    }
-    return nullptr;
 }

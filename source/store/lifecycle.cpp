@@ -249,6 +249,7 @@ int InitStore()
 int InitStoreWith(void (*defineExtensionVariables)())
 {
     FreeStore();
+    InstallPlyRedirection();
     if (!BuildVariableLists(defineExtensionVariables) || !BuildChildTypeLists() || !LayOutItems())
         return -1;
     if (!CheckLayout())
@@ -265,6 +266,7 @@ int InitStoreWith(void (*defineExtensionVariables)())
 void FreeStore()
 {
     FreeAllCases();
+    FreeRotationNodes();
     FreeItemTemplates();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         ItemType& itemType = ItemTypes[type];

@@ -506,7 +506,9 @@ void FreeItemList(Handle first);
 // Unlinks and frees an item with its subtree. A case leaves the list of cases.
 // Side effects first: a plate deletes its stiffener cross-section unless
 // KeepPlateCrossSections is raised; an IT_CYL_SPEC or IT_PANEL_SPEC deletes the
-// FE import named by its result name and time. A type outside the table is
+// FE import named by its result name and time; a ply or loading has the results
+// and handles that depend on it dropped (LamForgetDeletedItem,
+// laminate/laminate.h). A type outside the table is
 // reported as "Internal error (invalid item type %d)" and nothing is deleted.
 // Returns 0.
 int DeleteStoreItem(Handle item);
@@ -527,7 +529,8 @@ void DeleteStoreItemsOfType(int type);
 // the list of cases (when the old one was listed) and becomes current with
 // SetCurrentItemOnly. Any other old item is looked for among the children of the
 // current item of its parent type: the new one takes its place there (a
-// replaced ply first has LamUpdateAfterPlyChange run) and the old one is freed;
+// replaced ply first has LamUpdateAfterPlyChange run; a replaced ply or loading
+// then LamForgetDeletedItem) and the old one is freed;
 // when it is not there, the new item stays unlinked and the old one is freed
 // only when it has no parent. Returns 1, or 0 (nothing changed) for a null new
 // item.
@@ -550,12 +553,6 @@ int AllocDataTableVar(int var, Handle item, int rows, int columns, int kind);
 // the source's cells (texts duplicated). Returns 1, or 0 when the source has no
 // cells or a copy fails.
 int CopyDataTableVar(Handle source, int var, Handle target);
-
-// provisional: walks the children of the type under the current item of its
-// parent type directly; the finders of the object-identity family come later.
-// Returns the first item of the type whose identity name equals the name
-// exactly and whose identity time equals the seconds, or null.
-Handle FindItemByNameAndTime(int type, const char* name, int64_t seconds);
 
 // ---- dictionary and store life cycle (dictionary.cpp, lifecycle.cpp) ----
 
@@ -916,7 +913,8 @@ void SelectFirstObjects();
 
 // Records that the current item of the type changed (changed.cpp): runs the
 // type's item-changed handler on it (a ply drops its IT_PLYRES and IT_PLYEVAL
-// results; a layer its IT_LAYRES; a beam its IT_BEAMRES; mechanical joint loads
+// results, and the laminates that use it their results, LamDropResultsUsingPly
+// in laminate/laminate.h; a layer its IT_LAYRES; a beam its IT_BEAMRES; mechanical joint loads
 // their IT_MJFRES; a laminate the IT_LAYRES of its first VRL_n layers and its
 // IT_LAMRES, IT_LAMLRSP, IT_LAMSEN and IT_STRENGTH; a cross-section its derived
 // section properties, set to DBL_MAX; a plate its IT_PFEARES, IT_PFEARESXY and
@@ -925,6 +923,500 @@ void SelectFirstObjects();
 // items of its ancestor types, up to the case, with the present time, and sets
 // VRC_Modified of the current case to 1. Nothing happens without a current item.
 void MarkItemChanged(int type);
+
+// ---- units, quantities and number formats (units.cpp) ----
+//
+// Numbers are stored in one internal unit per quantity: the unit whose factor
+// is 1 in its category (SI, except temperatures in °C and fibre fractions and
+// directionality in percent). A quantity code with a unit category is shown
+// and typed in the category's selected unit and written with its number
+// format; the choices live per case in the int tables VRG_Units, VRG_Formats
+// and VRG_Accuracies of the options item, indexed by category row.
+
+// One unit of a category. Labels are UTF-8 ("mm²", "°C", "µm") and compare by
+// exact bytes.
+struct UnitEntry {
+    const char* label; // null ends a category's list
+    double factor;     // internal value of one unit; temperatures: an additive offset
+};
+
+// One unit category. Rows 0 to UNIT_CATEGORY_COUNT - 1; the end row has
+// nameText -1. One row per quantity code.
+struct UnitCategory {
+    int nameText;           // TxiId of the name shown in the units dialog
+    int quantity;           // the QuantityCode served
+    const char* keyword;    // "stress", "temperature", ...
+    const UnitEntry* units; // null-ended list, or null for a category without units
+    int unitCount;          // entries of `units` before the end entry
+    int selected;           // index of the unit in use
+    int pending;            // unit chosen in the units dialog, not yet committed
+    int notation;           // UNIT_NOTATION_*
+    int digits;             // precision, 0 to UNIT_MAX_DIGITS
+    char format[12];        // printf format built from notation and digits; empty until built
+    int defaultUnit;        // the compiled selected unit, notation and digits
+    int defaultNotation;
+    int defaultDigits;
+};
+
+constexpr int UNIT_CATEGORY_COUNT = 56;
+constexpr int UNIT_NOTATION_GENERAL = 0;    // printf "g"
+constexpr int UNIT_NOTATION_FIXED = 1;      // printf "f"
+constexpr int UNIT_NOTATION_SCIENTIFIC = 2; // printf "e"
+constexpr int UNIT_MAX_DIGITS = 15;
+
+// The category table in its fixed row order (the order of the options item's
+// unit tables, not the order of the units dialog).
+extern UnitCategory UnitCategories[UNIT_CATEGORY_COUNT + 1];
+
+// One row of the value limits: the allowed range of a quantity in internal
+// units. Flag bit 0 allows the minimum itself, bit 1 the maximum itself.
+struct QuantityLimit {
+    int quantity; // 0 ends the table
+    int flags;
+    double minimum;
+    double maximum;
+};
+extern const QuantityLimit QuantityLimits[];
+
+// Puts every category back to its compiled unit, notation and digits (pending
+// unit included) and empties the cached formats.
+void ResetUnitCategories();
+
+// Returns the row of the first category serving the quantity code, or -1.
+int FindUnitCategoryByQuantity(int quantity);
+
+// Returns the row of the category with the keyword (exact, case-sensitive), or
+// -1 for an unknown or null keyword.
+int FindUnitCategory(const char* keyword);
+
+// Returns the quantity code of the category with the keyword, or -1.
+int GetQuantityByKeyword(const char* keyword);
+
+// Converts a value given in the selected unit of the quantity into the internal
+// unit. DBL_MAX passes unchanged; every other value is converted (DBL_INF and
+// RF_CRIT included). A temperature is shifted by the unit's offset and, for a
+// label ending in 'F' or 'R', divided by 1.8. A quantity without category or
+// unit passes unchanged.
+double ConvertFromUnit(int quantity, double value);
+
+// Converts an internal value into the selected unit of the quantity. DBL_MAX,
+// DBL_INF and RF_CRIT (exactly) pass unchanged; otherwise as ConvertFromUnit,
+// inverted.
+double ConvertToUnit(int quantity, double value);
+
+// The temperature conversions of one given unit of the temperature category:
+// the value in that unit turned into °C, and back. A null unit passes the
+// value unchanged. ConvertFromUnit and ConvertToUnit use them for the selected
+// unit; the exchange formats use them for a unit named in a file.
+double TemperatureFromUnit(const UnitEntry* unit, double value);
+double TemperatureToUnit(const UnitEntry* unit, double value);
+
+// Returns the factor of the selected unit (for temperature: its offset); 1
+// when the quantity has no category, the category has no units or the
+// selected index names no unit.
+double GetUnitFactor(int quantity);
+
+// Returns the label of the selected unit, borrowed; the empty text when there
+// is none.
+const char* GetUnitLabel(int quantity);
+
+// Returns the label of the selected unit of the category with the keyword,
+// borrowed; the empty text for an unknown keyword or a category without units.
+const char* GetUnitLabelByKeyword(const char* keyword);
+
+// Returns the label of unit number index of the currency category (quantity
+// 7), borrowed; the empty text for an index that names no unit (the currency
+// category has none).
+const char* GetCurrencyUnitLabel(int index);
+
+// Returns the number format of the quantity's category, borrowed, building it
+// first when the cache is empty; "%g" for a quantity without category; the
+// empty text while the cache is empty and the notation is not 0 to 2. The
+// format takes one double.
+const char* GetUnitFormat(int quantity);
+
+// Rebuilds the cached format of the category row from its notation and digits:
+// "%.<digits>g", "%.<digits>f" or "%.<digits>e", the digits bounded to 0 to
+// UNIT_MAX_DIGITS. A notation outside 0 to 2 or a row outside the table changes
+// nothing.
+void RebuildUnitFormat(int row);
+
+// Writes the minimum and maximum of the first limits row of the quantity into
+// the two doubles (either pointer may be null); both DBL_MAX when the quantity
+// has no row.
+void GetQuantityLimits(int quantity, double* minimum, double* maximum);
+
+// Returns -1 when the value lies below the allowed range of the quantity, 1
+// above it, 0 inside or for a quantity without limits. Every limits row of the
+// quantity is checked; a bound the row's flags do not allow counts as outside.
+// The undefined value DBL_MAX lies above every range.
+int CheckQuantityLimits(int quantity, double value);
+// The quantity comes first: a call with the arguments the other way round is
+// an error, not a silent conversion.
+int CheckQuantityLimits(double value, int quantity) = delete;
+
+// Applies the unit tables of the current options item (IT_GENERAL) to the
+// categories: element i of VRG_Units, VRG_Formats and VRG_Accuracies becomes the
+// selected (and pending) unit, the notation and the digits of row i, for the i
+// each table holds. Values from a file are clamped to the valid range (unit 0 to
+// the category's unit count - 1, notation 0 to 2, digits 0 to 15), and the
+// format of a row whose notation or digits were given is rebuilt. Without an
+// options item nothing changes.
+void ApplyUnitSettings();
+
+// Makes the pending unit of every category its selected unit and writes unit,
+// notation and digits of every row into VRG_Units, VRG_Formats and
+// VRG_Accuracies of the current options item (the tables grow as needed;
+// without an options item only the categories change).
+void CommitUnitSettings();
+
+// ---------------------------------------------------------------------------
+// Object identity, finders and sorting
+// ---------------------------------------------------------------------------
+
+// ---- identity variables and item-type names (identity.cpp) ----
+
+// Which identity variable GetItemIdentVar answers.
+enum IdentVarKind : int {
+    IDENT_NAME = 1,
+    IDENT_TIME = 2,
+    IDENT_KEYS = 3,
+    IDENT_COMMENT = 4,
+    IDENT_DEPENDENCY = 5,
+};
+
+// Returns the identity variable of the type (an IdentVarKind) from the object
+// identity table; the laminate list types answer for IT_LAMINATE. Returns 0
+// when the type has no row, the row has no such variable or `which` is out of
+// range.
+int GetItemIdentVar(int type, int which);
+
+// Returns the number of the type named "IT_" followed by the word in upper
+// case (exact comparison with the type names), or -1 for a null or unknown
+// word. The caller's word is not changed.
+int GetItemTypeByName(const char* word);
+
+// Returns the singular (plural 0) or plural display text of an object type,
+// borrowed from the text table (GetTxiText); null for a type that has no
+// display name (only the object types shown in lists have one).
+const char* GetItemTypeDisplayName(int type, int plural);
+
+// Returns the name of the type's first variable up to and including its first
+// "_" ("VRP_" for plies); the empty text for a type without variables or
+// outside the table.
+std::string GetItemTypeVarPrefix(int type);
+
+// ---- finders (finders.cpp) ----
+//
+// A finder looks at the items of the type under the current item of the type's
+// parent type, in list order, and returns the first that matches; null when
+// none does, when there is no current parent item, or when the variable is not
+// one of the type's variables of the kind searched. Values are read through
+// the getter callbacks.
+
+// The first item whose text variable equals the name exactly (case counts);
+// null for a null name. Items whose text is null never match.
+Handle FindItemByName(const char* name, int var, int type);
+
+// FindItemByName with the type's identity name variable.
+Handle FindItemByTypeName(int type, const char* name);
+
+// The first item whose identity name equals the name exactly and whose
+// identity time equals the seconds; for IT_CASE among the listed cases. Null
+// for a null name or a type without identity name or time.
+Handle FindItemByNameAndTime(int type, const char* name, int64_t seconds);
+
+// The first item whose double variable x lies within 1e-15 of the value,
+// absolutely: value - 1e-15 <= x <= value + 1e-15. Result items keyed by an
+// angle or another stored key are found with it.
+Handle FindItemByDoubleVar(double value, int var, int type);
+
+// The first item whose int variable equals the value.
+Handle FindItemByIntVar(int value, int type, int var);
+
+// The same searches among the direct children of the type of a given item
+// (null for a null item; the name search also for a null name).
+Handle FindChildItemByIntVar(Handle item, int var, int type, int value);
+Handle FindChildItemByName(Handle item, int type, int var, const char* name);
+
+// 1 when the item is one of the plies under the current item of IT_PLY's
+// parent type (the current case), else 0.
+int IsPlyOfCurrentCase(Handle item);
+
+// ---- sorting (sorting.cpp) ----
+
+// Reorders the items of the variable's owner type under the current item of
+// its parent type (for IT_CASE the list of cases) by the variable read at its
+// place: ascending (or descending for ascending 0), equal values keeping their
+// former order, followed by the parent's other children in their former order.
+// Doubles, ints and times compare by value; texts without regard to ASCII
+// letter case, a null text before any other; other kinds compare equal, so the
+// order stays. Nothing happens for an unknown variable or without a current
+// parent item.
+void SortItemsByVar(int var, int ascending);
+
+// For a variable owned by IT_PLY, IT_LAMINATE or IT_LOADING: puts the items of
+// the handle array (the type's shared selection list when it is null) in the
+// order SortItemsByVar gives them, writing from position 0 those items of the
+// type, in sorted order, that the array held; then restores the items' own
+// order with SortItemsByDefault. Nothing happens for another variable or when
+// there is no array.
+void SortSelectionByVar(Array* selection, int var, int ascending);
+
+// ---------------------------------------------------------------------------
+// Store utilities
+// ---------------------------------------------------------------------------
+
+// ---- ply-angle rotation matrices (rotation.cpp) ----
+
+// Makes VRG_T, VRG_T3, VRG_T_inv and VRG_T3_inv of the current options item
+// the stress transformation for a rotation by the angle (degrees) and records
+// the angle in VRG_CurrentTable; when that already holds the angle nothing is
+// written. The sines and cosines of every angle asked for are kept until
+// FreeStore. Returns 0; -1 when they cannot be kept for a new angle, and then
+// VRG_CurrentTable becomes DBL_MAX. Without a current options item nothing is
+// written.
+int SetTransformationAngle(double angle);
+
+// Frees the kept sines and cosines; FreeStore calls it.
+void FreeRotationNodes();
+
+// ---- numbers and texts (utilities.cpp) ----
+
+// The value of a number typed by a user: optional blanks, an optional sign,
+// digits with an optional decimal point, an optional exponent ("e" or "E",
+// optional sign, digits) and optional blanks (blanks, tabs and newlines).
+// Returns DBL_MAX (undefined) for a null, empty or blank text, and -DBL_MAX
+// for a malformed text or one whose value is not a finite double.
+double TextToDouble(const char* text);
+
+// The value as an int: values above 2147483647 give 2147483647 and values
+// below -2147483648 give -2147483648; others are rounded to six decimals and
+// their integer part is returned (2.9999996 gives 3, -2.5 gives -2).
+int DoubleToIntClamped(double value);
+
+// The value rounded half up to n significant digits; 0, any value with n above
+// 14 and a value whose rounding would not be finite (DBL_MAX among them) come
+// back unchanged.
+double RoundToSignificant(int n, double value);
+
+// Cuts the path at its last "/" or "\": the text before it goes to *folder and
+// the text after it to *file (either may be null). Without a separator the
+// folder is empty and the file is the whole path. Returns 1 when the separator
+// stands after the first character, else 0.
+int SplitPath(const char* path, std::string* folder, std::string* file);
+
+// Appends the separator (when not null) and the word to the text, even to an
+// empty text, unless the word is null or the text is not empty and contains
+// the word anywhere. Returns the text.
+std::string& AppendWordIfMissing(const char* separator, std::string& text, const char* word);
+
+// Returns the position of the ply in the current laminate's VRL_PlyRefList
+// plus 10000 when the table holds it; otherwise appends it and returns its new
+// position (below 10000). Returns 9999 for a null ply, without a current
+// laminate, or when the table cannot grow.
+int AddUniquePlyRef(Handle ply);
+
+// Writes the letter code of ply-reference position n (0 or more) into the
+// buffer of at least 3 characters: "a" to "z" for 0 to 25, then two letters,
+// 'a' + n / 26 and 'a' + n % 26 ("ba" for 26).
+void LetterCode(int n, char* buffer);
+
+// ---- working folders (folders.cpp) ----
+
+// Enters the folder of the kind held by the current options item (0
+// VRG_GeneralDir, 1 VRG_CompanyDir, 2 VRG_UserDir) with SetWorkDirectory,
+// passing `parent` for its messages; the current folder kind becomes the kind,
+// or stays as it was when the folder cannot be entered. Nothing happens for
+// another kind or an unset folder. The case current on entry is current again
+// afterwards.
+void SelectWorkDirectoryKind(int kind, void* parent);
+
+// Refills VRG_DirList of the current options item with the sub-folders of the
+// App layer's current folder, in listing order: never ".", ".." only when the
+// current folder is neither "/" nor the root folder of the current folder kind
+// (the data bank folder for kind 0, the company folder for kind 1, compared
+// exactly but for a trailing "/"; the user kind has none), every other folder
+// always; for the user kind the drive roots follow ("/" only). Nothing happens
+// without a current options item.
+void RefreshDirList();
+
+// ---- diagnostic dumps (dump.cpp) ----
+
+#include <cstdio>
+
+// Writes "Item <type name> Dump at: <local time>" and then one line
+// "%28s : %-46s" per variable of the item's type (tables one line per element,
+// "-" for an undefined double or an empty table), flushing after every line.
+// Nothing for a null item or file.
+void DumpItem(Handle item, FILE* file);
+
+// Writes one line per item of the subtree, indented by `indent` blanks (at most
+// 50, 5 more per level), with the type name and the item's address; with
+// `withValues` non-zero each line is followed by the item's DumpItem.
+void DumpItemTree(Handle item, int indent, int withValues, FILE* file);
+
+// ---------------------------------------------------------------------------
+// List, tree and tolerance utilities (lists.cpp)
+// ---------------------------------------------------------------------------
+
+// The range of a fixed-step integration.
+struct IntegrationRange {
+    double lower;
+    double upper;
+    double step;
+};
+
+using IntegrandFn = double (*)(double x, void* context);
+
+// The trapezoid-rule integral of f over the range with the fixed step: steps
+// from the lower bound while the abscissa plus a small tolerance (1e-7,
+// relative away from zero) lies below the upper bound, so the last step is
+// never shortened and may end beyond the bound. Returns 0 for equal bounds, a
+// lower bound above the upper one, or a step that is not positive; stops early
+// when the step is too small to change the abscissa.
+double IntegrateTrapezoid(const IntegrationRange& range, IntegrandFn f, void* context);
+
+// 1 when b - c <= a <= b + c, else 0.
+int IsWithinTolerance(double a, double b, double c);
+
+// Compares b against a with the tolerance d = |c| when -c < a < c, else
+// d = |c a|: 1 when b > a + d, -1 when b < a - d, else 0.
+int CompareWithTolerance(double a, double b, double c);
+
+// Appends the value to a list of doubles ended by DBL_MAX unless an element e
+// already lies within d of it (d = tolerance when -tolerance < e < tolerance,
+// else |e tolerance|); the caller provides room for one more value and the end
+// marker. Returns the new number of values, or 0 when nothing was appended
+// (DBL_MAX itself is never appended).
+int AppendDistinctValue(double value, double tolerance, double* list);
+
+// A node of a tree: children form a doubly linked sibling chain that starts at
+// the parent's first child. Users put these fields first in records of their
+// own.
+struct TreeNode {
+    void* data;
+    intptr_t userWord;
+    TreeNode* parent;
+    TreeNode* firstChild;
+    TreeNode* nextSibling;
+    TreeNode* previousSibling;
+};
+
+using TreeNodeFn = void (*)(TreeNode* node);
+using TreeDataFn = void (*)(void* data);
+
+// Visits the sibling chain that starts at the node and every descendant: for
+// each node in chain order its data (when it has data and dataFunction is not
+// null), then its children, then the node itself (when nodeFunction is not
+// null). The next sibling is read before the node function runs, so the node
+// function may free the node: a visit can free a whole tree.
+void VisitTree(TreeNode* node, TreeNodeFn nodeFunction, TreeDataFn dataFunction);
+
+// Appends the node as the last child of the parent, whose first child is
+// firstSibling (null when it has none yet), and returns the first child, which
+// the caller stores in the parent.
+TreeNode* InsertTreeNode(TreeNode* node, TreeNode* firstSibling, TreeNode* parent);
+
+// A node of a singly linked list: two words of the user's, then the link.
+struct ListNode {
+    intptr_t userWords[2];
+    ListNode* next; // null ends the list
+};
+
+// Appends the node at the end of the list that starts at head; with a null
+// head nothing is linked (the node is then the new head).
+void AppendListNode(ListNode* node, ListNode* head);
+
+// Sets the double variable named by the first row {key, variable, ...} of the
+// int row list (SplitIntListRows) whose key matches and whose variable is 0 or
+// more on the item (SetItemDoubleVar). Nothing happens when no row matches.
+void SetItemDoubleVarByKey(int key, int* rows, Handle item, double value);
+
+// ---------------------------------------------------------------------------
+// Extension variables (extension.cpp)
+// ---------------------------------------------------------------------------
+//
+// Users add variables of their own to the item types at start-up. An extension
+// variable has a row of its own, numbered EXT_VAR_FIRST + its position in the
+// order of definition, named by the type's variable prefix followed by the
+// defining word ("VRP_" + word), with the word as case-file keyword and no
+// evaluator, callbacks or description. It is appended to its type's variable
+// list after the built-in variables, so the item layout gives it a place like
+// any other variable (tables included): the accessors, CopyItem and the case
+// files treat it like a built-in one, and new items hold DBL_MAX, 0, null or an
+// empty table. Definitions are possible only while InitStore builds the
+// variable lists; they last until FreeStore.
+
+// Defines an extension variable of the type from the word, storage kind,
+// quantity code and keyword flag (1: written to case files) while InitStore
+// builds the variable lists, and returns its number. Returns 0 after a message
+// through AppMessage, defining nothing: "Cannot add extension variable to %s"
+// (singular display name of a type without variable prefix), "Variable %s is
+// defined multiple times" (a variable of that name, in any letter case, exists
+// with the same storage kind and quantity), "Conflicting definitions for
+// variable %s found" (it exists otherwise), "Invalid name for extension
+// variable %s" (an empty word, or a name longer than the 59 characters that
+// GetVarId finds), "Invalid storage kind %d for extension variable %s" (a kind
+// without storage). Outside InitStore it defines nothing and returns the number
+// of the variable that has the name (GetVarId), or -1.
+int AddExtensionVar(int type, const char* word, int kind, int quantity, int keywordFlag);
+
+// Returns the integer that the first variable.clp along the "ClipsPath"
+// resource gives to the name: the line whose name between two asterisks equals
+// the word exactly (blanks ignored) yields the decimal integer at the start of
+// the text after its equals sign (as atoi reads it, bounded to int). Returns -1
+// when no folder holds the file, no line has the name, or the word is null.
+int GetVariableClpConstant(const char* word);
+
+// Returns the number of the n-th extension variable (from 0, in definition
+// order) owned by the type, or 0 when there is none.
+int GetNthExtVarOfType(int type, int n);
+
+// Returns 1 when at least one extension variable belongs to the type, else 0.
+int IsExtVarOwnerType(int type);
+
+// ---------------------------------------------------------------------------
+// Ply property redirection (redirect.cpp)
+// ---------------------------------------------------------------------------
+//
+// A ply's environment-dependent variables and the allowables of its strength
+// items live in the environment set and strength set that the ply selects
+// (editors/editors.h, ply environments). The getter and setter callbacks of
+// these variables send every "callback" access there:
+//   - VRP_E_1 ... VRP_lambda_3, VRP_Distribution, VRP_StatVar, VRP_StatVarName
+//     and VRP_StdDev go to their VRPV_ counterpart in the ply's IT_PLYENVIRON
+//     child whose temperature and moisture equal the ply's VRP_Env_Temp and
+//     VRP_Env_Moist (FindPlyEnvironment), reads and writes alike;
+//   - VRP_EnvironmentName and VRP_StrengthSetName read that set's VRPV_Name and
+//     VRPV_StrengthSetName; writing them sets the ply's own fields;
+//   - VRS_e1c ... VRS_is6 of an IT_STRESS item under a ply go to the same
+//     VRSS_ allowable of the selected environment set's first IT_STRESSSET
+//     child whose VRSS_Type equals the item's VRS_Type and whose VRSS_Name
+//     equals the set's VRPV_StrengthSetName (a missing text counting as
+//     "(NULL)"); strength items under fibres and matrices are never redirected.
+// Without a matching set the ply's or strength item's own storage is used. The
+// selection is evaluated on every access, so changing VRP_Env_Temp,
+// VRP_Env_Moist or the strength-set name redirects the next access at once. The
+// "Direct" accessors always use the item's own storage.
+
+// The shared routine of the ply callbacks: given a cell holding a ply, returns
+// the address of the target variable in the ply's selected environment set, or
+// null (item + place) when the ply selects none or the cell holds no ply.
+void* PlyEnvironmentAddress(Handle* itemCell, int target);
+
+// The shared routine of the strength-item callbacks: given a cell holding an
+// IT_STRESS item, returns the address of the target variable in the strength
+// set its ply selects, or null (item + place) when there is none.
+void* StrengthSetAddress(Handle* itemCell, int target);
+
+// Gives the redirected variables their getter and setter callbacks in the
+// dictionary; InitStore calls it. Calling it again changes nothing.
+void InstallPlyRedirection();
+
+// Returns the counterpart of a redirected variable (VRPV_E_1 for VRP_E_1,
+// VRSS_s1t for VRS_s1t, ...), or -1 for a variable that is not redirected.
+int GetRedirectionTarget(int var);
 
 // ---------------------------------------------------------------------------
 // Diagnostics

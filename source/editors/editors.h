@@ -1,0 +1,217 @@
+// Material, laminate and load editors: the ply, fibre and matrix editors, the
+// lay-up editor, the load and environment dialogs, and the ply environments and
+// strength sets that other subsystems rely on.
+//
+// This is the public header of source/editors: it declares what other folders
+// may call. No Qt here; dialogs reach the GUI through gui/app.h.
+#pragma once
+
+#include "store/store.h"
+
+// ---------------------------------------------------------------------------
+// Ply environments and strength sets (plyenvironment.cpp)
+// ---------------------------------------------------------------------------
+//
+// A ply (IT_PLY) keeps its environment-dependent data in environment sets, its
+// IT_PLYENVIRON children, each identified by a temperature VRPV_temperature and
+// a moisture content VRPV_moisture; each environment set keeps strength sets,
+// its IT_STRESSSET children, named by VRSS_Name and typed by VRSS_Type like the
+// ply's IT_STRESS items (0 ultimate, 1 first failure). The ply's VRP_Env_Temp
+// and VRP_Env_Moist select an environment set and the set's
+// VRPV_StrengthSetName a strength set; the store's ply redirection then sends
+// every access to the ply's data there (store.h, ply property redirection).
+// The nominal environment set is the one named "Nominal" whose temperature and
+// moisture are undefined (DBL_MAX); a ply whose selection is undefined selects
+// it, since undefined equals undefined.
+
+// The name of the nominal environment set and of its strength sets.
+constexpr const char* NOMINAL_NAME = "Nominal";
+
+// The environment-dependent ply variables in their list order: the eighteen
+// doubles VRP_E_1 to VRP_lambda_3, then the int table VRP_Distribution, the
+// double table VRP_StdDev and the text table VRP_StatVarName; ended by -1. Each
+// has its counterpart in every environment set (GetRedirectionTarget, store.h).
+extern const int PlyNativeVars[];
+
+// Returns the first IT_PLYENVIRON child of the ply, in child order, whose
+// VRPV_temperature and VRPV_moisture equal the two values exactly (DBL_MAX
+// equals DBL_MAX); null when there is none or the ply is null.
+Handle FindPlyEnvironment(Handle ply, double temperature, double moisture);
+
+// Gives a ply without environment sets its nominal environment set: a new
+// IT_PLYENVIRON from the template appended as the ply's last child, named
+// "Nominal", selected by setting the ply's VRP_Env_Temp and VRP_Env_Moist to
+// undefined, and holding a copy of the ply's own values of every variable of
+// PlyNativeVars (read directly, bypassing the redirection; tables element by
+// element). Returns the new set. Returns null, changing nothing, for a null
+// item, an item that is not a ply, a ply that already has an environment set,
+// or when the set cannot be allocated.
+Handle EnsureDefaultPlyEnvironment(Handle ply);
+
+// Adds to the environment set each default strength set it lacks, in this
+// order: ("Nominal", 1), ("Nominal", 0), ("A-values", 1), ("A-values", 0),
+// ("B-values", 1), ("B-values", 0), ("Minimum", 1), ("Minimum", 0). A pair is
+// lacking when no IT_STRESSSET child has that VRSS_Type and exactly that
+// VRSS_Name. Each new set comes from the template, is appended as the last
+// child and gets its type and name; creating a "Nominal" set also sets the
+// environment's VRPV_StrengthSetName to "Nominal". Existing sets are never
+// changed. Nothing happens for a null item or one that is not an environment
+// set.
+void CreateDefaultStrengthSets(Handle environment);
+
+// Fills the nominal strength sets of an environment set from the allowables of
+// its ply: unless a strength set of the environment is already named "Nominal"
+// (of either type, in which case nothing changes), creates the default
+// strength sets (CreateDefaultStrengthSets, which selects "Nominal") and copies
+// the 36 allowables VRS_e1c to VRS_is6 of the ply's first IT_STRESS child of
+// type 1 into the ("Nominal", 1) set and of its first of type 0 into the
+// ("Nominal", 0) set; a missing IT_STRESS item leaves its set empty. The values
+// are read from the strength items' own storage and written into the sets
+// directly, whichever environment the ply has selected. The other default sets
+// stay empty. Nothing happens for a null item, one that is not an environment
+// set or one without a ply as parent.
+void SetNominalStrengthSetFromPly(Handle environment);
+
+// ---------------------------------------------------------------------------
+// Formal lay-up, lay-up text and ply codes (layup.cpp)
+// ---------------------------------------------------------------------------
+//
+// Formal layer n of a laminate is its n-th IT_FLAYER child, counted from 0
+// (formal layer 0 is the top). A group is a start (MOD_BLOCK), layers and
+// nested groups, and one end (MOD_ANTISYMM_BAL to MOD_MULTIPLIER); the modifier
+// codes are those of laminate/laminate.h. Ply position m of a ply list has the
+// code "a" + m for m below 26, then two letters 'a' + m / 26, 'a' + m % 26
+// ("ba" for 26); a p-layer's code has its first letter in upper case. All
+// functions work on the current laminate and do nothing without one.
+
+#include <string>
+#include <vector>
+
+// Writes the lay-up text of the current laminate's formal lay-up into its
+// VRL_LaminateCode, for example "(0a/+45b/-45b)", "(0a/90b)S" or
+// "(+45a/(0b/90c)3)": 0 and 90 without sign, other angles with their sign,
+// "theta" and "-theta" for the theta markers, each followed by the layer's
+// code; "[t=%g]" in the display unit of thickness after a layer whose ply has
+// no nominal thickness, and then " [unit]" at the end. A lay-up that is one
+// group gets no outer parentheses. A plain group end (MOD_STOP) ends the text.
+// A text longer than 100 characters is stored as "-", a laminate without
+// formal layers gets the empty text. The stored code of every p-layer met gets
+// its first letter in upper case.
+void FormatLayupText();
+
+// Gives every layer record (MOD_REAL_LAYER) the code of the last position of
+// its ply name in the ply list (VRL_PlyRefList, by the referenced plies'
+// names, when flags has 0x20; else VRL_PlyNameList), upper-cased for a
+// p-layer, and the same code to the last ply reference (IT_LAMPREF) of that
+// name; a layer whose ply is not listed keeps its code. Unless flags has 4,
+// every stack layer then takes the code of the formal layer named by its
+// VRY_FLayerInd (none when that has none). Other bits are ignored.
+void AssignPlyCodes(int flags);
+
+// Empties VRL_PlyNameList and appends, in formal-layer order, the VRY_FPly of
+// every layer record whose name is not in the list yet.
+void RebuildPlyNameList();
+
+// The code of ply-list position m (0 to 675), lower case; the empty text for
+// any other m.
+std::string PlyCode(int m);
+
+// The rows of the ply-name list box: "<code> <name>" for each entry of
+// VRL_PlyNameList, in order ("a P1", "b P2", ...).
+std::vector<std::string> PlyNameListRows();
+
+// Adds to the caller's double array (not emptied first): with withDefaults
+// 0, 45 and 90, and with withTheta as well the markers 1000 and -1000; then
+// the angle of every stack layer whose angle is defined. Each goes through
+// AddUniqueSortedValue with absolute = withDefaults, except the markers, which
+// keep their sign.
+void CollectLaminateAngles(Array* angles, int withDefaults, int withTheta);
+
+// Appends the value (its magnitude when absolute is non-zero) to the double
+// array unless an element equals it exactly, then sorts the array ascending.
+// Returns 1 when added, 0 when present (or when it cannot be stored).
+int AddUniqueSortedValue(Array* angles, int absolute, double value);
+
+// The rows of an angle list box for the array: "%g" of each angle in array
+// order, followed at once by "%g" of its negative when withNegatives is set and
+// the angle is neither 0 nor 90; the markers 1000 and -1000 get no numeric row,
+// but when either is present "theta" and "-theta" end the list.
+std::vector<std::string> AngleListRows(const Array* angles, int withNegatives);
+
+// From a group start (direction +1) the index of its matching end, from a group
+// end (direction -1) the index of its matching start, skipping nested groups;
+// callers pass depth 0. Returns -1 when the walk leaves the formal lay-up.
+int FindMatchingGroupMarker(int index, int direction, int depth);
+
+// When formal layer index is a group end (MOD_ANTISYMM_BAL to MOD_MULTIPLIER),
+// gives it the modifier and, unless multiplier is -1, the multiplier, and
+// returns 1; otherwise returns 0 and changes nothing.
+int SetGroupEndKind(int multiplier, int index, int modifier);
+
+// Unlinks formal layer n from the current laminate and returns it with its
+// sibling link cleared; the caller owns it (deletes it with FreeItem or links
+// it elsewhere). When it was the current IT_FLAYER item, that and the current
+// items of its child types are cleared first. Null when there is no formal
+// layer n.
+Handle DetachFormalLayer(int n);
+
+// ---------------------------------------------------------------------------
+// Laminate type text and symmetry tests (laminatetype.cpp)
+// ---------------------------------------------------------------------------
+
+// The layer-kind flag bits of CountLayerKinds.
+enum LayerKindFlag : int {
+    LK_HOMOGENEOUS = 0x04,      // VRP_Physical 3
+    LK_REINFORCED = 0x08,       // 4
+    LK_HONEYCOMB_CORE = 0x10,   // 2
+    LK_HOMOGENEOUS_CORE = 0x20, // 1
+    LK_ADHESIVE = 0x40,         // 5
+    LK_METAL_CORE = 0x80,       // 6
+};
+
+// The physical class (VRP_Physical, 0 for a layer without ply) of the ply of
+// each of the first n stack layers of the current laminate, in order; the
+// caller passes at most the number of stack layers.
+std::vector<int> GetLayerKindArray(int n);
+
+// The same, after the stack has been built when it was missing.
+std::vector<int> GetLayerKindArrayRebuilt(int n);
+
+// Counts the first n kinds: homogeneous cores (1), honeycomb cores (2) and face
+// layers (3, 4, 5), and returns the LayerKindFlag bits of the kinds met. A
+// metal core (6) stops the count at once: metalCore 1, faces 0, result
+// LK_METAL_CORE. Other kinds count nothing.
+int CountLayerKinds(int* faces, int* homogeneousCores, int* honeycombCores, int* metalCore,
+                    const int* kinds, int n);
+
+// The text of the laminate type, borrowed from the text table: sandwich for a
+// metal core; solid without core; mixed when both core kinds occur, a core
+// layer is the first or last layer, or the core layers are not one block of
+// one ply (and, unless the core ply's VRP_Mechanical is 1 or 2, of one
+// angle); sandwich otherwise. Reads the stack layers of the current laminate.
+const char* GetLaminateTypeText(int homogeneousCores, const int* kinds, int honeycombCores,
+                                int metalCore, int n);
+
+// The type text followed, for each flag bit present in the order reinforced,
+// homogeneous, honeycomb core, homogeneous core, adhesive, metal core, by ";"
+// and the kind's text.
+std::string AppendLayerKindTexts(const char* typeText, int flags);
+
+// The type text of the current laminate with its kind texts (the stack is
+// built first when missing); the empty text without a current laminate or
+// without layers.
+std::string GetCurrentLaminateTypeText();
+
+// Bit 1 when every mirrored pair (i, n - 1 - i) is 0 and 90 or 90 and 0 and n
+// is even (antisymmetric cross-ply), bit 2 when every pair has opposite angles
+// (antisymmetric angle-ply), bit 4 when every pair is one or the other; 0 at
+// once when a pair differs in ply or thickness. An odd middle layer is not
+// looked at. Exact comparisons.
+int ClassifyLayupSymmetry(const Array* angles, const Array* plies, const Array* thicknesses);
+
+// 1 when every angle is exactly 0 or 90 (also for no layers), else 0.
+int IsCrossPlyLayup(const Array* angles);
+
+// 1 when every mirrored pair of layers has exactly the same angle, ply and
+// thickness (also for 0 or 1 layers), else 0.
+int IsSymmetricLayup(const Array* angles, const Array* plies, const Array* thicknesses);

@@ -1,0 +1,153 @@
+// Ply property redirection: the getter and setter callbacks that send the
+// environment-dependent variables of a ply, and the allowables of its strength
+// items, to the environment set and strength set that the ply has selected.
+#include "store/store_internal.h"
+
+#include "editors/editors.h"
+
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+namespace {
+
+// One redirected variable: its counterpart in the environment set (ply
+// variables) or strength set (strength-item variables), and whether writes
+// follow the redirection too (reads always do).
+struct Redirection {
+    int var;
+    int target;
+    bool redirectsWrites;
+};
+
+constexpr Redirection PlyRedirections[] = {
+    {VRP_E_1, VRPV_E_1, true},
+    {VRP_E_2, VRPV_E_2, true},
+    {VRP_E_3, VRPV_E_3, true},
+    {VRP_G_12, VRPV_G_12, true},
+    {VRP_G_23, VRPV_G_23, true},
+    {VRP_G_31, VRPV_G_31, true},
+    {VRP_nu_12, VRPV_nu_12, true},
+    {VRP_nu_13, VRPV_nu_13, true},
+    {VRP_nu_23, VRPV_nu_23, true},
+    {VRP_alpha_1, VRPV_alpha_1, true},
+    {VRP_alpha_2, VRPV_alpha_2, true},
+    {VRP_alpha_3, VRPV_alpha_3, true},
+    {VRP_beta_1, VRPV_beta_1, true},
+    {VRP_beta_2, VRPV_beta_2, true},
+    {VRP_beta_3, VRPV_beta_3, true},
+    {VRP_lambda_1, VRPV_lambda_1, true},
+    {VRP_lambda_2, VRPV_lambda_2, true},
+    {VRP_lambda_3, VRPV_lambda_3, true},
+    {VRP_Distribution, VRPV_Distribution, true},
+    {VRP_StatVar, VRPV_StatVar, true},
+    {VRP_StatVarName, VRPV_StatVarName, true},
+    {VRP_StdDev, VRPV_StdDev, true},
+    {VRP_EnvironmentName, VRPV_Name, false},
+    {VRP_StrengthSetName, VRPV_StrengthSetName, false},
+};
+constexpr size_t PLY_REDIRECTION_COUNT = std::size(PlyRedirections);
+
+// The 36 allowables of a strength item and of a strength set stand in the same
+// order in two runs of consecutive numbers.
+constexpr size_t STRENGTH_REDIRECTION_COUNT = VRS_is6 - VRS_e1c + 1;
+static_assert(STRENGTH_REDIRECTION_COUNT == 36 && VRSS_is6 - VRSS_e1c + 1 == 36,
+              "the allowables of IT_STRESS and IT_STRESSSET are two runs of 36");
+
+template <size_t Index>
+void* PlyEntry(Handle* itemCell)
+{
+    return PlyEnvironmentAddress(itemCell, PlyRedirections[Index].target);
+}
+
+template <size_t Index>
+void* StrengthEntry(Handle* itemCell)
+{
+    return StrengthSetAddress(itemCell, VRSS_e1c + static_cast<int>(Index));
+}
+
+template <size_t... Index>
+constexpr std::array<VarAddressCallback, sizeof...(Index)> PlyEntries(std::index_sequence<Index...>)
+{
+    return {&PlyEntry<Index>...};
+}
+
+template <size_t... Index>
+constexpr std::array<VarAddressCallback, sizeof...(Index)> StrengthEntries(std::index_sequence<Index...>)
+{
+    return {&StrengthEntry<Index>...};
+}
+
+// One thin entry per redirected variable, in the order of the tables above.
+constexpr auto PlyCallbacks = PlyEntries(std::make_index_sequence<PLY_REDIRECTION_COUNT>{});
+constexpr auto StrengthCallbacks = StrengthEntries(std::make_index_sequence<STRENGTH_REDIRECTION_COUNT>{});
+
+// The environment set that the ply's VRP_Env_Temp and VRP_Env_Moist select, or
+// null.
+Handle SelectedEnvironment(Handle ply)
+{
+    return FindPlyEnvironment(ply, GetItemDoubleVar(VRP_Env_Temp, ply), GetItemDoubleVar(VRP_Env_Moist, ply));
+}
+
+// A text as the comparisons take it: a missing text is "(NULL)".
+const char* TextOrNullText(const char* text)
+{
+    return text != nullptr ? text : NullText;
+}
+
+} // namespace
+
+void* PlyEnvironmentAddress(Handle* itemCell, int target)
+{
+    Handle ply = itemCell != nullptr ? *itemCell : nullptr;
+    if (ply == nullptr || ply->type != IT_PLY)
+        return nullptr;
+    Handle environment = SelectedEnvironment(ply);
+    return environment != nullptr ? GetItemVarPtr(target, environment) : nullptr;
+}
+
+void* StrengthSetAddress(Handle* itemCell, int target)
+{
+    Handle strength = itemCell != nullptr ? *itemCell : nullptr;
+    if (strength == nullptr || strength->type != IT_STRESS)
+        return nullptr;
+    Handle ply = strength->parent;
+    if (ply == nullptr || ply->type != IT_PLY)
+        return nullptr;
+    Handle environment = SelectedEnvironment(ply);
+    if (environment == nullptr)
+        return nullptr;
+    const char* setName = TextOrNullText(GetItemStringVar(VRPV_StrengthSetName, environment));
+    int stressType = GetItemIntVar(strength, VRS_Type);
+    for (Handle set = environment->child; set != nullptr; set = set->next) {
+        if (set->type == IT_STRESSSET && GetItemIntVar(set, VRSS_Type) == stressType &&
+            strcmp(TextOrNullText(GetItemStringVar(VRSS_Name, set)), setName) == 0)
+            return GetItemVarPtr(target, set);
+    }
+    return nullptr;
+}
+
+void InstallPlyRedirection()
+{
+    for (size_t i = 0; i < PLY_REDIRECTION_COUNT; ++i) {
+        VarDef& def = BuiltinVars[PlyRedirections[i].var];
+        def.getter = PlyCallbacks[i];
+        def.setter = PlyRedirections[i].redirectsWrites ? PlyCallbacks[i] : nullptr;
+    }
+    for (size_t i = 0; i < STRENGTH_REDIRECTION_COUNT; ++i) {
+        VarDef& def = BuiltinVars[VRS_e1c + i];
+        def.getter = StrengthCallbacks[i];
+        def.setter = StrengthCallbacks[i];
+    }
+}
+
+int GetRedirectionTarget(int var)
+{
+    for (const Redirection& row : PlyRedirections)
+        if (row.var == var)
+            return row.target;
+    if (var >= VRS_e1c && var <= VRS_is6)
+        return VRSS_e1c + (var - VRS_e1c);
+    return -1;
+}

@@ -1,0 +1,252 @@
+// Tests of the ply property redirection: ply variables read and written in the
+// environment set the ply selects, strength items in the selected strength set,
+// and the Direct accessors on the items' own storage.
+#include "editors/editors.h"
+#include "store/store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+class RedirectTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        ply = CreateStoreItem(IT_PLY);
+        ASSERT_NE(ply, nullptr);
+    }
+
+    // Appends an environment set of the temperature and moisture to the ply.
+    static Handle AddEnvironment(Handle ply, double temperature, double moisture, const char* name)
+    {
+        Handle environment = AllocItem(IT_PLYENVIRON);
+        AppendChildItem(ply, environment);
+        SetItemDoubleVar(temperature, VRPV_temperature, environment);
+        SetItemDoubleVar(moisture, VRPV_moisture, environment);
+        SetItemStringVar(VRPV_Name, environment, name);
+        return environment;
+    }
+
+    static Handle AddChild(Handle parent, int type, int typeVar, int typeValue)
+    {
+        Handle child = AllocItem(type);
+        AppendChildItem(parent, child);
+        SetItemIntVar(typeVar, typeValue, child);
+        return child;
+    }
+
+    static Handle AddStrengthSet(Handle environment, const char* name, int stressType)
+    {
+        Handle set = AddChild(environment, IT_STRESSSET, VRSS_Type, stressType);
+        SetItemStringVar(VRSS_Name, set, name);
+        return set;
+    }
+
+    // Selects the environment of the temperature and moisture on the ply.
+    static void Select(Handle ply, double temperature, double moisture)
+    {
+        SetItemDoubleVar(temperature, VRP_Env_Temp, ply);
+        SetItemDoubleVar(moisture, VRP_Env_Moist, ply);
+    }
+
+    Handle ply = nullptr;
+};
+
+// The counterpart named by the dictionary: the same word under the prefix of
+// the environment set or strength set.
+int CounterpartByName(int var)
+{
+    std::string name = GetVarName(var);
+    if (var == VRP_EnvironmentName)
+        return VRPV_Name;
+    if (name.rfind("VRP_", 0) == 0)
+        return GetVarId(("VRPV_" + name.substr(4)).c_str());
+    if (name.rfind("VRS_", 0) == 0)
+        return GetVarId(("VRSS_" + name.substr(4)).c_str());
+    return -1;
+}
+
+TEST_F(RedirectTest, OnlyTheRedirectedVariablesHaveCallbacksAndTheyPointAtTheirNamesakes)
+{
+    int redirected = 0;
+    for (int var = 0; var < BUILTIN_VAR_COUNT; ++var) {
+        const VarDef* def = GetVarDef(var);
+        int target = GetRedirectionTarget(var);
+        EXPECT_EQ(def->getter != nullptr, target >= 0) << def->name;
+        if (target < 0) {
+            EXPECT_EQ(def->setter, nullptr) << def->name;
+            continue;
+        }
+        ++redirected;
+        const bool readOnly = var == VRP_EnvironmentName || var == VRP_StrengthSetName;
+        EXPECT_EQ(def->setter == nullptr, readOnly) << def->name;
+        EXPECT_EQ(target, CounterpartByName(var)) << def->name;
+        EXPECT_EQ(GetVarStorageKind(target), def->kind) << def->name;
+        const int targetOwner = GetVarDef(target)->ownerType;
+        EXPECT_TRUE((def->ownerType == IT_PLY && targetOwner == IT_PLYENVIRON) ||
+                    (def->ownerType == IT_STRESS && targetOwner == IT_STRESSSET))
+            << def->name;
+    }
+    EXPECT_EQ(redirected, 24 + 36);
+}
+
+TEST_F(RedirectTest, PlyWithoutEnvironmentSetsUsesItsOwnFields)
+{
+    SetItemDoubleVar(140e9, VRP_E_1, ply);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRP_E_1, ply), 140e9);
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 140e9);
+    EXPECT_EQ(GetDoubleVar(VRP_E_1), 140e9);
+}
+
+TEST_F(RedirectTest, PlyReadsTheEnvironmentSetThatTheCaseEnvironmentSelects)
+{
+    SetItemDoubleVarDirect(1.0e9, VRP_E_1, ply);
+    Handle nominal = AddEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    Handle hot = AddEnvironment(ply, 80.0, 0.01, "Hot/wet");
+    SetItemDoubleVar(2.0e9, VRPV_E_1, nominal);
+    SetItemDoubleVar(3.0e9, VRPV_E_1, hot);
+
+    // A new ply's selection is undefined, which selects the nominal set.
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 2.0e9);
+
+    // The case environment gives every ply its selection.
+    auto applyCaseEnvironment = [this](double temperature, double moisture) {
+        SetItemDoubleVar(temperature, VRC_Env_Temp_top, CurrentCase);
+        SetItemDoubleVar(temperature, VRC_Env_Temp_bottom, CurrentCase);
+        SetItemDoubleVar(moisture, VRC_Env_Moist_top, CurrentCase);
+        SetItemDoubleVar(moisture, VRC_Env_Moist_bottom, CurrentCase);
+        Select(ply, GetItemDoubleVar(VRC_Env_Temp_top, CurrentCase), GetItemDoubleVar(VRC_Env_Moist_top, CurrentCase));
+    };
+    applyCaseEnvironment(80.0, 0.01);
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 3.0e9);
+    EXPECT_EQ(GetDoubleVar(VRP_E_1), 3.0e9);
+    applyCaseEnvironment(60.0, 0.01);
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 1.0e9);
+    applyCaseEnvironment(80.0, 0.01);
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 3.0e9);
+
+    // Writes follow the selection; the Direct accessors stay on the ply.
+    SetItemDoubleVar(4.0e9, VRP_E_1, ply);
+    SetDoubleVar(VRP_G_23, 3.5e9);
+    EXPECT_EQ(GetItemDoubleVar(VRPV_E_1, hot), 4.0e9);
+    EXPECT_EQ(GetItemDoubleVar(VRPV_G_23, hot), 3.5e9);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRP_E_1, ply), 1.0e9);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRP_G_23, ply), DBL_MAX);
+    SetItemDoubleVarDirect(5.0e9, VRP_E_1, ply);
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 4.0e9);
+    EXPECT_EQ(GetItemDoubleVar(VRPV_E_1, nominal), 2.0e9);
+}
+
+TEST_F(RedirectTest, EveryEnvironmentValueReadsItsOwnCounterpart)
+{
+    Handle environment = AddEnvironment(ply, 20.0, 0.0, "Dry");
+    Select(ply, 20.0, 0.0);
+    int n = 0;
+    for (const int* var = PlyNativeVars; GetVarStorageKind(*var) == SK_DOUBLE; ++var)
+        SetItemDoubleVar(100.0 + n++, CounterpartByName(*var), environment);
+    EXPECT_EQ(n, 18);
+    n = 0;
+    for (const int* var = PlyNativeVars; GetVarStorageKind(*var) == SK_DOUBLE; ++var)
+        EXPECT_EQ(GetItemDoubleVar(*var, ply), 100.0 + n++) << GetVarName(*var);
+}
+
+TEST_F(RedirectTest, TablesFollowTheSelection)
+{
+    Handle environment = AddEnvironment(ply, 20.0, 0.0, "Dry");
+    Select(ply, 20.0, 0.0);
+    SetItemDoubleTblVar(1, 0.5, VRP_StdDev, ply);
+    SetItemIntTblVar(VRP_Distribution, 0, ply, 2);
+    SetItemStrTblVar(VRP_StatVarName, ply, 0, "VRP_E_1");
+    SetItemIntTblVar(VRP_StatVar, 0, ply, VRP_E_1);
+
+    EXPECT_EQ(GetItemTblCount(VRPV_StdDev, environment), 2);
+    EXPECT_EQ(GetItemDoubleTblVar(VRPV_StdDev, environment, 1), 0.5);
+    EXPECT_EQ(GetItemIntTblVar(VRPV_Distribution, environment, 0), 2);
+    EXPECT_STREQ(GetItemStrTblVar(VRPV_StatVarName, environment, 0), "VRP_E_1");
+    EXPECT_EQ(GetItemIntTblVar(VRPV_StatVar, environment, 0), VRP_E_1);
+    for (int var : {VRP_StdDev, VRP_Distribution, VRP_StatVarName, VRP_StatVar})
+        EXPECT_EQ(GetItemTblCountDirect(var, ply), 0) << GetVarName(var);
+    EXPECT_EQ(GetItemTblCount(VRP_StdDev, ply), 2);
+    EXPECT_EQ(GetItemDoubleTblVar(VRP_StdDev, ply, 1), 0.5);
+
+    ClearItemTblVar(VRP_StdDev, ply);
+    EXPECT_EQ(GetItemTblCount(VRPV_StdDev, environment), 0);
+
+    Select(ply, 21.0, 0.0);
+    EXPECT_EQ(GetItemTblCount(VRP_Distribution, ply), 0);
+}
+
+TEST_F(RedirectTest, NamesAreReadFromTheSetAndWrittenToThePly)
+{
+    Handle environment = AddEnvironment(ply, 80.0, 0.01, "Hot/wet");
+    SetItemStringVar(VRPV_StrengthSetName, environment, "B-values");
+    Select(ply, 80.0, 0.01);
+    EXPECT_STREQ(GetItemStringVar(VRP_EnvironmentName, ply), "Hot/wet");
+    EXPECT_STREQ(GetItemStringVar(VRP_StrengthSetName, ply), "B-values");
+
+    SetItemStringVar(VRP_EnvironmentName, ply, "Renamed");
+    EXPECT_STREQ(GetItemStringVar(VRPV_Name, environment), "Hot/wet");
+    EXPECT_STREQ(GetItemStringVar(VRP_EnvironmentName, ply), "Hot/wet");
+
+    Select(ply, 60.0, 0.01);
+    EXPECT_STREQ(GetItemStringVar(VRP_EnvironmentName, ply), "Renamed");
+}
+
+TEST_F(RedirectTest, StrengthItemsUseTheNamedSetOfTheirTypeInTheSelectedEnvironment)
+{
+    Handle firstFailure = AddChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle ultimate = AddChild(ply, IT_STRESS, VRS_Type, 0);
+    SetItemDoubleVarDirect(50e6, VRS_s1t, firstFailure);
+    SetItemDoubleVarDirect(60e6, VRS_s1t, ultimate);
+
+    // Without environment sets the items use their own storage.
+    EXPECT_EQ(GetItemDoubleVar(VRS_s1t, firstFailure), 50e6);
+
+    Handle environment = AddEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    Handle bValues = AddStrengthSet(environment, "B-values", 1);
+    Handle nominal = AddStrengthSet(environment, "Nominal", 1);
+    SetItemDoubleVar(200e6, VRSS_s1t, bValues);
+    SetItemDoubleVar(100e6, VRSS_s1t, nominal);
+
+    SetItemStringVar(VRPV_StrengthSetName, environment, "Nominal");
+    EXPECT_EQ(GetItemDoubleVar(VRS_s1t, firstFailure), 100e6);
+    SetItemStringVar(VRPV_StrengthSetName, environment, "B-values");
+    EXPECT_EQ(GetItemDoubleVar(VRS_s1t, firstFailure), 200e6);
+
+    // No set of the ultimate type: the item's own value.
+    EXPECT_EQ(GetItemDoubleVar(VRS_s1t, ultimate), 60e6);
+
+    // Writes land in the selected set; Direct reads stay on the item.
+    SetItemDoubleVar(210e6, VRS_s1t, firstFailure);
+    SetItemDoubleVar(0.011, VRS_ie1t, firstFailure);
+    EXPECT_EQ(GetItemDoubleVar(VRSS_s1t, bValues), 210e6);
+    EXPECT_EQ(GetItemDoubleVar(VRSS_ie1t, bValues), 0.011);
+    EXPECT_EQ(GetItemDoubleVar(VRSS_s1t, nominal), 100e6);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRS_s1t, firstFailure), 50e6);
+
+    // A set name that no set has, or a selection without environment set.
+    SetItemStringVar(VRPV_StrengthSetName, environment, "Minimum");
+    EXPECT_EQ(GetItemDoubleVar(VRS_s1t, firstFailure), 50e6);
+    SetItemStringVar(VRPV_StrengthSetName, environment, "Nominal");
+    Select(ply, 20.0, 0.0);
+    EXPECT_EQ(GetItemDoubleVar(VRS_s1t, firstFailure), 50e6);
+}
+
+TEST_F(RedirectTest, ACopiedPlyUsesItsOwnEnvironmentSets)
+{
+    Handle environment = AddEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    SetItemDoubleVar(2.0e9, VRPV_E_1, environment);
+    Handle copy = CopyItem(ply);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, copy), 2.0e9);
+    SetItemDoubleVar(7.0e9, VRP_E_1, copy);
+    EXPECT_EQ(GetItemDoubleVar(VRPV_E_1, copy->child), 7.0e9);
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 2.0e9);
+    FreeItem(copy);
+}
+
+} // namespace
