@@ -1,0 +1,38 @@
+// Thermal conductivities of a ply in axes turned by an angle.
+#include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
+
+// A conductivity is valid strictly inside the limits of its quantity; the
+// undefined value never is.
+bool IsValidConductivity(double lambda)
+{
+    double minimum = 0.0;
+    double maximum = 0.0;
+    GetQuantityLimits(QC_THERMAL_CONDUCTIVITY, &minimum, &maximum);
+    return IsDefined(lambda) && lambda > minimum && lambda < maximum;
+}
+
+} // namespace
+
+void PlyCalcConductivity(Handle plyResult, double theta)
+{
+    if (plyResult == nullptr)
+        return;
+    Handle ply = CurrentCase != nullptr ? GetCurrentItem(IT_PLY) : nullptr;
+    double lambda1 = GetItemDoubleVar(VRP_lambda_1, ply);
+    double lambda2 = GetItemDoubleVar(VRP_lambda_2, ply);
+    double lambda3 = GetItemDoubleVar(VRP_lambda_3, ply);
+    double c = std::cos(theta * DEGREES_TO_RADIANS);
+    double s = std::sin(theta * DEGREES_TO_RADIANS);
+    bool inPlane = IsValidConductivity(lambda1) && IsValidConductivity(lambda2);
+    SetItemDoubleVar(inPlane ? c * c * lambda1 + s * s * lambda2 : DBL_MAX, VRP_lambda_x, plyResult);
+    SetItemDoubleVar(inPlane ? s * s * lambda1 + c * c * lambda2 : DBL_MAX, VRP_lambda_y, plyResult);
+    SetItemDoubleVar(inPlane ? c * s * (lambda1 - lambda2) : DBL_MAX, VRP_lambda_xy, plyResult);
+    SetItemDoubleVar(IsValidConductivity(lambda3) ? lambda3 : DBL_MAX, VRP_lambda_z, plyResult);
+}

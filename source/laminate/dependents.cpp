@@ -1,0 +1,146 @@
+// Results that depend on a ply or a loading: dropping them when the ply changes
+// and forgetting every reference when the ply or loading is freed, so that a
+// later item at the same address never matches a stale result.
+#include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The case an item belongs to, or null for an unlinked item.
+Handle CaseOf(Handle item)
+{
+    while (item != nullptr && item->type != IT_CASE)
+        item = item->parent;
+    return item;
+}
+
+// The open cases: the listed ones, the current case and the item's own case,
+// each once.
+std::vector<Handle> OpenCases(Handle item)
+{
+    std::vector<Handle> cases;
+    auto add = [&cases](Handle caseItem) {
+        if (caseItem != nullptr && std::find(cases.begin(), cases.end(), caseItem) == cases.end())
+            cases.push_back(caseItem);
+    };
+    for (Handle listed = CaseList; listed != nullptr; listed = listed->next)
+        add(listed);
+    add(CurrentCase);
+    add(CaseOf(item));
+    return cases;
+}
+
+bool NamesEqual(const char* a, const char* b)
+{
+    return a != nullptr && b != nullptr && strcmp(a, b) == 0;
+}
+
+// True when the laminate uses the ply: by handle in a formal layer, a stack
+// layer, a ply reference or VRL_PlyRefList, or by name in a stack layer
+// without ply handle (the stiffness finds plies of such layers by name).
+bool LaminateUsesPly(Handle laminate, Handle ply, const char* plyName)
+{
+    for (Handle child = laminate->child; child != nullptr; child = child->next) {
+        if (child->type == IT_FLAYER && GetItemPtrVar(VRY_FhPly, child) == ply)
+            return true;
+        if (child->type == IT_LAMPREF && GetItemPtrVar(VRLR_hPly, child) == ply)
+            return true;
+        if (child->type == IT_LAYER) {
+            Handle layerPly = GetItemPtrVar(VRY_LhPly, child);
+            if (layerPly == ply || (layerPly == nullptr && NamesEqual(ItemTextOrNull(VRY_LPly, child), plyName)))
+                return true;
+        }
+    }
+    int count = GetItemTblCount(VRL_PlyRefList, laminate);
+    for (int k = 0; k < count; ++k)
+        if (GetItemHandleTblVar(VRL_PlyRefList, laminate, k) == ply)
+            return true;
+    return false;
+}
+
+// Deletes the laminate's derived results, those of its stack layers included.
+void DropLaminateResults(Handle laminate)
+{
+    for (int type : {IT_LAMRES, IT_LAMLRSP, IT_LAMSEN, IT_STRENGTH, IT_LAYRES})
+        DeleteChildItems(laminate, type);
+}
+
+// Replaces every handle of the ply held by the laminate by null.
+void ForgetPlyHandles(Handle laminate, Handle ply)
+{
+    for (Handle child = laminate->child; child != nullptr; child = child->next) {
+        int var = child->type == IT_FLAYER ? VRY_FhPly
+                : child->type == IT_LAYER  ? VRY_LhPly
+                : child->type == IT_LAMPREF ? VRLR_hPly
+                                            : -1;
+        if (var >= 0 && GetItemPtrVar(var, child) == ply)
+            SetItemHandleVar(var, child, nullptr);
+    }
+    int count = GetItemTblCount(VRL_PlyRefList, laminate);
+    for (int k = 0; k < count; ++k)
+        if (GetItemHandleTblVar(VRL_PlyRefList, laminate, k) == ply)
+            SetItemHandleTblVar(VRL_PlyRefList, k, laminate, nullptr);
+}
+
+// Deletes the children of the type under the parent whose handle variable
+// holds the item.
+void DeleteChildrenKeyedBy(Handle parent, int type, int var, Handle item)
+{
+    std::vector<Handle> doomed;
+    for (Handle child : ChildrenOfType(parent, type))
+        if (GetItemPtrVar(var, child) == item)
+            doomed.push_back(child);
+    for (Handle child : doomed)
+        DeleteStoreItem(child);
+}
+
+void ForgetLoading(Handle loading)
+{
+    for (Handle caseItem : OpenCases(loading)) {
+        DeleteChildrenKeyedBy(caseItem, IT_MSWRES, VRMS_hLoading, loading);
+        for (Handle laminate : ChildrenOfType(caseItem, IT_LAMINATE)) {
+            DeleteChildrenKeyedBy(laminate, IT_LAMLRSP, VRL_hLoading, loading);
+            for (Handle layer : ChildrenOfType(laminate, IT_LAYER))
+                for (Handle result : ChildrenOfType(layer, IT_LAYRES)) {
+                    DeleteChildrenKeyedBy(result, IT_LAYRESXX, VRY_hLoading, loading);
+                    DeleteChildrenKeyedBy(result, IT_LAYRESRF, VRY_fLoading, loading);
+                }
+        }
+    }
+}
+
+void ForgetPly(Handle ply)
+{
+    const char* name = ItemTextOrNull(VRP_Name, ply);
+    for (Handle caseItem : OpenCases(ply))
+        for (Handle laminate : ChildrenOfType(caseItem, IT_LAMINATE))
+            if (LaminateUsesPly(laminate, ply, name)) {
+                DropLaminateResults(laminate);
+                ForgetPlyHandles(laminate, ply);
+            }
+}
+
+} // namespace
+
+void LamDropResultsUsingPly(Handle ply)
+{
+    if (ply == nullptr)
+        return;
+    const char* name = ItemTextOrNull(VRP_Name, ply);
+    for (Handle laminate : ChildrenOfType(CaseOf(ply), IT_LAMINATE))
+        if (LaminateUsesPly(laminate, ply, name))
+            DropLaminateResults(laminate);
+}
+
+void LamForgetDeletedItem(Handle item)
+{
+    if (item == nullptr)
+        return;
+    if (item->type == IT_PLY)
+        ForgetPly(item);
+    else if (item->type == IT_LOADING)
+        ForgetLoading(item);
+}

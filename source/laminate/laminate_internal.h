@@ -1,0 +1,60 @@
+// Small helpers shared by the files of source/laminate only: undefined values,
+// matrix variables of result items and walks over a laminate's children.
+#pragma once
+
+#include "store/store.h"
+
+#include <cstdlib>
+#include <vector>
+
+// A stored double is undefined when it holds DBL_MAX.
+inline bool IsDefined(double value)
+{
+    return value != DBL_MAX;
+}
+
+// The elements of a 3 x 3 or 6 x 6 matrix variable of an item (row by row), or
+// null for a null item or a variable the item does not hold.
+inline double* ItemMatrix(Handle item, int var)
+{
+    return static_cast<double*>(GetItemVarPtr(var, item));
+}
+
+// Empties a text variable of the item, freeing the text it held.
+inline void ClearItemText(int var, Handle item)
+{
+    free(SetItemStringVar(var, item, nullptr));
+}
+
+// The text of a text variable of the item, or null when it is unset or the
+// item is null.
+inline const char* ItemTextOrNull(int var, Handle item)
+{
+    const char* text = GetItemStringVar(var, item);
+    return text == NullText ? nullptr : text;
+}
+
+// The children of the item that have the type, in child order.
+inline std::vector<Handle> ChildrenOfType(Handle item, int type)
+{
+    std::vector<Handle> children;
+    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type)
+            children.push_back(child);
+    return children;
+}
+
+// The n-th child of the type (from 0), or null.
+inline Handle NthChildOfType(Handle item, int type, int n)
+{
+    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type && n-- == 0)
+            return child;
+    return nullptr;
+}
+
+// The current laminate of the current case, or null, without any report.
+inline Handle CurrentLaminate()
+{
+    return CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+}

@@ -1,0 +1,444 @@
+// Ply properties in axes turned by an angle: in-plane stiffness, compliance,
+// engineering constants and invariants, thermal and moisture coefficients, the
+// 6 x 6 stiffness and compliance, off-axis transverse constants and the
+// transverse shear stiffness, kept in the ply's IT_PLYRES items per angle.
+//
+// Transformations (engineering shear strains, stresses in the order x, y, s):
+// sigma_ply = T sigma_lam, so Qbar = T^-1 Q T^-T, alpha_lam = T^T alpha_ply and
+// gamma_lam = T^-1 gamma_ply (Jones, Mechanics of Composite Materials, 2nd ed.,
+// sections 2.6 and 4.3). T and T^-1 come from the options item
+// (SetTransformationAngle).
+#include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
+
+Handle CurrentPly()
+{
+    return CurrentCase != nullptr ? GetCurrentItem(IT_PLY) : nullptr;
+}
+
+// A matrix of the current options item (the rotation matrices), or null.
+const double* OptionsMatrix(int var)
+{
+    Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
+    return ItemMatrix(options, var);
+}
+
+bool AllFinite(std::initializer_list<double> values)
+{
+    for (double value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+bool AllFinite(const double* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+void Transpose3(const double a[9], double t[9])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            t[j * 3 + i] = a[i * 3 + j];
+}
+
+void CopyMatrix(const double* source, double* target, int n)
+{
+    for (int i = 0; i < n; ++i)
+        target[i] = source[i];
+}
+
+// The engineering constants and coupling coefficients of an in-plane
+// compliance S (order x, y, s).
+struct InPlaneConstants {
+    double Ex, Ey, Gxy, nuxy, nuyx, etaXxy, etaXyx, etaYxy, etaXyy;
+};
+
+InPlaneConstants ConstantsOfCompliance(const double S[9])
+{
+    return {1.0 / S[0], 1.0 / S[4], 1.0 / S[8], -S[1] / S[0], -S[1] / S[4],
+            S[2] / S[0], S[2] / S[8], S[5] / S[4], S[5] / S[8]};
+}
+
+void WriteInPlaneFamily(Handle result, const double Q[9], const double S[9], const InPlaneConstants& k)
+{
+    CopyMatrix(Q, ItemMatrix(result, VRP_Q_bar), 9);
+    CopyMatrix(S, ItemMatrix(result, VRP_S_bar), 9);
+    const int vars[] = {VRP_E_x, VRP_E_y, VRP_G_xy, VRP_nu_xy, VRP_nu_yx,
+                        VRP_eta_x_xy, VRP_eta_xy_x, VRP_eta_y_xy, VRP_eta_xy_y};
+    const double values[] = {k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy};
+    for (int i = 0; i < 9; ++i)
+        SetItemDoubleVar(values[i], vars[i], result);
+}
+
+constexpr int InvariantVars[] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
+
+// The on-axis in-plane family from E1, E2, G12, nu12 of the ply. False, with
+// nothing written, when one is undefined or they give no finite stiffness.
+bool PlyCalcOnAxis2D(Handle ply, Handle result)
+{
+    double E1 = GetItemDoubleVar(VRP_E_1, ply);
+    double E2 = GetItemDoubleVar(VRP_E_2, ply);
+    double G12 = GetItemDoubleVar(VRP_G_12, ply);
+    double nu12 = GetItemDoubleVar(VRP_nu_12, ply);
+    if (!IsDefined(E1) || !IsDefined(E2) || !IsDefined(G12) || !IsDefined(nu12))
+        return false;
+    const double S[9] = {1.0 / E1, -nu12 / E1, 0.0, -nu12 / E1, 1.0 / E2, 0.0, 0.0, 0.0, 1.0 / G12};
+    double D = 1.0 - nu12 * nu12 * E2 / E1;
+    const double Q[9] = {E1 / D, nu12 * E2 / D, 0.0, nu12 * E2 / D, E2 / D, 0.0, 0.0, 0.0, G12};
+    double Q11 = Q[0], Q22 = Q[4], Q12 = Q[1], Q66 = Q[8];
+    // Tsai-Pagano invariants (Jones, section 2.9).
+    double U1 = (3.0 * Q11 + 3.0 * Q22 + 2.0 * Q12 + 4.0 * Q66) / 8.0;
+    double U2 = (Q11 - Q22) / 2.0;
+    double U3 = (Q11 + Q22 - 2.0 * Q12 - 4.0 * Q66) / 8.0;
+    double U4 = (Q11 + Q22 + 6.0 * Q12 - 4.0 * Q66) / 8.0;
+    double U5 = (Q11 + Q22 - 2.0 * Q12 + 4.0 * Q66) / 8.0;
+    const double invariants[] = {U1, U2, U3, U4, U5, (U1 * U1 - U4 * U4) / U1, U5, U4 / U1};
+    InPlaneConstants k = ConstantsOfCompliance(S);
+    k.etaXxy = k.etaXyx = k.etaYxy = k.etaXyy = 0.0;
+    if (!AllFinite(S, 9) || !AllFinite(Q, 9) || !AllFinite(invariants, 8) ||
+        !AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx}))
+        return false;
+    WriteInPlaneFamily(result, Q, S, k);
+    for (int i = 0; i < 8; ++i)
+        SetItemDoubleVar(invariants[i], InvariantVars[i], result);
+    return true;
+}
+
+// Qbar = T^-1 Q(zero) T^-T and its inverse; the invariants are copied.
+bool PlyRotate2D(Handle zero, Handle result)
+{
+    const double* Tinv = OptionsMatrix(VRG_T3_inv);
+    if (Tinv == nullptr)
+        return false;
+    double TinvT[9];
+    Transpose3(Tinv, TinvT);
+    double QTinvT[9];
+    double Qbar[9];
+    double Sbar[9];
+    MatMul3(QTinvT, ItemMatrix(zero, VRP_Q_bar), TinvT);
+    MatMul3(Qbar, Tinv, QTinvT);
+    if (!InvertMatrix3(Qbar, Sbar) || !AllFinite(Qbar, 9))
+        return false;
+    InPlaneConstants k = ConstantsOfCompliance(Sbar);
+    if (!AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy}))
+        return false;
+    WriteInPlaneFamily(result, Qbar, Sbar, k);
+    for (int var : InvariantVars)
+        SetItemDoubleVar(GetItemDoubleVar(var, zero), var, result);
+    return true;
+}
+
+// The variables of the thermal or the moisture family.
+struct ExpansionFamily {
+    int coefficient1, coefficient2; // ply: alpha_1, alpha_2 or beta_1, beta_2
+    int expansion[3];               // result: x, y, s
+    int stress[3];                  // result: x, y, s
+};
+
+constexpr ExpansionFamily ThermalFamily = {
+    VRP_alpha_1, VRP_alpha_2, {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s}, {VRP_gamma_t_x, VRP_gamma_t_y, VRP_gamma_t_s}};
+constexpr ExpansionFamily MoistureFamily = {
+    VRP_beta_1, VRP_beta_2, {VRP_beta_x, VRP_beta_y, VRP_beta_s}, {VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m_s}};
+
+void SetVector(Handle result, const int vars[3], const double values[3])
+{
+    for (int i = 0; i < 3; ++i)
+        SetItemDoubleVar(values[i], vars[i], result);
+}
+
+bool ReadVector(Handle item, const int vars[3], double values[3])
+{
+    for (int i = 0; i < 3; ++i)
+        values[i] = GetItemDoubleVar(vars[i], item);
+    return IsDefined(values[0]) && IsDefined(values[1]) && IsDefined(values[2]);
+}
+
+// On axis: the expansion coefficients are the ply's, the stress coefficients
+// Q alpha (undefined when the in-plane stiffness cannot be computed).
+bool OnAxisExpansion(const ExpansionFamily& family, Handle ply, Handle result)
+{
+    double a1 = GetItemDoubleVar(family.coefficient1, ply);
+    double a2 = GetItemDoubleVar(family.coefficient2, ply);
+    if (!IsDefined(a1) || !IsDefined(a2))
+        return false;
+    const double expansion[3] = {a1, a2, 0.0};
+    SetVector(result, family.expansion, expansion);
+    bool stiffnessKnown = IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)) || PlyCalcOnAxis2D(ply, result);
+    const double* Q = ItemMatrix(result, VRP_Q_bar);
+    double stress[3] = {DBL_MAX, DBL_MAX, 0.0};
+    if (stiffnessKnown) {
+        stress[0] = Q[0] * a1 + Q[1] * a2;
+        stress[1] = Q[1] * a1 + Q[4] * a2;
+    }
+    SetVector(result, family.stress, stress);
+    return true;
+}
+
+// alpha_lam = T^T alpha(zero), gamma_lam = T^-1 gamma(zero), each by the
+// cancellation-safe products; what cannot be rotated becomes undefined.
+bool RotateExpansion(const ExpansionFamily& family, Handle zero, Handle result)
+{
+    const double* T = OptionsMatrix(VRG_T3);
+    const double* Tinv = OptionsMatrix(VRG_T3_inv);
+    const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double expansion[3];
+    if (T == nullptr || Tinv == nullptr || !ReadVector(zero, family.expansion, expansion)) {
+        SetVector(result, family.expansion, undefined);
+        SetVector(result, family.stress, undefined);
+        return true;
+    }
+    double TT[9];
+    Transpose3(T, TT);
+    double rotated[3];
+    MatVec3Sorted(TT, expansion, rotated);
+    SetVector(result, family.expansion, rotated);
+    double stress[3];
+    if (ReadVector(zero, family.stress, stress)) {
+        MatVec3Sorted(Tinv, stress, rotated);
+        SetVector(result, family.stress, rotated);
+    } else {
+        SetVector(result, family.stress, undefined);
+    }
+    return true;
+}
+
+bool PlyCalcOnAxisThermal(Handle ply, Handle result)
+{
+    return OnAxisExpansion(ThermalFamily, ply, result);
+}
+
+bool PlyRotateThermal(Handle zero, Handle result)
+{
+    return RotateExpansion(ThermalFamily, zero, result);
+}
+
+bool PlyCalcOnAxisMoisture(Handle ply, Handle result)
+{
+    return OnAxisExpansion(MoistureFamily, ply, result);
+}
+
+bool PlyRotateMoisture(Handle zero, Handle result)
+{
+    return RotateExpansion(MoistureFamily, zero, result);
+}
+
+// The on-axis 6 x 6 compliance from the in-plane compliance and the
+// through-thickness constants, and the stiffness from it (order 1, 2, 3, 23,
+// 31, 12).
+bool PlyCalcOnAxis3D(Handle ply, Handle result)
+{
+    double values[7];
+    const int vars[7] = {VRP_E_1, VRP_E_2, VRP_E_3, VRP_G_23, VRP_G_31, VRP_nu_13, VRP_nu_23};
+    for (int i = 0; i < 7; ++i)
+        if (!IsDefined(values[i] = GetItemDoubleVar(vars[i], ply)))
+            return false;
+    auto [E1, E2, E3, G23, G31, nu13, nu23] = values;
+    if (!IsDefined(GetItemDoubleVar(VRP_S_bar_11, result)) && !PlyCalcOnAxis2D(ply, result))
+        return false;
+    const double* S2 = ItemMatrix(result, VRP_S_bar);
+    double S11 = S2[0], S12 = S2[1], S22 = S2[4], S66 = S2[8];
+    double S13 = -nu13 / E1, S23 = -nu23 / E2, S33 = 1.0 / E3;
+    double S[36] = {};
+    double C[36] = {};
+    auto at = [](double* M, int row, int column) -> double& { return M[(row - 1) * 6 + column - 1]; };
+    const double normalS[9] = {S11, S12, S13, S12, S22, S23, S13, S23, S33};
+    double normalC[9];
+    if (!InvertMatrix3(normalS, normalC))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            at(S, i + 1, j + 1) = normalS[i * 3 + j];
+            at(C, i + 1, j + 1) = normalC[i * 3 + j];
+        }
+    at(S, 4, 4) = 1.0 / G23;
+    at(S, 5, 5) = 1.0 / G31;
+    at(S, 6, 6) = S66;
+    at(C, 4, 4) = G23;
+    at(C, 5, 5) = G31;
+    at(C, 6, 6) = 1.0 / S66;
+    if (!AllFinite(S, 36) || !AllFinite(C, 36))
+        return false;
+    CopyMatrix(S, ItemMatrix(result, VRP_S6_bar), 36);
+    CopyMatrix(C, ItemMatrix(result, VRP_C_bar), 36);
+    return true;
+}
+
+// Cbar = T^-1 C(zero) T^-T and its inverse.
+bool PlyRotate3D(Handle zero, Handle result)
+{
+    const double* Tinv = OptionsMatrix(VRG_T_inv);
+    if (Tinv == nullptr)
+        return false;
+    double TinvT[36];
+    double CTinvT[36];
+    double Cbar[36];
+    double Sbar[36];
+    Transpose6(Tinv, TinvT);
+    MatMul6(CTinvT, ItemMatrix(zero, VRP_C_bar), TinvT);
+    MatMul6(Cbar, Tinv, CTinvT);
+    if (!InvertMatrix6(Cbar, Sbar) || !AllFinite(Cbar, 36))
+        return false;
+    CopyMatrix(Cbar, ItemMatrix(result, VRP_C_bar), 36);
+    CopyMatrix(Sbar, ItemMatrix(result, VRP_S6_bar), 36);
+    return true;
+}
+
+// One family of ply results: the variable that tells it is computed, its
+// on-axis step and its rotation step.
+struct PlyFamily {
+    int testVar;
+    bool (*onAxis)(Handle ply, Handle result);
+    bool (*rotate)(Handle zero, Handle result);
+    bool withConductivity;
+};
+
+constexpr PlyFamily InPlane = {VRP_Q_bar_11, PlyCalcOnAxis2D, PlyRotate2D, true};
+constexpr PlyFamily Thermal = {VRP_alpha_x, PlyCalcOnAxisThermal, PlyRotateThermal, false};
+constexpr PlyFamily Moisture = {VRP_beta_x, PlyCalcOnAxisMoisture, PlyRotateMoisture, false};
+constexpr PlyFamily Stiffness3D = {VRP_S6_bar_11, PlyCalcOnAxis3D, PlyRotate3D, false};
+
+// The result item of the current ply at the angle (within 1e-15), created
+// with its key when missing; null without one.
+Handle FindOrCreatePlyResult(double theta)
+{
+    Handle result = FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES);
+    if (result == nullptr && (result = CreateStoreItem(IT_PLYRES)) != nullptr)
+        SetItemDoubleVar(theta, VRP_theta, result);
+    return result;
+}
+
+// Finds the family at theta, or computes it: on axis from the ply's
+// constants, at any other angle by rotating the on-axis item. The item at
+// theta is current on success.
+int FindOrCompute(const PlyFamily& family, double theta)
+{
+    Handle ply = CurrentPly();
+    if (ply == nullptr)
+        return 0;
+    SetTransformationAngle(theta);
+    Handle result = FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES);
+    if (result != nullptr && IsDefined(GetItemDoubleVar(family.testVar, result))) {
+        SetCurrentItem(result);
+        return 1;
+    }
+    if (result == nullptr && (result = FindOrCreatePlyResult(theta)) == nullptr)
+        return 0;
+    Handle zero = FindOrCreatePlyResult(0.0);
+    if (zero == nullptr)
+        return 0;
+    if (family.withConductivity)
+        PlyCalcConductivity(result, theta);
+    if (!IsDefined(GetItemDoubleVar(family.testVar, zero))) {
+        SetCurrentItem(zero);
+        if (!family.onAxis(ply, zero))
+            return 0;
+        if (zero == result)
+            return 1;
+    }
+    SetCurrentItem(result);
+    return family.rotate(zero, result) ? 1 : 0;
+}
+
+} // namespace
+
+int PlyCalc2DEng(double theta)
+{
+    return FindOrCompute(InPlane, theta);
+}
+
+int PlyCalc2DThermal(double theta)
+{
+    return FindOrCompute(Thermal, theta);
+}
+
+int PlyCalc2DMoisture(double theta)
+{
+    return FindOrCompute(Moisture, theta);
+}
+
+int PlyCalc3DEng(double theta)
+{
+    return FindOrCompute(Stiffness3D, theta);
+}
+
+int PlyCalcOffAxisEng(double theta)
+{
+    Handle ply = CurrentPly();
+    if (ply == nullptr)
+        return 0;
+    Handle result = FindOrCreatePlyResult(theta);
+    if (result == nullptr)
+        return 0;
+    SetCurrentItem(result);
+    double values[10];
+    const int vars[8] = {VRP_E_1, VRP_E_2, VRP_G_12, VRP_G_31, VRP_G_23, VRP_nu_12, VRP_nu_13, VRP_nu_23};
+    for (int i = 0; i < 8; ++i)
+        values[i] = GetItemDoubleVar(vars[i], ply);
+    values[8] = GetItemDoubleVar(VRP_E_x, result);
+    values[9] = GetItemDoubleVar(VRP_E_y, result);
+    for (double value : values)
+        if (!IsDefined(value))
+            return 0;
+    auto [E1, E2, G12, G31, G23, nu12, nu13, nu23, Ex, Ey] = values;
+    double c = std::cos(theta * DEGREES_TO_RADIANS);
+    double s = std::sin(theta * DEGREES_TO_RADIANS);
+    double m = c * c;
+    double n = s * s;
+    double Gyz = G23 * G31 / (m * G31 + n * G23);
+    double Gzx = G23 * G31 / (n * G31 + m * G23);
+    double nuxz = (m * E2 * nu13 + n * E1 * nu23) * G12 /
+                  ((m * m - 2.0 * n * m * nu12) * G12 * E2 + (n * n * G12 + n * m * E2) * E1);
+    double nuyz = (m * E1 * nu23 + n * E2 * nu13) * G12 /
+                  ((m * m * G12 + n * m * E2) * E1 + (n * n - 2.0 * n * m * nu12) * G12 * E2);
+    // The through-thickness modulus is taken equal to E2 here.
+    double nuzx = nuxz * E2 / Ex;
+    double nuzy = nuyz * E2 / Ey;
+    const int outVars[6] = {VRP_G_yz, VRP_G_zx, VRP_nu_xz, VRP_nu_zx, VRP_nu_zy, VRP_nu_yz};
+    const double outValues[6] = {Gyz, Gzx, nuxz, nuzx, nuzy, nuyz};
+    for (int i = 0; i < 6; ++i)
+        SetItemDoubleVar(outValues[i], outVars[i], result);
+    return 1;
+}
+
+DenseMatrix* PlyTransverseShearAtAngle(DenseMatrix* target, double theta)
+{
+    Handle ply = CurrentPly();
+    double G23 = GetItemDoubleVar(VRP_G_23, ply);
+    double G31 = GetItemDoubleVar(VRP_G_31, ply);
+    if (!IsDefined(G23) || !IsDefined(G31))
+        return nullptr;
+    if (target != nullptr && (target->rows < 2 || target->cols < 2 || target->row == nullptr ||
+                              target->row[0] == nullptr || target->row[1] == nullptr))
+        return nullptr;
+    DenseMatrix* G = target != nullptr ? target : NewDenseMatrix(2, 2);
+    if (G == nullptr)
+        return nullptr;
+    double c = 1.0;
+    double s = 0.0;
+    if (theta != 0.0) {
+        c = std::cos(theta * DEGREES_TO_RADIANS);
+        s = std::sin(theta * DEGREES_TO_RADIANS);
+        if (std::fabs(c) < 1e-13)
+            c = 0.0;
+        if (std::fabs(s) < 1e-13)
+            s = 0.0;
+    }
+    // R^-1 G R with R = [[c, -s], [s, c]], in the order (yz, zx).
+    G->row[0][0] = c * c * G23 + s * s * G31;
+    G->row[0][1] = c * s * (G31 - G23);
+    G->row[1][0] = c * s * (G31 - G23);
+    G->row[1][1] = s * s * G23 + c * c * G31;
+    return G;
+}

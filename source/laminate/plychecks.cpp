@@ -1,0 +1,126 @@
+// Ply data checks: whether the plies of a laminate, a ply, a fibre or a matrix
+// material have the constants an analysis needs. The checks change no data.
+#include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
+
+namespace {
+
+// The variable lists of the predicates, each ended by -1.
+constexpr int InPlaneVars[] = {VRP_E_1, VRP_E_2, VRP_G_12, VRP_nu_12, -1};
+constexpr int ThermalExpansionVars[] = {VRP_alpha_1, VRP_alpha_2, -1};
+constexpr int MoistureExpansionVars[] = {VRP_beta_1, VRP_beta_2, -1};
+constexpr int ThermalConductivityVars[] = {VRP_lambda_1, VRP_lambda_2, VRP_lambda_3, -1};
+constexpr int Ply3DVars[] = {VRP_E_3, VRP_G_23, VRP_G_31, VRP_nu_23, VRP_nu_13, -1};
+constexpr int TransverseShearVars[] = {VRP_G_23, VRP_G_31, -1};
+constexpr int FiberEngVars[] = {VRFI_E_l, VRFI_E_t, VRFI_G_lt, VRFI_nu_lt, -1};
+constexpr int Fiber3DVars[] = {VRFI_G_tt, VRFI_nu_tt, -1};
+constexpr int FiberThermalVars[] = {VRFI_alpha_l, VRFI_alpha_t, -1};
+constexpr int FiberMoistureVars[] = {VRFI_beta_l, VRFI_beta_t, -1};
+constexpr int MatrixEngVars[] = {VRMA_E, VRMA_G, VRMA_nu, -1};
+
+// 1 when every listed variable of the item is defined, read through the
+// accessors; 0 for a null item.
+int ItemVarsDefined(const int* vars, Handle item)
+{
+    if (item == nullptr)
+        return 0;
+    for (const int* var = vars; *var != -1; ++var)
+        if (!IsDefined(GetItemDoubleVar(*var, item)))
+            return 0;
+    return 1;
+}
+
+Handle CurrentItemIfAny(int type)
+{
+    return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+} // namespace
+
+int CheckLaminatePlies(PlyPredicate predicate)
+{
+    RebuildLaminateLayers(0, 0);
+    Handle laminate = CurrentLaminate();
+    int layerCount = laminate != nullptr ? GetItemIntVar(laminate, VRL_n) : 0;
+    for (int k = 0; k < layerCount; ++k) {
+        Handle ply = GetItemPtrVar(VRY_LhPly, NthChildOfType(laminate, IT_LAYER, k));
+        if (ply == nullptr || predicate(ply) == 0)
+            return 0;
+    }
+    return 1;
+}
+
+int CheckPlyVarsDefined(const int* vars, Handle ply)
+{
+    return ItemVarsDefined(vars, ply != nullptr ? ply : CurrentItemIfAny(IT_PLY));
+}
+
+int CheckPlyInPlaneConstants(Handle ply)
+{
+    return CheckPlyVarsDefined(InPlaneVars, ply);
+}
+
+int CheckPlyThermalExpansion(Handle ply)
+{
+    return CheckPlyVarsDefined(ThermalExpansionVars, ply);
+}
+
+int CheckPlyMoistureExpansion(Handle ply)
+{
+    return CheckPlyVarsDefined(MoistureExpansionVars, ply);
+}
+
+int CheckPlyThermalConductivity(Handle ply)
+{
+    return CheckPlyVarsDefined(ThermalConductivityVars, ply);
+}
+
+int CheckPly3DConstants(Handle ply)
+{
+    return CheckPlyInPlaneConstants(ply) && CheckPlyVarsDefined(Ply3DVars, ply) ? 1 : 0;
+}
+
+int CheckPlyTransverseShearModuli(Handle ply)
+{
+    return CheckPlyInPlaneConstants(ply) && CheckPlyVarsDefined(TransverseShearVars, ply) ? 1 : 0;
+}
+
+int CheckFiberVarsDefined(const int* vars)
+{
+    return ItemVarsDefined(vars, CurrentItemIfAny(IT_FIBER));
+}
+
+int CheckMatrixVarsDefined(const int* vars)
+{
+    if (CurrentItemIfAny(IT_MATRIX) == nullptr) {
+        Handle first = NthChildOfType(CurrentCase, IT_MATRIX, 0);
+        if (first != nullptr)
+            SetCurrentItem(first);
+    }
+    return ItemVarsDefined(vars, CurrentItemIfAny(IT_MATRIX));
+}
+
+int CheckFiberEngConstants()
+{
+    return CheckFiberVarsDefined(FiberEngVars);
+}
+
+int CheckFiber3DConstants()
+{
+    return CheckFiberEngConstants() && CheckFiberVarsDefined(Fiber3DVars) ? 1 : 0;
+}
+
+int CheckFiberThermalCoeffs()
+{
+    return CheckFiberVarsDefined(FiberThermalVars);
+}
+
+int CheckFiberMoistureCoeffs()
+{
+    return CheckFiberVarsDefined(FiberMoistureVars);
+}
+
+int CheckMatrixEngConstants()
+{
+    return CheckMatrixVarsDefined(MatrixEngVars);
+}

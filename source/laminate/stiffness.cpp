@@ -1,0 +1,311 @@
+// Laminate stiffness by classical laminate theory: A, B and D of the layer
+// stack in axes turned by an angle, their normalised forms, the compliances,
+// the engineering constants and the class code of the stiffness matrices.
+//
+// With z growing downward and layer k between z_top and z_bottom (Jones,
+// Mechanics of Composite Materials, 2nd ed., section 4.2):
+//   A = sum Qbar_k (z_bottom - z_top)
+//   B = 1/2 sum Qbar_k (z_bottom^2 - z_top^2)
+//   D = 1/3 sum Qbar_k (z_bottom^3 - z_top^3)
+#include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace {
+
+// The six independent coefficients of a symmetric 3 x 3 block, in the order
+// 11, 22, 66, 12, 16, 26, as (row, column) positions in the order x, y, s.
+constexpr int COEFFICIENTS = 6;
+constexpr int CoefficientRow[COEFFICIENTS] = {0, 1, 2, 0, 0, 1};
+constexpr int CoefficientColumn[COEFFICIENTS] = {0, 1, 2, 1, 2, 2};
+
+// The engineering-constant variables of one family, in the order E_x, E_y,
+// G_xy, nu_xy, nu_yx, eta_xy_x, eta_xy_y, eta_x_xy, eta_y_xy.
+using ConstantVars = std::array<int, 9>;
+constexpr ConstantVars MembraneVars = {VRL_E_x, VRL_E_y, VRL_G_xy, VRL_nu_xy, VRL_nu_yx,
+                                       VRL_eta_xy_x, VRL_eta_xy_y, VRL_eta_x_xy, VRL_eta_y_xy};
+constexpr ConstantVars FlexuralVars = {VRL_E_f_x, VRL_E_f_y, VRL_G_f_xy, VRL_nu_f_xy, VRL_nu_f_yx,
+                                       VRL_eta_f_xy_x, VRL_eta_f_xy_y, VRL_eta_f_x_xy, VRL_eta_f_y_xy};
+constexpr ConstantVars ZeroCurvatureVars = {VRL_E_k_0_x, VRL_E_k_0_y, VRL_G_k_0_xy, VRL_nu_k_0_xy,
+                                            VRL_nu_k_0_yx, VRL_eta_k_0_xy_x, VRL_eta_k_0_xy_y,
+                                            VRL_eta_k_0_x_xy, VRL_eta_k_0_y_xy};
+
+// The engineering constants of a normalised compliance N (order x, y, s).
+std::array<double, 9> ConstantsOf(const double N[9])
+{
+    return {1.0 / N[0], 1.0 / N[4], 1.0 / N[8], -N[1] / N[0], -N[1] / N[4],
+            N[2] / N[8], N[5] / N[8], N[2] / N[0], N[5] / N[4]};
+}
+
+bool AllFinite(const double* values, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+void Scaled(const double M[9], double factor, double out[9])
+{
+    for (int i = 0; i < 9; ++i)
+        out[i] = M[i] * factor;
+}
+
+// Block (row, column) of a 6 x 6 matrix as a 3 x 3 matrix.
+void Block(const double M[36], int row, int column, double out[9])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out[i * 3 + j] = M[(row + i) * 6 + column + j];
+}
+
+// Everything the stiffness step writes, computed before anything is written.
+struct StiffnessFamily {
+    double A[9], B[9], D[9];
+    double NA[9], NB[9], ND[9];
+    double a[9], b[9], d[9];
+    double Na[9], Nb[9], Nd[9];
+    double A0[9], NA0[9];
+    std::array<double, 9> membrane, flexural, zeroCurvature;
+    double znx, zny;
+    std::string classCode;
+};
+
+void WriteMatrix(Handle result, int var, const double M[9])
+{
+    double* target = ItemMatrix(result, var);
+    for (int i = 0; i < 9; ++i)
+        target[i] = M[i];
+}
+
+void WriteFamily(Handle result, const StiffnessFamily& f)
+{
+    const std::pair<int, const double*> matrices[] = {
+        {VRL_SA, f.A},   {VRL_SB, f.B},   {VRL_SD, f.D},   {VRL_NSA, f.NA}, {VRL_NSB, f.NB},
+        {VRL_NSD, f.ND}, {VRL_CA, f.a},   {VRL_CB, f.b},   {VRL_CD, f.d},   {VRL_NCA, f.Na},
+        {VRL_NCB, f.Nb}, {VRL_NCD, f.Nd}, {VRL_CA0, f.A0}, {VRL_NCA0, f.NA0},
+    };
+    for (const auto& [var, M] : matrices)
+        WriteMatrix(result, var, M);
+    const std::pair<const ConstantVars*, const std::array<double, 9>*> families[] = {
+        {&MembraneVars, &f.membrane}, {&FlexuralVars, &f.flexural}, {&ZeroCurvatureVars, &f.zeroCurvature}};
+    for (const auto& [vars, values] : families)
+        for (int i = 0; i < 9; ++i)
+            SetItemDoubleVar((*values)[i], (*vars)[i], result);
+    SetItemDoubleVar(f.znx, VRL_zn_x, result);
+    SetItemDoubleVar(f.zny, VRL_zn_y, result);
+}
+
+// The compliances, constants and class code from A, B, D and the thickness.
+// False when the stiffness is singular or a value is not finite.
+bool CompleteFamily(StiffnessFamily& f, double h)
+{
+    double ABD[36];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            ABD[i * 6 + j] = f.A[i * 3 + j];
+            ABD[i * 6 + j + 3] = f.B[i * 3 + j];
+            ABD[(i + 3) * 6 + j] = f.B[i * 3 + j];
+            ABD[(i + 3) * 6 + j + 3] = f.D[i * 3 + j];
+        }
+    Scaled(f.A, 1.0 / h, f.NA);
+    Scaled(f.B, 2.0 / (h * h), f.NB);
+    Scaled(f.D, 12.0 / (h * h * h), f.ND);
+    double inverse[36];
+    if (!InvertMatrix6(ABD, inverse) || !InvertMatrix3(f.A, f.A0) || !InvertMatrix3(f.NA, f.NA0))
+        return false;
+    Block(inverse, 0, 0, f.a);
+    Block(inverse, 0, 3, f.b);
+    Block(inverse, 3, 3, f.d);
+    Scaled(f.a, h, f.Na);
+    Scaled(f.b, h * h / 2.0, f.Nb);
+    Scaled(f.d, h * h * h / 12.0, f.Nd);
+    f.membrane = ConstantsOf(f.Na);
+    f.flexural = ConstantsOf(f.Nd);
+    f.zeroCurvature = ConstantsOf(f.NA0);
+    f.znx = 0.0 - f.b[0] / f.d[0];
+    f.zny = 0.0 - f.b[4] / f.d[4];
+    char code[2];
+    f.classCode = "A";
+    f.classCode.append(code, ClassifyStiffnessBlock(ABD, 0, 0, code)).append("B");
+    f.classCode.append(code, ClassifyStiffnessBlock(ABD, 0, 3, code)).append("D");
+    f.classCode.append(code, ClassifyStiffnessBlock(ABD, 3, 3, code));
+    for (const double* M : {f.NA, f.NB, f.ND, f.a, f.b, f.d, f.Na, f.Nb, f.Nd, f.A0, f.NA0})
+        if (!AllFinite(M, 9))
+            return false;
+    for (const auto* values : {&f.membrane, &f.flexural, &f.zeroCurvature})
+        if (!AllFinite(values->data(), 9))
+            return false;
+    return std::isfinite(f.znx) && std::isfinite(f.zny);
+}
+
+// The in-plane stiffness of a ply at an angle, kept for the layers of one
+// stiffness computation that share ply and angle.
+struct KnownStiffness {
+    Handle ply;
+    double angle;
+    std::array<double, 9> Qbar;
+};
+
+// Qbar of the ply of that name at the angle: from the layers already summed
+// when one had the same ply and angle, otherwise from the ply's result item
+// (PlyCalc2DEng). With makeCurrent the ply and its result item are left
+// current either way. Null when the case has no such ply or it lacks in-plane
+// constants.
+const double* PlyStiffnessAt(const char* plyName, double angle, bool makeCurrent,
+                             std::vector<KnownStiffness>& known)
+{
+    Handle ply = plyName != nullptr ? SetItemByName(IT_PLY, plyName) : nullptr;
+    if (ply == nullptr)
+        return nullptr;
+    if (!makeCurrent)
+        for (const KnownStiffness& entry : known)
+            if (entry.ply == ply && entry.angle == angle)
+                return entry.Qbar.data();
+    if (!PlyCalc2DEng(angle))
+        return nullptr;
+    const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
+    KnownStiffness entry{ply, angle, {}};
+    std::copy(Qbar, Qbar + 9, entry.Qbar.begin());
+    known.push_back(entry);
+    return known.back().Qbar.data();
+}
+
+// The reference-plane offset of the options item; 0 without one or when it
+// is not a value.
+double ReferencePlaneOffset()
+{
+    Handle options = GetCurrentItem(IT_GENERAL);
+    if (options == nullptr)
+        return 0.0;
+    double z0 = GetItemDoubleVar(VRG_LamOff_z, options);
+    return std::fabs(z0) > RF_CRIT ? 0.0 : z0;
+}
+
+} // namespace
+
+int LamCalc2DStiff(double theta)
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr)
+        return 0;
+    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    if (result == nullptr) {
+        if ((result = CreateStoreItem(IT_LAMRES)) == nullptr)
+            return 0;
+        SetItemIntVar(VRL_EgnCalcStat, 0, result);
+        SetItemDoubleVar(theta, VRL_theta, result);
+    } else {
+        SetCurrentItem(result);
+    }
+    double z0 = ReferencePlaneOffset();
+    auto setComputed = [result] {
+        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | 1, result);
+    };
+    if (IsDefined(GetItemDoubleVar(VRL_SA_11, result))) {
+        setComputed();
+        return 1;
+    }
+    int layerCount = GetItemIntVar(laminate, VRL_n);
+    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
+    if (layerCount <= 0 || static_cast<int>(layers.size()) < layerCount) {
+        ClearItemText(VRL_SMClassif, laminate);
+        return 0;
+    }
+
+    std::vector<KnownStiffness> known;
+    known.reserve(layerCount);
+    // One term per layer for each coefficient of A, B and D.
+    std::vector<double> terms[3][COEFFICIENTS];
+    for (auto& matrixTerms : terms)
+        for (auto& coefficientTerms : matrixTerms)
+            coefficientTerms.assign(layerCount, 0.0);
+    for (int k = 0; k < layerCount; ++k) {
+        Handle layer = layers[k];
+        SetCurrentItem(layer);
+        const char* plyName = ItemTextOrNull(VRY_LPly, layer);
+        double layerAngle = GetItemDoubleVar(VRY_Ltheta, layer);
+        double t = GetItemDoubleVar(VRY_Lt, layer);
+        double zTop = GetItemDoubleVar(VRY_Lzt, layer);
+        double zBottom = GetItemDoubleVar(VRY_Lzb, layer);
+        if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
+            return 0;
+        zTop += z0;
+        zBottom += z0;
+        const double* Qbar = PlyStiffnessAt(plyName, theta + layerAngle, k == layerCount - 1, known);
+        if (Qbar == nullptr)
+            return 0;
+        double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
+        double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
+        for (int c = 0; c < COEFFICIENTS; ++c) {
+            double Q = Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]];
+            terms[0][c][k] = t * Q;
+            terms[1][c][k] = Q * bFactor;
+            terms[2][c][k] = Q * dFactor;
+        }
+    }
+
+    StiffnessFamily family;
+    double* sums[3] = {family.A, family.B, family.D};
+    for (int m = 0; m < 3; ++m)
+        for (int c = 0; c < COEFFICIENTS; ++c) {
+            double sum = SortedSum(terms[m][c].data(), layerCount);
+            sums[m][CoefficientRow[c] * 3 + CoefficientColumn[c]] = sum;
+            sums[m][CoefficientColumn[c] * 3 + CoefficientRow[c]] = sum;
+        }
+    double h = GetItemDoubleVar(VRL_h, laminate);
+    if (!IsDefined(h) || !(h > 0.0) || !AllFinite(family.A, 9) || !AllFinite(family.B, 9) ||
+        !AllFinite(family.D, 9) || !CompleteFamily(family, h)) {
+        ClearItemText(VRL_SMClassif, laminate);
+        SetCurrentItem(result);
+        return 0;
+    }
+    WriteFamily(result, family);
+    SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());
+    SetCurrentItem(result);
+    setComputed();
+    return 1;
+}
+
+int ClassifyStiffnessBlock(const double m[36], int row, int column, char* out)
+{
+    auto M = [&](int i, int j) { return m[(row + i - 1) * 6 + column + j - 1]; };
+    // The elements 11, 12, 16, 21, 22, 26, 61, 62, 66 in the order x, y, s.
+    double M11 = M(1, 1), M12 = M(1, 2), M16 = M(1, 3);
+    double M21 = M(2, 1), M22 = M(2, 2), M26 = M(2, 3);
+    double M61 = M(3, 1), M62 = M(3, 2), M66 = M(3, 3);
+    int nonZero = 0;
+    for (double value : {M11, M12, M16, M21, M22, M26, M61, M62, M66})
+        nonZero += value != 0.0;
+    bool noShearCoupling = M16 == 0.0 && M26 == 0.0 && M61 == 0.0 && M62 == 0.0;
+    auto write = [out](const char* code) {
+        int n = 0;
+        for (; code[n] != '\0'; ++n)
+            out[n] = code[n];
+        return n;
+    };
+    switch (nonZero) {
+    case 0:
+        return write("o");
+    case 2:
+        return M11 != 0.0 && M22 != 0.0 ? write("l") : 0;
+    case 4:
+        return M11 == 0.0 && M22 == 0.0 && M66 == 0.0 && M12 == 0.0 && M21 == 0.0 ? write("t") : 0;
+    case 5:
+        if (!noShearCoupling)
+            return 0;
+        if (std::fabs((M11 - M12) / (2.0 * M66) - 1.0) < 1e-13)
+            return write("q");
+        return write(std::fabs(M11 / M22 - 1.0) < 1e-13 ? "se" : "s");
+    case 6:
+        return M12 == 0.0 && M21 == 0.0 && M66 == 0.0 ? write("lt") : 0;
+    case 9:
+        return write(std::fabs(M11 - M22) < 1e-13 ? "e" : "f");
+    default:
+        return 0;
+    }
+}
