@@ -15,3 +15,7 @@ extern QWidget* MainWindowWidget;
 // arranges for it to be closed, so that nothing waits for a person.
 using AppBoxHookFn = void (*)(QMessageBox* box);
 extern AppBoxHookFn AppBoxHook;
+
+// Deletes the main window and the splash screen when they exist (before the
+// application object goes).
+void DeleteMainWindowAndSplash();

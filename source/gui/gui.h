@@ -1,9 +1,148 @@
-// The GUI platform's services to the core beyond the App layer: the option
-// defaults. The App functions and the settings are declared in gui/app.h.
+// The GUI platform's services to the core beyond the App layer: the application
+// object and its event loop, the start-up screens and the main window, the help
+// topics and the option defaults. The App functions and the settings are
+// declared in gui/app.h.
 #pragma once
 
 #include "store/store.h"
 
+#include <string>
+
+// ---------------------------------------------------------------------------
+// The application object and the main window (application.cpp, mainwindow.cpp)
+// ---------------------------------------------------------------------------
+
+// Creates the one application object of the process from the program's
+// arguments: one with widgets when `withWindows` is non-zero (and the Qt side of
+// the App layer answers from then on), else one without, which needs no
+// display. Does nothing when one exists.
+void AppCreateApplication(int& argc, char** argv, int withWindows);
+
+// Deletes the application object (and the main window and splash screen).
+void AppDeleteApplication();
+
+// Runs the Qt event loop until the application quits and returns its exit
+// value; 0 at once without an application object.
+int AppRunEventLoop();
+
+// Makes the family and point size the application's font (windowed runs; does
+// nothing without widgets).
+void AppApplyApplicationFont(const std::string& family, int pointSize);
+
+// Shows the start-up splash screen with the product name and the version text
+// until the main window appears. Does nothing without widgets.
+void ShowSplashScreen();
+
+// Builds the main window and shows it; closing it ends the event loop. Does
+// nothing without widgets.
+// provisional: the menus, panes, tabs and case browser come with the main
+// window; until then the window shows its title (the product name and the
+// current case's name, or the untitled text) and a notice of what is still
+// missing, with a File menu whose Exit closes it.
+void CreateMainWindow();
+
+// ---------------------------------------------------------------------------
+// Help topics (helptopics.cpp)
+// ---------------------------------------------------------------------------
+
+// One help topic: its name ("HELPID_UNITS"), and the page file and rest of its
+// line that helpid.txt gives (empty until it names the topic).
+struct HelpTopic {
+    const char* name; // null ends the table
+    std::string file;
+    std::string rest;
+};
+
+// The help topics, indexed by topic number (0 to 228), ended by a row whose
+// name is null.
+constexpr int HELP_TOPIC_COUNT = 229;
+extern HelpTopic HelpTopics[HELP_TOPIC_COUNT + 1];
+
+// Reads helpid.txt of the help folder (HelpDir, else the folder "online"
+// beside the program) into HelpTopics: each line holds a topic name, blanks or
+// tabs, the page file and optionally further text; lines with unknown names are
+// ignored, the last line of a name wins. Returns 0 after reading; 1 when the
+// file cannot be opened, after "%s:  %s" (path and system error text) or,
+// without HelpDir, "No on line help files found.\nPlease check 'helpdir' in
+// file 'korvan.ini'.".
+int ReadHelpIdFile();
+
+// ---------------------------------------------------------------------------
+// Option defaults (optiondefaults.cpp)
+// ---------------------------------------------------------------------------
+
 // The IT_GENERAL item kept by the option-defaults code, or null; a new case
-// gets a deep copy of it as its options item.
+// gets a deep copy of it as its options item. Replaced by a copy of the current
+// options item whenever an option file of format 400 or more has been read.
 extern Handle OptionsDefaultsItem;
+
+// A copy of the current options item taken at start-up right after the system
+// defaults were read; old option files take their values from it. Null before.
+extern Handle SystemOptionsSnapshot;
+
+// Writes the built-in defaults into the current options item (nothing without
+// one); the FE scale factors VRG_fescale_length, _force and _Tscale (1.0) and
+// VRG_fescale_Toffset (0.0) only while they are undefined.
+void ResetAnalysisOptions();
+
+// Reads the option file named last by ReadSystemDefaultOptions or
+// ReadUserDefaultOptions. With `flag` 0 returns 1 when it opens, else 0. With
+// `flag` 1 stores the values of its "[options]" section into the current
+// options item and returns 1, and when the item's VRG_FileFormat is then 400 or
+// more, OptionsDefaultsItem becomes a copy of it; a missing file gives "Options
+// file '%s' not found" and 0.
+int ReadOptionsFile(int flag);
+
+// Resets the options and reads system_defaults.opt (`unitSystem` 0) or
+// system_defaults_br.opt (any other) beside the program on top; when it was
+// read, its unit tables are applied (ApplyUnitSettings). Returns
+// ReadOptionsFile's result.
+int ReadSystemDefaultOptions(int unitSystem);
+
+// The user defaults, user_defaults.opt in UserCaseDir. With `flag` 0: 1 when
+// the file exists, else 0 (also without UserCaseDir). With `flag` 1: resets the
+// options, reads the file on top and applies the unit tables; a file of a
+// format below 400 gives
+// "Ignoring old user option defaults. Using 4.0 system defaults instead", the
+// keyed options of SystemOptionsSnapshot, and 0; otherwise ReadOptionsFile's
+// result.
+int ReadUserDefaultOptions(int flag);
+
+// Copies, for every options variable with a case-file keyword, the double, int,
+// int table and string values of SystemOptionsSnapshot into `destination`.
+// Nothing without a snapshot or destination.
+void ReadOptionsSection(Handle destination);
+
+// SystemOptionsSnapshot := a copy of the current options item (start-up).
+void KeepSystemOptionsSnapshot();
+
+// Frees SystemOptionsSnapshot and OptionsDefaultsItem (end of the program,
+// before the store is freed).
+void FreeOptionDefaults();
+
+// ---------------------------------------------------------------------------
+// Default order of the object lists (itemsort.cpp)
+// ---------------------------------------------------------------------------
+
+// The sort setting of one object type: the variable its items are ordered by
+// and the direction. The sort dialog changes a row; the rows live for the run.
+struct ItemSortSettingRow {
+    int itemType;  // -1 ends the table
+    int var;       // a variable owned by the type
+    int ascending; // 1 ascending, 0 descending
+};
+
+constexpr int ITEM_SORT_SETTING_COUNT = 13;
+
+// The settings of the sortable object types (plies, laminates, loadings,
+// matrices, fibres, FE imports, joints, mechanical joints, joint loads,
+// plates, plate loads, beams, cross sections), all ascending by name at start,
+// ended by a row of type -1.
+extern ItemSortSettingRow ItemSortSetting[ITEM_SORT_SETTING_COUNT + 1];
+
+// The sort setting of the type, or null for a type that has none.
+ItemSortSettingRow* FindItemSortSetting(int type);
+
+// Reorders the items of the type under the current parent item by the type's
+// sort setting (SortItemsByVar); nothing for a type without a setting.
+void SortItemsByDefault(int type);

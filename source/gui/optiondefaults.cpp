@@ -1,4 +1,275 @@
-// The option-defaults item that new cases copy as their options item.
+// The option defaults: the built-in defaults of the options item, the option
+// default files (system defaults beside the program, user defaults in the
+// user's case folder) and the two option items that new cases and old files
+// take their options from.
 #include "gui/gui.h"
 
+#include "casefile/casefile.h"
+#include "gui/app.h"
+#include "gui/app_internal.h"
+#include "startup/startup.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 Handle OptionsDefaultsItem = nullptr;
+Handle SystemOptionsSnapshot = nullptr;
+
+namespace {
+
+// The option file that ReadOptionsFile reads: set by the functions that read
+// one before they call it.
+std::string OptionFilePath;
+
+constexpr int OptionsFileFormatCurrent = 400;
+
+// One built-in default of the options item.
+struct OptionDefault {
+    int var;
+    double value;
+    bool onlyWhileUndefined; // keep a value the item already holds
+};
+
+// In the order they are set; int variables take the value as an int.
+const OptionDefault BuiltInOptions[] = {
+    {VRG_ROG_ObjMod, 1, false},       {VRG_ROG_LayUp, 1, false},
+    {VRG_ROH_Time, 1, false},         {VRG_ROH_CaseName, 1, false},
+    {VRG_ROH_CaseDir, 1, false},      {VRG_ROI_Height, 15, false},
+    {VRG_ROI_Width, 45, false},       {VRG_ROI_Grid, 1, false},
+    {VRG_ROI_ZeroScale, 1, false},    {VRG_ROA_Height, 20, false},
+    {VRG_ROA_Width, 60, false},       {VRG_ROA_Grid, 1, false},
+    {VRG_ROA_ZeroScale, 1, false},    {VRG_ROA_PlyScale, 1, false},
+    {VRG_ROA_IgnoreCore, 1, false},   {VRG_ROA_Code, 1, false},
+    {VRG_ROB_Height, 15, false},      {VRG_ROB_BarWidth, 4, false},
+    {VRG_ROB_Grid, 1, false},         {VRG_ROB_ZeroScale, 1, false},
+    {VRG_ROB_Numeric, 1, false},      {VRG_FoSc, 1.0, false},
+    {VRG_FoSv, 1.0, false},           {VRG_SF_l, 1.0, false},
+    {VRG_SF_g, 1.0, false},           {VRG_Wrinkling, 1, false},
+    {VRG_Tsai_Wu_F_12, -0.5, false},  {VRG_nze, 3, false},
+    {VRG_bias1, 15.0, false},         {VRG_bias2, 70.0, false},
+    {VRG_bias3, 15.0, false},         {VRG_bias4, 0.0, false},
+    {VRG_bias5, 0.0, false},          {VRG_ar_11, 2.0, false},
+    {VRG_ar_12, 10, false},           {VRG_ar_21, 8.0, false},
+    {VRG_ar_22, 10, false},           {VRG_ar_31, 90.0, false},
+    {VRG_ar_32, 10, false},           {VRG_env_temp, DBL_MAX, false},
+    {VRG_env_moist, DBL_MAX, false},  {VRG_DLFBase, 1, false},
+    {VRG_ROF_Layer, 2, false},        {VRG_ROF_Other, 0, false},
+    {VRG_AO_Autosave, 5, false},      {VRG_fescale_length, 1.0, true},
+    {VRG_fescale_force, 1.0, true},   {VRG_fescale_Tscale, 1.0, true},
+    {VRG_fescale_Toffset, 0.0, true}, {VRG_CylNHoop, 0, false},
+    {VRG_CylAspRatio, 9, false},      {VRG_PanelShellModStf, 1, false},
+    {VRG_PanelNElem, 0, false},       {VRG_PanelAspRatio, 9, false},
+    {VRG_NL_substeps, 1, false},      {VRG_larc_alpha, 53.0, false},
+    {VRG_larc_g, DBL_MAX, false},     {VRG_larc_eta_l, DBL_MAX, false},
+    {VRG_larc_eta_t, DBL_MAX, false},
+};
+
+Handle CurrentOptions()
+{
+    return GetCurrentItem(IT_GENERAL);
+}
+
+void ReplaceOptionItem(Handle& cell, Handle copy)
+{
+    if (cell)
+        FreeItem(cell);
+    cell = copy;
+}
+
+// The leading decimal number of `text` in the C locale; 0 when there is none.
+double LeadingDouble(const std::string& text)
+{
+    return std::strtod(text.c_str(), nullptr);
+}
+
+int LeadingInt(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// The code of the variable's text-code row whose file word equals the first
+// blank-delimited word of `text`; 0 when none does.
+int TextCodeOfWord(int var, const std::string& text)
+{
+    size_t start = text.find_first_not_of(' ');
+    std::string word = start == std::string::npos ? std::string()
+                                                  : text.substr(start, text.find(' ', start) - start);
+    if (const TextCode* row = GetTCTable(var))
+        for (; row->code != -1; ++row)
+            if (row->word && word == row->word)
+                return row->code;
+    return 0;
+}
+
+// Stores the value of one key line of the options section into `options`.
+void StoreOptionValue(Handle options, const CaseFileKey& key, const std::string& value)
+{
+    const int var = key.var;
+    switch (key.form) {
+    case VF_DOUBLE: SetItemDoubleVar(LeadingDouble(value), var, options); break;
+    case VF_INT: SetItemIntVar(var, LeadingInt(value), options); break;
+    case VF_TEXT_CODE: SetItemIntVar(var, TextCodeOfWord(var, value), options); break;
+    case VF_INT_TABLE:
+        SetItemIntTblVar(var, GetItemTblCount(var, options), options, LeadingInt(value));
+        break;
+    case VF_STRING:
+        if (!value.empty())
+            SetItemStringVar(var, options, value.c_str());
+        break;
+    case VF_STRING_TABLE:
+        SetItemStrTblVar(var, options, GetItemTblCount(var, options), value.c_str());
+        break;
+    default: break;
+    }
+}
+
+// provisional: reads the options section with a reader of its own for the
+// value forms that the options section uses (double, int, text code, int
+// table, string, string table); the case-file section parser replaces it when
+// it is built. Tables named in the file are emptied before their first line.
+void ParseOptionsSection(const std::vector<std::string>& lines)
+{
+    const CaseFileSection* section = FindCaseFileSectionByTag("[options]");
+    Handle options = CurrentOptions();
+    if (!section || !options)
+        return;
+    std::vector<int> tablesSeen;
+    bool inSection = false;
+    for (const std::string& raw : lines) {
+        size_t start = raw.find_first_not_of(' ');
+        if (start == std::string::npos || raw[start] == '#')
+            continue;
+        std::string line = raw.substr(start);
+        if (line[0] == '[' || line[0] == '-') {
+            inSection = line.substr(0, line.find_first_of("\t\r\n")) == section->tag;
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos)
+            continue;
+        const CaseFileKey* key = FindCaseFileKey(section, line.substr(0, equals).c_str());
+        if (!key)
+            continue;
+        if (IsTableVar(key->var)
+            && std::find(tablesSeen.begin(), tablesSeen.end(), key->var) == tablesSeen.end()) {
+            tablesSeen.push_back(key->var);
+            ClearItemTblVar(key->var, options);
+        }
+        StoreOptionValue(options, *key, line.substr(equals + 1));
+    }
+}
+
+} // namespace
+
+void ResetAnalysisOptions()
+{
+    Handle options = CurrentOptions();
+    if (!options)
+        return;
+    for (const OptionDefault& option : BuiltInOptions) {
+        if (GetVarStorageKind(option.var) == SK_INT) {
+            SetItemIntVar(option.var, static_cast<int>(option.value), options);
+            continue;
+        }
+        if (option.onlyWhileUndefined && GetItemDoubleVar(option.var, options) != DBL_MAX)
+            continue;
+        SetItemDoubleVar(option.value, option.var, options);
+    }
+    // provisional: the failure-criterion registry and its selection are reset
+    // here once the failure criteria are built.
+}
+
+int ReadOptionsFile(int flag)
+{
+    std::vector<std::string> lines;
+    bool opened = ReadTextLines(OptionFilePath, lines);
+    if (flag == 0)
+        return opened ? 1 : 0;
+    if (!opened) {
+        AppMessage(nullptr, "Options file '%s' not found", OptionFilePath.c_str());
+        return 0;
+    }
+    ParseOptionsSection(lines);
+    Handle options = CurrentOptions();
+    if (options && GetItemIntVar(options, VRG_FileFormat) >= OptionsFileFormatCurrent)
+        ReplaceOptionItem(OptionsDefaultsItem, CopyItem(options));
+    return 1;
+}
+
+int ReadSystemDefaultOptions(int unitSystem)
+{
+    ResetAnalysisOptions();
+    OptionFilePath = ApplicationFolder + AppDirSeparator()
+        + (unitSystem == 0 ? "system_defaults.opt" : "system_defaults_br.opt");
+    int result = ReadOptionsFile(1);
+    if (result)
+        ApplyUnitSettings();
+    return result;
+}
+
+int ReadUserDefaultOptions(int flag)
+{
+    if (AppSettings.UserCaseDir.empty())
+        return 0;
+    OptionFilePath = AppSettings.UserCaseDir + AppDirSeparator() + "user_defaults.opt";
+    if (flag == 0)
+        return ReadOptionsFile(0);
+    ResetAnalysisOptions();
+    int result = ReadOptionsFile(1);
+    ApplyUnitSettings();
+    Handle options = CurrentOptions();
+    if (!options || GetItemIntVar(options, VRG_FileFormat) >= OptionsFileFormatCurrent)
+        return result;
+    AppMessage(nullptr, "Ignoring old user option defaults. Using 4.0 system defaults instead");
+    ReadOptionsSection(options);
+    return 0;
+}
+
+void ReadOptionsSection(Handle destination)
+{
+    if (!destination || !SystemOptionsSnapshot)
+        return;
+    const Array* vars = ItemTypes[IT_GENERAL].varList;
+    for (int i = 0; vars && i < vars->count; ++i) {
+        const int var = GetIntArrayElem(vars, i);
+        const VarDef* def = var >= 0 ? GetVarDef(var) : nullptr;
+        if (!def || !def->keyword)
+            continue;
+        switch (def->kind) {
+        case SK_DOUBLE:
+            SetItemDoubleVar(GetItemDoubleVar(var, SystemOptionsSnapshot), var, destination);
+            break;
+        case SK_INT:
+            SetItemIntVar(var, GetItemIntVar(SystemOptionsSnapshot, var), destination);
+            break;
+        case SK_INT_TBL:
+            ClearItemTblVar(var, destination);
+            for (int n = 0; n < GetItemTblCount(var, SystemOptionsSnapshot); ++n)
+                SetItemIntTblVar(var, n, destination, GetItemIntTblVar(var, SystemOptionsSnapshot, n));
+            break;
+        case SK_STRING: {
+            const char* text = GetItemStringVar(var, SystemOptionsSnapshot);
+            if (text == NullText || !text)
+                free(SetItemStringVar(var, destination, nullptr));
+            else
+                SetItemStringVar(var, destination, text);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void KeepSystemOptionsSnapshot()
+{
+    Handle options = CurrentOptions();
+    ReplaceOptionItem(SystemOptionsSnapshot, options ? CopyItem(options) : nullptr);
+}
+
+void FreeOptionDefaults()
+{
+    ReplaceOptionItem(SystemOptionsSnapshot, nullptr);
+    ReplaceOptionItem(OptionsDefaultsItem, nullptr);
+}

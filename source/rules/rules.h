@@ -117,6 +117,14 @@ int LoadClipsFile(const char* name);
 // check, no once-per-name rule: every call loads the file again.
 int LoadFromClipsPath(const char* name);
 
+// The rule-file half of the batch command `include`: loads the rule file
+// `fileName` (LoadClipsFile), resets the engine and calls the rule function
+// named by arguments[0] with arguments[1], arguments[2], ... joined into one
+// text, each followed by one blank. Returns 1 whatever the load or the call
+// gave (the engine prints its own errors, which reach the sink); without an
+// environment or a function name nothing is called.
+int IncludeClipsFile(const std::vector<std::string>& arguments, const char* fileName);
+
 // Loads the general rule files in their fixed order. Returns 0 after the
 // message "Error initializing Clips..." naming the rule-file folders when the
 // first of them, "dedu_ocl.clp", is in no folder (nothing else is loaded);

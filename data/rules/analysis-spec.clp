@@ -1,0 +1,1 @@
+;; Rules of the analysis specifications. This version defines none yet.

@@ -1,0 +1,1 @@
+;; Functions of the laminate sensitivity tools. This version defines none yet.

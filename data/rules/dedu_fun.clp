@@ -1,0 +1,1 @@
+;; Functions of the laminate design tools. This version defines none yet.

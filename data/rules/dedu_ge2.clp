@@ -1,0 +1,2 @@
+;; General rules of the laminate sensitivity tools. This version defines none
+;; yet.

@@ -1,0 +1,1 @@
+;; General rules of the laminate design tools. This version defines none yet.

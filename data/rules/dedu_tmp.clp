@@ -1,0 +1,1 @@
+;; Templates of the laminate design tools. This version defines none yet.

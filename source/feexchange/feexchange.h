@@ -1,0 +1,21 @@
+// FE export and import: what the rest of the program calls of the exchange with
+// outside FE programs and with the Ondravelix pre/post-processing family.
+//
+// This is the public header of source/feexchange.
+#pragma once
+
+// The options of an Ondravelix CSV import that its caller sets.
+struct OndravelixImportOptions {
+    char fieldSeparator = ',';
+    bool usePliesOfCase = false;     // take plies already in the case
+    bool useLaminatesOfCase = false; // take laminates already in the case
+};
+extern OndravelixImportOptions OndravelixImport;
+
+// Imports the Ondravelix CSV result or model file at `path` into the current FE
+// import item with the options of OndravelixImport; `mode` 1 is the import
+// named on the command line. Failures are reported with "Ondravelix import
+// failed".
+// provisional: the CSV reader comes with the FE import; until then every import
+// reports the failure and leaves the FE import item empty.
+void ImportOndravelixCsvFile(const char* path, int mode);

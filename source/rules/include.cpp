@@ -1,0 +1,20 @@
+// The rule-file half of the batch command `include`: load a rule file, reset
+// the engine and call one of its functions with the command's arguments.
+#include "rules/rules.h"
+#include "rules/rules_internal.h"
+
+int IncludeClipsFile(const std::vector<std::string>& arguments, const char* fileName)
+{
+    std::string joined;
+    for (size_t i = 1; i < arguments.size(); ++i)
+        joined += arguments[i] + ' ';
+    LoadClipsFile(fileName);
+    void* environment = GetClipsEnvironment();
+    if (!environment || arguments.empty())
+        return 1;
+    EnvReset(environment);
+    DATA_OBJECT result;
+    EnvFunctionCall(environment, arguments[0].c_str(), joined.c_str(), &result);
+    FlushClipsOutput();
+    return 1;
+}

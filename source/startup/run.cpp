@@ -1,0 +1,182 @@
+// The run of the program: the settings, the initialisation of every subsystem
+// in its fixed order, the run modes served one after another, and the release
+// of what the run built.
+#include "startup/startup.h"
+
+#include "batch/batch.h"
+#include "casefile/casefile.h"
+#include "feexchange/feexchange.h"
+#include "gui/app.h"
+#include "gui/gui.h"
+#include "macro/macro.h"
+#include "python/python.h"
+#include "rules/rules.h"
+#include "store/store.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+int RunFailed = 0;
+
+namespace {
+
+// The scenario the main window opens a case on when the case names none.
+constexpr int DefaultScenario = 206;
+
+std::optional<std::string> ClipsFolder(int index)
+{
+    return AppGetResource("ClipsPath", index);
+}
+
+std::optional<std::string> PythonFolder(int index)
+{
+    return AppGetResource("PythonPath", index);
+}
+
+} // namespace
+
+void ConnectOutputRoutes()
+{
+    AppSetBatchLogSink(WriteBatchLogLine);
+    SetClipsOutputSink(WriteScriptOutputToBatchLog);
+    SetPythonOutputSink(WriteScriptOutputToBatchLog);
+    SetClipsPathSource(ClipsFolder);
+    SetPythonPathSource(PythonFolder);
+}
+
+namespace {
+
+// The import named with -od or -odb: a new FE import item of the current case
+// receives the Ondravelix CSV file.
+void RunImport()
+{
+    CreateStoreItem(IT_FEIMPORT);
+    OndravelixImport = OndravelixImportOptions{',', false, false};
+    const std::string path = BatchFolder + AppDirSeparator() + BatchFileName;
+    ImportOndravelixCsvFile(path.c_str(), 1);
+}
+
+int RunWindowed()
+{
+    ReadSessionData();
+    CreateMainWindow();
+    if (GetIntVar(VRC_Scenario) == 0)
+        SetIntVar(VRC_Scenario, DefaultScenario);
+    if (!StartCasePath.empty())
+        OpenCaseFromPath();
+    int status = AppRunEventLoop();
+    WriteSessionData();
+    return status;
+}
+
+// A batch run whose start-up failed still gets a log that says so and carries
+// its totals.
+void LogFailedStartUp()
+{
+    BatchLog(BL_ERROR, "Start-up failed; batch file '%s' not run", BatchFileName.c_str());
+    BatchLog(BL_CLOSE, "Interrupted batch file '%s'\n", BatchFileName.c_str());
+}
+
+} // namespace
+
+int RunApplication()
+{
+    RunFailed = 0;
+    ConnectOutputRoutes();
+    ::setenv("KORVAN_HOME", ApplicationFolder.c_str(), 1);
+    if (!ReadSettingsFile()) {
+        AppMessage(nullptr, "Initialization of Korvan failed due to\nerror while reading file "
+                            "'korvanrc'.\nPlease consult Readme.txt for details.");
+        RunFailed = (RunMode & RUN_BATCH) ? 1 : 0;
+        return 0;
+    }
+    if (RunMode & RUN_WINDOWED)
+        ShowSplashScreen();
+    if (!AppSettings.ApplicationFont.empty())
+        AppApplyApplicationFont(AppSettings.ApplicationFont, AppSettings.ApplicationFontSize);
+    CheckSettingsDuplicates();
+    CheckSettingsFolders();
+
+    const int runMode = RunMode;
+    if (int failure = InitApplication(); failure != 0) {
+        if (runMode & RUN_BATCH) {
+            LogFailedStartUp();
+            RunFailed = 1;
+        }
+        ShutDownApplication();
+        return failure;
+    }
+    SetUpConsole();
+
+    int status = 0;
+    if (runMode & RUN_BATCH) {
+        status = RunBatchFile(1);
+        RunFailed = status ? 0 : 1;
+    }
+    if (runMode & RUN_SERVICE)
+        status = AppRunEventLoop();
+    if (runMode & RUN_IMPORT)
+        RunImport();
+    if (runMode & RUN_WINDOWED)
+        status = RunWindowed();
+
+    if (Handle currentCase = GetCurrentItem(IT_CASE))
+        DeleteStoreItem(currentCase);
+    ShutDownApplication();
+    return status;
+}
+
+int InitApplication()
+{
+    if (CreateClipsEnvironment() != 0) {
+        AppMessage(nullptr, "The rule engine could not be started");
+        return 1;
+    }
+    ClearClipsEnvironment();
+    LoadClipsFile("variable.clp");
+    std::string reason;
+    if (InitPython(ApplicationFolder.c_str(), reason) != 0) {
+        AppMessage(nullptr, "The Python interpreter could not be started:\n%s", reason.c_str());
+        return 1;
+    }
+    ReadTextTable();
+    if (int store = InitStore(); store != 0) {
+        AppMessage(nullptr, "The item store could not be built");
+        FreeTextTable();
+        return store;
+    }
+    ReadVariableDescriptions();
+    if (int help = ReadHelpIdFile(); help != 0)
+        return help;
+    RegisterClipsFunctions();
+    if (!LoadGeneralRuleFiles())
+        return 1;
+    LoadClipsFile("envfdobj.clp");
+    LoadClipsFile("envcvobj.clp");
+    ResetAnalysisOptions();
+    ReadSystemDefaultOptions(0);
+    KeepSystemOptionsSnapshot();
+    if (ReadUserDefaultOptions(0))
+        ReadUserDefaultOptions(1);
+    return 0;
+}
+
+void SetUpConsole()
+{
+    if (!AppSettings.Console)
+        return;
+    std::printf("Korvan console\n");
+    std::fflush(stdout);
+}
+
+void ShutDownApplication()
+{
+    if (RunMode & RUN_WINDOWED)
+        ResetClipsEnvironment();
+    FreeMacroData();
+    ShutDownPython();
+    FreeOptionDefaults();
+    FreeStore();
+    FreeTextTable();
+    CloseBatchLog();
+}

@@ -1,0 +1,79 @@
+// Tests of the help topic file: the lines of helpid.txt and the failures to
+// open it.
+#include "gui/scratch.h"
+
+#include "gui/gui.h"
+
+namespace {
+
+class HelpTopicTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (HelpTopic* topic = HelpTopics; topic->name; ++topic) {
+            topic->file.clear();
+            topic->rest.clear();
+        }
+        savedHelpDir_ = AppSettings.HelpDir;
+        AppSettings.HelpDir = folder_.path();
+    }
+    void TearDown() override { AppSettings.HelpDir = savedHelpDir_; }
+
+    ScratchFolder folder_;
+    std::string savedHelpDir_;
+};
+
+TEST_F(HelpTopicTest, LinesNameTheFileAndRestOfTheirTopic)
+{
+    WriteFile(folder_ / "helpid.txt", "HELPID_UNITS units.htm\n"
+                                      "HELPID_ONLINE  \t\tdsg/online.htm   kept  as rest\r\n"
+                                      "HELPID_OPTIONS\toptions.htm\n"
+                                      "HELPID_SORT\tsort.htm later words\n"
+                                      "helpid_help help.htm\n"
+                                      "HELPID_GLOSSARY\n"
+                                      "HELPID_UNITS units2.htm\n");
+
+    ASSERT_EQ(ReadHelpIdFile(), 0);
+
+    struct Expected {
+        int topic;
+        const char* file;
+        const char* rest;
+    };
+    const Expected expected[] = {
+        {66, "units2.htm", ""},               // the last line of a name wins
+        {0, "dsg/online.htm", "kept  as rest"},
+        {67, "options.htm", ""},              // a tab ends a name without blank
+        {153, "", ""},                        // with a later blank the name runs to it
+        {6, "", ""},                          // names are case-sensitive
+        {5, "", ""},                          // a name alone names nothing
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(HelpTopics[e.topic].name);
+        EXPECT_EQ(HelpTopics[e.topic].file, e.file);
+        EXPECT_EQ(HelpTopics[e.topic].rest, e.rest);
+    }
+}
+
+TEST_F(HelpTopicTest, MissingFileIsReportedAndEndsStartUp)
+{
+    RecordedMessages messages;
+    EXPECT_EQ(ReadHelpIdFile(), 1);
+    AppSettings.HelpDir.clear();
+    EXPECT_EQ(ReadHelpIdFile(), 1);
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{folder_ / "helpid.txt" + ":  No such file or directory",
+                                        "No on line help files found.\nPlease check 'helpdir' in file "
+                                        "'korvan.ini'."}));
+}
+
+TEST(HelpTopicTableTest, HasItsTopicsInNumberOrder)
+{
+    EXPECT_STREQ(HelpTopics[0].name, "HELPID_ONLINE");
+    EXPECT_STREQ(HelpTopics[66].name, "HELPID_UNITS");
+    EXPECT_STREQ(HelpTopics[225].name, "HELPID_PYTHON_SCRIPTING");
+    EXPECT_STREQ(HelpTopics[HELP_TOPIC_COUNT - 1].name, "HELPID_DEFRESULT");
+    EXPECT_EQ(HelpTopics[HELP_TOPIC_COUNT].name, nullptr);
+}
+
+} // namespace
