@@ -3,6 +3,8 @@
 // batch-log sink that records what it receives.
 #pragma once
 
+#include "support/scratch.h"
+
 #include "gui/app.h"
 #include "gui/app_internal.h"
 #include "startup/startup.h"
@@ -17,28 +19,6 @@
 #include <utility>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvan-gui-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Sets (or, with a null value, removes) an environment variable until the
 // object goes, then puts the old state back.

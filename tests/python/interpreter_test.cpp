@@ -14,9 +14,9 @@ namespace {
 // Where the tests keep their files: the application folder (with its Lib
 // folder), one rule-file folder and one Python folder.
 struct PythonFolders {
-    TempFolder application;
-    TempFolder rules;
-    TempFolder scripts;
+    ScratchFolder application;
+    ScratchFolder rules;
+    ScratchFolder scripts;
 };
 
 PythonFolders* Folders = nullptr;
@@ -236,8 +236,8 @@ TEST_F(PythonTest, ModuleFunctionsCheckTheirArguments)
 
 TEST_F(PythonTest, HeadedScriptsRunFolderByFolderInNameOrder)
 {
-    TempFolder first;
-    TempFolder second;
+    ScratchFolder first;
+    ScratchFolder second;
     const std::string header = "# Korvan failure function";
     auto script = [&](const std::string& name) {
         return header + "\nprint('" + name + "')\n";

@@ -40,7 +40,7 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    TempFolder folder_;
+    ScratchFolder folder_;
 };
 
 TEST(ClipsEnvironment, IsCreatedOnceAndStays)
@@ -125,7 +125,7 @@ TEST_F(ClipsBatchTest, StandardInputIsEmptySoNothingWaits)
 
 TEST(ClipsOutputSink, NullRestoresStderr)
 {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string path = folder.Write("stderr.kvb", "(printout t \"to stderr\" crlf)\n");
     SetClipsOutputSink(nullptr);
     std::string reason;

@@ -32,9 +32,9 @@ protected:
         return lines;
     }
 
-    TempFolder first_;
-    TempFolder second_;
-    TempFolder scratch_;
+    ScratchFolder first_;
+    ScratchFolder second_;
+    ScratchFolder scratch_;
 };
 
 TEST_F(RuleFileTest, LoadsFromTheFirstFolderThatHoldsTheFile)
@@ -159,10 +159,10 @@ TEST_F(RuleFileTest, VariableClpOfAnotherVersionWarnsAndStillLoads)
 template <class Prepare>
 [[noreturn]] void LoadGeneralRuleFilesAndExit(int folderCount, Prepare prepare, const std::string& show)
 {
-    std::vector<std::unique_ptr<TempFolder>> folders;
+    std::vector<std::unique_ptr<ScratchFolder>> folders;
     TestFolders().clear();
     for (int index = 0; index < folderCount; ++index) {
-        folders.push_back(std::make_unique<TempFolder>());
+        folders.push_back(std::make_unique<ScratchFolder>());
         TestFolders().push_back(folders.back()->path());
     }
     prepare(*folders.front());
@@ -178,7 +178,7 @@ template <class Prepare>
 // case runs in a process of its own.
 TEST(GeneralRuleFilesDeathTest, MissingFirstFileEndsWithTheFolders)
 {
-    EXPECT_EXIT(LoadGeneralRuleFilesAndExit(2, [](const TempFolder&) {}, ""),
+    EXPECT_EXIT(LoadGeneralRuleFilesAndExit(2, [](const ScratchFolder&) {}, ""),
                 ::testing::ExitedWithCode(0),
                 "Error opening Clips file 'dedu_ocl.clp'\nError initializing Clips.\n"
                 "Please check 'clppath' in file 'korvanrc'.\n"
@@ -187,7 +187,7 @@ TEST(GeneralRuleFilesDeathTest, MissingFirstFileEndsWithTheFolders)
 
 // Each later file takes the next number when it loads; dedu_fun.clp carries an
 // error after its number and dedu_ctr.clp is missing.
-void WriteNumberedGeneralFiles(const TempFolder& folder)
+void WriteNumberedGeneralFiles(const ScratchFolder& folder)
 {
     folder.Write("dedu_ocl.clp", "(defglobal ?*loads* = 0)\n"
                                  "(deffunction next-load () (bind ?*loads* (+ ?*loads* 1)))\n");

@@ -3,6 +3,8 @@
 // sink that records the lines it receives.
 #pragma once
 
+#include "support/scratch.h"
+
 #include "rules/rules.h"
 
 #include <gtest/gtest.h>
@@ -14,41 +16,6 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "korvan-script-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-    // Writes `text` to the file `name` of the folder and returns its path.
-    std::string Write(const std::string& name, const std::string& text) const
-    {
-        const std::string file = *this / name;
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-private:
-    std::string path_;
-};
 
 // The folders a FolderEntrySource of the tests hands out.
 inline std::vector<std::string>& TestFolders()

@@ -1,6 +1,7 @@
 // Tests of the command line: the arguments joined into one line and the line
 // parsed into run-mode bits, the batch file and folder, the batch variables and
 // the case to open.
+#include "support/scratch.h"
 #include "batch/batch.h"
 #include "gui/app.h"
 #include "startup/startup.h"
@@ -16,28 +17,6 @@
 
 namespace {
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvan-startup-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Joins the arguments as the program's entry does (a program name first).
 std::optional<std::string> Joined(const std::vector<std::string>& arguments)
