@@ -83,3 +83,13 @@ extern AnalysisSelectionLists AnalysisSelection;
 // comparison; two undefined values are equal), else 0. Without a current case
 // every value reads as 0, so the answer is 0.
 int IsEnvironmentDistributed();
+
+// ---------------------------------------------------------------------------
+// The failure-criterion texts of the options (failureparams.cpp)
+// ---------------------------------------------------------------------------
+
+// Rewrites the options item's failure-criterion description texts
+// VRG_FailureFuncDesc and VRG_FailureFuncCritDesc from its criterion settings.
+// provisional: the texts need the display names of the failure-criterion
+// registry, which is not built yet; until then the texts stay as they are.
+void FormatFailureParamsText();

@@ -1,5 +1,7 @@
-// Case files and object management: the case-file sections and keywords, and
-// the object identity table.
+// Case files and object management: the case-file sections and keywords, the
+// object identity table, item information texts, and the writing, reading and
+// repair of case files and option files with the list of cases of the work
+// folder.
 //
 // This is the public header of source/casefile: it declares what other folders
 // may call.
@@ -122,29 +124,317 @@ void FormatPanelInfoText(Handle plate, char* text, size_t size);
 void AppendPlateLoadKindsText(char* text, size_t size, Handle plateLoad);
 
 // ---------------------------------------------------------------------------
-// Opening a case named at start-up (opencase.cpp)
+// Writing case files and option files (casefile_write.cpp)
+// ---------------------------------------------------------------------------
+//
+// A case file is UTF-8 text whose lines end with CR LF: the case's own section
+// "[Korvan casefile]" and then, in item-tree order, one section per item whose
+// type has a section tag, each holding one "key=value" line per saved variable
+// (VarDef::keyword with keywordFlag 1), read through the item accessors (so a
+// ply's environment-dependent values come from its selected environment).
+// Writing never changes which items are current. Values are written as:
+//   - doubles in the shortest text that reads back to the same double (C
+//     locale); a double holding DBL_MAX is not written; table elements holding
+//     DBL_MAX, DBL_INF or RF_CRIT are written as those words;
+//   - text codes (quantity QC_TEXT_CODE, single or table) as "word # text" of
+//     their row; a code outside its table is not written;
+//   - other ints and int tables in decimal;
+//   - texts as they are; long texts (quantity QC_COMMENT) as "+" continuation
+//     lines of at most 75 bytes each, a trailing backslash joining a line to the
+//     next and every other line end standing for CR LF; an empty or null text
+//     is not written (an element of a text table only when null);
+//   - a text that these forms cannot give back byte for byte (a short text
+//     holding CR or LF; a long text with a lone CR or LF, a line end at its end
+//     or a line ending in a backslash) as an empty key line followed by "|"
+//     lines: the text with "\" written "\\", CR "\r" and LF "\n", cut after each
+//     "\n" and every 75 bytes; the reader joins the pieces and undoes the
+//     escapes;
+//   - times as the 24-character local asctime text; time 0 is not written.
+// Handles, long tables and matrices have no text form.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The format number and program version that every written case carries.
+constexpr int CASE_FILE_FORMAT = 450;
+constexpr char CASE_FILE_VERSION[] = "2020.0.0.22";
+
+// The system calls through which case files reach the disk; tests replace
+// them to inject faults (a failing write, rename, ...).
+struct CaseFileIoCalls {
+    int (*makeTemp)(char* pattern); // mkstemp
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*sync)(int fd);            // fsync
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+extern const CaseFileIoCalls SystemCaseFileIo;
+extern CaseFileIoCalls CaseFileIo;
+
+// The text of a case or option file being built, and the writer's indentation
+// level: 0 for the case, 2 more for each tree level below it.
+struct CaseFileWriter {
+    std::string text;
+    int level = 0;
+};
+
+// Writes the current case to the file at the path, through a temporary file in
+// the same folder that is renamed over the old file only once it is complete
+// and synced, so an old file is never left half-overwritten. Stamps the case
+// first: VRC_FileFormat and the options item's VRG_FileFormat CASE_FILE_FORMAT,
+// VRC_FileVersion CASE_FILE_VERSION, VRC_Author the options item's VRG_Author
+// ("(NULL)" without options item). Returns 1 when written. Returns 0 after the
+// message "%s %s" (path, system error text) when the temporary file cannot be
+// made (nothing is stamped then), written, synced or renamed; the old file is
+// then unchanged and no temporary file is left. VRC_Modified is never changed:
+// callers clear it after a successful save, so a failed save leaves the case
+// marked modified.
+int WriteCaseFile(const char* path);
+
+// WriteCaseFile on GetCaseFilePath; returns its result.
+int SaveCaseFile();
+
+// Appends the item's section (tag and keys) and its subtree to the text and,
+// when the item has a parent, those of its following siblings in order. Skipped
+// with their subtrees: an IT_STRESS item whose parent has an IT_PLYENVIRON
+// child, an IT_GENERAL item unless the current options item's VRG_SaveCaseOpt
+// is set, an IT_PLYENVIRON with VRPV_type 1 (derived by interpolation), and
+// items of types without section tag. The level is the same afterwards.
+void WriteItemTree(Handle item, CaseFileWriter& out);
+
+// Appends the key lines of the item's saved variables, in the order of its
+// type's variable list, at the writer's level. A laminate's "met.sandw" keys
+// are written only when its VRL_Type is 3; "attribute" and "lam_type" never.
+// A variable of a storage kind without text form adds the message "No save
+// info for key type %d" (the storage kind) through AppMessage and is skipped.
+void WriteItemKeys(CaseFileWriter& out, Handle item);
+
+// Appends "keyword=" and the text as "+" continuation lines, or in the "|"
+// form when the "+" lines cannot give it back exactly; nothing for a null or
+// empty text.
+void WriteLongText(const char* text, CaseFileWriter& out, const char* keyword);
+
+// Appends as many blanks as the writer's level.
+void WriteIndent(CaseFileWriter& out);
+
+// Appends the section of the row (the "[options]" row) for the first options
+// item of the current case: the tag at column 0 and the keys two blanks deeper
+// than the writer's level. Returns 1, or 0 (nothing appended) when the current
+// case has no options item or the row is null.
+int WriteOptionsItem(const CaseFileSection* row, CaseFileWriter& out);
+
+// Writes the bytes to the file at the path as WriteCaseFile does (temporary
+// file, sync, rename). Returns true, or false with *error (when not null) set to
+// the system's text for the failure; the old file is then unchanged.
+bool CommitCaseFileText(const std::string& path, const std::string& text, std::string* error);
+
+// ---------------------------------------------------------------------------
+// Reading case files and option files (casefile_read.cpp)
+// ---------------------------------------------------------------------------
+//
+// Lines may be of any length and end with LF or CR LF; a UTF-8 byte order
+// mark before the first line is dropped. Leading blanks and tabs are dropped; an empty or blank line counts as a comment. A line is then a
+// comment ("#"), a section line ("[" or "-"; its tag runs to the first TAB or
+// the line end and is compared exactly), a "+" continuation line of a long
+// text, a "|" line of an escaped text (both meaningful only right after their
+// key line) or a key line "key=value" (the value is everything after the first
+// "="). Keys are compared exactly. Bytes that are not valid UTF-8 are read as
+// '?'. Numbers are read in the C locale.
+
+#include <cstdio>
+
+// One case or option file being read: the open file, its path for messages,
+// the last line read, the physical line count, the pushed-back line and the
+// options-read flag, and the warnings gathered while reading. Closes its file
+// when it goes.
+struct CaseFileReader {
+    CaseFileReader() = default;
+    CaseFileReader(const CaseFileReader&) = delete;
+    CaseFileReader& operator=(const CaseFileReader&) = delete;
+    ~CaseFileReader();
+
+    FILE* file = nullptr;
+    std::string path;
+    std::string line;          // the last line: line end removed, leading blanks dropped
+    int lineNumber = 0;        // physical lines read so far
+    bool pushedBack = false;   // the next ReadCaseLine returns `line` again
+    bool optionsRead = false;  // an "[options]" section has started
+    bool repairedUtf8 = false; // a line held bytes that are not UTF-8
+    std::vector<std::string> warnings; // "file:line: text", shown by ShowCaseFileWarnings
+};
+
+// Opens the file for reading into the reader (closing what it had) and resets
+// its line count, pushed-back flag and warnings; the options-read flag stays.
+// Returns false when the file cannot be opened.
+bool OpenCaseFileReader(CaseFileReader& reader, const std::string& path);
+
+// Reads the next line into reader.line (the pushed-back one first). An empty
+// or blank line becomes the comment "#". Returns false at the end of the file.
+bool ReadCaseLine(CaseFileReader& reader);
+
+// Reads one section: its section line and its key lines, stopping before the
+// next section line (which is pushed back). Returns 1 when a section was read,
+// 0 when no section line is left, -1 when the tag is in no row of the section
+// table (after "Unknown keyword at line %d : %s" with the line number and the
+// tag, shortened to 60 characters, unless quiet; the line is pushed back).
+// The legacy "[Korvan datafile]" stands for "[Korvan casefile]". In table mode
+// (headerOnly 0) a section of a type other than IT_CASE and IT_GENERAL
+// creates its item with CreateStoreItem (empty keywords text) under the current
+// item of its parent type; a section without current parent item is skipped
+// with a warning. "[options]" empties VRG_Units, VRG_Formats, VRG_Accuracies
+// and VRG_FailureFunctionsC of the current options item, sets its
+// VRG_FileFormat to 0 and sets the options-read flag; after a whole options
+// section whose VRG_FileFormat is then 400 or more, the unit settings are
+// applied and, with keepDefaults, OptionsDefaultsItem (gui/gui.h) becomes a
+// copy of the current options item. In header-only mode any line beginning
+// with "[" opens the case's own section and any other line is an unknown tag.
+// Failure-criterion indices (VRG_FFuncN and its kin) are stored as read.
+// provisional: they are not checked against the failure-criterion registry
+// (that check comes with the registry).
+int ParseCaseSections(CaseFileReader& reader, int headerOnly, int quiet, int keepDefaults);
+
+// Stores the value of the current key line into the variable of the item type
+// whose keyword equals the key (the first in the type's variable list), on the
+// current item of the type (the current case for IT_CASE); keys that no
+// variable of the type has are ignored. A table key appends one element. An
+// empty value stores nothing (a time becomes 0). A text may continue on the
+// following "+" (long texts) or "|" lines, which are consumed.
+void ReadKeyValue(CaseFileReader& reader, int itemType, const std::string& key,
+                  const std::string& value);
+
+// Returns the first piece followed by the long-text pieces of the "+" lines
+// that follow; a piece that does not end in a backslash ends a paragraph and
+// the next piece starts after CR LF. The first other line is pushed back.
+std::string ReadLongText(const std::string& firstPiece, CaseFileReader& reader);
+
+// Reads an asctime text "Www Mmm dd hh:mm:ss yyyy" (blanks may follow) as a
+// local time: true with *seconds set, or false (nothing stored) when the text
+// does not have the whole layout with a known month and valid fields.
+bool ParseTimeString(const char* text, int64_t* seconds);
+
+// The code of the variable's text-code row whose file word equals the first
+// blank-delimited word of the text (rows in table order); 0 when none does.
+int TextCodeFromWord(int var, const char* text);
+
+// The code of the variable's text-code row whose user-interface text equals
+// the text exactly; -1 when none does.
+int TextCodeFromLabel(int var, const char* text);
+
+// Shows the reader's warnings in one message (at most 20 lines, then how many
+// more there were) unless quiet, and forgets them.
+void ShowCaseFileWarnings(CaseFileReader& reader, int quiet);
+
+// ---------------------------------------------------------------------------
+// Reading whole cases, the list of cases and case file names (caseread.cpp)
 // ---------------------------------------------------------------------------
 
-// Opens the case file StartCasePath (startup/startup.h): a new case item with
-// the file's folder, name and time, read from the file; "Failed to open
-// casefile '%s'" through AppMessage when the read fails.
-// provisional: the case-file reader comes with the case files; until then the
-// read always fails with that message and no case is added.
-void OpenCaseFromPath();
+// Where the case being read comes from; every caller sets CaseReadContext
+// before it reads a case file or imports into the current case.
+enum CaseReadOrigin : int {
+    CRC_UNSET = 0,
+    CRC_GUI_OPEN = 1,          // opened in the window
+    CRC_XML_IMPORT = 4,
+    CRC_STARTUP_BATCH = 5,     // named on the command line of a batch run
+    CRC_STARTUP_WINDOWED = 6,  // named on the command line of a windowed run
+    CRC_SCRIPT_OPEN = 7,       // the batch or Python open command
+    CRC_FE_IMPORT = 8,
+    CRC_LISTED = 9,            // a listed case read for browsing
+};
+extern int CaseReadContext;
 
-// ---------------------------------------------------------------------------
-// The work folder (workdir.cpp)
-// ---------------------------------------------------------------------------
+// Set by the post-processing when it converted old plate objects to panels
+// (the window's Save then turns into Save As); cleared by the next
+// post-processing in contexts 1, 4 and 6. While the conversion runs the store's
+// KeepPlateCrossSections is raised.
+extern bool PlatesConverted;
 
-// Makes the folder the current folder (AppChangeDir). When it cannot be
-// entered: "Invalid directory %s" through AppMessage (with parent), the case
-// current on entry is current again, and 0. Otherwise stores the folder in
-// VRG_CurrentDir of the current options item and in the folder variable of the
-// current folder kind (VRG_GeneralDir, VRG_CompanyDir, VRG_UserDir), frees the
-// listed cases, refreshes VRG_DirList (RefreshDirList), orders the list of
-// cases by VRC_Name and returns 1 with the case current on entry current again
-// (unless it was a listed case, which is gone). A null path only frees the
-// listed cases and returns 1.
-// provisional: the folder's case files are not scanned into new listed cases
-// yet (that comes with the case-file reader), so the list of cases stays empty.
+// Reads the file GetCaseFilePath names into the current case (callers start
+// from a new empty case). Callers test the result for 1:
+//   1  the file was read and post-processed (also when reading stopped after
+//      the case section of a file of a newer format, with the text of
+//      TXI_GEN_VERSION_CONFLICT, shown even when quiet);
+//   0  nothing was read into the case: the file cannot be opened (no message),
+//      its first line holds neither "[Korvan casefile]" nor "[Korvan
+//      datafile]" ("%s is not Korvan casefile"), or it is damaged: a zero byte
+//      (binary data) or a last line without line end or long text cut off
+//      (the file was cut short), each with a message naming file and line;
+//  -1  a section tag is in no row of the section table: the current case has
+//      been deleted and replaced by a new empty, untitled one.
+// With quiet no message is shown but the version conflict. Afterwards (results
+// 1 and 0) a VRC_Scenario of 0 or 212 gets the scenario of the main window's
+// item type or of IT_CPLATE. With result 1: a file of format 400 or more gives
+// the case the name of its file (without ".kdf" and double quotes); an older
+// one whose name differs keeps it with "File name and case name are not the
+// same. Save file to resolve the conflict."; options read from the file give
+// "Reverting to saved option settings of this case" (format 400 or more) or
+// "Case options ignored. Using current 4.0 options instead." (older, and the
+// built-in options are copied in). Warnings of the reader (malformed times,
+// bytes that are not UTF-8) are shown in one message.
+int ReadCaseFile(int quiet, int keepDefaults);
+
+// Brings a case just read (or imported) into a consistent state: ply
+// environments and strength items, ply references and interfaces, load parts
+// of loadings, laminate counts and types (a first lay-up entry "LY" at angle
+// 1000 or -1000 makes a theta laminate, "P" layers a parametric one, a metal
+// core a metal sandwich), metal sandwich faces, sorted object lists, beam,
+// cross-section, plate, panel and cylinder values, generated ply environments
+// deleted and the plies' selected environments restored, and old price fields.
+// Shows "Uninitiated ReadCase_PostProcess" when CaseReadContext is 0.
+void ReadCase_PostProcess();
+
+// Opens StartCasePath (startup/startup.h) in a new current case, not listed,
+// with VRC_CaseDir and VRC_CaseFile from the path (a path without folder is
+// taken in the current folder) and VRC_OpenTime now, in context 6 (windowed)
+// or 5 (batch). Returns ReadCaseFile's result; on 0 also shows "Failed to open
+// casefile '%s'" with the path.
+int OpenCaseFromPath();
+
+// Reads the file of the n-th listed case (from 0) into the current case (a
+// new one when there is none), which takes the listed case's folder and file
+// name and VRC_OpenTime now. Returns ReadCaseFile's result (not quiet, not
+// keeping defaults); 0, after "pCaseList overflow", when there is no n-th
+// listed case.
+int ReadListedCase(int n);
+
+// Adds a listed case for every file of the current folder whose name ends in
+// ".kdf" (any case), with VRC_CaseDir the options item's VRG_CurrentDir and
+// VRC_CaseFile the file's name, holding the keys of the file's first section.
+// A file that cannot be opened or holds no section is not listed; one whose
+// first line is no section line is listed with folder and name only (after the
+// parser's message).
+void ScanCaseDirectory();
+
+// Enters the folder (AppChangeDir) and rebuilds the list of cases. When it
+// cannot be entered: "Invalid directory %s" through AppMessage (with parent),
+// nothing changes, and 0. Otherwise stores the folder in VRG_CurrentDir of the
+// current options item and in the folder variable of the current folder kind
+// (VRG_GeneralDir, VRG_CompanyDir, VRG_UserDir), frees the listed cases, lists
+// the folder's case files (ScanCaseDirectory), refreshes VRG_DirList, orders
+// the list by VRC_Name and returns 1. A null path only frees the listed cases
+// and returns 1. The case current on entry is current again afterwards (unless
+// it was a listed case, which is gone).
 int SetWorkDirectory(const char* path, void* parent);
+
+// The full path of the current case's file: VRC_CaseDir (the current folder
+// when it holds no text, stored there) joined with VRC_CaseFile
+// (MakeCaseFileName when it holds no text, stored there). Empty without a
+// current case.
+std::string GetCaseFilePath();
+
+// A file name for the current case that no file of its folder (VRC_CaseDir)
+// has: its VRC_Name (at most 200 characters; the untitled text when it has
+// none) with A/a, O/o, U/u for the letters with diaeresis or ring (Ä Å Ö Ü ä å
+// ö ü) and "_" for every other character outside letters, digits, blank and
+// ".,+=[];_-(){}", followed by "", "1", "2", ... and ".kdf".
+std::string MakeCaseFileName();
+
+// 1 when the current case's VRC_CaseFile is 12 characters long and its first 8
+// are hexadecimal digits, else 0 (also without case or file name).
+int IsGeneratedCaseFileName();
+
+// Recomputes the mass of every plate of the current case
+// (ComputeStiffenedPlateMass).
+void RefreshPlatesAfterRead();

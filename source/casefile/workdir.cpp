@@ -1,17 +1,77 @@
-// The work folder: entering a folder, recording it in the options item and
-// rebuilding the list of cases that stand for its case files.
+// The work folder and its list of cases: entering a folder, recording it in
+// the options item, listing the case files it holds with their case sections,
+// and reading a listed case in full.
 #include "casefile/casefile.h"
 
 #include "gui/app.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
 #include <string>
+
+namespace {
+
+bool IsCaseFileName(const std::string& name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string extension = name.substr(name.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".kdf";
+}
+
+bool IsListed(Handle caseItem)
+{
+    for (Handle listed = CaseList; listed != nullptr; listed = listed->next)
+        if (listed == caseItem)
+            return true;
+    return false;
+}
+
+// Copies a text variable of one case to another; no text stays no text.
+void CopyCaseText(int var, Handle from, Handle to)
+{
+    const char* text = GetItemStringVar(var, from);
+    if (text == nullptr || text == NullText)
+        std::free(SetItemStringVar(var, to, nullptr));
+    else
+        SetItemStringVar(var, to, text);
+}
+
+} // namespace
+
+void ScanCaseDirectory()
+{
+    const char* folderText = GetItemStringVar(VRG_CurrentDir, GetCurrentItem(IT_GENERAL));
+    const std::string folder = folderText && folderText != NullText ? folderText : "";
+    std::vector<std::string> names;
+    AppSetDirFilter(DIR_FILES);
+    std::string name;
+    for (int n = 0; AppListDir(n, name) != 0; ++n)
+        if (IsCaseFileName(name))
+            names.push_back(name);
+    for (const std::string& file : names) {
+        Handle listed = CreateStoreItem(IT_CASE);
+        if (listed == nullptr)
+            return;
+        SetItemStringVar(VRC_CaseDir, listed, folder.c_str());
+        SetItemStringVar(VRC_CaseFile, listed, file.c_str());
+        CaseFileReader reader;
+        int parsed = 0;
+        if (OpenCaseFileReader(reader, GetCaseFilePath()))
+            parsed = ParseCaseSections(reader, 1, 0, 0);
+        if (parsed == 0)
+            DeleteStoreItem(listed);
+    }
+}
 
 int SetWorkDirectory(const char* path, void* parent)
 {
     Handle entryCase = CurrentCase;
-    bool entryCaseListed = false;
-    for (Handle listed = CaseList; listed != nullptr; listed = listed->next)
-        entryCaseListed = entryCaseListed || listed == entryCase;
+    bool entryCaseListed = IsListed(entryCase);
     if (path != nullptr) {
         if (AppChangeDir(path) != 0) {
             AppMessage(parent, "Invalid directory %s", path);
@@ -27,6 +87,8 @@ int SetWorkDirectory(const char* path, void* parent)
     }
     while (CaseList != nullptr)
         DeleteStoreItem(CaseList);
+    if (path != nullptr)
+        ScanCaseDirectory();
     if (!entryCaseListed)
         SetCurrentItemOnly(entryCase);
     if (path != nullptr) {
@@ -34,4 +96,23 @@ int SetWorkDirectory(const char* path, void* parent)
         SortItemsByVar(VRC_Name, 1);
     }
     return 1;
+}
+
+int ReadListedCase(int n)
+{
+    if (CurrentCase == nullptr) {
+        Handle fresh = AllocItem(IT_CASE);
+        if (fresh == nullptr)
+            return 0;
+        SetCurrentItem(fresh);
+    }
+    Handle target = CurrentCase;
+    Handle listed = SetNthCase(n);
+    SetCurrentItemOnly(target);
+    if (listed == nullptr)
+        return 0;
+    CopyCaseText(VRC_CaseDir, listed, target);
+    CopyCaseText(VRC_CaseFile, listed, target);
+    SetItemTimeVar(VRC_OpenTime, target, static_cast<int64_t>(std::time(nullptr)));
+    return ReadCaseFile(0, 0);
 }

@@ -215,3 +215,136 @@ int IsCrossPlyLayup(const Array* angles);
 // 1 when every mirrored pair of layers has exactly the same angle, ply and
 // thickness (also for 0 or 1 layers), else 0.
 int IsSymmetricLayup(const Array* angles, const Array* plies, const Array* thicknesses);
+
+// ---------------------------------------------------------------------------
+// Load parts and load predicates (loadpredicates.cpp)
+// ---------------------------------------------------------------------------
+//
+// A loading (IT_LOADING) owns a constant part (IT_LOADPART with VRD_Part 1)
+// and a variable part (VRD_Part 0); the first child of that VRD_Part, in
+// sibling order, is the part. A component is set when it is defined (not
+// DBL_MAX) and not 0. The predicates read only and answer 1 or 0.
+
+// Sets VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3 of the
+// current load part to 0 and VRD_dz and VRD_h to undefined; nothing without
+// a current load part.
+void ZeroLoadPartComponents();
+
+// The same on the given load part; nothing for a null part.
+void ResetLoadPartComponents(Handle part);
+
+// 1 when one of VRD_f1 .. VRD_f3, VRD_q1, VRD_q2, VRD_m1 .. VRD_m3, VRD_dz,
+// VRD_h of the part is set, else 0 (also for a null part).
+int PartHasExternalLoad(Handle part);
+// 1 when VRD_tt or VRD_tb is defined (0 counts as a load).
+int PartHasThermalLoad(Handle part);
+// 1 when VRD_mt or VRD_mb is defined (0 counts as a load).
+int PartHasMoistureLoad(Handle part);
+// 1 when the part has a thermal load and VRD_tb differs from VRD_tt as stored
+// (a defined and an undefined value differ).
+int PartHasThermalGradient(Handle part);
+// 1 when VRD_q1 or VRD_q2 is set.
+int PartHasTransverseShear(Handle part);
+
+// The tests of the current loading's constant or variable part; 0 without a
+// current loading or without that part.
+int HasConstExternalLoad();
+int HasVarExternalLoad();
+int HasConstThermalLoad();
+int HasVarThermalLoad();
+int HasConstMoistureLoad();
+int HasVarMoistureLoad();
+// The variable part's test, and when that is 0 the constant part's.
+int HasThermalGradientLoad();
+int HasTransverseShearLoad();
+// 1 when VRD_Type of the current loading is 3 (normalized stresses).
+int IsCurrentLoadingStressType();
+// 1 when VRD_Distribution of the constant or of the variable part is not 0.
+int HasLoadDistribution();
+
+// ---------------------------------------------------------------------------
+// Ply data brought by a case file (plyreading.cpp), allowables completion
+// (allowables.cpp), old price fields (prices.cpp) and ply interfaces
+// (plyinterfaces.cpp)
+// ---------------------------------------------------------------------------
+
+// When the ply's own VRP_StatVarName table (read directly) has entries and no
+// environment of the ply has any VRPV_StatVarName entry, copies the ply's own
+// VRP_Distribution, VRP_StdDev and VRP_StatVarName element by element into the
+// counterpart tables of every environment; otherwise nothing. Nothing for an
+// item that is not a ply.
+void CopyPlyStatVarsToEnvironments(Handle ply);
+
+// Sets each double of PlyNativeVars in the ply's own storage to undefined and
+// empties each table there, directly, without the redirection. Returns the
+// number of list entries handled (0 for an item that is not a ply); a list
+// entry of another storage kind gives "PlyEnvironment_ClearNativeVars() error!".
+int PlyEnvironment_ClearNativeVars(Handle ply);
+
+// For every environment of the ply, empties VRPV_StatVar and fills it with the
+// variable number (GetVarId, -1 for an unknown name) of each name of
+// VRPV_StatVarName, in order.
+void ResolveEnvironmentStatVars(Handle ply);
+
+// Selects the ply's environment at the temperature and moisture (setting the
+// ply's VRP_Env_Temp and VRP_Env_Moist), creating it when the ply has none
+// there, makes sure it holds a strength set of type 1 of the name (the name
+// "(NULL)" for none) and selects that name (VRPV_StrengthSetName). Returns the
+// environment; null, changing nothing, when there is no such environment and
+// both values are undefined, or for an item that is not a ply.
+// provisional: a new environment (VRPV_type 1, named "interp./extrap.") and
+// new strength sets (types 1 and 0) get no values yet; the interpolation over
+// the ply's data environments and the completion of the allowables come with
+// the environment model of the ply editor.
+Handle FindOrCreatePlyEnvironment(Handle ply, const char* strengthSetName, double temperature,
+                                  double moisture);
+
+// Completes an allowables item (IT_STRESS) by its VRS_Type: 0 by
+// CompleteUltimateAllowables, 1 by CompleteFirstFailureAllowables; any other
+// type gives "Cannot resolve stress type" and changes nothing. Nothing for a
+// null item or one that is not an IT_STRESS item.
+void ResolvePlyStressType(Handle item);
+
+// For each of the nine components (1t, 1c, 2t, 2c, 12, 3t, 3c, 31, 23) of a
+// first-failure item under a ply: with the ply's modulus M of the component
+// usable (defined, not -DBL_MAX, not 0) the completed stress is the entered
+// stress s and the completed strain s / M, or, without usable s, the entered
+// strain e and e M; otherwise s and e as entered. When neither is given
+// (undefined or 2.2250738585072014e-308) the component's entered and completed
+// values of the ply's ultimate item (its first IT_STRESS child of type 0)
+// become undefined. Reads and writes go through the accessors, so they follow
+// the ply's selected environment and strength set.
+void CompleteFirstFailureAllowables(Handle item);
+
+// For each component of an ultimate item: a defined entered stress or strain
+// becomes the completed one; undefined entered values leave it as it is.
+void CompleteUltimateAllowables(Handle item);
+
+// When the object's old price (VRP_Price, VRFI_Price, VRMA_Price) is defined,
+// copies it unchanged into the price per mass, area or volume that its unit
+// code (0, 1, 2) names; another code copies nothing. A fibre's or matrix's old
+// price then becomes undefined; a ply's stays. Nothing for an item of another
+// type.
+void UpgradePlyPrice(Handle ply);
+void UpgradeFiberPrice(Handle fiber);
+void UpgradeMatrixPrice(Handle matrix);
+
+// The n-th (from 1) ply interface of the current laminate, in child order,
+// whose two ply names (VRPI_TopPlyName, VRPI_BottomPlyName) are nameA and nameB
+// in either order (a null name counts as the empty text); null when fewer
+// match.
+Handle FindPlyInterface(const char* nameA, const char* nameB, int n);
+
+// Recreates the ply interfaces of the current laminate from its stack: one
+// new IT_PLYINTERFACE item (appended, current) per pair of adjacent stack
+// layers i and i + 1, with the layers, their indices and ply names, z halfway
+// between them, and the interlaminar strength VRPI_ILSS (and, for two
+// different plies, VRPI_G_IC, VRPI_G_IIC, VRPI_G_IIIC and VRPI_MMIP) of the last
+// earlier interface of the same ply pair; the earlier interfaces are deleted.
+// Values of ply pairs that no longer meet are dropped. Nothing without a
+// current laminate.
+void RebuildPlyInterfaces();
+
+// RebuildPlyInterfaces for every laminate of the current case, each made
+// current in turn (the last stays current).
+void RebuildAllPlyInterfaces();

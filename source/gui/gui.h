@@ -87,10 +87,14 @@ void ResetAnalysisOptions();
 
 // Reads the option file named last by ReadSystemDefaultOptions or
 // ReadUserDefaultOptions. With `flag` 0 returns 1 when it opens, else 0. With
-// `flag` 1 stores the values of its "[options]" section into the current
-// options item and returns 1, and when the item's VRG_FileFormat is then 400 or
-// more, OptionsDefaultsItem becomes a copy of it; a missing file gives "Options
-// file '%s' not found" and 0.
+// `flag` 1 reads its "[options]" section, which must be its first section,
+// into the current options item with the case-file parser (ParseCaseSections,
+// quiet, keeping the option defaults: when the item's VRG_FileFormat is then
+// 400 or more, the unit settings apply and OptionsDefaultsItem becomes a copy of
+// it), reformats the failure-criterion texts and returns 1; a missing file
+// gives "Options file '%s' not found" and 0, a file whose first section is
+// another one "%s:%d: an options file begins with the section %s; nothing was
+// read" and 0.
 int ReadOptionsFile(int flag);
 
 // Resets the options and reads system_defaults.opt (`unitSystem` 0) or
@@ -112,6 +116,15 @@ int ReadUserDefaultOptions(int flag);
 // int table and string values of SystemOptionsSnapshot into `destination`.
 // Nothing without a snapshot or destination.
 void ReadOptionsSection(Handle destination);
+
+// Writes the current options item to user_defaults.opt in UserCaseDir: the
+// comment line "# Default values for Korvan Options (user defaults)" and its
+// "[options]" section (WriteOptionsItem) with VRG_FileFormat set to 450,
+// through a temporary file renamed over the old one; then OptionsDefaultsItem
+// becomes a copy of the options. Returns 1, or 0 without message (old file
+// unchanged) when there is no UserCaseDir or options item or the file cannot
+// be written.
+int WriteUserDefaultOptions();
 
 // SystemOptionsSnapshot := a copy of the current options item (start-up).
 void KeepSystemOptionsSnapshot();
@@ -146,3 +159,26 @@ ItemSortSettingRow* FindItemSortSetting(int type);
 // Reorders the items of the type under the current parent item by the type's
 // sort setting (SortItemsByVar); nothing for a type without a setting.
 void SortItemsByDefault(int type);
+
+// ---------------------------------------------------------------------------
+// Scenarios and the title of the main window (scenario.cpp, maintitle.cpp)
+// ---------------------------------------------------------------------------
+
+// The scenario (the control id of a scenario button, stored in a case as
+// VRC_Scenario) of an item type: IT_FIBER 639, IT_MATRIX 199, IT_JOINT 642,
+// IT_JOINTLOAD 776, IT_MJOINT 1006, IT_PLY 202, IT_BEAM 893, IT_PLATE 212,
+// IT_PLATELOAD 971, IT_CPLATE 1361, IT_CPLATEBCOND 1390, IT_LOADING 214,
+// IT_RESULT 216, IT_CROSSEC 641, IT_FEIMPORT 918, IT_MS_LAMINATE 1169,
+// IT_CYLSHELL 1240; any other type 206.
+int ItemTypeScenario(int type);
+
+// The item type whose scenario the main window shows.
+// provisional: the scenario pane comes with the main window; until then it is
+// IT_LAMINATE, the type of the start-up scenario 206.
+extern int CurrentScenarioType;
+
+// Sets the main window's title to the product name, the version and the text
+// (the untitled text for null); nothing without a main window.
+// provisional: the display name "Morvel Korvan" and the short version text
+// come with the main window; until then the title is "Korvan <version> - text".
+void SetMainWindowTitle(const char* text);

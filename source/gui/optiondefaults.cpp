@@ -4,15 +4,13 @@
 // take their options from.
 #include "gui/gui.h"
 
+#include "analysis/analysis.h"
 #include "casefile/casefile.h"
 #include "gui/app.h"
-#include "gui/app_internal.h"
 #include "startup/startup.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 Handle OptionsDefaultsItem = nullptr;
 Handle SystemOptionsSnapshot = nullptr;
@@ -78,87 +76,11 @@ void ReplaceOptionItem(Handle& cell, Handle copy)
     cell = copy;
 }
 
-// The leading decimal number of `text` in the C locale; 0 when there is none.
-double LeadingDouble(const std::string& text)
+// The section-table row of the options section, the one section an option
+// file holds.
+const CaseFileSection* OptionsSection()
 {
-    return std::strtod(text.c_str(), nullptr);
-}
-
-int LeadingInt(const std::string& text)
-{
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-}
-
-// The code of the variable's text-code row whose file word equals the first
-// blank-delimited word of `text`; 0 when none does.
-int TextCodeOfWord(int var, const std::string& text)
-{
-    size_t start = text.find_first_not_of(' ');
-    std::string word = start == std::string::npos ? std::string()
-                                                  : text.substr(start, text.find(' ', start) - start);
-    if (const TextCode* row = GetTCTable(var))
-        for (; row->code != -1; ++row)
-            if (row->word && word == row->word)
-                return row->code;
-    return 0;
-}
-
-// Stores the value of one key line of the options section into `options`.
-void StoreOptionValue(Handle options, const CaseFileKey& key, const std::string& value)
-{
-    const int var = key.var;
-    switch (key.form) {
-    case VF_DOUBLE: SetItemDoubleVar(LeadingDouble(value), var, options); break;
-    case VF_INT: SetItemIntVar(var, LeadingInt(value), options); break;
-    case VF_TEXT_CODE: SetItemIntVar(var, TextCodeOfWord(var, value), options); break;
-    case VF_INT_TABLE:
-        SetItemIntTblVar(var, GetItemTblCount(var, options), options, LeadingInt(value));
-        break;
-    case VF_STRING:
-        if (!value.empty())
-            SetItemStringVar(var, options, value.c_str());
-        break;
-    case VF_STRING_TABLE:
-        SetItemStrTblVar(var, options, GetItemTblCount(var, options), value.c_str());
-        break;
-    default: break;
-    }
-}
-
-// provisional: reads the options section with a reader of its own for the
-// value forms that the options section uses (double, int, text code, int
-// table, string, string table); the case-file section parser replaces it when
-// it is built. Tables named in the file are emptied before their first line.
-void ParseOptionsSection(const std::vector<std::string>& lines)
-{
-    const CaseFileSection* section = FindCaseFileSectionByTag("[options]");
-    Handle options = CurrentOptions();
-    if (!section || !options)
-        return;
-    std::vector<int> tablesSeen;
-    bool inSection = false;
-    for (const std::string& raw : lines) {
-        size_t start = raw.find_first_not_of(' ');
-        if (start == std::string::npos || raw[start] == '#')
-            continue;
-        std::string line = raw.substr(start);
-        if (line[0] == '[' || line[0] == '-') {
-            inSection = line.substr(0, line.find_first_of("\t\r\n")) == section->tag;
-            continue;
-        }
-        size_t equals = line.find('=');
-        if (!inSection || equals == std::string::npos)
-            continue;
-        const CaseFileKey* key = FindCaseFileKey(section, line.substr(0, equals).c_str());
-        if (!key)
-            continue;
-        if (IsTableVar(key->var)
-            && std::find(tablesSeen.begin(), tablesSeen.end(), key->var) == tablesSeen.end()) {
-            tablesSeen.push_back(key->var);
-            ClearItemTblVar(key->var, options);
-        }
-        StoreOptionValue(options, *key, line.substr(equals + 1));
-    }
+    return FindCaseFileSectionByTag("[options]");
 }
 
 } // namespace
@@ -183,18 +105,42 @@ void ResetAnalysisOptions()
 
 int ReadOptionsFile(int flag)
 {
-    std::vector<std::string> lines;
-    bool opened = ReadTextLines(OptionFilePath, lines);
+    CaseFileReader reader;
+    bool opened = OpenCaseFileReader(reader, OptionFilePath);
     if (flag == 0)
         return opened ? 1 : 0;
     if (!opened) {
         AppMessage(nullptr, "Options file '%s' not found", OptionFilePath.c_str());
         return 0;
     }
-    ParseOptionsSection(lines);
+    do {
+        if (!ReadCaseLine(reader))
+            return 1;
+    } while (reader.line[0] == '#');
+    if (reader.line.substr(0, reader.line.find_first_of("\t\r")) != OptionsSection()->tag) {
+        AppMessage(nullptr, "%s:%d: an options file begins with the section %s; nothing was read",
+                   OptionFilePath.c_str(), reader.lineNumber, OptionsSection()->tag);
+        return 0;
+    }
+    reader.pushedBack = true;
+    ParseCaseSections(reader, 0, 1, 1);
+    FormatFailureParamsText();
+    return 1;
+}
+
+int WriteUserDefaultOptions()
+{
     Handle options = CurrentOptions();
-    if (options && GetItemIntVar(options, VRG_FileFormat) >= OptionsFileFormatCurrent)
-        ReplaceOptionItem(OptionsDefaultsItem, CopyItem(options));
+    if (AppSettings.UserCaseDir.empty() || options == nullptr)
+        return 0;
+    SetItemIntVar(VRG_FileFormat, CASE_FILE_FORMAT, options);
+    CaseFileWriter out;
+    out.text = "# Default values for Korvan Options (user defaults)\r\n";
+    WriteOptionsItem(OptionsSection(), out);
+    std::string path = AppSettings.UserCaseDir + AppDirSeparator() + "user_defaults.opt";
+    if (!CommitCaseFileText(path, out.text, nullptr))
+        return 0;
+    ReplaceOptionItem(OptionsDefaultsItem, CopyItem(options));
     return 1;
 }
 

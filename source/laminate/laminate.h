@@ -268,6 +268,240 @@ int LamCalc2DStiff(double theta);
 // populated with equal or different M11 and M22; nothing for any other pattern.
 int ClassifyStiffnessBlock(const double m[36], int row, int column, char* out);
 
+// ---- result items and finders (results.cpp) ----
+//
+// Laminate results are items under the laminate, its load responses and its
+// layers, each found again by its keys:
+//   IT_LAMRES    under IT_LAMINATE  VRL_theta, within 1e-15
+//   IT_LAMLRSP   under IT_LAMINATE  VRL_hLoading and VRL_Ltheta, exactly
+//   IT_LAMLRSXX  under IT_LAMLRSP   VRL_loadtype
+//   IT_LAMRESRF  under IT_LAMLRSP   VRL_FFuncN, VRL_FFuncNUD, VRL_FFuncNH,
+//                                   VRL_FFuncNC, VRL_FFuncNCH, VRL_FFuncNADH
+//                                   and VRL_ResType
+//   IT_LAYRES    under IT_LAYER     VRY_theta, exactly in LayerFindResult,
+//                                   else within 1e-15
+//   IT_LAYRESXX  under IT_LAYRES    VRY_hLoading and VRY_loadtype
+//   IT_LAYRESRF  under IT_LAYRES    VRY_fLoading, VRY_ResType, VRY_FailureFunc
+//   IT_STRESS    under the ply      VRS_Type
+// Angles are never normalised: 90 and -270 key different items. Results are
+// caches: whatever changes their inputs deletes them, nothing updates them in
+// place. A finder that takes a parent item makes it current first; a null
+// parent goes to the diagnostic hook ("SetItemByHandle: NULL handle") and the
+// search then runs under the current item of the parent type. A finder makes
+// nothing else current unless its comment says so, reports nothing and
+// answers null (or 0) when nothing matches.
+
+// The result types of laminate failure results (VRG_ResType of the options
+// item, VRL_ResType, VRY_ResType).
+enum FailureResultType : int {
+    FR_FPF_ONLY = 0,
+    FR_DLF_ONLY = 1,
+    FR_FPF = 2,
+    FR_DLF = 3,
+    FR_WRINK = 4,
+    FR_MSFSB = 5,
+    FR_MSWB = 6,
+    FR_ILSS = 7,
+};
+
+// The seven keys of a laminate failure result: the failure criteria of the
+// six ply classes and the result type.
+struct LamFailureKeys {
+    int fN;    // reinforced, other
+    int fNUD;  // reinforced, unidirectional
+    int fNH;   // homogeneous
+    int fNC;   // core, foam or other
+    int fNCH;  // honeycomb core
+    int fNADH; // adhesive
+    int resType;
+};
+
+// The keys for the current settings of the options item: VRG_FFuncN and
+// VRG_FFuncNUD, each replaced by element VRG_MultipleCritInd of
+// VRG_FailureFunctionsI in a multiple-criteria run (VRG_MultipleCrit 1) for
+// its class (VRG_MultiFFPlyType 12 and 1); VRG_FFuncNH, VRG_FFuncNC and
+// VRG_FFuncNADH through ToOrthotropicCriterion; VRG_FFuncNCH as it is; and
+// VRG_ResType, through EffectiveResultType when useEffectiveType is not 0.
+// Without an options item every key is 0.
+LamFailureKeys CurrentLamFailureKeys(int useEffectiveType);
+
+// The result type under which a failure result of the current laminate is
+// stored: FR_DLF and FR_WRINK become FR_FPF for a laminate whose
+// VRL_iLaminateType has LT_SANDW_METAL; every other type, and every type
+// without a current laminate, passes unchanged.
+int EffectiveResultType(int resType);
+
+// The laminate result of the current laminate at theta (degrees), created
+// with VRL_theta = theta and VRL_EgnCalcStat 0 when missing; its stiffness is
+// computed (LamCalc2DStiff, with VRG_LamAngle set to theta meanwhile) unless
+// bit 1 of VRL_EgnCalcStat says it has been. The item is current on return and
+// VRG_LamAngle is as before. Null, with nothing created, without a current
+// laminate or when the item cannot be made.
+Handle LamGetResultAtAngle(double theta);
+
+// The load response of the current laminate for the loading (null matches a
+// response stored without loading) at exactly theta; null when there is none
+// or no current laminate.
+Handle LamFindLoadResponse(Handle loading, double theta);
+
+// Makes the load response current and returns its IT_LAMLRSXX child of the
+// load type.
+Handle LamFindLoadResponsePart(Handle loadResponse, int loadType);
+
+// A new IT_LAMRESRF under the load response (made current first) with the
+// seven keys; it is current on return. Null, with nothing created, when there
+// is no load response to put it under or the item cannot be made.
+Handle LamResRFCreate(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
+                      int resType);
+
+// The first IT_LAMRESRF child of the load response whose seven keys all
+// equal the values; the load response is made current. Null, with nothing
+// made current, for a null load response.
+Handle LamFindResRF(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
+                    int resType);
+
+// The IT_LAYRES child of the current layer whose VRY_theta is exactly theta;
+// null without one or without a current layer.
+Handle LayerFindResult(double theta);
+
+// Makes the layer result current and returns its first IT_LAYRESRF child
+// with that VRY_fLoading, VRY_FailureFunc and VRY_ResType.
+Handle LayerFindResRF(Handle layerResult, Handle loading, int failureFunc, int resType);
+
+// Makes the layer result current and returns its first IT_LAYRESXX child
+// with that VRY_hLoading and VRY_loadtype.
+Handle LayerFindLoadResponse(Handle layerResult, Handle loading, int loadType);
+
+// The load response of the loading and load type in the current layer's
+// result at exactly theta, created when missing (VRY_hLoading, VRY_loadtype
+// set, the layer response list 0). The layer result and the item are current
+// on return. Null, with nothing created, when the layer has no result at
+// theta.
+Handle LayerGetLoadResponse(double theta, Handle loading, int loadType);
+
+// Makes the layer's ply (VRY_LhPly) current and returns its first IT_STRESS
+// child with VRS_Type equal to stressType; null for a layer without ply (the
+// null ply goes to the diagnostic hook).
+Handle LayerResStressItem(Handle layer, int stressType);
+
+// Classifies the laminate (null: the current one) with LamClassify when its
+// VRL_h_c is undefined. For a sandwich (LT_SANDWICH, LT_SANDW_HC, LT_SANDW_HM
+// or LT_SANDW_METAL) makes a given laminate current and returns its first
+// layer below the top face, stack layer VRL_iLastFaceT + 1 (null when the
+// stack is shorter); null for any other laminate or without one.
+Handle LamEnsureClassified(Handle laminate);
+
+// Stiffness terms of the current laminate at theta for the FE solver. varId
+// is either a 3 x 3 matrix variable of IT_LAMRES (VRL_SA, VRL_SD, ...), whose
+// nine values go into out row by row, or one of the transverse shear terms
+// of a group below, whose symmetric 2 x 2 block goes into out[0][0],
+// out[0][1], out[1][0], out[1][1] (the rest of out is not written):
+//   VRL_SA_44/45/55, VRL_CA_44/45/55 (after LamCalcOopShear),
+//   VRL_kSA_..., VRL_kCA_..., VRL_kNSA_..., VRL_kNCA_... (after LamCalcOopShear
+//   and LamCalcTransverseShearModuli), VRL_k_44/45/55 (after LamCalcOopShear
+//   and LamCalcShearCorrection).
+// Every computation runs with VRG_LamAngle set to theta; VRG_LamAngle is as
+// before on return and the laminate result at theta is current. Nothing is
+// written without a current laminate or for any other varId.
+void LamGetFEStiffness(double out[3][3], int varId, double theta);
+
+// LamGetFEStiffness into a zeroed 3 x 3 array, then m[i][j] := array[i][j] for
+// i, j below the matrix's row count (at most 3, and j below its column
+// count). Nothing for a null matrix.
+void LamFillFEStiffnessMatrix(DenseMatrix* m, int varId, double theta);
+
+// The z coordinates of the first n = VRL_n stack layers of the laminate, n
+// rows of (VRY_Lzt, (VRY_Lzt + VRY_Lzb) / 2, VRY_Lzb), written into buffer
+// (room for 3 n doubles) or into a new block that the caller frees with
+// FreeBlock when buffer is null. An undefined coordinate, or a missing layer,
+// gives undefined values (the mid-point is undefined when either is). Null
+// when n < 1 or the block cannot be had. The laminate is current during the
+// call and the laminate current before is current again afterwards (none when
+// there was none).
+double* LamLayerZList(double* buffer, Handle laminate);
+
+// Makes the source current and appends deep copies of its first IT_STRESS
+// child with VRS_Type 1 and then of its first with VRS_Type 0 as the last
+// children of the target. Returns the number appended, 0 to 2 (0 for a null
+// source or target).
+int CopyFlaggedStressItems(Handle source, Handle target);
+
+// Deletes every item of the laminate's VRL_PlyRefList, in list order (each
+// once; null entries skipped), and then the laminate. Nothing for null.
+void LamDeleteWithPlies(Handle laminate);
+
+// For every laminate of the current case, in order: makes it current and
+// deletes its IT_LAMRES items wherever they lie below it; then makes each of
+// its stack layers current and deletes their IT_LAYRES items. The last
+// laminate and its last layer stay current.
+void LamDeleteAllAngleResults();
+
+// 1 when the failure result of the current laminate for the current loading
+// at LaminateAnalysisAngle and CurrentLamFailureKeys (useEffectiveType)
+// exists; it is then current. 0, with the current failure result left as it
+// was, otherwise.
+int LamFindFailureResult(int useEffectiveType);
+
+// 1 when the current layer's failure result for the current settings exists:
+// its result at LaminateAnalysisAngle (within 1e-15; made current when found)
+// holds an IT_LAYRESRF for the current loading, the two-valued layer result
+// type of EffectiveResultType (VRG_ResType) (0 for FR_FPF_ONLY, FR_FPF and
+// FR_WRINK, 1 for FR_DLF_ONLY and FR_DLF) and the ply's default criterion
+// (GetDefaultFailureFunc; 23 when VRP_Physical is outside 1 to 6); that item
+// is then current. Else 0.
+int LayerFindFailureResult();
+
+// The reserve factor that survives two runs: the previous one when the fresh
+// one is undefined or infinite, or when the previous one is RF_CRIT; else the
+// fresh one when it is smaller or RF_CRIT; else the previous one.
+double MergedReserveFactor(double previous, double fresh);
+
+// The second first-ply-failure run with neutral safety factors: with
+// VRG_FoSc = VRG_FoSv = 1, VRG_DLF = 0 and VRG_ResType = FR_FPF, deletes the
+// laminate's results (LamDeleteResults), runs LamCalcFPF (theta) and finds the
+// new failure result (LamFindFailureResult (1)); its VRL_RF_v, VRL_RF_c,
+// VRL_RF, VRL_RF_vc and VRL_RF_r become MergedReserveFactor of the values of
+// the failure result current before the call (undefined without one) and the
+// fresh ones. The four settings are restored; without a new failure result
+// nothing is stored.
+void LamEvalFailureResult(double theta);
+
+// For the mechanical-only load response: for each of the first VRL_n stack
+// layers of the current laminate whose result at theta (within 1e-15) exists,
+// creates three new layer load responses for the loading of the current load
+// response: LLR_VAR_ACT and LLR_RES_ACT equal to the layer's LLR_VAR_MECH
+// response (zero without one) and LLR_CONST_ACT zero. Layers without a result
+// at theta are skipped.
+void LayerSetMechanicalTotals(double theta);
+
+// The first IT_LAYRESXX child of the current layer result with the loading
+// and load type; null when there is none. Changes nothing.
+Handle LayerResponseOfType(Handle loading, int loadType);
+
+// first.v := first.v + second.v (first.v - second.v) for every v of
+// LayerResponseVarList; an undefined value, or a null second item, counts as
+// 0, and a result smaller in magnitude than 1e-13 times first's value is
+// stored as exactly 0. Nothing for a null first item.
+void AddLayerResponse(Handle first, Handle second);
+void SubtractLayerResponse(Handle first, Handle second);
+
+// ---- transverse shear steps (results_shear.cpp) ----
+//
+// provisional: these do nothing yet; the out-of-plane shear stiffness, the
+// transverse shear moduli and the shear correction factors of the laminate
+// result at the angle come with the transverse shear analysis.
+
+// The out-of-plane shear stiffness VRL_SA_44/45/55 and its inverse
+// VRL_CA_44/45/55 of the current laminate's result at theta.
+void LamCalcOopShear(double theta);
+
+// Sets VRG_LamAngle to angle and computes the transverse shear stiffness
+// terms and moduli at that angle. 1 when computed, 0 when already current.
+int LamCalcTransverseShearModuli(double angle);
+
+// The shear correction factors VRL_k_44/45/55 at VRG_LamAngle.
+void LamCalcShearCorrection();
+
 // ---- laminate matrix numerics (numerics.cpp) ----
 //
 // Small fixed-size linear algebra on plain arrays of doubles stored row by row
@@ -351,3 +585,487 @@ void FreeIntMatrix(int** rows, int nrows);
 // cell of its ncols cells and then the row; then the row table. Every block
 // must come from the std::malloc family. Null does nothing.
 void FreePtrMatrix(void*** rows, int nrows, int ncols);
+
+// ---- laminate thermal and moisture terms (thermal.cpp) ----
+//
+// The force, moment and third-moment resultants per unit temperature (or
+// moisture) change that the free expansion of the plies produces, and the
+// laminate's expansion and curvature coefficients, in the IT_LAMRES item at
+// theta; each layer keeps its share in its IT_LAYRES item at theta. With z
+// growing downward and layer k between zt and zb (Jones, Mechanics of
+// Composite Materials, 2nd ed., section 4.4):
+//   At = sum gamma_k (zb - zt), Bt = 1/2 sum gamma_k (zb^2 - zt^2),
+//   Dt = 1/3 sum gamma_k (zb^3 - zt^3),
+// gamma_k the ply's rotated thermal (moisture) stress coefficients; the
+// expansion and curvature coefficients are the compliance of the stiffness
+// step times (At, Bt), the zero-curvature expansion A^-1 At. Moisture terms
+// are per unit of moisture as the ply's coefficients are; no scaling here.
+
+// The thermal family of the current laminate at theta: VRL_At_1 ... VRL_Dt_3,
+// VRL_alpha_x/y/s, VRL_delta_x/y/s, VRL_alpha_k_0_x/y/s, and VRY_At0 ...
+// VRY_Dt2 of every layer. Runs LamCalc2DStiff at theta first when the
+// stiffness is not there yet. Returns 1 and sets bit 4 of VRL_EgnCalcStat
+// when the family is available (a second call computes nothing). Returns 0
+// with the laminate-level family DBL_MAX and the bit clear when a layer has no
+// ply, no z coordinates, or a ply without in-plane or expansion constants, or
+// when the stiffness cannot be computed; layer items already written keep
+// their terms. Returns 0 without a current laminate, changing nothing. A
+// laminate without layers gets zero resultants and undefined coefficients and
+// answers 1. The laminate result item at theta is current on return.
+int LamCalc2DThermal(double theta);
+
+// The same for the moisture family: VRL_Am_1 ... VRL_Dm_3, VRL_beta_x/y/s,
+// VRL_phi_x/y/s, VRL_beta_k_0_x/y/s, VRY_Am0 ... VRY_Dm2, bit 8.
+int LamCalc2DMoisture(double theta);
+
+// ---- load definition modes and conversions (loads.cpp) ----
+//
+// A loading (IT_LOADING) says by VRD_Type how its load parts (IT_LOADPART)
+// give the mechanical load, and each part by VRD_Choice in which form. The
+// load definition turns the current part into the load-response items of the
+// current laminate load response (IT_LAMLRSP): resultants N, M, nominal
+// stresses N/h and 6M/h^2, mid-plane strains, curvatures and surface bending
+// strains kappa h/2.
+
+// Load definition types (VRD_Type).
+enum LoadDefinitionType : int {
+    LOAD_AXIAL = 0,      // no laminate load definition
+    LOAD_FORCE0 = 1,     // in-plane forces, curvature suppressed
+    LOAD_FORCEM = 2,     // forces and moments
+    LOAD_NORMALIZED = 3, // nominal stresses
+    LOAD_STRAINS = 4,    // mid-plane strains and curvatures
+};
+
+// Input forms of a load part (VRD_Choice).
+enum LoadInputForm : int {
+    LOADING_A = 0, // each type's natural form
+    LOADING_B = 1, // types 1, 2: nominal stresses of a section of thickness
+                   // VRD_h acting at VRD_dz; type 3: resultants; type 4:
+                   // bending given as surface strains
+};
+
+// The two load parts of a loading (VRD_Part).
+constexpr int LOAD_PART_VARIABLE = 0;
+constexpr int LOAD_PART_CONSTANT = 1;
+
+// Load types of load-response items (VRL_loadtype, VRY_loadtype): 12 p + k
+// with p 0 the variable part, 1 the constant part, 2 both parts.
+enum LoadResponseType : int {
+    LLR_VAR_ACT = 0,
+    LLR_VAR_ACTSTRAIN = 1,
+    LLR_VAR_INT = 2,
+    LLR_VAR_INT_FREE = 3,
+    LLR_VAR_INT_RES = 4,
+    LLR_VAR_MECH = 5,
+    LLR_VAR_MOIST = 6,
+    LLR_VAR_MOIST_FREE = 7,
+    LLR_VAR_MOIST_RES = 8,
+    LLR_VAR_TEMP = 9,
+    LLR_VAR_TEMP_FREE = 10,
+    LLR_VAR_TEMP_RES = 11,
+    LLR_CONST_ACT = 12,
+    LLR_CONST_ACTSTRAIN = 13,
+    LLR_CONST_INT = 14,
+    LLR_CONST_INT_FREE = 15,
+    LLR_CONST_INT_RES = 16,
+    LLR_CONST_MECH = 17,
+    LLR_CONST_MOIST = 18,
+    LLR_CONST_MOIST_FREE = 19,
+    LLR_CONST_MOIST_RES = 20,
+    LLR_CONST_TEMP = 21,
+    LLR_CONST_TEMP_FREE = 22,
+    LLR_CONST_TEMP_RES = 23,
+    LLR_RES_ACT = 24,
+    LLR_RES_ACTSTRAIN = 25,
+    LLR_RES_INT = 26,
+    LLR_RES_INT_FREE = 27,
+    LLR_RES_INT_RES = 28,
+    LLR_RES_MECH = 29,
+    LLR_RES_MOIST = 30,
+    LLR_RES_MOIST_FREE = 31,
+    LLR_RES_MOIST_RES = 32,
+    LLR_RES_TEMP = 33,
+    LLR_RES_TEMP_FREE = 34,
+    LLR_RES_TEMP_RES = 35,
+};
+
+// The 27 doubles of a load-response item (IT_LAMLRSXX), ended by -1: N_x,
+// N_y, N_xy, M_x, M_y, M_xy, sig_x/y/s, sig_f_x/y/s, eps_x/y/s, eps_f_x/y/s,
+// kappa_x/y/s and the six transverse shear values.
+extern const int LamResponseVarList[];
+
+// The 48 doubles of a layer load-response item (IT_LAYRESXX), ended by -1.
+extern const int LayerResponseVarList[];
+
+// Conversions of the current load part (the report macros' "calc_lco_1",
+// "calc_lco_1a", "calc_ssc_1" to "calc_ssc_4"). Each returns 1 when done and 0,
+// changing nothing, without a current load part or when the value it needs
+// (VRD_dz, or VRD_h, which must also be non-zero) is undefined. Undefined
+// components stay undefined.
+// m_i += dz f_i (i = 1..3), where both f_i and m_i are defined.
+int LoadPartMomentsAddOffset();
+// m_i -= dz f_i, the inverse.
+int LoadPartMomentsSubOffset();
+// f_i /= h, m_i *= 6/h^2: resultants to nominal stresses.
+int LoadPartToNominalStresses();
+// f_i *= h, m_i *= h^2/6: nominal stresses to resultants.
+int LoadPartFromNominalStresses();
+// m_i *= h/2.
+int LoadPartScaleHalfHeight();
+// m_i *= 2/h.
+int LoadPartScaleInvHalfHeight();
+
+// The 6 x 6 laminate stiffness [[A, B], [B^T, D]] (compliance [[a, b], [b^T,
+// d]], b in general not symmetric) of the current IT_LAMRES item, row by row.
+// Returns 1; 0, with out all DBL_MAX, without a current result item or when
+// its matrices are undefined.
+int BuildLamStiffness6(double out[36]);
+int BuildLamCompliance6(double out[36]);
+
+// out = the transpose of VRG_T3 of the current options item; 0, with out
+// unchanged, without one.
+int GetTransposedT3(double out[9]);
+
+// Response operations on the current load-response item (IT_LAMLRSXX), with the
+// matrices of the current IT_LAMRES item and h = VRL_h of the current laminate.
+// Undefined inputs count as 0; products are the cancellation-safe ones. An
+// output that needs a missing matrix, or a division by an h that is undefined
+// or 0, becomes undefined (DBL_MAX). Nothing without a current item.
+// N, M = [[A, B], [B^T, D]] (eps, kappa).
+void LamResultantsFromStrains();
+// eps, kappa = [[a, b], [b^T, d]] (N, M); eps_f = kappa h/2 (0 without a
+// current laminate).
+void LamStrainsFromResultants();
+// eps = A^-1 N; kappa = eps_f = 0.
+void LamStrainsCurvatureSuppressed();
+// M = B eps, the moments that hold the curvature at zero.
+void LamRestraintMoments();
+// sig = N/h, sig_f = 6 M/h^2.
+void LamNominalStressesFromResultants();
+// N = sig h, M = sig_f h^2/6.
+void LamResultantsFromNominalStresses();
+
+// Sums and differences of load-response items. Undefined values count as 0; a
+// result smaller in magnitude than 1e-13 times the first operand is stored as
+// exactly 0. Null items do nothing.
+// target.N := first.N + second.N; target.M := second.M.
+void LamCombineMembraneResultants(Handle first, Handle second, Handle target);
+// target.M := first.M - second.M.
+void LamSubtractMoments(Handle first, Handle second, Handle target);
+// first.v := first.v + second.v (first.v - second.v) over LamResponseVarList.
+void AddLamResponse(Handle first, Handle second);
+void SubtractLamResponse(Handle first, Handle second);
+// Sets LamResponseVarList (LayerResponseVarList) of the item to 0; a null item
+// means the current load-response (layer load-response) item.
+void ZeroLamResponse(Handle item);
+void ZeroLayerResponse(Handle item);
+
+// Copies the six in-plane components of the current load part into the
+// current load-response item (undefined components, or no load part, give 0):
+// as resultants (f into N, m into M); as nominal stresses (f into sig, m into
+// sig_f); as deformations (f into eps, m into kappa, and eps_f = kappa h/2 with
+// h = VRL_h of the current laminate, 0 without one).
+void CopyLoadPartToResultants();
+void CopyLoadPartToStresses();
+void CopyLoadPartToStrains();
+
+// The load definition of the current load part: fills the actual (ACT), and
+// mechanical (MECH) load-response items of the part (load types 0 and 5, or
+// 12 and 17 for the constant part) under the current load response from the
+// part's components and its internal item (2 or 14), by VRD_Type of the
+// current loading. Types 1 to 3 give MECH and add INT for ACT; type 4 gives
+// ACT and MECH = ACT - INT; type 1 suppresses the curvature of ACT. A form-B
+// part is converted on a copy, so the user's load part never changes.
+// Returns 1; returns 0 and writes nothing when one of the three items is
+// missing or a form-B work copy cannot be made. Type 0 (and any other) writes
+// nothing and returns 1. Afterwards
+// MECH (type 1) or ACT (types 2 to 4) is the current load-response item and
+// the current load part is the one current before.
+int LamApplyLoadDefinition();
+
+// ---- laminate classification and virtual laminates (classify.cpp) ----
+//
+// A laminate is solid, mixed or a sandwich with a top face, a core and a
+// bottom face, decided from the physical classes (VRP_Physical) of its stack
+// layers. Sandwich properties are computed on virtual laminates: ordinary
+// laminates of the current case built from part of a stack, computed, read and
+// deleted again by their handle, so a user laminate that happens to carry the
+// same name is never touched.
+
+// The laminate type bits of VRL_iLaminateType (0: not classified).
+enum LaminateTypeBit : int {
+    LT_SOLID = 1,
+    LT_MIXED = 2,
+    LT_SANDWICH = 4,
+    LT_SANDW_HC = 8,     // honeycomb-core layers
+    LT_SANDW_HM = 16,    // homogeneous-core layers
+    LT_SANDW_METAL = 32, // a metal-core layer
+};
+
+// Owns a temporary item (a virtual laminate, a temporary loading): deletes it
+// with DeleteStoreItem when the guard goes out of scope, on every path, unless
+// released. Never looks anything up by name.
+class TemporaryItem {
+public:
+    explicit TemporaryItem(Handle item = nullptr) : item_(item) {}
+    TemporaryItem(const TemporaryItem&) = delete;
+    TemporaryItem& operator=(const TemporaryItem&) = delete;
+    ~TemporaryItem() { Reset(); }
+    Handle Get() const { return item_; }
+    // Deletes the item now (when there is one).
+    void Reset();
+    // Hands the item over to the caller, who deletes it.
+    Handle Release()
+    {
+        Handle item = item_;
+        item_ = nullptr;
+        return item;
+    }
+
+private:
+    Handle item_;
+};
+
+// The angle laminate analyses work at: VRG_LamAngle of the options item, or 0
+// when it lies outside [-180, 180] (undefined included) or there is no options
+// item.
+double LaminateAnalysisAngle();
+
+// Classifies the laminate (null: the current laminate): VRL_iLaminateType,
+// VRL_iLastFaceT (-1 without top face), VRL_iFirstFaceB (-1 for a laminate
+// that is not a sandwich; the layer count when the core reaches the last
+// layer), VRL_h_t, VRL_h_c, VRL_h_b (0 for a laminate that is not a sandwich;
+// adhesive and unclassified layers between the faces count as core). The
+// current laminate is current again afterwards. Nothing without a laminate.
+void LamClassify(Handle laminate);
+
+// LamCalc2DStiff, LamCalc2DThermal and LamCalc2DMoisture at theta on the
+// current laminate.
+void LamCalc2DAll(double theta);
+
+// A new laminate of the current case named name (it becomes current) whose
+// lay-up is one layer record per stack layer first .. last of the source (null:
+// the current laminate) with that layer's ply, angle and thickness, finished
+// like a lay-up (ply references, stack, stiffness at 0, lay-up text) and its
+// stack rebuilt. The range is clipped to the source's stack. The caller
+// deletes it (TemporaryItem). Null without a source or when it cannot be made.
+Handle LamCreateVirtualCopy(Handle source, int first, int last, const char* name);
+
+// The process-wide counter of the faces-only laminates' names: 1, 2, ...,
+// 32000, then 0 again.
+extern int FacesOnlyLaminateCounter;
+
+// Classifies the laminate and returns a new laminate "_VSTS_<counter>" of the
+// current case (current on return) made of its top-face and bottom-face layers
+// without the core; a laminate that is not a sandwich contributes no layers.
+// The caller deletes it. Null without a laminate.
+Handle LamCreateFacesOnlyLaminate(Handle laminate);
+
+// For the current sandwich laminate at LaminateAnalysisAngle: computes the two
+// face laminates "_V_Face" and "_V_Bot" (deleted again) and copies their
+// zero-curvature moduli and expansion coefficients into the _ts and _bs
+// values of the laminate's result item, then sets bit 64 of its
+// VRL_EgnCalcStat; with the bit already set nothing is computed. A laminate
+// not yet classified is classified first; one without a top or a bottom face
+// gets no face values. The laminate and then its result are current
+// afterwards. Nothing without a current laminate.
+void LamCreateFaceLaminates();
+
+// The solid evaluation of the current sandwich laminate at
+// LaminateAnalysisAngle: the equivalent zero-curvature moduli and first-ply
+// failure allowables of its faces-only laminate go into the _e values of its
+// result item; the faces-only laminate is deleted again. The laminate and then
+// its result are current afterwards.
+void LamSolidEvaluate();
+
+// Appends the source's stack layers, in order, as layer records (ply name,
+// thickness, angle) to the target, which becomes current; with finish not 0
+// the lay-up is then finished and the stack rebuilt once more. Nothing when
+// either is null.
+void LamCreateFromLayerList(Handle source, Handle target, int finish);
+
+// Copies the ten face values (zero-curvature moduli, Poisson ratio, expansion
+// coefficients) of the current laminate's result at theta (within 1e-15) into
+// the target result's _ts (isTop not 0) or _bs variables; nothing when there
+// is no such result or no target.
+void LamCopyFaceResultValues(int isTop, Handle target, double theta);
+
+// Copies VRL_E_k_0_x, VRL_E_k_0_y, VRL_G_k_0_xy, VRL_nu_k_0_xy of the current
+// laminate's result at theta into the target's _xe, _ye, _xye values; nothing
+// without such a result or target.
+void LamCopyEquivalentStiffness(Handle target, double theta);
+
+// Copies the six first-ply-failure stress allowables of the current strength
+// item (IT_STRENGTH) into the target's _FPFe values, then deletes the
+// IT_STRENGTH items of the current laminate. Copies nothing without a current
+// strength item or target.
+void LamCopyEquivalentAllowables(Handle target);
+
+// ---- strength allowables (strength.cpp) ----
+
+// The strength allowables of the current laminate in its first IT_STRENGTH
+// child, which becomes current (created when missing). Nothing without a
+// current laminate. provisional: the failure analysis of the unit load cases
+// is not built yet, so a new allowables item keeps its values undefined.
+void LamCalcStrengthAllowables();
+
+// ---- layer angles (orientations.cpp) ----
+
+// Rebuilds the current laminate's stack (RebuildLaminateLayers (1, 0), which
+// drops its results) and returns the number of distinct VRY_Ltheta values of
+// its stack layers (exact comparison); 0 without layers or current laminate.
+int CountLaminateOrientations();
+
+// ---- laminate load response (loadresponse.cpp) ----
+//
+// The response of the current laminate, turned by theta (degrees), to the
+// current loading of the current case: an IT_LAMLRSP under the laminate keyed
+// by the loading's handle and the exact angle, holding one IT_LAMLRSXX per
+// load type (LoadResponseType), and one IT_LAYRESXX per layer and load type
+// under each layer's IT_LAYRES at theta. A full response holds the laminate
+// load types 9, 6, 2, 5, 0, 21, 18, 14, 17, 12, 24, 29, 26, 30, 33 (in that
+// order) and all 36 load types in every layer. Responses are caches: once
+// stored, a response is returned unchanged until something deletes it.
+
+// The full load response of the current laminate to the current loading at
+// theta. An existing response for the loading and exactly theta is made
+// current and nothing is computed. Otherwise the laminate is classified when
+// its faces are unknown, a new response is created and filled: stiffness,
+// thermal and moisture terms at theta, per load part (variable, then
+// constant) the thermal, moisture, internal, mechanical and actual items, the
+// five sums of both parts, the layer strains and stresses, the transverse
+// shear stresses and, for a metal-core sandwich, the metal-sandwich results.
+// A loading without load parts gains the two parts, with zero components.
+// Missing ply data or surface values give zero thermal or moisture responses;
+// nothing is reported. Without a current laminate or loading nothing is
+// created and the results stay undefined. The response is current on return
+// (for a metal-core sandwich the metal-sandwich result too). Returns 1.
+int LamLoadCalc(double theta);
+
+// The response of the current laminate to the mechanical load of the variable
+// part of the current loading alone, at theta: always a new IT_LAMLRSP
+// (callers look for an existing one with LamFindLoadResponse) holding the
+// LLR_VAR_INT (zero), LLR_VAR_MECH and LLR_VAR_ACT items, the layers' MECH
+// items and their mechanical totals (LayerSetMechanicalTotals), the sandwich
+// face stresses and the transverse shear steps. Nothing without a current
+// laminate or loading.
+void LamLoadCalcMechanical(double theta);
+
+// Makes current the first load response of the current laminate, in child
+// order, for the current loading at exactly theta and returns 1; returns 0
+// and changes nothing when there is none (or no current laminate or loading).
+int LamReuseLoadResponse(double theta);
+
+// Creates an IT_LAMLRSP under the current laminate (current on return) with
+// VRL_Ltheta = theta and VRL_hLoading = the current loading; null, with
+// nothing created, without a current laminate.
+Handle LamCreateLoadResponse(double theta);
+
+// Makes the current loading's first load part with VRD_Part = part current;
+// when there is none, creates one under the loading with that VRD_Part and
+// zero components (ZeroLoadPartComponents). An existing part is used
+// unchanged. Returns the part; without a current loading nothing is created,
+// no load part is current and the answer is null.
+Handle LamSelectLoadPart(int part);
+
+// ---- layer hygrothermal load terms (layerterms.cpp) ----
+
+// The thermal (quantity QC_TEMPERATURE) or moisture (any other quantity;
+// the load response passes QC_MOISTURE) load of the current load part on the current load-response item
+// at theta: the difference to the laminate's reference value runs piecewise
+// linearly from the top to the bottom surface, each layer taking a share of
+// the drop proportional to its thermal resistance (thermal load, every
+// conductivity known) or else to its thickness. Writes the item's resultants
+// (moisture resultants 100 times the plain integral), nominal stresses,
+// strains and curvatures, and into each layer's load-response item for the
+// loading and the item's load type (found or created under the layer's
+// result at theta) the mean, top and bottom differences (VRY_ta, VRY_tt,
+// VRY_tb or VRY_ma, VRY_mt, VRY_mb; plain, unscaled). A ply lacking in-plane
+// or expansion constants, or an undefined surface or reference value, gives a
+// zero response and no layer values. A layer without a result at theta
+// contributes nothing and gets no layer values; a layer of zero thickness
+// takes no share of the drop and contributes nothing. Returns 1.
+int LamCalcLayerHygroTerms(int quantity, double theta);
+
+// (VRY_Lzb - VRY_Lzt) / VRP_lambda_3 of the layer's ply; 0 when the
+// conductivity is 0 or undefined, or for a null layer.
+double LayerThermalResistance(Handle layer);
+
+// The sum of LayerThermalResistance over the first n stack layers of the
+// current laminate; 0 as soon as one of them gives 0, and 0 for n <= 0.
+double LamThermalResistance(int n);
+
+// ---- layer strains and stresses (layerstress.cpp) ----
+//
+// For every layer and load type: strains at the layer's top (t), bottom (b)
+// and middle (m) from the laminate's mid-plane strains and curvatures, in
+// laminate axes and in the ply axes of the layer's angle phi = VRY_Ltheta +
+// theta; stresses from the ply's on-axis reduced stiffness. Products are the
+// cancellation-safe ones (MatVec3Sorted).
+
+// The layer loop of the current full load response at theta: the layer items
+// of the thermal, moisture and mechanical types of both parts, the free and
+// stress-producing thermal and moisture parts, the combined types and the
+// sandwich face stresses. 1 when done; 0 when the current response has no
+// loading, the current laminate has no response for it at exactly theta, or
+// has no layers.
+int LamCalcLayerResponses(double theta);
+
+// For the current load-response item and the first n stack layers of the
+// current laminate: finds or creates each layer's result at theta and its
+// load-response item for (loading, loadType), and fills its strains and
+// stresses. Undefined mid-plane strains or curvatures count as 0. A layer
+// without ply (or without on-axis stiffness) gets its strains and undefined
+// stresses. Returns 1.
+int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta);
+
+// Splits the thermal (quantity QC_TEMPERATURE) or moisture load of load
+// part `part` (0 variable, else constant) of every layer into its free
+// expansion (FREE item: alpha (or 100 beta) times the layer's differences)
+// and its stress-producing part (RES item: total strain minus free), each
+// with ply-axis strains and stresses. Layers without a ply result at their
+// angle or a layer result at theta are skipped. Returns 1.
+int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double theta);
+
+// On the current layer load-response item: the ply-axis strains from the
+// laminate-axis strains at the three points, rotated by phi; computes the
+// current ply's result at phi when missing.
+void LayerStrainsToPlyAxes(double phi);
+
+// On the current layer load-response item: the ply-axis stresses Q eps_ply,
+// Q the on-axis reduced stiffness of the current ply, and the laminate-axis
+// stresses rotated back by phi. Without on-axis stiffness the stresses are
+// made undefined.
+void LayerStressesFromPlyStrains(double phi);
+
+// Creates, for every layer of the current laminate with a result at theta,
+// the 22 combined load-response items of the loading of the current response
+// (internal, actual strain, free internal, actual, residual internal and all
+// RES types) as sums and differences of the layer's elementary items.
+void LayerCalcResponseSums(double theta);
+
+// ---- sandwich face stresses (sandwichfaces.cpp) ----
+
+// For a sandwich laminate (the current laminate, classified first when its
+// core thickness is unknown): the thickness-averaged stresses of the top face
+// (layers 0 .. VRL_iLastFaceT) and of the bottom face (VRL_iFirstFaceB .. n -
+// 1), and the principal value of larger magnitude of each average, written
+// into the current response's items of LLR_VAR_ACT, LLR_VAR_MECH,
+// LLR_CONST_ACT, LLR_CONST_MECH, LLR_RES_ACT and LLR_RES_MECH that exist
+// (VRL_sig_ft_x/y/s/pr, VRL_sig_fb_x/y/s/pr), from the layers' items for the
+// current loading at theta. A face whose layers have no items is left as it
+// was. Nothing for a laminate that is not a sandwich.
+void LamCalcFaceStresses(double theta);
+
+// ---- transverse shear stresses (shearstresses.cpp) ----
+//
+// provisional: these do nothing yet; the transverse shear stresses of the
+// layers and the sandwich core shear come with the transverse shear analysis.
+
+// The transverse shear stresses of the current laminate under the current
+// loading at VRG_LamAngle.
+void LamCalcTransverseShearStresses();
+
+// The core shear stresses of a sandwich from the current load part's
+// transverse forces, into the load-response item.
+void LamCalcSandwichCoreShear(Handle item);

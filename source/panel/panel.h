@@ -22,3 +22,45 @@ void MakeStiffenerName(Handle plate, char* buffer, size_t size);
 // read as stored; computing them first when they are undefined comes with the
 // cross-section analysis and the laminate evaluators.
 void ComputeStiffenedPlateMass(Handle plate);
+
+// ---------------------------------------------------------------------------
+// Values of plates, panels, their loads and boundary conditions and of hat
+// stiffeners derived after a case was read (panelupdate.cpp)
+// ---------------------------------------------------------------------------
+
+// Converts the old plate objects of the current case to panel and panel
+// boundary-condition objects (with a notice); 1 when something was converted.
+// provisional: the conversion comes with the panel objects; until then it
+// converts nothing and returns 0, so old plates stay as they were read.
+int ConvertPlatesToPanels();
+
+// Recomputes a plate load's totals.
+// provisional: comes with the plate loads; changes nothing yet.
+void UpdatePlateLoadTotals(Handle plateLoad);
+
+// Moves a plate load's single point load into its point-load table.
+// provisional: comes with the plate loads; changes nothing yet.
+void ConvertPlatePointLoadToTable(Handle plateLoad);
+
+// Widens an old four-row panel boundary condition: when its VRBC_Condition
+// table has exactly 4 rows, rows 4 to 7 become 0 and rows 4 to 7 of
+// VRBC_BoundID 9, 10, 11, 12; other tables stay. Nothing for a null item or one
+// that is not a boundary condition.
+void ExpandPanelBcEdgeTables(Handle boundaryCondition);
+
+// Complete a curved panel's width, opening angle and radius, convert its
+// stiffener positions between arc length and angle, set its reference planes
+// and FE radius, and compute its mass VRCT_m.
+// provisional: these come with the panel analyses; they change nothing yet, so
+// the derived values stay as they are.
+void CompletePanelArcDimensions(Handle panel);
+void ConvertStiffenerPositions(Handle panel);
+void ComputePanelReferencePlanes(Handle panel);
+void ComputePanelMass(Handle panel);
+
+// Complete the geometry of a bonded (VRCS_Type 10) or integral (11) hat
+// stiffener cross section.
+// provisional: these come with the cross-section analyses; they change nothing
+// yet.
+void ComputeHatBondedGeometry(Handle crossSection);
+void ComputeHatIntegralGeometry(Handle crossSection);

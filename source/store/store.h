@@ -1163,6 +1163,15 @@ void SortItemsByVar(int var, int ascending);
 // there is no array.
 void SortSelectionByVar(Array* selection, int var, int ascending);
 
+// Orders the objects of the current case by name (SortItemsByVar with each
+// type's identity name variable, ascending): the object types whose parent
+// type is IT_CASE, so that the case's children end up as the plies, the
+// laminates, the loadings, the fibres, the matrices and then the other object
+// types in type-number order, each sorted by name, followed by the case's
+// other children (its options item among them) in their former order
+// (objectlists.cpp). Nothing without a current case.
+void SortAllObjectLists();
+
 // ---------------------------------------------------------------------------
 // Store utilities
 // ---------------------------------------------------------------------------

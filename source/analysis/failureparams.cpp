@@ -1,0 +1,6 @@
+// The failure-criterion texts of the options item.
+#include "analysis/analysis.h"
+
+void FormatFailureParamsText()
+{
+}

@@ -1,0 +1,110 @@
+// The ply interfaces of a laminate: one IT_PLYINTERFACE item between each two
+// adjacent stack layers, holding the interlaminar strength and toughness that
+// belong to the pair of plies.
+#include "editors/editors.h"
+
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<Handle> ChildrenOfType(Handle item, int type)
+{
+    std::vector<Handle> children;
+    for (Handle child = item ? item->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type)
+            children.push_back(child);
+    return children;
+}
+
+bool SameName(const char* a, const char* b)
+{
+    if (a == nullptr || a == NullText)
+        a = "";
+    if (b == nullptr || b == NullText)
+        b = "";
+    return std::strcmp(a, b) == 0;
+}
+
+// The interlaminar values an interface carries: the strength always, the
+// toughness only between two different plies.
+constexpr int InterfaceStrength = VRPI_ILSS;
+constexpr int InterfaceToughness[] = {VRPI_G_IC, VRPI_G_IIC, VRPI_G_IIIC, VRPI_MMIP};
+
+void CopyText(int var, Handle item, const char* text)
+{
+    if (text != nullptr && text != NullText)
+        SetItemStringVar(var, item, text);
+}
+
+} // namespace
+
+Handle FindPlyInterface(const char* nameA, const char* nameB, int n)
+{
+    Handle laminate = GetCurrentItem(IT_LAMINATE);
+    int matches = 0;
+    for (Handle face : ChildrenOfType(laminate, IT_PLYINTERFACE)) {
+        const char* top = GetItemStringVar(VRPI_TopPlyName, face);
+        const char* bottom = GetItemStringVar(VRPI_BottomPlyName, face);
+        bool match = (SameName(top, nameA) && SameName(bottom, nameB))
+                  || (SameName(top, nameB) && SameName(bottom, nameA));
+        if (match && ++matches == n)
+            return face;
+    }
+    return nullptr;
+}
+
+void RebuildPlyInterfaces()
+{
+    Handle laminate = GetCurrentItem(IT_LAMINATE);
+    if (laminate == nullptr)
+        return;
+    for (Handle face : ChildrenOfType(laminate, IT_PLYINTERFACE))
+        SetItemIntVar(VRPI_index, -1, face);
+    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
+    for (size_t i = 0; i + 1 < layers.size(); ++i) {
+        Handle top = layers[i];
+        Handle bottom = layers[i + 1];
+        std::string topName = GetItemStringVar(VRY_LPly, top) ? GetItemStringVar(VRY_LPly, top) : "";
+        std::string bottomName = GetItemStringVar(VRY_LPly, bottom) ? GetItemStringVar(VRY_LPly, bottom) : "";
+        bool samePly = topName == bottomName;
+        double strength = DBL_MAX;
+        double toughness[std::size(InterfaceToughness)] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
+        for (int m = 1; Handle match = FindPlyInterface(topName.c_str(), bottomName.c_str(), m); ++m) {
+            strength = GetItemDoubleVar(InterfaceStrength, match);
+            for (size_t k = 0; k < std::size(InterfaceToughness) && !samePly; ++k)
+                toughness[k] = GetItemDoubleVar(InterfaceToughness[k], match);
+        }
+        Handle face = CreateStoreItem(IT_PLYINTERFACE);
+        if (face == nullptr)
+            continue;
+        SetItemHandleVar(VRPI_TopLayer, face, top);
+        SetItemHandleVar(VRPI_BottomLayer, face, bottom);
+        SetItemDoubleVar(strength, InterfaceStrength, face);
+        for (size_t k = 0; k < std::size(InterfaceToughness); ++k)
+            SetItemDoubleVar(toughness[k], InterfaceToughness[k], face);
+        double zBottomOfTop = GetItemDoubleVar(VRY_Lzb, top);
+        double zTopOfBottom = GetItemDoubleVar(VRY_Lzt, bottom);
+        bool zKnown = zBottomOfTop != DBL_MAX && zTopOfBottom != DBL_MAX;
+        SetItemDoubleVar(zKnown ? (zBottomOfTop + zTopOfBottom) / 2 : DBL_MAX, VRPI_z, face);
+        SetItemIntVar(VRPI_TopLayerIndex, static_cast<int>(i), face);
+        SetItemIntVar(VRPI_BottomLayerIndex, static_cast<int>(i + 1), face);
+        SetItemIntVar(VRPI_index, static_cast<int>(i), face);
+        CopyText(VRPI_TopPlyName, face, topName.c_str());
+        CopyText(VRPI_BottomPlyName, face, bottomName.c_str());
+    }
+    for (Handle face : ChildrenOfType(laminate, IT_PLYINTERFACE))
+        if (GetItemIntVar(face, VRPI_index) == -1)
+            DeleteStoreItem(face);
+}
+
+void RebuildAllPlyInterfaces()
+{
+    Handle caseItem = GetCurrentItem(IT_CASE);
+    for (Handle laminate : ChildrenOfType(caseItem, IT_LAMINATE)) {
+        SetCurrentItem(laminate);
+        RebuildPlyInterfaces();
+    }
+}

@@ -1,0 +1,51 @@
+// Deleting the analysis results of the current laminate before a new
+// first-ply-failure run.
+#include "failure/failure.h"
+
+#include "store/store.h"
+
+#include <vector>
+
+namespace {
+
+// Deletes the item's children of the type and, of its other children, their
+// children of the type.
+void DeleteChildrenAndGrandchildren(Handle item, int type)
+{
+    std::vector<Handle> doomed;
+    for (Handle child = item->child; child != nullptr; child = child->next) {
+        if (child->type == type) {
+            doomed.push_back(child);
+            continue;
+        }
+        for (Handle grandchild = child->child; grandchild != nullptr; grandchild = grandchild->next)
+            if (grandchild->type == type)
+                doomed.push_back(grandchild);
+    }
+    for (Handle victim : doomed)
+        DeleteStoreItem(victim);
+}
+
+} // namespace
+
+void LamDeleteResults()
+{
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    if (laminate == nullptr)
+        return;
+    DeleteChildrenAndGrandchildren(laminate, IT_LAMLRSP);
+    DeleteChildrenAndGrandchildren(laminate, IT_MSWRES);
+    int layerCount = GetItemIntVar(laminate, VRL_n);
+    int index = 0;
+    for (Handle layer = laminate->child; layer != nullptr && index < layerCount; layer = layer->next) {
+        if (layer->type != IT_LAYER)
+            continue;
+        ++index;
+        for (Handle result = layer->child; result != nullptr; result = result->next) {
+            if (result->type != IT_LAYRES)
+                continue;
+            DeleteChildrenAndGrandchildren(result, IT_LAYRESXX);
+            DeleteChildrenAndGrandchildren(result, IT_LAYRESRF);
+        }
+    }
+}

@@ -1,0 +1,214 @@
+// Finding and creating the result items of a laminate, its load responses and
+// its layers by their keys, and the sums of layer load responses.
+#include "laminate/laminate.h"
+#include "laminate/results_internal.h"
+
+#include <cmath>
+
+namespace {
+
+// Bit of VRL_EgnCalcStat: the stiffness at the item's angle has been computed.
+constexpr int CALC_STIFFNESS = 1;
+
+// Below this fraction of the first operand a sum of responses is exactly 0.
+constexpr double CANCELLATION_CUT = 1e-13;
+
+bool IsLoadResponseOf(Handle item, Handle loading, int loadType)
+{
+    return GetItemPtrVar(VRY_hLoading, item) == loading && GetItemIntVar(item, VRY_loadtype) == loadType;
+}
+
+// The value of a response variable for the sums: 0 when undefined or when
+// there is no item.
+double ResponseValue(int var, Handle item)
+{
+    if (item == nullptr)
+        return 0.0;
+    double value = GetItemDoubleVar(var, item);
+    return IsDefined(value) ? value : 0.0;
+}
+
+// first.v := first.v + sign second.v over the layer response list.
+void CombineLayerResponses(Handle first, Handle second, double sign)
+{
+    if (first == nullptr)
+        return;
+    for (const int* var = LayerResponseVarList; *var != -1; ++var) {
+        double a = ResponseValue(*var, first);
+        double sum = a + sign * ResponseValue(*var, second);
+        if (std::fabs(sum) < CANCELLATION_CUT * std::fabs(a))
+            sum = 0.0;
+        SetItemDoubleVar(sum, *var, first);
+    }
+}
+
+// A new layer load response under the current layer result, keyed by the
+// loading and load type, with the layer response list 0; null when it cannot
+// be made.
+Handle NewLayerResponse(Handle loading, int loadType)
+{
+    Handle item = CreateStoreItem(IT_LAYRESXX);
+    if (item == nullptr)
+        return nullptr;
+    SetItemHandleVar(VRY_hLoading, item, loading);
+    SetItemIntVar(VRY_loadtype, loadType, item);
+    ZeroLayerResponse(item);
+    return item;
+}
+
+} // namespace
+
+Handle LamGetResultAtAngle(double theta)
+{
+    if (CurrentLaminate() == nullptr)
+        return nullptr;
+    ScopedLamAngle angle(theta);
+    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    if (result == nullptr) {
+        if ((result = CreateStoreItem(IT_LAMRES)) == nullptr)
+            return nullptr;
+        SetItemDoubleVar(theta, VRL_theta, result);
+        SetItemIntVar(VRL_EgnCalcStat, 0, result);
+    }
+    if ((GetItemIntVar(result, VRL_EgnCalcStat) & CALC_STIFFNESS) == 0)
+        LamCalc2DStiff(theta);
+    SetCurrentItem(result);
+    return result;
+}
+
+Handle LamFindLoadResponse(Handle loading, double theta)
+{
+    return FirstChildWhere(CurrentLaminate(), IT_LAMLRSP, [&](Handle response) {
+        return GetItemPtrVar(VRL_hLoading, response) == loading && GetItemDoubleVar(VRL_Ltheta, response) == theta;
+    });
+}
+
+Handle LamFindLoadResponsePart(Handle loadResponse, int loadType)
+{
+    Handle parent = EnterParent(loadResponse, IT_LAMLRSP);
+    return FindChildItemByIntVar(parent, VRL_loadtype, IT_LAMLRSXX, loadType);
+}
+
+Handle LamResRFCreate(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH, int resType)
+{
+    if (EnterParent(loadResponse, IT_LAMLRSP) == nullptr)
+        return nullptr;
+    Handle result = CreateStoreItem(IT_LAMRESRF);
+    if (result == nullptr)
+        return nullptr;
+    const std::pair<int, int> keys[] = {{VRL_FFuncN, fN},     {VRL_FFuncNUD, fNUD}, {VRL_FFuncNH, fNH},
+                                        {VRL_FFuncNC, fNC},   {VRL_FFuncNCH, fNCH}, {VRL_FFuncNADH, fNADH},
+                                        {VRL_ResType, resType}};
+    for (const auto& [var, value] : keys)
+        SetItemIntVar(var, value, result);
+    return result;
+}
+
+Handle LamFindResRF(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH, int resType)
+{
+    if (loadResponse == nullptr)
+        return nullptr;
+    SetCurrentItem(loadResponse);
+    return FirstChildWhere(loadResponse, IT_LAMRESRF, [&](Handle result) {
+        return GetItemIntVar(result, VRL_FFuncN) == fN && GetItemIntVar(result, VRL_FFuncNUD) == fNUD &&
+               GetItemIntVar(result, VRL_FFuncNH) == fNH && GetItemIntVar(result, VRL_FFuncNC) == fNC &&
+               GetItemIntVar(result, VRL_FFuncNCH) == fNCH && GetItemIntVar(result, VRL_FFuncNADH) == fNADH &&
+               GetItemIntVar(result, VRL_ResType) == resType;
+    });
+}
+
+Handle LayerFindResult(double theta)
+{
+    Handle layer = CurrentCase != nullptr ? GetCurrentItem(IT_LAYER) : nullptr;
+    return FirstChildWhere(layer, IT_LAYRES,
+                           [&](Handle result) { return GetItemDoubleVar(VRY_theta, result) == theta; });
+}
+
+Handle LayerFindResRF(Handle layerResult, Handle loading, int failureFunc, int resType)
+{
+    Handle parent = EnterParent(layerResult, IT_LAYRES);
+    return FirstChildWhere(parent, IT_LAYRESRF, [&](Handle result) {
+        return GetItemPtrVar(VRY_fLoading, result) == loading && GetItemIntVar(result, VRY_ResType) == resType &&
+               GetItemIntVar(result, VRY_FailureFunc) == failureFunc;
+    });
+}
+
+Handle LayerFindLoadResponse(Handle layerResult, Handle loading, int loadType)
+{
+    Handle parent = EnterParent(layerResult, IT_LAYRES);
+    return FirstChildWhere(parent, IT_LAYRESXX,
+                           [&](Handle item) { return IsLoadResponseOf(item, loading, loadType); });
+}
+
+Handle LayerResponseOfType(Handle loading, int loadType)
+{
+    Handle result = CurrentCase != nullptr ? GetCurrentItem(IT_LAYRES) : nullptr;
+    return FirstChildWhere(result, IT_LAYRESXX,
+                           [&](Handle item) { return IsLoadResponseOf(item, loading, loadType); });
+}
+
+Handle LayerGetLoadResponse(double theta, Handle loading, int loadType)
+{
+    Handle result = LayerFindResult(theta);
+    if (result == nullptr)
+        return nullptr;
+    Handle item = LayerFindLoadResponse(result, loading, loadType);
+    if (item == nullptr)
+        return NewLayerResponse(loading, loadType);
+    SetCurrentItem(item);
+    return item;
+}
+
+Handle LayerResStressItem(Handle layer, int stressType)
+{
+    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+    if (SetItemByHandle(ply) == nullptr)
+        return nullptr;
+    return FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, stressType);
+}
+
+Handle LamEnsureClassified(Handle laminate)
+{
+    Handle target = laminate != nullptr ? laminate : CurrentLaminate();
+    if (target == nullptr)
+        return nullptr;
+    if (!IsDefined(GetItemDoubleVar(VRL_h_c, target)))
+        LamClassify(laminate);
+    constexpr int SANDWICH_BITS = LT_SANDWICH | LT_SANDW_HC | LT_SANDW_HM | LT_SANDW_METAL;
+    if ((GetItemIntVar(target, VRL_iLaminateType) & SANDWICH_BITS) == 0)
+        return nullptr;
+    if (laminate != nullptr)
+        SetCurrentItem(laminate);
+    return NthChildOfType(target, IT_LAYER, GetItemIntVar(target, VRL_iLastFaceT) + 1);
+}
+
+void LayerSetMechanicalTotals(double theta)
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr)
+        return;
+    Handle loading = GetItemPtrVar(VRL_hLoading, GetCurrentItem(IT_LAMLRSP));
+    int layerCount = GetItemIntVar(laminate, VRL_n);
+    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
+    for (int i = 0; i < layerCount && i < static_cast<int>(layers.size()); ++i) {
+        SetCurrentItem(layers[i]);
+        Handle result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+        if (result == nullptr)
+            continue;
+        SetCurrentItem(result);
+        Handle mechanical = LayerResponseOfType(loading, LLR_VAR_MECH);
+        AddLayerResponse(NewLayerResponse(loading, LLR_VAR_ACT), mechanical);
+        AddLayerResponse(NewLayerResponse(loading, LLR_RES_ACT), mechanical);
+        NewLayerResponse(loading, LLR_CONST_ACT);
+    }
+}
+
+void AddLayerResponse(Handle first, Handle second)
+{
+    CombineLayerResponses(first, second, 1.0);
+}
+
+void SubtractLayerResponse(Handle first, Handle second)
+{
+    CombineLayerResponses(first, second, -1.0);
+}

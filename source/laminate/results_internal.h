@@ -1,0 +1,55 @@
+// Helpers shared by the result-item files of source/laminate: the options
+// item, a scoped laminate angle and the search among an item's children.
+#pragma once
+
+#include "laminate/laminate_internal.h"
+
+// The options item (IT_GENERAL) of the current case, or null.
+inline Handle OptionsItem()
+{
+    return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
+}
+
+// Sets VRG_LamAngle of the options item for the lifetime of the object and
+// puts the previous value back afterwards; does nothing without an options
+// item.
+class ScopedLamAngle {
+public:
+    explicit ScopedLamAngle(double theta) : options_(OptionsItem())
+    {
+        if (options_ == nullptr)
+            return;
+        saved_ = GetItemDoubleVar(VRG_LamAngle, options_);
+        SetItemDoubleVar(theta, VRG_LamAngle, options_);
+    }
+    ScopedLamAngle(const ScopedLamAngle&) = delete;
+    ScopedLamAngle& operator=(const ScopedLamAngle&) = delete;
+    ~ScopedLamAngle()
+    {
+        if (options_ != nullptr)
+            SetItemDoubleVar(saved_, VRG_LamAngle, options_);
+    }
+
+private:
+    Handle options_;
+    double saved_ = 0.0;
+};
+
+// Makes the parent current (a null parent only goes to the diagnostic hook)
+// and returns the current item of the parent's type, under which the search
+// then runs.
+inline Handle EnterParent(Handle parent, int parentType)
+{
+    SetItemByHandle(parent);
+    return CurrentCase != nullptr ? GetCurrentItem(parentType) : nullptr;
+}
+
+// The first child of the type for which match (child) is true, or null.
+template <typename Match>
+Handle FirstChildWhere(Handle parent, int type, Match match)
+{
+    for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type && match(child))
+            return child;
+    return nullptr;
+}
