@@ -1,6 +1,7 @@
 // Tests of the ply environments and strength sets: finding a ply's environment
 // set, the nominal environment set made from the ply's own values and the
 // default strength sets filled from its allowables.
+#include "support/plyenvironments.h"
 #include "editors/editors.h"
 
 #include "store/store_fixture.h"
@@ -22,29 +23,8 @@ protected:
         ASSERT_NE(ply, nullptr);
     }
 
-    static Handle AddEnvironment(Handle ply, double temperature, double moisture)
-    {
-        Handle environment = AllocItem(IT_PLYENVIRON);
-        AppendChildItem(ply, environment);
-        SetItemDoubleVar(temperature, VRPV_temperature, environment);
-        SetItemDoubleVar(moisture, VRPV_moisture, environment);
-        return environment;
-    }
 
-    static Handle AddChild(Handle parent, int type, int typeVar, int typeValue)
-    {
-        Handle child = AllocItem(type);
-        AppendChildItem(parent, child);
-        SetItemIntVar(typeVar, typeValue, child);
-        return child;
-    }
 
-    static Handle AddStrengthSet(Handle environment, const char* name, int stressType)
-    {
-        Handle set = AddChild(environment, IT_STRESSSET, VRSS_Type, stressType);
-        SetItemStringVar(VRSS_Name, set, name);
-        return set;
-    }
 
     // The (name, type) pairs of the environment's strength sets in child order.
     static std::vector<std::pair<std::string, int>> StrengthSets(Handle environment)
@@ -64,10 +44,10 @@ const SetList DefaultSets = {{"Nominal", 1},  {"Nominal", 0},  {"A-values", 1}, 
 
 TEST_F(PlyEnvironmentTest, FindsTheFirstSetWithExactlyEqualConditions)
 {
-    Handle nominal = AddEnvironment(ply, DBL_MAX, DBL_MAX);
-    Handle warm = AddEnvironment(ply, 50.0, 0.005);
-    Handle warmAgain = AddEnvironment(ply, 50.0, 0.005);
-    AddChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle nominal = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX);
+    Handle warm = AddPlyEnvironment(ply, 50.0, 0.005);
+    Handle warmAgain = AddPlyEnvironment(ply, 50.0, 0.005);
+    AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
     EXPECT_EQ(FindPlyEnvironment(ply, DBL_MAX, DBL_MAX), nominal);
     EXPECT_EQ(FindPlyEnvironment(ply, 50.0, 0.005), warm);
     EXPECT_NE(FindPlyEnvironment(ply, 50.0, 0.005), warmAgain);
@@ -119,7 +99,7 @@ TEST_F(PlyEnvironmentTest, NominalSetTakesACopyOfThePlysOwnValuesAndIsSelected)
 
 TEST_F(PlyEnvironmentTest, NominalSetIsMadeOnlyForAPlyWithoutSets)
 {
-    Handle existing = AddEnvironment(ply, 20.0, 0.0);
+    Handle existing = AddPlyEnvironment(ply, 20.0, 0.0);
     SetItemDoubleVarDirect(140e9, VRP_E_1, ply);
     SetItemDoubleVar(30.0, VRP_Env_Temp, ply);
     EXPECT_EQ(EnsureDefaultPlyEnvironment(ply), nullptr);
@@ -134,7 +114,7 @@ TEST_F(PlyEnvironmentTest, NominalSetIsMadeOnlyForAPlyWithoutSets)
 
 TEST_F(PlyEnvironmentTest, DefaultStrengthSetsAreAddedOnceInTheirOrder)
 {
-    Handle environment = AddEnvironment(ply, DBL_MAX, DBL_MAX);
+    Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX);
     CreateDefaultStrengthSets(environment);
     EXPECT_EQ(StrengthSets(environment), DefaultSets);
     EXPECT_STREQ(GetItemStringVar(VRPV_StrengthSetName, environment), "Nominal");
@@ -143,7 +123,7 @@ TEST_F(PlyEnvironmentTest, DefaultStrengthSetsAreAddedOnceInTheirOrder)
 
     // An environment that has ("A-values", 1) gets the other seven after it,
     // and the existing set keeps its values.
-    Handle other = AddEnvironment(ply, 20.0, 0.0);
+    Handle other = AddPlyEnvironment(ply, 20.0, 0.0);
     Handle aValues = AddStrengthSet(other, "A-values", 1);
     SetItemDoubleVar(90e6, VRSS_s1t, aValues);
     CreateDefaultStrengthSets(other);
@@ -156,7 +136,7 @@ TEST_F(PlyEnvironmentTest, DefaultStrengthSetsAreAddedOnceInTheirOrder)
     EXPECT_STREQ(GetItemStringVar(VRPV_StrengthSetName, other), "Nominal");
 
     // Existing nominal sets leave the selected strength-set name alone.
-    Handle third = AddEnvironment(ply, 30.0, 0.0);
+    Handle third = AddPlyEnvironment(ply, 30.0, 0.0);
     AddStrengthSet(third, "Nominal", 1);
     AddStrengthSet(third, "Nominal", 0);
     SetItemStringVar(VRPV_StrengthSetName, third, "B-values");
@@ -166,8 +146,8 @@ TEST_F(PlyEnvironmentTest, DefaultStrengthSetsAreAddedOnceInTheirOrder)
 
 TEST_F(PlyEnvironmentTest, NominalStrengthSetsReceiveThePlysAllowables)
 {
-    Handle firstFailure = AddChild(ply, IT_STRESS, VRS_Type, 1);
-    Handle ultimate = AddChild(ply, IT_STRESS, VRS_Type, 0);
+    Handle firstFailure = AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle ultimate = AddTypedChild(ply, IT_STRESS, VRS_Type, 0);
     for (int var = VRS_e1c; var <= VRS_is6; ++var) {
         SetItemDoubleVar(1000.0 + var, var, firstFailure);
         SetItemDoubleVar(2000.0 + var, var, ultimate);
@@ -194,16 +174,16 @@ TEST_F(PlyEnvironmentTest, NominalStrengthSetsReceiveThePlysAllowables)
 
 TEST_F(PlyEnvironmentTest, NominalStrengthSetsTakeThePlysOwnValuesWhateverIsSelected)
 {
-    Handle firstFailure = AddChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle firstFailure = AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
     SetItemDoubleVarDirect(50e6, VRS_s1t, firstFailure);
-    Handle selected = AddEnvironment(ply, 20.0, 0.0);
+    Handle selected = AddPlyEnvironment(ply, 20.0, 0.0);
     Handle aValues = AddStrengthSet(selected, "A-values", 1);
     SetItemDoubleVar(40e6, VRSS_s1t, aValues);
     SetItemStringVar(VRPV_StrengthSetName, selected, "A-values");
     SetItemDoubleVar(20.0, VRP_Env_Temp, ply);
     SetItemDoubleVar(0.0, VRP_Env_Moist, ply);
 
-    Handle hot = AddEnvironment(ply, 80.0, 0.0);
+    Handle hot = AddPlyEnvironment(ply, 80.0, 0.0);
     SetNominalStrengthSetFromPly(hot);
     ASSERT_EQ(StrengthSets(hot), DefaultSets);
     EXPECT_EQ(GetItemDoubleVar(VRSS_s1t, Children(hot)[0]), 50e6);
@@ -214,9 +194,9 @@ TEST_F(PlyEnvironmentTest, NominalStrengthSetsTakeThePlysOwnValuesWhateverIsSele
 
 TEST_F(PlyEnvironmentTest, AnExistingNominalSetOfEitherTypeStopsTheFilling)
 {
-    Handle firstFailure = AddChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle firstFailure = AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
     SetItemDoubleVarDirect(50e6, VRS_s1t, firstFailure);
-    Handle environment = AddEnvironment(ply, DBL_MAX, DBL_MAX);
+    Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX);
     Handle nominal = AddStrengthSet(environment, "Nominal", 0);
     SetNominalStrengthSetFromPly(environment);
     EXPECT_EQ(Children(environment), std::vector<Handle>{nominal});

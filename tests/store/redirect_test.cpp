@@ -1,6 +1,7 @@
 // Tests of the ply property redirection: ply variables read and written in the
 // environment set the ply selects, strength items in the selected strength set,
 // and the Direct accessors on the items' own storage.
+#include "support/plyenvironments.h"
 #include "editors/editors.h"
 #include "store/store_fixture.h"
 
@@ -20,31 +21,8 @@ protected:
         ASSERT_NE(ply, nullptr);
     }
 
-    // Appends an environment set of the temperature and moisture to the ply.
-    static Handle AddEnvironment(Handle ply, double temperature, double moisture, const char* name)
-    {
-        Handle environment = AllocItem(IT_PLYENVIRON);
-        AppendChildItem(ply, environment);
-        SetItemDoubleVar(temperature, VRPV_temperature, environment);
-        SetItemDoubleVar(moisture, VRPV_moisture, environment);
-        SetItemStringVar(VRPV_Name, environment, name);
-        return environment;
-    }
 
-    static Handle AddChild(Handle parent, int type, int typeVar, int typeValue)
-    {
-        Handle child = AllocItem(type);
-        AppendChildItem(parent, child);
-        SetItemIntVar(typeVar, typeValue, child);
-        return child;
-    }
 
-    static Handle AddStrengthSet(Handle environment, const char* name, int stressType)
-    {
-        Handle set = AddChild(environment, IT_STRESSSET, VRSS_Type, stressType);
-        SetItemStringVar(VRSS_Name, set, name);
-        return set;
-    }
 
     // Selects the environment of the temperature and moisture on the ply.
     static void Select(Handle ply, double temperature, double moisture)
@@ -105,8 +83,8 @@ TEST_F(RedirectTest, PlyWithoutEnvironmentSetsUsesItsOwnFields)
 TEST_F(RedirectTest, PlyReadsTheEnvironmentSetThatTheCaseEnvironmentSelects)
 {
     SetItemDoubleVarDirect(1.0e9, VRP_E_1, ply);
-    Handle nominal = AddEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
-    Handle hot = AddEnvironment(ply, 80.0, 0.01, "Hot/wet");
+    Handle nominal = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    Handle hot = AddPlyEnvironment(ply, 80.0, 0.01, "Hot/wet");
     SetItemDoubleVar(2.0e9, VRPV_E_1, nominal);
     SetItemDoubleVar(3.0e9, VRPV_E_1, hot);
 
@@ -143,7 +121,7 @@ TEST_F(RedirectTest, PlyReadsTheEnvironmentSetThatTheCaseEnvironmentSelects)
 
 TEST_F(RedirectTest, EveryEnvironmentValueReadsItsOwnCounterpart)
 {
-    Handle environment = AddEnvironment(ply, 20.0, 0.0, "Dry");
+    Handle environment = AddPlyEnvironment(ply, 20.0, 0.0, "Dry");
     Select(ply, 20.0, 0.0);
     int n = 0;
     for (const int* var = PlyNativeVars; GetVarStorageKind(*var) == SK_DOUBLE; ++var)
@@ -156,7 +134,7 @@ TEST_F(RedirectTest, EveryEnvironmentValueReadsItsOwnCounterpart)
 
 TEST_F(RedirectTest, TablesFollowTheSelection)
 {
-    Handle environment = AddEnvironment(ply, 20.0, 0.0, "Dry");
+    Handle environment = AddPlyEnvironment(ply, 20.0, 0.0, "Dry");
     Select(ply, 20.0, 0.0);
     SetItemDoubleTblVar(1, 0.5, VRP_StdDev, ply);
     SetItemIntTblVar(VRP_Distribution, 0, ply, 2);
@@ -182,7 +160,7 @@ TEST_F(RedirectTest, TablesFollowTheSelection)
 
 TEST_F(RedirectTest, NamesAreReadFromTheSetAndWrittenToThePly)
 {
-    Handle environment = AddEnvironment(ply, 80.0, 0.01, "Hot/wet");
+    Handle environment = AddPlyEnvironment(ply, 80.0, 0.01, "Hot/wet");
     SetItemStringVar(VRPV_StrengthSetName, environment, "B-values");
     Select(ply, 80.0, 0.01);
     EXPECT_STREQ(GetItemStringVar(VRP_EnvironmentName, ply), "Hot/wet");
@@ -198,15 +176,15 @@ TEST_F(RedirectTest, NamesAreReadFromTheSetAndWrittenToThePly)
 
 TEST_F(RedirectTest, StrengthItemsUseTheNamedSetOfTheirTypeInTheSelectedEnvironment)
 {
-    Handle firstFailure = AddChild(ply, IT_STRESS, VRS_Type, 1);
-    Handle ultimate = AddChild(ply, IT_STRESS, VRS_Type, 0);
+    Handle firstFailure = AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle ultimate = AddTypedChild(ply, IT_STRESS, VRS_Type, 0);
     SetItemDoubleVarDirect(50e6, VRS_s1t, firstFailure);
     SetItemDoubleVarDirect(60e6, VRS_s1t, ultimate);
 
     // Without environment sets the items use their own storage.
     EXPECT_EQ(GetItemDoubleVar(VRS_s1t, firstFailure), 50e6);
 
-    Handle environment = AddEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
     Handle bValues = AddStrengthSet(environment, "B-values", 1);
     Handle nominal = AddStrengthSet(environment, "Nominal", 1);
     SetItemDoubleVar(200e6, VRSS_s1t, bValues);
@@ -238,7 +216,7 @@ TEST_F(RedirectTest, StrengthItemsUseTheNamedSetOfTheirTypeInTheSelectedEnvironm
 
 TEST_F(RedirectTest, ACopiedPlyUsesItsOwnEnvironmentSets)
 {
-    Handle environment = AddEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
     SetItemDoubleVar(2.0e9, VRPV_E_1, environment);
     Handle copy = CopyItem(ply);
     ASSERT_NE(copy, nullptr);
