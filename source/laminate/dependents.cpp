@@ -125,6 +125,12 @@ void ForgetPly(Handle ply)
 
 } // namespace
 
+void LamDropResultsOfLoading(Handle loading)
+{
+    if (loading != nullptr)
+        ForgetLoading(loading);
+}
+
 void LamDropResultsUsingPly(Handle ply)
 {
     if (ply == nullptr)

@@ -142,6 +142,12 @@ Array* LamListUsingPly(Handle ply);
 // the ply's data change.
 void LamDropResultsUsingPly(Handle ply);
 
+// Deletes every result keyed by the loading in its case: the load responses
+// (IT_LAMLRSP), layer responses and layer failure results (IT_LAYRESXX,
+// IT_LAYRESRF) and metal-sandwich results. Called when the loading or one of
+// its load parts changes, and before the loading is freed.
+void LamDropResultsOfLoading(Handle loading);
+
 // Called before a ply or loading is freed. A ply: every laminate of any open
 // case that uses it loses its results (as LamDropResultsUsingPly) and every
 // handle of it (VRY_FhPly, VRY_LhPly, VRLR_hPly, VRL_PlyRefList entries become

@@ -28,6 +28,19 @@ void PlyChanged(Handle ply)
     LamDropResultsUsingPly(ply);
 }
 
+// Results are keyed by the loading's handle: a changed loading, or a changed
+// load part of it, drops every response computed for it.
+void LoadingChanged(Handle loading)
+{
+    LamDropResultsOfLoading(loading);
+}
+
+void LoadPartChanged(Handle loadPart)
+{
+    if (loadPart->parent != nullptr && loadPart->parent->type == IT_LOADING)
+        LamDropResultsOfLoading(loadPart->parent);
+}
+
 void LayerChanged(Handle layer)
 {
     DeleteResultChildren(layer, {IT_LAYRES});
@@ -89,6 +102,8 @@ constexpr ItemChangedHandler ItemChangedHandlers[] = {
     {MechanicalJointLoadsChanged, IT_MJLOADS},
     {CrossSectionChanged, IT_CROSSEC},
     {PlateChanged, IT_PLATE},
+    {LoadingChanged, IT_LOADING},
+    {LoadPartChanged, IT_LOADPART},
     {nullptr, -1},
 };
 

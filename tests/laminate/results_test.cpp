@@ -735,3 +735,39 @@ TEST_F(ResultsTest, AngleResultsOfEveryLaminateGoAndEverythingElseStays)
 }
 
 } // namespace
+
+namespace {
+
+// A changed loading, or a changed load part of it, drops every response keyed
+// by that loading and nothing keyed by another one.
+TEST_F(ResultsTest, ChangingALoadingOrItsLoadPartDropsItsResponsesOnly)
+{
+    Handle other = CreateStoreItem(IT_LOADING);
+    std::vector<Handle> layers = Stack(laminate);
+    ASSERT_FALSE(layers.empty());
+    Handle layer = layers[0];
+    for (int changedType : {IT_LOADING, IT_LOADPART}) {
+        SCOPED_TRACE(changedType == IT_LOADING ? "loading" : "load part");
+        Handle mine = Response(loading, 0.0);
+        Handle theirs = Response(other, 0.0);
+        Handle result = LayerResult(layer, 0.0);
+        Handle myLayerResponse = LayerResponse(result, loading, LLR_VAR_ACT);
+        Handle theirLayerResponse = LayerResponse(result, other, LLR_VAR_ACT);
+
+        SetCurrentItem(loading);
+        if (changedType == IT_LOADPART)
+            SetCurrentItem(CreateStoreItem(IT_LOADPART));
+        MarkItemChanged(changedType);
+
+        std::vector<Handle> responses = ChildrenOf(laminate, IT_LAMLRSP);
+        EXPECT_EQ(std::count(responses.begin(), responses.end(), mine), 0);
+        EXPECT_EQ(std::count(responses.begin(), responses.end(), theirs), 1);
+        std::vector<Handle> layerResponses = ChildrenOf(result, IT_LAYRESXX);
+        EXPECT_EQ(std::count(layerResponses.begin(), layerResponses.end(), myLayerResponse), 0);
+        EXPECT_EQ(std::count(layerResponses.begin(), layerResponses.end(), theirLayerResponse), 1);
+        DeleteStoreItem(theirs);
+        DeleteStoreItem(result);
+    }
+}
+
+} // namespace
