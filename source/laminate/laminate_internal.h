@@ -58,3 +58,9 @@ inline Handle CurrentLaminate()
 {
     return CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
 }
+
+// first.v := first.v + sign * second.v for every variable of `vars` (ended by
+// -1), undefined values counting as 0 and a result below 1e-13 times |first.v|
+// stored as exactly 0; a null second item counts as all zeros, a null first
+// item does nothing. The sums and differences of whole responses.
+void CombineResponses(Handle first, Handle second, double sign, const int* vars);

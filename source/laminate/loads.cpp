@@ -485,21 +485,26 @@ void LamSubtractMoments(Handle first, Handle second, Handle target)
                          Moments[c], target);
 }
 
+void CombineResponses(Handle first, Handle second, double sign, const int* vars)
+{
+    if (first == nullptr)
+        return;
+    for (const int* var = vars; *var != -1; ++var) {
+        double b = second != nullptr ? ZeroIfUndefined(GetItemDoubleVar(*var, second)) : 0.0;
+        SetItemDoubleVar(SumWithCut(GetItemDoubleVar(*var, first), sign * b), *var, first);
+    }
+}
+
 void AddLamResponse(Handle first, Handle second)
 {
-    if (first == nullptr || second == nullptr)
-        return;
-    for (const int* var = LamResponseVarList; *var != -1; ++var)
-        SetItemDoubleVar(SumWithCut(GetItemDoubleVar(*var, first), GetItemDoubleVar(*var, second)), *var, first);
+    if (second != nullptr)
+        CombineResponses(first, second, 1.0, LamResponseVarList);
 }
 
 void SubtractLamResponse(Handle first, Handle second)
 {
-    if (first == nullptr || second == nullptr)
-        return;
-    for (const int* var = LamResponseVarList; *var != -1; ++var)
-        SetItemDoubleVar(DifferenceWithCut(GetItemDoubleVar(*var, first), GetItemDoubleVar(*var, second)), *var,
-                         first);
+    if (second != nullptr)
+        CombineResponses(first, second, -1.0, LamResponseVarList);
 }
 
 void ZeroLamResponse(Handle item)

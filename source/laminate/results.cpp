@@ -10,36 +10,9 @@ namespace {
 // Bit of VRL_EgnCalcStat: the stiffness at the item's angle has been computed.
 constexpr int CALC_STIFFNESS = 1;
 
-// Below this fraction of the first operand a sum of responses is exactly 0.
-constexpr double CANCELLATION_CUT = 1e-13;
-
 bool IsLoadResponseOf(Handle item, Handle loading, int loadType)
 {
     return GetItemPtrVar(VRY_hLoading, item) == loading && GetItemIntVar(item, VRY_loadtype) == loadType;
-}
-
-// The value of a response variable for the sums: 0 when undefined or when
-// there is no item.
-double ResponseValue(int var, Handle item)
-{
-    if (item == nullptr)
-        return 0.0;
-    double value = GetItemDoubleVar(var, item);
-    return IsDefined(value) ? value : 0.0;
-}
-
-// first.v := first.v + sign second.v over the layer response list.
-void CombineLayerResponses(Handle first, Handle second, double sign)
-{
-    if (first == nullptr)
-        return;
-    for (const int* var = LayerResponseVarList; *var != -1; ++var) {
-        double a = ResponseValue(*var, first);
-        double sum = a + sign * ResponseValue(*var, second);
-        if (std::fabs(sum) < CANCELLATION_CUT * std::fabs(a))
-            sum = 0.0;
-        SetItemDoubleVar(sum, *var, first);
-    }
 }
 
 // A new layer load response under the current layer result, keyed by the
@@ -205,10 +178,10 @@ void LayerSetMechanicalTotals(double theta)
 
 void AddLayerResponse(Handle first, Handle second)
 {
-    CombineLayerResponses(first, second, 1.0);
+    CombineResponses(first, second, 1.0, LayerResponseVarList);
 }
 
 void SubtractLayerResponse(Handle first, Handle second)
 {
-    CombineLayerResponses(first, second, -1.0);
+    CombineResponses(first, second, -1.0, LayerResponseVarList);
 }
