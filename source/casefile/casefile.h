@@ -438,3 +438,90 @@ int IsGeneratedCaseFileName();
 // Recomputes the mass of every plate of the current case
 // (ComputeStiffenedPlateMass).
 void RefreshPlatesAfterRead();
+
+// ---------------------------------------------------------------------------
+// Object definition files of the batch `read` command (objfiles_*.cpp)
+// ---------------------------------------------------------------------------
+//
+// Plain text files from which the readers create objects in the current case:
+// one reader per object word. Every message goes to the batch log as a
+// "Warning: " or "Error: " line that begins with "file:line: ". A warning never
+// stops a read; an error ends it with result 0. Objects finished before an
+// error stay; the object in progress is dropped and an object it was to
+// replace stays in the case. `name` is the name given on the command (null or
+// empty: none); `path` is the path the file was opened with.
+
+// The value as stored in the variable from a value given in the batch units
+// (BatchLengthScale L, BatchForceScale F, BatchMassScale M; 0 counts as 1), by
+// the variable's quantity: thickness x / L, force per length x L / F, moment
+// per length x / F, modulus and stress x L^2 / F, density x L^3 M, mass per
+// area x L^2 M, anything else as given. The undefined value stays undefined,
+// and a result that is no finite double becomes undefined.
+double ScaleBatchInputValue(int var, double value);
+
+// Laminate files: name lines, layer lines (ply, angle in degrees, optional
+// thickness in the batch length unit), the modifier words of the lay-up text
+// and a temperature and moisture line. Returns 1 at the end of the file, 0
+// after an error.
+int ReadLaminateDefinition(std::FILE* file, const char* name, const char* path);
+
+// Completes the current laminate `laminate` after its last line: drops the
+// block start when no modifier closed the lay-up, rebuilds ply references,
+// stack, stiffness, lay-up text, comment, class, counts, classification and
+// ply interfaces. Returns 1.
+int FinishReadLaminate(Handle laminate, int ordinal, int modifier, const char* path);
+
+// Ply files: keyword lines of properties and strengths. Returns 1.
+int ReadPlyDefinition(std::FILE* file, const char* name, const char* path);
+
+// The code of a ply type word for VRP_Physical or VRP_Mechanical; an unknown
+// word or another variable gives 0 after the warning "Check ply type data
+// syntax (unknown value '%s')". *reinforcement (when not null) receives the
+// reinforcement a "phys" word implies: 12 unless the word is a known "phys"
+// word.
+int ParsePlyTypeWord(int var, const char* word, int* reinforcement);
+
+// Stores the absolute value of a strength (already scaled) in the stress item
+// when it lies within its quantity's limits; a finite value outside them gives
+// "Invalid first/ultimate failure stress value %le" and makes the variable
+// undefined; an undefined value stores nothing.
+void SetPlyStrengthValue(Handle stress, int var, double value);
+
+// Computes the one missing value of thickness, density and areal mass of the
+// ply from the two others (density only for a positive thickness); nothing
+// when none or more than one is missing.
+void CompletePlyMassValues(Handle ply);
+
+// Copies strengths that the ply's mechanical type makes equal (isotropic,
+// transversely isotropic) within the stress item, defined sources only.
+void CompleteStrengthsBySymmetry(Handle ply, Handle stress);
+
+// Completes a newly created ply: material constants and types, mass values,
+// strengths by symmetry and the stress types of its first-failure and ultimate
+// items. Returns 1. Leaves the ply current.
+int FinalizeNewPly(Handle ply);
+
+// The laminate load type of a word, compared in upper case: none 2 (FM), "FM"
+// 2, "F0" 1, "NS" 3, "SC" 4; any other word -1, after the error "Unrecognised
+// load type '%s' (specify FM, F0, NS or SC)" when report is set.
+int ParseLoadTypeKeyword(const char* word, int report);
+
+// Laminate load files: name and type lines and up to 12 rows of two values
+// (rows 11 and 12 the moisture). A surplus row ends the current load only: the
+// lines up to the next name line are skipped with one warning. Returns 0 when
+// the command's type word is unknown (nothing created), else 1.
+int ReadLoadDefinition(std::FILE* file, const char* path, const char* name, const char* typeWord);
+
+// Plate load files. Returns 1.
+int ReadPlateLoadDefinition(std::FILE* file, const char* name, const char* path);
+
+// Plate, beam cross-section and beam load files. Return 1, or 0 after
+// "Laminate '%s' not found".
+int ReadPlateDefinition(std::FILE* file, const char* name, const char* path);
+int ReadBeamCrossSectionDefinition(std::FILE* file, const char* name, const char* path);
+int ReadBeamLoadDefinition(std::FILE* file, const char* name, const char* path);
+
+// Metal sandwich files. Returns 0 after a missing face, web or filling ply, or
+// when a sandwich could not be built (its core ply name belongs to another
+// object); else 1. A sandwich read again reuses its own core ply.
+int ReadMetalSandwichDefinition(std::FILE* file, const char* name, const char* path);

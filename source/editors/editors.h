@@ -348,3 +348,15 @@ void RebuildPlyInterfaces();
 // RebuildPlyInterfaces for every laminate of the current case, each made
 // current in turn (the last stays current).
 void RebuildAllPlyInterfaces();
+
+// ---------------------------------------------------------------------------
+// Laminate load dialog fields (loadfields.cpp)
+// ---------------------------------------------------------------------------
+
+// The quantity code of a field of the load dialog (control, load type 1 to 4,
+// mode 0 or 1): in mode 0 the in-plane unit label 288 gives 21, 21, 36, 35 and
+// the out-of-plane one 289 gives 0, 49, 36, 8 for the types F0, FM, NS and SC;
+// 0 when the table has no row.
+// provisional: only the rows of mode 0 for controls 288 and 289; the rest of
+// the field table comes with the load dialog.
+int GetLoadFieldQuantity(int control, int loadType, int mode);

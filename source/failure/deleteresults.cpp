@@ -26,6 +26,21 @@ void DeleteChildrenAndGrandchildren(Handle item, int type)
         DeleteStoreItem(victim);
 }
 
+// Deletes the metal-sandwich results of the laminate: they are children of its
+// case, keyed by the laminate's handle.
+void DeleteMetalSandwichResults(Handle laminate)
+{
+    Handle caseItem = laminate->parent;
+    if (caseItem == nullptr)
+        return;
+    std::vector<Handle> doomed;
+    for (Handle child = caseItem->child; child != nullptr; child = child->next)
+        if (child->type == IT_MSWRES && GetItemPtrVar(VRMS_hLam, child) == laminate)
+            doomed.push_back(child);
+    for (Handle victim : doomed)
+        DeleteStoreItem(victim);
+}
+
 } // namespace
 
 void LamDeleteResults()
@@ -34,7 +49,7 @@ void LamDeleteResults()
     if (laminate == nullptr)
         return;
     DeleteChildrenAndGrandchildren(laminate, IT_LAMLRSP);
-    DeleteChildrenAndGrandchildren(laminate, IT_MSWRES);
+    DeleteMetalSandwichResults(laminate);
     int layerCount = GetItemIntVar(laminate, VRL_n);
     int index = 0;
     for (Handle layer = laminate->child; layer != nullptr && index < layerCount; layer = layer->next) {

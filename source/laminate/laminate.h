@@ -1075,3 +1075,28 @@ void LamCalcTransverseShearStresses();
 // The core shear stresses of a sandwich from the current load part's
 // transverse forces, into the load-response item.
 void LamCalcSandwichCoreShear(Handle item);
+
+// ---- material constants of a ply (matcomplete.cpp) ----
+
+// Completes the ply's missing elastic constants from the given ones by the
+// tables of its mechanical class and returns its material code (also in
+// *materialCode; 0 to 4 isotropic, 5 to 18 isotropic in the 1-2 plane, 19 to
+// 27 in the 2-3 plane, from 28 orthotropic) with the physical type flags the
+// constants imply in *physicalFlags; -1 for what cannot be determined.
+// provisional: the completion tables come with the material editors; until
+// then nothing is completed and both results are -1.
+int MatCompleteProperties(Handle ply, int* physicalFlags, int* materialCode);
+
+// Completes the ply's constants for the material code.
+// provisional: comes with the completion tables; changes nothing yet.
+void MatCompleteByClass(Handle ply, int materialCode);
+
+// Sets VRP_Mechanical from the material code: 0 to 4 gives 1, 5 to 18 gives
+// 2, 19 to 27 gives 3, 28 to 40 gives 4. Nothing for a null ply or a code
+// outside 0 to 40.
+void PlySetMechanicalClass(int materialCode, Handle ply);
+
+// Sets VRP_Physical (and for some flags VRP_Reinforcement) from the physical
+// type flags of MatCompleteProperties.
+// provisional: comes with the completion tables; changes nothing yet.
+void PlySetPhysicalClass(Handle ply, int physicalFlags);

@@ -695,8 +695,18 @@ TEST_F(ResultsTest, AnalysisResultsOfTheCurrentLaminateGoAndItsAngleResultsStay)
         LayerFailure(result, loading, 5, FR_FPF_ONLY);
         results.push_back(result);
     }
+    // Metal-sandwich results are children of the case, keyed by the laminate.
+    std::vector<Handle> sandwichResults;
+    for (Handle item : {laminate, other}) {
+        SetCurrentItem(GetCurrentItem(IT_CASE));
+        Handle sandwich = CreateStoreItem(IT_MSWRES);
+        SetItemHandleVar(VRMS_hLam, sandwich, item);
+        sandwichResults.push_back(sandwich);
+    }
     SetCurrentItem(laminate);
     LamDeleteResults();
+    std::vector<Handle> left = ChildrenOf(GetCurrentItem(IT_CASE), IT_MSWRES);
+    EXPECT_EQ(left, std::vector<Handle>{sandwichResults[1]});
     EXPECT_EQ(CountChildItemsOfType(laminate, IT_LAMLRSP), 0);
     EXPECT_EQ(Children(results[0]).size(), 0u);
     EXPECT_EQ(ChildrenOf(Stack(laminate)[0], IT_LAYRES), std::vector<Handle>{results[0]});

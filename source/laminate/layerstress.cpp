@@ -1,0 +1,445 @@
+// Layer strains and stresses of a laminate load response: per layer and load
+// type the strains at the layer's top, bottom and middle in laminate and ply
+// axes and the stresses of the ply, the free and stress-producing parts of
+// the thermal and moisture loads, and the combined load types.
+//
+// With z growing downward, eps(z) = eps0 + z kappa. Ply axes: eps_ply =
+// (T^-1)^T eps_lam, sigma_ply = Q eps_ply, sigma_lam = T^-1 sigma_ply, with T
+// the stress transformation for the layer's angle phi (Jones, Mechanics of
+// Composite Materials, 2nd ed., section 2.6).
+#include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int LOAD_TYPE_COUNT = LLR_RES_TEMP_RES + 1;
+
+// The layer load-response items of one loading, by load type.
+using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
+
+// The variables of one point of a layer, each (x, y, s) or (1, 2, 6).
+struct PointVars {
+    int lamStrain[3];
+    int plyStrain[3];
+    int lamStress[3];
+    int plyStress[3];
+};
+
+// The points top, bottom, middle.
+constexpr PointVars Points[3] = {
+    {{VRY_eps_xt, VRY_eps_yt, VRY_eps_st},
+     {VRY_eps_1t, VRY_eps_2t, VRY_eps_6t},
+     {VRY_sig_xt, VRY_sig_yt, VRY_sig_st},
+     {VRY_sig_1t, VRY_sig_2t, VRY_sig_6t}},
+    {{VRY_eps_xb, VRY_eps_yb, VRY_eps_sb},
+     {VRY_eps_1b, VRY_eps_2b, VRY_eps_6b},
+     {VRY_sig_xb, VRY_sig_yb, VRY_sig_sb},
+     {VRY_sig_1b, VRY_sig_2b, VRY_sig_6b}},
+    {{VRY_eps_xm, VRY_eps_ym, VRY_eps_sm},
+     {VRY_eps_1m, VRY_eps_2m, VRY_eps_6m},
+     {VRY_sig_xm, VRY_sig_ym, VRY_sig_sm},
+     {VRY_sig_1m, VRY_sig_2m, VRY_sig_6m}},
+};
+constexpr int TOP = 0, BOTTOM = 1, MIDDLE = 2;
+
+// The thermal and moisture variables of a load kind.
+struct HygroSplit {
+    int total, free, residual; // load types of the variable part
+    int values[3];             // layer differences at top, bottom, middle
+    int coefficients[3];       // expansion coefficients of the ply result, laminate axes
+    double scale;
+};
+
+constexpr HygroSplit ThermalSplit = {
+    LLR_VAR_TEMP, LLR_VAR_TEMP_FREE, LLR_VAR_TEMP_RES,
+    {VRY_tt, VRY_tb, VRY_ta}, {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s}, 1.0,
+};
+
+constexpr HygroSplit MoistureSplit = {
+    LLR_VAR_MOIST, LLR_VAR_MOIST_FREE, LLR_VAR_MOIST_RES,
+    {VRY_mt, VRY_mb, VRY_ma}, {VRP_beta_x, VRP_beta_y, VRP_beta_s}, 100.0,
+};
+
+// One combined item: created = first + second (or first - second).
+struct ResponseSum {
+    int created;
+    int first;
+    int second;
+    bool subtract;
+};
+
+constexpr ResponseSum ResponseSums[] = {
+    {LLR_VAR_INT, LLR_VAR_TEMP, LLR_VAR_MOIST, false},
+    {LLR_VAR_ACTSTRAIN, LLR_VAR_MECH, LLR_VAR_INT, false},
+    {LLR_CONST_INT, LLR_CONST_TEMP, LLR_CONST_MOIST, false},
+    {LLR_CONST_ACTSTRAIN, LLR_CONST_MECH, LLR_CONST_INT, false},
+    {LLR_VAR_INT_FREE, LLR_VAR_TEMP_FREE, LLR_VAR_MOIST_FREE, false},
+    {LLR_VAR_ACT, LLR_VAR_ACTSTRAIN, LLR_VAR_INT_FREE, true},
+    {LLR_CONST_INT_FREE, LLR_CONST_TEMP_FREE, LLR_CONST_MOIST_FREE, false},
+    {LLR_CONST_ACT, LLR_CONST_ACTSTRAIN, LLR_CONST_INT_FREE, true},
+    {LLR_VAR_INT_RES, LLR_VAR_TEMP_RES, LLR_VAR_MOIST_RES, false},
+    {LLR_CONST_INT_RES, LLR_CONST_TEMP_RES, LLR_CONST_MOIST_RES, false},
+    {LLR_RES_INT, LLR_VAR_INT, LLR_CONST_INT, false},
+    {LLR_RES_ACTSTRAIN, LLR_VAR_ACTSTRAIN, LLR_CONST_ACTSTRAIN, false},
+    {LLR_RES_INT_FREE, LLR_VAR_INT_FREE, LLR_CONST_INT_FREE, false},
+    {LLR_RES_ACT, LLR_VAR_ACT, LLR_CONST_ACT, false},
+    {LLR_RES_INT_RES, LLR_VAR_INT_RES, LLR_CONST_INT_RES, false},
+    {LLR_RES_TEMP_RES, LLR_VAR_TEMP_RES, LLR_CONST_TEMP_RES, false},
+    {LLR_RES_TEMP_FREE, LLR_VAR_TEMP_FREE, LLR_CONST_TEMP_FREE, false},
+    {LLR_RES_MOIST_RES, LLR_VAR_MOIST_RES, LLR_CONST_MOIST_RES, false},
+    {LLR_RES_MOIST_FREE, LLR_VAR_MOIST_FREE, LLR_CONST_MOIST_FREE, false},
+    {LLR_RES_TEMP, LLR_VAR_TEMP, LLR_CONST_TEMP, false},
+    {LLR_RES_MOIST, LLR_VAR_MOIST, LLR_CONST_MOIST, false},
+    {LLR_RES_MECH, LLR_VAR_MECH, LLR_CONST_MECH, false},
+};
+static_assert(sizeof(ResponseSums) / sizeof(ResponseSums[0]) == 22, "22 combined layer items");
+
+Handle CurrentOrNull(int type)
+{
+    return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+double ZeroIfUndefined(double value)
+{
+    return IsDefined(value) ? value : 0.0;
+}
+
+// The first n stack layers of the laminate (fewer when the stack is shorter).
+std::vector<Handle> FirstLayers(Handle laminate, int n)
+{
+    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
+    if (n < 0)
+        n = 0;
+    if (static_cast<int>(layers.size()) > n)
+        layers.resize(n);
+    return layers;
+}
+
+// The laminate-to-ply rotations for phi degrees; c is taken as sin(90 - phi)
+// as the options item's matrices do, so that it is exactly 0 at 90 degrees.
+struct PlyRotation {
+    double TinvT[9]; // (T^-1)^T: laminate strains to ply strains
+    double Tinv[9];  // T^-1: ply stresses to laminate stresses
+
+    explicit PlyRotation(double phi)
+    {
+        constexpr double DEG = 0.017453292519943295;
+        double s = std::sin(phi * DEG);
+        double c = std::sin((90.0 - phi) * DEG);
+        double c2 = c * c, s2 = s * s, cs = c * s, d = c2 - s2;
+        const double strain[9] = {c2, s2, cs, s2, c2, -cs, -2.0 * cs, 2.0 * cs, d};
+        const double stress[9] = {c2, s2, -2.0 * cs, s2, c2, 2.0 * cs, cs, -cs, d};
+        for (int k = 0; k < 9; ++k) {
+            TinvT[k] = strain[k];
+            Tinv[k] = stress[k];
+        }
+    }
+};
+
+// Reads three variables; false when one is undefined.
+bool Read3(Handle item, const int vars[3], double out[3])
+{
+    for (int c = 0; c < 3; ++c)
+        if (!IsDefined(out[c] = GetItemDoubleVar(vars[c], item)))
+            return false;
+    return true;
+}
+
+void Write3(Handle item, const int vars[3], const double values[3])
+{
+    for (int c = 0; c < 3; ++c)
+        SetItemDoubleVar(values[c], vars[c], item);
+}
+
+void Write3Undefined(Handle item, const int vars[3])
+{
+    const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    Write3(item, vars, undefined);
+}
+
+// The current ply's result at exactly theta (within the finder's 1e-15).
+Handle PlyResultAt(double theta)
+{
+    return CurrentOrNull(IT_PLY) != nullptr ? FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES) : nullptr;
+}
+
+// Makes the layer's ply current; a layer without ply leaves no ply current,
+// so that no other layer's ply answers for it.
+Handle SelectLayerPly(Handle layer)
+{
+    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+    if (ply != nullptr)
+        SetCurrentItem(ply);
+    else
+        ClearCurrentItemTree(IT_PLY);
+    return ply;
+}
+
+// The current layer's result at theta, created with its key when missing;
+// current on return.
+Handle FindOrCreateLayerResult(double theta)
+{
+    Handle result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+    if (result != nullptr) {
+        SetCurrentItem(result);
+        return result;
+    }
+    result = CreateStoreItem(IT_LAYRES);
+    if (result != nullptr)
+        SetItemDoubleVar(theta, VRY_theta, result);
+    return result;
+}
+
+// A new layer load-response item of the loading and load type under the
+// current layer result; current on return.
+Handle NewLayerItem(Handle loading, int loadType)
+{
+    Handle item = CreateStoreItem(IT_LAYRESXX);
+    if (item == nullptr)
+        return nullptr;
+    SetItemHandleVar(VRY_hLoading, item, loading);
+    SetItemIntVar(VRY_loadtype, loadType, item);
+    return item;
+}
+
+// The first load-response item of each load type for the loading among the
+// layer result's children, in one pass.
+LayerItems CollectLayerItems(Handle layerResult, Handle loading)
+{
+    LayerItems items{};
+    for (Handle child = layerResult->child; child != nullptr; child = child->next) {
+        if (child->type != IT_LAYRESXX || GetItemPtrVar(VRY_hLoading, child) != loading)
+            continue;
+        int loadType = GetItemIntVar(child, VRY_loadtype);
+        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
+            items[loadType] = child;
+    }
+    return items;
+}
+
+// The item of the load type from the collected ones, created when missing.
+Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
+{
+    if (items[loadType] == nullptr)
+        items[loadType] = NewLayerItem(loading, loadType);
+    return items[loadType];
+}
+
+// Strains and stresses of the current layer item from its laminate-axis
+// strains, at the layer's angle phi.
+void CompleteFromLaminateStrains(double phi)
+{
+    LayerStrainsToPlyAxes(phi);
+    LayerStressesFromPlyStrains(phi);
+}
+
+} // namespace
+
+void LayerStrainsToPlyAxes(double phi)
+{
+    SetTransformationAngle(phi);
+    if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
+        PlyCalc2DEng(phi);
+    Handle item = CurrentOrNull(IT_LAYRESXX);
+    if (item == nullptr)
+        return;
+    PlyRotation rotation(phi);
+    for (const PointVars& point : Points) {
+        double lamStrain[3], plyStrain[3];
+        if (!Read3(item, point.lamStrain, lamStrain)) {
+            Write3Undefined(item, point.plyStrain);
+            continue;
+        }
+        MatVec3Sorted(rotation.TinvT, lamStrain, plyStrain);
+        Write3(item, point.plyStrain, plyStrain);
+    }
+}
+
+void LayerStressesFromPlyStrains(double phi)
+{
+    SetTransformationAngle(phi);
+    if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
+        PlyCalc2DEng(phi);
+    Handle item = CurrentOrNull(IT_LAYRESXX);
+    if (item == nullptr)
+        return;
+    const double* Q = ItemMatrix(PlyResultAt(0.0), VRP_Q_bar);
+    bool stiffnessKnown = Q != nullptr;
+    for (int k = 0; stiffnessKnown && k < 9; ++k)
+        stiffnessKnown = IsDefined(Q[k]);
+    PlyRotation rotation(phi);
+    for (const PointVars& point : Points) {
+        double plyStrain[3], plyStress[3], lamStress[3];
+        if (!stiffnessKnown || !Read3(item, point.plyStrain, plyStrain)) {
+            Write3Undefined(item, point.plyStress);
+            Write3Undefined(item, point.lamStress);
+            continue;
+        }
+        MatVec3Sorted(Q, plyStrain, plyStress);
+        MatVec3Sorted(rotation.Tinv, plyStress, lamStress);
+        Write3(item, point.plyStress, plyStress);
+        Write3(item, point.lamStress, lamStress);
+    }
+}
+
+int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
+{
+    Handle laminateItem = CurrentOrNull(IT_LAMLRSXX);
+    double eps0[3], kappa[3];
+    const int strainVars[3] = {VRL_eps_x, VRL_eps_y, VRL_eps_s};
+    const int curvatureVars[3] = {VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+    for (int c = 0; c < 3; ++c) {
+        eps0[c] = ZeroIfUndefined(GetItemDoubleVar(strainVars[c], laminateItem));
+        kappa[c] = ZeroIfUndefined(GetItemDoubleVar(curvatureVars[c], laminateItem));
+    }
+
+    for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
+        SetCurrentItem(layer);
+        double zt = GetItemDoubleVar(VRY_Lzt, layer);
+        double zb = GetItemDoubleVar(VRY_Lzb, layer);
+        double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
+        if (SelectLayerPly(layer) != nullptr) {
+            Handle onAxis = PlyResultAt(0.0);
+            if (onAxis != nullptr)
+                SetCurrentItem(onAxis);
+        }
+        Handle layerResult = FindOrCreateLayerResult(theta);
+        if (layerResult == nullptr)
+            continue;
+        Handle item = LayerFindLoadResponse(layerResult, loading, loadType);
+        if (item != nullptr)
+            SetCurrentItem(item);
+        else if ((item = NewLayerItem(loading, loadType)) == nullptr)
+            continue;
+
+        const double z[3] = {zt, zb, (zt + zb) / 2.0};
+        for (int p : {TOP, BOTTOM, MIDDLE}) {
+            double strain[3];
+            bool known = IsDefined(zt) && IsDefined(zb);
+            for (int c = 0; c < 3; ++c)
+                strain[c] = known ? eps0[c] + z[p] * kappa[c] : DBL_MAX;
+            Write3(item, Points[p].lamStrain, strain);
+        }
+        CompleteFromLaminateStrains(phi);
+    }
+    return 1;
+}
+
+int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double theta)
+{
+    const HygroSplit& split = quantity == QC_TEMPERATURE ? ThermalSplit : MoistureSplit;
+    const int base = part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
+    const int totalType = base + split.total, freeType = base + split.free, residualType = base + split.residual;
+
+    for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
+        SetCurrentItem(layer);
+        double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
+        if (SelectLayerPly(layer) == nullptr)
+            continue;
+        Handle plyResult = PlyResultAt(phi);
+        if (plyResult == nullptr)
+            continue;
+        SetCurrentItem(plyResult);
+        Handle layerResult = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+        if (layerResult == nullptr)
+            continue;
+        SetCurrentItem(layerResult);
+
+        LayerItems items = CollectLayerItems(layerResult, loading);
+        Handle total = FindOrCreateLayerItem(items, loading, totalType);
+        Handle free = FindOrCreateLayerItem(items, loading, freeType);
+        Handle residual = FindOrCreateLayerItem(items, loading, residualType);
+        if (total == nullptr || free == nullptr || residual == nullptr)
+            continue;
+
+        double a[3];
+        for (int c = 0; c < 3; ++c) {
+            double coefficient = GetItemDoubleVar(split.coefficients[c], plyResult);
+            a[c] = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
+        }
+        for (int p : {TOP, BOTTOM, MIDDLE}) {
+            double v = ZeroIfUndefined(GetItemDoubleVar(split.values[p], total));
+            double freeStrain[3], residualStrain[3];
+            for (int c = 0; c < 3; ++c) {
+                freeStrain[c] = a[c] * v;
+                residualStrain[c] = ZeroIfUndefined(GetItemDoubleVar(Points[p].lamStrain[c], total)) - a[c] * v;
+            }
+            Write3(free, Points[p].lamStrain, freeStrain);
+            Write3(residual, Points[p].lamStrain, residualStrain);
+        }
+
+        SetCurrentItem(free);
+        CompleteFromLaminateStrains(phi);
+        SetCurrentItem(residual);
+        CompleteFromLaminateStrains(phi);
+    }
+    return 1;
+}
+
+void LayerCalcResponseSums(double theta)
+{
+    Handle laminate = CurrentLaminate();
+    Handle loading = GetItemPtrVar(VRL_hLoading, CurrentOrNull(IT_LAMLRSP));
+    if (laminate == nullptr)
+        return;
+    for (Handle layer : FirstLayers(laminate, GetItemIntVar(laminate, VRL_n))) {
+        SetCurrentItem(layer);
+        Handle layerResult = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+        if (layerResult == nullptr)
+            continue;
+        SetCurrentItem(layerResult);
+        LayerItems items = CollectLayerItems(layerResult, loading);
+        for (const ResponseSum& sum : ResponseSums) {
+            Handle item = NewLayerItem(loading, sum.created);
+            if (item == nullptr)
+                continue;
+            ZeroLayerResponse(item);
+            AddLayerResponse(item, items[sum.first]);
+            if (sum.subtract)
+                SubtractLayerResponse(item, items[sum.second]);
+            else
+                AddLayerResponse(item, items[sum.second]);
+            items[sum.created] = item;
+        }
+    }
+}
+
+int LamCalcLayerResponses(double theta)
+{
+    Handle loading = GetItemPtrVar(VRL_hLoading, CurrentOrNull(IT_LAMLRSP));
+    if (loading == nullptr)
+        return 0;
+    Handle response = LamFindLoadResponse(loading, theta);
+    if (response == nullptr)
+        return 0;
+    SetCurrentItem(response);
+    int n = GetItemIntVar(CurrentLaminate(), VRL_n);
+    if (n <= 0)
+        return 0;
+
+    struct LayerStep {
+        int loadType;
+        int splitPart; // the load part split afterwards, or -1
+        int quantity;
+    };
+    constexpr LayerStep steps[] = {
+        {LLR_VAR_TEMP, LOAD_PART_VARIABLE, QC_TEMPERATURE},  {LLR_VAR_MOIST, LOAD_PART_VARIABLE, QC_MOISTURE},
+        {LLR_VAR_MECH, -1, 0},                               {LLR_CONST_TEMP, LOAD_PART_CONSTANT, QC_TEMPERATURE},
+        {LLR_CONST_MOIST, LOAD_PART_CONSTANT, QC_MOISTURE}, {LLR_CONST_MECH, -1, 0},
+    };
+    for (const LayerStep& step : steps) {
+        Handle part = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, step.loadType);
+        if (part != nullptr)
+            SetCurrentItem(part);
+        LayerCalcStrainsAndStresses(loading, n, step.loadType, theta);
+        if (step.splitPart >= 0)
+            LayerSplitHygroStrains(step.splitPart, loading, n, step.quantity, theta);
+    }
+    LayerCalcResponseSums(theta);
+    LamCalcFaceStresses(theta);
+    return 1;
+}

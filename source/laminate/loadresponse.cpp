@@ -1,0 +1,202 @@
+// The laminate load response: the resultants, strains and curvatures of the
+// current laminate under the current loading for every load type, stored as
+// result items keyed by the loading and the exact angle and reused until
+// something deletes them.
+#include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
+
+#include "editors/editors.h"
+#include "special/special.h"
+
+#include <array>
+
+namespace {
+
+Handle CurrentLoading()
+{
+    return CurrentCase != nullptr ? GetCurrentItem(IT_LOADING) : nullptr;
+}
+
+// The load-response items of one response, by load type.
+using ResponseItems = std::array<Handle, LLR_RES_TEMP_RES + 1>;
+
+// A new load-response item of the load type under the response; it is
+// current on return.
+Handle NewResponseItem(Handle response, int loadType, ResponseItems& items)
+{
+    SetCurrentItem(response);
+    Handle item = CreateStoreItem(IT_LAMLRSXX);
+    if (item != nullptr)
+        SetItemIntVar(VRL_loadtype, loadType, item);
+    items[loadType] = item;
+    return item;
+}
+
+// The thermal, moisture, internal, mechanical and actual items of one load
+// part (0 variable, 1 constant), with the laminate result at theta current
+// for the response operations.
+void ComputePartResponse(Handle response, Handle laminateResult, int part, double theta, ResponseItems& items)
+{
+    const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
+    LamSelectLoadPart(part);
+    SetCurrentItem(laminateResult);
+
+    Handle thermal = NewResponseItem(response, base + LLR_VAR_TEMP, items);
+    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta);
+    Handle moisture = NewResponseItem(response, base + LLR_VAR_MOIST, items);
+    LamCalcLayerHygroTerms(QC_MOISTURE, theta);
+
+    Handle internal = NewResponseItem(response, base + LLR_VAR_INT, items);
+    ZeroLamResponse(internal);
+    AddLamResponse(internal, thermal);
+    AddLamResponse(internal, moisture);
+    LamStrainsFromResultants();
+
+    NewResponseItem(response, base + LLR_VAR_MECH, items);
+    NewResponseItem(response, base + LLR_VAR_ACT, items);
+    LamApplyLoadDefinition();
+}
+
+// The laminate-level sums of both parts: each RES item is CONST + VAR, the
+// constant part added first because the cancellation cut is relative to the
+// first operand.
+void ComputeResultingResponse(Handle response, ResponseItems& items)
+{
+    constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
+    constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
+    for (int type : resultingTypes)
+        ZeroLamResponse(NewResponseItem(response, type, items));
+    for (int type : resultingTypes) {
+        int k = type - 2 * partStride;
+        AddLamResponse(items[type], items[LLR_CONST_ACT + k]);
+        AddLamResponse(items[type], items[LLR_VAR_ACT + k]);
+    }
+}
+
+// The metal-sandwich results of the actual load types of both parts; the
+// result of the whole load becomes current.
+void ComputeMetalSandwichResponse()
+{
+    ComputeMetalSandwichLoadResponse(LLR_VAR_ACT);
+    ComputeMetalSandwichLoadResponse(LLR_CONST_ACT);
+    Handle result = GetMetalSandwichLoadResult();
+    if (result != nullptr)
+        SetCurrentItem(result);
+}
+
+} // namespace
+
+Handle LamSelectLoadPart(int part)
+{
+    Handle loading = CurrentLoading();
+    if (loading == nullptr) {
+        if (CurrentCase != nullptr)
+            ClearCurrentItemTree(IT_LOADPART);
+        return nullptr;
+    }
+    Handle loadPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, part);
+    if (loadPart != nullptr) {
+        SetCurrentItem(loadPart);
+        return loadPart;
+    }
+    loadPart = CreateStoreItem(IT_LOADPART);
+    if (loadPart == nullptr)
+        return nullptr;
+    SetItemIntVar(VRD_Part, part, loadPart);
+    ZeroLoadPartComponents();
+    return loadPart;
+}
+
+int LamReuseLoadResponse(double theta)
+{
+    Handle loading = CurrentLoading();
+    if (loading == nullptr)
+        return 0;
+    Handle response = LamFindLoadResponse(loading, theta);
+    if (response == nullptr)
+        return 0;
+    SetCurrentItem(response);
+    return 1;
+}
+
+Handle LamCreateLoadResponse(double theta)
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr)
+        return nullptr;
+    Handle loading = CurrentLoading();
+    SetCurrentItem(laminate);
+    Handle response = CreateStoreItem(IT_LAMLRSP);
+    if (response == nullptr)
+        return nullptr;
+    SetItemDoubleVar(theta, VRL_Ltheta, response);
+    SetItemHandleVar(VRL_hLoading, response, loading);
+    return response;
+}
+
+int LamLoadCalc(double theta)
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr || CurrentLoading() == nullptr)
+        return 1;
+    // The stack is built before anything is stored: building it later (the
+    // ply checks do when it is missing) would delete the response under
+    // construction.
+    RebuildLaminateLayers(0, 0);
+    if (!IsDefined(GetItemDoubleVar(VRL_h_t, laminate)))
+        LamClassify(nullptr);
+    if (LamReuseLoadResponse(theta))
+        return 1;
+
+    Handle response = LamCreateLoadResponse(theta);
+    if (response == nullptr)
+        return 1;
+    int laminateType = GetItemIntVar(laminate, VRL_iLaminateType);
+    LamCalc2DStiff(theta);
+    LamCalc2DThermal(theta);
+    LamCalc2DMoisture(theta);
+    Handle laminateResult = GetCurrentItem(IT_LAMRES);
+
+    ResponseItems items{};
+    ComputePartResponse(response, laminateResult, LOAD_PART_VARIABLE, theta, items);
+    ComputePartResponse(response, laminateResult, LOAD_PART_CONSTANT, theta, items);
+    ComputeResultingResponse(response, items);
+
+    SetCurrentItem(response);
+    LamCalcLayerResponses(theta);
+    LamCalcTransverseShearStresses();
+    SetCurrentItem(response);
+    if ((laminateType & LT_SANDW_METAL) != 0)
+        ComputeMetalSandwichResponse();
+    return 1;
+}
+
+void LamLoadCalcMechanical(double theta)
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr || CurrentLoading() == nullptr)
+        return;
+    RebuildLaminateLayers(0, 0);
+    Handle response = LamCreateLoadResponse(theta);
+    if (response == nullptr)
+        return;
+    LamCalc2DStiff(theta);
+    LamSelectLoadPart(LOAD_PART_VARIABLE);
+
+    ResponseItems items{};
+    ZeroLamResponse(NewResponseItem(response, LLR_VAR_INT, items));
+    Handle mechanical = NewResponseItem(response, LLR_VAR_MECH, items);
+    Handle actual = NewResponseItem(response, LLR_VAR_ACT, items);
+    LamApplyLoadDefinition();
+
+    Handle loading = GetItemPtrVar(VRL_hLoading, response);
+    SetCurrentItem(response);
+    SetCurrentItem(mechanical);
+    LayerCalcStrainsAndStresses(loading, GetItemIntVar(laminate, VRL_n), LLR_VAR_MECH, theta);
+    SetCurrentItem(response);
+    LayerSetMechanicalTotals(theta);
+    LamCalcFaceStresses(theta);
+    LamCalcSandwichCoreShear(actual);
+    LamCalcTransverseShearStresses();
+    SetCurrentItem(response);
+}

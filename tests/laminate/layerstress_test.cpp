@@ -1,0 +1,268 @@
+// Tests of the layer strains and stresses of a load response: ply stresses
+// under in-plane forces, residual stresses of a uniform temperature change,
+// free moisture strains, strains through an unsymmetric laminate, and the
+// face stresses of a sandwich; expected values come from classical laminate
+// theory written out in the test.
+#include "laminate/response_fixture.h"
+
+namespace {
+
+using LayerStressTest = ResponseTest;
+
+const LayerPointVars* const AllPoints[3] = {&LayerTop, &LayerBottom, &LayerMiddle};
+const char* const PointNames[3] = {"top", "bottom", "middle"};
+
+double MaxAbs3(const std::array<double, 3>& v)
+{
+    return std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+}
+
+std::array<double, 3> Minus(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+std::array<double, 3> QbarTimes(const PlyConstants& k, double theta, const std::array<double, 3>& e)
+{
+    std::array<double, 9> Q = QbarAt(k, theta);
+    return {Q[0] * e[0] + Q[1] * e[1] + Q[2] * e[2], Q[3] * e[0] + Q[4] * e[1] + Q[5] * e[2],
+            Q[6] * e[0] + Q[7] * e[1] + Q[8] * e[2]};
+}
+
+// Under in-plane forces every point of every layer has the mid-plane
+// strains; the ply-axis strains and stresses follow from the rotation and the
+// on-axis stiffness, the laminate-axis stresses equal Qbar eps, and the layer
+// stresses add up to the applied forces.
+TEST_F(LayerStressTest, InPlaneForcesGiveTheHandPlyStresses)
+{
+    const std::vector<double> layUps[] = {{0, 90, 90, 0}, {30, -30, -30, 30}};
+    for (const std::vector<double>& angles : layUps) {
+        HandLaminate hand{angles};
+        Build(hand);
+        const std::array<double, 6> load = {1000.0, 400.0, -150.0, 0, 0, 0};
+        SetItemDoubleVar(load[0], VRD_f1, variablePart);
+        SetItemDoubleVar(load[1], VRD_f2, variablePart);
+        SetItemDoubleVar(load[2], VRD_f3, variablePart);
+        LamLoadCalc(0.0);
+
+        std::array<double, 6> d = hand.Deformation(load);
+        std::array<double, 3> eps = {d[0], d[1], d[2]};
+        std::array<double, 3> sum{};
+        for (int k = 0; k < hand.Count(); ++k) {
+            double theta = angles[k];
+            std::array<double, 3> plyStrain = StrainToPlyAxes(eps, theta);
+            std::array<double, 3> plyStress = PlyStress(hand.ply, plyStrain);
+            std::array<double, 3> lamStress = StressToLaminateAxes(plyStress, theta);
+            std::array<double, 3> viaQbar = QbarTimes(hand.ply, theta, eps);
+            for (int c = 0; c < 3; ++c)
+                ExpectRelative(lamStress[c], viaQbar[c], 1e-9, MaxAbs3(viaQbar), "hand check");
+            for (int type : {LLR_VAR_MECH, LLR_VAR_ACTSTRAIN, LLR_VAR_ACT, LLR_RES_ACT}) {
+                Handle item = LayerItem(k, type);
+                for (int p = 0; p < 3; ++p) {
+                    std::string what = "angle " + std::to_string(angles[0]) + " layer " + std::to_string(k) +
+                                       " type " + std::to_string(type) + " " + PointNames[p];
+                    ExpectTriple(item, AllPoints[p]->lamStrain, eps, MaxAbs3(eps), what + " strain");
+                    ExpectTriple(item, AllPoints[p]->plyStrain, plyStrain, MaxAbs3(eps), what + " ply strain");
+                    ExpectTriple(item, AllPoints[p]->plyStress, plyStress, MaxAbs3(plyStress), what + " ply stress");
+                    ExpectTriple(item, AllPoints[p]->lamStress, lamStress, MaxAbs3(lamStress), what + " stress");
+                }
+            }
+            std::array<double, 3> stress = Read(LayerItem(k, LLR_VAR_ACT), LayerMiddle.lamStress);
+            for (int c = 0; c < 3; ++c)
+                sum[c] += stress[c] * hand.ply.t;
+        }
+        for (int c = 0; c < 3; ++c)
+            ExpectRelative(sum[c], load[c], 1e-6, 1000.0, "equilibrium component " + std::to_string(c));
+    }
+}
+
+// A symmetric cross-ply cooled uniformly: the laminate shrinks by A^-1 N_T,
+// each layer's free shrinkage is alpha dT, and the residual ply stresses are Q
+// (eps_ply - alpha_ply dT). The mechanical part is zero, the actual state is
+// the residual one, and the residual stresses are self-equilibrated.
+TEST_F(LayerStressTest, UniformCoolingGivesTheHandResidualStressesWithZeroMechanicalPart)
+{
+    HandLaminate hand{{0, 90, 90, 0}};
+    Build(hand);
+    constexpr double dT = -150.0;
+    SetSurfaceValues(variablePart, ReferenceTemperature + dT, ReferenceTemperature + dT, ReferenceMoisture,
+                     ReferenceMoisture);
+    LamLoadCalc(0.0);
+
+    std::array<double, 6> N = hand.ExpansionResultants([&](double theta) {
+        std::array<double, 3> a = RotatedExpansion(Alpha1, Alpha2, theta);
+        return std::array<double, 3>{a[0] * dT, a[1] * dT, a[2] * dT};
+    });
+    std::array<double, 6> d = hand.Deformation(N);
+    std::array<double, 3> eps = {d[0], d[1], d[2]};
+    double strainScale = std::fabs(Alpha2 * dT);
+    std::array<double, 3> sum{};
+    for (int k = 0; k < hand.Count(); ++k) {
+        double theta = hand.angles[k];
+        std::array<double, 3> free = RotatedExpansion(Alpha1 * dT, Alpha2 * dT, theta);
+        std::array<double, 3> residualPlyStrain = Minus(StrainToPlyAxes(eps, theta), {Alpha1 * dT, Alpha2 * dT, 0});
+        std::array<double, 3> residualPlyStress = PlyStress(hand.ply, residualPlyStrain);
+        std::array<double, 3> residualStress = StressToLaminateAxes(residualPlyStress, theta);
+        double stressScale = MaxAbs3(residualPlyStress);
+        std::string layer = "layer " + std::to_string(k);
+        for (int p = 0; p < 3; ++p) {
+            std::string what = layer + " " + PointNames[p];
+            ExpectTriple(LayerItem(k, LLR_VAR_TEMP), AllPoints[p]->lamStrain, eps, strainScale, what + " total strain");
+            ExpectTriple(LayerItem(k, LLR_VAR_TEMP_FREE), AllPoints[p]->lamStrain, free, strainScale,
+                         what + " free strain");
+            ExpectTriple(LayerItem(k, LLR_VAR_TEMP_RES), AllPoints[p]->lamStrain, Minus(eps, free), strainScale,
+                         what + " residual strain");
+            for (int type : {LLR_VAR_TEMP_RES, LLR_VAR_INT_RES, LLR_VAR_ACT, LLR_RES_ACT}) {
+                std::string typed = what + " type " + std::to_string(type);
+                ExpectTriple(LayerItem(k, type), AllPoints[p]->plyStress, residualPlyStress, stressScale,
+                             typed + " ply stress");
+                ExpectTriple(LayerItem(k, type), AllPoints[p]->lamStress, residualStress, stressScale,
+                             typed + " stress");
+            }
+            for (int type : {LLR_VAR_MECH, LLR_CONST_ACT, LLR_RES_MECH}) {
+                std::string typed = what + " type " + std::to_string(type);
+                ExpectTriple(LayerItem(k, type), AllPoints[p]->lamStrain, {0, 0, 0}, strainScale, typed + " strain");
+                ExpectTriple(LayerItem(k, type), AllPoints[p]->lamStress, {0, 0, 0}, stressScale, typed + " stress");
+            }
+        }
+        std::array<double, 3> actual = Read(LayerItem(k, LLR_VAR_ACT), LayerMiddle.lamStress);
+        for (int c = 0; c < 3; ++c)
+            sum[c] += actual[c] * hand.ply.t;
+        // The layer carries the temperature difference of the load.
+        Handle thermal = LayerItem(k, LLR_VAR_TEMP);
+        EXPECT_EQ(GetItemDoubleVar(VRY_ta, thermal), dT) << layer;
+        EXPECT_EQ(GetItemDoubleVar(VRY_tt, thermal), dT) << layer;
+        EXPECT_EQ(GetItemDoubleVar(VRY_tb, thermal), dT) << layer;
+    }
+    double forceScale = std::fabs(N[0]);
+    for (int c = 0; c < 3; ++c)
+        ExpectRelative(sum[c], 0.0, 1e-6, forceScale, "self-equilibrium component " + std::to_string(c));
+}
+
+// A uniform moisture change: each layer's free moisture strains are 100 beta
+// dm in laminate axes and 100 (beta1, beta2, 0) dm in ply axes, at every
+// point; the moisture item keeps the plain difference.
+TEST_F(LayerStressTest, UniformMoistureChangeGivesTheFreeMoistureStrains)
+{
+    HandLaminate hand{{0, 45, -45, 90, 90, -45, 45, 0}};
+    Build(hand);
+    constexpr double dm = 0.35;
+    SetSurfaceValues(constantPart, ReferenceTemperature, ReferenceTemperature, ReferenceMoisture + dm,
+                     ReferenceMoisture + dm);
+    LamLoadCalc(0.0);
+
+    for (int k = 0; k < hand.Count(); ++k) {
+        double theta = hand.angles[k];
+        std::array<double, 3> free = RotatedExpansion(100.0 * Beta1 * dm, 100.0 * Beta2 * dm, theta);
+        double scale = 100.0 * Beta2 * dm;
+        for (int p = 0; p < 3; ++p) {
+            std::string what = "layer " + std::to_string(k) + " " + PointNames[p];
+            for (int type : {LLR_CONST_MOIST_FREE, LLR_CONST_INT_FREE, LLR_RES_MOIST_FREE}) {
+                ExpectTriple(LayerItem(k, type), AllPoints[p]->lamStrain, free, scale,
+                             what + " type " + std::to_string(type) + " strain");
+                ExpectTriple(LayerItem(k, type), AllPoints[p]->plyStrain, {100.0 * Beta1 * dm, 100.0 * Beta2 * dm, 0},
+                             scale, what + " type " + std::to_string(type) + " ply strain");
+            }
+            ExpectTriple(LayerItem(k, LLR_VAR_MOIST_FREE), AllPoints[p]->lamStrain, {0, 0, 0}, scale,
+                         what + " variable part");
+        }
+        EXPECT_EQ(GetItemDoubleVar(VRY_ma, LayerItem(k, LLR_CONST_MOIST)), dm);
+    }
+}
+
+// Through an unsymmetric laminate the strains vary linearly with z growing
+// downward: eps = eps0 + z kappa at each layer's top, bottom and middle.
+TEST_F(LayerStressTest, StrainsThroughAnUnsymmetricLaminateFollowTheCurvature)
+{
+    HandLaminate hand{{0, 0, 90, 90, 90}};
+    Build(hand);
+    const std::array<double, 6> load = {0.0, 800.0, 0.0, 0.0, 0.0, 0.0};
+    SetItemDoubleVar(load[1], VRD_f2, variablePart);
+    LamLoadCalc(0.0);
+
+    std::array<double, 6> d = hand.Deformation(load);
+    ASSERT_NE(d[3], 0.0);
+    double scale = std::fmax(std::fabs(d[1]), std::fabs(d[4]) * hand.Thickness() / 2.0);
+    for (int k = 0; k < hand.Count(); ++k) {
+        const double z[3] = {hand.Top(k), hand.Bottom(k), (hand.Top(k) + hand.Bottom(k)) / 2.0};
+        for (int p = 0; p < 3; ++p) {
+            std::array<double, 3> eps = {d[0] + z[p] * d[3], d[1] + z[p] * d[4], d[2] + z[p] * d[5]};
+            std::string what = "layer " + std::to_string(k) + " " + PointNames[p];
+            ExpectTriple(LayerItem(k, LLR_VAR_ACT), AllPoints[p]->lamStrain, eps, scale, what + " strain");
+            std::array<double, 3> stress = QbarTimes(hand.ply, hand.angles[k], eps);
+            ExpectTriple(LayerItem(k, LLR_VAR_ACT), AllPoints[p]->lamStress, stress, MaxAbs3(stress),
+                         what + " stress");
+        }
+    }
+}
+
+// The faces of a sandwich: the thickness averages of the layer stresses of
+// each face and the principal value of larger magnitude; a solid laminate
+// gets no face stresses.
+TEST_F(LayerStressTest, SandwichFaceStressesAreTheThicknessAveragesOfTheFaceLayers)
+{
+    SetItemIntVar(VRP_Physical, 4, ply);
+    Handle core = MakePly("C", {120e6, 120e6, 45e6, 0.3, 8e-3});
+    SetItemIntVar(VRP_Physical, 1, core);
+    laminate = MakeLaminate("S");
+    for (double angle : {0.0, 90.0})
+        Layer("CE", angle);
+    Layer("C", 0.0);
+    for (double angle : {45.0, 0.0, -45.0})
+        Layer("CE", angle);
+    RebuildLaminateLayers(1, 0);
+    SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+    SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+    SetItemDoubleVar(2000.0, VRD_f1, variablePart);
+    SetItemDoubleVar(300.0, VRD_f3, variablePart);
+    SetItemDoubleVar(15.0, VRD_m1, variablePart);
+    SetItemDoubleVar(-400.0, VRD_f2, constantPart);
+
+    LamLoadCalc(0.0);
+    ASSERT_EQ(GetItemIntVar(laminate, VRL_iLastFaceT), 1);
+    ASSERT_EQ(GetItemIntVar(laminate, VRL_iFirstFaceB), 3);
+    struct Face {
+        int first, last;
+        int vars[3];
+        int principal;
+    };
+    const Face faces[] = {
+        {0, 1, {VRL_sig_ft_x, VRL_sig_ft_y, VRL_sig_ft_s}, VRL_sig_ft_pr},
+        {3, 5, {VRL_sig_fb_x, VRL_sig_fb_y, VRL_sig_fb_s}, VRL_sig_fb_pr},
+    };
+    Handle response = Response(loading, 0.0);
+    std::vector<Handle> layers = Stack(laminate);
+    for (const Face& face : faces)
+        for (int type : {LLR_VAR_ACT, LLR_VAR_MECH, LLR_CONST_ACT, LLR_CONST_MECH, LLR_RES_ACT, LLR_RES_MECH}) {
+            double T = 0.0;
+            std::array<double, 3> S{};
+            for (int k = face.first; k <= face.last; ++k) {
+                Handle item = LayerItem(k, type);
+                double t = GetItemDoubleVar(VRY_Lt, layers[k]);
+                std::array<double, 3> top = Read(item, LayerTop.lamStress);
+                std::array<double, 3> bottom = Read(item, LayerBottom.lamStress);
+                T += t;
+                for (int c = 0; c < 3; ++c)
+                    S[c] += (top[c] + bottom[c]) * t / 2.0;
+            }
+            std::array<double, 3> average = {S[0] / T, S[1] / T, S[2] / T};
+            double centre = (average[0] + average[1]) / 2.0;
+            double radius = std::sqrt((average[0] - average[1]) * (average[0] - average[1]) / 4.0 +
+                                      average[2] * average[2]);
+            double principal = std::fabs(centre - radius) > std::fabs(centre + radius) ? centre - radius
+                                                                                         : centre + radius;
+            std::string what = "face from " + std::to_string(face.first) + " type " + std::to_string(type);
+            Handle item = Part(response, type);
+            ExpectTriple(item, face.vars, average, MaxAbs3(average), what, 1e-9);
+            ExpectRelative(GetItemDoubleVar(face.principal, item), principal, 1e-9, MaxAbs3(average),
+                           what + " principal");
+        }
+    EXPECT_GT(std::fabs(GetItemDoubleVar(VRL_sig_ft_x, Part(response, LLR_VAR_ACT))), 0.0);
+
+    Build(HandLaminate{{0, 90, 0}}, "solid");
+    LamLoadCalc(0.0);
+    for (Handle item : ChildrenOf(Response(loading, 0.0), IT_LAMLRSXX))
+        EXPECT_EQ(GetItemDoubleVar(VRL_sig_ft_x, item), DBL_MAX) << GetItemIntVar(item, VRL_loadtype);
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+// Tests of the laminate load response: mid-plane strains and curvatures
+// against classical laminate theory written out in the test, the thermal and
+// moisture resultants, the items a response creates, and the reuse of a
+// stored response.
+#include "laminate/response_fixture.h"
+
+namespace {
+
+// Every item of the subtree below item (item itself not counted).
+int CountDescendants(Handle item)
+{
+    int count = 0;
+    for (Handle child = item->child; child != nullptr; child = child->next)
+        count += 1 + CountDescendants(child);
+    return count;
+}
+
+double MaxAbs(const std::array<double, 6>& v, int first, int count)
+{
+    double m = 0.0;
+    for (int i = first; i < first + count; ++i)
+        m = std::fmax(m, std::fabs(v[i]));
+    return m;
+}
+
+using LoadResponseTest = ResponseTest;
+
+// A symmetric cross-ply under in-plane forces only stretches: the strains are
+// A^-1 N and there is no curvature; the actual state equals the mechanical one
+// (no thermal or moisture load) and so does the sum of both parts.
+TEST_F(LoadResponseTest, SymmetricCrossPlyUnderInPlaneForcesGivesTheHandStrainsWithoutCurvature)
+{
+    HandLaminate hand{{0, 90, 90, 0}};
+    Build(hand);
+    SetItemDoubleVar(1000.0, VRD_f1, variablePart);
+    SetItemDoubleVar(-250.0, VRD_f2, variablePart);
+    SetItemDoubleVar(120.0, VRD_f3, variablePart);
+
+    ASSERT_EQ(LamLoadCalc(0.0), 1);
+    std::array<double, 6> expected = hand.Deformation({1000.0, -250.0, 120.0, 0, 0, 0});
+    double strainScale = MaxAbs(expected, 0, 3);
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    for (int type : {LLR_VAR_MECH, LLR_VAR_ACT, LLR_RES_MECH, LLR_RES_ACT}) {
+        std::string what = "load type " + std::to_string(type);
+        Handle item = Part(response, type);
+        ExpectTriple(item, LamStrains, {expected[0], expected[1], expected[2]}, strainScale, what + " strains");
+        ExpectTriple(item, LamCurvatures, {0, 0, 0}, strainScale / hand.Thickness(), what + " curvatures");
+        ExpectTriple(item, LamForces, {1000.0, -250.0, 120.0}, 1000.0, what + " forces");
+    }
+    for (int type : {LLR_VAR_INT, LLR_CONST_ACT, LLR_CONST_MECH, LLR_RES_INT})
+        ExpectTriple(Part(response, type), LamStrains, {0, 0, 0}, strainScale,
+                     "load type " + std::to_string(type) + " strains");
+}
+
+// An unsymmetric cross-ply couples stretching and bending: a force alone
+// curves it, with (eps0, kappa) from the full [[A, B], [B, D]] system.
+TEST_F(LoadResponseTest, UnsymmetricLaminateUnderAForceGivesTheCoupledCurvature)
+{
+    struct Case {
+        std::vector<double> angles;
+        std::array<double, 6> load;
+    };
+    const Case cases[] = {
+        {{0, 90}, {1000.0, 0, 0, 0, 0, 0}},
+        {{0, 0, 90}, {0, 500.0, 0, 0, 0, 0}},
+        {{45, -45}, {200.0, 0, 300.0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        HandLaminate hand{c.angles};
+        Build(hand);
+        SetItemDoubleVar(c.load[0], VRD_f1, variablePart);
+        SetItemDoubleVar(c.load[1], VRD_f2, variablePart);
+        SetItemDoubleVar(c.load[2], VRD_f3, variablePart);
+        SetCurrentItem(laminate);
+        LamLoadCalc(0.0);
+
+        std::array<double, 6> expected = hand.Deformation(c.load);
+        ASSERT_GT(MaxAbs(expected, 3, 3), 0.0) << "the case must couple";
+        Handle item = Part(Response(loading, 0.0), LLR_VAR_ACT);
+        std::string what = "lay-up of " + std::to_string(c.angles.size()) + " layers from " +
+                           std::to_string(c.angles[0]);
+        ExpectTriple(item, LamStrains, {expected[0], expected[1], expected[2]}, MaxAbs(expected, 0, 3),
+                     what + " strains");
+        ExpectTriple(item, LamCurvatures, {expected[3], expected[4], expected[5]}, MaxAbs(expected, 3, 3),
+                     what + " curvatures");
+        // The surface bending strains are the curvatures times h/2.
+        const int surface[3] = {VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s};
+        double half = hand.Thickness() / 2.0;
+        ExpectTriple(item, surface, {expected[3] * half, expected[4] * half, expected[5] * half},
+                     MaxAbs(expected, 3, 3) * half, what + " surface strains");
+    }
+}
+
+// A uniform temperature change of the constant part: the thermal resultants
+// are sum Qbar alpha dT t, the laminate deforms freely by the compliance times
+// them, the mechanical items stay zero and the actual state is the thermal
+// one. The variable part has no load at all.
+TEST_F(LoadResponseTest, UniformCoolingOfTheConstantPartGivesTheFreeThermalDeformation)
+{
+    HandLaminate hand{{0, 90, 45, -45}};
+    Build(hand);
+    constexpr double dT = -120.0;
+    SetSurfaceValues(constantPart, ReferenceTemperature + dT, ReferenceTemperature + dT, ReferenceMoisture,
+                     ReferenceMoisture);
+
+    LamLoadCalc(0.0);
+    std::array<double, 6> N = hand.ExpansionResultants([&](double theta) {
+        std::array<double, 3> a = RotatedExpansion(Alpha1, Alpha2, theta);
+        return std::array<double, 3>{a[0] * dT, a[1] * dT, a[2] * dT};
+    });
+    std::array<double, 6> expected = hand.Deformation(N);
+    Handle response = Response(loading, 0.0);
+    double strainScale = MaxAbs(expected, 0, 3);
+    for (int type : {LLR_CONST_TEMP, LLR_CONST_INT, LLR_CONST_ACT, LLR_RES_TEMP, LLR_RES_ACT}) {
+        std::string what = "load type " + std::to_string(type);
+        Handle item = Part(response, type);
+        ExpectTriple(item, LamForces, {N[0], N[1], N[2]}, MaxAbs(N, 0, 3), what + " forces");
+        ExpectTriple(item, LamMoments, {N[3], N[4], N[5]}, MaxAbs(N, 0, 3) * hand.Thickness(), what + " moments");
+        ExpectTriple(item, LamStrains, {expected[0], expected[1], expected[2]}, strainScale, what + " strains");
+        ExpectTriple(item, LamCurvatures, {expected[3], expected[4], expected[5]},
+                     std::fmax(MaxAbs(expected, 3, 3), strainScale / hand.Thickness()), what + " curvatures");
+    }
+    for (int type : {LLR_CONST_MECH, LLR_RES_MECH, LLR_VAR_TEMP, LLR_VAR_ACT, LLR_CONST_MOIST})
+        ExpectTriple(Part(response, type), LamStrains, {0, 0, 0}, strainScale,
+                     "load type " + std::to_string(type) + " strains");
+}
+
+// The moisture resultants are 100 times the integral of the moisture stress
+// terms over the moisture profile; here a linear profile from the top to the
+// bottom surface, so a symmetric laminate also gets moments.
+TEST_F(LoadResponseTest, MoistureResultantsAreAHundredTimesTheIntegralOverTheProfile)
+{
+    HandLaminate hand{{0, 90, 90, 0}};
+    Build(hand);
+    constexpr double mTop = 0.2, mBottom = 0.8;
+    SetSurfaceValues(variablePart, ReferenceTemperature, ReferenceTemperature, ReferenceMoisture + mTop,
+                     ReferenceMoisture + mBottom);
+
+    LamLoadCalc(0.0);
+    // Delta m(z) = a + b z through the whole thickness: N = sum 100 Qbar beta
+    // (a t + b (zb^2 - zt^2)/2), M = sum 100 Qbar beta (a (zb^2 - zt^2)/2 +
+    // b (zb^3 - zt^3)/3).
+    double h = hand.Thickness();
+    double b = (mBottom - mTop) / h, a = mTop + b * h / 2.0;
+    std::array<double, 6> expected{};
+    for (int k = 0; k < hand.Count(); ++k) {
+        std::array<double, 9> Q = QbarAt(hand.ply, hand.angles[k]);
+        std::array<double, 3> beta = RotatedExpansion(Beta1, Beta2, hand.angles[k]);
+        double zt = hand.Top(k), zb = hand.Bottom(k);
+        double i0 = zb - zt, i1 = (zb * zb - zt * zt) / 2.0, i2 = (zb * zb * zb - zt * zt * zt) / 3.0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                expected[i] += 100.0 * Q[i * 3 + j] * beta[j] * (a * i0 + b * i1);
+                expected[i + 3] += 100.0 * Q[i * 3 + j] * beta[j] * (a * i1 + b * i2);
+            }
+    }
+    Handle item = Part(Response(loading, 0.0), LLR_VAR_MOIST);
+    ExpectTriple(item, LamForces, {expected[0], expected[1], expected[2]}, MaxAbs(expected, 0, 3), "forces");
+    ExpectTriple(item, LamMoments, {expected[3], expected[4], expected[5]}, MaxAbs(expected, 3, 3), "moments");
+    // The layers keep the plain moisture differences, continuous from layer
+    // to layer.
+    for (int k = 0; k < hand.Count(); ++k) {
+        Handle layerItem = LayerItem(k, LLR_VAR_MOIST);
+        ASSERT_NE(layerItem, nullptr);
+        double top = a + b * hand.Top(k), bottom = a + b * hand.Bottom(k);
+        ExpectTriple(layerItem, std::array<int, 3>{VRY_mt, VRY_mb, VRY_ma}.data(), {top, bottom, (top + bottom) / 2},
+                     mBottom, "layer " + std::to_string(k) + " moisture");
+    }
+}
+
+// Steady conduction: with every conductivity known each layer takes a share
+// of the temperature drop proportional to t / lambda_3; the more conductive of
+// two equal layers takes a fifth of it. One unknown conductivity makes the
+// profile linear in z.
+TEST_F(LoadResponseTest, TheTemperatureDropIsSharedByThermalResistance)
+{
+    Handle conductive = MakePly("K");
+    SetItemDoubleVar(Alpha1, VRP_alpha_1, conductive);
+    SetItemDoubleVar(Alpha2, VRP_alpha_2, conductive);
+    SetItemDoubleVar(4.0, VRP_lambda_3, conductive);
+    SetItemDoubleVar(1.0, VRP_lambda_3, ply);
+    SetSurfaceValues(variablePart, ReferenceTemperature + 100.0, ReferenceTemperature, ReferenceMoisture,
+                     ReferenceMoisture);
+    struct Case {
+        const char* top;
+        const char* bottom;
+        double interface;
+    };
+    const Case cases[] = {{"K", "CE", 80.0}, {"CE", "K", 20.0}, {"CE", "CE", 50.0}};
+    for (const Case& c : cases) {
+        laminate = MakeLaminate(c.top);
+        Layer(c.top, 0.0);
+        Layer(c.bottom, 90.0);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+        LamLoadCalc(0.0);
+        std::string what = std::string(c.top) + " over " + c.bottom;
+        ExpectTriple(LayerItem(0, LLR_VAR_TEMP), std::array<int, 3>{VRY_tt, VRY_tb, VRY_ta}.data(),
+                     {100.0, c.interface, (100.0 + c.interface) / 2}, 100.0, what + " top layer");
+        ExpectTriple(LayerItem(1, LLR_VAR_TEMP), std::array<int, 3>{VRY_tt, VRY_tb, VRY_ta}.data(),
+                     {c.interface, 0.0, c.interface / 2}, 100.0, what + " bottom layer");
+    }
+    SetItemDoubleVar(DBL_MAX, VRP_lambda_3, conductive);
+    laminate = MakeLaminate("unknown");
+    Layer("K", 0.0);
+    Layer("CE", 0.0);
+    Layer("CE", 0.0);
+    Layer("CE", 0.0);
+    RebuildLaminateLayers(1, 0);
+    SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+    LamLoadCalc(0.0);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRY_tb, LayerItem(0, LLR_VAR_TEMP)), 75.0);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRY_tb, LayerItem(2, LLR_VAR_TEMP)), 25.0);
+}
+
+// A full response holds the 15 laminate items in their order and, in every
+// layer's result at the angle, exactly one item of each of the 36 load types.
+TEST_F(LoadResponseTest, AFullResponseCreatesFifteenLaminateItemsAndThirtySixPerLayer)
+{
+    HandLaminate hand{{0, 45, -45, 90, 30}};
+    Build(hand);
+    SetItemDoubleVar(100.0, VRD_f1, variablePart);
+
+    LamLoadCalc(10.0);
+    ASSERT_EQ(ChildrenOf(laminate, IT_LAMLRSP).size(), 1u);
+    Handle response = Response(loading, 10.0);
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), response);
+    std::vector<int> types;
+    for (Handle item : ChildrenOf(response, IT_LAMLRSXX))
+        types.push_back(GetItemIntVar(item, VRL_loadtype));
+    EXPECT_EQ(types, (std::vector<int>{9, 6, 2, 5, 0, 21, 18, 14, 17, 12, 24, 29, 26, 30, 33}));
+
+    for (Handle layer : Stack(laminate)) {
+        std::vector<Handle> results = ChildrenOf(layer, IT_LAYRES);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(GetItemDoubleVar(VRY_theta, results[0]), 10.0);
+        std::vector<int> count(36, 0);
+        for (Handle item : ChildrenOf(results[0], IT_LAYRESXX)) {
+            EXPECT_EQ(GetItemPtrVar(VRY_hLoading, item), loading);
+            int type = GetItemIntVar(item, VRY_loadtype);
+            ASSERT_TRUE(type >= 0 && type < 36) << type;
+            ++count[type];
+        }
+        EXPECT_EQ(count, std::vector<int>(36, 1));
+    }
+}
+
+// A second call with the same loading and angle creates nothing and
+// recomputes nothing: a value written into the stored response survives.
+// Another angle, even one differing in the last bit, or another loading gets
+// a response of its own.
+TEST_F(LoadResponseTest, ASecondCallReusesTheStoredResponse)
+{
+    HandLaminate hand{{0, 90, 0}};
+    Build(hand);
+    SetItemDoubleVar(100.0, VRD_f1, variablePart);
+    LamLoadCalc(30.0);
+    Handle response = Response(loading, 30.0);
+    ASSERT_NE(response, nullptr);
+    Handle actual = Part(response, LLR_RES_ACT);
+    SetItemDoubleVar(12345.0, VRL_N_x, actual);
+    Handle layerActual = LayerItem(1, LLR_VAR_ACT, 30.0);
+    SetItemDoubleVar(-6789.0, VRY_sig_xt, layerActual);
+    int items = CountDescendants(CurrentCase);
+
+    SetCurrentItem(loading);
+    EXPECT_EQ(LamLoadCalc(30.0), 1);
+    EXPECT_EQ(CountDescendants(CurrentCase), items);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), response);
+    EXPECT_EQ(GetItemDoubleVar(VRL_N_x, actual), 12345.0);
+    EXPECT_EQ(GetItemDoubleVar(VRY_sig_xt, layerActual), -6789.0);
+
+    double nextAngle = std::nextafter(30.0, 31.0);
+    LamLoadCalc(nextAngle);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMLRSP).size(), 2u);
+    EXPECT_NE(Response(loading, nextAngle), nullptr);
+
+    Handle second = CreateStoreItem(IT_LOADING);
+    SetItemIntVar(VRD_Type, LOAD_FORCEM, second);
+    SetCurrentItem(laminate);
+    LamLoadCalc(30.0);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMLRSP).size(), 3u);
+    EXPECT_NE(Response(second, 30.0), nullptr);
+    // The new loading gained its two load parts, with zero components.
+    std::vector<Handle> parts = ChildrenOf(second, IT_LOADPART);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(GetItemIntVar(parts[0], VRD_Part), LOAD_PART_VARIABLE);
+    EXPECT_EQ(GetItemIntVar(parts[1], VRD_Part), LOAD_PART_CONSTANT);
+    EXPECT_EQ(GetItemDoubleVar(VRD_f1, parts[0]), 0.0);
+}
+
+// A metal-core sandwich gets its metal-sandwich results of the actual types
+// of both parts and of their sum, the last one current; another laminate gets
+// none.
+TEST_F(LoadResponseTest, OnlyAMetalCoreSandwichGetsMetalSandwichResults)
+{
+    auto metalResults = [] {
+        std::vector<Handle> results;
+        for (Handle item = CurrentCase->child; item != nullptr; item = item->next)
+            if (item->type == IT_MSWRES)
+                results.push_back(item);
+        return results;
+    };
+    Build(HandLaminate{{0, 90, 0}});
+    LamLoadCalc(0.0);
+    EXPECT_TRUE(metalResults().empty());
+
+    SetItemIntVar(VRP_Physical, 4, ply);
+    Handle metal = MakePly("M", {70e9, 70e9, 26e9, 0.33, 2e-3});
+    SetItemIntVar(VRP_Physical, 6, metal);
+    laminate = MakeLaminate("metal");
+    Layer("CE", 0.0);
+    Layer("M", 0.0);
+    Layer("CE", 0.0);
+    RebuildLaminateLayers(1, 0);
+    LamLoadCalc(0.0);
+    ASSERT_NE(GetItemIntVar(laminate, VRL_iLaminateType) & LT_SANDW_METAL, 0);
+    std::vector<Handle> results = metalResults();
+    ASSERT_EQ(results.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(GetItemPtrVar(VRMS_hLam, results[k]), laminate);
+        EXPECT_EQ(GetItemPtrVar(VRMS_hLoading, results[k]), loading);
+        EXPECT_EQ(GetItemIntVar(results[k], VRMS_loadtype), (std::array<int, 3>{0, 12, 24}[k]));
+    }
+    EXPECT_EQ(GetCurrentItem(IT_MSWRES), results[2]);
+    EXPECT_NE(GetCurrentItem(IT_LAMLRSP), nullptr);
+}
+
+// Without a current loading nothing is stored and no load part is made.
+TEST_F(LoadResponseTest, WithoutALoadingNothingIsCreated)
+{
+    Build(HandLaminate{{0, 90}});
+    ClearCurrentItemTree(IT_LOADING);
+    int items = CountDescendants(CurrentCase);
+    EXPECT_EQ(LamLoadCalc(0.0), 1);
+    LamLoadCalcMechanical(0.0);
+    EXPECT_EQ(CountDescendants(CurrentCase), items);
+    EXPECT_TRUE(ChildrenOf(laminate, IT_LAMLRSP).empty());
+}
+
+// The mechanical-only response: always a new response with the internal,
+// mechanical and actual items of the variable part; each layer gets its
+// mechanical item and the totals derived from it.
+TEST_F(LoadResponseTest, MechanicalOnlyResponseAddsAResponseEveryCall)
+{
+    HandLaminate hand{{0, 90, 90, 0}};
+    Build(hand);
+    SetItemDoubleVar(500.0, VRD_f1, variablePart);
+    SetItemDoubleVar(10.0, VRD_tt, variablePart);
+
+    LamLoadCalcMechanical(0.0);
+    LamLoadCalcMechanical(0.0);
+    std::vector<Handle> responses = ChildrenOf(laminate, IT_LAMLRSP);
+    ASSERT_EQ(responses.size(), 2u);
+    std::vector<int> types;
+    for (Handle item : ChildrenOf(responses[0], IT_LAMLRSXX))
+        types.push_back(GetItemIntVar(item, VRL_loadtype));
+    EXPECT_EQ(types, (std::vector<int>{LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT}));
+
+    std::array<double, 6> expected = hand.Deformation({500.0, 0, 0, 0, 0, 0});
+    ExpectTriple(Part(responses[0], LLR_VAR_ACT), LamStrains, {expected[0], expected[1], expected[2]},
+                 MaxAbs(expected, 0, 3), "actual strains (the temperature is ignored)");
+    Handle mechanical = LayerItem(0, LLR_VAR_MECH);
+    Handle actual = LayerItem(0, LLR_VAR_ACT);
+    ASSERT_NE(mechanical, nullptr);
+    ASSERT_NE(actual, nullptr);
+    EXPECT_NE(LayerItem(0, LLR_RES_ACT), nullptr);
+    EXPECT_NE(LayerItem(0, LLR_CONST_ACT), nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRY_sig_1m, actual), GetItemDoubleVar(VRY_sig_1m, mechanical));
+}
+
+} // namespace
