@@ -64,3 +64,12 @@ inline Handle CurrentLaminate()
 // stored as exactly 0; a null second item counts as all zeros, a null first
 // item does nothing. The sums and differences of whole responses.
 void CombineResponses(Handle first, Handle second, double sign, const int* vars);
+
+// The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
+// created with VRL_EgnCalcStat 0 when missing; current on return. Null when it
+// cannot be made. Computes nothing.
+Handle FindOrCreateLamResult(double theta);
+
+// The current layer's result at theta (IT_LAYRES keyed by VRY_theta), created
+// with its key when missing; current on return. Null when it cannot be made.
+Handle FindOrCreateLayerResult(double theta);

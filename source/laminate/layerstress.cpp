@@ -179,20 +179,6 @@ Handle SelectLayerPly(Handle layer)
     return ply;
 }
 
-// The current layer's result at theta, created with its key when missing;
-// current on return.
-Handle FindOrCreateLayerResult(double theta)
-{
-    Handle result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
-    if (result != nullptr) {
-        SetCurrentItem(result);
-        return result;
-    }
-    result = CreateStoreItem(IT_LAYRES);
-    if (result != nullptr)
-        SetItemDoubleVar(theta, VRY_theta, result);
-    return result;
-}
 
 // A new layer load-response item of the loading and load type under the
 // current layer result; current on return.

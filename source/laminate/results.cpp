@@ -185,3 +185,31 @@ void SubtractLayerResponse(Handle first, Handle second)
 {
     CombineResponses(first, second, -1.0, LayerResponseVarList);
 }
+
+Handle FindOrCreateLamResult(double theta)
+{
+    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    if (result != nullptr) {
+        SetCurrentItem(result);
+        return result;
+    }
+    result = CreateStoreItem(IT_LAMRES);
+    if (result != nullptr) {
+        SetItemIntVar(VRL_EgnCalcStat, 0, result);
+        SetItemDoubleVar(theta, VRL_theta, result);
+    }
+    return result;
+}
+
+Handle FindOrCreateLayerResult(double theta)
+{
+    Handle result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+    if (result != nullptr) {
+        SetCurrentItem(result);
+        return result;
+    }
+    result = CreateStoreItem(IT_LAYRES);
+    if (result != nullptr)
+        SetItemDoubleVar(theta, VRY_theta, result);
+    return result;
+}

@@ -193,15 +193,9 @@ int LamCalc2DStiff(double theta)
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
         return 0;
-    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
-    if (result == nullptr) {
-        if ((result = CreateStoreItem(IT_LAMRES)) == nullptr)
-            return 0;
-        SetItemIntVar(VRL_EgnCalcStat, 0, result);
-        SetItemDoubleVar(theta, VRL_theta, result);
-    } else {
-        SetCurrentItem(result);
-    }
+    Handle result = FindOrCreateLamResult(theta);
+    if (result == nullptr)
+        return 0;
     double z0 = ReferencePlaneOffset();
     auto setComputed = [result] {
         SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | 1, result);

@@ -76,20 +76,6 @@ void SetFamilyUndefined(Handle result, const HygroFamily& family)
         SetTripleUndefined(result, vars);
 }
 
-// The IT_LAYRES child of the current layer at theta, created with its key
-// when missing; it becomes current. Null when it cannot be made.
-Handle SelectLayerResult(double theta)
-{
-    Handle result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
-    if (result != nullptr) {
-        SetCurrentItem(result);
-        return result;
-    }
-    result = CreateStoreItem(IT_LAYRES);
-    if (result != nullptr)
-        SetItemDoubleVar(theta, VRY_theta, result);
-    return result;
-}
 
 // The stress coefficients of the layer's ply at the angle, with the ply, the
 // layer result and the ply result current. False when the ply is missing or
@@ -101,7 +87,7 @@ bool LayerStressCoefficients(const HygroFamily& family, Handle layer, double the
     if (ply == nullptr)
         return false;
     SetCurrentItem(ply);
-    if (SelectLayerResult(theta) == nullptr)
+    if (FindOrCreateLayerResult(theta) == nullptr)
         return false;
     if (!PlyCalc2DEng(angle) || !family.plyCalc(angle))
         return false;
@@ -182,15 +168,9 @@ int LamCalc2DHygro(const HygroFamily& family, double theta)
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
         return 0;
-    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
-    if (result == nullptr) {
-        if ((result = CreateStoreItem(IT_LAMRES)) == nullptr)
-            return 0;
-        SetItemIntVar(VRL_EgnCalcStat, 0, result);
-        SetItemDoubleVar(theta, VRL_theta, result);
-    } else {
-        SetCurrentItem(result);
-    }
+    Handle result = FindOrCreateLamResult(theta);
+    if (result == nullptr)
+        return 0;
     auto setComputed = [&] {
         SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | family.computedBit, result);
     };
