@@ -85,8 +85,10 @@ bool ReadLayerLine(LaminateSection& section, const ObjFileNames& names, const st
         return false;
     }
     const std::optional<double> angleRead = ReadDecimalPrefix(tokens[0]);
-    if (!angleRead)
+    if (!angleRead) {
+        ObjFileError("Angle out of range in layer %d (ply '%s')", section.layerCount, plyName.c_str());
         return false;
+    }
     double angle = *angleRead;
     if (CheckQuantityLimits(52, angle) != 0) {
         double minimum = 0, maximum = 0;

@@ -184,9 +184,11 @@ TEST_F(KeywordRoundTripTest, TablesOfNewItemsStartEmptySoReadTablesAreNotDoubled
     // held elements would make every read add them again.
     for (const CaseFileSection& section : CaseFileSections) {
         Handle item = AllocItem(section.itemType);
-        for (const CaseFileKey& key : section.keys)
-            if (IsTableVar(key.var))
+        for (const CaseFileKey& key : section.keys) {
+            if (IsTableVar(key.var)) {
                 EXPECT_EQ(GetItemTblCount(key.var, item), 0) << section.tag << " " << key.keyword;
+            }
+        }
         FreeItem(item);
     }
 }

@@ -160,9 +160,11 @@ TEST_F(CaseFileWriteTest, TextsHoldingLineEndsComeBackIdenticalAndEveryLineOfThe
         SetItemStrTblVar(VRP_StatVarName, ply, 1, "plain");
         ASSERT_EQ(WriteCaseFile((folder_ / "t.kdf").c_str()), 1);
         std::string file = ReadWholeFile(folder_ / "t.kdf");
-        for (size_t i = 0; i < file.size(); ++i)
-            if (file[i] == '\r' || file[i] == '\n')
+        for (size_t i = 0; i < file.size(); ++i) {
+            if (file[i] == '\r' || file[i] == '\n') {
                 ASSERT_TRUE(file.compare(i - (file[i] == '\n'), 2, "\r\n") == 0) << i;
+            }
+        }
         ASSERT_EQ(ParseIntoNewCase(folder_ / "t.kdf"), 0);
         Handle read = GetCurrentItem(IT_CASE);
         EXPECT_EQ(TextOf(VRC_Keys, read), text);

@@ -2,70 +2,12 @@
 // and metal-sandwich faults, messages naming file and line, and a corpus of
 // malformed files.
 
-#include "casefile_support.h"
-
-#include "batch/batch.h"
-#include "casefile/casefile.h"
+#include "objfiles_support.h"
 
 #include <cfloat>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 
 namespace {
-
-std::string Fixture(const std::string& name)
-{
-    return std::string(KORVAN_TEST_DATA_DIR) + "/objfiles/" + name;
-}
-
-using Reader = std::function<int(std::FILE*, const char*, const char*)>;
-
-class ObjFileTest : public CaseFileTest {
-protected:
-    void SetUp() override
-    {
-        CaseFileTest::SetUp();
-        CloseBatchLog();
-        AppSetResource("WorkBatchPath", folder_.path().c_str());
-        NewCurrentCase();
-        BatchLengthScale = BatchForceScale = BatchMassScale = 1;
-    }
-    void TearDown() override
-    {
-        CloseBatchLog();
-        BatchLengthScale = BatchForceScale = BatchMassScale = 1;
-        CaseFileTest::TearDown();
-    }
-
-    int Read(const Reader& reader, const std::string& path, const char* name = nullptr)
-    {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        EXPECT_NE(file, nullptr) << path;
-        if (file == nullptr)
-            return -1;
-        const int result = reader(file, name, path.c_str());
-        std::fclose(file);
-        return result;
-    }
-
-    std::string Log() const { return ReadWholeFile(folder_ / "batch_log.txt"); }
-    bool Logged(const std::string& text) const { return Log().find(text) != std::string::npos; }
-
-    static Handle Find(int type, const char* name) { return FindItemByTypeName(type, name); }
-
-    ScratchFolder folder_;
-};
-
-const Reader PlyReader = ReadPlyDefinition;
-const Reader LaminateReader = ReadLaminateDefinition;
-const Reader MetalReader = ReadMetalSandwichDefinition;
-const Reader PlateLoadReader = ReadPlateLoadDefinition;
-const Reader PlateReader = ReadPlateDefinition;
-const Reader BeamReader = ReadBeamLoadDefinition;
-const Reader LoadReader = [](std::FILE* f, const char* n, const char* p) {
-    return ReadLoadDefinition(f, p, n, nullptr);
-};
 
 TEST_F(ObjFileTest, PlyInMillimetresAndNewtonsIsStoredInSi)
 {
@@ -242,8 +184,8 @@ TEST_F(ObjFileTest, MalformedLaminateLinesNameFileAndLine)
 TEST_F(ObjFileTest, FuzzCorpusLeavesNoHalfBuiltObjects)
 {
     ASSERT_EQ(Read(PlyReader, Fixture("ply.txt")), 1);
-    const Reader readers[] = {PlyReader, LaminateReader, LoadReader, PlateLoadReader,
-                              PlateReader, BeamReader, MetalReader};
+    const Reader readers[] = {PlyReader,   LaminateReader, LoadReader, PlateLoadReader,
+                              PlateReader, SectionReader,  BeamReader, MetalReader};
     for (const auto& entry :
          std::filesystem::directory_iterator(std::string(KORVAN_TEST_DATA_DIR) + "/fuzz/objfiles"))
         for (const Reader& reader : readers)
@@ -256,8 +198,9 @@ TEST_F(ObjFileTest, FuzzCorpusLeavesNoHalfBuiltObjects)
         EXPECT_TRUE(name != nullptr && *name != '\0') << "type " << item->type;
     }
     Handle laminate = Find(IT_LAMINATE, "CFRP");
-    if (laminate != nullptr)
+    if (laminate != nullptr) {
         EXPECT_GT(CountChildItemsOfType(laminate, IT_FLAYER), 0);
+    }
 }
 
 } // namespace
