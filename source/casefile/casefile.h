@@ -152,8 +152,7 @@ void AppendPlateLoadKindsText(char* text, size_t size, Handle plateLoad);
 //   - times as the 24-character local asctime text; time 0 is not written.
 // Handles, long tables and matrices have no text form.
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -161,18 +160,6 @@ void AppendPlateLoadKindsText(char* text, size_t size, Handle plateLoad);
 // The format number and program version that every written case carries.
 constexpr int CASE_FILE_FORMAT = 450;
 constexpr char CASE_FILE_VERSION[] = "2020.0.0.22";
-
-// The system calls through which case files reach the disk; tests replace
-// them to inject faults (a failing write, rename, ...).
-struct CaseFileIoCalls {
-    int (*makeTemp)(char* pattern); // mkstemp
-    ssize_t (*write)(int fd, const void* data, size_t size);
-    int (*sync)(int fd);            // fsync
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-};
-extern const CaseFileIoCalls SystemCaseFileIo;
-extern CaseFileIoCalls CaseFileIo;
 
 // The text of a case or option file being built, and the writer's indentation
 // level: 0 for the case, 2 more for each tree level below it.

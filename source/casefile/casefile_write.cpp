@@ -1,23 +1,16 @@
-// The case-file writer: the text of a case's sections and keys, and its safe
-// way to disk through a temporary file renamed over the old one.
+// The case-file writer: the text of a case's sections and keys, written to disk
+// through the App layer's safe writer.
 #include "casefile/casefile.h"
 
 #include "gui/app.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string_view>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-const CaseFileIoCalls SystemCaseFileIo = {::mkstemp, ::write, ::fsync, ::close, ::rename};
-CaseFileIoCalls CaseFileIo = SystemCaseFileIo;
 
 namespace {
 
@@ -25,9 +18,6 @@ constexpr char LineEnd[] = "\r\n";
 
 // The most bytes of text on one continuation line.
 constexpr size_t PieceLength = 75;
-
-// The bytes written to the file in one call.
-constexpr size_t WriteChunk = 4096;
 
 void AppendKeyLine(CaseFileWriter& out, const char* keyword, std::string_view value)
 {
@@ -264,87 +254,6 @@ void WriteVariable(CaseFileWriter& out, Handle item, int var, const VarDef& def)
     }
 }
 
-// The permission bits of a new file: those of the file it replaces, else the
-// usual ones under the process's umask.
-mode_t NewFileMode(const std::string& target)
-{
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-// The file a path stands for: a symbolic link is followed, so the link stays.
-std::string ResolvedTarget(const std::string& path)
-{
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        std::filesystem::path resolved = std::filesystem::canonical(path, ec);
-        if (!ec)
-            return resolved.string();
-    }
-    return path;
-}
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        size_t size = std::min(bytes.size(), WriteChunk);
-        ssize_t written = CaseFileIo.write(fd, bytes.data(), size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// A temporary file beside its target, removed unless it was renamed over it.
-class TemporaryCaseFile {
-public:
-    ~TemporaryCaseFile()
-    {
-        if (fd_ >= 0)
-            CaseFileIo.close(fd_);
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-    bool Open(const std::string& target)
-    {
-        target_ = ResolvedTarget(target);
-        std::string pattern = target_ + ".XXXXXX";
-        fd_ = CaseFileIo.makeTemp(pattern.data());
-        if (fd_ < 0)
-            return false;
-        path_ = pattern;
-        ::fchmod(fd_, NewFileMode(target_));
-        return true;
-    }
-    // Writes, syncs, closes and renames; false (errno set) on the first failure.
-    bool Commit(const std::string& text)
-    {
-        if (!WriteAll(fd_, text) || CaseFileIo.sync(fd_) != 0)
-            return false;
-        int fd = fd_;
-        fd_ = -1;
-        if (CaseFileIo.close(fd) != 0 || CaseFileIo.rename(path_.c_str(), target_.c_str()) != 0)
-            return false;
-        path_.clear();
-        return true;
-    }
-
-private:
-    std::string target_;
-    std::string path_;
-    int fd_ = -1;
-};
-
 void StampCase(Handle caseItem)
 {
     Handle options = GetCurrentItem(IT_GENERAL);
@@ -448,27 +357,22 @@ int WriteOptionsItem(const CaseFileSection* row, CaseFileWriter& out)
 
 bool CommitCaseFileText(const std::string& path, const std::string& text, std::string* error)
 {
-    TemporaryCaseFile file;
-    if (file.Open(path) && file.Commit(text))
-        return true;
-    if (error)
-        *error = std::strerror(errno);
-    return false;
+    return AppReplaceFile(path, text, error) == REPLACE_DONE;
 }
 
 int WriteCaseFile(const char* path)
 {
     Handle caseItem = GetCurrentItem(IT_CASE);
-    TemporaryCaseFile file;
+    SafeFileWriter file;
     if (caseItem == nullptr || !file.Open(path)) {
-        AppMessage(nullptr, "%s %s", path, caseItem ? std::strerror(errno) : "No case to save");
+        AppMessage(nullptr, "%s %s", path, caseItem ? file.Error().c_str() : "No case to save");
         return 0;
     }
     StampCase(caseItem);
     CaseFileWriter out;
     WriteItemTree(caseItem, out);
-    if (!file.Commit(out.text)) {
-        AppMessage(nullptr, "%s %s", path, std::strerror(errno));
+    if (!file.Write(out.text) || !file.Commit()) {
+        AppMessage(nullptr, "%s %s", path, file.Error().c_str());
         return 0;
     }
     return 1;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 // ---------------------------------------------------------------------------
 // Run modes
 // ---------------------------------------------------------------------------
@@ -182,6 +184,68 @@ extern std::vector<std::string> TempDirList;
 // the message "Could not open file %s for reading." (source), "Could not open
 // file %s for writing." (target) or "Could not write file %s." (target).
 int AppCopyFile(const char* source, const char* target);
+
+// Every file the program writes whole goes to a temporary file made with
+// mkstemp beside its target, is written, synced and closed, and only then is
+// renamed over the old file. A symbolic link is followed, so the link stays and
+// the file it names is replaced; the new file keeps the permission bits of the
+// file it replaces (else the usual ones under the umask).
+
+// The system calls of the safe writer; tests replace entries to fail any one of
+// them and put SystemFileIo back afterwards.
+struct FileIoCalls {
+    int (*makeTemp)(char* pattern); // mkstemp
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*sync)(int fd);            // fsync
+    int (*close)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+extern const FileIoCalls SystemFileIo;
+extern FileIoCalls FileIo;
+
+// Writes a file safely: Open makes the temporary file, Write appends, Commit
+// syncs, closes and renames it over the target. After the first failure every
+// later call fails and Error() holds the system's text for it. A writer
+// destroyed without a successful Commit removes its temporary file, so the
+// target never holds a partial file.
+class SafeFileWriter {
+public:
+    SafeFileWriter() = default;
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    ~SafeFileWriter();
+
+    // Creates the temporary file beside `target`; false when it cannot be made.
+    bool Open(const std::string& target);
+    // Appends the bytes; false when a write fails.
+    bool Write(std::string_view bytes);
+    // Syncs, closes and renames the temporary file over the target; false on
+    // failure, the target then unchanged.
+    bool Commit();
+    // The system's text for the first failure; empty while none happened.
+    const std::string& Error() const { return error_; }
+
+private:
+    bool Fail();
+
+    std::string target_;
+    std::string tempPath_;
+    std::string error_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Result of AppReplaceFile.
+enum ReplaceResult : int {
+    REPLACE_DONE = 0,
+    REPLACE_NO_TEMP = 1,      // the temporary file could not be created
+    REPLACE_WRITE_FAILED = 2, // writing, syncing or renaming failed
+};
+
+// Replaces the file at `path` by `text` through SafeFileWriter and returns a
+// ReplaceResult. On failure the old file is unchanged, no temporary file is
+// left and *error (when not null) holds the system's text for the failure.
+int AppReplaceFile(const std::string& path, std::string_view text, std::string* error);
 
 // Starts `program` with `arguments` (split into words as a shell would, double
 // quotes grouping) as a separate process and returns 0 at once without waiting.

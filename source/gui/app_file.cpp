@@ -1,12 +1,14 @@
 // Files and folders of the App layer: the safe writer that replaces a file only
-// once its new contents are complete, the line reader, folder creation, unique
-// temporary folders and file copies.
+// once its new contents are complete and synced, the line reader, folder
+// creation, unique temporary folders and file copies.
 #include "gui/app.h"
 #include "gui/app_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -15,12 +17,15 @@
 
 namespace fs = std::filesystem;
 
-const FileIoCalls SystemFileIo = {::mkstemp, ::write, ::close, ::rename};
+const FileIoCalls SystemFileIo = {::mkstemp, ::write, ::fsync, ::close, ::rename};
 FileIoCalls FileIo = SystemFileIo;
 
 std::vector<std::string> TempDirList;
 
 namespace {
+
+// The most bytes handed to one write call.
+constexpr size_t WriteChunk = 4096;
 
 // The permission bits a new file gets: those of the file it replaces, else the
 // usual ones for a new file under the process's umask.
@@ -32,6 +37,18 @@ mode_t NewFileMode(const std::string& target)
     mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// The file a path stands for: a symbolic link is followed, so the link stays.
+std::string ResolvedTarget(const std::string& path)
+{
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
+        fs::path resolved = fs::canonical(path, ec);
+        if (!ec)
+            return resolved.string();
+    }
+    return path;
 }
 
 } // namespace
@@ -50,21 +67,20 @@ SafeFileWriter::~SafeFileWriter()
         ::unlink(tempPath_.c_str());
 }
 
+bool SafeFileWriter::Fail()
+{
+    if (error_.empty())
+        error_ = std::strerror(errno);
+    return false;
+}
+
 bool SafeFileWriter::Open(const std::string& target)
 {
-    target_ = target;
-    std::error_code ec;
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target_ = resolved.string();
-    }
+    target_ = ResolvedTarget(target);
     std::string pattern = target_ + ".XXXXXX";
     fd_ = FileIo.makeTemp(pattern.data());
-    if (fd_ < 0) {
-        failed_ = true;
-        return false;
-    }
+    if (fd_ < 0)
+        return Fail();
     tempPath_ = pattern;
     ::fchmod(fd_, NewFileMode(target_));
     return true;
@@ -72,41 +88,47 @@ bool SafeFileWriter::Open(const std::string& target)
 
 bool SafeFileWriter::Write(std::string_view bytes)
 {
-    while (!failed_ && !bytes.empty()) {
-        ssize_t written = FileIo.write(fd_, bytes.data(), bytes.size());
+    if (!error_.empty() || fd_ < 0)
+        return false;
+    while (!bytes.empty()) {
+        ssize_t written = FileIo.write(fd_, bytes.data(), std::min(bytes.size(), WriteChunk));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            failed_ = true;
-        else
-            bytes.remove_prefix(static_cast<size_t>(written));
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return Fail();
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
     }
-    return !failed_;
+    return true;
 }
 
 bool SafeFileWriter::Commit()
 {
-    if (failed_ || fd_ < 0)
+    if (!error_.empty() || fd_ < 0)
         return false;
-    bool synced = ::fsync(fd_) == 0;
-    int closed = FileIo.close(fd_);
+    if (FileIo.sync(fd_) != 0)
+        return Fail();
+    int fd = fd_;
     fd_ = -1;
-    if (!synced || closed != 0 || FileIo.rename(tempPath_.c_str(), target_.c_str()) != 0) {
-        failed_ = true;
-        return false;
-    }
+    if (FileIo.close(fd) != 0 || FileIo.rename(tempPath_.c_str(), target_.c_str()) != 0)
+        return Fail();
     committed_ = true;
     return true;
 }
 
-int ReplaceFileContents(const std::string& path, std::string_view text)
+int AppReplaceFile(const std::string& path, std::string_view text, std::string* error)
 {
     SafeFileWriter writer;
+    int result = REPLACE_DONE;
     if (!writer.Open(path))
-        return REPLACE_NO_TEMP;
-    if (!writer.Write(text) || !writer.Commit())
-        return REPLACE_WRITE_FAILED;
-    return REPLACE_DONE;
+        result = REPLACE_NO_TEMP;
+    else if (!writer.Write(text) || !writer.Commit())
+        result = REPLACE_WRITE_FAILED;
+    if (result != REPLACE_DONE && error)
+        *error = writer.Error();
+    return result;
 }
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)

@@ -1,17 +1,11 @@
 // Internals of the App layer shared by the files of source/gui (and its tests):
 // the platform table behind the user-facing App functions, the path-resource
-// table, the safe file writer and its fault-injection hooks.
+// table and the file helpers.
 //
 // Platform table:  AppMessage / AppQuestion / AppSetWaitCursor / SetFontSetting
 //                  call through CurrentAppPlatform; HeadlessPlatform is the
 //                  default, the Qt side (app_qt.cpp) installs its own.
-// Safe writes:     every file the App layer writes goes to a temporary file made
-//                  with mkstemp in the target's folder and is renamed over the
-//                  old one; FileIo carries the system calls so that a test can
-//                  fail any one of them.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdarg>
 #include <string>
@@ -69,54 +63,7 @@ std::string SystemTempFolder();
 // SystemTempFolder().
 std::string TempFolder();
 
-// ---- safe file writing (app_file.cpp) ----
-
-// The system calls of the safe writer; tests replace them to inject faults.
-struct FileIoCalls {
-    int (*makeTemp)(char* pattern);                     // mkstemp
-    ssize_t (*write)(int fd, const void* data, size_t size);
-    int (*close)(int fd);
-    int (*rename)(const char* from, const char* to);
-};
-extern FileIoCalls FileIo;
-extern const FileIoCalls SystemFileIo;
-
-// Writes a file through a temporary file in its folder: Open makes the
-// temporary file, Write appends, Commit closes it and renames it over the
-// target. A writer destroyed without a successful Commit removes its temporary
-// file, so the target never holds a partial file.
-class SafeFileWriter {
-public:
-    SafeFileWriter() = default;
-    SafeFileWriter(const SafeFileWriter&) = delete;
-    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
-    ~SafeFileWriter();
-
-    // Creates the temporary file beside `target` (a symbolic link is followed to
-    // the file it names); false when it cannot be created.
-    bool Open(const std::string& target);
-    // Appends bytes; false (and every later call fails) when a write fails.
-    bool Write(std::string_view bytes);
-    // Closes and renames the temporary file over the target; false on failure.
-    bool Commit();
-
-private:
-    std::string target_;
-    std::string tempPath_;
-    int fd_ = -1;
-    bool failed_ = false;
-    bool committed_ = false;
-};
-
-// Result of ReplaceFileContents.
-enum ReplaceResult : int {
-    REPLACE_DONE = 0,
-    REPLACE_NO_TEMP = 1,   // the temporary file could not be created
-    REPLACE_WRITE_FAILED = 2, // writing or renaming failed; target unchanged
-};
-
-// Replaces the file at `path` by `text` through SafeFileWriter.
-int ReplaceFileContents(const std::string& path, std::string_view text);
+// ---- files (app_file.cpp) ----
 
 // The lines of a text file without their line ends (LF or CRLF; a UTF-8 byte
 // order mark at the start is dropped); false when it cannot be opened.

@@ -58,7 +58,7 @@ bool WriteSessionData()
     std::string text = LastDirectoryKey + LastSelectedDirectory + "\n";
     for (const std::string& path : RecentCases)
         text += RecentCaseKey + path + "\n";
-    return ReplaceFileContents(SessionDataPath(), text) == REPLACE_DONE;
+    return AppReplaceFile(SessionDataPath(), text, nullptr) == REPLACE_DONE;
 }
 
 void AddRecentCase(const std::string& path)

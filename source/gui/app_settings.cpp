@@ -208,7 +208,7 @@ bool UpdateSettingsValue(const std::string& key, const std::string& value)
     if (!written)
         text += newLine;
 
-    switch (ReplaceFileContents(path, text)) {
+    switch (AppReplaceFile(path, text, nullptr)) {
     case REPLACE_NO_TEMP:
         AppMessage(nullptr, "Cannot open temporary resource file for writing");
         return false;

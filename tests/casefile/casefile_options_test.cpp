@@ -67,7 +67,7 @@ TEST_F(OptionFileTest, AnOptionFileMustBeginWithItsOptionsSection)
 TEST_F(OptionFileTest, AFailedWriteLeavesTheOldDefaults)
 {
     const std::string path = folder_.Write("user_defaults.opt", "[options]\n  FoSv=2\n");
-    CaseFileIo.rename = [](const char*, const char*) { return -1; };
+    FileIo.rename = [](const char*, const char*) { return -1; };
     EXPECT_EQ(WriteUserDefaultOptions(), 0);
     EXPECT_EQ(ReadWholeFile(path), "[options]\n  FoSv=2\n");
     EXPECT_EQ(OptionsDefaultsItem, nullptr);

@@ -39,12 +39,12 @@ protected:
         AppSetBatchLogSink(RecordMessage);
         RecordedMessages().clear();
         CaseReadContext = CRC_GUI_OPEN;
-        CaseFileIo = SystemCaseFileIo;
+        FileIo = SystemFileIo;
     }
 
     void TearDown() override
     {
-        CaseFileIo = SystemCaseFileIo;
+        FileIo = SystemFileIo;
         AppSetBatchLogSink(nullptr);
         RunMode = savedRunMode_;
         RecordedMessages().clear();

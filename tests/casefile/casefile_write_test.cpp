@@ -300,9 +300,9 @@ TEST_F(CaseFileSaveTest, AFailedWriteAtAnyPointLeavesTheOldFile)
         SCOPED_TRACE(FailingWriteNumber);
         WriteCalls = 0;
         RecordedMessages().clear();
-        CaseFileIo.write = WriteFailingAt;
+        FileIo.write = WriteFailingAt;
         int result = SaveCaseFile();
-        CaseFileIo = SystemCaseFileIo;
+        FileIo = SystemFileIo;
         if (result == 1) {
             chunks = WriteCalls;
             break;
@@ -316,11 +316,11 @@ TEST_F(CaseFileSaveTest, AFailedWriteAtAnyPointLeavesTheOldFile)
 
 TEST_F(CaseFileSaveTest, AFailedSyncOrRenameLeavesTheOldFile)
 {
-    CaseFileIo.sync = SyncFailing;
+    FileIo.sync = SyncFailing;
     EXPECT_EQ(SaveCaseFile(), 0);
     ExpectFailedSave(std::strerror(EIO));
-    CaseFileIo = SystemCaseFileIo;
-    CaseFileIo.rename = RenameFailing;
+    FileIo = SystemFileIo;
+    FileIo.rename = RenameFailing;
     RecordedMessages().clear();
     EXPECT_EQ(SaveCaseFile(), 0);
     ExpectFailedSave(std::strerror(EACCES));
@@ -329,7 +329,7 @@ TEST_F(CaseFileSaveTest, AFailedSyncOrRenameLeavesTheOldFile)
 TEST_F(CaseFileSaveTest, AFileThatCannotBeMadeLeavesTheCaseUnstamped)
 {
     SetItemIntVar(VRC_FileFormat, 399, caseItem_);
-    CaseFileIo.makeTemp = MakeTempFailing;
+    FileIo.makeTemp = MakeTempFailing;
     EXPECT_EQ(SaveCaseFile(), 0);
     ExpectFailedSave(std::strerror(EACCES));
     EXPECT_EQ(GetItemIntVar(caseItem_, VRC_FileFormat), 399);

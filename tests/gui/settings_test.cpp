@@ -172,10 +172,11 @@ TEST_F(SettingsTest, UpdateOfAMissingFileCreatesItAndAnEmptyValueWritesNothing)
 }
 
 // The system call that fails in a fault-injection case.
-enum class Fault { makeTemp, firstWrite, close, rename };
+enum class Fault { makeTemp, firstWrite, sync, close, rename };
 
 int FailMakeTemp(char*) { errno = EACCES; return -1; }
 ssize_t FailWrite(int, const void*, size_t) { errno = ENOSPC; return -1; }
+int FailSync(int) { errno = EIO; return -1; }
 int FailClose(int fd) { ::close(fd); errno = EIO; return -1; }
 int FailRename(const char*, const char*) { errno = EXDEV; return -1; }
 
@@ -185,6 +186,7 @@ void Inject(Fault fault)
     switch (fault) {
     case Fault::makeTemp: FileIo.makeTemp = FailMakeTemp; break;
     case Fault::firstWrite: FileIo.write = FailWrite; break;
+    case Fault::sync: FileIo.sync = FailSync; break;
     case Fault::close: FileIo.close = FailClose; break;
     case Fault::rename: FileIo.rename = FailRename; break;
     }
@@ -199,6 +201,7 @@ TEST_F(SettingsTest, AFailedUpdateLeavesTheOldFileAndNoTemporaryFile)
     } cases[] = {
         {Fault::makeTemp, "Cannot open temporary resource file for writing"},
         {Fault::firstWrite, "Writing resource file " + UserFile() + " failed"},
+        {Fault::sync, "Writing resource file " + UserFile() + " failed"},
         {Fault::close, "Writing resource file " + UserFile() + " failed"},
         {Fault::rename, "Writing resource file " + UserFile() + " failed"},
     };
