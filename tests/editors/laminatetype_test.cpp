@@ -106,8 +106,8 @@ protected:
     // exceptions the case names.
     struct Layup {
         std::vector<double> angles;
-        std::vector<int> plyIndex;         // empty: all ply 0
-        std::vector<double> thicknesses;   // empty: all 1
+        std::vector<int> plyIndex = {};       // empty: all ply 0
+        std::vector<double> thicknesses = {}; // empty: all 1
     };
 
     int Evaluate(const Layup& layup, int (*test)(const Array*, const Array*, const Array*))

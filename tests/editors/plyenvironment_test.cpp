@@ -169,7 +169,7 @@ TEST_F(PlyEnvironmentTest, NominalStrengthSetsReceiveThePlysAllowables)
     }
     SetItemDoubleVar(5.0, VRS_s1t, firstFailure);
     EXPECT_EQ(GetItemDoubleVar(VRSS_s1t, sets[0]), 5.0);
-    EXPECT_EQ(GetItemDoubleVarDirect(VRS_s1t, firstFailure), 1000.0 + VRS_s1t);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRS_s1t, firstFailure), 1000.0 + static_cast<int>(VRS_s1t));
 }
 
 TEST_F(PlyEnvironmentTest, NominalStrengthSetsTakeThePlysOwnValuesWhateverIsSelected)

@@ -164,15 +164,17 @@ TEST_F(StiffnessTest, TextbookLaminatesMatchClassicalLaminateTheory)
         ExpectMatrix(VRL_SD, expected.D, MaxAbs(expected.D), std::string(c.label) + " D");
         ExpectRelative(Matrix(VRL_NSA)[0], expected.A[0] / h, 1e-6, 0, std::string(c.label) + " A/h");
         ExpectRelative(Matrix(VRL_NSD)[0], 12 * expected.D[0] / (h * h * h), 1e-6, 0, std::string(c.label) + " 12D/h3");
-        if (c.symmetric)
+        if (c.symmetric) {
             for (int i = 0; i < 9; ++i)
                 EXPECT_EQ(Matrix(VRL_SB)[i], 0.0) << c.label << " B element " << i << " is exactly 0";
+        }
         if (c.balanced) {
             EXPECT_EQ(Matrix(VRL_SA)[2], 0.0) << c.label << " A16 is exactly 0";
             EXPECT_EQ(Matrix(VRL_SA)[5], 0.0) << c.label << " A26 is exactly 0";
         }
-        if (c.classCode != nullptr)
+        if (c.classCode != nullptr) {
             EXPECT_STREQ(Text(laminate, VRL_SMClassif), c.classCode) << c.label;
+        }
 
         // The compliance is the inverse of [[A, B], [B, D]].
         std::vector<double> ABDmatrix(36);
