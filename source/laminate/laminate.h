@@ -493,12 +493,16 @@ void SubtractLayerResponse(Handle first, Handle second);
 
 // ---- transverse shear steps (results_shear.cpp) ----
 //
-// provisional: these do nothing yet; the out-of-plane shear stiffness, the
-// transverse shear moduli and the shear correction factors of the laminate
-// result at the angle come with the transverse shear analysis.
+// provisional: the transverse shear moduli and the shear correction factors
+// of the laminate result at the angle come with the transverse shear analysis.
 
-// The out-of-plane shear stiffness VRL_SA_44/45/55 and its inverse
-// VRL_CA_44/45/55 of the current laminate's result at theta.
+// The out-of-plane shear stiffness VRL_SA_44/45/55 (thickness sum of the
+// plies' transverse shear stiffness at theta plus the layer angle, order yz,
+// zx) and its inverse VRL_CA_44/45/55 of the current laminate's result at
+// theta, which is found or created and left current; sets VRL_EgnCalcStat
+// bit 2. Computes nothing when VRL_SA_44 is already defined. A layer whose ply
+// lacks 2D or transverse shear constants makes the SA values DBL_MAX and
+// leaves the CA values and the bit unchanged; a singular SA gives DBL_MAX CA.
 void LamCalcOopShear(double theta);
 
 // Sets VRG_LamAngle to angle and computes the transverse shear stiffness

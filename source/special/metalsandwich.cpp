@@ -80,3 +80,14 @@ Handle GetMetalSandwichLoadResult()
     }
     return both;
 }
+
+double GetMetalSandwichCoreShearTerm()
+{
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    if (laminate == nullptr)
+        return DBL_MAX;
+    Handle core = FindChildItemByName(CurrentCase, IT_PLY, VRP_Name, GetItemStringVar(VRL_MS_core, laminate));
+    double h = GetItemDoubleVar(VRL_h, laminate);
+    double G23 = core != nullptr ? GetItemDoubleVar(VRP_G_23, core) : DBL_MAX;
+    return h != DBL_MAX && G23 != DBL_MAX ? h * G23 : DBL_MAX;
+}

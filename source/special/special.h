@@ -50,3 +50,12 @@ Handle CreateMetalCorePly(Handle laminate);
 // provisional: the core homogenisation comes with the metal sandwich analysis;
 // until then the core ply keeps the values it was given.
 void UpdateMetalCorePlyProperties(Handle laminate);
+
+// ---- metal sandwich core shear (metalsandwich.cpp) ----
+
+// VRL_h of the current laminate times VRP_G_23 of the ply of the current case
+// whose VRP_Name equals the laminate's VRL_MS_core: the transverse shear
+// stiffness of a metal sandwich's core. DBL_MAX (undefined) when there is no
+// current laminate, the core ply does not exist or a value is undefined.
+// Changes no current item.
+double GetMetalSandwichCoreShearTerm();
