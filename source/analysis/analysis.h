@@ -93,3 +93,7 @@ int IsEnvironmentDistributed();
 // provisional: the texts need the display names of the failure-criterion
 // registry, which is not built yet; until then the texts stay as they are.
 void FormatFailureParamsText();
+
+// ---------------------------------------------------------------------------
+// Evaluation objects for a through-thickness environment (analysisobject.cpp)
+// ---------------------------------------------------------------------------

@@ -1,8 +1,12 @@
 // The process-wide failure-evaluation states.
 #include "failure/failure.h"
 
-// provisional: the first-ply-failure state holds only its point count; the
-// degraded-laminate state comes with the failure evaluation.
-static FailureEvalState FirstPlyFailureState{3};
+// provisional: the degraded-laminate state comes with the degraded-laminate
+// pass.
+static FailureEvalState FirstPlyFailureState = [] {
+    FailureEvalState state{};
+    state.pointCount = 3;
+    return state;
+}();
 
 FailureEvalState* activeFailureState = &FirstPlyFailureState;

@@ -3,6 +3,8 @@
 // record grids.
 #pragma once
 
+#include "store/store.h"
+
 // provisional: only the leading text and the three values of a result record;
 // the record's full field list comes with the failure evaluation.
 // A failure-evaluation result record of one point.
@@ -13,16 +15,100 @@ struct FailureResultRecord {
     double invRf;      // inverse reserve factor
 };
 
-// provisional: only the point count; the laminate, layer, stresses, strengths
-// and result tables of an evaluation come with the failure evaluation.
-// The state of one laminate failure evaluation.
+// Texts of failure modes are held in fixed 40-character cells.
+constexpr int FAILURE_MODE_TEXT_SIZE = 40;
+
+// The state of one laminate failure evaluation: the laminate, layer, point and
+// result kind under evaluation, the stresses and strengths of the current
+// point, and the per-layer result tables. Lists hold one element per layer;
+// the kind x layer tables have resultKindCount rows of layerCount elements.
 struct FailureEvalState {
-    int pointCount; // evaluation points per layer: 3, or 5
+    Handle laminate;         // laminate under evaluation
+    Handle sourceLaminate;   // laminate whose results are written
+    Handle layer;            // current IT_LAYER
+    Handle ply;              // ply of the current layer
+    Handle loading;          // the IT_LOADING evaluated
+    Handle lamLoadResponse;  // IT_LAMLRSP of the loading at the angle
+    Handle lamConstPart;     // its constant part (12); null without one
+    Handle lamVarPart;       // its variable part (0)
+    Handle lamResult;        // laminate failure result IT_LAMRESRF, type 0
+    Array* layerResults;     // per layer its IT_LAYRES at the angle
+    Array* layerConstParts;  // per layer its load response, constant part
+    Array* layerVarParts;    // per layer its load response, variable part
+    Array* layerRFResults;   // per layer its IT_LAYRESRF
+    Array* layers;           // per layer the IT_LAYER item
+    Array* firstFailureStrengths; // per layer the ply's IT_STRESS with VRS_Type 1
+    Array* strengthsInUse;   // per layer the strength item in use
+    Array* ilssByBottom;     // per layer the ILSS of the interface it is the bottom layer of
+    Array* ilssByTop;        // per layer the ILSS of the interface it is the top layer of
+    char (**modeTexts)[FAILURE_MODE_TEXT_SIZE]; // kind x layer failure-mode texts, "-" initially
+    double rootHigh, rootLow;          // roots of the quadratic load-factor equation
+    double fosVariable, fosConstant;   // FoS^v and FoS^c
+    double quadA, quadB, quadC;        // a*l^2 + b*l + c = 0
+    double stressScaled[3];  // s1, s2, t12 scaled part of the current point and kind
+    double stressFixed[3];   // s1, s2, t12 fixed part
+    double shearScaled[2];   // t13, t23 scaled part
+    double shearFixed[2];    // always zero
+    double strainScaled[3];  // e1, e2, g12 scaled part
+    double strainFixed[3];   // e1, e2, g12 fixed part
+    double shearStrains[2];  // always zero
+    double failureStress[3]; // s1, s2, t12 at the failure load (mode naming)
+    double failureStrain[3]; // e1, e2, g12 at the failure load
+    double quadCoeffs[7];    // F1, F2, F6, F11, F22, F66, F12
+    double strengths[9];     // s1t, s1c, s2t, s2c, s6, s5, s4, ILSS bottom, ILSS top
+    double puckParams[6];    // p_TII(-), p_TII(+), p_TT(-), p_TT(+), p_s, p_M
+    double strainAllowables[7]; // e1t, e1c, e2t, e2c, e6, 0, 0
+    double kindValue[5];     // per kind: failure index during a search, then RF
+    double** shearTables[4]; // per layer VRY_sig_31 (const, var), VRY_sig_23 (const, var) data
+    double* shearProfile31;  // 11 combined t31 of the current layer per station
+    double* shearProfile23;  // 11 combined t23
+    double** layerMinRF;     // kind x layer most critical RF
+    FailureResultRecord*** layerRFRecords; // per layer the RF records of the degraded pass
+    int** criticality;       // kind x layer criticality rank
+    int** criticalPoint;     // kind x layer point of the layer minimum
+    int kindGoverning[5];    // per kind 0x800 when wrinkling governs
+    int criterion;           // registry index of the current layer's criterion
+    int layerCount;          // VRL_n
+    int resultKind;          // current kind
+    int layerIndex;          // current layer, from 0
+    int classDefaults[6];    // VRL_FFuncN, NUD, NC, NCH, NH, NADH
+    int point;               // current point 1, 2 or 3
+    int midPlane;            // VRG_StressPlaneM
+    int wrinkling;           // VRG_Wrinkling
+    int degradedLaminate;    // VRG_DLF
+    int dlfBasis;            // VRG_DLFBase
+    int metalSandwich;       // the laminate is evaluated as a metal sandwich
+    int hasILSS;             // some ply interface has a valid ILSS
+    int degradedPass;        // 0 in the first-ply-failure state
+    int stopFlag;            // set on a failed allocation and while a layer is evaluated
+    void* extData;           // extended data for rule and script criteria
+    int pointCount;          // evaluation points per layer for record grids: 3, or 5
 };
 
-// The evaluation in use; it points at the first-ply-failure state unless the
-// degraded-laminate pass runs.
 extern FailureEvalState* activeFailureState;
+
+// ---- failure-criterion registry (registry.cpp) ----
+
+// ---- evaluation state and first-ply failure (evalstate.cpp, fpf.cpp) ----
+
+// ---- failure-load search (loadsearch.cpp) ----
+
+// ---- built-in plane-stress criteria (planestress.cpp) ----
+
+// ---- laminate failure results (lamresults.cpp) ----
+
+// ---- sandwich face wrinkling (wrinkling.cpp) ----
+
+// ---- degraded laminates (degraded.cpp) ----
+
+// ---- failure settings (settings.cpp) ----
+
+// Makes sure the first-ply-failure result of the current laminate for the
+// current loading and failure settings exists at LaminateAnalysisAngle: when
+// LamFindFailureResult (1) finds none, runs LamCalcFPF at that angle and looks
+// again (the result is then current); with VRG_DDF set, then evaluates the
+// design-factor result (LamEvalFailureResult).
+void ApplyFailureSettings();
 
 // ---- ply-class criteria, result clean-up, first-ply failure (criteria.cpp, deleteresults.cpp, fpf.cpp) ----
 

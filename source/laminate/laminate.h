@@ -512,6 +512,10 @@ int LamCalcTransverseShearModuli(double angle);
 // The shear correction factors VRL_k_44/45/55 at VRG_LamAngle.
 void LamCalcShearCorrection();
 
+// ---- through-thickness passes (shearpass.cpp) ----
+
+// ---- ply property evaluators (plyevaluators.cpp) ----
+
 // ---- laminate matrix numerics (numerics.cpp) ----
 //
 // Small fixed-size linear algebra on plain arrays of doubles stored row by row
@@ -1104,3 +1108,5 @@ void PlySetMechanicalClass(int materialCode, Handle ply);
 // type flags of MatCompleteProperties.
 // provisional: comes with the completion tables; changes nothing yet.
 void PlySetPhysicalClass(Handle ply, int physicalFlags);
+
+// ---- result evaluators (evaluators.cpp) ----
