@@ -89,17 +89,122 @@ extern FailureEvalState* activeFailureState;
 
 // ---- failure-criterion registry (registry.cpp) ----
 
+
+// How a criterion is called: on the evaluation state in use.
+using FailureCriterionFunc = void (*)(FailureEvalState* state);
+
+// One entry of the failure-criterion registry.
+struct FailureCriterion {
+    int32_t index;                       // own position; -1 ends the table
+    char* code;                          // short code, owned; null in the end entry
+    char* name;                          // display name, owned
+    uint32_t flags;                      // class and behaviour bits
+    FailureCriterionFunc evaluate;       // evaluates at the state's layer, point and kind
+    FailureCriterionFunc evaluateAtLoad; // failure index at the search's trial values, or null
+    int32_t extKind;                     // external criteria: 1 rule file, 2 Python script
+};
+
+// The registry (its first entry), created on first use; null when it cannot
+// be allocated.
+FailureCriterion* GetFailureCriteria();
+
+// The registry index of the first entry whose flags share a bit with mask and
+// whose name equals name exactly; -1 when none or without a registry.
+int FindFailureCriterion(const char* name, uint32_t mask);
+
+// Stores in every layer of the current laminate its ply's default criterion
+// (VRY_FFunc) and collects the extended-data request bits of those criteria.
+void LamAssignFailureFuncs();
+
 // ---- evaluation state and first-ply failure (evalstate.cpp, fpf.cpp) ----
 
+
+// The number of result kinds of the evaluation: 3, or 5 with a constant part.
+extern int resultKindCount;
+// The current layer needs its out-of-plane shear stresses.
+extern int outOfPlane;
+// The extended-data request bits (0x1000, 0x2000, 0x4000) of the assigned criteria.
+extern uint32_t extRequest;
+
+// 1 when a is more critical than b: a is neither undefined nor infinite, b is
+// not critical, and a < b or a is critical.
+int IsMoreCriticalRF(double a, double b);
+
+// MS and 1/RF of a reserve factor: undefined gives both undefined, infinite
+// gives MS infinite and 1/RF 0, critical gives both critical, else RF - 1 and
+// 1 / RF.
+void RFToMargins(double rf, double* ms, double* invRf);
+
+// How a criterion reports on the active state: the value of the current kind;
+// with fixedMode 0 the layer minimum and the generic mode name follow, else
+// the text (or the generic name without one) names the mode.
+void SetFailureFuncValue(const char* text, int fixedMode, double value);
+
+// The scaled and fixed stresses and strains of the active state's current
+// layer, point and kind.
+void FetchPointStresses();
+
+// Fills the active state's strengths and strain allowables from the layer's
+// first-failure strength item (which = 1) or its strength item in use
+// (which = 0); 0 when the layer has no such item (nothing read), else 1.
+int ReadLayerAllowables(FailureEvalState* state, int which);
+
+// Frees everything the state allocated; returns 1.
+int FailureEvalRelease(FailureEvalState* state);
+
 // ---- failure-load search (loadsearch.cpp) ----
+
+
+// The trial values of the failure-load search: stresses s1, s2, t12, t13,
+// t23; strains e1, e2, g12 and two zeros; the trial load factor.
+extern double trialStress[5];
+extern double trialStrain[5];
+extern double trialFactor;
+
+// The evaluate function of the search-based criteria: finds the load factor
+// at which the layer criterion's failure index reaches 1 and reports it.
+void EvalCriterionByLoadSearch(FailureEvalState* state);
 
 // ---- built-in plane-stress criteria (planestress.cpp) ----
 
 // ---- laminate failure results (lamresults.cpp) ----
 
+
+// Ranks and describes the critical layers of every kind; sets stopFlag when
+// its work array cannot be allocated.
+void CriticalLayersStep(FailureEvalState* state);
+// The laminate reserve factors, margins and modes of every kind.
+void LaminateRFStep(FailureEvalState* state);
+// The interlaminar shear results (only when the active state has ILSS values).
+void IlssStep();
+// Result types 2, 3, 4 and 7 from types 0 and 1 at theta.
+void CombineResultTypes(double theta);
+// Copies the laminate failure values of one kind from source to target.
+void CopyKindResult(Handle source, int kind, Handle target);
+
 // ---- sandwich face wrinkling (wrinkling.cpp) ----
 
+
+// The wrinkling step of a first-ply-failure evaluation, after the layers.
+void LamWrinklingStep(double theta);
+// Stores the wrinkling results of the state's laminate.
+void LamStoreWrinklingResult(FailureEvalState* state, double theta);
+// Registry functions of the wrinkling criterion: the failure index at the
+// trial face stresses, and the search on the current face stresses.
+void EvalWrinkling(FailureEvalState* state);
+void EvalWrinklingSearch(FailureEvalState* state);
+
 // ---- degraded laminates (degraded.cpp) ----
+
+
+// Builds the virtual copy of the laminate with copies of its plies and
+// returns it (it is then the current laminate); null when the laminate item
+// cannot be created.
+Handle CreateDegradedVirtualLaminate(Handle laminate);
+
+// The degraded-laminate pass at theta after the first-ply-failure state has
+// been filled; returns the value of FailureEvalRelease for its state.
+int LamCalcDegradedFailure(double theta);
 
 // ---- failure settings (settings.cpp) ----
 
