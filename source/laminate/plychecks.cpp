@@ -42,12 +42,19 @@ int CheckLaminatePlies(PlyPredicate predicate)
     RebuildLaminateLayers(0, 0);
     Handle laminate = CurrentLaminate();
     int layerCount = laminate != nullptr ? GetItemIntVar(laminate, VRL_n) : 0;
-    for (int k = 0; k < layerCount; ++k) {
-        Handle ply = GetItemPtrVar(VRY_LhPly, NthChildOfType(laminate, IT_LAYER, k));
+    // One walk over the children: the first VRL_n layers must all pass, and
+    // a stack shorter than VRL_n fails like a layer without ply.
+    int checked = 0;
+    for (Handle child = layerCount > 0 ? laminate->child : nullptr; child != nullptr && checked < layerCount;
+         child = child->next) {
+        if (child->type != IT_LAYER)
+            continue;
+        Handle ply = GetItemPtrVar(VRY_LhPly, child);
         if (ply == nullptr || predicate(ply) == 0)
             return 0;
+        ++checked;
     }
-    return 1;
+    return checked == layerCount ? 1 : 0;
 }
 
 int CheckPlyVarsDefined(const int* vars, Handle ply)

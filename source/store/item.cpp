@@ -452,12 +452,13 @@ Handle CreateStoreItem(int type)
 
 int AppendChildItem(Handle parent, Handle item)
 {
-    Handle previous = nullptr;
-    if (parent == nullptr || item == nullptr || parent == item || FindChild(parent, item, &previous))
+    if (parent == nullptr || item == nullptr || parent == item)
         return -1;
+    // One walk finds both a duplicate and the end of the list.
     Handle* link = &parent->child;
-    while (*link != nullptr)
-        link = &(*link)->next;
+    for (; *link != nullptr; link = &(*link)->next)
+        if (*link == item)
+            return -1;
     *link = item;
     item->parent = parent;
     return 0;
