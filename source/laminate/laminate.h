@@ -515,6 +515,39 @@ void LamCalcShearCorrection();
 // ---- through-thickness passes (shearpass.cpp) ----
 
 // ---- ply property evaluators (plyevaluators.cpp) ----
+//
+// The evaluators that the variable table names for the ply result variables
+// (IT_PLYRES): each works on the current ply at the ply angle, computes its
+// family when missing (a family once computed is only selected) and makes the
+// ply result of that angle current when it exists, so that the read that
+// triggered it finds the value. Missing ply constants leave the family
+// undefined; nothing is reported. Without a current ply nothing happens.
+
+// The ply angle is VRG_PlyAngle of the options item when it lies in [-180,
+// 180] (both ends included), else 0 (an undefined angle included); 0 without
+// an options item.
+
+// Finds the current ply's IT_PLYRES at the ply angle (within 1e-15) or
+// creates it with VRP_theta set, and makes it current. Null, with nothing
+// created, without a current ply or when the item cannot be made.
+Handle SelectPlyResultItem();
+
+// The in-plane family (PlyCalc2DEng): VRP_Q_bar, VRP_S_bar, engineering
+// constants, coupling coefficients, invariants and conductivities; the
+// result item is selected or created first.
+void EvalPlyStiffness2D();
+
+// The thermal (PlyCalc2DThermal) and moisture (PlyCalc2DMoisture) expansion
+// and stress coefficients.
+void EvalPlyThermal();
+void EvalPlyMoisture();
+
+// The 6 x 6 stiffness and compliance: PlyCalc2DEng, then PlyCalc3DEng.
+void EvalPlyStiffness3D();
+
+// The off-axis transverse constants: PlyCalc2DEng, PlyCalc3DEng, then
+// PlyCalcOffAxisEng.
+void EvalPlyEngConstants3D();
 
 // ---- laminate matrix numerics (numerics.cpp) ----
 //
