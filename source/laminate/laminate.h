@@ -7,9 +7,13 @@
 
 #include "store/store.h"
 
+#include <atomic>
 #include <string>
 
 struct DenseMatrix;
+struct LayerShearRecord;
+struct ShearPassContext;
+struct ShearStiffnessScratch;
 
 // ---- lay-up expansion (layup.cpp) ----
 //
@@ -513,6 +517,171 @@ int LamCalcTransverseShearModuli(double angle);
 void LamCalcShearCorrection();
 
 // ---- through-thickness passes (shearpass.cpp) ----
+//
+// The transverse shear behaviour of a laminate comes from integrating the
+// in-plane stiffness of its layers through the thickness. Three passes share
+// this machinery, each with a mode: 1 the transverse shear stresses of a load
+// response (shearstresses.cpp), 2 the shear correction factors and 3 the
+// transverse shear stiffness and moduli (results_shear.cpp). Each mode has
+// one process-wide context; a pass must not start while another pass of the
+// same mode runs (asserted), the modes are independent.
+//
+// Calling order of a pass: ShearPassContextOf (mode); PrepareShearPass; for
+// modes 2 and 3 NewShearStiffnessScratch; NewLayerShearRecords;
+// BuildLayerShearRecords; AccumulateLayerStiffnessIntegrals; the mode's work;
+// EndShearPass (always, whatever PrepareShearPass answered); for modes 2 and 3
+// FreeShearStiffnessScratch.
+//
+// z grows from -h/2 at the top of the first layer to +h/2 at the bottom of the
+// last. In-plane 3 x 3 matrices are ordered x, y, xy; transverse shear pairs
+// and 2 x 2 matrices (yz, xz): index 0 is the 4 (yz), index 1 the 5 (xz)
+// direction. The first moments are taken with z shifted by VRG_LamOff_z as
+// the laminate stiffness shifts it, so that they refer to the plane of the
+// laminate's compliances.
+
+// The pass modes.
+enum ShearPassMode : int {
+    SHEAR_PASS_STRESSES = 1,
+    SHEAR_PASS_CORRECTION = 2,
+    SHEAR_PASS_STIFFNESS = 3,
+};
+
+// Bits of VRL_EgnCalcStat: the shear correction factors (mode 2) and the
+// transverse shear stiffness values (mode 3) of the laminate result are
+// current.
+constexpr int CALC_SHEAR_CORRECTION = 0x10;
+constexpr int CALC_SHEAR_STIFFNESS = 0x20;
+
+// Through-thickness points of a core layer (VRP_Physical 1, 2 or 6) and of
+// any other layer in mode 1.
+constexpr int SHEAR_CORE_POINTS = 11;
+constexpr int SHEAR_LAYER_POINTS = 3;
+
+// The state of one pass.
+struct ShearPassContext {
+    int32_t layerCount;      // VRL_n of the current laminate
+    int32_t totalPointCount; // sum of the layers' point counts
+    int32_t laminateType;    // VRL_iLaminateType
+    int32_t loadType;        // VRL_loadtype being processed (mode 1)
+    int32_t mode;            // ShearPassMode
+    double phi;              // laminate angle, degrees
+    double zOffset;          // VRG_LamOff_z as the laminate stiffness applies it
+    double Qx, Qy;           // transverse shear forces (mode 1)
+    DenseMatrix* b;          // copy of VRL_CB at phi
+    DenseMatrix* d;          // copy of VRL_CD at phi
+    DenseMatrix* R;          // 3 x 3 scratch of the shape step
+    DenseMatrix* T;          // 2 x 2 shape matrix
+    DenseMatrix* products[4]; // 3 x 3 scratch of the shape step
+    DenseMatrix* stressLaminate; // mode 1: (tau_yz, tau_xz)
+    DenseMatrix* stressPly;      // mode 1: (tau_23, tau_13)
+    DenseMatrix* forces;         // mode 1: V = (Qy, Qx)
+    DenseMatrix* rotation;       // mode 1: laminate to ply axes
+    std::atomic<bool> busy;      // a pass of the mode runs
+};
+
+// One layer of the stack, in stack order from the top.
+struct LayerShearRecord {
+    int32_t kind;           // VRP_Physical of the layer's ply
+    int32_t pointCount;     // SHEAR_CORE_POINTS or SHEAR_LAYER_POINTS
+    Handle layer;           // the IT_LAYER item
+    Handle ply;             // VRY_LhPly
+    Handle layerResult;     // mode 1: its IT_LAYRESXX of the load type
+    double theta;           // VRY_Ltheta, degrees
+    double zTop, zBottom;   // VRY_Lzt, VRY_Lzb
+    DenseMatrix* Qbar;      // VRP_Q_bar of the ply at theta + phi
+    DenseMatrix* A;         // integral of Qbar from the top to the bottom of the layer
+    DenseMatrix* B;         // integral of (z + zOffset) Qbar, the same range
+    DenseMatrix* pointShapes[SHEAR_CORE_POINTS]; // mode 1: T at each point
+};
+
+// The 2 x 2 work matrices of modes 2 and 3 and the laminate result at phi.
+struct ShearStiffnessScratch {
+    DenseMatrix* G;           // ply transverse shear stiffness at an angle
+    DenseMatrix* S;           // its inverse
+    DenseMatrix* T;           // shape matrix
+    DenseMatrix* Tt;          // its transpose
+    DenseMatrix* product1;
+    DenseMatrix* product2;
+    DenseMatrix* result;
+    DenseMatrix* accumulator;
+    Handle laminateResult;
+};
+
+// One through-thickness point of mode 1.
+struct ShearStressPoint {
+    int32_t position; // 1 top, 2 middle, 3 bottom point of its layer, else 0
+    double z;
+    double tauXz, tauYz; // laminate axes
+};
+
+// The process-wide context of the mode (1 to 3), with its mode set.
+ShearPassContext& ShearPassContextOf(int mode);
+
+// Fills the context for its mode: phi = VRG_LamAngle (0 when it cannot be
+// read or is undefined), the laminate result at phi made current through
+// LamGetResultAtAngle, VRL_n, VRL_iLaminateType, copies of VRL_CB and VRL_CD
+// read directly from the result, the zeroed scratch matrices (mode 1 also its
+// vectors and rotation) and the z offset (0 when undefined or beyond
+// RF_CRIT). Marks the mode busy, asserting that it was not; EndShearPass
+// frees it. Returns 1 when the pass must run; 0 when, in modes 2 and 3, the
+// result's VRL_EgnCalcStat says its results are current, and 0 when there is
+// no current laminate, the laminate has no stack layers or fewer than VRL_n,
+// its compliances at phi are undefined, or a matrix cannot be had.
+int PrepareShearPass(ShearPassContext& context);
+
+// A zeroed array of count records with their Qbar, A and B matrices, released
+// by EndShearPass; null (nothing kept) when count < 1 or memory runs out.
+LayerShearRecord* NewLayerShearRecords(int count);
+
+// A zeroed array of count points (mode 1), released by EndShearPass; null when
+// count < 1 or memory runs out.
+ShearStressPoint* NewShearStressPoints(int count);
+
+// Fills the records of the first layerCount stack layers of the current
+// laminate (each made current in turn): layer, ply, angle, z, kind, point
+// count and Qbar (LayerFillQbar); clears their layer results and point
+// shapes. The context's total point count becomes the sum of the counts.
+void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount);
+
+// Copies VRP_Q_bar of the layer's ply at VRY_Ltheta + phi (taken into
+// [-180, 180]) into the 3 x 3 matrix, through EvalPlyStiffness2D with
+// VRG_PlyAngle set to that angle. VRG_PlyAngle and the current ply are as
+// before afterwards (no current ply when there was none); the current ply
+// result is not. The matrix becomes 0 for a layer without ply or a ply whose
+// in-plane stiffness cannot be computed.
+void LayerFillQbar(Handle layer, DenseMatrix* matrix, double phi);
+
+// The running integrals of every record: with A = B = 0 above the first
+// layer, A_k = A_(k-1) + (zb - zt) Qbar_k and B_k = B_(k-1) + ((zb + o)^2 -
+// (zt + o)^2) / 2 Qbar_k, o the context's z offset.
+void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShearRecord* records);
+
+// The 2 x 2 shape matrix T at depth z inside a layer (A, B its running
+// integrals, Qbar its stiffness, zBottom its bottom), written into T: with
+// A(z), B(z) the integrals from the top surface down to z and R = -(A(z) b +
+// B(z) d), T = [[R(1,1), R(2,0)], [R(2,1), R(0,0)]]. T maps the transverse
+// shear forces (Qy, Qx) to the stresses (tau_yz, tau_xz) at z. Uses the
+// context's scratch matrices.
+void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
+                          const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
+                          double zBottom);
+
+// Finds or creates the laminate result at the context's phi (LamGetResultAtAngle)
+// and allocates the eight 2 x 2 matrices. 1; 0, with nothing kept, when the
+// result cannot be had or memory runs out.
+int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScratch& scratch);
+
+// Releases the scratch's matrices and clears its references.
+void FreeShearStiffnessScratch(ShearStiffnessScratch& scratch);
+
+// Releases, for the context's layer count of records, Qbar, A, B and every
+// point shape, clearing the references. Nothing for null records.
+void FreeLayerShearRecords(const ShearPassContext& context, LayerShearRecord* records);
+
+// Ends a pass: FreeLayerShearRecords, the record array, the context's
+// matrices and the point array (either array may be null), and marks the mode
+// free again.
+void EndShearPass(LayerShearRecord* records, ShearPassContext& context, ShearStressPoint* points);
 
 // ---- ply property evaluators (plyevaluators.cpp) ----
 //
