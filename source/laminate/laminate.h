@@ -496,9 +496,6 @@ void AddLayerResponse(Handle first, Handle second);
 void SubtractLayerResponse(Handle first, Handle second);
 
 // ---- transverse shear steps (results_shear.cpp) ----
-//
-// provisional: the transverse shear moduli and the shear correction factors
-// of the laminate result at the angle come with the transverse shear analysis.
 
 // The out-of-plane shear stiffness VRL_SA_44/45/55 (thickness sum of the
 // plies' transverse shear stiffness at theta plus the layer angle, order yz,
@@ -509,12 +506,51 @@ void SubtractLayerResponse(Handle first, Handle second);
 // leaves the CA values and the bit unchanged; a singular SA gives DBL_MAX CA.
 void LamCalcOopShear(double theta);
 
-// Sets VRG_LamAngle to angle and computes the transverse shear stiffness
-// terms and moduli at that angle. 1 when computed, 0 when already current.
+// Sets VRG_LamAngle to angle and runs the mode 3 pass there: the equilibrium
+// transverse shear stiffness K of the laminate (CalcLaminateShearStiffness)
+// into its result at the angle. 1 when it ran, 0 when bit
+// CALC_SHEAR_STIFFNESS said the values were current or the pass could not run
+// (see PrepareShearPass; no record memory).
 int LamCalcTransverseShearModuli(double angle);
 
-// The shear correction factors VRL_k_44/45/55 at VRG_LamAngle.
+// The mode 2 pass at VRG_LamAngle: the shear correction factors VRL_k_44,
+// VRL_k_55, VRL_k_45 of the laminate result, the ratios of K to the plain
+// out-of-plane shear stiffness. Nothing when bit CALC_SHEAR_CORRECTION says
+// they are current or the pass cannot run.
 void LamCalcShearCorrection();
+
+// The equilibrium transverse shear stiffness K (2 x 2, order yz, xz) of the
+// pass's laminate, written into and returned as scratch.result: the inverse
+// of the flexibility F = sum over the layers of the three-point Gauss
+// integral of T^T G^-1 T, T the shape matrix and G the ply's transverse shear
+// stiffness at its angle plus phi (the zero matrix for a singular G), with
+// elements below 1e-12 of the largest cleared. K is zero when a layer has no
+// ply or its ply has no transverse shear moduli, and when F is singular.
+// The layers' plies are made current in turn.
+DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPassContext& context,
+                                        const LayerShearRecord* records);
+
+// The mode 2 work: VRL_k_44, VRL_k_55, VRL_k_45 = the elementwise ratios of
+// K to the plain stiffness [[VRL_SA_44, VRL_SA_45], [VRL_SA_45, VRL_SA_55]]
+// at phi (computed when missing): a value below 1e-14 in magnitude counts as
+// zero; DBL_MAX when either exceeds RF_CRIT or only the plain one is zero, 1
+// when both are zero, 0 when only K is. A metal-core sandwich gets VRL_k_44 =
+// 1 and VRL_k_45 = 0. Sets CALC_SHEAR_CORRECTION; the result is current.
+void LamStoreShearCorrection(ShearStiffnessScratch& scratch, ShearPassContext& context,
+                             const LayerShearRecord* records);
+
+// The mode 3 work with K and h = VRL_h of the current laminate: VRL_kSA = K,
+// VRL_kCA = K^-1, VRL_kNSA = K / h, VRL_kNCA = (K / h)^-1, VRL_G_zx = 1 /
+// kNCA(1,1), VRL_G_yz = 1 / kNCA(0,0); an inverse that does not exist (or an
+// undefined or zero h) gives DBL_MAX values; a K whose elements all lie
+// within 1e-12 of 0 gives DBL_MAX for all fourteen. Sets CALC_SHEAR_STIFFNESS;
+// the result is current.
+void LamStoreTransverseShearModuli(ShearStiffnessScratch& scratch, const DenseMatrix* K);
+
+// Stores a 2 x 2 matrix in row order into the four variables of the item (so
+// a symmetric pair's variable named twice gets element (1,0)), or the
+// fallback into all four for a null matrix. Nothing for a null item.
+void StoreSymmetric2x2Vars(const int vars[4], Handle item, const DenseMatrix* matrix, double fallback);
 
 // ---- through-thickness passes (shearpass.cpp) ----
 //
