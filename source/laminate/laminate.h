@@ -1310,16 +1310,58 @@ void LayerCalcResponseSums(double theta);
 void LamCalcFaceStresses(double theta);
 
 // ---- transverse shear stresses (shearstresses.cpp) ----
-//
-// provisional: these do nothing yet; the transverse shear stresses of the
-// layers and the sandwich core shear come with the transverse shear analysis.
 
-// The transverse shear stresses of the current laminate under the current
-// loading at VRG_LamAngle.
+// The transverse shear stresses of the current laminate's load response to
+// the current loading at phi = VRG_LamAngle (the mode 1 pass), for the load
+// types LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT,
+// LLR_RES_MECH and LLR_RES_ACT in turn. The shear forces of a load type are
+// the sums of VRD_q1 (Qx) and VRD_q2 (Qy) of the load parts that make it up
+// (undefined components count as 0), times VRL_h for a loading given as
+// normalized stresses. Each layer gets tau_xz, tau_yz and, in its ply axes
+// (angle VRY_Ltheta + phi taken into [-90, 90]), tau_13, tau_23 at its top,
+// middle and bottom (VRY_sig_zxt ... VRY_sig_4b) in its load-response item
+// (created when missing); a core layer (VRP_Physical 1, 2 or 6) is evaluated
+// at 11 stations and also gets the tables VRY_sig_zx, VRY_sig_yz, VRY_sig_31,
+// VRY_sig_23 from the parabolas through its three values. The laminate's item
+// of the load type gets the signed largest tau_xz and tau_yz, the largest
+// resultant and their depths (VRL_sig_zx_max ... VRL_sig_z_prns_max) and,
+// from the first core layer, the tables VRL_core_sig_zx, VRL_core_sig_yz,
+// VRL_core_prns, VRL_core_zscalc and VRL_cs_zx_t ... VRL_cs_yz_b. A load type
+// without shear forces gets zeros instead (tables untouched); one without a
+// response or response item at phi is skipped. Nothing without a current
+// laminate, a built stack or its compliances at phi.
 void LamCalcTransverseShearStresses();
 
-// The core shear stresses of a sandwich from the current load part's
-// transverse forces, into the load-response item.
+// The largest transverse shear stresses of the IT_LAYER item under the
+// loading (load type LLR_RES_ACT) at phi, from the parabolas through its
+// stored top, middle and bottom values: values[0], z[0] the signed tau_xz of
+// largest magnitude and its depth (vertex or end or middle point), values[1],
+// z[1] the same for tau_yz, values[2], z[2] the largest resultant at 11
+// evenly spaced depths (0 at depth 0 when all are 0). The layer becomes
+// current. All six are DBL_MAX when the layer has no load-response item for
+// the loading at exactly phi (none is created) or its values are undefined.
+void LayerMaxTransverseShear(Handle layer, Handle loading, double phi, double values[3], double z[3]);
+
+// The sandwich core shear stress of beam theory on the current laminate and
+// its result at the laminate angle: faces (VRL_E_k_0_x_ts and _bs, or the _y
+// moduli, from LamCreateFaceLaminates, thicknesses VRL_h_t, VRL_h_b) and core
+// (VRL_h_c, VRP_E_x or VRP_E_y of the ply of stack layer VRL_iLastFaceT + 1
+// at its angle plus the laminate angle) as three homogeneous strips; the
+// shear force Q times the first moment of the section beyond the point over
+// the bending stiffness. direction 0: zx with x moduli, 1: yz with y moduli;
+// position 0 the top of the core, 1 the neutral axis, 2 the bottom of the
+// core. The current IT_LAMRES, IT_LAMLRSP, IT_LAMLRSXX (those that existed)
+// and IT_PLY, VRG_PlyAngle and VRG_LamAngle are as before afterwards. DBL_MAX
+// when an input is undefined, the section has no bending stiffness (a
+// laminate that is not a sandwich), or for another direction or position.
+double SandwichCoreShearStress(int direction, int position, double Q);
+
+// On the laminate load-response item: VRL_cs_zx_t, VRL_cs_zx_b, VRL_cs_zx_m
+// from SandwichCoreShearStress with Q = VRD_q1 of the current load part and
+// VRL_cs_yz_t, VRL_cs_yz_b, VRL_cs_yz_m with VRD_q2, each force times VRL_h
+// for a current loading given as normalized stresses; a component that is
+// undefined, or missing with the load part, counts as 0. Nothing for a null
+// item or without a current laminate.
 void LamCalcSandwichCoreShear(Handle item);
 
 // ---- material constants of a ply (matcomplete.cpp) ----
