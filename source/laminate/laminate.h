@@ -7,9 +7,13 @@
 
 #include "store/store.h"
 
+#include <atomic>
 #include <string>
 
 struct DenseMatrix;
+struct LayerShearRecord;
+struct ShearPassContext;
+struct ShearStiffnessScratch;
 
 // ---- lay-up expansion (layup.cpp) ----
 //
@@ -492,9 +496,6 @@ void AddLayerResponse(Handle first, Handle second);
 void SubtractLayerResponse(Handle first, Handle second);
 
 // ---- transverse shear steps (results_shear.cpp) ----
-//
-// provisional: the transverse shear moduli and the shear correction factors
-// of the laminate result at the angle come with the transverse shear analysis.
 
 // The out-of-plane shear stiffness VRL_SA_44/45/55 (thickness sum of the
 // plies' transverse shear stiffness at theta plus the layer angle, order yz,
@@ -505,16 +506,253 @@ void SubtractLayerResponse(Handle first, Handle second);
 // leaves the CA values and the bit unchanged; a singular SA gives DBL_MAX CA.
 void LamCalcOopShear(double theta);
 
-// Sets VRG_LamAngle to angle and computes the transverse shear stiffness
-// terms and moduli at that angle. 1 when computed, 0 when already current.
+// Sets VRG_LamAngle to angle and runs the mode 3 pass there: the equilibrium
+// transverse shear stiffness K of the laminate (CalcLaminateShearStiffness)
+// into its result at the angle. 1 when it ran, 0 when bit
+// CALC_SHEAR_STIFFNESS said the values were current or the pass could not run
+// (see PrepareShearPass; no record memory).
 int LamCalcTransverseShearModuli(double angle);
 
-// The shear correction factors VRL_k_44/45/55 at VRG_LamAngle.
+// The mode 2 pass at VRG_LamAngle: the shear correction factors VRL_k_44,
+// VRL_k_55, VRL_k_45 of the laminate result, the ratios of K to the plain
+// out-of-plane shear stiffness. Nothing when bit CALC_SHEAR_CORRECTION says
+// they are current or the pass cannot run.
 void LamCalcShearCorrection();
 
+// The equilibrium transverse shear stiffness K (2 x 2, order yz, xz) of the
+// pass's laminate, written into and returned as scratch.result: the inverse
+// of the flexibility F = sum over the layers of the three-point Gauss
+// integral of T^T G^-1 T, T the shape matrix and G the ply's transverse shear
+// stiffness at its angle plus phi (the zero matrix for a singular G), with
+// elements below 1e-12 of the largest cleared. K is zero when a layer has no
+// ply or its ply has no transverse shear moduli, and when F is singular.
+// The layers' plies are made current in turn.
+DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPassContext& context,
+                                        const LayerShearRecord* records);
+
+// The mode 2 work: VRL_k_44, VRL_k_55, VRL_k_45 = the elementwise ratios of
+// K to the plain stiffness [[VRL_SA_44, VRL_SA_45], [VRL_SA_45, VRL_SA_55]]
+// at phi (computed when missing): a value below 1e-14 in magnitude counts as
+// zero; DBL_MAX when either exceeds RF_CRIT or only the plain one is zero, 1
+// when both are zero, 0 when only K is. A metal-core sandwich gets VRL_k_44 =
+// 1 and VRL_k_45 = 0. Sets CALC_SHEAR_CORRECTION; the result is current.
+void LamStoreShearCorrection(ShearStiffnessScratch& scratch, ShearPassContext& context,
+                             const LayerShearRecord* records);
+
+// The mode 3 work with K and h = VRL_h of the current laminate: VRL_kSA = K,
+// VRL_kCA = K^-1, VRL_kNSA = K / h, VRL_kNCA = (K / h)^-1, VRL_G_zx = 1 /
+// kNCA(1,1), VRL_G_yz = 1 / kNCA(0,0); an inverse that does not exist (or an
+// undefined or zero h) gives DBL_MAX values; a K whose elements all lie
+// within 1e-12 of 0 gives DBL_MAX for all fourteen. Sets CALC_SHEAR_STIFFNESS;
+// the result is current.
+void LamStoreTransverseShearModuli(ShearStiffnessScratch& scratch, const DenseMatrix* K);
+
+// Stores a 2 x 2 matrix in row order into the four variables of the item (so
+// a symmetric pair's variable named twice gets element (1,0)), or the
+// fallback into all four for a null matrix. Nothing for a null item.
+void StoreSymmetric2x2Vars(const int vars[4], Handle item, const DenseMatrix* matrix, double fallback);
+
 // ---- through-thickness passes (shearpass.cpp) ----
+//
+// The transverse shear behaviour of a laminate comes from integrating the
+// in-plane stiffness of its layers through the thickness. Three passes share
+// this machinery, each with a mode: 1 the transverse shear stresses of a load
+// response (shearstresses.cpp), 2 the shear correction factors and 3 the
+// transverse shear stiffness and moduli (results_shear.cpp). Each mode has
+// one process-wide context; a pass must not start while another pass of the
+// same mode runs (asserted), the modes are independent.
+//
+// Calling order of a pass: ShearPassContextOf (mode); PrepareShearPass; for
+// modes 2 and 3 NewShearStiffnessScratch; NewLayerShearRecords;
+// BuildLayerShearRecords; AccumulateLayerStiffnessIntegrals; the mode's work;
+// EndShearPass (always, whatever PrepareShearPass answered); for modes 2 and 3
+// FreeShearStiffnessScratch.
+//
+// z grows from -h/2 at the top of the first layer to +h/2 at the bottom of the
+// last. In-plane 3 x 3 matrices are ordered x, y, xy; transverse shear pairs
+// and 2 x 2 matrices (yz, xz): index 0 is the 4 (yz), index 1 the 5 (xz)
+// direction. The first moments are taken with z shifted by VRG_LamOff_z as
+// the laminate stiffness shifts it, so that they refer to the plane of the
+// laminate's compliances.
+
+// The pass modes.
+enum ShearPassMode : int {
+    SHEAR_PASS_STRESSES = 1,
+    SHEAR_PASS_CORRECTION = 2,
+    SHEAR_PASS_STIFFNESS = 3,
+};
+
+// Bits of VRL_EgnCalcStat: the shear correction factors (mode 2) and the
+// transverse shear stiffness values (mode 3) of the laminate result are
+// current.
+constexpr int CALC_SHEAR_CORRECTION = 0x10;
+constexpr int CALC_SHEAR_STIFFNESS = 0x20;
+
+// Through-thickness points of a core layer (VRP_Physical 1, 2 or 6) and of
+// any other layer in mode 1.
+constexpr int SHEAR_CORE_POINTS = 11;
+constexpr int SHEAR_LAYER_POINTS = 3;
+
+// The state of one pass.
+struct ShearPassContext {
+    int32_t layerCount;      // VRL_n of the current laminate
+    int32_t totalPointCount; // sum of the layers' point counts
+    int32_t laminateType;    // VRL_iLaminateType
+    int32_t loadType;        // VRL_loadtype being processed (mode 1)
+    int32_t mode;            // ShearPassMode
+    double phi;              // laminate angle, degrees
+    double zOffset;          // VRG_LamOff_z as the laminate stiffness applies it
+    double Qx, Qy;           // transverse shear forces (mode 1)
+    DenseMatrix* b;          // copy of VRL_CB at phi
+    DenseMatrix* d;          // copy of VRL_CD at phi
+    DenseMatrix* R;          // 3 x 3 scratch of the shape step
+    DenseMatrix* T;          // 2 x 2 shape matrix
+    DenseMatrix* products[4]; // 3 x 3 scratch of the shape step
+    DenseMatrix* stressLaminate; // mode 1: (tau_yz, tau_xz)
+    DenseMatrix* stressPly;      // mode 1: (tau_23, tau_13)
+    DenseMatrix* forces;         // mode 1: V = (Qy, Qx)
+    DenseMatrix* rotation;       // mode 1: laminate to ply axes
+    std::atomic<bool> busy;      // a pass of the mode runs
+};
+
+// One layer of the stack, in stack order from the top.
+struct LayerShearRecord {
+    int32_t kind;           // VRP_Physical of the layer's ply
+    int32_t pointCount;     // SHEAR_CORE_POINTS or SHEAR_LAYER_POINTS
+    Handle layer;           // the IT_LAYER item
+    Handle ply;             // VRY_LhPly
+    Handle layerResult;     // mode 1: its IT_LAYRESXX of the load type
+    double theta;           // VRY_Ltheta, degrees
+    double zTop, zBottom;   // VRY_Lzt, VRY_Lzb
+    DenseMatrix* Qbar;      // VRP_Q_bar of the ply at theta + phi
+    DenseMatrix* A;         // integral of Qbar from the top to the bottom of the layer
+    DenseMatrix* B;         // integral of (z + zOffset) Qbar, the same range
+    DenseMatrix* pointShapes[SHEAR_CORE_POINTS]; // mode 1: T at each point
+};
+
+// The 2 x 2 work matrices of modes 2 and 3 and the laminate result at phi.
+struct ShearStiffnessScratch {
+    DenseMatrix* G;           // ply transverse shear stiffness at an angle
+    DenseMatrix* S;           // its inverse
+    DenseMatrix* T;           // shape matrix
+    DenseMatrix* Tt;          // its transpose
+    DenseMatrix* product1;
+    DenseMatrix* product2;
+    DenseMatrix* result;
+    DenseMatrix* accumulator;
+    Handle laminateResult;
+};
+
+// One through-thickness point of mode 1.
+struct ShearStressPoint {
+    int32_t position; // 1 top, 2 middle, 3 bottom point of its layer, else 0
+    double z;
+    double tauXz, tauYz; // laminate axes
+};
+
+// The process-wide context of the mode (1 to 3), with its mode set.
+ShearPassContext& ShearPassContextOf(int mode);
+
+// Fills the context for its mode: phi = VRG_LamAngle (0 when it cannot be
+// read or is undefined), the laminate result at phi made current through
+// LamGetResultAtAngle, VRL_n, VRL_iLaminateType, copies of VRL_CB and VRL_CD
+// read directly from the result, the zeroed scratch matrices (mode 1 also its
+// vectors and rotation) and the z offset (0 when undefined or beyond
+// RF_CRIT). Marks the mode busy, asserting that it was not; EndShearPass
+// frees it. Returns 1 when the pass must run; 0 when, in modes 2 and 3, the
+// result's VRL_EgnCalcStat says its results are current, and 0 when there is
+// no current laminate, the laminate has no stack layers or fewer than VRL_n,
+// its compliances at phi are undefined, or a matrix cannot be had.
+int PrepareShearPass(ShearPassContext& context);
+
+// A zeroed array of count records with their Qbar, A and B matrices, released
+// by EndShearPass; null (nothing kept) when count < 1 or memory runs out.
+LayerShearRecord* NewLayerShearRecords(int count);
+
+// A zeroed array of count points (mode 1), released by EndShearPass; null when
+// count < 1 or memory runs out.
+ShearStressPoint* NewShearStressPoints(int count);
+
+// Fills the records of the first layerCount stack layers of the current
+// laminate (each made current in turn): layer, ply, angle, z, kind, point
+// count and Qbar (LayerFillQbar); clears their layer results and point
+// shapes. The context's total point count becomes the sum of the counts.
+void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount);
+
+// Copies VRP_Q_bar of the layer's ply at VRY_Ltheta + phi (taken into
+// [-180, 180]) into the 3 x 3 matrix, through EvalPlyStiffness2D with
+// VRG_PlyAngle set to that angle. VRG_PlyAngle and the current ply are as
+// before afterwards (no current ply when there was none); the current ply
+// result is not. The matrix becomes 0 for a layer without ply or a ply whose
+// in-plane stiffness cannot be computed.
+void LayerFillQbar(Handle layer, DenseMatrix* matrix, double phi);
+
+// The running integrals of every record: with A = B = 0 above the first
+// layer, A_k = A_(k-1) + (zb - zt) Qbar_k and B_k = B_(k-1) + ((zb + o)^2 -
+// (zt + o)^2) / 2 Qbar_k, o the context's z offset.
+void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShearRecord* records);
+
+// The 2 x 2 shape matrix T at depth z inside a layer (A, B its running
+// integrals, Qbar its stiffness, zBottom its bottom), written into T: with
+// A(z), B(z) the integrals from the top surface down to z and R = -(A(z) b +
+// B(z) d), T = [[R(1,1), R(2,0)], [R(2,1), R(0,0)]]. T maps the transverse
+// shear forces (Qy, Qx) to the stresses (tau_yz, tau_xz) at z. Uses the
+// context's scratch matrices.
+void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
+                          const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
+                          double zBottom);
+
+// Finds or creates the laminate result at the context's phi (LamGetResultAtAngle)
+// and allocates the eight 2 x 2 matrices. 1; 0, with nothing kept, when the
+// result cannot be had or memory runs out.
+int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScratch& scratch);
+
+// Releases the scratch's matrices and clears its references.
+void FreeShearStiffnessScratch(ShearStiffnessScratch& scratch);
+
+// Releases, for the context's layer count of records, Qbar, A, B and every
+// point shape, clearing the references. Nothing for null records.
+void FreeLayerShearRecords(const ShearPassContext& context, LayerShearRecord* records);
+
+// Ends a pass: FreeLayerShearRecords, the record array, the context's
+// matrices and the point array (either array may be null), and marks the mode
+// free again.
+void EndShearPass(LayerShearRecord* records, ShearPassContext& context, ShearStressPoint* points);
 
 // ---- ply property evaluators (plyevaluators.cpp) ----
+//
+// The evaluators that the variable table names for the ply result variables
+// (IT_PLYRES): each works on the current ply at the ply angle, computes its
+// family when missing (a family once computed is only selected) and makes the
+// ply result of that angle current when it exists, so that the read that
+// triggered it finds the value. Missing ply constants leave the family
+// undefined; nothing is reported. Without a current ply nothing happens.
+
+// The ply angle is VRG_PlyAngle of the options item when it lies in [-180,
+// 180] (both ends included), else 0 (an undefined angle included); 0 without
+// an options item.
+
+// Finds the current ply's IT_PLYRES at the ply angle (within 1e-15) or
+// creates it with VRP_theta set, and makes it current. Null, with nothing
+// created, without a current ply or when the item cannot be made.
+Handle SelectPlyResultItem();
+
+// The in-plane family (PlyCalc2DEng): VRP_Q_bar, VRP_S_bar, engineering
+// constants, coupling coefficients, invariants and conductivities; the
+// result item is selected or created first.
+void EvalPlyStiffness2D();
+
+// The thermal (PlyCalc2DThermal) and moisture (PlyCalc2DMoisture) expansion
+// and stress coefficients.
+void EvalPlyThermal();
+void EvalPlyMoisture();
+
+// The 6 x 6 stiffness and compliance: PlyCalc2DEng, then PlyCalc3DEng.
+void EvalPlyStiffness3D();
+
+// The off-axis transverse constants: PlyCalc2DEng, PlyCalc3DEng, then
+// PlyCalcOffAxisEng.
+void EvalPlyEngConstants3D();
 
 // ---- laminate matrix numerics (numerics.cpp) ----
 //
@@ -1072,16 +1310,58 @@ void LayerCalcResponseSums(double theta);
 void LamCalcFaceStresses(double theta);
 
 // ---- transverse shear stresses (shearstresses.cpp) ----
-//
-// provisional: these do nothing yet; the transverse shear stresses of the
-// layers and the sandwich core shear come with the transverse shear analysis.
 
-// The transverse shear stresses of the current laminate under the current
-// loading at VRG_LamAngle.
+// The transverse shear stresses of the current laminate's load response to
+// the current loading at phi = VRG_LamAngle (the mode 1 pass), for the load
+// types LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT,
+// LLR_RES_MECH and LLR_RES_ACT in turn. The shear forces of a load type are
+// the sums of VRD_q1 (Qx) and VRD_q2 (Qy) of the load parts that make it up
+// (undefined components count as 0), times VRL_h for a loading given as
+// normalized stresses. Each layer gets tau_xz, tau_yz and, in its ply axes
+// (angle VRY_Ltheta + phi taken into [-90, 90]), tau_13, tau_23 at its top,
+// middle and bottom (VRY_sig_zxt ... VRY_sig_4b) in its load-response item
+// (created when missing); a core layer (VRP_Physical 1, 2 or 6) is evaluated
+// at 11 stations and also gets the tables VRY_sig_zx, VRY_sig_yz, VRY_sig_31,
+// VRY_sig_23 from the parabolas through its three values. The laminate's item
+// of the load type gets the signed largest tau_xz and tau_yz, the largest
+// resultant and their depths (VRL_sig_zx_max ... VRL_sig_z_prns_max) and,
+// from the first core layer, the tables VRL_core_sig_zx, VRL_core_sig_yz,
+// VRL_core_prns, VRL_core_zscalc and VRL_cs_zx_t ... VRL_cs_yz_b. A load type
+// without shear forces gets zeros instead (tables untouched); one without a
+// response or response item at phi is skipped. Nothing without a current
+// laminate, a built stack or its compliances at phi.
 void LamCalcTransverseShearStresses();
 
-// The core shear stresses of a sandwich from the current load part's
-// transverse forces, into the load-response item.
+// The largest transverse shear stresses of the IT_LAYER item under the
+// loading (load type LLR_RES_ACT) at phi, from the parabolas through its
+// stored top, middle and bottom values: values[0], z[0] the signed tau_xz of
+// largest magnitude and its depth (vertex or end or middle point), values[1],
+// z[1] the same for tau_yz, values[2], z[2] the largest resultant at 11
+// evenly spaced depths (0 at depth 0 when all are 0). The layer becomes
+// current. All six are DBL_MAX when the layer has no load-response item for
+// the loading at exactly phi (none is created) or its values are undefined.
+void LayerMaxTransverseShear(Handle layer, Handle loading, double phi, double values[3], double z[3]);
+
+// The sandwich core shear stress of beam theory on the current laminate and
+// its result at the laminate angle: faces (VRL_E_k_0_x_ts and _bs, or the _y
+// moduli, from LamCreateFaceLaminates, thicknesses VRL_h_t, VRL_h_b) and core
+// (VRL_h_c, VRP_E_x or VRP_E_y of the ply of stack layer VRL_iLastFaceT + 1
+// at its angle plus the laminate angle) as three homogeneous strips; the
+// shear force Q times the first moment of the section beyond the point over
+// the bending stiffness. direction 0: zx with x moduli, 1: yz with y moduli;
+// position 0 the top of the core, 1 the neutral axis, 2 the bottom of the
+// core. The current IT_LAMRES, IT_LAMLRSP, IT_LAMLRSXX (those that existed)
+// and IT_PLY, VRG_PlyAngle and VRG_LamAngle are as before afterwards. DBL_MAX
+// when an input is undefined, the section has no bending stiffness (a
+// laminate that is not a sandwich), or for another direction or position.
+double SandwichCoreShearStress(int direction, int position, double Q);
+
+// On the laminate load-response item: VRL_cs_zx_t, VRL_cs_zx_b, VRL_cs_zx_m
+// from SandwichCoreShearStress with Q = VRD_q1 of the current load part and
+// VRL_cs_yz_t, VRL_cs_yz_b, VRL_cs_yz_m with VRD_q2, each force times VRL_h
+// for a current loading given as normalized stresses; a component that is
+// undefined, or missing with the load part, counts as 0. Nothing for a null
+// item or without a current laminate.
 void LamCalcSandwichCoreShear(Handle item);
 
 // ---- material constants of a ply (matcomplete.cpp) ----

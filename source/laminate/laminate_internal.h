@@ -73,3 +73,8 @@ Handle FindOrCreateLamResult(double theta);
 // The current layer's result at theta (IT_LAYRES keyed by VRY_theta), created
 // with its key when missing; current on return. Null when it cannot be made.
 Handle FindOrCreateLayerResult(double theta);
+
+// The angle (degrees) in [-180, 180]: unchanged inside the range, else
+// reduced by whole turns, so that it names the same direction and the ply
+// evaluators take it as it is.
+double WithinHalfTurn(double angle);

@@ -1,18 +1,78 @@
-// The out-of-plane shear stiffness of a laminate and the transverse shear
-// steps that the FE stiffness terms call.
+// The transverse shear stiffness of a laminate: the plain out-of-plane shear
+// stiffness (the thickness sum of the ply moduli), and the equilibrium-based
+// stiffness of the through-thickness passes with the shear correction
+// factors and transverse shear moduli that follow from it.
 //
-// provisional: LamCalcTransverseShearModuli and LamCalcShearCorrection only
-// set the angle or do nothing yet; the transverse shear moduli and the shear
-// correction factors come with the transverse shear analysis.
+// The equilibrium stiffness is the inverse of the complementary energy of
+// the transverse shear stresses per unit shear force (Vlachoutsis, Shear
+// correction factors for plates and shells, Int. J. Numer. Meth. Engng 33,
+// 1992; Reddy, Mechanics of Laminated Composite Plates and Shells, 2nd ed.,
+// section 6.4).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "laminate/results_internal.h"
 #include "special/special.h"
 
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace {
+
+// The three-point Gauss-Legendre rule on [-1, 1], to ten digits.
+constexpr double GaussAbscissae[3] = {-0.7745966692, 0.0, 0.7745966692};
+constexpr double GaussWeights[3] = {0.5555555555, 0.8888888888, 0.5555555555};
+
+// The 2 x 2 matrix variables of the laminate result in row order.
+constexpr int StiffnessVars[4] = {VRL_kSA_44, VRL_kSA_45, VRL_kSA_45, VRL_kSA_55};
+constexpr int ComplianceVars[4] = {VRL_kCA_44, VRL_kCA_45, VRL_kCA_45, VRL_kCA_55};
+constexpr int NormalStiffnessVars[4] = {VRL_kNSA_44, VRL_kNSA_45, VRL_kNSA_45, VRL_kNSA_55};
+constexpr int NormalComplianceVars[4] = {VRL_kNCA_44, VRL_kNCA_45, VRL_kNCA_45, VRL_kNCA_55};
+
+// A mode 2 or 3 pass with its work; 1 when the work ran.
+template <typename Work>
+int RunShearStiffnessPass(int mode, Work work)
+{
+    ShearPassContext& context = ShearPassContextOf(mode);
+    ShearStiffnessScratch scratch{};
+    LayerShearRecord* records = nullptr;
+    int ran = 0;
+    if (PrepareShearPass(context) && NewShearStiffnessScratch(context, scratch) &&
+        (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
+        BuildLayerShearRecords(records, context, context.layerCount);
+        AccumulateLayerStiffnessIntegrals(context, records);
+        work(scratch, context, records);
+        ran = 1;
+    }
+    EndShearPass(records, context, nullptr);
+    FreeShearStiffnessScratch(scratch);
+    return ran;
+}
+
+// The correction factor of one element from the plain stiffness H and K.
+double CorrectionFactor(double H, double K)
+{
+    if (std::fabs(H) > RF_CRIT || std::fabs(K) > RF_CRIT)
+        return DBL_MAX;
+    bool zeroH = std::fabs(H) < 1e-14;
+    bool zeroK = std::fabs(K) < 1e-14;
+    if (zeroH)
+        return zeroK ? 1.0 : DBL_MAX;
+    return zeroK ? 0.0 : K / H;
+}
+
+// The inverse of a copy of m, scaled by factor first; null when it does not
+// exist. The caller frees it.
+DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor)
+{
+    DenseMatrix* copy = CloneDenseMatrix(m);
+    if (copy == nullptr)
+        return nullptr;
+    ScaleDenseMatrix(copy, factor);
+    DenseMatrix* inverse = InvertDenseMatrix(copy);
+    FreeDenseMatrix(copy);
+    return inverse;
+}
 
 } // namespace
 
@@ -87,7 +147,107 @@ int LamCalcTransverseShearModuli(double angle)
     Handle options = OptionsItem();
     if (options != nullptr)
         SetItemDoubleVar(angle, VRG_LamAngle, options);
-    return 0;
+    if (CurrentLaminate() == nullptr)
+        return 0;
+    return RunShearStiffnessPass(SHEAR_PASS_STIFFNESS, [](ShearStiffnessScratch& scratch, ShearPassContext& context,
+                                                          const LayerShearRecord* records) {
+        LamStoreTransverseShearModuli(scratch, CalcLaminateShearStiffness(scratch, context, records));
+    });
 }
 
-void LamCalcShearCorrection() {}
+void LamCalcShearCorrection()
+{
+    if (CurrentLaminate() == nullptr)
+        return;
+    RunShearStiffnessPass(SHEAR_PASS_CORRECTION, LamStoreShearCorrection);
+}
+
+DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPassContext& context,
+                                        const LayerShearRecord* records)
+{
+    DenseMatrix* F = ZeroDenseMatrix(scratch.accumulator);
+    DenseMatrix* K = ZeroDenseMatrix(scratch.result);
+    for (int k = 0; k < context.layerCount; ++k) {
+        const LayerShearRecord& record = records[k];
+        if (record.ply == nullptr)
+            return K;
+        SetCurrentItem(record.ply);
+        if (PlyTransverseShearAtAngle(scratch.G, record.theta + context.phi) == nullptr)
+            return K;
+        ZeroDenseMatrix(scratch.S);
+        Invert2x2(scratch.G, scratch.S);
+        double half = (record.zBottom - record.zTop) / 2.0;
+        for (int g = 0; g < 3; ++g) {
+            double z = (GaussAbscissae[g] + 1.0) * half + record.zTop;
+            CalcShearStressShape(context, scratch.T, record.A, record.B, context.b, context.d, record.Qbar, z,
+                                 record.zBottom);
+            TransposeDenseMatrixInto(scratch.T, scratch.Tt);
+            MultiplyDenseMatrixRows(2, scratch.product1->row, scratch.S->row, scratch.T->row, 2, 2);
+            MultiplyDenseMatrixRows(2, scratch.product2->row, scratch.Tt->row, scratch.product1->row, 2, 2);
+            AddScaledDenseMatrix(scratch.product2, GaussWeights[g] * half, F);
+        }
+    }
+    Invert2x2(F, K);
+    ClearSmallDenseMatrixElements(K);
+    return K;
+}
+
+void LamStoreShearCorrection(ShearStiffnessScratch& scratch, ShearPassContext& context,
+                             const LayerShearRecord* records)
+{
+    Handle result = scratch.laminateResult;
+    for (int var : {VRL_k_44, VRL_k_55, VRL_k_45})
+        SetItemDoubleVar(DBL_MAX, var, result);
+    const DenseMatrix* K = CalcLaminateShearStiffness(scratch, context, records);
+    DenseMatrix* H = scratch.product1;
+    ZeroDenseMatrix(H);
+    LamFillFEStiffnessMatrix(H, VRL_SA_45, context.phi);
+    double l[2][2];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            l[i][j] = CorrectionFactor(H->row[i][j], K->row[i][j]);
+    bool metalCore = (context.laminateType & LT_SANDW_METAL) != 0;
+    SetItemDoubleVar(metalCore ? 1.0 : l[0][0], VRL_k_44, result);
+    SetItemDoubleVar(l[1][1], VRL_k_55, result);
+    SetItemDoubleVar(metalCore ? 0.0 : l[0][1], VRL_k_45, result);
+    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_CORRECTION, result);
+    SetCurrentItem(result);
+}
+
+void LamStoreTransverseShearModuli(ShearStiffnessScratch& scratch, const DenseMatrix* K)
+{
+    Handle result = scratch.laminateResult;
+    double h = GetItemDoubleVar(VRL_h, CurrentLaminate());
+    bool thickness = IsDefined(h) && h != 0.0;
+    if (DenseMatrixElementsWithin(K, 0.0, 1e-12)) {
+        for (const int* vars : {StiffnessVars, ComplianceVars, NormalStiffnessVars, NormalComplianceVars})
+            StoreSymmetric2x2Vars(vars, result, nullptr, DBL_MAX);
+        SetItemDoubleVar(DBL_MAX, VRL_G_zx, result);
+        SetItemDoubleVar(DBL_MAX, VRL_G_yz, result);
+    } else {
+        DenseMatrix* compliance = ScaledInverse(K, 1.0);
+        DenseMatrix* normalStiffness = thickness ? CloneDenseMatrix(K) : nullptr;
+        if (normalStiffness != nullptr)
+            ScaleDenseMatrix(normalStiffness, 1.0 / h);
+        DenseMatrix* normalCompliance = thickness ? ScaledInverse(K, 1.0 / h) : nullptr;
+        StoreSymmetric2x2Vars(StiffnessVars, result, K, DBL_MAX);
+        StoreSymmetric2x2Vars(ComplianceVars, result, compliance, DBL_MAX);
+        StoreSymmetric2x2Vars(NormalStiffnessVars, result, normalStiffness, DBL_MAX);
+        StoreSymmetric2x2Vars(NormalComplianceVars, result, normalCompliance, DBL_MAX);
+        SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[1][1] : DBL_MAX, VRL_G_zx, result);
+        SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[0][0] : DBL_MAX, VRL_G_yz, result);
+        FreeDenseMatrix(compliance);
+        FreeDenseMatrix(normalStiffness);
+        FreeDenseMatrix(normalCompliance);
+    }
+    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_STIFFNESS, result);
+    SetCurrentItem(result);
+}
+
+void StoreSymmetric2x2Vars(const int vars[4], Handle item, const DenseMatrix* matrix, double fallback)
+{
+    if (item == nullptr)
+        return;
+    for (int i = 0; i < 4; ++i)
+        SetItemDoubleVar(matrix != nullptr ? matrix->row[i / 2][i % 2] : fallback, vars[i], item);
+}

@@ -1,11 +1,536 @@
-// The transverse shear stresses of a laminate load response and the core
-// shear stresses of a sandwich.
-//
-// provisional: both steps do nothing yet; the transverse shear stresses of
-// the layers, their maxima and the sandwich core shear come with the
-// transverse shear analysis, which replaces this file.
+// The transverse shear stresses of a laminate load response: through the
+// thickness of every layer by the layered equilibrium pass (mode 1 of the
+// through-thickness passes), and in the core of a sandwich by beam theory.
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 
-void LamCalcTransverseShearStresses() {}
+#include <cmath>
+#include <initializer_list>
 
-void LamCalcSandwichCoreShear(Handle item) {}
+namespace {
+
+constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
+
+// The load types whose shear stresses the pass computes, in this order.
+constexpr int ShearLoadTypes[] = {LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT, LLR_RES_MECH, LLR_RES_ACT};
+
+// The laminate-wide maxima of one load type and their depths.
+struct ShearMaxima {
+    double tauXz = 0.0, zXz = DBL_MAX;
+    double tauYz = 0.0, zYz = DBL_MAX;
+    double resultant = 0.0, zResultant = DBL_MAX;
+};
+
+// One stress component of a layer: its variables at the top, middle and
+// bottom point and its 11-station table.
+struct LayerComponentVars {
+    int point[3];
+    int table;
+};
+
+constexpr LayerComponentVars TauXzVars = {{VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb}, VRY_sig_zx};
+constexpr LayerComponentVars TauYzVars = {{VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb}, VRY_sig_yz};
+constexpr LayerComponentVars Tau13Vars = {{VRY_sig_5t, VRY_sig_5m, VRY_sig_5b}, VRY_sig_31};
+constexpr LayerComponentVars Tau23Vars = {{VRY_sig_4t, VRY_sig_4m, VRY_sig_4b}, VRY_sig_23};
+
+// The core values of a laminate load-response item at the top, middle and
+// bottom of the core.
+constexpr int CoreShearXzVars[3] = {VRL_cs_zx_t, VRL_cs_zx_m, VRL_cs_zx_b};
+constexpr int CoreShearYzVars[3] = {VRL_cs_yz_t, VRL_cs_yz_m, VRL_cs_yz_b};
+
+constexpr int MaximaVars[6] = {VRL_sig_zx_max,   VRL_sig_yz_max,   VRL_sig_prns_max,
+                               VRL_sig_z_zx_max, VRL_sig_z_yz_max, VRL_sig_z_prns_max};
+
+Handle CurrentOf(int type)
+{
+    return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+// A defined value, or 0.
+double DefinedOrZero(double value)
+{
+    return IsDefined(value) ? value : 0.0;
+}
+
+// The position of point i of n: 1 top, 2 middle, 3 bottom, else 0.
+int PointPosition(int i, int n)
+{
+    if (i == 0)
+        return 1;
+    if (i == (n - 1) / 2)
+        return 2;
+    return i == n - 1 ? 3 : 0;
+}
+
+// Places the record's points from index first and stores the shape matrix of
+// each in the record. The next free index, or -1 when a shape cannot be kept.
+int LayerSetupShearPoints(ShearPassContext& context, LayerShearRecord& record, ShearStressPoint* points, int first)
+{
+    int n = record.pointCount;
+    double step = std::fabs(record.zTop - record.zBottom) / (n - 1);
+    for (int i = 0; i < n; ++i) {
+        ShearStressPoint& point = points[first + i];
+        point.position = PointPosition(i, n);
+        point.z = record.zTop + i * step;
+        CalcShearStressShape(context, context.T, record.A, record.B, context.b, context.d, record.Qbar, point.z,
+                             record.zBottom);
+        if ((record.pointShapes[i] = CloneDenseMatrix(context.T)) == nullptr)
+            return -1;
+    }
+    return first + n;
+}
+
+// The laminate's response item of the load type for the current loading at
+// phi, with each record's layer item of the load type found or created; null
+// when the loading, its response at phi or the item is missing.
+Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, int loadType)
+{
+    Handle loading = CurrentOf(IT_LOADING);
+    if (loading == nullptr)
+        return nullptr;
+    Handle response = LamFindLoadResponse(loading, context.phi);
+    if (response == nullptr)
+        return nullptr;
+    Handle part = LamFindLoadResponsePart(response, loadType);
+    if (part == nullptr)
+        return nullptr;
+    context.loadType = loadType;
+    for (int k = 0; k < context.layerCount; ++k) {
+        SetCurrentItem(records[k].layer);
+        records[k].layerResult = LayerGetLoadResponse(context.phi, loading, loadType);
+    }
+    return part;
+}
+
+bool IsOneOf(int value, std::initializer_list<int> values)
+{
+    for (int candidate : values)
+        if (candidate == value)
+            return true;
+    return false;
+}
+
+// The shear forces of the context's load type from the load parts of the
+// loading that the response names. 1 with Qx, Qy and V = (Qy, Qx) in the
+// context; 0 when every contributing component is 0.
+int LamGetTransverseShearForces(ShearPassContext& context, Handle part)
+{
+    Handle response = part != nullptr ? part->parent : nullptr;
+    Handle loading = response != nullptr ? GetItemPtrVar(VRL_hLoading, response) : nullptr;
+    if (loading == nullptr)
+        return 0;
+    double factor = 1.0;
+    if (GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED)
+        factor = GetItemDoubleVar(VRL_h, CurrentLaminate());
+    const bool counts[2] = {IsOneOf(context.loadType, {LLR_VAR_ACT, LLR_VAR_MECH, LLR_RES_ACT, LLR_RES_MECH}),
+                            IsOneOf(context.loadType, {LLR_CONST_ACT, LLR_CONST_MECH, LLR_RES_ACT, LLR_RES_MECH})};
+    double q1 = 0.0;
+    double q2 = 0.0;
+    bool any = false;
+    for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
+        Handle loadPart = counts[which] ? FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, which) : nullptr;
+        if (loadPart == nullptr)
+            continue;
+        double partQ1 = DefinedOrZero(GetItemDoubleVar(VRD_q1, loadPart));
+        double partQ2 = DefinedOrZero(GetItemDoubleVar(VRD_q2, loadPart));
+        any = any || partQ1 != 0.0 || partQ2 != 0.0;
+        q1 += partQ1;
+        q2 += partQ2;
+    }
+    if (!any)
+        return 0;
+    context.Qx = factor * q1;
+    context.Qy = factor * q2;
+    context.forces->row[0][0] = context.Qy;
+    context.forces->row[1][0] = context.Qx;
+    return 1;
+}
+
+// (tau_yz, tau_xz) = T (Qy, Qx) at each point of the record. The next index.
+int LayerCalcShearStresses(ShearPassContext& context, const LayerShearRecord& record, ShearStressPoint* points,
+                           int first)
+{
+    for (int i = 0; i < record.pointCount; ++i) {
+        MultiplyDenseMatrixRows(2, context.stressLaminate->row, record.pointShapes[i]->row, context.forces->row, 1,
+                                2);
+        points[first + i].tauYz = context.stressLaminate->row[0][0];
+        points[first + i].tauXz = context.stressLaminate->row[1][0];
+    }
+    return first + record.pointCount;
+}
+
+void TrackTransverseShearMaxima(ShearMaxima& maxima, int count, const ShearStressPoint* points, int first)
+{
+    for (int i = first; i < first + count; ++i) {
+        const ShearStressPoint& point = points[i];
+        if (std::fabs(point.tauXz) > std::fabs(maxima.tauXz)) {
+            maxima.tauXz = point.tauXz;
+            maxima.zXz = point.z;
+        }
+        if (std::fabs(point.tauYz) > std::fabs(maxima.tauYz)) {
+            maxima.tauYz = point.tauYz;
+            maxima.zYz = point.z;
+        }
+        double resultant = std::sqrt(point.tauXz * point.tauXz + point.tauYz * point.tauYz);
+        if (resultant > maxima.resultant) {
+            maxima.resultant = resultant;
+            maxima.zResultant = point.z;
+        }
+    }
+}
+
+// The context's laminate-axis stresses (tau_yz, tau_xz) turned into the ply
+// axes at the angle (degrees, taken into [-90, 90]): (tau_23, tau_13) in the
+// context's ply-axis vector.
+void RotateShearToPlyAxes(ShearPassContext& context, double angle)
+{
+    if (angle > 90.0)
+        angle -= 180.0;
+    if (angle < -90.0)
+        angle += 180.0;
+    double c = std::cos(angle * DEGREES_TO_RADIANS);
+    double s = std::sin(angle * DEGREES_TO_RADIANS);
+    double** rotation = context.rotation->row;
+    rotation[0][0] = c;
+    rotation[0][1] = -s;
+    rotation[1][0] = s;
+    rotation[1][1] = c;
+    MultiplyDenseMatrixRows(2, context.stressPly->row, rotation, context.stressLaminate->row, 1, 2);
+}
+
+// Elements 0 to 10 of each component's table: the parabola through its
+// three values at the depths z, at 11 evenly spaced depths from z[0] to
+// z[2]. The laminate-axes components tau_xz, tau_yz, or else tau_13, tau_23.
+void StoreShearParabolaTable(const double z[3], bool laminateAxes, Handle item, const double values1[3],
+                             const double values2[3])
+{
+    const int tables[2] = {laminateAxes ? TauXzVars.table : Tau13Vars.table,
+                           laminateAxes ? TauYzVars.table : Tau23Vars.table};
+    const double* values[2] = {values1, values2};
+    for (int component = 0; component < 2; ++component) {
+        double c[3];
+        FitQuadraticThreePoints(z, values[component], c);
+        for (int j = 0; j <= 10; ++j) {
+            double depth = z[0] + j * (z[2] - z[0]) / 10.0;
+            SetItemDoubleTblVar(j, (c[0] * depth + c[1]) * depth + c[2], tables[component], item);
+        }
+    }
+}
+
+// The top, middle and bottom values of the record's points first .. end - 1
+// in laminate and ply axes into its layer item; the tables of a core layer.
+void LayerStoreShearStresses(ShearPassContext& context, const LayerShearRecord& record, int first,
+                             const ShearStressPoint* points, int end)
+{
+    Handle item = record.layerResult;
+    if (item == nullptr)
+        return;
+    double z[3] = {};
+    double xz[3] = {}, yz[3] = {}, tau13[3] = {}, tau23[3] = {};
+    for (int i = first; i < end; ++i) {
+        const ShearStressPoint& point = points[i];
+        if (point.position < 1 || point.position > 3)
+            continue;
+        context.stressLaminate->row[0][0] = point.tauYz;
+        context.stressLaminate->row[1][0] = point.tauXz;
+        RotateShearToPlyAxes(context, record.theta + context.phi);
+        int p = point.position - 1;
+        z[p] = point.z;
+        xz[p] = point.tauXz;
+        yz[p] = point.tauYz;
+        tau23[p] = context.stressPly->row[0][0];
+        tau13[p] = context.stressPly->row[1][0];
+        SetItemDoubleVar(xz[p], TauXzVars.point[p], item);
+        SetItemDoubleVar(yz[p], TauYzVars.point[p], item);
+        SetItemDoubleVar(tau13[p], Tau13Vars.point[p], item);
+        SetItemDoubleVar(tau23[p], Tau23Vars.point[p], item);
+    }
+    if (record.pointCount == SHEAR_CORE_POINTS) {
+        StoreShearParabolaTable(z, true, item, xz, yz);
+        StoreShearParabolaTable(z, false, item, tau13, tau23);
+    }
+}
+
+// The core values at the core's points of position 1, 2 and 3.
+void LamStoreCoreShearPoints(int first, const ShearStressPoint* points, Handle part)
+{
+    for (int i = first; i < first + SHEAR_CORE_POINTS; ++i) {
+        int position = points[i].position;
+        if (position < 1 || position > 3)
+            continue;
+        SetItemDoubleVar(points[i].tauXz, CoreShearXzVars[position - 1], part);
+        SetItemDoubleVar(points[i].tauYz, CoreShearYzVars[position - 1], part);
+    }
+}
+
+// The maxima into the laminate's item, and the stations of the first core
+// layer.
+void LamStoreTransverseShearResults(const ShearPassContext& context, const ShearMaxima& maxima, Handle part,
+                                    const LayerShearRecord* records, const ShearStressPoint* points)
+{
+    const double values[6] = {maxima.tauXz, maxima.tauYz, maxima.resultant,
+                              maxima.zXz,   maxima.zYz,   maxima.zResultant};
+    for (int i = 0; i < 6; ++i)
+        SetItemDoubleVar(values[i], MaximaVars[i], part);
+    int first = 0;
+    int k = 0;
+    while (k < context.layerCount && records[k].pointCount != SHEAR_CORE_POINTS)
+        first += records[k++].pointCount;
+    if (k == context.layerCount)
+        return;
+    for (int j = 0; j < SHEAR_CORE_POINTS; ++j) {
+        const ShearStressPoint& point = points[first + j];
+        SetItemDoubleTblVar(j, point.tauXz, VRL_core_sig_zx, part);
+        SetItemDoubleTblVar(j, point.tauYz, VRL_core_sig_yz, part);
+        SetItemDoubleTblVar(j, std::sqrt(point.tauXz * point.tauXz + point.tauYz * point.tauYz), VRL_core_prns, part);
+        SetItemDoubleTblVar(j, point.z, VRL_core_zscalc, part);
+    }
+    LamStoreCoreShearPoints(first, points, part);
+}
+
+// Zeros for a load type without shear forces: the core values, maxima and
+// depths of the laminate's item and the twelve point values of every layer
+// item.
+void LamClearTransverseShearResults(const ShearPassContext& context, Handle part, const LayerShearRecord* records)
+{
+    for (int p = 0; p < 3; ++p) {
+        SetItemDoubleVar(0.0, CoreShearXzVars[p], part);
+        SetItemDoubleVar(0.0, CoreShearYzVars[p], part);
+    }
+    for (int var : MaximaVars)
+        SetItemDoubleVar(0.0, var, part);
+    for (int k = 0; k < context.layerCount; ++k)
+        for (const LayerComponentVars* component : {&TauXzVars, &TauYzVars, &Tau13Vars, &Tau23Vars})
+            for (int var : component->point)
+                SetItemDoubleVar(0.0, var, records[k].layerResult);
+}
+
+// The stresses of one load type.
+void LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points,
+                          int loadType)
+{
+    Handle part = LamFindShearResultItems(context, records, loadType);
+    if (part == nullptr)
+        return;
+    if (!LamGetTransverseShearForces(context, part)) {
+        LamClearTransverseShearResults(context, part, records);
+        return;
+    }
+    ShearMaxima maxima;
+    int first = 0;
+    for (int k = 0; k < context.layerCount; ++k) {
+        int end = LayerCalcShearStresses(context, records[k], points, first);
+        TrackTransverseShearMaxima(maxima, records[k].pointCount, points, first);
+        LayerStoreShearStresses(context, records[k], first, points, end);
+        first = end;
+    }
+    LamStoreTransverseShearResults(context, maxima, part, records, points);
+}
+
+// The stored tau_xz and tau_yz of a layer item at top, middle and bottom;
+// false when one is undefined.
+bool LayerGetShearStressTMB(Handle item, double tauXz[3], double tauYz[3])
+{
+    bool defined = true;
+    for (int p = 0; p < 3; ++p) {
+        tauXz[p] = GetItemDoubleVar(TauXzVars.point[p], item);
+        tauYz[p] = GetItemDoubleVar(TauYzVars.point[p], item);
+        defined = defined && IsDefined(tauXz[p]) && IsDefined(tauYz[p]);
+    }
+    return defined;
+}
+
+void FitLayerShearParabolas(const double z[3], const double tauXz[3], const double tauYz[3], double values[3],
+                            double where[3])
+{
+    double cXz[3];
+    double cYz[3];
+    FitQuadraticThreePoints(z, tauXz, cXz);
+    FitQuadraticThreePoints(z, tauYz, cYz);
+    values[0] = QuadraticPeak(cXz, z, &where[0]);
+    values[1] = QuadraticPeak(cYz, z, &where[1]);
+    values[2] = 0.0;
+    where[2] = 0.0;
+    double step = std::fabs(z[0] - z[2]) / 10.0;
+    for (int j = 0; j <= 10; ++j) {
+        double depth = z[0] + j * step;
+        double xz = (cXz[0] * depth + cXz[1]) * depth + cXz[2];
+        double yz = (cYz[0] * depth + cYz[1]) * depth + cYz[2];
+        double resultant = std::sqrt(xz * xz + yz * yz);
+        if (resultant > values[2]) {
+            values[2] = resultant;
+            where[2] = depth;
+        }
+    }
+}
+
+// E_x (direction 0) or E_y of the ply of the core layer at its angle plus
+// the laminate angle, through the ply evaluator; DBL_MAX without layer or
+// ply. Changes VRG_PlyAngle and the current ply.
+double CorePlyModulus(Handle core, int direction, double laminateAngle)
+{
+    Handle ply = core != nullptr ? GetItemPtrVar(VRY_LhPly, core) : nullptr;
+    Handle options = CurrentOf(IT_GENERAL);
+    if (ply == nullptr || options == nullptr)
+        return DBL_MAX;
+    SetItemDoubleVar(WithinHalfTurn(GetItemDoubleVar(VRY_Ltheta, core) + laminateAngle), VRG_PlyAngle, options);
+    SetCurrentItem(ply);
+    EvalPlyStiffness2D();
+    return GetItemDoubleVar(direction == 0 ? VRP_E_x : VRP_E_y, CurrentOf(IT_PLYRES));
+}
+
+// The beam-theory stress from the strips: faces (Et, ht) on top and (Eb, hb)
+// below a core (Ec, hc); DBL_MAX when the section has no finite bending
+// stiffness or the result is not a finite number.
+double SandwichStripStress(int position, double Q, double Et, double ht, double Eb, double hb, double Ec, double hc)
+{
+    double St = Et * ht;
+    double Sc = Ec * hc;
+    double Sb = Eb * hb;
+    // s upward from the mid-plane of the bottom face.
+    double sn = (Sc * (hc / 2.0 + hb / 2.0) + St * (ht / 2.0 + hc + hb / 2.0)) / (Sb + St + Sc);
+    double dt = ht / 2.0 + hc + hb / 2.0 - sn;
+    double dc = (hc + hb) / 2.0 - sn;
+    double EI = Sb * sn * sn + Sb * hb * hb / 12.0 + Sc * hc * hc / 12.0 + St * ht * ht / 12.0 + St * dt * dt +
+                Sc * dc * dc;
+    double firstMoment = 0.0;
+    if (position == 0 || position == 1) {
+        double coreTop = dt - ht / 2.0;
+        double u = position == 0 ? coreTop : 0.0;
+        firstMoment = St * dt + Ec / 2.0 * (coreTop * coreTop - u * u);
+    } else {
+        firstMoment = Sb * sn;
+    }
+    double stress = Q / EI * firstMoment;
+    return std::isfinite(stress) && std::isfinite(EI) && EI > 0.0 ? stress : DBL_MAX;
+}
+
+// The current items and angles that the core shear stress puts back.
+class SandwichStateGuard {
+public:
+    SandwichStateGuard()
+        : options_(CurrentOf(IT_GENERAL)), result_(CurrentOf(IT_LAMRES)), response_(CurrentOf(IT_LAMLRSP)),
+          responseItem_(CurrentOf(IT_LAMLRSXX)), ply_(CurrentOf(IT_PLY))
+    {
+        if (options_ != nullptr) {
+            plyAngle_ = GetItemDoubleVar(VRG_PlyAngle, options_);
+            lamAngle_ = GetItemDoubleVar(VRG_LamAngle, options_);
+        }
+    }
+    SandwichStateGuard(const SandwichStateGuard&) = delete;
+    SandwichStateGuard& operator=(const SandwichStateGuard&) = delete;
+    ~SandwichStateGuard()
+    {
+        if (options_ != nullptr) {
+            SetItemDoubleVar(plyAngle_, VRG_PlyAngle, options_);
+            SetItemDoubleVar(lamAngle_, VRG_LamAngle, options_);
+        }
+        if (ply_ != nullptr)
+            SetCurrentItem(ply_);
+        else if (CurrentCase != nullptr)
+            ClearCurrentItemTree(IT_PLY);
+        for (Handle item : {result_, response_, responseItem_})
+            if (item != nullptr)
+                SetCurrentItem(item);
+    }
+
+private:
+    Handle options_;
+    Handle result_;
+    Handle response_;
+    Handle responseItem_;
+    Handle ply_;
+    double plyAngle_ = DBL_MAX;
+    double lamAngle_ = DBL_MAX;
+};
+
+} // namespace
+
+void LamCalcTransverseShearStresses()
+{
+    if (CurrentLaminate() == nullptr)
+        return;
+    ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
+    LayerShearRecord* records = nullptr;
+    ShearStressPoint* points = nullptr;
+    if (PrepareShearPass(context) && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
+        BuildLayerShearRecords(records, context, context.layerCount);
+        points = NewShearStressPoints(context.totalPointCount);
+    }
+    if (points != nullptr) {
+        AccumulateLayerStiffnessIntegrals(context, records);
+        int next = 0;
+        for (int k = 0; k < context.layerCount && next >= 0; ++k)
+            next = LayerSetupShearPoints(context, records[k], points, next);
+        for (int loadType : ShearLoadTypes)
+            if (next >= 0)
+                LamCalcLoadTypeShear(context, records, points, loadType);
+    }
+    EndShearPass(records, context, points);
+}
+
+void LayerMaxTransverseShear(Handle layer, Handle loading, double phi, double values[3], double z[3])
+{
+    for (int i = 0; i < 3; ++i)
+        values[i] = z[i] = DBL_MAX;
+    if (layer == nullptr)
+        return;
+    double zTop = GetItemDoubleVar(VRY_Lzt, layer);
+    double zBottom = GetItemDoubleVar(VRY_Lzb, layer);
+    const double depths[3] = {zTop, (zTop + zBottom) / 2.0, zBottom};
+    SetCurrentItem(layer);
+    Handle result = LayerFindResult(phi);
+    Handle item = result != nullptr ? LayerFindLoadResponse(result, loading, LLR_RES_ACT) : nullptr;
+    double tauXz[3];
+    double tauYz[3];
+    if (item == nullptr || !IsDefined(zTop) || !IsDefined(zBottom) || !LayerGetShearStressTMB(item, tauXz, tauYz))
+        return;
+    FitLayerShearParabolas(depths, tauXz, tauYz, values, z);
+}
+
+double SandwichCoreShearStress(int direction, int position, double Q)
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr || direction < 0 || direction > 1 || position < 0 || position > 2)
+        return DBL_MAX;
+    SandwichStateGuard restore;
+    LamCreateFaceLaminates();
+    Handle result = CurrentOf(IT_LAMRES);
+    double Et = GetItemDoubleVar(direction == 0 ? VRL_E_k_0_x_ts : VRL_E_k_0_y_ts, result);
+    double Eb = GetItemDoubleVar(direction == 0 ? VRL_E_k_0_x_bs : VRL_E_k_0_y_bs, result);
+    double ht = GetItemDoubleVar(VRL_h_t, laminate);
+    double hb = GetItemDoubleVar(VRL_h_b, laminate);
+    double hc = GetItemDoubleVar(VRL_h_c, laminate);
+    Handle core = NthChildOfType(laminate, IT_LAYER, GetItemIntVar(laminate, VRL_iLastFaceT) + 1);
+    double Ec = CorePlyModulus(core, direction, LaminateAnalysisAngle());
+    for (double value : {Q, Et, Eb, ht, hb, hc, Ec})
+        if (!IsDefined(value))
+            return DBL_MAX;
+    return SandwichStripStress(position, Q, Et, ht, Eb, hb, Ec, hc);
+}
+
+void LamCalcSandwichCoreShear(Handle item)
+{
+    Handle laminate = CurrentLaminate();
+    if (item == nullptr || laminate == nullptr)
+        return;
+    Handle loading = CurrentOf(IT_LOADING);
+    double factor = 1.0;
+    if (loading != nullptr && GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED)
+        factor = GetItemDoubleVar(VRL_h, laminate);
+    Handle loadPart = CurrentOf(IT_LOADPART);
+    auto force = [&](int var) {
+        double q = loadPart != nullptr ? GetItemDoubleVar(var, loadPart) : 0.0;
+        return q > DBL_INF ? 0.0 : factor * q;
+    };
+    const struct {
+        int direction;
+        double Q;
+        const int* vars;
+    } directions[2] = {{0, force(VRD_q1), CoreShearXzVars}, {1, force(VRD_q2), CoreShearYzVars}};
+    // Top, bottom, then the neutral axis.
+    constexpr int positions[3] = {0, 2, 1};
+    for (const auto& d : directions)
+        for (int position : positions)
+            SetItemDoubleVar(SandwichCoreShearStress(d.direction, position, d.Q), d.vars[position], item);
+}

@@ -1,6 +1,7 @@
 // The variable dictionary: the rows of the built-in and extension variables,
 // lookup by number and by name, the evaluation rule and the descriptions read
 // from variable.txi.
+#include "store/evaluators.h"
 #include "store/store_internal.h"
 
 #include "gui/app.h"

@@ -421,6 +421,8 @@ TEST_F(ResultsTest, FEShearTermsFillOnlyTheLeadingTwoByTwoBlock)
     SetItemDoubleVar(4.0, VRL_kSA_44, result);
     SetItemDoubleVar(5.0, VRL_kSA_45, result);
     SetItemDoubleVar(6.0, VRL_kSA_55, result);
+    // Marked current, so the transverse shear pass keeps the values.
+    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_STIFFNESS, result);
     double out[3][3];
     for (auto& row : out)
         for (double& value : row)

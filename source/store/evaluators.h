@@ -1,0 +1,12 @@
+// The evaluators that the evaluator column of variables.def names: the
+// functions EvaluateVar runs to compute a variable that is read while
+// undefined. The store only holds their addresses; the subsystems that own
+// the variables define them (each documented in its owner's public header).
+#pragma once
+
+// Ply properties at VRG_PlyAngle (source/laminate/plyevaluators.cpp).
+void EvalPlyStiffness2D();
+void EvalPlyThermal();
+void EvalPlyMoisture();
+void EvalPlyStiffness3D();
+void EvalPlyEngConstants3D();

@@ -1,0 +1,225 @@
+// Tests of the machinery the through-thickness shear passes share: layer
+// records, the shape matrix against the parabola of a homogeneous plate and
+// against equilibrium (zero at both surfaces, integral equal to the shear
+// force) for any lay-up, the ply stiffness step and the guard of a pass.
+#include "laminate/shear_fixture.h"
+
+#include <cfloat>
+
+namespace {
+
+// A pass of the mode on the current laminate with its records built and
+// integrated; ended when the object goes.
+class OpenPass {
+public:
+    explicit OpenPass(int mode) : context(ShearPassContextOf(mode))
+    {
+        prepared = PrepareShearPass(context);
+        if (prepared && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
+            BuildLayerShearRecords(records, context, context.layerCount);
+            AccumulateLayerStiffnessIntegrals(context, records);
+        }
+    }
+    OpenPass(const OpenPass&) = delete;
+    OpenPass& operator=(const OpenPass&) = delete;
+    ~OpenPass() { EndShearPass(records, context, nullptr); }
+
+    // T (row by row) at z inside layer k.
+    std::array<double, 4> Shape(int k, double z)
+    {
+        DenseMatrix* T = NewDenseMatrix(2, 2);
+        const LayerShearRecord& r = records[k];
+        CalcShearStressShape(context, T, r.A, r.B, context.b, context.d, r.Qbar, z, r.zBottom);
+        std::array<double, 4> values = {T->row[0][0], T->row[0][1], T->row[1][0], T->row[1][1]};
+        FreeDenseMatrix(T);
+        return values;
+    }
+
+    ShearPassContext& context;
+    LayerShearRecord* records = nullptr;
+    int prepared = 0;
+};
+
+class ShearPassTest : public ShearTest {
+protected:
+    void SetUp() override
+    {
+        ShearTest::SetUp();
+        MakeShearPly("ISO", Isotropic, IsoG, IsoG, Homogeneous);
+        MakeShearPly("R", CarbonEpoxy, 3.5e9, 7.17e9, Reinforced);
+        MakeShearPly("HC", {0.1e9, 0.1e9, 0.04e9, 0.25, 10 * MM}, 0.04e9, 0.08e9, HoneycombCore);
+    }
+};
+
+TEST_F(ShearPassTest, PointCountsFollowThePhysicalClass)
+{
+    struct Case {
+        std::vector<ShearLayer> layers;
+        std::vector<int> kinds;
+        std::vector<int> points;
+    };
+    const Case cases[] = {
+        {{{"ISO", 0, 2 * MM}}, {Homogeneous}, {3}},
+        {{{"R", 0, 0.5 * MM}, {"HC", 0, 10 * MM}, {"R", 90, 0.5 * MM}},
+         {Reinforced, HoneycombCore, Reinforced},
+         {3, 11, 3}},
+    };
+    for (const Case& c : cases) {
+        BuildLayers(c.layers);
+        OpenPass pass(SHEAR_PASS_STRESSES);
+        ASSERT_EQ(pass.prepared, 1);
+        ASSERT_NE(pass.records, nullptr);
+        int total = 0;
+        std::vector<Handle> stack = Stack(laminate);
+        double zTop = -GetItemDoubleVar(VRL_h, laminate) / 2.0;
+        for (int k = 0; k < static_cast<int>(c.layers.size()); ++k) {
+            const LayerShearRecord& r = pass.records[k];
+            EXPECT_EQ(r.kind, c.kinds[k]) << k;
+            EXPECT_EQ(r.pointCount, c.points[k]) << k;
+            EXPECT_EQ(r.layer, stack[k]) << k;
+            EXPECT_EQ(r.theta, c.layers[k].theta) << k;
+            EXPECT_NEAR(r.zTop, zTop, 1e-15) << k;
+            EXPECT_NEAR(r.zBottom, zTop + c.layers[k].t, 1e-15) << k;
+            EXPECT_EQ(r.layerResult, nullptr) << k;
+            zTop += c.layers[k].t;
+            total += c.points[k];
+        }
+        EXPECT_EQ(pass.context.totalPointCount, total);
+    }
+}
+
+// One isotropic layer: b = 0 and d Qbar = 12 / h^3, so T = f (z) I whatever
+// the reference-plane offset of the stiffness.
+TEST_F(ShearPassTest, ShapeOfOneIsotropicLayerIsTheParabola)
+{
+    const double h = Isotropic.t;
+    for (double offset : {0.0, 0.3 * h}) {
+        SetItemDoubleVar(offset, VRG_LamOff_z, Options());
+        BuildLayers({{"ISO", 0, h}});
+        OpenPass pass(SHEAR_PASS_CORRECTION);
+        ASSERT_NE(pass.records, nullptr);
+        for (double z : {-h / 2.0, -h / 4.0, 0.0, h / 3.0, h / 2.0}) {
+            std::array<double, 4> T = pass.Shape(0, z);
+            std::string where = "offset " + std::to_string(offset) + " z " + std::to_string(z);
+            double scale = 1.5 / h;
+            ExpectRelative(T[0], ParabolicShape(h, z), 1e-9, scale, where + " T44");
+            ExpectRelative(T[3], ParabolicShape(h, z), 1e-9, scale, where + " T55");
+            EXPECT_LE(std::fabs(T[1]), 1e-9 * scale) << where;
+            EXPECT_LE(std::fabs(T[2]), 1e-9 * scale) << where;
+        }
+    }
+}
+
+// Any lay-up: T vanishes at both surfaces and its integral through the
+// thickness is the identity (the stresses carry the whole shear force).
+// T is quadratic inside a layer, so Simpson's rule integrates it exactly.
+TEST_F(ShearPassTest, ShapeIntegratesToTheIdentityForAnyLayup)
+{
+    const std::vector<std::vector<ShearLayer>> layups = {
+        {{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", 90, 0.25 * MM}},
+        {{"R", 30, 0.125 * MM}, {"ISO", 0, 1 * MM}},
+        {{"R", 0, 0.5 * MM}, {"HC", 0, 10 * MM}, {"R", 60, 1 * MM}},
+    };
+    for (size_t n = 0; n < layups.size(); ++n) {
+        BuildLayers(layups[n]);
+        OpenPass pass(SHEAR_PASS_STIFFNESS);
+        ASSERT_NE(pass.records, nullptr);
+        const int last = static_cast<int>(layups[n].size()) - 1;
+        std::array<double, 4> integral{};
+        double scale = 1.0 / GetItemDoubleVar(VRL_h, laminate);
+        for (int k = 0; k <= last; ++k) {
+            const LayerShearRecord& r = pass.records[k];
+            double t = r.zBottom - r.zTop;
+            std::array<double, 4> top = pass.Shape(k, r.zTop);
+            std::array<double, 4> middle = pass.Shape(k, (r.zTop + r.zBottom) / 2.0);
+            std::array<double, 4> bottom = pass.Shape(k, r.zBottom);
+            for (int e = 0; e < 4; ++e)
+                integral[e] += t / 6.0 * (top[e] + 4.0 * middle[e] + bottom[e]);
+        }
+        std::array<double, 4> surfaceTop = pass.Shape(0, pass.records[0].zTop);
+        std::array<double, 4> surfaceBottom = pass.Shape(last, pass.records[last].zBottom);
+        const double identity[4] = {1.0, 0.0, 0.0, 1.0};
+        for (int e = 0; e < 4; ++e) {
+            std::string what = "lay-up " + std::to_string(n) + " element " + std::to_string(e);
+            EXPECT_NEAR(integral[e], identity[e], 1e-9) << what;
+            EXPECT_LE(std::fabs(surfaceTop[e]), 1e-9 * scale) << what;
+            EXPECT_LE(std::fabs(surfaceBottom[e]), 1e-9 * scale) << what;
+        }
+    }
+}
+
+TEST_F(ShearPassTest, LayerFillQbarPutsBackThePlyAngleAndTheCurrentPly)
+{
+    struct Case {
+        double layerAngle;
+        double phi;
+        double plyAngleBefore;
+        bool otherPlyCurrent;
+        double effectiveAngle;
+    };
+    // 135 + 90 lies beyond the half turn: the stiffness is that of 225 = 45.
+    const Case cases[] = {{30.0, 0.0, 17.0, true, 30.0}, {135.0, 90.0, DBL_MAX, false, 45.0}};
+    Handle other = MakePly("Other");
+    for (const Case& c : cases) {
+        BuildLayers({{"R", c.layerAngle, 0.125 * MM}});
+        Handle layer = Stack(laminate)[0];
+        SetItemDoubleVar(c.plyAngleBefore, VRG_PlyAngle, Options());
+        if (c.otherPlyCurrent)
+            SetCurrentItem(other);
+        else
+            ClearCurrentItemTree(IT_PLY);
+        DenseMatrix* Q = NewDenseMatrix(3, 3);
+        LayerFillQbar(layer, Q, c.phi);
+        std::array<double, 9> expected = QbarAt(CarbonEpoxy, c.effectiveAngle);
+        for (int i = 0; i < 9; ++i)
+            ExpectRelative(Q->row[i / 3][i % 3], expected[i], 1e-12, expected[0], "Qbar " + std::to_string(i));
+        FreeDenseMatrix(Q);
+        EXPECT_EQ(GetItemDoubleVar(VRG_PlyAngle, Options()), c.plyAngleBefore);
+        EXPECT_EQ(GetCurrentItem(IT_PLY), c.otherPlyCurrent ? other : nullptr);
+    }
+}
+
+TEST_F(ShearPassTest, APassOfOneModeMayNotStartWhileOneRuns)
+{
+    BuildLayers({{"ISO", 0, 2 * MM}});
+    {
+        OpenPass stresses(SHEAR_PASS_STRESSES);
+        OpenPass correction(SHEAR_PASS_CORRECTION);
+        EXPECT_EQ(stresses.prepared, 1);
+        EXPECT_EQ(correction.prepared, 1) << "the modes have their own contexts";
+#ifndef NDEBUG
+        EXPECT_DEATH(PrepareShearPass(ShearPassContextOf(SHEAR_PASS_STRESSES)), "already running");
+#endif
+    }
+    OpenPass again(SHEAR_PASS_STRESSES);
+    EXPECT_EQ(again.prepared, 1) << "an ended pass frees its mode";
+}
+
+TEST_F(ShearPassTest, PreparationSaysWhetherThePassMustRun)
+{
+    BuildLayers({{"ISO", 0, 2 * MM}});
+    Handle result = LamGetResultAtAngle(0.0);
+    ASSERT_NE(result, nullptr);
+    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_CORRECTION, result);
+    struct Case {
+        int mode;
+        int mustRun;
+    };
+    const Case cases[] = {{SHEAR_PASS_STRESSES, 1}, {SHEAR_PASS_CORRECTION, 0}, {SHEAR_PASS_STIFFNESS, 1}};
+    for (const Case& c : cases) {
+        ShearPassContext& context = ShearPassContextOf(c.mode);
+        EXPECT_EQ(PrepareShearPass(context), c.mustRun) << c.mode;
+        EXPECT_EQ(context.layerCount, 1) << "filled all the same";
+        EXPECT_EQ(GetCurrentItem(IT_LAMRES), result);
+        EndShearPass(nullptr, context, nullptr);
+    }
+
+    // A laminate whose compliances cannot be computed has nothing to pass.
+    MakeShearPly("NoE1", {DBL_MAX, IsoE, IsoG, IsoNu, 2 * MM}, IsoG, IsoG, Homogeneous);
+    BuildLayers({{"NoE1", 0, 2 * MM}}, "Undefined");
+    ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STIFFNESS);
+    EXPECT_EQ(PrepareShearPass(context), 0);
+    EndShearPass(nullptr, context, nullptr);
+}
+
+} // namespace
