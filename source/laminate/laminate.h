@@ -1109,4 +1109,52 @@ void PlySetMechanicalClass(int materialCode, Handle ply);
 // provisional: comes with the completion tables; changes nothing yet.
 void PlySetPhysicalClass(Handle ply, int physicalFlags);
 
+// ---- layer profile tree: laminate conductivity and environment profiles (envprofiles.cpp) ----
+//
+// A laminate's stack copied into a small tree (TreeNode, store.h) that carries
+// per layer the thickness, the angle and the ply's thermal conductivities, on
+// which the laminate's conductivities and the temperature and moisture
+// profiles through its thickness are computed. A conductivity is valid
+// strictly inside the limits of the thermal conductivity quantity.
+
+// The kinds of the profile nodes: n + 1 values, one per layer interface from
+// the top surface (index 0) to the bottom surface (index n).
+enum LayerProfileKind : int {
+    PROFILE_TEMPERATURE = 4,
+    PROFILE_MOISTURE = 5,
+};
+
+// The effective thermal conductivities of the current laminate in its result
+// at LaminateAnalysisAngle (found or created with VRL_EgnCalcStat 0):
+// VRL_lambda_x, VRL_lambda_y, VRL_lambda_xy the thickness-weighted means of
+// the layers' in-plane conductivities turned by the layer angle plus the
+// laminate angle, written only when every layer's lambda_1 and lambda_2 are
+// valid; VRL_lambda_z the series value h / sum (t / lambda_3), written only
+// when every layer's lambda_3 is valid. Nothing without a current laminate.
+void LamCalcConductivity();
+
+// A new layer profile tree of the laminate, which must be the current
+// laminate, with the steady temperature at every layer interface between the
+// current case's VRC_Env_Temp_top and VRC_Env_Temp_bottom (0 without a case):
+// the drop is shared by the layers' through-thickness resistances t /
+// lambda_3, or by their thicknesses when some lambda_3 is not valid. Both
+// values undefined at either surface make every value undefined. Null, with
+// nothing left allocated, when memory runs out or the total resistance is not
+// positive. The caller frees the tree with FreeLayerProfileTree.
+TreeNode* LamBuildTempProfile(Handle laminate);
+
+// Adds the moisture profile to a tree of LamBuildTempProfile: linear in the
+// thickness VRL_h from VRC_Env_Moist_top to exactly VRC_Env_Moist_bottom
+// (every value undefined when either is). Returns the number of layers; 0 when
+// the node cannot be allocated or the tree has no layers (its single value is
+// then VRC_Env_Moist_bottom).
+int LamBuildMoistProfile(TreeNode* root);
+
+// The n + 1 values of the profile node of the kind, or null when the tree has
+// none.
+const double* LayerProfileValues(const TreeNode* root, int kind);
+
+// Frees a layer profile tree, every node with its payload; null does nothing.
+void FreeLayerProfileTree(TreeNode* root);
+
 // ---- result evaluators (evaluators.cpp) ----
