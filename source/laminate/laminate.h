@@ -1158,3 +1158,101 @@ const double* LayerProfileValues(const TreeNode* root, int kind);
 void FreeLayerProfileTree(TreeNode* root);
 
 // ---- result evaluators (evaluators.cpp) ----
+//
+// Reading a laminate or layer result while it is undefined runs the evaluator
+// that the variable table names for it. An evaluator makes the result exist on
+// the current laminate, current loading and (for layer results) current layer
+// of the current case at LaminateAnalysisAngle and for the load type
+// VRG_LoadResponse of the options item (0 without one): it finds the result by
+// its keys, computes it only when it is missing, and leaves the item that
+// holds it current, so that the accessor then reads the value. When the case
+// environment varies through the thickness (IsEnvironmentDistributed) the
+// computation runs on a temporary copy of the laminate through an analysis
+// object (RunAnalysisObject, analysis/analysis.h) and its results end up
+// under the laminate itself. A result that cannot be made (no laminate, no
+// loading, missing ply data) stays undefined; nothing is reported.
+
+// The laminate kinds (VRL_Type).
+enum LaminateKind : int {
+    LAM_TYPE_NORMAL = 0,
+    LAM_TYPE_THETA = 1,
+    LAM_TYPE_P = 2,
+    LAM_TYPE_MS = 3,
+    LAM_TYPE_ALL = 4,
+};
+
+// Evaluator of the laminate margins (IT_LAMRESRF): the first-ply-failure
+// result of the current settings for the current loading is found, or made by
+// ApplyFailureSettings, and left current.
+void EvalLaminateMargins();
+
+// Evaluator of the layer margins (IT_LAYRESRF): the current layer's failure
+// result for the current settings is found (LayerFindFailureResult); when it
+// is missing the laminate margins are evaluated, the layer that was current is
+// made current again and the result looked up once more. A null current layer
+// goes to the store's diagnostic hook and the search runs on whatever is
+// current.
+void EvalLayerMargins();
+
+// Evaluator of the laminate load response (IT_LAMLRSXX, and the metal-sandwich
+// stresses of IT_MSWRES): ComputeLaminateStrains, through an analysis object
+// of kind 7 when the environment is distributed and the response is not there
+// yet.
+void EvalLaminateStrains();
+
+// Makes current the first load response of the current laminate for the
+// current loading at exactly LaminateAnalysisAngle and, under it, its item of
+// the load type VRG_LoadResponse; when either is missing, runs LamLoadCalc at
+// that angle and searches once more. Returns 1 when the item is current, 0
+// when it cannot be had (no laminate or loading, or the response holds no item
+// of the type; the response then stays current when there is one).
+int ComputeLaminateStrains();
+
+// Evaluator of the layer load response (IT_LAYRESXX): SelectLayerLoadResponse;
+// when that finds nothing, the load response is computed
+// (LamLoadCalcAtLamAngle, through an analysis object of kind 9 when the
+// environment is distributed), the layer that was current is made current
+// again and the item looked up once more.
+void EvalPlyStrains();
+
+// For each result of the current layer at exactly LaminateAnalysisAngle, in
+// child order: makes it current and looks among its layer load responses for
+// the current loading and VRG_LoadResponse; the first found is made current
+// and 1 returned. 0 when there is none (an angle result that matched stays
+// current), or without a current layer or loading.
+int SelectLayerLoadResponse();
+
+// LamLoadCalc at LaminateAnalysisAngle, the angle under which the evaluators
+// look the results up. Returns what LamLoadCalc returns.
+int LamLoadCalcAtLamAngle();
+
+// Makes the current laminate's result at LaminateAnalysisAngle (VRL_theta
+// within 1e-15) current and returns 1. When there is none it is created
+// (current, VRL_theta the angle, VRL_EgnCalcStat 0) and 0 returned; computing
+// it is left to the caller. A laminate of kind LAM_TYPE_P, or no current
+// laminate, gives 0 with nothing created or selected.
+int SelectLamResultItem();
+
+// Every laminate property family of the current laminate at
+// LaminateAnalysisAngle. Kinds LAM_TYPE_NORMAL and LAM_TYPE_MS: stiffness,
+// thermal and moisture terms, out-of-plane shear stiffness, transverse shear
+// moduli, face laminates, shear correction and conductivity, in this order,
+// each whatever the others gave; LAM_TYPE_THETA: the theta-laminate evaluation
+// at the angle; LAM_TYPE_P: the percentage-laminate evaluation at VRG_Fraction
+// of the options item; other kinds nothing. Afterwards the laminate's result
+// at the angle is current when it exists. Nothing without a current laminate.
+void ComputeLaminateProperties();
+
+// ---- parametric laminates (parametric.cpp) ----
+
+// The properties of the current theta laminate (LAM_TYPE_THETA) for the
+// parameter angle theta, in its result item keyed by theta.
+// provisional: the virtual theta laminate is not built yet; nothing is
+// computed and the laminate keeps the results it has.
+void LamCalcThetaLaminate(double theta);
+
+// The properties of the current percentage laminate (LAM_TYPE_P) whose marked
+// layers take x percent of its thickness, in its result item keyed by x.
+// provisional: the virtual percentage laminate is not built yet; nothing is
+// computed and the laminate keeps the results it has.
+void LamCalcPercentLaminate(double x);

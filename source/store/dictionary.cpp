@@ -3,6 +3,8 @@
 // from variable.txi.
 #include "store/store_internal.h"
 
+#include "store/evaluators_laminate.h"
+
 #include "gui/app.h"
 #include "startup/startup.h"
 
