@@ -186,3 +186,14 @@ int RunAnalysisObject(int kind);
 // ---------------------------------------------------------------------------
 // The envelope rule tools (envelopetools.cpp)
 // ---------------------------------------------------------------------------
+
+// The failure and design envelope tool: loads its rule file "envfdctr.clp"
+// (LoadClipsFile: once per program run) and starts it with the fact
+// "(tool-is fd-envelope)" (RunClipsTool); the rules compute the envelope and
+// store it through the program's rule functions. Returns the number of rules
+// fired, -1 when the engine did not run.
+long long RunFdEnvelopeTool();
+
+// The envelope of carpet values: the same with "envcvctr.clp" and
+// "(tool-is cv-envelope)".
+long long RunCvEnvelopeTool();
