@@ -162,8 +162,10 @@ void BuildLayerEnvironmentCopy(AnalysisObject* object);
 // source's children of the laminate-level types (a list ended by -1) and moves
 // the copy's children of those types to the end of the source's children; the
 // same per stack layer i below the copy's VRL_n with the layer-level types;
-// deletes the copy with its plies (LamDeleteWithPlies); makes the source
-// current and then each item that was current as IT_LAMRES, IT_LAMLRSP,
+// when IT_LAMLRSP is among the laminate-level types, replaces the source's
+// metal-sandwich results (IT_MSWRES keyed by VRMS_hLam) by the copy's, keyed
+// to the source, and else deletes the copy's; deletes the copy with its plies
+// (LamDeleteWithPlies); makes the source current and then each item that was current as IT_LAMRES, IT_LAMLRSP,
 // IT_LAMLRSXX or IT_LAMRESRF before the move and now lies under the source.
 // Nothing for a null source or copy.
 void MoveBackResults(Handle source, Handle copy, const int* laminateTypes, const int* layerTypes);

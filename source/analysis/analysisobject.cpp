@@ -108,6 +108,30 @@ void DropPlyResults(Handle ply)
     LamDropResultsUsingPly(ply);
 }
 
+// The metal-sandwich results of a laminate are children of the case keyed by
+// the laminate's handle (VRMS_hLam), so they cannot be moved like the other
+// results. They go with the load responses: when those are moved back, the
+// source's are replaced by the copy's, which are keyed to the source; else the
+// copy's are deleted, so that none is left keyed by a deleted laminate.
+void MoveBackMetalSandwichResults(Handle source, Handle copy, bool withLoadResponses)
+{
+    std::vector<Handle> doomed;
+    std::vector<Handle> moved;
+    for (Handle item = copy->parent != nullptr ? copy->parent->child : nullptr; item != nullptr; item = item->next) {
+        if (item->type != IT_MSWRES)
+            continue;
+        Handle owner = GetItemPtrVar(VRMS_hLam, item);
+        if (owner == copy)
+            (withLoadResponses ? moved : doomed).push_back(item);
+        else if (owner == source && withLoadResponses)
+            doomed.push_back(item);
+    }
+    for (Handle item : doomed)
+        DeleteStoreItem(item);
+    for (Handle item : moved)
+        SetItemHandleVar(VRMS_hLam, item, source);
+}
+
 // Gives every layer's ply of the current laminate copy the ply environment at
 // the mean temperature and moisture of the layer's two faces.
 void AssignLayerEnvironments(Handle copy)
@@ -215,6 +239,11 @@ void MoveBackResults(Handle source, Handle copy, const int* laminateTypes, const
             DeleteChildItems(sourceLayers[i], *type);
         MoveChildItems(sourceLayers[i], copyLayers[i], layerTypes);
     }
+
+    bool withLoadResponses = false;
+    for (const int* type = laminateTypes; *type != -1; ++type)
+        withLoadResponses = withLoadResponses || *type == IT_LAMLRSP;
+    MoveBackMetalSandwichResults(source, copy, withLoadResponses);
 
     LamDeleteWithPlies(copy);
     SetCurrentItem(source);

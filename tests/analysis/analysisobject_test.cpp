@@ -239,6 +239,52 @@ TEST_F(AnalysisObjectTest, TheResultsOfTheLaminateAngleAreMovedBack)
     EXPECT_EQ(GetItemDoubleVar(VRL_theta, ChildrenOf(laminate, IT_LAMRES)[0]), -30.0);
 }
 
+// Metal-sandwich results hang under the case keyed by their laminate: those
+// of the copy are keyed to the laminate and replace the laminate's own.
+TEST_F(AnalysisObjectTest, MetalSandwichResultsEndUpKeyedByTheLaminate)
+{
+    auto metalResults = [] {
+        std::vector<Handle> results;
+        for (Handle item : ChildrenOf(CurrentCase, IT_MSWRES))
+            results.push_back(item);
+        return results;
+    };
+    // Faces of 1 mm and a 2 mm core between 100 and 0: layer means 87.5, 50
+    // and 12.5, where both plies have data.
+    SetItemIntVar(VRP_Physical, 4, ply);
+    const PlyConstants aluminium = {70e9, 70e9, 26e9, 0.33, 2e-3};
+    Handle metal = MakePly("M", aluminium);
+    SetItemIntVar(VRP_Physical, 6, metal);
+    AddConstants(AddPlyEnvironment(metal, 50.0, 0.0), aluminium);
+    Handle sandwich = MakeLaminate("MS");
+    Layer("CE", 0.0, 1e-3);
+    Layer("M", 0.0);
+    Layer("CE", 0.0, 1e-3);
+    RebuildLaminateLayers(1, 0);
+    SetItemDoubleVar(ReferenceTemperature, VRL_Tr, sandwich);
+    SetItemDoubleVar(ReferenceMoisture, VRL_mr, sandwich);
+    LamLoadCalc(0.0);
+    ASSERT_EQ(metalResults().size(), 3u);
+
+    SetEnvironment(TopTemperature, BottomTemperature);
+    ASSERT_EQ(RunAnalysisObject(AO_LAMINATE_STRAINS), 1);
+    std::vector<Handle> results = metalResults();
+    ASSERT_EQ(results.size(), 3u);
+    for (Handle result : results)
+        EXPECT_EQ(GetItemPtrVar(VRMS_hLam, result), sandwich);
+    Handle current = GetCurrentItem(IT_MSWRES);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(GetItemIntVar(current, VRMS_loadtype), LLR_RES_ACT);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), sandwich);
+
+    // Properties move no load responses: the copy's metal-sandwich results,
+    // if any, do not outlive it.
+    ASSERT_EQ(RunAnalysisObject(AO_LAMINATE_PROPERTIES), 1);
+    for (Handle result : metalResults())
+        EXPECT_EQ(GetItemPtrVar(VRMS_hLam, result), sandwich);
+    ExpectNoCopiesLeft(2, 2);
+}
+
 // The failure analysis is provisional (a result item without reserve
 // factors), so the margin phase is stood in for by what it leaves: a load
 // response and a failure result on the copy, current.
