@@ -1,7 +1,7 @@
-// The evaluators of a laminate's results under a load (load responses of the
-// laminate and its layers, laminate and layer margins) and the computation of
-// all laminate property families: each makes its result exist, computing it
-// only when it is missing, and leaves the item that holds it current.
+// The evaluators of a laminate's results: its properties and classification,
+// and under a load the load responses of the laminate and its layers and the
+// laminate and layer margins. Each makes its result exist, computing it only
+// when it is missing, and leaves the item that holds it current.
 #include "laminate/laminate.h"
 #include "laminate/results_internal.h"
 
@@ -149,6 +149,21 @@ int SelectLamResultItem()
     }
     FindOrCreateLamResult(theta);
     return 0;
+}
+
+void EvalLaminateProperties()
+{
+    if (SelectLamResultItem() != 0)
+        return;
+    ComputeDirectOrDistributed(AO_LAMINATE_PROPERTIES, ComputeLaminateProperties);
+    SelectLamResultItem();
+}
+
+void EvalLaminateThickness()
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate != nullptr && !IsDefined(GetItemDoubleVar(VRL_h_t, laminate)))
+        LamClassify(nullptr);
 }
 
 void ComputeLaminateProperties()

@@ -1233,6 +1233,20 @@ int LamLoadCalcAtLamAngle();
 // laminate, gives 0 with nothing created or selected.
 int SelectLamResultItem();
 
+// Evaluator of the laminate property families (stiffness, engineering
+// constants, conductivities, thermal and moisture terms, transverse shear
+// terms of IT_LAMRES): SelectLamResultItem; when that found the result at the
+// angle nothing is computed (an existing result counts as complete);
+// otherwise ComputeLaminateProperties, through an analysis object of kind 1
+// when the environment is distributed, after which the result at the angle is
+// selected again.
+void EvalLaminateProperties();
+
+// Evaluator of the face, core and type classification of the current
+// laminate (VRL_h_t, VRL_h_b, VRL_h_c, VRL_iLaminateType, VRL_iLastFaceT,
+// VRL_iFirstFaceB): LamClassify when VRL_h_t is undefined, else nothing.
+void EvalLaminateThickness();
+
 // Every laminate property family of the current laminate at
 // LaminateAnalysisAngle. Kinds LAM_TYPE_NORMAL and LAM_TYPE_MS: stiffness,
 // thermal and moisture terms, out-of-plane shear stiffness, transverse shear

@@ -140,12 +140,13 @@ TEST_F(AnalysisObjectTest, PropertiesOfFourLayersUseTheDataAtTheirMeanTemperatur
 {
     plySelection = GetItemDoubleVarDirect(VRP_Env_Temp, ply);
     SetEnvironment(TopTemperature, BottomTemperature);
-    ASSERT_EQ(RunAnalysisObject(AO_LAMINATE_PROPERTIES), 1);
+    double a11 = ReadVar(VRL_SA_11);
 
     EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
     std::vector<Handle> results = ChildrenOf(laminate, IT_LAMRES);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(GetCurrentItem(IT_LAMRES), results[0]);
+    EXPECT_EQ(GetItemDoubleVar(VRL_SA_11, results[0]), a11);
     // A11 = sum of Q11 t over the layers; A22 takes Q22 of the 90-degree layer
     // as Q11 (Jones eq. 4.22).
     double A11 = 0.0, A22 = 0.0;

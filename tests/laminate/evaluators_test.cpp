@@ -297,4 +297,50 @@ TEST_F(EvaluatorTest, ComputeLaminatePropertiesFillsTheFamiliesAtTheLaminateAngl
     EXPECT_TRUE(ChildrenOf(other, IT_LAMRES).empty());
 }
 
+TEST_F(EvaluatorTest, ReadingAPropertyComputesEveryFamilyOnceAtTheLaminateAngle)
+{
+    Build(hand);
+    SetCurrentItem(laminate);
+    std::array<double, 36> abd = hand.ABD();
+    ExpectRelative(ReadVar(VRL_SA_11), abd[0], 1e-12, 0.0, "A11");
+    std::vector<Handle> results = ChildrenOf(laminate, IT_LAMRES);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRES), results[0]);
+    // The other families came with it and are read without computing.
+    EXPECT_NE(ReadVar(VRL_alpha_x), DBL_MAX);
+    ExpectRelative(ReadVar(VRL_SD_11), abd[3 * 6 + 3], 1e-12, 0.0, "D11");
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES), results);
+
+    // 180 and -180 are two keys; 200 is read at 0.
+    for (double angle : {180.0, -180.0, 200.0}) {
+        SetItemDoubleVar(angle, VRG_LamAngle, options);
+        SetCurrentItem(laminate);
+        ExpectRelative(ReadVar(VRL_SA_11), abd[0], 1e-9, 0.0, "A11 at " + std::to_string(angle));
+    }
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES).size(), 3u);
+}
+
+TEST_F(EvaluatorTest, AnExistingResultAtTheAngleIsTakenAsComputed)
+{
+    Build(hand);
+    LamCalc2DStiff(0.0); // stiffness only
+    SetCurrentItem(laminate);
+    EvaluateVar(VRL_At_1);
+    Handle result = GetCurrentItem(IT_LAMRES);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRL_At_1, result), DBL_MAX);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES), std::vector<Handle>{result});
+}
+
+TEST_F(EvaluatorTest, ReadingAFaceThicknessClassifiesTheLaminate)
+{
+    Build(hand);
+    SetCurrentItem(laminate);
+    EXPECT_EQ(GetItemDoubleVar(VRL_h_t, laminate), DBL_MAX);
+    EXPECT_EQ(ReadVar(VRL_h_t), 0.0); // a solid laminate has no faces
+    EXPECT_EQ(GetItemIntVar(laminate, VRL_iLaminateType) & LT_SOLID, LT_SOLID);
+    EvaluateVar(VRL_iLaminateType);
+    EXPECT_EQ(GetItemIntVar(laminate, VRL_iLaminateType) & LT_SOLID, LT_SOLID);
+}
+
 } // namespace
