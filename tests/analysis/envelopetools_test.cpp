@@ -57,4 +57,13 @@ TEST_F(EnvelopeToolTest, EachToolLoadsItsRuleFileOnceAndStartsWithItsFact)
     EXPECT_EQ(CapturedLines(), std::vector<std::string>{"cv envelope"});
 }
 
+// The program ships both tools' rule files; they load without errors.
+TEST_F(EnvelopeToolTest, TheShippedToolFilesLoad)
+{
+    TestFolders() = {std::string(KORVAN_BIN_DIR) + "/rules"};
+    EXPECT_EQ(LoadFromClipsPath("envfdctr.clp"), 1);
+    EXPECT_EQ(LoadFromClipsPath("envcvctr.clp"), 1);
+    EXPECT_TRUE(CapturedLines().empty());
+}
+
 } // namespace
