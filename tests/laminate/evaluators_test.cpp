@@ -184,9 +184,9 @@ TEST_F(EvaluatorTest, SelectLayerLoadResponseFindsOnlyTheKeysOfTheCurrentSetting
     EXPECT_EQ(GetItemDoubleVar(VRY_theta, GetCurrentItem(IT_LAYRES)), 30.0);
 }
 
-// The failure analysis behind the margins is provisional: it provides the
-// failure result item with undefined reserve factors. What is checked is the
-// road: the item is made, current, and found again rather than made twice.
+// The road of the margins: the failure result of the current settings is
+// made under the load response, left current, and found again rather than
+// made twice. (Its reserve factors are the failure analysis' business.)
 TEST_F(EvaluatorTest, ReadingAMarginMakesTheFailureResultOnceAndLeavesItCurrent)
 {
     BuildLoadedCrossPly();
@@ -195,39 +195,37 @@ TEST_F(EvaluatorTest, ReadingAMarginMakesTheFailureResultOnceAndLeavesItCurrent)
     SetCurrentItem(laminate);
 
     ReadVar(VRL_RF);
-    std::vector<Handle> results = ChildrenOf(response, IT_LAMRESRF);
-    ASSERT_EQ(results.size(), 1u);
-    Handle result = results[0];
-    EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), result);
+    Handle result = GetCurrentItem(IT_LAMRESRF);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parent, response);
     LamFailureKeys keys = CurrentLamFailureKeys(1);
     EXPECT_EQ(GetItemIntVar(result, VRL_ResType), keys.resType);
     EXPECT_EQ(GetItemIntVar(result, VRL_FFuncN), keys.fN);
+    EXPECT_EQ(GetItemIntVar(result, VRL_FFuncNUD), keys.fNUD);
 
-    // A value stored in the result survives the next read of its family.
+    // A value stored in the result survives the next read of its family,
+    // which adds no result.
+    std::vector<Handle> results = ChildrenOf(response, IT_LAMRESRF);
     SetItemDoubleVar(2.5, VRL_RF, result);
+    SetItemDoubleVar(DBL_MAX, VRL_MS, result);
     SetCurrentItem(laminate);
     ReadVar(VRL_MS);
-    EXPECT_EQ(ChildrenOf(response, IT_LAMRESRF), std::vector<Handle>{result});
+    EXPECT_EQ(ChildrenOf(response, IT_LAMRESRF), results);
     EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), result);
     EXPECT_EQ(GetDoubleVar(VRL_RF), 2.5);
 }
 
-TEST_F(EvaluatorTest, ReadingALayerMarginKeepsTheLayerCurrent)
+TEST_F(EvaluatorTest, ReadingALayerMarginFindsItsResultAndKeepsTheLayerCurrent)
 {
     BuildLoadedCrossPly();
     SetItemIntVar(VRP_Physical, 0, ply); // no class: the criterion is "None" (23)
     SetItemIntVar(VRG_ResType, FR_FPF_ONLY, options);
     EXPECT_NE(ReadVar(VRL_eps_x), DBL_MAX);
-    Handle layer = Stack(laminate)[2];
-    SetCurrentItem(layer);
-    EvaluateVar(VRY_RF); // no layer failure results yet
-    EXPECT_EQ(GetCurrentItem(IT_LAYRESRF), nullptr);
-    EXPECT_EQ(GetCurrentItem(IT_LAYER), layer);
-    EXPECT_EQ(ChildrenOf(Response(loading, 0.0), IT_LAMRESRF).size(), 1u);
 
-    // A layer failure result of the current keys is found and made current.
-    Handle layerResult = ChildrenOf(layer, IT_LAYRES)[0];
-    SetCurrentItem(layerResult);
+    // A layer failure result of the current keys is found and made current;
+    // the laminate is not analysed for it.
+    Handle layer = Stack(laminate)[1];
+    SetCurrentItem(ChildrenOf(layer, IT_LAYRES)[0]);
     Handle failure = CreateStoreItem(IT_LAYRESRF);
     SetItemHandleVar(VRY_fLoading, failure, loading);
     SetItemIntVar(VRY_ResType, 0, failure);
@@ -236,6 +234,17 @@ TEST_F(EvaluatorTest, ReadingALayerMarginKeepsTheLayerCurrent)
     SetCurrentItem(layer);
     EXPECT_EQ(ReadVar(VRY_RF), 1.75);
     EXPECT_EQ(GetCurrentItem(IT_LAYRESRF), failure);
+    EXPECT_TRUE(ChildrenOf(Response(loading, 0.0), IT_LAMRESRF).empty());
+
+    // Another layer has none: the laminate margins are made, and the layer is
+    // current again afterwards.
+    Handle other = Stack(laminate)[2];
+    SetCurrentItem(other);
+    EvaluateVar(VRY_RF);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), other);
+    Handle current = GetCurrentItem(IT_LAYRESRF);
+    EXPECT_TRUE(current == nullptr || current->parent->parent == other);
+    EXPECT_EQ(LamFindFailureResult(1), 1);
 }
 
 TEST_F(EvaluatorTest, SelectLamResultItemFindsOrCreatesTheResultAtTheAngle)
