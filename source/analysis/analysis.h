@@ -5,6 +5,8 @@
 // may call.
 #pragma once
 
+#include "store/store.h"
+
 #include <atomic>
 
 // The state of the long analysis run. One run exists at a time. Its worker
@@ -97,3 +99,103 @@ void FormatFailureParamsText();
 // ---------------------------------------------------------------------------
 // Evaluation objects for a through-thickness environment (analysisobject.cpp)
 // ---------------------------------------------------------------------------
+//
+// When the case environment differs between the laminate's top and bottom
+// surface, each layer sees the temperature and moisture of its own depth. A
+// laminate computation then runs through an AnalysisObject in three phases:
+// phase 1 builds a private copy of the current laminate whose layers carry the
+// ply data of their depth and makes it current, phase 2 computes on the copy,
+// phase 3 moves the results back under the laminate itself, deletes the copy
+// and leaves the laminate current. The phases never nest and are never
+// interrupted; only one evaluation runs at a time.
+
+// The kinds of evaluation objects: what phase 2 computes.
+enum AnalysisObjectKind : int {
+    AO_LAMINATE_PROPERTIES = 1, // ComputeLaminateProperties
+    AO_LAMINATE_STRAINS = 7,    // ComputeLaminateStrains
+    AO_LAMINATE_MARGINS = 8,    // ApplyFailureSettings
+    AO_LAYER_STRAINS = 9,       // LamLoadCalcAtLamAngle, for the current layer
+};
+
+struct AnalysisObject;
+
+// Phases 1 and 3 take the object; phase 2 works on the current items.
+using AnalysisObjectPhase = void (*)(AnalysisObject* object);
+using AnalysisComputePhase = void (*)();
+
+// One evaluation through a laminate copy; lives on the caller's stack from
+// InitAnalysisObject to FreeAnalysisObject.
+struct AnalysisObject {
+    int kind;                    // an AnalysisObjectKind, set by the caller
+    int count;                   // entries in the lists: 1, or 2 for AO_LAYER_STRAINS
+    int types[2];                // item type of each entry: IT_LAMINATE, then IT_LAYER
+    AnalysisObjectPhase phase1;  // builds the copy
+    AnalysisComputePhase phase2; // computes on the copy
+    AnalysisObjectPhase phase3;  // moves the results back
+    Array* sources;              // the laminate evaluated, then its current layer
+    Array* copies;               // the laminate copy, then the copy's layer
+};
+
+// Sets the three phase functions of the object from the phase tables by its
+// kind (null for a kind without a row) and clears its other fields. The caller
+// then runs phase1 (object), phase2 (), phase3 (object) in this order and
+// finally FreeAnalysisObject.
+void InitAnalysisObject(AnalysisObject* object);
+
+// Phase 1 of kinds 1, 7 and 8: a virtual copy of the current laminate (its
+// stack built first when missing; CreateDegradedVirtualLaminate) whose every
+// layer's ply copy selects the ply environment of the current case's strength
+// set (VRC_StrengthSetName) at the mean temperature and moisture of the
+// layer's two faces in the through-thickness profiles of the case environment
+// (found or created with FindOrCreatePlyEnvironment; the ply copy's results
+// are dropped first). The copy becomes current. sources[0] is the laminate and
+// copies[0] the copy, null when there is no current laminate or the copy
+// cannot be made (then the current items are as before).
+void BuildEnvironmentCopy(AnalysisObject* object);
+
+// Phase 1 of kind 9: BuildEnvironmentCopy, then the copy's stack layer with
+// the VRY_Index of the current layer becomes current; sources[1] is the
+// current layer and copies[1] that copy layer.
+void BuildLayerEnvironmentCopy(AnalysisObject* object);
+
+// Moves the results of the copy back under the source laminate: deletes the
+// source's children of the laminate-level types (a list ended by -1) and moves
+// the copy's children of those types to the end of the source's children; the
+// same per stack layer i below the copy's VRL_n with the layer-level types;
+// when IT_LAMLRSP is among the laminate-level types, replaces the source's
+// metal-sandwich results (IT_MSWRES keyed by VRMS_hLam) by the copy's, keyed
+// to the source, and else deletes the copy's; deletes the copy with its plies
+// (LamDeleteWithPlies); makes the source current and then each item that was current as IT_LAMRES, IT_LAMLRSP,
+// IT_LAMLRSXX or IT_LAMRESRF before the move and now lies under the source.
+// Nothing for a null source or copy.
+void MoveBackResults(Handle source, Handle copy, const int* laminateTypes, const int* layerTypes);
+
+// Phase 3 of kind 1 (IT_LAMRES; IT_LAYRES), of kinds 7 and 8 (IT_LAMRES,
+// IT_LAMLRSP; IT_LAYRES) and of kind 9 (as kinds 7 and 8, then sources[1], the
+// layer that was current, is current again).
+void MoveBackLaminateResults(AnalysisObject* object);
+void MoveBackLoadResults(AnalysisObject* object);
+void MoveBackLayerResults(AnalysisObject* object);
+
+// Releases the two handle arrays of the object; they are null afterwards.
+void FreeAnalysisObject(AnalysisObject* object);
+
+// One whole evaluation of the kind: InitAnalysisObject, the three phases and
+// FreeAnalysisObject. Phases 2 and 3 run only when phase 1 made a copy.
+// Returns 1 when they ran, 0 when nothing was computed.
+int RunAnalysisObject(int kind);
+
+// ---------------------------------------------------------------------------
+// The envelope rule tools (envelopetools.cpp)
+// ---------------------------------------------------------------------------
+
+// The failure and design envelope tool: loads its rule file "envfdctr.clp"
+// (LoadClipsFile: once per program run) and starts it with the fact
+// "(tool-is fd-envelope)" (RunClipsTool); the rules compute the envelope and
+// store it through the program's rule functions. Returns the number of rules
+// fired, -1 when the engine did not run.
+long long RunFdEnvelopeTool();
+
+// The envelope of carpet values: the same with "envcvctr.clp" and
+// "(tool-is cv-envelope)".
+long long RunCvEnvelopeTool();

@@ -197,9 +197,16 @@ void EvalWrinklingSearch(FailureEvalState* state);
 // ---- degraded laminates (degraded.cpp) ----
 
 
-// Builds the virtual copy of the laminate with copies of its plies and
-// returns it (it is then the current laminate); null when the laminate item
-// cannot be created.
+// Builds a virtual copy of the laminate and returns it; it is the current
+// laminate afterwards. The copy, "DLF_LAMVIRT" under the current case, takes
+// the laminate's VRL_Tr and VRL_mr and one lay-up layer per stack layer (the
+// first VRL_n, in order) with that layer's thickness and angle and a full copy
+// of its ply of its own, appended to the current case as "DLF_PLYVIRT<i>" (i
+// from 0; a layer without ply gets none); its lay-up is then finished (ply
+// references, stack, stiffness at 0 or VRL_SMClassif "-", lay-up text) and the
+// stack rebuilt. The caller deletes it with LamDeleteWithPlies. Null, with
+// nothing created, for a null laminate, without a current case or when the
+// laminate item cannot be created.
 Handle CreateDegradedVirtualLaminate(Handle laminate);
 
 // The degraded-laminate pass at theta after the first-ply-failure state has

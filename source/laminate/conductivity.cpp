@@ -8,16 +8,6 @@ namespace {
 
 constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
 
-// A conductivity is valid strictly inside the limits of its quantity; the
-// undefined value never is.
-bool IsValidConductivity(double lambda)
-{
-    double minimum = 0.0;
-    double maximum = 0.0;
-    GetQuantityLimits(QC_THERMAL_CONDUCTIVITY, &minimum, &maximum);
-    return IsDefined(lambda) && lambda > minimum && lambda < maximum;
-}
-
 } // namespace
 
 void PlyCalcConductivity(Handle plyResult, double theta)

@@ -1389,4 +1389,164 @@ void PlySetMechanicalClass(int materialCode, Handle ply);
 // provisional: comes with the completion tables; changes nothing yet.
 void PlySetPhysicalClass(Handle ply, int physicalFlags);
 
+// ---- layer profile tree: laminate conductivity and environment profiles (envprofiles.cpp) ----
+//
+// A laminate's stack copied into a small tree (TreeNode, store.h) that carries
+// per layer the thickness, the angle and the ply's thermal conductivities, on
+// which the laminate's conductivities and the temperature and moisture
+// profiles through its thickness are computed. A conductivity is valid
+// strictly inside the limits of the thermal conductivity quantity.
+
+// The kinds of the profile nodes: n + 1 values, one per layer interface from
+// the top surface (index 0) to the bottom surface (index n).
+enum LayerProfileKind : int {
+    PROFILE_TEMPERATURE = 4,
+    PROFILE_MOISTURE = 5,
+};
+
+// The effective thermal conductivities of the current laminate in its result
+// at LaminateAnalysisAngle (found or created with VRL_EgnCalcStat 0):
+// VRL_lambda_x, VRL_lambda_y, VRL_lambda_xy the thickness-weighted means of
+// the layers' in-plane conductivities turned by the layer angle plus the
+// laminate angle, written only when every layer's lambda_1 and lambda_2 are
+// valid; VRL_lambda_z the series value h / sum (t / lambda_3), written only
+// when every layer's lambda_3 is valid. Nothing without a current laminate.
+void LamCalcConductivity();
+
+// A new layer profile tree of the laminate, which must be the current
+// laminate, with the steady temperature at every layer interface between the
+// current case's VRC_Env_Temp_top and VRC_Env_Temp_bottom (0 without a case):
+// the drop is shared by the layers' through-thickness resistances t /
+// lambda_3, or by their thicknesses when some lambda_3 is not valid. Both
+// values undefined at either surface make every value undefined. Null, with
+// nothing left allocated, when memory runs out or the total resistance is not
+// positive. The caller frees the tree with FreeLayerProfileTree.
+TreeNode* LamBuildTempProfile(Handle laminate);
+
+// Adds the moisture profile to a tree of LamBuildTempProfile: linear in the
+// thickness VRL_h from VRC_Env_Moist_top to exactly VRC_Env_Moist_bottom
+// (every value undefined when either is). Returns the number of layers; 0 when
+// the node cannot be allocated or the tree has no layers (its single value is
+// then VRC_Env_Moist_bottom).
+int LamBuildMoistProfile(TreeNode* root);
+
+// The n + 1 values of the profile node of the kind, or null when the tree has
+// none.
+const double* LayerProfileValues(const TreeNode* root, int kind);
+
+// Frees a layer profile tree, every node with its payload; null does nothing.
+void FreeLayerProfileTree(TreeNode* root);
+
 // ---- result evaluators (evaluators.cpp) ----
+//
+// Reading a laminate or layer result while it is undefined runs the evaluator
+// that the variable table names for it. An evaluator makes the result exist on
+// the current laminate, current loading and (for layer results) current layer
+// of the current case at LaminateAnalysisAngle and for the load type
+// VRG_LoadResponse of the options item (0 without one): it finds the result by
+// its keys, computes it only when it is missing, and leaves the item that
+// holds it current, so that the accessor then reads the value. When the case
+// environment varies through the thickness (IsEnvironmentDistributed) the
+// computation runs on a temporary copy of the laminate through an analysis
+// object (RunAnalysisObject, analysis/analysis.h) and its results end up
+// under the laminate itself. A result that cannot be made (no laminate, no
+// loading, missing ply data) stays undefined; nothing is reported.
+
+// The laminate kinds (VRL_Type).
+enum LaminateKind : int {
+    LAM_TYPE_NORMAL = 0,
+    LAM_TYPE_THETA = 1,
+    LAM_TYPE_P = 2,
+    LAM_TYPE_MS = 3,
+    LAM_TYPE_ALL = 4,
+};
+
+// Evaluator of the laminate margins (IT_LAMRESRF): the first-ply-failure
+// result of the current settings for the current loading is found, or made by
+// ApplyFailureSettings, and left current.
+void EvalLaminateMargins();
+
+// Evaluator of the layer margins (IT_LAYRESRF): the current layer's failure
+// result for the current settings is found (LayerFindFailureResult); when it
+// is missing the laminate margins are evaluated, the layer that was current is
+// made current again and the result looked up once more. A null current layer
+// goes to the store's diagnostic hook and the search runs on whatever is
+// current.
+void EvalLayerMargins();
+
+// Evaluator of the laminate load response (IT_LAMLRSXX, and the metal-sandwich
+// stresses of IT_MSWRES): ComputeLaminateStrains, through an analysis object
+// of kind 7 when the environment is distributed and the response is not there
+// yet.
+void EvalLaminateStrains();
+
+// Makes current the first load response of the current laminate for the
+// current loading at exactly LaminateAnalysisAngle and, under it, its item of
+// the load type VRG_LoadResponse; when either is missing, runs LamLoadCalc at
+// that angle and searches once more. Returns 1 when the item is current, 0
+// when it cannot be had (no laminate or loading, or the response holds no item
+// of the type; the response then stays current when there is one).
+int ComputeLaminateStrains();
+
+// Evaluator of the layer load response (IT_LAYRESXX): SelectLayerLoadResponse;
+// when that finds nothing, the load response is computed
+// (LamLoadCalcAtLamAngle, through an analysis object of kind 9 when the
+// environment is distributed), the layer that was current is made current
+// again and the item looked up once more.
+void EvalPlyStrains();
+
+// For each result of the current layer at exactly LaminateAnalysisAngle, in
+// child order: makes it current and looks among its layer load responses for
+// the current loading and VRG_LoadResponse; the first found is made current
+// and 1 returned. 0 when there is none (an angle result that matched stays
+// current), or without a current layer or loading.
+int SelectLayerLoadResponse();
+
+// LamLoadCalc at LaminateAnalysisAngle, the angle under which the evaluators
+// look the results up. Returns what LamLoadCalc returns.
+int LamLoadCalcAtLamAngle();
+
+// Makes the current laminate's result at LaminateAnalysisAngle (VRL_theta
+// within 1e-15) current and returns 1. When there is none it is created
+// (current, VRL_theta the angle, VRL_EgnCalcStat 0) and 0 returned; computing
+// it is left to the caller. A laminate of kind LAM_TYPE_P, or no current
+// laminate, gives 0 with nothing created or selected.
+int SelectLamResultItem();
+
+// Evaluator of the laminate property families (stiffness, engineering
+// constants, conductivities, thermal and moisture terms, transverse shear
+// terms of IT_LAMRES): SelectLamResultItem; when that found the result at the
+// angle nothing is computed (an existing result counts as complete);
+// otherwise ComputeLaminateProperties, through an analysis object of kind 1
+// when the environment is distributed, after which the result at the angle is
+// selected again.
+void EvalLaminateProperties();
+
+// Evaluator of the face, core and type classification of the current
+// laminate (VRL_h_t, VRL_h_b, VRL_h_c, VRL_iLaminateType, VRL_iLastFaceT,
+// VRL_iFirstFaceB): LamClassify when VRL_h_t is undefined, else nothing.
+void EvalLaminateThickness();
+
+// Every laminate property family of the current laminate at
+// LaminateAnalysisAngle. Kinds LAM_TYPE_NORMAL and LAM_TYPE_MS: stiffness,
+// thermal and moisture terms, out-of-plane shear stiffness, transverse shear
+// moduli, face laminates, shear correction and conductivity, in this order,
+// each whatever the others gave; LAM_TYPE_THETA: the theta-laminate evaluation
+// at the angle; LAM_TYPE_P: the percentage-laminate evaluation at VRG_Fraction
+// of the options item; other kinds nothing. Afterwards the laminate's result
+// at the angle is current when it exists. Nothing without a current laminate.
+void ComputeLaminateProperties();
+
+// ---- parametric laminates (parametric.cpp) ----
+
+// The properties of the current theta laminate (LAM_TYPE_THETA) for the
+// parameter angle theta, in its result item keyed by theta.
+// provisional: the virtual theta laminate is not built yet; nothing is
+// computed and the laminate keeps the results it has.
+void LamCalcThetaLaminate(double theta);
+
+// The properties of the current percentage laminate (LAM_TYPE_P) whose marked
+// layers take x percent of its thickness, in its result item keyed by x.
+// provisional: the virtual percentage laminate is not built yet; nothing is
+// computed and the laminate keeps the results it has.
+void LamCalcPercentLaminate(double x);

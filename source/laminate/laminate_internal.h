@@ -13,6 +13,16 @@ inline bool IsDefined(double value)
     return value != DBL_MAX;
 }
 
+// A conductivity is valid strictly inside the limits of the thermal
+// conductivity quantity; the undefined value never is.
+inline bool IsValidConductivity(double lambda)
+{
+    double minimum = 0.0;
+    double maximum = 0.0;
+    GetQuantityLimits(QC_THERMAL_CONDUCTIVITY, &minimum, &maximum);
+    return IsDefined(lambda) && lambda > minimum && lambda < maximum;
+}
+
 // The elements of a 3 x 3 or 6 x 6 matrix variable of an item (row by row), or
 // null for a null item or a variable the item does not hold.
 inline double* ItemMatrix(Handle item, int var)

@@ -89,6 +89,19 @@ void ResetClipsEnvironment();
 void RegisterClipsFunctions();
 
 // ---------------------------------------------------------------------------
+// Rule tools (tools.cpp)
+// ---------------------------------------------------------------------------
+
+// Starts a tool written in rules whose rule files are loaded: sets the
+// engine's conflict-resolution strategy to breadth (the agenda is reordered
+// only when that changes the strategy), resets the engine, asserts the start
+// fact (engine syntax, for instance "(tool-is fd-envelope)") and runs the
+// engine until its agenda is empty. Returns the number of rules fired; -1,
+// with nothing run, without an environment or when the engine refuses the
+// fact (its error reaches the sink).
+long long RunClipsTool(const char* startFact);
+
+// ---------------------------------------------------------------------------
 // Batches of engine commands and rule files
 // ---------------------------------------------------------------------------
 

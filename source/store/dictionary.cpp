@@ -4,6 +4,8 @@
 #include "store/evaluators.h"
 #include "store/store_internal.h"
 
+#include "store/evaluators_laminate.h"
+
 #include "gui/app.h"
 #include "startup/startup.h"
 

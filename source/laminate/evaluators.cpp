@@ -1,0 +1,200 @@
+// The evaluators of a laminate's results: its properties and classification,
+// and under a load the load responses of the laminate and its layers and the
+// laminate and layer margins. Each makes its result exist, computing it only
+// when it is missing, and leaves the item that holds it current.
+#include "laminate/laminate.h"
+#include "laminate/results_internal.h"
+
+#include "analysis/analysis.h"
+#include "failure/failure.h"
+
+namespace {
+
+// The current item of the type, or null without a current case.
+Handle CurrentOf(int type)
+{
+    return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+// The load type the evaluators serve: VRG_LoadResponse, 0 without an options
+// item.
+int RequestedLoadType()
+{
+    Handle options = OptionsItem();
+    return options != nullptr ? GetItemIntVar(options, VRG_LoadResponse) : 0;
+}
+
+// Makes current the first load response of the current laminate for the
+// loading at exactly theta and, under it, its item of the load type. 1 when
+// the item exists; 0 otherwise (a matching response stays current).
+int SelectLaminateLoadResponse(Handle loading, double theta, int loadType)
+{
+    Handle response = LamFindLoadResponse(loading, theta);
+    if (response == nullptr)
+        return 0;
+    SetCurrentItem(response);
+    Handle item = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, loadType);
+    if (item == nullptr)
+        return 0;
+    SetCurrentItem(item);
+    return 1;
+}
+
+// Runs the computation on the current laminate, or on a copy of it through an
+// analysis object of the kind when the environment varies through the
+// thickness.
+void ComputeDirectOrDistributed(int kind, void (*compute)())
+{
+    if (IsEnvironmentDistributed() != 0)
+        RunAnalysisObject(kind);
+    else
+        compute();
+}
+
+} // namespace
+
+void EvalLaminateMargins()
+{
+    if (CurrentLaminate() == nullptr)
+        return;
+    // A result that exists is only selected, also when it would otherwise be
+    // computed on a copy.
+    if (IsEnvironmentDistributed() != 0 && LamFindFailureResult(1) != 0)
+        return;
+    ComputeDirectOrDistributed(AO_LAMINATE_MARGINS, ApplyFailureSettings);
+}
+
+void EvalLayerMargins()
+{
+    Handle layer = CurrentOf(IT_LAYER);
+    if (LayerFindFailureResult() != 0)
+        return;
+    EvalLaminateMargins();
+    SetItemByHandle(layer);
+    LayerFindFailureResult();
+}
+
+void EvalLaminateStrains()
+{
+    Handle loading = CurrentOf(IT_LOADING);
+    if (CurrentLaminate() == nullptr || loading == nullptr)
+        return;
+    if (SelectLaminateLoadResponse(loading, LaminateAnalysisAngle(), RequestedLoadType()) != 0)
+        return;
+    ComputeDirectOrDistributed(AO_LAMINATE_STRAINS, [] { ComputeLaminateStrains(); });
+}
+
+int ComputeLaminateStrains()
+{
+    Handle loading = CurrentOf(IT_LOADING);
+    if (CurrentLaminate() == nullptr || loading == nullptr)
+        return 0;
+    double theta = LaminateAnalysisAngle();
+    int loadType = RequestedLoadType();
+    if (SelectLaminateLoadResponse(loading, theta, loadType) != 0)
+        return 1;
+    LamLoadCalc(theta);
+    return SelectLaminateLoadResponse(loading, theta, loadType);
+}
+
+void EvalPlyStrains()
+{
+    Handle layer = CurrentOf(IT_LAYER);
+    if (SelectLayerLoadResponse() != 0)
+        return;
+    ComputeDirectOrDistributed(AO_LAYER_STRAINS, [] { LamLoadCalcAtLamAngle(); });
+    SetItemByHandle(layer);
+    SelectLayerLoadResponse();
+}
+
+int SelectLayerLoadResponse()
+{
+    Handle layer = CurrentOf(IT_LAYER);
+    Handle loading = CurrentOf(IT_LOADING);
+    if (layer == nullptr || loading == nullptr)
+        return 0;
+    double theta = LaminateAnalysisAngle();
+    int loadType = RequestedLoadType();
+    for (Handle result : ChildrenOfType(layer, IT_LAYRES)) {
+        if (GetItemDoubleVar(VRY_theta, result) != theta)
+            continue;
+        SetCurrentItem(result);
+        Handle item = FirstChildWhere(result, IT_LAYRESXX, [&](Handle candidate) {
+            return GetItemPtrVar(VRY_hLoading, candidate) == loading &&
+                   GetItemIntVar(candidate, VRY_loadtype) == loadType;
+        });
+        if (item != nullptr) {
+            SetCurrentItem(item);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int LamLoadCalcAtLamAngle()
+{
+    return LamLoadCalc(LaminateAnalysisAngle());
+}
+
+int SelectLamResultItem()
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr || GetItemIntVar(laminate, VRL_Type) == LAM_TYPE_P)
+        return 0;
+    double theta = LaminateAnalysisAngle();
+    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    if (result != nullptr) {
+        SetCurrentItem(result);
+        return 1;
+    }
+    FindOrCreateLamResult(theta);
+    return 0;
+}
+
+void EvalLaminateProperties()
+{
+    if (SelectLamResultItem() != 0)
+        return;
+    ComputeDirectOrDistributed(AO_LAMINATE_PROPERTIES, ComputeLaminateProperties);
+    SelectLamResultItem();
+}
+
+void EvalLaminateThickness()
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate != nullptr && !IsDefined(GetItemDoubleVar(VRL_h_t, laminate)))
+        LamClassify(nullptr);
+}
+
+void ComputeLaminateProperties()
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr)
+        return;
+    double angle = LaminateAnalysisAngle();
+    switch (GetItemIntVar(laminate, VRL_Type)) {
+    case LAM_TYPE_NORMAL:
+    case LAM_TYPE_MS:
+        LamCalc2DStiff(angle);
+        LamCalc2DThermal(angle);
+        LamCalc2DMoisture(angle);
+        LamCalcOopShear(angle);
+        LamCalcTransverseShearModuli(angle);
+        LamCreateFaceLaminates();
+        LamCalcShearCorrection();
+        LamCalcConductivity();
+        break;
+    case LAM_TYPE_THETA:
+        LamCalcThetaLaminate(angle);
+        break;
+    case LAM_TYPE_P:
+        LamCalcPercentLaminate(GetItemDoubleVar(VRG_Fraction, OptionsItem()));
+        break;
+    default:
+        break;
+    }
+    SetCurrentItem(laminate);
+    Handle result = FindItemByDoubleVar(angle, VRL_theta, IT_LAMRES);
+    if (result != nullptr)
+        SetCurrentItem(result);
+}

@@ -1,0 +1,20 @@
+// Starting a tool written in rules: a reset engine, one start fact, and a run
+// until the agenda is empty.
+#include "rules/rules.h"
+#include "rules/rules_internal.h"
+
+long long RunClipsTool(const char* startFact)
+{
+    void* environment = GetClipsEnvironment();
+    if (environment == nullptr || startFact == nullptr)
+        return -1;
+    EnvSetStrategy(environment, BREADTH_STRATEGY);
+    EnvReset(environment);
+    if (EnvAssertString(environment, startFact) == nullptr) {
+        FlushClipsOutput();
+        return -1;
+    }
+    long long fired = EnvRun(environment, -1);
+    FlushClipsOutput();
+    return fired;
+}

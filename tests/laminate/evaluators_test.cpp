@@ -1,0 +1,355 @@
+// Tests of the result evaluators: reading an undefined load-response, layer
+// stress or margin variable through EvaluateVar computes it once and the
+// accessor returns it; a later read finds the stored result; the angle and
+// load-type keys; the laminate result item selection and the laminate
+// property computation.
+#include "laminate/response_fixture.h"
+
+namespace {
+
+class EvaluatorTest : public ResponseTest {
+protected:
+    void SetUp() override
+    {
+        ResponseTest::SetUp();
+        options = GetCurrentItem(IT_GENERAL);
+        ASSERT_NE(options, nullptr);
+        SetItemDoubleVar(0.0, VRG_LamAngle, options);
+        SetItemIntVar(VRG_LoadResponse, LLR_VAR_ACT, options);
+        SetItemIntVar(VRG_DDF, 0, options);
+    }
+
+    // A symmetric cross-ply under in-plane forces of the variable part.
+    void BuildLoadedCrossPly()
+    {
+        Build(hand);
+        SetItemDoubleVar(Nx, VRD_f1, variablePart);
+        SetItemDoubleVar(Ny, VRD_f2, variablePart);
+        SetCurrentItem(laminate);
+    }
+
+    // The hand value of the variable of the current item after EvaluateVar.
+    static double ReadVar(int var)
+    {
+        EvaluateVar(var);
+        return GetDoubleVar(var);
+    }
+
+    static double Strain(const std::array<double, 6>& deformation, int component, double z)
+    {
+        return deformation[component] + z * deformation[component + 3];
+    }
+
+    HandLaminate hand{{0, 90, 90, 0}};
+    static constexpr double Nx = 1000.0;
+    static constexpr double Ny = -250.0;
+    Handle options = nullptr;
+};
+
+TEST_F(EvaluatorTest, ReadingALaminateStrainComputesTheResponseOnceAtTheLaminateAngle)
+{
+    BuildLoadedCrossPly();
+    std::array<double, 6> expected = hand.Deformation({Nx, Ny, 0, 0, 0, 0});
+
+    double strain = ReadVar(VRL_eps_x);
+    ExpectRelative(strain, expected[0], 1e-9, 0.0, "eps_x");
+    ASSERT_EQ(ChildrenOf(laminate, IT_LAMLRSP).size(), 1u);
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    Handle item = Part(response, LLR_VAR_ACT);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), response);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSXX), item);
+
+    // A family member that stays undefined (no sandwich faces here) runs the
+    // evaluator again: it finds the stored response and computes nothing.
+    SetCurrentItem(laminate);
+    EXPECT_EQ(ReadVar(VRL_sig_ft_x), DBL_MAX);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMLRSP), std::vector<Handle>{response});
+    EXPECT_EQ(ChildrenOf(response, IT_LAMLRSXX).size(), 15u);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSXX), item);
+    EXPECT_EQ(ReadVar(VRL_eps_y), GetItemDoubleVar(VRL_eps_y, item));
+    ExpectRelative(GetDoubleVar(VRL_eps_y), expected[1], 1e-9, 0.0, "eps_y");
+}
+
+TEST_F(EvaluatorTest, TheLaminateAngleOutsideTheCircleIsZeroAndTheEndsAreTheirOwnKeys)
+{
+    BuildLoadedCrossPly();
+    struct Row {
+        double lamAngle;
+        double keyAngle;
+    };
+    const Row rows[] = {{200.0, 0.0}, {-180.0, -180.0}, {180.0, 180.0}, {DBL_MAX, 0.0}, {30.0, 30.0}};
+    for (const Row& row : rows) {
+        SetItemDoubleVar(row.lamAngle, VRG_LamAngle, options);
+        SetCurrentItem(laminate);
+        EXPECT_NE(ReadVar(VRL_eps_x), DBL_MAX) << row.lamAngle;
+        Handle response = GetCurrentItem(IT_LAMLRSP);
+        ASSERT_NE(response, nullptr) << row.lamAngle;
+        EXPECT_EQ(GetItemDoubleVar(VRL_Ltheta, response), row.keyAngle) << row.lamAngle;
+        EXPECT_EQ(response, Response(loading, row.keyAngle)) << row.lamAngle;
+    }
+    // 0, -180, 180 and 30: one response each, 200 and the undefined angle
+    // reused the one at 0.
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMLRSP).size(), 4u);
+    // Turned by 180 degrees a laminate is the same laminate: equal strains.
+    ExpectRelative(GetItemDoubleVar(VRL_eps_x, Part(Response(loading, 180.0), LLR_VAR_ACT)),
+                   GetItemDoubleVar(VRL_eps_x, Part(Response(loading, 0.0), LLR_VAR_ACT)), 1e-9, 0.0,
+                   "eps_x at 180 and 0");
+}
+
+TEST_F(EvaluatorTest, AResponseWithoutTheRequestedLoadTypeLeavesNoItemToReadFrom)
+{
+    BuildLoadedCrossPly();
+    LamLoadCalcMechanical(0.0); // only the variable part's INT, MECH and ACT items
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    SetItemIntVar(VRG_LoadResponse, LLR_RES_ACT, options);
+    SetCurrentItem(laminate);
+
+    // Nothing holds the value: the accessor has no item to read it from.
+    EvaluateVar(VRL_eps_x);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSXX), nullptr);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMLRSP), std::vector<Handle>{response});
+    EXPECT_EQ(ChildrenOf(response, IT_LAMLRSXX).size(), 3u);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), response);
+
+    // The types it has are found.
+    SetItemIntVar(VRG_LoadResponse, LLR_VAR_MECH, options);
+    ExpectRelative(ReadVar(VRL_eps_x), hand.Deformation({Nx, Ny, 0, 0, 0, 0})[0], 1e-9, 0.0, "MECH eps_x");
+}
+
+TEST_F(EvaluatorTest, WithoutALoadingNothingIsComputed)
+{
+    BuildLoadedCrossPly();
+    DeleteStoreItem(loading);
+    loading = nullptr;
+    SetCurrentItem(laminate);
+    EXPECT_EQ(ComputeLaminateStrains(), 0);
+    EvalLaminateStrains();
+    EvalPlyStrains();
+    EXPECT_TRUE(ChildrenOf(laminate, IT_LAMLRSP).empty());
+    for (Handle layer : Stack(laminate))
+        EXPECT_TRUE(ChildrenOf(layer, IT_LAYRES).empty());
+}
+
+TEST_F(EvaluatorTest, ReadingALayerStressComputesItOnceAndKeepsTheLayerCurrent)
+{
+    BuildLoadedCrossPly();
+    std::array<double, 6> deformation = hand.Deformation({Nx, Ny, 0, 0, 0, 0});
+    for (int k : {0, 1}) {
+        Handle layer = Stack(laminate)[k];
+        SetCurrentItem(layer);
+        double z = hand.Top(k);
+        std::array<double, 3> strain = {Strain(deformation, 0, z), Strain(deformation, 1, z),
+                                        Strain(deformation, 2, z)};
+        std::array<double, 3> stress = PlyStress(hand.ply, StrainToPlyAxes(strain, hand.angles[k]));
+        ExpectRelative(ReadVar(VRY_sig_1t), stress[0], 1e-9, 1e3, "layer " + std::to_string(k) + " sig_1t");
+        EXPECT_EQ(GetCurrentItem(IT_LAYER), layer);
+        EXPECT_EQ(GetCurrentItem(IT_LAYRESXX), LayerItem(k, LLR_VAR_ACT));
+    }
+    // Both reads share one response; a third read of an undefined family
+    // member finds the stored layer item.
+    ASSERT_EQ(ChildrenOf(laminate, IT_LAMLRSP).size(), 1u);
+    Handle layer = Stack(laminate)[1];
+    Handle item = LayerItem(1, LLR_VAR_ACT);
+    size_t results = ChildrenOf(layer, IT_LAYRES).size();
+    size_t items = ChildrenOf(ChildrenOf(layer, IT_LAYRES)[0], IT_LAYRESXX).size();
+    SetItemDoubleVar(DBL_MAX, VRY_sig_yzt, item);
+    EXPECT_EQ(ReadVar(VRY_sig_yzt), DBL_MAX);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRESXX), item);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), layer);
+    EXPECT_EQ(ChildrenOf(layer, IT_LAYRES).size(), results);
+    EXPECT_EQ(ChildrenOf(ChildrenOf(layer, IT_LAYRES)[0], IT_LAYRESXX).size(), items);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMLRSP).size(), 1u);
+}
+
+TEST_F(EvaluatorTest, SelectLayerLoadResponseFindsOnlyTheKeysOfTheCurrentSettings)
+{
+    BuildLoadedCrossPly();
+    Handle layer = Stack(laminate)[0];
+    SetCurrentItem(layer);
+    EXPECT_EQ(SelectLayerLoadResponse(), 0);
+    LamLoadCalc(30.0);
+    SetCurrentItem(layer);
+    EXPECT_EQ(SelectLayerLoadResponse(), 0); // computed at 30, asked at 0
+    SetItemDoubleVar(30.0, VRG_LamAngle, options);
+    EXPECT_EQ(SelectLayerLoadResponse(), 1);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRESXX), LayerItem(0, LLR_VAR_ACT, 30.0));
+    SetItemIntVar(VRG_LoadResponse, LLR_RES_TEMP_RES, options);
+    EXPECT_EQ(SelectLayerLoadResponse(), 1);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRESXX), LayerItem(0, LLR_RES_TEMP_RES, 30.0));
+    SetItemIntVar(VRG_LoadResponse, 99, options);
+    EXPECT_EQ(SelectLayerLoadResponse(), 0);
+    // The angle result that matched stays current.
+    EXPECT_EQ(GetItemDoubleVar(VRY_theta, GetCurrentItem(IT_LAYRES)), 30.0);
+}
+
+// The road of the margins: the failure result of the current settings is
+// made under the load response, left current, and found again rather than
+// made twice. (Its reserve factors are the failure analysis' business.)
+TEST_F(EvaluatorTest, ReadingAMarginMakesTheFailureResultOnceAndLeavesItCurrent)
+{
+    BuildLoadedCrossPly();
+    EXPECT_NE(ReadVar(VRL_eps_x), DBL_MAX);
+    Handle response = Response(loading, 0.0);
+    SetCurrentItem(laminate);
+
+    ReadVar(VRL_RF);
+    Handle result = GetCurrentItem(IT_LAMRESRF);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parent, response);
+    LamFailureKeys keys = CurrentLamFailureKeys(1);
+    EXPECT_EQ(GetItemIntVar(result, VRL_ResType), keys.resType);
+    EXPECT_EQ(GetItemIntVar(result, VRL_FFuncN), keys.fN);
+    EXPECT_EQ(GetItemIntVar(result, VRL_FFuncNUD), keys.fNUD);
+
+    // A value stored in the result survives the next read of its family,
+    // which adds no result.
+    std::vector<Handle> results = ChildrenOf(response, IT_LAMRESRF);
+    SetItemDoubleVar(2.5, VRL_RF, result);
+    SetItemDoubleVar(DBL_MAX, VRL_MS, result);
+    SetCurrentItem(laminate);
+    ReadVar(VRL_MS);
+    EXPECT_EQ(ChildrenOf(response, IT_LAMRESRF), results);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), result);
+    EXPECT_EQ(GetDoubleVar(VRL_RF), 2.5);
+}
+
+TEST_F(EvaluatorTest, ReadingALayerMarginFindsItsResultAndKeepsTheLayerCurrent)
+{
+    BuildLoadedCrossPly();
+    SetItemIntVar(VRP_Physical, 0, ply); // no class: the criterion is "None" (23)
+    SetItemIntVar(VRG_ResType, FR_FPF_ONLY, options);
+    EXPECT_NE(ReadVar(VRL_eps_x), DBL_MAX);
+
+    // A layer failure result of the current keys is found and made current;
+    // the laminate is not analysed for it.
+    Handle layer = Stack(laminate)[1];
+    SetCurrentItem(ChildrenOf(layer, IT_LAYRES)[0]);
+    Handle failure = CreateStoreItem(IT_LAYRESRF);
+    SetItemHandleVar(VRY_fLoading, failure, loading);
+    SetItemIntVar(VRY_ResType, 0, failure);
+    SetItemIntVar(VRY_FailureFunc, 23, failure);
+    SetItemDoubleVar(1.75, VRY_RF, failure);
+    SetCurrentItem(layer);
+    EXPECT_EQ(ReadVar(VRY_RF), 1.75);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRESRF), failure);
+    EXPECT_TRUE(ChildrenOf(Response(loading, 0.0), IT_LAMRESRF).empty());
+
+    // Another layer has none: the laminate margins are made, and the layer is
+    // current again afterwards.
+    Handle other = Stack(laminate)[2];
+    SetCurrentItem(other);
+    EvaluateVar(VRY_RF);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), other);
+    Handle current = GetCurrentItem(IT_LAYRESRF);
+    EXPECT_TRUE(current == nullptr || current->parent->parent == other);
+    EXPECT_EQ(LamFindFailureResult(1), 1);
+}
+
+TEST_F(EvaluatorTest, SelectLamResultItemFindsOrCreatesTheResultAtTheAngle)
+{
+    BuildLoadedCrossPly();
+    SetItemDoubleVar(-45.0, VRG_LamAngle, options);
+    EXPECT_EQ(SelectLamResultItem(), 0);
+    std::vector<Handle> results = ChildrenOf(laminate, IT_LAMRES);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRES), results[0]);
+    EXPECT_EQ(GetItemDoubleVar(VRL_theta, results[0]), -45.0);
+    EXPECT_EQ(GetItemIntVar(results[0], VRL_EgnCalcStat), 0);
+
+    SetCurrentItem(laminate);
+    EXPECT_EQ(SelectLamResultItem(), 1);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRES), results[0]);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES).size(), 1u);
+
+    SetItemIntVar(VRL_Type, LAM_TYPE_P, laminate);
+    SetCurrentItem(laminate);
+    SetItemDoubleVar(10.0, VRG_LamAngle, options);
+    EXPECT_EQ(SelectLamResultItem(), 0);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES).size(), 1u);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRES), nullptr);
+}
+
+TEST_F(EvaluatorTest, ComputeLaminatePropertiesFillsTheFamiliesAtTheLaminateAngle)
+{
+    hand = HandLaminate{{0, 90}};
+    Build(hand);
+    SetItemDoubleVar(5.0, VRP_lambda_1, ply);
+    SetItemDoubleVar(1.0, VRP_lambda_2, ply);
+    SetItemDoubleVar(0.5, VRP_lambda_3, ply);
+    SetItemDoubleVar(200.0, VRG_LamAngle, options); // outside the circle: 0
+    SetCurrentItem(laminate);
+    ComputeLaminateProperties();
+
+    std::vector<Handle> results = ChildrenOf(laminate, IT_LAMRES);
+    ASSERT_EQ(results.size(), 1u);
+    Handle result = results[0];
+    EXPECT_EQ(GetItemDoubleVar(VRL_theta, result), 0.0);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRES), result);
+    std::array<double, 36> abd = hand.ABD();
+    ExpectRelative(GetItemDoubleVar(VRL_SA_11, result), abd[0], 1e-9, 0.0, "A11");
+    EXPECT_NE(GetItemDoubleVar(VRL_alpha_x, result), DBL_MAX);
+    EXPECT_NE(GetItemDoubleVar(VRL_beta_y, result), DBL_MAX);
+    // Cross-ply of 5 and 1 in equal parts: 3 both ways; 0.5 in series.
+    EXPECT_NEAR(GetItemDoubleVar(VRL_lambda_x, result), 3.0, 1e-12);
+    EXPECT_NEAR(GetItemDoubleVar(VRL_lambda_y, result), 3.0, 1e-12);
+    EXPECT_NEAR(GetItemDoubleVar(VRL_lambda_xy, result), 0.0, 1e-12);
+    EXPECT_NEAR(GetItemDoubleVar(VRL_lambda_z, result), 0.5, 1e-12);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+
+    // Other kinds compute no classical families.
+    Handle other = Build(hand, "M");
+    SetItemIntVar(VRL_Type, LAM_TYPE_ALL, other);
+    SetCurrentItem(other);
+    ComputeLaminateProperties();
+    EXPECT_TRUE(ChildrenOf(other, IT_LAMRES).empty());
+}
+
+TEST_F(EvaluatorTest, ReadingAPropertyComputesEveryFamilyOnceAtTheLaminateAngle)
+{
+    Build(hand);
+    SetCurrentItem(laminate);
+    std::array<double, 36> abd = hand.ABD();
+    ExpectRelative(ReadVar(VRL_SA_11), abd[0], 1e-12, 0.0, "A11");
+    std::vector<Handle> results = ChildrenOf(laminate, IT_LAMRES);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRES), results[0]);
+    // The other families came with it and are read without computing.
+    EXPECT_NE(ReadVar(VRL_alpha_x), DBL_MAX);
+    ExpectRelative(ReadVar(VRL_SD_11), abd[3 * 6 + 3], 1e-12, 0.0, "D11");
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES), results);
+
+    // 180 and -180 are two keys; 200 is read at 0.
+    for (double angle : {180.0, -180.0, 200.0}) {
+        SetItemDoubleVar(angle, VRG_LamAngle, options);
+        SetCurrentItem(laminate);
+        ExpectRelative(ReadVar(VRL_SA_11), abd[0], 1e-9, 0.0, "A11 at " + std::to_string(angle));
+    }
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES).size(), 3u);
+}
+
+TEST_F(EvaluatorTest, AnExistingResultAtTheAngleIsTakenAsComputed)
+{
+    Build(hand);
+    LamCalc2DStiff(0.0); // stiffness only
+    SetCurrentItem(laminate);
+    EvaluateVar(VRL_At_1);
+    Handle result = GetCurrentItem(IT_LAMRES);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRL_At_1, result), DBL_MAX);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES), std::vector<Handle>{result});
+}
+
+TEST_F(EvaluatorTest, ReadingAFaceThicknessClassifiesTheLaminate)
+{
+    Build(hand);
+    SetCurrentItem(laminate);
+    EXPECT_EQ(GetItemDoubleVar(VRL_h_t, laminate), DBL_MAX);
+    EXPECT_EQ(ReadVar(VRL_h_t), 0.0); // a solid laminate has no faces
+    EXPECT_EQ(GetItemIntVar(laminate, VRL_iLaminateType) & LT_SOLID, LT_SOLID);
+    EvaluateVar(VRL_iLaminateType);
+    EXPECT_EQ(GetItemIntVar(laminate, VRL_iLaminateType) & LT_SOLID, LT_SOLID);
+}
+
+} // namespace
