@@ -49,7 +49,9 @@ constexpr bool DefaultTextsInTableOrder()
 static_assert(DefaultTextsInTableOrder(), "txi_texts.def follows the order of txi.def");
 
 // The overflow text handed out by GetTxiText; rewritten by the next overflow.
-std::string OverflowText;
+// The overflow texts handed out, one per index, so that a pointer returned
+// earlier stays valid when another index overflows.
+std::unordered_map<int, std::string> OverflowTexts;
 
 __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...)
 {
@@ -308,8 +310,10 @@ const char* GetTxiText(int index)
         const TxiText& row = TxiTexts[index];
         return row.text.has_value() ? row.text->c_str() : row.name;
     }
-    OverflowText = Format("TXI_index overflow (%d)", index);
-    return OverflowText.c_str();
+    auto [slot, added] = OverflowTexts.try_emplace(index);
+    if (added)
+        slot->second = Format("TXI_index overflow (%d)", index);
+    return slot->second.c_str();
 }
 
 std::string FormatTxiText(int index, ...)

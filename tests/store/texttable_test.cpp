@@ -90,8 +90,11 @@ TEST_F(TextTableTest, ShippedFileHoldsTheBuiltInTextOfEveryIdentifier)
         ASSERT_STREQ(GetTxiText(i), GetTxiDefaultText(i)) << TxiTexts[i].name;
     EXPECT_STREQ(GetTxiText(TXI_MENU_SEPARATOR), "--");
     EXPECT_STREQ(GetTxiText(-1), "");
-    EXPECT_STREQ(GetTxiText(TXI_COUNT), "TXI_index overflow (740)");
-    EXPECT_STREQ(GetTxiText(-2), "TXI_index overflow (-2)");
+    // Texts handed out earlier stay valid while other indexes overflow.
+    const char* first = GetTxiText(TXI_COUNT);
+    const char* second = GetTxiText(-2);
+    EXPECT_STREQ(first, "TXI_index overflow (740)");
+    EXPECT_STREQ(second, "TXI_index overflow (-2)");
 }
 
 TEST_F(TextTableTest, BuiltInTextsHaveWellFormedPlaceholders)
