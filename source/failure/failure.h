@@ -88,7 +88,70 @@ struct FailureEvalState {
 extern FailureEvalState* activeFailureState;
 
 // ---- failure-criterion registry (registry.cpp) ----
+//
+// One process-wide table of 64 entries: the 29 built-in criteria at fixed
+// positions 0 to 28, then the external criteria that rule files and Python
+// scripts define, in the order of their definition; the entry after the last
+// one has index -1 and a null code. Positions never change once given, so
+// layer variables (VRY_FFunc) and settings (VRG_FFuncN ...) hold them.
 
+// Registry positions of the built-in criteria.
+enum BuiltinFailureCriterion : int {
+    CRIT_MAX_STRAIN = 0,
+    CRIT_MAX_STRESS = 1,
+    CRIT_TSAI_HILL = 2,
+    CRIT_TSAI_WU = 3,
+    CRIT_HOFFMAN = 4,
+    CRIT_PUCK_2D = 5,
+    CRIT_VON_MISES = 6,
+    CRIT_MAX_STRAIN_ISOTROPIC = 7,
+    CRIT_MAX_STRESS_ISOTROPIC = 8,
+    CRIT_OOP_SHEAR_MAX = 9,
+    CRIT_OOP_SHEAR_ROOT = 10,
+    CRIT_MAX_STRESS_3D = 11,
+    CRIT_MAX_STRESS_3D_PRINCIPAL = 12,
+    CRIT_TSAI_HILL_3D = 13,
+    CRIT_TSAI_WU_3D = 14,
+    CRIT_PUCK_3D = 15,
+    CRIT_VON_MISES_3D = 16,
+    CRIT_MAX_SHEAR_STRESS = 17,
+    CRIT_ROHACELL = 18,
+    CRIT_WRINKLING = 19,
+    CRIT_LARC03_05 = 20,
+    CRIT_LARC03_09 = 21,
+    CRIT_MAX_FIBER_STRESS = 22,
+    CRIT_NONE = 23,
+    CRIT_MS_YIELD = 24,
+    CRIT_MS_FACE_BUCKLING = 25,
+    CRIT_MS_WEB_BUCKLING = 26,
+    CRIT_MS_WEB_COLLAPSE = 27,
+    CRIT_MS_LOCAL_CRUSHING = 28,
+    BUILTIN_FAILURE_CRITERIA = 29,
+};
+
+// Entries of the registry; one of them ends the table, so at most 63
+// criteria are registered.
+constexpr int FAILURE_CRITERIA_CAPACITY = 64;
+
+// Bits of FailureCriterion::flags. The six class bits decide in which
+// per-class list a criterion is offered.
+enum FailureCriterionFlag : uint32_t {
+    FCF_REINFORCED = 0x1,         // reinforced plies that are not unidirectional
+    FCF_CORE = 0x2,               // core plies, foam or other
+    FCF_HOMOGENEOUS = 0x4,        // homogeneous plies
+    FCF_METAL_SANDWICH = 0x8,     // the metal-sandwich yield criterion; not consulted
+    FCF_OUT_OF_PLANE = 0x10,      // needs the out-of-plane shear stresses
+    FCF_UNIDIRECTIONAL = 0x20,    // unidirectional reinforced plies
+    FCF_HONEYCOMB = 0x40,         // honeycomb core plies
+    FCF_ADHESIVE = 0x80,          // adhesive plies
+    FCF_ISOTROPIC = 0x400,        // a criterion for isotropic materials; not consulted
+    FCF_OWN_MODE = 0x800,         // names its own failure mode
+    FCF_EXT_DATA = 0x1000,        // external: asks for the extended evaluation data
+    FCF_EXT_DATA_LAMINATE = 0x2000, // external: the same with the laminate-axis stresses
+    FCF_EXT_DATA_OTHER = 0x4000,  // external: asks for the extended evaluation data
+    FCF_EXT_REQUEST = 0x7000,     // the three request bits
+    FCF_CLASSES = 0xe7,           // the six class bits
+};
 
 // How a criterion is called: on the evaluation state in use.
 using FailureCriterionFunc = void (*)(FailureEvalState* state);
@@ -104,17 +167,77 @@ struct FailureCriterion {
     int32_t extKind;                     // external criteria: 1 rule file, 2 Python script
 };
 
-// The registry (its first entry), created on first use; null when it cannot
-// be allocated.
+// The registry (its first entry). Created on the first call: 64 zeroed
+// entries, the built-in rows, then the criteria that the rule files and the
+// Python scripts define. Null when it cannot be allocated; the program then
+// runs without criteria.
 FailureCriterion* GetFailureCriteria();
 
-// The registry index of the first entry whose flags share a bit with mask and
-// whose name equals name exactly; -1 when none or without a registry.
-int FindFailureCriterion(const char* name, uint32_t mask);
+// Copies the built-in rows into positions 0 to 28 of the registry (code and
+// name duplicated, earlier texts there freed) and ends the table at 29,
+// dropping any external criterion. Nothing without a registry.
+void InitBuiltinFailureCriteria();
 
-// Stores in every layer of the current laminate its ply's default criterion
-// (VRY_FFunc) and collects the extended-data request bits of those criteria.
-void LamAssignFailureFuncs();
+// Appends an external criterion (extKind 1 rule file, 2 Python script): its
+// evaluate function is the failure-load search, it has no at-load function.
+// Nothing changes for a null code or name, a code already registered (the
+// first definition stays) or a full registry (63 criteria).
+void AddExtFailureCriterion(const char* code, const char* name, uint32_t flags, int extKind);
+
+// Frees the registry with every code and name, and the per-class lists; the
+// next GetFailureCriteria creates it afresh. Called once at program clean-up.
+void FreeFailureCriteria();
+
+// The number of registered criteria (the position of the end entry), creating
+// the registry; 0 without one.
+int FailureCriterionCount();
+
+// 1 when index is the position of a registered criterion, else 0; creates
+// the registry.
+int IsFailureCriterionIndex(int index);
+
+// The entry of a registered criterion. Any other index (from a file, a script
+// or a setting) gives the entry of "None" (23) after the message "Failure
+// criterion %d is not defined; the criterion None is used"; null only when
+// the registry cannot be created. Use it wherever an index is turned into an
+// entry.
+const FailureCriterion* FailureCriterionAt(int index);
+
+// The index itself when it is registered; otherwise CRIT_NONE after the
+// message of FailureCriterionAt.
+int CheckedFailureCriterionIndex(int index);
+
+// The name lists of the failure-settings choices, one per class bit, in this
+// order: 0x20 unidirectional, 0x40 honeycomb, 0x1 other reinforced, 0x2 core,
+// 0x4 homogeneous, 0x80 adhesive.
+constexpr int FAILURE_CRITERION_LIST_COUNT = 6;
+
+// Creates the registry when needed and refills the six per-class lists: each
+// is emptied, then receives the name of every entry carrying its class bit,
+// in registry order (row n of a list is ordinal n of its mask).
+void BuildFailureCriterionLists();
+
+// The string Array of the per-class list with the class bit (one of the six);
+// null for another bit or before BuildFailureCriterionLists.
+Array* GetFailureCriterionList(uint32_t classBit);
+
+// The registry index of the n-th entry (from 0) among those whose flags share
+// a bit with mask; -1 when there are fewer, for n < 0 or without a registry.
+int GetFailureCriterionByOrdinal(int n, uint32_t mask);
+
+// The number of masked entries at positions 0 to i, minus 1: the row of
+// entry i in the list of mask; -1 when the table ends before position i, for
+// i < 0 or without a registry.
+int GetFailureCriterionOrdinal(int i, uint32_t mask);
+
+// The ordinal among the masked entries of the first masked entry named name
+// exactly; -1 when none, for a null name or without a registry.
+int FindFailureCriterionOrdinal(const char* name, uint32_t mask);
+
+// The registry index of the first entry whose flags share a bit with mask and
+// whose name equals name exactly; -1 when none, for a null name or when the
+// registry has not been created (it is not created here).
+int FindFailureCriterion(const char* name, uint32_t mask);
 
 // ---- evaluation state and first-ply failure (evalstate.cpp, fpf.cpp) ----
 
@@ -166,6 +289,14 @@ extern double trialFactor;
 void EvalCriterionByLoadSearch(FailureEvalState* state);
 
 // ---- built-in plane-stress criteria (planestress.cpp) ----
+//
+// The criteria themselves are reached through their registry entries.
+
+// The real principal values of the symmetric tensor (s11, s22, s33, s23, s13,
+// s12), the roots of l^3 - I1 l^2 + I2 l - I3 = 0, into values in the order
+// the polynomial solver finds them; returns how many were written (3 for a
+// well-formed tensor, fewer only when the solver fails).
+int PrincipalValues3x3(const double tensor[6], double values[3]);
 
 // ---- laminate failure results (lamresults.cpp) ----
 
@@ -240,8 +371,21 @@ int GetReinforcedFailureFunc(int unidirectional);
 // plies take VRG_FFuncNC, VRG_FFuncNH, VRG_FFuncNADH, in the orthotropic form
 // unless isotropic; honeycomb cores VRG_FFuncNCH; reinforced plies
 // GetReinforcedFailureFunc, the other ones in the homogeneous form when
-// isotropic; metal sandwich plies 24. 23 (None) for any other class.
+// isotropic; metal sandwich plies 24. 23 (None) for any other class. The
+// value is returned as set, registered or not (see LamAssignFailureFuncs).
 int GetDefaultFailureFunc(int classIndex, int mechanical, int reinforcement);
+
+// The criterion of a ply: GetDefaultFailureFunc of its class (VRP_Physical
+// 1 to 6), else 23 (None); null ply gives 23.
+int PlyFailureFunc(Handle ply);
+
+// Stores in VRY_FFunc of each of the first VRL_n layers of the current
+// laminate the criterion of its ply (PlyFailureFunc); an index that is not
+// registered becomes 23 (None) after one message per distinct index and call.
+// ORs the extended-data request bits of those criteria into extRequest (the
+// evaluation clears it first). The last layer stays the current layer.
+// Nothing without a current laminate.
+void LamAssignFailureFuncs();
 
 // Deletes the analysis results of the current laminate: its load responses
 // (IT_LAMLRSP, with their parts and failure results) and IT_MSWRES items, as

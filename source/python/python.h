@@ -61,3 +61,11 @@ int RunPythonFile(const char* path, std::string& reason);
 // on the next lines; the others still run. Without any Python folder it shows
 // "Pythonpath not defined" and runs nothing. The current folder is not changed.
 void RunPythonScriptsWithHeader(const char* header);
+
+// Runs the scripts of the Python folders whose first line is "# Korvan failure
+// function" (each defines its criterion through korvan.DefineFailureFunction),
+// then those headed "# Korvan micromechanics". Called once, when the
+// failure-criterion registry is created.
+// provisional: the module korvan has no DefineFailureFunction yet, so no script
+// can define a criterion; nothing is run.
+void RunPythonFailureScripts();

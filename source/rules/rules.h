@@ -144,3 +144,16 @@ const std::string& VariableClpVersionRead();
 // The full path of `name` in the first rule-file folder where it opens for
 // reading; empty when none holds it.
 std::string FindClipsFile(const char* name);
+
+// ---------------------------------------------------------------------------
+// External failure criteria
+// ---------------------------------------------------------------------------
+
+// Loads the rule file "extffmod.clp" and runs its rule functions
+// init-ffmode-ext and init-extended-data-ffunc, which define external failure
+// criteria (def-failure-function) and extension values (add-layer-ffext).
+// Called once, when the failure-criterion registry is created.
+// provisional: the rule functions def-failure-function and add-layer-ffext
+// are not registered yet, so no rule file can define a criterion; nothing is
+// loaded and no criterion is added.
+void InitExtendedFailureModes();

@@ -59,3 +59,18 @@ void UpdateMetalCorePlyProperties(Handle laminate);
 // current laminate, the core ply does not exist or a value is undefined.
 // Changes no current item.
 double GetMetalSandwichCoreShearTerm();
+
+// ---- metal sandwich failure criteria (metalsandwichfailure.cpp) ----
+
+struct FailureEvalState;
+
+// The evaluators of the metal-sandwich failure modes (registry rows 24 to 28):
+// face yield, face buckling, web buckling, web collapse and local crushing.
+// provisional: the metal-sandwich failure record is not built yet; each
+// leaves the value of the state's current result kind undefined, as the
+// criterion None does.
+void EvalMetalSandwichYield(FailureEvalState* state);
+void EvalMetalSandwichFaceBuckling(FailureEvalState* state);
+void EvalMetalSandwichWebBuckling(FailureEvalState* state);
+void EvalMetalSandwichWebCollapse(FailureEvalState* state);
+void EvalMetalSandwichLocalCrushing(FailureEvalState* state);
