@@ -314,16 +314,113 @@ void CombineResultTypes(double theta);
 void CopyKindResult(Handle source, int kind, Handle target);
 
 // ---- sandwich face wrinkling (wrinkling.cpp) ----
+//
+// Each face of a sandwich laminate is cut out as a virtual face laminate
+// ("WRN_LAMVIRT", held and deleted by its handle only, so that a user
+// laminate of that name is never touched), its flexural constants and its
+// membrane stresses under the loading are read, and the failure-load search
+// with the wrinkling criterion (CRIT_WRINKLING) finds per result kind the
+// factor at which the face wrinkles on the core. The results go into a
+// laminate failure result of type FR_WRINK and into a copy of the laminate's
+// result (type + 2) with wrinkling taken into account.
 
+// The name of the virtual face laminate.
+constexpr const char* WRINKLING_FACE_LAMINATE = "WRN_LAMVIRT";
 
-// The wrinkling step of a first-ply-failure evaluation, after the layers.
+// The process-wide values of the wrinkling check, one set reused by every
+// step. Undefined values are DBL_MAX.
+struct WrinklingValues {
+    int face;                    // 1 top, 2 bottom while a face is processed
+    Handle faceLaminate;         // the virtual face laminate, or null
+    double hTop, hBottom, hCore; // VRL_h_t, VRL_h_b, VRL_h_c of the laminate
+    double Ex, Ey, G, nu;        // flexural constants of the face laminate
+    double Ec;                   // VRP_E_3 of the core ply
+    double G31, G23;             // VRP_G_31, VRP_G_23 of the core ply (1 for honeycomb)
+    double k, p, r;              // constant, exponent and thickness ratio of the formula
+    double variableLoad[3];      // face stresses x, y, xy of the variable load part
+    double constantLoad[3];      // the same of the constant load part
+    double stressParts[10];      // search stress parts: x, y, xy scaled; x, y, xy fixed; 4 unused
+    double strainParts[8];       // search strain parts: zeros
+    double topRF[5];             // per result kind the reserve factor of the top face
+    double bottomRF[5];          // the same of the bottom face
+};
+extern WrinklingValues wrinklingValues;
+
+// Face moduli in axes turned by an angle.
+struct WrinklingModuli {
+    double E1, E2, G12, nu12, nu21;
+};
+
+// The wrinkling step of a first-ply-failure evaluation on the active state,
+// after the layers: for a sandwich laminate the reserve factors of both faces
+// for every result kind (wrinklingValues.topRF and bottomRF; the state's
+// kindValue holds the bottom face's). A kind whose scaled face stresses are
+// all below 1 in magnitude is infinite; a face or core without the constants
+// the formula needs is undefined. The face laminates are deleted again, by
+// handle, before it returns; the state's laminate and load response are
+// current afterwards. Nothing for a laminate that is not a sandwich.
 void LamWrinklingStep(double theta);
-// Stores the wrinkling results of the state's laminate.
+// The same for result kind k inside the degraded pass, on the active
+// (degraded) state, the search run for every kind; kind 0 starts the values
+// afresh.
+void DlfWrinklingStep(int k, double theta);
+// When the state asks for wrinkling and its laminate is a sandwich: a new
+// FR_WRINK result under the state's load response (StoreWrinklingResult) and
+// the combined copy of its laminate result (CombineWrinklingResult); the load
+// response is current afterwards. Writes nothing without a load response. A
+// face laminate still held is deleted on every path.
 void LamStoreWrinklingResult(FailureEvalState* state, double theta);
-// Registry functions of the wrinkling criterion: the failure index at the
-// trial face stresses, and the search on the current face stresses.
+// The registry's at-load function of the wrinkling criterion: the failure
+// index of the trial face stresses (trialStress x, y, xy) into the state's
+// kindValue of its kind.
 void EvalWrinkling(FailureEvalState* state);
+// The registry's evaluate function of the wrinkling criterion: the
+// failure-load search on the current face stresses (wrinklingValues
+// stressParts and strainParts, copied into the state's stress and strain
+// parts); the factor goes into the state's kindValue of its kind.
 void EvalWrinklingSearch(FailureEvalState* state);
+
+// The helpers of the steps.
+// The state's kindValue and both faces' reserve factors undefined, face and
+// core values, loads and stresses 0, the three thicknesses of the state's
+// laminate.
+void WrinklingInit(FailureEvalState* state);
+// WrinklingCoreProperties of the core layer, then replaces the face laminate
+// (the previous one deleted by its handle) with a new one of the layers of
+// wrinklingValues.face, made current; none for a face without layers.
+void WrinklingFaceLaminate(FailureEvalState* state);
+// The core values from the ply of layer j of the laminate (made current): a
+// honeycomb core (VRP_Physical 2) gives k 0.33, p 0.5, G31 = G23 = 1 and r =
+// face thickness / core thickness (top or bottom face by wrinklingValues.face);
+// any other core k 0.5, p 1/3, r 1 and its VRP_G_31, VRP_G_23. E_c is the
+// ply's VRP_E_3; undefined without such a layer or ply.
+void WrinklingCoreProperties(Handle laminate, int j);
+// The flexural constants of the face laminate at theta (the angle of the load
+// response, so that moduli and face stresses share their axes), computed with
+// the face laminate current; undefined without a face laminate or when it
+// cannot be computed.
+void WrinklingFaceProperties(double theta);
+// The face stresses of wrinklingValues.face from the constant (12) and
+// variable (0) parts of the load response of the state's loading at theta; 0
+// where a part or the response is missing.
+void WrinklingFaceLoads(FailureEvalState* state, double theta);
+// The search's stress parts of the state's result kind: scaled and fixed
+// face stresses from the face loads times FoS^v or FoS^c of the state and the
+// local stability factor VRG_SF_l (1 when it is not set).
+void WrinklingFaceStresses(FailureEvalState* state);
+// The face moduli in axes turned by phi degrees.
+WrinklingModuli WrinklingFaceModuli(double phi);
+// The (negative) critical wrinkling stress for the modulus E in a direction
+// at angle degrees, with nuProduct = nu12 nu21 of the face in those axes.
+double WrinklingCriticalStress(double E, double angle, double nuProduct);
+// Fills the FR_WRINK result item from both faces' reserve factors of every
+// result kind, with the state's class criteria.
+void StoreWrinklingResult(Handle item, FailureEvalState* state);
+// Appends a copy of the state's laminate result (its type + 2) under its load
+// response and copies into it, per kind, the governing one of the laminate
+// result and the wrinkling result W (kindGoverning 0x400 or 0x800). Returns
+// the copy; null without a laminate result, load response or W.
+Handle CombineWrinklingResult(FailureEvalState* state, Handle W);
 
 // ---- degraded laminates (degraded.cpp) ----
 
