@@ -299,19 +299,118 @@ void EvalCriterionByLoadSearch(FailureEvalState* state);
 int PrincipalValues3x3(const double tensor[6], double values[3]);
 
 // ---- laminate failure results (lamresults.cpp) ----
+//
+// After the layers of a laminate have been evaluated, the per-layer minima and
+// mode texts of the evaluation state become laminate results: the critical
+// layers and their description, the laminate reserve factor, margin and
+// inverse per result kind, the interlaminar shear results of the ply
+// interfaces, and the family of laminate failure results (VRL_ResType
+// FR_FPF_ONLY to FR_ILSS, laminate/laminate.h) under the load response. The
+// variables of kind k carry the suffix of that kind: 0 "_v", 1 "_c", 2 none,
+// 3 "_vc", 4 "_r". The steps run in this order: CriticalLayersStep,
+// LaminateRFStep, IlssStep, and after wrinkling and the degraded pass
+// CombineResultTypes.
 
+// The largest number of result kinds.
+constexpr int MAX_RESULT_KINDS = 5;
+// The result kind without suffix: variable load with the constant load fixed.
+constexpr int PLAIN_RESULT_KIND = 2;
+// Rank of a layer that is not ranked (its minimum is undefined or infinite).
+constexpr int UNRANKED_LAYER = -2;
 
-// Ranks and describes the critical layers of every kind; sets stopFlag when
-// its work array cannot be allocated.
+// Ranks and describes the critical layers of every kind (DistinctSortedRF,
+// RankLayers, CriticalLayerText per kind), then StoreLayerCriticality. Sets
+// stopFlag and ranks nothing when its work array cannot be allocated.
 void CriticalLayersStep(FailureEvalState* state);
-// The laminate reserve factors, margins and modes of every kind.
+
+// Snaps every layer minimum of the kind that lies within 2^-23 of an earlier
+// distinct one to that value (in layerMinRF itself) and writes the distinct
+// values into distinct (room for layerCount values), most critical first:
+// critical before numbers, smaller numbers before larger ones, undefined and
+// infinite last. Returns the number of distinct values.
+int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct);
+
+// criticality[kind]: UNRANKED_LAYER for every layer when every minimum is
+// undefined, infinite or critical; otherwise UNRANKED_LAYER for undefined and
+// infinite minima and, for the others, the position of the minimum in the
+// sorted distinct values (0 for the most critical layers).
+void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount);
+
+// Describes the critical layers (rank 0) of the kind on the state's laminate
+// failure result (nothing without one): VRL_CritLay "%-d(%-d)" of the last
+// critical layer's number and angle ("-" without one), and VRL_CritLayers the
+// text of TXI_LAM_TYPE_ALL when every layer is critical, "-" when none is,
+// "(90°)" when all critical layers have one angle, "±(45°)" when they have
+// one magnitude (the sign only away from 0 and 90), each only in a laminate
+// of one ply whose critical layers have no non-critical twin of the same ply
+// and angle; else a list of up to three entries (layer number when a twin
+// exists, ply code when the plies differ, angle), then "...".
+void CriticalLayerText(FailureEvalState* state, int kind);
+
+// VRY_Criticality (rank + 1) and VRY_FailureMode (the mode text) of every
+// kind on each layer's failure result.
+void StoreLayerCriticality(FailureEvalState* state);
+
+// Makes the load response and then the laminate failure result current and
+// stores per kind VRL_FailureMode and VRL_FailureM2 (the mode text of the last
+// critical layer, "-" without one) and VRL_RF, VRL_MS, VRL_invRF (the most
+// critical layer minimum and its margins).
 void LaminateRFStep(FailureEvalState* state);
-// The interlaminar shear results (only when the active state has ILSS values).
+
+// With the active state's hasILSS set: per kind and layer the reserve factors
+// of the interlaminar shear strength of the interfaces above (t) and below
+// (b) the layer, ILSS / |(t13, t23)| of the scaled out-of-plane stresses at
+// the top and bottom points (undefined for an interface without strength or
+// an unloaded point), into VRY_RF_ILS (with VRY_MS_ILS and VRY_invRF_ILS for
+// the plain kind) of the layer failure results; then the laminate failure
+// result FR_ILSS of the state's class criteria (found or created) gets per
+// kind the most critical of them with the descriptions of its interface
+// (FormatLayerInterfaceText, forms 0 and 1) and the mode TXI_FMODE_ILS, or
+// "-" without one. outOfPlane is as before afterwards.
 void IlssStep();
-// Result types 2, 3, 4 and 7 from types 0 and 1 at theta.
+
+// From the active state's results of type FR_FPF_ONLY (t) and FR_DLF_ONLY
+// (u) under its load response, looked up by its class criteria: creates
+// FR_FPF as a copy of t and FR_DLF as a copy of u when missing; takes into
+// FR_FPF every kind where FR_ILSS is more critical (creating a reset FR_ILSS
+// when missing); creates a reset FR_WRINK when missing; where u is more
+// critical than t, gives u (and its layers' type 1 results, CopyLayerKindResults)
+// the values of t and marks the first IT_DLFMOD of the case obsolete (plain
+// kind); with wrinkling and the degraded pass both asked for, takes into
+// FR_DLF the FR_WRINK kinds where wrinkling governs, else the FR_FPF kinds
+// below it. Steps whose items are missing are skipped.
 void CombineResultTypes(double theta);
-// Copies the laminate failure values of one kind from source to target.
+
+// Copies the laminate failure values of one kind from source to target:
+// VRL_FailureMode, VRL_FailureM2, VRL_CritLayers, VRL_CritLay ("-" where the
+// source has no text), VRL_RF, VRL_MS and VRL_invRF. Nothing for a null item
+// or a kind outside 0 to 4.
 void CopyKindResult(Handle source, int kind, Handle target);
+// CopyKindResult for all five kinds.
+void CopyAllKindResults(Handle source, Handle target);
+// Every kind's VRL_RF, VRL_MS, VRL_invRF undefined and its four texts "-".
+void ResetLamKindResults(Handle item);
+
+// A new IT_LAMRESRF under the current load response with VRL_ResType type and
+// the active state's class criteria, holding a copy of source's values (copy
+// not 0) or reset values. Null, with nothing created, without a current load
+// response.
+Handle CreateLamResultCopy(Handle source, int copy, int type);
+
+// For each of the first n layers of the current laminate (each made current):
+// copies VRY_RF, the nine point values (RF, MS, 1/RF at t, m, b) and
+// VRY_FailureMode of the kind from the layer failure result of type 0 to that
+// of type 1, both of the current loading and of the criterion of the layer's
+// ply (PlyFailureFunc), in the layer's result at theta. Layers without both
+// are skipped.
+void CopyLayerKindResults(int kind, int n, double theta);
+
+// The reserve factor of the core of the current sandwich laminate against
+// the transverse shear stress tau: |VRS_s4 / tau| of the first-failure
+// strength item of the ply of layer VRL_iLastFaceT + 1 (VRG_PlyAngle is set to
+// 0 first). Undefined (DBL_MAX) for |tau| < 0.1, without that layer or item,
+// or when VRS_s4 is above a tenth of the undefined value.
+double CoreShearRF(double tau);
 
 // ---- sandwich face wrinkling (wrinkling.cpp) ----
 //
@@ -442,6 +541,37 @@ int LamCalcDegradedFailure(double theta);
 // again (the result is then current); with VRG_DDF set, then evaluates the
 // design-factor result (LamEvalFailureResult).
 void ApplyFailureSettings();
+
+// The display name of registry entry index (the registry is created when
+// missing); null when no entry has that index.
+const char* FailureCriterionName(int index);
+
+// Resets the criterion of every ply class on the options item to its default
+// (VRG_FFuncN 2 Tsai-Hill, VRG_FFuncNC 23 None, VRG_FFuncNH 6 Von Mises,
+// VRG_FFuncNCH 23, VRG_FFuncNUD 5 Puck 2D, VRG_FFuncNADH 23) with the registry
+// name in its name variable (VRG_FailureFunc ...), empties
+// VRG_FailureFunctionsC and sets VRG_MultipleCrit and VRG_MultiFFPlyType to 0.
+// Returns 1 when every class got its index and name; 0 when a name is
+// missing from the registry (the index is still set) or without an options
+// item (nothing changed).
+int ResetFailureCriterionSelection();
+
+// The criteria of the six classes as one line, joined by "; ": the
+// unidirectional one (the name of entry index in a multiple-criteria run for
+// that class, VRG_MultiFFPlyType 1, else VRG_FailureFuncUD), the other
+// reinforced one (entry index in a run for that class, 12, else the name of
+// entry VRG_FFuncN), then VRG_FailureFuncH, VRG_FailureFuncCH,
+// VRG_FailureFuncC and VRG_FailureFuncADH. A missing text or name is "(NULL)".
+std::string FailureSettingsText(int index);
+
+// LamDeleteResults for every laminate of the analysis selection
+// (AnalysisSelection.laminates); the laminate current before is current again
+// afterwards when there was one. Items of other types are skipped.
+void LamListDeleteResults();
+
+// LamAssignFailureFuncs for every laminate of the analysis selection, like
+// LamListDeleteResults.
+void ReassignSelectedLaminateCriteria();
 
 // ---- ply-class criteria, result clean-up, first-ply failure (criteria.cpp, deleteresults.cpp, fpf.cpp) ----
 
