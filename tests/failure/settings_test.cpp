@@ -179,7 +179,8 @@ TEST_F(SettingsTest, ChangedSettingsDropExactlyTheAnalysisResultsOfTheSelectedLa
         Handle sandwich = CreateStoreItem(IT_MSWRES);
         SetItemHandleVar(VRMS_hLam, sandwich, laminate);
     }
-    Select({laminates[0], ply, laminates[1]});
+    Handle bare = Build(HandLaminate{{45, -45}}, "Without results"); // nothing to drop: nothing changes
+    Select({laminates[0], ply, bare, laminates[1]});
     SetCurrentItem(laminates[2]);
     std::vector<Handle> before;
     CollectSubtree(GetCurrentItem(IT_CASE), before);
