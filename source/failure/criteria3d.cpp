@@ -170,8 +170,6 @@ void EvalTsaiWu3D(FailureEvalState* state)
     const double Xt = state->strengths[0], Xc = state->strengths[1];
     const double Yt = state->strengths[2], Yc = state->strengths[3], S = state->strengths[4];
     const double S31 = state->strengths[5], S23 = state->strengths[6];
-    Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-    const double interaction = options != nullptr ? GetItemDoubleVar(VRG_Tsai_Wu_F_12, options) : 0.0;
 
     // Order (s1, s2, s3, t31, t23, t12); the s3 terms are 0.
     double F31 = 0.0;
@@ -182,7 +180,7 @@ void EvalTsaiWu3D(FailureEvalState* state)
     const double F23 = ValidStrength(S23) ? 1.0 / (S23 * S23) : 0.0;
     const double Fi[6] = {1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 0.0, 0.0, 0.0, 0.0};
     const double Fii[6] = {1.0 / (Xt * Xc), 1.0 / (Yt * Yc), 0.0, F31, F23, 1.0 / (S * S)};
-    const double F12 = 2.0 * interaction / std::sqrt(Xt * Xc * Yt * Yc);
+    const double F12 = 2.0 * TsaiWuInteraction() / std::sqrt(Xt * Xc * Yt * Yc);
     const double s[6] = {state->stressScaled[0], state->stressScaled[1], 0.0,
                          state->shearScaled[0], state->shearScaled[1], state->stressScaled[2]};
     const double f[6] = {state->stressFixed[0], state->stressFixed[1], 0.0,

@@ -56,6 +56,11 @@ void QuadraticCoefficients(FailureEvalState* state);
 // rootHigh > 0 and rootLow < 1; RF_CRIT otherwise.
 double QuadraticRF(const FailureEvalState* state, int hasRoots);
 
+// The Tsai-Wu interaction term F12* (VRG_Tsai_Wu_F_12, normalised by the
+// square root of Xt Xc Yt Yc); 0 without an options item or when the setting
+// is undefined.
+double TsaiWuInteraction();
+
 // Principal values of a plane stress (s1, s2, s12).
 struct PlanePrincipal {
     double pI, pII; // mean + R, mean - R

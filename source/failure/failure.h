@@ -222,16 +222,16 @@ void BuildFailureCriterionLists();
 Array* GetFailureCriterionList(uint32_t classBit);
 
 // The registry index of the n-th entry (from 0) among those whose flags share
-// a bit with mask; -1 when there are fewer, for n < 0 or without a registry.
+// a bit with mask; -1 when there are fewer or for n < 0. These three ordinal
+// functions create the registry when needed (-1 when it cannot be created).
 int GetFailureCriterionByOrdinal(int n, uint32_t mask);
 
 // The number of masked entries at positions 0 to i, minus 1: the row of
-// entry i in the list of mask; -1 when the table ends before position i, for
-// i < 0 or without a registry.
+// entry i in the list of mask; -1 when i is not a registered position.
 int GetFailureCriterionOrdinal(int i, uint32_t mask);
 
 // The ordinal among the masked entries of the first masked entry named name
-// exactly; -1 when none, for a null name or without a registry.
+// exactly; -1 when none or for a null name.
 int FindFailureCriterionOrdinal(const char* name, uint32_t mask);
 
 // The registry index of the first entry whose flags share a bit with mask and

@@ -55,13 +55,6 @@ void ReportQuadraticRF(FailureEvalState* state)
     SetFailureFuncValue(nullptr, 0, QuadraticRF(state, hasRoots));
 }
 
-// The interaction term F12* of the options item; 0 without one.
-double TsaiWuInteraction()
-{
-    Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-    return options != nullptr ? GetItemDoubleVar(VRG_Tsai_Wu_F_12, options) : 0.0;
-}
-
 // The strength a principal value is compared with: tension for p >= 0.
 double PrincipalAllowable(double p, double tension, double compression)
 {
@@ -77,6 +70,13 @@ const char* VonMisesText(const FailureEvalState* state)
 }
 
 } // namespace
+
+double TsaiWuInteraction()
+{
+    Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
+    const double value = options != nullptr ? GetItemDoubleVar(VRG_Tsai_Wu_F_12, options) : 0.0;
+    return std::isfinite(value) && value < DBL_MAX ? value : 0.0;
+}
 
 void StoreFailureIndex(FailureEvalState* state, double index)
 {
@@ -237,9 +237,10 @@ void EvalMaxStrainIsotropic(FailureEvalState* state)
     PlanePrincipal p = PlanePrincipalValues(trialStress[0], trialStress[1], trialStress[2]);
     double strainI = DBL_MAX, strainII = DBL_MAX, shear = DBL_MAX;
     if (E != 0.0) {
-        const double mean = 0.5 * (trialStress[0] + trialStress[1]) * (1.0 - nu);
-        strainI = (mean + (1.0 + nu) * p.R) / E;
-        strainII = (mean - (1.0 + nu) * p.R) / E;
+        // Plane stress: e = (p - nu p') / E for the principal stresses p, p'.
+        const double dilatation = 0.5 * (trialStress[0] + trialStress[1]) * (1.0 - nu);
+        strainI = (dilatation + (1.0 + nu) * p.R) / E;
+        strainII = (dilatation - (1.0 + nu) * p.R) / E;
         shear = 2.0 * p.R * (1.0 + nu) / E;
     }
     const double index = std::max({std::fabs(strainI / PrincipalAllowable(strainI, e[0], e[1])),

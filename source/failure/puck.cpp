@@ -131,19 +131,24 @@ void EvalPuck2D(FailureEvalState* state)
         iffText = "iff(C)";
     }
 
-    // Weakening: r solves r^2 = F^2 + A (|s1| - m Rpar r)^2.
+    // Weakening: r solves r^2 = F^2 + A (|s1| - m Rpar r)^2. Where the
+    // weakened exposure would reach beyond the fibre strength, fibre failure
+    // governs, and it names the mode.
     const double m = std::min(p.M, WeakeningLimit(p.s));
     const double A = (1.0 - p.s * p.s) / (((1.0 - m) * Rpar) * ((1.0 - m) * Rpar));
     const double D = 1.0 - A * (m * Rpar) * (m * Rpar);
     const double P = -2.0 * A * m * Rpar * std::fabs(s1) / D;
     const double Q = A * s1 * s1 + F * F;
     const double r = (P + std::sqrt(P * P + 4.0 * Q / D)) / 2.0;
-    if (std::fabs(s1) / F > m * Rpar && std::fabs(s1 / r) <= Rpar)
+    bool fibreGoverns = false;
+    if (std::fabs(s1) / F > m * Rpar && std::fabs(s1 / r) <= Rpar) {
         F = r;
-    else if (std::fabs(s1 / r) > Rpar)
+    } else if (std::fabs(s1 / r) > Rpar) {
         F = fFF;
+        fibreGoverns = true;
+    }
 
-    if (fFF > F)
+    if (fibreGoverns || fFF > F)
         SetFailureFuncValue(fibreText, 1, fFF);
     else
         SetFailureFuncValue(iffText, 1, F);

@@ -135,10 +135,10 @@ TEST_F(RegistryTest, EntriesOfEqualNameCarryDisjointClassBits)
     const FailureCriterion* registry = GetFailureCriteria();
     ASSERT_NE(registry, nullptr);
     for (int p = 0; p < 29; ++p)
-        for (int q = 0; q < p; ++q) {
-            if (std::strcmp(registry[p].name, registry[q].name) == 0)
+        for (int q = 0; q < p; ++q)
+            if (std::strcmp(registry[p].name, registry[q].name) == 0) {
                 EXPECT_EQ(registry[p].flags & registry[q].flags & FCF_CLASSES, 0u) << q << " and " << p;
-        }
+            }
 }
 
 TEST_F(RegistryTest, FindingNeedsACreatedRegistry)
@@ -237,11 +237,12 @@ TEST_F(RegistryTest, IndicesFromOutsideFallBackToNoneWithAMessage)
         EXPECT_EQ(entry->index, c.expected) << c.index;
         EXPECT_EQ(CheckedFailureCriterionIndex(c.index), c.expected) << c.index;
         EXPECT_EQ(IsFailureCriterionIndex(c.index), c.expected == c.index ? 1 : 0) << c.index;
-        if (c.expected != c.index)
+        if (c.expected != c.index) {
             EXPECT_EQ(Messages().at(0), "Failure criterion " + std::to_string(c.index)
                                             + " is not defined; the criterion None is used");
-        else
+        } else {
             EXPECT_TRUE(Messages().empty()) << c.index;
+        }
     }
 }
 
