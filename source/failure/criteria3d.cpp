@@ -41,7 +41,9 @@ const char* VonMises3DText(const FailureEvalState* state)
     return state->metalSandwich ? "face yield (t)" : "-";
 }
 
-// Both out-of-plane shear criteria: no transverse shear at all never fails.
+// Both out-of-plane shear criteria: without any transverse shear the layer
+// never fails; they report the index 0, so that the search ends with an
+// infinite factor rather than taking an undefined index for failure.
 bool NoTransverseShear()
 {
     return trialStress[3] == 0.0 && trialStress[4] == 0.0;

@@ -34,7 +34,8 @@ void EvalNone(FailureEvalState* state);              // 23, direct
 // fixed part B and allowables Ft, Fc (positive): lt = (Ft - B)/A and
 // lc = (-Fc - B)/A; the one positive root; RF_CRIT when none is positive or
 // both are at least 1 (the fixed part alone is outside the band); else the
-// larger one.
+// larger one. A component without scaled part (A = 0) never reaches its
+// allowable: DBL_INF when B lies inside the band, else RF_CRIT.
 struct LinearRoot {
     double factor;
     int compression;
@@ -86,6 +87,6 @@ void EvalRohacell(FailureEvalState* state);             // 18, at-load
 void EvalLarc03_05(FailureEvalState* state);            // 20, at-load
 void EvalLarc03_09(FailureEvalState* state);            // 21, at-load
 
-// The index of the current result kind of the active state; what at-load
-// criteria write when they do not name a mode.
+// Stores the failure index as the value of the state's current result kind:
+// how the at-load criteria that name no mode report.
 void StoreFailureIndex(FailureEvalState* state, double index);

@@ -19,13 +19,14 @@ struct ComponentAllowables {
     const char* compressionText;
 };
 
-// The most critical linear component root of the three in-plane components
-// (the earlier one on equal values) and the mode text of its side.
+// A reserve factor and the mode text that goes with it.
 struct ComponentRF {
     double rf;
     const char* text;
 };
 
+// The most critical linear component root of the first `components` in-plane
+// components (the earlier one on equal values) and the mode text of its side.
 ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3], const ComponentAllowables allow[3],
                            int components)
 {
