@@ -239,8 +239,38 @@ int FindFailureCriterionOrdinal(const char* name, uint32_t mask);
 // registry has not been created (it is not created here).
 int FindFailureCriterion(const char* name, uint32_t mask);
 
-// ---- evaluation state and first-ply failure (evalstate.cpp, fpf.cpp) ----
+// ---- evaluation state and first-ply failure (evalstate.cpp, fpf.cpp, pointhelpers.cpp, failuremodes.cpp) ----
+//
+// One evaluation runs at a time in the whole process: the two states, the
+// active-state pointer, resultKindCount, outOfPlane, extRequest and the trial
+// values of the failure-load search are process-wide and unlocked. A state is
+// claimed by FailureEvalInit and given back by FailureEvalRelease; claiming a
+// state that is in use is a caller's bug (assert). Result kinds k = 0 to 4
+// (suffixes "_v", "_c", none, "_vc", "_r") combine the variable part V and the
+// constant part C of the loading: at load factor l the stress is
+// l (scaled part) + (fixed part), with kind 0: FoS^v V scaled; 1: FoS^c C
+// scaled; 2: FoS^v V scaled, FoS^c C fixed; 3: FoS^c C scaled, FoS^v V fixed;
+// 4: FoS^v V + FoS^c C scaled. Points 1, 2, 3 are a layer's top, middle and
+// bottom (variable suffixes t, m, b).
 
+// The evaluation points of a layer.
+constexpr int EVAL_POINT_TOP = 1;
+constexpr int EVAL_POINT_MIDDLE = 2;
+constexpr int EVAL_POINT_BOTTOM = 3;
+// The stations through the thickness of the out-of-plane shear criteria;
+// stations 0 to 3 belong to point 1, 4 to 6 to point 2, 7 to 10 to point 3.
+constexpr int SHEAR_STATION_COUNT = 11;
+// The records per layer of layerRFRecords in the degraded pass: kind x 4 +
+// slot, slot 0 the layer minimum and 1 to 3 the points. Each row (one per
+// layer) and each record is a separate malloc block; FailureEvalRelease frees
+// them.
+constexpr int LAYER_RF_RECORDS = 20;
+
+// The first-ply-failure state and the state of the degraded-laminate pass.
+// provisional: the degraded state stays zeroed until the degraded pass fills
+// it.
+extern FailureEvalState FirstPlyFailureState;
+extern FailureEvalState DegradedFailureState;
 
 // The number of result kinds of the evaluation: 3, or 5 with a constant part.
 extern int resultKindCount;
@@ -250,7 +280,8 @@ extern int outOfPlane;
 extern uint32_t extRequest;
 
 // 1 when a is more critical than b: a is neither undefined nor infinite, b is
-// not critical, and a < b or a is critical.
+// not critical, and a < b or a is critical; else 0. A critical value thus
+// beats every number, and undefined or infinite values never win.
 int IsMoreCriticalRF(double a, double b);
 
 // MS and 1/RF of a reserve factor: undefined gives both undefined, infinite
@@ -258,25 +289,196 @@ int IsMoreCriticalRF(double a, double b);
 // 1 / RF.
 void RFToMargins(double rf, double* ms, double* invRf);
 
-// How a criterion reports on the active state: the value of the current kind;
-// with fixedMode 0 the layer minimum and the generic mode name follow, else
-// the text (or the generic name without one) names the mode.
-void SetFailureFuncValue(const char* text, int fixedMode, double value);
+// Fills the first-ply-failure state for the current laminate, loading and
+// settings at theta (claiming it): the per-layer lists, the ILSS lists, the
+// settings, the layer and laminate result items (created when missing), the
+// result tables, the criteria of the layers. Sets stopFlag and stops when an
+// allocation fails or a layer lacks its layer result, layer failure result or
+// first-failure strength item, or the laminate its load response.
+void FailureEvalInit(double theta);
+
+// Marks one of the two states as in use by an evaluation (FailureEvalInit
+// claims the first-ply-failure state; the degraded pass claims its own);
+// FailureEvalRelease gives it back. Claiming a state that is in use is a
+// caller's bug (assert): one evaluation at a time per state.
+void ClaimFailureEvalState(FailureEvalState* state);
+
+// Sets hasILSS and fills ilssByTop and ilssByBottom (layerCount zeros first)
+// from the laminate's ply interfaces whose VRPI_ILSS lies strictly between 0
+// and RF_CRIT; an interface whose layer index is not a layer of the laminate
+// is skipped.
+void InitIlssLists(FailureEvalState* state);
+
+// Reads the failure settings of the options item into the state (midPlane,
+// FoS^c, FoS^v, degradedLaminate, dlfBasis, wrinkling; 0 without an options
+// item) and clears metalSandwich and extRequest. A metal-sandwich laminate
+// whose failure record can be made gets metalSandwich 1, wrinkling and the
+// degraded pass off.
+void ReadFailureSettings(FailureEvalState* state);
+
+// Evaluates every layer of the active state in turn (FailureEvalLayer), then
+// the metal-sandwich modes and, with wrinkling asked for, the wrinkling step.
+// Stops at the first layer that leaves stopFlag set.
+void FailureEvalLayers(double theta);
+
+// Evaluates the active state's current layer (layer, ply and layerIndex set):
+// mode 0 normal laminates, 1 the layers of a metal sandwich, 2 to 5 the
+// metal-sandwich modes. Each point (and kind) is evaluated with the layer's
+// criterion, its reserve factor, margin and inverse written to the layer
+// failure result and the layer minimum kept. stopFlag is 1 while it runs.
+void FailureEvalLayer(int mode);
 
 // The scaled and fixed stresses and strains of the active state's current
-// layer, point and kind.
+// layer, point and kind (values at or beyond the markers read as 0, a missing
+// load part as zeros); the out-of-plane shear stresses when outOfPlane is set.
 void FetchPointStresses();
 
-// Fills the active state's strengths and strain allowables from the layer's
-// first-failure strength item (which = 1) or its strength item in use
-// (which = 0); 0 when the layer has no such item (nothing read), else 1.
+// The scaled out-of-plane shear stresses (tau31, tau23) of station 0 to 10 of
+// the current layer and kind from its transverse shear tables (an empty table
+// counts as zeros), also kept in shearProfile31 and shearProfile23; the
+// in-plane parts are zero.
+void FetchShearStation(int station);
+
+// The point (1 to 3) a shear station belongs to.
+int ShearStationPoint(int station);
+
+// 1 when the current point (station >= 0: that station) is loaded enough to
+// evaluate: the criterion is None, or a scaled stress exceeds 0.001 in
+// magnitude (with outOfPlane also the shear stresses). Otherwise the current
+// kind's value becomes infinite and the answer is 0.
+int PointIsLoaded(int station);
+
+// After the current kind was evaluated: with a constant load part, an
+// infinite kind 2 becomes critical when the constant load alone fails (kind 1
+// below 1), an infinite kind 3 when the variable load alone fails (kind 0
+// below 1); without one (in the loading or the layer), kinds 1 and 3 are
+// undefined.
+void AdjustCombinedKinds();
+
+// Writes the current kind's value as RF, MS and 1/RF of the current point on
+// the layer failure result; when the layer minimum is not more critical, the
+// value becomes the layer minimum (VRY_RF of the kind, layerMinRF) and the
+// point the critical point.
+void StorePointRF();
+
+// The same for a shear station: the station's elements of the VRY_RF_oops
+// tables and, at stations 0, 5 and 10, the point variables; a new layer
+// minimum also sets the layer's mode text "cs".
+void StoreShearStationRF(int station);
+
+// How a criterion reports on the active state: value becomes the current
+// kind's value. fixedMode 0: a value more critical than the layer minimum
+// (0 counting as undefined) becomes the layer minimum and its mode is named
+// (NameFailureMode). Otherwise the text, when given, becomes the layer's mode
+// text of the kind, else the mode is named. Outside an evaluation (no tables)
+// only the value is kept.
+void SetFailureFuncValue(const char* text, int fixedMode, double value);
+
+// Names the failure mode of the active state's current layer and kind at
+// load factor x into modeTexts: "-" for the criterion None, a critical,
+// infinite or undefined x, a layer without allowables or negligible failure
+// stresses; otherwise the texts of the dominant stress and strain components
+// (ModeBitsText).
+void NameFailureMode(double x);
+
+// The dominant components of an orthotropic ply: for sigma1, sigma2, tau12
+// (v) the ratio to its allowable (allow: tension 1, compression 1, tension 2,
+// compression 2, shear, as positive magnitudes, chosen by sign); the largest
+// ratio in *ratio and the bits of the components within 0.1 % of it (0x1
+// tension 1, 0x2 compression 1, 0x4 tension 2, 0x8 compression 2, 0x10
+// shear). Ratio 0 and no bits when a needed allowable is undefined or 0.
+int DominantModeBits(const double v[3], const double allow[5], double* ratio);
+
+// The same for an isotropic ply from the principal values of v: 0x100
+// tension (allow[0]), 0x200 compression (allow[1]) and 0x10 for the largest
+// shear (allow[4], not counted when undefined or 0). With strains not 0, v
+// are stresses turned into principal strains with the modulus E and Poisson's
+// ratio nu (ratio 0 and no bits when E is undefined or 0).
+int DominantModeBitsIsotropic(const double v[3], const double allow[5], int strains, double E, double nu,
+                              double* ratio);
+
+// The texts of the mode bits, in mode-table order, each once, joined by "/";
+// the empty text without bits.
+std::string ModeBitsText(uint32_t bits);
+
+// Reads the first-failure strengths and strain allowables of the active
+// state's current layer into strengths[0..6] and strainAllowables (an
+// undefined strength derived from the allowable times the ply's modulus and
+// the reverse; out-of-plane strengths not below RF_CRIT read as 0). Nothing for
+// the criteria None and 26, or a layer without the item.
+void LoadLayerStrengths(int criterion);
+
+// The Puck parameters of the active state's current ply (carbon or glass set
+// of the options item, defaults for 0 and values above RF_CRIT) into
+// puckParams; a missing tension parameter p_TT(+) of the set is first set to
+// its compression parameter in the options item.
+void SetPuckParameters();
+
+// The multipliers of the constant (*Kc) and variable (*Kv) layer responses
+// for the state's result kind at load factor d (0: the laminate reserve
+// factor of the kind from lamResult): kind 0 (0, d FoS^v), 1 (d FoS^c, 0), 2
+// (FoS^c, d FoS^v), 3 (d FoS^c, FoS^v), 4 (d FoS^c, d FoS^v). An undefined or
+// infinite d gives (0, 0); a critical d gives for kind 2 (LamRFForResultKind
+// (2) FoS^c, 0), for kind 3 (0, LamRFForResultKind (3) FoS^v), for the other
+// kinds (0, 0).
+void ResultKindLoadFactors(const FailureEvalState* state, double d, double* Kc, double* Kv);
+
+// The laminate reserve factor of the kind on the laminate failure result;
+// a critical value of kind 2 (3) is replaced by that of kind 1 (0); a value
+// still critical, undefined or infinite, or a null item, gives 1.
+double LamRFForResultKind(Handle item, int kind);
+
+// The raw responses of the state's current layer at its point: constant
+// part into stressFixed and strainFixed, variable part into stressScaled and
+// strainScaled (a missing part as zeros, marker values as 0).
+void ReadLayerPointResponses(FailureEvalState* state);
+
+// failureStress and failureStrain of the state's current layer and point at
+// load factor d: Kc times the constant part plus Kv times the variable part
+// (ResultKindLoadFactors, ReadLayerPointResponses).
+void CombineLayerPointResponse(FailureEvalState* state, double d);
+
+// Fills the state's strengths (s1t, s1c, s2t, s2c, s6, s5, s4, the ILSS of
+// the interfaces above and below the layer; the last four 0 when above
+// RF_CRIT) and strain allowables (e1t, e1c, e2t, e2c, e6, 0, 0) of its current
+// layer from the layer's first-failure strength item (which = 1) or its
+// strength item in use (which = 0). Returns 1; 0, reading nothing, when the
+// layer has no such item.
 int ReadLayerAllowables(FailureEvalState* state, int which);
 
-// Frees everything the state allocated; returns 1.
+// Frees everything the state allocated (lists, tables, records, shear
+// tables, the metal-sandwich record, the extended data) and nulls it, and
+// gives the state back. Returns 1.
 int FailureEvalRelease(FailureEvalState* state);
 
 // ---- failure-load search (loadsearch.cpp) ----
+//
+// Criteria without a closed-form reserve factor report only a failure index
+// (FI) for the trial stresses; the search finds the load factor l at which FI
+// reaches 1, the stresses at l being l (scaled part) + (fixed part): it
+// doubles or halves l from 1 until FI crosses 1, then narrows the bracket by
+// golden-section steps to 5e-6 of its lower end. It always ends: at most
+// MAX_SEARCH_STEPS steps, each with at most one evaluation. A criterion that
+// reports no failure index (or not a number) gives an undefined factor.
 
+// The state of one search.
+struct SearchState {
+    double stressParts[10]; // s1, s2, t12 scaled; fixed; t13, t23 scaled; fixed
+    double strainParts[8];  // e1, e2, g12 scaled; fixed; two out-of-plane values
+    double lowFactor;       // the other end of the bracket
+    double factor;          // the current load factor; the result
+    double tolerance;       // absolute width used by the states
+    double goldenFactor;    // the golden-section trial point
+    double index;           // FI at the last trial
+    int criterion;          // registry index
+    int state;              // handler to run next; 0 ends the phase
+};
+extern SearchState failureSearch;
+
+// The largest number of steps of one search (doubling from 1 to the upper
+// limit takes about 2050); a search that reaches it ends with an undefined
+// factor while bracketing, with the middle of its bracket while refining.
+constexpr int MAX_SEARCH_STEPS = 4000;
 
 // The trial values of the failure-load search: stresses s1, s2, t12, t13,
 // t23; strains e1, e2, g12 and two zeros; the trial load factor.
@@ -284,9 +486,49 @@ extern double trialStress[5];
 extern double trialStrain[5];
 extern double trialFactor;
 
-// The evaluate function of the search-based criteria: finds the load factor
-// at which the layer criterion's failure index reaches 1 and reports it.
+// Set while a metal-sandwich mode is evaluated: the search then takes its
+// stress parts from the metal-sandwich record.
+extern int msStressFlag;
+
+// The evaluate function of the search-based criteria: searches the load
+// factor of the state's criterion for the state's stress and strain parts and
+// reports it as the value of the current kind; a criterion that names its own
+// mode (0x800) keeps its text, the others report through SetFailureFuncValue
+// (no text, 0, factor).
 void EvalCriterionByLoadSearch(FailureEvalState* state);
+
+// Runs the search for failureSearch.criterion on failureSearch's parts and
+// leaves the load factor in failureSearch.factor: infinite when the point is
+// unloaded or a trial stress overflows, RF_CRIT when FI exceeds 1 at every
+// factor down to 1e-20, undefined when the criterion reports nothing. A
+// search must not start inside another (assert).
+void FailureLoadSearch();
+
+// The failure index of criterion i at the trial values, as the criterion
+// leaves it in the active state's value of the current kind (undefined when
+// it reports nothing): built-in entries through their at-load function,
+// external ones through the rule engine or the Python interpreter.
+double FailureCritAtLoad(int criterion);
+
+// Sets the trial values at load factor l from failureSearch's parts (the
+// out-of-plane stresses only with outOfPlane). Returns 1 when usable; 0 when a
+// trial stress squared reaches 0.891 DBL_MAX or no trial stress exceeds 1 in
+// magnitude.
+int ApplyTrialLoadFactor(double factor);
+
+// ---- extended evaluation data for rules and scripts (extdata.cpp) ----
+//
+// provisional: the extended data of the rule-engine and Python criteria is not
+// built yet; these prepare, combine and free nothing, and extData stays null.
+
+// Prepares the extended data of the active state; sets stopFlag when it
+// cannot be allocated.
+void PrepareExtEvalData();
+// Combines the extended data at the trial load factor (with the laminate-axis
+// stresses when laminateAxes is not 0).
+void CombineExtDataAtLoad(double factor, int laminateAxes);
+// Frees the extended data of the active state.
+void FreeExtEvalData();
 
 // ---- built-in plane-stress criteria (planestress.cpp) ----
 //
@@ -621,10 +863,15 @@ void LamAssignFailureFuncs();
 // layers, as children or grandchildren. Nothing without a current laminate.
 void LamDeleteResults();
 
-// provisional: no evaluation yet. Gives the load response of the current
-// laminate for the current loading at theta, when there is one, the
-// laminate failure result of the current settings (CurrentLamFailureKeys (1)),
-// found or created with its reserve factors undefined; the load response
-// itself, the layer criteria, the evaluation and the reserve factors come
-// with the failure analysis. Returns 1.
+// The first-ply-failure analysis of the current laminate for the current
+// loading at theta (degrees), on FirstPlyFailureState: finds the laminate load
+// response (computing it when missing), evaluates every layer, point and
+// result kind with the layer's criterion, then the laminate steps (critical
+// layers, laminate reserve factors, interlaminar shear, wrinkling, the
+// degraded pass when VRG_DLF asks for it, the combination of result types)
+// and releases the state. The results are items under the load response and
+// the layer results; a step that cannot run (an allocation, a layer without
+// its result items or strengths) stops the evaluation, skipping the later
+// steps but not the combination and the release. Does nothing without a
+// current laminate and loading. Returns 1.
 int LamCalcFPF(double theta);

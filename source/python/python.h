@@ -69,3 +69,13 @@ void RunPythonScriptsWithHeader(const char* header);
 // provisional: the module korvan has no DefineFailureFunction yet, so no script
 // can define a criterion; nothing is run.
 void RunPythonFailureScripts();
+
+// ---- failure criteria called by the failure-load search (failurecall.cpp) ----
+
+// Runs the Python statement "<code>()" for the code of failure-criterion
+// registry entry index (at most 63); the script's function reports the
+// failure index through korvan.SetFFuncValue. Nothing for an index that is not
+// a registered criterion or without a running interpreter.
+// provisional: no script can define a criterion yet (the module has no
+// DefineFailureFunction), so nothing is run and no failure index is reported.
+void CallPythonFailureCriterion(int index);
