@@ -290,6 +290,164 @@ TEST_F(PointStoreTest, AnEqualOrMoreCriticalPointBecomesTheLayerMinimum)
 }
 
 // ---------------------------------------------------------------------------
+// What the evaluation reads about a layer
+// ---------------------------------------------------------------------------
+
+class LayerDataTest : public LaminateTest {
+protected:
+    void SetUp() override
+    {
+        LaminateTest::SetUp();
+        savedState = activeFailureState;
+        savedKindCount = resultKindCount;
+        activeFailureState = &state;
+        resultKindCount = 5;
+        state.laminate = MakeLaminate();
+        state.layerCount = 3;
+        state.ilssByTop = CreateArray(3, SK_DBL_TBL);
+        state.ilssByBottom = CreateArray(3, SK_DBL_TBL);
+        state.firstFailureStrengths = CreateArray(3, SK_HND_TBL);
+        state.fosVariable = 1.5;
+        state.fosConstant = 1.2;
+        state.ply = MakePly("P");
+        SetCurrentItem(state.ply);
+        strength = CreateStoreItem(IT_STRESS);
+        SetItemIntVar(VRS_Type, 1, strength);
+        for (int i = 0; i < 3; ++i)
+            SetHandleArrayElem(i, state.firstFailureStrengths, strength);
+    }
+
+    void TearDown() override
+    {
+        for (Array** list : {&state.ilssByTop, &state.ilssByBottom, &state.firstFailureStrengths})
+            DeleteArray(list);
+        FreeItem(lamResult);
+        activeFailureState = savedState;
+        resultKindCount = savedKindCount;
+        LaminateTest::TearDown();
+    }
+
+    void AddInterface(double ilss, int top, int bottom)
+    {
+        Handle item = AllocItem(IT_PLYINTERFACE);
+        AppendChildItem(state.laminate, item);
+        SetItemDoubleVar(ilss, VRPI_ILSS, item);
+        SetItemIntVar(VRPI_TopLayerIndex, top, item);
+        SetItemIntVar(VRPI_BottomLayerIndex, bottom, item);
+    }
+
+    FailureEvalState state{};
+    FailureEvalState* savedState = nullptr;
+    int savedKindCount = 0;
+    Handle strength = nullptr;
+    Handle lamResult = nullptr;
+};
+
+TEST_F(LayerDataTest, InterfaceStrengthsGoToTheLayersAboveAndBelow)
+{
+    AddInterface(50e6, 0, 1);
+    AddInterface(0.0, 1, 2);      // no strength
+    AddInterface(DBL_MAX, 1, 2);  // undefined
+    AddInterface(40e6, 1, 5);     // a layer the laminate does not have
+    AddInterface(30e6, -1, 0);
+    InitIlssLists(&state);
+    EXPECT_EQ(state.hasILSS, 1);
+    const double top[3] = {50e6, 0.0, 0.0};
+    const double bottom[3] = {0.0, 50e6, 0.0};
+    ASSERT_EQ(state.ilssByTop->count, 3);
+    ASSERT_EQ(state.ilssByBottom->count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(GetDoubleArrayElem(state.ilssByTop, i), top[i]) << i;
+        EXPECT_EQ(GetDoubleArrayElem(state.ilssByBottom, i), bottom[i]) << i;
+    }
+
+    // The allowables of layer 1: the interface above it is the one whose
+    // bottom layer it is.
+    SetItemDoubleVar(1500e6, VRS_s1t, strength);
+    SetItemDoubleVar(DBL_MAX, VRS_s5, strength);
+    SetItemDoubleVar(50e6, VRS_s4, strength);
+    SetItemDoubleVar(0.012, VRS_e1t, strength);
+    state.layerIndex = 1;
+    ASSERT_EQ(ReadLayerAllowables(&state, 1), 1);
+    EXPECT_EQ(state.strengths[0], 1500e6);
+    EXPECT_EQ(state.strengths[5], 0.0) << "undefined s5 reads as 0";
+    EXPECT_EQ(state.strengths[6], 50e6);
+    EXPECT_EQ(state.strengths[7], 50e6);
+    EXPECT_EQ(state.strengths[8], 0.0);
+    EXPECT_EQ(state.strainAllowables[0], 0.012);
+    EXPECT_EQ(ReadLayerAllowables(&state, 0), 0) << "no strength item in use";
+
+    DeleteChildItems(state.laminate, IT_PLYINTERFACE);
+    InitIlssLists(&state);
+    EXPECT_EQ(state.hasILSS, 0);
+    EXPECT_EQ(GetDoubleArrayElem(state.ilssByTop, 0), 0.0);
+}
+
+TEST_F(LayerDataTest, AMissingStrengthOrFailureStrainFollowsFromTheOther)
+{
+    // E1 = 181 GPa, E2 = 10.3 GPa, G12 = 7.17 GPa (the fixture's ply).
+    SetItemDoubleVar(1500e6, VRS_s1t, strength);   // e1t from it
+    SetItemDoubleVar(0.01, VRS_e1c, strength);     // s1c from it
+    SetItemDoubleVar(40e6, VRS_s2t, strength);     // both given
+    SetItemDoubleVar(0.5, VRS_e2t, strength);
+    SetItemDoubleVar(0.02, VRS_e6, strength);      // s6 from it; s2c, e2c both missing
+    SetItemDoubleVar(DBL_MAX, VRS_s5, strength);
+    SetItemDoubleVar(25e6, VRS_s4, strength);
+    state.layerIndex = 2;
+    LoadLayerStrengths(CRIT_MAX_STRESS);
+    EXPECT_DOUBLE_EQ(state.strengths[0], 1500e6);
+    EXPECT_DOUBLE_EQ(state.strainAllowables[0], 1500e6 / 181e9);
+    EXPECT_DOUBLE_EQ(state.strengths[1], 0.01 * 181e9);
+    EXPECT_DOUBLE_EQ(state.strengths[2], 40e6);
+    EXPECT_DOUBLE_EQ(state.strainAllowables[2], 0.5) << "a given pair stays as it is";
+    EXPECT_EQ(state.strengths[3], DBL_MAX);
+    EXPECT_EQ(state.strainAllowables[3], DBL_MAX);
+    EXPECT_DOUBLE_EQ(state.strengths[4], 0.02 * 7.17e9);
+    EXPECT_EQ(state.strengths[5], 0.0);
+    EXPECT_EQ(state.strengths[6], 25e6);
+
+    state.strengths[0] = -1.0;
+    LoadLayerStrengths(CRIT_NONE);
+    EXPECT_EQ(state.strengths[0], -1.0) << "None reads nothing";
+}
+
+TEST_F(LayerDataTest, LoadPartMultipliersOfEachKind)
+{
+    lamResult = AllocItem(IT_LAMRESRF);
+    state.lamResult = lamResult;
+    const double fv = 1.5, fc = 1.2, d = 2.0;
+    struct Case {
+        int kind;
+        double d;
+        double Kc, Kv;
+    } cases[] = {
+        {0, d, 0.0, d * fv},       {1, d, d * fc, 0.0},     {2, d, fc, d * fv},
+        {3, d, d * fc, fv},        {4, d, d * fc, d * fv},
+        {2, DBL_MAX, 0.0, 0.0},    {4, DBL_INF, 0.0, 0.0},
+        {0, RF_CRIT, 0.0, 0.0},    {1, RF_CRIT, 0.0, 0.0},  {4, RF_CRIT, 0.0, 0.0},
+        // d = 0: the laminate reserve factor of the kind, here VRL_RF_r = 3.
+        {4, 0.0, 3.0 * fc, 3.0 * fv},
+        // A critical kind 2 (VRL_RF critical) takes the constant load at its
+        // own failure, VRL_RF_c = 0.8; kind 3 (VRL_RF_vc critical) the
+        // variable load at VRL_RF_v, critical too, so at 1.
+        {2, RF_CRIT, 0.8 * fc, 0.0}, {3, RF_CRIT, 0.0, 1.0 * fv},
+        {2, 0.0, 0.8 * fc, 0.0},
+    };
+    SetItemDoubleVar(3.0, VRL_RF_r, lamResult);
+    SetItemDoubleVar(RF_CRIT, VRL_RF, lamResult);
+    SetItemDoubleVar(0.8, VRL_RF_c, lamResult);
+    SetItemDoubleVar(RF_CRIT, VRL_RF_vc, lamResult);
+    SetItemDoubleVar(RF_CRIT, VRL_RF_v, lamResult);
+    for (const Case& c : cases) {
+        state.resultKind = c.kind;
+        double Kc = -1.0, Kv = -1.0;
+        ResultKindLoadFactors(&state, c.d, &Kc, &Kv);
+        EXPECT_DOUBLE_EQ(Kc, c.Kc) << c.kind << " " << c.d;
+        EXPECT_DOUBLE_EQ(Kv, c.Kv) << c.kind << " " << c.d;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Whole first-ply failure runs
 // ---------------------------------------------------------------------------
 
