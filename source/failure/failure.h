@@ -671,19 +671,19 @@ constexpr const char* WRINKLING_FACE_LAMINATE = "WRN_LAMVIRT";
 // The process-wide values of the wrinkling check, one set reused by every
 // step. Undefined values are DBL_MAX.
 struct WrinklingValues {
-    int face;                    // 1 top, 2 bottom while a face is processed
-    Handle faceLaminate;         // the virtual face laminate, or null
-    double hTop, hBottom, hCore; // VRL_h_t, VRL_h_b, VRL_h_c of the laminate
-    double Ex, Ey, G, nu;        // flexural constants of the face laminate
-    double Ec;                   // VRP_E_3 of the core ply
-    double G31, G23;             // VRP_G_31, VRP_G_23 of the core ply (1 for honeycomb)
-    double k, p, r;              // constant, exponent and thickness ratio of the formula
-    double variableLoad[3];      // face stresses x, y, xy of the variable load part
-    double constantLoad[3];      // the same of the constant load part
-    double stressParts[10];      // search stress parts: x, y, xy scaled; x, y, xy fixed; 4 unused
-    double strainParts[8];       // search strain parts: zeros
-    double topRF[5];             // per result kind the reserve factor of the top face
-    double bottomRF[5];          // the same of the bottom face
+    int face;                          // 1 top, 2 bottom while a face is processed
+    Handle faceLaminate;               // the virtual face laminate, or null
+    double hTop, hBottom, hCore;       // VRL_h_t, VRL_h_b, VRL_h_c of the laminate
+    double Ex, Ey, G, nu;              // flexural constants of the face laminate
+    double Ec;                         // VRP_E_3 of the core ply
+    double G31, G23;                   // VRP_G_31, VRP_G_23 of the core ply (1 for honeycomb)
+    double k, p, r;                    // constant, exponent and thickness ratio of the formula
+    double variableLoad[3];            // face stresses x, y, xy of the variable load part
+    double constantLoad[3];            // the same of the constant load part
+    double stressParts[10];            // search stress parts: x, y, xy scaled; x, y, xy fixed; 4 unused
+    double strainParts[8];             // search strain parts: zeros
+    double topRF[MAX_RESULT_KINDS];    // per result kind the reserve factor of the top face
+    double bottomRF[MAX_RESULT_KINDS]; // the same of the bottom face
 };
 extern WrinklingValues wrinklingValues;
 
@@ -716,9 +716,9 @@ void LamStoreWrinklingResult(FailureEvalState* state, double theta);
 // kindValue of its kind.
 void EvalWrinkling(FailureEvalState* state);
 // The registry's evaluate function of the wrinkling criterion: the
-// failure-load search on the current face stresses (wrinklingValues
-// stressParts and strainParts, copied into the state's stress and strain
-// parts); the factor goes into the state's kindValue of its kind.
+// failure-load search (FailureLoadSearch) with CRIT_WRINKLING on the current
+// face stresses (wrinklingValues.stressParts and strainParts); the factor
+// goes into the state's kindValue of its kind.
 void EvalWrinklingSearch(FailureEvalState* state);
 
 // The helpers of the steps.

@@ -46,7 +46,7 @@ constexpr int BottomFaceStress[3] = {VRL_sig_fb_x, VRL_sig_fb_y, VRL_sig_fb_s};
 struct KindVars {
     int rf, ms, invRf, mode, mode2;
 };
-constexpr KindVars KindResultVars[5] = {
+constexpr KindVars KindResultVars[MAX_RESULT_KINDS] = {
     {VRL_RF_v, VRL_MS_v, VRL_invRF_v, VRL_FailureMode_v, VRL_FailureM2_v},
     {VRL_RF_c, VRL_MS_c, VRL_invRF_c, VRL_FailureMode_c, VRL_FailureM2_c},
     {VRL_RF, VRL_MS, VRL_invRF, VRL_FailureMode, VRL_FailureM2},
@@ -63,7 +63,7 @@ constexpr int ClassCriterionVars[6] = {VRL_FFuncN, VRL_FFuncNUD, VRL_FFuncNC, VR
 struct KindParts {
     bool scaledVariable, scaledConstant, fixedVariable, fixedConstant;
 };
-constexpr KindParts KindLoadParts[5] = {
+constexpr KindParts KindLoadParts[MAX_RESULT_KINDS] = {
     {true, false, false, false}, // variable load alone
     {false, true, false, false}, // constant load alone
     {true, false, false, true},  // variable load with the constant load fixed
@@ -315,7 +315,7 @@ void WrinklingFaceStresses(FailureEvalState* state)
     double cC = state->fosConstant * SF;
     std::fill(std::begin(w.stressParts), std::end(w.stressParts), 0.0);
     std::fill(std::begin(w.strainParts), std::end(w.strainParts), 0.0);
-    if (state->resultKind < 0 || state->resultKind >= 5)
+    if (state->resultKind < 0 || state->resultKind >= MAX_RESULT_KINDS)
         return;
     const KindParts& parts = KindLoadParts[state->resultKind];
     for (int c = 0; c < 3; ++c) {
@@ -376,23 +376,14 @@ void EvalWrinkling(FailureEvalState* state)
 
 void EvalWrinklingSearch(FailureEvalState* state)
 {
-    const double* parts = wrinklingValues.stressParts;
-    std::copy(parts, parts + 3, state->stressScaled);
-    std::copy(parts + 3, parts + 6, state->stressFixed);
-    std::copy(parts + 6, parts + 8, state->shearScaled);
-    std::copy(parts + 8, parts + 10, state->shearFixed);
-    const double* strains = wrinklingValues.strainParts;
-    std::copy(strains, strains + 3, state->strainScaled);
-    std::copy(strains + 3, strains + 6, state->strainFixed);
-    std::copy(strains + 6, strains + 8, state->shearStrains);
-
-    int criterion = state->criterion;
-    int outOfPlaneBefore = outOfPlane;
-    state->criterion = CRIT_WRINKLING;
-    outOfPlane = 0;
-    EvalCriterionByLoadSearch(state);
-    state->criterion = criterion;
-    outOfPlane = outOfPlaneBefore;
+    std::copy(std::begin(wrinklingValues.stressParts), std::end(wrinklingValues.stressParts),
+              failureSearch.stressParts);
+    std::copy(std::begin(wrinklingValues.strainParts), std::end(wrinklingValues.strainParts),
+              failureSearch.strainParts);
+    failureSearch.criterion = CRIT_WRINKLING;
+    FailureLoadSearch();
+    if (state->resultKind >= 0 && state->resultKind < MAX_RESULT_KINDS)
+        state->kindValue[state->resultKind] = failureSearch.factor;
 }
 
 void LamWrinklingStep(double theta)
@@ -404,7 +395,7 @@ void LamWrinklingStep(double theta)
     WrinklingInit(state);
     for (int face = 1; face <= 2; ++face) {
         PrepareFace(state, face, theta);
-        for (int k = 0; k < resultKindCount; ++k) {
+        for (int k = 0; k < resultKindCount && k < MAX_RESULT_KINDS; ++k) {
             state->resultKind = k;
             WrinklingFaceStresses(state);
             EvaluateFaceKind(state, true);
@@ -417,7 +408,7 @@ void LamWrinklingStep(double theta)
 void DlfWrinklingStep(int k, double theta)
 {
     FailureEvalState* state = activeFailureState;
-    if (state == nullptr || !IsSandwich(state->laminate) || k < 0 || k >= 5)
+    if (state == nullptr || !IsSandwich(state->laminate) || k < 0 || k >= MAX_RESULT_KINDS)
         return;
     FaceLaminateScope faceLaminate;
     if (k == 0)
@@ -434,7 +425,7 @@ void DlfWrinklingStep(int k, double theta)
 
 void StoreWrinklingResult(Handle item, FailureEvalState* state)
 {
-    for (int k = 0; k < resultKindCount && k < 5; ++k) {
+    for (int k = 0; k < resultKindCount && k < MAX_RESULT_KINDS; ++k) {
         ModeTexts texts;
         double rf = GoverningFace(wrinklingValues.topRF[k], wrinklingValues.bottomRF[k], texts);
         double ms, invRf;
@@ -464,7 +455,7 @@ Handle CombineWrinklingResult(FailureEvalState* state, Handle W)
         return nullptr;
     }
     SetItemIntVar(VRL_ResType, GetItemIntVar(result, VRL_ResType) + 2, copy);
-    for (int k = 0; k < resultKindCount && k < 5; ++k) {
+    for (int k = 0; k < resultKindCount && k < MAX_RESULT_KINDS; ++k) {
         double r = GetItemDoubleVar(KindResultVars[k].rf, result);
         double w = GetItemDoubleVar(KindResultVars[k].rf, W);
         bool wrinklingGoverns = IsMoreCriticalRF(w, r) != 0;

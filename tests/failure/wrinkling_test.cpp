@@ -339,6 +339,53 @@ TEST_F(WrinklingTest, FoamSandwichGetsTheClosedFormWrinklingReserveFactors)
     EXPECT_EQ(LaminateNames(), std::vector<std::string>{"S"}) << "no face laminate is left";
 }
 
+// The whole first-ply-failure analysis of a foam-core sandwich with
+// wrinkling asked for: the wrinkling result and the combined result carry the
+// closed-form wrinkling reserve factor, and afterwards the case holds no face
+// laminate while the user laminate named like it is untouched.
+TEST_F(WrinklingTest, FirstPlyFailureOfAFoamSandwichCarriesTheWrinklingResult)
+{
+    const std::pair<int, int> settings[] = {
+        {VRG_Wrinkling, 1}, {VRG_DLF, 0},      {VRG_DDF, 0},       {VRG_StressPlaneM, 0}, {VRG_ResType, FR_FPF},
+        {VRG_MultipleCrit, 0}, {VRG_FFuncNH, CRIT_NONE}, {VRG_FFuncNC, CRIT_NONE}, {VRG_FFuncNCH, CRIT_NONE}};
+    for (const auto& [var, value] : settings)
+        SetItemIntVar(var, value, options);
+    for (int var : {VRG_FoSv, VRG_FoSc})
+        SetItemDoubleVar(1.0, var, options);
+    SetItemDoubleVar(0.0, VRG_LamAngle, options);
+    for (Handle ply : ChildrenOf(CurrentCase, IT_PLY)) {
+        SetItemIntVar(VRP_Mechanical, 1, ply);
+        SetCurrentItem(ply);
+        Handle strength = CreateStoreItem(IT_STRESS);
+        SetItemIntVar(VRS_Type, 1, strength);
+    }
+    Handle user = BuildLayers(WRINKLING_FACE_LAMINATE, {{"AL", 1 * MM, 30.0}});
+    const double tf = 0.5 * MM, tc = 10 * MM, N = -20000.0;
+    Handle sandwich = BuildSandwich("FOAM", tf, tc, tf);
+    SetItemDoubleVar(N, VRD_f1, variablePart);
+
+    SetCurrentItem(sandwich);
+    SetCurrentItem(loading);
+    ASSERT_EQ(LamCalcFPF(0.0), 1);
+
+    const double faceStress = -N * Ef / (2.0 * Ef * tf + EcFoam * tc);
+    const double expected = FoamWrinklingStress(Ef, NuF * NuF, EcFoam, G31Foam) / faceStress;
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    LamFailureKeys keys = CurrentLamFailureKeys(0);
+    for (int type : {FR_WRINK, FR_FPF}) {
+        Handle result = LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH, keys.fNADH, type);
+        ASSERT_NE(result, nullptr) << "result type " << type;
+        for (int k : {0, 2, 4})
+            ExpectRelative(GetItemDoubleVar(KindRF[k], result), expected, 2e-5, 0.0,
+                           "type " + std::to_string(type) + " kind " + std::to_string(k));
+    }
+    Handle wrinkling = LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH, keys.fNADH, FR_WRINK);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_c, wrinkling), DBL_INF) << "the constant load part is zero";
+    EXPECT_EQ(ChildrenOf(CurrentCase, IT_LAMINATE), (std::vector<Handle>{user, sandwich}));
+    EXPECT_EQ(Stack(user).size(), 1u);
+}
+
 // A honeycomb core with faces of different thickness: each face uses its own
 // thickness over the core thickness, and the stored result names the face
 // that governs.
