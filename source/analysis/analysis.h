@@ -90,10 +90,21 @@ int IsEnvironmentDistributed();
 // The failure-criterion texts of the options (failureparams.cpp)
 // ---------------------------------------------------------------------------
 
-// Rewrites the options item's failure-criterion description texts
-// VRG_FailureFuncDesc and VRG_FailureFuncCritDesc from its criterion settings.
-// provisional: the texts need the display names of the failure-criterion
-// registry, which is not built yet; until then the texts stay as they are.
+// 1 when a ply class of the current options item uses the criterion
+// (registry index): VRG_FFuncNUD, or any element of VRG_FailureFunctionsI in
+// a multiple-criteria run for unidirectional plies (VRG_MultiFFPlyType 1);
+// VRG_FFuncN, or the list in a run for the other reinforced plies (12);
+// VRG_FFuncNC, VRG_FFuncNH, VRG_FFuncNCH, VRG_FFuncNADH. 0 otherwise and
+// without an options item.
+int IsFailureCriterionInUse(int criterion);
+
+// Rewrites the options item's failure-criterion description texts (nothing
+// without an options item). VRG_FailureFuncDesc: "Multiple" or
+// VRG_FailureFuncUD, "; Multiple" or "; " and the registry name of VRG_FFuncN
+// ("(NULL)" when unknown), then "; " and VRG_FailureFuncH, VRG_FailureFuncCH,
+// VRG_FailureFuncC, VRG_FailureFuncADH. VRG_FailureFuncCritDesc: the Puck
+// parameters of carbon and other plies when Puck 2D or 3D is in use, and
+// "Tsai-Wu F_12*=%.6g" when Tsai-Wu is, joined by ";"; empty when neither is.
 void FormatFailureParamsText();
 
 // ---------------------------------------------------------------------------

@@ -278,9 +278,9 @@ bool ReadCaseLine(CaseFileReader& reader);
 // applied and, with keepDefaults, OptionsDefaultsItem (gui/gui.h) becomes a
 // copy of the current options item. In header-only mode any line beginning
 // with "[" opens the case's own section and any other line is an unknown tag.
-// Failure-criterion indices (VRG_FFuncN and its kin) are stored as read.
-// provisional: they are not checked against the failure-criterion registry
-// (that check comes with the registry).
+// A failure-criterion index (VRG_FFuncN and its kin, VRIM_FFuncN and its
+// kin) that is not registered is stored as None (23) after a warning naming
+// the key; the registry is created for that check.
 int ParseCaseSections(CaseFileReader& reader, int headerOnly, int quiet, int keepDefaults);
 
 // Stores the value of the current key line into the variable of the item type

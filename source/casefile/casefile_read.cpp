@@ -3,13 +3,16 @@
 // text codes.
 #include "casefile/casefile.h"
 
+#include "failure/failure.h"
 #include "gui/app.h"
 #include "gui/gui.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -215,6 +218,24 @@ int ParseIntOfVar(int var, const VarDef& def, const std::string& value)
     return def.quantity == QC_TEXT_CODE ? TextCodeFromWord(var, value.c_str()) : ParseInt(value);
 }
 
+// The variables that hold a failure-criterion registry index.
+constexpr int FailureCriterionVars[] = {
+    VRG_FFuncN,  VRG_FFuncNC,    VRG_FFuncNH,   VRG_FFuncNCH, VRG_FFuncNUD,
+    VRG_FFuncNADH, VRIM_FFuncN, VRIM_FFuncNC, VRIM_FFuncNH,
+};
+
+// The criterion index read for the key: itself when it is registered, else
+// None (23) after a warning naming the key.
+int CheckedCriterionOfKey(CaseFileReader& reader, int var, const std::string& key, int index)
+{
+    if (std::find(std::begin(FailureCriterionVars), std::end(FailureCriterionVars), var) == std::end(FailureCriterionVars)
+        || IsFailureCriterionIndex(index))
+        return index;
+    AddWarning(reader, "failure criterion " + std::to_string(index) + " of key '" + Quoted(key)
+                           + "' is not defined; None (" + std::to_string(CRIT_NONE) + ") is stored");
+    return CRIT_NONE;
+}
+
 // Makes the current options item ready for the options section of a file.
 void StartOptionsSection(CaseFileReader& reader, Handle options)
 {
@@ -374,7 +395,7 @@ void ReadKeyValue(CaseFileReader& reader, int itemType, const std::string& key, 
         break;
     case SK_INT:
         if (!blank)
-            SetItemIntVar(var, ParseIntOfVar(var, *def, value), item);
+            SetItemIntVar(var, CheckedCriterionOfKey(reader, var, key, ParseIntOfVar(var, *def, value)), item);
         break;
     case SK_INT_TBL:
         if (!blank)

@@ -72,6 +72,17 @@ void CreateDefaultStrengthSets(Handle environment);
 // set or one without a ply as parent.
 void SetNominalStrengthSetFromPly(Handle environment);
 
+// Numbers the ply's environment sets (VRPV_ID) 0, 1, 2 ... in child order and
+// their strength sets (VRSS_ID) 0, 1, 2 ... counted over all sets of the ply.
+// Nothing for an item that is not a ply.
+void NumberPlyEnvironments(Handle ply);
+
+// 1 when the ply has more than one environment set, or an environment set
+// with a strength set not named "Nominal" in which some entered allowable
+// (VRSS_ie1c to VRSS_is6) is defined; else 0 (also for an item that is not a
+// ply).
+int PlyHasSeveralEnvironments(Handle ply);
+
 // ---------------------------------------------------------------------------
 // Formal lay-up, lay-up text and ply codes (layup.cpp)
 // ---------------------------------------------------------------------------
@@ -348,6 +359,19 @@ void RebuildPlyInterfaces();
 // RebuildPlyInterfaces for every laminate of the current case, each made
 // current in turn (the last stays current).
 void RebuildAllPlyInterfaces();
+
+// Describes interface n of the current laminate, counted from 1 (between
+// stack layers n and n + 1 counted from 1 at the top), into the caller's
+// buffer of size bytes: the text of TXI_FMODE_INTFDESC for mode 0, of
+// TXI_FMODE_INTFDES2 for mode 1, and for any other mode the buffer's own
+// content, used as the format of n (int), the upper layer's VRY_Ltheta
+// (double), its VRY_LCode (text, at most 11 characters), the lower layer's
+// angle and its code. n below 1 writes "-". Returns 1 when the buffer was
+// written; 0, leaving it unchanged, without a current laminate, when layer n
+// or n + 1 does not exist, for a buffer of size 0, or when the buffer's own
+// format does not take exactly those five arguments (it is never handed to
+// printf then).
+int FormatLayerInterfaceText(int mode, int n, char* buffer, size_t size);
 
 // ---------------------------------------------------------------------------
 // Laminate load dialog fields (loadfields.cpp)

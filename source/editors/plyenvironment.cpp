@@ -1,5 +1,6 @@
 // Ply environments and strength sets: finding a ply's environment set, giving a
-// ply its nominal environment set and filling the default strength sets.
+// ply its nominal environment set, filling the default strength sets, and
+// numbering and counting a ply's sets.
 #include "editors/editors.h"
 
 #include <cstring>
@@ -149,4 +150,40 @@ void SetNominalStrengthSetFromPly(Handle environment)
         for (int var = VRS_e1c; var <= VRS_is6; ++var)
             SetItemDoubleVar(GetItemDoubleVarDirect(var, strength), GetRedirectionTarget(var), set);
     }
+}
+
+void NumberPlyEnvironments(Handle ply)
+{
+    if (!IsOfType(ply, IT_PLY))
+        return;
+    int environmentId = 0;
+    int setId = 0;
+    for (Handle environment = ply->child; environment != nullptr; environment = environment->next) {
+        if (environment->type != IT_PLYENVIRON)
+            continue;
+        SetItemIntVar(VRPV_ID, environmentId++, environment);
+        for (Handle set = environment->child; set != nullptr; set = set->next)
+            if (set->type == IT_STRESSSET)
+                SetItemIntVar(VRSS_ID, setId++, set);
+    }
+}
+
+int PlyHasSeveralEnvironments(Handle ply)
+{
+    if (!IsOfType(ply, IT_PLY))
+        return 0;
+    if (CountChildItemsOfType(ply, IT_PLYENVIRON) > 1)
+        return 1;
+    for (Handle environment = ply->child; environment != nullptr; environment = environment->next) {
+        if (environment->type != IT_PLYENVIRON)
+            continue;
+        for (Handle set = environment->child; set != nullptr; set = set->next) {
+            if (set->type != IT_STRESSSET || SameText(GetItemStringVar(VRSS_Name, set), NOMINAL_NAME))
+                continue;
+            for (int var = VRSS_ie1c; var <= VRSS_is6; ++var)
+                if (GetItemDoubleVar(var, set) != DBL_MAX)
+                    return 1;
+        }
+    }
+    return 0;
 }

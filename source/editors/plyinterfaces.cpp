@@ -1,8 +1,9 @@
 // The ply interfaces of a laminate: one IT_PLYINTERFACE item between each two
 // adjacent stack layers, holding the interlaminar strength and toughness that
-// belong to the pair of plies.
+// belong to the pair of plies, and the description text of an interface.
 #include "editors/editors.h"
 
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -107,4 +108,34 @@ void RebuildAllPlyInterfaces()
         SetCurrentItem(laminate);
         RebuildPlyInterfaces();
     }
+}
+
+int FormatLayerInterfaceText(int mode, int n, char* buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0)
+        return 0;
+    if (n < 1) {
+        std::snprintf(buffer, size, "-");
+        return 1;
+    }
+    std::vector<Handle> layers = ChildrenOfType(GetCurrentItem(IT_LAMINATE), IT_LAYER);
+    if (static_cast<size_t>(n) >= layers.size())
+        return 0;
+    Handle upper = layers[n - 1];
+    Handle lower = layers[n];
+    // Codes go in with at most eleven characters.
+    auto code = [](Handle layer) {
+        const char* text = GetItemStringVar(VRY_LCode, layer);
+        return std::string(text != nullptr && text != NullText ? text : "").substr(0, 11);
+    };
+    std::string format;
+    if (mode == 0 || mode == 1)
+        format = GetTxiText(mode == 0 ? TXI_FMODE_INTFDESC : TXI_FMODE_INTFDES2);
+    else if (FormatConversionsMatch(buffer, GetTxiDefaultText(TXI_FMODE_INTFDESC)))
+        format = buffer;
+    else
+        return 0;
+    std::snprintf(buffer, size, format.c_str(), n, GetItemDoubleVar(VRY_Ltheta, upper), code(upper).c_str(),
+                  GetItemDoubleVar(VRY_Ltheta, lower), code(lower).c_str());
+    return 1;
 }

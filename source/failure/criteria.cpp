@@ -1,17 +1,15 @@
 // The failure criterion of a ply class from the failure settings of the
-// options item, and the substitutions between the homogeneous-material and
-// orthotropic forms of a criterion.
+// options item, the substitutions between the homogeneous-material and
+// orthotropic forms of a criterion, and the assignment of criteria to layers.
 #include "failure/failure.h"
 
 #include "store/store.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
-
-// Registry indices of the criteria the classes fall back on.
-constexpr int CRITERION_NONE = 23;
-constexpr int CRITERION_METAL_SANDWICH_YIELD = 24;
 
 // A substitution: (from, to) pairs.
 using Substitution = std::pair<int, int>;
@@ -87,8 +85,41 @@ int GetDefaultFailureFunc(int classIndex, int mechanical, int reinforcement)
     case 4:
         return orthotropicUnlessIsotropic(VRG_FFuncNADH);
     case 5:
-        return CRITERION_METAL_SANDWICH_YIELD;
+        return CRIT_MS_YIELD;
     default:
-        return CRITERION_NONE;
+        return CRIT_NONE;
+    }
+}
+
+int PlyFailureFunc(Handle ply)
+{
+    if (ply == nullptr)
+        return CRIT_NONE;
+    int physical = GetItemIntVar(ply, VRP_Physical);
+    if (physical < 1 || physical > 6)
+        return CRIT_NONE;
+    return GetDefaultFailureFunc(physical - 1, GetItemIntVar(ply, VRP_Mechanical), GetItemIntVar(ply, VRP_Reinforcement));
+}
+
+void LamAssignFailureFuncs()
+{
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    if (laminate == nullptr)
+        return;
+    int layerCount = GetItemIntVar(laminate, VRL_n);
+    std::vector<int> reported;
+    for (int i = 0; i < layerCount; ++i) {
+        Handle layer = SetNthItem(IT_LAYER, i);
+        if (layer == nullptr)
+            break;
+        int criterion = PlyFailureFunc(GetItemPtrVar(VRY_LhPly, layer));
+        if (!IsFailureCriterionIndex(criterion)) {
+            bool first = std::find(reported.begin(), reported.end(), criterion) == reported.end();
+            reported.push_back(criterion);
+            criterion = first ? CheckedFailureCriterionIndex(criterion) : CRIT_NONE;
+        }
+        SetItemIntVar(VRY_FFunc, criterion, layer);
+        if (const FailureCriterion* entry = FailureCriterionAt(criterion))
+            extRequest |= entry->flags & FCF_EXT_REQUEST;
     }
 }

@@ -1,13 +1,245 @@
-// The process-wide failure-evaluation states.
-#include "failure/failure.h"
+// The process-wide failure-evaluation states: the reserve-factor rules, and
+// filling and releasing a state for one first-ply-failure evaluation.
+#include "failure/fpf_internal.h"
 
-// provisional: the degraded-laminate state comes with the degraded-laminate
-// pass.
-static FailureEvalState FirstPlyFailureState = [] {
+#include "laminate/laminate.h"
+#include "special/special.h"
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr FailureEvalState MakeEmptyState()
+{
     FailureEvalState state{};
     state.pointCount = 3;
     return state;
-}();
+}
+
+// 1 while a state is claimed by an evaluation, per state.
+std::atomic<bool> FirstPlyStateInUse{false};
+std::atomic<bool> DegradedStateInUse{false};
+
+std::atomic<bool>* InUseFlag(const FailureEvalState* state)
+{
+    if (state == &FirstPlyFailureState)
+        return &FirstPlyStateInUse;
+    if (state == &DegradedFailureState)
+        return &DegradedStateInUse;
+    return nullptr;
+}
+
+// The metal-sandwich context is set up once per run; the release marks it
+// for a fresh set-up.
+bool MetalSandwichContextReady = false;
+
+Handle CurrentOrNull(int type)
+{
+    return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+// A copy of the 11 stations of a transverse shear table of a layer response
+// (a shorter table padded with zeros, marker values as 0), or null when the
+// response or its table is missing or empty. The caller frees it.
+double* CopyShearTable(Handle response, int var)
+{
+    if (response == nullptr)
+        return nullptr;
+    int count = GetItemTblCount(var, response);
+    if (count <= 0)
+        return nullptr;
+    auto* table = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
+    if (table == nullptr)
+        return nullptr;
+    for (int s = 0; s < SHEAR_STATION_COUNT && s < count; ++s)
+        table[s] = ResponseValue(GetItemDoubleTblVar(var, response, s));
+    return table;
+}
+
+// The kind x layer mode-text table, every cell "-"; null when it cannot be
+// allocated.
+char (**AllocModeTexts(int kinds, int layers))[FAILURE_MODE_TEXT_SIZE]
+{
+    using Cell = char[FAILURE_MODE_TEXT_SIZE];
+    auto** rows = static_cast<Cell**>(std::calloc(kinds, sizeof(Cell*)));
+    auto* cells = static_cast<Cell*>(std::calloc(static_cast<size_t>(kinds) * layers, sizeof(Cell)));
+    if (rows == nullptr || cells == nullptr) {
+        std::free(rows);
+        std::free(cells);
+        return nullptr;
+    }
+    for (int k = 0; k < kinds; ++k) {
+        rows[k] = cells + static_cast<size_t>(k) * layers;
+        for (int i = 0; i < layers; ++i)
+            CopyModeText(rows[k][i], "-");
+    }
+    return rows;
+}
+
+void FreeModeTexts(char (**rows)[FAILURE_MODE_TEXT_SIZE])
+{
+    if (rows == nullptr)
+        return;
+    std::free(rows[0]);
+    std::free(rows);
+}
+
+// AllocIntRows with every element 0.
+int** AllocZeroedIntRows(int rows, int columns)
+{
+    int** table = AllocIntRows(rows, columns);
+    if (table != nullptr)
+        for (int r = 0; r < rows; ++r)
+            std::memset(table[r], 0, static_cast<size_t>(columns) * sizeof(int));
+    return table;
+}
+
+void FreeIntRowTable(int** table, int rows)
+{
+    if (table == nullptr)
+        return;
+    for (int r = 0; r < rows; ++r)
+        std::free(table[r]);
+    std::free(table);
+}
+
+// The layer failure result of the loading and criterion in the layer result,
+// created when missing; its layer minima start undefined, so that a minimum
+// left by an earlier evaluation cannot hide the new one.
+Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion)
+{
+    Handle result = LayerFindResRF(layerResult, loading, criterion, FR_FPF_ONLY);
+    if (result == nullptr) {
+        SetCurrentItem(layerResult);
+        result = CreateStoreItem(IT_LAYRESRF);
+        if (result == nullptr || result->parent != layerResult)
+            return nullptr;
+        SetItemIntVar(VRY_FailureFunc, criterion, result);
+        SetItemIntVar(VRY_ResType, FR_FPF_ONLY, result);
+        SetItemHandleVar(VRY_fLoading, result, loading);
+    }
+    for (const KindResultVars& vars : KindResult)
+        SetItemDoubleVar(DBL_MAX, vars.layerRF, result);
+    return result;
+}
+
+// Finds the result items, load responses and strength items of every layer
+// and the laminate's load response and failure result at theta. Returns 1;
+// 0 at the first layer without its layer result, layer failure result or
+// first-failure strength item, or without a laminate load response (the
+// lists then stop short).
+int SetUpLayerResultItems(FailureEvalState* state, double theta)
+{
+    Handle loading = CurrentOrNull(IT_LOADING);
+    state->loading = loading;
+    int n = state->layerCount;
+    for (double**& list : state->shearTables) {
+        list = static_cast<double**>(std::calloc(n > 0 ? n : 1, sizeof(double*)));
+        if (list == nullptr)
+            return 0;
+    }
+    state->shearProfile31 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
+    state->shearProfile23 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
+    if (state->shearProfile31 == nullptr || state->shearProfile23 == nullptr)
+        return 0;
+
+    for (int i = 0; i < n; ++i) {
+        Handle layer = SetNthItem(IT_LAYER, i);
+        if (layer == nullptr)
+            return 0;
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        int mechanical = ply != nullptr ? GetItemIntVar(ply, VRP_Mechanical) : 0;
+        Handle layerResult = LayerFindResult(theta);
+        if (layerResult != nullptr)
+            SetCurrentItem(layerResult);
+        Handle firstFailure = ply != nullptr ? LayerResStressItem(layer, 1) : nullptr;
+        Handle inUse = mechanical == 1 || mechanical == 2 ? firstFailure
+                                                          : (ply != nullptr ? LayerResStressItem(layer, 0) : nullptr);
+        int criterion = PlyFailureFunc(ply);
+        if (layerResult == nullptr || firstFailure == nullptr)
+            return 0;
+        Handle constantPart = LayerFindLoadResponse(layerResult, loading, LLR_CONST_ACT);
+        Handle variablePart = LayerFindLoadResponse(layerResult, loading, LLR_VAR_ACT);
+        state->shearTables[0][i] = CopyShearTable(constantPart, VRY_sig_31);
+        state->shearTables[1][i] = CopyShearTable(variablePart, VRY_sig_31);
+        state->shearTables[2][i] = CopyShearTable(constantPart, VRY_sig_23);
+        state->shearTables[3][i] = CopyShearTable(variablePart, VRY_sig_23);
+        Handle failureResult = LayerFailureResultFor(layerResult, loading, criterion);
+        if (failureResult == nullptr)
+            return 0;
+        SetHandleArrayElem(i, state->layerResults, layerResult);
+        SetHandleArrayElem(i, state->layers, layer);
+        SetHandleArrayElem(i, state->layerConstParts, constantPart);
+        SetHandleArrayElem(i, state->layerVarParts, variablePart);
+        SetHandleArrayElem(i, state->layerRFResults, failureResult);
+        SetHandleArrayElem(i, state->firstFailureStrengths, firstFailure);
+        SetHandleArrayElem(i, state->strengthsInUse, inUse);
+    }
+
+    LamGetResultAtAngle(theta);
+    Handle response = LamFindLoadResponse(loading, theta);
+    if (response == nullptr)
+        return 0;
+    state->lamConstPart = LamFindLoadResponsePart(response, LLR_CONST_ACT);
+    state->lamVarPart = LamFindLoadResponsePart(response, LLR_VAR_ACT);
+    const int* c = state->classDefaults;
+    Handle result = LamFindResRF(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
+    if (result == nullptr)
+        result = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
+    if (result == nullptr)
+        return 0;
+    SetItemIntVar(VRL_ResType, FR_FPF_ONLY, result);
+    const int classVars[6] = {VRL_FFuncN, VRL_FFuncNUD, VRL_FFuncNC, VRL_FFuncNCH, VRL_FFuncNH, VRL_FFuncNADH};
+    for (int j = 0; j < 6; ++j)
+        SetItemIntVar(classVars[j], c[j], result);
+    state->lamLoadResponse = response;
+    state->lamResult = result;
+    return 1;
+}
+
+// Creates the nine per-layer lists; 0 when one cannot be created.
+int CreateLayerLists(FailureEvalState* state)
+{
+    int room = state->layerCount > 0 ? state->layerCount : 64;
+    Array** handleLists[] = {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
+                             &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
+                             &state->strengthsInUse};
+    for (Array** list : handleLists) {
+        *list = CreateArray(room, SK_HND_TBL);
+        if (*list == nullptr)
+            return 0;
+    }
+    state->ilssByBottom = CreateArray(room, SK_DBL_TBL);
+    state->ilssByTop = CreateArray(room, SK_DBL_TBL);
+    return state->ilssByBottom != nullptr && state->ilssByTop != nullptr ? 1 : 0;
+}
+
+// The kind x layer tables; 0 when one cannot be allocated.
+int AllocResultTables(FailureEvalState* state)
+{
+    int kinds = resultKindCount;
+    int n = state->layerCount;
+    state->layerMinRF = AllocDoubleMatrix(kinds, n);
+    state->criticality = AllocZeroedIntRows(kinds, n);
+    state->criticalPoint = AllocZeroedIntRows(kinds, n);
+    state->modeTexts = n > 0 ? AllocModeTexts(kinds, n) : nullptr;
+    if (state->layerMinRF == nullptr || state->criticality == nullptr || state->criticalPoint == nullptr ||
+        state->modeTexts == nullptr)
+        return 0;
+    for (int k = 0; k < kinds; ++k)
+        for (int i = 0; i < n; ++i)
+            state->layerMinRF[k][i] = DBL_MAX;
+    return 1;
+}
+
+} // namespace
+
+constinit FailureEvalState FirstPlyFailureState = MakeEmptyState();
+constinit FailureEvalState DegradedFailureState = MakeEmptyState();
 
 FailureEvalState* activeFailureState = &FirstPlyFailureState;
 
@@ -15,20 +247,167 @@ int resultKindCount = 3;
 int outOfPlane = 0;
 uint32_t extRequest = 0;
 
-// provisional: the evaluation of the layers is not built yet; these keep the
-// state as it is.
-int IsMoreCriticalRF(double, double) { return 0; }
+int IsMoreCriticalRF(double a, double b)
+{
+    if (a == DBL_MAX || a == DBL_INF || b == RF_CRIT)
+        return 0;
+    return a < b || a == RF_CRIT ? 1 : 0;
+}
 
 void RFToMargins(double rf, double* ms, double* invRf)
 {
-    *ms = rf;
-    *invRf = rf;
+    if (rf == DBL_MAX || rf == RF_CRIT) {
+        *ms = rf;
+        *invRf = rf;
+    } else if (rf == DBL_INF) {
+        *ms = DBL_INF;
+        *invRf = 0.0;
+    } else {
+        *ms = rf - 1.0;
+        *invRf = 1.0 / rf;
+    }
 }
 
-void SetFailureFuncValue(const char*, int, double) {}
+void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text)
+{
+    std::snprintf(cell, sizeof cell, "%s", text != nullptr ? text : "-");
+}
 
-void FetchPointStresses() {}
+void ClaimFailureEvalState(FailureEvalState* state)
+{
+    std::atomic<bool>* inUse = InUseFlag(state);
+    bool wasInUse = inUse != nullptr && inUse->exchange(true);
+    assert(!wasInUse && "the failure evaluation state is already in use");
+    (void)wasInUse;
+}
 
-int ReadLayerAllowables(FailureEvalState*, int) { return 0; }
+void InitIlssLists(FailureEvalState* state)
+{
+    state->hasILSS = 0;
+    int n = state->layerCount;
+    for (int i = 0; i < n; ++i) {
+        SetDoubleArrayElem(i, state->ilssByTop, 0.0);
+        SetDoubleArrayElem(i, state->ilssByBottom, 0.0);
+    }
+    if (state->laminate == nullptr)
+        return;
+    for (Handle item = state->laminate->child; item != nullptr; item = item->next) {
+        if (item->type != IT_PLYINTERFACE)
+            continue;
+        double ilss = GetItemDoubleVar(VRPI_ILSS, item);
+        if (!(ilss > 0.0 && ilss < RF_CRIT))
+            continue;
+        int top = GetItemIntVar(item, VRPI_TopLayerIndex);
+        int bottom = GetItemIntVar(item, VRPI_BottomLayerIndex);
+        if (top < 0 || top >= n || bottom < 0 || bottom >= n)
+            continue;
+        state->hasILSS = 1;
+        SetDoubleArrayElem(top, state->ilssByTop, ilss);
+        SetDoubleArrayElem(bottom, state->ilssByBottom, ilss);
+    }
+}
 
-int FailureEvalRelease(FailureEvalState*) { return 1; }
+void ReadFailureSettings(FailureEvalState* state)
+{
+    Handle options = CurrentOrNull(IT_GENERAL);
+    state->metalSandwich = 0;
+    extRequest = 0;
+    state->midPlane = GetItemIntVar(options, VRG_StressPlaneM);
+    state->fosConstant = GetItemDoubleVar(VRG_FoSc, options);
+    state->fosVariable = GetItemDoubleVar(VRG_FoSv, options);
+    state->degradedLaminate = GetItemIntVar(options, VRG_DLF);
+    state->dlfBasis = GetItemIntVar(options, VRG_DLFBase);
+    state->wrinkling = GetItemIntVar(options, VRG_Wrinkling);
+    if ((GetItemIntVar(state->laminate, VRL_iLaminateType) & LT_SANDW_METAL) != 0 &&
+        CreateMetalSandwichFailureRecord() != 0) {
+        state->degradedLaminate = 0;
+        state->wrinkling = 0;
+        state->metalSandwich = 1;
+    }
+}
+
+void FailureEvalInit(double theta)
+{
+    FailureEvalState* state = &FirstPlyFailureState;
+    ClaimFailureEvalState(state);
+
+    state->laminate = state->sourceLaminate = CurrentOrNull(IT_LAMINATE);
+    state->layer = state->ply = nullptr;
+    state->lamConstPart = state->lamVarPart = nullptr;
+    state->lamLoadResponse = state->lamResult = nullptr;
+    state->layerRFRecords = nullptr;
+    state->layerCount = state->laminate != nullptr ? GetItemIntVar(state->laminate, VRL_n) : 0;
+    state->stopFlag = 0;
+
+    LamFailureKeys keys = CurrentLamFailureKeys(0);
+    const int defaults[6] = {keys.fN, keys.fNUD, keys.fNC, keys.fNCH, keys.fNH, keys.fNADH};
+    std::memcpy(state->classDefaults, defaults, sizeof defaults);
+
+    if (CreateLayerLists(state) == 0) {
+        state->stopFlag = 1;
+        return;
+    }
+    InitIlssLists(state);
+    ReadFailureSettings(state);
+    if (state->laminate == nullptr || SetUpLayerResultItems(state, theta) == 0) {
+        state->stopFlag = 1;
+        return;
+    }
+    resultKindCount = state->lamConstPart != nullptr ? 5 : 3;
+    if (state->metalSandwich != 0 && !MetalSandwichContextReady)
+        MetalSandwichContextReady = SetUpMetalSandwichContext() != 0;
+    if (AllocResultTables(state) == 0) {
+        state->stopFlag = 1;
+        return;
+    }
+    LamAssignFailureFuncs();
+    state->stopFlag = 0;
+    if (extRequest != 0)
+        PrepareExtEvalData();
+}
+
+int FailureEvalRelease(FailureEvalState* state)
+{
+    if (state->metalSandwich != 0) {
+        FreeMetalSandwichFailureRecord();
+        MetalSandwichContextReady = false;
+    }
+    if (state->layerRFRecords != nullptr) {
+        for (int i = 0; i < state->layerCount; ++i) {
+            FailureResultRecord** row = state->layerRFRecords[i];
+            if (row == nullptr)
+                continue;
+            for (int r = 0; r < LAYER_RF_RECORDS; ++r)
+                std::free(row[r]);
+            std::free(row);
+        }
+        std::free(state->layerRFRecords);
+        state->layerRFRecords = nullptr;
+    }
+    std::free(state->layerMinRF);
+    state->layerMinRF = nullptr;
+    for (double**& list : state->shearTables) {
+        if (list != nullptr)
+            for (int i = 0; i < state->layerCount; ++i)
+                std::free(list[i]);
+        std::free(list);
+        list = nullptr;
+    }
+    std::free(state->shearProfile31);
+    std::free(state->shearProfile23);
+    state->shearProfile31 = state->shearProfile23 = nullptr;
+    FreeIntRowTable(state->criticality, resultKindCount);
+    FreeIntRowTable(state->criticalPoint, resultKindCount);
+    state->criticality = state->criticalPoint = nullptr;
+    FreeModeTexts(state->modeTexts);
+    state->modeTexts = nullptr;
+    for (Array** list : {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
+                         &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
+                         &state->strengthsInUse, &state->ilssByBottom, &state->ilssByTop})
+        DeleteArray(list);
+    if (extRequest != 0)
+        FreeExtEvalData();
+    if (std::atomic<bool>* inUse = InUseFlag(state))
+        inUse->store(false);
+    return 1;
+}

@@ -88,7 +88,70 @@ struct FailureEvalState {
 extern FailureEvalState* activeFailureState;
 
 // ---- failure-criterion registry (registry.cpp) ----
+//
+// One process-wide table of 64 entries: the 29 built-in criteria at fixed
+// positions 0 to 28, then the external criteria that rule files and Python
+// scripts define, in the order of their definition; the entry after the last
+// one has index -1 and a null code. Positions never change once given, so
+// layer variables (VRY_FFunc) and settings (VRG_FFuncN ...) hold them.
 
+// Registry positions of the built-in criteria.
+enum BuiltinFailureCriterion : int {
+    CRIT_MAX_STRAIN = 0,
+    CRIT_MAX_STRESS = 1,
+    CRIT_TSAI_HILL = 2,
+    CRIT_TSAI_WU = 3,
+    CRIT_HOFFMAN = 4,
+    CRIT_PUCK_2D = 5,
+    CRIT_VON_MISES = 6,
+    CRIT_MAX_STRAIN_ISOTROPIC = 7,
+    CRIT_MAX_STRESS_ISOTROPIC = 8,
+    CRIT_OOP_SHEAR_MAX = 9,
+    CRIT_OOP_SHEAR_ROOT = 10,
+    CRIT_MAX_STRESS_3D = 11,
+    CRIT_MAX_STRESS_3D_PRINCIPAL = 12,
+    CRIT_TSAI_HILL_3D = 13,
+    CRIT_TSAI_WU_3D = 14,
+    CRIT_PUCK_3D = 15,
+    CRIT_VON_MISES_3D = 16,
+    CRIT_MAX_SHEAR_STRESS = 17,
+    CRIT_ROHACELL = 18,
+    CRIT_WRINKLING = 19,
+    CRIT_LARC03_05 = 20,
+    CRIT_LARC03_09 = 21,
+    CRIT_MAX_FIBER_STRESS = 22,
+    CRIT_NONE = 23,
+    CRIT_MS_YIELD = 24,
+    CRIT_MS_FACE_BUCKLING = 25,
+    CRIT_MS_WEB_BUCKLING = 26,
+    CRIT_MS_WEB_COLLAPSE = 27,
+    CRIT_MS_LOCAL_CRUSHING = 28,
+    BUILTIN_FAILURE_CRITERIA = 29,
+};
+
+// Entries of the registry; one of them ends the table, so at most 63
+// criteria are registered.
+constexpr int FAILURE_CRITERIA_CAPACITY = 64;
+
+// Bits of FailureCriterion::flags. The six class bits decide in which
+// per-class list a criterion is offered.
+enum FailureCriterionFlag : uint32_t {
+    FCF_REINFORCED = 0x1,         // reinforced plies that are not unidirectional
+    FCF_CORE = 0x2,               // core plies, foam or other
+    FCF_HOMOGENEOUS = 0x4,        // homogeneous plies
+    FCF_METAL_SANDWICH = 0x8,     // the metal-sandwich yield criterion; not consulted
+    FCF_OUT_OF_PLANE = 0x10,      // needs the out-of-plane shear stresses
+    FCF_UNIDIRECTIONAL = 0x20,    // unidirectional reinforced plies
+    FCF_HONEYCOMB = 0x40,         // honeycomb core plies
+    FCF_ADHESIVE = 0x80,          // adhesive plies
+    FCF_ISOTROPIC = 0x400,        // a criterion for isotropic materials; not consulted
+    FCF_OWN_MODE = 0x800,         // names its own failure mode
+    FCF_EXT_DATA = 0x1000,        // external: asks for the extended evaluation data
+    FCF_EXT_DATA_LAMINATE = 0x2000, // external: the same with the laminate-axis stresses
+    FCF_EXT_DATA_OTHER = 0x4000,  // external: asks for the extended evaluation data
+    FCF_EXT_REQUEST = 0x7000,     // the three request bits
+    FCF_CLASSES = 0xe7,           // the six class bits
+};
 
 // How a criterion is called: on the evaluation state in use.
 using FailureCriterionFunc = void (*)(FailureEvalState* state);
@@ -104,20 +167,110 @@ struct FailureCriterion {
     int32_t extKind;                     // external criteria: 1 rule file, 2 Python script
 };
 
-// The registry (its first entry), created on first use; null when it cannot
-// be allocated.
+// The registry (its first entry). Created on the first call: 64 zeroed
+// entries, the built-in rows, then the criteria that the rule files and the
+// Python scripts define. Null when it cannot be allocated; the program then
+// runs without criteria.
 FailureCriterion* GetFailureCriteria();
 
+// Copies the built-in rows into positions 0 to 28 of the registry (code and
+// name duplicated, earlier texts there freed) and ends the table at 29,
+// dropping any external criterion. Nothing without a registry.
+void InitBuiltinFailureCriteria();
+
+// Appends an external criterion (extKind 1 rule file, 2 Python script): its
+// evaluate function is the failure-load search, it has no at-load function.
+// Nothing changes for a null code or name, a code already registered (the
+// first definition stays) or a full registry (63 criteria).
+void AddExtFailureCriterion(const char* code, const char* name, uint32_t flags, int extKind);
+
+// Frees the registry with every code and name, and the per-class lists; the
+// next GetFailureCriteria creates it afresh. Called once at program clean-up.
+void FreeFailureCriteria();
+
+// The number of registered criteria (the position of the end entry), creating
+// the registry; 0 without one.
+int FailureCriterionCount();
+
+// 1 when index is the position of a registered criterion, else 0; creates
+// the registry.
+int IsFailureCriterionIndex(int index);
+
+// The entry of a registered criterion. Any other index (from a file, a script
+// or a setting) gives the entry of "None" (23) after the message "Failure
+// criterion %d is not defined; the criterion None is used"; null only when
+// the registry cannot be created. Use it wherever an index is turned into an
+// entry.
+const FailureCriterion* FailureCriterionAt(int index);
+
+// The index itself when it is registered; otherwise CRIT_NONE after the
+// message of FailureCriterionAt.
+int CheckedFailureCriterionIndex(int index);
+
+// The name lists of the failure-settings choices, one per class bit, in this
+// order: 0x20 unidirectional, 0x40 honeycomb, 0x1 other reinforced, 0x2 core,
+// 0x4 homogeneous, 0x80 adhesive.
+constexpr int FAILURE_CRITERION_LIST_COUNT = 6;
+
+// Creates the registry when needed and refills the six per-class lists: each
+// is emptied, then receives the name of every entry carrying its class bit,
+// in registry order (row n of a list is ordinal n of its mask).
+void BuildFailureCriterionLists();
+
+// The string Array of the per-class list with the class bit (one of the six);
+// null for another bit or before BuildFailureCriterionLists.
+Array* GetFailureCriterionList(uint32_t classBit);
+
+// The registry index of the n-th entry (from 0) among those whose flags share
+// a bit with mask; -1 when there are fewer or for n < 0. These three ordinal
+// functions create the registry when needed (-1 when it cannot be created).
+int GetFailureCriterionByOrdinal(int n, uint32_t mask);
+
+// The number of masked entries at positions 0 to i, minus 1: the row of
+// entry i in the list of mask; -1 when i is not a registered position.
+int GetFailureCriterionOrdinal(int i, uint32_t mask);
+
+// The ordinal among the masked entries of the first masked entry named name
+// exactly; -1 when none or for a null name.
+int FindFailureCriterionOrdinal(const char* name, uint32_t mask);
+
 // The registry index of the first entry whose flags share a bit with mask and
-// whose name equals name exactly; -1 when none or without a registry.
+// whose name equals name exactly; -1 when none, for a null name or when the
+// registry has not been created (it is not created here).
 int FindFailureCriterion(const char* name, uint32_t mask);
 
-// Stores in every layer of the current laminate its ply's default criterion
-// (VRY_FFunc) and collects the extended-data request bits of those criteria.
-void LamAssignFailureFuncs();
+// ---- evaluation state and first-ply failure (evalstate.cpp, fpf.cpp, pointhelpers.cpp, failuremodes.cpp) ----
+//
+// One evaluation runs at a time in the whole process: the two states, the
+// active-state pointer, resultKindCount, outOfPlane, extRequest and the trial
+// values of the failure-load search are process-wide and unlocked. A state is
+// claimed by FailureEvalInit and given back by FailureEvalRelease; claiming a
+// state that is in use is a caller's bug (assert). Result kinds k = 0 to 4
+// (suffixes "_v", "_c", none, "_vc", "_r") combine the variable part V and the
+// constant part C of the loading: at load factor l the stress is
+// l (scaled part) + (fixed part), with kind 0: FoS^v V scaled; 1: FoS^c C
+// scaled; 2: FoS^v V scaled, FoS^c C fixed; 3: FoS^c C scaled, FoS^v V fixed;
+// 4: FoS^v V + FoS^c C scaled. Points 1, 2, 3 are a layer's top, middle and
+// bottom (variable suffixes t, m, b).
 
-// ---- evaluation state and first-ply failure (evalstate.cpp, fpf.cpp) ----
+// The evaluation points of a layer.
+constexpr int EVAL_POINT_TOP = 1;
+constexpr int EVAL_POINT_MIDDLE = 2;
+constexpr int EVAL_POINT_BOTTOM = 3;
+// The stations through the thickness of the out-of-plane shear criteria;
+// stations 0 to 3 belong to point 1, 4 to 6 to point 2, 7 to 10 to point 3.
+constexpr int SHEAR_STATION_COUNT = 11;
+// The records per layer of layerRFRecords in the degraded pass: kind x 4 +
+// slot, slot 0 the layer minimum and 1 to 3 the points. Each row (one per
+// layer) and each record is a separate malloc block; FailureEvalRelease frees
+// them.
+constexpr int LAYER_RF_RECORDS = 20;
 
+// The first-ply-failure state and the state of the degraded-laminate pass.
+// provisional: the degraded state stays zeroed until the degraded pass fills
+// it.
+extern FailureEvalState FirstPlyFailureState;
+extern FailureEvalState DegradedFailureState;
 
 // The number of result kinds of the evaluation: 3, or 5 with a constant part.
 extern int resultKindCount;
@@ -127,7 +280,8 @@ extern int outOfPlane;
 extern uint32_t extRequest;
 
 // 1 when a is more critical than b: a is neither undefined nor infinite, b is
-// not critical, and a < b or a is critical.
+// not critical, and a < b or a is critical; else 0. A critical value thus
+// beats every number, and undefined or infinite values never win.
 int IsMoreCriticalRF(double a, double b);
 
 // MS and 1/RF of a reserve factor: undefined gives both undefined, infinite
@@ -135,25 +289,196 @@ int IsMoreCriticalRF(double a, double b);
 // 1 / RF.
 void RFToMargins(double rf, double* ms, double* invRf);
 
-// How a criterion reports on the active state: the value of the current kind;
-// with fixedMode 0 the layer minimum and the generic mode name follow, else
-// the text (or the generic name without one) names the mode.
-void SetFailureFuncValue(const char* text, int fixedMode, double value);
+// Fills the first-ply-failure state for the current laminate, loading and
+// settings at theta (claiming it): the per-layer lists, the ILSS lists, the
+// settings, the layer and laminate result items (created when missing), the
+// result tables, the criteria of the layers. Sets stopFlag and stops when an
+// allocation fails or a layer lacks its layer result, layer failure result or
+// first-failure strength item, or the laminate its load response.
+void FailureEvalInit(double theta);
+
+// Marks one of the two states as in use by an evaluation (FailureEvalInit
+// claims the first-ply-failure state; the degraded pass claims its own);
+// FailureEvalRelease gives it back. Claiming a state that is in use is a
+// caller's bug (assert): one evaluation at a time per state.
+void ClaimFailureEvalState(FailureEvalState* state);
+
+// Sets hasILSS and fills ilssByTop and ilssByBottom (layerCount zeros first)
+// from the laminate's ply interfaces whose VRPI_ILSS lies strictly between 0
+// and RF_CRIT; an interface whose layer index is not a layer of the laminate
+// is skipped.
+void InitIlssLists(FailureEvalState* state);
+
+// Reads the failure settings of the options item into the state (midPlane,
+// FoS^c, FoS^v, degradedLaminate, dlfBasis, wrinkling; 0 without an options
+// item) and clears metalSandwich and extRequest. A metal-sandwich laminate
+// whose failure record can be made gets metalSandwich 1, wrinkling and the
+// degraded pass off.
+void ReadFailureSettings(FailureEvalState* state);
+
+// Evaluates every layer of the active state in turn (FailureEvalLayer), then
+// the metal-sandwich modes and, with wrinkling asked for, the wrinkling step.
+// Stops at the first layer that leaves stopFlag set.
+void FailureEvalLayers(double theta);
+
+// Evaluates the active state's current layer (layer, ply and layerIndex set):
+// mode 0 normal laminates, 1 the layers of a metal sandwich, 2 to 5 the
+// metal-sandwich modes. Each point (and kind) is evaluated with the layer's
+// criterion, its reserve factor, margin and inverse written to the layer
+// failure result and the layer minimum kept. stopFlag is 1 while it runs.
+void FailureEvalLayer(int mode);
 
 // The scaled and fixed stresses and strains of the active state's current
-// layer, point and kind.
+// layer, point and kind (values at or beyond the markers read as 0, a missing
+// load part as zeros); the out-of-plane shear stresses when outOfPlane is set.
 void FetchPointStresses();
 
-// Fills the active state's strengths and strain allowables from the layer's
-// first-failure strength item (which = 1) or its strength item in use
-// (which = 0); 0 when the layer has no such item (nothing read), else 1.
+// The scaled out-of-plane shear stresses (tau31, tau23) of station 0 to 10 of
+// the current layer and kind from its transverse shear tables (an empty table
+// counts as zeros), also kept in shearProfile31 and shearProfile23; the
+// in-plane parts are zero.
+void FetchShearStation(int station);
+
+// The point (1 to 3) a shear station belongs to.
+int ShearStationPoint(int station);
+
+// 1 when the current point (station >= 0: that station) is loaded enough to
+// evaluate: the criterion is None, or a scaled stress exceeds 0.001 in
+// magnitude (with outOfPlane also the shear stresses). Otherwise the current
+// kind's value becomes infinite and the answer is 0.
+int PointIsLoaded(int station);
+
+// After the current kind was evaluated: with a constant load part, an
+// infinite kind 2 becomes critical when the constant load alone fails (kind 1
+// below 1), an infinite kind 3 when the variable load alone fails (kind 0
+// below 1); without one (in the loading or the layer), kinds 1 and 3 are
+// undefined.
+void AdjustCombinedKinds();
+
+// Writes the current kind's value as RF, MS and 1/RF of the current point on
+// the layer failure result; when the layer minimum is not more critical, the
+// value becomes the layer minimum (VRY_RF of the kind, layerMinRF) and the
+// point the critical point.
+void StorePointRF();
+
+// The same for a shear station: the station's elements of the VRY_RF_oops
+// tables and, at stations 0, 5 and 10, the point variables; a new layer
+// minimum also sets the layer's mode text "cs".
+void StoreShearStationRF(int station);
+
+// How a criterion reports on the active state: value becomes the current
+// kind's value. fixedMode 0: a value more critical than the layer minimum
+// (0 counting as undefined) becomes the layer minimum and its mode is named
+// (NameFailureMode). Otherwise the text, when given, becomes the layer's mode
+// text of the kind, else the mode is named. Outside an evaluation (no tables)
+// only the value is kept.
+void SetFailureFuncValue(const char* text, int fixedMode, double value);
+
+// Names the failure mode of the active state's current layer and kind at
+// load factor x into modeTexts: "-" for the criterion None, a critical,
+// infinite or undefined x, a layer without allowables or negligible failure
+// stresses; otherwise the texts of the dominant stress and strain components
+// (ModeBitsText).
+void NameFailureMode(double x);
+
+// The dominant components of an orthotropic ply: for sigma1, sigma2, tau12
+// (v) the ratio to its allowable (allow: tension 1, compression 1, tension 2,
+// compression 2, shear, as positive magnitudes, chosen by sign); the largest
+// ratio in *ratio and the bits of the components within 0.1 % of it (0x1
+// tension 1, 0x2 compression 1, 0x4 tension 2, 0x8 compression 2, 0x10
+// shear). Ratio 0 and no bits when a needed allowable is undefined or 0.
+int DominantModeBits(const double v[3], const double allow[5], double* ratio);
+
+// The same for an isotropic ply from the principal values of v: 0x100
+// tension (allow[0]), 0x200 compression (allow[1]) and 0x10 for the largest
+// shear (allow[4], not counted when undefined or 0). With strains not 0, v
+// are stresses turned into principal strains with the modulus E and Poisson's
+// ratio nu (ratio 0 and no bits when E is undefined or 0).
+int DominantModeBitsIsotropic(const double v[3], const double allow[5], int strains, double E, double nu,
+                              double* ratio);
+
+// The texts of the mode bits, in mode-table order, each once, joined by "/";
+// the empty text without bits.
+std::string ModeBitsText(uint32_t bits);
+
+// Reads the first-failure strengths and strain allowables of the active
+// state's current layer into strengths[0..6] and strainAllowables (an
+// undefined strength derived from the allowable times the ply's modulus and
+// the reverse; out-of-plane strengths not below RF_CRIT read as 0). Nothing for
+// the criteria None and 26, or a layer without the item.
+void LoadLayerStrengths(int criterion);
+
+// The Puck parameters of the active state's current ply (carbon or glass set
+// of the options item, defaults for 0 and values above RF_CRIT) into
+// puckParams; a missing tension parameter p_TT(+) of the set is first set to
+// its compression parameter in the options item.
+void SetPuckParameters();
+
+// The multipliers of the constant (*Kc) and variable (*Kv) layer responses
+// for the state's result kind at load factor d (0: the laminate reserve
+// factor of the kind from lamResult): kind 0 (0, d FoS^v), 1 (d FoS^c, 0), 2
+// (FoS^c, d FoS^v), 3 (d FoS^c, FoS^v), 4 (d FoS^c, d FoS^v). An undefined or
+// infinite d gives (0, 0); a critical d gives for kind 2 (LamRFForResultKind
+// (2) FoS^c, 0), for kind 3 (0, LamRFForResultKind (3) FoS^v), for the other
+// kinds (0, 0).
+void ResultKindLoadFactors(const FailureEvalState* state, double d, double* Kc, double* Kv);
+
+// The laminate reserve factor of the kind on the laminate failure result;
+// a critical value of kind 2 (3) is replaced by that of kind 1 (0); a value
+// still critical, undefined or infinite, or a null item, gives 1.
+double LamRFForResultKind(Handle item, int kind);
+
+// The raw responses of the state's current layer at its point: constant
+// part into stressFixed and strainFixed, variable part into stressScaled and
+// strainScaled (a missing part as zeros, marker values as 0).
+void ReadLayerPointResponses(FailureEvalState* state);
+
+// failureStress and failureStrain of the state's current layer and point at
+// load factor d: Kc times the constant part plus Kv times the variable part
+// (ResultKindLoadFactors, ReadLayerPointResponses).
+void CombineLayerPointResponse(FailureEvalState* state, double d);
+
+// Fills the state's strengths (s1t, s1c, s2t, s2c, s6, s5, s4, the ILSS of
+// the interfaces above and below the layer; the last four 0 when above
+// RF_CRIT) and strain allowables (e1t, e1c, e2t, e2c, e6, 0, 0) of its current
+// layer from the layer's first-failure strength item (which = 1) or its
+// strength item in use (which = 0). Returns 1; 0, reading nothing, when the
+// layer has no such item.
 int ReadLayerAllowables(FailureEvalState* state, int which);
 
-// Frees everything the state allocated; returns 1.
+// Frees everything the state allocated (lists, tables, records, shear
+// tables, the metal-sandwich record, the extended data) and nulls it, and
+// gives the state back. Returns 1.
 int FailureEvalRelease(FailureEvalState* state);
 
 // ---- failure-load search (loadsearch.cpp) ----
+//
+// Criteria without a closed-form reserve factor report only a failure index
+// (FI) for the trial stresses; the search finds the load factor l at which FI
+// reaches 1, the stresses at l being l (scaled part) + (fixed part): it
+// doubles or halves l from 1 until FI crosses 1, then narrows the bracket by
+// golden-section steps to 5e-6 of its lower end. It always ends: at most
+// MAX_SEARCH_STEPS steps, each with at most one evaluation. A criterion that
+// reports no failure index (or not a number) gives an undefined factor.
 
+// The state of one search.
+struct SearchState {
+    double stressParts[10]; // s1, s2, t12 scaled; fixed; t13, t23 scaled; fixed
+    double strainParts[8];  // e1, e2, g12 scaled; fixed; two out-of-plane values
+    double lowFactor;       // the other end of the bracket
+    double factor;          // the current load factor; the result
+    double tolerance;       // absolute width used by the states
+    double goldenFactor;    // the golden-section trial point
+    double index;           // FI at the last trial
+    int criterion;          // registry index
+    int state;              // handler to run next; 0 ends the phase
+};
+extern SearchState failureSearch;
+
+// The largest number of steps of one search (doubling from 1 to the upper
+// limit takes about 2050); a search that reaches it ends with an undefined
+// factor while bracketing, with the middle of its bracket while refining.
+constexpr int MAX_SEARCH_STEPS = 4000;
 
 // The trial values of the failure-load search: stresses s1, s2, t12, t13,
 // t23; strains e1, e2, g12 and two zeros; the trial load factor.
@@ -161,38 +486,282 @@ extern double trialStress[5];
 extern double trialStrain[5];
 extern double trialFactor;
 
-// The evaluate function of the search-based criteria: finds the load factor
-// at which the layer criterion's failure index reaches 1 and reports it.
+// Set while a metal-sandwich mode is evaluated: the search then takes its
+// stress parts from the metal-sandwich record.
+extern int msStressFlag;
+
+// The evaluate function of the search-based criteria: searches the load
+// factor of the state's criterion for the state's stress and strain parts and
+// reports it as the value of the current kind; a criterion that names its own
+// mode (0x800) keeps its text, the others report through SetFailureFuncValue
+// (no text, 0, factor).
 void EvalCriterionByLoadSearch(FailureEvalState* state);
 
+// Runs the search for failureSearch.criterion on failureSearch's parts and
+// leaves the load factor in failureSearch.factor: infinite when the point is
+// unloaded or a trial stress overflows, RF_CRIT when FI exceeds 1 at every
+// factor down to 1e-20, undefined when the criterion reports nothing. A
+// search must not start inside another (assert).
+void FailureLoadSearch();
+
+// The failure index of criterion i at the trial values, as the criterion
+// leaves it in the active state's value of the current kind (undefined when
+// it reports nothing): built-in entries through their at-load function,
+// external ones through the rule engine or the Python interpreter.
+double FailureCritAtLoad(int criterion);
+
+// Sets the trial values at load factor l from failureSearch's parts (the
+// out-of-plane stresses only with outOfPlane). Returns 1 when usable; 0 when a
+// trial stress squared reaches 0.891 DBL_MAX or no trial stress exceeds 1 in
+// magnitude.
+int ApplyTrialLoadFactor(double factor);
+
+// ---- extended evaluation data for rules and scripts (extdata.cpp) ----
+//
+// provisional: the extended data of the rule-engine and Python criteria is not
+// built yet; these prepare, combine and free nothing, and extData stays null.
+
+// Prepares the extended data of the active state; sets stopFlag when it
+// cannot be allocated.
+void PrepareExtEvalData();
+// Combines the extended data at the trial load factor (with the laminate-axis
+// stresses when laminateAxes is not 0).
+void CombineExtDataAtLoad(double factor, int laminateAxes);
+// Frees the extended data of the active state.
+void FreeExtEvalData();
+
 // ---- built-in plane-stress criteria (planestress.cpp) ----
+//
+// The criteria themselves are reached through their registry entries.
+
+// The real principal values of the symmetric tensor (s11, s22, s33, s23, s13,
+// s12), the roots of l^3 - I1 l^2 + I2 l - I3 = 0, into values in the order
+// the polynomial solver finds them; returns how many were written (3 for a
+// well-formed tensor, fewer only when the solver fails).
+int PrincipalValues3x3(const double tensor[6], double values[3]);
 
 // ---- laminate failure results (lamresults.cpp) ----
+//
+// After the layers of a laminate have been evaluated, the per-layer minima and
+// mode texts of the evaluation state become laminate results: the critical
+// layers and their description, the laminate reserve factor, margin and
+// inverse per result kind, the interlaminar shear results of the ply
+// interfaces, and the family of laminate failure results (VRL_ResType
+// FR_FPF_ONLY to FR_ILSS, laminate/laminate.h) under the load response. The
+// variables of kind k carry the suffix of that kind: 0 "_v", 1 "_c", 2 none,
+// 3 "_vc", 4 "_r". The steps run in this order: CriticalLayersStep,
+// LaminateRFStep, IlssStep, and after wrinkling and the degraded pass
+// CombineResultTypes.
 
+// The largest number of result kinds.
+constexpr int MAX_RESULT_KINDS = 5;
+// The result kind without suffix: variable load with the constant load fixed.
+constexpr int PLAIN_RESULT_KIND = 2;
+// Rank of a layer that is not ranked (its minimum is undefined or infinite).
+constexpr int UNRANKED_LAYER = -2;
 
-// Ranks and describes the critical layers of every kind; sets stopFlag when
-// its work array cannot be allocated.
+// Ranks and describes the critical layers of every kind (DistinctSortedRF,
+// RankLayers, CriticalLayerText per kind), then StoreLayerCriticality. Sets
+// stopFlag and ranks nothing when its work array cannot be allocated.
 void CriticalLayersStep(FailureEvalState* state);
-// The laminate reserve factors, margins and modes of every kind.
+
+// Snaps every layer minimum of the kind that lies within 2^-23 of an earlier
+// distinct one to that value (in layerMinRF itself) and writes the distinct
+// values into distinct (room for layerCount values), most critical first:
+// critical before numbers, smaller numbers before larger ones, undefined and
+// infinite last. Returns the number of distinct values.
+int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct);
+
+// criticality[kind]: UNRANKED_LAYER for every layer when every minimum is
+// undefined, infinite or critical; otherwise UNRANKED_LAYER for undefined and
+// infinite minima and, for the others, the position of the minimum in the
+// sorted distinct values (0 for the most critical layers).
+void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount);
+
+// Describes the critical layers (rank 0) of the kind on the state's laminate
+// failure result (nothing without one): VRL_CritLay "%-d(%-d)" of the last
+// critical layer's number and angle ("-" without one), and VRL_CritLayers the
+// text of TXI_LAM_TYPE_ALL when every layer is critical, "-" when none is,
+// "(90°)" when all critical layers have one angle, "±(45°)" when they have
+// one magnitude (the sign only away from 0 and 90), each only in a laminate
+// of one ply whose critical layers have no non-critical twin of the same ply
+// and angle; else a list of up to three entries (layer number when a twin
+// exists, ply code when the plies differ, angle), then "...".
+void CriticalLayerText(FailureEvalState* state, int kind);
+
+// VRY_Criticality (rank + 1) and VRY_FailureMode (the mode text) of every
+// kind on each layer's failure result.
+void StoreLayerCriticality(FailureEvalState* state);
+
+// Makes the load response and then the laminate failure result current and
+// stores per kind VRL_FailureMode and VRL_FailureM2 (the mode text of the last
+// critical layer, "-" without one) and VRL_RF, VRL_MS, VRL_invRF (the most
+// critical layer minimum and its margins).
 void LaminateRFStep(FailureEvalState* state);
-// The interlaminar shear results (only when the active state has ILSS values).
+
+// With the active state's hasILSS set: per kind and layer the reserve factors
+// of the interlaminar shear strength of the interfaces above (t) and below
+// (b) the layer, ILSS / |(t13, t23)| of the scaled out-of-plane stresses at
+// the top and bottom points (undefined for an interface without strength or
+// an unloaded point), into VRY_RF_ILS (with VRY_MS_ILS and VRY_invRF_ILS for
+// the plain kind) of the layer failure results; then the laminate failure
+// result FR_ILSS of the state's class criteria (found or created) gets per
+// kind the most critical of them with the descriptions of its interface
+// (FormatLayerInterfaceText, forms 0 and 1) and the mode TXI_FMODE_ILS, or
+// "-" without one. outOfPlane is as before afterwards.
 void IlssStep();
-// Result types 2, 3, 4 and 7 from types 0 and 1 at theta.
+
+// From the active state's results of type FR_FPF_ONLY (t) and FR_DLF_ONLY
+// (u) under its load response, looked up by its class criteria: creates
+// FR_FPF as a copy of t and FR_DLF as a copy of u when missing; takes into
+// FR_FPF every kind where FR_ILSS is more critical (creating a reset FR_ILSS
+// when missing); creates a reset FR_WRINK when missing; where u is more
+// critical than t, gives u (and its layers' type 1 results, CopyLayerKindResults)
+// the values of t and marks the first IT_DLFMOD of the case obsolete (plain
+// kind); with wrinkling and the degraded pass both asked for, takes into
+// FR_DLF the FR_WRINK kinds where wrinkling governs, else the FR_FPF kinds
+// below it. Steps whose items are missing are skipped.
 void CombineResultTypes(double theta);
-// Copies the laminate failure values of one kind from source to target.
+
+// Copies the laminate failure values of one kind from source to target:
+// VRL_FailureMode, VRL_FailureM2, VRL_CritLayers, VRL_CritLay ("-" where the
+// source has no text), VRL_RF, VRL_MS and VRL_invRF. Nothing for a null item
+// or a kind outside 0 to 4.
 void CopyKindResult(Handle source, int kind, Handle target);
+// CopyKindResult for all five kinds.
+void CopyAllKindResults(Handle source, Handle target);
+// Every kind's VRL_RF, VRL_MS, VRL_invRF undefined and its four texts "-".
+void ResetLamKindResults(Handle item);
+
+// A new IT_LAMRESRF under the current load response with VRL_ResType type and
+// the active state's class criteria, holding a copy of source's values (copy
+// not 0) or reset values. Null, with nothing created, without a current load
+// response.
+Handle CreateLamResultCopy(Handle source, int copy, int type);
+
+// For each of the first n layers of the current laminate (each made current):
+// copies VRY_RF, the nine point values (RF, MS, 1/RF at t, m, b) and
+// VRY_FailureMode of the kind from the layer failure result of type 0 to that
+// of type 1, both of the current loading and of the criterion of the layer's
+// ply (PlyFailureFunc), in the layer's result at theta. Layers without both
+// are skipped.
+void CopyLayerKindResults(int kind, int n, double theta);
+
+// The reserve factor of the core of the current sandwich laminate against
+// the transverse shear stress tau: |VRS_s4 / tau| of the first-failure
+// strength item of the ply of layer VRL_iLastFaceT + 1 (VRG_PlyAngle is set to
+// 0 first). Undefined (DBL_MAX) for |tau| < 0.1, without that layer or item,
+// or when VRS_s4 is above a tenth of the undefined value.
+double CoreShearRF(double tau);
 
 // ---- sandwich face wrinkling (wrinkling.cpp) ----
+//
+// Each face of a sandwich laminate is cut out as a virtual face laminate
+// ("WRN_LAMVIRT", held and deleted by its handle only, so that a user
+// laminate of that name is never touched), its flexural constants and its
+// membrane stresses under the loading are read, and the failure-load search
+// with the wrinkling criterion (CRIT_WRINKLING) finds per result kind the
+// factor at which the face wrinkles on the core. The results go into a
+// laminate failure result of type FR_WRINK and into a copy of the laminate's
+// result (type + 2) with wrinkling taken into account.
 
+// The name of the virtual face laminate.
+constexpr const char* WRINKLING_FACE_LAMINATE = "WRN_LAMVIRT";
 
-// The wrinkling step of a first-ply-failure evaluation, after the layers.
+// The process-wide values of the wrinkling check, one set reused by every
+// step. Undefined values are DBL_MAX.
+struct WrinklingValues {
+    int face;                          // 1 top, 2 bottom while a face is processed
+    Handle faceLaminate;               // the virtual face laminate, or null
+    double hTop, hBottom, hCore;       // VRL_h_t, VRL_h_b, VRL_h_c of the laminate
+    double Ex, Ey, G, nu;              // flexural constants of the face laminate
+    double Ec;                         // VRP_E_3 of the core ply
+    double G31, G23;                   // VRP_G_31, VRP_G_23 of the core ply (1 for honeycomb)
+    double k, p, r;                    // constant, exponent and thickness ratio of the formula
+    double variableLoad[3];            // face stresses x, y, xy of the variable load part
+    double constantLoad[3];            // the same of the constant load part
+    double stressParts[10];            // search stress parts: x, y, xy scaled; x, y, xy fixed; 4 unused
+    double strainParts[8];             // search strain parts: zeros
+    double topRF[MAX_RESULT_KINDS];    // per result kind the reserve factor of the top face
+    double bottomRF[MAX_RESULT_KINDS]; // the same of the bottom face
+};
+extern WrinklingValues wrinklingValues;
+
+// Face moduli in axes turned by an angle.
+struct WrinklingModuli {
+    double E1, E2, G12, nu12, nu21;
+};
+
+// The wrinkling step of a first-ply-failure evaluation on the active state,
+// after the layers: for a sandwich laminate the reserve factors of both faces
+// for every result kind (wrinklingValues.topRF and bottomRF; the state's
+// kindValue holds the bottom face's). A kind whose scaled face stresses are
+// all below 1 in magnitude is infinite; a face or core without the constants
+// the formula needs is undefined. The face laminates are deleted again, by
+// handle, before it returns; the state's laminate and load response are
+// current afterwards. Nothing for a laminate that is not a sandwich.
 void LamWrinklingStep(double theta);
-// Stores the wrinkling results of the state's laminate.
+// The same for result kind k inside the degraded pass, on the active
+// (degraded) state, the search run for every kind; kind 0 starts the values
+// afresh.
+void DlfWrinklingStep(int k, double theta);
+// When the state asks for wrinkling and its laminate is a sandwich: a new
+// FR_WRINK result under the state's load response (StoreWrinklingResult) and
+// the combined copy of its laminate result (CombineWrinklingResult); the load
+// response is current afterwards. Writes nothing without a load response. A
+// face laminate still held is deleted on every path.
 void LamStoreWrinklingResult(FailureEvalState* state, double theta);
-// Registry functions of the wrinkling criterion: the failure index at the
-// trial face stresses, and the search on the current face stresses.
+// The registry's at-load function of the wrinkling criterion: the failure
+// index of the trial face stresses (trialStress x, y, xy) into the state's
+// kindValue of its kind.
 void EvalWrinkling(FailureEvalState* state);
+// The registry's evaluate function of the wrinkling criterion: the
+// failure-load search (FailureLoadSearch) with CRIT_WRINKLING on the current
+// face stresses (wrinklingValues.stressParts and strainParts); the factor
+// goes into the state's kindValue of its kind.
 void EvalWrinklingSearch(FailureEvalState* state);
+
+// The helpers of the steps.
+// The state's kindValue and both faces' reserve factors undefined, face and
+// core values, loads and stresses 0, the three thicknesses of the state's
+// laminate.
+void WrinklingInit(FailureEvalState* state);
+// WrinklingCoreProperties of the core layer, then replaces the face laminate
+// (the previous one deleted by its handle) with a new one of the layers of
+// wrinklingValues.face, made current; none for a face without layers.
+void WrinklingFaceLaminate(FailureEvalState* state);
+// The core values from the ply of layer j of the laminate (made current): a
+// honeycomb core (VRP_Physical 2) gives k 0.33, p 0.5, G31 = G23 = 1 and r =
+// face thickness / core thickness (top or bottom face by wrinklingValues.face);
+// any other core k 0.5, p 1/3, r 1 and its VRP_G_31, VRP_G_23. E_c is the
+// ply's VRP_E_3; undefined without such a layer or ply.
+void WrinklingCoreProperties(Handle laminate, int j);
+// The flexural constants of the face laminate at theta (the angle of the load
+// response, so that moduli and face stresses share their axes), computed with
+// the face laminate current; undefined without a face laminate or when it
+// cannot be computed.
+void WrinklingFaceProperties(double theta);
+// The face stresses of wrinklingValues.face from the constant (12) and
+// variable (0) parts of the load response of the state's loading at theta; 0
+// where a part or the response is missing.
+void WrinklingFaceLoads(FailureEvalState* state, double theta);
+// The search's stress parts of the state's result kind: scaled and fixed
+// face stresses from the face loads times FoS^v or FoS^c of the state and the
+// local stability factor VRG_SF_l (1 when it is not set).
+void WrinklingFaceStresses(FailureEvalState* state);
+// The face moduli in axes turned by phi degrees.
+WrinklingModuli WrinklingFaceModuli(double phi);
+// The (negative) critical wrinkling stress for the modulus E in a direction
+// at angle degrees, with nuProduct = nu12 nu21 of the face in those axes.
+double WrinklingCriticalStress(double E, double angle, double nuProduct);
+// Fills the FR_WRINK result item from both faces' reserve factors of every
+// result kind, with the state's class criteria.
+void StoreWrinklingResult(Handle item, FailureEvalState* state);
+// Appends a copy of the state's laminate result (its type + 2) under its load
+// response and copies into it, per kind, the governing one of the laminate
+// result and the wrinkling result W (kindGoverning 0x400 or 0x800). Returns
+// the copy; null without a laminate result, load response or W.
+Handle CombineWrinklingResult(FailureEvalState* state, Handle W);
 
 // ---- degraded laminates (degraded.cpp) ----
 
@@ -222,6 +791,37 @@ int LamCalcDegradedFailure(double theta);
 // design-factor result (LamEvalFailureResult).
 void ApplyFailureSettings();
 
+// The display name of registry entry index (the registry is created when
+// missing); null when no entry has that index.
+const char* FailureCriterionName(int index);
+
+// Resets the criterion of every ply class on the options item to its default
+// (VRG_FFuncN 2 Tsai-Hill, VRG_FFuncNC 23 None, VRG_FFuncNH 6 Von Mises,
+// VRG_FFuncNCH 23, VRG_FFuncNUD 5 Puck 2D, VRG_FFuncNADH 23) with the registry
+// name in its name variable (VRG_FailureFunc ...), empties
+// VRG_FailureFunctionsC and sets VRG_MultipleCrit and VRG_MultiFFPlyType to 0.
+// Returns 1 when every class got its index and name; 0 when a name is
+// missing from the registry (the index is still set) or without an options
+// item (nothing changed).
+int ResetFailureCriterionSelection();
+
+// The criteria of the six classes as one line, joined by "; ": the
+// unidirectional one (the name of entry index in a multiple-criteria run for
+// that class, VRG_MultiFFPlyType 1, else VRG_FailureFuncUD), the other
+// reinforced one (entry index in a run for that class, 12, else the name of
+// entry VRG_FFuncN), then VRG_FailureFuncH, VRG_FailureFuncCH,
+// VRG_FailureFuncC and VRG_FailureFuncADH. A missing text or name is "(NULL)".
+std::string FailureSettingsText(int index);
+
+// LamDeleteResults for every laminate of the analysis selection
+// (AnalysisSelection.laminates); the laminate current before is current again
+// afterwards when there was one. Items of other types are skipped.
+void LamListDeleteResults();
+
+// LamAssignFailureFuncs for every laminate of the analysis selection, like
+// LamListDeleteResults.
+void ReassignSelectedLaminateCriteria();
+
 // ---- ply-class criteria, result clean-up, first-ply failure (criteria.cpp, deleteresults.cpp, fpf.cpp) ----
 
 // The substitutions between the homogeneous-material and orthotropic forms of
@@ -247,8 +847,21 @@ int GetReinforcedFailureFunc(int unidirectional);
 // plies take VRG_FFuncNC, VRG_FFuncNH, VRG_FFuncNADH, in the orthotropic form
 // unless isotropic; honeycomb cores VRG_FFuncNCH; reinforced plies
 // GetReinforcedFailureFunc, the other ones in the homogeneous form when
-// isotropic; metal sandwich plies 24. 23 (None) for any other class.
+// isotropic; metal sandwich plies 24. 23 (None) for any other class. The
+// value is returned as set, registered or not (see LamAssignFailureFuncs).
 int GetDefaultFailureFunc(int classIndex, int mechanical, int reinforcement);
+
+// The criterion of a ply: GetDefaultFailureFunc of its class (VRP_Physical
+// 1 to 6), else 23 (None); null ply gives 23.
+int PlyFailureFunc(Handle ply);
+
+// Stores in VRY_FFunc of each of the first VRL_n layers of the current
+// laminate the criterion of its ply (PlyFailureFunc); an index that is not
+// registered becomes 23 (None) after one message per distinct index and call.
+// ORs the extended-data request bits of those criteria into extRequest (the
+// evaluation clears it first). The last layer stays the current layer.
+// Nothing without a current laminate.
+void LamAssignFailureFuncs();
 
 // Deletes the analysis results of the current laminate: its load responses
 // (IT_LAMLRSP, with their parts and failure results) and IT_MSWRES items, as
@@ -257,10 +870,15 @@ int GetDefaultFailureFunc(int classIndex, int mechanical, int reinforcement);
 // layers, as children or grandchildren. Nothing without a current laminate.
 void LamDeleteResults();
 
-// provisional: no evaluation yet. Gives the load response of the current
-// laminate for the current loading at theta, when there is one, the
-// laminate failure result of the current settings (CurrentLamFailureKeys (1)),
-// found or created with its reserve factors undefined; the load response
-// itself, the layer criteria, the evaluation and the reserve factors come
-// with the failure analysis. Returns 1.
+// The first-ply-failure analysis of the current laminate for the current
+// loading at theta (degrees), on FirstPlyFailureState: finds the laminate load
+// response (computing it when missing), evaluates every layer, point and
+// result kind with the layer's criterion, then the laminate steps (critical
+// layers, laminate reserve factors, interlaminar shear, wrinkling, the
+// degraded pass when VRG_DLF asks for it, the combination of result types)
+// and releases the state. The results are items under the load response and
+// the layer results; a step that cannot run (an allocation, a layer without
+// its result items or strengths) stops the evaluation, skipping the later
+// steps but not the combination and the release. Does nothing without a
+// current laminate and loading. Returns 1.
 int LamCalcFPF(double theta);

@@ -1,21 +1,389 @@
 // The first-ply-failure analysis of the current laminate under the current
-// loading.
-//
-// provisional: no evaluation yet; only the laminate failure result item of
-// the current settings is provided under an existing load response, with its
-// reserve factors undefined.
-#include "failure/failure.h"
+// loading: the layer, point and result-kind loops over the evaluation state,
+// the stresses each criterion sees and the reserve factors it leaves.
+#include "failure/fpf_internal.h"
 
 #include "laminate/laminate.h"
+#include "special/special.h"
+
+#include <cmath>
+
+namespace {
+
+Handle CurrentOrNull(int type)
+{
+    return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+// The registry flags of the criterion; 0 without a registry.
+uint32_t CriterionFlags(int criterion)
+{
+    const FailureCriterion* entry = FailureCriterionAt(criterion);
+    return entry != nullptr ? entry->flags : 0;
+}
+
+// Calls the evaluate function of the state's criterion; without one (no
+// registry) the value of the current kind is undefined, as for None.
+void EvaluateCriterion(FailureEvalState* state)
+{
+    const FailureCriterion* entry = FailureCriterionAt(state->criterion);
+    if (entry != nullptr && entry->evaluate != nullptr)
+        entry->evaluate(state);
+    else
+        state->kindValue[state->resultKind] = DBL_MAX;
+}
+
+// The point loop: every point of the list and every result kind.
+void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount)
+{
+    for (int n = 0; n < pointCount; ++n) {
+        state->point = points[n];
+        for (int k = 0; k < resultKindCount; ++k) {
+            state->resultKind = k;
+            FetchPointStresses();
+            if (PointIsLoaded(-1))
+                EvaluateCriterion(state);
+            AdjustCombinedKinds();
+            StorePointRF();
+        }
+    }
+}
+
+// The station loop of the out-of-plane shear criteria.
+void FailureEvalShearStations(FailureEvalState* state)
+{
+    for (int s = 0; s < SHEAR_STATION_COUNT; ++s) {
+        state->point = ShearStationPoint(s);
+        for (int k = 0; k < resultKindCount; ++k) {
+            state->resultKind = k;
+            FetchShearStation(s);
+            if (PointIsLoaded(s))
+                EvaluateCriterion(state);
+            AdjustCombinedKinds();
+            StoreShearStationRF(s);
+        }
+    }
+}
+
+constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
+constexpr int MiddleOnly[] = {EVAL_POINT_MIDDLE};
+constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTOM};
+
+// A layer of a metal-sandwich laminate: mode 1 its own criterion at top and
+// bottom; mode 2 the face buckling criterion at top and bottom, modes 3 to 5
+// the web and core criteria at all three points on the metal-sandwich
+// stresses, their values kept in the metal-sandwich record.
+void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
+{
+    const int* points = TopAndBottom;
+    int pointCount = 2;
+    if (mode >= 2)
+        state->criterion = CRIT_MS_FACE_BUCKLING + (mode - 2);
+    if (mode >= 3) {
+        points = AllPoints;
+        pointCount = 3;
+        outOfPlane = 1;
+        msStressFlag = 1;
+    }
+    LoadLayerStrengths(state->criterion);
+    SetCurrentItem(GetHandleArrayElem(state->layerRFResults, state->layerIndex));
+    int c = state->criterion;
+    if (c != CRIT_MS_FACE_BUCKLING && c != CRIT_MS_WEB_BUCKLING && c != CRIT_MS_WEB_COLLAPSE)
+        for (int k = 0; k < resultKindCount; ++k)
+            state->layerMinRF[k][state->layerIndex] = DBL_MAX;
+    for (int n = 0; n < pointCount; ++n) {
+        state->point = points[n];
+        for (int k = 0; k < resultKindCount; ++k) {
+            state->resultKind = k;
+            FetchPointStresses();
+            if (PointIsLoaded(-1))
+                EvaluateCriterion(state);
+            if (mode == 1) {
+                AdjustCombinedKinds();
+                StorePointRF();
+            } else {
+                KeepMostCriticalValue(mode, k, state->point - 1, state->layerIndex, state->kindValue[k]);
+            }
+        }
+    }
+}
+
+} // namespace
 
 int LamCalcFPF(double theta)
 {
-    Handle loading = CurrentCase != nullptr ? GetCurrentItem(IT_LOADING) : nullptr;
-    Handle response = LamFindLoadResponse(loading, theta);
-    if (response == nullptr)
+    Handle loading = CurrentOrNull(IT_LOADING);
+    if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
         return 1;
-    LamFailureKeys k = CurrentLamFailureKeys(1);
-    if (LamFindResRF(response, k.fN, k.fNUD, k.fNH, k.fNC, k.fNCH, k.fNADH, k.resType) == nullptr)
-        LamResRFCreate(response, k.fN, k.fNUD, k.fNH, k.fNC, k.fNCH, k.fNADH, k.resType);
+    FailureEvalState* state = &FirstPlyFailureState;
+    activeFailureState = state;
+    if (LamFindLoadResponse(loading, theta) == nullptr)
+        LamLoadCalc(theta);
+    state->degradedPass = 0;
+    FailureEvalInit(theta);
+    if (!state->stopFlag)
+        FailureEvalLayers(theta);
+    if (!state->stopFlag)
+        CriticalLayersStep(state);
+    if (!state->stopFlag)
+        LaminateRFStep(state);
+    if (!state->stopFlag)
+        IlssStep();
+    if (!state->stopFlag)
+        LamStoreWrinklingResult(state, theta);
+    if (!state->stopFlag && state->degradedLaminate) {
+        LamCalcDegradedFailure(theta);
+        activeFailureState = state;
+        SetCurrentItem(state->laminate);
+        if (Handle laminateResult = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES))
+            SetCurrentItem(laminateResult);
+        SetCurrentItem(state->lamLoadResponse);
+    }
+    CombineResultTypes(theta);
+    if (state->metalSandwich)
+        CalcMetalSandwichFailureModes();
+    FailureEvalRelease(state);
     return 1;
+}
+
+void FailureEvalLayers(double theta)
+{
+    FailureEvalState* state = activeFailureState;
+    for (int i = 0; i < state->layerCount; ++i) {
+        outOfPlane = 0;
+        Handle layer = GetHandleArrayElem(state->layers, i);
+        if (layer == nullptr) {
+            state->stopFlag = 1;
+            return;
+        }
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        SetCurrentItem(ply);
+        SetCurrentItem(layer);
+        int physical = GetItemIntVar(ply, VRP_Physical);
+        if (physical == 1 || physical == 2 || physical == 6)
+            outOfPlane = 1;
+        state->layer = layer;
+        state->ply = ply;
+        state->layerIndex = i;
+        FailureEvalLayer(state->metalSandwich ? 1 : 0);
+        if (state->stopFlag)
+            return;
+    }
+    if (state->metalSandwich)
+        RunMetalSandwichFailureLoads();
+    if (!state->stopFlag && state->wrinkling)
+        LamWrinklingStep(theta);
+}
+
+void FailureEvalLayer(int mode)
+{
+    FailureEvalState* state = activeFailureState;
+    state->stopFlag = 1;
+    msStressFlag = 0;
+    state->criterion = CheckedFailureCriterionIndex(GetItemIntVar(state->layer, VRY_FFunc));
+    if (state->criterion == CRIT_PUCK_2D || state->criterion == CRIT_PUCK_3D)
+        SetPuckParameters();
+    const int* points = TopAndBottom;
+    int pointCount = 2;
+    if (mode == 0 && state->midPlane) {
+        points = MiddleOnly;
+        pointCount = 1;
+    }
+    if (mode == 0 && (CriterionFlags(state->criterion) & FCF_OUT_OF_PLANE) != 0)
+        outOfPlane = 1;
+    LoadLayerStrengths(state->criterion);
+    SetCurrentItem(GetHandleArrayElem(state->layerRFResults, state->layerIndex));
+    if (state->metalSandwich)
+        FailureEvalMetalSandwichLayer(state, mode);
+    else if (state->criterion == CRIT_OOP_SHEAR_MAX || state->criterion == CRIT_OOP_SHEAR_ROOT)
+        FailureEvalShearStations(state);
+    else if (state->criterion != CRIT_WRINKLING)
+        FailureEvalPoints(state, points, pointCount);
+    state->stopFlag = 0;
+}
+
+void FetchPointStresses()
+{
+    FailureEvalState* state = activeFailureState;
+    Handle constant = GetHandleArrayElem(state->layerConstParts, state->layerIndex);
+    Handle variable = GetHandleArrayElem(state->layerVarParts, state->layerIndex);
+    KindCoefficients f = KindLoadCoefficients(state->resultKind, state->fosVariable, state->fosConstant);
+    int p = state->point - 1;
+    if (p < 0 || p > 2) {
+        constant = variable = nullptr;
+        p = 0;
+    }
+    auto read = [](Handle part, int var) { return ResponseValue(GetItemDoubleVar(var, part)); };
+    for (int j = 0; j < 3; ++j) {
+        double C = constant != nullptr ? read(constant, PointResponse[p].stress[j]) : 0.0;
+        double V = variable != nullptr ? read(variable, PointResponse[p].stress[j]) : 0.0;
+        state->stressScaled[j] = f.c * V + f.d * C;
+        state->stressFixed[j] = f.b * V + f.a * C;
+        C = constant != nullptr ? read(constant, PointResponse[p].strain[j]) : 0.0;
+        V = variable != nullptr ? read(variable, PointResponse[p].strain[j]) : 0.0;
+        state->strainScaled[j] = f.c * V + f.d * C;
+        state->strainFixed[j] = f.b * V + f.a * C;
+    }
+    for (int j = 0; j < 2; ++j) {
+        double scaled = 0.0;
+        if (outOfPlane) {
+            double C = constant != nullptr ? read(constant, PointResponse[p].shear[j]) : 0.0;
+            double V = variable != nullptr ? read(variable, PointResponse[p].shear[j]) : 0.0;
+            scaled = f.c * V + f.d * C;
+        }
+        state->shearScaled[j] = scaled;
+        state->shearFixed[j] = 0.0;
+        state->shearStrains[j] = 0.0;
+    }
+}
+
+int ShearStationPoint(int station)
+{
+    if (station <= 3)
+        return EVAL_POINT_TOP;
+    return station <= 6 ? EVAL_POINT_MIDDLE : EVAL_POINT_BOTTOM;
+}
+
+void FetchShearStation(int station)
+{
+    FailureEvalState* state = activeFailureState;
+    int i = state->layerIndex;
+    int k = state->resultKind;
+    double variableFactor = k == 1 ? 0.0 : state->fosVariable;
+    double constantFactor = k == 0 ? 0.0 : state->fosConstant;
+    auto element = [&](int table) {
+        const double* data = state->shearTables[table] != nullptr ? state->shearTables[table][i] : nullptr;
+        return data != nullptr ? data[station] : 0.0;
+    };
+    double tau31 = variableFactor * element(1) + constantFactor * element(0);
+    double tau23 = variableFactor * element(3) + constantFactor * element(2);
+    state->shearProfile31[station] = tau31;
+    state->shearProfile23[station] = tau23;
+    state->shearScaled[0] = tau31;
+    state->shearScaled[1] = tau23;
+    for (int j = 0; j < 3; ++j)
+        state->stressScaled[j] = state->stressFixed[j] = state->strainScaled[j] = state->strainFixed[j] = 0.0;
+    for (int j = 0; j < 2; ++j)
+        state->shearFixed[j] = state->shearStrains[j] = 0.0;
+}
+
+int PointIsLoaded(int station)
+{
+    constexpr double Negligible = 0.001;
+    FailureEvalState* state = activeFailureState;
+    if (state->criterion == CRIT_NONE)
+        return 1;
+    for (double s : state->stressScaled)
+        if (std::fabs(s) > Negligible)
+            return 1;
+    if (outOfPlane) {
+        if (std::fabs(state->shearScaled[0]) > Negligible || std::fabs(state->shearScaled[1]) > Negligible)
+            return 1;
+        if (station >= 0 && station < SHEAR_STATION_COUNT &&
+            (std::fabs(state->shearProfile23[station]) > Negligible ||
+             std::fabs(state->shearProfile31[station]) > Negligible))
+            return 1;
+    }
+    state->kindValue[state->resultKind] = DBL_INF;
+    return 0;
+}
+
+void AdjustCombinedKinds()
+{
+    FailureEvalState* state = activeFailureState;
+    double* value = state->kindValue;
+    int k = state->resultKind;
+    bool hasConstant =
+        state->lamConstPart != nullptr && GetHandleArrayElem(state->layerConstParts, state->layerIndex) != nullptr;
+    // A load alone that fails (RF below 1, or critical) makes the combined
+    // kind that leaves it fixed critical, even when the other load adds
+    // nothing.
+    auto fails = [](double rf) { return rf < 1.0 || rf == RF_CRIT; };
+    if (hasConstant) {
+        if (k == 2 && value[2] == DBL_INF && fails(value[1]))
+            value[2] = RF_CRIT;
+        if (k == 3 && value[3] == DBL_INF && fails(value[0]))
+            value[3] = RF_CRIT;
+    } else if (k == 1 || k == 3) {
+        value[k] = DBL_MAX;
+    }
+}
+
+void StorePointRF()
+{
+    FailureEvalState* state = activeFailureState;
+    int i = state->layerIndex;
+    int k = state->resultKind;
+    int p = state->point;
+    Handle result = GetHandleArrayElem(state->layerRFResults, i);
+    if (result == nullptr || p < EVAL_POINT_TOP || p > EVAL_POINT_BOTTOM)
+        return;
+    const KindResultVars& vars = KindResult[k];
+    double rf = state->kindValue[k];
+    double ms, invRf;
+    RFToMargins(rf, &ms, &invRf);
+    const MarginVars& point = vars.points[p - 1];
+    SetItemDoubleVar(rf, point.rf, result);
+    SetItemDoubleVar(ms, point.ms, result);
+    SetItemDoubleVar(invRf, point.invRf, result);
+    if (!IsMoreCriticalRF(GetItemDoubleVar(vars.layerRF, result), rf)) {
+        SetItemDoubleVar(rf, vars.layerRF, result);
+        state->layerMinRF[k][i] = rf;
+        state->criticalPoint[k][i] = p;
+    }
+}
+
+void StoreShearStationRF(int station)
+{
+    FailureEvalState* state = activeFailureState;
+    int i = state->layerIndex;
+    int k = state->resultKind;
+    Handle result = GetHandleArrayElem(state->layerRFResults, i);
+    if (result == nullptr || station < 0 || station >= SHEAR_STATION_COUNT)
+        return;
+    const KindResultVars& vars = KindResult[k];
+    double rf = state->kindValue[k];
+    double ms, invRf;
+    RFToMargins(rf, &ms, &invRf);
+    if (!IsMoreCriticalRF(GetItemDoubleVar(vars.layerRF, result), rf)) {
+        SetItemDoubleVar(rf, vars.layerRF, result);
+        SetItemStringVar(vars.mode, result, "cs");
+        state->layerMinRF[k][i] = rf;
+        state->criticalPoint[k][i] = ShearStationPoint(station);
+        CopyModeText(state->modeTexts[k][i], "cs");
+    }
+    SetItemDoubleTblVar(station, rf, vars.stations.rf, result);
+    SetItemDoubleTblVar(station, ms, vars.stations.ms, result);
+    SetItemDoubleTblVar(station, invRf, vars.stations.invRf, result);
+    if (station % 5 == 0) {
+        const MarginVars& point = vars.points[station / 5];
+        SetItemDoubleVar(rf, point.rf, result);
+        SetItemDoubleVar(ms, point.ms, result);
+        SetItemDoubleVar(invRf, point.invRf, result);
+    }
+}
+
+void SetFailureFuncValue(const char* text, int fixedMode, double value)
+{
+    FailureEvalState* state = activeFailureState;
+    int k = state->resultKind;
+    if (k < 0 || k >= MAX_RESULT_KINDS)
+        return;
+    state->kindValue[k] = value;
+    if (!HasLayerCell(state))
+        return;
+    int i = state->layerIndex;
+    if (fixedMode == 0) {
+        double minimum = state->layerMinRF[k][i];
+        if (minimum == 0.0)
+            minimum = DBL_MAX;
+        if (IsMoreCriticalRF(value, minimum)) {
+            state->layerMinRF[k][i] = value;
+            NameFailureMode(value);
+        }
+    } else if (text != nullptr) {
+        CopyModeText(state->modeTexts[k][i], text);
+    } else {
+        NameFailureMode(value);
+    }
 }

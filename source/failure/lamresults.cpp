@@ -1,10 +1,625 @@
-// The laminate-level failure results: critical layers, reserve factors,
-// interlaminar shear and the combined result types.
+// The laminate-level failure results of an evaluation: critical layers and
+// their description, laminate reserve factors, interlaminar shear results of
+// the ply interfaces and the combined result types.
 #include "failure/failure.h"
 
-// provisional: the laminate-level results are not built yet; nothing stored.
-void CriticalLayersStep(FailureEvalState*) {}
-void LaminateRFStep(FailureEvalState*) {}
-void IlssStep() {}
-void CombineResultTypes(double) {}
-void CopyKindResult(Handle, int, Handle) {}
+#include "editors/editors.h"
+#include "laminate/laminate.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The laminate failure result variables of one result kind.
+struct LamKindVars {
+    int rf, ms, invRf;
+    int mode, mode2;
+    int critLayers, critLay;
+};
+
+// By result kind: "_v", "_c", none, "_vc", "_r".
+constexpr LamKindVars LamVars[MAX_RESULT_KINDS] = {
+    {VRL_RF_v, VRL_MS_v, VRL_invRF_v, VRL_FailureMode_v, VRL_FailureM2_v, VRL_CritLayers_v, VRL_CritLay_v},
+    {VRL_RF_c, VRL_MS_c, VRL_invRF_c, VRL_FailureMode_c, VRL_FailureM2_c, VRL_CritLayers_c, VRL_CritLay_c},
+    {VRL_RF, VRL_MS, VRL_invRF, VRL_FailureMode, VRL_FailureM2, VRL_CritLayers, VRL_CritLay},
+    {VRL_RF_vc, VRL_MS_vc, VRL_invRF_vc, VRL_FailureMode_vc, VRL_FailureM2_vc, VRL_CritLayers_vc,
+     VRL_CritLay_vc},
+    {VRL_RF_r, VRL_MS_r, VRL_invRF_r, VRL_FailureMode_r, VRL_FailureM2_r, VRL_CritLayers_r, VRL_CritLay_r},
+};
+
+// The layer failure result variables of one result kind; the point values
+// in the order top, middle, bottom.
+struct LayerKindVars {
+    int criticality, mode, rf;
+    int rfAt[3], msAt[3], invRfAt[3];
+    int ilsTop, ilsBottom;
+};
+
+constexpr LayerKindVars LayerVars[MAX_RESULT_KINDS] = {
+    {VRY_Criticality_v, VRY_FailureMode_v, VRY_RF_v, {VRY_RF_vt, VRY_RF_vm, VRY_RF_vb},
+     {VRY_MS_vt, VRY_MS_vm, VRY_MS_vb}, {VRY_invRF_vt, VRY_invRF_vm, VRY_invRF_vb}, VRY_RF_ILS_vt, VRY_RF_ILS_vb},
+    {VRY_Criticality_c, VRY_FailureMode_c, VRY_RF_c, {VRY_RF_ct, VRY_RF_cm, VRY_RF_cb},
+     {VRY_MS_ct, VRY_MS_cm, VRY_MS_cb}, {VRY_invRF_ct, VRY_invRF_cm, VRY_invRF_cb}, VRY_RF_ILS_ct, VRY_RF_ILS_cb},
+    {VRY_Criticality, VRY_FailureMode, VRY_RF, {VRY_RFt, VRY_RFm, VRY_RFb}, {VRY_MSt, VRY_MSm, VRY_MSb},
+     {VRY_invRFt, VRY_invRFm, VRY_invRFb}, VRY_RF_ILS_t, VRY_RF_ILS_b},
+    {VRY_Criticality_vc, VRY_FailureMode_vc, VRY_RF_vc, {VRY_RF_vct, VRY_RF_vcm, VRY_RF_vcb},
+     {VRY_MS_vct, VRY_MS_vcm, VRY_MS_vcb}, {VRY_invRF_vct, VRY_invRF_vcm, VRY_invRF_vcb}, VRY_RF_ILS_vct,
+     VRY_RF_ILS_vcb},
+    {VRY_Criticality_r, VRY_FailureMode_r, VRY_RF_r, {VRY_RF_rt, VRY_RF_rm, VRY_RF_rb},
+     {VRY_MS_rt, VRY_MS_rm, VRY_MS_rb}, {VRY_invRF_rt, VRY_invRF_rm, VRY_invRF_rb}, VRY_RF_ILS_rt,
+     VRY_RF_ILS_rb},
+};
+
+// Layer minima closer than this are one value when layers are ranked.
+const double SnapTolerance = std::ldexp(1.0, -23);
+
+// The failure mode of an interlaminar shear failure and the marker of "none".
+constexpr const char* NoText = "-";
+
+// Room for the description of an interface.
+constexpr size_t InterfaceTextSize = 256;
+
+// A core shear strength above this (a tenth of the undefined value) is not
+// given.
+constexpr double CoreStrengthLimit = 1.7976931348623158e307;
+
+// A critical-layer list names at most this many entries before "...".
+constexpr int MaxListedLayers = 3;
+
+bool IsUndefinedOrInfinite(double value)
+{
+    return value == DBL_MAX || value == DBL_INF;
+}
+
+bool IsMarker(double value)
+{
+    return IsUndefinedOrInfinite(value) || value == RF_CRIT;
+}
+
+bool ValidKind(int kind)
+{
+    return kind >= 0 && kind < MAX_RESULT_KINDS;
+}
+
+// A text of the item, or "-" when it has none.
+const char* TextOrNone(int var, Handle item)
+{
+    const char* text = GetItemStringVar(var, item);
+    return text == nullptr || text == NullText || *text == '\0' ? NoText : text;
+}
+
+// RF with its margin and inverse into three variables of the item.
+void StoreRF(Handle item, double rf, int rfVar, int msVar, int invRfVar)
+{
+    double ms = 0.0;
+    double invRf = 0.0;
+    RFToMargins(rf, &ms, &invRf);
+    SetItemDoubleVar(rf, rfVar, item);
+    SetItemDoubleVar(ms, msVar, item);
+    SetItemDoubleVar(invRf, invRfVar, item);
+}
+
+Handle StateLayer(const FailureEvalState* state, int i)
+{
+    return GetHandleArrayElem(state->layers, i);
+}
+
+// The n-th IT_LAYER child of the laminate (from 0); null past the stack.
+Handle NthLayer(Handle laminate, int n)
+{
+    for (Handle child = laminate != nullptr ? laminate->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == IT_LAYER && n-- == 0)
+            return child;
+    return nullptr;
+}
+
+// The most critical of the values (the first one for a single value);
+// undefined for none.
+double MostCriticalOf(const double* values, int count)
+{
+    if (count < 1)
+        return DBL_MAX;
+    double most = values[0];
+    for (int i = 1; i < count; ++i)
+        if (IsMoreCriticalRF(values[i], most))
+            most = values[i];
+    return most;
+}
+
+// The laminate failure result of the state's load response with the state's
+// class criteria and the result type; null when there is none.
+Handle FindStateResult(const FailureEvalState* state, int resType)
+{
+    const int* c = state->classDefaults;
+    return LamFindResRF(state->lamLoadResponse, c[0], c[1], c[4], c[2], c[3], c[5], resType);
+}
+
+// The angle of a layer as "(%-.0lf°)".
+std::string AngleText(double angle)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "(%-.0f\u00b0)", angle);
+    return text;
+}
+
+// An angle truncated to an integer for "%-d"; angles beyond any layer angle
+// are clamped.
+int TruncatedAngle(double angle)
+{
+    return static_cast<int>(std::clamp(angle, -1.0e9, 1.0e9));
+}
+
+// The critical layers of a kind and what the description of CriticalLayerText
+// needs to know about them.
+struct CriticalLayerFacts {
+    std::vector<int> critical;   // layer positions of rank 0, in order
+    bool samePlyEverywhere = true;
+    bool sameAngle = true;
+    bool sameMagnitude = false;
+    bool anyTwin = false;
+};
+
+CriticalLayerFacts GatherCriticalLayers(const FailureEvalState* state, const int* ranks)
+{
+    CriticalLayerFacts facts;
+    int n = state->layerCount;
+    Handle firstPly = GetItemPtrVar(VRY_LhPly, StateLayer(state, 0));
+    for (int i = 0; i < n; ++i) {
+        Handle layer = StateLayer(state, i);
+        if (GetItemPtrVar(VRY_LhPly, layer) != firstPly)
+            facts.samePlyEverywhere = false;
+        if (ranks[i] == 0)
+            facts.critical.push_back(i);
+    }
+    double firstAngle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, facts.critical.front()));
+    bool sameAbsolute = true;
+    for (int i : facts.critical) {
+        double angle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, i));
+        if (angle != firstAngle)
+            facts.sameAngle = false;
+        if (std::fabs(angle) != std::fabs(firstAngle))
+            sameAbsolute = false;
+    }
+    facts.sameMagnitude = sameAbsolute && !facts.sameAngle;
+    for (int i : facts.critical) {
+        Handle layer = StateLayer(state, i);
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        double angle = GetItemDoubleVar(VRY_Ltheta, layer);
+        for (int j = 0; j < n && !facts.anyTwin; ++j) {
+            Handle other = StateLayer(state, j);
+            double otherAngle = GetItemDoubleVar(VRY_Ltheta, other);
+            facts.anyTwin = ranks[j] != 0 && GetItemPtrVar(VRY_LhPly, other) == ply &&
+                            std::fabs(otherAngle) == std::fabs(angle) && (!facts.sameAngle || otherAngle == angle);
+        }
+    }
+    return facts;
+}
+
+// The list form of the critical-layer description.
+std::string CriticalLayerList(const FailureEvalState* state, const CriticalLayerFacts& facts)
+{
+    std::vector<std::string> entries;
+    std::string text;
+    for (int i : facts.critical) {
+        Handle layer = StateLayer(state, i);
+        std::string entry;
+        if (facts.anyTwin)
+            entry += std::to_string(i + 1);
+        if (!facts.samePlyEverywhere) {
+            const char* code = GetItemStringVar(VRY_LCode, layer);
+            if (code != nullptr && code != NullText)
+                entry += code;
+        }
+        entry += AngleText(GetItemDoubleVar(VRY_Ltheta, layer));
+        if (std::find(entries.begin(), entries.end(), entry) != entries.end())
+            continue;
+        if (static_cast<int>(entries.size()) == MaxListedLayers) {
+            text += "...";
+            break;
+        }
+        if (!entries.empty())
+            text += ", ";
+        text += entry;
+        entries.push_back(entry);
+    }
+    return text;
+}
+
+// The interlaminar shear reserve factor of one face of the active state's
+// current layer: ILSS over the magnitude of the scaled out-of-plane shear at
+// the point; undefined for a face without strength or an unloaded point.
+double InterfaceRF(FailureEvalState* state, double ilss, int point)
+{
+    if (!(ilss > 0.0 && ilss < RF_CRIT))
+        return DBL_MAX;
+    state->point = point;
+    FetchPointStresses();
+    double tau = std::hypot(state->shearScaled[0], state->shearScaled[1]);
+    return tau > 0.0 && tau < RF_CRIT ? ilss / tau : DBL_MAX;
+}
+
+// The layer's interface values of the kind on its failure result.
+void StoreLayerIlssRF(Handle result, int kind, double top, double bottom)
+{
+    SetItemDoubleVar(top, LayerVars[kind].ilsTop, result);
+    SetItemDoubleVar(bottom, LayerVars[kind].ilsBottom, result);
+    if (kind != PLAIN_RESULT_KIND)
+        return;
+    double ms = 0.0;
+    double invRf = 0.0;
+    RFToMargins(top, &ms, &invRf);
+    SetItemDoubleVar(ms, VRY_MS_ILS_t, result);
+    SetItemDoubleVar(invRf, VRY_invRF_ILS_t, result);
+    RFToMargins(bottom, &ms, &invRf);
+    SetItemDoubleVar(ms, VRY_MS_ILS_b, result);
+    SetItemDoubleVar(invRf, VRY_invRF_ILS_b, result);
+}
+
+// The most critical interface of a kind: its reserve factor and number
+// (counted from 1, between stack layers number and number + 1).
+struct IlssMinimum {
+    double rf = DBL_MAX;
+    int interface = 0;
+};
+
+void KeepIlssMinimum(IlssMinimum& minimum, double rf, int interface)
+{
+    if (IsMoreCriticalRF(rf, minimum.rf)) {
+        minimum.rf = rf;
+        minimum.interface = interface;
+    }
+}
+
+void StoreIlssLaminateResult(FailureEvalState* state, const IlssMinimum* minima)
+{
+    Handle result = FindStateResult(state, FR_ILSS);
+    if (result == nullptr) {
+        const int* c = state->classDefaults;
+        result = LamResRFCreate(state->lamLoadResponse, c[0], c[1], c[4], c[2], c[3], c[5], FR_ILSS);
+    }
+    if (result == nullptr)
+        return;
+    for (int k = 0; k < resultKindCount; ++k) {
+        const LamKindVars& vars = LamVars[k];
+        StoreRF(result, minima[k].rf, vars.rf, vars.ms, vars.invRf);
+        char description[InterfaceTextSize] = "-";
+        char shortDescription[InterfaceTextSize] = "-";
+        const char* mode = NoText;
+        if (minima[k].rf < DBL_MAX) {
+            FormatLayerInterfaceText(0, minima[k].interface, description, sizeof description);
+            FormatLayerInterfaceText(1, minima[k].interface, shortDescription, sizeof shortDescription);
+            mode = GetTxiText(TXI_FMODE_ILS);
+        }
+        SetItemStringVar(vars.critLayers, result, description);
+        SetItemStringVar(vars.critLay, result, shortDescription);
+        SetItemStringVar(vars.mode, result, mode);
+        SetItemStringVar(vars.mode2, result, mode);
+    }
+}
+
+// The kind's RF of the item (undefined for a missing item).
+double KindRF(Handle item, int kind)
+{
+    return item != nullptr ? GetItemDoubleVar(LamVars[kind].rf, item) : DBL_MAX;
+}
+
+void CopyKindIfMoreCritical(Handle source, int kind, Handle target)
+{
+    if (IsMoreCriticalRF(KindRF(source, kind), KindRF(target, kind)))
+        CopyKindResult(source, kind, target);
+}
+
+// Marks the first degraded-laminate model of the current case obsolete.
+void MarkDegradedModelObsolete()
+{
+    Handle model = GetNthItem(0, IT_DLFMOD);
+    if (model != nullptr)
+        SetItemIntVar(VRLD_Obsolete, 1, model);
+}
+
+} // namespace
+
+int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
+{
+    double* minima = state->layerMinRF[kind];
+    int count = 0;
+    for (int i = 0; i < state->layerCount; ++i) {
+        double* match = std::find_if(distinct, distinct + count,
+                                     [&](double value) { return std::fabs(minima[i] - value) <= SnapTolerance; });
+        if (match != distinct + count)
+            minima[i] = *match;
+        else
+            distinct[count++] = minima[i];
+    }
+    std::stable_sort(distinct, distinct + count, [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; });
+    return count;
+}
+
+void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount)
+{
+    const double* minima = state->layerMinRF[kind];
+    int* ranks = state->criticality[kind];
+    int n = state->layerCount;
+    bool onlyMarkers = std::all_of(minima, minima + n, IsMarker);
+    for (int i = 0; i < n; ++i) {
+        ranks[i] = UNRANKED_LAYER;
+        if (onlyMarkers || IsUndefinedOrInfinite(minima[i]))
+            continue;
+        ranks[i] = static_cast<int>(std::find(distinct, distinct + distinctCount, minima[i]) - distinct);
+    }
+}
+
+void CriticalLayerText(FailureEvalState* state, int kind)
+{
+    Handle result = state->lamResult;
+    if (result == nullptr || state->layerCount < 1)
+        return;
+    const LamKindVars& vars = LamVars[kind];
+    const int* ranks = state->criticality[kind];
+    int n = state->layerCount;
+    int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
+    std::string lastCritical = NoText;
+    for (int i = 0; i < n; ++i) {
+        if (ranks[i] != 0)
+            continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%-d(%-d)", i + 1,
+                      TruncatedAngle(GetItemDoubleVar(VRY_Ltheta, StateLayer(state, i))));
+        lastCritical = text;
+    }
+    SetItemStringVar(vars.critLay, result, lastCritical.c_str());
+    if (criticalCount == n) {
+        SetItemStringVar(vars.critLayers, result, GetTxiText(TXI_LAM_TYPE_ALL));
+        return;
+    }
+    if (criticalCount == 0) {
+        SetItemStringVar(vars.critLayers, result, NoText);
+        return;
+    }
+    CriticalLayerFacts facts = GatherCriticalLayers(state, ranks);
+    double firstAngle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, facts.critical.front()));
+    std::string text;
+    if (facts.samePlyEverywhere && facts.sameAngle && !facts.anyTwin) {
+        text = AngleText(firstAngle);
+    } else if (facts.samePlyEverywhere && facts.sameMagnitude && !facts.anyTwin) {
+        double magnitude = std::fabs(firstAngle);
+        if (magnitude != 0.0 && magnitude != 90.0)
+            text = "\u00b1";
+        text += AngleText(magnitude);
+    } else {
+        text = CriticalLayerList(state, facts);
+    }
+    SetItemStringVar(vars.critLayers, result, text.c_str());
+}
+
+void StoreLayerCriticality(FailureEvalState* state)
+{
+    for (int i = 0; i < state->layerCount; ++i) {
+        Handle result = GetHandleArrayElem(state->layerRFResults, i);
+        if (result == nullptr)
+            continue;
+        for (int k = 0; k < resultKindCount; ++k) {
+            SetItemIntVar(LayerVars[k].criticality, state->criticality[k][i] + 1, result);
+            if (state->modeTexts != nullptr)
+                SetItemStringVar(LayerVars[k].mode, result, state->modeTexts[k][i]);
+        }
+    }
+}
+
+void CriticalLayersStep(FailureEvalState* state)
+{
+    int n = state->layerCount;
+    if (n < 1 || state->layerMinRF == nullptr || state->criticality == nullptr)
+        return;
+    auto* distinct = static_cast<double*>(std::malloc(sizeof(double) * n));
+    if (distinct == nullptr) {
+        state->stopFlag = 1;
+        return;
+    }
+    for (int k = 0; k < resultKindCount; ++k) {
+        int count = DistinctSortedRF(state, k, distinct);
+        RankLayers(state, k, distinct, count);
+        CriticalLayerText(state, k);
+    }
+    std::free(distinct);
+    StoreLayerCriticality(state);
+}
+
+void LaminateRFStep(FailureEvalState* state)
+{
+    SetCurrentItem(state->lamLoadResponse);
+    SetCurrentItem(state->lamResult);
+    Handle result = state->lamResult;
+    if (result == nullptr || state->layerMinRF == nullptr)
+        return;
+    for (int k = 0; k < resultKindCount; ++k) {
+        const LamKindVars& vars = LamVars[k];
+        const char* mode = NoText;
+        for (int i = 0; i < state->layerCount; ++i)
+            if (state->criticality != nullptr && state->criticality[k][i] == 0)
+                mode = state->modeTexts[k][i];
+        SetItemStringVar(vars.mode, result, mode);
+        SetItemStringVar(vars.mode2, result, mode);
+        StoreRF(result, MostCriticalOf(state->layerMinRF[k], state->layerCount), vars.rf, vars.ms, vars.invRf);
+    }
+}
+
+void IlssStep()
+{
+    FailureEvalState* state = activeFailureState;
+    if (state == nullptr || !state->hasILSS)
+        return;
+    int previousOutOfPlane = outOfPlane;
+    outOfPlane = 1;
+    IlssMinimum minima[MAX_RESULT_KINDS];
+    for (int k = 0; k < resultKindCount; ++k) {
+        state->resultKind = k;
+        for (int i = 0; i < state->layerCount; ++i) {
+            Handle layer = StateLayer(state, i);
+            state->layerIndex = i;
+            state->layer = layer;
+            state->ply = GetItemPtrVar(VRY_LhPly, layer);
+            double top = DBL_MAX;
+            double bottom = DBL_MAX;
+            if (ReadLayerAllowables(state, 1) != 0) {
+                top = InterfaceRF(state, state->strengths[7], 1);
+                bottom = InterfaceRF(state, state->strengths[8], 3);
+            }
+            Handle result = GetHandleArrayElem(state->layerRFResults, i);
+            if (result != nullptr)
+                StoreLayerIlssRF(result, k, top, bottom);
+            KeepIlssMinimum(minima[k], top, i);
+            KeepIlssMinimum(minima[k], bottom, i + 1);
+        }
+    }
+    StoreIlssLaminateResult(state, minima);
+    outOfPlane = previousOutOfPlane;
+}
+
+void CopyKindResult(Handle source, int kind, Handle target)
+{
+    if (source == nullptr || target == nullptr || !ValidKind(kind))
+        return;
+    const LamKindVars& vars = LamVars[kind];
+    for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay}) {
+        std::string text = TextOrNone(var, source);
+        SetItemStringVar(var, target, text.c_str());
+    }
+    for (int var : {vars.rf, vars.ms, vars.invRf})
+        SetItemDoubleVar(GetItemDoubleVar(var, source), var, target);
+}
+
+void CopyAllKindResults(Handle source, Handle target)
+{
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+        CopyKindResult(source, k, target);
+}
+
+void ResetLamKindResults(Handle item)
+{
+    if (item == nullptr)
+        return;
+    for (const LamKindVars& vars : LamVars) {
+        for (int var : {vars.rf, vars.ms, vars.invRf})
+            SetItemDoubleVar(DBL_MAX, var, item);
+        for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
+            SetItemStringVar(var, item, NoText);
+    }
+}
+
+Handle CreateLamResultCopy(Handle source, int copy, int type)
+{
+    Handle loadResponse = CurrentCase != nullptr ? GetCurrentItem(IT_LAMLRSP) : nullptr;
+    if (loadResponse == nullptr)
+        return nullptr;
+    const int* c = activeFailureState->classDefaults;
+    Handle item = LamResRFCreate(loadResponse, c[0], c[1], c[4], c[2], c[3], c[5], type);
+    if (item == nullptr)
+        return nullptr;
+    if (copy != 0)
+        CopyAllKindResults(source, item);
+    else
+        ResetLamKindResults(item);
+    return item;
+}
+
+void CopyLayerKindResults(int kind, int n, double theta)
+{
+    if (!ValidKind(kind))
+        return;
+    Handle laminate = GetCurrentItem(IT_LAMINATE);
+    Handle loading = GetCurrentItem(IT_LOADING);
+    const LayerKindVars& vars = LayerVars[kind];
+    for (int i = 0; i < n; ++i) {
+        Handle layer = NthLayer(laminate, i);
+        if (layer == nullptr)
+            break;
+        int criterion = PlyFailureFunc(GetItemPtrVar(VRY_LhPly, layer));
+        SetCurrentItem(layer);
+        Handle layerResult = LayerFindResult(theta);
+        if (layerResult == nullptr)
+            continue;
+        Handle firstPly = LayerFindResRF(layerResult, loading, criterion, 0);
+        Handle degraded = LayerFindResRF(layerResult, loading, criterion, 1);
+        if (firstPly == nullptr || degraded == nullptr)
+            continue;
+        std::vector<int> values = {vars.rf};
+        for (int p = 0; p < 3; ++p)
+            values.insert(values.end(), {vars.rfAt[p], vars.msAt[p], vars.invRfAt[p]});
+        for (int var : values)
+            SetItemDoubleVar(GetItemDoubleVar(var, firstPly), var, degraded);
+        std::string mode = TextOrNone(vars.mode, firstPly);
+        SetItemStringVar(vars.mode, degraded, mode.c_str());
+    }
+}
+
+void CombineResultTypes(double theta)
+{
+    FailureEvalState* state = activeFailureState;
+    SetCurrentItem(state->lamLoadResponse);
+    Handle fpfOnly = FindStateResult(state, FR_FPF_ONLY);
+    Handle dlfOnly = FindStateResult(state, FR_DLF_ONLY);
+    if (fpfOnly != nullptr && FindStateResult(state, FR_FPF) == nullptr)
+        CreateLamResultCopy(fpfOnly, 1, FR_FPF);
+    if (dlfOnly != nullptr && FindStateResult(state, FR_DLF) == nullptr)
+        CreateLamResultCopy(dlfOnly, 1, FR_DLF);
+    if (fpfOnly != nullptr) {
+        Handle ilss = FindStateResult(state, FR_ILSS);
+        Handle fpf = FindStateResult(state, FR_FPF);
+        if (ilss == nullptr) {
+            CreateLamResultCopy(nullptr, 0, FR_ILSS);
+        } else {
+            for (int k = 0; k < resultKindCount; ++k)
+                CopyKindIfMoreCritical(ilss, k, fpf);
+        }
+        if (FindStateResult(state, FR_WRINK) == nullptr)
+            CreateLamResultCopy(nullptr, 0, FR_WRINK);
+    }
+    if (fpfOnly != nullptr && dlfOnly != nullptr) {
+        for (int k = 0; k < resultKindCount; ++k) {
+            if (!IsMoreCriticalRF(KindRF(dlfOnly, k), KindRF(fpfOnly, k)))
+                continue;
+            if (k == PLAIN_RESULT_KIND)
+                MarkDegradedModelObsolete();
+            CopyKindResult(fpfOnly, k, dlfOnly);
+            CopyLayerKindResults(k, state->layerCount, theta);
+        }
+    }
+    Handle dlf = FindStateResult(state, FR_DLF);
+    Handle fpf = FindStateResult(state, FR_FPF);
+    Handle wrinkling = FindStateResult(state, FR_WRINK);
+    if (!state->wrinkling || !state->degradedLaminate || dlf == nullptr || fpf == nullptr || wrinkling == nullptr)
+        return;
+    for (int k = 0; k < resultKindCount; ++k) {
+        if (state->kindGoverning[k] == 0x800)
+            CopyKindResult(wrinkling, k, dlf);
+        else if (KindRF(dlf, k) < KindRF(fpf, k))
+            CopyKindResult(fpf, k, dlf);
+    }
+}
+
+double CoreShearRF(double tau)
+{
+    if (std::fabs(tau) < 0.1)
+        return DBL_MAX;
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    if (laminate == nullptr)
+        return DBL_MAX;
+    Handle core = NthLayer(laminate, GetItemIntVar(laminate, VRL_iLastFaceT) + 1);
+    if (core == nullptr)
+        return DBL_MAX;
+    Handle options = GetCurrentItem(IT_GENERAL);
+    if (options != nullptr)
+        SetItemDoubleVar(0.0, VRG_PlyAngle, options);
+    Handle strength = LayerResStressItem(core, 1);
+    if (strength == nullptr)
+        return DBL_MAX;
+    double s4 = GetItemDoubleVar(VRS_s4, strength);
+    return s4 <= CoreStrengthLimit ? std::fabs(s4 / tau) : DBL_MAX;
+}

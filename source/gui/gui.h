@@ -82,7 +82,9 @@ extern Handle SystemOptionsSnapshot;
 
 // Writes the built-in defaults into the current options item (nothing without
 // one); the FE scale factors VRG_fescale_length, _force and _Tscale (1.0) and
-// VRG_fescale_Toffset (0.0) only while they are undefined.
+// VRG_fescale_Toffset (0.0) only while they are undefined. Then the
+// failure-criterion registry is created when missing and the criteria of the
+// ply classes are reset (ResetFailureCriterionSelection).
 void ResetAnalysisOptions();
 
 // Reads the option file named last by ReadSystemDefaultOptions or

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis.h"
 #include "casefile/casefile.h"
+#include "failure/failure.h"
 #include "gui/app.h"
 #include "startup/startup.h"
 
@@ -99,8 +100,8 @@ void ResetAnalysisOptions()
             continue;
         SetItemDoubleVar(option.value, option.var, options);
     }
-    // provisional: the failure-criterion registry and its selection are reset
-    // here once the failure criteria are built.
+    GetFailureCriteria();
+    ResetFailureCriterionSelection();
 }
 
 int ReadOptionsFile(int flag)

@@ -61,3 +61,21 @@ int RunPythonFile(const char* path, std::string& reason);
 // on the next lines; the others still run. Without any Python folder it shows
 // "Pythonpath not defined" and runs nothing. The current folder is not changed.
 void RunPythonScriptsWithHeader(const char* header);
+
+// Runs the scripts of the Python folders whose first line is "# Korvan failure
+// function" (each defines its criterion through korvan.DefineFailureFunction),
+// then those headed "# Korvan micromechanics". Called once, when the
+// failure-criterion registry is created.
+// provisional: the module korvan has no DefineFailureFunction yet, so no script
+// can define a criterion; nothing is run.
+void RunPythonFailureScripts();
+
+// ---- failure criteria called by the failure-load search (failurecall.cpp) ----
+
+// Runs the Python statement "<code>()" for the code of failure-criterion
+// registry entry index (at most 63); the script's function reports the
+// failure index through korvan.SetFFuncValue. Nothing for an index that is not
+// a registered criterion or without a running interpreter.
+// provisional: no script can define a criterion yet (the module has no
+// DefineFailureFunction), so nothing is run and no failure index is reported.
+void CallPythonFailureCriterion(int index);

@@ -157,3 +157,26 @@ const std::string& VariableClpVersionRead();
 // The full path of `name` in the first rule-file folder where it opens for
 // reading; empty when none holds it.
 std::string FindClipsFile(const char* name);
+
+// ---------------------------------------------------------------------------
+// External failure criteria
+// ---------------------------------------------------------------------------
+
+// Loads the rule file "extffmod.clp" and runs its rule functions
+// init-ffmode-ext and init-extended-data-ffunc, which define external failure
+// criteria (def-failure-function) and extension values (add-layer-ffext).
+// Called once, when the failure-criterion registry is created.
+// provisional: the rule functions def-failure-function and add-layer-ffext
+// are not registered yet, so no rule file can define a criterion; nothing is
+// loaded and no criterion is added.
+void InitExtendedFailureModes();
+
+// ---- failure criteria called by the failure-load search (failurecall.cpp) ----
+
+// Calls the rule function failure-criterion of the module MAIN with the code
+// of failure-criterion registry entry index (at most 63) as its argument; the
+// rule reports the failure index through set-ffunc-value. Nothing for an
+// index that is not a registered criterion.
+// provisional: no rule file can define a criterion yet (def-failure-function
+// is not registered), so nothing is called and no failure index is reported.
+void CallFailureCriterionRule(int index);

@@ -59,3 +59,68 @@ void UpdateMetalCorePlyProperties(Handle laminate);
 // current laminate, the core ply does not exist or a value is undefined.
 // Changes no current item.
 double GetMetalSandwichCoreShearTerm();
+
+// ---- metal sandwich failure criteria (metalsandwichfailure.cpp) ----
+
+struct FailureEvalState;
+
+// The evaluators of the metal-sandwich failure modes (registry rows 24 to 28):
+// face yield, face buckling, web buckling, web collapse and local crushing.
+// provisional: the metal-sandwich failure record is not built yet; each
+// leaves the value of the state's current result kind undefined, as the
+// criterion None does.
+void EvalMetalSandwichYield(FailureEvalState* state);
+void EvalMetalSandwichFaceBuckling(FailureEvalState* state);
+void EvalMetalSandwichWebBuckling(FailureEvalState* state);
+void EvalMetalSandwichWebCollapse(FailureEvalState* state);
+void EvalMetalSandwichLocalCrushing(FailureEvalState* state);
+
+// ---- metal sandwich failure record (metalsandwichrecord.cpp) ----
+//
+// What the first-ply-failure evaluation calls for a metal-sandwich laminate
+// (VRL_iLaminateType with LT_SANDW_METAL).
+// provisional: the metal-sandwich failure analysis is off: no failure record
+// can be made, so the evaluation treats such a laminate like any other and
+// none of the functions below after the first is reached; they do nothing.
+
+// Allocates the metal-sandwich failure record of the run (per mode tables of
+// 5 result kinds x 3 points, undefined, and the safety factor VRG_SF_l).
+// Non-zero on success, 0 when it cannot be made.
+// provisional: always 0.
+int CreateMetalSandwichFailureRecord();
+
+// Frees the failure record and the analysis context of the run.
+void FreeMetalSandwichFailureRecord();
+
+// Builds and computes the metal-sandwich analysis context of the current
+// laminate; non-zero on success, 0 (context freed) when it fails.
+int SetUpMetalSandwichContext();
+
+// Evaluates the metal-sandwich modes of every layer of the active evaluation
+// state (FailureEvalLayer with modes 2 to 5), then the results of types 6
+// and 5.
+void RunMetalSandwichFailureLoads();
+
+// Keeps value in the record table of the mode at (kind, point index 0 to 2)
+// for the layer when it is more critical than the value kept there.
+void KeepMostCriticalValue(int mode, int kind, int pointIndex, int layerIndex, double value);
+
+// Finds or creates the laminate failure result of type 2 with the state's
+// class criteria and merges the results of types 0, 5 and 6 into it.
+void CalcMetalSandwichFailureModes();
+
+// The mode bits of a metal-sandwich layer and kind: every mode whose reserve
+// factor lies within 0.1 % of the smallest.
+int EvalMetalSandwichModeRow(int kind, int layerIndex);
+
+// A new text (the caller frees it with free) naming the mode bits with the
+// location suffix "(t)", "(m)" or "(b)"; null when it cannot be made.
+char* FormatMetalSandwichModeName(int bits);
+
+// The failure-load search's stress parts (s1, s2, t12 scaled and fixed, t13,
+// t23 scaled and fixed) and strain parts of the current metal-sandwich loads.
+void GetMetalSandwichFailureStresses(double stressParts[10], double strainParts[8]);
+
+// The record's three trial load components at load factor l: l scaled +
+// fixed of the stress parts, componentwise.
+void SetMetalSandwichTrialLoads(const double stressParts[10], double factor);

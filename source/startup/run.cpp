@@ -5,6 +5,7 @@
 
 #include "batch/batch.h"
 #include "casefile/casefile.h"
+#include "failure/failure.h"
 #include "feexchange/feexchange.h"
 #include "gui/app.h"
 #include "gui/gui.h"
@@ -175,6 +176,7 @@ void ShutDownApplication()
         ResetClipsEnvironment();
     FreeMacroData();
     ShutDownPython();
+    FreeFailureCriteria();
     FreeOptionDefaults();
     FreeStore();
     FreeTextTable();

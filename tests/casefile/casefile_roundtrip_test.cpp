@@ -2,7 +2,11 @@
 // case file, walking the case-file keyword table.
 #include "casefile_support.h"
 
+#include "failure/failure.h"
+
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -45,6 +49,15 @@ std::string ShortText(const char* keyword, int k)
 
 const std::vector<std::string> TextTable = {"first", "", "two\nlines", "back\\slash\\"};
 
+// The keys that hold a failure-criterion index: the reader keeps only
+// registered indices, so they get built-in ones (0 to 28).
+bool HoldsCriterionIndex(int var)
+{
+    const int vars[] = {VRG_FFuncN,  VRG_FFuncNC, VRG_FFuncNH,  VRG_FFuncNCH, VRG_FFuncNUD,
+                        VRG_FFuncNADH, VRIM_FFuncN, VRIM_FFuncNC, VRIM_FFuncNH};
+    return std::find(std::begin(vars), std::end(vars), var) != std::end(vars);
+}
+
 // Gives the variable of the key a value that differs from the template's.
 void Fill(Handle item, const CaseFileKey& key, int k)
 {
@@ -57,7 +70,7 @@ void Fill(Handle item, const CaseFileKey& key, int k)
             SetItemDoubleTblVar(n, values[n], var, item);
         break;
     }
-    case VF_INT: SetItemIntVar(var, 3 + k, item); break;
+    case VF_INT: SetItemIntVar(var, HoldsCriterionIndex(var) ? k % BUILTIN_FAILURE_CRITERIA : 3 + k, item); break;
     case VF_TEXT_CODE: SetItemIntVar(var, LastCode(var), item); break;
     case VF_INT_TABLE:
         for (int n = 0; n < 3; ++n)

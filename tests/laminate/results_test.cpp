@@ -622,7 +622,11 @@ TEST_F(ResultsTest, SecondFailureRunPutsTheFourSettingsBackAndDropsTheOldResults
     EXPECT_EQ(GetItemDoubleVar(VRG_FoSv, options), 1.25);
     EXPECT_EQ(GetItemIntVar(options, VRG_DLF), 1);
     EXPECT_EQ(GetItemIntVar(options, VRG_ResType), FR_DLF);
-    EXPECT_EQ(CountChildItemsOfType(laminate, IT_LAMLRSP), 0);
+    // The old response went with its failure result; the fresh run computed
+    // a new response but, its plies having no strengths, no failure result.
+    EXPECT_EQ(CountChildItemsOfType(laminate, IT_LAMLRSP), 1);
+    for (Handle response : ChildrenOf(laminate, IT_LAMLRSP))
+        EXPECT_EQ(CountChildItemsOfType(response, IT_LAMRESRF), 0);
     EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), nullptr);
 }
 

@@ -1,0 +1,92 @@
+// The built-in failure criteria of the registry and the helpers they share;
+// used only inside source/failure.
+//
+// Two kinds of function stand in the registry:
+//   evaluate (direct)  reads the scaled and fixed parts of the current point
+//                      and kind (stress at load factor l = l * scaled + fixed)
+//                      and reports the reserve factor with SetFailureFuncValue.
+//   at-load            reads the trial values of the failure-load search
+//                      (trialStress, trialStrain) and leaves the failure index
+//                      in kindValue[resultKind] of the active state, directly
+//                      or through SetFailureFuncValue (text, 1, index).
+// Strength notation: strengths[0..6] = Xt, Xc, Yt, Yc, S, S13, S23 (positive
+// magnitudes), strainAllowables[0..4] = e1t, e1c, e2t, e2c, e6.
+#pragma once
+
+#include "failure/failure.h"
+
+// ---- plane-stress criteria (planestress.cpp) ----
+
+void EvalMaxStrain(FailureEvalState* state);         // 0, direct
+void EvalMaxStress(FailureEvalState* state);         // 1, direct
+void EvalTsaiHill(FailureEvalState* state);          // 2, direct
+void EvalTsaiWu(FailureEvalState* state);            // 3, direct
+void EvalHoffman(FailureEvalState* state);           // 4, direct
+void EvalVonMises(FailureEvalState* state);          // 6, at-load
+void EvalMaxStrainIsotropic(FailureEvalState* state); // 7, at-load
+void EvalMaxStressIsotropic(FailureEvalState* state); // 8, at-load
+void EvalMaxShearStress(FailureEvalState* state);    // 17, at-load
+void EvalMaxFiberStress(FailureEvalState* state);    // 22, direct
+void EvalNone(FailureEvalState* state);              // 23, direct
+
+// The load factor at which one linear component reaches its allowable, and
+// whether that is the tension (0) or compression (1) side. With scaled part A,
+// fixed part B and allowables Ft, Fc (positive): lt = (Ft - B)/A and
+// lc = (-Fc - B)/A; the one positive root; RF_CRIT when none is positive or
+// both are at least 1 (the fixed part alone is outside the band); else the
+// larger one. A component without scaled part (A = 0) never reaches its
+// allowable: DBL_INF when B lies inside the band, else RF_CRIT.
+struct LinearRoot {
+    double factor;
+    int compression;
+};
+LinearRoot PickLinearRoot(double A, double B, double Ft, double Fc);
+
+// The roots of quadA l^2 + quadB l + quadC = 0 into rootHigh and rootLow;
+// 0 (roots unchanged) when quadA is 0 or the discriminant is not positive,
+// else 1.
+int SolveQuadraticLoadFactor(FailureEvalState* state);
+
+// The quadratic in the load factor of a criterion F1 s1 + F2 s2 + F6 s6 +
+// F11 s1^2 + F22 s2^2 + F66 s6^2 + 2 F12 s1 s2 = 1 with the coefficients in
+// quadCoeffs, for the state's scaled and fixed stresses, into quadA, quadB,
+// quadC.
+void QuadraticCoefficients(FailureEvalState* state);
+
+// The reserve factor of a solved quadratic: rootHigh when there are roots,
+// rootHigh > 0 and rootLow < 1; RF_CRIT otherwise.
+double QuadraticRF(const FailureEvalState* state, int hasRoots);
+
+// The Tsai-Wu interaction term F12* (VRG_Tsai_Wu_F_12, normalised by the
+// square root of Xt Xc Yt Yc); 0 without an options item or when the setting
+// is undefined.
+double TsaiWuInteraction();
+
+// Principal values of a plane stress (s1, s2, s12).
+struct PlanePrincipal {
+    double pI, pII; // mean + R, mean - R
+    double R;       // largest in-plane shear
+};
+PlanePrincipal PlanePrincipalValues(double s1, double s2, double s12);
+
+// ---- Puck's action-plane criteria (puck.cpp) ----
+
+void EvalPuck2D(FailureEvalState* state); // 5, at-load
+void EvalPuck3D(FailureEvalState* state); // 15, at-load
+
+// ---- three-dimensional and special criteria (criteria3d.cpp, larc03.cpp) ----
+
+void EvalOutOfPlaneShearMax(FailureEvalState* state);   // 9, at-load
+void EvalOutOfPlaneShearRoot(FailureEvalState* state);  // 10, at-load
+void EvalMaxStress3D(FailureEvalState* state);          // 11, at-load
+void EvalMaxStress3DPrincipal(FailureEvalState* state); // 12, at-load
+void EvalTsaiHill3D(FailureEvalState* state);           // 13, at-load
+void EvalTsaiWu3D(FailureEvalState* state);             // 14, direct
+void EvalVonMises3D(FailureEvalState* state);           // 16, at-load
+void EvalRohacell(FailureEvalState* state);             // 18, at-load
+void EvalLarc03_05(FailureEvalState* state);            // 20, at-load
+void EvalLarc03_09(FailureEvalState* state);            // 21, at-load
+
+// Stores the failure index as the value of the state's current result kind:
+// how the at-load criteria that name no mode report.
+void StoreFailureIndex(FailureEvalState* state, double index);

@@ -1,0 +1,205 @@
+// Naming the failure mode of a layer: the dominant stress and strain
+// components at the failure load and the texts of their mode bits.
+#include "failure/fpf_internal.h"
+
+#include "special/special.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+namespace {
+
+// The mode bits and their texts, in the order the texts are joined.
+struct ModeText {
+    uint32_t bit;
+    int text;
+};
+constexpr ModeText ModeTable[] = {
+    {0x1, TXI_FMODE_TENS_1},     {0x2, TXI_FMODE_COMP_1},   {0x4, TXI_FMODE_TENS_2},
+    {0x8, TXI_FMODE_COMP_2},     {0x10, TXI_FMODE_SHEAR},   {0x100, TXI_FMODE_TENS},
+    {0x200, TXI_FMODE_COMP},     {0x20, TXI_FMODE_WR_TOP},  {0x40, TXI_FMODE_WR_BOT},
+    {0x80, TXI_FMODE_WR_NO},     {0x1000, TXI_FMODE_MS_CYT}, {0x2000, TXI_FMODE_MS_CYM},
+    {0x4000, TXI_FMODE_MS_CYB},  {0x8000, TXI_FMODE_MS_BFT}, {0x10000, TXI_FMODE_MS_BFB},
+    {0x20000, TXI_FMODE_MS_WB},  {0x40000, TXI_FMODE_MS_YT}, {0x80000, TXI_FMODE_MS_YB},
+    {0x100000, TXI_FMODE_ILS},   {0x200000, TXI_FMODE_ILS},
+};
+
+// The bit of each allowable index: tension 1, compression 1, tension 2,
+// compression 2, shear.
+constexpr int AllowableBits[5] = {0x1, 0x2, 0x4, 0x8, 0x10};
+constexpr int ISOTROPIC_TENSION = 0x100;
+constexpr int ISOTROPIC_COMPRESSION = 0x200;
+constexpr int SHEAR_BIT = 0x10;
+
+bool IsUsableAllowable(double allowable)
+{
+    return allowable != 0.0 && allowable < RF_CRIT && allowable > -RF_CRIT;
+}
+
+// Keeps the largest ratio m and the bits of every ratio within 0.1 % of it
+// (within 0.001 while m itself is that small).
+void KeepDominant(double ratio, int bit, double& m, int& bits)
+{
+    double t = std::fabs(m) <= 0.001 ? 0.001 : 0.001 * m;
+    if (ratio > m + std::fabs(t)) {
+        m = ratio;
+        bits = bit;
+    } else if (std::fabs(ratio - m) <= std::fabs(t)) {
+        bits |= bit;
+    }
+}
+
+// The text of a metal-sandwich mode into the cell.
+void CopyMetalSandwichModeName(char (&cell)[FAILURE_MODE_TEXT_SIZE], int bits)
+{
+    char* text = FormatMetalSandwichModeName(bits);
+    CopyModeText(cell, text != nullptr ? text : "-");
+    std::free(text);
+}
+
+// The parts of the state that naming a mode borrows; put back afterwards so
+// that the criterion's later kinds see what they saw before.
+struct BorrowedParts {
+    double stressScaled[3], stressFixed[3], strainScaled[3], strainFixed[3];
+    double strengths[9], strainAllowables[7];
+
+    explicit BorrowedParts(const FailureEvalState* state)
+    {
+        std::copy(std::begin(state->stressScaled), std::end(state->stressScaled), stressScaled);
+        std::copy(std::begin(state->stressFixed), std::end(state->stressFixed), stressFixed);
+        std::copy(std::begin(state->strainScaled), std::end(state->strainScaled), strainScaled);
+        std::copy(std::begin(state->strainFixed), std::end(state->strainFixed), strainFixed);
+        std::copy(std::begin(state->strengths), std::end(state->strengths), strengths);
+        std::copy(std::begin(state->strainAllowables), std::end(state->strainAllowables), strainAllowables);
+    }
+
+    void Restore(FailureEvalState* state) const
+    {
+        std::copy(std::begin(stressScaled), std::end(stressScaled), state->stressScaled);
+        std::copy(std::begin(stressFixed), std::end(stressFixed), state->stressFixed);
+        std::copy(std::begin(strainScaled), std::end(strainScaled), state->strainScaled);
+        std::copy(std::begin(strainFixed), std::end(strainFixed), state->strainFixed);
+        std::copy(std::begin(strengths), std::end(strengths), state->strengths);
+        std::copy(std::begin(strainAllowables), std::end(strainAllowables), state->strainAllowables);
+    }
+};
+
+// The mode bits of the layer at its failure stresses and strains; 0 when no
+// component gives a ratio.
+int LayerModeBits(FailureEvalState* state)
+{
+    double stressRatio = 0.0, strainRatio = 0.0;
+    int stressBits, strainBits;
+    int mechanical = GetItemIntVar(state->ply, VRP_Mechanical);
+    if (mechanical == 1 || mechanical == 2) {
+        double E = GetItemDoubleVar(VRP_E_1, state->ply);
+        double nu = GetItemDoubleVar(VRP_nu_12, state->ply);
+        stressBits = DominantModeBitsIsotropic(state->failureStress, state->strengths, 0, E, nu, &stressRatio);
+        strainBits = DominantModeBitsIsotropic(state->failureStress, state->strainAllowables, 1, E, nu, &strainRatio);
+    } else {
+        stressBits = DominantModeBits(state->failureStress, state->strengths, &stressRatio);
+        strainBits = DominantModeBits(state->failureStrain, state->strainAllowables, &strainRatio);
+    }
+    return stressRatio != 0.0 || strainRatio != 0.0 ? stressBits | strainBits : 0;
+}
+
+} // namespace
+
+int DominantModeBits(const double v[3], const double allow[5], double* ratio)
+{
+    double m = 0.0;
+    int bits = 0;
+    *ratio = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        int index = j < 2 ? 2 * j + (v[j] < 0.0 ? 1 : 0) : 4;
+        if (!IsUsableAllowable(allow[index]))
+            return 0;
+        KeepDominant(std::fabs(v[j] / allow[index]), AllowableBits[index], m, bits);
+    }
+    *ratio = m;
+    return bits;
+}
+
+int DominantModeBitsIsotropic(const double v[3], const double allow[5], int strains, double E, double nu,
+                              double* ratio)
+{
+    *ratio = 0.0;
+    if (!IsUsableAllowable(allow[0]) || !IsUsableAllowable(allow[1]))
+        return 0;
+    double mean = 0.5 * (v[0] + v[1]);
+    double R = std::sqrt(0.25 * (v[0] - v[1]) * (v[0] - v[1]) + v[2] * v[2]);
+    double principal[2] = {mean + R, mean - R};
+    double shear = R;
+    if (strains) {
+        if (!IsUsableAllowable(E))
+            return 0;
+        // Principal strains of a plane stress state in an isotropic
+        // material: e = ((s1 + s2)(1 - nu)/2 +- (1 + nu) R) / E, and the
+        // largest engineering shear strain 2 R (1 + nu) / E.
+        principal[0] = (mean * (1.0 - nu) + (1.0 + nu) * R) / E;
+        principal[1] = (mean * (1.0 - nu) - (1.0 + nu) * R) / E;
+        shear = 2.0 * R * (1.0 + nu) / E;
+    }
+    double m = 0.0;
+    int bits = 0;
+    for (double p : principal) {
+        if (p < 0.0)
+            KeepDominant(std::fabs(p / allow[1]), ISOTROPIC_COMPRESSION, m, bits);
+        else
+            KeepDominant(std::fabs(p / allow[0]), ISOTROPIC_TENSION, m, bits);
+    }
+    if (IsUsableAllowable(allow[4]))
+        KeepDominant(std::fabs(shear / allow[4]), SHEAR_BIT, m, bits);
+    *ratio = m;
+    return bits;
+}
+
+std::string ModeBitsText(uint32_t bits)
+{
+    std::string text;
+    int added[std::size(ModeTable)];
+    int addedCount = 0;
+    for (const ModeText& mode : ModeTable) {
+        if ((bits & mode.bit) == 0 || std::find(added, added + addedCount, mode.text) != added + addedCount)
+            continue;
+        added[addedCount++] = mode.text;
+        if (!text.empty())
+            text += '/';
+        text += GetTxiText(mode.text);
+    }
+    return text;
+}
+
+void NameFailureMode(double x)
+{
+    FailureEvalState* state = activeFailureState;
+    if (!HasLayerCell(state))
+        return;
+    char(&cell)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts[state->resultKind][state->layerIndex];
+    if (state->metalSandwich) {
+        if (GetItemIntVar(state->ply, VRP_Physical) == 6)
+            CopyMetalSandwichModeName(cell, EvalMetalSandwichModeRow(state->resultKind, state->layerIndex));
+        else if (state->layerIndex == 0)
+            CopyMetalSandwichModeName(cell, 0x40000);
+        else if (state->layerIndex == 2)
+            CopyMetalSandwichModeName(cell, 0x80000);
+        else
+            CopyModeText(cell, "-");
+        return;
+    }
+    CopyModeText(cell, "-");
+    if (state->criterion == CRIT_NONE || x >= RF_CRIT)
+        return;
+    BorrowedParts borrowed(state);
+    CombineLayerPointResponse(state, x);
+    int bits = 0;
+    bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
+                  std::fabs(state->failureStress[2]) >= 1.0;
+    if (ReadLayerAllowables(state, state->degradedPass ? 0 : 1) != 0 && loaded)
+        bits = LayerModeBits(state);
+    borrowed.Restore(state);
+    if (bits != 0)
+        CopyModeText(cell, ModeBitsText(static_cast<uint32_t>(bits)).c_str());
+}

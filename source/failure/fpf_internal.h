@@ -1,0 +1,106 @@
+// The variables and load-part coefficients that the first-ply-failure
+// evaluation reads and writes, per result kind and evaluation point; used
+// only inside source/failure.
+//
+// Result kinds (index k) and their variable suffixes:
+//   0 "_v"  variable load alone            scaled FoS^v V
+//   1 "_c"  constant load alone            scaled FoS^c C
+//   2 ""    variable load, constant fixed  scaled FoS^v V, fixed FoS^c C
+//   3 "_vc" constant load, variable fixed  scaled FoS^c C, fixed FoS^v V
+//   4 "_r"  both loads together            scaled FoS^v V + FoS^c C
+// Evaluation points (index p - 1): 1 top "t", 2 middle "m", 3 bottom "b".
+#pragma once
+
+#include "failure/failure.h"
+
+// The stress and strain variables of one point of a layer load response
+// (IT_LAYRESXX): in-plane ply stresses and strains, then tau13 and tau23.
+struct PointResponseVars {
+    int stress[3]; // VRY_sig_1, VRY_sig_2, VRY_sig_6
+    int strain[3]; // VRY_eps_1, VRY_eps_2, VRY_eps_6
+    int shear[2];  // VRY_sig_5 (tau13), VRY_sig_4 (tau23)
+};
+inline constexpr PointResponseVars PointResponse[3] = {
+    {{VRY_sig_1t, VRY_sig_2t, VRY_sig_6t}, {VRY_eps_1t, VRY_eps_2t, VRY_eps_6t}, {VRY_sig_5t, VRY_sig_4t}},
+    {{VRY_sig_1m, VRY_sig_2m, VRY_sig_6m}, {VRY_eps_1m, VRY_eps_2m, VRY_eps_6m}, {VRY_sig_5m, VRY_sig_4m}},
+    {{VRY_sig_1b, VRY_sig_2b, VRY_sig_6b}, {VRY_eps_1b, VRY_eps_2b, VRY_eps_6b}, {VRY_sig_5b, VRY_sig_4b}},
+};
+
+// RF, MS and 1/RF variables of one point and kind on a layer failure result.
+struct MarginVars {
+    int rf, ms, invRf;
+};
+
+// The layer failure result (IT_LAYRESRF) variables of one result kind.
+struct KindResultVars {
+    int layerRF;         // the layer minimum
+    int mode;            // the layer's failure-mode text
+    MarginVars stations; // the 11 out-of-plane shear stations (tables)
+    MarginVars points[3];
+    int lamRF;           // the laminate reserve factor (IT_LAMRESRF)
+};
+inline constexpr KindResultVars KindResult[MAX_RESULT_KINDS] = {
+    {VRY_RF_v, VRY_FailureMode_v, {VRY_RF_oops_v, VRY_MS_oops_v, VRY_invRF_oops_v},
+     {{VRY_RF_vt, VRY_MS_vt, VRY_invRF_vt}, {VRY_RF_vm, VRY_MS_vm, VRY_invRF_vm}, {VRY_RF_vb, VRY_MS_vb, VRY_invRF_vb}},
+     VRL_RF_v},
+    {VRY_RF_c, VRY_FailureMode_c, {VRY_RF_oops_c, VRY_MS_oops_c, VRY_invRF_oops_c},
+     {{VRY_RF_ct, VRY_MS_ct, VRY_invRF_ct}, {VRY_RF_cm, VRY_MS_cm, VRY_invRF_cm}, {VRY_RF_cb, VRY_MS_cb, VRY_invRF_cb}},
+     VRL_RF_c},
+    {VRY_RF, VRY_FailureMode, {VRY_RF_oops, VRY_MS_oops, VRY_invRF_oops},
+     {{VRY_RFt, VRY_MSt, VRY_invRFt}, {VRY_RFm, VRY_MSm, VRY_invRFm}, {VRY_RFb, VRY_MSb, VRY_invRFb}},
+     VRL_RF},
+    {VRY_RF_vc, VRY_FailureMode_vc, {VRY_RF_oops_vc, VRY_MS_oops_vc, VRY_invRF_oops_vc},
+     {{VRY_RF_vct, VRY_MS_vct, VRY_invRF_vct}, {VRY_RF_vcm, VRY_MS_vcm, VRY_invRF_vcm}, {VRY_RF_vcb, VRY_MS_vcb, VRY_invRF_vcb}},
+     VRL_RF_vc},
+    {VRY_RF_r, VRY_FailureMode_r, {VRY_RF_oops_r, VRY_MS_oops_r, VRY_invRF_oops_r},
+     {{VRY_RF_rt, VRY_MS_rt, VRY_invRF_rt}, {VRY_RF_rm, VRY_MS_rm, VRY_invRF_rm}, {VRY_RF_rb, VRY_MS_rb, VRY_invRF_rb}},
+     VRL_RF_r},
+};
+
+// How the two load parts of a result kind combine at load factor l: the
+// stress is l (c V + d C) + (b V + a C), V the variable and C the constant
+// part.
+struct KindCoefficients {
+    double a; // constant part, fixed
+    double b; // variable part, fixed
+    double c; // variable part, scaled
+    double d; // constant part, scaled
+};
+
+inline KindCoefficients KindLoadCoefficients(int kind, double fosVariable, double fosConstant)
+{
+    switch (kind) {
+    case 0:
+        return {0.0, 0.0, fosVariable, 0.0};
+    case 1:
+        return {0.0, 0.0, 0.0, fosConstant};
+    case 2:
+        return {fosConstant, 0.0, fosVariable, 0.0};
+    case 3:
+        return {0.0, fosVariable, 0.0, fosConstant};
+    case 4:
+        return {0.0, 0.0, fosVariable, fosConstant};
+    default:
+        return {0.0, 0.0, 0.0, 0.0};
+    }
+}
+
+// A stored stress or strain as the evaluation reads it: values at or beyond
+// the markers (undefined, infinite, critical) in magnitude read as 0.
+inline double ResponseValue(double value)
+{
+    return value >= RF_CRIT || value <= -RF_CRIT ? 0.0 : value;
+}
+
+// 1 when the state's current layer and kind address its kind x layer tables.
+inline int HasLayerCell(const FailureEvalState* state)
+{
+    return state->layerMinRF != nullptr && state->modeTexts != nullptr && state->layerIndex >= 0 &&
+                   state->layerIndex < state->layerCount && state->resultKind >= 0 &&
+                   state->resultKind < resultKindCount
+               ? 1
+               : 0;
+}
+
+// Copies text into a fixed mode-text cell, cut to fit.
+void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text);

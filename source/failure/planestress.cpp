@@ -1,0 +1,283 @@
+// The built-in plane-stress failure criteria: maximum stress, strain and fibre
+// stress, the quadratic criteria Tsai-Wu, Hoffman and Tsai-Hill, the criteria
+// of isotropic plies (von Mises, maximum stress, strain and shear stress) and
+// None.
+#include "failure/criteria_internal.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+// The tension and compression allowables of one in-plane component and the
+// mode texts of its two sides.
+struct ComponentAllowables {
+    double tension;
+    double compression;
+    const char* tensionText;
+    const char* compressionText;
+};
+
+// A reserve factor and the mode text that goes with it.
+struct ComponentRF {
+    double rf;
+    const char* text;
+};
+
+// The most critical linear component root of the first `components` in-plane
+// components (the earlier one on equal values) and the mode text of its side.
+ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3], const ComponentAllowables allow[3],
+                           int components)
+{
+    ComponentRF best{DBL_MAX, "-"};
+    for (int j = 0; j < components; ++j) {
+        LinearRoot root = PickLinearRoot(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
+        if (j == 0 || IsMoreCriticalRF(root.factor, best.rf))
+            best = {root.factor, root.compression ? allow[j].compressionText : allow[j].tensionText};
+    }
+    return best;
+}
+
+// The strength coefficients F1, F2, F6, F11, F22, F66, F12 of a quadratic
+// criterion into quadCoeffs.
+void SetQuadCoeffs(FailureEvalState* state, double F1, double F2, double F11, double F22, double F66, double F12)
+{
+    const double coeffs[7] = {F1, F2, 0.0, F11, F22, F66, F12};
+    std::copy(std::begin(coeffs), std::end(coeffs), state->quadCoeffs);
+}
+
+// Tsai-Wu and Hoffman: the quadratic in the load factor, its roots, the
+// reserve factor, named generically.
+void ReportQuadraticRF(FailureEvalState* state)
+{
+    QuadraticCoefficients(state);
+    int hasRoots = SolveQuadraticLoadFactor(state);
+    SetFailureFuncValue(nullptr, 0, QuadraticRF(state, hasRoots));
+}
+
+// The strength a principal value is compared with: tension for p >= 0.
+double PrincipalAllowable(double p, double tension, double compression)
+{
+    return p >= 0.0 ? tension : compression;
+}
+
+// The text of von Mises yield: the face of a metal sandwich, else none.
+const char* VonMisesText(const FailureEvalState* state)
+{
+    if (!state->metalSandwich)
+        return "-";
+    return state->layerIndex == 0 ? "face yield (t)" : "face yield (b)";
+}
+
+} // namespace
+
+double TsaiWuInteraction()
+{
+    Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
+    const double value = options != nullptr ? GetItemDoubleVar(VRG_Tsai_Wu_F_12, options) : 0.0;
+    return std::isfinite(value) && value < DBL_MAX ? value : 0.0;
+}
+
+void StoreFailureIndex(FailureEvalState* state, double index)
+{
+    state->kindValue[state->resultKind] = index;
+}
+
+LinearRoot PickLinearRoot(double A, double B, double Ft, double Fc)
+{
+    if (A == 0.0) {
+        // The component does not grow with the load: safe inside the band.
+        if (B < Ft && B > -Fc)
+            return {DBL_INF, 0};
+        return {RF_CRIT, B <= -Fc ? 1 : 0};
+    }
+    double lt = (Ft - B) / A;
+    double lc = (-Fc - B) / A;
+    if (lt > 0.0 && lc <= 0.0)
+        return {lt, 0};
+    if (lt <= 0.0 && lc > 0.0)
+        return {lc, 1};
+    if (lt <= 0.0 && lc <= 0.0)
+        return {RF_CRIT, lt > lc ? 1 : 0};
+    if (lt >= 1.0 && lc >= 1.0)
+        return {RF_CRIT, lc > lt ? 1 : 0};
+    return {std::max(lt, lc), lc > lt ? 1 : 0};
+}
+
+void QuadraticCoefficients(FailureEvalState* state)
+{
+    const double* A = state->stressScaled;
+    const double* B = state->stressFixed;
+    const double F1 = state->quadCoeffs[0], F2 = state->quadCoeffs[1], F6 = state->quadCoeffs[2];
+    const double F11 = state->quadCoeffs[3], F22 = state->quadCoeffs[4], F66 = state->quadCoeffs[5];
+    const double F12 = state->quadCoeffs[6];
+    state->quadA = F11 * A[0] * A[0] + F22 * A[1] * A[1] + F66 * A[2] * A[2] + 2.0 * F12 * A[0] * A[1];
+    state->quadB = 2.0 * F11 * A[0] * B[0] + 2.0 * F22 * A[1] * B[1] + 2.0 * F66 * A[2] * B[2]
+                   + 2.0 * F12 * (A[0] * B[1] + A[1] * B[0]) + F1 * A[0] + F2 * A[1] + F6 * A[2];
+    state->quadC = F11 * B[0] * B[0] + F22 * B[1] * B[1] + F66 * B[2] * B[2] + 2.0 * F12 * B[0] * B[1] + F1 * B[0]
+                   + F2 * B[1] + F6 * B[2] - 1.0;
+}
+
+int SolveQuadraticLoadFactor(FailureEvalState* state)
+{
+    const double a = state->quadA, b = state->quadB, c = state->quadC;
+    const double discriminant = b * b - 4.0 * a * c;
+    if (a == 0.0 || !(discriminant > 0.0))
+        return 0;
+    // The form without cancellation (Numerical Recipes, 3rd ed., eq. 5.6.4).
+    const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+    const double r1 = q / a;
+    const double r2 = c / q;
+    state->rootHigh = std::max(r1, r2);
+    state->rootLow = std::min(r1, r2);
+    return 1;
+}
+
+double QuadraticRF(const FailureEvalState* state, int hasRoots)
+{
+    if (hasRoots && state->rootHigh > 0.0 && state->rootLow < 1.0)
+        return state->rootHigh;
+    return RF_CRIT;
+}
+
+PlanePrincipal PlanePrincipalValues(double s1, double s2, double s12)
+{
+    const double mean = 0.5 * (s1 + s2);
+    const double R = std::hypot(0.5 * (s1 - s2), s12);
+    return {mean + R, mean - R, R};
+}
+
+void EvalMaxStress(FailureEvalState* state)
+{
+    const double* F = state->strengths;
+    const ComponentAllowables allow[3] = {{F[0], F[1], "1t", "1c"}, {F[2], F[3], "2t", "2c"}, {F[4], F[4], "s", "s"}};
+    ComponentRF result = MaxComponentRF(state->stressScaled, state->stressFixed, allow, 3);
+    SetFailureFuncValue(result.text, 1, result.rf);
+}
+
+void EvalMaxStrain(FailureEvalState* state)
+{
+    const double* e = state->strainAllowables;
+    const ComponentAllowables allow[3] = {{e[0], e[1], "1t", "1c"}, {e[2], e[3], "2t", "2c"}, {e[4], e[4], "s", "s"}};
+    ComponentRF result = MaxComponentRF(state->strainScaled, state->strainFixed, allow, 3);
+    SetFailureFuncValue(result.text, 1, result.rf);
+}
+
+void EvalMaxFiberStress(FailureEvalState* state)
+{
+    const ComponentAllowables allow[1] = {{state->strengths[0], state->strengths[1], "1t", "1c"}};
+    ComponentRF result = MaxComponentRF(state->stressScaled, state->stressFixed, allow, 1);
+    SetFailureFuncValue(result.text, 1, result.rf);
+}
+
+void EvalTsaiWu(FailureEvalState* state)
+{
+    const double Xt = state->strengths[0], Xc = state->strengths[1];
+    const double Yt = state->strengths[2], Yc = state->strengths[3], S = state->strengths[4];
+    SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc), 1.0 / (S * S),
+                  TsaiWuInteraction() / std::sqrt(Xt * Xc * Yt * Yc));
+    ReportQuadraticRF(state);
+}
+
+void EvalHoffman(FailureEvalState* state)
+{
+    const double Xt = state->strengths[0], Xc = state->strengths[1];
+    const double Yt = state->strengths[2], Yc = state->strengths[3], S = state->strengths[4];
+    SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc), 1.0 / (S * S),
+                  -1.0 / (2.0 * Xt * Xc));
+    ReportQuadraticRF(state);
+}
+
+// The Tsai-Hill envelope depends on the signs of s1 and s2, so the quadratic
+// is solved in each sign quadrant with its strengths, and a root counts only
+// where the stress it gives lies in that quadrant.
+void EvalTsaiHill(FailureEvalState* state)
+{
+    const double Xt = state->strengths[0], Xc = state->strengths[1];
+    const double Yt = state->strengths[2], Yc = state->strengths[3], S = state->strengths[4];
+    struct Quadrant {
+        double X, Y;
+        bool s1Tension, s2Tension;
+    };
+    const Quadrant quadrants[4] = {{Xt, Yt, true, true}, {Xt, Yc, true, false}, {Xc, Yt, false, true}, {Xc, Yc, false, false}};
+    const double* A = state->stressScaled;
+    const double* B = state->stressFixed;
+    auto inQuadrant = [&](const Quadrant& q, double r) {
+        return (r * A[0] + B[0] >= 0.0) == q.s1Tension && (r * A[1] + B[1] >= 0.0) == q.s2Tension;
+    };
+    double highMin = DBL_MAX;
+    double lowMin = DBL_MAX;
+    for (const Quadrant& q : quadrants) {
+        SetQuadCoeffs(state, 0.0, 0.0, 1.0 / (q.X * q.X), 1.0 / (q.Y * q.Y), 1.0 / (S * S), -1.0 / (2.0 * q.X * q.X));
+        QuadraticCoefficients(state);
+        if (!SolveQuadraticLoadFactor(state))
+            continue;
+        if (inQuadrant(q, state->rootHigh))
+            highMin = std::min(highMin, state->rootHigh);
+        if (inQuadrant(q, state->rootLow))
+            lowMin = std::min(lowMin, state->rootLow);
+    }
+    SetFailureFuncValue(nullptr, 0, highMin > 0.0 && lowMin < 1.0 ? highMin : RF_CRIT);
+}
+
+void EvalMaxStressIsotropic(FailureEvalState* state)
+{
+    const double Xt = state->strengths[0], Xc = state->strengths[1], S = state->strengths[4];
+    PlanePrincipal p = PlanePrincipalValues(trialStress[0], trialStress[1], trialStress[2]);
+    const double index = std::max({std::fabs(p.pI / PrincipalAllowable(p.pI, Xt, Xc)),
+                                   std::fabs(p.pII / PrincipalAllowable(p.pII, Xt, Xc)), std::fabs(p.R / S)});
+    StoreFailureIndex(state, index);
+}
+
+void EvalMaxStrainIsotropic(FailureEvalState* state)
+{
+    const double* e = state->strainAllowables;
+    const double E = GetItemDoubleVar(VRP_E_1, state->ply);
+    const double nu = GetItemDoubleVar(VRP_nu_12, state->ply);
+    PlanePrincipal p = PlanePrincipalValues(trialStress[0], trialStress[1], trialStress[2]);
+    double strainI = DBL_MAX, strainII = DBL_MAX, shear = DBL_MAX;
+    if (E != 0.0) {
+        // Plane stress: e = (p - nu p') / E for the principal stresses p, p'.
+        const double dilatation = 0.5 * (trialStress[0] + trialStress[1]) * (1.0 - nu);
+        strainI = (dilatation + (1.0 + nu) * p.R) / E;
+        strainII = (dilatation - (1.0 + nu) * p.R) / E;
+        shear = 2.0 * p.R * (1.0 + nu) / E;
+    }
+    const double index = std::max({std::fabs(strainI / PrincipalAllowable(strainI, e[0], e[1])),
+                                   std::fabs(strainII / PrincipalAllowable(strainII, e[0], e[1])),
+                                   std::fabs(shear / e[4])});
+    StoreFailureIndex(state, index);
+}
+
+// Tresca: the largest shear compared with half the governing uniaxial
+// strength.
+void EvalMaxShearStress(FailureEvalState* state)
+{
+    const double Xt = state->strengths[0], Xc = state->strengths[1];
+    PlanePrincipal p = PlanePrincipalValues(trialStress[0], trialStress[1], trialStress[2]);
+    double m = Xt;
+    if (p.pI < 0.0)
+        m = Xc;
+    else if (p.pII >= 0.0)
+        m = Xt;
+    else if (-p.pII / Xc > p.pI / Xt)
+        m = Xc;
+    StoreFailureIndex(state, std::max({std::fabs(p.pI), std::fabs(p.pII), std::fabs(p.pI - p.pII)}) / m);
+}
+
+// Von Mises with the compressive principal stresses scaled to the tensile
+// strength.
+void EvalVonMises(FailureEvalState* state)
+{
+    const double Xt = state->strengths[0], Xc = state->strengths[1];
+    PlanePrincipal p = PlanePrincipalValues(trialStress[0], trialStress[1], trialStress[2]);
+    const double pI = p.pI < 0.0 ? p.pI * Xt / Xc : p.pI;
+    const double pII = p.pII < 0.0 ? p.pII * Xt / Xc : p.pII;
+    SetFailureFuncValue(VonMisesText(state), 1, std::sqrt(pI * pI + pII * pII - pI * pII) / Xt);
+}
+
+void EvalNone(FailureEvalState* state)
+{
+    state->kindValue[state->resultKind] = DBL_MAX;
+}

@@ -1,0 +1,216 @@
+// What the failure evaluation reads about one layer and point: the load-part
+// multipliers of a result kind, the raw layer responses and their combination
+// at a load factor, the layer's strengths and strain allowables, and the
+// Puck parameters of its ply.
+#include "failure/fpf_internal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace {
+
+// A stored value that is not one of the markers (undefined, infinite,
+// critical).
+bool IsDefined(double value)
+{
+    return value < RF_CRIT && value > -RF_CRIT;
+}
+
+// 0 for values at or above RF_CRIT.
+double BelowCritical(double value)
+{
+    return value < RF_CRIT ? value : 0.0;
+}
+
+Handle LayerListItem(const Array* list, const FailureEvalState* state)
+{
+    return GetHandleArrayElem(list, state->layerIndex);
+}
+
+// Whether the ply counts as carbon for the Puck parameters: its keys or its
+// comment contain "carbon", ignoring case. Any other ply counts as glass.
+bool PlyCountsAsCarbon(Handle ply)
+{
+    for (int var : {VRP_Keys, VRP_Comment}) {
+        const char* stored = ply != nullptr ? GetItemStringVar(var, ply) : nullptr;
+        std::string text = stored != nullptr ? stored : "";
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (text.find("carbon") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// One Puck parameter: its setting for carbon and glass plies and the
+// defaults that replace 0 and values above RF_CRIT.
+struct PuckParameter {
+    int carbonVar, glassVar;
+    double carbonDefault, glassDefault;
+};
+// In the order of puckParams: p_TII(-), p_TII(+), p_TT(-), p_TT(+), p_s, p_M.
+constexpr PuckParameter PuckParameters[6] = {
+    {VRG_pTIIc_c, VRG_pTIIc_g, 0.3, 0.25},   {VRG_pTIIt_c, VRG_pTIIt_g, 0.35, 0.3},
+    {VRG_pTTc_c, VRG_pTTc_g, 0.275, 0.225},  {VRG_pTTt_c, VRG_pTTt_g, 0.275, 0.225},
+    {VRG_p_s_c, VRG_p_s_g, 0.5, 0.5},        {VRG_p_M_c, VRG_p_M_g, 0.5, 0.5},
+};
+constexpr int PUCK_TT_COMPRESSION = 2;
+constexpr int PUCK_TT_TENSION = 3;
+
+bool PuckValueMissing(double value)
+{
+    return value == 0.0 || value > RF_CRIT;
+}
+
+} // namespace
+
+void ResultKindLoadFactors(const FailureEvalState* state, double d, double* Kc, double* Kv)
+{
+    int k = state->resultKind;
+    *Kc = *Kv = 0.0;
+    if (k < 0 || k >= MAX_RESULT_KINDS)
+        return;
+    if (d == 0.0)
+        d = state->lamResult != nullptr ? GetItemDoubleVar(KindResult[k].lamRF, state->lamResult) : DBL_MAX;
+    if (d == DBL_MAX || d == DBL_INF)
+        return;
+    double fv = state->fosVariable;
+    double fc = state->fosConstant;
+    if (d == RF_CRIT) {
+        if (k == 2)
+            *Kc = LamRFForResultKind(state->lamResult, 2) * fc;
+        else if (k == 3)
+            *Kv = LamRFForResultKind(state->lamResult, 3) * fv;
+        return;
+    }
+    switch (k) {
+    case 0:
+        *Kv = d * fv;
+        break;
+    case 1:
+        *Kc = d * fc;
+        break;
+    case 2:
+        *Kc = fc;
+        *Kv = d * fv;
+        break;
+    case 3:
+        *Kc = d * fc;
+        *Kv = fv;
+        break;
+    default:
+        *Kc = d * fc;
+        *Kv = d * fv;
+        break;
+    }
+}
+
+double LamRFForResultKind(Handle item, int kind)
+{
+    if (item == nullptr || kind < 0 || kind >= MAX_RESULT_KINDS)
+        return 1.0;
+    double x = GetItemDoubleVar(KindResult[kind].lamRF, item);
+    if (x == RF_CRIT && kind == 2)
+        x = GetItemDoubleVar(KindResult[1].lamRF, item);
+    else if (x == RF_CRIT && kind == 3)
+        x = GetItemDoubleVar(KindResult[0].lamRF, item);
+    return x == RF_CRIT || x == DBL_MAX || x == DBL_INF ? 1.0 : x;
+}
+
+void ReadLayerPointResponses(FailureEvalState* state)
+{
+    Handle constant = LayerListItem(state->layerConstParts, state);
+    Handle variable = LayerListItem(state->layerVarParts, state);
+    int p = state->point - 1;
+    if (p < 0 || p > 2) {
+        constant = variable = nullptr;
+        p = 0;
+    }
+    auto read = [](Handle part, int var) { return part != nullptr ? ResponseValue(GetItemDoubleVar(var, part)) : 0.0; };
+    for (int j = 0; j < 3; ++j) {
+        state->stressFixed[j] = read(constant, PointResponse[p].stress[j]);
+        state->strainFixed[j] = read(constant, PointResponse[p].strain[j]);
+        state->stressScaled[j] = read(variable, PointResponse[p].stress[j]);
+        state->strainScaled[j] = read(variable, PointResponse[p].strain[j]);
+    }
+}
+
+void CombineLayerPointResponse(FailureEvalState* state, double d)
+{
+    double Kc, Kv;
+    ResultKindLoadFactors(state, d, &Kc, &Kv);
+    ReadLayerPointResponses(state);
+    for (int j = 0; j < 3; ++j) {
+        state->failureStress[j] = Kc * state->stressFixed[j] + Kv * state->stressScaled[j];
+        state->failureStrain[j] = Kc * state->strainFixed[j] + Kv * state->strainScaled[j];
+    }
+}
+
+int ReadLayerAllowables(FailureEvalState* state, int which)
+{
+    Handle item = LayerListItem(which == 1 ? state->firstFailureStrengths : state->strengthsInUse, state);
+    if (item == nullptr)
+        return 0;
+    const int strengthVars[7] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6, VRS_s5, VRS_s4};
+    const int strainVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
+    for (int j = 0; j < 7; ++j)
+        state->strengths[j] = GetItemDoubleVar(strengthVars[j], item);
+    for (int j = 5; j < 7; ++j)
+        state->strengths[j] = BelowCritical(state->strengths[j]);
+    state->strengths[7] = BelowCritical(GetDoubleArrayElem(state->ilssByBottom, state->layerIndex));
+    state->strengths[8] = BelowCritical(GetDoubleArrayElem(state->ilssByTop, state->layerIndex));
+    for (int j = 0; j < 5; ++j)
+        state->strainAllowables[j] = GetItemDoubleVar(strainVars[j], item);
+    state->strainAllowables[5] = state->strainAllowables[6] = 0.0;
+    return 1;
+}
+
+void LoadLayerStrengths(int criterion)
+{
+    FailureEvalState* state = activeFailureState;
+    if (criterion == CRIT_NONE || criterion == CRIT_MS_WEB_BUCKLING)
+        return;
+    Handle item = LayerListItem(state->firstFailureStrengths, state);
+    if (item == nullptr)
+        return;
+    SetCurrentItemOnly(item);
+    const int strengthVars[5] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6};
+    const int strainVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
+    const int modulusVars[5] = {VRP_E_1, VRP_E_1, VRP_E_2, VRP_E_2, VRP_G_12};
+    for (int k = 0; k < 5; ++k) {
+        double strength = GetItemDoubleVar(strengthVars[k], item);
+        double allowable = GetItemDoubleVar(strainVars[k], item);
+        double E = state->ply != nullptr ? GetItemDoubleVar(modulusVars[k], state->ply) : DBL_MAX;
+        bool haveE = IsDefined(E);
+        if (!IsDefined(strength) && IsDefined(allowable) && haveE)
+            strength = allowable * E;
+        else if (!IsDefined(allowable) && IsDefined(strength) && haveE && E != 0.0)
+            allowable = strength / E;
+        state->strengths[k] = strength;
+        state->strainAllowables[k] = allowable;
+    }
+    state->strengths[5] = BelowCritical(GetItemDoubleVar(VRS_s5, item));
+    state->strengths[6] = BelowCritical(GetItemDoubleVar(VRS_s4, item));
+    state->strainAllowables[5] = state->strainAllowables[6] = 0.0;
+}
+
+void SetPuckParameters()
+{
+    FailureEvalState* state = activeFailureState;
+    Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
+    bool carbon = PlyCountsAsCarbon(state->ply);
+    auto setting = [carbon](int j) { return carbon ? PuckParameters[j].carbonVar : PuckParameters[j].glassVar; };
+    if (options != nullptr) {
+        double tension = GetItemDoubleVar(setting(PUCK_TT_TENSION), options);
+        double compression = GetItemDoubleVar(setting(PUCK_TT_COMPRESSION), options);
+        if (PuckValueMissing(tension) && !PuckValueMissing(compression))
+            SetItemDoubleVar(compression, setting(PUCK_TT_TENSION), options);
+    }
+    for (int j = 0; j < 6; ++j) {
+        double value = options != nullptr ? GetItemDoubleVar(setting(j), options) : 0.0;
+        if (PuckValueMissing(value))
+            value = carbon ? PuckParameters[j].carbonDefault : PuckParameters[j].glassDefault;
+        state->puckParams[j] = value;
+    }
+}

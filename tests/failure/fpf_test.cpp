@@ -1,0 +1,755 @@
+// Tests of the first-ply-failure evaluation: the reserve-factor rules, the
+// mode texts, the Puck parameters, the point bookkeeping, and whole runs on a
+// cross-ply laminate with a test criterion whose reserve factor is known in
+// closed form (result kinds, factors of safety, unloaded points, the
+// mid-plane option, a critical combined kind, out-of-plane shear stations, a
+// layer without strengths).
+#include "laminate/response_fixture.h"
+
+#include "failure/failure.h"
+
+#include "testcriterion.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Reserve factors and margins
+// ---------------------------------------------------------------------------
+
+TEST(ReserveFactorRules, MoreCriticalFollowsTheMarkers)
+{
+    struct Case {
+        double a, b;
+        int expected;
+    } cases[] = {
+        {1.0, 2.0, 1},         {2.0, 1.0, 0},          {1.5, 1.5, 0},           {0.0, 1.0, 1},
+        {RF_CRIT, 1.0, 1},     {RF_CRIT, 1e-9, 1},     {1.0, RF_CRIT, 0},       {RF_CRIT, RF_CRIT, 0},
+        {DBL_MAX, 1.0, 0},     {DBL_INF, 1.0, 0},      {1e300, DBL_MAX, 1},     {1.0, DBL_INF, 1},
+        {RF_CRIT, DBL_MAX, 1}, {RF_CRIT, DBL_INF, 1},  {DBL_INF, DBL_MAX, 0},   {DBL_MAX, DBL_INF, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsMoreCriticalRF(c.a, c.b), c.expected) << c.a << " against " << c.b;
+}
+
+TEST(ReserveFactorRules, MarginsOfEveryKindOfReserveFactor)
+{
+    struct Case {
+        double rf, ms, invRf;
+    } cases[] = {
+        {2.0, 1.0, 0.5}, {0.8, -0.2, 1.25}, {1.0, 0.0, 1.0},
+        {DBL_MAX, DBL_MAX, DBL_MAX}, {DBL_INF, DBL_INF, 0.0}, {RF_CRIT, RF_CRIT, RF_CRIT},
+    };
+    for (const Case& c : cases) {
+        double ms = 0.0, invRf = 0.0;
+        RFToMargins(c.rf, &ms, &invRf);
+        EXPECT_DOUBLE_EQ(ms, c.ms) << c.rf;
+        EXPECT_DOUBLE_EQ(invRf, c.invRf) << c.rf;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mode bits and texts
+// ---------------------------------------------------------------------------
+
+TEST(ModeBits, TheDominantOrthotropicComponentsWithinATenthOfAPercent)
+{
+    // Allowables: Xt, Xc, Yt, Yc, S.
+    const double allow[5] = {1500.0, 1200.0, 40.0, 246.0, 68.0};
+    struct Case {
+        const char* what;
+        double v[3];
+        int bits;
+        double ratio;
+    } cases[] = {
+        {"fibre tension", {750.0, 10.0, 0.0}, 0x1, 0.5},
+        {"fibre compression", {-600.0, 0.0, 3.4}, 0x2, 0.5},
+        {"matrix tension", {100.0, 30.0, 10.0}, 0x4, 0.75},
+        {"matrix compression", {0.0, -123.0, 17.0}, 0x8, 0.5},
+        {"shear", {0.0, 0.0, -34.0}, 0x10, 0.5},
+        {"three equal ratios", {1500.0, 40.0, 68.0}, 0x1 | 0x4 | 0x10, 1.0},
+        {"0.05 % apart: both", {1500.0, 40.02, 0.0}, 0x1 | 0x4, 1.0},
+        {"0.25 % apart: the larger", {1500.0, 40.1, 0.0}, 0x4, 40.1 / 40.0},
+    };
+    for (const Case& c : cases) {
+        double ratio = -1.0;
+        EXPECT_EQ(DominantModeBits(c.v, allow, &ratio), c.bits) << c.what;
+        EXPECT_DOUBLE_EQ(ratio, c.ratio) << c.what;
+    }
+
+    const double missingShear[5] = {1500.0, 1200.0, 40.0, 246.0, DBL_MAX};
+    const double zeroCompression[5] = {1500.0, 0.0, 40.0, 246.0, 68.0};
+    const double v[3] = {-100.0, 1.0, 1.0};
+    for (const double* a : {missingShear, zeroCompression}) {
+        double ratio = -1.0;
+        EXPECT_EQ(DominantModeBits(v, a, &ratio), 0);
+        EXPECT_EQ(ratio, 0.0);
+    }
+}
+
+TEST(ModeBits, IsotropicPliesCompareTheirPrincipalValues)
+{
+    // Tension allowable 200, compression 300, shear 150 (stresses); failure
+    // strains 0.01, 0.008 and 0.02 with E = 70e3 and nu = 0.3.
+    const double stressAllow[5] = {200.0, 300.0, 0.0, 0.0, 150.0};
+    const double strainAllow[5] = {0.01, 0.008, 0.0, 0.0, 0.02};
+    const double E = 70e3, nu = 0.3;
+    struct Case {
+        const char* what;
+        double v[3];
+        int strains;
+        int bits;
+        double ratio;
+    } cases[] = {
+        // Uniaxial 100: principal values 100 and 0, largest shear 50.
+        {"uniaxial tension", {100.0, 0.0, 0.0}, 0, 0x100, 0.5},
+        // Pure shear 100: principal values +-100, largest shear 100.
+        {"pure shear", {0.0, 0.0, 100.0}, 0, 0x10, 100.0 / 150.0},
+        {"biaxial compression", {-240.0, -240.0, 0.0}, 0, 0x200, 0.8},
+        // Uniaxial 100 by Hooke's law: e1 = 100/E, e2 = -nu 100/E, the largest
+        // shear strain e1 - e2 = (1 + nu) 100/E.
+        {"uniaxial tension, strains", {100.0, 0.0, 0.0}, 1, 0x100, 100.0 / E / 0.01},
+        // Uniaxial -400: e2 = nu 400/E = 1.714e-3 in tension (ratio 0.171),
+        // e1 = -400/E (0.714), shear 1.3 x 400/E (0.371).
+        {"uniaxial compression, strains", {-400.0, 0.0, 0.0}, 1, 0x200, 400.0 / E / 0.008},
+    };
+    for (const Case& c : cases) {
+        double ratio = -1.0;
+        int bits = DominantModeBitsIsotropic(c.v, c.strains ? strainAllow : stressAllow, c.strains, E, nu, &ratio);
+        EXPECT_EQ(bits, c.bits) << c.what;
+        EXPECT_NEAR(ratio, c.ratio, 1e-12 * c.ratio) << c.what;
+    }
+    double ratio = -1.0;
+    const double v[3] = {100.0, 0.0, 0.0};
+    EXPECT_EQ(DominantModeBitsIsotropic(v, strainAllow, 1, 0.0, nu, &ratio), 0) << "no modulus";
+    EXPECT_EQ(ratio, 0.0);
+}
+
+class ModeTextTest : public LaminateTest {};
+
+TEST_F(ModeTextTest, TextsFollowTheModeTableEachOnce)
+{
+    struct Case {
+        uint32_t bits;
+        std::string text;
+    } cases[] = {
+        {0x0, ""},
+        {0x4, "Matrix tension"},
+        {0x10 | 0x1, "Fiber tension/Shear"},
+        {0x8 | 0x2, "Fiber compression/Matrix compression"},
+        {0x20 | 0x200, "Compression/Wrinkling of the top face"},
+        {0x100000 | 0x200000, "Interlaminar shear"},
+        {0x80 | 0x100, "Tension/No wrinkling"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ModeBitsText(c.bits), c.text) << std::hex << c.bits;
+}
+
+// ---------------------------------------------------------------------------
+// Puck parameters
+// ---------------------------------------------------------------------------
+
+class PuckParameterTest : public LaminateTest {
+protected:
+    void SetUp() override
+    {
+        LaminateTest::SetUp();
+        options = GetCurrentItem(IT_GENERAL);
+        for (int var : {VRG_pTIIc_c, VRG_pTIIt_c, VRG_pTTc_c, VRG_pTTt_c, VRG_p_s_c, VRG_p_M_c, VRG_pTIIc_g,
+                        VRG_pTIIt_g, VRG_pTTc_g, VRG_pTTt_g, VRG_p_s_g, VRG_p_M_g})
+            SetItemDoubleVar(0.0, var, options);
+        savedState = activeFailureState;
+        activeFailureState = &state;
+        state.ply = MakePly("P");
+    }
+
+    void TearDown() override
+    {
+        activeFailureState = savedState;
+        LaminateTest::TearDown();
+    }
+
+    std::vector<double> Parameters()
+    {
+        SetPuckParameters();
+        return {std::begin(state.puckParams), std::end(state.puckParams)};
+    }
+
+    Handle options = nullptr;
+    FailureEvalState state{};
+    FailureEvalState* savedState = nullptr;
+};
+
+TEST_F(PuckParameterTest, UnsetParametersTakeTheDefaultsOfTheFibreKind)
+{
+    EXPECT_EQ(Parameters(), (std::vector<double>{0.25, 0.3, 0.225, 0.225, 0.5, 0.5})) << "glass";
+    SetItemStringVar(VRP_Keys, state.ply, "T300 CARBON/epoxy");
+    EXPECT_EQ(Parameters(), (std::vector<double>{0.3, 0.35, 0.275, 0.275, 0.5, 0.5})) << "carbon by its keys";
+    SetItemStringVar(VRP_Keys, state.ply, "prepreg");
+    SetItemStringVar(VRP_Comment, state.ply, "a carbon fibre ply");
+    EXPECT_EQ(Parameters()[0], 0.3) << "carbon by its comment";
+}
+
+TEST_F(PuckParameterTest, SetValuesAreKeptAndMarkersReplaced)
+{
+    SetItemDoubleVar(0.31, VRG_pTIIc_g, options);
+    SetItemDoubleVar(DBL_MAX, VRG_pTIIt_g, options);
+    SetItemDoubleVar(0.6, VRG_p_M_g, options);
+    EXPECT_EQ(Parameters(), (std::vector<double>{0.31, 0.3, 0.225, 0.225, 0.5, 0.6}));
+}
+
+TEST_F(PuckParameterTest, AMissingTensionParameterTakesTheCompressionValue)
+{
+    SetItemStringVar(VRP_Keys, state.ply, "carbon");
+    SetItemDoubleVar(0.25, VRG_pTTc_c, options);
+    std::vector<double> p = Parameters();
+    EXPECT_EQ(p[2], 0.25);
+    EXPECT_EQ(p[3], 0.25);
+    EXPECT_EQ(GetItemDoubleVar(VRG_pTTt_c, options), 0.25) << "the setting itself changes";
+    EXPECT_EQ(GetItemDoubleVar(VRG_pTTt_g, options), 0.0) << "the glass setting stays";
+}
+
+// ---------------------------------------------------------------------------
+// The point bookkeeping of a layer
+// ---------------------------------------------------------------------------
+
+class PointStoreTest : public LaminateTest {
+protected:
+    void SetUp() override
+    {
+        LaminateTest::SetUp();
+        savedState = activeFailureState;
+        savedKindCount = resultKindCount;
+        activeFailureState = &state;
+        resultKindCount = 3;
+        result = AllocItem(IT_LAYRESRF);
+        state.layerRFResults = CreateArray(1, SK_HND_TBL);
+        SetHandleArrayElem(0, state.layerRFResults, result);
+        state.layerMinRF = minima;
+        state.criticalPoint = points;
+        state.layerCount = 1;
+        state.resultKind = 2;
+    }
+
+    void TearDown() override
+    {
+        DeleteArray(&state.layerRFResults);
+        FreeItem(result);
+        activeFailureState = savedState;
+        resultKindCount = savedKindCount;
+        LaminateTest::TearDown();
+    }
+
+    void Store(int point, double rf)
+    {
+        state.point = point;
+        state.kindValue[2] = rf;
+        StorePointRF();
+    }
+
+    double Minimum() const { return GetItemDoubleVar(VRY_RF, result); }
+
+    Handle result = nullptr;
+    double rows[3][1] = {{DBL_MAX}, {DBL_MAX}, {DBL_MAX}};
+    double* minima[3] = {rows[0], rows[1], rows[2]};
+    int pointRows[3][1] = {{0}, {0}, {0}};
+    int* points[3] = {pointRows[0], pointRows[1], pointRows[2]};
+    FailureEvalState state{};
+    FailureEvalState* savedState = nullptr;
+    int savedKindCount = 0;
+};
+
+TEST_F(PointStoreTest, AnEqualOrMoreCriticalPointBecomesTheLayerMinimum)
+{
+    Store(EVAL_POINT_TOP, 2.0);
+    EXPECT_EQ(Minimum(), 2.0);
+    EXPECT_EQ(points[2][0], EVAL_POINT_TOP);
+    Store(EVAL_POINT_BOTTOM, 2.0);
+    EXPECT_EQ(points[2][0], EVAL_POINT_BOTTOM) << "an equal value moves the critical point";
+    Store(EVAL_POINT_MIDDLE, 3.0);
+    EXPECT_EQ(points[2][0], EVAL_POINT_BOTTOM) << "a larger value does not";
+    Store(EVAL_POINT_MIDDLE, DBL_INF);
+    Store(EVAL_POINT_MIDDLE, DBL_MAX);
+    EXPECT_EQ(Minimum(), 2.0) << "infinite and undefined never win";
+    Store(EVAL_POINT_TOP, RF_CRIT);
+    EXPECT_EQ(Minimum(), RF_CRIT);
+    EXPECT_EQ(rows[2][0], RF_CRIT);
+    Store(EVAL_POINT_BOTTOM, 0.5);
+    EXPECT_EQ(Minimum(), RF_CRIT) << "a critical minimum stays";
+    EXPECT_EQ(points[2][0], EVAL_POINT_TOP);
+
+    // Each point keeps its own triple.
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFb, result), 0.5);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRY_MSb, result), -0.5);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRY_invRFb, result), 2.0);
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFm, result), DBL_MAX);
+    EXPECT_EQ(GetItemDoubleVar(VRY_RF_v, result), DBL_MAX) << "other kinds untouched";
+}
+
+// ---------------------------------------------------------------------------
+// What the evaluation reads about a layer
+// ---------------------------------------------------------------------------
+
+class LayerDataTest : public LaminateTest {
+protected:
+    void SetUp() override
+    {
+        LaminateTest::SetUp();
+        savedState = activeFailureState;
+        savedKindCount = resultKindCount;
+        activeFailureState = &state;
+        resultKindCount = 5;
+        state.laminate = MakeLaminate();
+        state.layerCount = 3;
+        state.ilssByTop = CreateArray(3, SK_DBL_TBL);
+        state.ilssByBottom = CreateArray(3, SK_DBL_TBL);
+        state.firstFailureStrengths = CreateArray(3, SK_HND_TBL);
+        state.fosVariable = 1.5;
+        state.fosConstant = 1.2;
+        state.ply = MakePly("P");
+        SetCurrentItem(state.ply);
+        strength = CreateStoreItem(IT_STRESS);
+        SetItemIntVar(VRS_Type, 1, strength);
+        for (int i = 0; i < 3; ++i)
+            SetHandleArrayElem(i, state.firstFailureStrengths, strength);
+    }
+
+    void TearDown() override
+    {
+        for (Array** list : {&state.ilssByTop, &state.ilssByBottom, &state.firstFailureStrengths})
+            DeleteArray(list);
+        FreeItem(lamResult);
+        activeFailureState = savedState;
+        resultKindCount = savedKindCount;
+        LaminateTest::TearDown();
+    }
+
+    void AddInterface(double ilss, int top, int bottom)
+    {
+        Handle item = AllocItem(IT_PLYINTERFACE);
+        AppendChildItem(state.laminate, item);
+        SetItemDoubleVar(ilss, VRPI_ILSS, item);
+        SetItemIntVar(VRPI_TopLayerIndex, top, item);
+        SetItemIntVar(VRPI_BottomLayerIndex, bottom, item);
+    }
+
+    FailureEvalState state{};
+    FailureEvalState* savedState = nullptr;
+    int savedKindCount = 0;
+    Handle strength = nullptr;
+    Handle lamResult = nullptr;
+};
+
+TEST_F(LayerDataTest, InterfaceStrengthsGoToTheLayersAboveAndBelow)
+{
+    AddInterface(50e6, 0, 1);
+    AddInterface(0.0, 1, 2);      // no strength
+    AddInterface(DBL_MAX, 1, 2);  // undefined
+    AddInterface(40e6, 1, 5);     // a layer the laminate does not have
+    AddInterface(30e6, -1, 0);
+    InitIlssLists(&state);
+    EXPECT_EQ(state.hasILSS, 1);
+    const double top[3] = {50e6, 0.0, 0.0};
+    const double bottom[3] = {0.0, 50e6, 0.0};
+    ASSERT_EQ(state.ilssByTop->count, 3);
+    ASSERT_EQ(state.ilssByBottom->count, 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(GetDoubleArrayElem(state.ilssByTop, i), top[i]) << i;
+        EXPECT_EQ(GetDoubleArrayElem(state.ilssByBottom, i), bottom[i]) << i;
+    }
+
+    // The allowables of layer 1: the interface above it is the one whose
+    // bottom layer it is.
+    SetItemDoubleVar(1500e6, VRS_s1t, strength);
+    SetItemDoubleVar(DBL_MAX, VRS_s5, strength);
+    SetItemDoubleVar(50e6, VRS_s4, strength);
+    SetItemDoubleVar(0.012, VRS_e1t, strength);
+    state.layerIndex = 1;
+    ASSERT_EQ(ReadLayerAllowables(&state, 1), 1);
+    EXPECT_EQ(state.strengths[0], 1500e6);
+    EXPECT_EQ(state.strengths[5], 0.0) << "undefined s5 reads as 0";
+    EXPECT_EQ(state.strengths[6], 50e6);
+    EXPECT_EQ(state.strengths[7], 50e6);
+    EXPECT_EQ(state.strengths[8], 0.0);
+    EXPECT_EQ(state.strainAllowables[0], 0.012);
+    EXPECT_EQ(ReadLayerAllowables(&state, 0), 0) << "no strength item in use";
+
+    DeleteChildItems(state.laminate, IT_PLYINTERFACE);
+    InitIlssLists(&state);
+    EXPECT_EQ(state.hasILSS, 0);
+    EXPECT_EQ(GetDoubleArrayElem(state.ilssByTop, 0), 0.0);
+}
+
+TEST_F(LayerDataTest, AMissingStrengthOrFailureStrainFollowsFromTheOther)
+{
+    // E1 = 181 GPa, E2 = 10.3 GPa, G12 = 7.17 GPa (the fixture's ply).
+    SetItemDoubleVar(1500e6, VRS_s1t, strength);   // e1t from it
+    SetItemDoubleVar(0.01, VRS_e1c, strength);     // s1c from it
+    SetItemDoubleVar(40e6, VRS_s2t, strength);     // both given
+    SetItemDoubleVar(0.5, VRS_e2t, strength);
+    SetItemDoubleVar(0.02, VRS_e6, strength);      // s6 from it; s2c, e2c both missing
+    SetItemDoubleVar(DBL_MAX, VRS_s5, strength);
+    SetItemDoubleVar(25e6, VRS_s4, strength);
+    state.layerIndex = 2;
+    LoadLayerStrengths(CRIT_MAX_STRESS);
+    EXPECT_DOUBLE_EQ(state.strengths[0], 1500e6);
+    EXPECT_DOUBLE_EQ(state.strainAllowables[0], 1500e6 / 181e9);
+    EXPECT_DOUBLE_EQ(state.strengths[1], 0.01 * 181e9);
+    EXPECT_DOUBLE_EQ(state.strengths[2], 40e6);
+    EXPECT_DOUBLE_EQ(state.strainAllowables[2], 0.5) << "a given pair stays as it is";
+    EXPECT_EQ(state.strengths[3], DBL_MAX);
+    EXPECT_EQ(state.strainAllowables[3], DBL_MAX);
+    EXPECT_DOUBLE_EQ(state.strengths[4], 0.02 * 7.17e9);
+    EXPECT_EQ(state.strengths[5], 0.0);
+    EXPECT_EQ(state.strengths[6], 25e6);
+
+    state.strengths[0] = -1.0;
+    LoadLayerStrengths(CRIT_NONE);
+    EXPECT_EQ(state.strengths[0], -1.0) << "None reads nothing";
+}
+
+TEST_F(LayerDataTest, LoadPartMultipliersOfEachKind)
+{
+    lamResult = AllocItem(IT_LAMRESRF);
+    state.lamResult = lamResult;
+    const double fv = 1.5, fc = 1.2, d = 2.0;
+    struct Case {
+        int kind;
+        double d;
+        double Kc, Kv;
+    } cases[] = {
+        {0, d, 0.0, d * fv},       {1, d, d * fc, 0.0},     {2, d, fc, d * fv},
+        {3, d, d * fc, fv},        {4, d, d * fc, d * fv},
+        {2, DBL_MAX, 0.0, 0.0},    {4, DBL_INF, 0.0, 0.0},
+        {0, RF_CRIT, 0.0, 0.0},    {1, RF_CRIT, 0.0, 0.0},  {4, RF_CRIT, 0.0, 0.0},
+        // d = 0: the laminate reserve factor of the kind, here VRL_RF_r = 3.
+        {4, 0.0, 3.0 * fc, 3.0 * fv},
+        // A critical kind 2 (VRL_RF critical) takes the constant load at its
+        // own failure, VRL_RF_c = 0.8; kind 3 (VRL_RF_vc critical) the
+        // variable load at VRL_RF_v, critical too, so at 1.
+        {2, RF_CRIT, 0.8 * fc, 0.0}, {3, RF_CRIT, 0.0, 1.0 * fv},
+        {2, 0.0, 0.8 * fc, 0.0},
+    };
+    SetItemDoubleVar(3.0, VRL_RF_r, lamResult);
+    SetItemDoubleVar(RF_CRIT, VRL_RF, lamResult);
+    SetItemDoubleVar(0.8, VRL_RF_c, lamResult);
+    SetItemDoubleVar(RF_CRIT, VRL_RF_vc, lamResult);
+    SetItemDoubleVar(RF_CRIT, VRL_RF_v, lamResult);
+    for (const Case& c : cases) {
+        state.resultKind = c.kind;
+        double Kc = -1.0, Kv = -1.0;
+        ResultKindLoadFactors(&state, c.d, &Kc, &Kv);
+        EXPECT_DOUBLE_EQ(Kc, c.Kc) << c.kind << " " << c.d;
+        EXPECT_DOUBLE_EQ(Kv, c.Kv) << c.kind << " " << c.d;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole first-ply failure runs
+// ---------------------------------------------------------------------------
+
+// First-failure strengths of the carbon/epoxy ply (Kaw, Mechanics of
+// Composite Materials, table 2.1, T300/5208), and an out-of-plane shear
+// strength.
+constexpr double Xt = 1500e6, Xc = 1500e6, Yt = 40e6, Yc = 246e6, S12 = 68e6, S13 = 60e6;
+
+// Every (layer, point, kind) the test criterion was called at.
+struct Call {
+    int layer, point, kind;
+};
+std::vector<Call> Calls;
+
+// A direct test criterion on the transverse stress alone: sigma2 = l A + B
+// reaches Yt (or -Yc) at l = (Yt - B) / A; critical when that is not
+// positive. Reports without a mode text, so the mode is named generically.
+void TransverseStressRF(FailureEvalState* state)
+{
+    Calls.push_back({state->layerIndex, state->point, state->resultKind});
+    double A = state->stressScaled[1], B = state->stressFixed[1];
+    double rf = DBL_INF;
+    if (A > 0.0)
+        rf = (state->strengths[2] - B) / A;
+    else if (A < 0.0)
+        rf = (-state->strengths[3] - B) / A;
+    if (rf <= 0.0)
+        rf = RF_CRIT;
+    SetFailureFuncValue(nullptr, 0, rf);
+}
+
+// The at-load function of a test out-of-plane shear criterion: the
+// resultant trial shear stress over S13.
+void ShearResultantIndex(FailureEvalState* state)
+{
+    state->kindValue[state->resultKind] = std::hypot(trialStress[3], trialStress[4]) / state->strengths[5];
+}
+
+class FirstPlyFailureTest : public ResponseTest {
+protected:
+    void SetUp() override
+    {
+        ResponseTest::SetUp();
+        options = GetCurrentItem(IT_GENERAL);
+        const std::pair<int, int> settings[] = {
+            {VRG_FFuncNUD, CRIT_MAX_STRESS}, {VRG_MultipleCrit, 0}, {VRG_Wrinkling, 0}, {VRG_DLF, 0},
+            {VRG_DDF, 0}, {VRG_StressPlaneM, 0}, {VRG_ResType, FR_FPF}};
+        for (const auto& [var, value] : settings)
+            SetItemIntVar(var, value, options);
+        SetItemDoubleVar(1.0, VRG_FoSv, options);
+        SetItemDoubleVar(1.0, VRG_FoSc, options);
+        SetItemDoubleVar(0.0, VRG_LamAngle, options);
+        SetItemIntVar(VRP_Physical, 4, ply);
+        SetItemIntVar(VRP_Reinforcement, 1, ply);
+        SetItemIntVar(VRP_Mechanical, 4, ply);
+        for (int type : {1, 0}) {
+            SetCurrentItem(ply);
+            Handle strength = CreateStoreItem(IT_STRESS);
+            SetItemIntVar(VRS_Type, type, strength);
+            const std::pair<int, double> values[] = {{VRS_s1t, Xt}, {VRS_s1c, Xc}, {VRS_s2t, Yt},
+                                                     {VRS_s2c, Yc}, {VRS_s6, S12},  {VRS_s5, S13}};
+            for (const auto& [var, value] : values)
+                SetItemDoubleVar(value, var, strength);
+        }
+        Build(hand);
+        Calls.clear();
+    }
+
+    // The transverse stress of a 90 degree layer of the laminate per unit
+    // force Nx, by classical laminate theory written out in the fixture.
+    double Sigma2PerNx() const
+    {
+        std::array<double, 6> deformation = hand.Deformation({1.0, 0, 0, 0, 0, 0});
+        std::array<double, 3> strain = {deformation[0], deformation[1], deformation[2]};
+        return PlyStress(hand.ply, StrainToPlyAxes(strain, 90))[1];
+    }
+
+    // The layer failure result of stack layer k for the loading at angle 0.
+    Handle LayerFailureResult(int k) const
+    {
+        for (Handle result : ChildrenOf(Stack(laminate)[k], IT_LAYRES))
+            if (GetItemDoubleVar(VRY_theta, result) == 0.0)
+                for (Handle item : ChildrenOf(result, IT_LAYRESRF))
+                    if (GetItemPtrVar(VRY_fLoading, item) == loading && GetItemIntVar(item, VRY_ResType) == 0)
+                        return item;
+        return nullptr;
+    }
+
+    void Run()
+    {
+        InstalledCriterion criterion(CRIT_MAX_STRESS, TransverseStressRF, nullptr);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
+    HandLaminate hand{{0, 90, 90, 0}};
+    Handle options = nullptr;
+};
+
+// The variables of one kind: layer minimum and (RF, MS, 1/RF) at top,
+// middle, bottom.
+struct KindVars {
+    int layer;
+    int rf[3], ms[3], invRf[3];
+};
+constexpr KindVars Kinds[5] = {
+    {VRY_RF_v, {VRY_RF_vt, VRY_RF_vm, VRY_RF_vb}, {VRY_MS_vt, VRY_MS_vm, VRY_MS_vb}, {VRY_invRF_vt, VRY_invRF_vm, VRY_invRF_vb}},
+    {VRY_RF_c, {VRY_RF_ct, VRY_RF_cm, VRY_RF_cb}, {VRY_MS_ct, VRY_MS_cm, VRY_MS_cb}, {VRY_invRF_ct, VRY_invRF_cm, VRY_invRF_cb}},
+    {VRY_RF, {VRY_RFt, VRY_RFm, VRY_RFb}, {VRY_MSt, VRY_MSm, VRY_MSb}, {VRY_invRFt, VRY_invRFm, VRY_invRFb}},
+    {VRY_RF_vc, {VRY_RF_vct, VRY_RF_vcm, VRY_RF_vcb}, {VRY_MS_vct, VRY_MS_vcm, VRY_MS_vcb}, {VRY_invRF_vct, VRY_invRF_vcm, VRY_invRF_vcb}},
+    {VRY_RF_r, {VRY_RF_rt, VRY_RF_rm, VRY_RF_rb}, {VRY_MS_rt, VRY_MS_rm, VRY_MS_rb}, {VRY_invRF_rt, VRY_invRF_rm, VRY_invRF_rb}},
+};
+
+TEST_F(FirstPlyFailureTest, EachResultKindScalesItsLoadPartsByTheirFactorsOfSafety)
+{
+    const double Nv = 100e3, Nc = 50e3, FoSv = 1.5, FoSc = 1.2;
+    SetItemDoubleVar(Nv, VRD_f1, variablePart);
+    SetItemDoubleVar(Nc, VRD_f1, constantPart);
+    SetItemDoubleVar(FoSv, VRG_FoSv, options);
+    SetItemDoubleVar(FoSc, VRG_FoSc, options);
+    Run();
+
+    // sigma2 of the 90 degree layers is uniform through the thickness of
+    // the symmetric laminate: s per unit force, times each part.
+    double s = Sigma2PerNx();
+    double v = FoSv * s * Nv, c = FoSc * s * Nc;
+    const double expected[5] = {Yt / v, Yt / c, (Yt - c) / v, (Yt - v) / c, Yt / (v + c)};
+    ASSERT_EQ(resultKindCount, 5);
+    Handle result = LayerFailureResult(1);
+    ASSERT_NE(result, nullptr);
+    for (int k = 0; k < 5; ++k) {
+        double rf = expected[k];
+        for (int p : {0, 2}) {
+            ExpectRelative(GetItemDoubleVar(Kinds[k].rf[p], result), rf, 1e-6, 0.0, "RF kind " + std::to_string(k));
+            ExpectRelative(GetItemDoubleVar(Kinds[k].ms[p], result), rf - 1.0, 1e-6, 1.0, "MS kind " + std::to_string(k));
+            ExpectRelative(GetItemDoubleVar(Kinds[k].invRf[p], result), 1.0 / rf, 1e-6, 0.0,
+                           "1/RF kind " + std::to_string(k));
+        }
+        ExpectRelative(GetItemDoubleVar(Kinds[k].layer, result), rf, 1e-6, 0.0, "minimum kind " + std::to_string(k));
+        EXPECT_EQ(GetItemDoubleVar(Kinds[k].rf[1], result), DBL_MAX) << "no middle point by default";
+    }
+    EXPECT_STREQ(GetItemStringVar(VRY_FailureMode_v, result), "Matrix tension");
+}
+
+TEST_F(FirstPlyFailureTest, ALoadingWithoutConstantPartHasThreeKindsAndNoConstantResults)
+{
+    const double Nv = 100e3;
+    SetItemDoubleVar(Nv, VRD_f1, variablePart);
+    SetItemDoubleVar(1.5, VRG_FoSv, options);
+    SetCurrentItem(laminate);
+    LamLoadCalcMechanical(0.0); // a response of the variable mechanical load alone
+    Run();
+
+    EXPECT_EQ(resultKindCount, 3);
+    for (const Call& call : Calls)
+        EXPECT_LT(call.kind, 3);
+    Handle result = LayerFailureResult(1);
+    ASSERT_NE(result, nullptr);
+    double rf = Yt / (1.5 * Sigma2PerNx() * Nv);
+    for (int p : {0, 2}) {
+        ExpectRelative(GetItemDoubleVar(Kinds[0].rf[p], result), rf, 1e-6, 0.0, "kind 0");
+        EXPECT_EQ(GetItemDoubleVar(Kinds[2].rf[p], result), GetItemDoubleVar(Kinds[0].rf[p], result));
+        EXPECT_EQ(GetItemDoubleVar(Kinds[1].rf[p], result), DBL_MAX) << "_c undefined";
+        EXPECT_EQ(GetItemDoubleVar(Kinds[1].ms[p], result), DBL_MAX);
+        EXPECT_EQ(GetItemDoubleVar(Kinds[1].invRf[p], result), DBL_MAX);
+        EXPECT_EQ(GetItemDoubleVar(Kinds[3].rf[p], result), DBL_MAX) << "no kind 3";
+    }
+    EXPECT_EQ(GetItemDoubleVar(VRY_RF_c, result), DBL_MAX);
+}
+
+TEST_F(FirstPlyFailureTest, AnUnloadedLaminateIsInfiniteEverywhere)
+{
+    Run();
+    EXPECT_TRUE(Calls.empty()) << "no point is loaded enough to evaluate";
+    for (int i = 0; i < 4; ++i) {
+        Handle result = LayerFailureResult(i);
+        ASSERT_NE(result, nullptr) << i;
+        for (const KindVars& kind : Kinds) {
+            for (int p : {0, 2}) {
+                EXPECT_EQ(GetItemDoubleVar(kind.rf[p], result), DBL_INF) << i;
+                EXPECT_EQ(GetItemDoubleVar(kind.ms[p], result), DBL_INF) << i;
+                EXPECT_EQ(GetItemDoubleVar(kind.invRf[p], result), 0.0) << i;
+            }
+            EXPECT_EQ(GetItemDoubleVar(kind.layer, result), DBL_INF) << i;
+        }
+    }
+}
+
+TEST_F(FirstPlyFailureTest, TheMidPlaneOptionWritesOnlyTheMiddlePoint)
+{
+    const double Nv = 100e3;
+    SetItemDoubleVar(Nv, VRD_f1, variablePart);
+    Run();
+    Handle result = LayerFailureResult(1);
+    ASSERT_NE(result, nullptr);
+    // Values an earlier evaluation left: they must neither be overwritten
+    // nor hide the new minimum.
+    for (int var : {VRY_RFt, VRY_RFb, VRY_RF})
+        SetItemDoubleVar(0.25, var, result);
+
+    SetItemIntVar(VRG_StressPlaneM, 1, options);
+    Calls.clear();
+    Run();
+
+    for (const Call& call : Calls)
+        EXPECT_EQ(call.point, EVAL_POINT_MIDDLE);
+    double rf = Yt / (Sigma2PerNx() * Nv);
+    ExpectRelative(GetItemDoubleVar(VRY_RFm, result), rf, 1e-6, 0.0, "middle");
+    ExpectRelative(GetItemDoubleVar(VRY_RF, result), rf, 1e-6, 0.0, "minimum");
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFt, result), 0.25);
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFb, result), 0.25);
+}
+
+TEST_F(FirstPlyFailureTest, AConstantLoadThatFailsAloneMakesTheUnloadedCombinedKindCritical)
+{
+    // The constant load alone exceeds Yt in the 90 degree layers; the
+    // variable load is 0.
+    const double Nc = 1.5 * Yt / Sigma2PerNx();
+    SetItemDoubleVar(Nc, VRD_f1, constantPart);
+    Run();
+    Handle result = LayerFailureResult(1);
+    ASSERT_NE(result, nullptr);
+    ExpectRelative(GetItemDoubleVar(VRY_RF_c, result), 1.0 / 1.5, 1e-6, 0.0, "constant alone");
+    EXPECT_EQ(GetItemDoubleVar(VRY_RF_v, result), DBL_INF);
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFt, result), RF_CRIT);
+    EXPECT_EQ(GetItemDoubleVar(VRY_MSt, result), RF_CRIT);
+    EXPECT_EQ(GetItemDoubleVar(VRY_RF, result), RF_CRIT);
+}
+
+TEST_F(FirstPlyFailureTest, OutOfPlaneShearIsEvaluatedAtElevenStations)
+{
+    SetItemIntVar(VRG_FFuncNUD, CRIT_OOP_SHEAR_MAX, options);
+    SetItemDoubleVar(100e3, VRD_f1, variablePart);
+    SetCurrentItem(laminate);
+    LamLoadCalc(0.0);
+    // A parabolic tau31 through layer 1: 10 MPa in the middle, 0 at the
+    // faces.
+    constexpr double tau0 = 10e6;
+    auto tau = [](int s) { return tau0 * s * (10 - s) / 25.0; };
+    Handle variable = LayerItem(1, LLR_VAR_ACT);
+    ASSERT_NE(variable, nullptr);
+    for (int s = 0; s < SHEAR_STATION_COUNT; ++s)
+        SetItemDoubleTblVar(s, tau(s), VRY_sig_31, variable);
+
+    {
+        InstalledCriterion criterion(CRIT_OOP_SHEAR_MAX, EvalCriterionByLoadSearch, ShearResultantIndex);
+        SetCurrentItem(loading);
+        LamCalcFPF(0.0);
+    }
+
+    Handle result = LayerFailureResult(1);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(GetItemTblCount(VRY_RF_oops, result), SHEAR_STATION_COUNT);
+    for (int s = 0; s < SHEAR_STATION_COUNT; ++s) {
+        double rf = GetItemDoubleTblVar(VRY_RF_oops, result, s);
+        double ms = GetItemDoubleTblVar(VRY_MS_oops, result, s);
+        if (tau(s) == 0.0) {
+            EXPECT_EQ(rf, DBL_INF) << s;
+            EXPECT_EQ(GetItemDoubleTblVar(VRY_invRF_oops, result, s), 0.0) << s;
+        } else {
+            ExpectRelative(rf, S13 / tau(s), 5e-6, 0.0, "station " + std::to_string(s));
+            ExpectRelative(ms, S13 / tau(s) - 1.0, 5e-6, 1.0, "station " + std::to_string(s));
+        }
+        EXPECT_EQ(GetItemDoubleTblVar(VRY_RF_oops_v, result, s), rf) << "FoS^v 1: kind 0 the same";
+    }
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFt, result), DBL_INF) << "station 0";
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFm, result), GetItemDoubleTblVar(VRY_RF_oops, result, 5));
+    EXPECT_EQ(GetItemDoubleVar(VRY_RFb, result), DBL_INF) << "station 10";
+    ExpectRelative(GetItemDoubleVar(VRY_RF, result), S13 / tau0, 5e-6, 0.0, "layer minimum");
+    EXPECT_STREQ(GetItemStringVar(VRY_FailureMode, result), "cs");
+}
+
+TEST_F(FirstPlyFailureTest, ALayerWithoutFirstFailureStrengthsStopsTheEvaluation)
+{
+    SetItemDoubleVar(100e3, VRD_f1, variablePart);
+    for (Handle strength : ChildrenOf(ply, IT_STRESS))
+        if (GetItemIntVar(strength, VRS_Type) == 1)
+            DeleteStoreItem(strength);
+    Run();
+    EXPECT_TRUE(Calls.empty());
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr) << "the load response is computed";
+    EXPECT_TRUE(ChildrenOf(response, IT_LAMRESRF).empty()) << "no laminate failure result";
+    EXPECT_EQ(FirstPlyFailureState.layers, nullptr) << "the state is released";
+    EXPECT_EQ(FirstPlyFailureState.layerMinRF, nullptr);
+    Run(); // and can be claimed again
+}
+
+#ifndef NDEBUG
+TEST_F(FirstPlyFailureTest, ClaimingTheStateTwiceIsACallersBug)
+{
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    LamLoadCalc(0.0);
+    EXPECT_DEATH(
+        {
+            FailureEvalInit(0.0);
+            FailureEvalInit(0.0);
+        },
+        "already in use");
+}
+#endif
+
+} // namespace

@@ -1,0 +1,488 @@
+// Tests of the laminate failure results: ranking and description of the
+// critical layers, laminate reserve factors and margins per result kind, the
+// interlaminar shear results, the combination of result types and the core
+// shear reserve factor.
+#include "failure/lamresults_fixture.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const char* Text(int var, Handle item)
+{
+    return GetItemStringVar(var, item);
+}
+
+// ---------------------------------------------------------------------------
+// Critical layers
+// ---------------------------------------------------------------------------
+
+TEST_F(LamResultsTest, CriticalLayersAreDescribedByAngleSignOrList)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> angles; // one ply
+        std::vector<double> minima;
+        const char* critLayers;
+        const char* critLay;
+    } cases[] = {
+        {"both 90 degree layers critical", {0, 90, 90, 0}, {3, 1.5, 1.5, 3}, "(90\u00b0)", "3(90)"},
+        {"one of two 90 degree layers critical", {0, 90, 90, 0}, {3, 1.5, 2, 3}, "2(90\u00b0)", "2(90)"},
+        {"45 and -45 critical", {0, 45, -45, 90}, {3, 1.2, 1.2, 2}, "\u00b1(45\u00b0)", "3(-45)"},
+        {"90 and -90 critical: no sign", {0, 90, -90, 0}, {3, 1, 1, 3}, "(90\u00b0)", "3(-90)"},
+        {"a repeated entry is named once", {0, 45, 0, 90}, {1, 1, 1, 2}, "(0\u00b0), (45\u00b0)", "3(0)"},
+        {"three entries then an ellipsis",
+         {0, 15, 30, 45, 60, 75},
+         {1, 1, 1, 1, 1, 2},
+         "(0\u00b0), (15\u00b0), (30\u00b0)...",
+         "5(60)"},
+        {"every layer critical", {0, 90}, {2, 2}, "All", "2(90)"},
+        {"angle truncated in the short form", {22.7, -67.9}, {1, 2}, "(23\u00b0)", "1(22)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<Handle, double>> layup;
+        for (double angle : c.angles)
+            layup.emplace_back(plyA, angle);
+        Build(layup);
+        SetMinima(PLAIN_RESULT_KIND, c.minima);
+        CriticalLayersStep(&state);
+        EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), c.critLayers) << c.what;
+        EXPECT_STREQ(Text(VRL_CritLay, state.lamResult), c.critLay) << c.what;
+        EXPECT_EQ(state.stopFlag, 0);
+    }
+}
+
+TEST_F(LamResultsTest, LaminateOfSeveralPliesNamesThePlyCodeOfEachEntry)
+{
+    Build({{plyA, 0}, {plyB, 0}, {plyA, 45}, {plyB, 90}});
+    SetItemStringVar(VRY_LCode, layers[0], "a");
+    SetItemStringVar(VRY_LCode, layers[1], "b");
+    SetItemStringVar(VRY_LCode, layers[2], "a");
+    SetItemStringVar(VRY_LCode, layers[3], "b");
+    SetMinima(PLAIN_RESULT_KIND, {1, 1, 2, 3});
+    CriticalLayersStep(&state);
+    EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), "a(0\u00b0), b(0\u00b0)");
+
+    SetMinima(PLAIN_RESULT_KIND, {1, 2, 3, 1});
+    CriticalLayersStep(&state);
+    EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), "a(0\u00b0), b(90\u00b0)")
+        << "no twin: layer numbers stay out";
+}
+
+TEST_F(LamResultsTest, ATwinOfAnotherAngleMagnitudeNamesTheLayerNumbers)
+{
+    // The -45 layer is not critical but has the magnitude of the critical 45
+    // layer: the layers are told apart by number.
+    Build({{plyA, 0}, {plyA, 45}, {plyA, 90}, {plyA, -45}});
+    SetMinima(PLAIN_RESULT_KIND, {1, 1, 2, 3});
+    CriticalLayersStep(&state);
+    EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), "1(0\u00b0), 2(45\u00b0)");
+}
+
+TEST_F(LamResultsTest, CloseMinimaShareARankAndTheRanksGoToTheLayers)
+{
+    Build({{plyA, 0}, {plyA, 90}, {plyA, 0}}, 5);
+    SetMinima(PLAIN_RESULT_KIND, {1.25, 1.25 + 1e-8, 3.0});
+    SetMinima(0, {2.0, RF_CRIT, 1.0});
+    SetMinima(1, {DBL_MAX, DBL_MAX, DBL_MAX});
+    SetMinima(3, {DBL_INF, RF_CRIT, DBL_MAX});
+    SetMinima(4, {DBL_MAX, 4.0, DBL_INF});
+    SetMode(PLAIN_RESULT_KIND, 1, "Fiber tension");
+    CriticalLayersStep(&state);
+
+    EXPECT_EQ(minima[PLAIN_RESULT_KIND][1], 1.25) << "snapped to the earlier value";
+    struct Expected {
+        int kind;
+        std::vector<int> criticality; // VRY_Criticality: rank + 1
+    } expected[] = {
+        {PLAIN_RESULT_KIND, {1, 1, 2}},
+        {0, {3, 1, 2}},    // critical before numbers
+        {1, {-1, -1, -1}}, // nothing defined
+        {3, {-1, -1, -1}}, // markers only: nothing ranked
+        {4, {-1, 1, -1}},  // undefined and infinite stay unranked
+    };
+    const int criticalityVars[5] = {VRY_Criticality_v, VRY_Criticality_c, VRY_Criticality, VRY_Criticality_vc,
+                                    VRY_Criticality_r};
+    for (const Expected& e : expected)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(GetItemIntVar(GetHandleArrayElem(state.layerRFResults, i), criticalityVars[e.kind]),
+                      e.criticality[i])
+                << "kind " << e.kind << " layer " << i;
+    EXPECT_STREQ(Text(VRY_FailureMode, GetHandleArrayElem(state.layerRFResults, 1)), "Fiber tension");
+    EXPECT_STREQ(Text(VRY_FailureMode_v, GetHandleArrayElem(state.layerRFResults, 1)), "-");
+    EXPECT_STREQ(Text(VRL_CritLayers_vc, state.lamResult), "-");
+    EXPECT_STREQ(Text(VRL_CritLay_vc, state.lamResult), "-");
+    EXPECT_STREQ(Text(VRL_CritLayers_c, state.lamResult), "-");
+    EXPECT_STREQ(Text(VRL_CritLayers_v, state.lamResult), "(90\u00b0)");
+}
+
+TEST_F(LamResultsTest, NoLaminateResultWritesNoTextButStillRanks)
+{
+    Build({{plyA, 0}, {plyA, 90}});
+    state.lamResult = nullptr;
+    SetMinima(PLAIN_RESULT_KIND, {2.0, 1.0});
+    CriticalLayersStep(&state);
+    EXPECT_STREQ(Text(VRL_CritLayers, FindResult(FR_FPF_ONLY)), nullptr);
+    EXPECT_EQ(ranks[PLAIN_RESULT_KIND][1], 0);
+    EXPECT_EQ(ranks[PLAIN_RESULT_KIND][0], 1);
+}
+
+// ---------------------------------------------------------------------------
+// Laminate reserve factors
+// ---------------------------------------------------------------------------
+
+TEST_F(LamResultsTest, LaminateValuesOfEveryKindComeFromTheMostCriticalLayer)
+{
+    Build({{plyA, 0}, {plyA, 90}, {plyA, 0}}, 5);
+    SetMinima(0, {4.0, 2.5, 4.0});          // _v
+    SetMinima(1, {DBL_MAX, DBL_MAX, DBL_MAX}); // _c
+    SetMinima(PLAIN_RESULT_KIND, {5.0, 1.6, 0.8});
+    SetMinima(3, {DBL_INF, DBL_INF, DBL_INF}); // _vc
+    SetMinima(4, {2.0, RF_CRIT, 0.5});       // _r
+    SetMode(0, 1, "Matrix tension");
+    SetMode(PLAIN_RESULT_KIND, 1, "Matrix tension");
+    SetMode(PLAIN_RESULT_KIND, 2, "Fiber tension");
+    SetMode(4, 1, "Shear");
+    CriticalLayersStep(&state);
+    LaminateRFStep(&state);
+
+    struct Expected {
+        int rf, ms, invRf, mode, mode2;
+        double RF, MS, invRF;
+        const char* modeText;
+    } expected[] = {
+        {VRL_RF_v, VRL_MS_v, VRL_invRF_v, VRL_FailureMode_v, VRL_FailureM2_v, 2.5, 1.5, 0.4, "Matrix tension"},
+        {VRL_RF_c, VRL_MS_c, VRL_invRF_c, VRL_FailureMode_c, VRL_FailureM2_c, DBL_MAX, DBL_MAX, DBL_MAX, "-"},
+        {VRL_RF, VRL_MS, VRL_invRF, VRL_FailureMode, VRL_FailureM2, 0.8, -0.2, 1.25, "Fiber tension"},
+        {VRL_RF_vc, VRL_MS_vc, VRL_invRF_vc, VRL_FailureMode_vc, VRL_FailureM2_vc, DBL_INF, DBL_INF, 0.0, "-"},
+        {VRL_RF_r, VRL_MS_r, VRL_invRF_r, VRL_FailureMode_r, VRL_FailureM2_r, RF_CRIT, RF_CRIT, RF_CRIT, "Shear"},
+    };
+    Handle result = state.lamResult;
+    for (const Expected& e : expected) {
+        EXPECT_EQ(GetItemDoubleVar(e.rf, result), e.RF) << GetVarName(e.rf);
+        EXPECT_NEAR(GetItemDoubleVar(e.ms, result), e.MS, 1e-12 * std::fabs(e.MS) + 1e-15) << GetVarName(e.ms);
+        EXPECT_NEAR(GetItemDoubleVar(e.invRf, result), e.invRF, 1e-12 * std::fabs(e.invRF) + 1e-15)
+            << GetVarName(e.invRf);
+        EXPECT_STREQ(Text(e.mode, result), e.modeText) << GetVarName(e.mode);
+        EXPECT_STREQ(Text(e.mode2, result), e.modeText) << GetVarName(e.mode2);
+    }
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), response);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), result);
+}
+
+TEST_F(LamResultsTest, ASingleLayerGivesItsOwnValue)
+{
+    Build({{plyA, 0}});
+    SetMinima(PLAIN_RESULT_KIND, {DBL_INF});
+    CriticalLayersStep(&state);
+    LaminateRFStep(&state);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF, state.lamResult), DBL_INF);
+    EXPECT_EQ(GetItemDoubleVar(VRL_invRF, state.lamResult), 0.0);
+    EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), "-");
+}
+
+// ---------------------------------------------------------------------------
+// Interlaminar shear
+// ---------------------------------------------------------------------------
+
+class IlssTest : public LamResultsTest {
+protected:
+    // A [0/90/0] laminate whose two interfaces have the strengths; the layers'
+    // variable responses carry the out-of-plane shear stresses (t13, t23) at
+    // their top and bottom points.
+    void BuildLoaded(double upperIlss, double lowerIlss, const std::vector<std::array<double, 4>>& shear)
+    {
+        Build({{plyA, 0}, {plyA, 90}, {plyA, 0}});
+        for (Handle layer : layers)
+            SetItemStringVar(VRY_LCode, layer, "a");
+        state.hasILSS = 1;
+        SetDoubleArrayElem(1, state.ilssByBottom, upperIlss);
+        SetDoubleArrayElem(0, state.ilssByTop, upperIlss);
+        SetDoubleArrayElem(2, state.ilssByBottom, lowerIlss);
+        SetDoubleArrayElem(1, state.ilssByTop, lowerIlss);
+        SetCurrentItem(plyA);
+        Handle strength = CreateStoreItem(IT_STRESS);
+        SetItemIntVar(VRS_Type, 1, strength);
+        for (int i = 0; i < 3; ++i) {
+            SetCurrentItem(GetHandleArrayElem(state.layerResults, i));
+            Handle part = CreateStoreItem(IT_LAYRESXX);
+            SetItemHandleVar(VRY_hLoading, part, loading);
+            SetItemIntVar(VRY_loadtype, LLR_VAR_ACT, part);
+            SetItemDoubleVar(shear[i][0], VRY_sig_5t, part);
+            SetItemDoubleVar(shear[i][1], VRY_sig_4t, part);
+            SetItemDoubleVar(shear[i][2], VRY_sig_5b, part);
+            SetItemDoubleVar(shear[i][3], VRY_sig_4b, part);
+            SetHandleArrayElem(i, state.layerVarParts, part);
+            SetHandleArrayElem(i, state.firstFailureStrengths, strength);
+            SetHandleArrayElem(i, state.strengthsInUse, strength);
+        }
+        SetCurrentItem(laminate);
+    }
+};
+
+TEST_F(IlssTest, InterfaceReserveFactorsAreStrengthOverTheShearMagnitude)
+{
+    // Interface 1 (layers 1 and 2): 40 MPa against |(3, 4)| = 5 MPa from
+    // above and |(6, 8)| = 10 MPa from below; interface 2: 60 MPa against
+    // 12 MPa and 20 MPa.
+    BuildLoaded(40e6, 60e6, {{0, 0, 3e6, 4e6}, {6e6, 8e6, 0, 12e6}, {0, 20e6, 0, 0}});
+    outOfPlane = 0;
+    IlssStep();
+    EXPECT_EQ(outOfPlane, 0);
+
+    auto rf = [&](int layer, int var) {
+        return GetItemDoubleVar(var, GetHandleArrayElem(state.layerRFResults, layer));
+    };
+    EXPECT_EQ(rf(0, VRY_RF_ILS_t), DBL_MAX) << "the top surface is no interface";
+    EXPECT_DOUBLE_EQ(rf(0, VRY_RF_ILS_b), 8.0);
+    EXPECT_DOUBLE_EQ(rf(1, VRY_RF_ILS_t), 4.0);
+    EXPECT_DOUBLE_EQ(rf(1, VRY_RF_ILS_b), 5.0);
+    EXPECT_DOUBLE_EQ(rf(2, VRY_RF_ILS_t), 3.0);
+    EXPECT_EQ(rf(2, VRY_RF_ILS_b), DBL_MAX);
+    EXPECT_DOUBLE_EQ(rf(1, VRY_MS_ILS_t), 3.0);
+    EXPECT_DOUBLE_EQ(rf(1, VRY_invRF_ILS_b), 0.2);
+    EXPECT_DOUBLE_EQ(rf(1, VRY_RF_ILS_vt), 4.0) << "kind _v sees the same variable load";
+    EXPECT_EQ(rf(1, VRY_RF_ILS_ct), DBL_MAX) << "no constant load";
+
+    Handle ilss = FindResult(FR_ILSS);
+    ASSERT_NE(ilss, nullptr);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRL_RF, ilss), 3.0);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRL_MS, ilss), 2.0);
+    EXPECT_STREQ(Text(VRL_CritLayers, ilss), "Interface 2 (90\u00b0a/0\u00b0a)");
+    EXPECT_STREQ(Text(VRL_CritLay, ilss), "2(90a/0a)");
+    EXPECT_STREQ(Text(VRL_FailureMode, ilss), "Interlaminar shear");
+    EXPECT_STREQ(Text(VRL_FailureM2, ilss), "Interlaminar shear");
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_c, ilss), DBL_MAX);
+    EXPECT_STREQ(Text(VRL_CritLayers_c, ilss), "-");
+    EXPECT_STREQ(Text(VRL_FailureMode_c, ilss), "-");
+
+    IlssStep();
+    EXPECT_EQ(CountChildItemsOfType(response, IT_LAMRESRF), 2) << "a second run reuses its result";
+}
+
+TEST_F(IlssTest, UnloadedInterfacesAndMissingStrengthsGiveUndefinedValues)
+{
+    BuildLoaded(40e6, 0.0, {{0, 0, 0, 0}, {0, 0, 0, 12e6}, {0, 20e6, 0, 0}});
+    IlssStep();
+    auto rf = [&](int layer, int var) {
+        return GetItemDoubleVar(var, GetHandleArrayElem(state.layerRFResults, layer));
+    };
+    EXPECT_EQ(rf(0, VRY_RF_ILS_b), DBL_MAX) << "no shear";
+    EXPECT_EQ(rf(1, VRY_RF_ILS_b), DBL_MAX) << "no strength";
+    EXPECT_EQ(rf(1, VRY_MS_ILS_b), DBL_MAX);
+    Handle ilss = FindResult(FR_ILSS);
+    ASSERT_NE(ilss, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF, ilss), DBL_MAX);
+    EXPECT_STREQ(Text(VRL_CritLayers, ilss), "-");
+    EXPECT_STREQ(Text(VRL_FailureMode, ilss), "-");
+}
+
+TEST_F(IlssTest, NothingWithoutInterfaceStrengths)
+{
+    BuildLoaded(40e6, 60e6, {{0, 0, 3e6, 4e6}, {6e6, 8e6, 0, 12e6}, {0, 20e6, 0, 0}});
+    state.hasILSS = 0;
+    IlssStep();
+    EXPECT_EQ(FindResult(FR_ILSS), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Result types
+// ---------------------------------------------------------------------------
+
+// Fills every kind of a laminate result with distinct values.
+void FillKinds(Handle item, double rf, const char* mode)
+{
+    const int kindVars[5][7] = {
+        {VRL_RF_v, VRL_MS_v, VRL_invRF_v, VRL_FailureMode_v, VRL_FailureM2_v, VRL_CritLayers_v, VRL_CritLay_v},
+        {VRL_RF_c, VRL_MS_c, VRL_invRF_c, VRL_FailureMode_c, VRL_FailureM2_c, VRL_CritLayers_c, VRL_CritLay_c},
+        {VRL_RF, VRL_MS, VRL_invRF, VRL_FailureMode, VRL_FailureM2, VRL_CritLayers, VRL_CritLay},
+        {VRL_RF_vc, VRL_MS_vc, VRL_invRF_vc, VRL_FailureMode_vc, VRL_FailureM2_vc, VRL_CritLayers_vc,
+         VRL_CritLay_vc},
+        {VRL_RF_r, VRL_MS_r, VRL_invRF_r, VRL_FailureMode_r, VRL_FailureM2_r, VRL_CritLayers_r, VRL_CritLay_r},
+    };
+    for (int k = 0; k < 5; ++k) {
+        double value = rf + k;
+        SetItemDoubleVar(value, kindVars[k][0], item);
+        SetItemDoubleVar(value - 1.0, kindVars[k][1], item);
+        SetItemDoubleVar(1.0 / value, kindVars[k][2], item);
+        std::string text = std::string(mode) + std::to_string(k);
+        for (int t = 3; t < 7; ++t)
+            SetItemStringVar(kindVars[k][t], item, text.c_str());
+    }
+}
+
+TEST_F(LamResultsTest, FirstPlyFailureGetsItsCombinedResultAndEmptyCompanions)
+{
+    Build({{plyA, 0}, {plyA, 90}}, 5);
+    FillKinds(state.lamResult, 2.0, "fpf");
+    CombineResultTypes(0.0);
+
+    Handle combined = FindResult(FR_FPF);
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_r, combined), 6.0);
+    EXPECT_EQ(GetItemDoubleVar(VRL_MS_c, combined), 2.0);
+    EXPECT_STREQ(Text(VRL_CritLay_vc, combined), "fpf3");
+    EXPECT_STREQ(Text(VRL_FailureM2, combined), "fpf2");
+    for (int type : {FR_ILSS, FR_WRINK}) {
+        Handle reset = FindResult(type);
+        ASSERT_NE(reset, nullptr) << type;
+        EXPECT_EQ(GetItemDoubleVar(VRL_RF, reset), DBL_MAX);
+        EXPECT_EQ(GetItemDoubleVar(VRL_invRF_v, reset), DBL_MAX);
+        EXPECT_STREQ(Text(VRL_CritLayers_r, reset), "-");
+        EXPECT_STREQ(Text(VRL_FailureMode_c, reset), "-");
+    }
+    EXPECT_EQ(FindResult(FR_DLF), nullptr) << "no degraded result to copy";
+    EXPECT_EQ(CountChildItemsOfType(response, IT_LAMRESRF), 4);
+
+    CombineResultTypes(0.0);
+    EXPECT_EQ(CountChildItemsOfType(response, IT_LAMRESRF), 4) << "nothing made twice";
+}
+
+TEST_F(LamResultsTest, MoreCriticalInterlaminarKindsReplaceThoseOfTheCombinedResult)
+{
+    Build({{plyA, 0}, {plyA, 90}}, 3);
+    FillKinds(state.lamResult, 2.0, "fpf");     // kinds 0, 1, 2: 2, 3, 4
+    Handle ilss = CreateResult(FR_ILSS);
+    FillKinds(ilss, 2.5, "ils");                // kinds 0, 1, 2: 2.5, 3.5, 4.5
+    SetItemDoubleVar(1.5, VRL_RF, ilss);
+    SetItemStringVar(VRL_FailureMode, ilss, "Interlaminar shear");
+    CombineResultTypes(0.0);
+
+    Handle combined = FindResult(FR_FPF);
+    ASSERT_NE(combined, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF, combined), 1.5);
+    EXPECT_STREQ(Text(VRL_FailureMode, combined), "Interlaminar shear");
+    EXPECT_STREQ(Text(VRL_CritLayers, combined), "ils2");
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_v, combined), 2.0) << "the first-ply value stays where it governs";
+    EXPECT_STREQ(Text(VRL_FailureMode_v, combined), "fpf0");
+}
+
+TEST_F(LamResultsTest, ADegradedValueBelowTheFirstPlyValueTakesTheFirstPlyValues)
+{
+    Build({{plyA, 0}, {plyA, 90}}, 3);
+    SetCurrentItem(GetCurrentItem(IT_CASE));
+    Handle model = CreateStoreItem(IT_DLFMOD);
+    SetItemIntVar(VRLD_Obsolete, 0, model);
+    FillKinds(state.lamResult, 2.0, "fpf");
+    Handle degraded = CreateResult(FR_DLF_ONLY);
+    FillKinds(degraded, 3.0, "dlf");
+    SetItemDoubleVar(1.0, VRL_RF, degraded);
+    // The layers' degraded results, one value apart from their first-ply ones.
+    std::vector<Handle> layerDlf;
+    for (int i = 0; i < 2; ++i) {
+        Handle fpf = GetHandleArrayElem(state.layerRFResults, i);
+        SetItemDoubleVar(4.0 + i, VRY_RF, fpf);
+        SetItemDoubleVar(5.0 + i, VRY_MSm, fpf);
+        SetItemDoubleVar(6.0 + i, VRY_invRFb, fpf);
+        SetItemDoubleVar(7.0 + i, VRY_RF_v, fpf);
+        SetItemStringVar(VRY_FailureMode, fpf, "Fiber tension");
+        SetCurrentItem(GetHandleArrayElem(state.layerResults, i));
+        Handle dlf = CreateStoreItem(IT_LAYRESRF);
+        SetItemHandleVar(VRY_fLoading, dlf, loading);
+        SetItemIntVar(VRY_FailureFunc, GetItemIntVar(fpf, VRY_FailureFunc), dlf);
+        SetItemIntVar(VRY_ResType, FR_DLF_ONLY, dlf);
+        SetItemDoubleVar(0.5, VRY_RF, dlf);
+        SetItemDoubleVar(0.5, VRY_RF_v, dlf);
+        layerDlf.push_back(dlf);
+    }
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    CombineResultTypes(0.0);
+
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF, degraded), 4.0) << "plain kind: 1 below 4";
+    EXPECT_STREQ(Text(VRL_CritLayers, degraded), "fpf2");
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_v, degraded), 3.0) << "kind _v: 3 above 2 stays";
+    EXPECT_EQ(GetItemIntVar(model, VRLD_Obsolete), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(GetItemDoubleVar(VRY_RF, layerDlf[i]), 4.0 + i);
+        EXPECT_EQ(GetItemDoubleVar(VRY_MSm, layerDlf[i]), 5.0 + i);
+        EXPECT_EQ(GetItemDoubleVar(VRY_invRFb, layerDlf[i]), 6.0 + i);
+        EXPECT_STREQ(Text(VRY_FailureMode, layerDlf[i]), "Fiber tension");
+        EXPECT_EQ(GetItemDoubleVar(VRY_RF_v, layerDlf[i]), 0.5) << "only the plain kind was copied";
+    }
+    Handle combinedDegraded = FindResult(FR_DLF);
+    ASSERT_NE(combinedDegraded, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF, combinedDegraded), 1.0) << "copied before the correction";
+}
+
+TEST_F(LamResultsTest, WrinklingOrFirstPlyFailureBoundsTheCombinedDegradedResult)
+{
+    Build({{plyA, 0}, {plyA, 90}}, 3);
+    state.wrinkling = 1;
+    state.degradedLaminate = 1;
+    FillKinds(state.lamResult, 2.0, "fpf");         // 2, 3, 4
+    FillKinds(CreateResult(FR_DLF_ONLY), 3.0, "dlf"); // 3, 4, 5
+    Handle fpf = CreateResult(FR_FPF);
+    FillKinds(fpf, 2.0, "fpf");
+    SetItemDoubleVar(6.0, VRL_RF, fpf);
+    Handle wrinkling = CreateResult(FR_WRINK);
+    FillKinds(wrinkling, 1.0, "wr");
+    state.kindGoverning[0] = 0x800;
+    state.kindGoverning[1] = 0x400;
+    state.kindGoverning[2] = 0x400;
+    CombineResultTypes(0.0);
+
+    Handle dlf = FindResult(FR_DLF);
+    ASSERT_NE(dlf, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_v, dlf), 1.0) << "wrinkling governs kind 0";
+    EXPECT_STREQ(Text(VRL_FailureMode_v, dlf), "wr0");
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_c, dlf), 4.0) << "4 is not below 3";
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF, dlf), 6.0) << "5 below the combined 6";
+    EXPECT_STREQ(Text(VRL_CritLay, dlf), "fpf2");
+}
+
+TEST_F(LamResultsTest, KindCopiesWriteANoneMarkForMissingTexts)
+{
+    Build({{plyA, 0}});
+    Handle source = CreateResult(FR_WRINK);
+    SetItemDoubleVar(2.0, VRL_RF_vc, source);
+    SetItemDoubleVar(1.0, VRL_MS_vc, source);
+    SetItemDoubleVar(0.5, VRL_invRF_vc, source);
+    Handle target = CreateResult(FR_FPF);
+    FillKinds(target, 9.0, "old");
+    CopyKindResult(source, 3, target);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_vc, target), 2.0);
+    EXPECT_EQ(GetItemDoubleVar(VRL_MS_vc, target), 1.0);
+    EXPECT_EQ(GetItemDoubleVar(VRL_invRF_vc, target), 0.5);
+    for (int var : {VRL_FailureMode_vc, VRL_FailureM2_vc, VRL_CritLayers_vc, VRL_CritLay_vc})
+        EXPECT_STREQ(Text(var, target), "-") << GetVarName(var);
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF, target), 11.0) << "other kinds untouched";
+
+    CopyKindResult(target, 2, target);
+    EXPECT_STREQ(Text(VRL_CritLayers, target), "old2") << "a copy onto itself keeps its texts";
+}
+
+// ---------------------------------------------------------------------------
+// Core shear
+// ---------------------------------------------------------------------------
+
+TEST_F(LamResultsTest, CoreShearReserveFactorIsTheCoreStrengthOverTheShear)
+{
+    Handle core = MakePly("Core");
+    SetCurrentItem(core);
+    Handle strength = CreateStoreItem(IT_STRESS);
+    SetItemIntVar(VRS_Type, 1, strength);
+    SetItemDoubleVar(2.0e6, VRS_s4, strength);
+    Build({{plyA, 0}, {core, 0}, {plyA, 0}});
+    SetItemIntVar(VRL_iLastFaceT, 0, laminate);
+    Handle options = GetCurrentItem(IT_GENERAL);
+    SetItemDoubleVar(30.0, VRG_PlyAngle, options);
+
+    EXPECT_EQ(CoreShearRF(0.05), DBL_MAX);
+    EXPECT_EQ(CoreShearRF(-0.09), DBL_MAX);
+    EXPECT_DOUBLE_EQ(CoreShearRF(1.0e6), 2.0);
+    EXPECT_DOUBLE_EQ(CoreShearRF(-4.0e6), 0.5);
+    EXPECT_EQ(GetItemDoubleVar(VRG_PlyAngle, options), 0.0);
+
+    SetItemDoubleVar(DBL_MAX, VRS_s4, strength);
+    EXPECT_EQ(CoreShearRF(1.0e6), DBL_MAX) << "no strength";
+    SetItemIntVar(VRS_Type, 0, strength);
+    SetItemDoubleVar(2.0e6, VRS_s4, strength);
+    EXPECT_EQ(CoreShearRF(1.0e6), DBL_MAX) << "no first-failure item";
+    SetItemIntVar(VRS_Type, 1, strength);
+    SetItemIntVar(VRL_iLastFaceT, 2, laminate);
+    EXPECT_EQ(CoreShearRF(1.0e6), DBL_MAX) << "no layer after the face";
+}
+
+} // namespace
