@@ -291,6 +291,14 @@ TEST_F(AnalysisObjectTest, MetalSandwichResultsEndUpKeyedByTheLaminate)
 // response and a failure result on the copy, current.
 TEST_F(AnalysisObjectTest, MovingBackLeavesTheFailureResultOfTheCopyCurrentUnderTheLaminate)
 {
+    // First-failure strengths, without which the failure analysis makes no
+    // result.
+    SetCurrentItem(ply);
+    Handle strength = CreateStoreItem(IT_STRESS);
+    SetItemIntVar(VRS_Type, 1, strength);
+    for (int var : {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6})
+        SetItemDoubleVar(100.0e6, var, strength);
+    SetCurrentItem(laminate);
     SetEnvironment(TopTemperature, BottomTemperature);
     AnalysisObject object{};
     object.kind = AO_LAMINATE_MARGINS;

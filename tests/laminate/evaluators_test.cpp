@@ -184,32 +184,83 @@ TEST_F(EvaluatorTest, SelectLayerLoadResponseFindsOnlyTheKeysOfTheCurrentSetting
     EXPECT_EQ(GetItemDoubleVar(VRY_theta, GetCurrentItem(IT_LAYRES)), 30.0);
 }
 
-// The road of the margins: the failure result of the current settings is
-// made under the load response, left current, and found again rather than
-// made twice. (Its reserve factors are the failure analysis' business.)
-TEST_F(EvaluatorTest, ReadingAMarginMakesTheFailureResultOnceAndLeavesItCurrent)
+// Strengths of the ply's first-failure set and the maximum-stress criterion
+// (1) for reinforced plies, so that margins have a hand value.
+constexpr double S1t = 2000.0e6, S1c = 1500.0e6, S2t = 50.0e6, S2c = 200.0e6, S6 = 70.0e6;
+
+void GiveMaxStressStrengths(Handle ply, Handle options)
+{
+    SetItemIntVar(VRP_Physical, 4, ply);
+    SetItemIntVar(VRP_Reinforcement, 1, ply);
+    SetItemIntVar(VRP_Mechanical, 4, ply);
+    SetCurrentItem(ply);
+    Handle strength = CreateStoreItem(IT_STRESS);
+    SetItemIntVar(VRS_Type, 1, strength);
+    const std::pair<int, double> values[] = {
+        {VRS_s1t, S1t}, {VRS_s1c, S1c}, {VRS_s2t, S2t}, {VRS_s2c, S2c}, {VRS_s6, S6}};
+    for (auto [var, value] : values)
+        SetItemDoubleVar(value, var, strength);
+    SetItemIntVar(VRG_FFuncNUD, 1, options);
+    SetItemIntVar(VRG_FFuncN, 1, options);
+    SetItemIntVar(VRG_MultipleCrit, 0, options);
+    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    SetItemDoubleVar(1.0, VRG_FoSc, options);
+    SetItemIntVar(VRG_StressPlaneM, 0, options);
+    SetItemIntVar(VRG_DLF, 0, options);
+    SetItemIntVar(VRG_Wrinkling, 0, options);
+}
+
+// The maximum-stress reserve factor of a ply-axes stress state.
+double MaxStressRF(double s1, double s2, double t12)
+{
+    double rf = DBL_MAX;
+    if (s1 != 0.0)
+        rf = std::min(rf, (s1 > 0 ? S1t : S1c) / std::fabs(s1));
+    if (s2 != 0.0)
+        rf = std::min(rf, (s2 > 0 ? S2t : S2c) / std::fabs(s2));
+    if (t12 != 0.0)
+        rf = std::min(rf, S6 / std::fabs(t12));
+    return rf;
+}
+
+// The margins road: reading VRL_RF runs the first-ply-failure analysis of the
+// current settings once, leaves its result current under the load response,
+// and gives the hand reserve factor of the cross-ply; a second read finds it.
+TEST_F(EvaluatorTest, ReadingAMarginComputesTheFailureResultOnceAndLeavesItCurrent)
 {
     BuildLoadedCrossPly();
-    EXPECT_NE(ReadVar(VRL_eps_x), DBL_MAX);
-    Handle response = Response(loading, 0.0);
+    GiveMaxStressStrengths(ply, options);
     SetCurrentItem(laminate);
 
-    ReadVar(VRL_RF);
+    // Membrane strains only (symmetric lay-up); stresses in ply axes.
+    std::array<double, 6> e = hand.Deformation({Nx, Ny, 0, 0, 0, 0});
+    std::array<double, 9> q = QbarAt(hand.ply, 0.0);
+    auto stress = [&](double e1, double e2) {
+        return std::pair{q[0] * e1 + q[1] * e2, q[3] * e1 + q[4] * e2};
+    };
+    auto [a1, a2] = stress(e[0], e[1]); // 0° layers
+    auto [b1, b2] = stress(e[1], e[0]); // 90° layers
+    double expected = std::min(MaxStressRF(a1, a2, 0.0), MaxStressRF(b1, b2, 0.0));
+
+    double rf = ReadVar(VRL_RF);
+    ExpectRelative(rf, expected, 1e-9, 0.0, "VRL_RF");
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
     Handle result = GetCurrentItem(IT_LAMRESRF);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->parent, response);
     LamFailureKeys keys = CurrentLamFailureKeys(1);
     EXPECT_EQ(GetItemIntVar(result, VRL_ResType), keys.resType);
-    EXPECT_EQ(GetItemIntVar(result, VRL_FFuncN), keys.fN);
-    EXPECT_EQ(GetItemIntVar(result, VRL_FFuncNUD), keys.fNUD);
+    EXPECT_EQ(GetItemIntVar(result, VRL_FFuncNUD), 1);
+    ExpectRelative(GetItemDoubleVar(VRL_MS, result), expected - 1.0, 1e-9, 0.0, "VRL_MS");
 
-    // A value stored in the result survives the next read of its family,
-    // which adds no result.
+    // A second read of the family finds the stored result: a value planted
+    // in it survives and no result is added.
     std::vector<Handle> results = ChildrenOf(response, IT_LAMRESRF);
     SetItemDoubleVar(2.5, VRL_RF, result);
-    SetItemDoubleVar(DBL_MAX, VRL_MS, result);
+    SetItemDoubleVar(DBL_MAX, VRL_invRF, result);
     SetCurrentItem(laminate);
-    ReadVar(VRL_MS);
+    ReadVar(VRL_invRF);
     EXPECT_EQ(ChildrenOf(response, IT_LAMRESRF), results);
     EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), result);
     EXPECT_EQ(GetDoubleVar(VRL_RF), 2.5);
@@ -218,7 +269,7 @@ TEST_F(EvaluatorTest, ReadingAMarginMakesTheFailureResultOnceAndLeavesItCurrent)
 TEST_F(EvaluatorTest, ReadingALayerMarginFindsItsResultAndKeepsTheLayerCurrent)
 {
     BuildLoadedCrossPly();
-    SetItemIntVar(VRP_Physical, 0, ply); // no class: the criterion is "None" (23)
+    GiveMaxStressStrengths(ply, options);
     SetItemIntVar(VRG_ResType, FR_FPF_ONLY, options);
     EXPECT_NE(ReadVar(VRL_eps_x), DBL_MAX);
 
@@ -229,21 +280,23 @@ TEST_F(EvaluatorTest, ReadingALayerMarginFindsItsResultAndKeepsTheLayerCurrent)
     Handle failure = CreateStoreItem(IT_LAYRESRF);
     SetItemHandleVar(VRY_fLoading, failure, loading);
     SetItemIntVar(VRY_ResType, 0, failure);
-    SetItemIntVar(VRY_FailureFunc, 23, failure);
+    SetItemIntVar(VRY_FailureFunc, 1, failure);
     SetItemDoubleVar(1.75, VRY_RF, failure);
     SetCurrentItem(layer);
     EXPECT_EQ(ReadVar(VRY_RF), 1.75);
     EXPECT_EQ(GetCurrentItem(IT_LAYRESRF), failure);
     EXPECT_TRUE(ChildrenOf(Response(loading, 0.0), IT_LAMRESRF).empty());
 
-    // Another layer has none: the laminate margins are made, and the layer is
-    // current again afterwards.
+    // Another layer has none: the laminate margins are made, the layer is
+    // current again afterwards and its own result holds its reserve factor.
     Handle other = Stack(laminate)[2];
     SetCurrentItem(other);
     EvaluateVar(VRY_RF);
     EXPECT_EQ(GetCurrentItem(IT_LAYER), other);
     Handle current = GetCurrentItem(IT_LAYRESRF);
-    EXPECT_TRUE(current == nullptr || current->parent->parent == other);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->parent->parent, other);
+    EXPECT_NE(GetDoubleVar(VRY_RF), DBL_MAX);
     EXPECT_EQ(LamFindFailureResult(1), 1);
 }
 
