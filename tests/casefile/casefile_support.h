@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/store_fixture.h"
+#include "support/messages.h"
 #include "support/scratch.h"
 
 #include "casefile/casefile.h"
@@ -14,18 +15,6 @@
 #include <string>
 #include <vector>
 
-// The lines AppMessage wrote while a CaseFileTest ran.
-inline std::vector<std::string>& RecordedMessages()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-inline void RecordMessage(int, const char* text)
-{
-    RecordedMessages().emplace_back(text);
-}
-
 class CaseFileTest : public StoreTest {
 protected:
     void SetUp() override
@@ -34,9 +23,6 @@ protected:
         for (int i = 0; i < TXI_COUNT; ++i)
             TxiTexts[i].text = GetTxiDefaultText(i);
         TxiValidCount = TXI_COUNT;
-        savedRunMode_ = RunMode;
-        RunMode = RUN_BATCH;
-        AppSetBatchLogSink(RecordMessage);
         RecordedMessages().clear();
         CaseReadContext = CRC_GUI_OPEN;
         FileIo = SystemFileIo;
@@ -45,9 +31,6 @@ protected:
     void TearDown() override
     {
         FileIo = SystemFileIo;
-        AppSetBatchLogSink(nullptr);
-        RunMode = savedRunMode_;
-        RecordedMessages().clear();
         CaseReadContext = CRC_UNSET;
         FreeOptionDefaults();
         FreeTextTable();
@@ -135,5 +118,5 @@ protected:
     std::vector<std::string> lastWarnings_;
 
 private:
-    int savedRunMode_ = 0;
+    MessageRecorder messages_;
 };

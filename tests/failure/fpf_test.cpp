@@ -7,6 +7,7 @@
 #include "laminate/response_fixture.h"
 
 #include "failure/failure.h"
+#include "support/failuresetup.h"
 
 #include "testcriterion.h"
 
@@ -492,26 +493,9 @@ protected:
     {
         ResponseTest::SetUp();
         options = GetCurrentItem(IT_GENERAL);
-        const std::pair<int, int> settings[] = {
-            {VRG_FFuncNUD, CRIT_MAX_STRESS}, {VRG_MultipleCrit, 0}, {VRG_Wrinkling, 0}, {VRG_DLF, 0},
-            {VRG_DDF, 0}, {VRG_StressPlaneM, 0}, {VRG_ResType, FR_FPF}};
-        for (const auto& [var, value] : settings)
-            SetItemIntVar(var, value, options);
-        SetItemDoubleVar(1.0, VRG_FoSv, options);
-        SetItemDoubleVar(1.0, VRG_FoSc, options);
-        SetItemDoubleVar(0.0, VRG_LamAngle, options);
-        SetItemIntVar(VRP_Physical, 4, ply);
-        SetItemIntVar(VRP_Reinforcement, 1, ply);
-        SetItemIntVar(VRP_Mechanical, 4, ply);
-        for (int type : {1, 0}) {
-            SetCurrentItem(ply);
-            Handle strength = CreateStoreItem(IT_STRESS);
-            SetItemIntVar(VRS_Type, type, strength);
-            const std::pair<int, double> values[] = {{VRS_s1t, Xt}, {VRS_s1c, Xc}, {VRS_s2t, Yt},
-                                                     {VRS_s2c, Yc}, {VRS_s6, S12},  {VRS_s5, S13}};
-            for (const auto& [var, value] : values)
-                SetItemDoubleVar(value, var, strength);
-        }
+        SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+        MakeUnidirectionalPly(ply);
+        AddStrengthSets(ply, {{VRS_s1t, Xt}, {VRS_s1c, Xc}, {VRS_s2t, Yt}, {VRS_s2c, Yc}, {VRS_s6, S12}, {VRS_s5, S13}});
         Build(hand);
         Calls.clear();
     }
@@ -526,15 +510,7 @@ protected:
     }
 
     // The layer failure result of stack layer k for the loading at angle 0.
-    Handle LayerFailureResult(int k) const
-    {
-        for (Handle result : ChildrenOf(Stack(laminate)[k], IT_LAYRES))
-            if (GetItemDoubleVar(VRY_theta, result) == 0.0)
-                for (Handle item : ChildrenOf(result, IT_LAYRESRF))
-                    if (GetItemPtrVar(VRY_fLoading, item) == loading && GetItemIntVar(item, VRY_ResType) == 0)
-                        return item;
-        return nullptr;
-    }
+    Handle LayerFailureResult(int k) const { return LayerFailureResultAt(Stack(laminate)[k], loading, 0.0); }
 
     void Run()
     {

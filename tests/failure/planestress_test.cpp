@@ -8,6 +8,8 @@
 
 #include "failure/criteria_internal.h"
 #include "failure/failure.h"
+#include "support/failuresetup.h"
+#include "support/messages.h"
 #include "gui/app.h"
 #include "startup/startup.h"
 
@@ -39,17 +41,6 @@ constexpr PlyConstants MetalPly = {70e9, 70e9, 26.9e9, 0.3, 1e-3};
 // Puck parameters of carbon: p-(par), p+(par), p-(perp), p+(perp), s, M.
 constexpr double CarbonPuck[6] = {0.3, 0.35, 0.275, 0.275, 0.5, 0.5};
 
-std::vector<std::string>& RecordedMessages()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void RecordMessage(int, const char* text)
-{
-    RecordedMessages().emplace_back(text);
-}
-
 // One layer of one ply under evaluation on a state of its own, made the
 // active state, with one result kind.
 class CriterionTest : public LaminateTest {
@@ -57,9 +48,6 @@ protected:
     void SetUp() override
     {
         LaminateTest::SetUp();
-        savedRunMode = RunMode;
-        RunMode = RUN_BATCH;
-        AppSetBatchLogSink(RecordMessage);
         FreeFailureCriteria();
         registry = GetFailureCriteria();
         ASSERT_NE(registry, nullptr);
@@ -81,9 +69,6 @@ protected:
         resultKindCount = savedKinds;
         outOfPlane = 0;
         FreeFailureCriteria();
-        AppSetBatchLogSink(nullptr);
-        RunMode = savedRunMode;
-        RecordedMessages().clear();
         LaminateTest::TearDown();
     }
 
@@ -155,7 +140,7 @@ private:
     int* criticalityRow[1] = {};
     FailureEvalState* savedState = nullptr;
     int savedKinds = 3;
-    int savedRunMode = 0;
+    MessageRecorder messages;
 };
 
 // ---- the linear root, the quadratic and principal values ----
@@ -543,29 +528,17 @@ protected:
     void SetUp() override
     {
         LaminateTest::SetUp();
-        savedRunMode = RunMode;
-        RunMode = RUN_BATCH;
-        AppSetBatchLogSink(RecordMessage);
         FreeFailureCriteria();
         Handle ply = MakePly("CE");
-        const std::pair<int, int> classes[] = {{VRP_Physical, 4}, {VRP_Mechanical, 4}, {VRP_Reinforcement, 1}};
-        for (const auto& [var, value] : classes)
-            SetItemIntVar(var, value, ply);
+        MakeUnidirectionalPly(ply);
         for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
             SetItemDoubleVar(0.0, var, ply);
-        for (int type : {1, 0}) {
-            Handle strength = AllocItem(IT_STRESS);
-            AppendChildItem(ply, strength);
-            SetItemIntVar(VRS_Type, type, strength);
-            const std::pair<int, double> values[] = {
-                {VRS_s1t, Carbon.Xt},        {VRS_s1c, Carbon.Xc},        {VRS_s2t, Carbon.Yt},
-                {VRS_s2c, Carbon.Yc},        {VRS_s6, Carbon.S},          {VRS_s5, Carbon.S13},
-                {VRS_s4, Carbon.S23},        {VRS_e1t, CarbonStrains[0]}, {VRS_e1c, CarbonStrains[1]},
-                {VRS_e2t, CarbonStrains[2]}, {VRS_e2c, CarbonStrains[3]}, {VRS_e6, CarbonStrains[4]},
-            };
-            for (const auto& [var, value] : values)
-                SetItemDoubleVar(value, var, strength);
-        }
+        AddStrengthSets(ply, {
+                                 {VRS_s1t, Carbon.Xt},        {VRS_s1c, Carbon.Xc},        {VRS_s2t, Carbon.Yt},
+                                 {VRS_s2c, Carbon.Yc},        {VRS_s6, Carbon.S},          {VRS_s5, Carbon.S13},
+                                 {VRS_s4, Carbon.S23},        {VRS_e1t, CarbonStrains[0]}, {VRS_e1c, CarbonStrains[1]},
+                                 {VRS_e2t, CarbonStrains[2]}, {VRS_e2c, CarbonStrains[3]}, {VRS_e6, CarbonStrains[4]},
+                             });
         laminate = MakeLaminate();
         for (double angle : {0.0, 90.0, 90.0, 0.0})
             Layer("CE", angle);
@@ -600,9 +573,6 @@ protected:
     void TearDown() override
     {
         FreeFailureCriteria();
-        AppSetBatchLogSink(nullptr);
-        RunMode = savedRunMode;
-        RecordedMessages().clear();
         LaminateTest::TearDown();
     }
 
@@ -676,19 +646,11 @@ protected:
     }
 
     // The type-0 failure result of layer k for the loading at 0 degrees.
-    Handle LayerResult(int k) const
-    {
-        for (Handle result : ChildrenOf(Stack(laminate)[k], IT_LAYRES))
-            if (GetItemDoubleVar(VRY_theta, result) == 0.0)
-                for (Handle item : ChildrenOf(result, IT_LAYRESRF))
-                    if (GetItemPtrVar(VRY_fLoading, item) == loading && GetItemIntVar(item, VRY_ResType) == 0)
-                        return item;
-        return nullptr;
-    }
+    Handle LayerResult(int k) const { return LayerFailureResultAt(Stack(laminate)[k], loading, 0.0); }
 
     Handle laminate = nullptr;
     Handle loading = nullptr;
-    int savedRunMode = 0;
+    MessageRecorder messages;
 };
 
 TEST_F(CrossPlyTest, FirstPlyFailureOfEachPlaneStressCriterionMatchesTheHandValueInThe90DegreeLayers)

@@ -8,6 +8,7 @@
 #include "failure/failure.h"
 #include "gui/app.h"
 #include "startup/startup.h"
+#include "support/messages.h"
 #include "support/scratch.h"
 
 #include <cstring>
@@ -16,27 +17,12 @@
 
 namespace {
 
-// The lines AppMessage wrote while a test ran.
-std::vector<std::string>& RecordedMessages()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void RecordMessage(int, const char* text)
-{
-    RecordedMessages().emplace_back(text);
-}
-
 // A store with the shipped texts, messages recorded, and a fresh registry.
 class RegistryTest : public LaminateTest {
 protected:
     void SetUp() override
     {
         LaminateTest::SetUp();
-        savedRunMode = RunMode;
-        RunMode = RUN_BATCH;
-        AppSetBatchLogSink(RecordMessage);
         RecordedMessages().clear();
         FreeFailureCriteria();
         extRequest = 0;
@@ -46,9 +32,6 @@ protected:
     {
         FreeFailureCriteria();
         extRequest = 0;
-        AppSetBatchLogSink(nullptr);
-        RunMode = savedRunMode;
-        RecordedMessages().clear();
         LaminateTest::TearDown();
     }
 
@@ -62,7 +45,7 @@ protected:
         return names;
     }
 
-    int savedRunMode = 0;
+    MessageRecorder messages;
 };
 
 constexpr uint32_t ClassBits[] = {0x20, 0x40, 0x1, 0x2, 0x4, 0x80};

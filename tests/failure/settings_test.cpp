@@ -5,6 +5,7 @@
 
 #include "analysis/analysis.h"
 #include "failure/failure.h"
+#include "support/failuresetup.h"
 #include "gui/gui.h"
 
 #include <algorithm>
@@ -267,22 +268,9 @@ protected:
         ResetAnalysisOptions();
         SetItemIntVar(VRG_FFuncNUD, CRIT_MAX_STRESS, options);
         SetItemStringVar(VRG_FailureFuncUD, options, "Max stress");
-        for (int var : {VRG_Wrinkling, VRG_DLF, VRG_DDF, VRG_StressPlaneM})
-            SetItemIntVar(var, 0, options);
-        SetItemIntVar(VRG_ResType, FR_FPF, options);
-        SetItemDoubleVar(0.0, VRG_LamAngle, options);
-        SetItemIntVar(VRP_Physical, 4, ply);
-        SetItemIntVar(VRP_Reinforcement, 1, ply);
-        SetItemIntVar(VRP_Mechanical, 4, ply);
-        for (int type : {1, 0}) {
-            SetCurrentItem(ply);
-            Handle strength = CreateStoreItem(IT_STRESS);
-            SetItemIntVar(VRS_Type, type, strength);
-            const std::pair<int, double> values[] = {
-                {VRS_s1t, Xt}, {VRS_s1c, Xc}, {VRS_s2t, Yt}, {VRS_s2c, Yc}, {VRS_s6, S12}};
-            for (const auto& [var, value] : values)
-                SetItemDoubleVar(value, var, strength);
-        }
+        SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+        MakeUnidirectionalPly(ply);
+        AddStrengthSets(ply, {{VRS_s1t, Xt}, {VRS_s1c, Xc}, {VRS_s2t, Yt}, {VRS_s2c, Yc}, {VRS_s6, S12}});
         SetItemDoubleVar(Nx, VRD_f1, variablePart);
     }
 

@@ -5,6 +5,9 @@
 // property computation.
 #include "laminate/response_fixture.h"
 
+#include "failure/failure.h"
+#include "support/failuresetup.h"
+
 namespace {
 
 class EvaluatorTest : public ResponseTest {
@@ -190,24 +193,9 @@ constexpr double S1t = 2000.0e6, S1c = 1500.0e6, S2t = 50.0e6, S2c = 200.0e6, S6
 
 void GiveMaxStressStrengths(Handle ply, Handle options)
 {
-    SetItemIntVar(VRP_Physical, 4, ply);
-    SetItemIntVar(VRP_Reinforcement, 1, ply);
-    SetItemIntVar(VRP_Mechanical, 4, ply);
-    SetCurrentItem(ply);
-    Handle strength = CreateStoreItem(IT_STRESS);
-    SetItemIntVar(VRS_Type, 1, strength);
-    const std::pair<int, double> values[] = {
-        {VRS_s1t, S1t}, {VRS_s1c, S1c}, {VRS_s2t, S2t}, {VRS_s2c, S2c}, {VRS_s6, S6}};
-    for (auto [var, value] : values)
-        SetItemDoubleVar(value, var, strength);
-    SetItemIntVar(VRG_FFuncNUD, 1, options);
-    SetItemIntVar(VRG_FFuncN, 1, options);
-    SetItemIntVar(VRG_MultipleCrit, 0, options);
-    SetItemDoubleVar(1.0, VRG_FoSv, options);
-    SetItemDoubleVar(1.0, VRG_FoSc, options);
-    SetItemIntVar(VRG_StressPlaneM, 0, options);
-    SetItemIntVar(VRG_DLF, 0, options);
-    SetItemIntVar(VRG_Wrinkling, 0, options);
+    MakeUnidirectionalPly(ply);
+    AddStrengthItem(ply, 1, {{VRS_s1t, S1t}, {VRS_s1c, S1c}, {VRS_s2t, S2t}, {VRS_s2c, S2c}, {VRS_s6, S6}});
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
 }
 
 // The maximum-stress reserve factor of a ply-axes stress state.
