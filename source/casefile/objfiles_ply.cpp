@@ -214,10 +214,10 @@ int FinalizeNewPly(Handle ply)
 {
     int flags = -1;
     int code = -1;
-    MatCompleteProperties(ply, &flags, &code);
+    MatClassifyConstants(ply, &code, &flags);
     if (flags >= 0 && code >= 0) {
         if (GetItemIntVar(ply, VRP_Physical) == 0)
-            PlySetPhysicalClass(ply, flags);
+            PlySetPhysicalClass(flags, ply);
         if (GetItemIntVar(ply, VRP_Mechanical) == 0)
             PlySetMechanicalClass(code, ply);
         MatCompleteByClass(ply, code);

@@ -1365,29 +1365,67 @@ double SandwichCoreShearStress(int direction, int position, double Q);
 void LamCalcSandwichCoreShear(Handle item);
 
 // ---- material constants of a ply (matcomplete.cpp) ----
+//
+// A ply's elastic behaviour is given by twelve constants (VRP_E_1 ... VRP_nu_32)
+// of which a file or a user gives some. A constant counts as given when it lies
+// within the limits of its quantity (a modulus 1 to 5e12 Pa, a Poisson ratio 0
+// to 5). The constants are read and written through their getters and setters,
+// so a ply with a selected environment set works on that set.
+//
+// Material codes: 0 to 4 isotropic; 5 to 9 isotropic in the 1-2 plane with
+// in-plane constants only; 10 to 18 transversely isotropic with the 1-2 plane
+// of isotropy; 19 to 27 with the 2-3 plane; 28 to 40 orthotropic. Within a
+// class the code says which constants were given.
+//
+// Material type flags: 0x02 stiff (a modulus of 1e9 Pa or more), 0x20 very
+// stiff, 0x40 strongly anisotropic in the plane (E1 and E2 both given, one
+// over three times the other), 0x80 Young's moduli equal within 1 %; 0x01,
+// 0x04 and 0x10 grade the soft materials (cores).
 
-// Completes the ply's missing elastic constants from the given ones by the
-// tables of its mechanical class and returns its material code (also in
-// *materialCode; 0 to 4 isotropic, 5 to 18 isotropic in the 1-2 plane, 19 to
-// 27 in the 2-3 plane, from 28 orthotropic) with the physical type flags the
-// constants imply in *physicalFlags; -1 for what cannot be determined.
-// provisional: the completion tables come with the material editors; until
-// then nothing is completed and both results are -1.
-int MatCompleteProperties(Handle ply, int* physicalFlags, int* materialCode);
+// Finds the material code of the ply's given constants and the material type
+// flags they imply; changes nothing on the ply. The classes tried follow the
+// ply's VRP_Mechanical (1 isotropic, 2 both 1-2 plane classes, 3 the 2-3 plane,
+// 4 orthotropic, anything else all). Returns the code, also stored in *code;
+// the flags go to *typeFlags (either pointer may be null). The code is -1 when
+// no class fits the constants; a null ply gives -1 for both.
+int MatClassifyConstants(Handle ply, int* code, int* typeFlags);
 
-// Completes the ply's constants for the material code.
-// provisional: comes with the completion tables; changes nothing yet.
-void MatCompleteByClass(Handle ply, int materialCode);
+// Completes the ply's missing constants for the material code and writes back
+// every constant that is then given (a value a completion cannot determine
+// lies outside the limits and is not written). Returns 1, or 0 with nothing
+// changed for a null ply or a code outside 0 to 40.
+int MatCompleteByClass(Handle ply, int materialCode);
 
-// Sets VRP_Mechanical from the material code: 0 to 4 gives 1, 5 to 18 gives
-// 2, 19 to 27 gives 3, 28 to 40 gives 4. Nothing for a null ply or a code
-// outside 0 to 40.
-void PlySetMechanicalClass(int materialCode, Handle ply);
+// Stores the mechanical class of the material code in VRP_Mechanical and
+// returns it: 0 to 4 gives 1, 5 to 18 gives 2, 19 to 27 gives 3, 28 to 40
+// gives 4. Returns -1 and stores nothing for any other code; a null ply
+// stores nothing.
+int PlySetMechanicalClass(int materialCode, Handle ply);
 
-// Sets VRP_Physical (and for some flags VRP_Reinforcement) from the physical
-// type flags of MatCompleteProperties.
-// provisional: comes with the completion tables; changes nothing yet.
-void PlySetPhysicalClass(Handle ply, int physicalFlags);
+// Stores the physical class of the material type flags in VRP_Physical and
+// returns it (0 none, 1 core, 2 honeycomb core, 3 homogeneous, 4 reinforced,
+// 5 adhesive for flag 0x200, 6 metal core for 0x100); flag 0x40 also sets VRP_Reinforcement to 1 (unidirectional), and a very
+// stiff (0x20) reinforced ply is marked as carbon (MarkPlyCarbon). A null ply
+// stores nothing.
+int PlySetPhysicalClass(int typeFlags, Handle ply);
+
+// 1 when the ply's VRP_Comment or VRP_Keys contains "carbon" in any letter
+// case, else 0 (also for a null ply).
+int PlyIsCarbon(Handle ply);
+
+// Appends " Carbon" to the ply's VRP_Comment and to its VRP_Keys, each unless
+// it already contains "carbon" in any letter case; a missing text becomes
+// " Carbon". Nothing for a null ply.
+void MarkPlyCarbon(Handle ply);
+
+// 1 when a ply of the current case, in child order, selects (by its
+// VRP_Env_Temp and VRP_Env_Moist) an environment set whose VRPV_Name is set
+// and is not exactly "Nominal"; else 0 (also without a current case).
+int PlyEnvironmentsActive();
+
+// 1 when an environment set of a ply of the current case names a strength set
+// (VRPV_StrengthSetName) that is not exactly "Nominal"; else 0.
+int PlyStrengthSetsActive();
 
 // ---- layer profile tree: laminate conductivity and environment profiles (envprofiles.cpp) ----
 //
