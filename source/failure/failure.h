@@ -5,9 +5,10 @@
 
 #include "store/store.h"
 
-// provisional: only the leading text and the three values of a result record;
-// the record's full field list comes with the failure evaluation.
-// A failure-evaluation result record of one point.
+// A failure-evaluation result record: a reserve factor with its margin and
+// inverse, led by a failure-mode text. The store's record grids set the text
+// to "-" and the values to 0; the degraded pass keeps per layer, kind and
+// point one record whose values start undefined.
 struct FailureResultRecord {
     char modeText[40]; // failure-mode text, "-" when none
     double rf;         // reserve factor
@@ -63,7 +64,7 @@ struct FailureEvalState {
     double* shearProfile31;  // 11 combined t31 of the current layer per station
     double* shearProfile23;  // 11 combined t23
     double** layerMinRF;     // kind x layer most critical RF
-    FailureResultRecord*** layerRFRecords; // per layer the RF records of the degraded pass
+    FailureResultRecord** layerRFRecords; // per layer a row of LAYER_RF_RECORDS records, degraded pass only
     int** criticality;       // kind x layer criticality rank
     int** criticalPoint;     // kind x layer point of the layer minimum
     int kindGoverning[5];    // per kind 0x800 when wrinkling governs
@@ -261,14 +262,14 @@ constexpr int EVAL_POINT_BOTTOM = 3;
 // stations 0 to 3 belong to point 1, 4 to 6 to point 2, 7 to 10 to point 3.
 constexpr int SHEAR_STATION_COUNT = 11;
 // The records per layer of layerRFRecords in the degraded pass: kind x 4 +
-// slot, slot 0 the layer minimum and 1 to 3 the points. Each row (one per
-// layer) and each record is a separate malloc block; FailureEvalRelease frees
-// them.
+// slot, slot 0 the layer minimum and 1 to 3 the points top, middle, bottom.
+// Each layer's row is one malloc block of LAYER_RF_RECORDS records, and the
+// table of rows another; FailureEvalRelease frees the rows, then the table.
 constexpr int LAYER_RF_RECORDS = 20;
+constexpr int LAYER_RF_SLOTS = 4;
 
-// The first-ply-failure state and the state of the degraded-laminate pass.
-// provisional: the degraded state stays zeroed until the degraded pass fills
-// it.
+// The first-ply-failure state and the state of the degraded-laminate pass,
+// which runs inside a first-ply-failure run on its own laminate copy.
 extern FailureEvalState FirstPlyFailureState;
 extern FailureEvalState DegradedFailureState;
 
