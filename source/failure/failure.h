@@ -364,7 +364,9 @@ void StorePointRF();
 
 // The same for a shear station: the station's elements of the VRY_RF_oops
 // tables and, at stations 0, 5 and 10, the point variables; a new layer
-// minimum also sets the layer's mode text "cs".
+// minimum also sets the layer's mode text "cs". In the degraded pass the layer
+// minimum and the point values also go to the layer's RF records (slot 0 and
+// the point's slot), in place of layerMinRF.
 void StoreShearStationRF(int station);
 
 // How a criterion reports on the active state: value becomes the current
@@ -765,7 +767,22 @@ void StoreWrinklingResult(Handle item, FailureEvalState* state);
 Handle CombineWrinklingResult(FailureEvalState* state, Handle W);
 
 // ---- degraded laminates (degraded.cpp) ----
+//
+// After a first-ply-failure evaluation the degraded pass answers how much
+// load the laminate carries once its plies have lost stiffness: a virtual copy
+// of the laminate, each layer with a ply copy of its own whose E1, E2 and G12
+// become secant moduli (strength over failure strain, tension or compression
+// by the sign of the layer's stress or strain at the first-ply-failure load of
+// the kind), is analysed once per result kind under the same loading, angle
+// and criteria on DegradedFailureState. Its results are type FR_DLF_ONLY (and
+// FR_DLF with wrinkling) under the source laminate's load response and layer
+// results; the virtual laminate and ply copies are deleted, by handle, before
+// the pass returns.
 
+// The names of the virtual laminate and of its ply copies (followed by the
+// layer index).
+constexpr const char* DLF_VIRTUAL_LAMINATE = "DLF_LAMVIRT";
+constexpr const char* DLF_VIRTUAL_PLY = "DLF_PLYVIRT";
 
 // Builds a virtual copy of the laminate and returns it; it is the current
 // laminate afterwards. The copy, "DLF_LAMVIRT" under the current case, takes
@@ -779,9 +796,36 @@ Handle CombineWrinklingResult(FailureEvalState* state, Handle W);
 // laminate item cannot be created.
 Handle CreateDegradedVirtualLaminate(Handle laminate);
 
-// The degraded-laminate pass at theta after the first-ply-failure state has
-// been filled; returns the value of FailureEvalRelease for its state.
+// The degraded-laminate pass at theta, run by the first-ply-failure driver
+// after its laminate steps, with FirstPlyFailureState filled (laminate, layer
+// lists, load response and laminate result). Claims DegradedFailureState and
+// makes it the active state while it runs; the active state before is active
+// again on return. Writes per source layer one IT_LAYRESRF of type
+// FR_DLF_ONLY into its layer result and the laminate's IT_LAMRESRF of that
+// type (and of FR_DLF when wrinkling was checked) under the source's load
+// response, replacing results of the same keys that an earlier run left
+// there, and the degraded laminate's constants into the first IT_DLFMOD of the
+// case (created when missing). A failed allocation, a virtual laminate that
+// cannot be made (reported) or a layer without its result items skips the
+// rest of the pass. On every path the virtual laminate and its ply copies are
+// deleted, the source laminate is current and the state is released. Returns
+// the value of FailureEvalRelease.
 int LamCalcDegradedFailure(double theta);
+
+// Records the state's kindValue of its resultKind as the reserve factor (with
+// margin and inverse) of its current layer, kind and point in layerRFRecords.
+// The layer minimum of the kind (slot 0) and criticalPoint take it when the
+// minimum is undefined or infinite, the value is critical, or the value is at
+// most the minimum while that is not critical: a critical value always wins,
+// equal values go to the later point, and an undefined value never replaces a
+// defined one. Nothing without records or outside the state's layers, kinds
+// and points.
+void StoreLayerPointRF(FailureEvalState* state);
+
+// The most critical layer minimum of result kind k over the layers of the
+// degraded state, folded in layer order by the rule of StoreLayerPointRF from
+// undefined; undefined without records.
+double MinLayerRFOverLayers(int k);
 
 // ---- failure settings (settings.cpp) ----
 

@@ -143,3 +143,13 @@ double* CopyShearTable(Handle response, int var);
 // start undefined, so that a minimum left by an earlier evaluation cannot hide
 // the new one. Null when it cannot be created.
 Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType);
+
+// ---- the layer evaluation of the degraded pass (fpf.cpp) ----
+
+// Evaluates result kind k of the active (degraded) state's current layer
+// (layer, ply and layerIndex set): its criterion, Puck parameters and
+// out-of-plane flag as the first-ply-failure evaluation sets them, the
+// allowables of its strength item in use (else its first-failure item), then
+// the shear stations (criteria 9 and 10) or the points (every criterion but
+// wrinkling), each value going to the layer's RF records.
+void DlfEvalLayer(int k);
