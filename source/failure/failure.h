@@ -827,6 +827,21 @@ void StoreLayerPointRF(FailureEvalState* state);
 // undefined; undefined without records.
 double MinLayerRFOverLayers(int k);
 
+// ---- failure analysis at a given load (atload.cpp) ----
+
+// The first-ply-failure analysis of the current laminate under the current
+// loading at theta (degrees) for a caller that judges a laminate under given
+// forces (the finite-element solver and result import): sets VRG_ResType of
+// the options item to FR_FPF (nothing without an options item), computes a
+// missing load response from the mechanical loads alone
+// (LamLoadCalcMechanical; an existing one at theta is used as it is), runs the
+// evaluation of LamCalcFPF without its metal-sandwich mode step, and makes the
+// laminate failure result of the current settings at theta current. Returns
+// 1 with that result current; 0, with no IT_LAMRESRF current, when the
+// evaluation left no such result (no current laminate or loading, a failed
+// allocation, a layer without its strengths).
+int LamCalcFailureAtLoad(double theta);
+
 // ---- failure settings (settings.cpp) ----
 
 // Makes sure the first-ply-failure result of the current laminate for the

@@ -136,15 +136,19 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
 
 } // namespace
 
-int LamCalcFPF(double theta)
+void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
 {
     Handle loading = CurrentOrNull(IT_LOADING);
     if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
-        return 1;
+        return;
     FailureEvalState* state = &FirstPlyFailureState;
     activeFailureState = state;
-    if (LamFindLoadResponse(loading, theta) == nullptr)
-        LamLoadCalc(theta);
+    if (LamFindLoadResponse(loading, theta) == nullptr) {
+        if (entry == FirstPlyEntry::AtLoad)
+            LamLoadCalcMechanical(theta);
+        else
+            LamLoadCalc(theta);
+    }
     state->degradedPass = 0;
     FailureEvalInit(theta);
     if (!state->stopFlag)
@@ -166,9 +170,14 @@ int LamCalcFPF(double theta)
         SetCurrentItem(state->lamLoadResponse);
     }
     CombineResultTypes(theta);
-    if (state->metalSandwich)
+    if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
         CalcMetalSandwichFailureModes();
     FailureEvalRelease(state);
+}
+
+int LamCalcFPF(double theta)
+{
+    RunFirstPlyFailure(theta, FirstPlyEntry::Laminate);
     return 1;
 }
 

@@ -144,7 +144,19 @@ double* CopyShearTable(Handle response, int var);
 // the new one. Null when it cannot be created.
 Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType);
 
-// ---- the layer evaluation of the degraded pass (fpf.cpp) ----
+// ---- the first-ply-failure driver and the layer evaluation of the degraded pass (fpf.cpp) ----
+
+// The two entries of the first-ply-failure analysis: the laminate analyses
+// (a missing load response computed in full, the metal-sandwich mode step)
+// and the analysis at a given load (a missing load response from the
+// mechanical loads alone, no metal-sandwich mode step).
+enum class FirstPlyEntry { Laminate, AtLoad };
+
+// The first-ply-failure analysis of the current laminate and loading at theta
+// on FirstPlyFailureState: load response, evaluation, laminate steps, the
+// degraded pass when asked for, the combination of result types and the
+// release. Nothing without a current laminate and loading.
+void RunFirstPlyFailure(double theta, FirstPlyEntry entry);
 
 // Evaluates result kind k of the active (degraded) state's current layer
 // (layer, ply and layerIndex set): its criterion, Puck parameters and
