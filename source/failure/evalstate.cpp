@@ -1,5 +1,7 @@
-// The process-wide failure-evaluation states: the reserve-factor rules, and
-// filling and releasing a state for one first-ply-failure evaluation.
+// The process-wide failure-evaluation states: the reserve-factor rules, the
+// lists and tables a state holds during an evaluation (shared with the
+// degraded pass), and filling and releasing a state for one first-ply-failure
+// evaluation.
 #include "failure/fpf_internal.h"
 
 #include "laminate/laminate.h"
@@ -40,24 +42,6 @@ bool MetalSandwichContextReady = false;
 Handle CurrentOrNull(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
-}
-
-// A copy of the 11 stations of a transverse shear table of a layer response
-// (a shorter table padded with zeros, marker values as 0), or null when the
-// response or its table is missing or empty. The caller frees it.
-double* CopyShearTable(Handle response, int var)
-{
-    if (response == nullptr)
-        return nullptr;
-    int count = GetItemTblCount(var, response);
-    if (count <= 0)
-        return nullptr;
-    auto* table = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
-    if (table == nullptr)
-        return nullptr;
-    for (int s = 0; s < SHEAR_STATION_COUNT && s < count; ++s)
-        table[s] = ResponseValue(GetItemDoubleTblVar(var, response, s));
-    return table;
 }
 
 // The kind x layer mode-text table, every cell "-"; null when it cannot be
@@ -107,26 +91,6 @@ void FreeIntRowTable(int** table, int rows)
     std::free(table);
 }
 
-// The layer failure result of the loading and criterion in the layer result,
-// created when missing; its layer minima start undefined, so that a minimum
-// left by an earlier evaluation cannot hide the new one.
-Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion)
-{
-    Handle result = LayerFindResRF(layerResult, loading, criterion, FR_FPF_ONLY);
-    if (result == nullptr) {
-        SetCurrentItem(layerResult);
-        result = CreateStoreItem(IT_LAYRESRF);
-        if (result == nullptr || result->parent != layerResult)
-            return nullptr;
-        SetItemIntVar(VRY_FailureFunc, criterion, result);
-        SetItemIntVar(VRY_ResType, FR_FPF_ONLY, result);
-        SetItemHandleVar(VRY_fLoading, result, loading);
-    }
-    for (const KindResultVars& vars : KindResult)
-        SetItemDoubleVar(DBL_MAX, vars.layerRF, result);
-    return result;
-}
-
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta. Returns 1;
 // 0 at the first layer without its layer result, layer failure result or
@@ -137,14 +101,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     Handle loading = CurrentOrNull(IT_LOADING);
     state->loading = loading;
     int n = state->layerCount;
-    for (double**& list : state->shearTables) {
-        list = static_cast<double**>(std::calloc(n > 0 ? n : 1, sizeof(double*)));
-        if (list == nullptr)
-            return 0;
-    }
-    state->shearProfile31 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
-    state->shearProfile23 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
-    if (state->shearProfile31 == nullptr || state->shearProfile23 == nullptr)
+    if (AllocShearLists(state) == 0)
         return 0;
 
     for (int i = 0; i < n; ++i) {
@@ -168,7 +125,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         state->shearTables[1][i] = CopyShearTable(variablePart, VRY_sig_31);
         state->shearTables[2][i] = CopyShearTable(constantPart, VRY_sig_23);
         state->shearTables[3][i] = CopyShearTable(variablePart, VRY_sig_23);
-        Handle failureResult = LayerFailureResultFor(layerResult, loading, criterion);
+        Handle failureResult = LayerFailureResultFor(layerResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr)
             return 0;
         SetHandleArrayElem(i, state->layerResults, layerResult);
@@ -198,41 +155,6 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         SetItemIntVar(classVars[j], c[j], result);
     state->lamLoadResponse = response;
     state->lamResult = result;
-    return 1;
-}
-
-// Creates the nine per-layer lists; 0 when one cannot be created.
-int CreateLayerLists(FailureEvalState* state)
-{
-    int room = state->layerCount > 0 ? state->layerCount : 64;
-    Array** handleLists[] = {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
-                             &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
-                             &state->strengthsInUse};
-    for (Array** list : handleLists) {
-        *list = CreateArray(room, SK_HND_TBL);
-        if (*list == nullptr)
-            return 0;
-    }
-    state->ilssByBottom = CreateArray(room, SK_DBL_TBL);
-    state->ilssByTop = CreateArray(room, SK_DBL_TBL);
-    return state->ilssByBottom != nullptr && state->ilssByTop != nullptr ? 1 : 0;
-}
-
-// The kind x layer tables; 0 when one cannot be allocated.
-int AllocResultTables(FailureEvalState* state)
-{
-    int kinds = resultKindCount;
-    int n = state->layerCount;
-    state->layerMinRF = AllocDoubleMatrix(kinds, n);
-    state->criticality = AllocZeroedIntRows(kinds, n);
-    state->criticalPoint = AllocZeroedIntRows(kinds, n);
-    state->modeTexts = n > 0 ? AllocModeTexts(kinds, n) : nullptr;
-    if (state->layerMinRF == nullptr || state->criticality == nullptr || state->criticalPoint == nullptr ||
-        state->modeTexts == nullptr)
-        return 0;
-    for (int k = 0; k < kinds; ++k)
-        for (int i = 0; i < n; ++i)
-            state->layerMinRF[k][i] = DBL_MAX;
     return 1;
 }
 
@@ -271,6 +193,121 @@ void RFToMargins(double rf, double* ms, double* invRf)
 void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text)
 {
     std::snprintf(cell, sizeof cell, "%s", text != nullptr ? text : "-");
+}
+
+double* CopyShearTable(Handle response, int var)
+{
+    if (response == nullptr)
+        return nullptr;
+    int count = GetItemTblCount(var, response);
+    if (count <= 0)
+        return nullptr;
+    auto* table = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
+    if (table == nullptr)
+        return nullptr;
+    for (int s = 0; s < SHEAR_STATION_COUNT && s < count; ++s)
+        table[s] = ResponseValue(GetItemDoubleTblVar(var, response, s));
+    return table;
+}
+
+int AllocShearLists(FailureEvalState* state)
+{
+    int n = state->layerCount;
+    for (double**& list : state->shearTables) {
+        list = static_cast<double**>(std::calloc(n > 0 ? n : 1, sizeof(double*)));
+        if (list == nullptr)
+            return 0;
+    }
+    state->shearProfile31 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
+    state->shearProfile23 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
+    return state->shearProfile31 != nullptr && state->shearProfile23 != nullptr ? 1 : 0;
+}
+
+Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType)
+{
+    Handle result = LayerFindResRF(layerResult, loading, criterion, resType);
+    if (result == nullptr) {
+        SetCurrentItem(layerResult);
+        result = CreateStoreItem(IT_LAYRESRF);
+        if (result == nullptr || result->parent != layerResult)
+            return nullptr;
+        SetItemIntVar(VRY_FailureFunc, criterion, result);
+        SetItemIntVar(VRY_ResType, resType, result);
+        SetItemHandleVar(VRY_fLoading, result, loading);
+    }
+    for (const KindResultVars& vars : KindResult)
+        SetItemDoubleVar(DBL_MAX, vars.layerRF, result);
+    return result;
+}
+
+int CreateLayerLists(FailureEvalState* state)
+{
+    int room = state->layerCount > 0 ? state->layerCount : 64;
+    Array** handleLists[] = {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
+                             &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
+                             &state->strengthsInUse};
+    for (Array** list : handleLists) {
+        *list = CreateArray(room, SK_HND_TBL);
+        if (*list == nullptr)
+            return 0;
+    }
+    state->ilssByBottom = CreateArray(room, SK_DBL_TBL);
+    state->ilssByTop = CreateArray(room, SK_DBL_TBL);
+    return state->ilssByBottom != nullptr && state->ilssByTop != nullptr ? 1 : 0;
+}
+
+int AllocResultTables(FailureEvalState* state)
+{
+    int kinds = resultKindCount;
+    int n = state->layerCount;
+    state->layerMinRF = AllocDoubleMatrix(kinds, n);
+    state->criticality = AllocZeroedIntRows(kinds, n);
+    state->criticalPoint = AllocZeroedIntRows(kinds, n);
+    state->modeTexts = n > 0 ? AllocModeTexts(kinds, n) : nullptr;
+    if (state->layerMinRF == nullptr || state->criticality == nullptr || state->criticalPoint == nullptr ||
+        state->modeTexts == nullptr)
+        return 0;
+    for (int k = 0; k < kinds; ++k)
+        for (int i = 0; i < n; ++i)
+            state->layerMinRF[k][i] = DBL_MAX;
+    return 1;
+}
+
+int AllocLayerRFRecords(FailureEvalState* state)
+{
+    int n = state->layerCount;
+    if (n < 1)
+        return 0;
+    state->layerRFRecords = static_cast<FailureResultRecord**>(std::calloc(n, sizeof(FailureResultRecord*)));
+    if (state->layerRFRecords == nullptr)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        auto* row = static_cast<FailureResultRecord*>(std::calloc(LAYER_RF_RECORDS, sizeof(FailureResultRecord)));
+        if (row == nullptr)
+            return 0;
+        for (int r = 0; r < LAYER_RF_RECORDS; ++r) {
+            CopyModeText(row[r].modeText, "-");
+            row[r].rf = row[r].ms = row[r].invRf = DBL_MAX;
+        }
+        state->layerRFRecords[i] = row;
+    }
+    return 1;
+}
+
+void SetRecordRF(FailureResultRecord* record, double rf)
+{
+    if (record == nullptr)
+        return;
+    record->rf = rf;
+    RFToMargins(rf, &record->ms, &record->invRf);
+}
+
+FailureResultRecord* LayerRFRecord(const FailureEvalState* state, int layer, int kind, int slot)
+{
+    if (state->layerRFRecords == nullptr || layer < 0 || layer >= state->layerCount || kind < 0 ||
+        kind >= MAX_RESULT_KINDS || slot < 0 || slot >= LAYER_RF_SLOTS || state->layerRFRecords[layer] == nullptr)
+        return nullptr;
+    return &state->layerRFRecords[layer][kind * LAYER_RF_SLOTS + slot];
 }
 
 void ClaimFailureEvalState(FailureEvalState* state)
@@ -373,14 +410,8 @@ int FailureEvalRelease(FailureEvalState* state)
         MetalSandwichContextReady = false;
     }
     if (state->layerRFRecords != nullptr) {
-        for (int i = 0; i < state->layerCount; ++i) {
-            FailureResultRecord** row = state->layerRFRecords[i];
-            if (row == nullptr)
-                continue;
-            for (int r = 0; r < LAYER_RF_RECORDS; ++r)
-                std::free(row[r]);
-            std::free(row);
-        }
+        for (int i = 0; i < state->layerCount; ++i)
+            std::free(state->layerRFRecords[i]);
         std::free(state->layerRFRecords);
         state->layerRFRecords = nullptr;
     }

@@ -5,9 +5,10 @@
 
 #include "store/store.h"
 
-// provisional: only the leading text and the three values of a result record;
-// the record's full field list comes with the failure evaluation.
-// A failure-evaluation result record of one point.
+// A failure-evaluation result record: a reserve factor with its margin and
+// inverse, led by a failure-mode text. The store's record grids set the text
+// to "-" and the values to 0; the degraded pass keeps per layer, kind and
+// point one record whose values start undefined.
 struct FailureResultRecord {
     char modeText[40]; // failure-mode text, "-" when none
     double rf;         // reserve factor
@@ -63,7 +64,7 @@ struct FailureEvalState {
     double* shearProfile31;  // 11 combined t31 of the current layer per station
     double* shearProfile23;  // 11 combined t23
     double** layerMinRF;     // kind x layer most critical RF
-    FailureResultRecord*** layerRFRecords; // per layer the RF records of the degraded pass
+    FailureResultRecord** layerRFRecords; // per layer a row of LAYER_RF_RECORDS records, degraded pass only
     int** criticality;       // kind x layer criticality rank
     int** criticalPoint;     // kind x layer point of the layer minimum
     int kindGoverning[5];    // per kind 0x800 when wrinkling governs
@@ -261,14 +262,14 @@ constexpr int EVAL_POINT_BOTTOM = 3;
 // stations 0 to 3 belong to point 1, 4 to 6 to point 2, 7 to 10 to point 3.
 constexpr int SHEAR_STATION_COUNT = 11;
 // The records per layer of layerRFRecords in the degraded pass: kind x 4 +
-// slot, slot 0 the layer minimum and 1 to 3 the points. Each row (one per
-// layer) and each record is a separate malloc block; FailureEvalRelease frees
-// them.
+// slot, slot 0 the layer minimum and 1 to 3 the points top, middle, bottom.
+// Each layer's row is one malloc block of LAYER_RF_RECORDS records, and the
+// table of rows another; FailureEvalRelease frees the rows, then the table.
 constexpr int LAYER_RF_RECORDS = 20;
+constexpr int LAYER_RF_SLOTS = 4;
 
-// The first-ply-failure state and the state of the degraded-laminate pass.
-// provisional: the degraded state stays zeroed until the degraded pass fills
-// it.
+// The first-ply-failure state and the state of the degraded-laminate pass,
+// which runs inside a first-ply-failure run on its own laminate copy.
 extern FailureEvalState FirstPlyFailureState;
 extern FailureEvalState DegradedFailureState;
 
@@ -363,7 +364,9 @@ void StorePointRF();
 
 // The same for a shear station: the station's elements of the VRY_RF_oops
 // tables and, at stations 0, 5 and 10, the point variables; a new layer
-// minimum also sets the layer's mode text "cs".
+// minimum also sets the layer's mode text "cs". In the degraded pass the layer
+// minimum and the point values also go to the layer's RF records (slot 0 and
+// the point's slot), in place of layerMinRF.
 void StoreShearStationRF(int station);
 
 // How a criterion reports on the active state: value becomes the current
@@ -764,7 +767,22 @@ void StoreWrinklingResult(Handle item, FailureEvalState* state);
 Handle CombineWrinklingResult(FailureEvalState* state, Handle W);
 
 // ---- degraded laminates (degraded.cpp) ----
+//
+// After a first-ply-failure evaluation the degraded pass answers how much
+// load the laminate carries once its plies have lost stiffness: a virtual copy
+// of the laminate, each layer with a ply copy of its own whose E1, E2 and G12
+// become secant moduli (strength over failure strain, tension or compression
+// by the sign of the layer's stress or strain at the first-ply-failure load of
+// the kind), is analysed once per result kind under the same loading, angle
+// and criteria on DegradedFailureState. Its results are type FR_DLF_ONLY (and
+// FR_DLF with wrinkling) under the source laminate's load response and layer
+// results; the virtual laminate and ply copies are deleted, by handle, before
+// the pass returns.
 
+// The names of the virtual laminate and of its ply copies (followed by the
+// layer index).
+constexpr const char* DLF_VIRTUAL_LAMINATE = "DLF_LAMVIRT";
+constexpr const char* DLF_VIRTUAL_PLY = "DLF_PLYVIRT";
 
 // Builds a virtual copy of the laminate and returns it; it is the current
 // laminate afterwards. The copy, "DLF_LAMVIRT" under the current case, takes
@@ -778,9 +796,51 @@ Handle CombineWrinklingResult(FailureEvalState* state, Handle W);
 // laminate item cannot be created.
 Handle CreateDegradedVirtualLaminate(Handle laminate);
 
-// The degraded-laminate pass at theta after the first-ply-failure state has
-// been filled; returns the value of FailureEvalRelease for its state.
+// The degraded-laminate pass at theta, run by the first-ply-failure driver
+// after its laminate steps, with FirstPlyFailureState filled (laminate, layer
+// lists, load response and laminate result). Claims DegradedFailureState and
+// makes it the active state while it runs; the active state before is active
+// again on return. Writes per source layer one IT_LAYRESRF of type
+// FR_DLF_ONLY into its layer result and the laminate's IT_LAMRESRF of that
+// type (and of FR_DLF when wrinkling was checked) under the source's load
+// response, replacing results of the same keys that an earlier run left
+// there, and the degraded laminate's constants into the first IT_DLFMOD of the
+// case (created when missing). A failed allocation, a virtual laminate that
+// cannot be made (reported) or a layer without its result items skips the
+// rest of the pass. On every path the virtual laminate and its ply copies are
+// deleted, the source laminate is current and the state is released. Returns
+// the value of FailureEvalRelease.
 int LamCalcDegradedFailure(double theta);
+
+// Records the state's kindValue of its resultKind as the reserve factor (with
+// margin and inverse) of its current layer, kind and point in layerRFRecords.
+// The layer minimum of the kind (slot 0) and criticalPoint take it when the
+// minimum is undefined or infinite, the value is critical, or the value is at
+// most the minimum while that is not critical: a critical value always wins,
+// equal values go to the later point, and an undefined value never replaces a
+// defined one. Nothing without records or outside the state's layers, kinds
+// and points.
+void StoreLayerPointRF(FailureEvalState* state);
+
+// The most critical layer minimum of result kind k over the layers of the
+// degraded state, folded in layer order by the rule of StoreLayerPointRF from
+// undefined; undefined without records.
+double MinLayerRFOverLayers(int k);
+
+// ---- failure analysis at a given load (atload.cpp) ----
+
+// The first-ply-failure analysis of the current laminate under the current
+// loading at theta (degrees) for a caller that judges a laminate under given
+// forces (the finite-element solver and result import): sets VRG_ResType of
+// the options item to FR_FPF (nothing without an options item), computes a
+// missing load response from the mechanical loads alone
+// (LamLoadCalcMechanical; an existing one at theta is used as it is), runs the
+// evaluation of LamCalcFPF without its metal-sandwich mode step, and makes the
+// laminate failure result of the current settings at theta current. Returns
+// 1 with that result current; 0, with no IT_LAMRESRF current, when the
+// evaluation left no such result (no current laminate or loading, a failed
+// allocation, a layer without its strengths).
+int LamCalcFailureAtLoad(double theta);
 
 // ---- failure settings (settings.cpp) ----
 

@@ -33,28 +33,33 @@ void EvaluateCriterion(FailureEvalState* state)
         state->kindValue[state->resultKind] = DBL_MAX;
 }
 
-// The point loop: every point of the list and every result kind.
-void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount)
+// The point loop: every point of the list and the result kinds firstKind to
+// endKind - 1. In the degraded pass each value goes to the layer's RF records.
+void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount, int firstKind, int endKind)
 {
     for (int n = 0; n < pointCount; ++n) {
         state->point = points[n];
-        for (int k = 0; k < resultKindCount; ++k) {
+        for (int k = firstKind; k < endKind; ++k) {
             state->resultKind = k;
             FetchPointStresses();
             if (PointIsLoaded(-1))
                 EvaluateCriterion(state);
             AdjustCombinedKinds();
-            StorePointRF();
+            if (state->degradedPass)
+                StoreLayerPointRF(state);
+            else
+                StorePointRF();
         }
     }
 }
 
-// The station loop of the out-of-plane shear criteria.
-void FailureEvalShearStations(FailureEvalState* state)
+// The station loop of the out-of-plane shear criteria, for the result kinds
+// firstKind to endKind - 1.
+void FailureEvalShearStations(FailureEvalState* state, int firstKind, int endKind)
 {
     for (int s = 0; s < SHEAR_STATION_COUNT; ++s) {
         state->point = ShearStationPoint(s);
-        for (int k = 0; k < resultKindCount; ++k) {
+        for (int k = firstKind; k < endKind; ++k) {
             state->resultKind = k;
             FetchShearStation(s);
             if (PointIsLoaded(s))
@@ -63,6 +68,27 @@ void FailureEvalShearStations(FailureEvalState* state)
             StoreShearStationRF(s);
         }
     }
+}
+
+// Whether the ply's class needs the out-of-plane shear stresses: foam and
+// honeycomb cores and metal-sandwich cores.
+bool PlyNeedsOutOfPlane(Handle ply)
+{
+    int physical = GetItemIntVar(ply, VRP_Physical);
+    return physical == 1 || physical == 2 || physical == 6;
+}
+
+// The criterion of the state's current layer, with the Puck parameters of
+// its ply for the Puck criteria; outOfPlane is set for a criterion that needs
+// the out-of-plane shear stresses, unless the layer belongs to a metal
+// sandwich (mode not 0).
+void PrepareLayerCriterion(FailureEvalState* state, int mode)
+{
+    state->criterion = CheckedFailureCriterionIndex(GetItemIntVar(state->layer, VRY_FFunc));
+    if (state->criterion == CRIT_PUCK_2D || state->criterion == CRIT_PUCK_3D)
+        SetPuckParameters();
+    if (mode == 0 && (CriterionFlags(state->criterion) & FCF_OUT_OF_PLANE) != 0)
+        outOfPlane = 1;
 }
 
 constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
@@ -110,15 +136,19 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
 
 } // namespace
 
-int LamCalcFPF(double theta)
+void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
 {
     Handle loading = CurrentOrNull(IT_LOADING);
     if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
-        return 1;
+        return;
     FailureEvalState* state = &FirstPlyFailureState;
     activeFailureState = state;
-    if (LamFindLoadResponse(loading, theta) == nullptr)
-        LamLoadCalc(theta);
+    if (LamFindLoadResponse(loading, theta) == nullptr) {
+        if (entry == FirstPlyEntry::AtLoad)
+            LamLoadCalcMechanical(theta);
+        else
+            LamLoadCalc(theta);
+    }
     state->degradedPass = 0;
     FailureEvalInit(theta);
     if (!state->stopFlag)
@@ -140,9 +170,14 @@ int LamCalcFPF(double theta)
         SetCurrentItem(state->lamLoadResponse);
     }
     CombineResultTypes(theta);
-    if (state->metalSandwich)
+    if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
         CalcMetalSandwichFailureModes();
     FailureEvalRelease(state);
+}
+
+int LamCalcFPF(double theta)
+{
+    RunFirstPlyFailure(theta, FirstPlyEntry::Laminate);
     return 1;
 }
 
@@ -159,8 +194,7 @@ void FailureEvalLayers(double theta)
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
         SetCurrentItem(ply);
         SetCurrentItem(layer);
-        int physical = GetItemIntVar(ply, VRP_Physical);
-        if (physical == 1 || physical == 2 || physical == 6)
+        if (PlyNeedsOutOfPlane(ply))
             outOfPlane = 1;
         state->layer = layer;
         state->ply = ply;
@@ -180,25 +214,38 @@ void FailureEvalLayer(int mode)
     FailureEvalState* state = activeFailureState;
     state->stopFlag = 1;
     msStressFlag = 0;
-    state->criterion = CheckedFailureCriterionIndex(GetItemIntVar(state->layer, VRY_FFunc));
-    if (state->criterion == CRIT_PUCK_2D || state->criterion == CRIT_PUCK_3D)
-        SetPuckParameters();
+    PrepareLayerCriterion(state, mode);
     const int* points = TopAndBottom;
     int pointCount = 2;
     if (mode == 0 && state->midPlane) {
         points = MiddleOnly;
         pointCount = 1;
     }
-    if (mode == 0 && (CriterionFlags(state->criterion) & FCF_OUT_OF_PLANE) != 0)
-        outOfPlane = 1;
     LoadLayerStrengths(state->criterion);
     SetCurrentItem(GetHandleArrayElem(state->layerRFResults, state->layerIndex));
     if (state->metalSandwich)
         FailureEvalMetalSandwichLayer(state, mode);
     else if (state->criterion == CRIT_OOP_SHEAR_MAX || state->criterion == CRIT_OOP_SHEAR_ROOT)
-        FailureEvalShearStations(state);
+        FailureEvalShearStations(state, 0, resultKindCount);
     else if (state->criterion != CRIT_WRINKLING)
-        FailureEvalPoints(state, points, pointCount);
+        FailureEvalPoints(state, points, pointCount, 0, resultKindCount);
+    state->stopFlag = 0;
+}
+
+void DlfEvalLayer(int k)
+{
+    FailureEvalState* state = activeFailureState;
+    state->stopFlag = 1;
+    msStressFlag = 0;
+    outOfPlane = PlyNeedsOutOfPlane(state->ply) ? 1 : 0;
+    PrepareLayerCriterion(state, 0);
+    if (ReadLayerAllowables(state, 0) == 0)
+        ReadLayerAllowables(state, 1);
+    SetCurrentItem(GetHandleArrayElem(state->layerRFResults, state->layerIndex));
+    if (state->criterion == CRIT_OOP_SHEAR_MAX || state->criterion == CRIT_OOP_SHEAR_ROOT)
+        FailureEvalShearStations(state, k, k + 1);
+    else if (state->criterion != CRIT_WRINKLING)
+        FailureEvalPoints(state, state->midPlane ? MiddleOnly : TopAndBottom, state->midPlane ? 1 : 2, k, k + 1);
     state->stopFlag = 0;
 }
 
@@ -345,10 +392,15 @@ void StoreShearStationRF(int station)
     double rf = state->kindValue[k];
     double ms, invRf;
     RFToMargins(rf, &ms, &invRf);
+    // In the degraded pass the layer minimum and the point values are kept in
+    // the layer's RF records, which outlive this kind's result item.
     if (!IsMoreCriticalRF(GetItemDoubleVar(vars.layerRF, result), rf)) {
         SetItemDoubleVar(rf, vars.layerRF, result);
         SetItemStringVar(vars.mode, result, "cs");
-        state->layerMinRF[k][i] = rf;
+        if (state->degradedPass)
+            SetRecordRF(LayerRFRecord(state, i, k, 0), rf);
+        else
+            state->layerMinRF[k][i] = rf;
         state->criticalPoint[k][i] = ShearStationPoint(station);
         CopyModeText(state->modeTexts[k][i], "cs");
     }
@@ -360,6 +412,8 @@ void StoreShearStationRF(int station)
         SetItemDoubleVar(rf, point.rf, result);
         SetItemDoubleVar(ms, point.ms, result);
         SetItemDoubleVar(invRf, point.invRf, result);
+        if (state->degradedPass)
+            SetRecordRF(LayerRFRecord(state, i, k, station / 5 + 1), rf);
     }
 }
 

@@ -104,3 +104,64 @@ inline int HasLayerCell(const FailureEvalState* state)
 
 // Copies text into a fixed mode-text cell, cut to fit.
 void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text);
+
+// ---- state allocation shared by the first-ply-failure and degraded passes (evalstate.cpp) ----
+
+// Creates the state's seven handle lists and two ILSS lists with room for
+// layerCount elements (64 for none). Returns 1; 0 when one cannot be created.
+int CreateLayerLists(FailureEvalState* state);
+
+// Allocates layerMinRF (every element undefined), criticality, criticalPoint
+// (zeros) and modeTexts ("-") with resultKindCount rows of layerCount
+// elements. Returns 1; 0 when one cannot be allocated (or for no layers).
+int AllocResultTables(FailureEvalState* state);
+
+// Allocates layerRFRecords: layerCount rows of LAYER_RF_RECORDS records, each
+// with the text "-" and undefined values. Returns 1; 0 when an allocation
+// fails (what was allocated is freed by FailureEvalRelease) or for no layers.
+int AllocLayerRFRecords(FailureEvalState* state);
+
+// The record of layer, kind and slot (0 the layer minimum, 1 to 3 the points)
+// in the state's layerRFRecords; null without records or outside them.
+FailureResultRecord* LayerRFRecord(const FailureEvalState* state, int layer, int kind, int slot);
+
+// Sets the record's reserve factor with its margin and inverse
+// (RFToMargins); nothing for a null record.
+void SetRecordRF(FailureResultRecord* record, double rf);
+
+// Allocates the four shearTables lists (layerCount null entries each) and the
+// two station profiles. Returns 1; 0 when an allocation fails.
+int AllocShearLists(FailureEvalState* state);
+
+// A copy of the 11 stations of a transverse shear table of a layer response
+// (a shorter table padded with zeros, marker values as 0), or null when the
+// response or its table is missing or empty. The caller frees it.
+double* CopyShearTable(Handle response, int var);
+
+// The layer failure result of the loading, criterion and result type in the
+// layer result, created when missing (made current first); its layer minima
+// start undefined, so that a minimum left by an earlier evaluation cannot hide
+// the new one. Null when it cannot be created.
+Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType);
+
+// ---- the first-ply-failure driver and the layer evaluation of the degraded pass (fpf.cpp) ----
+
+// The two entries of the first-ply-failure analysis: the laminate analyses
+// (a missing load response computed in full, the metal-sandwich mode step)
+// and the analysis at a given load (a missing load response from the
+// mechanical loads alone, no metal-sandwich mode step).
+enum class FirstPlyEntry { Laminate, AtLoad };
+
+// The first-ply-failure analysis of the current laminate and loading at theta
+// on FirstPlyFailureState: load response, evaluation, laminate steps, the
+// degraded pass when asked for, the combination of result types and the
+// release. Nothing without a current laminate and loading.
+void RunFirstPlyFailure(double theta, FirstPlyEntry entry);
+
+// Evaluates result kind k of the active (degraded) state's current layer
+// (layer, ply and layerIndex set): its criterion, Puck parameters and
+// out-of-plane flag as the first-ply-failure evaluation sets them, the
+// allowables of its strength item in use (else its first-failure item), then
+// the shear stations (criteria 9 and 10) or the points (every criterion but
+// wrinkling), each value going to the layer's RF records.
+void DlfEvalLayer(int k);

@@ -8,6 +8,7 @@
 #include "failure/failure.h"
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -384,6 +385,63 @@ TEST_F(WrinklingTest, FirstPlyFailureOfAFoamSandwichCarriesTheWrinklingResult)
     EXPECT_EQ(GetItemDoubleVar(VRL_RF_c, wrinkling), DBL_INF) << "the constant load part is zero";
     EXPECT_EQ(ChildrenOf(CurrentCase, IT_LAMINATE), (std::vector<Handle>{user, sandwich}));
     EXPECT_EQ(Stack(user).size(), 1u);
+}
+
+// In the degraded pass each face wrinkles at its secant modulus. Faces whose
+// secant is a twentieth of their modulus wrinkle at a lower stress while the
+// soft core takes a larger share of the load; with strengths between the two,
+// the first ply fails in the faces first, while the degraded laminate
+// wrinkles before its faces fail, and its result with wrinkling carries the
+// closed-form value of the degraded faces.
+TEST_F(WrinklingTest, DegradedPassWrinklesTheFacesAtTheirSecantModulus)
+{
+    const std::pair<int, int> settings[] = {
+        {VRG_Wrinkling, 1}, {VRG_DLF, 1}, {VRG_DLFBase, 1}, {VRG_DDF, 0}, {VRG_StressPlaneM, 0},
+        {VRG_ResType, FR_DLF}, {VRG_MultipleCrit, 0}, {VRG_FFuncNH, CRIT_MAX_STRESS_ISOTROPIC},
+        {VRG_FFuncNC, CRIT_NONE}, {VRG_FFuncNCH, CRIT_NONE}};
+    for (const auto& [var, value] : settings)
+        SetItemIntVar(var, value, options);
+    for (int var : {VRG_FoSv, VRG_FoSc})
+        SetItemDoubleVar(1.0, var, options);
+    SetItemDoubleVar(0.0, VRG_LamAngle, options);
+    const double Esec = Ef / 20.0, Gsec = Esec / (2.0 * (1.0 + NuF)), S = 105e6;
+    for (Handle ply : ChildrenOf(CurrentCase, IT_PLY)) {
+        bool isFace = std::string(GetItemStringVar(VRP_Name, ply)) == "AL";
+        SetItemIntVar(VRP_Mechanical, isFace ? 4 : 1, ply);
+        SetCurrentItem(ply);
+        Handle strength = CreateStoreItem(IT_STRESS);
+        SetItemIntVar(VRS_Type, 1, strength);
+        if (!isFace)
+            continue;
+        for (int var : {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6})
+            SetItemDoubleVar(S, var, strength);
+        for (int var : {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c})
+            SetItemDoubleVar(S / Esec, var, strength);
+        SetItemDoubleVar(S / Gsec, VRS_e6, strength);
+    }
+    const double tf = 0.5 * MM, tc = 10 * MM, N = -20000.0;
+    Handle sandwich = BuildSandwich("FOAM", tf, tc, tf);
+    SetItemDoubleVar(N, VRD_f1, variablePart);
+
+    SetCurrentItem(sandwich);
+    SetCurrentItem(loading);
+    ASSERT_EQ(LamCalcFPF(0.0), 1);
+
+    const double faceStress = -N * Esec / (2.0 * Esec * tf + EcFoam * tc);
+    const double expected = FoamWrinklingStress(Esec, NuF * NuF, EcFoam, G31Foam) / faceStress;
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    LamFailureKeys keys = CurrentLamFailureKeys(0);
+    auto result = [&](int type) {
+        return LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH, keys.fNADH, type);
+    };
+    ASSERT_NE(result(FR_FPF), nullptr);
+    ASSERT_NE(result(FR_DLF_ONLY), nullptr);
+    ASSERT_NE(result(FR_DLF), nullptr);
+    EXPECT_LT(GetItemDoubleVar(VRL_RF, result(FR_FPF)), expected) << "the first ply fails first";
+    EXPECT_GT(GetItemDoubleVar(VRL_RF, result(FR_DLF_ONLY)), expected) << "the degraded faces fail later";
+    ExpectRelative(GetItemDoubleVar(VRL_RF, result(FR_DLF)), expected, 2e-5, 0.0, "degraded with wrinkling");
+    EXPECT_EQ(ChildrenOf(CurrentCase, IT_LAMINATE), std::vector<Handle>{sandwich});
 }
 
 // A honeycomb core with faces of different thickness: each face uses its own
