@@ -882,3 +882,105 @@ void LamDeleteResults();
 // steps but not the combination and the release. Does nothing without a
 // current laminate and loading. Returns 1.
 int LamCalcFPF(double theta);
+
+// ---- probabilistic analysis: distributions and random numbers (distributions.cpp, uniform.cpp) ----
+
+#include <cstdint>
+
+// Distribution identifiers: the codes of VRP_Distribution, VRD_Distribution
+// and VRPB_ResDistrib, whose text-code rows carry the file words "NONE",
+// "NORMAL", "LOGNORMAL", "WEIBULL" and "EVD".
+enum ProbDistributionId : int {
+    PD_NONE = 0,
+    PD_NORMAL = 1,        // parameters: mean mu, standard deviation sigma
+    PD_LOGNORMAL = 2,     // mu and sigma of ln x
+    PD_WEIBULL = 3,       // scale lambda, shape k
+    PD_EXTREME_VALUE = 4, // largest extreme value (Gumbel): location u, scale alpha
+};
+
+// A density, distribution function or inverse distribution function, called
+// as (x or p, parameter 1, parameter 2).
+using ProbDistFn = double (*)(double x, double parameter1, double parameter2);
+
+// One row of the distribution table.
+struct ProbDistribution {
+    int id;            // ProbDistributionId; -1 ends the table
+    ProbDistFn density;
+    ProbDistFn cdf;
+    ProbDistFn inverse;
+};
+
+// The four distributions in identifier order, ended by a row with id -1.
+extern const ProbDistribution ProbDistributions[];
+
+// The row of the identifier; null for any other identifier (0 included).
+const ProbDistribution* FindProbDistribution(int id);
+
+// Converts a mean and a standard deviation into the two parameters of the
+// distribution: normal (mean, sd); log-normal mu = ln(mean / sqrt(d)), sigma =
+// sqrt(ln d), d = 1 + (sd / mean)^2; Weibull shape k = (sd / mean)^-1.08 and
+// scale lambda = mean / GammaFunction(1 + 1/k) (parameter 1 lambda, 2 k);
+// extreme value alpha = 1.283 / sd, u = mean - 0.577 / alpha (parameter 1 u,
+// 2 alpha). Returns 1; returns 0 and changes nothing when mean or sd is not
+// positive or the identifier names no distribution.
+int ProbMomentsToParams(int id, double mean, double sd, double* parameter1, double* parameter2);
+
+// The densities, distribution functions and inverses of the table, each with
+// the distribution's two parameters. A non-positive sigma, lambda, k or
+// alpha, an x below 0 for the log-normal and Weibull distributions (x of 0
+// too for the log-normal density) and a p outside the open interval (0, 1)
+// for the inverses give NaN.
+double NormalPdf(double x, double mu, double sigma);
+double NormalCdf(double x, double mu, double sigma);
+double NormalInverse(double p, double mu, double sigma);
+double LogNormalPdf(double x, double mu, double sigma);
+double LogNormalCdf(double x, double mu, double sigma);
+double LogNormalInverse(double p, double mu, double sigma);
+double WeibullPdf(double x, double lambda, double k);
+double WeibullCdf(double x, double lambda, double k);
+double WeibullInverse(double p, double lambda, double k);
+double ExtremeValuePdf(double x, double u, double alpha);
+double ExtremeValueCdf(double x, double u, double alpha);
+double ExtremeValueInverse(double p, double u, double alpha);
+
+// The standard normal distribution function at x >= 0 (a polynomial
+// approximation, absolute error below 7.5e-8), and at any z by symmetry.
+double StdNormalCdfAbs(double x);
+double StdNormalCdf(double z);
+
+// The standard normal quantile Z(p) (a rational approximation, error below
+// 1.5e-8); NaN for p outside the open interval (0, 1).
+double StdNormalInverse(double p);
+
+// The gamma function for x >= 1 (a polynomial approximation on [1, 2] after
+// reduction, relative error below 3e-7); infinity when it overflows. Smaller
+// x are outside its domain.
+double GammaFunction(double x);
+
+// The mean of n values, accumulated as a running mean; 0 for n < 1.
+double RunningMean(const double* values, int n);
+
+// The sample standard deviation of n values about the mean (divisor n - 1);
+// 0 for fewer than two values, which show no spread.
+double SampleStdDev(int n, const double* values, double mean);
+
+// Completes a standard deviation and a coefficient of variation from each
+// other for a variable of absolute mean absMean >= 0: a deviation not above
+// 1e-7 becomes absMean * cov (cov itself when absMean is 0); then a
+// coefficient not above 1e-7 becomes sd / absMean (sd itself when absMean is
+// 0). Returns 1 when both are positive afterwards, else 0.
+int ProbCompleteDeviation(double absMean, double* sd, double* cov);
+
+// The number of samples for a confidence c and an admissible relative error
+// e of the mean, both in percent: trunc((200 / e)^2 p / (1 - p)) + 1 with p =
+// c / 100. Returns 0, no valid count, for c outside [0, 100), e not positive
+// or a count beyond the int range.
+int ProbSampleCount(double confidence, double error);
+
+// Writes n uniform deviates in (0, 1) (at most 0.99999988) into out, from the
+// combined generator whose first value is the caller's seed cell: a cell
+// that is not positive starts the generator afresh from -seed (0 behaves as
+// 1), so the same seed always gives the same deviates; the cell holds the
+// generator's value after every deviate. The rest of the state is
+// process-wide: one probabilistic run at a time.
+void ProbRandomUniform(double* out, int32_t* seedCell, int n);
