@@ -942,3 +942,361 @@ void LamDeleteResults();
 // steps but not the combination and the release. Does nothing without a
 // current laminate and loading. Returns 1.
 int LamCalcFPF(double theta);
+
+// ---- probabilistic analysis: distributions, random numbers, random variables, run context (distributions.cpp, uniform.cpp, randomvars.cpp, probcontext.cpp, probresults.cpp) ----
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Distribution identifiers: the codes of VRP_Distribution, VRD_Distribution
+// and VRPB_ResDistrib, whose text-code rows carry the file words "NONE",
+// "NORMAL", "LOGNORMAL", "WEIBULL" and "EVD".
+enum ProbDistributionId : int {
+    PD_NONE = 0,
+    PD_NORMAL = 1,        // parameters: mean mu, standard deviation sigma
+    PD_LOGNORMAL = 2,     // mu and sigma of ln x
+    PD_WEIBULL = 3,       // scale lambda, shape k
+    PD_EXTREME_VALUE = 4, // largest extreme value (Gumbel): location u, scale alpha
+};
+
+// A density, distribution function or inverse distribution function, called
+// as (x or p, parameter 1, parameter 2).
+using ProbDistFn = double (*)(double x, double parameter1, double parameter2);
+
+// One row of the distribution table.
+struct ProbDistribution {
+    int id;            // ProbDistributionId; -1 ends the table
+    ProbDistFn density;
+    ProbDistFn cdf;
+    ProbDistFn inverse;
+};
+
+// The four distributions in identifier order, ended by a row with id -1.
+extern const ProbDistribution ProbDistributions[];
+
+// The row of the identifier; null for any other identifier (0 included).
+const ProbDistribution* FindProbDistribution(int id);
+
+// Converts a mean and a standard deviation into the two parameters of the
+// distribution: normal (mean, sd); log-normal mu = ln(mean / sqrt(d)), sigma =
+// sqrt(ln d), d = 1 + (sd / mean)^2; Weibull shape k = (sd / mean)^-1.08 and
+// scale lambda = mean / GammaFunction(1 + 1/k) (parameter 1 lambda, 2 k);
+// extreme value alpha = 1.283 / sd, u = mean - 0.577 / alpha (parameter 1 u,
+// 2 alpha). Returns 1; returns 0 and changes nothing when mean or sd is not
+// positive or the identifier names no distribution.
+int ProbMomentsToParams(int id, double mean, double sd, double* parameter1, double* parameter2);
+
+// The densities, distribution functions and inverses of the table, each with
+// the distribution's two parameters. A non-positive sigma, lambda, k or
+// alpha, an x below 0 for the log-normal and Weibull distributions (x of 0
+// too for the log-normal density) and a p outside the open interval (0, 1)
+// for the inverses give NaN.
+double NormalPdf(double x, double mu, double sigma);
+double NormalCdf(double x, double mu, double sigma);
+double NormalInverse(double p, double mu, double sigma);
+double LogNormalPdf(double x, double mu, double sigma);
+double LogNormalCdf(double x, double mu, double sigma);
+double LogNormalInverse(double p, double mu, double sigma);
+double WeibullPdf(double x, double lambda, double k);
+double WeibullCdf(double x, double lambda, double k);
+double WeibullInverse(double p, double lambda, double k);
+double ExtremeValuePdf(double x, double u, double alpha);
+double ExtremeValueCdf(double x, double u, double alpha);
+double ExtremeValueInverse(double p, double u, double alpha);
+
+// The standard normal distribution function at x >= 0 (a polynomial
+// approximation, absolute error below 7.5e-8), and at any z by symmetry.
+double StdNormalCdfAbs(double x);
+double StdNormalCdf(double z);
+
+// The standard normal quantile Z(p) (a rational approximation, error below
+// 1.5e-8); NaN for p outside the open interval (0, 1).
+double StdNormalInverse(double p);
+
+// The gamma function for x >= 1 (a polynomial approximation on [1, 2] after
+// reduction, relative error below 3e-7); infinity when it overflows. Smaller
+// x are outside its domain.
+double GammaFunction(double x);
+
+// The mean of n values, accumulated as a running mean; 0 for n < 1.
+double RunningMean(const double* values, int n);
+
+// The sample standard deviation of n values about the mean (divisor n - 1);
+// 0 for fewer than two values, which show no spread.
+double SampleStdDev(int n, const double* values, double mean);
+
+// Completes a standard deviation and a coefficient of variation from each
+// other for a variable of absolute mean absMean >= 0: a deviation not above
+// 1e-7 becomes absMean * cov (cov itself when absMean is 0); then a
+// coefficient not above 1e-7 becomes sd / absMean (sd itself when absMean is
+// 0). Returns 1 when both are positive afterwards, else 0.
+int ProbCompleteDeviation(double absMean, double* sd, double* cov);
+
+// The number of samples for a confidence c and an admissible relative error
+// e of the mean, both in percent: trunc((200 / e)^2 p / (1 - p)) + 1 with p =
+// c / 100. Returns 0, no valid count, for c outside [0, 100), e not positive
+// or a count beyond the int range.
+int ProbSampleCount(double confidence, double error);
+
+// Writes n uniform deviates in (0, 1) (at most 0.99999988) into out, from the
+// combined generator whose first value is the caller's seed cell: a cell
+// that is not positive starts the generator afresh from -seed (0 behaves as
+// 1), so the same seed always gives the same deviates; the cell holds the
+// generator's value after every deviate. The rest of the state is
+// process-wide: one probabilistic run at a time.
+void ProbRandomUniform(double* out, int32_t* seedCell, int n);
+
+// Variable filter bits of a probabilistic analysis (VRPB_VarFilter).
+enum ProbFilterBit : int {
+    PF_ELASTIC = 1,       // ply elastic constants
+    PF_THERMAL = 2,       // ply thermal expansion
+    PF_MOISTURE = 4,      // ply moisture expansion
+    PF_LAYER_ANGLES = 8,
+    PF_STRENGTHS = 16,
+    PF_LOADS = 32,
+};
+
+// A set carries at most this many random variables.
+constexpr int PROB_MAX_SET_VARS = 20;
+
+// The 15 ply properties a ply sample writes, in the order of
+// PlyPropertyVars: E_1, E_2, E_3, G_12, G_23, G_31, nu_12, nu_23, nu_13,
+// alpha_1..3, beta_1..3.
+constexpr int PLY_PROPERTY_COUNT = 15;
+extern const int PlyPropertyVars[PLY_PROPERTY_COUNT];
+
+// One random variable of a set. Before ProbPrepareDistParams parameter2
+// holds the standard deviation; afterwards a drawn value is
+// (F^-1(u; parameter1, parameter2) - shift) * sign, which has the mean (sign
+// included) and the standard deviation of the variable.
+struct RandomVar {
+    int var = -1;            // variable number
+    int distribution = 0;    // ProbDistributionId
+    bool random = false;     // false: the variable keeps its nominal value
+    double mean = 0.0;       // nominal value
+    double cov = 0.0;        // coefficient of variation
+    double parameter1 = 0.0;
+    double parameter2 = 0.0;
+    double shift = 0.0;
+    double sign = 1.0;
+};
+
+// The random variables of one item: a sample ply (IT_PLY), its first-failure
+// strength item (IT_STRESS), a layer of the sample laminate (IT_LAYER) or a
+// load part of the sample loading (IT_LOADPART).
+struct RandomVarSet {
+    Handle item = nullptr;
+    int itemType = 0;
+    std::vector<RandomVar> vars;  // at most PROB_MAX_SET_VARS
+    // Ply sets: the 15 properties of the ply when the set was built, the
+    // nominal values of every sample.
+    double plyNominal[PLY_PROPERTY_COUNT] = {};
+};
+
+// Indices of the integer settings of a run.
+enum ProbSettingIndex : int {
+    PS_KIND = 0,               // VRPB_Analysis: 0 properties, 1 load response, 2 strength
+    PS_VAR_FILTER = 1,         // VRPB_VarFilter, ProbFilterBit
+    PS_PROPERTY_SETS = 2,      // property sets: plies, then layers
+    PS_PROPERTY_VARS = 3,
+    PS_LAM_RESULTS = 4,        // laminate-property result variables
+    PS_SAMPLES = 5,            // n
+    PS_SET_BITS = 6,           // 2 plies carry random variables, 1 layers do
+    PS_STRENGTH_SETS = 9,
+    PS_STRENGTH_VARS = 10,
+    PS_ALLOWABLE_RESULTS = 11, // strength-allowable result variables
+    PS_LOAD_SETS = 13,
+    PS_LOAD_VARS = 14,
+    PS_LOAD_RESULTS = 15,      // load-response result variables
+    PS_FAILURE_RESULTS = 16,   // failure result variables
+    PROB_SETTING_COUNT = 17,
+};
+
+// Indices of the real settings, the names and the run objects of a run.
+enum ProbRealIndex : int { PR_CONFIDENCE = 0, PR_ERROR = 1, PR_LAYER_ANGLE_ERROR = 2, PROB_REAL_COUNT = 3 };
+enum ProbNameIndex : int { PN_SAMPLE_LAMINATE = 0, PN_LAMINATE = 1, PN_SAMPLE_LOADING = 2, PN_LOADING = 3, PROB_NAME_COUNT = 4 };
+enum ProbRunObjectIndex : int {
+    PO_ANALYSIS = 0,          // the IT_PROPABSA item
+    PO_SAMPLE_LAMINATE = 1,
+    PO_SAMPLE_LOADING = 2,
+    PO_LAM_RESULT = 3,        // IT_LAMRES of the sample laminate at angle 0
+    PO_STRENGTH = 4,          // IT_STRENGTH of the sample laminate
+    PO_LOAD_RESPONSE_PART = 5, // IT_LAMLRSXX of the sample
+    PO_FAILURE_RESULT = 6,    // IT_LAMRESRF of the sample
+    PROB_RUN_OBJECT_COUNT = 7,
+};
+
+// The lists of a run, by their tags: result-variable lists 4 to 7 and
+// random-variable set lists 8 to 10.
+enum ProbListTag : int {
+    PT_LAM_RESULTS = 4,
+    PT_ALLOWABLE_RESULTS = 5,
+    PT_LOAD_RESULTS = 6,
+    PT_FAILURE_RESULTS = 7,
+    PT_PROPERTY_SETS = 8,
+    PT_STRENGTH_SETS = 9,
+    PT_LOAD_SETS = 10,
+};
+
+// Temporary sample files: 0 laminate properties, 1 strength allowables, 2
+// load response, 3 failure margins.
+constexpr int PROB_SAMPLE_FILE_COUNT = 4;
+
+// Everything one probabilistic run works with. Freeing it (ProbFreeContext)
+// closes the sample files still open and removes every sample file made.
+struct ProbAnalysisContext {
+    int32_t seed = 0;                       // seed of the last sample loop
+    int32_t settings[PROB_SETTING_COUNT] = {};
+    double reals[PROB_REAL_COUNT] = {};     // confidence %, admissible error %, layer angle error (degrees)
+    std::string names[PROB_NAME_COUNT];     // sample laminate, analysed laminate, sample loading, analysed loading
+    Handle runObjects[PROB_RUN_OBJECT_COUNT] = {};
+    FILE* sampleFiles[PROB_SAMPLE_FILE_COUNT] = {};
+    std::string sampleFilePaths[PROB_SAMPLE_FILE_COUNT]; // empty until the file is made
+    std::vector<int> resultLists[4];        // tags 4 to 7: variable numbers in output order
+    std::vector<RandomVarSet> varSets[3];   // tags 8 to 10
+
+    ProbAnalysisContext() = default;
+    ProbAnalysisContext(const ProbAnalysisContext&) = delete;
+    ProbAnalysisContext& operator=(const ProbAnalysisContext&) = delete;
+    ~ProbAnalysisContext();
+};
+
+// A new context, all settings zero and all lists empty; null when memory
+// runs out.
+ProbAnalysisContext* ProbNewContext();
+
+// A new context for the current IT_PROPABSA item of the current case, stored
+// as run object PO_ANALYSIS; null (nothing made) when there is no such item.
+ProbAnalysisContext* ProbCreateContext();
+
+// Fills the context from its analysis item: VRPB_Confidence, VRPB_ErrorProc
+// and VRPB_LayAngErr into the reals, VRPB_Analysis and VRPB_VarFilter into
+// the settings, VRPB_LaminateName into name PN_LAMINATE (empty when the item
+// has none) and the sample count (ProbSampleCount) into PS_SAMPLES; reports
+// the kind in *kind. Returns the item; null without an analysis item, or
+// when the confidence and error give no valid sample count (no run may then
+// take place).
+Handle ProbReadAnalysisItem(ProbAnalysisContext* context, int* kind);
+
+// Deletes the context (null does nothing), closing its open sample files and
+// removing the sample files it made.
+void ProbFreeContext(ProbAnalysisContext* context);
+
+// The result-variable list (tags 4 to 7) or the set list (tags 8 to 10) of
+// the context; null for another tag.
+std::vector<int>* ProbResultList(ProbAnalysisContext* context, int tag);
+std::vector<RandomVarSet>* ProbVarSets(ProbAnalysisContext* context, int tag);
+
+// Makes sample file k (0 to 3) as a new temporary file with a unique name
+// in the temporary folder and opens it for writing; its path is kept in the
+// context. Returns 1; 0 (nothing open) for a bad index or when the file
+// cannot be made. A file of that index made before is closed and removed.
+int ProbOpenSampleFile(ProbAnalysisContext* context, int fileIndex);
+
+// Closes the sample files of the context that are open; their paths stay.
+void ProbCloseSampleFiles(ProbAnalysisContext* context);
+
+// Closes and removes every sample file of the context and forgets its path.
+void ProbRemoveTempFiles(ProbAnalysisContext* context);
+
+// The result-variable lists of a run. Each replaces its list in the
+// context and stores its length in the setting named: ProbLamResultList
+// (tag 4, PS_LAM_RESULTS) the 13 laminate properties, only the four
+// expansion coefficients when the variable filter has no bit besides
+// PF_THERMAL and PF_MOISTURE; ProbAllowableResultList (tag 5,
+// PS_ALLOWABLE_RESULTS) the 14 first-ply-failure strength allowables;
+// ProbLoadResultLists (tags 6 and 7, PS_LOAD_RESULTS and PS_FAILURE_RESULTS)
+// the 9 load-response strains and curvatures and the 3 failure margins.
+// They return the length, the sum of both for ProbLoadResultLists.
+int ProbLamResultList(ProbAnalysisContext* context);
+int ProbAllowableResultList(ProbAnalysisContext* context);
+int ProbLoadResultLists(ProbAnalysisContext* context);
+
+// 1 when the variable filter accepts the ply variable as a random property:
+// PF_ELASTIC E_1, E_2, G_12, G_23, G_31, nu_12, nu_13, nu_23; PF_THERMAL
+// alpha_1, alpha_2; PF_MOISTURE beta_1, beta_2. Else 0.
+int ProbVarFilterAccepts(int var, int filter);
+
+// 1 for the strength variables that can be random: VRS_s1c, VRS_s1t,
+// VRS_s2c, VRS_s2t, VRS_s4, VRS_s5, VRS_s6.
+int ProbIsStrengthVar(int var);
+
+// Gives the set count zeroed variables and no item. Returns 1; 0 (set
+// empty) when count lies outside 0 to PROB_MAX_SET_VARS or memory runs out.
+int ProbAllocVarSet(RandomVarSet* set, int count);
+
+// The random ply properties of a sample ply: the entries of VRP_StatVarName
+// that name a variable the filter accepts, in table order and at most
+// PROB_MAX_SET_VARS (empty and unknown names are skipped), each with the
+// ply's current value as mean, the distribution of VRP_Distribution and the
+// standard deviation of VRP_StdDev at the same position (no distribution and
+// the undefined deviation when those tables are shorter), and the
+// coefficient of variation sd / |mean|
+// (sd when the mean is 0). Also keeps the ply's 15 property values as the
+// nominal values of its samples. Parameters are not prepared. Returns 1, 0
+// when the set cannot be allocated.
+int ProbPlyVarSet(Handle ply, RandomVarSet* set, int filter);
+
+// The angle set of a layer: VRY_Ltheta, normal with mean the layer's angle
+// theta and standard deviation sigma (the parameters are built around 720
+// and shifted back, so no preparation follows). Returns 1, 0 when the set
+// cannot be allocated.
+int ProbLayerAngleVarSet(Handle layer, RandomVarSet* set, double sigma);
+
+// 1 when an entry of the ply's VRP_StatVarName names a strength variable
+// (ProbIsStrengthVar), else 0 (also for a null ply).
+int ProbPlyHasStrengthVars(Handle ply);
+
+// The strength set of a sample ply on its first IT_STRESS child of VRS_Type 1:
+// the strength variables named in VRP_StatVarName (at most
+// PROB_MAX_SET_VARS), mean the strength item's value, distribution and
+// standard deviation from the ply's tables; the parameters are prepared. The
+// ply becomes current. Returns the number of variables; 0 (set empty) when
+// the ply has no such strength item.
+int ProbStrengthVarSet(Handle ply, RandomVarSet* set);
+
+// With PF_STRENGTHS in the filter: one strength set (tag 9) per ply of the
+// sample laminate (found by name PN_SAMPLE_LAMINATE) that
+// ProbPlyHasStrengthVars, PS_STRENGTH_SETS and PS_STRENGTH_VARS set; no sets
+// without such a laminate or ply. Then, for the strength kind (2), sample
+// file 1 is opened, and the strength-allowable result list is made. Returns
+// the number of strength variables (0 when none); -1 when sample file 1
+// cannot be opened or memory runs out.
+int ProbPrepareStrengths(ProbAnalysisContext* context);
+
+// VRD_Distribution of the load part; 0 for a null part.
+int ProbLoadPartDistribution(Handle part);
+
+// The load set of a load part: each of the 12 load components VRD_f1 ..
+// VRD_tt whose value v has |v| >= 1 and lies strictly inside the limits of
+// the quantity of VRD_f1, with mean v, standard deviation VRD_CoeffOfVar *
+// |v|, the part's distribution and coefficient of variation VRD_CoeffOfVar;
+// the parameters are prepared. Returns the number of variables.
+int ProbLoadPartVarSet(RandomVarSet* set, Handle part);
+
+// With PF_LOADS in the filter: one load set (tag 10) per load part of the
+// current loading (the sample loading) with a distribution, the part with
+// VRD_Part 1 first, then VRD_Part 0; PS_LOAD_SETS and PS_LOAD_VARS set.
+// Returns the number of load variables, -1 when memory runs out.
+int ProbLoadVarSets(ProbAnalysisContext* context);
+
+// Prepares the distribution parameters of every variable of the set: sign
+// and absolute mean a; the deviation completed (ProbCompleteDeviation);
+// shift = 10 sd when a / sd < 10; the parameters for mean a + shift. A
+// variable without a known distribution or without a usable deviation, or
+// whose mean or deviation is not a finite value below the undefined marker,
+// is not random. Returns the number of random variables.
+int ProbPrepareDistParams(RandomVarSet* set);
+
+// Draws one sample of each of the sets and writes it into their items: a
+// load part takes one deviate for all its components, every other set one
+// per variable in variable order (non-random variables use theirs up too).
+// Ply sets write all 15 properties, drawn or nominal (the values kept when
+// the set was built), related by the ply's mechanical class
+// (VRP_Mechanical); strength sets write the drawn
+// strengths and copy them within the class's groups; layer angles are
+// brought back into -90 to 90 by one turn of 180; non-random variables of
+// the other sets are not written.
+void ProbDrawSample(RandomVarSet* sets, int32_t* seedCell, int setCount);
