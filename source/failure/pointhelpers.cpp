@@ -4,9 +4,8 @@
 // Puck parameters of its ply.
 #include "failure/fpf_internal.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
+#include "laminate/laminate.h"
+
 
 namespace {
 
@@ -26,21 +25,6 @@ double BelowCritical(double value)
 Handle LayerListItem(const Array* list, const FailureEvalState* state)
 {
     return GetHandleArrayElem(list, state->layerIndex);
-}
-
-// Whether the ply counts as carbon for the Puck parameters: its keys or its
-// comment contain "carbon", ignoring case. Any other ply counts as glass.
-bool PlyCountsAsCarbon(Handle ply)
-{
-    for (int var : {VRP_Keys, VRP_Comment}) {
-        const char* stored = ply != nullptr ? GetItemStringVar(var, ply) : nullptr;
-        std::string text = stored != nullptr ? stored : "";
-        std::transform(text.begin(), text.end(), text.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (text.find("carbon") != std::string::npos)
-            return true;
-    }
-    return false;
 }
 
 // One Puck parameter: its setting for carbon and glass plies and the
@@ -199,7 +183,7 @@ void SetPuckParameters()
 {
     FailureEvalState* state = activeFailureState;
     Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-    bool carbon = PlyCountsAsCarbon(state->ply);
+    bool carbon = PlyIsCarbon(state->ply) != 0;
     auto setting = [carbon](int j) { return carbon ? PuckParameters[j].carbonVar : PuckParameters[j].glassVar; };
     if (options != nullptr) {
         double tension = GetItemDoubleVar(setting(PUCK_TT_TENSION), options);
