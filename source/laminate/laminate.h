@@ -1550,3 +1550,120 @@ void LamCalcThetaLaminate(double theta);
 // provisional: the virtual percentage laminate is not built yet; nothing is
 // computed and the laminate keeps the results it has.
 void LamCalcPercentLaminate(double x);
+
+// ---- micromechanics models (micromodels.cpp) ----
+//
+// A micromechanical model estimates the constants of a ply from one fibre and
+// one matrix. Models are functions of rule files (kind 1) and Python scripts
+// (kind 2) that declare themselves with MicMecDefineModel; a build of the model
+// table takes the pending declarations into the table the user picks a model
+// from by row. A model, called by CallMicromechanicsModel (rules/rules.h),
+// reads the current fibre (VRFI_), matrix (VRMA_), options item (VRG_Fraction,
+// VRG_Direction, VRG_HalpinTsaiKsi) and specification item (IT_PLYMIC) and
+// sets the VRMR_ constants of the current IT_MICRES result in SI units; a
+// constant it leaves alone stays undefined. Everything here runs on the GUI
+// thread.
+
+enum MicMecModelKind : int {
+    MICMEC_RULES = 1,  // a function of the rule engine
+    MICMEC_PYTHON = 2, // a Python function
+};
+
+// Bytes of the name fields of a table row, terminating zero included.
+inline constexpr int MicMecNameSize = 50;
+
+// One row of the model table.
+struct MicromechanicsModel {
+    int index;                      // position of the row; -1 in the end row
+    char name[MicMecNameSize];      // display name
+    char function[MicMecNameSize];  // function name; identifies the model
+    int kind;                       // MicMecModelKind
+};
+
+// Queues the declaration of a model for the next table build. Dropped without
+// a word: a null name or function, an empty function name, a function name
+// longer than MicMecNameSize - 1 bytes, and a function name already pending
+// (the first declaration wins). A display name longer than MicMecNameSize - 1
+// bytes is cut at a character boundary.
+void MicMecDefineModel(const char* name, const char* function, int kind);
+
+// Takes the pending declarations into the model table and returns the number
+// of rows. A declaration whose function name is a row of the table already
+// renews that row's display name and kind in place; any other is appended, so
+// the row of a model, and the index the options keep, stays the same across
+// builds. The pending list is empty afterwards. Without pending declarations
+// the table stays as it is (no table before the first build that has some).
+// Returns -1, with table and pending list unchanged, when memory runs out.
+int MicMecBuildModelTable();
+
+// The number of rows of the model table; 0 while there is no table.
+int MicMecModelCount();
+
+// The rows of the model table followed by the end row (index -1, empty names);
+// null while there is no table. Valid until the next build or MicMecFreeModels.
+const MicromechanicsModel* MicMecModelTable();
+
+// Copies the function name and the kind of row `index` into `function` and
+// `kind`; for an index outside the table neither is touched.
+void MicMecGetModel(int index, std::string& function, int& kind);
+
+// Forgets the model table and the pending declarations (end of the program).
+void MicMecFreeModels();
+
+// The fibre volume fraction for the fibre weight fraction w, both fractions of
+// 1, from the densities VRFI_rho of the current fibre and VRMA_rho of the
+// current matrix: (w / rho_f) / (w / rho_f + (1 - w) / rho_m). DBL_MAX when w
+// or a density is undefined, a density is not above 0 (no current fibre or
+// matrix) or the quotient does not exist.
+double MicMecVolumeFraction(double w);
+
+// The fibre weight fraction for the fibre volume fraction v:
+// v rho_f / (v rho_f + (1 - v) rho_m); DBL_MAX in the cases of
+// MicMecVolumeFraction.
+double MicMecWeightFraction(double v);
+
+// What a model reads of its inputs, for the rule functions and the module
+// functions that hand them over.
+//
+// The fibre volume fraction of the analysis as a fraction of 1: VRG_Fraction
+// of the current options item / 100 (0 without one), taken as a weight fraction
+// and converted with MicMecVolumeFraction when VRPM_FSel of the current
+// specification item is not 0. Returns it for a non-zero `which`, the matrix
+// share 1 - V for 0; DBL_MAX when the fraction or its conversion is undefined.
+double MicMecModelVolumeFraction(int which);
+
+// The correction factor c_1 (i = 1) or c_2 (i = 2) of the current
+// specification item, 1 when it is undefined; 1 for any other i; 0 without a
+// current specification item.
+double MicMecModelCorrection(int i);
+
+// The directionality f_1 as a fraction of 1: VRG_Direction of the current
+// options item / 100; 0 without one, DBL_MAX when it is undefined.
+double MicMecModelDirectionality();
+
+// ---- parameter ranges and value lists (valuelists.cpp) ----
+//
+// A micromechanics analysis can run over several fibre fractions or
+// directionalities, given as a range that becomes an explicit value list.
+
+// A range of percentages as the range dialog edits it.
+struct ParameterRange {
+    double from; // first value
+    double to;   // last value; DBL_MAX when not given
+    double step; // DBL_MAX when not given, 0 when never set
+    double kind; // 1.0 fibre fraction range, 2.0 directionality range
+};
+
+// The most values a range gives; a finer step ends the list there.
+inline constexpr int MaxRangeValues = 10001;
+
+// Clears the double Array `values` and fills it with the values of the range:
+// [from] when to is undefined, equals from or the step is 0; [from, to] when
+// the step is undefined (the step then becomes to - from); otherwise from,
+// from + step, ... with round((to - from) / step) steps, halves upward, so the
+// last value may lie up to half a step beyond to, and at most MaxRangeValues
+// values. Normalises the record on the way: from and to are swapped when to is
+// below from, and the step is made positive. A value that falls below 1e-13
+// times its predecessor in magnitude is stored as exactly 0, and the values
+// after a 0 are not adjusted. A null Array only normalises the record.
+void FillRangeValues(Array* values, ParameterRange* range);
