@@ -1667,3 +1667,21 @@ inline constexpr int MaxRangeValues = 10001;
 // times its predecessor in magnitude is stored as exactly 0, and the values
 // after a 0 are not adjusted. A null Array only normalises the record.
 void FillRangeValues(Array* values, ParameterRange* range);
+
+// ---- micromechanics results (microeval.cpp) ----
+
+// Evaluator of the micromechanics results VRMR_E1 to VRMR_m_A: makes the one
+// IT_MICRES child of the current case hold the results for the current fibre
+// and matrix (their names, "(NULL)" without one), VRG_Fraction and
+// VRG_Direction of the options item (0 without one), and leaves it current.
+// When the current result already belongs to exactly these names and values it
+// is kept and nothing runs; otherwise every IT_MICRES of the case is deleted,
+// a new one created with these inputs, and the model of row VRG_MicroMechFuncN
+// called (CallMicromechanicsModel, rules/rules.h), which sets the constants it
+// knows. Then VRMR_V_f and VRMR_W_f (percent; VRG_Fraction is a weight
+// fraction when VRPM_FSel of the current IT_PLYMIC is not 0), VRMR_rho =
+// V rho_f + (1 - V) rho_m, VRMR_t = m_Af / (rho_f V) with VRPM_m_Af of the
+// current IT_PLYMIC, and VRMR_m_A = rho t; each is undefined when an input is
+// undefined or not above 0 (an undefined VRG_Fraction leaves all five
+// undefined). Nothing happens without a current case.
+void EvalMicromechanicsResults();
