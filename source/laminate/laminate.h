@@ -1685,3 +1685,70 @@ void FillRangeValues(Array* values, ParameterRange* range);
 // undefined or not above 0 (an undefined VRG_Fraction leaves all five
 // undefined). Nothing happens without a current case.
 void EvalMicromechanicsResults();
+
+// ---- micromechanics specification state (microspec.cpp) ----
+
+// What the micromechanics specification dialog holds for the whole run, fields
+// in the dialog's order: the fraction basis and values, the three ranges, the
+// directionality, the correction factors, the fibre areal mass, the roles of a
+// multiple analysis, the model row and the Halpin-Tsai parameter, the offered
+// report macros and the selection copies. Every field is 0 or null at program
+// start.
+// provisional: the specification dialog that sets its defaults, stores it in
+// the case's IT_PLYMIC item and loads it back, and keeps the snapshot of the
+// last run, is not built yet; the ply creation reads the fields as they are.
+struct MicromechanicsSpecState {
+    int fractionKind;           // 0 volume fraction, 1 weight fraction
+    int fractionMultiple;       // 0 single value, 1 values of the range
+    double V_f;                 // fibre volume fraction, percent
+    double W_f;                 // fibre weight fraction, percent
+    ParameterRange volumeRange;
+    ParameterRange weightRange;
+    int directionalityMultiple; // 0 single value, 1 values of the range
+    double f_1;                 // share of the fibres in direction 1, percent
+    ParameterRange directionalityRange;
+    double c_1;                 // correction factors, in ]0, 1]
+    double c_2;
+    double m_Af;                // fibre areal mass, kg/m^2
+    int variable;               // role codes of a multiple analysis
+    int parameter;
+    int modelIndex;             // row of the model table
+    double ksi;                 // Halpin-Tsai parameter
+    Array* macroList;           // int Array: registry indexes of the offered macros
+    int macroPosition;
+    Array* fiberCopy;           // handle Arrays: the selections at the last refresh
+    Array* matrixCopy;
+};
+
+extern MicromechanicsSpecState MicSpecState;
+
+// ---- ply creation from micromechanics (microply.cpp) ----
+//
+// The operations read the fraction basis, V_f, W_f, f_1, c_1 and c_2 of
+// MicSpecState, the current fibre and matrix, and the options item.
+
+// Creates a new ply under the current case from the micromechanics result and
+// leaves it current: its default environment with the nominal strength sets,
+// the first free name "<fibre>/<matrix>/<V or W>_f=<fraction>,f_1=<f_1> (<n>)"
+// (n from 1; ';' written as '_'; n = 999 when all are taken), a comment on how
+// it was made, and CopyMicromechanicsToPly. Returns the ply, or null when it
+// cannot be created (no current case).
+Handle CreateMicromechanicsPly();
+
+// Fills the current ply from a fresh micromechanics result (every IT_MICRES of
+// the case deleted, EvalMicromechanicsResults): the elastic, thermal and
+// moisture constants, thickness, density and areal mass as the result holds
+// them (undefined included), VRP_V_f (from W_f by MicMecVolumeFraction on the
+// weight basis), VRP_f_1 and VRP_f_2, the material classes (physical 4;
+// unidirectional 3 and reinforcement 1 when f_1 is exactly 100, else 4 and 0),
+// the matrix's applicability and processing data where the matrix has them,
+// and the price from the fibre and matrix prices by their price units. An
+// undefined price of either constituent leaves the ply's price and unit as
+// they are; a pair of units that cannot be combined, or a density or fraction
+// the pair needs that is undefined, makes the price undefined. Nothing without
+// a current ply.
+void CopyMicromechanicsToPly();
+
+// 1 when another ply of the current case bears the name of `ply` (VRP_Name,
+// "(NULL)" for a missing name), else 0.
+int MicPlyNameTaken(Handle ply);

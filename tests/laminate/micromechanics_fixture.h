@@ -55,11 +55,13 @@ protected:
         MicMecFreeModels();
         ASSERT_EQ(InitMicromechanicsExtension(), 1);
         ASSERT_EQ(MicMecBuildModelTable(), 2);
+        MicSpecState = MicromechanicsSpecState{};
     }
 
     void TearDown() override
     {
         MicMecFreeModels();
+        MicSpecState = MicromechanicsSpecState{};
         SetClipsPathSource(nullptr);
         SetClipsOutputSink(nullptr);
         LaminateTest::TearDown();
