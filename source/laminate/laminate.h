@@ -1588,3 +1588,205 @@ void LamCalcThetaLaminate(double theta);
 // provisional: the virtual percentage laminate is not built yet; nothing is
 // computed and the laminate keeps the results it has.
 void LamCalcPercentLaminate(double x);
+
+// ---- micromechanics models (micromodels.cpp) ----
+//
+// A micromechanical model estimates the constants of a ply from one fibre and
+// one matrix. Models are functions of rule files (kind 1) and Python scripts
+// (kind 2) that declare themselves with MicMecDefineModel; a build of the model
+// table takes the pending declarations into the table the user picks a model
+// from by row. A model, called by CallMicromechanicsModel (rules/rules.h),
+// reads the current fibre (VRFI_), matrix (VRMA_), options item (VRG_Fraction,
+// VRG_Direction, VRG_HalpinTsaiKsi) and specification item (IT_PLYMIC) and
+// sets the VRMR_ constants of the current IT_MICRES result in SI units; a
+// constant it leaves alone stays undefined. Everything here runs on the GUI
+// thread.
+
+enum MicMecModelKind : int {
+    MICMEC_RULES = 1,  // a function of the rule engine
+    MICMEC_PYTHON = 2, // a Python function
+};
+
+// Bytes of the name fields of a table row, terminating zero included.
+inline constexpr int MicMecNameSize = 50;
+
+// One row of the model table.
+struct MicromechanicsModel {
+    int index;                      // position of the row; -1 in the end row
+    char name[MicMecNameSize];      // display name
+    char function[MicMecNameSize];  // function name; identifies the model
+    int kind;                       // MicMecModelKind
+};
+
+// Queues the declaration of a model for the next table build. Dropped without
+// a word: a null name or function, an empty function name, a function name
+// longer than MicMecNameSize - 1 bytes, and a function name already pending
+// (the first declaration wins). A display name longer than MicMecNameSize - 1
+// bytes is cut at a character boundary.
+void MicMecDefineModel(const char* name, const char* function, int kind);
+
+// Takes the pending declarations into the model table and returns the number
+// of rows. A declaration whose function name is a row of the table already
+// renews that row's display name and kind in place; any other is appended, so
+// the row of a model, and the index the options keep, stays the same across
+// builds. The pending list is empty afterwards. Without pending declarations
+// the table stays as it is (no table before the first build that has some).
+// Returns -1, with table and pending list unchanged, when memory runs out.
+int MicMecBuildModelTable();
+
+// The number of rows of the model table; 0 while there is no table.
+int MicMecModelCount();
+
+// The rows of the model table followed by the end row (index -1, empty names);
+// null while there is no table. Valid until the next build or MicMecFreeModels.
+const MicromechanicsModel* MicMecModelTable();
+
+// Copies the function name and the kind of row `index` into `function` and
+// `kind`; for an index outside the table neither is touched.
+void MicMecGetModel(int index, std::string& function, int& kind);
+
+// Forgets the model table and the pending declarations (end of the program).
+void MicMecFreeModels();
+
+// The fibre volume fraction for the fibre weight fraction w, both fractions of
+// 1, from the densities VRFI_rho of the current fibre and VRMA_rho of the
+// current matrix: (w / rho_f) / (w / rho_f + (1 - w) / rho_m). DBL_MAX when w
+// or a density is undefined, a density is not above 0 (no current fibre or
+// matrix) or the quotient does not exist.
+double MicMecVolumeFraction(double w);
+
+// The fibre weight fraction for the fibre volume fraction v:
+// v rho_f / (v rho_f + (1 - v) rho_m); DBL_MAX in the cases of
+// MicMecVolumeFraction.
+double MicMecWeightFraction(double v);
+
+// What a model reads of its inputs, for the rule functions and the module
+// functions that hand them over.
+//
+// The fibre volume fraction of the analysis as a fraction of 1: VRG_Fraction
+// of the current options item / 100 (0 without one), taken as a weight fraction
+// and converted with MicMecVolumeFraction when VRPM_FSel of the current
+// specification item is not 0. Returns it for a non-zero `which`, the matrix
+// share 1 - V for 0; DBL_MAX when the fraction or its conversion is undefined.
+double MicMecModelVolumeFraction(int which);
+
+// The correction factor c_1 (i = 1) or c_2 (i = 2) of the current
+// specification item, 1 when it is undefined; 1 for any other i; 0 without a
+// current specification item.
+double MicMecModelCorrection(int i);
+
+// The directionality f_1 as a fraction of 1: VRG_Direction of the current
+// options item / 100; 0 without one, DBL_MAX when it is undefined.
+double MicMecModelDirectionality();
+
+// ---- parameter ranges and value lists (valuelists.cpp) ----
+//
+// A micromechanics analysis can run over several fibre fractions or
+// directionalities, given as a range that becomes an explicit value list.
+
+// A range of percentages as the range dialog edits it.
+struct ParameterRange {
+    double from; // first value
+    double to;   // last value; DBL_MAX when not given
+    double step; // DBL_MAX when not given, 0 when never set
+    double kind; // 1.0 fibre fraction range, 2.0 directionality range
+};
+
+// The most values a range gives; a finer step ends the list there.
+inline constexpr int MaxRangeValues = 10001;
+
+// Clears the double Array `values` and fills it with the values of the range:
+// [from] when to is undefined, equals from or the step is 0; [from, to] when
+// the step is undefined (the step then becomes to - from); otherwise from,
+// from + step, ... with round((to - from) / step) steps, halves upward, so the
+// last value may lie up to half a step beyond to, and at most MaxRangeValues
+// values. Normalises the record on the way: from and to are swapped when to is
+// below from, and the step is made positive. A value that falls below 1e-13
+// times its predecessor in magnitude is stored as exactly 0, and the values
+// after a 0 are not adjusted. A null Array only normalises the record.
+void FillRangeValues(Array* values, ParameterRange* range);
+
+// ---- micromechanics results (microeval.cpp) ----
+
+// Evaluator of the micromechanics results VRMR_E1 to VRMR_m_A: makes the one
+// IT_MICRES child of the current case hold the results for the current fibre
+// and matrix (their names, "(NULL)" without one), VRG_Fraction and
+// VRG_Direction of the options item (0 without one), and leaves it current.
+// When the current result already belongs to exactly these names and values it
+// is kept and nothing runs; otherwise every IT_MICRES of the case is deleted,
+// a new one created with these inputs, and the model of row VRG_MicroMechFuncN
+// called (CallMicromechanicsModel, rules/rules.h), which sets the constants it
+// knows. Then VRMR_V_f and VRMR_W_f (percent; VRG_Fraction is a weight
+// fraction when VRPM_FSel of the current IT_PLYMIC is not 0), VRMR_rho =
+// V rho_f + (1 - V) rho_m, VRMR_t = m_Af / (rho_f V) with VRPM_m_Af of the
+// current IT_PLYMIC, and VRMR_m_A = rho t; each is undefined when an input is
+// undefined or not above 0 (an undefined VRG_Fraction leaves all five
+// undefined). Nothing happens without a current case.
+void EvalMicromechanicsResults();
+
+// ---- micromechanics specification state (microspec.cpp) ----
+
+// What the micromechanics specification dialog holds for the whole run, fields
+// in the dialog's order: the fraction basis and values, the three ranges, the
+// directionality, the correction factors, the fibre areal mass, the roles of a
+// multiple analysis, the model row and the Halpin-Tsai parameter, the offered
+// report macros and the selection copies. Every field is 0 or null at program
+// start.
+// provisional: the specification dialog that sets its defaults, stores it in
+// the case's IT_PLYMIC item and loads it back, and keeps the snapshot of the
+// last run, is not built yet; the ply creation reads the fields as they are.
+struct MicromechanicsSpecState {
+    int fractionKind;           // 0 volume fraction, 1 weight fraction
+    int fractionMultiple;       // 0 single value, 1 values of the range
+    double V_f;                 // fibre volume fraction, percent
+    double W_f;                 // fibre weight fraction, percent
+    ParameterRange volumeRange;
+    ParameterRange weightRange;
+    int directionalityMultiple; // 0 single value, 1 values of the range
+    double f_1;                 // share of the fibres in direction 1, percent
+    ParameterRange directionalityRange;
+    double c_1;                 // correction factors, in ]0, 1]
+    double c_2;
+    double m_Af;                // fibre areal mass, kg/m^2
+    int variable;               // role codes of a multiple analysis
+    int parameter;
+    int modelIndex;             // row of the model table
+    double ksi;                 // Halpin-Tsai parameter
+    Array* macroList;           // int Array: registry indexes of the offered macros
+    int macroPosition;
+    Array* fiberCopy;           // handle Arrays: the selections at the last refresh
+    Array* matrixCopy;
+};
+
+extern MicromechanicsSpecState MicSpecState;
+
+// ---- ply creation from micromechanics (microply.cpp) ----
+//
+// The operations read the fraction basis, V_f, W_f, f_1, c_1 and c_2 of
+// MicSpecState, the current fibre and matrix, and the options item.
+
+// Creates a new ply under the current case from the micromechanics result and
+// leaves it current: its default environment with the nominal strength sets,
+// the first free name "<fibre>/<matrix>/<V or W>_f=<fraction>,f_1=<f_1> (<n>)"
+// (n from 1; ';' written as '_'; n = 999 when all are taken), a comment on how
+// it was made, and CopyMicromechanicsToPly. Returns the ply, or null when it
+// cannot be created (no current case).
+Handle CreateMicromechanicsPly();
+
+// Fills the current ply from a fresh micromechanics result (every IT_MICRES of
+// the case deleted, EvalMicromechanicsResults): the elastic, thermal and
+// moisture constants, thickness, density and areal mass as the result holds
+// them (undefined included), VRP_V_f (from W_f by MicMecVolumeFraction on the
+// weight basis), VRP_f_1 and VRP_f_2, the material classes (physical 4;
+// unidirectional 3 and reinforcement 1 when f_1 is exactly 100, else 4 and 0),
+// the matrix's applicability and processing data where the matrix has them,
+// and the price from the fibre and matrix prices by their price units. An
+// undefined price of either constituent leaves the ply's price and unit as
+// they are; a pair of units that cannot be combined, or a density or fraction
+// the pair needs that is undefined, makes the price undefined. Nothing without
+// a current ply.
+void CopyMicromechanicsToPly();
+
+// 1 when another ply of the current case bears the name of `ply` (VRP_Name,
+// "(NULL)" for a missing name), else 0.
+int MicPlyNameTaken(Handle ply);

@@ -58,3 +58,8 @@ void FreeMacroRegistry();
 // provisional: the macro string store and the legend texts come with the macro
 // language and are not freed here yet.
 void FreeMacroData();
+
+// The program version (ProgramVersionText) cut before its first component that
+// is 0, the first component always kept: "2020.0.0.22" gives "2020",
+// "2020.1.0.5" gives "2020.1".
+std::string GetShortVersionText();

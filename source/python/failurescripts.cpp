@@ -1,6 +1,10 @@
-// The Python scripts that define failure criteria.
+// The Python scripts run when the failure-criterion registry is created: those
+// that define failure criteria and those that declare micromechanical models.
 #include "python/python.h"
 
-// provisional: without korvan.DefineFailureFunction no script can define a
-// criterion yet; nothing is run.
-void RunPythonFailureScripts() {}
+void RunPythonFailureScripts()
+{
+    if (!IsPythonRunning())
+        return;
+    RunPythonScriptsWithHeader("# Korvan micromechanics");
+}

@@ -39,6 +39,11 @@ PyObject* KorvanVersion(PyObject*, PyObject*)
 PyMethodDef KorvanMethods[] = {
     {"korvanOutput", KorvanMethod<KorvanOutput>, METH_VARARGS, "Korvan output function"},
     {"KorvanVersion", KorvanMethod<KorvanVersion>, METH_NOARGS, "Korvan version."},
+    {"DefineMicMecModel", KorvanMethod<DefineMicMecModelPy>, METH_VARARGS,
+     "Define micromechanical model."},
+    {"GetVolumeFraction", KorvanMethod<GetVolumeFractionPy>, METH_VARARGS, "Get volume fraction."},
+    {"GetF1", KorvanMethod<GetF1Py>, METH_VARARGS, "Get F1."},
+    {"GetCorrection", KorvanMethod<GetCorrectionPy>, METH_VARARGS, "Get correction."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -64,10 +64,12 @@ void RunPythonScriptsWithHeader(const char* header);
 
 // Runs the scripts of the Python folders whose first line is "# Korvan failure
 // function" (each defines its criterion through korvan.DefineFailureFunction),
-// then those headed "# Korvan micromechanics". Called once, when the
-// failure-criterion registry is created.
+// then those headed "# Korvan micromechanics" (each declares its model through
+// korvan.DefineMicMecModel), with RunPythonScriptsWithHeader. Nothing without a
+// running interpreter. Called once, when the failure-criterion registry is
+// created.
 // provisional: the module korvan has no DefineFailureFunction yet, so no script
-// can define a criterion; nothing is run.
+// can define a criterion; only the micromechanics scripts are run.
 void RunPythonFailureScripts();
 
 // ---- failure criteria called by the failure-load search (failurecall.cpp) ----
@@ -79,3 +81,11 @@ void RunPythonFailureScripts();
 // provisional: no script can define a criterion yet (the module has no
 // DefineFailureFunction), so nothing is run and no failure index is reported.
 void CallPythonFailureCriterion(int index);
+
+// ---- micromechanical models written in Python (micromechanics.cpp) ----
+
+// Runs the statement "<function>()" in the interpreter's main module: the
+// function of a Python micromechanical model, called without arguments. An
+// exception it raises is reported with its traceback through the output sink
+// (sys.stderr). Nothing without a running interpreter or for a null function.
+void CallPythonMicromechanicsModel(const char* function);

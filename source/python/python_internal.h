@@ -111,3 +111,18 @@ void AppendPythonOutput(std::string_view text);
 
 // Hands the pending unfinished output line, if any, to the sink.
 void FlushPythonOutput();
+
+// ---- module functions of the micromechanical models (micromechanics.cpp) ----
+//
+// Each raises korvan.error "Parameter type error" when its arguments do not
+// parse.
+//
+// DefineMicMecModel(name, function): declares a Python model
+// (MicMecDefineModel, kind 2); None.
+PyObject* DefineMicMecModelPy(PyObject* self, PyObject* args);
+// GetVolumeFraction(which): MicMecModelVolumeFraction as a float.
+PyObject* GetVolumeFractionPy(PyObject* self, PyObject* args);
+// GetF1(): MicMecModelDirectionality as a float; arguments are ignored.
+PyObject* GetF1Py(PyObject* self, PyObject* args);
+// GetCorrection(i): MicMecModelCorrection as a float.
+PyObject* GetCorrectionPy(PyObject* self, PyObject* args);

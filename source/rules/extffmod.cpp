@@ -1,6 +1,16 @@
-// The external failure criteria that the rule file extffmod.clp defines.
+// The extension rule file extffmod.clp, which defines external failure
+// criteria and extension values and leads on to the micromechanical models.
 #include "rules/rules.h"
+#include "rules/rules_internal.h"
 
-// provisional: without def-failure-function no rule file can define a
-// criterion yet; nothing is loaded.
-void InitExtendedFailureModes() {}
+int InitExtendedFailureModes()
+{
+    void* environment = GetClipsEnvironment();
+    if (environment == nullptr || !LoadFromClipsPath("extffmod.clp"))
+        return 0;
+    DATA_OBJECT result;
+    EnvFunctionCall(environment, "init-ffmode-ext", "", &result);
+    EnvFunctionCall(environment, "init-extended-data-ffunc", "", &result);
+    FlushClipsOutput();
+    return InitMicromechanicsExtension();
+}

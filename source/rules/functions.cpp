@@ -19,9 +19,28 @@ struct ClipsFunction {
     const char* restriction;
 };
 
+// The engine calls a function through the type its return-type code names;
+// the table keeps every function under the one type the engine registers
+// (passing through the generic function type void (*)()).
+template <class Function>
+int (*Registered(Function* function))(void*)
+{
+    return reinterpret_cast<int (*)(void*)>(reinterpret_cast<void (*)()>(function));
+}
+
 // Closed by a row with a null name. The families of rule functions add their
 // rows here.
-constexpr ClipsFunction ClipsFunctionTable[] = {
+const ClipsFunction ClipsFunctionTable[] = {
+    // store access
+    {"get-double-var", 'd', Registered(GetDoubleVarClp), "GetDoubleVarClp", "11i"},
+    // micromechanical models
+    {"define-micmec-model", 'v', Registered(ClpDefUserMMModel), "ClpDefUserMMModel", "22s"},
+    {"get-fiber-eng-const", 'd', Registered(GetFiberEngConstClp), "GetFiberEngConstClp", "11u"},
+    {"get-matrix-eng-const", 'd', Registered(GetMatrixEngConstClp), "GetMatrixEngConstClp", "11u"},
+    {"get-volume-fraction", 'd', Registered(GetVolumeFractionClp), "GetVolumeFractionClp", "11i"},
+    {"get-correction", 'd', Registered(GetCorrectionClp), "GetCorrectionClp", "11i"},
+    {"get-f-1", 'd', Registered(GetF1Clp), "GetF1Clp", nullptr},
+    {"set-ply-eng-const", 'v', Registered(SetPlyEngConstClp), "SetPlyEngConstClp", "22u"},
     {nullptr, 0, nullptr, nullptr, nullptr},
 };
 

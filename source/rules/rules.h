@@ -162,14 +162,18 @@ std::string FindClipsFile(const char* name);
 // External failure criteria
 // ---------------------------------------------------------------------------
 
-// Loads the rule file "extffmod.clp" and runs its rule functions
-// init-ffmode-ext and init-extended-data-ffunc, which define external failure
-// criteria (def-failure-function) and extension values (add-layer-ffext).
-// Called once, when the failure-criterion registry is created.
+// Loads the rule file "extffmod.clp" from the rule-file folders
+// (LoadFromClipsPath) and runs its rule functions init-ffmode-ext and
+// init-extended-data-ffunc, which define external failure criteria
+// (def-failure-function) and extension values (add-layer-ffext); then
+// InitMicromechanicsExtension. Returns 0, with nothing else loaded, when no
+// folder holds a loadable "extffmod.clp" (silently, or without an
+// environment); otherwise what InitMicromechanicsExtension returns. Called once,
+// when the failure-criterion registry is created.
 // provisional: the rule functions def-failure-function and add-layer-ffext
-// are not registered yet, so no rule file can define a criterion; nothing is
-// loaded and no criterion is added.
-void InitExtendedFailureModes();
+// are not registered yet, so a rule file that defines a criterion gets the
+// engine's error for an unknown function and no criterion is added.
+int InitExtendedFailureModes();
 
 // ---- failure criteria called by the failure-load search (failurecall.cpp) ----
 
@@ -180,3 +184,23 @@ void InitExtendedFailureModes();
 // provisional: no rule file can define a criterion yet (def-failure-function
 // is not registered), so nothing is called and no failure index is reported.
 void CallFailureCriterionRule(int index);
+
+// ---------------------------------------------------------------------------
+// Micromechanical models (micromechanics.cpp)
+// ---------------------------------------------------------------------------
+
+// Loads the rule file "extmmmod.clp" from the rule-file folders
+// (LoadFromClipsPath) and runs its rule functions init-micmec-models and
+// load-micromechanic-clp, which declare the rule models (define-micmec-model).
+// Returns 1, or 0 when there is no environment or no folder holds a loadable
+// file (silently).
+int InitMicromechanicsExtension();
+
+// Calls the micromechanical model of row `index` of the model table
+// (MicMecGetModel, laminate/laminate.h): a rule model through the rule
+// function micromechanics of the module MAIN, with the model's function name as
+// its argument; a Python model by running "<function>()"
+// (CallPythonMicromechanicsModel). Nothing is called for an index outside the
+// table, another kind, or without the engine or interpreter. The engine's and
+// the interpreter's own reports reach their output sinks.
+void CallMicromechanicsModel(int index);
