@@ -181,11 +181,11 @@ void SelectLaminateAndResult(Handle laminate, Handle result)
 
 } // namespace
 
-void TemporaryItem::Reset()
+void TemporaryItem::Reset(Handle item)
 {
     if (item_ != nullptr)
         DeleteStoreItem(item_);
-    item_ = nullptr;
+    item_ = item;
 }
 
 double LaminateAnalysisAngle()

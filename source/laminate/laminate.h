@@ -1064,8 +1064,8 @@ public:
     TemporaryItem& operator=(const TemporaryItem&) = delete;
     ~TemporaryItem() { Reset(); }
     Handle Get() const { return item_; }
-    // Deletes the item now (when there is one).
-    void Reset();
+    // Deletes the item now (when there is one) and takes over the new one.
+    void Reset(Handle item = nullptr);
     // Hands the item over to the caller, who deletes it.
     Handle Release()
     {
@@ -1155,11 +1155,35 @@ void LamCopyEquivalentAllowables(Handle target);
 
 // ---- strength allowables (strength.cpp) ----
 
-// The strength allowables of the current laminate in its first IT_STRENGTH
-// child, which becomes current (created when missing). Nothing without a
-// current laminate. provisional: the failure analysis of the unit load cases
-// is not built yet, so a new allowables item keeps its values undefined.
+// Evaluator of the strength allowables (the VRSA_ variables of IT_STRENGTH).
+// When the current laminate has an IT_STRENGTH child, the first one is made
+// current and nothing is computed, also for values that stayed undefined.
+// Otherwise a new allowables item is created under the laminate and filled
+// from fourteen unit load cases (N_x, N_y, N_xy both ways, M_x, M_y, M_xy both
+// ways, Q_x, Q_y), each run through EvalLaminateMargins on a temporary loading
+// "Virtual" whose constant part carries VRG_env_temp and VRG_env_moist of the
+// options item (no constant part when both are undefined), with VRG_FoSc and
+// VRG_FoSv at 1. Per load case: the resultant RF times the unit value, the
+// nominal stress (N/h, 6 M/h^2), the strain over the laminate's modulus, the
+// surface curvature (moments) and the failure mode and critical layers; a
+// load case that does not fail (RF 1e40 or more), or that yields no failure
+// result, leaves its values undefined and its texts "-". When the environment
+// alone fails the laminate every double allowable is RF_CRIT and the texts
+// stay unset. Each load case rebuilds the laminate's layer stack, so its
+// earlier angle results and load responses are gone afterwards. The
+// temporary loading is deleted by its handle (a user loading of the same
+// name is untouched), the loading current before is current again, the
+// safety factors are restored, VRG_LamAngle is 0 and VRG_ResType holds the
+// result type used. The laminate and then its allowables item are current on
+// return. When the temporary loading cannot be created the new item stays
+// empty. Nothing without a current laminate.
 void LamCalcStrengthAllowables();
+
+// Discards the allowables items (IT_STRENGTH) of every laminate of the
+// analysis selection, so that they are computed afresh, after setting
+// VRG_ResType to FR_FPF_ONLY. The laminate current before is current again.
+// Nothing without the selection.
+void LamStrengthSetItems();
 
 // ---- layer angles (orientations.cpp) ----
 
