@@ -1213,9 +1213,10 @@ int CountLaminateOrientations();
 // shear stresses and, for a metal-core sandwich, the metal-sandwich results.
 // A loading without load parts gains the two parts, with zero components.
 // Missing ply data or surface values give zero thermal or moisture responses;
-// nothing is reported. Without a current laminate or loading nothing is
-// created and the results stay undefined. The response is current on return
-// (for a metal-core sandwich the metal-sandwich result too). Returns 1.
+// nothing is reported. Without a current laminate or loading, or for a
+// lay-up without layers, nothing is created and the results stay undefined.
+// The response is current on return (for a metal-core sandwich the
+// metal-sandwich result too). Returns 1.
 int LamLoadCalc(double theta);
 
 // The response of the current laminate to the mechanical load of the variable

@@ -240,6 +240,21 @@ TEST_F(StrengthTest, ASecondReadComputesNothingEvenForAnUndefinedValue)
     EXPECT_EQ(GetItemDoubleVar(VRSA_qzxp_FPF, item), DBL_MAX);
 }
 
+TEST_F(StrengthTest, ALaminateWithoutLayersGetsAnAllowablesItemWithoutValues)
+{
+    Handle empty = MakeLaminate("Empty");
+    EvaluateVar(VRSA_nxt_FPF);
+    Handle item = GetCurrentItem(IT_STRENGTH);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parent, empty);
+    for (const AllowableRow& row : InPlaneRows) {
+        EXPECT_EQ(GetItemDoubleVar(row.resultant, item), DBL_MAX) << row.what;
+        EXPECT_EQ(GetItemDoubleVar(row.stress, item), DBL_MAX) << row.what;
+    }
+    EXPECT_STREQ(Text(item, VRSA_mxp_fm), "-");
+    EXPECT_EQ(ChildrenOf(CurrentCase, IT_LOADING), std::vector<Handle>{loading});
+}
+
 TEST_F(StrengthTest, DiscardingTheSelectedLaminatesAllowablesSparesTheOthers)
 {
     Handle first = laminate;
