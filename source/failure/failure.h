@@ -873,6 +873,12 @@ int ResetFailureCriterionSelection();
 // VRG_FailureFuncC and VRG_FailureFuncADH. A missing text or name is "(NULL)".
 std::string FailureSettingsText(int index);
 
+// Makes each laminate of the analysis selection (AnalysisSelection.laminates)
+// current in turn and runs the action on it; entries that are null or not
+// laminates are skipped. The laminate current before is current again
+// afterwards when there was one. Nothing without the selection.
+void ForEachSelectedLaminate(void (*action)());
+
 // LamDeleteResults for every laminate of the analysis selection
 // (AnalysisSelection.laminates); the laminate current before is current again
 // afterwards when there was one. Items of other types are skipped.

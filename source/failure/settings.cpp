@@ -46,10 +46,9 @@ const char* NameOrNull(const char* name)
     return name != nullptr ? name : NullText;
 }
 
-// Makes each laminate of the analysis selection current in turn and runs the
-// action on it; the laminate current before is current again afterwards.
-template <typename Action>
-void ForEachSelectedLaminate(Action action)
+} // namespace
+
+void ForEachSelectedLaminate(void (*action)())
 {
     Handle remembered = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
     const Array* selection = AnalysisSelection.laminates;
@@ -63,8 +62,6 @@ void ForEachSelectedLaminate(Action action)
     if (remembered != nullptr)
         SetCurrentItem(remembered);
 }
-
-} // namespace
 
 void ApplyFailureSettings()
 {

@@ -33,6 +33,22 @@ struct FesScratch {
 };
 extern FesScratch FesScratchMatrices;
 
+// How the next RunFesAnalysis takes its model: FesInputFromStore 1 builds it
+// from the store (the current IT_PLATE with its laminate VRT_Lam, dimensions
+// VRT_a, VRT_b and edge codes, and the current plate load), 0 reads the
+// solver's input file; FesAnalysisKind 0 (or 1) selects the linear static
+// plate analysis. The callers set both before each run.
+extern std::atomic<int> FesInputFromStore;
+extern std::atomic<int> FesAnalysisKind;
+
+// Runs the solver on the input that FesInputFromStore selects and returns 1
+// on success, else 0. A static plate analysis writes the plate FE result
+// (IT_PFEARES, a child of the case) and leaves it current.
+// provisional: the solver (model building, assembly, solution and the result
+// phases) is not built yet; a run computes nothing, writes no result and
+// returns 0.
+int RunFesAnalysis();
+
 // Crossing-number test of the point (x, y) against the closed polygon of `count`
 // corners, each three doubles (x, y, z; z is not used); the last corner joins the
 // first. Returns 1 when the point is inside, 0 when it is outside; a point on an

@@ -42,28 +42,6 @@ int LaminateTypeBits(const char* typeText, int homogeneousCores, int honeycombCo
     return std::strcmp(typeText, GetTxiText(TXI_LAM_TYPE_MIXED)) == 0 ? LT_MIXED : LT_SOLID;
 }
 
-// What a virtual laminate takes over from one stack layer.
-struct LayerCopy {
-    std::string plyName; // "(NULL)" for a layer without ply
-    Handle ply;
-    double theta;
-    double t;
-};
-
-// Appends the copies of the laminate's stack layers first .. last (clipped to
-// the stack) to the list.
-void CollectLayers(Handle laminate, int first, int last, std::vector<LayerCopy>& copies)
-{
-    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
-    int count = std::min(GetItemIntVar(laminate, VRL_n), static_cast<int>(layers.size()));
-    for (int i = std::max(first, 0); i <= last && i < count; ++i) {
-        Handle ply = GetItemPtrVar(VRY_LhPly, layers[i]);
-        const char* name = ply != nullptr ? ItemTextOrNull(VRP_Name, ply) : nullptr;
-        copies.push_back({name != nullptr ? name : NullText, ply, GetItemDoubleVar(VRY_Ltheta, layers[i]),
-                          GetItemDoubleVar(VRY_Lt, layers[i])});
-    }
-}
-
 // Appends one layer record per copy to the current laminate. The record keeps
 // the copied layer's own ply, so that plies sharing a name are not confused.
 void AppendLayerRecords(Handle laminate, const std::vector<LayerCopy>& copies)
@@ -74,27 +52,6 @@ void AppendLayerRecords(Handle laminate, const std::vector<LayerCopy>& copies)
         if (copy.ply != nullptr && record != nullptr)
             SetItemHandleVar(VRY_FhPly, record, copy.ply);
     }
-}
-
-// A new laminate of the current case with the name and the layers, its lay-up
-// finished and its stack rebuilt; current on return. Null when it cannot be
-// made or linked.
-Handle CreateVirtualLaminate(const char* name, const std::vector<LayerCopy>& copies)
-{
-    if (CurrentCase == nullptr)
-        return nullptr;
-    Handle laminate = CreateStoreItem(IT_LAMINATE);
-    if (laminate == nullptr)
-        return nullptr;
-    if (laminate->parent == nullptr) {
-        FreeItem(laminate);
-        return nullptr;
-    }
-    SetItemStringVar(VRL_Name, laminate, name);
-    AppendLayerRecords(laminate, copies);
-    NewItemWithValues("", MOD_STOP, 0, 0.0, 0.0);
-    RebuildLaminateLayers(1, 0);
-    return laminate;
 }
 
 // The current laminate's result item at theta (within 1e-15), or null.
@@ -181,11 +138,41 @@ void SelectLaminateAndResult(Handle laminate, Handle result)
 
 } // namespace
 
-void TemporaryItem::Reset()
+void CollectLayers(Handle laminate, int first, int last, std::vector<LayerCopy>& copies)
+{
+    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
+    int count = std::min(GetItemIntVar(laminate, VRL_n), static_cast<int>(layers.size()));
+    for (int i = std::max(first, 0); i <= last && i < count; ++i) {
+        Handle ply = GetItemPtrVar(VRY_LhPly, layers[i]);
+        const char* name = ply != nullptr ? ItemTextOrNull(VRP_Name, ply) : nullptr;
+        copies.push_back({name != nullptr ? name : NullText, ply, GetItemDoubleVar(VRY_Ltheta, layers[i]),
+                          GetItemDoubleVar(VRY_Lt, layers[i])});
+    }
+}
+
+Handle CreateVirtualLaminate(const char* name, const std::vector<LayerCopy>& copies)
+{
+    if (CurrentCase == nullptr)
+        return nullptr;
+    Handle laminate = CreateStoreItem(IT_LAMINATE);
+    if (laminate == nullptr)
+        return nullptr;
+    if (laminate->parent == nullptr) {
+        FreeItem(laminate);
+        return nullptr;
+    }
+    SetItemStringVar(VRL_Name, laminate, name);
+    AppendLayerRecords(laminate, copies);
+    NewItemWithValues("", MOD_STOP, 0, 0.0, 0.0);
+    RebuildLaminateLayers(1, 0);
+    return laminate;
+}
+
+void TemporaryItem::Reset(Handle item)
 {
     if (item_ != nullptr)
         DeleteStoreItem(item_);
-    item_ = nullptr;
+    item_ = item;
 }
 
 double LaminateAnalysisAngle()

@@ -40,6 +40,13 @@ int SelectLaminateLoadResponse(Handle loading, double theta, int loadType)
     return 1;
 }
 
+// True for a theta or percentage laminate.
+bool IsParametricLaminate(Handle laminate)
+{
+    int kind = GetItemIntVar(laminate, VRL_Type);
+    return kind == LAM_TYPE_THETA || kind == LAM_TYPE_P;
+}
+
 // Runs the computation on the current laminate, or on a copy of it through an
 // analysis object of the kind when the environment varies through the
 // thickness.
@@ -155,7 +162,13 @@ void EvalLaminateProperties()
 {
     if (SelectLamResultItem() != 0)
         return;
-    ComputeDirectOrDistributed(AO_LAMINATE_PROPERTIES, ComputeLaminateProperties);
+    // A parametric laminate is computed on its virtual laminate, which takes
+    // the distributed environment itself; a copy of the parametric laminate
+    // would lose its parameter.
+    if (IsParametricLaminate(CurrentLaminate()))
+        ComputeLaminateProperties();
+    else
+        ComputeDirectOrDistributed(AO_LAMINATE_PROPERTIES, ComputeLaminateProperties);
     SelectLamResultItem();
 }
 
@@ -172,6 +185,7 @@ void ComputeLaminateProperties()
     if (laminate == nullptr)
         return;
     double angle = LaminateAnalysisAngle();
+    double resultKey = angle;
     switch (GetItemIntVar(laminate, VRL_Type)) {
     case LAM_TYPE_NORMAL:
     case LAM_TYPE_MS:
@@ -188,13 +202,14 @@ void ComputeLaminateProperties()
         LamCalcThetaLaminate(angle);
         break;
     case LAM_TYPE_P:
-        LamCalcPercentLaminate(GetItemDoubleVar(VRG_Fraction, OptionsItem()));
+        resultKey = GetItemDoubleVar(VRG_Fraction, OptionsItem());
+        LamCalcPercentLaminate(resultKey);
         break;
     default:
         break;
     }
     SetCurrentItem(laminate);
-    Handle result = FindItemByDoubleVar(angle, VRL_theta, IT_LAMRES);
+    Handle result = FindItemByDoubleVar(resultKey, VRL_theta, IT_LAMRES);
     if (result != nullptr)
         SetCurrentItem(result);
 }

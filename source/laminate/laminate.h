@@ -1064,8 +1064,8 @@ public:
     TemporaryItem& operator=(const TemporaryItem&) = delete;
     ~TemporaryItem() { Reset(); }
     Handle Get() const { return item_; }
-    // Deletes the item now (when there is one).
-    void Reset();
+    // Deletes the item now (when there is one) and takes over the new one.
+    void Reset(Handle item = nullptr);
     // Hands the item over to the caller, who deletes it.
     Handle Release()
     {
@@ -1155,11 +1155,35 @@ void LamCopyEquivalentAllowables(Handle target);
 
 // ---- strength allowables (strength.cpp) ----
 
-// The strength allowables of the current laminate in its first IT_STRENGTH
-// child, which becomes current (created when missing). Nothing without a
-// current laminate. provisional: the failure analysis of the unit load cases
-// is not built yet, so a new allowables item keeps its values undefined.
+// Evaluator of the strength allowables (the VRSA_ variables of IT_STRENGTH).
+// When the current laminate has an IT_STRENGTH child, the first one is made
+// current and nothing is computed, also for values that stayed undefined.
+// Otherwise a new allowables item is created under the laminate and filled
+// from fourteen unit load cases (N_x, N_y, N_xy both ways, M_x, M_y, M_xy both
+// ways, Q_x, Q_y), each run through EvalLaminateMargins on a temporary loading
+// "Virtual" whose constant part carries VRG_env_temp and VRG_env_moist of the
+// options item (no constant part when both are undefined), with VRG_FoSc and
+// VRG_FoSv at 1. Per load case: the resultant RF times the unit value, the
+// nominal stress (N/h, 6 M/h^2), the strain over the laminate's modulus, the
+// surface curvature (moments) and the failure mode and critical layers; a
+// load case that does not fail (RF 1e40 or more), or that yields no failure
+// result, leaves its values undefined and its texts "-". When the environment
+// alone fails the laminate every double allowable is RF_CRIT and the texts
+// stay unset. Each load case rebuilds the laminate's layer stack, so its
+// earlier angle results and load responses are gone afterwards. The
+// temporary loading is deleted by its handle (a user loading of the same
+// name is untouched), the loading current before is current again, the
+// safety factors are restored, VRG_LamAngle is 0 and VRG_ResType holds the
+// result type used. The laminate and then its allowables item are current on
+// return. When the temporary loading cannot be created the new item stays
+// empty. Nothing without a current laminate.
 void LamCalcStrengthAllowables();
+
+// Discards the allowables items (IT_STRENGTH) of every laminate of the
+// analysis selection, so that they are computed afresh, after setting
+// VRG_ResType to FR_FPF_ONLY. The laminate current before is current again.
+// Nothing without the selection.
+void LamStrengthSetItems();
 
 // ---- layer angles (orientations.cpp) ----
 
@@ -1189,9 +1213,10 @@ int CountLaminateOrientations();
 // shear stresses and, for a metal-core sandwich, the metal-sandwich results.
 // A loading without load parts gains the two parts, with zero components.
 // Missing ply data or surface values give zero thermal or moisture responses;
-// nothing is reported. Without a current laminate or loading nothing is
-// created and the results stay undefined. The response is current on return
-// (for a metal-core sandwich the metal-sandwich result too). Returns 1.
+// nothing is reported. Without a current laminate or loading, or for a
+// lay-up without layers, nothing is created and the results stay undefined.
+// The response is current on return (for a metal-core sandwich the
+// metal-sandwich result too). Returns 1.
 int LamLoadCalc(double theta);
 
 // The response of the current laminate to the mechanical load of the variable
@@ -1556,8 +1581,9 @@ int SelectLamResultItem();
 // terms of IT_LAMRES): SelectLamResultItem; when that found the result at the
 // angle nothing is computed (an existing result counts as complete);
 // otherwise ComputeLaminateProperties, through an analysis object of kind 1
-// when the environment is distributed, after which the result at the angle is
-// selected again.
+// when the environment is distributed (a theta or percentage laminate
+// directly: its virtual laminate takes the environment), after which the
+// result at the angle is selected again.
 void EvalLaminateProperties();
 
 // Evaluator of the face, core and type classification of the current
@@ -1572,22 +1598,69 @@ void EvalLaminateThickness();
 // each whatever the others gave; LAM_TYPE_THETA: the theta-laminate evaluation
 // at the angle; LAM_TYPE_P: the percentage-laminate evaluation at VRG_Fraction
 // of the options item; other kinds nothing. Afterwards the laminate's result
-// at the angle is current when it exists. Nothing without a current laminate.
+// at the angle (for LAM_TYPE_P: at VRG_Fraction, its key) is current when it
+// exists. Nothing without a current laminate.
 void ComputeLaminateProperties();
 
 // ---- parametric laminates (parametric.cpp) ----
+//
+// A theta laminate (LAM_TYPE_THETA) has formal layers at the placeholder
+// angles +LAYUP_THETA and -LAYUP_THETA, standing for +theta and -theta; a
+// percentage laminate (LAM_TYPE_P) has stack layers marked with VRY_Lplayer
+// that take a given percentage of its thickness. Their properties for one
+// parameter value come from a virtual laminate: a temporary ordinary laminate
+// of the current case ("TH_VIRTUAL", "PL_VIRT", held and deleted by its
+// handle only, so that a user laminate of that name is never touched) whose
+// property families (ComputeLaminateProperties, through an analysis object
+// of kind AO_LAMINATE_PROPERTIES when the case environment varies through the
+// thickness) are computed at angle 0 and whose result at 0 is copied under
+// the laminate, keyed by the parameter (VRL_theta). Each evaluation first
+// deletes every IT_LAMRES of the laminate, so it keeps the result of its last
+// parameter only. VRG_LamAngle is 0 during the evaluation and as before
+// afterwards. Afterwards the laminate and its new result are current; when
+// the virtual laminate yields no result at 0 the laminate has no result.
+// Nothing without a current laminate; the two evaluations do not nest.
 
-// The properties of the current theta laminate (LAM_TYPE_THETA) for the
-// parameter angle theta, in its result item keyed by theta.
-// provisional: the virtual theta laminate is not built yet; nothing is
-// computed and the laminate keeps the results it has.
+// The properties of the current theta laminate for the parameter angle theta
+// (degrees): the virtual laminate is a copy of it whose formal layers at the
+// placeholder angles get +theta and -theta (other layers are as they are; a
+// laminate without placeholders is evaluated unchanged).
 void LamCalcThetaLaminate(double theta);
 
-// The properties of the current percentage laminate (LAM_TYPE_P) whose marked
-// layers take x percent of its thickness, in its result item keyed by x.
-// provisional: the virtual percentage laminate is not built yet; nothing is
-// computed and the laminate keeps the results it has.
+// The properties of the current percentage laminate whose marked layers take
+// x percent of its thickness (x limited to 100, and x <= 0 taken as
+// 2.220446049250313e-16 so that the marked layers keep a thickness): the
+// virtual laminate is a flat list of the stack layers with the marked layers'
+// thicknesses scaled to share x percent of the total and the others the
+// rest, each group in proportion to its layers; layers that come out without
+// thickness are left out. The result is keyed by x as given.
 void LamCalcPercentLaminate(double x);
+
+// Appends one element to each of the twenty plate tables of the laminate
+// (VRL_Plate_RF_crit, VRL_Plate_w_max, VRL_Plate_max_efx ... VRL_Plate_min_efs
+// and the twelve locations VRL_Plate_x_max_efx ... VRL_Plate_y_min_efs) from
+// the plate FE result's VRT_RF_crit, VRT_w_max, VRT_Nx_max ... VRT_Nxy_min and
+// VRT_x_max_Nx ... VRT_y_min_Nxy as they read; a null result appends the
+// undefined value to every table, so that the tables keep one row per call.
+// Nothing for a null laminate.
+void LamAppendPlateDesignRow(Handle laminate, Handle feResult);
+
+// The plate design values of the current laminate (the rule engine's
+// "calc-plate-failure"): when no plate load is current, the first plate load
+// of the analysis selection becomes current; a temporary plate of the
+// laminate's name with the plate dimensions and edge codes of the current
+// design specification is made current, the run state is prepared (no dialog,
+// run kind 4, progress text 100) and the FE solver runs on it in store mode as
+// a linear static analysis; one row is appended to the laminate's plate tables
+// (LamAppendPlateDesignRow) from the plate FE result the run leaves current,
+// or undefined when the run failed. The temporary plate is deleted by its
+// handle and the plate current before is current again; the plate FE result
+// stays in the case. Returns the solver's result (1 on success); 0 with
+// nothing created for a laminate without a name or without a current
+// laminate.
+// provisional: the FE solver (RunFesAnalysis) is not built yet and answers 0,
+// so every row appended is undefined until it comes.
+int LamCalcPlateDesignValues();
 
 // ---- micromechanics models (micromodels.cpp) ----
 //

@@ -1,10 +1,12 @@
 // Small helpers shared by the files of source/laminate only: undefined values,
-// matrix variables of result items and walks over a laminate's children.
+// matrix variables of result items, walks over a laminate's children and the
+// layer copies that virtual laminates are built from.
 #pragma once
 
 #include "store/store.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // A stored double is undefined when it holds DBL_MAX.
@@ -88,3 +90,22 @@ Handle FindOrCreateLayerResult(double theta);
 // reduced by whole turns, so that it names the same direction and the ply
 // evaluators take it as it is.
 double WithinHalfTurn(double angle);
+
+// What a virtual laminate takes over from one stack layer.
+struct LayerCopy {
+    std::string plyName; // "(NULL)" for a layer without ply
+    Handle ply;
+    double theta;
+    double t;
+};
+
+// Appends the copies of the laminate's stack layers first .. last (clipped to
+// its VRL_n and its stack) to the list.
+void CollectLayers(Handle laminate, int first, int last, std::vector<LayerCopy>& copies);
+
+// A new laminate of the current case with the name and one layer record per
+// copy (the record keeps the copy's own ply, so that plies sharing a name are
+// not confused), its lay-up finished and its stack rebuilt; current on
+// return. The caller deletes it (TemporaryItem). Null when it cannot be made
+// or linked.
+Handle CreateVirtualLaminate(const char* name, const std::vector<LayerCopy>& copies);

@@ -141,8 +141,11 @@ int LamLoadCalc(double theta)
         return 1;
     // The stack is built before anything is stored: building it later (the
     // ply checks do when it is missing) would delete the response under
-    // construction.
+    // construction. A lay-up without layers has nothing to respond, and its
+    // empty stack would be built again by every check.
     RebuildLaminateLayers(0, 0);
+    if (CountChildItemsOfType(laminate, IT_LAYER) == 0)
+        return 1;
     if (!IsDefined(GetItemDoubleVar(VRL_h_t, laminate)))
         LamClassify(nullptr);
     if (LamReuseLoadResponse(theta))

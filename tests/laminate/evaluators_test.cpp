@@ -3,10 +3,7 @@
 // accessor returns it; a later read finds the stored result; the angle and
 // load-type keys; the laminate result item selection and the laminate
 // property computation.
-#include "laminate/response_fixture.h"
-
-#include "failure/failure.h"
-#include "support/failuresetup.h"
+#include "laminate/maxstress_fixture.h"
 
 namespace {
 
@@ -185,30 +182,6 @@ TEST_F(EvaluatorTest, SelectLayerLoadResponseFindsOnlyTheKeysOfTheCurrentSetting
     EXPECT_EQ(SelectLayerLoadResponse(), 0);
     // The angle result that matched stays current.
     EXPECT_EQ(GetItemDoubleVar(VRY_theta, GetCurrentItem(IT_LAYRES)), 30.0);
-}
-
-// Strengths of the ply's first-failure set and the maximum-stress criterion
-// (1) for reinforced plies, so that margins have a hand value.
-constexpr double S1t = 2000.0e6, S1c = 1500.0e6, S2t = 50.0e6, S2c = 200.0e6, S6 = 70.0e6;
-
-void GiveMaxStressStrengths(Handle ply, Handle options)
-{
-    MakeUnidirectionalPly(ply);
-    AddStrengthItem(ply, 1, {{VRS_s1t, S1t}, {VRS_s1c, S1c}, {VRS_s2t, S2t}, {VRS_s2c, S2c}, {VRS_s6, S6}});
-    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
-}
-
-// The maximum-stress reserve factor of a ply-axes stress state.
-double MaxStressRF(double s1, double s2, double t12)
-{
-    double rf = DBL_MAX;
-    if (s1 != 0.0)
-        rf = std::min(rf, (s1 > 0 ? S1t : S1c) / std::fabs(s1));
-    if (s2 != 0.0)
-        rf = std::min(rf, (s2 > 0 ? S2t : S2c) / std::fabs(s2));
-    if (t12 != 0.0)
-        rf = std::min(rf, S6 / std::fabs(t12));
-    return rf;
 }
 
 // The margins road: reading VRL_RF runs the first-ply-failure analysis of the

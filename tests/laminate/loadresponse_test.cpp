@@ -341,6 +341,17 @@ TEST_F(LoadResponseTest, WithoutALoadingNothingIsCreated)
     EXPECT_TRUE(ChildrenOf(laminate, IT_LAMLRSP).empty());
 }
 
+// A lay-up without layers has nothing to respond: no response is stored (the
+// checks of its plies would rebuild its empty stack and with it drop a
+// response under construction).
+TEST_F(LoadResponseTest, ALaminateWithoutLayersGetsNoResponse)
+{
+    laminate = MakeLaminate("Empty");
+    SetCurrentItem(loading);
+    EXPECT_EQ(LamLoadCalc(0.0), 1);
+    EXPECT_TRUE(ChildrenOf(laminate, IT_LAMLRSP).empty());
+}
+
 // The mechanical-only response: always a new response with the internal,
 // mechanical and actual items of the variable part; each layer gets its
 // mechanical item and the totals derived from it.

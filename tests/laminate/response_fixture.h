@@ -17,16 +17,26 @@ constexpr double Beta1 = 0.0, Beta2 = 0.6;
 constexpr double ReferenceTemperature = 20.0;
 constexpr double ReferenceMoisture = 0.0;
 
-// The layer stack of a hand laminate: angles (degrees) of layers of the
-// ply's nominal thickness, from the top.
+// The layer stack of a hand laminate: angles (degrees) of layers from the
+// top, of the given thicknesses or else of the ply's nominal thickness.
 struct HandLaminate {
     std::vector<double> angles;
     PlyConstants ply = CarbonEpoxy;
+    std::vector<double> thicknesses = {};
 
     int Count() const { return static_cast<int>(angles.size()); }
-    double Thickness() const { return Count() * ply.t; }
-    double Top(int k) const { return -Thickness() / 2.0 + k * ply.t; }
-    double Bottom(int k) const { return Top(k) + ply.t; }
+    double LayerThickness(int k) const { return thicknesses.empty() ? ply.t : thicknesses[k]; }
+    double Thickness() const { return Top(Count()) - Top(0); }
+    double Top(int k) const
+    {
+        double above = 0.0, total = 0.0;
+        for (int j = 0; j < Count(); ++j) {
+            total += LayerThickness(j);
+            above += j < k ? LayerThickness(j) : 0.0;
+        }
+        return -total / 2.0 + above;
+    }
+    double Bottom(int k) const { return Top(k) + LayerThickness(k); }
 
     // [[A, B], [B, D]] row by row.
     std::array<double, 36> ABD() const
