@@ -882,3 +882,9 @@ void LamDeleteResults();
 // steps but not the combination and the release. Does nothing without a
 // current laminate and loading. Returns 1.
 int LamCalcFPF(double theta);
+
+// Creates a laminate design specification (IT_DESSPEC) for the current
+// laminate and load under the current case and makes it current.
+// provisional: the specification is made without its lay-up and
+// design-criteria children, which come with the laminate design dialogs.
+void DesignSpecCreate();
