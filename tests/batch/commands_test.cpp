@@ -305,10 +305,16 @@ TEST_F(BatchCommandTest, ModifyAndDeleteLayers)
 
     RunQuietly({"modify_layer 2 - 30"});
     EXPECT_EQ(LayupRows(), (RowList{"CFRP/0", "CFRP/30"}));
+    EXPECT_LT(GetDoubleVar(VRL_E_x), 1.4e5);
     EXPECT_GT(GetTimeVar(VRL_Time), 0);
 
+    // A lay-up of two plies at 0 degrees is as stiff along x as the ply
+    // along its fibres.
+    RunQuietly({"modify_layer 2 - 0"});
+    EXPECT_NEAR(GetDoubleVar(VRL_E_x), 1.4e5, 1e-6 * 1.4e5);
+
     RunQuietly({"delete_layer 1"});
-    EXPECT_EQ(LayupRows(), (RowList{"CFRP/30"}));
+    EXPECT_EQ(LayupRows(), (RowList{"CFRP/0"}));
     EXPECT_EQ(GetIntVar(VRL_n), 1);
 }
 
@@ -362,6 +368,25 @@ TEST_F(BatchCommandTest, ReadIlssScalesTheValueIntoEveryInterface)
     ASSERT_GT(GetItemCount(IT_PLYINTERFACE), 0);
     for (int n = 0; n < GetItemCount(IT_PLYINTERFACE); ++n)
         EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRPI_ILSS, GetNthItem(n, IT_PLYINTERFACE)), 4e-05);
+}
+
+TEST_F(BatchCommandTest, ReadIlssWithPlyNamesSetsOnlyTheInterfacesBetweenThem)
+{
+    MakeLaminate("CFRP 0\nAlu 0 0.2\nCFRP 90\nCFRP 0\n");
+    folder_.Write("ilss.txt", "7, Alu , CFRP\n");
+
+    RunQuietly({"read_ilss ilss.txt"});
+
+    ASSERT_EQ(GetItemCount(IT_PLYINTERFACE), 3);
+    int between = 0;
+    for (int n = 0; n < 3; ++n) {
+        Handle interface = GetNthItem(n, IT_PLYINTERFACE);
+        const bool withAlu = std::strcmp(GetItemStringVar(VRPI_TopPlyName, interface), "Alu") == 0
+                             || std::strcmp(GetItemStringVar(VRPI_BottomPlyName, interface), "Alu") == 0;
+        between += withAlu;
+        EXPECT_EQ(GetItemDoubleVar(VRPI_ILSS, interface) == 7.0, withAlu) << n;
+    }
+    EXPECT_EQ(between, 2);
 }
 
 } // namespace
