@@ -131,6 +131,35 @@ void SelectAllLaminates()
         SetHandleArrayElem(n, list, GetNthItem(n, IT_LAMINATE));
 }
 
+// Drops deleted objects from the shared selection lists, which must never
+// hold a freed handle: `item` from the list of its type, or with a null item
+// the whole list of the type.
+void ForgetSelected(int type, Handle item)
+{
+    Array* list = GetTypeSelectionList(type);
+    if (list == nullptr)
+        return;
+    std::vector<Handle> kept;
+    for (int n = 0; item != nullptr && n < list->count; ++n)
+        if (GetHandleArrayElem(list, n) != item)
+            kept.push_back(GetHandleArrayElem(list, n));
+    ClearArray(list);
+    for (size_t n = 0; n < kept.size(); ++n)
+        SetHandleArrayElem(static_cast<int>(n), list, kept[n]);
+}
+
+// Empties every shared object list when the case whose objects they hold goes.
+void ForgetAllSelected()
+{
+    for (Array* list : {AnalysisSelection.fibers, AnalysisSelection.matrices, AnalysisSelection.joints,
+                        AnalysisSelection.jointLoads, AnalysisSelection.mechanicalJoints,
+                        AnalysisSelection.plies, AnalysisSelection.laminates, AnalysisSelection.loadings,
+                        AnalysisSelection.beams, AnalysisSelection.plates, AnalysisSelection.plateLoads,
+                        AnalysisSelection.crossSections, AnalysisSelection.feImports})
+        if (list != nullptr)
+            ClearArray(list);
+}
+
 // The setter of `set` by the variable's storage kind; false when the value is
 // no value of that kind.
 bool SetVariableFromText(int var, int kind, const std::string& value)
@@ -168,8 +197,10 @@ int OpenCommand(char* arguments)
     }
     const std::string& name = args[0];
     const std::string batchFolder = AppGetResource("WorkBatchPath", 0).value_or("");
-    if (CurrentCase != nullptr)
+    if (CurrentCase != nullptr) {
+        ForgetAllSelected();
         DeleteStoreItem(CurrentCase);
+    }
     Handle caseItem = AllocItem(IT_CASE);
     if (caseItem == nullptr) {
         BatchLog(BL_ERROR, "Failed to open case '%s'", name.c_str());
@@ -375,6 +406,7 @@ int DeleteCommand(char* arguments)
     if (type < 0)
         return 0;
     if (args[1] == "ALL") {
+        ForgetSelected(type, nullptr);
         DeleteStoreItemsOfType(type);
         return 1;
     }
@@ -383,6 +415,7 @@ int DeleteCommand(char* arguments)
         BatchLog(BL_ERROR, "%s '%s' does not exist", TypeDisplayWord(upperWord).c_str(), args[1].c_str());
         return 0;
     }
+    ForgetSelected(type, item);
     DeleteStoreItem(item);
     return 1;
 }

@@ -389,4 +389,21 @@ TEST_F(BatchCommandTest, ReadIlssWithPlyNamesSetsOnlyTheInterfacesBetweenThem)
     EXPECT_EQ(between, 2);
 }
 
+TEST_F(BatchCommandTest, DeletedLaminatesLeaveTheSharedLaminateList)
+{
+    folder_.Write("three.txt", "name L1\nCFRP 0\nname L2\nCFRP 45\nname L3\nCFRP 90\n");
+    RunQuietly({"read ply ply.txt", "read laminate three.txt", "select laminate all", "save Three",
+                "delete laminate L2"});
+
+    ASSERT_EQ(AnalysisSelection.laminates->count, 2);
+    EXPECT_EQ(GetHandleArrayElem(AnalysisSelection.laminates, 0), FindItemByTypeName(IT_LAMINATE, "L1"));
+    EXPECT_EQ(GetHandleArrayElem(AnalysisSelection.laminates, 1), FindItemByTypeName(IT_LAMINATE, "L3"));
+
+    RunQuietly({"open Three.kdf", "initanalysis laminate_evaluation"});
+    EXPECT_EQ(AnalysisSelection.laminates->count, 0);
+
+    RunQuietly({"select laminate all", "delete laminate ALL"});
+    EXPECT_EQ(AnalysisSelection.laminates->count, 0);
+}
+
 } // namespace
