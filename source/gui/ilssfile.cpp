@@ -5,7 +5,7 @@
 #include "store/store.h"
 
 #include <cfloat>
-#include <cstdlib>
+#include <charconv>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +32,19 @@ std::vector<std::string> SplitFields(const std::string& line)
             return fields;
         start = comma + 1;
     }
+}
+
+// The number at the start of the field, read in the C locale whatever the
+// process locale is; 0 when the field does not start with one.
+double FieldNumber(const std::string& field)
+{
+    const char* start = field.data();
+    if (!field.empty() && field[0] == '+')
+        ++start;
+    double value = 0.0;
+    if (std::from_chars(start, field.data() + field.size(), value).ec != std::errc())
+        return 0.0;
+    return value;
 }
 
 // A scale factor of the options; 0 or undefined counts as 1.
@@ -78,7 +91,7 @@ int ReadIlssFile(const char* path)
         if (Trimmed(line).empty())
             continue;
         const std::vector<std::string> fields = SplitFields(line);
-        const double value = length * length * (std::strtod(fields[0].c_str(), nullptr) / force);
+        const double value = length * length * (FieldNumber(fields[0]) / force);
         if (fields.size() == 1)
             SetIlssEverywhere(value);
         else
