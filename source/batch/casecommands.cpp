@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr size_t MaxArguments = 8;
-
 std::string UpperCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
