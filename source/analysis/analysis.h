@@ -56,8 +56,8 @@ struct Array;
 // is the angle theta of a carpet plot). A list is null until the analysis
 // set-up first needs it; the store's GetTypeSelectionList reads the per-type
 // lists.
-// provisional: the lists are only declared here; the analysis set-up that
-// creates, fills, clears and frees them, and the pre-run copies of the item,
+// provisional: only EnsureSelectionList creates a list here; the analysis
+// set-up that fills, clears and frees them, and the pre-run copies of the item,
 // load and ply lists with SaveAnalysisSelection and RestoreAnalysisSelection,
 // come with the analysis specification dialogs.
 struct AnalysisSelectionLists {
@@ -79,6 +79,10 @@ struct AnalysisSelectionLists {
     Array* values;
 };
 extern AnalysisSelectionLists AnalysisSelection;
+
+// The handle list in the cell (one of AnalysisSelection's lists), created empty
+// when the cell holds none. Null when it cannot be created.
+Array* EnsureSelectionList(Array** cell);
 
 // Returns 1 when the current case's VRC_Env_Temp_top differs from
 // VRC_Env_Temp_bottom or VRC_Env_Moist_top from VRC_Env_Moist_bottom (exact

@@ -2,3 +2,10 @@
 #include "analysis/analysis.h"
 
 AnalysisSelectionLists AnalysisSelection = {};
+
+Array* EnsureSelectionList(Array** cell)
+{
+    if (*cell == nullptr)
+        *cell = CreateArray(0, SK_HND_TBL);
+    return *cell;
+}

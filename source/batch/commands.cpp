@@ -1,7 +1,9 @@
-// The command table of the batch command language and the handlers of the
-// commands that need nothing but the runner, the rule engine and the App layer
-// (include, init_clips, scenario, cd).
+// The command table of the batch command language, the argument helpers the
+// handlers share, and the handlers of the commands that need nothing but the
+// runner, the rule engine and the App layer (include, init_clips, scenario,
+// cd).
 #include "batch/batch.h"
+#include "batch/batch_internal.h"
 
 #include "gui/app.h"
 #include "rules/rules.h"
@@ -10,7 +12,52 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
+#include <ctime>
 #include <vector>
+
+std::vector<std::string> ReadBatchArguments(char* text, size_t most)
+{
+    std::vector<std::string> arguments;
+    int restart = 1;
+    while (arguments.size() < most) {
+        std::optional<std::string> token = NextBatchToken(text, restart);
+        restart = 0;
+        if (token)
+            arguments.push_back(std::move(*token));
+        else if (BatchTokensExhausted())
+            break;
+        else
+            arguments.emplace_back();
+    }
+    return arguments;
+}
+
+bool HasFolderPart(const std::string& name)
+{
+    return name.size() > 1 && name.find_first_of("/\\", 1) != std::string::npos;
+}
+
+std::string BatchArgumentPath(const std::string& name)
+{
+    if (HasFolderPart(name))
+        return name;
+    return AppGetResource("WorkBatchPath", 0).value_or("") + AppDirSeparator() + name;
+}
+
+int64_t BatchNow()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+bool ParseBatchNumber(const std::string& text, double* value)
+{
+    const double number = TextToDouble(text.c_str());
+    if (number == DBL_MAX || number == -DBL_MAX)
+        return false;
+    *value = number;
+    return true;
+}
 
 namespace {
 
@@ -107,36 +154,25 @@ int ChangeDirCommand(char* arguments)
     return 1;
 }
 
-// provisional: the commands that open, save and read cases and objects, select
-// and delete objects, set variables, edit lay-ups and run analyses and report
-// macros need the case files, the analyses and the report macros, which are
-// not built yet. Until they are, such a command is an error that interrupts the
-// batch file, so that nothing after it runs on a case it did not prepare.
-int CommandNotAvailable(const char* name)
-{
-    BatchLog(BL_ERROR, "Command '%s' is not available in this version", name);
-    return 0;
-}
-
 } // namespace
 
 const BatchCommand BatchCommandTable[BATCH_COMMAND_COUNT + 1] = {
-    {"open", [](char*) { return CommandNotAvailable("open"); }},
-    {"save", [](char*) { return CommandNotAvailable("save"); }},
-    {"read", [](char*) { return CommandNotAvailable("read"); }},
-    {"select", [](char*) { return CommandNotAvailable("select"); }},
-    {"do", [](char*) { return CommandNotAvailable("do"); }},
-    {"initanalysis", [](char*) { return CommandNotAvailable("initanalysis"); }},
-    {"set", [](char*) { return CommandNotAvailable("set"); }},
-    {"delete", [](char*) { return CommandNotAvailable("delete"); }},
-    {"add_layer", [](char*) { return CommandNotAvailable("add_layer"); }},
-    {"delete_layer", [](char*) { return CommandNotAvailable("delete_layer"); }},
-    {"modify_layer", [](char*) { return CommandNotAvailable("modify_layer"); }},
+    {"open", OpenCommand},
+    {"save", SaveCommand},
+    {"read", ReadCommand},
+    {"select", SelectCommand},
+    {"do", DoCommand},
+    {"initanalysis", InitAnalysisCommand},
+    {"set", SetCommand},
+    {"delete", DeleteCommand},
+    {"add_layer", AddLayerCommand},
+    {"delete_layer", DeleteLayerCommand},
+    {"modify_layer", ModifyLayerCommand},
     {"include", IncludeCommand},
     {"init_clips", InitClipsCommand},
     {"scenario", ScenarioCommand},
     {"cd", ChangeDirCommand},
-    {"read_ilss", [](char*) { return CommandNotAvailable("read_ilss"); }},
+    {"read_ilss", ReadIlssCommand},
     {"dummy-I_am_last!", nullptr},
 };
 

@@ -159,6 +159,25 @@ int FindMatchingGroupMarker(int index, int direction, int depth);
 // returns 1; otherwise returns 0 and changes nothing.
 int SetGroupEndKind(int multiplier, int index, int modifier);
 
+// The flag bits of UpdateLaminateAfterEdit. Callers combine them: 21 (stack,
+// stiffness, text) after a batch or script lay-up edit.
+enum LaminateUpdateFlag : int {
+    LAU_STIFFNESS = 0x01,     // 2-D stiffness at angle 0, or VRL_SMClassif "-"
+    LAU_PLY_CODES = 0x02,     // AssignPlyCodes with the same flags
+    LAU_STACK = 0x04,         // RebuildLaminateLayers (1, 0)
+    LAU_LAYUP_TEXT = 0x10,    // FormatLayupText
+    LAU_CODES_BY_REFS = 0x20, // ply codes by VRL_PlyRefList
+};
+
+// Brings the current laminate's derived data up to date after its formal lay-up
+// changed, by the flag bits in this order: ply codes (AssignPlyCodes with the
+// flags, 0x40 added unless LAU_CODES_BY_REFS is set), the layer stack rebuilt
+// unconditionally, the 2-D stiffness at angle 0 when every stack layer's ply has
+// its in-plane constants (else VRL_SMClassif "-"), the lay-up text. Bit 8 is the
+// lay-up editor's and does nothing here. Nothing happens without a current
+// laminate.
+void UpdateLaminateAfterEdit(int flags);
+
 // Unlinks formal layer n from the current laminate and returns it with its
 // sibling link cleared; the caller owns it (deletes it with FreeItem or links
 // it elsewhere). When it was the current IT_FLAYER item, that and the current

@@ -1306,3 +1306,9 @@ int ProbPrepareDistParams(RandomVarSet* set);
 // brought back into -90 to 90 by one turn of 180; non-random variables of
 // the other sets are not written.
 void ProbDrawSample(RandomVarSet* sets, int32_t* seedCell, int setCount);
+
+// Creates a laminate design specification (IT_DESSPEC) for the current
+// laminate and load under the current case and makes it current.
+// provisional: the specification is made without its lay-up and
+// design-criteria children, which come with the laminate design dialogs.
+void DesignSpecCreate();

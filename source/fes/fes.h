@@ -49,6 +49,15 @@ extern std::atomic<int> FesAnalysisKind;
 // returns 0.
 int RunFesAnalysis();
 
+// The plate analysis that the next plate run of the solver makes, as set by a
+// batch `initanalysis`: FesPlateMode 1 runs the solver on a plate (0 on
+// other models); FesPlateLoadResponse chooses the plate analysis: 0 failure
+// under a transverse load, 1 load response under a transverse load, 2
+// buckling under an in-plane load, 3 failure under an in-plane load, 4 natural
+// frequencies.
+extern int FesPlateMode;
+extern int FesPlateLoadResponse;
+
 // Crossing-number test of the point (x, y) against the closed polygon of `count`
 // corners, each three doubles (x, y, z; z is not used); the last corner joins the
 // first. Returns 1 when the point is inside, 0 when it is outside; a point on an

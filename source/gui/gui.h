@@ -184,3 +184,20 @@ extern int CurrentScenarioType;
 // provisional: the display name "Morvel Korvan" and the short version text
 // come with the main window; until then the title is "Korvan <version> - text".
 void SetMainWindowTitle(const char* text);
+
+// ---------------------------------------------------------------------------
+// Interlaminar shear strength files (ilssfile.cpp)
+// ---------------------------------------------------------------------------
+
+// Reads the interlaminar shear strengths of the file at `path` into VRPI_ILSS
+// of the ply interfaces of the laminates of the current case. Each line that
+// is not blank holds one number, which goes to every interface of every
+// laminate, or comma-separated fields: the strength and the names of the two
+// plies whose interfaces (in either order, every occurrence, in every
+// laminate) get it. A field that is no number reads as 0. Values are given in
+// the FE units: the stored value is L * L * value / F with L
+// VRG_fescale_length and F VRG_fescale_force of the current options item (0
+// or undefined counts as 1). Each laminate met is made current in turn, so the
+// last laminate of the case stays current. Returns 1 after the whole file, 0
+// (nothing changed) when it cannot be opened.
+int ReadIlssFile(const char* path);

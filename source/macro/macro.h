@@ -5,6 +5,7 @@
 // and lives until the program ends.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -63,3 +64,39 @@ void FreeMacroData();
 // is 0, the first component always kept: "2020.0.0.22" gives "2020",
 // "2020.1.0.5" gives "2020.1".
 std::string GetShortVersionText();
+
+// The index of the first registry entry whose title equals `title` exactly,
+// or -1 (also for a null title or without registry).
+int FindMacroByTitle(const char* title);
+
+// The index of the first registry entry whose path holds `name` at its start
+// or right after a folder separator, or -1 (also for a null or empty name or
+// without registry).
+int FindMacroByFileName(const char* name);
+
+// ---------------------------------------------------------------------------
+// Result pages (resultpage.cpp)
+// ---------------------------------------------------------------------------
+
+// The output of one run of a report macro.
+// provisional: the page holds its macro and its text lines only; the compiled
+// tree, menus, item values and the other elements of a page come with the
+// macro language.
+struct ResultPage {
+    std::string macroPath;
+    std::string title;
+    std::vector<std::string> lines; // the page as fixed-width text lines
+};
+
+// Runs the macro of registry entry `index` into a new page, which the caller
+// frees with FreeResultPage; null when no page was made.
+// provisional: the macro language is not built yet, so no macro runs: the
+// message "Report macro '%s' cannot be run in this version" with the macro's
+// path and null.
+ResultPage* ExecuteMacro(int index, void* parent);
+
+// Writes the page's text lines to the open file, each followed by a newline.
+void WriteResultPageText(const ResultPage* page, std::FILE* file);
+
+// Frees the page with its elements; a null page is ignored.
+void FreeResultPage(ResultPage* page);

@@ -178,7 +178,7 @@ TEST_F(BatchRunTest, UndefinedVariableLosesTheTokenAndTheCommandReportsItsMissin
                                  "\n");
 }
 
-TEST_F(BatchRunTest, CommandWordsIgnoreCaseAndCommandsNotYetAvailableInterrupt)
+TEST_F(BatchRunTest, CommandWordsIgnoreCaseAndAFailingCommandInterrupts)
 {
     folder_.Write("words.kba", "CD .\nOpen MyCase\ncd .\n");
 
@@ -186,7 +186,7 @@ TEST_F(BatchRunTest, CommandWordsIgnoreCaseAndCommandsNotYetAvailableInterrupt)
 
     EXPECT_EQ(LogAfterReading(), "(  1) CD . \n"
                                  "(  2) Open MyCase \n"
-                                 "Error: Command 'open' is not available in this version\n"
+                                 "Error: Failed to open case 'MyCase'\n"
                                  "Interrupted batch file 'words.kba'\n"
                                  "\n"
                                  "1 error \n"
