@@ -274,12 +274,7 @@ void NameDlfFailureModes(int k)
         const FailureCriterion* entry = FailureCriterionAt(criterion);
         if (entry != nullptr && (entry->flags & FCF_OWN_MODE) != 0)
             continue;
-        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        SetCurrentItem(ply);
-        SetCurrentItem(layer);
-        dlf->layer = layer;
-        dlf->ply = ply;
-        dlf->layerIndex = j;
+        FocusStateLayer(dlf, j);
         dlf->resultKind = k;
         dlf->criterion = criterion;
         dlf->point = dlf->criticalPoint[k][j];
@@ -314,13 +309,7 @@ void DlfRunResultKinds(double theta)
         }
         for (int j = 0; j < dlf->layerCount; ++j) {
             dlf->layerMinRF[k][j] = DBL_MAX;
-            Handle layer = GetHandleArrayElem(dlf->layers, j);
-            Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-            SetCurrentItem(ply);
-            SetCurrentItem(layer);
-            dlf->layer = layer;
-            dlf->ply = ply;
-            dlf->layerIndex = j;
+            FocusStateLayer(dlf, j);
             DlfEvalLayer(k);
             if (dlf->stopFlag)
                 return;

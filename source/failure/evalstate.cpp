@@ -190,6 +190,20 @@ void RFToMargins(double rf, double* ms, double* invRf)
     }
 }
 
+Handle FocusStateLayer(FailureEvalState* state, int i)
+{
+    Handle layer = GetHandleArrayElem(state->layers, i);
+    if (layer == nullptr)
+        return nullptr;
+    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+    SetCurrentItem(ply);
+    SetCurrentItem(layer);
+    state->layer = layer;
+    state->ply = ply;
+    state->layerIndex = i;
+    return layer;
+}
+
 void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text)
 {
     std::snprintf(cell, sizeof cell, "%s", text != nullptr ? text : "-");

@@ -186,19 +186,12 @@ void FailureEvalLayers(double theta)
     FailureEvalState* state = activeFailureState;
     for (int i = 0; i < state->layerCount; ++i) {
         outOfPlane = 0;
-        Handle layer = GetHandleArrayElem(state->layers, i);
-        if (layer == nullptr) {
+        if (FocusStateLayer(state, i) == nullptr) {
             state->stopFlag = 1;
             return;
         }
-        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        SetCurrentItem(ply);
-        SetCurrentItem(layer);
-        if (PlyNeedsOutOfPlane(ply))
+        if (PlyNeedsOutOfPlane(state->ply))
             outOfPlane = 1;
-        state->layer = layer;
-        state->ply = ply;
-        state->layerIndex = i;
         FailureEvalLayer(state->metalSandwich ? 1 : 0);
         if (state->stopFlag)
             return;

@@ -105,6 +105,10 @@ inline int HasLayerCell(const FailureEvalState* state)
 // Copies text into a fixed mode-text cell, cut to fit.
 void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text);
 
+// Makes layer i of the state's list and its ply current and the state's
+// current layer, ply and layer index; returns the layer (null past the list).
+Handle FocusStateLayer(FailureEvalState* state, int i);
+
 // ---- state allocation shared by the first-ply-failure and degraded passes (evalstate.cpp) ----
 
 // Creates the state's seven handle lists and two ILSS lists with room for
