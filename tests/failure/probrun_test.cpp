@@ -7,6 +7,7 @@
 #include "failure/crossply_fixture.h"
 
 #include "analysis/analysis.h"
+#include "startup/startup.h"
 #include "support/scratch.h"
 
 #include <cmath>
@@ -146,6 +147,7 @@ TEST_F(ProbRunTest, WithoutSpreadEverySampleIsTheDeterministicResult)
         {"properties, elastic constants and angles", 0, PF_ELASTIC | PF_LAYER_ANGLES, false},
         {"load response, every source", 1, PF_ELASTIC | PF_LAYER_ANGLES | PF_STRENGTHS | PF_LOADS, false},
         {"load response, nothing random", 1, 0, true},
+        {"strength", 2, PF_ELASTIC | PF_STRENGTHS, false},
     };
     RandomPlyEntries({"VRP_E_1", "VRP_E_2", "VRP_G_12", "VRS_s1t", "VRS_s2t"}, 0.0);
     SetItemDoubleVar(0.0, VRD_CoeffOfVar, variablePart);
@@ -174,7 +176,14 @@ TEST_F(ProbRunTest, WithoutSpreadEverySampleIsTheDeterministicResult)
                 ExpectRelative(Stat(table, VRL_RF), HandRF(), 1e-6, 0.0, "RF");
             EXPECT_LE(Stat(VRPB_ResStdDev, VRL_RF), 1e-12 * HandRF());
             EXPECT_EQ(Stat(VRPB_ADTest, VRL_RF), DBL_MAX);
-            EXPECT_EQ(GetItemIntVar(analysis, VRPB_NumResVars), GetItemTblCount(VRPB_ResVars, analysis));
+        }
+        EXPECT_EQ(GetItemIntVar(analysis, VRPB_NumResVars), GetItemTblCount(VRPB_ResVars, analysis));
+        EXPECT_EQ(GetItemTblCount(VRPB_Nominal, analysis), GetItemTblCount(VRPB_ResVars, analysis));
+        if (c.kind == 2) {
+            // The allowables stay undefined until their analysis exists, so
+            // the list is dropped at the first sample and gets no rows.
+            for (int var : {VRSA_nxt_FPF, VRSA_nxc_FPF, VRSA_nyt_FPF, VRSA_nxyp_FPF, VRSA_mxp_FPF, VRSA_mxyn_FPF})
+                EXPECT_EQ(Row(var), -1);
         }
         EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
         EXPECT_FALSE(SampleObjectsLeft());
@@ -266,6 +275,13 @@ TEST_F(ProbRunTest, CancelAndFailedPreparationLeaveNothingBehind)
     EXPECT_EQ(GetCurrentItem(IT_LOADING), loading);
     EXPECT_EQ(GetItemTblCount(VRPB_ResVars, analysis), 0);
 
+    // A batch run does not consult the cancel flag.
+    const int savedMode = RunMode;
+    RunMode = RUN_BATCH;
+    EXPECT_EQ(Run(1, PF_LOADS, 50.0, 20.0), 1);
+    RunMode = savedMode;
+    EXPECT_GT(GetItemTblCount(VRPB_ResVars, analysis), 0);
+
     SetAnalysisRunState(nullptr, 13, 0);
     SetItemStringVar(VRL_Name, laminate, "renamed");
     EXPECT_EQ(Run(0, PF_ELASTIC, 50.0, 20.0), 0);
@@ -274,7 +290,7 @@ TEST_F(ProbRunTest, CancelAndFailedPreparationLeaveNothingBehind)
     EXPECT_FALSE(SampleObjectsLeft());
 }
 
-TEST_F(ProbRunTest, TheLoopStopsAtTheProgressStepAfterACancel)
+TEST_F(ProbRunTest, ACancelledLoopClosesItsFileAndTheContextRemovesIt)
 {
     // A context prepared by hand, cancelled before the loop: the loop
     // closes its file and the context removes it.
@@ -292,6 +308,71 @@ TEST_F(ProbRunTest, TheLoopStopsAtTheProgressStepAfterACancel)
     ProbFreeContext(context);
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(SampleObjectsLeft());
+}
+
+TEST_F(ProbRunTest, TheSampleLaminateUsesCopiesOfThePlies)
+{
+    // A second ply in the middle: [0/90/90/0] of CE with a 45 layer of GL.
+    Handle glass = MakePly("GL");
+    MakeReinforcedClass(glass);
+    for (int type : {1, 0})
+        SetAllowables(AddStrengthItem(glass, type), CrossPlyAllowables);
+    SetCurrentItem(laminate);
+    Layer("GL", 45.0);
+    RebuildLaminateLayers(1, 0);
+    LamRebuildPlyRefs();
+    ASSERT_EQ(GetItemTblCount(VRL_PlyRefList, laminate), 2);
+    SetCurrentItem(ply);
+
+    Handle sample = ProbLamCreatePlies(laminate);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_STREQ(GetItemStringVar(VRL_Name, sample), "__pro_lam_");
+    EXPECT_EQ(sample->parent, CurrentCase);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+    const Handle originals[] = {ply, glass};
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        Handle copy = GetItemHandleTblVar(VRL_PlyRefList, sample, j);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, originals[j]);
+        std::string name = "__pro_lam_ply" + std::to_string(j);
+        EXPECT_STREQ(GetItemStringVar(VRP_Name, copy), name.c_str());
+        EXPECT_STREQ(GetItemStrTblVar(VRL_PlyNameList, sample, j), name.c_str());
+        EXPECT_EQ(copy->parent, CurrentCase);
+        // The deep copy's two strength items and one more of each type.
+        EXPECT_EQ(ChildrenOf(copy, IT_STRESS).size(), 4u);
+    }
+    std::vector<Handle> stack = Stack(sample);
+    ASSERT_EQ(stack.size(), 5u);
+    for (Handle layer : stack) {
+        Handle layerPly = GetItemPtrVar(VRY_LhPly, layer);
+        EXPECT_TRUE(layerPly == GetItemHandleTblVar(VRL_PlyRefList, sample, 0) ||
+                    layerPly == GetItemHandleTblVar(VRL_PlyRefList, sample, 1));
+    }
+    EXPECT_EQ(GetItemPtrVar(VRY_LhPly, stack[4]), GetItemHandleTblVar(VRL_PlyRefList, sample, 1));
+
+    LamDeleteWithPlies(sample);
+    EXPECT_FALSE(SampleObjectsLeft());
+}
+
+TEST_F(ProbRunTest, ClearingSampleResultsKeepsLayerResultsOnlyForPlyPropertyRuns)
+{
+    struct Case {
+        int setBits, kind;
+        bool layerResultsCleared;
+    } cases[] = {{2, 0, false}, {1, 0, true}, {0, 1, true}, {0, 2, true}};
+    for (const Case& c : cases) {
+        RunFirstPlyFailure();
+        SetCurrentItem(laminate);
+        EvalLaminateProperties();
+        ASSERT_FALSE(ChildrenOf(laminate, IT_LAMRES).empty());
+        ASSERT_FALSE(ChildrenOf(Stack(laminate)[0], IT_LAYRES).empty());
+        ProbClearSampleResults(laminate, c.setBits, c.kind);
+        EXPECT_TRUE(ChildrenOf(laminate, IT_LAMRES).empty()) << c.setBits << " " << c.kind;
+        EXPECT_EQ(ChildrenOf(Stack(laminate)[0], IT_LAYRES).empty(), c.layerResultsCleared)
+            << c.setBits << " " << c.kind;
+    }
 }
 
 // ---------------------------------------------------------------------------
