@@ -379,6 +379,56 @@ TEST_F(ProbRunTest, ClearingSampleResultsKeepsLayerResultsOnlyForPlyPropertyRuns
 // Pieces
 // ---------------------------------------------------------------------------
 
+TEST_F(ProbRunTest, ResultListsAndSampleFilesReadBack)
+{
+    // Filtering keeps the defined values in list order.
+    Handle result = AllocItem(IT_LAMRESRF);
+    SetItemDoubleVar(2.0, VRL_RF, result);
+    SetItemDoubleVar(DBL_MAX, VRL_MS, result);
+    SetItemDoubleVar(0.5, VRL_invRF, result);
+    std::vector<int> list = {VRL_RF, VRL_MS, VRL_invRF};
+    EXPECT_EQ(ProbFilterResultVars(&list, result), 2);
+    EXPECT_EQ(list, (std::vector<int>{VRL_RF, VRL_invRF}));
+
+    // Three samples written and read back by variable; a file with fewer
+    // values than samples is refused rather than read as zeros.
+    ProbAnalysisContext* context = ProbNewContext();
+    ASSERT_EQ(ProbOpenSampleFile(context, 3), 1);
+    for (double rf : {2.0, 4.0, 1.0}) {
+        SetItemDoubleVar(rf, VRL_RF, result);
+        SetItemDoubleVar(1.0 / rf, VRL_invRF, result);
+        ASSERT_EQ(ProbWriteSampleLine(context->sampleFiles[3], list, result), 1);
+    }
+    ProbCloseSampleFiles(context);
+    double matrix[8] = {}; // room for 2 x 4
+    ASSERT_EQ(ProbReadSampleFile(context, 3, matrix, 2, 3), 1);
+    const double expected[6] = {2.0, 4.0, 1.0, 0.5, 0.25, 1.0};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(matrix[k], expected[k]) << k;
+    EXPECT_EQ(ProbReadSampleFile(context, 3, matrix, 2, 4), 0);
+    EXPECT_EQ(ProbReadSampleFile(context, 2, matrix, 2, 3), 0);
+    ProbFreeContext(context);
+    FreeItem(result);
+}
+
+TEST_F(ProbRunTest, PlyClassesFollowTheGivenConstants)
+{
+    // Only E_1 and nu_12 given: an isotropic material, whatever the class
+    // said before; a constant completed from them.
+    Handle metal = MakePly("AL");
+    SetItemIntVar(VRP_Mechanical, 0, metal);
+    SetItemDoubleVar(DBL_MAX, VRP_E_2, metal);
+    SetItemDoubleVar(DBL_MAX, VRP_G_12, metal);
+    SetItemDoubleVar(70e9, VRP_E_1, metal);
+    SetItemDoubleVar(0.3, VRP_nu_12, metal);
+    Handle holder = AllocItem(IT_LAMINATE);
+    SetItemHandleTblVar(VRL_PlyRefList, 0, holder, metal);
+    ProbSetPlyClasses(holder);
+    EXPECT_EQ(GetItemIntVar(metal, VRP_Mechanical), 1);
+    ExpectRelative(GetItemDoubleVar(VRP_G_12, metal), 70e9 / 2.6, 1e-9, 0.0, "G_12");
+    FreeItem(holder);
+}
+
 TEST(ProbProgressTest, StepsBySampleCount)
 {
     struct Case {
