@@ -3,6 +3,7 @@
 // progress, cancel and sample files, and the sequence from preparation to
 // statistics and clean-up.
 #include "failure/failure.h"
+#include "failure/prob_internal.h"
 
 #include "analysis/analysis.h"
 #include "laminate/laminate.h"
@@ -25,9 +26,6 @@ constexpr const char* RunErrorText = "Unspecified propabilistic analysis error";
 
 // Layer angle error (degrees) to the standard deviation of a layer angle.
 constexpr double AngleErrorToSigma = 0.607956827;
-
-// Values above this are the undefined, infinite or critical markers.
-constexpr double LARGEST_RESULT = 1.7e308;
 
 std::string lastRunError;
 
@@ -57,19 +55,6 @@ constexpr SetListRow SetListRows[] = {
     {0b111, PT_PROPERTY_SETS},
     {0b110, PT_STRENGTH_SETS},
     {0b010, PT_LOAD_SETS},
-};
-
-// The options item's VRG_LamAngle, held at 0 while a loop or a nominal
-// evaluation runs and restored afterwards.
-class LamAngleAtZero {
-public:
-    LamAngleAtZero() : saved(GetDoubleVar(VRG_LamAngle)) { SetDoubleVar(VRG_LamAngle, 0.0); }
-    ~LamAngleAtZero() { SetDoubleVar(VRG_LamAngle, saved); }
-    LamAngleAtZero(const LamAngleAtZero&) = delete;
-    LamAngleAtZero& operator=(const LamAngleAtZero&) = delete;
-
-private:
-    double saved;
 };
 
 // The first seed of a sample loop: minus the clock in seconds (kept positive
@@ -146,7 +131,7 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
         return 0;
     for (int var : list) {
         double value = GetItemDoubleVar(var, item);
-        if (!std::isfinite(value) || value > LARGEST_RESULT)
+        if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
             value = 0.0;
         if (std::fprintf(file, " %-14.6e", value) < 0)
             return 0;
@@ -187,11 +172,7 @@ int ProbPrepare(ProbAnalysisContext* context)
         }
         double sigma = context->reals[PR_LAYER_ANGLE_ERROR] * AngleErrorToSigma;
         for (int j = 0; j < m; ++j) {
-            Handle layer = nullptr;
-            int seen = 0;
-            for (Handle child = sample->child; child != nullptr && layer == nullptr; child = child->next)
-                if (child->type == IT_LAYER && seen++ == j)
-                    layer = child;
+            Handle layer = ProbNthChildOfType(sample, IT_LAYER, j);
             if (layer == nullptr || !ProbLayerAngleVarSet(layer, &sets[static_cast<size_t>(p + j)], sigma))
                 return 0;
         }
@@ -208,7 +189,7 @@ int ProbPrepare(ProbAnalysisContext* context)
 
 int ProbRunSamples(ProbAnalysisContext* context, int kind)
 {
-    LamAngleAtZero angleAtZero;
+    ProbLamAngleAtZero angleAtZero;
     context->seed = LoopSeed();
     int32_t seedCell = context->seed;
     int n = context->settings[PS_SAMPLES];

@@ -2,6 +2,7 @@
 // laminate, its plies and loading that every sample writes into, the clearing
 // of their cached results, their evaluation per sample and their removal.
 #include "failure/failure.h"
+#include "failure/prob_internal.h"
 
 #include "laminate/laminate.h"
 
@@ -12,16 +13,6 @@ namespace {
 
 constexpr const char* SampleLaminateName = "__pro_lam_";
 constexpr const char* SampleLoadingName = "__pro_load__";
-
-// The n-th child of the type (counted from 0, other children skipped); null
-// when there are fewer.
-Handle NthChildOfType(Handle item, int type, int n)
-{
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
-        if (child->type == type && n-- == 0)
-            return child;
-    return nullptr;
-}
 
 // The position of the ply in the laminate's VRL_PlyRefList, -1 when absent.
 int PlyRefIndex(Handle laminate, Handle ply)
@@ -58,6 +49,28 @@ Handle CurrentOrNull(int type)
 
 }  // namespace
 
+Handle ProbNthChildOfType(Handle item, int type, int n)
+{
+    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type && n-- == 0)
+            return child;
+    return nullptr;
+}
+
+void ProbEvalLoadResults(Handle laminate, Handle loading, Handle* part, Handle* failure)
+{
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    EvalLaminateMargins();
+    SetCurrentItem(laminate);
+    Handle response = LamFindLoadResponse(loading, 0.0);
+    *part = response != nullptr ? LamFindLoadResponsePart(response, LLR_RES_ACT) : nullptr;
+    LamFailureKeys keys = CurrentLamFailureKeys(0);
+    *failure = response != nullptr ? LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH,
+                                                  keys.fNADH, FR_FPF)
+                                   : nullptr;
+}
+
 Handle ProbLamCreatePlies(Handle laminate)
 {
     if (laminate == nullptr || CurrentCase == nullptr)
@@ -87,8 +100,8 @@ Handle ProbLamCreatePlies(Handle laminate)
     }
 
     for (int n = 0;; ++n) {
-        Handle layer = NthChildOfType(laminate, IT_LAYER, n);
-        Handle layerCopy = NthChildOfType(copy, IT_LAYER, n);
+        Handle layer = ProbNthChildOfType(laminate, IT_LAYER, n);
+        Handle layerCopy = ProbNthChildOfType(copy, IT_LAYER, n);
         if (layer == nullptr || layerCopy == nullptr)
             break;
         int j = PlyRefIndex(laminate, GetItemPtrVar(VRY_LhPly, layer));
@@ -98,8 +111,8 @@ Handle ProbLamCreatePlies(Handle laminate)
         SetItemStringVar(VRY_LPly, layerCopy, GetItemStringVar(VRP_Name, plyCopies[static_cast<size_t>(j)]));
     }
     for (int n = 0;; ++n) {
-        Handle formal = NthChildOfType(laminate, IT_FLAYER, n);
-        Handle formalCopy = NthChildOfType(copy, IT_FLAYER, n);
+        Handle formal = ProbNthChildOfType(laminate, IT_FLAYER, n);
+        Handle formalCopy = ProbNthChildOfType(copy, IT_FLAYER, n);
         if (formal == nullptr || formalCopy == nullptr)
             break;
         if (GetItemIntVar(formal, VRY_FModifier) != MOD_REAL_LAYER)
@@ -150,7 +163,7 @@ void ProbClearSampleResults(Handle laminate, int setBits, int kind)
         return;
     int layerCount = GetItemIntVar(laminate, VRL_n);
     for (int n = 0; n < layerCount; ++n)
-        DeleteResultsBelow(NthChildOfType(laminate, IT_LAYER, n), IT_LAYRES);
+        DeleteResultsBelow(ProbNthChildOfType(laminate, IT_LAYER, n), IT_LAYRES);
     FreeRotationNodes();
 }
 
@@ -182,18 +195,9 @@ int ProbSampleLoadResponse(ProbAnalysisContext* context)
     if (laminate == nullptr || loading == nullptr)
         return 0;
     DeleteResultsBelow(laminate, IT_LAMLRSP);
-    SetCurrentItem(laminate);
-    SetCurrentItem(loading);
-    EvalLaminateMargins();
-    SetCurrentItem(laminate);
-    Handle response = LamFindLoadResponse(loading, 0.0);
-    Handle part = response != nullptr ? LamFindLoadResponsePart(response, LLR_RES_ACT) : nullptr;
-    if (part == nullptr)
-        return 0;
-    LamFailureKeys keys = CurrentLamFailureKeys(0);
-    Handle failure =
-        LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH, keys.fNADH, FR_FPF);
-    if (failure == nullptr)
+    Handle part = nullptr, failure = nullptr;
+    ProbEvalLoadResults(laminate, loading, &part, &failure);
+    if (part == nullptr || failure == nullptr)
         return 0;
     context->runObjects[PO_LOAD_RESPONSE_PART] = part;
     context->runObjects[PO_FAILURE_RESULT] = failure;
@@ -213,7 +217,7 @@ int ProbSampleAllowables(ProbAnalysisContext* context)
     AppendChildItem(CurrentCase, scratch);
     SetCurrentItem(scratch);
     LamCalcStrengthAllowables();
-    Handle computed = NthChildOfType(scratch, IT_STRENGTH, 0);
+    Handle computed = ProbNthChildOfType(scratch, IT_STRENGTH, 0);
     Handle kept = computed != nullptr ? CopyItem(computed) : nullptr;
     if (kept != nullptr)
         AppendChildItem(laminate, kept);

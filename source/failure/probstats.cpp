@@ -4,6 +4,7 @@
 // result tables of the analysis item and the nominal values of the analysed
 // laminate.
 #include "failure/failure.h"
+#include "failure/prob_internal.h"
 
 #include "laminate/laminate.h"
 
@@ -17,9 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Values above this are the undefined, infinite or critical markers.
-constexpr double LARGEST_RESULT = 1.7e308;
 
 // A statistic at or above this is treated as undefined.
 constexpr double CRITICAL_MARKER = 0.98 * DBL_MAX;
@@ -108,7 +106,7 @@ int ProbFilterResultVars(std::vector<int>* list, Handle item)
     }
     std::erase_if(*list, [item](int var) {
         double value = GetItemDoubleVar(var, item);
-        return !(value < LARGEST_RESULT) || std::isnan(value);
+        return !(value < PROB_LARGEST_RESULT) || std::isnan(value);
     });
     return static_cast<int>(list->size());
 }
@@ -375,14 +373,12 @@ void ProbNominalLamValues(ProbAnalysisContext* context)
     Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
     if (laminate == nullptr)
         return;
-    double savedAngle = GetDoubleVar(VRG_LamAngle);
-    SetDoubleVar(VRG_LamAngle, 0.0);
+    ProbLamAngleAtZero angleAtZero;
     ProbClearSampleResults(laminate, context->settings[PS_SET_BITS], context->settings[PS_KIND]);
     EvalLaminateProperties();
     SetCurrentItem(laminate);
     Handle result = LamGetResultAtAngle(0.0);
     StoreNominalRows(context->runObjects[PO_ANALYSIS], *ProbResultList(context, PT_LAM_RESULTS), 0, result);
-    SetDoubleVar(VRG_LamAngle, savedAngle);
 }
 
 void ProbNominalStrengthValues(ProbAnalysisContext* context)
@@ -402,20 +398,12 @@ void ProbNominalLoadValues(ProbAnalysisContext* context)
     Handle loading = CurrentCase != nullptr ? GetCurrentItem(IT_LOADING) : nullptr;
     if (laminate == nullptr || loading == nullptr)
         return;
-    double savedAngle = GetDoubleVar(VRG_LamAngle);
-    SetDoubleVar(VRG_LamAngle, 0.0);
-    EvalLaminateMargins();
-    SetCurrentItem(laminate);
-    Handle response = LamFindLoadResponse(loading, 0.0);
-    Handle part = response != nullptr ? LamFindLoadResponsePart(response, LLR_RES_ACT) : nullptr;
-    LamFailureKeys keys = CurrentLamFailureKeys(0);
-    Handle failure = response != nullptr ? LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC,
-                                                        keys.fNCH, keys.fNADH, FR_FPF)
-                                         : nullptr;
+    ProbLamAngleAtZero angleAtZero;
+    Handle part = nullptr, failure = nullptr;
+    ProbEvalLoadResults(laminate, loading, &part, &failure);
     Handle analysis = context->runObjects[PO_ANALYSIS];
     int start = context->settings[PS_LAM_RESULTS];
     StoreNominalRows(analysis, *ProbResultList(context, PT_LOAD_RESULTS), start, part);
     StoreNominalRows(analysis, *ProbResultList(context, PT_FAILURE_RESULTS),
                      start + context->settings[PS_LOAD_RESULTS], failure);
-    SetDoubleVar(VRG_LamAngle, savedAngle);
 }
