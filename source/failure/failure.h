@@ -1312,3 +1312,215 @@ void ProbDrawSample(RandomVarSet* sets, int32_t* seedCell, int setCount);
 // provisional: the specification is made without its lay-up and
 // design-criteria children, which come with the laminate design dialogs.
 void DesignSpecCreate();
+
+// ---- probabilistic run, sample objects and statistics (probrun.cpp, probsample.cpp, probstats.cpp) ----
+
+// When not 0, every sample loop starts its generator from minus the absolute
+// value of this seed instead of the clock, so that a run can be repeated.
+extern int32_t ProbFixedSeed;
+
+// The message of the last ProbAnalysisRun that failed ("Failure to init
+// propabilistic analysis" for a failed preparation, "Unspecified propabilistic
+// analysis error" for a failed sample or statistics step); empty after a
+// completed or cancelled run. The run may execute on the analysis worker, so
+// it shows no message itself: the caller reports this text on the GUI thread.
+const char* ProbLastRunError();
+
+// Outside a batch run (RunMode RUN_BATCH) with the cancel flag of
+// AnalysisRunState set: shows "Analysis stopped by user" and returns 0.
+// Otherwise shows the text, followed by " <percent>%" when percent >= 0,
+// through ShowAnalysisProgress and returns 1.
+int ProbShowProgress(const char* text, int percent);
+
+// The progress step of a loop of n samples: 10 percent up to 10000 samples,
+// 5 up to 20000, 2 up to 100000, else 1, and n div (100 div step) samples
+// per step.
+void ProbProgressStep(int n, int* percentStep, int* samplesPerStep);
+
+// Appends one line to a sample file: per variable of the list, in order, its
+// value in the item as " %-14.6e", a value above 1.7e308 (a marker) or not
+// finite as 0; then a line end. Returns 1; 0 for a null file or item or a
+// failed write.
+int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item);
+
+// Makes the sample laminate of the laminate named PN_LAMINATE
+// (ProbLamCreatePlies), sets its ply classes, makes it current, builds the
+// property sets (tag 8: one per ply when the filter has a ply-property bit,
+// one per stack layer when it has PF_LAYER_ANGLES) with their parameters,
+// opens sample file 0 and makes the laminate-property list. Returns 1; 0 when
+// the laminate is not found, a set cannot be built or the file cannot be
+// made (run object PO_SAMPLE_LAMINATE is set as soon as the copy exists).
+int ProbPrepare(ProbAnalysisContext* context);
+
+// The sample loop of the kind (0 properties, 1 load response, 2 strength):
+// with VRG_LamAngle at 0 (restored afterwards), for each of PS_SAMPLES
+// samples draws the sets of the kind, evaluates the sample objects, filters
+// the result lists at the first sample and appends a line to each sample
+// file of the kind; progress "Random variable analysis" at each step, where
+// the cancel flag is read. Returns 1 with the files complete and closed; 0
+// with the files closed when the cancel flag stopped the loop or a sample
+// could not be evaluated or written (ProbLastRunError says which).
+int ProbRunSamples(ProbAnalysisContext* context, int kind);
+int ProbRunLamProperties(ProbAnalysisContext* context);
+int ProbRunLoadResponse(ProbAnalysisContext* context);
+int ProbRunStrength(ProbAnalysisContext* context);
+
+// Runs the analysis of the kind on a context filled by ProbReadAnalysisItem:
+// preparation, sample loop, statistics into the analysis item and ProbFinish.
+// Returns 1 when all completed. Returns 0 for another kind, a failed
+// preparation, a failed sample, a cancel or failed statistics; the sample
+// objects are then removed and the analysed laminate and loading made current
+// again. Always frees the context, which removes the sample files.
+int ProbAnalysisRun(ProbAnalysisContext* context, int kind);
+
+// A copy "__pro_lam_" of the laminate, linked as the last child of the
+// current case, with copies "__pro_lam_ply0", "__pro_lam_ply1", ... of the
+// plies of its VRL_PlyRefList (each also linked to the case, with a second
+// copy of its strength items of VRS_Type 1 and 0 appended) that its
+// reference lists, stack layers and formal layers name instead of the
+// originals; its stack is rebuilt and classified. The current laminate and
+// ply are as before. Null for a null laminate, without a current case or when
+// the copy cannot be made.
+Handle ProbLamCreatePlies(Handle laminate);
+
+// Completes the elastic constants of every ply of the laminate's
+// VRL_PlyRefList by the class their given constants fit (MatClassifyConstants,
+// MatCompleteByClass) and stores the class of that material code in
+// VRP_Mechanical when different; a ply whose constants fit no class is left
+// as it is.
+void ProbSetPlyClasses(Handle laminate);
+
+// Deletes the results cached on the laminate: its IT_LAMRES items, the
+// IT_PLYRES items of its plies and, when bit 1 of setBits is set or the kind
+// is 1 or 2, the IT_LAYRES items of its VRL_n stack layers together with the
+// kept rotation terms. Nothing for a null laminate.
+void ProbClearSampleResults(Handle laminate, int setBits, int kind);
+
+// The sample loading of a load-response run: the current loading's name into
+// PN_LOADING, a copy "__pro_load__" (not linked to the case) made current and
+// run object PO_SAMPLE_LOADING, its load sets (ProbLoadVarSets), sample files
+// 2 and 3 opened and the load-response and failure lists made. Returns the
+// number of their result variables; 0 when there is no loading, it cannot be
+// copied, a set or a file cannot be made.
+int ProbPrepareLoading(ProbAnalysisContext* context);
+
+// The load response and first-ply-failure result of the sample laminate
+// under the sample loading at angle 0 (its old load responses deleted first;
+// EvalLaminateMargins), into run objects PO_LOAD_RESPONSE_PART (load type 24)
+// and PO_FAILURE_RESULT (the IT_LAMRESRF of the current criterion keys and
+// FR_FPF). Returns 1; 0 when a sample object or one of the results is
+// missing.
+int ProbSampleLoadResponse(ProbAnalysisContext* context);
+
+// The strength allowables of the sample laminate, computed on a temporary
+// copy and kept as the sample laminate's only IT_STRENGTH child, run object
+// PO_STRENGTH. Returns 1 when there is one, else 0.
+int ProbSampleAllowables(ProbAnalysisContext* context);
+
+// Deletes the sample laminate with its ply copies and the sample loading,
+// clears the run objects they fill and makes the analysed laminate (and the
+// analysed loading, when one was noted) current again.
+void ProbDeleteSampleObjects(ProbAnalysisContext* context);
+
+// After the statistics of a completed run: ProbDeleteSampleObjects, then the
+// nominal values of the analysed objects into VRPB_Nominal (laminate
+// properties; load response and failure for kind 1; allowables for kind 2).
+void ProbFinish(ProbAnalysisContext* context, int kind);
+
+// Slots of a statistics row.
+enum ProbStatsSlot : int {
+    PSR_MEAN = 0,
+    PSR_LOG_MU = 1,
+    PSR_EV_U = 2,
+    PSR_STD_DEV = 3,
+    PSR_LOG_SIGMA = 4,
+    PSR_EV_ALPHA = 5,
+    PSR_COV = 6,
+    PSR_WEIBULL_LAMBDA = 7,
+    PSR_WEIBULL_K = 8,
+    PSR_FIT = 9,      // goodness-of-fit statistic of the selected distribution
+    PSR_CONF_P = 10,  // value at cumulative probability 1 - confidence
+    PSR_CONF_N = 11,  // value at cumulative probability confidence
+    PSR_MEDIAN = 12,
+    PSR_MAX = 13,
+    PSR_MIN = 14,
+    PROB_STATS_ROW_SIZE = 19,
+};
+
+// Estimator status: the sample has mean and standard deviation 0.
+constexpr int PROB_STATS_DEGENERATE = 1;
+
+// An estimator: (row, values sorted ascending, in/out distribution, n, in/out
+// status). ProbEstMean the running mean; ProbEstStdDev the sample deviation
+// and coefficient of variation (1 for a mean of 0; a sample of mean and
+// deviation 0 is degenerate); ProbEstDistParams the log-normal, extreme-value
+// and Weibull parameters from the mean and deviation (ProbMomentsToParams;
+// left 0 where that refuses); ProbEstGoodnessOfFit the Anderson-Darling
+// statistics of the normal, log-normal and Weibull candidates (the last two
+// only for positive samples) and the selected distribution, no
+// distribution and the undefined statistic below a coefficient of variation
+// of 1e-7; ProbEstQuantiles the values at the row's three probabilities from
+// the selected distribution, else the sample quantiles (x[trunc(q n)] for odd
+// n, the mean of it and the value below for even n), and the extremes.
+using ProbEstimator = void (*)(double* row, const double* sorted, int* distribution, int n, int* status);
+void ProbEstMean(double* row, const double* sorted, int* distribution, int n, int* status);
+void ProbEstStdDev(double* row, const double* sorted, int* distribution, int n, int* status);
+void ProbEstDistParams(double* row, const double* sorted, int* distribution, int n, int* status);
+void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, int n, int* status);
+void ProbEstQuantiles(double* row, const double* sorted, int* distribution, int n, int* status);
+
+// The whole row of n values (sorted in place): probabilities 1 - p, p and
+// 0.5 (p = confidence / 100) into the quantile slots, then the estimators in
+// order; a degenerate sample keeps zero quantiles and distribution 0.
+void ProbEstimateRow(double* row, double* values, int* distribution, int n, double confidence);
+
+// The Anderson-Darling statistic of n sorted values (of their logarithms
+// when logarithmic) against the normal distribution (mu, sigma), with the
+// small-sample factor 1 + 0.75 / n + 2.25 / n^2, and against the Weibull
+// distribution (shape k, scale lambda) with 1 + 0.2 / sqrt(n). DBL_MAX (the
+// undefined value) when a parameter is not positive or the sum is not finite.
+double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigma, int logarithmic);
+double AndersonDarlingWeibull(int n, const double* sorted, double k, double lambda);
+
+// Of the normal, log-normal and Weibull statistics the one with the smallest
+// ratio to its critical value at significance 0.05 (the earlier on a tie);
+// *distribution is its identifier when the ratio is below 1, else PD_NONE.
+// Returns that statistic.
+double ProbSelectBestFit(int* distribution, const double statistics[3]);
+
+// Keeps of the list the variables whose value in the item is below 1.7e308,
+// in order, and returns their count; a null item empties the list.
+int ProbFilterResultVars(std::vector<int>* list, Handle item);
+
+// Reads n lines of count values of sample file k into matrix element (j, i)
+// = matrix[j n + i]. Returns 1; 0 when the file cannot be opened or holds
+// fewer values.
+int ProbReadSampleFile(const ProbAnalysisContext* context, int fileIndex, double* matrix, int count, int n);
+
+// Writes the rows (PROB_STATS_ROW_SIZE doubles each) and distributions of the
+// list into the analysis item's tables from startRow on, VRPB_NumResVars =
+// startRow + the list's count and VRPB_NumSamples.
+void ProbStoreStatistics(ProbAnalysisContext* context, int listTag, const double* rows, const int* distributions,
+                         int settingIndex, int startRow);
+
+// The statistics of one list from its sample file, stored from startRow on.
+// Returns startRow + the count (startRow for an empty list); -1 when memory
+// runs out or the sample file cannot be read completely.
+int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, int fileIndex, int startRow,
+                   int total);
+
+// The statistics of every list of the kind after the analysis item's tables
+// are emptied: the laminate properties, then load response and failure
+// (kind 1) or allowables (kind 2). Returns the number of rows, -1 on failure.
+int ProbStatsForKind(ProbAnalysisContext* context, int kind);
+int ProbStatsLamProperties(ProbAnalysisContext* context);
+int ProbStatsLoadResponse(ProbAnalysisContext* context);
+int ProbStatsStrength(ProbAnalysisContext* context);
+
+// The nominal values of the analysed laminate (current) at angle 0 into
+// VRPB_Nominal: its properties (rows of the laminate-property list), its
+// strength allowables (the rows after them) and its load response and
+// failure result under the current loading (the rows after them).
+void ProbNominalLamValues(ProbAnalysisContext* context);
+void ProbNominalStrengthValues(ProbAnalysisContext* context);
+void ProbNominalLoadValues(ProbAnalysisContext* context);

@@ -1,0 +1,31 @@
+// Helpers shared by the files of the probabilistic run (probrun.cpp,
+// probsample.cpp, probstats.cpp); not part of the folder's public header.
+#pragma once
+
+#include "failure/failure.h"
+
+// Values above this are the undefined, infinite or critical markers.
+constexpr double PROB_LARGEST_RESULT = 1.7e308;
+
+// Holds the options item's VRG_LamAngle at 0 for its lifetime (the sample
+// loops and the nominal evaluations run at laminate angle 0) and restores it.
+class ProbLamAngleAtZero {
+public:
+    ProbLamAngleAtZero() : saved(GetDoubleVar(VRG_LamAngle)) { SetDoubleVar(VRG_LamAngle, 0.0); }
+    ~ProbLamAngleAtZero() { SetDoubleVar(VRG_LamAngle, saved); }
+    ProbLamAngleAtZero(const ProbLamAngleAtZero&) = delete;
+    ProbLamAngleAtZero& operator=(const ProbLamAngleAtZero&) = delete;
+
+private:
+    double saved;
+};
+
+// The n-th child of the type (counted from 0, other children skipped); null
+// when there are fewer or for a null item.
+Handle ProbNthChildOfType(Handle item, int type, int n);
+
+// The first-ply-failure results of the current laminate under the loading at
+// angle 0, evaluated when missing (EvalLaminateMargins): its load-response
+// part of load type LLR_RES_ACT into *part and the IT_LAMRESRF of the current
+// criterion keys and FR_FPF into *failure, each null when missing.
+void ProbEvalLoadResults(Handle laminate, Handle loading, Handle* part, Handle* failure);

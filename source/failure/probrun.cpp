@@ -1,0 +1,280 @@
+// The run of a probabilistic analysis: the preparation of the sample
+// laminate and its random variables, the sample loop of each kind with its
+// progress, cancel and sample files, and the sequence from preparation to
+// statistics and clean-up.
+#include "failure/failure.h"
+#include "failure/prob_internal.h"
+
+#include "analysis/analysis.h"
+#include "laminate/laminate.h"
+#include "startup/startup.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <string>
+
+int32_t ProbFixedSeed = 0;
+
+namespace {
+
+constexpr const char* ProgressText = "Random variable analysis";
+constexpr const char* StoppedText = "Analysis stopped by user";
+constexpr const char* InitErrorText = "Failure to init propabilistic analysis";
+constexpr const char* RunErrorText = "Unspecified propabilistic analysis error";
+
+// Layer angle error (degrees) to the standard deviation of a layer angle.
+constexpr double AngleErrorToSigma = 0.607956827;
+
+std::string lastRunError;
+
+// Which sample file of which result list a kind writes, from which run object.
+struct SampleFileRow {
+    int kindMask;  // bit k: written by kind k
+    int fileIndex;
+    int listTag;
+    int setting;   // holds the list's count
+    int runObject; // item the values are read from
+};
+
+constexpr SampleFileRow SampleFileRows[] = {
+    {0b111, 0, PT_LAM_RESULTS, PS_LAM_RESULTS, PO_LAM_RESULT},
+    {0b100, 1, PT_ALLOWABLE_RESULTS, PS_ALLOWABLE_RESULTS, PO_STRENGTH},
+    {0b010, 2, PT_LOAD_RESULTS, PS_LOAD_RESULTS, PO_LOAD_RESPONSE_PART},
+    {0b010, 3, PT_FAILURE_RESULTS, PS_FAILURE_RESULTS, PO_FAILURE_RESULT},
+};
+
+// The random-variable set lists a kind draws from.
+struct SetListRow {
+    int kindMask;
+    int tag;
+};
+
+constexpr SetListRow SetListRows[] = {
+    {0b111, PT_PROPERTY_SETS},
+    {0b110, PT_STRENGTH_SETS},
+    {0b010, PT_LOAD_SETS},
+};
+
+// The first seed of a sample loop: minus the clock in seconds (kept positive
+// before negation so that it stays a valid restart seed), or minus the fixed
+// seed.
+int32_t LoopSeed()
+{
+    if (ProbFixedSeed != 0)
+        return ProbFixedSeed > 0 ? -ProbFixedSeed : ProbFixedSeed;
+    auto low = static_cast<uint32_t>(std::time(nullptr));
+    return -static_cast<int32_t>(low & 0x7fffffffu);
+}
+
+int FailLoop(ProbAnalysisContext* context, const char* error)
+{
+    if (error != nullptr)
+        lastRunError = error;
+    ProbCloseSampleFiles(context);
+    return 0;
+}
+
+// One sample's evaluation after the draw: the laminate properties, then the
+// load response and failure (kind 1) or the strength allowables (kind 2).
+int EvaluateSample(ProbAnalysisContext* context, int kind)
+{
+    Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
+    ProbClearSampleResults(laminate, context->settings[PS_SET_BITS], kind);
+    SetCurrentItem(laminate);
+    EvalLaminateProperties();
+    SetCurrentItem(laminate);
+    context->runObjects[PO_LAM_RESULT] = LamGetResultAtAngle(0.0);
+    if (context->runObjects[PO_LAM_RESULT] == nullptr)
+        return 0;
+    if (kind == 1)
+        return ProbSampleLoadResponse(context);
+    if (kind == 2)
+        return ProbSampleAllowables(context);
+    return 1;
+}
+
+}  // namespace
+
+const char* ProbLastRunError()
+{
+    return lastRunError.c_str();
+}
+
+int ProbShowProgress(const char* text, int percent)
+{
+    if (RunMode != RUN_BATCH && AnalysisRunState.cancel.load() != 0) {
+        ShowAnalysisProgress(StoppedText);
+        return 0;
+    }
+    if (percent < 0) {
+        ShowAnalysisProgress(text);
+        return 1;
+    }
+    char line[2048];
+    std::snprintf(line, sizeof line, "%s %-d%%", text, percent);
+    ShowAnalysisProgress(line);
+    return 1;
+}
+
+void ProbProgressStep(int n, int* percentStep, int* samplesPerStep)
+{
+    int step = n <= 10000 ? 10 : n <= 20000 ? 5 : n <= 100000 ? 2 : 1;
+    *percentStep = step;
+    *samplesPerStep = n / (100 / step);
+}
+
+int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
+{
+    if (file == nullptr || item == nullptr)
+        return 0;
+    for (int var : list) {
+        double value = GetItemDoubleVar(var, item);
+        if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
+            value = 0.0;
+        if (std::fprintf(file, " %-14.6e", value) < 0)
+            return 0;
+    }
+    return std::fputs("\n", file) < 0 ? 0 : 1;
+}
+
+int ProbPrepare(ProbAnalysisContext* context)
+{
+    Handle laminate = FindItemByName(context->names[PN_LAMINATE].c_str(), VRL_Name, IT_LAMINATE);
+    Handle sample = ProbLamCreatePlies(laminate);
+    if (sample == nullptr)
+        return 0;
+    context->runObjects[PO_SAMPLE_LAMINATE] = sample;
+    const char* sampleName = GetItemStringVar(VRL_Name, sample);
+    context->names[PN_SAMPLE_LAMINATE] = sampleName != nullptr ? sampleName : NullText;
+    ProbSetPlyClasses(sample);
+    SetCurrentItem(sample);
+
+    int filter = context->settings[PS_VAR_FILTER];
+    int p = (filter & (PF_ELASTIC | PF_THERMAL | PF_MOISTURE)) != 0 ? GetItemTblCount(VRL_PlyRefList, sample) : 0;
+    int m = (filter & PF_LAYER_ANGLES) != 0 ? GetItemIntVar(sample, VRL_n) : 0;
+    context->settings[PS_SET_BITS] = (p > 0 ? 2 : 0) + (m > 0 ? 1 : 0);
+    context->settings[PS_PROPERTY_SETS] = p + m;
+    std::vector<RandomVarSet>& sets = *ProbVarSets(context, PT_PROPERTY_SETS);
+    sets.clear();
+    if (context->settings[PS_SET_BITS] != 0) {
+        try {
+            sets.resize(static_cast<size_t>(p + m));
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        for (int i = 0; i < p; ++i) {
+            Handle ply = GetItemHandleTblVar(VRL_PlyRefList, sample, i);
+            if (ply == nullptr || !ProbPlyVarSet(ply, &sets[static_cast<size_t>(i)], filter))
+                return 0;
+            ProbPrepareDistParams(&sets[static_cast<size_t>(i)]);
+        }
+        double sigma = context->reals[PR_LAYER_ANGLE_ERROR] * AngleErrorToSigma;
+        for (int j = 0; j < m; ++j) {
+            Handle layer = ProbNthChildOfType(sample, IT_LAYER, j);
+            if (layer == nullptr || !ProbLayerAngleVarSet(layer, &sets[static_cast<size_t>(p + j)], sigma))
+                return 0;
+        }
+    }
+    int total = 0;
+    for (const RandomVarSet& set : sets)
+        total += static_cast<int>(set.vars.size());
+    context->settings[PS_PROPERTY_VARS] = total;
+    if (!ProbOpenSampleFile(context, 0))
+        return 0;
+    ProbLamResultList(context);
+    return 1;
+}
+
+int ProbRunSamples(ProbAnalysisContext* context, int kind)
+{
+    ProbLamAngleAtZero angleAtZero;
+    context->seed = LoopSeed();
+    int32_t seedCell = context->seed;
+    int n = context->settings[PS_SAMPLES];
+    int percentStep = 10, samplesPerStep = 0;
+    ProbProgressStep(n, &percentStep, &samplesPerStep);
+    if (!ProbShowProgress(ProgressText, 0))
+        return FailLoop(context, nullptr);
+    int sinceStep = 0, steps = 0;
+    for (int i = 0; i < n; ++i) {
+        for (const SetListRow& row : SetListRows) {
+            std::vector<RandomVarSet>& sets = *ProbVarSets(context, row.tag);
+            if ((row.kindMask & (1 << kind)) != 0 && !sets.empty())
+                ProbDrawSample(sets.data(), &seedCell, static_cast<int>(sets.size()));
+        }
+        if (!EvaluateSample(context, kind))
+            return FailLoop(context, RunErrorText);
+        for (const SampleFileRow& row : SampleFileRows) {
+            if ((row.kindMask & (1 << kind)) == 0)
+                continue;
+            std::vector<int>& list = *ProbResultList(context, row.listTag);
+            Handle item = context->runObjects[row.runObject];
+            if (i == 0)
+                context->settings[row.setting] = ProbFilterResultVars(&list, item);
+            if (!ProbWriteSampleLine(context->sampleFiles[row.fileIndex], list, item))
+                return FailLoop(context, RunErrorText);
+        }
+        if (sinceStep > samplesPerStep) {
+            ++steps;
+            if (!ProbShowProgress(ProgressText, steps * percentStep))
+                return FailLoop(context, nullptr);
+            sinceStep = 0;
+        }
+        ++sinceStep;
+    }
+    for (int k = 0; k < PROB_SAMPLE_FILE_COUNT; ++k)
+        if (context->sampleFiles[k] != nullptr && std::fflush(context->sampleFiles[k]) != 0)
+            return FailLoop(context, RunErrorText);
+    ProbCloseSampleFiles(context);
+    return 1;
+}
+
+int ProbRunLamProperties(ProbAnalysisContext* context)
+{
+    return ProbRunSamples(context, 0);
+}
+
+int ProbRunLoadResponse(ProbAnalysisContext* context)
+{
+    return ProbRunSamples(context, 1);
+}
+
+int ProbRunStrength(ProbAnalysisContext* context)
+{
+    return ProbRunSamples(context, 2);
+}
+
+int ProbAnalysisRun(ProbAnalysisContext* context, int kind)
+{
+    lastRunError.clear();
+    if (context == nullptr)
+        return 0;
+    int prepared = 0;
+    if (kind >= 0 && kind <= 2 && ProbPrepare(context)) {
+        prepared = 1;
+        if (kind >= 1 && ProbPrepareStrengths(context) < 0)
+            prepared = 0;
+        if (prepared && kind == 1 && ProbPrepareLoading(context) <= 0)
+            prepared = 0;
+    }
+    if (!prepared) {
+        if (kind >= 0 && kind <= 2)
+            lastRunError = InitErrorText;
+        ProbDeleteSampleObjects(context);
+        ProbFreeContext(context);
+        return 0;
+    }
+    int completed = ProbRunSamples(context, kind);
+    if (completed)
+        completed = ProbStatsForKind(context, kind) >= 0 ? 1 : 0;
+    if (completed)
+        ProbFinish(context, kind);
+    else
+        ProbDeleteSampleObjects(context);
+    if (!completed && lastRunError.empty() && AnalysisRunState.cancel.load() == 0)
+        lastRunError = RunErrorText;
+    ProbFreeContext(context);
+    return completed;
+}

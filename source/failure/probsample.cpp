@@ -1,0 +1,260 @@
+// The sample objects of a probabilistic run: the copies of the analysed
+// laminate, its plies and loading that every sample writes into, the clearing
+// of their cached results, their evaluation per sample and their removal.
+#include "failure/failure.h"
+#include "failure/prob_internal.h"
+
+#include "laminate/laminate.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* SampleLaminateName = "__pro_lam_";
+constexpr const char* SampleLoadingName = "__pro_load__";
+
+// The position of the ply in the laminate's VRL_PlyRefList, -1 when absent.
+int PlyRefIndex(Handle laminate, Handle ply)
+{
+    int entries = GetItemTblCount(VRL_PlyRefList, laminate);
+    for (int j = 0; j < entries; ++j)
+        if (ply != nullptr && GetItemHandleTblVar(VRL_PlyRefList, laminate, j) == ply)
+            return j;
+    return -1;
+}
+
+// Deletes the items of the type among the item's children and below them: a
+// child of the type goes, other children are searched.
+void DeleteResultsBelow(Handle item, int type)
+{
+    if (item == nullptr)
+        return;
+    Handle child = item->child;
+    while (child != nullptr) {
+        Handle next = child->next;
+        if (child->type == type)
+            DeleteStoreItem(child);
+        else
+            DeleteChildItems(child, type);
+        child = next;
+    }
+}
+
+// The current item of the type, null without a current case.
+Handle CurrentOrNull(int type)
+{
+    return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+}  // namespace
+
+Handle ProbNthChildOfType(Handle item, int type, int n)
+{
+    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type && n-- == 0)
+            return child;
+    return nullptr;
+}
+
+void ProbEvalLoadResults(Handle laminate, Handle loading, Handle* part, Handle* failure)
+{
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    EvalLaminateMargins();
+    SetCurrentItem(laminate);
+    Handle response = LamFindLoadResponse(loading, 0.0);
+    *part = response != nullptr ? LamFindLoadResponsePart(response, LLR_RES_ACT) : nullptr;
+    LamFailureKeys keys = CurrentLamFailureKeys(0);
+    *failure = response != nullptr ? LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH,
+                                                  keys.fNADH, FR_FPF)
+                                   : nullptr;
+}
+
+Handle ProbLamCreatePlies(Handle laminate)
+{
+    if (laminate == nullptr || CurrentCase == nullptr)
+        return nullptr;
+    Handle rememberedLaminate = CurrentOrNull(IT_LAMINATE);
+    Handle rememberedPly = CurrentOrNull(IT_PLY);
+    Handle copy = CopyItem(laminate);
+    if (copy == nullptr)
+        return nullptr;
+    SetItemStringVar(VRL_Name, copy, SampleLaminateName);
+    AppendChildItem(CurrentCase, copy);
+
+    int plyCount = GetItemTblCount(VRL_PlyRefList, laminate);
+    std::vector<Handle> plyCopies(static_cast<size_t>(plyCount), nullptr);
+    for (int j = 0; j < plyCount; ++j) {
+        Handle ply = GetItemHandleTblVar(VRL_PlyRefList, laminate, j);
+        Handle plyCopy = CopyItem(ply);
+        if (plyCopy == nullptr)
+            continue;
+        AppendChildItem(CurrentCase, plyCopy);
+        std::string name = std::string(SampleLaminateName) + "ply" + std::to_string(j);
+        SetItemStringVar(VRP_Name, plyCopy, name.c_str());
+        SetItemHandleTblVar(VRL_PlyRefList, j, copy, plyCopy);
+        SetItemStrTblVar(VRL_PlyNameList, copy, j, name.c_str());
+        CopyFlaggedStressItems(ply, plyCopy);
+        plyCopies[static_cast<size_t>(j)] = plyCopy;
+    }
+
+    for (int n = 0;; ++n) {
+        Handle layer = ProbNthChildOfType(laminate, IT_LAYER, n);
+        Handle layerCopy = ProbNthChildOfType(copy, IT_LAYER, n);
+        if (layer == nullptr || layerCopy == nullptr)
+            break;
+        int j = PlyRefIndex(laminate, GetItemPtrVar(VRY_LhPly, layer));
+        if (j < 0 || plyCopies[static_cast<size_t>(j)] == nullptr)
+            continue;
+        SetItemHandleVar(VRY_LhPly, layerCopy, plyCopies[static_cast<size_t>(j)]);
+        SetItemStringVar(VRY_LPly, layerCopy, GetItemStringVar(VRP_Name, plyCopies[static_cast<size_t>(j)]));
+    }
+    for (int n = 0;; ++n) {
+        Handle formal = ProbNthChildOfType(laminate, IT_FLAYER, n);
+        Handle formalCopy = ProbNthChildOfType(copy, IT_FLAYER, n);
+        if (formal == nullptr || formalCopy == nullptr)
+            break;
+        if (GetItemIntVar(formal, VRY_FModifier) != MOD_REAL_LAYER)
+            continue;
+        int j = PlyRefIndex(laminate, GetItemPtrVar(VRY_FhPly, formal));
+        if (j < 0 || plyCopies[static_cast<size_t>(j)] == nullptr)
+            continue;
+        SetItemStringVar(VRY_FPly, formalCopy, GetItemStringVar(VRP_Name, plyCopies[static_cast<size_t>(j)]));
+        SetItemHandleVar(VRY_FhPly, formalCopy, plyCopies[static_cast<size_t>(j)]);
+    }
+
+    SetCurrentItem(copy);
+    RebuildLaminateLayers(1, 0);
+    LamClassify(copy);
+    if (rememberedLaminate != nullptr)
+        SetCurrentItem(rememberedLaminate);
+    if (rememberedPly != nullptr)
+        SetCurrentItem(rememberedPly);
+    return copy;
+}
+
+void ProbSetPlyClasses(Handle laminate)
+{
+    if (laminate == nullptr)
+        return;
+    int entries = GetItemTblCount(VRL_PlyRefList, laminate);
+    for (int j = 0; j < entries; ++j) {
+        Handle ply = GetItemHandleTblVar(VRL_PlyRefList, laminate, j);
+        int code = -1;
+        if (ply == nullptr || MatClassifyConstants(ply, &code, nullptr) < 0)
+            continue;
+        MatCompleteByClass(ply, code);
+        int mechanical = code <= 4 ? 1 : code <= 18 ? 2 : code <= 27 ? 3 : 4;
+        if (GetItemIntVar(ply, VRP_Mechanical) != mechanical)
+            SetItemIntVar(VRP_Mechanical, mechanical, ply);
+    }
+}
+
+void ProbClearSampleResults(Handle laminate, int setBits, int kind)
+{
+    if (laminate == nullptr)
+        return;
+    DeleteResultsBelow(laminate, IT_LAMRES);
+    int entries = GetItemTblCount(VRL_PlyRefList, laminate);
+    for (int j = 0; j < entries; ++j)
+        DeleteResultsBelow(GetItemHandleTblVar(VRL_PlyRefList, laminate, j), IT_PLYRES);
+    if ((setBits & 1) == 0 && kind != 1 && kind != 2)
+        return;
+    int layerCount = GetItemIntVar(laminate, VRL_n);
+    for (int n = 0; n < layerCount; ++n)
+        DeleteResultsBelow(ProbNthChildOfType(laminate, IT_LAYER, n), IT_LAYRES);
+    FreeRotationNodes();
+}
+
+int ProbPrepareLoading(ProbAnalysisContext* context)
+{
+    Handle current = CurrentOrNull(IT_LOADING);
+    const char* currentName = current != nullptr ? GetItemStringVar(VRD_Name, current) : nullptr;
+    context->names[PN_LOADING] = currentName != nullptr ? currentName : "";
+    Handle loading = current != nullptr ? FindItemByName(context->names[PN_LOADING].c_str(), VRD_Name, IT_LOADING)
+                                        : nullptr;
+    Handle copy = loading != nullptr ? CopyItem(loading) : nullptr;
+    if (copy == nullptr)
+        return 0;
+    SetItemStringVar(VRD_Name, copy, SampleLoadingName);
+    SetCurrentItem(copy);
+    context->names[PN_SAMPLE_LOADING] = SampleLoadingName;
+    context->runObjects[PO_SAMPLE_LOADING] = copy;
+    if (ProbLoadVarSets(context) < 0)
+        return 0;
+    if (!ProbOpenSampleFile(context, 2) || !ProbOpenSampleFile(context, 3))
+        return 0;
+    return ProbLoadResultLists(context);
+}
+
+int ProbSampleLoadResponse(ProbAnalysisContext* context)
+{
+    Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
+    Handle loading = context->runObjects[PO_SAMPLE_LOADING];
+    if (laminate == nullptr || loading == nullptr)
+        return 0;
+    DeleteResultsBelow(laminate, IT_LAMLRSP);
+    Handle part = nullptr, failure = nullptr;
+    ProbEvalLoadResults(laminate, loading, &part, &failure);
+    if (part == nullptr || failure == nullptr)
+        return 0;
+    context->runObjects[PO_LOAD_RESPONSE_PART] = part;
+    context->runObjects[PO_FAILURE_RESULT] = failure;
+    return 1;
+}
+
+int ProbSampleAllowables(ProbAnalysisContext* context)
+{
+    Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
+    context->runObjects[PO_STRENGTH] = nullptr;
+    if (laminate == nullptr || CurrentCase == nullptr)
+        return 0;
+    DeleteResultsBelow(laminate, IT_STRENGTH);
+    Handle scratch = CopyItem(laminate);
+    if (scratch == nullptr)
+        return 0;
+    AppendChildItem(CurrentCase, scratch);
+    SetCurrentItem(scratch);
+    LamCalcStrengthAllowables();
+    Handle computed = ProbNthChildOfType(scratch, IT_STRENGTH, 0);
+    Handle kept = computed != nullptr ? CopyItem(computed) : nullptr;
+    if (kept != nullptr)
+        AppendChildItem(laminate, kept);
+    DeleteStoreItem(scratch);
+    SetCurrentItem(laminate);
+    if (kept != nullptr)
+        SetCurrentItem(kept);
+    context->runObjects[PO_STRENGTH] = kept;
+    return kept != nullptr ? 1 : 0;
+}
+
+void ProbDeleteSampleObjects(ProbAnalysisContext* context)
+{
+    Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
+    Handle loading = context->runObjects[PO_SAMPLE_LOADING];
+    if (laminate != nullptr)
+        LamDeleteWithPlies(laminate);
+    if (loading != nullptr)
+        DeleteStoreItem(loading);
+    for (int k = PO_SAMPLE_LAMINATE; k < PROB_RUN_OBJECT_COUNT; ++k)
+        context->runObjects[k] = nullptr;
+    Handle analysed = FindItemByName(context->names[PN_LAMINATE].c_str(), VRL_Name, IT_LAMINATE);
+    if (analysed != nullptr)
+        SetCurrentItem(analysed);
+    if (!context->names[PN_LOADING].empty()) {
+        Handle analysedLoading = FindItemByName(context->names[PN_LOADING].c_str(), VRD_Name, IT_LOADING);
+        if (analysedLoading != nullptr)
+            SetCurrentItem(analysedLoading);
+    }
+}
+
+void ProbFinish(ProbAnalysisContext* context, int kind)
+{
+    ProbDeleteSampleObjects(context);
+    ProbNominalLamValues(context);
+    if (kind == 1)
+        ProbNominalLoadValues(context);
+    else if (kind == 2)
+        ProbNominalStrengthValues(context);
+}

@@ -1,0 +1,409 @@
+// The statistics of a probabilistic run: the result lists filtered at the
+// first sample, the sample files read back, per result variable the moments,
+// distribution parameters, Anderson-Darling goodness of fit and quantiles, the
+// result tables of the analysis item and the nominal values of the analysed
+// laminate.
+#include "failure/failure.h"
+#include "failure/prob_internal.h"
+
+#include "laminate/laminate.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A statistic at or above this is treated as undefined.
+constexpr double CRITICAL_MARKER = 0.98 * DBL_MAX;
+
+constexpr const char* StatsText = "Statistical post-processing";
+
+bool Defined(double value)
+{
+    return std::isfinite(value) && value < CRITICAL_MARKER;
+}
+
+// Critical values of the Anderson-Darling statistic by significance
+// (Stephens, "EDF statistics for goodness of fit", JASA 69 (1974); the
+// Weibull column for the shape-and-scale case).
+struct CriticalRow {
+    double alpha;
+    double value[3]; // normal, log-normal, Weibull
+};
+
+constexpr CriticalRow CriticalValues[] = {
+    {0.10, {0.631, 0.631, 0.637}},
+    {0.05, {0.752, 0.752, 0.757}},
+    {0.025, {0.873, 0.873, 0.877}},
+    {0.01, {1.035, 1.035, 1.038}},
+};
+
+constexpr double Significance = 0.05;
+
+// The critical value of candidate c at the significance, interpolated
+// linearly between the two rows that bracket it.
+double CriticalValue(int c)
+{
+    constexpr int rows = static_cast<int>(std::size(CriticalValues));
+    for (int r = 0; r + 1 < rows; ++r) {
+        const CriticalRow& a = CriticalValues[r];
+        const CriticalRow& b = CriticalValues[r + 1];
+        if (Significance <= a.alpha && Significance >= b.alpha) {
+            double t = (a.alpha - Significance) / (a.alpha - b.alpha);
+            return a.value[c] + t * (b.value[c] - a.value[c]);
+        }
+    }
+    return CriticalValues[1].value[c];
+}
+
+// The parameter slots of each distribution, by identifier.
+struct ParameterSlots {
+    int id;
+    int first;
+    int second;
+};
+
+constexpr ParameterSlots DistributionSlots[] = {
+    {PD_NORMAL, PSR_MEAN, PSR_STD_DEV},
+    {PD_LOGNORMAL, PSR_LOG_MU, PSR_LOG_SIGMA},
+    {PD_WEIBULL, PSR_WEIBULL_LAMBDA, PSR_WEIBULL_K},
+    {PD_EXTREME_VALUE, PSR_EV_U, PSR_EV_ALPHA},
+};
+
+// The estimators in the order they run; those after the standard deviation
+// are skipped for a degenerate sample.
+constexpr ProbEstimator Estimators[] = {ProbEstMean,          ProbEstStdDev,    ProbEstDistParams,
+                                        ProbEstGoodnessOfFit, ProbEstQuantiles};
+
+// Writes the value of every variable of the list in the item into the
+// analysis item's VRPB_Nominal rows from start on.
+void StoreNominalRows(Handle analysis, const std::vector<int>& list, int start, Handle item)
+{
+    for (size_t j = 0; j < list.size(); ++j) {
+        double value = item != nullptr ? GetItemDoubleVar(list[j], item) : DBL_MAX;
+        SetItemDoubleTblVar(start + static_cast<int>(j), value, VRPB_Nominal, analysis);
+    }
+}
+
+// The statistics table variables of the analysis item.
+constexpr int StatisticsTables[] = {VRPB_ResVarName, VRPB_ResVars,   VRPB_ResDistrib, VRPB_ConfValp, VRPB_ConfValn,
+                                    VRPB_ResAvg,     VRPB_Median,    VRPB_ResStdDev,  VRPB_CofVar,   VRPB_ADTest,
+                                    VRPB_ResMin,     VRPB_ResMax,    VRPB_Nominal};
+
+}  // namespace
+
+int ProbFilterResultVars(std::vector<int>* list, Handle item)
+{
+    if (item == nullptr) {
+        list->clear();
+        return 0;
+    }
+    std::erase_if(*list, [item](int var) {
+        double value = GetItemDoubleVar(var, item);
+        return !(value < PROB_LARGEST_RESULT) || std::isnan(value);
+    });
+    return static_cast<int>(list->size());
+}
+
+int ProbReadSampleFile(const ProbAnalysisContext* context, int fileIndex, double* matrix, int count, int n)
+{
+    if (fileIndex < 0 || fileIndex >= PROB_SAMPLE_FILE_COUNT || context->sampleFilePaths[fileIndex].empty())
+        return 0;
+    FILE* file = std::fopen(context->sampleFilePaths[fileIndex].c_str(), "r");
+    if (file == nullptr)
+        return 0;
+    int ok = 1;
+    for (int i = 0; i < n && ok; ++i)
+        for (int j = 0; j < count && ok; ++j)
+            ok = std::fscanf(file, "%lf", &matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i]) == 1;
+    std::fclose(file);
+    return ok;
+}
+
+void ProbEstMean(double* row, const double* sorted, int* /*distribution*/, int n, int* /*status*/)
+{
+    row[PSR_MEAN] = RunningMean(sorted, n);
+}
+
+void ProbEstStdDev(double* row, const double* sorted, int* /*distribution*/, int n, int* status)
+{
+    double mean = row[PSR_MEAN];
+    double s = SampleStdDev(n, sorted, mean);
+    if (mean == 0.0 && s == 0.0) {
+        row[PSR_STD_DEV] = 0.0;
+        row[PSR_COV] = 0.0;
+        *status = PROB_STATS_DEGENERATE;
+        return;
+    }
+    row[PSR_STD_DEV] = s;
+    row[PSR_COV] = mean != 0.0 ? s / std::fabs(mean) : 1.0;
+}
+
+void ProbEstDistParams(double* row, const double* /*sorted*/, int* /*distribution*/, int /*n*/, int* /*status*/)
+{
+    double mean = row[PSR_MEAN], sd = row[PSR_STD_DEV];
+    for (const ParameterSlots& slots : DistributionSlots) {
+        if (slots.id == PD_NORMAL)
+            continue;
+        double first = 0.0, second = 0.0;
+        if (ProbMomentsToParams(slots.id, mean, sd, &first, &second) && Defined(first) && Defined(second)) {
+            row[slots.first] = first;
+            row[slots.second] = second;
+        }
+    }
+}
+
+double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigma, int logarithmic)
+{
+    if (n < 1 || !(sigma > 0.0))
+        return DBL_MAX;
+    auto z = [&](int i) { return ((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma; };
+    double S = 0.0;
+    for (int i = 1; i <= n; ++i)
+        S += (2.0 * i - 1.0) * (std::log(StdNormalCdf(z(i - 1))) + std::log(1.0 - StdNormalCdf(z(n - i))));
+    double A2 = -n - S / n;
+    double result = A2 * (1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n));
+    return Defined(result) ? result : DBL_MAX;
+}
+
+double AndersonDarlingWeibull(int n, const double* sorted, double k, double lambda)
+{
+    if (n < 1 || !(k > 0.0) || !(lambda > 0.0))
+        return DBL_MAX;
+    auto F = [&](double x) { return 1.0 - std::exp(-std::pow(x / lambda, k)); };
+    double S = 0.0;
+    for (int i = 1; i <= n; ++i)
+        S += (2.0 * i - 1.0) * (std::log(F(sorted[i - 1])) + std::log(1.0 - F(sorted[n - i])));
+    double result = (-n - S / n) * (1.0 + 0.2 / std::sqrt(static_cast<double>(n)));
+    return Defined(result) ? result : DBL_MAX;
+}
+
+double ProbSelectBestFit(int* distribution, const double statistics[3])
+{
+    int winner = 0;
+    double best = statistics[0] / CriticalValue(0);
+    for (int c = 1; c < 3; ++c) {
+        double ratio = statistics[c] / CriticalValue(c);
+        if (ratio < best) {
+            best = ratio;
+            winner = c;
+        }
+    }
+    *distribution = best < 1.0 ? winner + 1 : PD_NONE;
+    return statistics[winner];
+}
+
+void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, int n, int* /*status*/)
+{
+    *distribution = PD_NONE;
+    if (row[PSR_COV] < 1e-7) {
+        row[PSR_FIT] = DBL_MAX;
+        return;
+    }
+    double A[3];
+    A[0] = AndersonDarlingNormal(n, sorted, row[PSR_MEAN], row[PSR_STD_DEV], 0);
+    if (sorted[0] <= 0.0) {
+        A[1] = A[2] = DBL_MAX;
+    } else {
+        A[1] = AndersonDarlingNormal(n, sorted, row[PSR_LOG_MU], row[PSR_LOG_SIGMA], 1);
+        A[2] = AndersonDarlingWeibull(n, sorted, row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]);
+    }
+    if (Defined(A[0]) || Defined(A[1]) || Defined(A[2]))
+        row[PSR_FIT] = ProbSelectBestFit(distribution, A);
+    else
+        row[PSR_FIT] = DBL_MAX;
+}
+
+void ProbEstQuantiles(double* row, const double* sorted, int* distribution, int n, int* /*status*/)
+{
+    const ProbDistribution* fitted = FindProbDistribution(*distribution);
+    const ParameterSlots* slots = nullptr;
+    for (const ParameterSlots& s : DistributionSlots)
+        if (s.id == *distribution)
+            slots = &s;
+    for (int slot : {PSR_CONF_P, PSR_CONF_N, PSR_MEDIAN}) {
+        double q = row[slot];
+        if (fitted != nullptr && slots != nullptr) {
+            row[slot] = fitted->inverse(q, row[slots->first], row[slots->second]);
+            continue;
+        }
+        int j = static_cast<int>(q * n);
+        j = std::clamp(j, 0, n - 1);
+        if (n % 2 == 1 || j == 0)
+            row[slot] = sorted[j];
+        else
+            row[slot] = 0.5 * (sorted[j - 1] + sorted[j]);
+    }
+    row[PSR_MAX] = sorted[n - 1];
+    row[PSR_MIN] = sorted[0];
+}
+
+void ProbEstimateRow(double* row, double* values, int* distribution, int n, double confidence)
+{
+    double p = confidence / 100.0;
+    row[PSR_CONF_P] = 1.0 - p;
+    row[PSR_CONF_N] = p;
+    row[PSR_MEDIAN] = 0.5;
+    *distribution = PD_NONE;
+    if (n < 1)
+        return;
+    std::sort(values, values + n);
+    int status = 0;
+    for (ProbEstimator estimator : Estimators) {
+        estimator(row, values, distribution, n, &status);
+        if (status == PROB_STATS_DEGENERATE) {
+            row[PSR_CONF_P] = row[PSR_CONF_N] = row[PSR_MEDIAN] = 0.0;
+            break;
+        }
+    }
+}
+
+void ProbStoreStatistics(ProbAnalysisContext* context, int listTag, const double* rows, const int* distributions,
+                         int settingIndex, int startRow)
+{
+    Handle analysis = context->runObjects[PO_ANALYSIS];
+    const std::vector<int>& list = *ProbResultList(context, listTag);
+    int count = context->settings[settingIndex];
+    SetItemIntVar(VRPB_NumResVars, startRow + count, analysis);
+    SetItemIntVar(VRPB_NumSamples, context->settings[PS_SAMPLES], analysis);
+    static constexpr std::pair<int, int> Stored[] = {
+        {VRPB_ConfValp, PSR_CONF_P}, {VRPB_ConfValn, PSR_CONF_N}, {VRPB_ResAvg, PSR_MEAN},
+        {VRPB_Median, PSR_MEDIAN},   {VRPB_ResStdDev, PSR_STD_DEV}, {VRPB_CofVar, PSR_COV},
+        {VRPB_ADTest, PSR_FIT},      {VRPB_ResMin, PSR_MIN},        {VRPB_ResMax, PSR_MAX}};
+    for (int j = 0; j < count; ++j) {
+        int r = startRow + j;
+        const double* row = rows + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE;
+        const char* name = GetVarName(list[static_cast<size_t>(j)]);
+        SetItemStrTblVar(VRPB_ResVarName, analysis, r, name != nullptr ? name : NullText);
+        SetItemIntTblVar(VRPB_ResVars, r, analysis, list[static_cast<size_t>(j)]);
+        SetItemIntTblVar(VRPB_ResDistrib, r, analysis, distributions[j]);
+        for (const auto& [var, slot] : Stored)
+            SetItemDoubleTblVar(r, row[slot], var, analysis);
+    }
+}
+
+int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, int fileIndex, int startRow,
+                   int total)
+{
+    ProbShowProgress(StatsText, 0);
+    int count = context->settings[settingIndex];
+    int n = context->settings[PS_SAMPLES];
+    if (count <= 0)
+        return startRow;
+    std::vector<double> samples, rows;
+    std::vector<int> distributions;
+    try {
+        samples.assign(static_cast<size_t>(count) * static_cast<size_t>(n), 0.0);
+        rows.assign(static_cast<size_t>(count) * PROB_STATS_ROW_SIZE, 0.0);
+        distributions.assign(static_cast<size_t>(count), PD_NONE);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (!ProbReadSampleFile(context, fileIndex, samples.data(), count, n))
+        return -1;
+    for (int j = 0; j < count; ++j) {
+        ProbEstimateRow(rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE,
+                        samples.data() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j], n,
+                        context->reals[PR_CONFIDENCE]);
+        if (total > 0)
+            ProbShowProgress(StatsText, 100 * (startRow + j + 1) / total);
+    }
+    samples.clear();
+    ProbStoreStatistics(context, listTag, rows.data(), distributions.data(), settingIndex, startRow);
+    ProbShowProgress("Analysis completed", -1);
+    return startRow + count;
+}
+
+int ProbStatsForKind(ProbAnalysisContext* context, int kind)
+{
+    struct ListRow {
+        int kindMask;
+        int setting;
+        int tag;
+        int fileIndex;
+    };
+    static constexpr ListRow Lists[] = {
+        {0b111, PS_LAM_RESULTS, PT_LAM_RESULTS, 0},
+        {0b010, PS_LOAD_RESULTS, PT_LOAD_RESULTS, 2},
+        {0b010, PS_FAILURE_RESULTS, PT_FAILURE_RESULTS, 3},
+        {0b100, PS_ALLOWABLE_RESULTS, PT_ALLOWABLE_RESULTS, 1},
+    };
+    Handle analysis = context->runObjects[PO_ANALYSIS];
+    for (int var : StatisticsTables)
+        ClearItemTblVar(var, analysis);
+    SetItemIntVar(VRPB_NumResVars, 0, analysis);
+    int total = 0;
+    for (const ListRow& list : Lists)
+        if ((list.kindMask & (1 << kind)) != 0)
+            total += std::max(context->settings[list.setting], 0);
+    int row = 0;
+    for (const ListRow& list : Lists) {
+        if ((list.kindMask & (1 << kind)) == 0 || context->settings[list.setting] <= 0)
+            continue;
+        row = ProbStatistics(list.setting, context, list.tag, list.fileIndex, row, total);
+        if (row < 0)
+            return -1;
+    }
+    return row;
+}
+
+int ProbStatsLamProperties(ProbAnalysisContext* context)
+{
+    return ProbStatsForKind(context, 0);
+}
+
+int ProbStatsLoadResponse(ProbAnalysisContext* context)
+{
+    return ProbStatsForKind(context, 1);
+}
+
+int ProbStatsStrength(ProbAnalysisContext* context)
+{
+    return ProbStatsForKind(context, 2);
+}
+
+void ProbNominalLamValues(ProbAnalysisContext* context)
+{
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    if (laminate == nullptr)
+        return;
+    ProbLamAngleAtZero angleAtZero;
+    ProbClearSampleResults(laminate, context->settings[PS_SET_BITS], context->settings[PS_KIND]);
+    EvalLaminateProperties();
+    SetCurrentItem(laminate);
+    Handle result = LamGetResultAtAngle(0.0);
+    StoreNominalRows(context->runObjects[PO_ANALYSIS], *ProbResultList(context, PT_LAM_RESULTS), 0, result);
+}
+
+void ProbNominalStrengthValues(ProbAnalysisContext* context)
+{
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    if (laminate == nullptr)
+        return;
+    DeleteStoreItemsOfType(IT_STRENGTH);
+    LamCalcStrengthAllowables();
+    StoreNominalRows(context->runObjects[PO_ANALYSIS], *ProbResultList(context, PT_ALLOWABLE_RESULTS),
+                     context->settings[PS_LAM_RESULTS], GetCurrentItem(IT_STRENGTH));
+}
+
+void ProbNominalLoadValues(ProbAnalysisContext* context)
+{
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    Handle loading = CurrentCase != nullptr ? GetCurrentItem(IT_LOADING) : nullptr;
+    if (laminate == nullptr || loading == nullptr)
+        return;
+    ProbLamAngleAtZero angleAtZero;
+    Handle part = nullptr, failure = nullptr;
+    ProbEvalLoadResults(laminate, loading, &part, &failure);
+    Handle analysis = context->runObjects[PO_ANALYSIS];
+    int start = context->settings[PS_LAM_RESULTS];
+    StoreNominalRows(analysis, *ProbResultList(context, PT_LOAD_RESULTS), start, part);
+    StoreNominalRows(analysis, *ProbResultList(context, PT_FAILURE_RESULTS),
+                     start + context->settings[PS_LOAD_RESULTS], failure);
+}

@@ -1,0 +1,596 @@
+// Tests of the probabilistic run: the cross-ply laminate under a normally
+// distributed in-plane force, whose reserve factor is the hand first-ply
+// failure value over the load ratio; runs without spread equal to the
+// deterministic values; the statistics against hand values on small samples;
+// progress steps, sample lines, cancel and the removal of the sample files
+// and sample objects.
+#include "failure/crossply_fixture.h"
+
+#include "analysis/analysis.h"
+#include "startup/startup.h"
+#include "support/scratch.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ProbRunTest : public CrossPlyFailureTest {
+protected:
+    void SetUp() override
+    {
+        CrossPlyFailureTest::SetUp();
+        const char* old = std::getenv("TMPDIR");
+        savedTmpdir = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        setenv("TMPDIR", scratch.path().c_str(), 1);
+        ProbFixedSeed = 4711;
+        SetAnalysisRunState(nullptr, 13, 0);
+        // No expansion: the random surface temperature of the load part
+        // then adds no stresses and the reserve factor stays c / N_x.
+        for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
+            SetItemDoubleVar(0.0, var, ply);
+        SetItemStringVar(VRD_Name, loading, "Load 1");
+        SetItemDoubleVar(Nx, VRD_f1, variablePart);
+        SetItemIntVar(VRD_Distribution, PD_NORMAL, variablePart);
+        SetCurrentItem(laminate);
+        LamRebuildPlyRefs();
+        SetCurrentItem(loading);
+    }
+
+    void TearDown() override
+    {
+        ProbFixedSeed = 0;
+        if (savedTmpdir)
+            setenv("TMPDIR", savedTmpdir->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        CrossPlyFailureTest::TearDown();
+    }
+
+    // Gives the ply statistics entries of the variables, all normal with
+    // deviation sd.
+    void RandomPlyEntries(const std::vector<const char*>& names, double sd) const
+    {
+        for (int j = 0; j < static_cast<int>(names.size()); ++j) {
+            SetItemStrTblVar(VRP_StatVarName, ply, j, names[j]);
+            SetItemIntTblVar(VRP_Distribution, j, ply, PD_NORMAL);
+            SetItemDoubleTblVar(j, sd, VRP_StdDev, ply);
+        }
+    }
+
+    // Runs the analysis of the kind as the run functions do; -1 when no run
+    // takes place.
+    int Run(int kind, int filter, double confidence, double error, double layerAngleError = 0.0)
+    {
+        if (analysis == nullptr)
+            analysis = CreateStoreItem(IT_PROPABSA);
+        SetItemDoubleVar(confidence, VRPB_Confidence, analysis);
+        SetItemDoubleVar(error, VRPB_ErrorProc, analysis);
+        SetItemDoubleVar(layerAngleError, VRPB_LayAngErr, analysis);
+        SetItemIntVar(VRPB_Analysis, kind, analysis);
+        SetItemIntVar(VRPB_VarFilter, filter, analysis);
+        SetItemStringVar(VRPB_LaminateName, analysis, "L");
+        SetCurrentItem(analysis);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        ProbAnalysisContext* context = ProbCreateContext();
+        int reported = -1;
+        if (context == nullptr || ProbReadAnalysisItem(context, &reported) == nullptr) {
+            ProbFreeContext(context);
+            return -1;
+        }
+        return ProbAnalysisRun(context, reported);
+    }
+
+    // The row of the result variable in the analysis item, -1 when none.
+    int Row(int var) const
+    {
+        for (int r = 0; r < GetItemTblCount(VRPB_ResVars, analysis); ++r)
+            if (GetItemIntTblVar(VRPB_ResVars, analysis, r) == var)
+                return r;
+        return -1;
+    }
+
+    double Stat(int table, int var) const { return GetItemDoubleTblVar(table, analysis, Row(var)); }
+
+    // The deterministic first-ply-failure reserve factor under N_x.
+    double HandRF() const { return LaminateMaxStressRF(HandLayers(hand.angles, CarbonEpoxy), {Nx, 0, 0}); }
+
+    // eps_x per unit N_x: a11 of the in-plane compliance.
+    double HandA11() const { return InPlaneCompliance(HandLayers(hand.angles, CarbonEpoxy))[0]; }
+
+    // Names of the files in the temporary folder.
+    std::vector<std::string> TemporaryFiles() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // 1 when an item of the current case carries a name of the sample
+    // objects.
+    bool SampleObjectsLeft() const
+    {
+        for (Handle item = CurrentCase->child; item != nullptr; item = item->next) {
+            int nameVar = item->type == IT_LAMINATE ? VRL_Name : item->type == IT_PLY ? VRP_Name : -1;
+            const char* name = nameVar >= 0 ? GetItemStringVar(nameVar, item) : nullptr;
+            if (name != nullptr && std::string(name).rfind("__pro_", 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    static constexpr double Nx = 150e3;
+    ScratchFolder scratch;
+    std::optional<std::string> savedTmpdir;
+    Handle analysis = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Whole runs
+// ---------------------------------------------------------------------------
+
+TEST_F(ProbRunTest, WithoutSpreadEverySampleIsTheDeterministicResult)
+{
+    const std::array<double, 3> moduli = InPlaneModuli(HandLayers(hand.angles, CarbonEpoxy));
+    struct Case {
+        const char* what;
+        int kind;
+        int filter;
+        bool expansionOnly; // the property list holds only the expansion coefficients
+    } cases[] = {
+        {"properties, elastic constants and angles", 0, PF_ELASTIC | PF_LAYER_ANGLES, false},
+        {"load response, every source", 1, PF_ELASTIC | PF_LAYER_ANGLES | PF_STRENGTHS | PF_LOADS, false},
+        {"load response, nothing random", 1, 0, true},
+        {"strength", 2, PF_ELASTIC | PF_STRENGTHS, false},
+    };
+    RandomPlyEntries({"VRP_E_1", "VRP_E_2", "VRP_G_12", "VRS_s1t", "VRS_s2t"}, 0.0);
+    SetItemDoubleVar(0.0, VRD_CoeffOfVar, variablePart);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(c.kind, c.filter, 50.0, 20.0), 1) << ProbLastRunError();
+        EXPECT_EQ(GetItemIntVar(analysis, VRPB_NumSamples), 101);
+        if (c.expansionOnly) {
+            EXPECT_EQ(Row(VRL_E_x), -1);
+            EXPECT_EQ(Row(VRL_alpha_x), 0);
+            EXPECT_EQ(Row(VRL_beta_y), 3);
+        } else {
+            ASSERT_GE(Row(VRL_E_x), 0);
+            for (int table : {VRPB_ResAvg, VRPB_ResMin, VRPB_ResMax, VRPB_Median, VRPB_Nominal})
+                ExpectRelative(Stat(table, VRL_E_x), moduli[0], 1e-6, 0.0, "E_x");
+            // The running mean of equal values may differ from them in the
+            // last bit; the spread stays at rounding level.
+            EXPECT_LE(Stat(VRPB_ResStdDev, VRL_E_x), 1e-12 * moduli[0]);
+            EXPECT_LT(Stat(VRPB_CofVar, VRL_E_x), 1e-7);
+            EXPECT_EQ(Stat(VRPB_ADTest, VRL_E_x), DBL_MAX);
+            EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, Row(VRL_E_x)), PD_NONE);
+        }
+        if (c.kind == 1) {
+            ASSERT_GE(Row(VRL_RF), 0);
+            for (int table : {VRPB_ResAvg, VRPB_ResMin, VRPB_ResMax, VRPB_ConfValp, VRPB_ConfValn, VRPB_Nominal})
+                ExpectRelative(Stat(table, VRL_RF), HandRF(), 1e-6, 0.0, "RF");
+            EXPECT_LE(Stat(VRPB_ResStdDev, VRL_RF), 1e-12 * HandRF());
+            EXPECT_EQ(Stat(VRPB_ADTest, VRL_RF), DBL_MAX);
+        }
+        EXPECT_EQ(GetItemIntVar(analysis, VRPB_NumResVars), GetItemTblCount(VRPB_ResVars, analysis));
+        EXPECT_EQ(GetItemTblCount(VRPB_Nominal, analysis), GetItemTblCount(VRPB_ResVars, analysis));
+        if (c.kind == 2) {
+            // Every sample's allowables equal the nominal ones (to the
+            // precision of the sample files).
+            for (int var : {VRSA_nxt_FPF, VRSA_nxc_FPF, VRSA_nyt_FPF, VRSA_nxyp_FPF, VRSA_mxp_FPF, VRSA_mxyn_FPF}) {
+                ASSERT_GE(Row(var), 0) << var;
+                double nominal = Stat(VRPB_Nominal, var);
+                ASSERT_LT(std::fabs(nominal), RF_CRIT) << var;
+                for (int table : {VRPB_ResAvg, VRPB_ResMin, VRPB_ResMax, VRPB_Median})
+                    ExpectRelative(Stat(table, var), nominal, 1e-6, 0.0, "allowable");
+            }
+        }
+        EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+        EXPECT_FALSE(SampleObjectsLeft());
+        EXPECT_TRUE(TemporaryFiles().empty());
+    }
+}
+
+TEST_F(ProbRunTest, ANormalLoadGivesTheMomentsOfTheStrainAndTheReserveFactor)
+{
+    const double cov = 0.05;
+    SetItemDoubleVar(cov, VRD_CoeffOfVar, variablePart);
+    // ProbSampleCount (50, 5) = 1601 samples.
+    ASSERT_EQ(Run(1, PF_LOADS, 50.0, 5.0), 1) << ProbLastRunError();
+    const int n = GetItemIntVar(analysis, VRPB_NumSamples);
+    ASSERT_EQ(n, 1601);
+    ASSERT_GE(Row(VRL_eps_x), 0);
+    ASSERT_GE(Row(VRL_RF), 0);
+
+    // eps_x = a11 N_x is normal with mean a11 Nx and deviation a11 Nx cov;
+    // four standard errors of the mean and of the deviation.
+    const double eps0 = HandA11() * Nx;
+    const double se = cov / std::sqrt(static_cast<double>(n));
+    ExpectRelative(Stat(VRPB_ResAvg, VRL_eps_x), eps0, 4.0 * se, 0.0, "mean eps_x");
+    ExpectRelative(Stat(VRPB_ResStdDev, VRL_eps_x), eps0 * cov, 4.0 / std::sqrt(2.0 * n), 0.0, "sd eps_x");
+    ExpectRelative(Stat(VRPB_CofVar, VRL_eps_x), cov, 4.0 / std::sqrt(2.0 * n), 0.0, "cov eps_x");
+
+    // RF = RF0 / (1 + cov Z): expanding 1 / (1 + x) in powers of x = cov Z,
+    // E[RF] = RF0 (1 + cov^2 + 3 cov^4) and Var[RF] = RF0^2 cov^2 (1 + 8
+    // cov^2) up to the fourth power of cov.
+    const double rf0 = HandRF();
+    ExpectRelative(Stat(VRPB_ResAvg, VRL_RF), rf0 * (1.0 + cov * cov + 3.0 * std::pow(cov, 4)), 4.0 * se, 0.0,
+                   "mean RF");
+    ExpectRelative(Stat(VRPB_ResStdDev, VRL_RF), rf0 * cov * std::sqrt(1.0 + 8.0 * cov * cov),
+                   4.0 / std::sqrt(2.0 * n), 0.0, "sd RF");
+    ExpectRelative(Stat(VRPB_Nominal, VRL_RF), rf0, 1e-9, 0.0, "nominal RF");
+
+    // Per sample RF eps_x = RF0 eps0: the extremes belong to the same samples.
+    ExpectRelative(Stat(VRPB_ResMin, VRL_RF) * Stat(VRPB_ResMax, VRL_eps_x), rf0 * eps0, 2e-6, 0.0, "min RF");
+    ExpectRelative(Stat(VRPB_ResMax, VRL_RF) * Stat(VRPB_ResMin, VRL_eps_x), rf0 * eps0, 2e-6, 0.0, "max RF");
+    // The strain is normal: the fit selects the normal distribution.
+    EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, Row(VRL_eps_x)), PD_NORMAL);
+    EXPECT_LT(Stat(VRPB_ADTest, VRL_eps_x), 0.752);
+
+    EXPECT_EQ(GetCurrentItem(IT_LOADING), loading);
+    EXPECT_FALSE(SampleObjectsLeft());
+    EXPECT_TRUE(TemporaryFiles().empty());
+}
+
+TEST_F(ProbRunTest, ARandomPlyModulusReachesEverySample)
+{
+    // E_1 normal with 5 % deviation: in the cross-ply E_x follows E_1 at
+    // about half its weight, so its spread is well above zero and below
+    // that of E_1.
+    RandomPlyEntries({"VRP_E_1"}, 0.05 * CarbonEpoxy.E1);
+    ASSERT_EQ(Run(0, PF_ELASTIC, 50.0, 10.0), 1) << ProbLastRunError();
+    EXPECT_GT(Stat(VRPB_CofVar, VRL_E_x), 0.01);
+    EXPECT_LT(Stat(VRPB_CofVar, VRL_E_x), 0.05);
+    ExpectRelative(Stat(VRPB_Nominal, VRL_E_x), InPlaneModuli(HandLayers(hand.angles, CarbonEpoxy))[0], 1e-6, 0.0,
+                   "nominal E_x");
+    EXPECT_FALSE(SampleObjectsLeft());
+}
+
+TEST_F(ProbRunTest, AFixedSeedRepeatsTheRun)
+{
+    SetItemDoubleVar(0.1, VRD_CoeffOfVar, variablePart);
+    std::vector<double> first;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Run(1, PF_LOADS, 50.0, 20.0), 1);
+        std::vector<double> stats;
+        for (int table : {VRPB_ResAvg, VRPB_ResStdDev, VRPB_ResMin, VRPB_ResMax})
+            stats.push_back(Stat(table, VRL_RF));
+        EXPECT_GT(stats[1], 0.0);
+        if (run == 0)
+            first = stats;
+        else
+            EXPECT_EQ(stats, first);
+    }
+}
+
+TEST_F(ProbRunTest, CancelAndFailedPreparationLeaveNothingBehind)
+{
+    SetItemDoubleVar(0.1, VRD_CoeffOfVar, variablePart);
+    CancelAnalysisRun();
+    EXPECT_EQ(Run(1, PF_LOADS, 50.0, 20.0), 0);
+    EXPECT_STREQ(ProbLastRunError(), "");
+    EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_FALSE(SampleObjectsLeft());
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+    EXPECT_EQ(GetCurrentItem(IT_LOADING), loading);
+    EXPECT_EQ(GetItemTblCount(VRPB_ResVars, analysis), 0);
+
+    // A batch run does not consult the cancel flag.
+    const int savedMode = RunMode;
+    RunMode = RUN_BATCH;
+    EXPECT_EQ(Run(1, PF_LOADS, 50.0, 20.0), 1);
+    RunMode = savedMode;
+    EXPECT_GT(GetItemTblCount(VRPB_ResVars, analysis), 0);
+
+    SetAnalysisRunState(nullptr, 13, 0);
+    SetItemStringVar(VRL_Name, laminate, "renamed");
+    EXPECT_EQ(Run(0, PF_ELASTIC, 50.0, 20.0), 0);
+    EXPECT_STREQ(ProbLastRunError(), "Failure to init propabilistic analysis");
+    EXPECT_TRUE(TemporaryFiles().empty());
+    EXPECT_FALSE(SampleObjectsLeft());
+}
+
+TEST_F(ProbRunTest, ACancelledLoopClosesItsFileAndTheContextRemovesIt)
+{
+    // A context prepared by hand, cancelled before the loop: the loop
+    // closes its file and the context removes it.
+    ProbAnalysisContext* context = ProbNewContext();
+    context->names[PN_LAMINATE] = "L";
+    context->settings[PS_VAR_FILTER] = PF_ELASTIC;
+    context->settings[PS_SAMPLES] = 50;
+    ASSERT_EQ(ProbPrepare(context), 1);
+    std::string path = context->sampleFilePaths[0];
+    ASSERT_TRUE(std::filesystem::exists(path));
+    CancelAnalysisRun();
+    EXPECT_EQ(ProbRunSamples(context, 0), 0);
+    EXPECT_EQ(context->sampleFiles[0], nullptr);
+    ProbDeleteSampleObjects(context);
+    ProbFreeContext(context);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(SampleObjectsLeft());
+}
+
+TEST_F(ProbRunTest, TheSampleLaminateUsesCopiesOfThePlies)
+{
+    // A second ply in the middle: [0/90/90/0] of CE with a 45 layer of GL.
+    Handle glass = MakePly("GL");
+    MakeReinforcedClass(glass);
+    for (int type : {1, 0})
+        SetAllowables(AddStrengthItem(glass, type), CrossPlyAllowables);
+    SetCurrentItem(laminate);
+    Layer("GL", 45.0);
+    RebuildLaminateLayers(1, 0);
+    LamRebuildPlyRefs();
+    ASSERT_EQ(GetItemTblCount(VRL_PlyRefList, laminate), 2);
+    SetCurrentItem(ply);
+
+    Handle sample = ProbLamCreatePlies(laminate);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_STREQ(GetItemStringVar(VRL_Name, sample), "__pro_lam_");
+    EXPECT_EQ(sample->parent, CurrentCase);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+    const Handle originals[] = {ply, glass};
+    for (int j = 0; j < 2; ++j) {
+        SCOPED_TRACE(j);
+        Handle copy = GetItemHandleTblVar(VRL_PlyRefList, sample, j);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, originals[j]);
+        std::string name = "__pro_lam_ply" + std::to_string(j);
+        EXPECT_STREQ(GetItemStringVar(VRP_Name, copy), name.c_str());
+        EXPECT_STREQ(GetItemStrTblVar(VRL_PlyNameList, sample, j), name.c_str());
+        EXPECT_EQ(copy->parent, CurrentCase);
+        // The deep copy's two strength items and one more of each type.
+        EXPECT_EQ(ChildrenOf(copy, IT_STRESS).size(), 4u);
+    }
+    std::vector<Handle> stack = Stack(sample);
+    ASSERT_EQ(stack.size(), 5u);
+    for (Handle layer : stack) {
+        Handle layerPly = GetItemPtrVar(VRY_LhPly, layer);
+        EXPECT_TRUE(layerPly == GetItemHandleTblVar(VRL_PlyRefList, sample, 0) ||
+                    layerPly == GetItemHandleTblVar(VRL_PlyRefList, sample, 1));
+    }
+    EXPECT_EQ(GetItemPtrVar(VRY_LhPly, stack[4]), GetItemHandleTblVar(VRL_PlyRefList, sample, 1));
+
+    LamDeleteWithPlies(sample);
+    EXPECT_FALSE(SampleObjectsLeft());
+}
+
+TEST_F(ProbRunTest, ClearingSampleResultsKeepsLayerResultsOnlyForPlyPropertyRuns)
+{
+    struct Case {
+        int setBits, kind;
+        bool layerResultsCleared;
+    } cases[] = {{2, 0, false}, {1, 0, true}, {0, 1, true}, {0, 2, true}};
+    for (const Case& c : cases) {
+        RunFirstPlyFailure();
+        SetCurrentItem(laminate);
+        EvalLaminateProperties();
+        ASSERT_FALSE(ChildrenOf(laminate, IT_LAMRES).empty());
+        ASSERT_FALSE(ChildrenOf(Stack(laminate)[0], IT_LAYRES).empty());
+        ProbClearSampleResults(laminate, c.setBits, c.kind);
+        EXPECT_TRUE(ChildrenOf(laminate, IT_LAMRES).empty()) << c.setBits << " " << c.kind;
+        EXPECT_EQ(ChildrenOf(Stack(laminate)[0], IT_LAYRES).empty(), c.layerResultsCleared)
+            << c.setBits << " " << c.kind;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pieces
+// ---------------------------------------------------------------------------
+
+TEST_F(ProbRunTest, ResultListsAndSampleFilesReadBack)
+{
+    // Filtering keeps the defined values in list order.
+    Handle result = AllocItem(IT_LAMRESRF);
+    SetItemDoubleVar(2.0, VRL_RF, result);
+    SetItemDoubleVar(DBL_MAX, VRL_MS, result);
+    SetItemDoubleVar(0.5, VRL_invRF, result);
+    std::vector<int> list = {VRL_RF, VRL_MS, VRL_invRF};
+    EXPECT_EQ(ProbFilterResultVars(&list, result), 2);
+    EXPECT_EQ(list, (std::vector<int>{VRL_RF, VRL_invRF}));
+
+    // Three samples written and read back by variable; a file with fewer
+    // values than samples is refused rather than read as zeros.
+    ProbAnalysisContext* context = ProbNewContext();
+    ASSERT_EQ(ProbOpenSampleFile(context, 3), 1);
+    for (double rf : {2.0, 4.0, 1.0}) {
+        SetItemDoubleVar(rf, VRL_RF, result);
+        SetItemDoubleVar(1.0 / rf, VRL_invRF, result);
+        ASSERT_EQ(ProbWriteSampleLine(context->sampleFiles[3], list, result), 1);
+    }
+    ProbCloseSampleFiles(context);
+    double matrix[8] = {}; // room for 2 x 4
+    ASSERT_EQ(ProbReadSampleFile(context, 3, matrix, 2, 3), 1);
+    const double expected[6] = {2.0, 4.0, 1.0, 0.5, 0.25, 1.0};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(matrix[k], expected[k]) << k;
+    EXPECT_EQ(ProbReadSampleFile(context, 3, matrix, 2, 4), 0);
+    EXPECT_EQ(ProbReadSampleFile(context, 2, matrix, 2, 3), 0);
+    ProbFreeContext(context);
+    FreeItem(result);
+}
+
+TEST_F(ProbRunTest, PlyClassesFollowTheGivenConstants)
+{
+    // Only E_1 and nu_12 given: an isotropic material, whatever the class
+    // said before; a constant completed from them.
+    Handle metal = MakePly("AL");
+    SetItemIntVar(VRP_Mechanical, 0, metal);
+    SetItemDoubleVar(DBL_MAX, VRP_E_2, metal);
+    SetItemDoubleVar(DBL_MAX, VRP_G_12, metal);
+    SetItemDoubleVar(70e9, VRP_E_1, metal);
+    SetItemDoubleVar(0.3, VRP_nu_12, metal);
+    Handle holder = AllocItem(IT_LAMINATE);
+    SetItemHandleTblVar(VRL_PlyRefList, 0, holder, metal);
+    ProbSetPlyClasses(holder);
+    EXPECT_EQ(GetItemIntVar(metal, VRP_Mechanical), 1);
+    ExpectRelative(GetItemDoubleVar(VRP_G_12, metal), 70e9 / 2.6, 1e-9, 0.0, "G_12");
+    FreeItem(holder);
+}
+
+TEST(ProbProgressTest, StepsBySampleCount)
+{
+    struct Case {
+        int n, step, perStep;
+    } cases[] = {{10, 10, 1}, {10000, 10, 1000}, {10001, 5, 500}, {20001, 2, 400}, {100001, 1, 1000}};
+    for (const Case& c : cases) {
+        int step = 0, perStep = 0;
+        ProbProgressStep(c.n, &step, &perStep);
+        EXPECT_EQ(step, c.step) << c.n;
+        EXPECT_EQ(perStep, c.perStep) << c.n;
+    }
+}
+
+TEST_F(ProbRunTest, ASampleLineWritesMarkersAsZero)
+{
+    Handle result = AllocItem(IT_LAMRESRF);
+    SetItemDoubleVar(DBL_MAX, VRL_RF, result);
+    SetItemDoubleVar(-2.5, VRL_MS, result);
+    SetItemDoubleVar(1234.5, VRL_invRF, result);
+    std::string path = scratch / "line.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(ProbWriteSampleLine(file, {VRL_RF, VRL_MS, VRL_invRF}, result), 1);
+    std::fclose(file);
+    EXPECT_EQ(ReadWholeFile(path), " 0.000000e+00   -2.500000e+00  1.234500e+03  \n");
+    FreeItem(result);
+}
+
+TEST(ProbStatisticsTest, SampleQuantilesWithoutADistribution)
+{
+    struct Case {
+        std::vector<double> values;
+        double low, high, median;
+    } cases[] = {
+        {{1, 2, 3, 4, 5}, 1.0, 5.0, 3.0},
+        {{1, 2, 3, 4}, 1.0, 3.5, 2.5},
+        {{7}, 7.0, 7.0, 7.0},
+    };
+    for (const Case& c : cases) {
+        double row[PROB_STATS_ROW_SIZE] = {};
+        row[PSR_CONF_P] = 0.05;
+        row[PSR_CONF_N] = 0.95;
+        row[PSR_MEDIAN] = 0.5;
+        int distribution = PD_NONE, status = 0;
+        int n = static_cast<int>(c.values.size());
+        ProbEstQuantiles(row, c.values.data(), &distribution, n, &status);
+        EXPECT_EQ(row[PSR_CONF_P], c.low) << n;
+        EXPECT_EQ(row[PSR_CONF_N], c.high) << n;
+        EXPECT_EQ(row[PSR_MEDIAN], c.median) << n;
+        EXPECT_EQ(row[PSR_MIN], c.values.front()) << n;
+        EXPECT_EQ(row[PSR_MAX], c.values.back()) << n;
+    }
+}
+
+TEST(ProbStatisticsTest, WholeRowsOfSmallSamples)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> values;
+        double mean, sd, cov;
+        int distribution;
+        double confP, confN, median;
+    } cases[] = {
+        // Mean 5, sum of squares 32, sample sd sqrt(32 / 7).
+        {"spread", {9, 2, 4, 4, 5, 4, 7, 5}, 5.0, std::sqrt(32.0 / 7.0), std::sqrt(32.0 / 7.0) / 5.0, -1, 0, 0, 0},
+        {"constant", {3, 3, 3}, 3.0, 0.0, 0.0, PD_NONE, 3.0, 3.0, 3.0},
+        {"degenerate", {0, 0}, 0.0, 0.0, 0.0, PD_NONE, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values = c.values;
+        double row[PROB_STATS_ROW_SIZE] = {};
+        int distribution = -7;
+        ProbEstimateRow(row, values.data(), &distribution, static_cast<int>(values.size()), 95.0);
+        EXPECT_NEAR(row[PSR_MEAN], c.mean, 1e-12);
+        EXPECT_NEAR(row[PSR_STD_DEV], c.sd, 1e-12);
+        EXPECT_NEAR(row[PSR_COV], c.cov, 1e-12);
+        if (c.distribution >= 0) {
+            EXPECT_EQ(distribution, c.distribution);
+            EXPECT_EQ(row[PSR_CONF_P], c.confP);
+            EXPECT_EQ(row[PSR_CONF_N], c.confN);
+            EXPECT_EQ(row[PSR_MEDIAN], c.median);
+        }
+    }
+}
+
+TEST(ProbStatisticsTest, QuantilesOfASelectedDistribution)
+{
+    // Normal (mean 5, sd 2): mean -+ 1.644854 sd; Weibull (lambda 2, k 1.5):
+    // lambda (-ln(1 - q))^(1 / k).
+    auto weibull = [](double q) { return 2.0 * std::pow(-std::log(1.0 - q), 1.0 / 1.5); };
+    struct Case {
+        int distribution;
+        int slot1, slot2;
+        double parameter1, parameter2;
+        double low, high, median;
+    } cases[] = {
+        {PD_NORMAL, PSR_MEAN, PSR_STD_DEV, 5.0, 2.0, 5.0 - 1.644854 * 2.0, 5.0 + 1.644854 * 2.0, 5.0},
+        {PD_WEIBULL, PSR_WEIBULL_LAMBDA, PSR_WEIBULL_K, 2.0, 1.5, weibull(0.05), weibull(0.95), weibull(0.5)},
+    };
+    const double sorted[] = {1.0, 2.0, 3.0};
+    for (const Case& c : cases) {
+        double row[PROB_STATS_ROW_SIZE] = {};
+        row[c.slot1] = c.parameter1;
+        row[c.slot2] = c.parameter2;
+        row[PSR_CONF_P] = 0.05;
+        row[PSR_CONF_N] = 0.95;
+        row[PSR_MEDIAN] = 0.5;
+        int distribution = c.distribution, status = 0;
+        ProbEstQuantiles(row, sorted, &distribution, 3, &status);
+        EXPECT_NEAR(row[PSR_CONF_P], c.low, 1e-5) << c.distribution;
+        EXPECT_NEAR(row[PSR_CONF_N], c.high, 1e-5) << c.distribution;
+        EXPECT_NEAR(row[PSR_MEDIAN], c.median, 1e-5) << c.distribution;
+        EXPECT_EQ(row[PSR_MIN], 1.0);
+        EXPECT_EQ(row[PSR_MAX], 3.0);
+    }
+}
+
+TEST(ProbStatisticsTest, AndersonDarlingAgainstHandSums)
+{
+    // Values -1 and 1 against the standard normal: S = 2 ln Phi(-1) + 6 ln
+    // Phi(1), A^2 = -2 - S / 2, times 1 + 0.75 / 2 + 2.25 / 4.
+    auto Phi = [](double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); };
+    const double values[] = {-1.0, 1.0};
+    double S = 2.0 * std::log(Phi(-1.0)) + 6.0 * std::log(Phi(1.0));
+    EXPECT_NEAR(AndersonDarlingNormal(2, values, 0.0, 1.0, 0), (-2.0 - S / 2.0) * 1.9375, 1e-6);
+
+    // The logarithms of e^-1 and e^1 give the same sum.
+    const double exponentials[] = {std::exp(-1.0), std::exp(1.0)};
+    EXPECT_NEAR(AndersonDarlingNormal(2, exponentials, 0.0, 1.0, 1), (-2.0 - S / 2.0) * 1.9375, 1e-6);
+
+    // Weibull k = 1, lambda = 1 (exponential): F(x) = 1 - e^-x.
+    const double w[] = {0.5, 2.0};
+    auto F = [](double x) { return 1.0 - std::exp(-x); };
+    double Sw = 1.0 * (std::log(F(0.5)) + std::log(1.0 - F(2.0))) + 3.0 * (std::log(F(2.0)) + std::log(1.0 - F(0.5)));
+    EXPECT_NEAR(AndersonDarlingWeibull(2, w, 1.0, 1.0), (-2.0 - Sw / 2.0) * (1.0 + 0.2 / std::sqrt(2.0)), 1e-12);
+
+    EXPECT_EQ(AndersonDarlingNormal(2, values, 0.0, 0.0, 0), DBL_MAX);
+}
+
+TEST(ProbStatisticsTest, TheBestFitIsTheSmallestRatioToItsCriticalValue)
+{
+    struct Case {
+        double A[3];
+        int distribution;
+        double statistic;
+    } cases[] = {
+        {{0.5, 0.8, 0.9}, PD_NORMAL, 0.5},
+        {{0.9, 0.5, 0.4}, PD_WEIBULL, 0.4},
+        {{1.0, 0.76, 2.0}, PD_NONE, 0.76},   // the winner fails its test
+        {{0.6, 0.6, DBL_MAX}, PD_NORMAL, 0.6}, // a tie goes to the earlier
+    };
+    for (const Case& c : cases) {
+        int distribution = -1;
+        EXPECT_EQ(ProbSelectBestFit(&distribution, c.A), c.statistic);
+        EXPECT_EQ(distribution, c.distribution);
+    }
+}
+
+}  // namespace
