@@ -169,6 +169,12 @@ int resultKindCount = 3;
 int outOfPlane = 0;
 uint32_t extRequest = 0;
 
+int IsFailureEvalActive()
+{
+    const std::atomic<bool>* inUse = InUseFlag(activeFailureState);
+    return inUse != nullptr && inUse->load() ? 1 : 0;
+}
+
 int IsMoreCriticalRF(double a, double b)
 {
     if (a == DBL_MAX || a == DBL_INF || b == RF_CRIT)

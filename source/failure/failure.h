@@ -519,6 +519,61 @@ double FailureCritAtLoad(int criterion);
 // magnitude.
 int ApplyTrialLoadFactor(double factor);
 
+// ---- what rule and script criteria read and report (extaccess.cpp) ----
+//
+// A criterion defined by a rule file or a Python script is called once per
+// trial load factor of the failure-load search. These functions are its view
+// of the evaluation in progress: outside one (no claimed state) the readers
+// give 0 and the reporters change nothing, so that a rule or script run on its
+// own cannot reach a state that is not set up.
+
+// 1 while the active state is claimed by an evaluation, else 0.
+int IsFailureEvalActive();
+
+// The trial stress of the current point by position 1 to 5 (s1, s2, t12, t13,
+// t23); the codes 12, 31 and 23 name positions 3, 4 and 5. 0 for any other
+// value or outside an evaluation.
+double GetExtPointStress(int component);
+
+// The trial strain of the current point by position 1 to 3 (e1, e2, g12); the
+// code 12 names position 3. 0 for any other value or outside an evaluation.
+double GetExtPointStrain(int component);
+
+// The strength-limit position (0 s1t, 1 s1c, 2 s2t, 3 s2c, 4 s12, 5 s31,
+// 6 s23) that a letter and a kind name: no letter (null or empty) 4; "T" or
+// "t" with kind 1 0; "C" or "c" with kind 1 1 and kind 2 3; another letter
+// with 12, 31, 23 the positions 4, 5, 6; otherwise the kind itself when it is
+// a position 0 to 6, else -1 (no limit).
+int GetStressLimitKind(const char* letter, int kind);
+
+// The current layer's strength limit (strains 0) or failure-strain limit
+// (strains not 0) that GetStressLimitKind names; 0 when it names none or
+// outside an evaluation.
+double GetExtStressLimit(const char* letter, int kind, int strains);
+
+// Reports a criterion's failure index for the current result kind at the
+// current trial load. Nothing outside an evaluation.
+void SetExtFailureIndex(double value);
+
+// The same with a failure-mode text, which becomes the mode text of the
+// current layer and kind (SetFailureFuncValue with a fixed mode). A null text
+// reports the index alone. Nothing outside an evaluation.
+void SetExtFailureIndexWithMode(double value, const char* text);
+
+// The ply of the layer under evaluation; null outside an evaluation.
+Handle GetExtEvalPly();
+
+// The position of s in a list of names ended by a null entry, compared
+// exactly; -1 when absent or for a null list or text.
+int FindStringInList(const char* const* list, const char* s);
+
+// Appends name to the options item's extension-name table of layer values
+// (laminate 0) or laminate values (laminate not 0) chosen by type: "double",
+// "int" or "string", exactly. Returns the position of the new entry (the
+// table's count before); -1, with nothing changed, for another type, a null
+// or empty name or without an options item.
+int AddFailureFuncExtValue(int laminate, const char* type, const char* name);
+
 // ---- extended evaluation data for rules and scripts (extdata.cpp) ----
 //
 // provisional: the extended data of the rule-engine and Python criteria is not

@@ -41,6 +41,18 @@ const ClipsFunction ClipsFunctionTable[] = {
     {"get-correction", 'd', Registered(GetCorrectionClp), "GetCorrectionClp", "11i"},
     {"get-f-1", 'd', Registered(GetF1Clp), "GetF1Clp", nullptr},
     {"set-ply-eng-const", 'v', Registered(SetPlyEngConstClp), "SetPlyEngConstClp", "22u"},
+    // failure criteria defined by rule files
+    {"def-failure-function", 'v', Registered(InitFailureFuncClp), "InitFailureFuncClp", "33iss"},
+    {"set-ffunc-value", 'v', Registered(SetFFuncValueClp), "SetFFuncValueClp", "11n"},
+    {"set-ffunc-valffm", 'v', Registered(SetFFuncValueFFMClp), "SetFFuncValueFFMClp", "22uns"},
+    {"get-stress", 'd', Registered(GetStressClp), "GetStressClp", "11i"},
+    {"get-strain", 'd', Registered(GetStrainClp), "GetStrainClp", "11i"},
+    {"get-stress-limit", 'd', Registered(GetStressLimitClp), "GetStressLimitClp", "22u"},
+    {"get-strain-limit", 'd', Registered(GetStrainLimitClp), "GetStrainLimitClp", "22u"},
+    {"add-layer-ffext", 'i', Registered(AddLayerFFExtClp), "AddLayerFFExtClp", "22s"},
+    {"add-lam-ffext", 'i', Registered(AddLamFFExtClp), "AddLamFFExtClp", "22s"},
+    {"get-mech-behavior", 'i', Registered(GetMechBehaviorClp), "GetMechBehaviorClp", nullptr},
+    {"get-ply-id", 's', Registered(GetPlyIDClp), "GetPlyIDClp", nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr},
 };
 
