@@ -44,6 +44,11 @@ PyMethodDef KorvanMethods[] = {
     {"GetVolumeFraction", KorvanMethod<GetVolumeFractionPy>, METH_VARARGS, "Get volume fraction."},
     {"GetF1", KorvanMethod<GetF1Py>, METH_VARARGS, "Get F1."},
     {"GetCorrection", KorvanMethod<GetCorrectionPy>, METH_VARARGS, "Get correction."},
+    {"DefineFailureFunction", KorvanMethod<DefineFailureFunctionPy>, METH_VARARGS, "Define failure function."},
+    {"SetFFuncValue", KorvanMethod<SetFFuncValuePy>, METH_VARARGS, "Set failure function value."},
+    {"SetFFuncValueFFM", KorvanMethod<SetFFuncValueFFMPy>, METH_VARARGS, "Set failure function value."},
+    {"GetStressLimit", KorvanMethod<GetStressLimitPy>, METH_VARARGS, "Get stress limit."},
+    {"GetStressComponent", KorvanMethod<GetStressComponentPy>, METH_VARARGS, "Get stress component."},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -112,6 +112,14 @@ void AppendPythonOutput(std::string_view text);
 // Hands the pending unfinished output line, if any, to the sink.
 void FlushPythonOutput();
 
+// Replaces the interpreter's own argument error by the module's
+// "Parameter type error".
+[[noreturn]] inline void ThrowParameterTypeError()
+{
+    PyErr_Clear();
+    throw PyException("Parameter type error");
+}
+
 // ---- module functions of the micromechanical models (micromechanics.cpp) ----
 //
 // Each raises korvan.error "Parameter type error" when its arguments do not
@@ -126,3 +134,24 @@ PyObject* GetVolumeFractionPy(PyObject* self, PyObject* args);
 PyObject* GetF1Py(PyObject* self, PyObject* args);
 // GetCorrection(i): MicMecModelCorrection as a float.
 PyObject* GetCorrectionPy(PyObject* self, PyObject* args);
+
+// ---- module functions of failure criteria defined by scripts (failurefunctions.cpp) ----
+//
+// Each raises korvan.error "Parameter type error" when its arguments do not
+// parse. The readers give 0.0 and the reporters change nothing outside a
+// failure evaluation.
+//
+// DefineFailureFunction(code, name, flags): AddExtFailureCriterion with
+// external kind 2; a refusal is silent. None.
+PyObject* DefineFailureFunctionPy(PyObject* self, PyObject* args);
+// SetFFuncValue(value): the failure index of the current result kind. None.
+PyObject* SetFFuncValuePy(PyObject* self, PyObject* args);
+// SetFFuncValueFFM(value, mode): the failure index and the mode text of the
+// current layer and kind. None.
+PyObject* SetFFuncValueFFMPy(PyObject* self, PyObject* args);
+// GetStressLimit(letter, kind): the current layer's strength limit that
+// GetStressLimitKind names, as a float.
+PyObject* GetStressLimitPy(PyObject* self, PyObject* args);
+// GetStressComponent(component): the current point's trial stress, positions
+// 1 to 5 or the codes 12, 31, 23, as a float.
+PyObject* GetStressComponentPy(PyObject* self, PyObject* args);
