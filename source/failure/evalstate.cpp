@@ -442,8 +442,7 @@ int FailureEvalRelease(FailureEvalState* state)
                          &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
                          &state->strengthsInUse, &state->ilssByBottom, &state->ilssByTop})
         DeleteArray(list);
-    if (extRequest != 0)
-        FreeExtEvalData();
+    FreeExtEvalData(state);
     if (std::atomic<bool>* inUse = InUseFlag(state))
         inUse->store(false);
     return 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/store.h"
+#include <string>
 
 // A failure-evaluation result record: a reserve factor with its margin and
 // inverse, led by a failure-mode text. The store's record grids set the text
@@ -576,17 +577,50 @@ int AddFailureFuncExtValue(int laminate, const char* type, const char* name);
 
 // ---- extended evaluation data for rules and scripts (extdata.cpp) ----
 //
-// provisional: the extended data of the rule-engine and Python criteria is not
-// built yet; these prepare, combine and free nothing, and extData stays null.
+// When an assigned criterion asks for it (extRequest), the evaluation keeps in
+// extData the ply-axis and laminate-axis stresses and strains of every layer
+// and point for both load parts, their combination at the trial load factor of
+// the current result kind, the laminate loads, and the extension values named
+// in the options item (names that are no variable are skipped). The readers
+// below look at the active evaluation; outside one, or without the data, they
+// give 0 (the named-value readers their stated fallbacks). A layer argument
+// below 0 means the current layer, a point argument below 0 the current point
+// (0 top, 1 middle, 2 bottom); a layer or point outside gives 0.
 
-// Prepares the extended data of the active state; sets stopFlag when it
-// cannot be allocated.
+// Prepares the extended data of the active state (earlier data freed); sets
+// stopFlag when it cannot be allocated.
 void PrepareExtEvalData();
-// Combines the extended data at the trial load factor (with the laminate-axis
-// stresses when laminateAxes is not 0).
+// Combines the extended data at the trial load factor for the active state's
+// result kind: ply stresses and strains, with laminateAxes not 0 also the
+// laminate-axis ones, and the laminate loads. Nothing without data.
 void CombineExtDataAtLoad(double factor, int laminateAxes);
-// Frees the extended data of the active state.
-void FreeExtEvalData();
+// Frees the state's extended data; nothing without.
+void FreeExtEvalData(FailureEvalState* state);
+
+// The combined ply stress at the trial load: component 1 s1, 2 s2, 3 or 12
+// t12, 4 or 31 t13, 5 or 23 t23; 0 for another component.
+double GetEvalStressComponent(int component, int layer, int point);
+// The combined ply strain at the trial load: component 1 e1, 2 e2, 3 or 12
+// g12; 0 for another component.
+double GetEvalStrainComponent(int component, int layer, int point);
+// The combined laminate-axis stress named "xx", "yy", "xy", "zx" or "yz"; 0
+// for another name or without the laminate-axis request (0x2000).
+double GetFailureStateValue(int layer, int point, const char* name);
+// The combined laminate-axis strain named "xx", "yy" or "xy"; 0 otherwise.
+double GetFailureStateStrain(int layer, int point, const char* name);
+// The combined laminate load named "eps_x", "eps_y", "eps_s", "eps_x_f",
+// "eps_y_f", "eps_s_f", "sig_zx" or "sig_yz" (the last two the transverse
+// shear forces over the thickness); 0 for another name.
+double GetExtLaminateLoad(const char* name);
+// The layer's extension values by declared name: DBL_MAX, -1 and NullText
+// when the name is not declared (or without data).
+double GetExtLayerDouble(int layer, const char* name);
+int GetExtLayerInt(int layer, const char* name);
+std::string GetExtLayerText(int layer, const char* name);
+// The laminate's extension values: DBL_MAX, 0 and NullText when undeclared.
+double GetExtLaminateDouble(const char* name);
+int GetExtLaminateInt(const char* name);
+std::string GetExtLaminateText(const char* name);
 
 // ---- built-in plane-stress criteria (planestress.cpp) ----
 //

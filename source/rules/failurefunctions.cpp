@@ -99,3 +99,70 @@ void* GetPlyIDClp(void* environment)
     const char* name = ply != nullptr ? GetItemStringVar(VRP_Name, ply) : nullptr;
     return EnvAddSymbol(environment, name != nullptr ? name : "(NULL)");
 }
+
+double GetLayerStressClp(void* environment)
+{
+    const int layer = IntArgument(environment, 1);
+    const int point = IntArgument(environment, 3);
+    double component = 0.0;
+    if (NumberArgument(environment, 2, component))
+        return GetEvalStressComponent(static_cast<int>(component), layer, point);
+    return GetFailureStateValue(layer, point, LexemeArgument(environment, 2).c_str());
+}
+
+double GetLayerStrainClp(void* environment)
+{
+    const int layer = IntArgument(environment, 1);
+    const int point = IntArgument(environment, 3);
+    double component = 0.0;
+    if (NumberArgument(environment, 2, component))
+        return GetEvalStrainComponent(static_cast<int>(component), layer, point);
+    return GetFailureStateStrain(layer, point, LexemeArgument(environment, 2).c_str());
+}
+
+double GetStressXYClp(void* environment)
+{
+    return GetFailureStateValue(-1, -1, LexemeArgument(environment, 1).c_str());
+}
+
+double GetStrainXYClp(void* environment)
+{
+    return GetFailureStateStrain(-1, -1, LexemeArgument(environment, 1).c_str());
+}
+
+double GetLayerPropertyDClp(void* environment)
+{
+    return GetExtLayerDouble(IntArgument(environment, 1), LexemeArgument(environment, 2).c_str());
+}
+
+int GetLayerPropertyIClp(void* environment)
+{
+    return GetExtLayerInt(IntArgument(environment, 1), LexemeArgument(environment, 2).c_str());
+}
+
+void* GetLayerPropertySClp(void* environment)
+{
+    const std::string text = GetExtLayerText(IntArgument(environment, 1), LexemeArgument(environment, 2).c_str());
+    return EnvAddSymbol(environment, text.c_str());
+}
+
+double GetLaminatePropDClp(void* environment)
+{
+    return GetExtLaminateDouble(LexemeArgument(environment, 1).c_str());
+}
+
+int GetLaminatePropIClp(void* environment)
+{
+    return GetExtLaminateInt(LexemeArgument(environment, 1).c_str());
+}
+
+void* GetLaminatePropSClp(void* environment)
+{
+    const std::string text = GetExtLaminateText(LexemeArgument(environment, 1).c_str());
+    return EnvAddSymbol(environment, text.c_str());
+}
+
+double GetLaminateStressStrainClp(void* environment)
+{
+    return GetExtLaminateLoad(LexemeArgument(environment, 1).c_str());
+}

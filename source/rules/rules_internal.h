@@ -94,3 +94,27 @@ int AddLamFFExtClp(void* environment);
 int GetMechBehaviorClp(void* environment);
 // get-ply-id (): VRP_Name of the ply under evaluation, "(NULL)" without one.
 void* GetPlyIDClp(void* environment);
+// get-layer-stress (layer, component, point) and get-layer-stress-xy
+// (layer, name, point): the combined ply stress (GetEvalStressComponent) for
+// a number, the combined laminate-axis stress (GetFailureStateValue) for a
+// name; layer and point -1 the current ones.
+double GetLayerStressClp(void* environment);
+// get-layer-strain and get-layer-strain-xy: the same for the strains.
+double GetLayerStrainClp(void* environment);
+// get-stress-xy and get-strain-xy (name): the current layer and point's
+// combined laminate-axis stress or strain.
+double GetStressXYClp(void* environment);
+double GetStrainXYClp(void* environment);
+// get-layer-property-d, -i, -s (layer, name): the layer's extension value;
+// undeclared DBL_MAX, -1, "(NULL)".
+double GetLayerPropertyDClp(void* environment);
+int GetLayerPropertyIClp(void* environment);
+void* GetLayerPropertySClp(void* environment);
+// get-lam-property-d, -i, -s (name): the laminate's extension value;
+// undeclared DBL_MAX, 0, "(NULL)".
+double GetLaminatePropDClp(void* environment);
+int GetLaminatePropIClp(void* environment);
+void* GetLaminatePropSClp(void* environment);
+// get-lam-stress-strain (name): the combined laminate load "eps_x" ...
+// "sig_yz".
+double GetLaminateStressStrainClp(void* environment);

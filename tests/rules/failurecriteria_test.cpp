@@ -7,6 +7,7 @@
 
 #include "rules/rules.h"
 
+#include <array>
 #include <string>
 
 namespace {
@@ -122,6 +123,56 @@ TEST_F(RuleCriterionTest, ARuleReadsThePlyStressesAndLimitsOfTheEvaluation)
     ExpectRelative(std::stod(CapturedLines()[0]), stresses[3][0] / stresses[3][2], 1e-9, 0.0, "s1 / t12");
     EXPECT_DOUBLE_EQ(std::stod(Print("(nth$ 5 ?*probe*)")), Xt / CarbonEpoxy.E1);
     EXPECT_DOUBLE_EQ(std::stod(Print("(nth$ 6 ?*probe*)")), Yc);
+}
+
+TEST_F(RuleCriterionTest, ExtendedDataGivesEveryLayerAndTheLaminateAtTheTrialLoad)
+{
+    Run(R"(
+(defglobal ?*probe* = (create$))
+(deffunction failure-criterion (?code)
+   (bind ?*probe* (create$ (/ (get-layer-stress -1 12 -1) (get-stress 12))
+                           (/ (get-layer-stress 1 1 -1) (get-stress 1))
+                           (/ (get-stress-xy "xx") (get-lam-stress-strain "eps_x"))
+                           (/ (get-layer-strain -1 1 -1) (get-strain 1))
+                           (get-layer-property-d 1 "VRY_Ltheta") (get-layer-property-i -1 "VRY_FFunc")
+                           (if (>= (get-layer-property-d 0 "nonsense") 1.0e308) then 1 else 0) (get-lam-property-i "VRL_n")
+                           (get-layer-stress-xy -1 "zz" -1) (get-layer-stress -1 7 -1)))
+   (set-ffunc-value (/ (abs (get-stress 1)) 1500e6)))
+(def-failure-function "probe" "Rule probe" 8225)
+(add-layer-ffext "VRY_Ltheta" "double")
+(add-layer-ffext "nonsense" "double")
+(add-layer-ffext "VRY_FFunc" "int")
+(add-lam-ffext "VRL_n" "int")
+)");
+    RunWithCriterion(BUILTIN_FAILURE_CRITERIA);
+    const auto layers = HandLayers(hand.angles, CarbonEpoxy);
+    const auto stresses = LayerStresses(layers, {Nx, 0.0, Nxy});
+    const std::array<double, 9> a = InPlaneCompliance(layers);
+    const std::array<double, 9> Q = QbarAt(CarbonEpoxy, 0.0);
+    const double ex = a[0] * Nx + a[2] * Nxy, ey = a[3] * Nx + a[5] * Nxy, gxy = a[6] * Nx + a[8] * Nxy;
+
+    // The last call judged the last layer (0 degrees) at some trial factor;
+    // ratios of values at that factor are fixed by hand.
+    struct Case {
+        int element;
+        double expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 1.0, "combined t12 of the current layer and point is the trial t12"},
+        {2, stresses[1][0] / stresses[3][0], "s1 of the 90 degree layer over the current one's"},
+        {3, (Q[0] * ex + Q[1] * ey + Q[2] * gxy) / ex, "sigma_x over eps_x of the laminate"},
+        {4, 1.0, "combined e1 of the current layer and point is the trial e1"},
+        {5, 90.0, "declared layer double"},
+        {6, BUILTIN_FAILURE_CRITERIA, "declared layer int"},
+        {7, 1.0, "a name that is no variable is not declared: DBL_MAX"},
+        {8, 4.0, "declared laminate int"},
+        {9, 0.0, "an axis name outside the list"},
+        {10, 0.0, "a component outside the list"},
+    };
+    for (const Case& c : cases)
+        ExpectRelative(std::stod(Print("(nth$ " + std::to_string(c.element) + " ?*probe*)")), c.expected, 1e-9,
+                       0.0, c.what);
 }
 
 TEST_F(RuleCriterionTest, OutsideAnEvaluationTheReadersGiveZeroAndReportsAreDropped)
