@@ -575,6 +575,23 @@ int FindStringInList(const char* const* list, const char* s);
 // or empty name or without an options item.
 int AddFailureFuncExtValue(int laminate, const char* type, const char* name);
 
+// ---- failure-mode definitions of rule files (failuremodetable.cpp) ----
+
+// Replaces the failure-mode table by count free entries. Returns 1; 0, with
+// the old table kept, for a count below 1 or above 100000 or when it cannot be
+// allocated.
+int AllocFailureModeArray(int count);
+// The index of the entry named name exactly (its text unchanged), else the
+// first free entry, which gets copies of name and text. -1 without a table,
+// for a null name or text, or when the table is full.
+int AddFailureMode(const char* name, const char* text);
+// The number of entries of the table, free ones included; 0 without one.
+int FailureModeCount();
+// The name and text of entry index; null for a free entry or an index
+// outside the table.
+const char* FailureModeName(int index);
+const char* FailureModeText(int index);
+
 // ---- extended evaluation data for rules and scripts (extdata.cpp) ----
 //
 // When an assigned criterion asks for it (extRequest), the evaluation keeps in

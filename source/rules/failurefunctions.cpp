@@ -166,3 +166,18 @@ double GetLaminateStressStrainClp(void* environment)
 {
     return GetExtLaminateLoad(LexemeArgument(environment, 1).c_str());
 }
+
+void CreateFailureModeArrayClp(void* environment)
+{
+    const long long count = EnvRtnLong(environment, 1);
+    if (count >= 1 && count <= 0x7fffffffLL)
+        AllocFailureModeArray(static_cast<int>(count));
+}
+
+void InitFailureModeClp(void* environment)
+{
+    const std::string name = LexemeArgument(environment, 1);
+    const std::string text = LexemeArgument(environment, 2);
+    if (!name.empty() && !text.empty())
+        AddFailureMode(name.c_str(), text.c_str());
+}

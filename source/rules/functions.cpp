@@ -42,6 +42,8 @@ const ClipsFunction ClipsFunctionTable[] = {
     {"get-f-1", 'd', Registered(GetF1Clp), "GetF1Clp", nullptr},
     {"set-ply-eng-const", 'v', Registered(SetPlyEngConstClp), "SetPlyEngConstClp", "22u"},
     // failure criteria defined by rule files
+    {"create-failure-mode-array", 'v', Registered(CreateFailureModeArrayClp), "CreateFailureModeArrayClp", "11i"},
+    {"def-failure-mode", 'v', Registered(InitFailureModeClp), "InitFailureModeClp", "22s"},
     {"def-failure-function", 'v', Registered(InitFailureFuncClp), "InitFailureFuncClp", "33iss"},
     {"set-ffunc-value", 'v', Registered(SetFFuncValueClp), "SetFFuncValueClp", "11n"},
     {"set-ffunc-valffm", 'v', Registered(SetFFuncValueFFMClp), "SetFFuncValueFFMClp", "22uns"},

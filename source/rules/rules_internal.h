@@ -118,3 +118,7 @@ void* GetLaminatePropSClp(void* environment);
 // get-lam-stress-strain (name): the combined laminate load "eps_x" ...
 // "sig_yz".
 double GetLaminateStressStrainClp(void* environment);
+// create-failure-mode-array (n): AllocFailureModeArray for n of 1 or more.
+void CreateFailureModeArrayClp(void* environment);
+// def-failure-mode (name, text): AddFailureMode when both are given.
+void InitFailureModeClp(void* environment);

@@ -175,6 +175,26 @@ TEST_F(RuleCriterionTest, ExtendedDataGivesEveryLayerAndTheLaminateAtTheTrialLoa
                        0.0, c.what);
 }
 
+TEST_F(RuleCriterionTest, FailureModesAreDeclaredOnceEachIntoAFixedTable)
+{
+    Run("(create-failure-mode-array 2)\n"
+        "(def-failure-mode \"FT\" \"fibre tension\")\n"
+        "(def-failure-mode \"FT\" \"fibre tension again\")\n"
+        "(def-failure-mode \"MC\" \"matrix compression\")\n"
+        "(def-failure-mode \"IS\" \"interlaminar shear\")\n");
+    ASSERT_EQ(FailureModeCount(), 2);
+    EXPECT_STREQ(FailureModeName(0), "FT");
+    EXPECT_STREQ(FailureModeText(0), "fibre tension") << "the first text stays";
+    EXPECT_STREQ(FailureModeName(1), "MC");
+    EXPECT_EQ(AddFailureMode("IS", "interlaminar shear"), -1) << "the table is full";
+    EXPECT_EQ(AddFailureMode("MC", "other"), 1);
+
+    Run("(create-failure-mode-array 0)\n");
+    EXPECT_EQ(FailureModeCount(), 2) << "no table of no entries";
+    EXPECT_EQ(AllocFailureModeArray(3), 1);
+    EXPECT_EQ(FailureModeName(0), nullptr);
+}
+
 TEST_F(RuleCriterionTest, OutsideAnEvaluationTheReadersGiveZeroAndReportsAreDropped)
 {
     EXPECT_EQ(Print("(get-stress 1)"), "0.0");
