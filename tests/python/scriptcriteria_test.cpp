@@ -127,4 +127,31 @@ TEST_F(ScriptCriterionTest, ACodeThatIsNotANameIsNeverRun)
     EXPECT_TRUE(CapturedLines().empty());
 }
 
+TEST_F(ScriptCriterionTest, ScriptsChooseTheCriterionOfAClassAndTheFactorsOfSafety)
+{
+    SetItemIntVar(VRG_FFuncN, CRIT_TSAI_HILL, options);
+    std::string reason;
+    ASSERT_EQ(RunPythonFile(folder_.Write("settings.py", R"(import korvan
+korvan.DefineFailureFunction("py_ud", "Script UD", 0x20)
+korvan.SetUnidirectionalFailureFunction("Script UD")
+for call in (lambda: korvan.SetReinforcedFailureFunction("Script UD"),
+             lambda: korvan.SetUnidirectionalFailureFunction("script ud"),
+             lambda: korvan.SetFoSv("high")):
+    try:
+        call()
+    except korvan.error as e:
+        print(e)
+korvan.SetFoSv(1.5)
+korvan.SetFoSc(1.25)
+)").c_str(), reason), 1) << reason;
+    EXPECT_EQ(CapturedLines(), (std::vector<std::string>{"Cannot find failure function with given name",
+                                                         "Cannot find failure function with given name",
+                                                         "Parameter type error"}));
+    EXPECT_EQ(GetItemIntVar(options, VRG_FFuncNUD), BUILTIN_FAILURE_CRITERIA);
+    EXPECT_STREQ(GetItemStringVar(VRG_FailureFuncUD, options), "Script UD");
+    EXPECT_EQ(GetItemIntVar(options, VRG_FFuncN), CRIT_TSAI_HILL) << "the name lacks the reinforced bit";
+    EXPECT_EQ(GetItemDoubleVar(VRG_FoSv, options), 1.5);
+    EXPECT_EQ(GetItemDoubleVar(VRG_FoSc, options), 1.25);
+}
+
 } // namespace
