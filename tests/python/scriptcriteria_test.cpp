@@ -11,6 +11,7 @@
 
 #include "python/python.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -27,9 +28,13 @@ def py_shear():
 def py_silent():
     pass
 
+def py_raise():
+    raise ValueError("criterion failed on purpose")
+
 korvan.DefineFailureFunction("py_fibre", "Script fibre", 0x21)
 korvan.DefineFailureFunction("py_shear", "Script shear", 0x821)
 korvan.DefineFailureFunction("py_silent", "Script silent", 0x20)
+korvan.DefineFailureFunction("py_raise", "Script raise", 0x20)
 korvan.DefineFailureFunction("py_fibre", "Script fibre again", 0x4)
 )";
 
@@ -59,7 +64,7 @@ TEST_F(ScriptCriterionTest, HeadedScriptsDefineCriteriaThatGiveTheirReserveFacto
     folder_.Write("other.py", "import korvan\nkorvan.DefineFailureFunction('py_other', 'Not headed', 0x20)\n");
     RunPythonFailureScripts();
     const FailureCriterion* registry = GetFailureCriteria();
-    ASSERT_EQ(FailureCriterionCount(), BUILTIN_FAILURE_CRITERIA + 3) << "duplicate and unheaded scripts add none";
+    ASSERT_EQ(FailureCriterionCount(), BUILTIN_FAILURE_CRITERIA + 4) << "duplicate and unheaded scripts add none";
 
     struct Case {
         const char* code;
@@ -72,8 +77,9 @@ TEST_F(ScriptCriterionTest, HeadedScriptsDefineCriteriaThatGiveTheirReserveFacto
         {"py_fibre", "Script fibre", 0x21, ComponentRF(0, Xt), nullptr},
         {"py_shear", "Script shear", 0x821, ComponentRF(2, S12), "shear by script"},
         {"py_silent", "Script silent", 0x20, DBL_MAX, nullptr},
+        {"py_raise", "Script raise", 0x20, DBL_MAX, nullptr},
     };
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; n < 4; ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(c.code);
         const int index = BUILTIN_FAILURE_CRITERIA + n;
@@ -90,6 +96,9 @@ TEST_F(ScriptCriterionTest, HeadedScriptsDefineCriteriaThatGiveTheirReserveFacto
             EXPECT_EQ(LayerMode(0), c.mode);
         }
     }
+    EXPECT_NE(std::find(CapturedLines().begin(), CapturedLines().end(), "ValueError: criterion failed on purpose"),
+              CapturedLines().end())
+        << "the exception of a criterion reaches the output";
 }
 
 TEST_F(ScriptCriterionTest, WrongArgumentsRaiseParameterTypeErrorAndReadersGiveZeroOutsideAnEvaluation)

@@ -98,6 +98,14 @@ TEST_F(RuleCriterionTest, CriteriaRegisterAfterTheBuiltInOnesAndGiveTheirReserve
     }
 }
 
+TEST_F(RuleCriterionTest, WithoutFailureCriterionTheEngineReportsAndNoFactorIsFound)
+{
+    Run("(def-failure-function \"lost\" \"No rule\" 33)\n");
+    CapturedLines().clear();
+    EXPECT_EQ(RunWithCriterion(BUILTIN_FAILURE_CRITERIA), DBL_MAX);
+    EXPECT_FALSE(CapturedLines().empty()) << "the engine's error reaches the sink";
+}
+
 TEST_F(RuleCriterionTest, ADuplicateCodeIsIgnored)
 {
     Run(CriteriaRules);
