@@ -169,6 +169,12 @@ int resultKindCount = 3;
 int outOfPlane = 0;
 uint32_t extRequest = 0;
 
+int IsFailureEvalActive()
+{
+    const std::atomic<bool>* inUse = InUseFlag(activeFailureState);
+    return inUse != nullptr && inUse->load() ? 1 : 0;
+}
+
 int IsMoreCriticalRF(double a, double b)
 {
     if (a == DBL_MAX || a == DBL_INF || b == RF_CRIT)
@@ -450,8 +456,7 @@ int FailureEvalRelease(FailureEvalState* state)
                          &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
                          &state->strengthsInUse, &state->ilssByBottom, &state->ilssByTop})
         DeleteArray(list);
-    if (extRequest != 0)
-        FreeExtEvalData();
+    FreeExtEvalData(state);
     if (std::atomic<bool>* inUse = InUseFlag(state))
         inUse->store(false);
     return 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "store/store.h"
+#include <string>
 
 // A failure-evaluation result record: a reserve factor with its margin and
 // inverse, led by a failure-mode text. The store's record grids set the text
@@ -519,19 +520,124 @@ double FailureCritAtLoad(int criterion);
 // magnitude.
 int ApplyTrialLoadFactor(double factor);
 
+// ---- what rule and script criteria read and report (extaccess.cpp) ----
+//
+// A criterion defined by a rule file or a Python script is called once per
+// trial load factor of the failure-load search. These functions are its view
+// of the evaluation in progress: outside one (no claimed state) the readers
+// give 0 and the reporters change nothing, so that a rule or script run on its
+// own cannot reach a state that is not set up.
+
+// 1 while the active state is claimed by an evaluation, else 0.
+int IsFailureEvalActive();
+
+// The trial stress of the current point by position 1 to 5 (s1, s2, t12, t13,
+// t23); the codes 12, 31 and 23 name positions 3, 4 and 5. 0 for any other
+// value or outside an evaluation.
+double GetExtPointStress(int component);
+
+// The trial strain of the current point by position 1 to 3 (e1, e2, g12); the
+// code 12 names position 3. 0 for any other value or outside an evaluation.
+double GetExtPointStrain(int component);
+
+// The strength-limit position (0 s1t, 1 s1c, 2 s2t, 3 s2c, 4 s12, 5 s31,
+// 6 s23) that a letter and a kind name: no letter (null or empty) 4; "T" or
+// "t" with kind 1 0; "C" or "c" with kind 1 1 and kind 2 3; another letter
+// with 12, 31, 23 the positions 4, 5, 6; otherwise the kind itself when it is
+// a position 0 to 6, else -1 (no limit).
+int GetStressLimitKind(const char* letter, int kind);
+
+// The current layer's strength limit (strains 0) or failure-strain limit
+// (strains not 0) that GetStressLimitKind names; 0 when it names none or
+// outside an evaluation.
+double GetExtStressLimit(const char* letter, int kind, int strains);
+
+// Reports a criterion's failure index for the current result kind at the
+// current trial load. Nothing outside an evaluation.
+void SetExtFailureIndex(double value);
+
+// The same with a failure-mode text, which becomes the mode text of the
+// current layer and kind (SetFailureFuncValue with a fixed mode). A null text
+// reports the index alone. Nothing outside an evaluation.
+void SetExtFailureIndexWithMode(double value, const char* text);
+
+// The ply of the layer under evaluation; null outside an evaluation.
+Handle GetExtEvalPly();
+
+// The position of s in a list of names ended by a null entry, compared
+// exactly; -1 when absent or for a null list or text.
+int FindStringInList(const char* const* list, const char* s);
+
+// Appends name to the options item's extension-name table of layer values
+// (laminate 0) or laminate values (laminate not 0) chosen by type: "double",
+// "int" or "string", exactly. Returns the position of the new entry (the
+// table's count before); -1, with nothing changed, for another type, a null
+// or empty name or without an options item.
+int AddFailureFuncExtValue(int laminate, const char* type, const char* name);
+
+// ---- failure-mode definitions of rule files (failuremodetable.cpp) ----
+
+// Replaces the failure-mode table by count free entries. Returns 1; 0, with
+// the old table kept, for a count below 1 or above 100000 or when it cannot be
+// allocated.
+int AllocFailureModeArray(int count);
+// The index of the entry named name exactly (its text unchanged), else the
+// first free entry, which gets copies of name and text. -1 without a table,
+// for a null name or text, or when the table is full.
+int AddFailureMode(const char* name, const char* text);
+// The number of entries of the table, free ones included; 0 without one.
+int FailureModeCount();
+// The name and text of entry index; null for a free entry or an index
+// outside the table.
+const char* FailureModeName(int index);
+const char* FailureModeText(int index);
+
 // ---- extended evaluation data for rules and scripts (extdata.cpp) ----
 //
-// provisional: the extended data of the rule-engine and Python criteria is not
-// built yet; these prepare, combine and free nothing, and extData stays null.
+// When an assigned criterion asks for it (extRequest), the evaluation keeps in
+// extData the ply-axis and laminate-axis stresses and strains of every layer
+// and point for both load parts, their combination at the trial load factor of
+// the current result kind, the laminate loads, and the extension values named
+// in the options item (names that are no variable are skipped). The readers
+// below look at the active evaluation; outside one, or without the data, they
+// give 0 (the named-value readers their stated fallbacks). A layer argument
+// below 0 means the current layer, a point argument below 0 the current point
+// (0 top, 1 middle, 2 bottom); a layer or point outside gives 0.
 
-// Prepares the extended data of the active state; sets stopFlag when it
-// cannot be allocated.
+// Prepares the extended data of the active state (earlier data freed); sets
+// stopFlag when it cannot be allocated.
 void PrepareExtEvalData();
-// Combines the extended data at the trial load factor (with the laminate-axis
-// stresses when laminateAxes is not 0).
+// Combines the extended data at the trial load factor for the active state's
+// result kind: ply stresses and strains, with laminateAxes not 0 also the
+// laminate-axis ones, and the laminate loads. Nothing without data.
 void CombineExtDataAtLoad(double factor, int laminateAxes);
-// Frees the extended data of the active state.
-void FreeExtEvalData();
+// Frees the state's extended data; nothing without.
+void FreeExtEvalData(FailureEvalState* state);
+
+// The combined ply stress at the trial load: component 1 s1, 2 s2, 3 or 12
+// t12, 4 or 31 t13, 5 or 23 t23; 0 for another component.
+double GetEvalStressComponent(int component, int layer, int point);
+// The combined ply strain at the trial load: component 1 e1, 2 e2, 3 or 12
+// g12; 0 for another component.
+double GetEvalStrainComponent(int component, int layer, int point);
+// The combined laminate-axis stress named "xx", "yy", "xy", "zx" or "yz"; 0
+// for another name or without the laminate-axis request (0x2000).
+double GetFailureStateValue(int layer, int point, const char* name);
+// The combined laminate-axis strain named "xx", "yy" or "xy"; 0 otherwise.
+double GetFailureStateStrain(int layer, int point, const char* name);
+// The combined laminate load named "eps_x", "eps_y", "eps_s", "eps_x_f",
+// "eps_y_f", "eps_s_f", "sig_zx" or "sig_yz" (the last two the transverse
+// shear forces over the thickness); 0 for another name.
+double GetExtLaminateLoad(const char* name);
+// The layer's extension values by declared name: DBL_MAX, -1 and NullText
+// when the name is not declared (or without data).
+double GetExtLayerDouble(int layer, const char* name);
+int GetExtLayerInt(int layer, const char* name);
+std::string GetExtLayerText(int layer, const char* name);
+// The laminate's extension values: DBL_MAX, 0 and NullText when undeclared.
+double GetExtLaminateDouble(const char* name);
+int GetExtLaminateInt(const char* name);
+std::string GetExtLaminateText(const char* name);
 
 // ---- built-in plane-stress criteria (planestress.cpp) ----
 //

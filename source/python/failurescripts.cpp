@@ -6,5 +6,6 @@ void RunPythonFailureScripts()
 {
     if (!IsPythonRunning())
         return;
+    RunPythonScriptsWithHeader("# Korvan failure function");
     RunPythonScriptsWithHeader("# Korvan micromechanics");
 }

@@ -6,17 +6,6 @@
 
 #include "laminate/laminate.h"
 
-namespace {
-
-// Replaces the interpreter's own argument error by the module's.
-[[noreturn]] void ThrowParameterTypeError()
-{
-    PyErr_Clear();
-    throw PyException("Parameter type error");
-}
-
-} // namespace
-
 PyObject* DefineMicMecModelPy(PyObject*, PyObject* args)
 {
     const char* name = nullptr;

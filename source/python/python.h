@@ -68,18 +68,18 @@ void RunPythonScriptsWithHeader(const char* header);
 // korvan.DefineMicMecModel), with RunPythonScriptsWithHeader. Nothing without a
 // running interpreter. Called once, when the failure-criterion registry is
 // created.
-// provisional: the module korvan has no DefineFailureFunction yet, so no script
-// can define a criterion; only the micromechanics scripts are run.
 void RunPythonFailureScripts();
 
 // ---- failure criteria called by the failure-load search (failurecall.cpp) ----
 
-// Runs the Python statement "<code>()" for the code of failure-criterion
-// registry entry index (at most 63); the script's function reports the
-// failure index through korvan.SetFFuncValue. Nothing for an index that is not
-// a registered criterion or without a running interpreter.
-// provisional: no script can define a criterion yet (the module has no
-// DefineFailureFunction), so nothing is run and no failure index is reported.
+// Runs the Python statement "<code>()" in the main module for the code of
+// failure-criterion registry entry index; the script's function reports the
+// failure index through korvan.SetFFuncValue or korvan.SetFFuncValueFFM; when
+// it reports nothing, the index stays undefined and the search finds no
+// reserve factor. An exception it raises is reported with its traceback
+// through the output sink. Nothing is run for an index that is not a
+// registered criterion, a code that is not a (dotted) Python name, or without
+// a running interpreter.
 void CallPythonFailureCriterion(int index);
 
 // ---- micromechanical models written in Python (micromechanics.cpp) ----

@@ -112,6 +112,14 @@ void AppendPythonOutput(std::string_view text);
 // Hands the pending unfinished output line, if any, to the sink.
 void FlushPythonOutput();
 
+// Replaces the interpreter's own argument error by the module's
+// "Parameter type error".
+[[noreturn]] inline void ThrowParameterTypeError()
+{
+    PyErr_Clear();
+    throw PyException("Parameter type error");
+}
+
 // ---- module functions of the micromechanical models (micromechanics.cpp) ----
 //
 // Each raises korvan.error "Parameter type error" when its arguments do not
@@ -126,3 +134,50 @@ PyObject* GetVolumeFractionPy(PyObject* self, PyObject* args);
 PyObject* GetF1Py(PyObject* self, PyObject* args);
 // GetCorrection(i): MicMecModelCorrection as a float.
 PyObject* GetCorrectionPy(PyObject* self, PyObject* args);
+
+// ---- module functions of failure criteria defined by scripts (failurefunctions.cpp) ----
+//
+// Each raises korvan.error "Parameter type error" when its arguments do not
+// parse. The readers give 0.0 and the reporters change nothing outside a
+// failure evaluation.
+//
+// DefineFailureFunction(code, name, flags): AddExtFailureCriterion with
+// external kind 2; a refusal is silent. None.
+PyObject* DefineFailureFunctionPy(PyObject* self, PyObject* args);
+// SetFFuncValue(value): the failure index of the current result kind. None.
+PyObject* SetFFuncValuePy(PyObject* self, PyObject* args);
+// SetFFuncValueFFM(value, mode): the failure index and the mode text of the
+// current layer and kind. None.
+PyObject* SetFFuncValueFFMPy(PyObject* self, PyObject* args);
+// GetStressLimit(letter, kind): the current layer's strength limit that
+// GetStressLimitKind names, as a float.
+PyObject* GetStressLimitPy(PyObject* self, PyObject* args);
+// GetStressComponent(component): the current point's trial stress, positions
+// 1 to 5 or the codes 12, 31, 23, as a float.
+PyObject* GetStressComponentPy(PyObject* self, PyObject* args);
+
+// ---- module functions of the failure settings (failuresettings.cpp) ----
+//
+// Each raises korvan.error "Parameter type error" when its arguments do not
+// parse.
+
+// The six Set<Class>FailureFunction functions, in this order: reinforced
+// (0x1), unidirectional (0x20), core (0x2), honeycomb (0x40), homogeneous
+// (0x4), adhesive (0x80).
+constexpr int CLASS_FAILURE_FUNCTIONS = 6;
+
+// Set<Class>FailureFunction(name) for class row classRow: the first registry
+// entry of the class named name exactly becomes the class's criterion (its
+// position and name in the options item) and the options' criterion texts are
+// refreshed. A name that no entry of the class carries raises "Cannot find
+// failure function with given name" with nothing changed. None.
+PyObject* SetMaterialFailureFunction(PyObject* args, int classRow);
+template <int ClassRow>
+PyObject* SetClassFailureFunctionPy(PyObject*, PyObject* args)
+{
+    return SetMaterialFailureFunction(args, ClassRow);
+}
+// SetFoSv(value) and SetFoSc(value): VRG_FoSv and VRG_FoSc of the options
+// item. None.
+PyObject* SetFoSvPy(PyObject* self, PyObject* args);
+PyObject* SetFoScPy(PyObject* self, PyObject* args);

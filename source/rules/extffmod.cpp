@@ -8,9 +8,7 @@ int InitExtendedFailureModes()
     void* environment = GetClipsEnvironment();
     if (environment == nullptr || !LoadFromClipsPath("extffmod.clp"))
         return 0;
-    DATA_OBJECT result;
-    EnvFunctionCall(environment, "init-ffmode-ext", "", &result);
-    EnvFunctionCall(environment, "init-extended-data-ffunc", "", &result);
-    FlushClipsOutput();
+    CallMainRuleFunction(environment, "init-ffmode-ext", "");
+    CallMainRuleFunction(environment, "init-extended-data-ffunc", "");
     return InitMicromechanicsExtension();
 }

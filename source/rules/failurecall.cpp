@@ -1,8 +1,17 @@
 // The rule-engine call of an external failure criterion defined by a rule
 // file.
-//
-// provisional: rule files cannot define failure criteria yet; nothing is
-// called.
 #include "rules/rules.h"
+#include "rules/rules_internal.h"
 
-void CallFailureCriterionRule(int) {}
+#include "failure/failure.h"
+
+void CallFailureCriterionRule(int index)
+{
+    void* environment = GetClipsEnvironment();
+    if (environment == nullptr || !IsFailureCriterionIndex(index))
+        return;
+    const FailureCriterion& entry = GetFailureCriteria()[index];
+    if (entry.code == nullptr)
+        return;
+    CallMainRuleFunction(environment, "failure-criterion", entry.code);
+}

@@ -32,30 +32,6 @@ constexpr ConstantKey MatrixConstantKeys[] = {
     {"alpham", VRMA_alpha}, {"betam", VRMA_beta},
 };
 
-// The text of argument `position` when it is a string or a symbol, else empty.
-std::string LexemeArgument(void* environment, int position)
-{
-    DATA_OBJECT value;
-    EnvRtnUnknown(environment, position, &value);
-    if (GetType(value) != STRING && GetType(value) != SYMBOL)
-        return {};
-    return DOToString(value);
-}
-
-// The number of argument `position` when it is a float or an integer.
-bool NumberArgument(void* environment, int position, double& number)
-{
-    DATA_OBJECT value;
-    EnvRtnUnknown(environment, position, &value);
-    if (GetType(value) == FLOAT)
-        number = DOToDouble(value);
-    else if (GetType(value) == INTEGER)
-        number = static_cast<double>(DOToLong(value));
-    else
-        return false;
-    return true;
-}
-
 // The current item's value of the variable the key names; DBL_MAX for a key
 // that names none.
 template <size_t N>
@@ -66,16 +42,6 @@ double ConstantOfKey(void* environment, const ConstantKey (&keys)[N])
         if (key == row.key)
             return GetDoubleVar(row.var);
     return DBL_MAX;
-}
-
-// Calls the rule function `name` of the module MAIN with the argument text.
-void CallMainRuleFunction(void* environment, const char* name, const char* arguments)
-{
-    if (void* mainModule = EnvFindDefmodule(environment, "MAIN"))
-        EnvSetCurrentModule(environment, mainModule);
-    DATA_OBJECT result;
-    EnvFunctionCall(environment, name, arguments, &result);
-    FlushClipsOutput();
 }
 
 } // namespace

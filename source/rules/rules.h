@@ -170,19 +170,16 @@ std::string FindClipsFile(const char* name);
 // folder holds a loadable "extffmod.clp" (silently, or without an
 // environment); otherwise what InitMicromechanicsExtension returns. Called once,
 // when the failure-criterion registry is created.
-// provisional: the rule functions def-failure-function and add-layer-ffext
-// are not registered yet, so a rule file that defines a criterion gets the
-// engine's error for an unknown function and no criterion is added.
 int InitExtendedFailureModes();
 
 // ---- failure criteria called by the failure-load search (failurecall.cpp) ----
 
 // Calls the rule function failure-criterion of the module MAIN with the code
-// of failure-criterion registry entry index (at most 63) as its argument; the
-// rule reports the failure index through set-ffunc-value. Nothing for an
-// index that is not a registered criterion.
-// provisional: no rule file can define a criterion yet (def-failure-function
-// is not registered), so nothing is called and no failure index is reported.
+// of failure-criterion registry entry index as its argument text (the whole
+// code, however long); the rule reports the failure index through
+// set-ffunc-value or set-ffunc-valffm. Nothing for an index that is not a
+// registered criterion or without an environment; a missing failure-criterion
+// is reported by the engine through the output sink and no index is reported.
 void CallFailureCriterionRule(int index);
 
 // ---------------------------------------------------------------------------

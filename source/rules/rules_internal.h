@@ -2,6 +2,8 @@
 // helpers of the environment that the rule-file loader uses.
 #pragma once
 
+#include <string>
+
 // The engine's headers declare C functions without C++ linkage of their own,
 // and define many macros: only this folder includes them, through here.
 extern "C" {
@@ -14,6 +16,22 @@ void FlushClipsOutput();
 // Adds the router that carries the output of `environment` to the sink.
 // Returns 1 on success, 0 when the engine refuses it.
 int InstallClipsRouter(void* environment);
+
+// ---- arguments and calls of rule functions (arguments.cpp) ----
+
+// The text of argument `position` of the rule function being run when it is a
+// string or a symbol, else empty.
+std::string LexemeArgument(void* environment, int position);
+
+// The number of argument `position` when it is a float or an integer: true
+// with the value in number; false, number unchanged, for another type.
+bool NumberArgument(void* environment, int position, double& number);
+
+// Makes the module MAIN current (when it exists, so that a call does not
+// depend on the module a tool left current) and calls the rule function
+// `name` with the argument text; its result is not used. The engine's own
+// errors reach the output sink.
+void CallMainRuleFunction(void* environment, const char* name, const char* arguments);
 
 // ---- rule functions of the micromechanical models (micromechanics.cpp) ----
 //
@@ -41,3 +59,66 @@ void SetPlyEngConstClp(void* environment);
 // get-double-var (variable): the double of the current item of the variable's
 // owner type, after its evaluator ran when it was undefined (EvaluateVar).
 double GetDoubleVarClp(void* environment);
+
+// ---- rule functions of failure criteria defined by rule files (failurefunctions.cpp) ----
+//
+// The readers give 0 (get-ply-id "(NULL)") and the reporters change nothing
+// outside a failure evaluation; inside one, failure-criterion is running.
+//
+// def-failure-function (code, name, flags): AddExtFailureCriterion with
+// external kind 1; an empty code or name or flags outside 0 to 0xffffffff
+// define nothing.
+void InitFailureFuncClp(void* environment);
+// set-ffunc-value (value): the failure index of the current result kind.
+void SetFFuncValueClp(void* environment);
+// set-ffunc-valffm (value, mode): the failure index and the mode text of the
+// current layer and kind.
+void SetFFuncValueFFMClp(void* environment);
+// get-stress (component): the current point's trial stress, positions 1 to 5
+// or the codes 12, 31, 23.
+double GetStressClp(void* environment);
+// get-strain (component): the current point's trial strain, positions 1 to 3
+// or the code 12.
+double GetStrainClp(void* environment);
+// get-stress-limit and get-strain-limit (letter, kind): the current layer's
+// limit that GetStressLimitKind names.
+double GetStressLimitClp(void* environment);
+double GetStrainLimitClp(void* environment);
+// add-layer-ffext (name, kind): appends the name to the layer table of the
+// kind ("double", "int", "string"); returns 1.
+int AddLayerFFExtClp(void* environment);
+// add-lam-ffext (name, kind): the same for the laminate tables; returns the
+// position of the new entry, 0 when nothing was appended.
+int AddLamFFExtClp(void* environment);
+// get-mech-behavior (): VRP_Mechanical of the ply under evaluation.
+int GetMechBehaviorClp(void* environment);
+// get-ply-id (): VRP_Name of the ply under evaluation, "(NULL)" without one.
+void* GetPlyIDClp(void* environment);
+// get-layer-stress (layer, component, point) and get-layer-stress-xy
+// (layer, name, point): the combined ply stress (GetEvalStressComponent) for
+// a number, the combined laminate-axis stress (GetFailureStateValue) for a
+// name; layer and point -1 the current ones.
+double GetLayerStressClp(void* environment);
+// get-layer-strain and get-layer-strain-xy: the same for the strains.
+double GetLayerStrainClp(void* environment);
+// get-stress-xy and get-strain-xy (name): the current layer and point's
+// combined laminate-axis stress or strain.
+double GetStressXYClp(void* environment);
+double GetStrainXYClp(void* environment);
+// get-layer-property-d, -i, -s (layer, name): the layer's extension value;
+// undeclared DBL_MAX, -1, "(NULL)".
+double GetLayerPropertyDClp(void* environment);
+int GetLayerPropertyIClp(void* environment);
+void* GetLayerPropertySClp(void* environment);
+// get-lam-property-d, -i, -s (name): the laminate's extension value;
+// undeclared DBL_MAX, 0, "(NULL)".
+double GetLaminatePropDClp(void* environment);
+int GetLaminatePropIClp(void* environment);
+void* GetLaminatePropSClp(void* environment);
+// get-lam-stress-strain (name): the combined laminate load "eps_x" ...
+// "sig_yz".
+double GetLaminateStressStrainClp(void* environment);
+// create-failure-mode-array (n): AllocFailureModeArray for n of 1 or more.
+void CreateFailureModeArrayClp(void* environment);
+// def-failure-mode (name, text): AddFailureMode when both are given.
+void InitFailureModeClp(void* environment);
