@@ -286,6 +286,20 @@ TEST_F(LayupHelpersTest, CopyLayerRangeRefusesRangesThatSplitAGroup)
     }
 }
 
+TEST_F(LayupHelpersTest, CopyLayerRangeRefusesAStackThatMissesTheRangesLayers)
+{
+    Write({L("A", 10), L("B", 20)});
+    RebuildLaminateLayers(1, 0);
+    NewItemWithValues(nullptr, MOD_BLOCK, 0, 0.0, 0.0);
+    Handle start = ChildrenOf(laminate, IT_FLAYER).back();
+    UnlinkChildItem(start);
+    InsertLayerItem(0, start);
+    NewItemWithValues(nullptr, MOD_SYMM_EVEN, 0, 0.0, 0.0);
+    ASSERT_EQ(RecordsText(), "BS A10 B20 SE");
+    EXPECT_EQ(LayupCopyLayerRange(0, 4), nullptr);
+    EXPECT_EQ(RecordsText(), "BS A10 B20 SE");
+}
+
 // ---------------------------------------------------------------------------
 // Distinct layer angles
 // ---------------------------------------------------------------------------
