@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 struct DenseMatrix;
 struct LayerShearRecord;
@@ -1863,3 +1864,49 @@ void CopyMicromechanicsToPly();
 // 1 when another ply of the current case bears the name of `ply` (VRP_Name,
 // "(NULL)" for a missing name), else 0.
 int MicPlyNameTaken(Handle ply);
+
+// ---- laminate filters and lay-up editor helpers (layuphelpers.cpp) ----
+
+// Item filters of laminate selection lists: 1 when the laminate's VRL_Type is
+// not LAM_TYPE_NORMAL / neither LAM_TYPE_NORMAL nor LAM_TYPE_MS / not
+// LAM_TYPE_P / not LAM_TYPE_THETA / not LAM_TYPE_MS, else 0; 0 for a null
+// handle.
+int LamFilterTypeNonZero(Handle laminate);
+int LamFilterTypeNot0Or3(Handle laminate);
+int LamFilterTypeNot2(Handle laminate);
+int LamFilterTypeNot1(Handle laminate);
+int LamFilterTypeNot3(Handle laminate);
+
+// Orders doubles ascending: 0 when a equals b, 1 when a is greater, -1
+// otherwise.
+int CompareDoubleAscending(const double& a, const double& b);
+
+// The lines of the lay-up editor's layer list for the current laminate: one
+// per formal layer, indented by four blanks per open group, and a final line
+// of one blank. A group start is "("; a layer is "%g%s" of its angle and
+// letter code ("theta %s" / "-theta %s" for the markers +-LAYUP_THETA),
+// followed by " %g %s" of VRY_Ft in the user's length unit when its ply has no
+// nominal thickness and VRY_Ft is defined; a closing mark is ") " with the
+// symmetry abbreviation or the multiplier, one level out. A stored MOD_STOP or
+// an unknown modifier shows only its indentation. Without a current laminate
+// the list is the final line alone.
+std::vector<std::string> LayupListLines();
+
+// Removes degenerate groups from the current laminate's formal lay-up until
+// none is left: a group start followed at once by its closing mark loses both,
+// and a group of one layer closed by MOD_SYMM_ODD loses its start and mark
+// (the layer stays). The stack expands to the same layers afterwards but is not
+// rebuilt. Nothing happens without a current laminate.
+void LayupPruneModifierLayers();
+
+// Replaces the formal layers start .. end - 1 of the current laminate by plain
+// MOD_REAL_LAYER records, one per stack layer that they produce (copies by
+// CopyLayerToRecord), in their place; the stack is built first when the
+// laminate has none, and is not rebuilt afterwards. Returns the first new
+// record; null when the range produced no layer (the range is then just
+// removed). Returns null and changes nothing without a current laminate, for
+// an empty or out-of-range range, for a range that does not hold whole groups
+// (a mark closing a group opened before start, or a group left open before
+// end that the lay-up closes later), or when the stack does not show the
+// range's layers (out of date) or a record cannot be made.
+Handle LayupCopyLayerRange(int start, int end);
