@@ -1307,12 +1307,6 @@ int ProbPrepareDistParams(RandomVarSet* set);
 // the other sets are not written.
 void ProbDrawSample(RandomVarSet* sets, int32_t* seedCell, int setCount);
 
-// Creates a laminate design specification (IT_DESSPEC) for the current
-// laminate and load under the current case and makes it current.
-// provisional: the specification is made without its lay-up and
-// design-criteria children, which come with the laminate design dialogs.
-void DesignSpecCreate();
-
 // ---- probabilistic run, sample objects and statistics (probrun.cpp, probsample.cpp, probstats.cpp) ----
 
 // When not 0, every sample loop starts its generator from minus the absolute
@@ -1524,3 +1518,168 @@ int ProbStatsStrength(ProbAnalysisContext* context);
 void ProbNominalLamValues(ProbAnalysisContext* context);
 void ProbNominalStrengthValues(ProbAnalysisContext* context);
 void ProbNominalLoadValues(ProbAnalysisContext* context);
+
+// ---- laminate design specification (designspec.cpp) ----
+
+// Design modes of the design tool dialog.
+constexpr int DESIGN_MODE_PLY_EVALUATION = 13;
+constexpr int DESIGN_MODE_LAMINATE_EVALUATION = 15;
+
+constexpr int DESIGN_GROUP_COUNT = 6;       // attribute groups, one page each
+constexpr int DESIGN_MAX_ATTRIBUTES = 10;   // attributes of a group
+constexpr int DESIGN_MAX_VALUES = 10;       // allowed values of a qualitative attribute
+constexpr int DESIGN_PLY_TYPE_COUNT = 5;    // rows of the ply type table
+constexpr int DESIGN_STACKING_COUNT = 2;    // symmetric, balanced
+constexpr int DESIGN_PAGE_COUNT = 9;        // pages of the design tool dialog
+constexpr int DESIGN_GROUP_DEFORMATIONS = 1;
+constexpr int DESIGN_GROUP_QUALITATIVE = 5;
+
+// One attribute of a group: the store variable, the name shown, whether a
+// lower ("from") and an upper ("to") constraint bound may be given, and for a
+// qualitative attribute the number of its value codes (1 to valueCount).
+// A null name ends the group's list.
+struct DesignAttribute {
+    int var;
+    const char* name;
+    int lowerAllowed;
+    int upperAllowed;
+    int valueCount;
+};
+
+// One attribute group: its page button, mark label, help topic, title word
+// and attributes. The group code is the row number.
+struct DesignAttributeGroup {
+    int pageButton;
+    int markLabel;
+    int qualitative;
+    int helpTopic;
+    const char* titleWord;
+    DesignAttribute attributes[DESIGN_MAX_ATTRIBUTES];
+};
+
+// The groups; the fourth deformation slot holds VRT_w_max only while the
+// target is a plate (UpdateDesignTargetControls).
+extern DesignAttributeGroup DesignAttributeGroups[DESIGN_GROUP_COUNT];
+
+// The page buttons of the design tool dialog in page order.
+extern const int DesignPageButtons[DESIGN_PAGE_COUNT];
+
+// The VRDL_PlyType code of each row of the ply type table, and the
+// VRDL_Stacking code of the symmetric and balanced flags.
+extern const int DesignPlyTypeCodes[DESIGN_PLY_TYPE_COUNT];
+extern const int DesignStackingCodes[DESIGN_STACKING_COUNT];
+
+// The state of one attribute of a group; bounds are DBL_MAX when not given.
+struct DesignCriterionState {
+    int selected;
+    double constraintLower;
+    double constraintUpper;
+    double objectiveLower;
+    double objectiveUpper;
+    int goal;       // 0 none, 1 objective range, 2 minimise, 3 maximise
+    double weight;  // ]0,1]
+    int allowed[DESIGN_MAX_VALUES]; // qualitative: flag per value code 1..n
+};
+
+// The working form of the design specification that the design dialogs edit.
+// The candidate angle list is AnalysisSelection.values; the load selections
+// are AnalysisSelection.loadings and AnalysisSelection.plateLoads.
+struct DesignStateRecord {
+    int mode;
+    int target;            // 0 laminate, 1 plate
+    double plateA;
+    double plateB;
+    int edges[4];          // up, down, left, right
+    int plyTypeAllowed[DESIGN_PLY_TYPE_COUNT];
+    int stacking[DESIGN_STACKING_COUNT];
+    int angleMode;         // 0 range, 1 set
+    double rangeLowest;    // degrees
+    double rangeHighest;
+    std::vector<double> allowedAngles; // committed allowed set, degrees
+    std::vector<double> workingAngles; // the lay-up page's allowed set
+    DesignCriterionState criteria[DESIGN_GROUP_COUNT][DESIGN_MAX_ATTRIBUTES];
+    int pageMarks[DESIGN_PAGE_COUNT];
+    int rememberedRow[DESIGN_GROUP_COUNT];
+    int resetPending[DESIGN_GROUP_COUNT];
+    int layupResetPending;
+    std::string caseName;
+    std::string caseOpenTime;
+};
+extern DesignStateRecord DesignState;
+
+// Puts the whole state back to its start-up defaults (no case remembered,
+// laminate target, every group reset, no marks) and empties the fourth
+// deformation slot.
+void ResetDesignState();
+
+// Resets every attribute of the group to unselected, bounds undefined, goal
+// 0, weight 1 and no allowed values. Nothing for a code outside 0 to 5.
+void ResetDesignGroup(int group);
+
+// The group and the position in it of the variable; 0 and *group, *position
+// unchanged when the variable is in no group's list.
+int FindDesignAttribute(int var, int* group, int* position);
+
+// Replaces the case's design specification items by the state: deletes the
+// lay-up and criteria under the current IT_DESSPEC and every IT_DESSPEC of
+// the case, creates a new one (current) with its lay-up, criteria, target and
+// load names. When no page holds a specification the new item is deleted
+// again; VRG_DesignSpec of the options item says which happened.
+// provisional: the pinned specification view window is neither refreshed nor
+// closed; it comes with the result windows.
+void DesignSpecWrite();
+
+// The writers DesignSpecWrite uses, on the current IT_DESSPEC: the
+// IT_DESLAYUP child, the quantitative criteria with the target and plate
+// data, and the qualitative criteria.
+void DesignLayupWrite();
+void DesignCriteriaWriteQuantitative();
+void DesignCriteriaWriteQualitative();
+
+// Loads the lay-up part of the state for the mode: from the first IT_DESLAYUP
+// of the current IT_DESSPEC when one exists and the lay-up reset is pending
+// (the flag is then cleared), else the defaults (range 0 to 90, every ply
+// type allowed, no stacking rule). The committed allowed set ends as a copy
+// of the working one.
+void DesignLayupLoad(int mode);
+
+// Loads target, plate data and criteria of the current IT_DESSPEC into the
+// state when it has at least one IT_DESCRIT; otherwise changes nothing. The
+// target is read first, so a plate criterion on w_max is matched. Criteria
+// whose attribute is unknown or not in their group are skipped; a stored
+// attribute name takes precedence over the number, which is brought up to
+// date when the name is known.
+void DesignSpecLoad();
+
+// Replaces the load selection (the plate-load selection for the plate target)
+// by the loads named in VRDS_Loadings of the current IT_DESSPEC, in order;
+// names that name no load are left out. Empty without a specification.
+void DesignLoadSelectionLoad();
+
+// Computes which pages hold a specification and returns their number. With a
+// dialog the marks are stored in the state; without one they stay as stored.
+// provisional: the mark labels and the View button of the dialog are not
+// updated; they come with the design tool dialog.
+int UpdateDesignPageMarks(void* dialog);
+
+// The stored mark of the page with the button id; 0 for an unknown id.
+int IsDesignPageSpecified(int pageButton);
+
+// Fills the fourth deformation slot with VRT_w_max for the plate target and
+// empties it otherwise.
+// provisional: the target radio buttons and the Dimensions button of the
+// dialog are not set; they come with the design tool dialog.
+void UpdateDesignTargetControls(void* dialog);
+
+// Called when the design tools open: when the current case's name or open
+// time differs from the remembered one, or it has no name, every reset is
+// made pending, remembered rows become -1, the case is remembered and the
+// lay-up part is loaded; then every group with a pending reset is reset.
+// Target and plate data are kept.
+void DesignStateOpenCase();
+
+// Makes sure the current case has a design specification and the state
+// matches it: an existing IT_DESSPEC (the first one) becomes current and is
+// loaded with its lay-up part; without one, the state is written as a new
+// IT_DESSPEC with its lay-up and criteria, which stays current.
+void DesignSpecCreate();
