@@ -1683,3 +1683,62 @@ void DesignStateOpenCase();
 // loaded with its lay-up part; without one, the state is written as a new
 // IT_DESSPEC with its lay-up and criteria, which stays current.
 void DesignSpecCreate();
+
+// ---- ply evaluation and laminate creation (plyeval.cpp) ----
+
+// The rule tools the ply evaluation and the laminate creation run, each
+// returning the number of rules fired or -1. They start as
+// RunPlyEvaluationTool and RunLaminateCreationTool (rules/rules.h); tests put
+// their own in place.
+struct DesignToolTable {
+    long long (*plyEvaluation)();
+    long long (*laminateCreation)();
+};
+extern DesignToolTable DesignTools;
+
+// The check the design tool dialog runs before a tool runs (message 111) and
+// when it closes (149). A plate target without plate loads asks whether to
+// change to the laminate target: no stops; yes changes the target and, for
+// 111 with the deformation page marked and no load selected, stops so that
+// loads can be chosen. Then the ply evaluations under the current ply are
+// deleted and, for 111 in ply evaluation mode, stress-kind loads are dropped
+// from the selection, the reference environments are checked and the ply
+// evaluation runs. Returns 1 to go on, 0 to stop.
+// provisional: the analysis prerequisites are not checked, the pinned
+// specification view is not closed, the choice of loads is not posted to the
+// dialog, and in place of the reference environment
+// dialog a ply of the selection whose needed reference temperature or
+// moisture is undefined stops the run with "A value is needed" and its name.
+int CheckDesignToolRun(void* dialog, int message);
+
+// Removes every load of the stress kind from the load selection (later loads
+// move up), each with the message "Normalized stresses not applicable: load
+// '<name>' is left out". Returns the number removed.
+int DropStressLoadsFromSelection(void* dialog);
+
+// 1 when some selected ply has a VRP_Physical other than 1 and 2 and some
+// selected load has a constant or variable thermal or moisture part; else 0.
+int NeedsReferenceEnvironments();
+
+// For each selected ply: its IT_PLYEVAL items are replaced by three new empty
+// ones; then the ply evaluation tool runs and the plies are ordered by
+// preference (SortPliesByPreference). The current ply is the last selected.
+void RunPlyEvaluation();
+
+// Orders the ply selection: the plies with a VRP_PValue below 0 in ascending
+// order (equal values keep their order), then the others in their previous
+// order. An empty entry counts as a ply without a negative value.
+void SortPliesByPreference();
+
+// Deletes, by handle, every laminate of the current case with VRL_Role 1 and
+// then every ply with VRP_Role 1: what the laminate creation tool generated.
+// Items of other roles stay, whatever their names. Returns the number deleted.
+int DeleteCreatedDesignObjects();
+
+// One run of the laminate creation for the chosen ply: deletes the results of
+// the selected laminates and the objects of the previous run
+// (DeleteCreatedDesignObjects), runs the laminate creation tool and puts the
+// chosen ply at index 0 of the ply selection.
+// provisional: the result macro of the laminate creation dialog is not run;
+// it comes with the dialog.
+void RunLaminateCreation(Handle chosenPly);
