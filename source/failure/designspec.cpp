@@ -364,9 +364,10 @@ void DesignLayupLoad(int mode)
         SetCurrentItem(layup);
         s.rangeLowest = 0.0;
         s.rangeHighest = 90.0;
-        if (GetItemTblCount(VRDL_AngleRange, layup) > 0) {
+        if (const int rangeCount = GetItemTblCount(VRDL_AngleRange, layup); rangeCount > 0) {
             s.rangeLowest = GetItemDoubleTblVar(VRDL_AngleRange, layup, 0);
-            s.rangeHighest = GetItemDoubleTblVar(VRDL_AngleRange, layup, 1);
+            if (rangeCount > 1)
+                s.rangeHighest = GetItemDoubleTblVar(VRDL_AngleRange, layup, 1);
             s.angleMode = 0;
             s.workingAngles.clear();
         } else if (const int singles = GetItemTblCount(VRDL_AngleSingle, layup); singles > 0) {

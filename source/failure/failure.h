@@ -1639,8 +1639,9 @@ void DesignCriteriaWriteQualitative();
 // Loads the lay-up part of the state for the mode: from the first IT_DESLAYUP
 // of the current IT_DESSPEC when one exists and the lay-up reset is pending
 // (the flag is then cleared), else the defaults (range 0 to 90, every ply
-// type allowed, no stacking rule). The committed allowed set ends as a copy
-// of the working one.
+// type allowed, no stacking rule). A stored range with one element gives the
+// lowest angle only (the highest stays 90). The committed allowed set ends as
+// a copy of the working one.
 void DesignLayupLoad(int mode);
 
 // Loads target, plate data and criteria of the current IT_DESSPEC into the

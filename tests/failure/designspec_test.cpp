@@ -359,6 +359,21 @@ TEST_F(DesignSpecTest, TheLayUpPartLoadsOnlyWhenItsResetIsPending)
     EXPECT_EQ(GetDoubleArrayElem(AnalysisSelection.values, 2), 45.0);
 }
 
+TEST_F(DesignSpecTest, AStoredRangeWithOneElementKeepsTheHighestAngleAt90)
+{
+    Handle spec = CreateStoreItem(IT_DESSPEC);
+    Handle layup = CreateStoreItem(IT_DESLAYUP);
+    SetItemDoubleTblVar(0, 30.0, VRDL_AngleRange, layup);
+    SetCurrentItem(spec);
+    DesignState.layupResetPending = 1;
+
+    DesignLayupLoad(DESIGN_MODE_LAMINATE_EVALUATION);
+
+    EXPECT_EQ(DesignState.angleMode, 0);
+    EXPECT_EQ(DesignState.rangeLowest, 30.0);
+    EXPECT_EQ(DesignState.rangeHighest, 90.0);
+}
+
 // ---------------------------------------------------------------------------
 // Load selection, page marks, opening on a case
 // ---------------------------------------------------------------------------
