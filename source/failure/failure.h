@@ -1743,3 +1743,12 @@ int DeleteCreatedDesignObjects();
 // provisional: the result macro of the laminate creation dialog is not run;
 // it comes with the dialog.
 void RunLaminateCreation(Handle chosenPly);
+
+// The caption of an angle of a ply's representative laminate: "p_(±45°) ="
+// for any angle other than 0 and 90 (rounded to whole degrees), "p_(0°) =" and
+// "p_(90°) =" for those, "p_(-°) =" for an undefined angle.
+std::string PlyEvaluationAngleCaption(double angle);
+
+// The share of an angle as a percentage text ("%3.0f%%" of share * 100, so
+// 0.25 gives " 25%"); "-" for an undefined share.
+std::string PlyEvaluationShareText(double share);

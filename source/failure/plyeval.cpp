@@ -1,6 +1,7 @@
 // Ply evaluation and laminate creation: the checks before a design tool runs,
-// the ply evaluation run with its ordering by preference, and the clean-up of
-// the objects the laminate creation generates.
+// the ply evaluation run with its ordering by preference, the clean-up of
+// the objects the laminate creation generates, and the texts that show a
+// ply's representative laminate.
 #include "failure/failure.h"
 
 #include "analysis/analysis.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 DesignToolTable DesignTools = {RunPlyEvaluationTool, RunLaminateCreationTool};
@@ -237,4 +240,25 @@ int CheckDesignToolRun(void* dialog, int message)
         RunPlyEvaluation();
     }
     return 1;
+}
+
+std::string PlyEvaluationAngleCaption(double angle)
+{
+    char text[64];
+    if (IsUndefined(angle) || !std::isfinite(angle))
+        return "p_(-°) =";
+    if (angle == 0.0 || angle == 90.0)
+        snprintf(text, sizeof text, "p_(%.0f°) =", angle);
+    else
+        snprintf(text, sizeof text, "p_(±%.0f°) =", angle);
+    return text;
+}
+
+std::string PlyEvaluationShareText(double share)
+{
+    if (IsUndefined(share) || !std::isfinite(share))
+        return "-";
+    char text[64];
+    snprintf(text, sizeof text, "%3.0f%%", share * 100.0);
+    return text;
 }

@@ -278,4 +278,15 @@ TEST_F(PlyEvalTest, GeneratedObjectsAreDeletedByHandleAndUserObjectsOfTheSameNam
     EXPECT_STREQ(GetItemStringVar(VRL_Name, GetNthItem(0, IT_LAMINATE)), "L");
 }
 
+TEST_F(PlyEvalTest, TheRepresentativeLaminateTexts)
+{
+    const std::pair<double, const char*> captions[] = {
+        {45.0, "p_(±45°) ="}, {0.0, "p_(0°) ="}, {90.0, "p_(90°) ="}, {30.4, "p_(±30°) ="}, {DBL_MAX, "p_(-°) ="}};
+    for (const auto& [angle, text] : captions)
+        EXPECT_EQ(PlyEvaluationAngleCaption(angle), text) << angle;
+    const std::pair<double, const char*> shares[] = {{0.25, " 25%"}, {1.0, "100%"}, {0.0, "  0%"}, {DBL_MAX, "-"}};
+    for (const auto& [share, text] : shares)
+        EXPECT_EQ(PlyEvaluationShareText(share), text) << share;
+}
+
 } // namespace
