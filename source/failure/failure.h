@@ -1413,12 +1413,6 @@ int ProbPrepareDistParams(RandomVarSet* set);
 // the other sets are not written.
 void ProbDrawSample(RandomVarSet* sets, int32_t* seedCell, int setCount);
 
-// Creates a laminate design specification (IT_DESSPEC) for the current
-// laminate and load under the current case and makes it current.
-// provisional: the specification is made without its lay-up and
-// design-criteria children, which come with the laminate design dialogs.
-void DesignSpecCreate();
-
 // ---- probabilistic run, sample objects and statistics (probrun.cpp, probsample.cpp, probstats.cpp) ----
 
 // When not 0, every sample loop starts its generator from minus the absolute
@@ -1630,3 +1624,237 @@ int ProbStatsStrength(ProbAnalysisContext* context);
 void ProbNominalLamValues(ProbAnalysisContext* context);
 void ProbNominalStrengthValues(ProbAnalysisContext* context);
 void ProbNominalLoadValues(ProbAnalysisContext* context);
+
+// ---- laminate design specification (designspec.cpp) ----
+
+// Design modes of the design tool dialog.
+constexpr int DESIGN_MODE_PLY_EVALUATION = 13;
+constexpr int DESIGN_MODE_LAMINATE_EVALUATION = 15;
+
+constexpr int DESIGN_GROUP_COUNT = 6;       // attribute groups, one page each
+constexpr int DESIGN_MAX_ATTRIBUTES = 10;   // attributes of a group
+constexpr int DESIGN_MAX_VALUES = 10;       // allowed values of a qualitative attribute
+constexpr int DESIGN_PLY_TYPE_COUNT = 5;    // rows of the ply type table
+constexpr int DESIGN_STACKING_COUNT = 2;    // symmetric, balanced
+constexpr int DESIGN_PAGE_COUNT = 9;        // pages of the design tool dialog
+constexpr int DESIGN_GROUP_DEFORMATIONS = 1;
+constexpr int DESIGN_GROUP_QUALITATIVE = 5;
+
+// One attribute of a group: the store variable, the name shown, whether a
+// lower ("from") and an upper ("to") constraint bound may be given, and for a
+// qualitative attribute the number of its value codes (1 to valueCount).
+// A null name ends the group's list.
+struct DesignAttribute {
+    int var;
+    const char* name;
+    int lowerAllowed;
+    int upperAllowed;
+    int valueCount;
+};
+
+// One attribute group: its page button, mark label, help topic, title word
+// and attributes. The group code is the row number.
+struct DesignAttributeGroup {
+    int pageButton;
+    int markLabel;
+    int qualitative;
+    int helpTopic;
+    const char* titleWord;
+    DesignAttribute attributes[DESIGN_MAX_ATTRIBUTES];
+};
+
+// The groups; the fourth deformation slot holds VRT_w_max only while the
+// target is a plate (UpdateDesignTargetControls).
+extern DesignAttributeGroup DesignAttributeGroups[DESIGN_GROUP_COUNT];
+
+// The page buttons of the design tool dialog in page order.
+extern const int DesignPageButtons[DESIGN_PAGE_COUNT];
+
+// The VRDL_PlyType code of each row of the ply type table, and the
+// VRDL_Stacking code of the symmetric and balanced flags.
+extern const int DesignPlyTypeCodes[DESIGN_PLY_TYPE_COUNT];
+extern const int DesignStackingCodes[DESIGN_STACKING_COUNT];
+
+// The state of one attribute of a group; bounds are DBL_MAX when not given.
+struct DesignCriterionState {
+    int selected;
+    double constraintLower;
+    double constraintUpper;
+    double objectiveLower;
+    double objectiveUpper;
+    int goal;       // 0 none, 1 objective range, 2 minimise, 3 maximise
+    double weight;  // ]0,1]
+    int allowed[DESIGN_MAX_VALUES]; // qualitative: flag per value code 1..n
+};
+
+// The working form of the design specification that the design dialogs edit.
+// The candidate angle list is AnalysisSelection.values; the load selections
+// are AnalysisSelection.loadings and AnalysisSelection.plateLoads.
+struct DesignStateRecord {
+    int mode;
+    int target;            // 0 laminate, 1 plate
+    double plateA;
+    double plateB;
+    int edges[4];          // up, down, left, right
+    int plyTypeAllowed[DESIGN_PLY_TYPE_COUNT];
+    int stacking[DESIGN_STACKING_COUNT];
+    int angleMode;         // 0 range, 1 set
+    double rangeLowest;    // degrees
+    double rangeHighest;
+    std::vector<double> allowedAngles; // committed allowed set, degrees
+    std::vector<double> workingAngles; // the lay-up page's allowed set
+    DesignCriterionState criteria[DESIGN_GROUP_COUNT][DESIGN_MAX_ATTRIBUTES];
+    int pageMarks[DESIGN_PAGE_COUNT];
+    int rememberedRow[DESIGN_GROUP_COUNT];
+    int resetPending[DESIGN_GROUP_COUNT];
+    int layupResetPending;
+    std::string caseName;
+    std::string caseOpenTime;
+};
+extern DesignStateRecord DesignState;
+
+// Puts the whole state back to its start-up defaults (no case remembered,
+// laminate target, every group reset, no marks) and empties the fourth
+// deformation slot.
+void ResetDesignState();
+
+// Resets every attribute of the group to unselected, bounds undefined, goal
+// 0, weight 1 and no allowed values. Nothing for a code outside 0 to 5.
+void ResetDesignGroup(int group);
+
+// The group and the position in it of the variable; 0 and *group, *position
+// unchanged when the variable is in no group's list.
+int FindDesignAttribute(int var, int* group, int* position);
+
+// Replaces the case's design specification items by the state: deletes the
+// lay-up and criteria under the current IT_DESSPEC and every IT_DESSPEC of
+// the case, creates a new one (current) with its lay-up, criteria, target and
+// load names. When no page holds a specification the new item is deleted
+// again; VRG_DesignSpec of the options item says which happened.
+// provisional: the pinned specification view window is neither refreshed nor
+// closed; it comes with the result windows.
+void DesignSpecWrite();
+
+// The writers DesignSpecWrite uses, on the current IT_DESSPEC: the
+// IT_DESLAYUP child, the quantitative criteria with the target and plate
+// data, and the qualitative criteria.
+void DesignLayupWrite();
+void DesignCriteriaWriteQuantitative();
+void DesignCriteriaWriteQualitative();
+
+// Loads the lay-up part of the state for the mode: from the first IT_DESLAYUP
+// of the current IT_DESSPEC when one exists and the lay-up reset is pending
+// (the flag is then cleared), else the defaults (range 0 to 90, every ply
+// type allowed, no stacking rule). A stored range with one element gives the
+// lowest angle only (the highest stays 90). The committed allowed set ends as
+// a copy of the working one.
+void DesignLayupLoad(int mode);
+
+// Loads target, plate data and criteria of the current IT_DESSPEC into the
+// state when it has at least one IT_DESCRIT; otherwise changes nothing. The
+// target is read first, so a plate criterion on w_max is matched. Criteria
+// whose attribute is unknown or not in their group are skipped; a stored
+// attribute name takes precedence over the number, which is brought up to
+// date when the name is known.
+void DesignSpecLoad();
+
+// Replaces the load selection (the plate-load selection for the plate target)
+// by the loads named in VRDS_Loadings of the current IT_DESSPEC, in order;
+// names that name no load are left out. Empty without a specification.
+void DesignLoadSelectionLoad();
+
+// Computes which pages hold a specification and returns their number. With a
+// dialog the marks are stored in the state; without one they stay as stored.
+// provisional: the mark labels and the View button of the dialog are not
+// updated; they come with the design tool dialog.
+int UpdateDesignPageMarks(void* dialog);
+
+// The stored mark of the page with the button id; 0 for an unknown id.
+int IsDesignPageSpecified(int pageButton);
+
+// Fills the fourth deformation slot with VRT_w_max for the plate target and
+// empties it otherwise.
+// provisional: the target radio buttons and the Dimensions button of the
+// dialog are not set; they come with the design tool dialog.
+void UpdateDesignTargetControls(void* dialog);
+
+// Called when the design tools open: when the current case's name or open
+// time differs from the remembered one, or it has no name, every reset is
+// made pending, remembered rows become -1, the case is remembered and the
+// lay-up part is loaded; then every group with a pending reset is reset.
+// Target and plate data are kept.
+void DesignStateOpenCase();
+
+// Makes sure the current case has a design specification and the state
+// matches it: an existing IT_DESSPEC (the first one) becomes current and is
+// loaded with its lay-up part; without one, the state is written as a new
+// IT_DESSPEC with its lay-up and criteria, which stays current.
+void DesignSpecCreate();
+
+// ---- ply evaluation and laminate creation (plyeval.cpp) ----
+
+// The rule tools the ply evaluation and the laminate creation run, each
+// returning the number of rules fired or -1. They start as
+// RunPlyEvaluationTool and RunLaminateCreationTool (rules/rules.h); tests put
+// their own in place.
+struct DesignToolTable {
+    long long (*plyEvaluation)();
+    long long (*laminateCreation)();
+};
+extern DesignToolTable DesignTools;
+
+// The check the design tool dialog runs before a tool runs (message 111) and
+// when it closes (149). A plate target without plate loads asks whether to
+// change to the laminate target: no stops; yes changes the target and, for
+// 111 with the deformation page marked and no load selected, stops so that
+// loads can be chosen. Then the ply evaluations under the current ply are
+// deleted and, for 111 in ply evaluation mode, stress-kind loads are dropped
+// from the selection, the reference environments are checked and the ply
+// evaluation runs. Returns 1 to go on, 0 to stop.
+// provisional: the analysis prerequisites are not checked, the pinned
+// specification view is not closed, the choice of loads is not posted to the
+// dialog, and in place of the reference environment
+// dialog a ply of the selection whose needed reference temperature or
+// moisture is undefined stops the run with "A value is needed" and its name.
+int CheckDesignToolRun(void* dialog, int message);
+
+// Removes every load of the stress kind from the load selection (later loads
+// move up), each with the message "Normalized stresses not applicable: load
+// '<name>' is left out". Returns the number removed.
+int DropStressLoadsFromSelection(void* dialog);
+
+// 1 when some selected ply has a VRP_Physical other than 1 and 2 and some
+// selected load has a constant or variable thermal or moisture part; else 0.
+int NeedsReferenceEnvironments();
+
+// For each selected ply: its IT_PLYEVAL items are replaced by three new empty
+// ones; then the ply evaluation tool runs and the plies are ordered by
+// preference (SortPliesByPreference). The current ply is the last selected.
+void RunPlyEvaluation();
+
+// Orders the ply selection: the plies with a VRP_PValue below 0 in ascending
+// order (equal values keep their order), then the others in their previous
+// order. An empty entry counts as a ply without a negative value.
+void SortPliesByPreference();
+
+// Deletes, by handle, every laminate of the current case with VRL_Role 1 and
+// then every ply with VRP_Role 1: what the laminate creation tool generated.
+// Items of other roles stay, whatever their names. Returns the number deleted.
+int DeleteCreatedDesignObjects();
+
+// One run of the laminate creation for the chosen ply: deletes the results of
+// the selected laminates and the objects of the previous run
+// (DeleteCreatedDesignObjects), runs the laminate creation tool and puts the
+// chosen ply at index 0 of the ply selection.
+// provisional: the result macro of the laminate creation dialog is not run;
+// it comes with the dialog.
+void RunLaminateCreation(Handle chosenPly);
+
+// The caption of an angle of a ply's representative laminate: "p_(±45°) ="
+// for any angle other than 0 and 90 (rounded to whole degrees), "p_(0°) =" and
+// "p_(90°) =" for those, "p_(-°) =" for an undefined angle.
+std::string PlyEvaluationAngleCaption(double angle);
+
+// The share of an angle as a percentage text ("%3.0f%%" of share * 100, so
+// 0.25 gives " 25%"); "-" for an undefined share.
+std::string PlyEvaluationShareText(double share);

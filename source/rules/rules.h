@@ -201,3 +201,20 @@ int InitMicromechanicsExtension();
 // table, another kind, or without the engine or interpreter. The engine's and
 // the interpreter's own reports reach their output sinks.
 void CallMicromechanicsModel(int index);
+
+// ---------------------------------------------------------------------------
+// Laminate design tools (designtools.cpp)
+// ---------------------------------------------------------------------------
+
+// The ply evaluation tool: loads the 15 common laminate-design rule files and
+// "ladelcct.clp" (LoadClipsFile) and starts it with the fact
+// "(laminate-design (tool ply-evaluation))" (RunClipsTool). Its rules fill
+// VRP_PValue, VRP_Status and VRP_SelectedCore of the evaluated plies and the
+// tables of their first IT_PLYEVAL. Returns the number of rules fired, -1 when
+// the engine did not run.
+long long RunPlyEvaluationTool();
+
+// The laminate creation tool: the same with "ladelcoc.clp" and
+// "(laminate-design (tool laminate-creation))"; its rules mark what they
+// generate with VRL_Role or VRP_Role 1.
+long long RunLaminateCreationTool();
