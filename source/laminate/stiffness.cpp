@@ -129,11 +129,19 @@ bool CompleteFamily(StiffnessFamily& f, double h)
     f.zeroCurvature = ConstantsOf(f.NA0);
     f.znx = 0.0 - f.b[0] / f.d[0];
     f.zny = 0.0 - f.b[4] / f.d[4];
-    char code[2];
-    f.classCode = "A";
-    f.classCode.append(code, ClassifyStiffnessBlock(ABD, 0, 0, code)).append("B");
-    f.classCode.append(code, ClassifyStiffnessBlock(ABD, 0, 3, code)).append("D");
-    f.classCode.append(code, ClassifyStiffnessBlock(ABD, 3, 3, code));
+    // Each block's code has at most two letters.
+    auto appendClass = [&](int row, int column) {
+        char code[2];
+        int n = ClassifyStiffnessBlock(ABD, row, column, code);
+        f.classCode.append(code, static_cast<std::size_t>(std::clamp(n, 0, 2)));
+    };
+    f.classCode.clear();
+    f.classCode.push_back('A');
+    appendClass(0, 0);
+    f.classCode.push_back('B');
+    appendClass(0, 3);
+    f.classCode.push_back('D');
+    appendClass(3, 3);
     for (const double* M : {f.NA, f.NB, f.ND, f.a, f.b, f.d, f.Na, f.Nb, f.Nd, f.A0, f.NA0})
         if (!AllFinite(M, 9))
             return false;
