@@ -6,6 +6,7 @@
 #include "laminate/response_fixture.h"
 
 #include "failure/failure.h"
+#include "support/failuresetup.h"
 
 #include <functional>
 #include <string>
@@ -346,14 +347,11 @@ TEST_F(WrinklingTest, FoamSandwichGetsTheClosedFormWrinklingReserveFactors)
 // laminate while the user laminate named like it is untouched.
 TEST_F(WrinklingTest, FirstPlyFailureOfAFoamSandwichCarriesTheWrinklingResult)
 {
+    SetPlainFailureOptions(options, CRIT_NONE);
     const std::pair<int, int> settings[] = {
-        {VRG_Wrinkling, 1}, {VRG_DLF, 0},      {VRG_DDF, 0},       {VRG_StressPlaneM, 0}, {VRG_ResType, FR_FPF},
-        {VRG_MultipleCrit, 0}, {VRG_FFuncNH, CRIT_NONE}, {VRG_FFuncNC, CRIT_NONE}, {VRG_FFuncNCH, CRIT_NONE}};
+        {VRG_Wrinkling, 1}, {VRG_FFuncNH, CRIT_NONE}, {VRG_FFuncNC, CRIT_NONE}, {VRG_FFuncNCH, CRIT_NONE}};
     for (const auto& [var, value] : settings)
         SetItemIntVar(var, value, options);
-    for (int var : {VRG_FoSv, VRG_FoSc})
-        SetItemDoubleVar(1.0, var, options);
-    SetItemDoubleVar(0.0, VRG_LamAngle, options);
     for (Handle ply : ChildrenOf(CurrentCase, IT_PLY)) {
         SetItemIntVar(VRP_Mechanical, 1, ply);
         SetCurrentItem(ply);
@@ -395,15 +393,12 @@ TEST_F(WrinklingTest, FirstPlyFailureOfAFoamSandwichCarriesTheWrinklingResult)
 // closed-form value of the degraded faces.
 TEST_F(WrinklingTest, DegradedPassWrinklesTheFacesAtTheirSecantModulus)
 {
+    SetPlainFailureOptions(options, CRIT_NONE);
     const std::pair<int, int> settings[] = {
-        {VRG_Wrinkling, 1}, {VRG_DLF, 1}, {VRG_DLFBase, 1}, {VRG_DDF, 0}, {VRG_StressPlaneM, 0},
-        {VRG_ResType, FR_DLF}, {VRG_MultipleCrit, 0}, {VRG_FFuncNH, CRIT_MAX_STRESS_ISOTROPIC},
-        {VRG_FFuncNC, CRIT_NONE}, {VRG_FFuncNCH, CRIT_NONE}};
+        {VRG_Wrinkling, 1}, {VRG_DLF, 1}, {VRG_DLFBase, 1}, {VRG_ResType, FR_DLF},
+        {VRG_FFuncNH, CRIT_MAX_STRESS_ISOTROPIC}, {VRG_FFuncNC, CRIT_NONE}, {VRG_FFuncNCH, CRIT_NONE}};
     for (const auto& [var, value] : settings)
         SetItemIntVar(var, value, options);
-    for (int var : {VRG_FoSv, VRG_FoSc})
-        SetItemDoubleVar(1.0, var, options);
-    SetItemDoubleVar(0.0, VRG_LamAngle, options);
     const double Esec = Ef / 20.0, Gsec = Esec / (2.0 * (1.0 + NuF)), S = 105e6;
     for (Handle ply : ChildrenOf(CurrentCase, IT_PLY)) {
         bool isFace = std::string(GetItemStringVar(VRP_Name, ply)) == "AL";
