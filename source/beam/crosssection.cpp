@@ -93,14 +93,15 @@ void DerivePair(Handle section, int outer, int inner, int inputOuter, int inputI
 }
 
 // A thin-wall ratio test: false when the wall has a thickness and t / D
-// exceeds the limit (an undefined dimension passes).
+// exceeds the limit (an undefined dimension passes); a ratio at the limit up
+// to rounding of the summed layer thicknesses passes.
 bool WallPasses(double t, double D, double limit)
 {
     if (t == DBL_MAX || D == DBL_MAX)
         return true;
     if (D == 0.0)
         return t <= 0.0;
-    return t / D <= limit;
+    return t / D <= limit * (1.0 + 1e-12);
 }
 
 struct WallCheck {
