@@ -1,6 +1,9 @@
 // The mass of a plate with its stiffeners.
 #include "panel/panel.h"
 
+#include "beam/beam.h"
+#include "laminate/laminate.h"
+
 #include <cstring>
 
 namespace {
@@ -18,6 +21,35 @@ Handle FindInPlateCase(Handle plate, int type, int nameVar, const char* name)
             return child;
     }
     return nullptr;
+}
+
+// The stiffener's mass per length, computed by the section analysis when it
+// is undefined and the section belongs to the current case.
+double StiffenerMassPerLength(Handle stiffener)
+{
+    double massPerLength = GetItemDoubleVar(VRCS_mL, stiffener);
+    if (massPerLength != DBL_MAX || stiffener->parent != CurrentCase)
+        return massPerLength;
+    Handle currentSection = GetCurrentItem(IT_CROSSEC);
+    SetCurrentItem(stiffener);
+    EvaluateVar(VRCS_mL);
+    if (currentSection != nullptr)
+        SetCurrentItem(currentSection);
+    return GetItemDoubleVar(VRCS_mL, stiffener);
+}
+
+// The laminate's areal mass, from its layer stack built when missing.
+double LaminateMassPerArea(Handle laminate)
+{
+    double massPerArea = GetItemDoubleVar(VRL_m_A, laminate);
+    if (massPerArea != DBL_MAX || laminate->parent != CurrentCase)
+        return massPerArea;
+    Handle currentLaminate = GetCurrentItem(IT_LAMINATE);
+    SetCurrentItem(laminate);
+    RebuildLaminateLayers(0, 0);
+    if (currentLaminate != nullptr)
+        SetCurrentItem(currentLaminate);
+    return GetItemDoubleVar(VRL_m_A, laminate);
 }
 
 void SetPlateMass(Handle plate, double mass, double massPerArea)
@@ -38,11 +70,11 @@ void ComputeStiffenedPlateMass(Handle plate)
     double massPerLength = 0.0;
     Handle stiffener = FindInPlateCase(plate, IT_CROSSEC, VRCS_Name, GetItemStringVar(VRT_Stiffener, plate));
     if (stiffener != nullptr)
-        massPerLength = GetItemDoubleVar(VRCS_mL, stiffener);
+        massPerLength = StiffenerMassPerLength(stiffener);
     if (a == DBL_MAX || b == DBL_MAX)
         return;
     Handle laminate = FindInPlateCase(plate, IT_LAMINATE, VRL_Name, GetItemStringVar(VRT_Lam, plate));
-    double laminateMassPerArea = laminate != nullptr ? GetItemDoubleVar(VRL_m_A, laminate) : DBL_MAX;
+    double laminateMassPerArea = laminate != nullptr ? LaminateMassPerArea(laminate) : DBL_MAX;
     bool stiffenersUndefined = massPerLength != 0.0 && (massPerLength == DBL_MAX || n == DBL_MAX);
     if (laminateMassPerArea == DBL_MAX || stiffenersUndefined) {
         SetPlateMass(plate, DBL_MAX, DBL_MAX);

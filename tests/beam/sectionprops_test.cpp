@@ -3,6 +3,8 @@
 // and Gere, Mechanics of Materials, app. D).
 #include "beam/beam_fixture.h"
 
+#include "panel/panel.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -159,6 +161,29 @@ TEST_F(SectionPropertiesTest, AMissingWallLaminateLeavesTheResultsUndefined)
     ClearCrossSectionResults(s);
     EXPECT_EQ(GetItemDoubleVar(VRCS_ExA, s), DBL_MAX);
     EXPECT_EQ(GetItemDoubleVar(VRCS_BT, s), 5.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SectionPropertiesTest, PlateMassComputesItsStiffenerSection)
+{
+    Wall("Skin", 8);
+    Wall("F", 8);
+    Wall("W", 12);
+    Handle stiffener = Section(CS_STIFF_T, "F", "W", {{VRCS_ai, 0.04}, {VRCS_bi, 0.05}}, "Stiffener");
+    SetCurrentItem(caseItem);
+    Handle plate = CreateStoreItem(IT_PLATE);
+    SetItemDoubleVar(1.0, VRT_a, plate);
+    SetItemDoubleVar(0.5, VRT_b, plate);
+    SetItemDoubleVar(3.0, VRT_n_s, plate);
+    SetItemStringVar(VRT_Stiffener, plate, "Stiffener");
+    SetItemStringVar(VRT_Lam, plate, "Skin");
+    ASSERT_EQ(GetItemDoubleVar(VRCS_mL, stiffener), DBL_MAX);
+    ComputeStiffenedPlateMass(plate);
+    double mL = RhoAlu * (0.04 * 2e-3 + 0.05 * 3e-3);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_m, plate), RhoAlu * 2e-3 * 0.5 + 3.0 * mL, 1e-9);
 }
 
 } // namespace
