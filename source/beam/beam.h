@@ -127,7 +127,7 @@ struct SectionWork {
     Handle section = nullptr;
     Handle laminates[3] = {nullptr, nullptr, nullptr}; // lm1, lm2, lm3
     Handle results[3] = {nullptr, nullptr, nullptr};   // their results at 0 degrees
-    bool valid = false; // the results were computed (laminates found)
+    bool valid = false;                                // the results were computed (laminates found)
 };
 
 // The beam properties of the current cross-section into its result variables

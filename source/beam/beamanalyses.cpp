@@ -30,8 +30,7 @@ std::vector<std::pair<double, double>> PointLoadRows(Handle part)
 // Runs fn on the context once per load case: the first with every component
 // (the first point-load row in place of the single point load), each further
 // point-load row alone. The context's loads are as before afterwards.
-template <typename Fn>
-void ForEachLoadCase(BeamContext& c, Fn fn)
+template <typename Fn> void ForEachLoadCase(BeamContext& c, Fn fn)
 {
     std::vector<std::pair<double, double>> rows = PointLoadRows(BeamLoadPartOf(c.beam));
     const BeamContext saved = c;

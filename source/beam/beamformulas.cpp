@@ -53,11 +53,11 @@ Particular ParticularAt(const BeamContext& c, int component, double x, double H)
     return p;
 }
 
-// The branch of the point load at a beam end: left at A, right at B unless the
-// load sits on B.
+// The branch of the point load at a beam end: left of it at A, right of it
+// at B (a load on end B acts on the beam, a load on end A as well).
 double EndBranch(const BeamContext& c, double x)
 {
-    return x > c.v[BC_a] ? 1.0 : 0.0;
+    return x > 0.0 && x >= c.v[BC_a] ? 1.0 : 0.0;
 }
 
 // One condition: coefficients of C1, C2, D3, D4 and the right-hand side.
@@ -129,8 +129,8 @@ std::array<double, 4> Constants(const BeamContext& c, int support, int component
     case BS_CF:
         return Solve({at(DEFLECTION, 0.0, 0.0), at(BENDING_SLOPE, 0.0, 0.0), at(MOMENT, L, mb), at(SHEAR, L, 0.0)});
     default:
-        return Solve({at(DEFLECTION, 0.0, 0.0), at(BENDING_SLOPE, 0.0, 0.0), at(DEFLECTION, L, 0.0),
-                      at(BENDING_SLOPE, L, 0.0)});
+        return Solve(
+            {at(DEFLECTION, 0.0, 0.0), at(BENDING_SLOPE, 0.0, 0.0), at(DEFLECTION, L, 0.0), at(BENDING_SLOPE, L, 0.0)});
     }
 }
 
@@ -167,8 +167,7 @@ double Zero(const BeamContext&, int)
     return 0.0;
 }
 
-template <int support, int component, int quantity>
-double ResponseEntry(const BeamContext& c, int side)
+template <int support, int component, int quantity> double ResponseEntry(const BeamContext& c, int side)
 {
     return Response(c, support, component, quantity, c.v[BC_x], side == 1 ? 0.0 : 1.0);
 }
@@ -187,8 +186,7 @@ double SlopeBDistributedCS(const BeamContext& c)
                        (c.v[BC_qa] * (-1.0 / 120.0 - nu) + c.v[BC_qb] * (-1.0 / 80.0 - 3.0 * nu / 4.0));
 }
 
-template <int support, int component>
-double SlopeEntry(const BeamContext& c, int side)
+template <int support, int component> double SlopeEntry(const BeamContext& c, int side)
 {
     if (support == BS_CS && component == 1 && side == 1)
         return SlopeBDistributedCS(c);
@@ -196,8 +194,7 @@ double SlopeEntry(const BeamContext& c, int side)
     return Response(c, support, component, 3, x, EndBranch(c, x));
 }
 
-template <std::size_t I>
-constexpr BeamFormula Entry()
+template <std::size_t I> constexpr BeamFormula Entry()
 {
     if constexpr (I < 36) {
         constexpr int s = I / 9, k = (I % 9) / 3, q = I % 3;
@@ -274,7 +271,7 @@ BeamContext CreateBeamContext()
             c.support = BS_CC;
     }
     if (part != nullptr) {
-        const std::pair<int, int> loads[] = {{BC_a, VRB_a}, {BC_b, VRB_b}, {BC_P, VRB_P},  {BC_qa, VRB_qa},
+        const std::pair<int, int> loads[] = {{BC_a, VRB_a},   {BC_b, VRB_b},   {BC_P, VRB_P},  {BC_qa, VRB_qa},
                                              {BC_qb, VRB_qb}, {BC_ma, VRB_ma}, {BC_mb, VRB_mb}};
         for (const auto& [slot, var] : loads)
             c.v[slot] = Defined(GetItemDoubleVar(var, part));

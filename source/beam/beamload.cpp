@@ -21,8 +21,8 @@ int UpdateBeamPointLoadSum(Handle part)
     if (part == nullptr || part->type != IT_BEAMLOAD)
         return 0;
     int converted = 0;
-    bool given = GetItemDoubleVar(VRB_P, part) != DBL_MAX || GetItemDoubleVar(VRB_a, part) != DBL_MAX
-              || GetItemDoubleVar(VRB_b, part) != DBL_MAX;
+    bool given = GetItemDoubleVar(VRB_P, part) != DBL_MAX || GetItemDoubleVar(VRB_a, part) != DBL_MAX ||
+                 GetItemDoubleVar(VRB_b, part) != DBL_MAX;
     if (GetItemTblCount(VRB_aP, part) == 0 && given) {
         int centered = GetItemIntVar(part, VRB_centered);
         for (const PointLoadField& field : PointLoadFields) {

@@ -43,10 +43,9 @@ struct PointSigns {
     double z, q, k;
 };
 
-constexpr PointSigns RectangleSigns[12] = {{-1, 0, 1}, {-1, 1, 1}, {-1, 1, 1},  {0, 1, 0},
-                                           {1, 1, 1},  {1, 1, -1}, {1, 0, -1},  {1, -1, -1},
-                                           {1, -1, 1}, {0, -1, 0}, {-1, -1, 1}, {-1, -1, 1}};
-constexpr PointSigns ISigns[9] = {{-1, -1, 1}, {-1, 1, 1}, {-1, 0, 1}, {1, -1, -1}, {1, 1, -1},
+constexpr PointSigns RectangleSigns[12] = {{-1, 0, 1}, {-1, 1, 1},  {-1, 1, 1}, {0, 1, 0},  {1, 1, 1},   {1, 1, -1},
+                                           {1, 0, -1}, {1, -1, -1}, {1, -1, 1}, {0, -1, 0}, {-1, -1, 1}, {-1, -1, 1}};
+constexpr PointSigns ISigns[9] = {{-1, -1, 1}, {-1, 1, 1},  {-1, 0, 1}, {1, -1, -1}, {1, 1, -1},
                                   {1, 0, -1},  {-1, -1, 0}, {0, 0, 0},  {1, 1, 0}};
 
 // The points of each wall laminate (the second list on laminate 2).

@@ -30,8 +30,8 @@ constexpr ResultRow BeamResults[] = {
 };
 
 constexpr ResultRow StiffenerResults[] = {
-    {VRCS_ExA, 27}, {VRCS_EIy, 28}, {VRCS_GzA, 30}, {VRCS_BT, 32}, {VRCS_GJx, 31}, {VRCS_kz, 37}, {VRCS_mL, 33},
-    {VRCS_Csw, 25}, {VRCS_RAb, 33}, {VRCS_RIb, 34}, {VRCS_RJb, 35}, {VRCS_A, 36},  {VRCS_EIz, 29},
+    {VRCS_ExA, 27}, {VRCS_EIy, 28}, {VRCS_GzA, 30}, {VRCS_BT, 32},  {VRCS_GJx, 31}, {VRCS_kz, 37},  {VRCS_mL, 33},
+    {VRCS_Csw, 25}, {VRCS_RAb, 33}, {VRCS_RIb, 34}, {VRCS_RJb, 35}, {VRCS_A, 36},   {VRCS_EIz, 29},
 };
 
 constexpr int BeamInputs[7] = {VRCS_ao, VRCS_ai, VRCS_bo, VRCS_bi, VRCS_h1, VRCS_h2, VRCS_h3};
@@ -172,11 +172,35 @@ double VirtualSandwichBending(const WallTerms& facing, double Ecore, double t)
     SetItemStringVar(VRP_Name, ply.Get(), name);
     SetItemIntVar(VRP_Physical, 4, ply.Get());
     SetItemIntVar(VRP_Mechanical, 4, ply.Get());
-    for (int var : {VRP_mr,      VRP_Tr,       VRP_alpha_1, VRP_alpha_2, VRP_alpha_3,       VRP_beta_1,
-                    VRP_beta_2,  VRP_beta_3,   VRP_E_3,     VRP_f_1,     VRP_f_2,           VRP_G_23,
-                    VRP_G_31,    VRP_m_A,      VRP_nu_13,   VRP_nu_23,   VRP_Price,         VRP_p_vac,
-                    VRP_p,       VRP_PValue,   VRP_rho,     VRP_D_cell,  VRP_temp,          VRP_T_Min,
-                    VRP_V_f,     VRP_oper_temp_min, VRP_oper_temp_max, VRP_oper_pres_min, VRP_oper_pres_max})
+    for (int var : {VRP_mr,
+                    VRP_Tr,
+                    VRP_alpha_1,
+                    VRP_alpha_2,
+                    VRP_alpha_3,
+                    VRP_beta_1,
+                    VRP_beta_2,
+                    VRP_beta_3,
+                    VRP_E_3,
+                    VRP_f_1,
+                    VRP_f_2,
+                    VRP_G_23,
+                    VRP_G_31,
+                    VRP_m_A,
+                    VRP_nu_13,
+                    VRP_nu_23,
+                    VRP_Price,
+                    VRP_p_vac,
+                    VRP_p,
+                    VRP_PValue,
+                    VRP_rho,
+                    VRP_D_cell,
+                    VRP_temp,
+                    VRP_T_Min,
+                    VRP_V_f,
+                    VRP_oper_temp_min,
+                    VRP_oper_temp_max,
+                    VRP_oper_pres_min,
+                    VRP_oper_pres_max})
         SetItemDoubleVar(0.0, var, ply.Get());
     SetItemDoubleVar(Ecore, VRP_E_1, ply.Get());
     SetItemDoubleVar(1.0, VRP_E_2, ply.Get());
@@ -332,7 +356,8 @@ void StiffenerProperties(SectionCalc& calc)
     calc.slot(32) = (bw / 2.0 - zc + h1) * EAw - (zc - h1 / 2.0) * EAf + (bw - zc + h1 + h3 / 2.0) * EAc;
     calc.slot(33) = mass < 1e-05 ? DBL_MAX : mass;
     calc.slot(34) = rho2 * h2 / 3.0 * (std::pow(bw + h1 - zc, 3) + std::pow(zc - h1, 3)) +
-                    rho1 * wf * h1 * std::pow(zc - h1 / 2.0, 2) + (rho3 * wc * h3 * h3 * h3 + rho1 * wf * h1 * h1 * h1) / 12.0 +
+                    rho1 * wf * h1 * std::pow(zc - h1 / 2.0, 2) +
+                    (rho3 * wc * h3 * h3 * h3 + rho1 * wf * h1 * h1 * h1) / 12.0 +
                     rho3 * wc * h3 * std::pow(bw + h1 - zc + h3 / 2.0, 2);
     calc.slot(35) = (rho3 * wc * h3 * h3 * h3 + rho1 * wf * h1 * h1 * h1 + rho2 * bw * h2 * h2 * h2) / 12.0 +
                     (rho3 * wc * h3 * wc * wc + rho1 * wf * h1 * wf * wf + rho2 * bw * h2 * bw * bw) / 12.0;
@@ -418,8 +443,8 @@ bool Prepare(SectionCalc& calc, Handle section)
         if (!BeamDimensionsDefined(work))
             return false;
         for (int i = 0; i < needed; ++i) {
-            calc.wall[i] = work.laminates[i] == work.laminates[0] && i > 0 ? calc.wall[0]
-                                                                           : ReadWallTerms(work.laminates[i]);
+            calc.wall[i] =
+                work.laminates[i] == work.laminates[0] && i > 0 ? calc.wall[0] : ReadWallTerms(work.laminates[i]);
             work.results[i] = calc.wall[i].result;
         }
         return true;

@@ -123,8 +123,8 @@ StiffenerResponse Respond(const SectionWork& work, const double* strains, const 
 
 // The points analysed per kind (row 0 for kind 6, 1 for 7, 2 for 8, 3 for 9,
 // 4 for any other).
-constexpr int ForceComponents[5][7] = {{0, 1, 2, 5, -1},       {0, 1, 2, 3, 4, 5, -1}, {0, 1, 2, 3, 5, -1},
-                                       {0, 1, 2, 3, 5, -1},    {0, 1, 2, 3, 5, -1}};
+constexpr int ForceComponents[5][7] = {
+    {0, 1, 2, 5, -1}, {0, 1, 2, 3, 4, 5, -1}, {0, 1, 2, 3, 5, -1}, {0, 1, 2, 3, 5, -1}, {0, 1, 2, 3, 5, -1}};
 
 // The wall (0 foot, 1 web, 2 cap), result slot, mode text and layers text of
 // a point.
@@ -231,8 +231,7 @@ void LocalBuckling(const SectionWork& work, double* result)
 
 // The angles (radians) where f - g changes sign (or comes closest to 0) in
 // successive scans from 0 to 75 degrees in half-degree steps; at most six.
-template <typename F, typename G>
-std::vector<double> SearchAngles(F f, G g)
+template <typename F, typename G> std::vector<double> SearchAngles(F f, G g)
 {
     constexpr double End = 1.3089969389957472, Step = 0.008726646259971648;
     std::vector<double> angles;
@@ -280,8 +279,8 @@ PlateStripBuckling WebBucklingLoads(const double D[6], double L)
     };
     auto F2 = [&](double theta) {
         double t = std::tan(theta);
-        double den = D22 * t * t * t * t + D11 + 2.0 * t * t * D12 - 4.0 * t * t * t * D26 - 4.0 * t * D16 +
-                     4.0 * t * t * D66;
+        double den =
+            D22 * t * t * t * t + D11 + 2.0 * t * t * D12 - 4.0 * t * t * t * D26 - 4.0 * t * D16 + 4.0 * t * t * D66;
         return den == 0.0 ? DBL_MAX : D22 / den;
     };
     auto F3 = [&](double theta) {
@@ -301,8 +300,9 @@ PlateStripBuckling WebBucklingLoads(const double D[6], double L)
         if (!(r > 0.0) || r == DBL_MAX)
             continue;
         double l = L / std::pow(r, 0.25);
-        double N = -((Pi / l) * (Pi / l) * (D11 + 2 * t * t * D12 + t * t * t * t * D22 - 4 * t * D16 + 4 * t * t * D66) +
-                     (l / L) * (l / L) * D22 * lambda + 2.0 * (D12 + 3 * t * t * D22 - 6 * t * D26 + 2 * D66) * lambda);
+        double N =
+            -((Pi / l) * (Pi / l) * (D11 + 2 * t * t * D12 + t * t * t * t * D22 - 4 * t * D16 + 4 * t * t * D66) +
+              (l / L) * (l / L) * D22 * lambda + 2.0 * (D12 + 3 * t * t * D22 - 6 * t * D26 + 2 * D66) * lambda);
         if (std::isfinite(N) && (b.compression == DBL_MAX || std::fabs(N) < std::fabs(b.compression)))
             b.compression = N;
     }

@@ -10,7 +10,7 @@ namespace {
 
 struct TermRow {
     int var;
-    double WallTerms::* member;
+    double WallTerms::*member;
 };
 
 constexpr TermRow TermRows[] = {

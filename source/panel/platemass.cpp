@@ -23,33 +23,20 @@ Handle FindInPlateCase(Handle plate, int type, int nameVar, const char* name)
     return nullptr;
 }
 
-// The stiffener's mass per length, computed by the section analysis when it
-// is undefined and the section belongs to the current case.
-double StiffenerMassPerLength(Handle stiffener)
+// The item's variable; when it is undefined and the item belongs to the
+// current case, computed first with the item current (the current item of its
+// type is current again afterwards).
+template <typename Compute> double ComputedIfUndefined(Handle item, int var, Compute compute)
 {
-    double massPerLength = GetItemDoubleVar(VRCS_mL, stiffener);
-    if (massPerLength != DBL_MAX || stiffener->parent != CurrentCase)
-        return massPerLength;
-    Handle currentSection = GetCurrentItem(IT_CROSSEC);
-    SetCurrentItem(stiffener);
-    EvaluateVar(VRCS_mL);
-    if (currentSection != nullptr)
-        SetCurrentItem(currentSection);
-    return GetItemDoubleVar(VRCS_mL, stiffener);
-}
-
-// The laminate's areal mass, from its layer stack built when missing.
-double LaminateMassPerArea(Handle laminate)
-{
-    double massPerArea = GetItemDoubleVar(VRL_m_A, laminate);
-    if (massPerArea != DBL_MAX || laminate->parent != CurrentCase)
-        return massPerArea;
-    Handle currentLaminate = GetCurrentItem(IT_LAMINATE);
-    SetCurrentItem(laminate);
-    RebuildLaminateLayers(0, 0);
-    if (currentLaminate != nullptr)
-        SetCurrentItem(currentLaminate);
-    return GetItemDoubleVar(VRL_m_A, laminate);
+    double value = GetItemDoubleVar(var, item);
+    if (value != DBL_MAX || item->parent != CurrentCase)
+        return value;
+    Handle current = GetCurrentItem(item->type);
+    SetCurrentItem(item);
+    compute();
+    if (current != nullptr)
+        SetCurrentItem(current);
+    return GetItemDoubleVar(var, item);
 }
 
 void SetPlateMass(Handle plate, double mass, double massPerArea)
@@ -70,11 +57,12 @@ void ComputeStiffenedPlateMass(Handle plate)
     double massPerLength = 0.0;
     Handle stiffener = FindInPlateCase(plate, IT_CROSSEC, VRCS_Name, GetItemStringVar(VRT_Stiffener, plate));
     if (stiffener != nullptr)
-        massPerLength = StiffenerMassPerLength(stiffener);
+        massPerLength = ComputedIfUndefined(stiffener, VRCS_mL, [] { EvaluateVar(VRCS_mL); });
     if (a == DBL_MAX || b == DBL_MAX)
         return;
     Handle laminate = FindInPlateCase(plate, IT_LAMINATE, VRL_Name, GetItemStringVar(VRT_Lam, plate));
-    double laminateMassPerArea = laminate != nullptr ? LaminateMassPerArea(laminate) : DBL_MAX;
+    double laminateMassPerArea =
+        laminate != nullptr ? ComputedIfUndefined(laminate, VRL_m_A, [] { RebuildLaminateLayers(0, 0); }) : DBL_MAX;
     bool stiffenersUndefined = massPerLength != 0.0 && (massPerLength == DBL_MAX || n == DBL_MAX);
     if (laminateMassPerArea == DBL_MAX || stiffenersUndefined) {
         SetPlateMass(plate, DBL_MAX, DBL_MAX);

@@ -39,8 +39,8 @@ protected:
     }
 
     // A cross-section of the kind with its effective dimensions; current.
-    static Handle Section(int kind, const char* lm1, const char* lm2, std::initializer_list<std::pair<int, double>> dims,
-                          const char* name = "S")
+    static Handle Section(int kind, const char* lm1, const char* lm2,
+                          std::initializer_list<std::pair<int, double>> dims, const char* name = "S")
     {
         Handle section = CreateStoreItem(IT_CROSSEC);
         SetItemStringVar(VRCS_Name, section, name);

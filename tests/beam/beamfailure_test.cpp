@@ -24,8 +24,9 @@ protected:
         SetItemIntVar(VRG_beam_shear, 0, options);
         SetItemDoubleVar(1.0, VRG_SF_g, options);
         MakeUnidirectionalPly(ply);
-        AddStrengthSets(ply, {{VRS_s1t, Strength}, {VRS_s1c, Strength}, {VRS_s2t, Strength}, {VRS_s2c, Strength},
-                              {VRS_s6, Strength}});
+        AddStrengthSets(
+            ply,
+            {{VRS_s1t, Strength}, {VRS_s1c, Strength}, {VRS_s2t, Strength}, {VRS_s2c, Strength}, {VRS_s6, Strength}});
         BeamSamplePoints.clear();
     }
 
@@ -87,15 +88,47 @@ TEST_F(BeamFailureTest, TheCriticalLocationOfAnISectionBeamIsTheTopFlangeAtMidSp
     EXPECT_EQ(laminates, 2) << "no virtual loading stays behind";
 }
 
+TEST_F(BeamFailureTest, AStripHasItsFaceRecordAndAnUndefinedCore)
+{
+    Wall("L2", 8);
+    Handle section = Section(CS_STRIP, "L2", nullptr, {{VRCS_ao, 0.05}});
+    Handle beam = BeamOn(section, BS_CF, 1.0);
+    PointLoad(part, 0, 10.0, 1.0);
+    SetItemDoubleVar(0.0, VRG_ntc_n, options);
+    SetCurrentItem(beam);
+    EvaluateVar(VRB_RF);
+    Handle row = GetCurrentItem(IT_BEAMRESX);
+    ASSERT_NE(row, nullptr);
+    // At the clamp M = -10 N m over a 50 mm strip: sigma = 6 m / h^2.
+    Handle tb = nullptr, core = nullptr;
+    for (Handle item = row->child; item != nullptr; item = item->next) {
+        if (item->type != IT_BEAMFPF)
+            continue;
+        double angle = GetItemDoubleVar(VRB_cs_loc, item);
+        if (angle == 0.0)
+            tb = item;
+        else if (angle == 180.0)
+            core = item;
+    }
+    ASSERT_NE(tb, nullptr);
+    ASSERT_NE(core, nullptr);
+    double m = 10.0 / 0.05, sigma = 6.0 * m / (2e-3 * 2e-3);
+    EXPECT_NEAR(GetItemDoubleVar(VRB_RF, tb), Strength / sigma, 1e-6 * Strength / sigma);
+    EXPECT_STREQ(GetItemStringVar(VRB_Location, tb), "tb");
+    EXPECT_EQ(GetItemDoubleVar(VRB_RF, core), DBL_MAX) << "not a sandwich";
+    EXPECT_STREQ(GetItemStringVar(VRB_FailureMode, core), GetTxiText(TXI_FMODE_SHEAR));
+    EXPECT_STREQ(GetItemStringVar(VRB_Location, core), "core");
+}
+
 TEST_F(BeamFailureTest, LocationAnglesSnapToTheKindsPoints)
 {
     struct Case {
         int kind;
         double angle, expected;
     };
-    for (const Case& c : {Case{CS_RECTANGULAR, 45.0, 0.0}, Case{CS_RECTANGULAR, 60.0, 60.0},
-                          Case{CS_ISECTION, -10.0, -10.0}, Case{CS_ISECTION, 400.0, -10.0},
-                          Case{CS_ISECTION, -11.0, -10.0}, Case{CS_STIFF_T, 0.0, -10.0}})
+    for (const Case& c :
+         {Case{CS_RECTANGULAR, 45.0, 0.0}, Case{CS_RECTANGULAR, 60.0, 60.0}, Case{CS_ISECTION, -10.0, -10.0},
+          Case{CS_ISECTION, 400.0, -10.0}, Case{CS_ISECTION, -11.0, -10.0}, Case{CS_STIFF_T, 0.0, -10.0}})
         EXPECT_EQ(SnapSectionLocation(c.kind, c.angle), c.expected) << c.kind << " " << c.angle;
     Section(CS_ISECTION, nullptr, nullptr, {});
     std::vector<double> expected = {-10, 0, 40, 80, 120, 160, 200, 240, 280, 320};

@@ -100,15 +100,13 @@ TEST_P(BeamFormulaProperty, EntriesSolveTheBeamEquations)
 
 INSTANTIATE_TEST_SUITE_P(AllSupports, BeamFormulaProperty,
                          ::testing::Values(Case{BS_CC, 0.0}, Case{BS_SS, 0.0}, Case{BS_CS, 0.0}, Case{BS_CF, 0.0},
-                                           Case{BS_CC, 0.05}, Case{BS_SS, 0.05}, Case{BS_CS, 0.05},
-                                           Case{BS_CF, 0.05}));
+                                           Case{BS_CC, 0.05}, Case{BS_SS, 0.05}, Case{BS_CS, 0.05}, Case{BS_CF, 0.05}));
 
 TEST(BeamFormulaTable, PrintedEntriesHoldWithShear)
 {
     const double L = 2.0, a = 0.7, b = 1.3, P = 1000.0, qa = 300.0, qb = -150.0, EI = 1e4, eta = 0.05, x = 0.4,
                  xr = 1.5;
-    BeamContext ss = Context(BS_SS, eta), cf = Context(BS_CF, eta), cc = Context(BS_CC, eta),
-                cs = Context(BS_CS, eta);
+    BeamContext ss = Context(BS_SS, eta), cf = Context(BS_CF, eta), cc = Context(BS_CC, eta), cs = Context(BS_CS, eta);
     double phi = 1.0 / (1.0 + 12.0 * eta / (L * L)), psi = 1.0 / (1.0 + 3.0 * eta / (L * L));
     // SS point load, deflection both sides, and distributed deflection.
     EXPECT_NEAR(At(ss, 11, x, 1), P * x * b * (L * L - x * x - b * b + 6 * eta) / (6 * L * EI), 1e-12);
@@ -134,11 +132,12 @@ TEST(BeamFormulaTable, PrintedEntriesHoldWithShear)
     // CC shear forces.
     EXPECT_NEAR(At(cc, 0, x, 1), P * b * (b * (L + 2 * a) + 12 * eta) * phi / (L * L * L), 1e-9);
     EXPECT_NEAR(At(cc, 0, xr, 0), -P * a * (a * (L + 2 * b) + 12 * eta) * phi / (L * L * L), 1e-9);
-    EXPECT_NEAR(At(cc, 3, x, 1),
-                phi / (20 * L) *
-                    (qa * (7 * L * L - 20 * L * x + 10 * x * x + 40 * eta * (3 * x * x + 2 * L * L - 6 * L * x) / (L * L)) +
-                     qb * (3 * L * L - 10 * x * x + 40 * eta * (L * L - 3 * x * x) / (L * L))),
-                1e-9);
+    EXPECT_NEAR(
+        At(cc, 3, x, 1),
+        phi / (20 * L) *
+            (qa * (7 * L * L - 20 * L * x + 10 * x * x + 40 * eta * (3 * x * x + 2 * L * L - 6 * L * x) / (L * L)) +
+             qb * (3 * L * L - 10 * x * x + 40 * eta * (L * L - 3 * x * x) / (L * L))),
+        1e-9);
     // CS shear forces, and the slope at B of the distributed load.
     EXPECT_NEAR(At(cs, 18, x, 1), psi * P * b * (3 * L * L - b * b + 6 * eta) / (2 * L * L * L), 1e-9);
     EXPECT_NEAR(At(cs, 18, xr, 0), -psi * P * a * a * (b + 2 * L + 6 * eta / a) / (2 * L * L * L), 1e-9);
@@ -146,13 +145,13 @@ TEST(BeamFormulaTable, PrintedEntriesHoldWithShear)
     double nu = eta / (L * L);
     double betaA = psi * (eta / EI) * (0.4 * L * qa * (1 + 2.5 * nu) + 9.0 / 40.0 * L * qb * (1 + 20 * nu / 9));
     EXPECT_NEAR(At(cs, 43, 0, 0), betaA, 1e-12);
-    EXPECT_NEAR(At(cs, 43, 0, 1), betaA + psi * (L * L * L / EI) * (qa * (-1.0 / 120 - nu) + qb * (-1.0 / 80 - 0.75 * nu)),
-                1e-12);
+    EXPECT_NEAR(At(cs, 43, 0, 1),
+                betaA + psi * (L * L * L / EI) * (qa * (-1.0 / 120 - nu) + qb * (-1.0 / 80 - 0.75 * nu)), 1e-12);
     // Without shear the slope at B is the exact -L^3 (2 qa + 3 qb)/(240 EI).
     EXPECT_NEAR(At(Context(BS_CS, 0.0), 43, 0, 1), -L * L * L * (2 * qa + 3 * qb) / (240 * EI), 1e-12);
 }
 
-TEST(BeamFormulaTable, APointLoadOnEndAHasNoRightBranch)
+TEST(BeamFormulaTable, PointLoadsOnTheEnds)
 {
     BeamContext c = Context(BS_CS, 0.05);
     c.v[BC_a] = 0.0;
@@ -160,6 +159,13 @@ TEST(BeamFormulaTable, APointLoadOnEndAHasNoRightBranch)
     EXPECT_NEAR(At(c, 18, 1.0, 0), 0.0, 1e-9);
     c.support = BS_CF;
     EXPECT_NEAR(At(c, 29, 1.0, 0), 0.0, 1e-15);
+    // A load on the free end: the cantilever's tip deflection P L^3/(3 EI)
+    // plus the shear part P L eta/EI, and the full shear force at the clamp.
+    c.v[BC_a] = 2.0;
+    c.v[BC_b] = 0.0;
+    const double P = 1000.0, L = 2.0, EI = 1e4, eta = 0.05;
+    EXPECT_NEAR(At(c, 29, L, 0), P * L * L * L / (3 * EI) + P * L * eta / EI, 1e-12);
+    EXPECT_NEAR(At(c, 27, 0.0, 1), P, 1e-9);
 }
 
 TEST(FrequencyRoot, UndefinedMassOrStiffnessGivesNoRootAtOnce)
@@ -236,7 +242,8 @@ TEST_F(BeamAnalysisTest, BucklingLoadsAreEulers)
     EXPECT_NEAR(Evaluate(VRB_fby, beam), -4.0 * Pi * Pi * EI / 2.0, 1e-9 * EI);
     double EIz = Ealu * 2e-3 * std::pow(0.05, 3) / 12.0;
     EXPECT_NEAR(Evaluate(VRB_fbz, beam), -4.0 * Pi * Pi * EIz / 2.0, 1e-9 * EIz);
-    EXPECT_EQ(GetItemDoubleVar(VRB_fbcrit, GetCurrentItem(IT_BEAMRES)), GetItemDoubleVar(VRB_fby, GetCurrentItem(IT_BEAMRES)));
+    EXPECT_EQ(GetItemDoubleVar(VRB_fbcrit, GetCurrentItem(IT_BEAMRES)),
+              GetItemDoubleVar(VRB_fby, GetCurrentItem(IT_BEAMRES)));
 }
 
 TEST_F(BeamAnalysisTest, SampleListsAddThePointLoadAndTheStepAfterIt)

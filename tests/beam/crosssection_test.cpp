@@ -26,9 +26,16 @@ TEST_F(CrossSectionTest, ClassMasksOfTheClassificationTexts)
         int expected;
     };
     const Case cases[] = {
-        {sym + ";" + bal, 18, 1}, {sym + ";" + bal, 20, 0}, {sym + ";" + crs, 20, 1}, {asy + ";" + crs, 1, 1},
-        {asy + ";" + crs, 16, 0}, {asy + ";" + crs, 4, 1},  {usy, 16, 0},             {usy, 32, 1},
-        {"", 0, 1},               {"", 2, 0},
+        {sym + ";" + bal, 18, 1},
+        {sym + ";" + bal, 20, 0},
+        {sym + ";" + crs, 20, 1},
+        {asy + ";" + crs, 1, 1},
+        {asy + ";" + crs, 16, 0},
+        {asy + ";" + crs, 4, 1},
+        {usy, 16, 0},
+        {usy, 32, 1},
+        {"", 0, 1},
+        {"", 2, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TestLaminateClass(Classified("L", c.text), c.mask), c.expected) << c.text << " mask " << c.mask;
@@ -51,7 +58,6 @@ TEST_F(CrossSectionTest, ClassMasksOfTheClassificationTexts)
     EXPECT_EQ(TestLaminateClass(nullptr, 0), 1);
     for (int id : {TXI_LAM_CLASS_SYM, TXI_LAM_CLASS_ASY})
         TxiTexts[id].text = GetTxiDefaultText(id);
-
 }
 
 TEST_F(CrossSectionTest, DimensionPairsFollowWhatWasEntered)
@@ -63,7 +69,8 @@ TEST_F(CrossSectionTest, DimensionPairsFollowWhatWasEntered)
     s = Section(CS_CIRCULAR, "L2", nullptr, {{VRCS_input_ai, 0.046}});
     UpdateCircularSectionDims(nullptr);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRCS_ao, s), 0.05);
-    s = Section(CS_CIRCULAR, "L2", nullptr, {{VRCS_input_ao, 0.05}, {VRCS_input_ai, 0.03}, {VRCS_ao, 1.0}, {VRCS_ai, 2.0}});
+    s = Section(CS_CIRCULAR, "L2", nullptr,
+                {{VRCS_input_ao, 0.05}, {VRCS_input_ai, 0.03}, {VRCS_ao, 1.0}, {VRCS_ai, 2.0}});
     UpdateCircularSectionDims(nullptr);
     EXPECT_EQ(GetItemDoubleVar(VRCS_ao, s), 1.0);
     EXPECT_EQ(GetItemDoubleVar(VRCS_ai, s), 2.0);

@@ -68,7 +68,7 @@ TEST_F(SectionPropertiesTest, RoundTubeIsAThinRing)
 
 TEST_F(SectionPropertiesTest, RectangularTubeAndISectionHaveTheirExactBendingStiffness)
 {
-    Wall("T2", 8); // 2 mm
+    Wall("T2", 8);  // 2 mm
     Wall("W3", 12); // 3 mm
     Handle current = GetCurrentItem(IT_LAMINATE);
     Handle currentPly = GetCurrentItem(IT_PLY);
@@ -104,11 +104,13 @@ TEST_F(SectionPropertiesTest, EllipticTubeWithEqualOuterWidthsIsTheCircle)
 {
     Wall("L2", 8);
     Handle circle = Section(CS_CIRCULAR, "L2", nullptr, {{VRCS_ao, 0.1}, {VRCS_ai, 0.096}}, "C");
-    Handle ellipse = Section(CS_ELLIPTIC, "L2", nullptr, {{VRCS_ao, 0.1}, {VRCS_ai, 0.096}, {VRCS_bo, 0.1}, {VRCS_bi, 0.096}}, "E");
+    Handle ellipse =
+        Section(CS_ELLIPTIC, "L2", nullptr, {{VRCS_ao, 0.1}, {VRCS_ai, 0.096}, {VRCS_bo, 0.1}, {VRCS_bi, 0.096}}, "E");
     for (int var : {VRCS_A, VRCS_ExA, VRCS_EIy, VRCS_EIz, VRCS_GyA, VRCS_GzA, VRCS_ky, VRCS_kz})
         ExpectRel(Read(ellipse, var), Read(circle, var), 1e-9, GetVarName(var));
     // An ellipse: the mid-line perimeter of the series and the area P t.
-    Handle flat = Section(CS_ELLIPTIC, "L2", nullptr, {{VRCS_ao, 0.1}, {VRCS_ai, 0.096}, {VRCS_bo, 0.05}, {VRCS_bi, 0.046}}, "F");
+    Handle flat =
+        Section(CS_ELLIPTIC, "L2", nullptr, {{VRCS_ao, 0.1}, {VRCS_ai, 0.096}, {VRCS_bo, 0.05}, {VRCS_bi, 0.046}}, "F");
     double A = 0.098 / 2, B = 0.048 / 2, h = (A - B) * (A - B) / ((A + B) * (A + B));
     double ramanujan = Pi * (A + B) * (1.0 + 3.0 * h / (10.0 + std::sqrt(4.0 - 3.0 * h)));
     ExpectRel(Read(flat, VRCS_A), ramanujan * 0.002, 2e-4, "elliptic A");
@@ -152,7 +154,8 @@ TEST_F(SectionPropertiesTest, StiffenersHaveNoFirstMomentAboutTheirCentroid)
 TEST_F(SectionPropertiesTest, AMissingWallLaminateLeavesTheResultsUndefined)
 {
     Wall("L2", 8);
-    Handle s = Section(CS_RECTANGULAR, "L2", "gone", {{VRCS_ao, 0.06}, {VRCS_ai, 0.056}, {VRCS_bo, 0.1}, {VRCS_bi, 0.096}});
+    Handle s =
+        Section(CS_RECTANGULAR, "L2", "gone", {{VRCS_ao, 0.06}, {VRCS_ai, 0.056}, {VRCS_bo, 0.1}, {VRCS_bi, 0.096}});
     for (int var : {VRCS_ExA, VRCS_EIy, VRCS_A, VRCS_mL})
         EXPECT_EQ(Read(s, var), DBL_MAX) << GetVarName(var);
     // Clearing leaves the stiffener-only values alone.
