@@ -159,48 +159,60 @@ double LaminateShearFactor(const SectionCalc& calc, int w)
     return k == 0.0 || k > RF_CRIT ? FiveSixths : k;
 }
 
+// The ply constants a virtual core ply sets to 0.
+constexpr int VirtualPlyZeros[] = {VRP_mr,
+                                   VRP_Tr,
+                                   VRP_alpha_1,
+                                   VRP_alpha_2,
+                                   VRP_alpha_3,
+                                   VRP_beta_1,
+                                   VRP_beta_2,
+                                   VRP_beta_3,
+                                   VRP_E_3,
+                                   VRP_f_1,
+                                   VRP_f_2,
+                                   VRP_G_23,
+                                   VRP_G_31,
+                                   VRP_m_A,
+                                   VRP_nu_13,
+                                   VRP_nu_23,
+                                   VRP_Price,
+                                   VRP_p_vac,
+                                   VRP_p,
+                                   VRP_PValue,
+                                   VRP_rho,
+                                   VRP_D_cell,
+                                   VRP_temp,
+                                   VRP_T_Min,
+                                   VRP_V_f,
+                                   VRP_oper_temp_min,
+                                   VRP_oper_temp_max,
+                                   VRP_oper_pres_min,
+                                   VRP_oper_pres_max};
+
+// A new item of the type in the current case (current) named by the next
+// value of the counter followed by the suffix; the name is left in name.
+Handle CreateVirtualItem(int type, int nameVar, std::atomic<int>& counter, const char* suffix, char (&name)[64])
+{
+    std::snprintf(name, sizeof name, "%-d%s", ++counter, suffix);
+    Handle item = CreateStoreItem(type);
+    if (item != nullptr)
+        SetItemStringVar(nameVar, item, name);
+    return item;
+}
+
 // The bending stiffness per width, 1/d11, of [template | core | template]
 // with a core ply of modulus Ecore and thickness t; DBL_MAX when it cannot be
 // computed. The virtual ply and laminate are deleted again.
 double VirtualSandwichBending(const WallTerms& facing, double Ecore, double t)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "%-d_CSPLYVIRT", ++VirtualPlyCounter);
-    TemporaryItem ply(CreateStoreItem(IT_PLY));
+    char plyName[64], laminateName[64];
+    TemporaryItem ply(CreateVirtualItem(IT_PLY, VRP_Name, VirtualPlyCounter, "_CSPLYVIRT", plyName));
     if (ply.Get() == nullptr)
         return DBL_MAX;
-    SetItemStringVar(VRP_Name, ply.Get(), name);
     SetItemIntVar(VRP_Physical, 4, ply.Get());
     SetItemIntVar(VRP_Mechanical, 4, ply.Get());
-    for (int var : {VRP_mr,
-                    VRP_Tr,
-                    VRP_alpha_1,
-                    VRP_alpha_2,
-                    VRP_alpha_3,
-                    VRP_beta_1,
-                    VRP_beta_2,
-                    VRP_beta_3,
-                    VRP_E_3,
-                    VRP_f_1,
-                    VRP_f_2,
-                    VRP_G_23,
-                    VRP_G_31,
-                    VRP_m_A,
-                    VRP_nu_13,
-                    VRP_nu_23,
-                    VRP_Price,
-                    VRP_p_vac,
-                    VRP_p,
-                    VRP_PValue,
-                    VRP_rho,
-                    VRP_D_cell,
-                    VRP_temp,
-                    VRP_T_Min,
-                    VRP_V_f,
-                    VRP_oper_temp_min,
-                    VRP_oper_temp_max,
-                    VRP_oper_pres_min,
-                    VRP_oper_pres_max})
+    for (int var : VirtualPlyZeros)
         SetItemDoubleVar(0.0, var, ply.Get());
     SetItemDoubleVar(Ecore, VRP_E_1, ply.Get());
     SetItemDoubleVar(1.0, VRP_E_2, ply.Get());
@@ -208,14 +220,12 @@ double VirtualSandwichBending(const WallTerms& facing, double Ecore, double t)
     SetItemDoubleVar(0.0, VRP_nu_12, ply.Get());
     SetItemDoubleVar(t, VRP_t, ply.Get());
 
-    char laminateName[64];
-    std::snprintf(laminateName, sizeof laminateName, "%-d_CSLAMVIRT", ++VirtualLaminateCounter);
-    TemporaryItem laminate(CreateStoreItem(IT_LAMINATE));
+    TemporaryItem laminate(
+        CreateVirtualItem(IT_LAMINATE, VRL_Name, VirtualLaminateCounter, "_CSLAMVIRT", laminateName));
     if (laminate.Get() == nullptr)
         return DBL_MAX;
-    SetItemStringVar(VRL_Name, laminate.Get(), laminateName);
     LamCreateFromLayerList(facing.laminate, laminate.Get(), 0);
-    NewItemWithValues(name, MOD_REAL_LAYER, 0, t, 0.0);
+    NewItemWithValues(plyName, MOD_REAL_LAYER, 0, t, 0.0);
     LamCreateFromLayerList(facing.laminate, laminate.Get(), 1);
     DeleteChildItems(laminate.Get(), IT_LAMRES);
     Handle result = LamGetResultAtAngle(0.0);
