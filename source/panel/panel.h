@@ -17,10 +17,10 @@ void MakeStiffenerName(Handle plate, char* buffer, size_t size);
 // plate's case), VRT_m = m_A a b + n m_L a and VRT_m_A = VRT_m / (a b)
 // (undefined for a b = 0). When a or b is undefined nothing changes; when the
 // laminate is missing or a value the sum needs is undefined, both become
-// undefined. A null item or one that is not a plate does nothing.
-// provisional: the cross-section's properties and the laminate's areal mass are
-// read as stored; computing them first when they are undefined comes with the
-// cross-section analysis and the laminate evaluators.
+// undefined. An undefined m_L or m_A of a section or laminate of the current
+// case is computed first (the section analysis, the laminate's layer stack);
+// the current cross-section and laminate stay as they were. A null item or one
+// that is not a plate does nothing.
 void ComputeStiffenedPlateMass(Handle plate);
 
 // ---------------------------------------------------------------------------

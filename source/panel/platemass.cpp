@@ -1,6 +1,9 @@
 // The mass of a plate with its stiffeners.
 #include "panel/panel.h"
 
+#include "beam/beam.h"
+#include "laminate/laminate.h"
+
 #include <cstring>
 
 namespace {
@@ -18,6 +21,22 @@ Handle FindInPlateCase(Handle plate, int type, int nameVar, const char* name)
             return child;
     }
     return nullptr;
+}
+
+// The item's variable; when it is undefined and the item belongs to the
+// current case, computed first with the item current (the current item of its
+// type is current again afterwards).
+template <typename Compute> double ComputedIfUndefined(Handle item, int var, Compute compute)
+{
+    double value = GetItemDoubleVar(var, item);
+    if (value != DBL_MAX || item->parent != CurrentCase)
+        return value;
+    Handle current = GetCurrentItem(item->type);
+    SetCurrentItem(item);
+    compute();
+    if (current != nullptr)
+        SetCurrentItem(current);
+    return GetItemDoubleVar(var, item);
 }
 
 void SetPlateMass(Handle plate, double mass, double massPerArea)
@@ -38,11 +57,12 @@ void ComputeStiffenedPlateMass(Handle plate)
     double massPerLength = 0.0;
     Handle stiffener = FindInPlateCase(plate, IT_CROSSEC, VRCS_Name, GetItemStringVar(VRT_Stiffener, plate));
     if (stiffener != nullptr)
-        massPerLength = GetItemDoubleVar(VRCS_mL, stiffener);
+        massPerLength = ComputedIfUndefined(stiffener, VRCS_mL, [] { EvaluateVar(VRCS_mL); });
     if (a == DBL_MAX || b == DBL_MAX)
         return;
     Handle laminate = FindInPlateCase(plate, IT_LAMINATE, VRL_Name, GetItemStringVar(VRT_Lam, plate));
-    double laminateMassPerArea = laminate != nullptr ? GetItemDoubleVar(VRL_m_A, laminate) : DBL_MAX;
+    double laminateMassPerArea =
+        laminate != nullptr ? ComputedIfUndefined(laminate, VRL_m_A, [] { RebuildLaminateLayers(0, 0); }) : DBL_MAX;
     bool stiffenersUndefined = massPerLength != 0.0 && (massPerLength == DBL_MAX || n == DBL_MAX);
     if (laminateMassPerArea == DBL_MAX || stiffenersUndefined) {
         SetPlateMass(plate, DBL_MAX, DBL_MAX);

@@ -124,3 +124,10 @@ void GetMetalSandwichFailureStresses(double stressParts[10], double strainParts[
 // The record's three trial load components at load factor l: l scaled +
 // fixed of the stress parts, componentwise.
 void SetMetalSandwichTrialLoads(const double stressParts[10], double factor);
+
+// The local-load analysis of the current metal sandwich laminate (mode 0 a
+// beam section, 1 a plate) under the local load (DBL_MAX: none).
+// provisional: the metal sandwich local-load analysis is not built yet; this
+// computes nothing, so a metal sandwich strip's core record keeps its initial
+// values.
+void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);

@@ -4,6 +4,7 @@
 #include "store/evaluators.h"
 #include "store/store_internal.h"
 
+#include "store/evaluators_beam.h"
 #include "store/evaluators_laminate.h"
 
 #include "gui/app.h"
