@@ -222,6 +222,9 @@ struct IterationInput {
 };
 
 // One interval's transfer matrix, load vector and end coordinate.
+// Station arrays: rows are station records (36 doubles, 1-based).
+using StationArray = Mat;
+
 struct IntervalTransferRecord {
     Mat Phi;
     Vec P;
@@ -250,8 +253,32 @@ int IntegrateJointSegments(KernelRun& run, JointModel& model, const IterationInp
 // Overlap grid coordinates c[0..M2] of the kernel case.
 std::vector<double> OverlapCoordinates(int kernelCase, int M2, double L2);
 
-// Station arrays: rows are station records (36 doubles, 1-based).
-using StationArray = Mat;
+
+// A chain of segments joined by multiple shooting: segment 1 with one state
+// of n components, the overlap with dO (2n or 3n; the adherends after the first
+// begin at its start with free edges), optionally a segment beyond it with d3
+// components (after the overlap's end, or after a junction for the double
+// scarf), and the right end with dEnd components (d3, or the overlap's 2n when
+// there is no further segment). End records: 0 the left end, 1 (and 2 for a
+// right end of 2n) the right end.
+struct ShootingChain {
+    int n = 6;
+    int dO = 12;
+    int d3 = 0;
+    int dEnd = 12;
+    bool junction = false;
+    const TransferArray* T1 = nullptr;
+    const TransferArray* T2 = nullptr;
+    const TransferArray* T3 = nullptr;
+    const std::vector<EndConditionRecord>* ends = nullptr;
+    Mat junctionMatrix;                       // (n + n/2) x 3n with `junction`
+    std::function<double(double)> coordinate; // station coordinate written for an integration x
+    double startCoordinate = 0.0;             // integration x of the left end
+};
+// Assembles, solves (band LU) and recovers the chain's station records:
+// s1 the first adherend (M1 + M2 + 1 stations), s2 and s3 the adherends that
+// begin at the overlap (M2 + 1 stations, then those beyond it).
+void SolveShootingChain(const ShootingChain& chain, StationArray& s1, StationArray& s2, StationArray& s3);
 
 // Solve the joint once for the current end records and moduli (all families).
 void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iteration, const std::vector<Vec>& moduli,

@@ -47,23 +47,22 @@ struct Layout {
     int r() const { return d3 > 0 ? z(M3) : Y(M2); }
 };
 
-Layout MakeLayout(const JointModel& model)
+Layout MakeLayout(const ShootingChain& c)
 {
     Layout l;
-    l.n = model.n;
-    l.half = model.n / 2;
+    l.n = c.n;
+    l.half = c.n / 2;
     const int n = l.n;
-    const int kc = model.kernelCase;
-    l.M1 = model.segmentPoints[1];
-    l.M2 = model.segmentPoints[2];
-    l.M3 = model.segments >= 3 ? model.segmentPoints[3] : 0;
-    l.dO = model.adhesiveLayers == 2 ? 3 * n : 2 * n;
-    l.d3 = kc == 2 ? 0 : (kc == 3 ? 2 * n : n);
-    l.dEnd = kc == 2 ? 2 * n : l.d3;
-    l.junction = kc == 7;
+    l.M1 = static_cast<int>(c.T1->size()) - 1;
+    l.M2 = static_cast<int>(c.T2->size()) - 1;
+    l.M3 = c.d3 > 0 ? static_cast<int>(c.T3->size()) - 1 : 0;
+    l.dO = c.dO;
+    l.d3 = c.d3;
+    l.dEnd = c.dEnd;
+    l.junction = c.junction;
     l.wSize = l.dO / 2 - l.half;
     l.zSize = l.dO - l.half;
-    if (model.adhesiveLayers == 2) {
+    if (l.dO == 3 * n) {
         l.m1 = l.half + 4 * n - 1;
         l.m2 = 3 * n / 2;
     } else {
@@ -230,45 +229,21 @@ void StoreDoubleLapAdherendResults(const JointModel& model, const std::vector<St
 
 } // namespace
 
-void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iteration, const std::vector<Vec>& moduli,
-                JointKernelResult& result)
+void SolveShootingChain(const ShootingChain& chain, StationArray& s1, StationArray& s2, StationArray& s3)
 {
-    const int n = model.n;
+    const Layout l = MakeLayout(chain);
+    const int n = chain.n;
     const int half = n / 2;
-    const int kc = model.kernelCase;
-
-    // Transfer matrices, refining a segment whose integration stopped on a too
-    // small step.
-    std::vector<TransferArray> transfers(4);
-    std::vector<Vec> copies = moduli;
-    int retry = 0;
-    for (;;) {
-        CheckJointCapacity(model);
-        for (int s = 1; s <= model.segments; s++)
-            if (retry == 0 || s >= retry)
-                transfers[static_cast<size_t>(s)].assign(static_cast<size_t>(model.segmentPoints[static_cast<size_t>(s)]) + 1,
-                                                         IntervalTransferRecord{});
-        if (retry != 0)
-            for (Vec& row : copies)
-                for (int k = 2; k <= kMaxStations; k++)
-                    row[k] = row[1];
-        int failed = IntegrateJointSegments(run, model, iteration, copies, retry, transfers);
-        if (failed == 0)
-            break;
-        retry = failed;
-        model.segmentPoints[static_cast<size_t>(retry)] += 5;
-    }
-
-    const Layout l = MakeLayout(model);
-    const TransferArray& T1 = transfers[1];
-    const TransferArray& T2 = transfers[2];
-    const TransferArray& T3 = transfers[3];
+    const std::vector<EndConditionRecord>& ends = *chain.ends;
+    const TransferArray& T1 = *chain.T1;
+    const TransferArray& T2 = *chain.T2;
+    const TransferArray& T3 = l.d3 > 0 ? *chain.T3 : *chain.T2;
     const TransferArray& Tlast = l.d3 > 0 ? T3 : T2;
     const int Mlast = l.d3 > 0 ? l.M3 : l.M2;
 
     // Boundary products.
     Mat SL(n, n);
-    LeftEndSelectionMatrix(n, model.ends[0].flags, SL);
+    LeftEndSelectionMatrix(n, ends[0].flags, SL);
     Mat SLinv = Inverse(n, SL);
     Mat A(n, n);
     Multiply(n, T1[1].Phi, SLinv, A);
@@ -289,11 +264,11 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
     std::vector<int> endFlags(static_cast<size_t>(l.dEnd) + 1, 0);
     if (l.dEnd == n) {
         for (int j = 1; j <= n; j++)
-            endFlags[static_cast<size_t>(j)] = model.ends[1].flags[j];
+            endFlags[static_cast<size_t>(j)] = ends[1].flags[j];
     } else {
         for (int j = 1; j <= n; j++) {
-            endFlags[static_cast<size_t>(j)] = model.ends[1].flags[j];
-            endFlags[static_cast<size_t>(n + j)] = model.ends[2].flags[j];
+            endFlags[static_cast<size_t>(j)] = ends[1].flags[j];
+            endFlags[static_cast<size_t>(n + j)] = ends[2].flags[j];
         }
     }
     Mat SR(l.dEnd, l.dEnd);
@@ -305,13 +280,13 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
     MatVecProduct(e, l.dEnd, SR, lastRec.P);
 
     Vec pL(n), pR(l.dEnd);
-    GatherPrescribedValues(0, pL, model.ends, n);
+    GatherPrescribedValues(0, pL, ends, n);
     {
         int j = 1;
         for (int rec = 1; rec <= l.dEnd / n; rec++)
             for (int i = 1; i <= n; i++)
-                if (model.ends[static_cast<size_t>(rec)].flags[i] == 1)
-                    pR[j++] = model.ends[static_cast<size_t>(rec)].values[i];
+                if (ends[static_cast<size_t>(rec)].flags[i] == 1)
+                    pR[j++] = ends[static_cast<size_t>(rec)].values[i];
     }
 
     // Assembly.
@@ -352,8 +327,7 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
         }
         row += l.dO;
         if (l.junction) {
-            Mat Jm(n + half, 3 * n);
-            DoubleScarfJunctionMatrix(n, model.structures, Jm);
+            const Mat& Jm = chain.junctionMatrix;
             for (int i = 1; i <= n + half; i++) {
                 for (int j = 1; j <= 2 * n; j++)
                     if (Jm[i][j] != 0.0)
@@ -392,10 +366,9 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
     BandLuBackSubstitute(sys.a, l.N, l.m1, l.m2, al, indx, X);
 
     // Extraction into the station arrays.
-    const double L1 = model.segmentLengths[1];
-    const double L2 = model.segmentLengths[2];
-    const bool fromFarEnd = kc == 2 || kc == 3;
-    auto coordinate = [&](double x) { return fromFarEnd ? L2 - x : x; };
+    const auto& coordinate = chain.coordinate;
+    const bool laminate2Twice = l.junction;
+    const bool twoBeyond = l.d3 == 2 * n;
     std::vector<double> buffer(static_cast<size_t>(3 * n) + 1);
     auto part = [&](int col, int count) {
         for (int j = 0; j < count; j++)
@@ -404,9 +377,6 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
     };
 
     int adherends = l.dO / n;
-    int rows1 = l.M1 + l.M2 + 2;
-    int rowsOther = l.M2 + l.M3 + 3;
-    StationArray s1(rows1, 36), s2(rowsOther, 36), s3(rowsOther, 36);
     std::vector<StationArray*> arrays = {&s1, &s2, &s3};
 
     Vec left(n), leftKnown(n);
@@ -415,7 +385,7 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
         leftKnown[half + j] = X[j];
     }
     MatVecProduct(left, n, SLinv, leftKnown);
-    WriteStation(s1, 1, &left[1], n, n, coordinate(-L1));
+    WriteStation(s1, 1, &left[1], n, n, coordinate(chain.startCoordinate));
     for (int m = 1; m <= l.M1; m++)
         WriteStation(s1, m + 1, part(l.y(m), n), n, n, coordinate(T1[static_cast<size_t>(m)].x));
     for (int m = 1; m <= l.M2 - 1; m++) {
@@ -448,12 +418,12 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
         // 3), laminate 2 written into both arrays (case 7).
         int shift = l.junction ? 1 : 0;
         auto writeBeyond = [&](int record, const double* state, double x) {
-            if (kc == 3) {
+            if (twoBeyond) {
                 WriteStation(s2, record, state, n, n, x);
                 WriteStation(s3, record, state + n, n, n, x);
             } else {
                 WriteStation(s2, record, state, n, n, x);
-                if (l.junction)
+                if (laminate2Twice)
                     WriteStation(s3, record, state, n, n, x);
             }
         };
@@ -463,6 +433,60 @@ void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iterati
             writeBeyond(l.M2 + 1 + shift + m, part(l.z(m), l.d3), coordinate(T3[static_cast<size_t>(m)].x));
         writeBeyond(l.M2 + l.M3 + 1 + shift, &endState[1], coordinate(T3[static_cast<size_t>(l.M3)].x));
     }
+
+}
+
+void SolveJoint(KernelRun& run, JointModel& model, const IterationInput& iteration, const std::vector<Vec>& moduli,
+                JointKernelResult& result)
+{
+    const int n = model.n;
+    const int kc = model.kernelCase;
+
+    // Transfer matrices, refining a segment whose integration stopped on a too
+    // small step.
+    std::vector<TransferArray> transfers(4);
+    std::vector<Vec> copies = moduli;
+    int retry = 0;
+    for (;;) {
+        CheckJointCapacity(model);
+        for (int s = 1; s <= model.segments; s++)
+            if (retry == 0 || s >= retry)
+                transfers[static_cast<size_t>(s)].assign(static_cast<size_t>(model.segmentPoints[static_cast<size_t>(s)]) + 1,
+                                                         IntervalTransferRecord{});
+        if (retry != 0)
+            for (Vec& row : copies)
+                for (int k = 2; k <= kMaxStations; k++)
+                    row[k] = row[1];
+        int failed = IntegrateJointSegments(run, model, iteration, copies, retry, transfers);
+        if (failed == 0)
+            break;
+        retry = failed;
+        model.segmentPoints[static_cast<size_t>(retry)] += 5;
+    }
+
+    ShootingChain chain;
+    chain.n = n;
+    chain.dO = model.adhesiveLayers == 2 ? 3 * n : 2 * n;
+    chain.d3 = kc == 2 ? 0 : (kc == 3 ? 2 * n : n);
+    chain.dEnd = kc == 2 ? 2 * n : chain.d3;
+    chain.junction = kc == 7;
+    chain.T1 = &transfers[1];
+    chain.T2 = &transfers[2];
+    chain.T3 = &transfers[3];
+    chain.ends = &model.ends;
+    if (chain.junction) {
+        chain.junctionMatrix = Mat(n + n / 2, 3 * n);
+        DoubleScarfJunctionMatrix(n, model.structures, chain.junctionMatrix);
+    }
+    const double L2 = model.segmentLengths[2];
+    const bool fromFarEnd = kc == 2 || kc == 3;
+    chain.coordinate = [&](double x) { return fromFarEnd ? L2 - x : x; };
+    chain.startCoordinate = -model.segmentLengths[1];
+    const int M1 = model.segmentPoints[1], M2 = model.segmentPoints[2];
+    const int M3 = model.segments >= 3 ? model.segmentPoints[3] : 0;
+    StationArray s1(M1 + M2 + 2, 36), s2(M2 + M3 + 3, 36), s3(M2 + M3 + 3, 36);
+    SolveShootingChain(chain, s1, s2, s3);
+    std::vector<StationArray*> arrays = {&s1, &s2, &s3};
 
     // Adhesive layers, plate resultants and the adherend curves.
     if (model.adhesiveLayers == 2) {
