@@ -144,3 +144,55 @@ struct JointKernelStatistics {
 // the result's values are then not to be used. `statistics` may be null.
 int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& result, std::string* errorText = nullptr,
                          JointKernelStatistics* statistics = nullptr);
+
+// The flat result record of the layer drop-off kernel: 330026 doubles in SI
+// units; point counts are 32-bit ints in the first bytes of their slots.
+class DropOffKernelResult {
+public:
+    static constexpr int kSize = 330026;
+    DropOffKernelResult() : d_(kSize, 0.0) {}
+
+    double& at(int element) { return d_[static_cast<size_t>(element)]; }
+    double at(int element) const { return d_[static_cast<size_t>(element)]; }
+
+    // Resin layer a (1..3), station i (0..9999).
+    static int AdhTau(int a, int i) { return 10000 * (a - 1) + i; }
+    static int AdhSigma(int a, int i) { return 30000 + 10000 * (a - 1) + i; }
+    static int AdhX(int a, int i) { return 60000 + 10000 * (a - 1) + i; }
+    static int AdhSigmaMax(int a) { return 90000 + a - 1; }
+    static int AdhSigmaMaxX(int a) { return 90003 + a - 1; }
+    static int AdhTauMax(int a) { return 90006 + a - 1; }
+    static int AdhTauMaxX(int a) { return 90009 + a - 1; }
+    // Core, station i; extremes k = 1 largest, 2 smallest.
+    static int CoreTau(int i) { return 90014 + i; }
+    static int CoreSigma(int i) { return 100014 + i; }
+    static int CoreX(int i) { return 110014 + i; }
+    static int CoreSigmaMax(int k) { return 120014 + k - 1; }
+    static int CoreSigmaMaxX(int k) { return 120016 + k - 1; }
+    static int CoreTauMax(int k) { return 120018 + k - 1; }
+    static int CoreTauMaxX(int k) { return 120020 + k - 1; }
+    static constexpr int kCoreWindowCount = 120022;
+    // Laminate set s (1..3), curve k (0 U, 1 W, 2 Beta, 3 N, 4 M, 5 Q, 6 X), station i.
+    static int Lam(int s, int k, int i) { return 120023 + 70001 * (s - 1) + 10000 * k + i; }
+    static int PointCountSlot(int s) { return 120023 + 70001 * (s - 1) + 70000; }
+
+    int AdhPointCount(int a) const;
+    void SetAdhPointCount(int a, int count);
+    int PointCount(int s) const;
+    void SetPointCount(int s, int count);
+    int CoreWindowCount() const;
+    void SetCoreWindowCount(int count);
+
+private:
+    std::vector<double> d_;
+};
+
+// Runs the layer drop-off kernel on the drop-off fields of `input` (the
+// laminate blocks 0 to 3, their thicknesses, core, resin layers, transition
+// length, Nx, Mx and the int fields Embedded, OrigLamType and IsTopBase) and
+// writes `result`. Returns 1 when the run completed; 0 when the kernel refused
+// the input or detected a failure (its text goes to the error stream and to
+// *errorText), the result's values are then not to be used. `statistics` may be
+// null.
+int RunLayerDropOffModule(const JointKernelInput& input, DropOffKernelResult& result, std::string* errorText = nullptr,
+                          JointKernelStatistics* statistics = nullptr);

@@ -254,6 +254,24 @@ int IntegrateJointSegments(KernelRun& run, JointModel& model, const IterationInp
 std::vector<double> OverlapCoordinates(int kernelCase, int M2, double L2);
 
 
+// A banded linear system in the compact storage of BandLuDecompose.
+struct BandSystem {
+    int N, m1, m2;
+    Mat a;
+    Vec b;
+    BandSystem(int size, int lower, int upper) : N(size), m1(lower), m2(upper), a(size, lower + upper + 1), b(size) {}
+    // Adds value at (row, col); a position outside the band is a kernel error.
+    void add(int row, int col, double value);
+    // Decomposes the matrix and returns the solution for b.
+    Vec solve();
+};
+// Transfer equations Phi·prev - next = -P in rows row+1..row+d.
+void AddTransfer(BandSystem& sys, int row, int d, const IntervalTransferRecord& rec, int prevCol, int nextCol);
+Mat InverseMatrix(int n, const Mat& A);
+// Station record: state[0..count-1] into components 1..count (the rest of
+// 1..n zero) and the coordinate x into component n + 1.
+void WriteStation(StationArray& arr, int record, const double* state, int count, int n, double x);
+
 // A chain of segments joined by multiple shooting: segment 1 with one state
 // of n components, the overlap with dO (2n or 3n; the adherends after the first
 // begin at its start with free edges), optionally a segment beyond it with d3

@@ -73,36 +73,27 @@ Layout MakeLayout(const ShootingChain& c)
     return l;
 }
 
-// Band system in the compact storage of BandLuDecompose.
-struct BandSystem {
-    int N, m1, m2;
-    Mat a;
-    Vec b;
-    BandSystem(int size, int lower, int upper) : N(size), m1(lower), m2(upper), a(size, lower + upper + 1), b(size) {}
-    void add(int row, int col, double value)
-    {
-        int c = m1 + 1 + col - row;
-        if (c < 1 || c > m1 + m2 + 1 || row < 1 || row > N || col < 1 || col > N)
-            KernelError("band assembly outside the band");
-        a[row][c] += value;
-    }
-};
+} // namespace
 
-void Multiply(int n, const Mat& A, const Mat& B, Mat& R)
+void BandSystem::add(int row, int col, double value)
 {
-    MatMatProduct(n, n, A, B, R);
+    int c = m1 + 1 + col - row;
+    if (c < 1 || c > m1 + m2 + 1 || row < 1 || row > N || col < 1 || col > N)
+        KernelError("band assembly outside the band");
+    a[row][c] += value;
 }
 
-Mat Inverse(int n, const Mat& A)
+Vec BandSystem::solve()
 {
-    Mat inverse(n, n);
-    IVec indx(n);
+    Mat al(N, std::max(m1, 1));
+    IVec indx(N);
     double d;
-    InvertMatrixLU(n, A, indx, d, inverse);
-    return inverse;
+    BandLuDecompose(a, N, m1, m2, al, indx, d);
+    Vec x = b;
+    BandLuBackSubstitute(a, N, m1, m2, al, indx, x);
+    return x;
 }
 
-// Transfer equations Φ·prev - next = -v, rows `row`+1.. of the system.
 void AddTransfer(BandSystem& sys, int row, int d, const IntervalTransferRecord& rec, int prevCol, int nextCol)
 {
     for (int k = 1; k <= d; k++) {
@@ -114,11 +105,27 @@ void AddTransfer(BandSystem& sys, int row, int d, const IntervalTransferRecord& 
     }
 }
 
+Mat InverseMatrix(int n, const Mat& A)
+{
+    Mat inverse(n, n);
+    IVec indx(n);
+    double d;
+    InvertMatrixLU(n, A, indx, d, inverse);
+    return inverse;
+}
+
 void WriteStation(StationArray& arr, int record, const double* state, int count, int n, double x)
 {
     for (int j = 1; j <= n; j++)
         arr[record][j] = j <= count ? state[j - 1] : 0.0;
     arr[record][n + 1] = x;
+}
+
+namespace {
+
+void Multiply(int n, const Mat& A, const Mat& B, Mat& R)
+{
+    MatMatProduct(n, n, A, B, R);
 }
 
 } // namespace
@@ -244,7 +251,7 @@ void SolveShootingChain(const ShootingChain& chain, StationArray& s1, StationArr
     // Boundary products.
     Mat SL(n, n);
     LeftEndSelectionMatrix(n, ends[0].flags, SL);
-    Mat SLinv = Inverse(n, SL);
+    Mat SLinv = InverseMatrix(n, SL);
     Mat A(n, n);
     Multiply(n, T1[1].Phi, SLinv, A);
 
@@ -257,7 +264,7 @@ void SolveShootingChain(const ShootingChain& chain, StationArray& s1, StationArr
         DoubleOverlapEndPermutation(Pe, n);
     }
     Mat B(l.dO, l.dO);
-    Multiply(l.dO, T2[1].Phi, Inverse(l.dO, Ps), B);
+    Multiply(l.dO, T2[1].Phi, InverseMatrix(l.dO, Ps), B);
     Mat G(l.dO, l.dO);
     Multiply(l.dO, Pe, T2[static_cast<size_t>(l.M2)].Phi, G);
 
@@ -358,12 +365,7 @@ void SolveShootingChain(const ShootingChain& chain, StationArray& s1, StationArr
     }
 
     // Band solution.
-    Mat al(l.N, l.m1);
-    IVec indx(l.N);
-    double d;
-    BandLuDecompose(sys.a, l.N, l.m1, l.m2, al, indx, d);
-    Vec X = sys.b;
-    BandLuBackSubstitute(sys.a, l.N, l.m1, l.m2, al, indx, X);
+    Vec X = sys.solve();
 
     // Extraction into the station arrays.
     const auto& coordinate = chain.coordinate;
@@ -398,7 +400,7 @@ void SolveShootingChain(const ShootingChain& chain, StationArray& s1, StationArr
         WriteStation(*arrays[static_cast<size_t>(a - 1)], 1, part(l.w() + (a - 2) * half, half), half, n,
                      coordinate(0.0));
 
-    Mat SRinv = Inverse(l.dEnd, SR);
+    Mat SRinv = InverseMatrix(l.dEnd, SR);
     Vec endKnown(l.dEnd), endState(l.dEnd);
     for (int j = 1; j <= l.dEnd / 2; j++) {
         endKnown[j] = X[l.r() + j];
