@@ -450,6 +450,7 @@ int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& resul
         statistics->transferMatrices = run.counters.transferMatrices;
         statistics->columnIntegrations = run.counters.columnIntegrations;
         statistics->steps = run.counters.steps;
+        statistics->integrationSeconds = run.counters.integrationSeconds;
     }
     return done;
 }

@@ -839,6 +839,7 @@ int RunLayerDropOffModule(const JointKernelInput& input, DropOffKernelResult& re
         statistics->transferMatrices = run.counters.transferMatrices;
         statistics->columnIntegrations = run.counters.columnIntegrations;
         statistics->steps = run.counters.steps;
+        statistics->integrationSeconds = run.counters.integrationSeconds;
     }
     return done;
 }

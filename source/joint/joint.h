@@ -5,6 +5,8 @@
 // call.
 #pragma once
 
+#include "store/store.h"
+
 #include <cfloat>
 #include <cstdint>
 #include <string>
@@ -130,11 +132,12 @@ enum AdherendCurve {
 };
 
 // Counters of the last kernel call (for benchmarks): interval integrations,
-// integrated columns and stiff steps.
+// integrated columns, stiff steps and the time spent integrating.
 struct JointKernelStatistics {
     long transferMatrices = 0;
     long columnIntegrations = 0;
     long steps = 0;
+    double integrationSeconds = 0.0; // wall time inside the stiff integrator
 };
 
 // Runs the bonded joint kernel on `input` and writes `result` (the input is only
@@ -196,3 +199,38 @@ private:
 // null.
 int RunLayerDropOffModule(const JointKernelInput& input, DropOffKernelResult& result, std::string* errorText = nullptr,
                           JointKernelStatistics* statistics = nullptr);
+
+// ---- runs on the store (jointruns.cpp) ----
+
+// The ply (IT_PLY) of the current case named `name`, else the matrix material
+// (IT_MATRIX) of that name; null when neither exists or the name is null.
+Handle FindPlyOrMatrixByName(const char* name);
+
+// Sum of the thicknesses VRY_Lt of the current laminate's stack layers; 0
+// without a current laminate or layers.
+double LaminateStackThickness();
+
+// Inserts into the current laminate, before its position-th lay-up layer (or at
+// the end), one plain lay-up layer with the thickness, angle and ply of the
+// stack layer `layer`, and brings the laminate up to date (ply references and
+// codes, stack, stiffness at angle 0 when every ply has its in-plane constants,
+// else VRL_SMClassif "-", lay-up text). Nothing without a current laminate.
+void AddLayerToLaminate(Handle layer, int position);
+
+// Copies the kernel result into the VRJR_ variables of the result item.
+void StoreBondedJointResults(Handle item, const JointKernelResult& result);
+
+// The load response and failure runs of the current bonded joint under the
+// current joint load (failure: loads times VRG_FoSv). Return 1 when the results
+// were stored in the case's IT_JLRSPRES item (created when missing), 0 when
+// not: a refused input (a laminate or adhesive of the joint missing, scarf tip
+// thicknesses out of range), a kernel failure or a cancelled run. Temporary
+// laminates of scarf joints are deleted on every path. The run shows no
+// message box: the reason is kept for BondedJointLastRunError and, in a batch
+// run, written to the batch log.
+int RunBondedJointLoadResponse();
+int RunBondedJointFailure();
+
+// The reason the last bonded joint run failed; empty after a stored or a
+// cancelled run.
+const char* BondedJointLastRunError();

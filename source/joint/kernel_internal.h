@@ -140,6 +140,7 @@ struct KernelCounters {
     long transferMatrices = 0;   // interval integrations (transfer matrices)
     long columnIntegrations = 0; // columns integrated
     long steps = 0;              // stiff steps taken
+    double integrationSeconds = 0.0; // wall time spent in IntegrateOde
 };
 
 // The state of one kernel call: the stepper's persistent values, whether the

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace jk {
@@ -217,9 +218,29 @@ void stifbs(KernelRun& run, const Mat& A, Vec& y, const Vec& dydx, int n, double
     }
 }
 
+namespace {
+
+// Adds the wall time of its scope to the run's integration time.
+class IntegrationTimer {
+public:
+    explicit IntegrationTimer(KernelRun& run) : run_(run), start_(std::chrono::steady_clock::now()) {}
+    ~IntegrationTimer()
+    {
+        run_.counters.integrationSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    KernelRun& run_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+} // namespace
+
 void IntegrateOde(KernelRun& run, int n, const CoefficientFunction& coefficients, OdeIntegrationControl& ctl,
                   Mat& Y, Mat& P, bool jointDriver, double* xEnd)
 {
+    IntegrationTimer timer(run);
     Mat A(n, n);
     Vec y(n), dydx(n), s(n), p(n);
     ctl.stepTooSmall = 0;
