@@ -201,3 +201,15 @@ void SetMainWindowTitle(const char* text);
 // last laminate of the case stays current. Returns 1 after the whole file, 0
 // (nothing changed) when it cannot be opened.
 int ReadIlssFile(const char* path);
+
+// ---------------------------------------------------------------------------
+// The NOTE list (notes.cpp)
+// ---------------------------------------------------------------------------
+
+// Shows the lines (a text Array; null shows nothing) as one NOTE list over the
+// parent and returns when the user has closed it: 111 for OK. Where no window
+// can show them (batch runs, runs without widgets) the lines go to the batch
+// log after one warning line and 2 is returned at once.
+// provisional: the list shows in a message box; the NOTE dialog with its list
+// box comes with the dialog platform.
+int ShowNoteList(void* parent, const Array* lines);
