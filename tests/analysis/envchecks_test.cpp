@@ -68,7 +68,7 @@ TEST_F(EnvironmentCheckTest, NotesOfRefusedKindsAndMissingStrengthSets)
     RecordedMessages().clear();
     for (Handle set = plyB->child; set != nullptr; set = set->next)
         if (set->type == IT_PLYENVIRON) {
-            SetItemStringVar(VRPV_StrengthSetName, set, nullptr);
+            free(SetItemStringVar(VRPV_StrengthSetName, set, nullptr));
             break;
         }
     EXPECT_EQ(CheckDistributedEnvironment(nullptr, 34), 1);
