@@ -83,16 +83,15 @@ void ShowAnalysisProgress(const char* text);
 struct Array;
 
 // The shared selection lists of the analysis specification dialogs: one handle
-// Array of selected items per kind of object (beams and beam loads share one),
-// the fraction and directionality values of the micromechanics analysis
-// (double Arrays, percent) and the value list (double Array; its first value
-// is the angle theta of a carpet plot). A list is null until the analysis
-// set-up first needs it; the store's GetTypeSelectionList reads the per-type
-// lists.
-// provisional: only EnsureSelectionList creates a list here; the analysis
-// set-up that fills, clears and frees them, and the pre-run copies of the item,
-// load and ply lists with SaveAnalysisSelection and RestoreAnalysisSelection,
-// come with the analysis specification dialogs.
+// Array of selected items per kind of object (beams and beam loads share one;
+// the laminates are the item list of the laminate analyses), the fraction and
+// directionality values of the micromechanics analysis (double Arrays,
+// percent) and the value list (double Array; its first value is the angle
+// theta of a carpet plot). A list is null until the analysis set-up first
+// needs it and then lives for the program; the store's GetTypeSelectionList
+// and SelectionListCell read the per-type lists. The saved copies of the
+// laminate, load and ply lists exist only between SaveAnalysisSelection and
+// RestoreAnalysisSelection.
 struct AnalysisSelectionLists {
     Array* fibers;
     Array* matrices;
@@ -110,12 +109,49 @@ struct AnalysisSelectionLists {
     Array* fractions;
     Array* directionalities;
     Array* values;
+    Array* savedLaminates;
+    Array* savedLoadings;
+    Array* savedPlies;
 };
 extern AnalysisSelectionLists AnalysisSelection;
 
 // The handle list in the cell (one of AnalysisSelection's lists), created empty
 // when the cell holds none. Null when it cannot be created.
 Array* EnsureSelectionList(Array** cell);
+
+// Empties (or creates empty) the lists an analysis menu entry of the class
+// hands to its dialog: fibres the two micromechanics value lists; plies the
+// ply list and the value list; laminates (also the virtual laminate classes)
+// the value, laminate and load lists. Other classes have none.
+void ResetClassSelectionLists(int itemClass);
+
+// The value list holds exactly the value afterwards.
+void ResetSpecValueList(double value);
+
+// Refill the list of the type (laminates for the laminate classes), the ply,
+// the load or the bonded-joint list from the main window's selection: on the
+// Active Case tab the selection of the type's object list, on the Database
+// tab (when the active case's object tree had the focus last) the object
+// selected in that tree when it has the type; else the list stays empty.
+// Non-zero when a selection source was available. CollectSelectedLoads with
+// its flag set leaves out the loads FreeEdgeLoadFilter rejects.
+int CollectSelectedItems(int type);
+int CollectSelectedPlies();
+int CollectSelectedLoads(int filterFlag);
+int CollectSelectedJoints();
+
+// Copies the laminate, load and ply lists into their saved copies.
+void SaveAnalysisSelection();
+
+// Copies each saved copy back into its list, frees it and forgets it. Called
+// at the end of every specification run.
+void RestoreAnalysisSelection();
+
+// The free-edge load filter: 0 accepts a loading of type 1, 2 or 3 with at
+// least one load part none of whose VRD_f2, VRD_f3, VRD_m2, VRD_m3 is
+// defined and non-zero; 1 rejects any other (strains and curvatures, type 4,
+// included). The load becomes current.
+int FreeEdgeLoadFilter(Handle load);
 
 // Returns 1 when the current case's VRC_Env_Temp_top differs from
 // VRC_Env_Temp_bottom or VRC_Env_Moist_top from VRC_Env_Moist_bottom (exact
