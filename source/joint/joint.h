@@ -202,8 +202,9 @@ int RunLayerDropOffModule(const JointKernelInput& input, DropOffKernelResult& re
 
 // ---- runs on the store (jointruns.cpp) ----
 
-// The ply (IT_PLY) of the current case named `name`, else the matrix material
-// (IT_MATRIX) of that name; null when neither exists or the name is null.
+// The ply of the current case whose name equals the name exactly; failing
+// that the matrix material of that name; null when neither exists or for a
+// null name.
 Handle FindPlyOrMatrixByName(const char* name);
 
 // Sum of the thicknesses VRY_Lt of the current laminate's stack layers; 0

@@ -371,15 +371,6 @@ void BuildBondedJointInput(JointRun& run)
 
 } // namespace
 
-Handle FindPlyOrMatrixByName(const char* name)
-{
-    if (name == nullptr)
-        return nullptr;
-    if (Handle ply = FindItemByName(name, VRP_Name, IT_PLY))
-        return ply;
-    return FindItemByName(name, VRMA_Name, IT_MATRIX);
-}
-
 double LaminateStackThickness()
 {
     Handle laminate = GetCurrentItem(IT_LAMINATE);
