@@ -424,25 +424,20 @@ JointModel BuildJointModel(const JointKernelInput& input)
 
 } // namespace jk
 
-int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& result, std::string* errorText,
-                         JointKernelStatistics* statistics)
+namespace jk {
+
+int RunKernel(KernelRun& run, const std::function<void()>& body, std::string* errorText,
+              JointKernelStatistics* statistics)
 {
-    jk::KernelRun run;
-    run.readCancel = RunMode != RUN_BATCH;
-    run.showProgress = RunMode != RUN_BATCH;
     int done = 0;
     try {
-        jk::JointModel model = jk::BuildJointModel(input);
-        jk::InitJointResult(result);
-        jk::RunJointControl(run, model, input, result);
-        if (input.i[JI_JointType] == JT_DOUBLESTRAP)
-            jk::ClearDoubleStrapSegment(model, result);
+        body();
         done = 1;
-    } catch (const jk::KernelFailure& failure) {
+    } catch (const KernelFailure& failure) {
         std::fputs(failure.what(), stderr);
         if (errorText != nullptr)
             *errorText = failure.what();
-    } catch (const jk::KernelCancelled&) {
+    } catch (const KernelCancelled&) {
         if (errorText != nullptr)
             errorText->clear();
     }
@@ -453,4 +448,24 @@ int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& resul
         statistics->integrationSeconds = run.counters.integrationSeconds;
     }
     return done;
+}
+
+} // namespace jk
+
+int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& result, std::string* errorText,
+                         JointKernelStatistics* statistics)
+{
+    jk::KernelRun run;
+    run.readCancel = RunMode != RUN_BATCH;
+    run.showProgress = RunMode != RUN_BATCH;
+    return jk::RunKernel(
+        run,
+        [&] {
+            jk::JointModel model = jk::BuildJointModel(input);
+            jk::InitJointResult(result);
+            jk::RunJointControl(run, model, input, result);
+            if (input.i[JI_JointType] == JT_DOUBLESTRAP)
+                jk::ClearDoubleStrapSegment(model, result);
+        },
+        errorText, statistics);
 }

@@ -824,22 +824,12 @@ int RunLayerDropOffModule(const JointKernelInput& input, DropOffKernelResult& re
                           JointKernelStatistics* statistics)
 {
     jk::KernelRun run;
-    int done = 0;
-    try {
-        jk::DropOffModel model = jk::BuildDropOffModel(input);
-        jk::PresetDropOffResult(result);
-        jk::SolveDropOffModel(run, model, result);
-        done = 1;
-    } catch (const jk::KernelFailure& failure) {
-        std::fputs(failure.what(), stderr);
-        if (errorText != nullptr)
-            *errorText = failure.what();
-    }
-    if (statistics != nullptr) {
-        statistics->transferMatrices = run.counters.transferMatrices;
-        statistics->columnIntegrations = run.counters.columnIntegrations;
-        statistics->steps = run.counters.steps;
-        statistics->integrationSeconds = run.counters.integrationSeconds;
-    }
-    return done;
+    return jk::RunKernel(
+        run,
+        [&] {
+            jk::DropOffModel model = jk::BuildDropOffModel(input);
+            jk::PresetDropOffResult(result);
+            jk::SolveDropOffModel(run, model, result);
+        },
+        errorText, statistics);
 }

@@ -1,5 +1,5 @@
-// Bonded joint solver kernel: the flat input and result records of a joint run
-// and the kernel's entry.
+// Bonded joints and layer drop-offs: the flat input and result records of the
+// solver kernels, the kernels' entries, and the bonded joint runs on the store.
 //
 // This is the public header of source/joint: it declares what other folders may
 // call.
@@ -231,6 +231,19 @@ void StoreBondedJointResults(Handle item, const JointKernelResult& result);
 // run, written to the batch log.
 int RunBondedJointLoadResponse();
 int RunBondedJointFailure();
+
+// First-ply failure of the joint's adherend laminates at its stations, from the
+// resultants stored in the result item by a failure run: station loads (the
+// resultants divided by VRG_FoSv, and by VRJR_RF_adh when that is below 1),
+// the laminate failure analysis per station, the station variables and the
+// most critical station (VRJR_RF_lam, VRJR_FailureMode, VRJR_CritLayers,
+// VRJR_CritLocation). topRight and bottomRight are the double scarf's segment
+// laminates (null for other types). The stations are reset first; a station
+// whose position matches no result row keeps the reset values. Returns 1 when
+// evaluated; 0 when the silent data check of the laminates failed (*warning,
+// when given, then names the missing data).
+int EvaluateBondedJointLaminateFailure(const JointKernelInput& input, Handle item, Handle topRight,
+                                       Handle bottomRight, std::string* warning);
 
 // The reason the last bonded joint run failed; empty after a stored or a
 // cancelled run.

@@ -390,8 +390,9 @@ void AddLayerToLaminate(Handle layer, int position)
         return;
     const double t = GetItemDoubleVar(VRY_Lt, layer);
     const double theta = GetItemDoubleVar(VRY_Ltheta, layer);
-    std::string plyName = Text(GetItemStringVar(VRY_LPly, layer));
-    const bool hasPly = GetItemStringVar(VRY_LPly, layer) != nullptr;
+    const char* source = GetItemStringVar(VRY_LPly, layer);
+    const bool hasPly = source != nullptr && source != NullText;
+    std::string plyName = hasPly ? source : "";
     Handle formal = AllocItem(IT_FLAYER);
     if (formal == nullptr)
         return;
@@ -399,7 +400,8 @@ void AddLayerToLaminate(Handle layer, int position)
     SetItemDoubleVar(t, VRY_Ft, formal);
     SetItemIntVar(VRY_FModifier, MOD_REAL_LAYER, formal);
     SetItemHandleVar(VRY_FhPly, formal, hasPly ? FindItemByName(plyName.c_str(), VRP_Name, IT_PLY) : nullptr);
-    SetItemStringVar(VRY_FPly, formal, hasPly ? plyName.c_str() : nullptr);
+    if (hasPly)
+        SetItemStringVar(VRY_FPly, formal, plyName.c_str());
     SetItemStringVar(VRY_FCode, formal,
                      MakeLetterSuffix(GetItemTblCount(VRL_PlyRefList, laminate), formal).c_str());
     InsertLayerItem(position, formal);
@@ -533,6 +535,12 @@ int RunBondedJoint(bool failure)
         return 0;
     SetCurrentItem(item);
     StoreBondedJointResults(item, *result);
+    if (failure) {
+        std::string warning;
+        if (!EvaluateBondedJointLaminateFailure(in, item, run->topRight, run->bottomRight, &warning) &&
+            !warning.empty())
+            ReportRunError(warning);
+    }
     return 1;
 }
 

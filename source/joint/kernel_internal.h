@@ -92,6 +92,15 @@ private:
     int cols_ = 0;
 };
 
+struct KernelRun;
+
+// Runs a kernel call: the body, with a KernelFailure written to the error
+// stream and to *errorText, a cancel leaving *errorText empty, and the run's
+// counters copied to *statistics (either may be null). Returns 1 when the body
+// completed, else 0.
+int RunKernel(KernelRun& run, const std::function<void()>& body, std::string* errorText,
+              JointKernelStatistics* statistics);
+
 // ---- numerical library --------------------------------------------------
 // y := A x over 1..n (y must not be x).
 void MatVecProduct(Vec& y, int n, const Mat& A, const Vec& x);

@@ -4,6 +4,7 @@
 
 #include "laminate/laminate_fixture.h"
 #include "startup/startup.h"
+#include "failure/failure.h"
 #include "support/failuresetup.h"
 
 #include <cfloat>
@@ -175,4 +176,39 @@ TEST_F(JointRunTest, SubLaminatesCopyStackLayers)
     AddLayerToLaminate(layers[0], 0);
     EXPECT_EQ(GetItemDoubleVar(VRY_Ltheta, Stack(part)[0]), 0.0);
     EXPECT_NEAR(LaminateStackThickness(), 0.5e-3, 1e-15);
+}
+
+TEST_F(JointRunTest, FailureRunEvaluatesTheLaminatesAtTheStations)
+{
+    Handle options = GetCurrentItem(IT_GENERAL);
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    SetItemIntVar(VRG_bjAnalysisType, 0, options);
+    Handle ply = FindItemByName("CFRP", VRP_Name, IT_PLY);
+    MakeUnidirectionalPly(ply);
+
+    // Without strength data the silent check stops the evaluation.
+    ASSERT_EQ(RunBondedJointFailure(), 1) << BondedJointLastRunError();
+    Handle item = ResultItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(GetItemDoubleVar(VRJR_RF_lam_1j, item), DBL_MAX);
+    EXPECT_NE(std::string(BondedJointLastRunError()).find("not evaluated"), std::string::npos);
+
+    AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 50e6}, {VRS_s2c, 200e6},
+                          {VRS_s6, 70e6}, {VRS_s5, 70e6}});
+    ASSERT_EQ(RunBondedJointFailure(), 1) << BondedJointLastRunError();
+    EXPECT_STREQ(BondedJointLastRunError(), "");
+    double rf[4] = {GetItemDoubleVar(VRJR_RF_lam_1j, item), GetItemDoubleVar(VRJR_RF_lam_2j, item),
+                    GetItemDoubleVar(VRJR_RF_lam_1e, item), GetItemDoubleVar(VRJR_RF_lam_2e, item)};
+    for (double v : rf) {
+        EXPECT_GT(v, 0.0);
+        EXPECT_LT(v, DBL_MAX);
+    }
+    EXPECT_EQ(GetItemDoubleVar(VRJR_RF_lam_3j, item), DBL_MAX);
+    EXPECT_STREQ(GetItemStringVar(VRJR_FailureMode_3e, item), "-");
+    double smallest = std::min(std::min(rf[0], rf[1]), std::min(rf[2], rf[3]));
+    EXPECT_EQ(GetItemDoubleVar(VRJR_RF_lam, item), smallest);
+    const std::string location = GetItemStringVar(VRJR_CritLocation, item);
+    EXPECT_TRUE(location == "1j" || location == "2j" || location == "1e" || location == "2e") << location;
+    // No station or check load remains.
+    EXPECT_TRUE(ChildrenOf(GetCurrentItem(IT_CASE), IT_LOADING).empty());
 }
