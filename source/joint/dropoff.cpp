@@ -207,12 +207,7 @@ bool GradedStation(int j, int n)
 bool IntegrateDropOffInterval(KernelRun& run, DropOffModel& m, int active, int n, double x1, double x2, double hmin,
                               Mat& Y)
 {
-    OdeIntegrationControl ctl;
-    ctl.x1 = x1;
-    ctl.x2 = x2;
-    ctl.eps = 1e-5;
-    ctl.h1 = std::fabs(x2 - x1) / 10.0;
-    ctl.hmin = hmin;
+    OdeIntegrationControl ctl = IntervalControl(x1, x2, hmin);
     Mat P(n, 1);
     IntegrateOde(run, n, [&](Mat& A, double) { DropOffCoefficients(m, active, A); }, ctl, Y, P, false, nullptr);
     run.counters.transferMatrices++;

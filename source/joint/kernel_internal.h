@@ -175,6 +175,10 @@ struct OdeIntegrationControl {
     int intermediateSteps = 0;
 };
 
+// The control of one interval's integration: eps 1e-5, first step a tenth of
+// the interval, smallest step hmin.
+OdeIntegrationControl IntervalControl(double x1, double x2, double hmin);
+
 // Integrates y' = A(x) y over [ctl.x1, ctl.x2] from each unit vector: Y receives
 // the transfer matrix, P (n x 1) the particular solution (zeros). With
 // `jointDriver` the progress text is shown per column, the cancel flag is read

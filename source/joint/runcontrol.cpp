@@ -141,14 +141,7 @@ void RunControl::LoadResponse()
         result_.at(JointKernelResult::kRFAdhProp) = ratio;
     Iterate();
     if (AnyExceeded())
-        for (int k = 1; k <= kCycles; k++) {
-            if (AllSettled()) {
-                ReserveFactorFromLoad(false);
-                break;
-            }
-            ScaleLoad(1.0 / Overload());
-            Iterate();
-        }
+        ReductionLoop(false);
 }
 
 void RunControl::Failure()

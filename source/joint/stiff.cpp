@@ -237,6 +237,17 @@ private:
 
 } // namespace
 
+OdeIntegrationControl IntervalControl(double x1, double x2, double hmin)
+{
+    OdeIntegrationControl ctl;
+    ctl.x1 = x1;
+    ctl.x2 = x2;
+    ctl.eps = 1e-5;
+    ctl.h1 = std::fabs(x2 - x1) / 10.0;
+    ctl.hmin = hmin;
+    return ctl;
+}
+
 void IntegrateOde(KernelRun& run, int n, const CoefficientFunction& coefficients, OdeIntegrationControl& ctl,
                   Mat& Y, Mat& P, bool jointDriver, double* xEnd)
 {

@@ -103,12 +103,7 @@ int IntegrateJointSegments(KernelRun& run, JointModel& model, const IterationInp
                 CoefficientFunction coefficients = [&, s, contextInterval, d, x1, x2](Mat& A, double x) {
                     BuildJointOdeMatrix(model, s, contextInterval, d, E1, E2, iteration, A, x1, x2, x);
                 };
-                OdeIntegrationControl ctl;
-                ctl.x1 = x1;
-                ctl.x2 = x2;
-                ctl.eps = 1e-5;
-                ctl.h1 = std::fabs(x2 - x1) / 10.0;
-                ctl.hmin = hmin;
+                OdeIntegrationControl ctl = IntervalControl(x1, x2, hmin);
                 Mat Yd(d, d), Pd(d, 1);
                 IntegrateOde(run, d, coefficients, ctl, Yd, Pd, true, nullptr);
                 run.counters.transferMatrices++;
