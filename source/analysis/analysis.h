@@ -540,8 +540,9 @@ Handle FindPlyStrengthSet(Handle ply, int setType);
 // bottom one lies outside 1 % of the top one; every ply of the selected
 // laminates then needs 1 + (temperature) + (moisture) environment sets, with
 // strength sets for the strength and failure kinds. Returns 1 when the kind
-// may run, 0 after the NOTE list over the parent (null for scripts). Callers
-// call it only when IsEnvironmentDistributed returns 1.
+// may run, 0 after the NOTE list over the parent (null for scripts; left out
+// when VRG_check_quiet is set). Callers call it only when
+// IsEnvironmentDistributed returns 1.
 int CheckDistributedEnvironment(void* parent, int kind);
 
 // Appends to the lines what keeps the kind from running with that many
@@ -555,7 +556,8 @@ int CheckEnvironmentSets(int kind, int setsNeeded, Array* lines);
 void AddEnvironmentSetNote(Handle ply, Handle laminate, const char* setType, Array* lines);
 
 // 1 when every ply of the applicability item list uses its strength set
-// "Nominal" (exact); otherwise 0 after a NOTE list naming the other plies.
+// "Nominal" (exact); otherwise 0 after a NOTE list naming the other plies
+// (left out when VRG_check_quiet is set).
 int CheckNominalStrengthSets(void* parent);
 
 // The environment check (when the environment is distributed) and the
