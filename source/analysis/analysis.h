@@ -42,38 +42,93 @@ int FindAnalysisMenuId(const char* name);
 // *index 0.
 AnalysisMenuId GetMenuIdEntry(int itemClass, int n, int* index);
 
-// The state of the long analysis run. One run exists at a time. Its worker
-// thread writes every field except `cancel`, which only CancelAnalysisRun on the
-// GUI thread sets; the fields that both threads touch while the run goes on are
-// atomic.
+class kvDialog;
+
+// The state of the long analysis run. One run exists at a time. The GUI
+// thread sets it up (SetAnalysisRunState) and writes only `cancel` while the
+// run goes on; the run's thread writes the rest. The fields both threads
+// touch during a run are atomic.
 struct AnalysisRun {
-    void* dialog;                   // the run's progress dialog; null when the run has none
+    void* dialog;                   // the run's kvDialog; null for a run without dialog
     int runKind;                    // 1 to 14
     int progressLabelId;            // control id of the dialog's progress label
-    int solverResult;               // result of the run's solver
-    std::atomic<int> running;       // 1 while the worker runs
+    std::atomic<int> solverResult;  // what the solver step returned
+    std::atomic<int> running;       // 1 while the solver step runs
     std::atomic<int> cancel;        // 1 once the user asked to cancel the run
-    std::atomic<int> progressCalls; // ShowAnalysisProgress calls since the run was set
+    std::atomic<int> progressCalls; // progress texts shown in this run
 };
 extern AnalysisRun AnalysisRunState;
 
-// Prepares AnalysisRunState for a new run: stores the dialog (null for none), the
-// run kind and the progress label id, and clears the solver result, the running
-// flag, the cancel flag and the progress-call counter.
+// The solver step of each run kind (index 1 to 14; index 0 unused): 1 the FE
+// post-processing, 2 to 7 the FE solver, 8 and 9 the bonded joint, 10 and 11
+// the mechanical joint, 12 to 14 the probabilistic runs. A step takes the
+// run kind, polls AnalysisRunState.cancel and returns its result (0 failed
+// or cancelled). Tests may put a step of their own in a slot.
+using AnalysisSolverStep = int (*)(int runKind);
+extern AnalysisSolverStep AnalysisSolverSteps[15];
+
+// The message a run on a worker thread posts to its dialog when the title,
+// the controls or the progress label are to change. The procedure of a dialog
+// that runs analyses passes it to ApplyAnalysisRunDisplay.
+constexpr int MSG_ANALYSIS_RUN_DISPLAY = 2001;
+
+// The longest progress text shown, with its terminating zero.
+constexpr int AnalysisProgressTextSize = 140;
+
+// Prepares AnalysisRunState for a new run: stores the dialog (null for none),
+// the run kind and the progress label id, and clears the solver result, the
+// running flag, the cancel flag and the progress counter.
 void SetAnalysisRunState(void* dialog, int runKind, int progressLabelId);
 
-// Asks the running analysis to stop: sets the cancel flag, which the solvers poll
-// and honour at their next check. Called on the GUI thread.
-// provisional: the progress label does not yet show "Analysis canceled, waiting
-// for analysis to stop." and the dialog's buttons are not disabled (no GUI yet).
+// Runs the solver step of the current run kind (nothing for a kind outside 1
+// to 14): clears the cancel flag and sets the running flag; shows the "in
+// progress" title and disables the kind's controls; runs the step and keeps
+// its result; clears the running flag; for the kinds it restores (2, 5 to 14)
+// shows the specification title and enables the controls again. Without a
+// dialog no title or control changes. Runs on the GUI thread or a worker.
+void RunAnalysisWithProgress();
+
+// Writes the text a progress call shows into the buffer
+// (AnalysisProgressTextSize bytes) and returns its length: after a cancel
+// "Analysis canceled, waiting for analysis to stop"; otherwise the text (cut
+// to fit), and when it is longer than two characters and ends with "..",
+// (counter mod 60) more periods.
+int FormatAnalysisProgress(const char* text, int counter, int cancelled, char* buffer);
+
+// Reports a progress text of the running analysis. Nothing in a pure batch
+// run (RunMode exactly RUN_BATCH). With a dialog its progress label shows
+// FormatAnalysisProgress of the text with the run's counter; the counter then
+// grows by one. Allocates nothing; callable from the run's thread.
+void ShowAnalysisProgress(const char* text);
+
+// On the GUI thread: applies to the dialog what the run asked to show since
+// the last call (the "in progress" state, the progress label, the restored
+// specification state). A control id the dialog does not have is skipped.
+void ApplyAnalysisRunDisplay(kvDialog* dialog);
+
+// Asks the running analysis to stop (the dialog's Cancel while the run goes
+// on; GUI thread): sets the cancel flag, which the solver steps poll; the
+// progress label shows "Analysis canceled, waiting for analysis to stop.";
+// control 111 is disabled, and 112 for the run kinds 2 and 8 to 11 or 149 for
+// the others.
 void CancelAnalysisRun();
 
-// Reports a progress text of the running analysis. Does nothing in a pure batch
-// run (RunMode exactly RUN_BATCH); otherwise counts the call in
-// AnalysisRunState.progressCalls. Callable from the worker thread.
-// provisional: the text is shown nowhere yet; the dialog's progress label (with
-// the growing row of dots and the cancel text) comes with the GUI.
-void ShowAnalysisProgress(const char* text);
+// Starts the threaded run of a specification dialog (after its checks, on the
+// GUI thread): sets the run state, saves the selection lists and runs
+// RunAnalysisWithProgress on a worker. A completed run posts message 2000 to
+// the dialog; a cancelled one clears the progress label and restores the
+// selection lists instead.
+void StartAnalysisRunThread(kvDialog* dialog, int runKind, int progressLabelId);
+
+// The dialog's handling of message 2000 (GUI thread): clears the progress
+// label; a failed probabilistic run shows ProbLastRunError, any other run
+// calls the report function (null: none), which runs the dialog's report
+// macro; then the selection lists are restored.
+void FinishAnalysisRunThread(kvDialog* dialog, void (*report)(kvDialog* dialog));
+
+// Shows the specification title, the enabled controls and the label of the
+// run kind again; for the dialogs that restore themselves (run kinds 1, 3, 4).
+void RestoreAnalysisRunDialog(kvDialog* dialog, int runKind);
 
 // ---------------------------------------------------------------------------
 // Shared selection lists (selection.cpp) and the case environment
@@ -485,8 +540,9 @@ Handle FindPlyStrengthSet(Handle ply, int setType);
 // bottom one lies outside 1 % of the top one; every ply of the selected
 // laminates then needs 1 + (temperature) + (moisture) environment sets, with
 // strength sets for the strength and failure kinds. Returns 1 when the kind
-// may run, 0 after the NOTE list over the parent (null for scripts). Callers
-// call it only when IsEnvironmentDistributed returns 1.
+// may run, 0 after the NOTE list over the parent (null for scripts; left out
+// when VRG_check_quiet is set). Callers call it only when
+// IsEnvironmentDistributed returns 1.
 int CheckDistributedEnvironment(void* parent, int kind);
 
 // Appends to the lines what keeps the kind from running with that many
@@ -500,7 +556,8 @@ int CheckEnvironmentSets(int kind, int setsNeeded, Array* lines);
 void AddEnvironmentSetNote(Handle ply, Handle laminate, const char* setType, Array* lines);
 
 // 1 when every ply of the applicability item list uses its strength set
-// "Nominal" (exact); otherwise 0 after a NOTE list naming the other plies.
+// "Nominal" (exact); otherwise 0 after a NOTE list naming the other plies
+// (left out when VRG_check_quiet is set).
 int CheckNominalStrengthSets(void* parent);
 
 // The environment check (when the environment is distributed) and the
@@ -515,3 +572,46 @@ int CollectStructureLaminates(int kind);
 
 // 1 when the laminate's name begins with "CPV " (a pressure-vessel laminate).
 int IsPressureVesselLaminate(Handle laminate);
+
+// ---------------------------------------------------------------------------
+// The analysis menu dispatch (menudispatch.cpp)
+// ---------------------------------------------------------------------------
+
+class kvWidget;
+
+// A specification dialog's procedure, as the App layer runs it.
+using AnalysisDialogProc = int (*)(kvDialog* dialog, int code, intptr_t value);
+
+// An opening function of an analysis whose dialog needs more than one
+// modeless opening: (menu row, parent, item class of the menu) -> 1 when its
+// dialog stays open, 0 when none opened.
+using AnalysisSpecOpener = int (*)(int row, kvWidget* parent, int itemClass);
+
+// The subsystems that build a specification dialog register its procedure
+// (or its opening function) for the AnalysisKind; kinds outside 1 to 105 are
+// ignored. An analysis nothing is registered for answers "This analysis is
+// not available in this version."
+void RegisterAnalysisSpecDialog(int kind, AnalysisDialogProc proc);
+void RegisterAnalysisSpecOpener(int kind, AnalysisSpecOpener opener);
+
+// The analysis menu entry: row `row` of AnalysisMenuIdTable for the item
+// class (the virtual laminate classes count as IT_LAMINATE). Without an item
+// of the class in the case: "No %s in case" with the plural caption, and the
+// selection lists stay untouched. While a specification dialog is open:
+// "Close %s analysis first" with its class's caption. An unknown class: "%d".
+// Otherwise the class's selection lists are reset and its opener opens the
+// dialog of the row's kind ("Bad menu type %d" for a kind the class does not
+// offer); the dialog is modeless and the call returns once it shows.
+void OpenAnalysisSpecDialog(int itemClass, kvWidget* parent, int row);
+
+// The class opener: opens the dialog of the row's kind for the item class
+// (the collectors of the kind first); 1 when a dialog stays open. Part of
+// OpenAnalysisSpecDialog.
+int OpenClassAnalysis(int itemClass, int row, kvWidget* parent);
+
+// The item class of the specification dialog open now, 0 when none is.
+int OpenAnalysisSpecClass();
+
+// Forgets the open specification dialog; called when it closes (the dialogs
+// opened through OpenAnalysisSpecDialog do so by themselves).
+void AnalysisSpecDialogClosed();

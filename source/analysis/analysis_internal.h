@@ -1,6 +1,8 @@
 // Helpers shared by the files of source/analysis and not called elsewhere.
 #pragma once
 
+#include "store/store.h"
+
 #include <string>
 
 // The failure-criterion part of the options summary: the text of
@@ -11,8 +13,6 @@
 // VRG_FailureFuncC and VRG_FailureFuncADH. Without an options item every text
 // is "(NULL)" and the criterion is registry entry 0.
 std::string FailureCriteriaSummary(int multipleFlag);
-
-struct Array;
 
 // The selections the applicability check copies at its beginning and frees at
 // its end; handlers collect from them and may replace the laminate copy by a
@@ -29,3 +29,13 @@ extern ApplicabilitySelectionCopies ApplicabilityCopies;
 // The whole check of one kind, with or without the nominal-strength step of
 // the probabilistic kinds.
 int CheckApplicability(void* parent, int kind, bool withNominalStrengthSets);
+
+// The options item of the current case; null without a current case.
+inline Handle OptionsItem()
+{
+    return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
+}
+
+// Shows the note lines of a failed check as one NOTE list over the parent,
+// unless the options item's VRG_check_quiet is set.
+void ShowCheckNotes(void* parent, const Array* lines);

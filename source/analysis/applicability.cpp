@@ -25,11 +25,6 @@ bool IsDefined(Handle item, int var)
     return GetItemDoubleVar(var, item) != DBL_MAX;
 }
 
-Handle OptionsItem()
-{
-    return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-}
-
 // ---- the requirement checks, one per bit ----
 
 constexpr int PlyInPlane[] = {VRP_E_1, VRP_E_2, VRP_G_12, VRP_nu_12, -1};
@@ -720,9 +715,14 @@ void ShowApplicabilityNotes(void* parent)
             AddNote(std::string("        ") + GetItemStringVar(VRP_Name, Applicability.itemEntries[position].item));
         }
     }
+    ShowCheckNotes(parent, Applicability.notes);
+}
+
+void ShowCheckNotes(void* parent, const Array* lines)
+{
     Handle options = OptionsItem();
     if (options == nullptr || GetItemIntVar(options, VRG_check_quiet) == 0)
-        ShowNoteList(parent, Applicability.notes);
+        ShowNoteList(parent, lines);
 }
 
 void FreeApplicabilityNotes()

@@ -24,11 +24,6 @@ constexpr int LoadGradient = 0x40000000;
 constexpr uint64_t Criteria = 0x20000;
 constexpr uint64_t GradientConductivity = 0x40000000;
 
-Handle OptionsItem()
-{
-    return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-}
-
 int OptionSwitch(int var)
 {
     Handle options = OptionsItem();

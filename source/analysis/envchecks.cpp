@@ -4,8 +4,6 @@
 #include "analysis/analysis.h"
 #include "analysis/analysis_internal.h"
 
-#include "gui/gui.h"
-
 #include <string>
 
 namespace {
@@ -88,7 +86,7 @@ int CheckDistributedEnvironment(void* parent, int kind)
     const int setsNeeded = 1 + temperature + moisture;
     const int problems = CheckEnvironmentSets(kind, setsNeeded, lines);
     if (problems == 1)
-        ShowNoteList(parent, lines);
+        ShowCheckNotes(parent, lines);
     DeleteArray(&lines);
     return problems == 0 ? 1 : 0;
 }
@@ -108,7 +106,7 @@ int CheckNominalStrengthSets(void* parent)
         }
     }
     if (failed)
-        ShowNoteList(parent, lines);
+        ShowCheckNotes(parent, lines);
     DeleteArray(&lines);
     return failed ? 0 : 1;
 }

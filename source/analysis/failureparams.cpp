@@ -11,11 +11,6 @@
 
 namespace {
 
-Handle OptionsItem()
-{
-    return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-}
-
 bool InMultipleRunFor(Handle options, int plyType)
 {
     return GetItemIntVar(options, VRG_MultipleCrit) != 0 && GetItemIntVar(options, VRG_MultiFFPlyType) == plyType;

@@ -11,11 +11,6 @@
 
 namespace {
 
-Handle OptionsItem()
-{
-    return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-}
-
 // The value of the option; 0 without an options item.
 double OptionDouble(Handle options, int var)
 {

@@ -19,3 +19,11 @@ extern OndravelixImportOptions OndravelixImport;
 // provisional: the CSV reader comes with the FE import; until then every import
 // reports the failure and leaves the FE import item empty.
 void ImportOndravelixCsvFile(const char* path, int mode);
+
+// The FE post-processing run of the current FE import (analysis run kind 1):
+// for an Ondravelix CSV import the per-data-point layer results, the CSV
+// post-processing and the result exchange files; for any other import the FE
+// post-processing. Returns 1 when complete.
+// provisional: the post-processing is not built yet; returns 0 without
+// computing.
+int RunFePostProcessing();

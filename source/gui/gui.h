@@ -4,6 +4,7 @@
 // declared in gui/app.h.
 #pragma once
 
+#include "gui/app.h"
 #include "store/store.h"
 
 #include <string>
@@ -217,13 +218,21 @@ int ReadIlssFile(const char* path);
 // Shared small dialogs and captions (shareddialogs.cpp)
 // ---------------------------------------------------------------------------
 
-// Shows the lines (a text Array; null shows nothing) as one NOTE list over the
-// parent and returns when the user has closed it: 111 for OK. Where no window
-// can show them (batch runs, runs without widgets) the lines go to the batch
-// log after one warning line and 2 is returned at once.
-// provisional: the list shows in a message box; the NOTE dialog with its list
-// box comes with the dialog platform.
+// Runs the NOTE dialog modally over the parent (a kvWidget, or null) with the
+// lines (a text Array; null lists nothing) and returns its closed code: 111
+// for OK. Where no person can read it (batch runs, runs without widgets) the
+// lines also go to the batch log after one warning line, and the run closes
+// the dialog at once (2).
 int ShowNoteList(void* parent, const Array* lines);
+
+// The procedures of NOTE and MULTINOTE, run modally with a text Array of note
+// lines as user value. Message 4 lists the lines in list 106 (a non-text
+// Array lists "(NULL)" lines) and, where no person can read them, writes them
+// to the batch log after one warning; message 220 appends its text to the
+// list. NOTE first takes down the wait cursor and ends on 2, 111 and 149;
+// MULTINOTE ends on 2, 111, 112 and 149.
+int NoteDlgProc(kvDialog* dialog, int code, intptr_t value);
+int MultiNoteDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // The display caption of an item type, plural when the flag is non-zero:
 // the text-table caption of the type (beams share the beam-load captions);

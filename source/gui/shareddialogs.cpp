@@ -6,28 +6,97 @@
 #include "gui/gui.h"
 #include "startup/startup.h"
 
-#include <string>
+#include <cstdint>
+
+namespace {
+
+// The note list of NOTE (OK) and MULTINOTE (OK and Cancel).
+const ControlTemplate NoteControls[] = {
+    {CT_LISTBOX, 106, "DLG_LIST", 6, 6, 188, 90, 0, nullptr},
+    {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 62, 100, 75, 14, 0, "OK"},
+    {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+
+const ControlTemplate MultiNoteControls[] = {
+    {CT_LISTBOX, 106, "DLG_LIST", 6, 6, 188, 133, 0, nullptr},
+    {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 56, 149, 40, 14, 0, "OK"},
+    {CT_PUSHBUTTON, DLG_CANCEL, "DLG_CANCEL", 104, 149, 40, 14, 0, "Cancel"},
+    {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+
+const DialogTemplate NoteTemplates[] = {
+    {"NOTE", "Korvan", NoteControls, 0},
+    {"MULTINOTE", "Korvan", MultiNoteControls, 0},
+    {nullptr, nullptr, nullptr, 0},
+};
+
+constexpr int NoteListId = 106;
+constexpr int AppendNoteMessage = 220;
+
+// Only a person at a window reads the list; elsewhere the lines go to the
+// batch log.
+bool PersonCanRead()
+{
+    return (RunMode & RUN_WINDOWED) && !(RunMode & RUN_BATCH) && CurrentAppPlatform->hasBoxes;
+}
+
+// Messages 4 and 220 of both note dialogs; true when handled.
+bool FillNotes(kvDialog* dialog, int code, intptr_t value)
+{
+    kvWidget* list = AppGetControl(dialog, NoteListId);
+    if (code == MSG_INIT) {
+        const Array* lines = reinterpret_cast<const Array*>(value);
+        const bool person = PersonCanRead();
+        if (!person)
+            AppLogLine(BL_WARNING, "Notes:");
+        if (list != nullptr)
+            AppListBox_Clear(list);
+        const int count = lines != nullptr ? lines->count : 0;
+        for (int i = 0; i < count; ++i) {
+            const char* line = lines->kind == SK_STR_TBL ? GetStringArrayElem(lines, i) : nullptr;
+            const char* text = line != nullptr ? line : NullText;
+            if (list != nullptr)
+                AppListBox_Insert(text, list, -1);
+            if (!person)
+                AppLogLine(BL_PLAIN, text);
+        }
+        return true;
+    }
+    if (code == AppendNoteMessage) {
+        const char* text = reinterpret_cast<const char*>(value);
+        if (list != nullptr && text != nullptr)
+            AppListBox_Insert(text, list, -1);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int NoteDlgProc(kvDialog* dialog, int code, intptr_t value)
+{
+    if (code == MSG_INIT)
+        CurrentAppPlatform->releaseOverrideCursor();
+    if (FillNotes(dialog, code, value))
+        return 0;
+    if (code == MSG_CLOSE || code == DLG_OK || code == 149)
+        AppSetEndCode(dialog, code);
+    return 0;
+}
+
+int MultiNoteDlgProc(kvDialog* dialog, int code, intptr_t value)
+{
+    if (FillNotes(dialog, code, value))
+        return 0;
+    if (code == MSG_CLOSE || code == DLG_OK || code == DLG_CANCEL || code == 149)
+        AppSetEndCode(dialog, code);
+    return 0;
+}
 
 int ShowNoteList(void* parent, const Array* lines)
 {
-    const int count = lines != nullptr ? lines->count : 0;
-    const bool person = (RunMode & RUN_WINDOWED) && !(RunMode & RUN_BATCH) && CurrentAppPlatform->hasBoxes;
-    if (!person) {
-        AppLogLine(BL_WARNING, "Notes:");
-        for (int i = 0; i < count; ++i) {
-            const char* line = GetStringArrayElem(lines, i);
-            AppLogLine(BL_PLAIN, line != nullptr ? line : NullText);
-        }
-        return 2;
-    }
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        const char* line = GetStringArrayElem(lines, i);
-        text += line != nullptr ? line : NullText;
-        text += "\n";
-    }
-    AppMessage(parent, "%s", text.c_str());
-    return 111;
+    AppRegisterDialogTemplates(NoteTemplates);
+    return AppRunDialog(static_cast<kvWidget*>(parent), "NOTE", NoteDlgProc, reinterpret_cast<intptr_t>(lines));
 }
 
 namespace {

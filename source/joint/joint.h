@@ -248,3 +248,7 @@ int EvaluateBondedJointLaminateFailure(const JointKernelInput& input, Handle ite
 // The reason the last bonded joint run failed; empty after a stored or a
 // cancelled run.
 const char* BondedJointLastRunError();
+
+// The mechanical joint load response/failure run (run kinds 10 and 11).
+// provisional: the mechanical joint solver is not built yet; returns 0.
+int RunMechJointAnalysis();

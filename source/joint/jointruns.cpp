@@ -555,3 +555,10 @@ int RunBondedJointFailure()
 {
     return RunBondedJoint(true);
 }
+
+// provisional: the mechanical joint solver is not built yet; the run returns 0
+// without computing.
+int RunMechJointAnalysis()
+{
+    return 0;
+}

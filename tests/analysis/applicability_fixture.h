@@ -84,14 +84,15 @@ protected:
         SetItemDoubleVar(mb, VRD_mb, part);
     }
 
-    // The recorded NOTE lists: each starts with the "Notes:" warning.
+    // The recorded NOTE lists: each starts with the "Notes:" warning; the
+    // line that logs the dialog's close without a person is left out.
     static std::vector<std::vector<std::string>> NoteLists()
     {
         std::vector<std::vector<std::string>> lists;
         for (const std::string& line : MessageRecorder::Lines()) {
             if (line == "Notes:")
                 lists.emplace_back();
-            else if (!lists.empty())
+            else if (!lists.empty() && line.rfind("Dialog NOTE closed", 0) != 0)
                 lists.back().push_back(line);
         }
         return lists;

@@ -77,6 +77,12 @@ TEST_F(EnvironmentCheckTest, NotesOfRefusedKindsAndMissingStrengthSets)
         {"Not enough environment data sets to perform", "analysis with distributed environment",
          "ply : B in laminate : L1", "missing set type:  strength"}};
     EXPECT_EQ(NoteLists(), missing);
+
+    // The quiet flag leaves these notes out too; the refusal stands.
+    RecordedMessages().clear();
+    SetItemIntVar(VRG_check_quiet, 1, options);
+    EXPECT_EQ(CheckDistributedEnvironment(nullptr, 36), 0);
+    EXPECT_TRUE(MessageRecorder::Lines().empty());
 }
 
 // The prerequisites stop at the environment check before the applicability
