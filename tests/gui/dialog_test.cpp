@@ -11,33 +11,7 @@ class HeadlessDialogTest : public DialogTest {};
 
 TEST_F(HeadlessDialogTest, TheTemplateBuildsEveryControlKindAtItsPixels)
 {
-    RunWith(TestDialogProc, [](kvDialog* dialog) {
-        struct Case {
-            int id;
-            int kind;
-            AppRect pixels;
-            bool visible;
-        } cases[] = {
-            {EDIT_ID, CT_EDIT, {12, 12, 255, 96}, true},    // (7,7) size (146,55)
-            {COMBO_ID, CT_COMBOBOX, {12, 115, 175, 21}, true}, // template height 32
-            {EMPTY_FRAME_ID, CT_FRAME, {210, 5, 70, 70}, false},
-            {FRAME_ID, CT_FRAME, {210, 140, 70, 70}, true},
-            {LIST_ID, CT_LISTBOX, {10, 175, 87, 70}, true},
-            {VIEW_ID, CT_LISTVIEW, {105, 175, 87, 70}, true},
-            {DLG_OK, CT_PUSHBUTTON, {17, 262, 87, 24}, true},
-        };
-        for (const Case& c : cases) {
-            kvWidget* control = AppGetControl(dialog, c.id);
-            ASSERT_NE(control, nullptr) << c.id;
-            EXPECT_EQ(AppControlKind(control), c.kind) << c.id;
-            EXPECT_EQ(AppGetGeometry(control), c.pixels) << c.id;
-            EXPECT_EQ(AppIsWidgetVisible(control), c.visible) << c.id;
-        }
-        EXPECT_EQ(AppGetWindowTitle(dialog), "All controls");
-        EXPECT_EQ(AppGetControl(dialog, 9999), nullptr);
-        EXPECT_EQ(FindNamedWidget("DLG_VIEW"), AppGetControl(dialog, VIEW_ID));
-        AppSetEndCode(dialog, DLG_OK);
-    });
+    RunWith(TestDialogProc, [](kvDialog* dialog) { CheckTemplateBuild(dialog); });
 }
 
 TEST_F(HeadlessDialogTest, ValuesWrittenThroughControlAccessReadBackUnchanged)

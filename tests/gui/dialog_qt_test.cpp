@@ -1,0 +1,253 @@
+// Dialogs on the Qt side under the offscreen platform: the same template and
+// checks as the headless side, plus what only widgets do: clicks, keys, the
+// close button, a busy parent, Escape, posted messages into a running modal
+// loop, and menus built from tables.
+#include "dialog_fixture.h"
+
+#include "gui/dialog_internal.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QWidget* WidgetOf(AnyWidget handle)
+{
+    return handle->asQWidget();
+}
+
+// Lets the window manager of the offscreen platform activate the window.
+void Settle(kvDialog* dialog)
+{
+    QWidget* window = WidgetOf(dialog);
+    for (int i = 0; i < 50 && !window->isActiveWindow(); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+void PressKey(QWidget* widget, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Saves a picture of the dialog when KORVAN_SCREENSHOT_DIR names a folder
+// (scripts/dialog-screenshots.sh).
+void Screenshot(kvDialog* dialog, const char* name)
+{
+    QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        WidgetOf(dialog)->grab().save(QDir(folder).filePath(QString(name) + ".png"));
+}
+
+class QtDialogTest : public DialogTest {
+protected:
+    QtDialogTest() : oldRunMode_(RunMode)
+    {
+        AppUseQtPlatform();
+        RunMode = RUN_WINDOWED;
+    }
+    ~QtDialogTest() override
+    {
+        AppUseHeadlessPlatform();
+        RunMode = oldRunMode_;
+    }
+    static int RunSettled(DialogProc proc, std::function<void(kvDialog*)> body)
+    {
+        return RunWith(proc, [body](kvDialog* dialog) {
+            Settle(dialog);
+            body(dialog);
+        });
+    }
+    int oldRunMode_;
+};
+
+TEST_F(QtDialogTest, TheTemplateBuildsWidgetsNamedByTheirIds)
+{
+    RunSettled(TestDialogProc, [](kvDialog* dialog) {
+        EXPECT_TRUE(AppDialogHasWindow(dialog));
+        QWidget* ok = WidgetOf(AppGetControl(dialog, DLG_OK));
+        EXPECT_EQ(ok->objectName(), "111");
+        EXPECT_EQ(ok->accessibleName(), "OK");
+        EXPECT_FALSE(static_cast<QPushButton*>(ok)->autoDefault());
+        Screenshot(dialog, "TESTALLCONTROLS");
+        CheckTemplateBuild(dialog);
+    });
+}
+
+TEST_F(QtDialogTest, ValuesWrittenThroughControlAccessReadBackUnchanged)
+{
+    RunSettled(TestDialogProc, [](kvDialog* dialog) { CheckControlAccessRoundTrip(dialog); });
+}
+
+TEST_F(QtDialogTest, FramesGroupTheirRadioButtons)
+{
+    RunSettled(TestDialogProc, [](kvDialog* dialog) { CheckRadioGroups(dialog); });
+}
+
+TEST_F(QtDialogTest, ProgramChangesSendTextEventsButNoListSelectionEvents)
+{
+    RunSettled(TestDialogProc, [](kvDialog* dialog) { CheckProgramEvents(dialog); });
+}
+
+TEST_F(QtDialogTest, TypingLeavingAndClickingReachTheProcedure)
+{
+    EXPECT_EQ(RunSettled(TestDialogProc,
+                         [](kvDialog* dialog) {
+                             QWidget* edit = WidgetOf(AppGetControl(dialog, EDIT_ID));
+                             DlgSetFocus(dialog, EDIT_ID);
+                             QApplication::processEvents();
+                             Events().clear();
+                             PressKey(edit, Qt::Key_1, "1");
+                             PressKey(edit, Qt::Key_2, "2");
+                             DlgSetFocus(dialog, LIST_ID);
+                             QApplication::processEvents();
+                             DlgSetFocus(dialog, EDIT_ID);
+                             QApplication::processEvents();
+                             DlgSetFocus(dialog, CHECK_ID); // left without a change
+                             QApplication::processEvents();
+                             EXPECT_EQ(Events(), (EventList{{EDIT_ID, EV_EDIT_CHANGED},
+                                                            {EDIT_ID, EV_EDIT_CHANGED},
+                                                            {EDIT_ID, EV_EDIT_FOCUS_OUT},
+                                                            {LIST_ID, EV_LIST_FOCUS_IN},
+                                                            {LIST_ID, EV_LIST_FOCUS_OUT},
+                                                            {EDIT_ID, EV_EDIT_FOCUS_IN},
+                                                            {EDIT_ID, EV_EDIT_FOCUS_OUT}}));
+                             PressKey(WidgetOf(dialog), Qt::Key_Return, "\r"); // no default button
+                             EXPECT_EQ(AppGetClosedCode(dialog), 0);
+                             static_cast<QAbstractButton*>(WidgetOf(AppGetControl(dialog, DLG_OK)))->click();
+                         }),
+              DLG_OK);
+}
+
+TEST_F(QtDialogTest, EscapeAndTheCloseButtonDeliverMessage2Once)
+{
+    struct Case {
+        DialogProc proc;
+        bool escape; // else the close button
+        int result;
+    } cases[] = {
+        {CancelOnCloseProc, true, DLG_CANCEL},
+        {CancelOnCloseProc, false, DLG_CANCEL},
+        {TestDialogProc, true, MSG_CLOSE}, // no end code: the run still ends
+        {TestDialogProc, false, MSG_CLOSE},
+    };
+    for (const Case& c : cases) {
+        Events().clear();
+        bool hidden = false;
+        EXPECT_EQ(RunSettled(c.proc,
+                             [&](kvDialog* dialog) {
+                                 if (c.escape)
+                                     PressKey(WidgetOf(dialog), Qt::Key_Escape);
+                                 else
+                                     WidgetOf(dialog)->close();
+                                 hidden = !WidgetOf(dialog)->isVisible();
+                             }),
+                  c.result);
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(Messages(), (EventList{{MSG_INIT, 7}, {MSG_CLOSE, 0}}));
+    }
+}
+
+TEST_F(QtDialogTest, AskTextTypedAndConfirmedReturnsTheText)
+{
+    struct Case {
+        int way; // 0 OK button, 1 Cancel button, 2 Escape, 3 close button
+        std::optional<std::string> answer;
+    } cases[] = {{0, "Ply 2"}, {1, std::nullopt}, {2, std::nullopt}, {3, std::nullopt}};
+    for (const Case& c : cases) {
+        AppHooks.dialogShown = [&](kvDialog* dialog) {
+            Settle(dialog);
+            auto* edit = static_cast<QLineEdit*>(WidgetOf(AppGetControl(dialog, 218)));
+            EXPECT_TRUE(edit->hasFocus());
+            edit->selectAll();
+            PressKey(edit, Qt::Key_P, "P");
+            PressKey(edit, Qt::Key_2, "2");
+            EXPECT_EQ(edit->text(), "P2");
+            AppEdit_SetText("Ply 2", AppGetControl(dialog, 218));
+            if (c.way == 0 || c.way == 1)
+                static_cast<QAbstractButton*>(WidgetOf(AppGetControl(dialog, c.way ? DLG_CANCEL : DLG_OK)))->click();
+            else if (c.way == 2)
+                PressKey(WidgetOf(dialog), Qt::Key_Escape);
+            else
+                WidgetOf(dialog)->close();
+        };
+        EXPECT_EQ(AskText(nullptr, "Rename", "New name:", "Ply 1"), c.answer) << c.way;
+    }
+}
+
+TEST_F(QtDialogTest, ABusyParentIgnoresClicksAndKeysUntilItsChildEnds)
+{
+    RunSettled(TestDialogProc, [](kvDialog* parent) {
+        auto* ok = static_cast<QAbstractButton*>(WidgetOf(AppGetControl(parent, DLG_OK)));
+        AppHooks.dialogShown = [&](kvDialog* child) {
+            QPointF centre(ok->width() / 2.0, ok->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, centre, ok->mapToGlobal(centre), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, centre, ok->mapToGlobal(centre), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(ok, &press);
+            QApplication::sendEvent(ok, &release);
+            PressKey(ok, Qt::Key_Space, " ");
+            EXPECT_EQ(AppGetClosedCode(parent), 0);
+            AppDispatchMessage(child, DLG_OK, EV_CLICKED);
+        };
+        EXPECT_EQ(AppRunDialog(parent, "TESTALLCONTROLS", EndOnOkProc, 0), DLG_OK);
+        ok->click();
+    });
+}
+
+TEST_F(QtDialogTest, EscapeInAPaneMarkedNoEscapeDoesNothing)
+{
+    RunSettled(TestDialogProc, [](kvDialog* dialog) {
+        AppSetNoEscape(dialog);
+        PressKey(WidgetOf(dialog), Qt::Key_Escape);
+        EXPECT_EQ(AppGetClosedCode(dialog), 0);
+        EXPECT_TRUE(WidgetOf(dialog)->isVisible());
+        AppSetEndCode(dialog, DLG_OK);
+    });
+}
+
+std::atomic<int> workerPosts{0};
+
+void PostFromWorker(void* dialog)
+{
+    ++workerPosts;
+    AppPostMessage(static_cast<kvDialog*>(dialog), MSG_THREAD_DONE, 0);
+}
+
+TEST_F(QtDialogTest, AWorkersMessageReachesTheProcedureOnTheGuiThread)
+{
+    AppHooks.dialogShown = [](kvDialog* dialog) { AppStartThread(PostFromWorker, dialog); };
+    EXPECT_EQ(AppRunDialog(nullptr, "TESTALLCONTROLS", EndOnThreadDoneProc, 0), MSG_THREAD_DONE);
+    EXPECT_EQ(workerPosts, 1);
+    EXPECT_EQ(Messages(), (EventList{{MSG_INIT, 0}, {MSG_THREAD_DONE, 0}}));
+    EXPECT_TRUE(EventsOnGuiThread());
+    AppJoinThreads();
+}
+
+TEST_F(QtDialogTest, QuitRequestedEndsTwoNestedRunsBothReturningZero)
+{
+    int inner = -1;
+    AppHooks.dialogShown = [&](kvDialog* outer) {
+        AppHooks.dialogShown = [](kvDialog*) {
+            QTimer::singleShot(20, [] { QuitRequested = 1; });
+        };
+        inner = AppRunDialog(outer, "TESTALLCONTROLS", TestDialogProc, 0);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "TESTALLCONTROLS", TestDialogProc, 0), 0);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(MainMenuLockCount(), 0);
+}
+
+} // namespace
