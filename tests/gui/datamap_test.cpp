@@ -38,12 +38,9 @@ const DataMapEntry Map[] = {
 
 class DataMapTest : public DialogTest {
 protected:
-    DataMapTest() : savedFolder_(ApplicationFolder), savedName_(ExecutableName)
+    DataMapTest()
     {
         AppRegisterDialogTemplates(MapTemplates);
-        ApplicationFolder = KORVAN_BIN_DIR;
-        ExecutableName = "korvan";
-        EXPECT_EQ(ReadTextTable(), 0);
         EXPECT_EQ(InitStore(), 0);
         laminate_ = CreateStoreItem(IT_LAMINATE);
         SetDoubleVar(VRL_MS_f1, 0.0125); // 12.5 mm
@@ -51,13 +48,7 @@ protected:
         SetIntVar(VRL_Role, 0);
         SetIntVar(VRG_ROA_Code, 1);
     }
-    ~DataMapTest() override
-    {
-        FreeStore();
-        FreeTextTable();
-        ApplicationFolder = savedFolder_;
-        ExecutableName = savedName_;
-    }
+    ~DataMapTest() override { FreeStore(); }
 
     // Opens the map dialog, fills it, lets `edit` change the fields and
     // presses OK; returns AppDataMapOK's result.
@@ -76,8 +67,7 @@ protected:
         return ok;
     }
 
-    std::string savedFolder_;
-    std::string savedName_;
+    TextTableLoaded texts_;
     Handle laminate_ = nullptr;
     kvWidget* focus_ = nullptr;
     int focusId_ = 0;

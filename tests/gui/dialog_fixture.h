@@ -4,6 +4,8 @@
 
 #include "scratch.h"
 
+#include "store/store.h"
+
 #include <functional>
 
 enum TestControlId : int {
@@ -138,6 +140,28 @@ inline int ModelessProc(kvDialog* dialog, int code, intptr_t value)
     }
     return 0;
 }
+
+// Reads the program's text table (korvan.txi beside the program) for the
+// test's lifetime.
+class TextTableLoaded {
+public:
+    TextTableLoaded() : folder_(ApplicationFolder), name_(ExecutableName)
+    {
+        ApplicationFolder = KORVAN_BIN_DIR;
+        ExecutableName = "korvan";
+        EXPECT_EQ(ReadTextTable(), 0);
+    }
+    ~TextTableLoaded()
+    {
+        FreeTextTable();
+        ApplicationFolder = folder_;
+        ExecutableName = name_;
+    }
+
+private:
+    std::string folder_;
+    std::string name_;
+};
 
 // Registers the test template and puts hooks, events and the quit flag back.
 class DialogTest : public testing::Test {

@@ -250,4 +250,106 @@ TEST_F(QtDialogTest, QuitRequestedEndsTwoNestedRunsBothReturningZero)
     EXPECT_EQ(MainMenuLockCount(), 0);
 }
 
+// ---- menus ----
+
+int LeftOut(void*, int) { return -1; }
+int Off(void*, int) { return 0; }
+int CheckedOn(void*) { return 1; }
+
+constexpr MenuEntry END_ENTRY = {-1, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0};
+
+std::vector<std::pair<std::string, int>>& ActionsAtShow()
+{
+    static std::vector<std::pair<std::string, int>> actions;
+    return actions;
+}
+
+int MenuOwnerProc(kvDialog* dialog, int code, intptr_t value)
+{
+    Record(dialog, code, value);
+    if (code == MSG_MENU_ABOUT_TO_SHOW)
+        ActionsAtShow() = AppMenuActions(reinterpret_cast<kvWidget*>(value));
+    return 0;
+}
+
+class QtMenuTest : public QtDialogTest {
+protected:
+    TextTableLoaded texts_;
+    MenuEntry deep_[2] = {{TXI_MENU_TILE_H, -1, 5001, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+                          END_ENTRY};
+    MenuEntry middle_[5] = {
+        {TXI_MENU_ARRANGE, -1, -1, nullptr, deep_, nullptr, nullptr, nullptr, nullptr, 0},
+        {TXI_MENU_EXIT, -1, 5002, nullptr, nullptr, LeftOut, nullptr, nullptr, nullptr, 0},
+        {TXI_MENU_SEPARATOR, -1, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+        {TXI_MENU_SAVE, -1, 5003, nullptr, nullptr, Off, CheckedOn, nullptr, nullptr, 0},
+        END_ENTRY};
+    MenuEntry recent_[1] = {END_ENTRY};
+    MenuEntry top_[3] = {{TXI_MENU_FILE, -1, -1, nullptr, middle_, nullptr, nullptr, nullptr, nullptr, 0},
+                         {TXI_MENU_RECENTCASES, -1, -1, nullptr, recent_, nullptr, nullptr, nullptr, nullptr, 0},
+                         END_ENTRY};
+};
+
+TEST_F(QtMenuTest, AThreeLevelTableBuildsAndSendsEachCommandOnce)
+{
+    MenuResolveTexts(top_);
+    RunSettled(MenuOwnerProc, [&](kvDialog* dialog) {
+        ASSERT_NE(AppCreateMenuBar(top_, dialog), nullptr);
+        kvWidget* file = top_[0].popup;
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(AppGetWidgetName(file), "File");
+        EXPECT_EQ(AppMenuActions(file), (std::vector<std::pair<std::string, int>>{
+                                            {"Arrange", -1}, {"--", -1}, {"Save", 5003}}));
+        EXPECT_EQ(AppMenuActions(middle_[0].popup),
+                  (std::vector<std::pair<std::string, int>>{{"Tile horizontally", 5001}}));
+        Events().clear();
+        EXPECT_EQ(AppTriggerMenuCommand(file, 5001), 1);
+        EXPECT_EQ(Events(), (EventList{{5001, EV_CLICKED}}));
+
+        EXPECT_EQ(AppIsMenuCommandEnabled(file, 5003), 1);
+        MenuUpdateState(top_, nullptr, file);
+        EXPECT_EQ(AppIsMenuCommandEnabled(file, 5003), 0);
+        EXPECT_EQ(AppIsMenuCommandChecked(file, 5003), 1);
+        AppSetEndCode(dialog, DLG_OK);
+    });
+}
+
+TEST_F(QtMenuTest, RecentCasesRefillsBeforeTheOwnerHearsOfIt)
+{
+    ScratchFolder scratch;
+    WriteFile(scratch / "wing.kdf", "");
+    WriteFile(scratch / "spar.kdf", "");
+    RecentCases = {scratch / "wing.kdf", scratch / "gone.kdf", scratch / "spar.kdf"};
+    MenuResolveTexts(top_);
+    RunSettled(MenuOwnerProc, [&](kvDialog* dialog) {
+        AppCreateMenuBar(top_, dialog);
+        kvWidget* recent = top_[1].popup;
+        EXPECT_EQ(FindNamedWidget("Recent_cases"), recent);
+        ActionsAtShow().clear();
+        AppShowMenu(recent);
+        EXPECT_EQ(ActionsAtShow(), (std::vector<std::pair<std::string, int>>{
+                                       {"wing.kdf", 2147}, {"spar.kdf", 2149}, {"--", -1},
+                                       {"Clear recent cases", 2157}}));
+        AppSetEndCode(dialog, DLG_OK);
+    });
+    RecentCases.clear();
+}
+
+TEST_F(QtMenuTest, CopiedAndJoinedListsOwnTheirTextsAndFreeWhole)
+{
+    MenuResolveTexts(top_);
+    MenuEntry* first = MenuCopy(middle_);
+    MenuEntry* joined = MenuAppend(first, MenuCopy(top_));
+    ASSERT_NE(joined, nullptr);
+    std::vector<std::string> texts;
+    for (MenuEntry* entry = joined; entry->txi != -1; ++entry)
+        texts.push_back(entry->text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Arrange", "Exit", "--", "Save", "File", "Recent cases"}));
+    EXPECT_NE(joined[0].text, middle_[0].text);
+    EXPECT_NE(joined[4].subList, middle_);
+    EXPECT_STREQ(joined[4].subList[0].subList[0].text, "Tile horizontally");
+    EXPECT_EQ(MenuAppend(nullptr, joined), joined);
+    MenuFree(joined);
+    EXPECT_EQ(MenuCopy(nullptr), nullptr);
+}
+
 } // namespace
