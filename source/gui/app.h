@@ -1101,3 +1101,57 @@ std::unique_ptr<AppPainter> AppCreatePixmapPainter(int width, int height);
 int AppSavePainterImage(AppPainter* painter, const std::string& path);
 // Puts the text on the clipboard (nothing without widgets).
 void AppSetClipboardText(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// File and font dialogs
+// ---------------------------------------------------------------------------
+
+// File kinds offered by AppFileDialog (bits), in the order their filter
+// entries are added; "All files (*.*)" (bit 0x1) always comes last.
+enum FileKindFlag : int {
+    FK_ALL = 0x1, FK_CASE = 0x2, FK_BATCH = 0x4, FK_XML = 0x8, FK_TEXT = 0x10, FK_NASTRAN = 0x20,
+    FK_IDEAS = 0x40, FK_ANSYS = 0x80, FK_ASKA = 0x100, FK_ABAQUS = 0x200, FK_NISA = 0x400, FK_LSDYNA = 0x800,
+    FK_PYTHON = 0x1000, FK_CSV = 0x2000, FK_FEM = 0x4000,
+};
+
+// The filter text of the file kinds: their entries joined, each ended by
+// ";;", the first selected; "All files (*.*);;" when no bit adds one.
+std::string FileDialogFilter(int flags);
+
+// Asks for a file: `mode` "Open" (an existing file), "Save" (starting at
+// `name` in the last folder when a name is proposed; replacing a file is
+// confirmed) or "Delete" (case files only). It starts in LastSelectedDirectory.
+// Returns 1 with the chosen folder and file name, the folder becoming
+// LastSelectedDirectory; 0 when cancelled (folder = the last folder, name
+// unchanged); 0 after "Unknown dialog type %s" for another mode. The question
+// goes through AppHooks.fileDialog when set; without widgets it is cancelled.
+int AppFileDialog(const char* mode, int flags, std::string& folder, const char* title, std::string& name);
+
+// Asks for a font starting at `family` and `*size` (size may be null); on
+// confirmation writes the choice back and returns 1, else 0.
+int AppFontDialog(int* size, std::string& family);
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+// ---------------------------------------------------------------------------
+
+struct AppBitmap; // a picture of the bitmap cache; opaque
+
+constexpr int BITMAP_CACHE_SLOTS = 100;
+
+// The cached bitmap of `name`, else the file Data/<name> beside the program
+// loaded into the first free slot (a file that cannot be read gives an empty
+// bitmap, cached like any other); with `mask` its corner colour shows
+// through. A name is loaded once: later callers get it as it was made. Null
+// after "ERROR: Bitmap name too long" (64 characters or more), "ERROR: Maximum
+// number of bitmaps reached." or, without widgets, "Bitmap error".
+const AppBitmap* AppLoadBitmap(const char* name, int mask);
+// Width and height of a bitmap in pixels.
+AppRect AppBitmapSize(const AppBitmap* bitmap);
+// Shows the unmasked bitmap in the label `id` and sizes the label to it.
+void AppSetLabelBitmap(kvDialog* dialog, int id, const char* name);
+// Gives a push button the masked bitmap as its icon, at the bitmap's size.
+void AppSetButtonBitmap(const char* name, kvWidget* button);
+// Empties the cache (at the end of the program, before the application
+// object goes).
+void FreeBitmapCache();

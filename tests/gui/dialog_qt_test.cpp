@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include <filesystem>
 
 namespace {
 
@@ -350,6 +353,52 @@ TEST_F(QtMenuTest, CopiedAndJoinedListsOwnTheirTextsAndFreeWhole)
     EXPECT_EQ(MenuAppend(nullptr, joined), joined);
     MenuFree(joined);
     EXPECT_EQ(MenuCopy(nullptr), nullptr);
+}
+
+// ---- bitmaps ----
+
+class BitmapTest : public QtDialogTest {
+protected:
+    BitmapTest() : folder_(ApplicationFolder)
+    {
+        FreeBitmapCache();
+        ApplicationFolder = scratch_.path();
+        std::filesystem::create_directory(scratch_ / "Data");
+        QImage picture(24, 16, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        picture.save(QString::fromStdString(scratch_ / "Data/ply.png"));
+    }
+    ~BitmapTest() override
+    {
+        FreeBitmapCache();
+        ApplicationFolder = folder_;
+    }
+    ScratchFolder scratch_;
+    std::string folder_;
+};
+
+TEST_F(BitmapTest, ALabelTakesTheBitmapAndItsSize)
+{
+    RunSettled(TestDialogProc, [](kvDialog* dialog) {
+        AppSetLabelBitmap(dialog, BITMAP_ID, "ply.png");
+        EXPECT_EQ(AppGetGeometry(AppGetControl(dialog, BITMAP_ID)), (AppRect{227, 227, 24, 16}));
+        AppSetEndCode(dialog, DLG_OK);
+    });
+}
+
+TEST_F(BitmapTest, NamesAreKeysOfAHundredSlots)
+{
+    RecordedMessages log;
+    EXPECT_NE(AppLoadBitmap(std::string(63, 'a').c_str(), 0), nullptr); // missing file: an empty bitmap
+    EXPECT_EQ(AppLoadBitmap(std::string(64, 'a').c_str(), 0), nullptr);
+    const AppBitmap* ply = AppLoadBitmap("ply.png", 1);
+    EXPECT_EQ(AppBitmapSize(ply), (AppRect{0, 0, 24, 16}));
+    for (int i = 2; i < BITMAP_CACHE_SLOTS; ++i)
+        ASSERT_NE(AppLoadBitmap(("b" + std::to_string(i)).c_str(), 0), nullptr) << i;
+    EXPECT_EQ(AppLoadBitmap("one too many", 0), nullptr);
+    EXPECT_EQ(AppLoadBitmap("ply.png", 0), ply); // cached names never fail
+    EXPECT_EQ(log.texts(), (std::vector<std::string>{"ERROR: Bitmap name too long",
+                                                     "ERROR: Maximum number of bitmaps reached."}));
 }
 
 } // namespace

@@ -119,6 +119,7 @@ TEST_F(HeadlessDialogTest, AWorkerPostsItsEndToTheDialogWaitingInItsRun)
     EXPECT_FALSE(workerWasOnGuiThread);
     EXPECT_EQ(Events(), (EventList{{MSG_INIT, 0}, {MSG_THREAD_DONE, 0}}));
     EXPECT_TRUE(EventsOnGuiThread());
+    AppJoinThreads();
     EXPECT_EQ(AppRunningThreads(), 0);
 }
 
@@ -193,6 +194,36 @@ TEST_F(HeadlessDialogTest, RepeatedRegistryNamesGetTwoDigitSuffixes)
         AppSetEndCode(dialog, DLG_OK);
     });
     EXPECT_EQ(FindNamedWidget("Edit00"), nullptr); // gone with its dialog
+}
+
+// A rule dialog: built by its procedure on message 4, found by its name.
+int RuleProc(kvDialog* dialog, int code, intptr_t value)
+{
+    Record(dialog, code, value);
+    if (code == MSG_INIT) {
+        AppAddLabel(dialog, 10, "Pick one", 5, 5, 60, 10);
+        AppAddPushButton(dialog, 11, "Carbon", 5, 20, 40, 14);
+    } else if (code == 11) {
+        AppSetEndCode(dialog, 11);
+    }
+    return 0;
+}
+
+TEST_F(HeadlessDialogTest, ARuleDialogIsBuiltByItsProcedureAndFoundByName)
+{
+    RuleDialogProc = RuleProc;
+    bool foundWhileOpen = false;
+    AppHooks.dialogShown = [&](kvDialog* dialog) {
+        foundWhileOpen = FindNamedWidget("Choose") == AnyWidget(dialog).widget;
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 11)), "Carbon");
+        EXPECT_EQ(AppGetGeometry(AppGetControl(dialog, 11)), (AppRect{8, 35, 70, 24}));
+        AppDispatchMessage(dialog, 11, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunRuleDialog("Choose"), 11);
+    EXPECT_TRUE(foundWhileOpen);
+    EXPECT_EQ(FindNamedWidget("Choose"), nullptr);
+    EXPECT_EQ(MainMenuLockCount(), 0);
+    RuleDialogProc = nullptr;
 }
 
 TEST(MenuLock, EnableWithoutDisableWarnsAndStaysLockedUntilBalanced)
