@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -946,3 +947,211 @@ int AppTriggerMenuCommand(kvWidget* menu, int command);
 void AppShowMenu(kvWidget* menu);
 // Refills the Analyze menu before it shows (the main window installs it).
 extern void (*AnalyzeMenuFiller)(kvWidget* menu);
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+// Results, graphs and printed pages are drawn through an AppPainter: the Qt
+// side paints with QPainter (on screen, into images and into PDF); the
+// recording side keeps every operation, with a fixed character width and line
+// height, for layout tests. Colours are 0xBBGGRR (red in the low byte).
+
+struct AppPoint {
+    int x, y;
+    bool operator==(const AppPoint&) const = default;
+};
+
+// A font: family, point size, weight and slant.
+struct AppFont {
+    std::string family;
+    int pointSize = 12;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const AppFont&) const = default;
+};
+
+// A pen: colour, style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot)
+// and width in pixels.
+struct AppPen {
+    uint32_t color = 0;
+    int style = 0;
+    int width = 1;
+    bool operator==(const AppPen&) const = default;
+};
+
+// Brush patterns: 0 horizontal, 1 vertical, 2 forward diagonal, 3 backward
+// diagonal, 4 cross, 5 diagonal cross, 6 solid; anything else no fill.
+class AppPainter {
+public:
+    virtual ~AppPainter() = default;
+    virtual void setFont(const AppFont& font) = 0;
+    virtual void setPen(const AppPen& pen) = 0;
+    virtual void setBrush(uint32_t color, int pattern) = 0;
+    // Text with its baseline at `baseline`, starting at x.
+    virtual void drawText(int x, int baseline, const std::string& text) = 0;
+    // The width of the text's bounding rectangle in the current font.
+    virtual int textWidth(const std::string& text) = 0;
+    // The current font's line spacing.
+    virtual int lineSpacing() = 0;
+    virtual void drawLine(int x1, int y1, int x2, int y2) = 0;
+    virtual void drawPolyline(const AppPoint* points, int count) = 0;
+    virtual void drawPolygon(const AppPoint* points, int count) = 0;
+    virtual void drawRect(int x, int y, int width, int height) = 0;
+    virtual void fillRect(int x, int y, int width, int height, uint32_t color) = 0;
+    virtual void translate(int dx, int dy) = 0;
+    virtual void rotate(double degrees) = 0;
+    virtual void save() = 0;
+    virtual void restore() = 0;
+    // Starts a new page (printers); nothing elsewhere.
+    virtual void newPage() {}
+};
+
+// The recording painter: every operation as one line of text ("text 10 26
+// Ply", "line 0 0 5 5", "font Sans 12 bold", ...), a character width of
+// `charWidth` and a line spacing of `lineHeight` pixels.
+class AppRecordingPainter : public AppPainter {
+public:
+    explicit AppRecordingPainter(int charWidth = 8, int lineHeight = 16);
+    void setFont(const AppFont& font) override;
+    void setPen(const AppPen& pen) override;
+    void setBrush(uint32_t color, int pattern) override;
+    void drawText(int x, int baseline, const std::string& text) override;
+    int textWidth(const std::string& text) override;
+    int lineSpacing() override;
+    void drawLine(int x1, int y1, int x2, int y2) override;
+    void drawPolyline(const AppPoint* points, int count) override;
+    void drawPolygon(const AppPoint* points, int count) override;
+    void drawRect(int x, int y, int width, int height) override;
+    void fillRect(int x, int y, int width, int height, uint32_t color) override;
+    void translate(int dx, int dy) override;
+    void rotate(double degrees) override;
+    void save() override;
+    void restore() override;
+    void newPage() override;
+
+    std::vector<std::string> operations;
+    AppFont font;
+    AppPen pen;
+    uint32_t brushColor = 0;
+    int brushPattern = -1;
+
+private:
+    int charWidth_;
+    int lineHeight_;
+};
+
+// Anchors of AppDrawText.
+enum TextAnchor : int {
+    TA_HCENTER = 0x1, TA_RIGHT = 0x2, TA_VCENTER = 0x4, TA_BOTTOM = 0x8, TA_ROTATED = 0x10,
+};
+
+// The pens of all text and of lines, polylines and outlines.
+extern AppPen TextPen;
+extern AppPen LinePen;
+// The result font last selected with AppSetResultFont.
+extern AppFont CurrentResultFont;
+
+// Draws `text` (tabs shown as blanks) with TextPen so that (x, y) is the
+// anchor `flags` names: 0x2 right edge, else 0x1 centre; 0x8 bottom, else 0x4
+// middle; without flags the top left. With 0x10 the painter is rotated a
+// quarter turn and the anchor moves along the rotated axes.
+void AppDrawText(AppPainter* painter, int x, int y, int flags, const std::string& text);
+// The width of the text and the line spacing of the painter's font; either
+// output may be null.
+void AppTextExtent(AppPainter* painter, const std::string& text, int* width, int* height);
+// Selects result font kind 0 to 14 (families ResultFont / FixedResultFont, the
+// sizes from ResultFontSize as the settings are now) and makes it
+// CurrentResultFont.
+void AppSetResultFont(AppPainter* painter, int kind);
+// The font of a result font kind under the present settings.
+AppFont ResultFontOfKind(int kind);
+// TextPen's colour; with `printing`, black unless the printer prints colour.
+void AppSetTextColor(uint32_t color, int printing);
+// LinePen's style (other values keep it), width 1 and colour (printer rule as
+// for text).
+void AppSetLinePen(int style, uint32_t color, int printing);
+// The painter's brush; with `printing` and no colour printer, white stays
+// white and every other colour becomes black.
+void AppSetFillBrush(uint32_t color, AppPainter* painter, int pattern, int printing);
+// The count-1 segments between consecutive points, with LinePen.
+void AppDrawPolyline(AppPainter* painter, const AppPoint* points, int count);
+// The closed polygon through the first count-1 points, LinePen and the brush.
+void AppDrawPolygon(int count, const AppPoint* points, AppPainter* painter);
+
+// Asks for the PDF file and the colour mode of a print (AppHooks.printDialog
+// when set, else the file dialog and a question; nothing without widgets).
+// Returns 1 when accepted.
+int AppPrintDialog();
+// True when the printer exists and prints in colour.
+bool AppPrinterInColour();
+// The resolution of printed pages, dots per inch (600 at start).
+void AppSetPrinterResolution(int dotsPerInch);
+// Begins the print: a painter on a new PDF page whose origin lies 12 mm in
+// from the left and top edges (the margins in printer pixels, rounded), or
+// null when the file cannot be written. AppEndPrint finishes the file.
+std::unique_ptr<AppPainter> AppBeginPrint();
+void AppEndPrint(std::unique_ptr<AppPainter> painter);
+// The margins of the last AppBeginPrint in printer pixels.
+AppPoint AppPrinterMargins();
+// Margin in printer pixels of 12 mm at `dotsPerInch`.
+int PrinterMarginPixels(int dotsPerInch);
+// A painter on a new white image of width by height pixels (brush black);
+// AppSavePainterImage writes the image as PNG (1 on success).
+std::unique_ptr<AppPainter> AppCreatePixmapPainter(int width, int height);
+int AppSavePainterImage(AppPainter* painter, const std::string& path);
+// Puts the text on the clipboard (nothing without widgets).
+void AppSetClipboardText(const std::string& text);
+
+// ---------------------------------------------------------------------------
+// File and font dialogs
+// ---------------------------------------------------------------------------
+
+// File kinds offered by AppFileDialog (bits), in the order their filter
+// entries are added; "All files (*.*)" (bit 0x1) always comes last.
+enum FileKindFlag : int {
+    FK_ALL = 0x1, FK_CASE = 0x2, FK_BATCH = 0x4, FK_XML = 0x8, FK_TEXT = 0x10, FK_NASTRAN = 0x20,
+    FK_IDEAS = 0x40, FK_ANSYS = 0x80, FK_ASKA = 0x100, FK_ABAQUS = 0x200, FK_NISA = 0x400, FK_LSDYNA = 0x800,
+    FK_PYTHON = 0x1000, FK_CSV = 0x2000, FK_FEM = 0x4000,
+};
+
+// The filter text of the file kinds: their entries joined, each ended by
+// ";;", the first selected; "All files (*.*);;" when no bit adds one.
+std::string FileDialogFilter(int flags);
+
+// Asks for a file: `mode` "Open" (an existing file), "Save" (starting at
+// `name` in the last folder when a name is proposed; replacing a file is
+// confirmed) or "Delete" (case files only). It starts in LastSelectedDirectory.
+// Returns 1 with the chosen folder and file name, the folder becoming
+// LastSelectedDirectory; 0 when cancelled (folder = the last folder, name
+// unchanged); 0 after "Unknown dialog type %s" for another mode. The question
+// goes through AppHooks.fileDialog when set; without widgets it is cancelled.
+int AppFileDialog(const char* mode, int flags, std::string& folder, const char* title, std::string& name);
+
+// Asks for a font starting at `family` and `*size` (size may be null); on
+// confirmation writes the choice back and returns 1, else 0.
+int AppFontDialog(int* size, std::string& family);
+
+// ---------------------------------------------------------------------------
+// Bitmaps
+// ---------------------------------------------------------------------------
+
+struct AppBitmap; // a picture of the bitmap cache; opaque
+
+constexpr int BITMAP_CACHE_SLOTS = 100;
+
+// The cached bitmap of `name`, else the file Data/<name> beside the program
+// loaded into the first free slot (a file that cannot be read gives an empty
+// bitmap, cached like any other); with `mask` its corner colour shows
+// through. A name is loaded once: later callers get it as it was made. Null
+// after "ERROR: Bitmap name too long" (64 characters or more), "ERROR: Maximum
+// number of bitmaps reached." or, without widgets, "Bitmap error".
+const AppBitmap* AppLoadBitmap(const char* name, int mask);
+// Width and height of a bitmap in pixels.
+AppRect AppBitmapSize(const AppBitmap* bitmap);
+// Shows the unmasked bitmap in the label `id` and sizes the label to it.
+void AppSetLabelBitmap(kvDialog* dialog, int id, const char* name);
+// Gives a push button the masked bitmap as its icon, at the bitmap's size.
+void AppSetButtonBitmap(const char* name, kvWidget* button);
+// Empties the cache (at the end of the program, before the application
+// object goes).
+void FreeBitmapCache();

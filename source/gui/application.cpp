@@ -36,6 +36,7 @@ void AppCreateApplication(int& argc, char** argv, int withWindows)
 void AppDeleteApplication()
 {
     DeleteMainWindowAndSplash();
+    FreeBitmapCache();
     AppUseHeadlessPlatform();
     WakeGuiThread = nullptr;
     Application.reset();

@@ -75,6 +75,8 @@ public:
     virtual bool multi() const { return false; }
     virtual void setFontFamily(const std::string&) {}
     virtual void setWindowTitle(const std::string&) {}
+    // Shows a picture (labels) or an icon (push buttons).
+    virtual void setBitmap(const AppBitmap*) {}
     virtual std::string windowTitle() const { return {}; }
 };
 

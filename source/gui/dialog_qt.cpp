@@ -5,6 +5,7 @@
 #include "gui/app_internal.h"
 #include "gui/dialog_internal.h"
 #include "gui/dialog_qt.h"
+#include "gui/bitmap_internal.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,6 +17,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,84 +63,43 @@ BusyFilter& TheBusyFilter()
     return *filter;
 }
 
-// The wrapper widgets: each knows its record and sends the focus events.
-class kvEditField : public QLineEdit {
+// The wrapper widgets: each knows its record and turns its focus changes into
+// control events: `In` when it gets the focus, `Out` when it loses it (-1:
+// none), sent after Qt's own handling when `After`, else before.
+template <class Base, int In, int Out, bool After>
+class kvFocusWidget : public Base {
 public:
-    kvEditField(QWidget* parent, kvWidget* record) : QLineEdit(parent), record_(record) {}
+    kvFocusWidget(QWidget* parent, kvWidget* record) : Base(parent), record_(record) {}
 
 protected:
     void focusInEvent(QFocusEvent* event) override
     {
-        QLineEdit::focusInEvent(event);
-        SendControlEvent(record_, EV_EDIT_FOCUS_IN);
+        Send(In, false);
+        Base::focusInEvent(event);
+        Send(In, true);
     }
     void focusOutEvent(QFocusEvent* event) override
     {
-        QLineEdit::focusOutEvent(event);
-        SendControlEvent(record_, EV_EDIT_FOCUS_OUT);
+        Send(Out, false);
+        Base::focusOutEvent(event);
+        Send(Out, true);
     }
 
 private:
+    // Sends the event at its moment: before or after Qt's handling.
+    void Send(int controlEvent, bool afterHandling)
+    {
+        if (controlEvent >= 0 && afterHandling == After)
+            SendControlEvent(record_, controlEvent);
+    }
+
     kvWidget* record_;
 };
 
-class kvMultiLineEdit : public QTextEdit {
-public:
-    kvMultiLineEdit(QWidget* parent, kvWidget* record) : QTextEdit(parent), record_(record)
-    {
-        setAcceptRichText(false);
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        QTextEdit::focusInEvent(event);
-        SendControlEvent(record_, EV_EDIT_FOCUS_IN);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        QTextEdit::focusOutEvent(event);
-        SendControlEvent(record_, EV_EDIT_FOCUS_OUT);
-    }
-
-private:
-    kvWidget* record_;
-};
-
-class kvComboBox : public QComboBox {
-public:
-    kvComboBox(QWidget* parent, kvWidget* record) : QComboBox(parent), record_(record) {}
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        SendControlEvent(record_, EV_COMBO_FOCUS);
-        QComboBox::focusInEvent(event);
-    }
-
-private:
-    kvWidget* record_;
-};
-
-class kvListBox : public QListWidget {
-public:
-    kvListBox(QWidget* parent, kvWidget* record) : QListWidget(parent), record_(record) {}
-
-protected:
-    void focusInEvent(QFocusEvent* event) override
-    {
-        SendControlEvent(record_, EV_LIST_FOCUS_IN);
-        QListWidget::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override
-    {
-        SendControlEvent(record_, EV_LIST_FOCUS_OUT);
-        QListWidget::focusOutEvent(event);
-    }
-
-private:
-    kvWidget* record_;
-};
+using kvEditField = kvFocusWidget<QLineEdit, EV_EDIT_FOCUS_IN, EV_EDIT_FOCUS_OUT, true>;
+using kvMultiLineEdit = kvFocusWidget<QTextEdit, EV_EDIT_FOCUS_IN, EV_EDIT_FOCUS_OUT, true>;
+using kvComboBox = kvFocusWidget<QComboBox, EV_COMBO_FOCUS, -1, false>;
+using kvListBox = kvFocusWidget<QListWidget, EV_LIST_FOCUS_IN, EV_LIST_FOCUS_OUT, false>;
 
 class kvListView : public QTreeWidget {
 public:
@@ -204,6 +165,7 @@ public:
         case CT_EDIT:
             if (multi_) {
                 auto* edit = new kvMultiLineEdit(window, this);
+                edit->setAcceptRichText(false);
                 QObject::connect(edit, &QTextEdit::textChanged, [this] { SendControlEvent(this, EV_EDIT_CHANGED); });
                 widget_ = edit;
             } else {
@@ -439,6 +401,17 @@ public:
             multi->setReadOnly(true);
     }
     bool multi() const override { return multi_; }
+    void setBitmap(const AppBitmap* bitmap) override
+    {
+        const QPixmap& picture = BitmapPixmap(bitmap);
+        if (auto* label = qobject_cast<QLabel*>(widget_)) {
+            label->setPixmap(picture);
+            label->resize(picture.size());
+        } else if (auto* button = qobject_cast<QPushButton*>(widget_)) {
+            button->setIcon(QIcon(picture));
+            button->setIconSize(picture.size());
+        }
+    }
     void setFontFamily(const std::string& family) override
     {
         widget_->setFont(QFont(QString::fromUtf8(family.c_str())));

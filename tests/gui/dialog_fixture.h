@@ -4,6 +4,8 @@
 
 #include "scratch.h"
 
+#include "store/store.h"
+
 #include <functional>
 
 enum TestControlId : int {
@@ -13,21 +15,21 @@ enum TestControlId : int {
 };
 
 inline const ControlTemplate TestControls[] = {
-    {CT_LABEL, LABEL_ID, "DLG_LABEL", 6, 145, 50, 10, 0, "Thickness:"},
+    {CT_LABEL, LABEL_ID, "DLG_LABEL", 6, 135, 50, 10, 0, "Thickness:"},
     {CT_EDIT, EDIT_ID, "DLG_EDIT", 7, 7, 146, 55, 0, nullptr},
     {CT_COMBOBOX, COMBO_ID, "DLG_COMBO", 7, 66, 100, 32, 0, nullptr},
-    {CT_FRAME, EMPTY_FRAME_ID, "-1", 120, 3, 40, 40, 0, ""},
-    {CT_RADIOBUTTON, RADIO_A1, "DLG_A1", 122, 12, 30, 10, 0, "A1"},
-    {CT_RADIOBUTTON, RADIO_A2, "DLG_A2", 122, 24, 30, 10, 0, "A2"},
+    {CT_FRAME, EMPTY_FRAME_ID, "-1", 160, 3, 40, 40, 0, ""},
+    {CT_RADIOBUTTON, RADIO_A1, "DLG_A1", 162, 12, 30, 10, 0, "A1"},
+    {CT_RADIOBUTTON, RADIO_A2, "DLG_A2", 162, 24, 30, 10, 0, "A2"},
     {7, 399, "IDC_STATIC", 0, 0, 10, 10, 0, "skipped"},
-    {CT_FRAME, FRAME_ID, "-1", 120, 80, 40, 40, 0, "Kind"},
-    {CT_RADIOBUTTON, RADIO_B1, "DLG_B1", 122, 90, 30, 10, 0, "B1"},
-    {CT_RADIOBUTTON, RADIO_B2, "DLG_B2", 122, 102, 30, 10, 0, "B2"},
+    {CT_FRAME, FRAME_ID, "-1", 160, 80, 40, 40, 0, "Kind"},
+    {CT_RADIOBUTTON, RADIO_B1, "DLG_B1", 162, 92, 30, 10, 0, "B1"},
+    {CT_RADIOBUTTON, RADIO_B2, "DLG_B2", 162, 104, 30, 10, 0, "B2"},
     {CT_LISTBOX, LIST_ID, "DLG_LIST", 6, 100, 50, 40, 0, nullptr},
     {CT_LISTVIEW, VIEW_ID, "DLG_VIEW", 60, 100, 50, 40, 0, nullptr},
-    {CT_CHECKBOX, CHECK_ID, "DLG_CHECK", 60, 145, 50, 10, 0, "Symmetric"},
-    {CT_BITMAP, BITMAP_ID, "DLG_BITMAP", 170, 145, 20, 20, 0, nullptr},
-    {CT_EDIT, MULTI_ID, "DLG_MULTI", 170, 3, 40, 30, CS_MULTI, nullptr},
+    {CT_CHECKBOX, CHECK_ID, "DLG_CHECK", 60, 135, 50, 10, 0, "Symmetric"},
+    {CT_BITMAP, BITMAP_ID, "DLG_BITMAP", 130, 130, 20, 20, 0, nullptr},
+    {CT_EDIT, MULTI_ID, "DLG_MULTI", 115, 100, 40, 25, CS_MULTI, nullptr},
     {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 10, 150, 50, 14, 0, "OK"},
     {CT_PUSHBUTTON, DLG_CANCEL, "DLG_CANCEL", 70, 150, 50, 14, 0, "Cancel"},
     {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
@@ -45,6 +47,17 @@ inline EventList& Events()
 {
     static EventList events;
     return events;
+}
+
+// The App messages among them (the focus events a shown window's controls
+// send are left out).
+inline EventList Messages()
+{
+    EventList messages;
+    for (const auto& event : Events())
+        if (event.first < EDIT_ID || event.first > MULTI_ID)
+            messages.push_back(event);
+    return messages;
 }
 
 inline bool& AllOnGuiThread()
@@ -128,6 +141,28 @@ inline int ModelessProc(kvDialog* dialog, int code, intptr_t value)
     return 0;
 }
 
+// Reads the program's text table (korvan.txi beside the program) for the
+// test's lifetime.
+class TextTableLoaded {
+public:
+    TextTableLoaded() : folder_(ApplicationFolder), name_(ExecutableName)
+    {
+        ApplicationFolder = KORVAN_BIN_DIR;
+        ExecutableName = "korvan";
+        EXPECT_EQ(ReadTextTable(), 0);
+    }
+    ~TextTableLoaded()
+    {
+        FreeTextTable();
+        ApplicationFolder = folder_;
+        ExecutableName = name_;
+    }
+
+private:
+    std::string folder_;
+    std::string name_;
+};
+
 // Registers the test template and puts hooks, events and the quit flag back.
 class DialogTest : public testing::Test {
 protected:
@@ -160,6 +195,37 @@ protected:
         return RunWith(proc, "TESTALLCONTROLS", std::move(body));
     }
 };
+
+// The controls of TESTALLCONTROLS at their pixels (units * 1.75, truncated;
+// a combo 21 high; an untitled frame hidden); ends the dialog.
+inline void CheckTemplateBuild(kvDialog* dialog)
+{
+    struct Case {
+        int id;
+        int kind;
+        AppRect pixels;
+        bool visible;
+    } cases[] = {
+        {EDIT_ID, CT_EDIT, {12, 12, 255, 96}, true},       // (7,7) size (146,55)
+        {COMBO_ID, CT_COMBOBOX, {12, 115, 175, 21}, true}, // template height 32
+        {EMPTY_FRAME_ID, CT_FRAME, {280, 5, 70, 70}, false},
+        {FRAME_ID, CT_FRAME, {280, 140, 70, 70}, true},
+        {LIST_ID, CT_LISTBOX, {10, 175, 87, 70}, true},
+        {VIEW_ID, CT_LISTVIEW, {105, 175, 87, 70}, true},
+        {DLG_OK, CT_PUSHBUTTON, {17, 262, 87, 24}, true},
+    };
+    for (const Case& c : cases) {
+        kvWidget* control = AppGetControl(dialog, c.id);
+        ASSERT_NE(control, nullptr) << c.id;
+        EXPECT_EQ(AppControlKind(control), c.kind) << c.id;
+        EXPECT_EQ(AppGetGeometry(control), c.pixels) << c.id;
+        EXPECT_EQ(AppIsWidgetVisible(control), c.visible) << c.id;
+    }
+    EXPECT_EQ(AppGetWindowTitle(dialog), "All controls");
+    EXPECT_EQ(AppGetControl(dialog, 399), nullptr); // kind 7 builds nothing
+    EXPECT_EQ(FindNamedWidget("DLG_VIEW"), AppGetControl(dialog, VIEW_ID));
+    AppSetEndCode(dialog, DLG_OK);
+}
 
 // Writes every kind of control through control access and reads it back;
 // ends the dialog.

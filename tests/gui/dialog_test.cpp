@@ -11,33 +11,7 @@ class HeadlessDialogTest : public DialogTest {};
 
 TEST_F(HeadlessDialogTest, TheTemplateBuildsEveryControlKindAtItsPixels)
 {
-    RunWith(TestDialogProc, [](kvDialog* dialog) {
-        struct Case {
-            int id;
-            int kind;
-            AppRect pixels;
-            bool visible;
-        } cases[] = {
-            {EDIT_ID, CT_EDIT, {12, 12, 255, 96}, true},    // (7,7) size (146,55)
-            {COMBO_ID, CT_COMBOBOX, {12, 115, 175, 21}, true}, // template height 32
-            {EMPTY_FRAME_ID, CT_FRAME, {210, 5, 70, 70}, false},
-            {FRAME_ID, CT_FRAME, {210, 140, 70, 70}, true},
-            {LIST_ID, CT_LISTBOX, {10, 175, 87, 70}, true},
-            {VIEW_ID, CT_LISTVIEW, {105, 175, 87, 70}, true},
-            {DLG_OK, CT_PUSHBUTTON, {17, 262, 87, 24}, true},
-        };
-        for (const Case& c : cases) {
-            kvWidget* control = AppGetControl(dialog, c.id);
-            ASSERT_NE(control, nullptr) << c.id;
-            EXPECT_EQ(AppControlKind(control), c.kind) << c.id;
-            EXPECT_EQ(AppGetGeometry(control), c.pixels) << c.id;
-            EXPECT_EQ(AppIsWidgetVisible(control), c.visible) << c.id;
-        }
-        EXPECT_EQ(AppGetWindowTitle(dialog), "All controls");
-        EXPECT_EQ(AppGetControl(dialog, 9999), nullptr);
-        EXPECT_EQ(FindNamedWidget("DLG_VIEW"), AppGetControl(dialog, VIEW_ID));
-        AppSetEndCode(dialog, DLG_OK);
-    });
+    RunWith(TestDialogProc, [](kvDialog* dialog) { CheckTemplateBuild(dialog); });
 }
 
 TEST_F(HeadlessDialogTest, ValuesWrittenThroughControlAccessReadBackUnchanged)
@@ -145,6 +119,7 @@ TEST_F(HeadlessDialogTest, AWorkerPostsItsEndToTheDialogWaitingInItsRun)
     EXPECT_FALSE(workerWasOnGuiThread);
     EXPECT_EQ(Events(), (EventList{{MSG_INIT, 0}, {MSG_THREAD_DONE, 0}}));
     EXPECT_TRUE(EventsOnGuiThread());
+    AppJoinThreads();
     EXPECT_EQ(AppRunningThreads(), 0);
 }
 
@@ -219,6 +194,36 @@ TEST_F(HeadlessDialogTest, RepeatedRegistryNamesGetTwoDigitSuffixes)
         AppSetEndCode(dialog, DLG_OK);
     });
     EXPECT_EQ(FindNamedWidget("Edit00"), nullptr); // gone with its dialog
+}
+
+// A rule dialog: built by its procedure on message 4, found by its name.
+int RuleProc(kvDialog* dialog, int code, intptr_t value)
+{
+    Record(dialog, code, value);
+    if (code == MSG_INIT) {
+        AppAddLabel(dialog, 10, "Pick one", 5, 5, 60, 10);
+        AppAddPushButton(dialog, 11, "Carbon", 5, 20, 40, 14);
+    } else if (code == 11) {
+        AppSetEndCode(dialog, 11);
+    }
+    return 0;
+}
+
+TEST_F(HeadlessDialogTest, ARuleDialogIsBuiltByItsProcedureAndFoundByName)
+{
+    RuleDialogProc = RuleProc;
+    bool foundWhileOpen = false;
+    AppHooks.dialogShown = [&](kvDialog* dialog) {
+        foundWhileOpen = FindNamedWidget("Choose") == AnyWidget(dialog).widget;
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 11)), "Carbon");
+        EXPECT_EQ(AppGetGeometry(AppGetControl(dialog, 11)), (AppRect{8, 35, 70, 24}));
+        AppDispatchMessage(dialog, 11, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunRuleDialog("Choose"), 11);
+    EXPECT_TRUE(foundWhileOpen);
+    EXPECT_EQ(FindNamedWidget("Choose"), nullptr);
+    EXPECT_EQ(MainMenuLockCount(), 0);
+    RuleDialogProc = nullptr;
 }
 
 TEST(MenuLock, EnableWithoutDisableWarnsAndStaysLockedUntilBalanced)
