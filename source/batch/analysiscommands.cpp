@@ -169,7 +169,13 @@ int ReadIlssCommand(char* arguments)
         BatchLog(BL_ERROR, "Command 'read_ilss' requires filename as a parameter");
         return 0;
     }
-    if (!ReadIlssFile(BatchArgumentPath(args[0]).c_str()))
-        BatchLog(BL_WARNING, "Command 'read_ilss': file not found");
+    const std::string path = BatchArgumentPath(args[0]);
+    std::vector<std::string> problems;
+    if (!ReadIlssFile(path.c_str(), &problems)) {
+        BatchLog(BL_ERROR, "Command 'read_ilss': file '%s' not found", path.c_str());
+        return 0;
+    }
+    for (const std::string& problem : problems)
+        BatchLog(BL_WARNING, "%s", problem.c_str());
     return 1;
 }

@@ -107,19 +107,26 @@ int RunRuleBatchFile(int makeCase);
 // one plain line each, when it raised or could not run.
 int RunPythonBatchFile(int makeCase);
 
+// The longest command line (joined lines included) that is run.
+inline constexpr size_t BATCH_MAX_LINE = 1 << 20;
+
 // Reads the next line of `file` into `line`: the newline (LF or CRLF) becomes a
 // blank, and a backslash just before the newline becomes a blank too and joins
-// the following line, whose text is read onto the same line. Lines of any
-// length are read whole. Returns the number of characters read into `line`, 0
-// at the end of the file.
+// the following line, whose text is read onto the same line. Reading stops
+// once the line holds more than BATCH_MAX_LINE characters, so an endless line
+// never fills the memory. Returns the number of characters read into `line`,
+// 0 at the end of the file.
 size_t ReadBatchLine(std::string& line, std::istream& file);
 
-// Reads and runs one command line: echoes it as "(%3d) %s" with `lineNumber`,
+// Reads and runs one command line: a line longer than BATCH_MAX_LINE is the
+// error "file:line: line longer than ..." and gives 0. Echoes it as "(%3d) %s" with `lineNumber`,
 // skips blank lines and lines whose first non-blank character is '#', looks
 // the command word up (ignoring case) and calls its handler with the rest of
 // the line. An unknown word is the warning "Check syntax (unknown command
-// '%s')" and gives 1. Returns 0 at the end of the file, else the handler's
-// result (1 for comments, blank lines and unknown commands).
+// '%s')" and gives 1. A handler that returns 0 without an error line of its
+// own gets "Command '%s' failed; the batch file is interrupted". Returns 0 at
+// the end of the file, else the handler's result (1 for comments, blank lines
+// and unknown commands).
 int RunBatchLine(std::istream& file, int lineNumber);
 
 // ---------------------------------------------------------------------------

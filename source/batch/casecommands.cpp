@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -37,7 +38,14 @@ int ReadOpenedCase()
     SetCurrentItemOnly(CurrentCase);
     SetTimeVar(VRC_OpenTime, BatchNow());
     CaseReadContext = CRC_SCRIPT_OPEN;
-    return ReadCaseFile(0, 0);
+    const int result = ReadCaseFile(0, 0);
+    if (result != 1)
+        return result;
+    const std::string partly = CasePartlyReadFrom(CurrentCase);
+    if (!partly.empty())
+        BatchLog(BL_WARNING, "Case '%s' was read in part (newer file format); it cannot be saved over that file",
+                 partly.c_str());
+    return 1;
 }
 
 // The object words of `read`: the item type the reader makes and the reader.
@@ -219,7 +227,8 @@ int OpenCommand(char* arguments)
     SetWorkDirectory(batchFolder.c_str(), nullptr);
     for (int n = 0; n < GetItemCount(IT_CASE); ++n) {
         Handle listed = GetNthItem(n, IT_CASE);
-        if (std::strcmp(GetItemStringVar(VRC_Name, listed), name.c_str()) != 0)
+        const char* listedName = GetItemStringVar(VRC_Name, listed);
+        if (listedName == nullptr || listedName == NullText || name != listedName)
             continue;
         Handle opened = CurrentCase;
         SetItemStringVar(VRC_CaseDir, opened, GetItemStringVar(VRC_CaseDir, listed));
@@ -256,10 +265,14 @@ int SaveCommand(char* arguments)
         SetTimeVar(VRC_Time, BatchNow());
     }
     const std::string path = GetCaseFilePath();
-    const int result = WriteCaseFile(path.c_str());
-    if (result)
-        SetIntVar(VRC_Modified, 0);
-    return result;
+    std::string error;
+    if (!WriteCaseFile(path.c_str(), &error)) {
+        BatchLog(BL_ERROR, "Case not saved: %s", error.c_str());
+        return 0;
+    }
+    SetIntVar(VRC_Modified, 0);
+    BatchLog(BL_PLAIN, "Case saved to '%s'", path.c_str());
+    return 1;
 }
 
 // read object [name] [type] file: runs the object definition reader of the
@@ -303,9 +316,19 @@ int ReadCommand(char* arguments)
         }
     }
     const std::string path = BatchArgumentPath(file);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        BatchLog(BL_ERROR, "Error opening input file '%s' (not a regular file)", path.c_str());
+        return 0;
+    }
     std::FILE* input = std::fopen(path.c_str(), "r");
     if (input == nullptr) {
         BatchLog(BL_ERROR, "Error opening input file '%s'", path.c_str());
+        return 0;
+    }
+    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+        std::fclose(input);
+        BatchLog(BL_ERROR, "Input file '%s' is empty; nothing read", path.c_str());
         return 0;
     }
     const char* objectName = name.empty() ? nullptr : name.c_str();

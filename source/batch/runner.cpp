@@ -143,6 +143,9 @@ namespace {
 constexpr int MaxOwnBatchNesting = 16;
 int OwnBatchNesting = 0;
 
+// The command-language file being run, named by the messages of its lines.
+std::string CurrentBatchFilePath;
+
 } // namespace
 
 int RunOwnBatchFile(const char* fileName, int makeCase)
@@ -163,12 +166,15 @@ int RunOwnBatchFile(const char* fileName, int makeCase)
     }
     ApplyMakeCase(makeCase);
     ++OwnBatchNesting;
+    const std::string outerPath = CurrentBatchFilePath;
+    CurrentBatchFilePath = path;
     int result = 1;
     for (int lineNumber = 1; file.peek() != std::char_traits<char>::eof(); ++lineNumber) {
         result = RunBatchLine(file, lineNumber);
         if (result == 0)
             break;
     }
+    CurrentBatchFilePath = outerPath;
     --OwnBatchNesting;
     return result;
 }
@@ -202,20 +208,32 @@ int RunPythonBatchFile(int makeCase)
 size_t ReadBatchLine(std::string& line, std::istream& file)
 {
     line.clear();
-    std::string piece;
-    while (std::getline(file, piece)) {
-        bool hadNewline = !file.eof();
-        if (hadNewline && !piece.empty() && piece.back() == '\r')
-            piece.pop_back();
-        line += piece;
-        if (!hadNewline)
+    std::streambuf* buffer = file.rdbuf();
+    constexpr int End = std::char_traits<char>::eof();
+    int c = buffer->sgetc();
+    if (c == End) {
+        file.setstate(std::ios::eofbit);
+        return 0;
+    }
+    while (line.size() <= BATCH_MAX_LINE) {
+        c = buffer->sbumpc();
+        if (c == End) {
+            file.setstate(std::ios::eofbit);
             break;
-        if (!piece.empty() && piece.back() == '\\') {
-            line.back() = ' ';
+        }
+        if (c != '\n') {
+            line.push_back(static_cast<char>(c));
             continue;
         }
-        line += ' ';
-        break;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool joined = !line.empty() && line.back() == '\\';
+        if (joined)
+            line.back() = ' ';
+        else
+            line += ' ';
+        if (!joined || buffer->sgetc() == End)
+            break;
     }
     return line.size();
 }
@@ -227,6 +245,11 @@ int RunBatchLine(std::istream& file, int lineNumber)
     std::string line;
     if (ReadBatchLine(line, file) == 0)
         return 1;
+    if (line.size() > BATCH_MAX_LINE) {
+        BatchLog(BL_ERROR, "%s:%d: line longer than %zu characters; the batch file is interrupted",
+                 CurrentBatchFilePath.c_str(), lineNumber, BATCH_MAX_LINE);
+        return 0;
+    }
     BatchLog(BL_PLAIN, "(%3d) %s", lineNumber, line.c_str());
 
     size_t start = line.find_first_not_of(" \t\n");
@@ -243,5 +266,9 @@ int RunBatchLine(std::istream& file, int lineNumber)
         BatchLog(BL_WARNING, "Check syntax (unknown command '%s')", word.c_str());
         return 1;
     }
-    return command->handler(arguments.data());
+    const int errorsBefore = BatchLogErrorCount();
+    const int result = command->handler(arguments.data());
+    if (result == 0 && BatchLogErrorCount() == errorsBefore)
+        BatchLog(BL_ERROR, "Command '%s' failed; the batch file is interrupted", word.c_str());
+    return result;
 }

@@ -178,11 +178,22 @@ struct CaseFileWriter {
 // made (nothing is stamped then), written, synced or renamed; the old file is
 // then unchanged and no temporary file is left. VRC_Modified is never changed:
 // callers clear it after a successful save, so a failed save leaves the case
-// marked modified.
-int WriteCaseFile(const char* path);
+// marked modified. Before writing, stale temporary files of the path (see
+// RemoveStaleCaseTemporaries) are removed. A case read in part
+// (CasePartlyReadFrom) is not written over the file it was read from: 0 after
+// a message naming the file and the reason. With `error` given, the message
+// goes there instead of AppMessage. A write past the process's file-size limit
+// fails with the system's text for EFBIG instead of ending the process.
+int WriteCaseFile(const char* path, std::string* error = nullptr);
 
 // WriteCaseFile on GetCaseFilePath; returns its result.
 int SaveCaseFile();
+
+// Removes the temporary files that an interrupted save of the case file at the
+// path left beside it: the files of its folder named like the path followed by
+// "." and six letters or digits. Returns how many were removed; nothing
+// happens when the folder cannot be listed.
+int RemoveStaleCaseTemporaries(const std::string& path);
 
 // Appends the item's section (tag and keys) and its subtree to the text and,
 // when the item has a parent, those of its following siblings in order. Skipped
@@ -222,7 +233,9 @@ bool CommitCaseFileText(const std::string& path, const std::string& text, std::s
 // Reading case files and option files (casefile_read.cpp)
 // ---------------------------------------------------------------------------
 //
-// Lines may be of any length and end with LF or CR LF; a UTF-8 byte order
+// Lines hold at most CASE_FILE_MAX_LINE bytes and end with LF or CR LF; a
+// file with a longer line is not read (ReadCaseFile), and a reader meeting one
+// stops there (ReadCaseLine). A UTF-8 byte order
 // mark before the first line is dropped. Leading blanks and tabs are dropped; an empty or blank line counts as a comment. A line is then a
 // comment ("#"), a section line ("[" or "-"; its tag runs to the first TAB or
 // the line end and is compared exactly), a "+" continuation line of a long
@@ -232,6 +245,10 @@ bool CommitCaseFileText(const std::string& path, const std::string& text, std::s
 // '?'. Numbers are read in the C locale.
 
 #include <cstdio>
+#include <utility>
+
+// The longest line of a case file that is read, line end excluded.
+constexpr size_t CASE_FILE_MAX_LINE = 1 << 20;
 
 // One case or option file being read: the open file, its path for messages,
 // the last line read, the physical line count, the pushed-back line and the
@@ -251,6 +268,7 @@ struct CaseFileReader {
     bool optionsRead = false;  // an "[options]" section has started
     bool repairedUtf8 = false; // a line held bytes that are not UTF-8
     std::vector<std::string> warnings; // "file:line: text", shown by ShowCaseFileWarnings
+    std::vector<std::pair<Handle, int>> laminateLines; // laminates made, with the line of their section
 };
 
 // Opens the file for reading into the reader (closing what it had) and resets
@@ -259,7 +277,9 @@ struct CaseFileReader {
 bool OpenCaseFileReader(CaseFileReader& reader, const std::string& path);
 
 // Reads the next line into reader.line (the pushed-back one first). An empty
-// or blank line becomes the comment "#". Returns false at the end of the file.
+// or blank line becomes the comment "#". Returns false at the end of the file,
+// and at a line longer than CASE_FILE_MAX_LINE, which ends the reading (after
+// a warning naming file and line); no more than that is held in memory.
 bool ReadCaseLine(CaseFileReader& reader);
 
 // Reads one section: its section line and its key lines, stopping before the
@@ -350,6 +370,11 @@ extern bool PlatesConverted;
 //      (the file was cut short), each with a message naming file and line;
 //  -1  a section tag is in no row of the section table: the current case has
 //      been deleted and replaced by a new empty, untitled one.
+// A file read only up to its case section (a newer format) marks the case as
+// read in part (CasePartlyReadFrom). A laminate whose lay-up expands to more
+// than MAX_STACK_LAYERS layers is reported with file, section line and name
+// and is left without a stack. Stale temporary files of an interrupted save
+// beside the file are removed (RemoveStaleCaseTemporaries) before reading.
 // With quiet no message is shown but the version conflict. Afterwards (results
 // 1 and 0) a VRC_Scenario of 0 or 212 gets the scenario of the main window's
 // item type or of IT_CPLATE. With result 1: a file of format 400 or more gives
@@ -361,6 +386,11 @@ extern bool PlatesConverted;
 // built-in options are copied in). Warnings of the reader (malformed times,
 // bytes that are not UTF-8) are shown in one message.
 int ReadCaseFile(int quiet, int keepDefaults);
+
+// The path of the file the case was read from in part, or empty when the case
+// was read whole (or is null). Such a case has VRC_ReadOnly 1; WriteCaseFile
+// refuses to write it over that file, whose contents it does not hold.
+std::string CasePartlyReadFrom(Handle caseItem);
 
 // Brings a case just read (or imported) into a consistent state: ply
 // environments and strength items, ply references and interfaces, load parts

@@ -300,6 +300,7 @@ bool OpenCaseFileReader(CaseFileReader& reader, const std::string& path)
     reader.pushedBack = false;
     reader.repairedUtf8 = false;
     reader.warnings.clear();
+    reader.laminateLines.clear();
     return reader.file != nullptr;
 }
 
@@ -313,11 +314,17 @@ bool ReadCaseLine(CaseFileReader& reader)
         return false;
     std::string line;
     int c = 0;
-    while ((c = getc_unlocked(reader.file)) != EOF && c != '\n')
+    while ((c = getc_unlocked(reader.file)) != EOF && c != '\n' && line.size() <= CASE_FILE_MAX_LINE)
         line.push_back(static_cast<char>(c));
     if (c == EOF && line.empty())
         return false;
     ++reader.lineNumber;
+    if (line.size() > CASE_FILE_MAX_LINE) {
+        AddWarning(reader, "line longer than " + std::to_string(CASE_FILE_MAX_LINE) + " bytes; reading stops here");
+        std::fclose(reader.file);
+        reader.file = nullptr;
+        return false;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (reader.lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -354,6 +361,8 @@ int ParseCaseSections(CaseFileReader& reader, int headerOnly, int quiet, int kee
         return -1;
     }
     Handle item = SectionItem(reader, type, tag);
+    if (type == IT_LAMINATE && item != nullptr)
+        reader.laminateLines.emplace_back(item, reader.lineNumber);
     if (type == IT_GENERAL && item != nullptr)
         StartOptionsSection(reader, item);
     while (ReadCaseLine(reader)) {

@@ -5,7 +5,10 @@
 #include "gui/app.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -360,21 +363,91 @@ bool CommitCaseFileText(const std::string& path, const std::string& text, std::s
     return AppReplaceFile(path, text, error) == REPLACE_DONE;
 }
 
-int WriteCaseFile(const char* path)
+namespace {
+
+// A write past the file-size limit raises SIGXFSZ, which ends the process;
+// ignored, the write fails with EFBIG and the save reports it.
+void IgnoreFileSizeSignal()
 {
-    Handle caseItem = GetCurrentItem(IT_CASE);
-    SafeFileWriter file;
-    if (caseItem == nullptr || !file.Open(path)) {
-        AppMessage(nullptr, "%s %s", path, caseItem ? file.Error().c_str() : "No case to save");
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+// The refusal to write a case read in part over its own file; empty when the
+// write may go ahead.
+std::string PartialCaseRefusal(Handle caseItem, const char* path)
+{
+    const std::string source = CasePartlyReadFrom(caseItem);
+    if (source.empty() || !SameFile(source, path))
+        return {};
+    return "was read in part (it is of a newer file format); saving over it would lose what was not read. "
+           "Save the case under another name.";
+}
+
+bool IsTemporarySuffix(std::string_view suffix)
+{
+    return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) != 0;
+           });
+}
+
+} // namespace
+
+int RemoveStaleCaseTemporaries(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".";
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    fs::directory_iterator entries(folder, ec);
+    if (ec || prefix.size() == 1)
         return 0;
+    int removed = 0;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0
+            || !IsTemporarySuffix(std::string_view(name).substr(prefix.size())) || !entry.is_regular_file(ec))
+            continue;
+        if (fs::remove(entry.path(), ec))
+            ++removed;
     }
+    return removed;
+}
+
+int WriteCaseFile(const char* path, std::string* error)
+{
+    auto fail = [&](const std::string& reason) {
+        if (error != nullptr)
+            *error = std::string(path) + " " + reason;
+        else
+            AppMessage(nullptr, "%s %s", path, reason.c_str());
+        return 0;
+    };
+    IgnoreFileSizeSignal();
+    Handle caseItem = GetCurrentItem(IT_CASE);
+    if (caseItem == nullptr)
+        return fail("No case to save");
+    const std::string refusal = PartialCaseRefusal(caseItem, path);
+    if (!refusal.empty())
+        return fail(refusal);
+    RemoveStaleCaseTemporaries(path);
+    SafeFileWriter file;
+    if (!file.Open(path))
+        return fail(file.Error());
     StampCase(caseItem);
     CaseFileWriter out;
     WriteItemTree(caseItem, out);
-    if (!file.Write(out.text) || !file.Commit()) {
-        AppMessage(nullptr, "%s %s", path, file.Error().c_str());
-        return 0;
-    }
+    if (!file.Write(out.text) || !file.Commit())
+        return fail(file.Error());
     return 1;
 }
 

@@ -5,9 +5,11 @@
 
 #include "gui/app.h"
 #include "gui/gui.h"
+#include "laminate/laminate.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 int CaseReadContext = CRC_UNSET;
 bool PlatesConverted = false;
@@ -33,12 +35,14 @@ bool CheckCaseFile(const std::string& path, int quiet)
     int lineNumber = 0;
     bool terminated = true;
     bool zeroByte = false;
+    bool tooLong = false;
     int c = 0;
     do {
         line.clear();
-        while ((c = getc_unlocked(file)) != EOF && c != '\n') {
+        while ((c = getc_unlocked(file)) != EOF && c != '\n' && !zeroByte && !tooLong) {
             line.push_back(static_cast<char>(c));
-            zeroByte = zeroByte || c == '\0';
+            zeroByte = c == '\0';
+            tooLong = line.size() > CASE_FILE_MAX_LINE;
         }
         if (c == EOF && line.empty() && lineNumber > 0)
             break;
@@ -52,10 +56,14 @@ bool CheckCaseFile(const std::string& path, int quiet)
                 AppMessage(nullptr, "%s is not Korvan casefile", path.c_str());
             return false;
         }
-    } while (c != EOF && !zeroByte);
+    } while (c != EOF && !zeroByte && !tooLong);
     std::fclose(file);
+    const std::string longLine = "a line is longer than " + std::to_string(CASE_FILE_MAX_LINE)
+                               + " bytes; the file is not read";
     const char* problem = nullptr;
-    if (zeroByte) {
+    if (tooLong) {
+        problem = longLine.c_str();
+    } else if (zeroByte) {
         problem = "the file holds binary data (a zero byte); it is not read";
     } else if (!terminated) {
         problem = "the last line has no line end: the file was cut short; it is not read";
@@ -87,6 +95,32 @@ void ReplaceWithEmptyCase()
     Handle options = GetCurrentItem(IT_GENERAL);
     SetItemIntVar(VRG_DesignSpec, 0, options);
     SetItemIntVar(VRG_SaveCaseOpt, 0, options);
+}
+
+// The files read in part, by case: the mark is valid while the case's
+// VRC_ReadOnly is 1 (a new case has 0, so a reused handle carries no mark).
+std::map<Handle, std::string> PartlyReadFiles;
+
+void MarkReadInPart(Handle caseItem, const std::string& path)
+{
+    SetItemIntVar(VRC_ReadOnly, 1, caseItem);
+    PartlyReadFiles[caseItem] = path;
+}
+
+// Reports every laminate read whose lay-up expands past the stack limit; the
+// rebuild of the post-processing leaves it without a stack.
+void ReportOversizedLaminates(const CaseFileReader& reader)
+{
+    for (const auto& [laminate, line] : reader.laminateLines) {
+        if (CountLaminateStackLayers(laminate) <= MAX_STACK_LAYERS)
+            continue;
+        const char* name = GetItemStringVar(VRL_Name, laminate);
+        AppMessage(nullptr,
+                   "%s:%d: laminate '%s' expands to more than %lld layers or nests groups more than %d deep; "
+                   "it is left without a stack",
+                   reader.path.c_str(), line, name != nullptr && name != NullText ? name : "",
+                   static_cast<long long>(MAX_STACK_LAYERS), MAX_GROUP_DEPTH);
+    }
 }
 
 void SetDefaultScenario(Handle caseItem)
@@ -143,6 +177,10 @@ int ReadCaseFile(int quiet, int keepDefaults)
     CaseFileReader reader;
     const std::string path = GetCaseFilePath();
     int result = 0;
+    Handle reading = GetCurrentItem(IT_CASE);
+    SetItemIntVar(VRC_ReadOnly, 0, reading);
+    PartlyReadFiles.erase(reading);
+    RemoveStaleCaseTemporaries(path);
     if (OpenCaseFileReader(reader, path) && CheckCaseFile(path, quiet)) {
         SetItemIntVar(VRG_SaveCaseOpt, 0, GetCurrentItem(IT_GENERAL));
         int parsed = 0;
@@ -150,6 +188,7 @@ int ReadCaseFile(int quiet, int keepDefaults)
         while ((parsed = ParseCaseSections(reader, 0, quiet, keepDefaults)) == 1) {
             if (first && GetItemIntVar(GetCurrentItem(IT_CASE), VRC_FileFormat) > CASE_FILE_FORMAT) {
                 AppMessage(nullptr, "%s", GetTxiText(TXI_GEN_VERSION_CONFLICT));
+                MarkReadInPart(GetCurrentItem(IT_CASE), path);
                 break;
             }
             first = false;
@@ -160,6 +199,7 @@ int ReadCaseFile(int quiet, int keepDefaults)
             ReplaceWithEmptyCase();
             return -1;
         }
+        ReportOversizedLaminates(reader);
         ReadCase_PostProcess();
         ShowCaseFileWarnings(reader, quiet);
         result = 1;
@@ -172,4 +212,12 @@ int ReadCaseFile(int quiet, int keepDefaults)
             ReconcileOptions(quiet);
     }
     return result;
+}
+
+std::string CasePartlyReadFrom(Handle caseItem)
+{
+    if (caseItem == nullptr || GetItemIntVar(caseItem, VRC_ReadOnly) != 1)
+        return {};
+    auto found = PartlyReadFiles.find(caseItem);
+    return found != PartlyReadFiles.end() ? found->second : std::string();
 }

@@ -34,8 +34,9 @@ bool IsObjFileBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Reads one physical line (without its LF) into text; false at the end of the
-// file.
+// Reads one physical line (without its LF) into text, keeping at most
+// ObjFileMaxLine bytes of it (the rest is read and dropped); false at the end
+// of the file.
 bool ReadPhysicalLine(std::FILE* file, std::string& text)
 {
     text.clear();
@@ -45,7 +46,8 @@ bool ReadPhysicalLine(std::FILE* file, std::string& text)
         any = true;
         if (c == '\n')
             return true;
-        text.push_back(static_cast<char>(c));
+        if (text.size() < ObjFileMaxLine)
+            text.push_back(static_cast<char>(c));
     }
     return any;
 }
@@ -99,6 +101,11 @@ bool NextObjFileLine(ObjFileReader& reader)
         return true;
     }
     return false;
+}
+
+void WarnUnknownObjFileKeyword(const std::string& keyword)
+{
+    ObjFileWarning("Unknown keyword '%s' ignored", keyword.c_str());
 }
 
 std::vector<std::string> SplitObjFileTokens(const std::string& text)

@@ -41,13 +41,19 @@ private:
 
 // Reads the next data line into reader.line: comments ("#"), empty lines and
 // over-long lines (with a warning) are skipped, the line count grows for every
-// physical line. False at the end of the file.
+// physical line; no more than ObjFileMaxLine bytes of a line are ever held.
+// False at the end of the file.
 bool NextObjFileLine(ObjFileReader& reader);
 
 // "Warning: " and "Error: " lines of the batch log, prefixed with
 // "file:line: " of the active reader (none outside a read).
 void ObjFileWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ObjFileError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The warning "Unknown keyword '%s' ignored" for a keyword line that no row
+// of the reader takes, so that a misspelt keyword does not drop its value
+// unnoticed.
+void WarnUnknownObjFileKeyword(const std::string& keyword);
 
 // The blank-separated tokens of a text (" \t\n").
 std::vector<std::string> SplitObjFileTokens(const std::string& text);

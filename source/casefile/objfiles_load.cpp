@@ -262,13 +262,17 @@ int ReadPlateLoadDefinition(std::FILE* file, const char* name, const char* path)
             TakeObjFileName(names, "Plate load", line.value);
             continue;
         }
+        bool known = false;
         for (size_t i = 0; i < PLATE_LOAD_ROWS; ++i) {
             if (line.keyword != PlateLoadRows[i].keyword)
                 continue;
+            known = true;
             const std::optional<double> value = ReadDecimalPrefix(*line.value);
             if (value)
                 values[i] = ScaleBatchInputValue(PlateLoadRows[i].var, *value);
         }
+        if (!known)
+            WarnUnknownObjFileKeyword(line.keyword);
     }
     if (!names.name.empty())
         CreatePlateLoadFromDefinition(values, names.name, reader.path, names.nameLines);

@@ -42,9 +42,13 @@ bool RequireLaminate(const std::string& name)
     return false;
 }
 
+// What a reader's own keyword handler made of a line.
+enum ChoiceResult { CHOICE_ERROR, CHOICE_TAKEN, CHOICE_UNKNOWN };
+
 // The skeleton shared by the three readers: name lines create the object in
-// progress; `choice` takes the reader's own keywords (false ends the read);
-// `create` makes one object.
+// progress; `choice` takes the reader's own keywords (CHOICE_ERROR ends the
+// read, CHOICE_UNKNOWN is warned about and the line passed over); `create`
+// makes one object.
 template <typename Choice, typename Create>
 int ReadStructureFile(std::FILE* file, const char* name, const char* path, const char* kindWord,
                       NumberTable& numbers, Choice choice, Create create, void (*reset)())
@@ -71,8 +75,11 @@ int ReadStructureFile(std::FILE* file, const char* name, const char* path, const
         }
         if (numbers.Read(line))
             continue;
-        if (!choice(line))
+        const ChoiceResult taken = choice(line);
+        if (taken == CHOICE_ERROR)
             return 0;
+        if (taken == CHOICE_UNKNOWN)
+            WarnUnknownObjFileKeyword(line.keyword);
     }
     if (!names.name.empty())
         create(names.name, reader.path, names.nameLines);
@@ -91,17 +98,17 @@ void ResetPlateEdges()
     std::fill(std::begin(PlateEdges), std::end(PlateEdges), 0);
 }
 
-bool ReadPlateChoice(const KeywordLine& line)
+ChoiceResult ReadPlateChoice(const KeywordLine& line)
 {
     if (line.keyword == "laminate") {
         if (!RequireLaminate(*line.value))
-            return false;
+            return CHOICE_ERROR;
         PlateLaminate = *line.value;
     } else if (line.keyword == "edgesupport") {
         const char* warning = "Use four letters from set [csf] for edge support (left, right, up, down)";
         if (line.value->size() < 4) {
             ObjFileWarning("%s", warning);
-            return true;
+            return CHOICE_TAKEN;
         }
         for (int edge = 0; edge < 4; ++edge) {
             const char* found = std::strchr("csf", (*line.value)[edge]);
@@ -110,8 +117,10 @@ bool ReadPlateChoice(const KeywordLine& line)
             else
                 PlateEdges[edge] = static_cast<int>(found - "csf");
         }
+    } else {
+        return CHOICE_UNKNOWN;
     }
-    return true;
+    return CHOICE_TAKEN;
 }
 
 void CreatePlate(const std::string& name, const std::string& path, int ordinal)
@@ -138,19 +147,21 @@ NumberTable SectionNumbers{SectionRows, std::size(SectionRows), {}};
 std::string SectionLaminates[2];
 int SectionType = 0;
 
-bool ReadSectionChoice(const KeywordLine& line)
+ChoiceResult ReadSectionChoice(const KeywordLine& line)
 {
     static const char* const TypeWords[] = {"laminate", "circular", "elliptic", "rectangular", "I"};
     if (line.keyword == "laminate1" || line.keyword == "laminate2") {
         if (!RequireLaminate(*line.value))
-            return false;
+            return CHOICE_ERROR;
         SectionLaminates[line.keyword == "laminate2"] = *line.value;
     } else if (line.keyword == "type") {
         for (int i = 0; i < 5; ++i)
             if (*line.value == TypeWords[i])
                 SectionType = i + 1;
+    } else {
+        return CHOICE_UNKNOWN;
     }
-    return true;
+    return CHOICE_TAKEN;
 }
 
 void CreateSection(const std::string& name, const std::string& path, int ordinal)
@@ -182,7 +193,7 @@ int BeamSupport = 0;
 int BeamLoadType = 0;
 int BeamAxialKind = 0;
 
-bool ReadBeamChoice(const KeywordLine& line)
+ChoiceResult ReadBeamChoice(const KeywordLine& line)
 {
     const std::string& value = *line.value;
     if (line.keyword == "endsupport") {
@@ -190,7 +201,7 @@ bool ReadBeamChoice(const KeywordLine& line)
         BeamSupport = 0;
         if (value.size() < 2) {
             ObjFileWarning("Use CC, SS, CS or CF for end-support");
-            return true;
+            return CHOICE_TAKEN;
         }
         for (int i = 0; i < 4; ++i)
             if (value.compare(0, 2, Supports[i]) == 0)
@@ -207,8 +218,10 @@ bool ReadBeamChoice(const KeywordLine& line)
             BeamAxialKind = 1;
         else if (value == "strain")
             BeamAxialKind = 2;
+    } else {
+        return CHOICE_UNKNOWN;
     }
-    return true;
+    return CHOICE_TAKEN;
 }
 
 void CreateBeamLoad(const std::string& name, const std::string& path, int ordinal)

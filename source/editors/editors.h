@@ -365,6 +365,15 @@ void UpgradeMatrixPrice(Handle matrix);
 // match.
 Handle FindPlyInterface(const char* nameA, const char* nameB, int n);
 
+// True when the ply interface lies between the two plies, in either order (a
+// null name counts as the empty text).
+bool PlyInterfaceJoins(Handle face, const char* nameA, const char* nameB);
+
+// Links the unlinked items, in order, as the parent's last children with one
+// walk of its child list (appending them one by one walks it once per item).
+// Nothing for a null parent.
+void AppendChildChain(Handle parent, const std::vector<Handle>& items);
+
 // Recreates the ply interfaces of the current laminate from its stack: one
 // new IT_PLYINTERFACE item (appended, current) per pair of adjacent stack
 // layers i and i + 1, with the layers, their indices and ply names, z halfway

@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <iterator>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,50 +45,85 @@ void CopyText(int var, Handle item, const char* text)
 
 } // namespace
 
+bool PlyInterfaceJoins(Handle face, const char* nameA, const char* nameB)
+{
+    const char* top = GetItemStringVar(VRPI_TopPlyName, face);
+    const char* bottom = GetItemStringVar(VRPI_BottomPlyName, face);
+    return (SameName(top, nameA) && SameName(bottom, nameB)) || (SameName(top, nameB) && SameName(bottom, nameA));
+}
+
 Handle FindPlyInterface(const char* nameA, const char* nameB, int n)
 {
     Handle laminate = GetCurrentItem(IT_LAMINATE);
     int matches = 0;
-    for (Handle face : ChildrenOfType(laminate, IT_PLYINTERFACE)) {
-        const char* top = GetItemStringVar(VRPI_TopPlyName, face);
-        const char* bottom = GetItemStringVar(VRPI_BottomPlyName, face);
-        bool match = (SameName(top, nameA) && SameName(bottom, nameB))
-                  || (SameName(top, nameB) && SameName(bottom, nameA));
-        if (match && ++matches == n)
+    for (Handle face : ChildrenOfType(laminate, IT_PLYINTERFACE))
+        if (PlyInterfaceJoins(face, nameA, nameB) && ++matches == n)
             return face;
-    }
     return nullptr;
 }
+
+namespace {
+
+// The interlaminar values of an interface.
+struct InterfaceValues {
+    double strength = DBL_MAX;
+    double toughness[std::size(InterfaceToughness)] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
+};
+
+std::string PlyNameOf(int var, Handle item)
+{
+    const char* name = GetItemStringVar(var, item);
+    return name != nullptr && name != NullText ? name : "";
+}
+
+// The key of a ply pair, the same in either order.
+std::pair<std::string, std::string> PlyPairKey(std::string a, std::string b)
+{
+    if (b < a)
+        std::swap(a, b);
+    return {std::move(a), std::move(b)};
+}
+
+} // namespace
 
 void RebuildPlyInterfaces()
 {
     Handle laminate = GetCurrentItem(IT_LAMINATE);
     if (laminate == nullptr)
         return;
-    for (Handle face : ChildrenOfType(laminate, IT_PLYINTERFACE))
-        SetItemIntVar(VRPI_index, -1, face);
+    // The values of the last interface of each ply pair, read in one pass
+    // before the interfaces are made anew.
+    std::map<std::pair<std::string, std::string>, InterfaceValues> lastValues;
+    std::vector<Handle> oldFaces = ChildrenOfType(laminate, IT_PLYINTERFACE);
+    for (Handle face : oldFaces) {
+        InterfaceValues& values =
+            lastValues[PlyPairKey(PlyNameOf(VRPI_TopPlyName, face), PlyNameOf(VRPI_BottomPlyName, face))];
+        values.strength = GetItemDoubleVar(InterfaceStrength, face);
+        for (size_t k = 0; k < std::size(InterfaceToughness); ++k)
+            values.toughness[k] = GetItemDoubleVar(InterfaceToughness[k], face);
+    }
     std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
+    std::vector<Handle> newFaces;
     for (size_t i = 0; i + 1 < layers.size(); ++i) {
         Handle top = layers[i];
         Handle bottom = layers[i + 1];
-        std::string topName = GetItemStringVar(VRY_LPly, top) ? GetItemStringVar(VRY_LPly, top) : "";
-        std::string bottomName = GetItemStringVar(VRY_LPly, bottom) ? GetItemStringVar(VRY_LPly, bottom) : "";
-        bool samePly = topName == bottomName;
-        double strength = DBL_MAX;
-        double toughness[std::size(InterfaceToughness)] = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX};
-        for (int m = 1; Handle match = FindPlyInterface(topName.c_str(), bottomName.c_str(), m); ++m) {
-            strength = GetItemDoubleVar(InterfaceStrength, match);
-            for (size_t k = 0; k < std::size(InterfaceToughness) && !samePly; ++k)
-                toughness[k] = GetItemDoubleVar(InterfaceToughness[k], match);
+        const std::string topName = PlyNameOf(VRY_LPly, top);
+        const std::string bottomName = PlyNameOf(VRY_LPly, bottom);
+        InterfaceValues values;
+        if (auto found = lastValues.find(PlyPairKey(topName, bottomName)); found != lastValues.end()) {
+            values.strength = found->second.strength;
+            if (topName != bottomName)
+                std::copy(std::begin(found->second.toughness), std::end(found->second.toughness), values.toughness);
         }
-        Handle face = CreateStoreItem(IT_PLYINTERFACE);
+        Handle face = AllocItem(IT_PLYINTERFACE);
         if (face == nullptr)
             continue;
+        newFaces.push_back(face);
         SetItemHandleVar(VRPI_TopLayer, face, top);
         SetItemHandleVar(VRPI_BottomLayer, face, bottom);
-        SetItemDoubleVar(strength, InterfaceStrength, face);
+        SetItemDoubleVar(values.strength, InterfaceStrength, face);
         for (size_t k = 0; k < std::size(InterfaceToughness); ++k)
-            SetItemDoubleVar(toughness[k], InterfaceToughness[k], face);
+            SetItemDoubleVar(values.toughness[k], InterfaceToughness[k], face);
         double zBottomOfTop = GetItemDoubleVar(VRY_Lzb, top);
         double zTopOfBottom = GetItemDoubleVar(VRY_Lzt, bottom);
         bool zKnown = zBottomOfTop != DBL_MAX && zTopOfBottom != DBL_MAX;
@@ -96,9 +134,26 @@ void RebuildPlyInterfaces()
         CopyText(VRPI_TopPlyName, face, topName.c_str());
         CopyText(VRPI_BottomPlyName, face, bottomName.c_str());
     }
-    for (Handle face : ChildrenOfType(laminate, IT_PLYINTERFACE))
-        if (GetItemIntVar(face, VRPI_index) == -1)
-            DeleteStoreItem(face);
+    AppendChildChain(laminate, newFaces);
+    if (!newFaces.empty())
+        SetCurrentItem(newFaces.back());
+    for (Handle face : oldFaces)
+        DeleteStoreItem(face);
+}
+
+void AppendChildChain(Handle parent, const std::vector<Handle>& items)
+{
+    if (parent == nullptr)
+        return;
+    Handle* link = &parent->child;
+    while (*link != nullptr)
+        link = &(*link)->next;
+    for (Handle item : items) {
+        item->parent = parent;
+        item->next = nullptr;
+        *link = item;
+        link = &item->next;
+    }
 }
 
 void RebuildAllPlyInterfaces()

@@ -8,6 +8,7 @@
 #include "store/store.h"
 
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // The application object and the main window (application.cpp, mainwindow.cpp)
@@ -206,13 +207,15 @@ void SetMainWindowTitle(const char* text);
 // is not blank holds one number, which goes to every interface of every
 // laminate, or comma-separated fields: the strength and the names of the two
 // plies whose interfaces (in either order, every occurrence, in every
-// laminate) get it. A field that is no number reads as 0. Values are given in
-// the FE units: the stored value is L * L * value / F with L
-// VRG_fescale_length and F VRG_fescale_force of the current options item (0
-// or undefined counts as 1). Each laminate met is made current in turn, so the
-// last laminate of the case stays current. Returns 1 after the whole file, 0
-// (nothing changed) when it cannot be opened.
-int ReadIlssFile(const char* path);
+// laminate) get it. A line whose strength field is no finite number, or that
+// is longer than 4096 bytes, is ignored and described in *problems (when
+// given) as "file:line: text". Values are given in the FE units: the stored
+// value is L * L * value / F with L VRG_fescale_length and F VRG_fescale_force
+// of the current options item (0 or undefined counts as 1). Each laminate met
+// is made current in turn, so the last laminate of the case stays current.
+// Returns 1 after the whole file, 0 (nothing changed) when it cannot be opened
+// or is no regular file (a folder, a device).
+int ReadIlssFile(const char* path, std::vector<std::string>* problems = nullptr);
 
 // ---------------------------------------------------------------------------
 // Shared small dialogs and captions (shareddialogs.cpp)

@@ -6,11 +6,17 @@
 
 #include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The longest line of a strength file that is read.
+constexpr size_t IlssMaxLine = 4096;
 
 std::string Trimmed(const std::string& text)
 {
@@ -34,17 +40,39 @@ std::vector<std::string> SplitFields(const std::string& line)
     }
 }
 
-// The number at the start of the field, read in the C locale whatever the
-// process locale is; 0 when the field does not start with one.
-double FieldNumber(const std::string& field)
+// The field as a finite number in the C locale whatever the process locale
+// is (a leading '+' allowed); nothing when the field holds anything else.
+std::optional<double> FieldNumber(const std::string& field)
 {
     const char* start = field.data();
-    if (!field.empty() && field[0] == '+')
+    const char* end = field.data() + field.size();
+    if (start != end && *start == '+')
         ++start;
     double value = 0.0;
-    if (std::from_chars(start, field.data() + field.size(), value).ec != std::errc())
-        return 0.0;
+    const std::from_chars_result read = std::from_chars(start, end, value);
+    if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
+        return std::nullopt;
     return value;
+}
+
+// Reads one line of the file into `line`, keeping at most IlssMaxLine bytes
+// (the rest is read and dropped); *tooLong tells whether bytes were dropped.
+// False at the end of the file.
+bool ReadIlssLine(std::istream& file, std::string& line, bool* tooLong)
+{
+    line.clear();
+    *tooLong = false;
+    std::streambuf* buffer = file.rdbuf();
+    int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof())
+        return false;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer->sbumpc()) {
+        if (line.size() < IlssMaxLine)
+            line.push_back(static_cast<char>(c));
+        else
+            *tooLong = true;
+    }
+    return true;
 }
 
 // A scale factor of the options; 0 or undefined counts as 1.
@@ -54,48 +82,55 @@ double ScaleFactor(Handle options, int var)
     return factor == 0.0 || factor == DBL_MAX ? 1.0 : factor;
 }
 
-void SetIlssEverywhere(double value)
+// Stores the value in every interface of every laminate of the current case,
+// or with `between` only in those between the two plies (in either order).
+// Each laminate becomes current in turn.
+void SetIlss(double value, bool between, const std::string& plyA, const std::string& plyB)
 {
     for (int n = 0; n < GetItemCount(IT_LAMINATE); ++n) {
-        SetCurrentItem(GetNthItem(n, IT_LAMINATE));
-        for (int i = 0; i < GetItemCount(IT_PLYINTERFACE); ++i)
-            SetItemDoubleVar(value, VRPI_ILSS, GetNthItem(i, IT_PLYINTERFACE));
-    }
-}
-
-void SetIlssBetween(double value, const std::string& plyA, const std::string& plyB)
-{
-    for (int n = 0; n < GetItemCount(IT_LAMINATE); ++n) {
-        SetCurrentItem(GetNthItem(n, IT_LAMINATE));
-        for (int k = 1;; ++k) {
-            Handle interface = FindPlyInterface(plyA.c_str(), plyB.c_str(), k);
-            if (interface == nullptr)
-                break;
-            SetItemDoubleVar(value, VRPI_ILSS, interface);
-        }
+        Handle laminate = GetNthItem(n, IT_LAMINATE);
+        SetCurrentItem(laminate);
+        for (Handle face = laminate->child; face != nullptr; face = face->next)
+            if (face->type == IT_PLYINTERFACE && (!between || PlyInterfaceJoins(face, plyA.c_str(), plyB.c_str())))
+                SetItemDoubleVar(value, VRPI_ILSS, face);
     }
 }
 
 } // namespace
 
-int ReadIlssFile(const char* path)
+int ReadIlssFile(const char* path, std::vector<std::string>* problems)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::error_code ec;
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(path, ec))
+        file.open(path, std::ios::binary);
+    if (!file.is_open())
         return 0;
+    auto problem = [&](int lineNumber, const std::string& text) {
+        if (problems != nullptr)
+            problems->push_back(std::string(path) + ":" + std::to_string(lineNumber) + ": " + text);
+    };
     Handle options = GetCurrentItem(IT_GENERAL);
     const double force = ScaleFactor(options, VRG_fescale_force);
     const double length = ScaleFactor(options, VRG_fescale_length);
     std::string line;
-    while (std::getline(file, line)) {
+    bool tooLong = false;
+    for (int lineNumber = 1; ReadIlssLine(file, line, &tooLong); ++lineNumber) {
+        if (tooLong) {
+            problem(lineNumber, "line longer than " + std::to_string(IlssMaxLine) + " bytes; it is ignored");
+            continue;
+        }
         if (Trimmed(line).empty())
             continue;
         const std::vector<std::string> fields = SplitFields(line);
-        const double value = length * length * (FieldNumber(fields[0]) / force);
-        if (fields.size() == 1)
-            SetIlssEverywhere(value);
-        else
-            SetIlssBetween(value, fields[1], fields.size() > 2 ? fields[2] : std::string());
+        const std::optional<double> number = FieldNumber(fields[0]);
+        if (!number) {
+            problem(lineNumber, "strength '" + fields[0].substr(0, 60) + "' is no number; the line is ignored");
+            continue;
+        }
+        const double value = length * length * (*number / force);
+        SetIlss(value, fields.size() > 1, fields.size() > 1 ? fields[1] : std::string(),
+                fields.size() > 2 ? fields[2] : std::string());
     }
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "store/store.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,21 @@ constexpr double LAYUP_THETA = 1000.0;
 // arealMassMode selects the areal-mass rule of LayerArealMassAdd. A layer
 // without a ply has no z coordinates and makes the areal mass undefined; a
 // layer whose thickness is unknown makes VRL_h undefined and then no layer
-// gets z coordinates. Without a current laminate nothing changes.
+// gets z coordinates. Without a current laminate nothing changes. A lay-up
+// that expands to more than MAX_STACK_LAYERS layers gets no stack: VRL_n 0 and
+// VRL_h, VRL_m_A and VRL_rho undefined (see CountLaminateStackLayers).
 void RebuildLaminateLayers(int force, int arealMassMode);
+
+// The most stack layers a lay-up may expand to, and the deepest nesting of
+// its groups; a larger multiplier product or deeper nesting read from a file
+// would otherwise tie up the program for minutes or exhaust its stack.
+constexpr int64_t MAX_STACK_LAYERS = 10000;
+constexpr int MAX_GROUP_DEPTH = 1000;
+
+// The number of stack layers that the formal lay-up of the laminate expands
+// to, counted in 64 bits and saturated at INT64_MAX (also for groups nested
+// deeper than MAX_GROUP_DEPTH); 0 for a null laminate.
+int64_t CountLaminateStackLayers(Handle laminate);
 
 // The ply of a formal layer: its VRY_FhPly when that is a ply of the current
 // case whose name agrees with the layer's VRY_FPly (or the layer names none);
@@ -71,7 +85,8 @@ void CopyLayerToRecord(Handle layer, Handle formal);
 // The number of stack layers that the formal layers first .. last - 1 of the
 // current laminate yield, without building them; *consumed (when not null)
 // receives how many formal layers were read (a closing mark ends the count).
-// A closing mark of an empty group yields 0.
+// A closing mark of an empty group yields 0; a count above INT_MAX gives
+// INT_MAX.
 int CountExpandedLayers(int first, int last, int* consumed);
 
 // 1 when every layer at an angle other than exactly 0 or 90 is paired with a

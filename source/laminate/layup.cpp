@@ -7,6 +7,7 @@
 #include "editors/editors.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -31,10 +32,10 @@ void AddThickness(Expansion& expansion, double t)
         expansion.h += t;
 }
 
-// Appends the layer as the laminate's last child and last stack layer.
+// Appends the layer as the last stack layer; the stack becomes the laminate's
+// last children once it is complete (AppendChildChain, one walk of them).
 void LinkStackLayer(Expansion& expansion, Handle layer)
 {
-    AppendChildItem(expansion.laminate, layer);
     expansion.stack.push_back(layer);
     SetItemIntVar(VRY_Index, static_cast<int>(expansion.stack.size()) - 1, layer);
     AddThickness(expansion, GetItemDoubleVar(VRY_Lt, layer));
@@ -123,7 +124,7 @@ int LayupExpandTree(Expansion& expansion, int start)
         case MOD_SYMM_ODD:
             return produced + LayupAppendLayerCopies(expansion, i - 1, start, false, -1);
         case MOD_MULTIPLIER:
-            for (int r = GetItemIntVar(record, VRY_FMultiplier); r > 1; --r)
+            for (int r = GetItemIntVar(record, VRY_FMultiplier); r > 1 && i > start; --r)
                 produced += LayupAppendLayerCopies(expansion, i, start, false, 1);
             return produced;
         default:
@@ -182,32 +183,50 @@ std::vector<Handle> CurrentFormalLayers()
     return ChildrenOfType(CurrentLaminate(), IT_FLAYER);
 }
 
-// CountExpandedLayers over a list of formal layers.
-int CountLayers(const std::vector<Handle>& formal, int first, int last, int* consumed)
+// The product of two layer counts, saturated at INT64_MAX.
+int64_t SaturatedProduct(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? INT64_MAX : product;
+}
+
+int64_t SaturatedSum(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+}
+
+// CountExpandedLayers over a list of formal layers, in 64 bits; groups nested
+// deeper than MAX_GROUP_DEPTH count as INT64_MAX layers.
+int64_t CountLayers(const std::vector<Handle>& formal, int first, int last, int* consumed, int depth = 0)
 {
     *consumed = 0;
-    int count = 0;
+    int64_t count = 0;
     for (int j = first; j < last && j < static_cast<int>(formal.size()); ++j) {
         ++*consumed;
         switch (GetItemIntVar(formal[j], VRY_FModifier)) {
         case MOD_BLOCK: {
+            if (depth >= MAX_GROUP_DEPTH) {
+                *consumed = last - first;
+                return INT64_MAX;
+            }
             int nested = 0;
-            count += CountLayers(formal, j + 1, last, &nested);
+            count = SaturatedSum(count, CountLayers(formal, j + 1, last, &nested, depth + 1));
             j += nested;
             *consumed += nested;
             break;
         }
         case MOD_REAL_LAYER:
-            ++count;
+            count = SaturatedSum(count, 1);
             break;
         case MOD_ANTISYMM_BAL:
         case MOD_SYMM_EVEN:
-            return 2 * count;
+            return SaturatedProduct(2, count);
         case MOD_SYMM_ODD:
-            return count > 0 ? 2 * count - 1 : 0;
+            return count > 0 ? SaturatedProduct(2, count) - 1 : 0;
         case MOD_MULTIPLIER: {
             int multiplier = GetItemIntVar(formal[j], VRY_FMultiplier);
-            return (multiplier > 1 ? multiplier : 1) * count;
+            return SaturatedProduct(multiplier > 1 ? multiplier : 1, count);
         }
         default:
             break;
@@ -270,10 +289,17 @@ void CopyLayerToRecord(Handle layer, Handle formal)
 int CountExpandedLayers(int first, int last, int* consumed)
 {
     int read = 0;
-    int count = CountLayers(CurrentFormalLayers(), first, last, &read);
+    int64_t count = CountLayers(CurrentFormalLayers(), first, last, &read);
     if (consumed != nullptr)
         *consumed = read;
-    return count;
+    return static_cast<int>(std::min<int64_t>(count, INT_MAX));
+}
+
+int64_t CountLaminateStackLayers(Handle laminate)
+{
+    std::vector<Handle> formal = ChildrenOfType(laminate, IT_FLAYER);
+    int read = 0;
+    return CountLayers(formal, 0, static_cast<int>(formal.size()), &read);
 }
 
 int IsBalancedLayup(const Array* angles, const Array* plies, const Array* thicknesses)
@@ -383,14 +409,17 @@ void RebuildLaminateLayers(int force, int arealMassMode)
     Expansion expansion;
     expansion.laminate = laminate;
     expansion.formal = ChildrenOfType(laminate, IT_FLAYER);
-    LayupExpandTree(expansion, 0);
-    double h = expansion.thicknessUnknown ? DBL_MAX : expansion.h;
+    const bool tooLarge = CountLaminateStackLayers(laminate) > MAX_STACK_LAYERS;
+    if (!tooLarge)
+        LayupExpandTree(expansion, 0);
+    AppendChildChain(laminate, expansion.stack);
+    double h = expansion.thicknessUnknown || tooLarge ? DBL_MAX : expansion.h;
 
     Array* angles = CreateArray(static_cast<int>(expansion.stack.size()), SK_DBL_TBL);
     Array* plies = CreateArray(static_cast<int>(expansion.stack.size()), SK_HND_TBL);
     Array* thicknesses = CreateArray(static_cast<int>(expansion.stack.size()), SK_DBL_TBL);
     double z = -h / 2.0;
-    double mass = 0.0;
+    double mass = tooLarge ? DBL_MAX : 0.0;
     PriceSum price;
     for (int i = 0; i < static_cast<int>(expansion.stack.size()); ++i) {
         Handle layer = expansion.stack[i];

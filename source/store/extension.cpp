@@ -109,13 +109,29 @@ LineKind SplitDefinition(std::string line, std::vector<std::string>* fields)
     return LineKind::Definition;
 }
 
-// Defines the variables of one userextvar.txt; a missing file is skipped.
+// Reads the next line of the file into `line`, stopping after MAX_LINE_LENGTH
+// + 1 characters (enough for SplitDefinition to see that the line is too long,
+// which ends the file); false at the end of the file.
+bool ReadBoundedLine(std::istream& file, std::string& line)
+{
+    line.clear();
+    std::streambuf* buffer = file.rdbuf();
+    int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof())
+        return false;
+    for (; c != std::char_traits<char>::eof() && c != '\n' && line.size() <= MAX_LINE_LENGTH; c = buffer->sbumpc())
+        line.push_back(static_cast<char>(c));
+    return true;
+}
+
+} // namespace
+
 void ReadExtensionFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::string line;
     std::vector<std::string> fields;
-    while (std::getline(file, line)) {
+    while (file && ReadBoundedLine(file, line)) {
         LineKind kind = SplitDefinition(line, &fields);
         if (kind == LineKind::EndOfFile)
             return;
@@ -144,6 +160,8 @@ void ReadExtensionFile(const std::string& path)
         AddExtensionVar(type, word.c_str(), storageKind, quantity, keywordFlag);
     }
 }
+
+namespace {
 
 int ExtensionCount()
 {

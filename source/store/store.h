@@ -273,7 +273,8 @@ extern int TxiValidCount;
 // Returns 0 when every identifier received a text. Returns 1 after a failure:
 // the file cannot be read, a line names an unknown identifier or one already
 // given (reading stops there), or an identifier has no line; each is reported
-// through AppMessage, every text read is discarded and the valid count is 0
+// through AppMessage, followed by "%s: the texts of this file are not used"
+// with the path, every text read is discarded and the valid count is 0
 // (k + 1 when row k is the first without a text). A text whose printf
 // placeholders differ from those of its built-in text, or that uses %n, is
 // reported with the file and line and replaced by the built-in text; that is

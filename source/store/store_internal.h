@@ -30,6 +30,7 @@
 #include "store/store.h"
 
 #include <cstddef>
+#include <string>
 
 // ---- the dictionary (dictionary.cpp) ----
 
@@ -78,6 +79,11 @@ int AddExtensionVarRow(int type, const char* name, const char* keyword, int kind
 // Defines the extension variables of the user's files; InitStore calls it with
 // DefiningExtensionVars raised.
 void ReadUserExtensionVariables();
+
+// Defines the variables of one userextvar.txt (ReadUserExtensionVariables
+// reads one per folder); a missing file is skipped, and a line of 1023
+// characters or more ends the reading without more of it held in memory.
+void ReadExtensionFile(const std::string& path);
 
 // InitStore with another definer of the extension variables in place of
 // ReadUserExtensionVariables (InitStore itself passes that one).

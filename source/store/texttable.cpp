@@ -290,8 +290,10 @@ int ReadTextTable()
             validCount = i + 1;
         }
     }
-    if (failed)
+    if (failed) {
         FreeTextTable();
+        Report(Format("%s: the texts of this file are not used", path.c_str()));
+    }
     TxiValidCount = validCount;
     return failed ? 1 : 0;
 }

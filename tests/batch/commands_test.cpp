@@ -12,8 +12,16 @@
 #include "startup/startup.h"
 #include "store/store.h"
 
+#include <cerrno>
 #include <cfloat>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <random>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,13 +77,15 @@ protected:
         return {result, messages};
     }
 
-    // Runs lines that must succeed without any message.
+    // Runs lines that must succeed without any message but the name of a file
+    // saved.
     void RunQuietly(std::initializer_list<std::string> lines)
     {
         for (const std::string& line : lines) {
             const Outcome outcome = Run(line);
             ASSERT_EQ(outcome.result, 1) << line << "\n" << outcome.messages;
-            ASSERT_EQ(outcome.messages, "") << line;
+            if (outcome.messages.rfind("Case saved to '", 0) != 0)
+                ASSERT_EQ(outcome.messages, "") << line;
         }
     }
 
@@ -160,7 +170,7 @@ TEST_F(BatchCommandTest, ErrorsAndWarningsOfTheCommandsAndWhetherTheyInterrupt)
         {"initanalysis plate_tload_lrsp P1 L1", 0, "Error: Plate 'P1' does not exist\n"},
         {"initanalysis feimport_set_fpf X", 0, "Error: FEImport 'X' does not exist\n"},
         {"read_ilss", 0, "Error: Command 'read_ilss' requires filename as a parameter\n"},
-        {"read_ilss none.txt", 1, "Warning: Command 'read_ilss': file not found\n"},
+        {"read_ilss none.txt", 0, "Error: Command 'read_ilss': file '" + folder + "/none.txt' not found\n"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = Run(c.line);
@@ -404,6 +414,174 @@ TEST_F(BatchCommandTest, DeletedLaminatesLeaveTheSharedLaminateList)
 
     RunQuietly({"select laminate all", "delete laminate ALL"});
     EXPECT_EQ(AnalysisSelection.laminates->count, 0);
+}
+
+TEST_F(BatchCommandTest, OpenPassesOverListedCasesWithoutAName)
+{
+    // The nameless save writes a case file that lists without a name.
+    Run("save");
+    folder_.Write("odd.kdf", "not a case\n");
+
+    const Outcome outcome = Run("open missing.kdf");
+
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_NE(outcome.messages.find("Error: Failed to open case 'missing.kdf'\n"), std::string::npos)
+        << outcome.messages;
+}
+
+TEST_F(BatchCommandTest, FailedSavesAreCountedErrorsThatNameTheFile)
+{
+    RunQuietly({"read ply ply.txt"});
+    FileIo.write = [](int, const void*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    const Outcome fullDisk = Run("save Full");
+    FileIo = SystemFileIo;
+    EXPECT_EQ(fullDisk.result, 0);
+    EXPECT_EQ(fullDisk.messages, "Error: Case not saved: " + folder_.path() + "/Full.kdf " + std::strerror(ENOSPC) + "\n");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Full.kdf"));
+
+    const Outcome missingFolder = Run("save " + folder_.path() + "/gone/Panel");
+    EXPECT_EQ(missingFolder.result, 0);
+    EXPECT_EQ(missingFolder.messages.rfind("Error: Case not saved: " + folder_.path() + "/gone/Panel.kdf ", 0), 0u)
+        << missingFolder.messages;
+
+    // A whole batch run ends with the error counted in its totals.
+    folder_.Write("run.kba", "save " + folder_.path() + "/gone/Panel\n");
+    const std::string savedName = BatchFileName;
+    BatchFileName = "run.kba";
+    EXPECT_EQ(RunBatchFile(0), 0);
+    BatchFileName = savedName;
+    const std::string log = ReadWholeFile(folder_ / "batch_log.txt");
+    EXPECT_EQ(log.find("(No errors or warnings:)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error: Case not saved"), std::string::npos) << log;
+}
+
+TEST_F(BatchCommandTest, SaveNamesTheFileItWrote)
+{
+    RunQuietly({"read ply ply.txt", "save Panel"});
+    const Outcome again = Run("save Panel");
+    EXPECT_EQ(again.result, 1);
+    EXPECT_EQ(again.messages, "Case saved to '" + folder_.path() + "/Panel1.kdf'\n");
+}
+
+TEST_F(BatchCommandTest, ACaseOfANewerFormatIsNotSavedOverItsFile)
+{
+    const std::string newer = "[Korvan casefile]\r\nformat=999\r\nname=Future\r\n[ply]\r\n  name=Kept\r\n";
+    folder_.Write("future.kdf", newer);
+
+    const Outcome opened = Run("open future.kdf");
+    EXPECT_EQ(opened.result, 1);
+    EXPECT_NE(opened.messages.find("Warning: Case '" + folder_.path() + "/future.kdf' was read in part"),
+              std::string::npos)
+        << opened.messages;
+
+    const Outcome inPlace = Run("save");
+    EXPECT_EQ(inPlace.result, 0);
+    EXPECT_NE(inPlace.messages.find("Error: Case not saved: " + folder_.path() + "/future.kdf was read in part"),
+              std::string::npos)
+        << inPlace.messages;
+    EXPECT_EQ(ReadWholeFile(folder_ / "future.kdf"), newer);
+
+    EXPECT_EQ(Run("save Present").result, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "Present.kdf"));
+}
+
+TEST_F(BatchCommandTest, DefinitionFilesWarnOfUnknownKeywordsAndRefuseEmptyFilesAndFolders)
+{
+    MakeLaminate("CFRP 0\nCFRP 90\n");
+    std::filesystem::create_directory(folder_ / "folder.txt");
+    folder_.Write("empty.txt", "");
+    const std::string folder = folder_.path();
+    struct Case {
+        std::string line;
+        std::string content; // written to in.txt
+        int result;
+        std::string messages;
+    };
+    const Case cases[] = {
+        {"read plate in.txt", "name P\nlaminate T\nwidht 2\na 1\n", 1,
+         "Warning: " + folder + "/in.txt:3: Unknown keyword 'widht' ignored\n"},
+        {"read plateload in.txt", "name Q\nN_xx 1\nP 2\n", 1,
+         "Warning: " + folder + "/in.txt:2: Unknown keyword 'N_xx' ignored\n"},
+        {"read beamcrosssec in.txt", "name S\nlaminate1 T\ntyp rectangular\n", 1,
+         "Warning: " + folder + "/in.txt:3: Unknown keyword 'typ' ignored\n"},
+        {"read beamload in.txt", "name B\nLength 2\nL 1\n", 1,
+         "Warning: " + folder + "/in.txt:2: Unknown keyword 'Length' ignored\n"},
+        {"read plate empty.txt", "", 0, "Error: Input file '" + folder + "/empty.txt' is empty; nothing read\n"},
+        {"read beamload folder.txt", "", 0,
+         "Error: Error opening input file '" + folder + "/folder.txt' (not a regular file)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        folder_.Write("in.txt", c.content);
+        const Outcome outcome = Run(c.line);
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.messages, c.messages);
+    }
+}
+
+TEST_F(BatchCommandTest, ReadIlssIgnoresALineWhoseStrengthIsNoNumber)
+{
+    MakeLaminate("CFRP 0\nCFRP 90\n");
+    folder_.Write("ilss.txt", "40\nforty, CFRP, CFRP\n12abc\n");
+
+    const Outcome outcome = Run("read_ilss ilss.txt");
+
+    EXPECT_EQ(outcome.result, 1);
+    const std::string path = folder_.path() + "/ilss.txt";
+    EXPECT_EQ(outcome.messages, "Warning: " + path + ":2: strength 'forty' is no number; the line is ignored\n"
+                                "Warning: " + path + ":3: strength '12abc' is no number; the line is ignored\n");
+    ASSERT_GT(GetItemCount(IT_PLYINTERFACE), 0);
+    for (int n = 0; n < GetItemCount(IT_PLYINTERFACE); ++n)
+        EXPECT_EQ(GetItemDoubleVar(VRPI_ILSS, GetNthItem(n, IT_PLYINTERFACE)), 40.0);
+}
+
+TEST_F(BatchCommandTest, ALineLongerThanTheLimitInterruptsTheBatchFileWithItsPlace)
+{
+    folder_.Write("long.kba", "# first\nset " + std::string(BATCH_MAX_LINE, 'x') + "\n");
+
+    EXPECT_EQ(RunOwnBatchFile("long.kba", 0), 0);
+    CloseBatchLog();
+
+    const std::string log = ReadWholeFile(folder_ / "batch_log.txt");
+    EXPECT_NE(log.find("Error: " + folder_.path() + "/long.kba:2: line longer than"), std::string::npos)
+        << log.substr(0, 400);
+    EXPECT_LT(log.size(), 4096u);
+}
+
+TEST_F(BatchCommandTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    const std::string texts[] = {std::string(100000, 'a'), std::string(100000, 'b'), std::string(100000, 'c')};
+    RunQuietly({"read ply ply.txt", "save Wing", "set VRC_Comment " + texts[0], "save"});
+    folder_.Write("edit.kba", "open Wing.kdf\nset VRC_Comment " + texts[1] + "\nsave\n"
+                              "open Wing.kdf\nset VRC_Comment " + texts[2] + "\nsave\n");
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> delay(0, 30000);
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        CloseBatchLog();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                RunOwnBatchFile("edit.kba", 0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        const Outcome opened = Run("open Wing.kdf");
+        ASSERT_EQ(opened.result, 1) << opened.messages;
+        const char* comment = GetStringVar(VRC_Comment);
+        ASSERT_TRUE(comment != nullptr && comment != NullText);
+        EXPECT_TRUE(comment == texts[0] || comment == texts[1] || comment == texts[2]);
+        ASSERT_EQ(Run("save").result, 1);
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+            EXPECT_EQ(entry.path().filename().string().rfind("Wing.kdf.", 0), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace

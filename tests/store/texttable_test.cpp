@@ -205,7 +205,7 @@ TEST_F(TextTableTest, ReadErrorsDiscardEveryTextAndSayWhere)
         SCOPED_TRACE(c.what);
         WriteLines(c.lines);
         int result = -1;
-        EXPECT_EQ(Read(&result), c.message);
+        EXPECT_EQ(Read(&result), c.message + Path() + ": the texts of this file are not used\n");
         EXPECT_EQ(result, 1);
         EXPECT_EQ(TxiValidCount, c.validCount);
         for (int i = 0; i < c.validCount; ++i)
