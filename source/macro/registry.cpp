@@ -174,6 +174,8 @@ void SortMacroRegistry(int count)
 
 int ReloadMacroFiles(int quiet, const char* resource)
 {
+    if (CurrentMacroRun().running)
+        return MacroRegistry.empty() ? 1 : 0;
     int found = ScanMacroPath(resource, quiet);
     SortMacroRegistry(LoadMacroHeaders(found));
     return found == 0 ? 1 : 0;

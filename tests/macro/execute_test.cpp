@@ -167,4 +167,40 @@ TEST_F(MacroExecuteTest, OutputFilesAndThePendingPage)
     EXPECT_EQ(TakePendingResultPage(), nullptr);
 }
 
+TEST_F(MacroExecuteTest, VariablesPushByStorageKind)
+{
+    ASSERT_NE(Laminate("L1"), nullptr);
+    SetDoubleTblVar(VRL_TolMin, 0, 1.5);
+    SetDoubleTblVar(VRL_TolMin, 1, 2.5);
+    SetIntTblVar(VRL_IntTbl, 0, 7);
+    MacroContext ctx;
+    InitMacroContext(&ctx, CreateResultPage(), nullptr);
+
+    EXPECT_EQ(MacroPushVariable(&ctx, VRL_Name), 0);
+    ASSERT_EQ(MacroPushNumber(&ctx, 1.9), 0);
+    EXPECT_EQ(MacroPushVariable(&ctx, VRL_TolMin), 0);
+    ASSERT_EQ(MacroPushNumber(&ctx, 0), 0);
+    EXPECT_EQ(MacroPushVariable(&ctx, VRL_IntTbl), 0);
+    const MacroStack& stack = CurrentMacroStack();
+    ASSERT_EQ(stack.count, 3);
+    EXPECT_EQ(stack.slots[0].text, "L1");
+    EXPECT_EQ(stack.slots[1].number, 2.5);
+    EXPECT_EQ(stack.slots[2].number, 7.0);
+
+    ASSERT_EQ(MacroPopToVariable(&ctx, VRL_Name), -1);
+    MacroStackPop(1);
+    ASSERT_EQ(MacroPushText(&ctx, "L9"), 0);
+    EXPECT_EQ(MacroPopToVariable(&ctx, VRL_Name), 0);
+    EXPECT_STREQ(GetStringVar(VRL_Name), "L9");
+
+    MacroStackReset();
+    EXPECT_EQ(MacroPushVariable(&ctx, VRL_TolMin), -1);
+    EXPECT_EQ(MacroPushVariable(&ctx, VRC_TestHandle), -1);
+    EXPECT_EQ(PageRows(ctx.page), (Rows{"Stack dumped.", " double stack[2] = 7", " double stack[1] = 2.5",
+                                        " string stack[0] = L1", "Incorrect stack item type.",
+                                        "Stack dumped.", "Empty stack.", "Stack underflow.", "Stack dumped.",
+                                        "Empty stack.", "Not a double or integer variable."}));
+    FreeResultPage(ctx.page);
+}
+
 } // namespace

@@ -1,6 +1,6 @@
 // Tests of the report macro registry: the scan of the macro folders and the
 // order of the entries.
-#include "macro/macro.h"
+#include "macro/macro_internal.h"
 
 #include "gui/app.h"
 #include "startup/startup.h"
@@ -212,6 +212,24 @@ TEST_F(MacroHeaderTest, AfterABadFirstFileTheOthersKeepTheirOwnPaths)
     EXPECT_EQ(MacroRegistry[0].title, "One");
     EXPECT_EQ(MacroRegistry[0].path, folder_ + "/m/1.kmf");
     EXPECT_EQ(MacroRegistry[1].path, folder_ + "/m/2.kmf");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MacroHeaderTest, NoRescanWhileAMacroRuns)
+{
+    Put("1.kmf", "menuid none\ntitle One\ntype Vnone\n\"x\"\n");
+    Load();
+    ASSERT_EQ(MacroRegistry.size(), 1u);
+    Put("2.kmf", "menuid none\ntitle Two\ntype Vnone\n\"x\"\n");
+    CurrentMacroRun().running = true;
+    EXPECT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
+    CurrentMacroRun().running = false;
+    EXPECT_EQ(MacroRegistry.size(), 1u);
+    EXPECT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
+    EXPECT_EQ(MacroRegistry.size(), 2u);
 }
 
 } // namespace
