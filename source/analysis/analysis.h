@@ -8,6 +8,37 @@
 #include "store/store.h"
 
 #include <atomic>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// The analysis menu identifier table (menuids.cpp)
+// ---------------------------------------------------------------------------
+
+// One analysis an item class offers. The AnalysisKind numbers the analysis
+// (0 for a separator or no analysis); the menu dialogs, the applicability
+// check and the report macros' menu slots share that numbering.
+struct AnalysisMenuId {
+    int itemClass;    // item type; the virtual laminate types have rows of their own
+    int menuText;     // TxiId of the menu text; -1: no menu shows the row
+                      // (TXI_MENU_SEPARATOR shows as a separator line)
+    int kind;         // AnalysisKind
+    const char* name; // lower case; the report macros' `menuid` value
+};
+
+constexpr int AnalysisMenuIdCount = 107;
+
+// Rows 0 to 106, then the end row {0, 0, 0, null}.
+extern const AnalysisMenuId AnalysisMenuIdTable[AnalysisMenuIdCount + 1];
+
+// The first row (table order) whose name equals the name exactly (the caller
+// lower-cases a macro's value first); -1 for a null or unknown name.
+int FindAnalysisMenuId(const char* name);
+
+// The n-th row (from 0) whose item class is the class, as a copy, with its row
+// number in *index (when index is not null). For n past the class's last row,
+// a negative n or a class without rows: the end row {0, 0, 0, null} and
+// *index 0.
+AnalysisMenuId GetMenuIdEntry(int itemClass, int n, int* index);
 
 // The state of the long analysis run. One run exists at a time. Its worker
 // thread writes every field except `cancel`, which only CancelAnalysisRun on the
@@ -214,6 +245,78 @@ long long RunFdEnvelopeTool();
 // The envelope of carpet values: the same with "envcvctr.clp" and
 // "(tool-is cv-envelope)".
 long long RunCvEnvelopeTool();
+
+// ---------------------------------------------------------------------------
+// Analysis options (options.cpp)
+// ---------------------------------------------------------------------------
+
+// A snapshot of the options item's failure settings, which a specification
+// takes when an analysis is specified and compares later to learn whether the
+// options changed. The record owns its criteria array.
+struct AnalysisOptions {
+    Array* criteria = nullptr;    // text Array: VRG_FailureFunctionsC
+    int criterionOther = 0;       // VRG_FFuncN: reinforced plies, not unidirectional
+    int criterionUD = 0;          // VRG_FFuncNUD: unidirectional reinforced plies
+    int criterionCore = 0;        // VRG_FFuncNC
+    int criterionHoneycomb = 0;   // VRG_FFuncNCH
+    int criterionHomogeneous = 0; // VRG_FFuncNH
+    int criterionAdhesive = 0;    // VRG_FFuncNADH
+    double FoSc = 0.0;            // VRG_FoSc
+    double FoSv = 0.0;            // VRG_FoSv
+    double SF_l = 0.0;            // VRG_SF_l, local safety factor (wrinkling)
+    double SF_g = 0.0;            // VRG_SF_g, global safety factor
+    int stressPlaneMode = 0;      // VRG_StressPlaneM: nonzero mid-plane
+    int multipleCriteria = 0;     // VRG_MultipleCrit
+    int wrinkling = 0;            // VRG_Wrinkling
+    double tsaiWuF12 = 0.0;       // VRG_Tsai_Wu_F_12
+};
+
+// Empties the record's criteria array (names freed, storage kept), or creates
+// it empty with room for 65 names. Call before the first GetAnalysisOptions or
+// CopyAnalysisOptions into the record.
+void InitAnalysisOptions(AnalysisOptions* record);
+
+// Frees the record's criteria array; the owner calls it when the record ends.
+void FreeAnalysisOptions(AnalysisOptions* record);
+
+// Takes a snapshot of the current options item: the names of
+// VRG_FailureFunctionsC and every other field from its variable. Without an
+// options item every number is 0 and no names are taken.
+void GetAnalysisOptions(AnalysisOptions* record);
+
+// Copies the source's names into the target's criteria array (the target keeps
+// its own array) and every other field.
+void CopyAnalysisOptions(AnalysisOptions* target, const AnalysisOptions* source);
+
+// 1 when both criteria arrays hold the same names in the same order and every
+// other field is equal (doubles compared exactly), else 0.
+int CompareAnalysisOptions(const AnalysisOptions* a, const AnalysisOptions* b);
+
+// The options summary. Mode 0 replaces the text by "FoS^c = %g; FoS^v = %g;",
+// mode 4 by "FoS^v = %g;", other modes append to it; then " SF_l = %g;" with
+// wrinkling on or " No wrinkl.;", " SF_g = %g;" when the variable is VRG_SF_g,
+// the stress-plane text, a blank (mode 1) or a line feed, and the criteria
+// (with the multiple flag, "Multiple" where a multiple-criteria run covers the
+// ply class). Without an options item numbers are 0 and texts "(NULL)".
+void FormatAnalysisOptionsText(std::string& text, int mode, int variable, int multipleFlag);
+
+// The summary of the laminate strength specification: "FoS^v = %g; ", the
+// stress-plane text and a line feed, the multiple-criteria text when
+// VRG_FailureFunctionsI holds more than one criterion or else the name of
+// VRG_FFuncN (with ", F_12*=%g" for Tsai-Wu), then "; " and VRG_FailureFuncH.
+void FormatLaminateOptionsText(std::string& text);
+
+// The summary a dialog's label 100 shows for the mode: modes 0, 1 and 4
+// FormatAnalysisOptionsText without the multiple flag, mode 3
+// FormatLaminateOptionsText, mode 5 "FoS^v = %g; SF_g = %g;"; empty for any
+// other mode.
+std::string OptionsSummaryText(int mode, int variable);
+
+// The label text of a list of selected criteria names: the names joined by
+// ", ", with a line feed after the names at positions 4, 8, 12 ... and line
+// feeds appended until there are at least two; "-\n\n" for a null or empty
+// list.
+std::string FormatMultipleCriteriaText(const Array* names);
 
 // ---------------------------------------------------------------------------
 // Envelope load parameters (loadparameters.cpp)

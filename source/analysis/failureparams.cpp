@@ -1,6 +1,7 @@
 // The failure-criterion description texts of the options item: the criteria
 // per ply class and the parameters of the criteria in use.
 #include "analysis/analysis.h"
+#include "analysis/analysis_internal.h"
 
 #include "failure/failure.h"
 #include "store/store.h"
@@ -13,12 +14,6 @@ namespace {
 Handle OptionsItem()
 {
     return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-}
-
-const char* OptionText(Handle options, int var)
-{
-    const char* text = GetItemStringVar(var, options);
-    return text != nullptr ? text : NullText;
 }
 
 bool InMultipleRunFor(Handle options, int plyType)
@@ -76,18 +71,7 @@ void FormatFailureParamsText()
     Handle options = OptionsItem();
     if (options == nullptr)
         return;
-    std::string criteria = InMultipleRunFor(options, 1) ? "Multiple" : OptionText(options, VRG_FailureFuncUD);
-    if (InMultipleRunFor(options, 12)) {
-        criteria += "; Multiple";
-    } else {
-        const char* name = FailureCriterionName(GetItemIntVar(options, VRG_FFuncN));
-        criteria += "; ";
-        criteria += name != nullptr ? name : NullText;
-    }
-    for (int var : {VRG_FailureFuncH, VRG_FailureFuncCH, VRG_FailureFuncC, VRG_FailureFuncADH}) {
-        criteria += "; ";
-        criteria += OptionText(options, var);
-    }
+    std::string criteria = FailureCriteriaSummary(1);
     SetItemStringVar(VRG_FailureFuncDesc, options, criteria.c_str());
 
     std::string parameters;

@@ -5,6 +5,8 @@
 // and lives until the program ends.
 #pragma once
 
+#include "results/results.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,11 +62,6 @@ void FreeMacroRegistry();
 // language and are not freed here yet.
 void FreeMacroData();
 
-// The program version (ProgramVersionText) cut before its first component that
-// is 0, the first component always kept: "2020.0.0.22" gives "2020",
-// "2020.1.0.5" gives "2020.1".
-std::string GetShortVersionText();
-
 // The index of the first registry entry whose title equals `title` exactly,
 // or -1 (also for a null title or without registry).
 int FindMacroByTitle(const char* title);
@@ -78,25 +75,9 @@ int FindMacroByFileName(const char* name);
 // Result pages (resultpage.cpp)
 // ---------------------------------------------------------------------------
 
-// The output of one run of a report macro.
-// provisional: the page holds its macro and its text lines only; the compiled
-// tree, menus, item values and the other elements of a page come with the
-// macro language.
-struct ResultPage {
-    std::string macroPath;
-    std::string title;
-    std::vector<std::string> lines; // the page as fixed-width text lines
-};
-
 // Runs the macro of registry entry `index` into a new page, which the caller
 // frees with FreeResultPage; null when no page was made.
 // provisional: the macro language is not built yet, so no macro runs: the
 // message "Report macro '%s' cannot be run in this version" with the macro's
 // path and null.
 ResultPage* ExecuteMacro(int index, void* parent);
-
-// Writes the page's text lines to the open file, each followed by a newline.
-void WriteResultPageText(const ResultPage* page, std::FILE* file);
-
-// Frees the page with its elements; a null page is ignored.
-void FreeResultPage(ResultPage* page);

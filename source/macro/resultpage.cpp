@@ -1,5 +1,4 @@
-// Result pages of report macros: running a macro into a page, writing a page
-// as text and freeing it.
+// Running a report macro into a result page.
 #include "macro/macro.h"
 
 #include "gui/app.h"
@@ -11,17 +10,4 @@ ResultPage* ExecuteMacro(int index, void* parent)
                            : "";
     AppMessage(parent, "Report macro '%s' cannot be run in this version", path);
     return nullptr;
-}
-
-void WriteResultPageText(const ResultPage* page, std::FILE* file)
-{
-    if (page == nullptr || file == nullptr)
-        return;
-    for (const std::string& line : page->lines)
-        std::fprintf(file, "%s\n", line.c_str());
-}
-
-void FreeResultPage(ResultPage* page)
-{
-    delete page;
 }

@@ -1,0 +1,286 @@
+// Result pages: the display list a report macro run produces, its text forms,
+// its layout and painting through the App painter, and the windows that show it.
+//
+// This is the public header of source/results: it declares what other folders
+// may call. Layout internals live in results_internal.h. The folder is Qt-free;
+// it draws only through the App painter of source/gui/app.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Item;
+
+// ---------------------------------------------------------------------------
+// Elements
+// ---------------------------------------------------------------------------
+
+// The kinds of a page element. Kinds 2 and 12 are never made.
+enum ResultElementKind : int {
+    RE_PLOT_BEGIN = 0,
+    RE_PLOT_END = 1,
+    RE_PLOT_FRAME = 3,
+    RE_PLOT_LINE = 4,
+    RE_PLOT_POLYLINE = 5,
+    RE_PLOT_AXIS = 6,
+    RE_PLOT_BAR = 7,
+    RE_PLOT_TEXT = 8,
+    RE_PLOT_POLYGON = 9,
+    RE_PLOT_SQUARE = 10,
+    RE_PLOT_SPANS = 11,
+    RE_TEXT = 13,
+    RE_GRAPH_LINE = 14,
+    RE_GRAPH_POLAR = 15,
+    RE_GRAPH_LAYER = 16,
+    RE_GRAPH_BAR = 17,
+    RE_GRAPH_XY = 18,
+    RE_GRAPH_SURFACE = 19,
+    RE_GRAPH_FEMODEL = 20,
+    RE_GRAPH_IMAGE = 21,
+    RE_GRAPH_EMPTY = 22,
+};
+
+// Bits of an element's targets word.
+enum ResultTarget : int {
+    TARGET_SCREEN = 1,     // drawn on the screen, taken into the clipboard text
+    TARGET_PRINT = 2,      // printed, taken into the text file outputs
+    TARGET_PLOT_TITLE = 4, // plot texts only: the text is a plot title
+};
+
+// Text flags of RE_TEXT.
+enum ResultTextFlag : int {
+    TEXT_CENTRED = 0x1,
+    TEXT_RIGHT = 0x2,
+    TEXT_MIDDLE = 0x4,
+    TEXT_BOTTOM = 0x8,
+    TEXT_TABLE_CELL = 0x100,
+    TEXT_AFTER_PREVIOUS = 0x800,
+};
+
+// Colours are 0x00BBGGRR.
+enum ResultColour : int {
+    COLOUR_BLACK = 0,
+    COLOUR_RED = 0x0000FF,
+    COLOUR_GREEN = 0x00FF00,
+    COLOUR_BLUE = 0xFF0000,
+    COLOUR_GREY = 0x909090,
+};
+
+// The undefined value of a graph's scaling limits: automatic scaling.
+inline constexpr double GRAPH_AUTOMATIC = 1.7976931348623157e308;
+
+// One element of a page. Every element has the same record; which fields mean
+// something depends on the kind. Plot units run 0 to 10000 across the plot box;
+// px fields are device pixels that the layout fills in.
+struct ResultElement {
+    int kind = 0;
+    int targets = 0; // ResultTarget bits; RE_PLOT_SPANS: the equal-scale switch
+    std::string text; // RE_TEXT, RE_PLOT_TEXT
+    int colour = 0;
+    int fontKind = 0;
+
+    // RE_TEXT
+    int line = 0;
+    int column = 0;
+    int textFlags = 0;
+
+    // Placed text (RE_TEXT, RE_PLOT_TEXT) and graphs: position and size in px.
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int lineHeight = 0;
+    int wrapWidth = 0;
+    int wrappedLines = 0;
+
+    // RE_PLOT_TEXT
+    int unitX = 0;
+    int unitY = 0;
+    int abbreviationWidth = 0;
+    int abbreviationUnits = 0;
+    int alignFlags = 0;
+    int marginSlots = 0;
+    int placementFlags = 0;
+    double visibleFraction = 0.0;
+
+    // Shapes and bars: the four corners in plot units and in px. RE_PLOT_BEGIN
+    // keeps its plot box in x1, y1 (corner) and x2, y2 (width, height).
+    int unitX1 = 0, unitY1 = 0, unitX2 = 0, unitY2 = 0;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int shapeFlags = 0;
+    int lineStyle = 0;
+    int lineWidth = 0;
+    int fillPattern = 0;
+
+    // RE_PLOT_POLYLINE, RE_PLOT_POLYGON: point pairs in plot units and in px,
+    // and the origin the px points were last shifted to.
+    std::vector<int> unitPoints;
+    std::vector<int> pxPoints;
+    int originX = 0;
+    int originY = 0;
+
+    // RE_PLOT_SPANS
+    int xSpan = 0;
+    int ySpan = 0;
+
+    // Graphs: picture size in px, size in text columns and lines, scaling.
+    double pictureWidth = 0.0;
+    double pictureHeight = 0.0;
+    int textColumns = 0;
+    int textLines = 0;
+    double xMin = 0.0, xMax = 0.0, yMax = 0.0, yMin = 0.0;
+    int yQuantity = 0;
+    int xQuantity = 0;
+    int layerCount = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The page
+// ---------------------------------------------------------------------------
+
+// Elements are allocated in blocks of this many; an element never moves.
+inline constexpr int RESULT_ELEMENT_BLOCK = 100;
+
+// The output of one report macro run: its elements in the order the macro made
+// them and the page's own settings. A page has one owner at a time: the run
+// that builds it, then a result window, the text writer or the printer.
+struct ResultPage {
+    Item* runItem = nullptr; // item current when the macro ran
+
+    // The plot being defined: unit buffer, the six axis texts (x unit, x label,
+    // y unit, y label, right y unit, right y label), title, frame switches.
+    std::string plotUnit;
+    std::string axisTexts[6];
+    std::string plotTitle;
+    int plotFrameSwitches = 0;
+
+    int surfaceView[3] = {0, 0, 0}; // set to 157, 204, 22 by surface graphs
+
+    std::string macroPath;  // the macro file; used to re-run
+    std::string macroTitle; // registry title; "ExecuteMacro" when unreadable
+    std::string helpTopic;  // empty: no Help menu
+    std::string outputFile; // empty: the page is shown, not written
+
+    // Drawing state (px), kept by the window and the layout.
+    int originX = 0, originY = 0;
+    int contentWidth = 0, contentHeight = 0;
+    int visibleWidth = 0, visibleHeight = 0;
+
+    int paintCount = 0;
+    int chosenIndex = 0;
+    int chosenSlot = 0;
+
+    bool imageFlag = false;
+    int surfaceViewChoice = 0; // 0 to 3
+    int deformationScale = 0;  // 0, 1, 10, 100, 1000, 10000
+    int surfaceViewContent = 0;
+    int contourColouring = 0;
+
+    // Layout results: width and line spacing of "X" in the normal result font
+    // (cw is also the left margin; 0 means lay out again before painting) and
+    // the page-break flags of the printed layout.
+    int cw = 0;
+    int lh = 0;
+    bool tooWide = false;
+    bool severalPages = false;
+
+    int64_t macroFileSize = 0;
+    int64_t macroFileTime = 0;
+    int viewType = -1;
+
+    // Menu selection of the macro run: choice indexes, choice values, option
+    // values, a fourth integer table and the choice texts.
+    std::vector<int> menuSelection[4];
+    std::vector<std::string> menuTexts;
+
+    // Extra menu that the macro run attached (owned until the window takes it).
+    void* extraMenu = nullptr;
+    void (*freeExtraMenu)(void* menu) = nullptr;
+
+    // The compiled macro, kept for re-runs, and the function that frees it.
+    void* macroTree = nullptr;
+    void (*freeMacroTree)(void* tree) = nullptr;
+
+    int count = 0;    // elements in use
+    int capacity = 0; // element slots allocated (a multiple of the block size)
+    std::vector<std::unique_ptr<ResultElement[]>> blocks;
+
+    ResultElement& Element(int index) const
+    {
+        return blocks[static_cast<size_t>(index / RESULT_ELEMENT_BLOCK)][index % RESULT_ELEMENT_BLOCK];
+    }
+};
+
+// A new empty page: no element slots, empty menu-selection tables.
+ResultPage* CreateResultPage();
+
+// Guarantees a free element slot after the last used one, adding a block of
+// RESULT_ELEMENT_BLOCK fresh elements when all are used, and returns the page.
+// Elements already made keep their addresses.
+ResultPage* ReserveResultElement(ResultPage* page);
+
+// Appends one RE_TEXT element with the given targets mask, line, column, font
+// kind, text flags and colour; its text is a copy of `text` (null reads as
+// empty) with every carriage return removed; wrapped line count 1. This is the
+// door through which the output statement and every error and diagnostic line
+// of the macro language reach the page. Returns the page.
+ResultPage* AppendReportText(ResultPage* page, int targets, int line, int column, int fontKind,
+                             int textFlags, int colour, const char* text);
+
+// Appends `text` to the text of the first RE_TEXT or RE_PLOT_TEXT element whose
+// line and column equal the given ones. Nothing happens for a null or empty
+// text or when no element matches; no element is added.
+void AppendToReportText(ResultPage* page, int line, int column, const char* text);
+
+// Appends a graph element of a graph kind (RE_GRAPH_LINE to RE_GRAPH_EMPTY):
+// targets 3, its picture size (400 x 400, 500 x 300 for layer and bar graphs,
+// 500 x 450 for surface, FE-model and image graphs), automatic scaling. Surface,
+// FE-model and image graphs set the page's surface view settings to 157, 204,
+// 22; a layer graph records `layerCount`. Returns the page.
+ResultPage* AddResultGraph(ResultPage* page, int kind, int layerCount);
+
+// Frees the page with everything it owns: elements, texts, tables, the extra
+// menu and the compiled macro (through their free functions). A null page is
+// ignored.
+void FreeResultPage(ResultPage* page);
+
+// Whether the page holds an element of `kind`.
+bool PageHasElement(const ResultPage* page, int kind);
+
+// ---------------------------------------------------------------------------
+// Text forms
+// ---------------------------------------------------------------------------
+
+// Writes the page's printed report texts (targets bit 1) to an open stream: one
+// "\n" per change of line number, table cells padded to their column's widest
+// printed text (right-aligned with text flag 0x2), a final "\n". Plot and graph
+// elements have no text form.
+void WriteResultPageText(const ResultPage* page, std::FILE* file);
+
+// The same text built from the screen texts (targets bit 0), with "\r\n" line
+// ends, for the clipboard. Column widths still come from the printed cells.
+std::string BuildResultPageClipboardText(const ResultPage* page);
+
+// Writes the page's printed text to the file `path`, replacing it through the
+// safe writer or, with `append`, appending to it. Returns true on success;
+// otherwise false with the system's text for the failure in *error (when not
+// null), a replaced file then unchanged.
+bool SaveResultPageTextFile(const ResultPage* page, const std::string& path, bool append,
+                            std::string* error);
+
+// The program version cut short: cut before the second number when it reads as
+// 0, else before the third when it reads as 0, else before the fourth:
+// "7.0.0.12" gives "7", "7.1.0.4" gives "7.1", "7.1.2.4" gives "7.1.2".
+std::string GetShortVersionText();
+
+// ---------------------------------------------------------------------------
+// Result windows
+// ---------------------------------------------------------------------------
+
+// Shows a finished page in a result window: mode 0 an open window, 1 a pinned-up
+// window. Returns the window, which owns the page from then on. Without widgets
+// (batch runs, headless tests) no window is made: a log line names the macro,
+// the page is freed and null is returned. A null page gives null.
+void* ShowResultWindow(int mode, ResultPage* page);
