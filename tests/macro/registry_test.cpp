@@ -44,7 +44,7 @@ protected:
     void Touch(const std::string& name)
     {
         std::filesystem::create_directories(std::filesystem::path(folder_ + "/" + name).parent_path());
-        std::ofstream(folder_ + "/" + name) << "menuid none\n";
+        std::ofstream(folder_ + "/" + name) << "menuid none\ntitle " << name << "\ntype Vnone\n\"body\"\n";
     }
 
     std::string folder_;
