@@ -144,6 +144,11 @@ struct ResultElement {
 // Elements are allocated in blocks of this many; an element never moves.
 inline constexpr int RESULT_ELEMENT_BLOCK = 100;
 
+struct GraphSeriesList;
+struct GraphSeriesListDeleter {
+    void operator()(GraphSeriesList* list) const;
+};
+
 // The output of one report macro run: its elements in the order the macro made
 // them and the page's own settings. A page has one owner at a time: the run
 // that builds it, then a result window, the text writer or the printer.
@@ -213,6 +218,10 @@ struct ResultPage {
         int first;
     };
     std::vector<Row> rows;
+
+    // The named data series of the page's graphs (graphseries.cpp); made
+    // with the first series.
+    std::unique_ptr<GraphSeriesList, GraphSeriesListDeleter> graphSeries;
 
     int count = 0;    // elements in use
     int capacity = 0; // element slots allocated (a multiple of the block size)
@@ -359,3 +368,84 @@ void CloseOpenResultWindows();
 
 // Closes the open and the pinned-up windows (the main window closes).
 void CloseAllResultWindows();
+
+// ---------------------------------------------------------------------------
+// Graph data series (graphseries.cpp)
+// ---------------------------------------------------------------------------
+
+// One named column of numbers or texts (shape 0), or a table of rows of
+// numbers (shape 1), that graphs draw and the macro language fills. The
+// undefined value DBL_MAX marks a missing number.
+struct GraphSeries {
+    std::string name;      // empty until named; an unnamed series is never found
+    bool named = false;
+    int quantity = 51;     // quantity code of the values (the data type)
+    int shape = 0;         // 0 a list of values, 1 a table
+    bool isText = false;   // shape 0: texts instead of numbers
+    std::vector<double> values;
+    std::vector<std::string> texts;
+    std::vector<std::unique_ptr<std::vector<double>>> rows; // shape 1; a missing row is null
+};
+
+// The series of a page: the names `graph.draw` listed, the x-axis series and
+// every series in creation order.
+struct GraphSeriesList {
+    std::vector<std::string> drawNames;
+    GraphSeries* xAxis = nullptr;
+    std::vector<std::unique_ptr<GraphSeries>> series;
+};
+
+// A new unnamed list series of numbers (kind SK_DBL_TBL) or texts (kind
+// SK_STR_TBL) with quantity 51, appended to the page's series; null for a null
+// page.
+GraphSeries* AddGraphSeries(int kind, ResultPage* page);
+
+// A new unnamed table series with quantity 51 and no rows, appended; null for
+// a null page.
+GraphSeries* AddGraphTableSeries(ResultPage* page);
+
+// The first series in creation order whose name equals `name` byte by byte;
+// null when none (unnamed series never match), or for a null page or name.
+GraphSeries* FindGraphSeries(const ResultPage* page, const char* name);
+
+// The series' name becomes a copy of the text (null: the series is unnamed).
+void SetGraphSeriesName(GraphSeries* series, const char* name);
+
+// Appends a copy of the name to the page's draw names; returns 1 (0 for a null
+// page or name).
+int AddGraphDrawName(ResultPage* page, const char* name);
+
+// Value `index` of a numeric list series; 0 outside its values, for a text or
+// table series or a null series.
+double GraphSeriesValue(const GraphSeries* series, int index);
+
+// Stores the value at `index` of a numeric list series, growing it with zeros;
+// nothing for a negative index, a text or table series or a null series.
+void SetGraphSeriesValue(GraphSeries* series, int index, double value);
+
+// Element `index` of a text series; "(NULL)" outside it or for another series.
+const char* GraphSeriesText(const GraphSeries* series, int index);
+
+// Stores a copy of the text at `index` of a text series, growing it with empty
+// texts; nothing for a negative index or another series.
+void SetGraphSeriesText(GraphSeries* series, int index, const char* text);
+
+// Stores the value at [row][column] of a table series: a missing row is made
+// (rows between stay missing), the row grows with zeros. Nothing for a negative
+// row or column, a list series or a null series.
+void SetGraphTableValue(GraphSeries* series, int row, int column, double value);
+
+// Widens *maximum and *minimum over the numbers of a list series, skipping
+// DBL_MAX; a limit that is still DBL_MAX first takes the value.
+void GraphSeriesRange(const GraphSeries* series, double* maximum, double* minimum);
+
+// The same over a table series: rows 0 to count - 1, as many columns as row 0
+// has (none when row 0 is missing); a missing row or element counts as 0.
+// Note the order: minimum first.
+void GraphTableRange(const GraphSeries* series, double* minimum, double* maximum);
+
+// The same over the numbers of a double Array.
+void ArrayRange(const struct Array* array, double* maximum, double* minimum);
+
+// Frees the page's series and draw names.
+void FreeGraphSeriesList(ResultPage* page);

@@ -1,0 +1,146 @@
+// Bonded joint solver kernel: the flat input and result records of a joint run
+// and the kernel's entry.
+//
+// This is the public header of source/joint: it declares what other folders may
+// call.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Joint types (VRJ_Type) and support cases (VRJL_Type).
+enum JointTypeCode {
+    JT_SINGLELAP = 0,
+    JT_SINGLESTRAP = 1,
+    JT_DOUBLELAP = 2,
+    JT_DOUBLESTRAP = 3,
+    JT_SINGLESCARF = 4,
+    JT_DOUBLESCARF = 5,
+    JT_BONDEDDOUBLER = 6,
+};
+enum JointSupportCode { JLT_BC1 = 0, JLT_BC2 = 1, JLT_BC3 = 2 };
+
+// The flat input record of the kernel: 327 doubles in SI units followed by 10
+// ints. Value-initialised, so an element no writer fills reads 0.
+struct JointKernelInput {
+    double d[327] = {};
+    int32_t i[10] = {};
+
+    // Laminate stiffness block k (0..9): A, B, D as 3 x 3 in row order with rows
+    // (11, 12, 16), (21, 22, 26), (61, 62, 66); only the upper terms are read.
+    double* LamBlock(int k) { return d + 27 * k; }
+    const double* LamBlock(int k) const { return d + 27 * k; }
+    // LamThickness[k] for k = 1..9 (elements 270..274, 294..297).
+    double& LamThickness(int k);
+    double LamThickness(int k) const;
+
+    // The six values of an adhesive stress point: s1t, s1c, e1t, e1c, s6, e6.
+    double* Adh1First() { return d + 303; }
+    double* Adh1Final() { return d + 309; }
+    double* Adh2First() { return d + 315; }
+    double* Adh2Final() { return d + 321; }
+    const double* Adh1First() const { return d + 303; }
+    const double* Adh1Final() const { return d + 309; }
+};
+
+// Element indices of the scalar part of JointKernelInput.
+enum JointInputElement {
+    JI_CoreThickness = 275,
+    JI_CoreModulus = 276,
+    JI_CorePoisson = 277,
+    JI_Adh1Thickness = 278,
+    JI_Adh1Modulus = 279,
+    JI_Adh1Poisson = 280,
+    JI_Adh2Thickness = 281,
+    JI_Adh2Modulus = 282,
+    JI_Adh2Poisson = 283,
+    JI_Adh3Thickness = 284,
+    JI_Adh3Modulus = 285,
+    JI_Adh3Poisson = 286,
+    JI_TransitionLength = 287,
+    JI_LoadNx = 288,
+    JI_LoadNxy = 289,
+    JI_LoadMx = 290,
+    JI_LoadMxOpposite = 291,
+    JI_LoadQx = 292,
+    JI_OverlapLength = 298,
+    JI_LengthL1 = 299,
+    JI_LengthL2 = 300,
+    JI_LengthLc = 301,
+    JI_LengthLtot = 302,
+};
+// Int fields of JointKernelInput.
+enum JointInputInt {
+    JI_SupportCase = 0,
+    JI_AnalysisType = 1,  // 1 load response, 0 failure
+    JI_AdhesiveModel = 2, // 0 linear, otherwise nonlinear
+    JI_AdherendModel = 3, // 0 plate, otherwise beam
+    JI_JointType = 4,
+    JI_Embedded = 5,
+    JI_OrigLamType = 6,
+    JI_CoreBeforeDrop = 7,
+    JI_IsTopBase = 8,
+};
+
+// The flat result record of the kernel: 470018 doubles in SI units; point
+// counts are 32-bit ints in the first bytes of their 8-byte slots.
+class JointKernelResult {
+public:
+    static constexpr int kSize = 470018;
+    static constexpr int kCurvePoints = 10000;
+    JointKernelResult() : d_(kSize, 0.0) {}
+
+    double* data() { return d_.data(); }
+    const double* data() const { return d_.data(); }
+    double& at(int element) { return d_[static_cast<size_t>(element)]; }
+    double at(int element) const { return d_[static_cast<size_t>(element)]; }
+
+    // Adhesive curves of layer a (1, 2), point i (0..9999).
+    static int AdhTauX(int a, int i) { return 10000 * (a - 1) + i; }
+    static int AdhTauY(int a, int i) { return 20000 + 10000 * (a - 1) + i; }
+    static int AdhSigma(int a, int i) { return 40000 + 10000 * (a - 1) + i; }
+    static int AdhX(int a, int i) { return 60000 + 10000 * (a - 1) + i; }
+    static int AdhSigmaMax(int a) { return 80000 + a - 1; }
+    static int AdhSigmaMaxX(int a) { return 80002 + a - 1; }
+    static int AdhTauXMax(int a) { return 80004 + a - 1; }
+    static int AdhTauXMaxX(int a) { return 80006 + a - 1; }
+    static int AdhTauYMax(int a) { return 80008 + a - 1; }
+    static int AdhTauYMaxX(int a) { return 80010 + a - 1; }
+    static constexpr int kAdhPointCount = 80012;
+    static constexpr int kRFAdh = 80013;
+    static constexpr int kRFAdhProp = 80014;
+    // Adherend set s (1..3), curve j (0 U, 1 W, 2 Beta, 3 V, 4 Nx, 5 Mx, 6 Qx,
+    // 7 Nxy, 8 Ny, 9 My, 10 Mxy, 11 Qy, 12 X), point i.
+    static int Adherend(int s, int j, int i) { return 80015 + 130001 * (s - 1) + 10000 * j + i; }
+    static int PointCountSlot(int s) { return 80015 + 130001 * (s - 1) + 130000; }
+
+    int AdhPointCount(int a) const;
+    void SetAdhPointCount(int a, int count);
+    int PointCount(int s) const;
+    void SetPointCount(int s, int count);
+
+private:
+    std::vector<double> d_;
+};
+
+enum AdherendCurve {
+    AC_U = 0, AC_W, AC_Beta, AC_V, AC_Nx, AC_Mx, AC_Qx, AC_Nxy, AC_Ny, AC_My, AC_Mxy, AC_Qy, AC_X
+};
+
+// Counters of the last kernel call (for benchmarks): interval integrations,
+// integrated columns and stiff steps.
+struct JointKernelStatistics {
+    long transferMatrices = 0;
+    long columnIntegrations = 0;
+    long steps = 0;
+};
+
+// Runs the bonded joint kernel on `input` and writes `result` (the input is only
+// read). Returns 1 when the run completed; 0 when the kernel detected a failure
+// (its text goes to the error stream and to *errorText) or the run was cancelled
+// through AnalysisRunState (never read when RunMode is exactly the batch mode);
+// the result's values are then not to be used. `statistics` may be null.
+int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& result, std::string* errorText = nullptr,
+                         JointKernelStatistics* statistics = nullptr);
