@@ -58,6 +58,12 @@ void SortMacroRegistry(int count);
 // valid (1 when it is empty, else 0).
 int ReloadMacroFiles(int quiet, const char* resource);
 
+// The registry of a batch run, quietly: the macros of the batch folder
+// ("WorkBatchPath") first, each folder's sorted, then those of "MacroPath",
+// so that a batch-folder macro wins over a shipped one of the same title or
+// file name. 1 when the registry is empty, else 0; unchanged while a macro runs.
+int ReloadBatchMacroFiles();
+
 // Frees the registry; it no longer exists.
 void FreeMacroRegistry();
 

@@ -181,6 +181,19 @@ int ReloadMacroFiles(int quiet, const char* resource)
     return found == 0 ? 1 : 0;
 }
 
+int ReloadBatchMacroFiles()
+{
+    if (CurrentMacroRun().running)
+        return MacroRegistry.empty() ? 1 : 0;
+    ReloadMacroFiles(1, "WorkBatchPath");
+    std::vector<MacroFileEntry> batchMacros = std::move(MacroRegistry);
+    ReloadMacroFiles(1, "MacroPath");
+    MacroRegistry.insert(MacroRegistry.begin(), std::make_move_iterator(batchMacros.begin()),
+                         std::make_move_iterator(batchMacros.end()));
+    MacroRegistryExists = true;
+    return MacroRegistry.empty() ? 1 : 0;
+}
+
 void FreeMacroRegistry()
 {
     MacroRegistry.clear();
