@@ -12,6 +12,7 @@ void NoCursor() {}
 bool NoMessageBox(void*, const std::string&) { return false; }
 int NoQuestionBox(void*, int, const std::string&) { return ANSWER_NONE; }
 void NoFont(const std::string&, int) {}
+AppRect FullHdDesktop() { return {0, 0, 1920, 1080}; }
 
 std::deque<std::string> scriptedAnswers;
 
@@ -47,7 +48,7 @@ const char* AnswerWord(int answer)
 } // namespace
 
 const AppPlatform HeadlessPlatform = {
-    NoOverrideCursor, NoCursor, NoMessageBox, NoQuestionBox, NoFont, false,
+    NoOverrideCursor, NoCursor, NoMessageBox, NoQuestionBox, NoFont, FullHdDesktop, false,
 };
 
 void AppSetScriptedAnswers(std::vector<std::string> answers)

@@ -7,6 +7,8 @@
 //                  default, the Qt side (app_qt.cpp) installs its own.
 #pragma once
 
+#include "gui/app.h"
+
 #include <cstdarg>
 #include <string>
 #include <string_view>
@@ -26,6 +28,8 @@ struct AppPlatform {
     int (*askQuestion)(void* parent, int kind, const std::string& text);
     // Applies the application-wide font.
     void (*applyApplicationFont)(const std::string& family, int pointSize);
+    // The desktop's size in pixels.
+    AppRect (*desktopSize)();
     // True when this side can show boxes.
     bool hasBoxes;
 };

@@ -5,6 +5,7 @@
 #include "gui/app_internal.h"
 #include "startup/startup.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 
@@ -58,6 +59,7 @@ void AppLogLine(int level, const std::string& text)
 
 int AppMessage(void* parent, const char* format, ...)
 {
+    assert(AppOnGuiThread() && "a worker posts messages, it never shows one");
     va_list args;
     va_start(args, format);
     std::string text = FormatText(format, args);
@@ -68,9 +70,12 @@ int AppMessage(void* parent, const char* format, ...)
         std::fprintf(stdout, "%s\n", text.c_str());
         std::fflush(stdout);
     }
+    // A batch file run from the main window shows the box and logs the line.
+    bool shown = (RunMode & RUN_WINDOWED) && CurrentAppPlatform->hasBoxes &&
+                 CurrentAppPlatform->showMessage(parent, text);
     if (RunMode & RUN_BATCH)
         AppLogLine(BL_PLAIN, text);
-    else if (!(BoxesWanted() && CurrentAppPlatform->showMessage(parent, text)))
+    else if (!shown)
         std::fprintf(stderr, "%s\n", text.c_str());
     if (wasWaitCursor)
         CurrentAppPlatform->setWaitCursor();
@@ -79,6 +84,7 @@ int AppMessage(void* parent, const char* format, ...)
 
 int AppQuestion(void* parent, int kind, int, const char* format, ...)
 {
+    assert(AppOnGuiThread() && "a worker posts messages, it never asks");
     va_list args;
     va_start(args, format);
     std::string text = FormatText(format, args);

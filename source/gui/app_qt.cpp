@@ -3,6 +3,8 @@
 #include "gui/app.h"
 #include "gui/app_internal.h"
 #include "gui/app_qt.h"
+#include "gui/dialog_internal.h"
+#include "gui/dialog_qt.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 
 #include <cassert>
 
@@ -19,9 +22,11 @@ AppBoxHookFn AppBoxHook = nullptr;
 
 namespace {
 
+// `parent` is an App handle (kvWidget*) or null.
 QWidget* BoxParent(void* parent)
 {
-    return parent ? static_cast<QWidget*>(parent) : MainWindowWidget;
+    QWidget* widget = parent ? static_cast<kvWidget*>(parent)->asQWidget() : nullptr;
+    return widget ? widget : MainWindowWidget;
 }
 
 void RunBox(QMessageBox& box)
@@ -77,8 +82,15 @@ void QtApplyApplicationFont(const std::string& family, int pointSize)
     QApplication::setFont(QFont(QString::fromStdString(family), pointSize));
 }
 
+AppRect QtDesktopSize()
+{
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    return {screen.x(), screen.y(), screen.width(), screen.height()};
+}
+
 const AppPlatform QtPlatform = {
-    QtReleaseOverrideCursor, QtSetWaitCursor, QtShowMessage, QtAskQuestion, QtApplyApplicationFont, true,
+    QtReleaseOverrideCursor, QtSetWaitCursor, QtShowMessage, QtAskQuestion, QtApplyApplicationFont, QtDesktopSize,
+    true,
 };
 
 } // namespace
@@ -87,16 +99,6 @@ void AppUseQtPlatform()
 {
     assert(qobject_cast<QApplication*>(QCoreApplication::instance()) && "AppUseQtPlatform needs a QApplication");
     CurrentAppPlatform = &QtPlatform;
+    WakeGuiThread = WakeQtEventLoop;
 }
 
-// provisional: plain actions carry their command number in their data until
-// the menu wrappers (kvAction, whose widget id is the command) exist.
-void FillRecentCasesMenu(void* menu)
-{
-    auto* recent = static_cast<QMenu*>(menu);
-    recent->clear();
-    for (const RecentCaseMenuEntry& entry : RecentCasesMenuEntries())
-        recent->addAction(QString::fromStdString(entry.text))->setData(entry.command);
-    recent->addSeparator();
-    recent->addAction("Clear recent cases")->setData(CMD_CLEAR_RECENT_CASES);
-}

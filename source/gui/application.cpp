@@ -6,6 +6,8 @@
 #include "gui/app.h"
 #include "gui/app_internal.h"
 #include "gui/app_qt.h"
+#include "gui/dialog_internal.h"
+#include "gui/dialog_qt.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,6 +29,7 @@ void AppCreateApplication(int& argc, char** argv, int withWindows)
         AppUseQtPlatform();
     } else {
         Application = std::make_unique<QCoreApplication>(argc, argv);
+        WakeGuiThread = WakeQtEventLoop;
     }
 }
 
@@ -34,6 +37,7 @@ void AppDeleteApplication()
 {
     DeleteMainWindowAndSplash();
     AppUseHeadlessPlatform();
+    WakeGuiThread = nullptr;
     Application.reset();
 }
 

@@ -58,6 +58,17 @@ struct HelpTopic {
 constexpr int HELP_TOPIC_COUNT = 229;
 extern HelpTopic HelpTopics[HELP_TOPIC_COUNT + 1];
 
+// Topic numbers named by the code.
+constexpr int HELPID_CREATE_DIR = 23;
+constexpr int HELPID_FEXPORTFILENAME = 182;
+
+// Shows the help page of topic `topic` (0 to HELP_TOPIC_COUNT-1): below "dsg/"
+// (VRG_DesignHelp set) or "usg/" unless its file begins with one of them, in
+// HelpDir, with the ExternalBrowser program when the setting names one, else
+// with the desktop's browser. A topic without a file: "No help file for topic
+// %s" with the topic's name, on `parent` (an App handle or null).
+void ShowHelpTopic(void* parent, int topic);
+
 // Reads helpid.txt of the help folder (HelpDir, else the folder "online"
 // beside the program) into HelpTopics: each line holds a topic name, blanks or
 // tabs, the page file and optionally further text; lines with unknown names are

@@ -235,13 +235,12 @@ TEST(Drives, OneRootDrive)
     EXPECT_EQ(AppDirSeparator(), '/');
 }
 
-TEST(StartProcess, RunsTheProgramWithItsQuotedArguments)
+TEST(StartProcess, ArgumentsWithBlanksArriveWhole)
 {
     ScratchFolder scratch;
-    std::string script = scratch / "write.sh", marker = scratch / "started marker";
+    std::string script = scratch / "write it.sh", marker = scratch / "Korvan export.csv";
     WriteFile(script, "echo \"$1\" > \"$2\"\n");
-    std::string arguments = "\"" + script + "\" \"two words\" \"" + marker + "\"";
-    EXPECT_EQ(AppStartProcess("/bin/sh", arguments.c_str()), 0);
+    EXPECT_EQ(AppStartProcess("/bin/sh", {script, "two words", marker}), 0);
     for (int i = 0; i < 200 && ReadFile(marker) != "two words\n"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(ReadFile(marker), "two words\n");
@@ -250,7 +249,7 @@ TEST(StartProcess, RunsTheProgramWithItsQuotedArguments)
 TEST(StartProcess, AProgramThatCannotStartIsReported)
 {
     RecordedMessages messages;
-    EXPECT_EQ(AppStartProcess("/no/such/program", ""), 0);
+    EXPECT_EQ(AppStartProcess("/no/such/program", {}), 0);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Could not start /no/such/program"});
 }
 

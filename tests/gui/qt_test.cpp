@@ -93,15 +93,13 @@ protected:
 
 TEST_F(QtSideTest, MessageBoxShowsTheTextWithOneOkButton)
 {
-    QWidget mainWindow, dialog;
+    QWidget mainWindow;
     MainWindowWidget = &mainWindow;
     testing::internal::CaptureStderr();
     EXPECT_EQ(AppMessage(nullptr, "Ply %s <b>saved</b>", "P1"), 19);
-    AppMessage(&dialog, "second");
     std::string err = testing::internal::GetCapturedStderr(); // the platform may note things here
     EXPECT_EQ(err.find("Ply P1"), std::string::npos);
-    EXPECT_EQ(err.find("second"), std::string::npos);
-    ASSERT_EQ(boxesSeen.size(), 2u);
+    ASSERT_EQ(boxesSeen.size(), 1u);
     const BoxSeen& box = boxesSeen[0];
     EXPECT_EQ(box.title, "");
     EXPECT_EQ(box.text, "Ply P1 <b>saved</b>");
@@ -110,7 +108,6 @@ TEST_F(QtSideTest, MessageBoxShowsTheTextWithOneOkButton)
     EXPECT_EQ(box.parent, &mainWindow);
     EXPECT_TRUE(box.onTop);
     EXPECT_TRUE(box.plainText);
-    EXPECT_EQ(boxesSeen[1].parent, &dialog);
 }
 
 TEST_F(QtSideTest, EscapeGivesTheAnswerOfTheEscapeButton)
@@ -169,18 +166,28 @@ TEST_F(QtSideTest, TheWaitCursorIsDownDuringTheBoxAndBackAfterwards)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(QtSideTest, ABatchFileFromTheMainWindowShowsAndLogsMessagesButAsksNobody)
+{
+    RunMode = RUN_WINDOWED | RUN_BATCH;
+    AppSetBatchLogSink(RecordingSink);
+    AppMessage(nullptr, "logged");
+    EXPECT_EQ(AppQuestion(nullptr, 1, 0, "Overwrite?"), ANSWER_NO);
+    ASSERT_EQ(boxesSeen.size(), 1u);
+    EXPECT_EQ(boxesSeen[0].text, "logged");
+    EXPECT_EQ(SinkLines(), (std::vector<std::pair<int, std::string>>{
+                               {BL_PLAIN, "logged"}, {BL_PLAIN, "Question: Overwrite? [answered No by default]"}}));
+}
+
 TEST_F(QtSideTest, ABatchRunShowsNoBoxes)
 {
     AppBoxHook = [](QMessageBox* box) {
         ADD_FAILURE() << "a box was shown: " << box->text().toStdString();
         RecordAndClose(box);
     };
-    RunMode = RUN_WINDOWED | RUN_BATCH;
+    RunMode = RUN_BATCH;
     AppSetBatchLogSink(RecordingSink);
     AppMessage(nullptr, "logged");
-    EXPECT_EQ(AppQuestion(nullptr, 1, 0, "Overwrite?"), ANSWER_NO);
-    EXPECT_EQ(SinkLines(), (std::vector<std::pair<int, std::string>>{
-                               {BL_PLAIN, "logged"}, {BL_PLAIN, "Question: Overwrite? [answered No by default]"}}));
+    EXPECT_EQ(SinkLines(), (std::vector<std::pair<int, std::string>>{{BL_PLAIN, "logged"}}));
 }
 
 TEST_F(QtSideTest, ServiceModeShowsNoBoxes)
@@ -204,26 +211,6 @@ TEST_F(QtSideTest, TheApplicationFontIsAppliedAtOnce)
     EXPECT_EQ(QApplication::font().pointSize(), 17);
     EXPECT_FALSE(QApplication::font().italic());
     EXPECT_EQ(ReadFile(scratch / "korvanrc"), "ApplicationFont=Korvan Test Sans\nApplicationFontSize=17\n");
-}
-
-TEST_F(QtSideTest, RecentCasesMenuListsExistingFilesAndTheClearCommand)
-{
-    ScratchFolder scratch;
-    WriteFile(scratch / "wing.kdf", "");
-    WriteFile(scratch / "spar.kdf", "");
-    RecentCases = {scratch / "wing.kdf", scratch / "gone.kdf", scratch / "spar.kdf"};
-    QMenu menu;
-    menu.addAction("stale entry");
-    FillRecentCasesMenu(&menu);
-    std::vector<std::pair<QString, QVariant>> actions;
-    for (QAction* action : menu.actions())
-        actions.emplace_back(action->isSeparator() ? QString("--") : action->text(), action->data());
-    std::vector<std::pair<QString, QVariant>> expected = {
-        {"wing.kdf", 2147}, {"spar.kdf", 2149}, {"--", QVariant()}, {"Clear recent cases", 2157}};
-    EXPECT_EQ(actions, expected);
-    for (QAction* action : menu.actions())
-        EXPECT_FALSE(action->isCheckable());
-    RecentCases.clear();
 }
 
 } // namespace
