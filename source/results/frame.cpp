@@ -51,22 +51,22 @@ std::string CurrentTimeText()
     return buffer;
 }
 
-void DrawLines(void* painter, const std::vector<PageFrameLine>& lines, int top)
+void DrawLines(AppPainter* painter, const std::vector<PageFrameLine>& lines, int top)
 {
     for (const PageFrameLine& line : lines)
-        AppDrawText(painter, line.x, top + line.y, line.alignment, line.text.c_str());
+        AppDrawText(painter, line.x, top + line.y, line.alignment, line.text);
 }
 
-void DrawRule(void* painter, int y)
+void DrawRule(AppPainter* painter, int y)
 {
     AppSetLinePen(0, 0, 1);
-    const int points[] = {0, y, Drawing.pageWidth, y};
+    const AppPoint points[] = {{0, y}, {Drawing.pageWidth, y}};
     AppDrawPolyline(painter, points, 2);
 }
 
 } // namespace
 
-void BuildPageFrame(void* painter, const ResultPage* page)
+void BuildPageFrame(AppPainter* painter, const ResultPage* page)
 {
     if (Frame.built)
         return;
@@ -129,7 +129,7 @@ std::string PageLabelText()
     return text;
 }
 
-void DrawPageFrame(void* painter, const ResultPage* page, bool continuation)
+void DrawPageFrame(AppPainter* painter, const ResultPage* page, bool continuation)
 {
     Drawing.labelHeight = 0;
     AppSetResultFont(painter, 3);
@@ -141,8 +141,8 @@ void DrawPageFrame(void* painter, const ResultPage* page, bool continuation)
         if (page->tooWide)
             Drawing.pageLetter = continuation && Drawing.pageLetter != 0 ? static_cast<char>(Drawing.pageLetter + 1) : 'a';
         if (!firstPage)
-            AppPrinterNewPage(painter);
-        AppDrawText(painter, Drawing.pageWidth, 0, 2, PageLabelText().c_str());
+            painter->newPage();
+        AppDrawText(painter, Drawing.pageWidth, 0, 2, PageLabelText());
         Drawing.labelHeight = lh;
     }
     DrawLines(painter, Frame.header, Drawing.labelHeight);

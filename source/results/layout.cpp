@@ -46,7 +46,7 @@ void ExtendRow(ResultPage* page, int bottom)
     page->rows.back().bottomSoFar = std::max(page->rows.back().bottomSoFar, bottom);
 }
 
-void PlaceText(void* painter, ResultPage* page, Flow& flow, int index, int mode)
+void PlaceText(AppPainter* painter, ResultPage* page, Flow& flow, int index, int mode)
 {
     ResultElement& text = page->Element(index);
     if (text.line != flow.line) {
@@ -137,7 +137,7 @@ void PlaceGraph(ResultPage* page, Flow& flow, int index, int mode)
 
 } // namespace
 
-void LayoutResultPage(void* painter, ResultPage* page, int mode)
+void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode)
 {
     AppSetResultFont(painter, 0);
     MeasureText(painter, "X", &page->cw, &page->lh);

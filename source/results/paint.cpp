@@ -33,7 +33,7 @@ int TextLeft(const ResultElement& text)
 
 // Draws a laid-out text; returns false to ask for a page break (printer only)
 // and then draws nothing.
-bool DrawResultText(void* painter, const ResultPage* page, const ResultElement& text, int mode)
+bool DrawResultText(AppPainter* painter, const ResultPage* page, const ResultElement& text, int mode)
 {
     const int top = TextTop(text);
     const int height = text.wrappedLines * text.lineHeight;
@@ -54,7 +54,7 @@ bool DrawResultText(void* painter, const ResultPage* page, const ResultElement& 
     int y = text.y - page->originY - Drawing.bodyOffset;
     const int flags = text.textFlags & (TEXT_CENTRED | TEXT_RIGHT | TEXT_MIDDLE | TEXT_BOTTOM);
     if (text.wrappedLines <= 1) {
-        AppDrawText(painter, x, y, flags, text.text.c_str());
+        AppDrawText(painter, x, y, flags, text.text);
         return true;
     }
     std::string_view rest = text.text;
@@ -62,7 +62,7 @@ bool DrawResultText(void* painter, const ResultPage* page, const ResultElement& 
         size_t length = 0;
         const size_t next = NextWrappedLine(painter, rest, text.wrapWidth, &length);
         const std::string line(rest.substr(0, std::min(length, Utf8Prefix(rest, 255))));
-        AppDrawText(painter, x, y, flags, line.c_str());
+        AppDrawText(painter, x, y, flags, line);
         rest.remove_prefix(next);
         y += text.lineHeight;
     }
@@ -70,14 +70,16 @@ bool DrawResultText(void* painter, const ResultPage* page, const ResultElement& 
 }
 
 // The outline of a graph's picture until its drawer paints one.
-void DrawGraphFrame(void* painter, const ResultPage* page, const ResultElement& graph)
+void DrawGraphFrame(AppPainter* painter, const ResultPage* page, const ResultElement& graph)
 {
     const int x = graph.x - page->originX;
     const int y = graph.y - page->originY - Drawing.bodyOffset;
     if (y + graph.lineHeight < 0 || y > page->visibleHeight || x > page->visibleWidth)
         return;
     AppSetLinePen(0, kGraphFrameColour, Drawing.printing ? 1 : 0);
-    const int box[] = {x, y, x + graph.width, y, x + graph.width, y + graph.lineHeight, x, y + graph.lineHeight, x, y};
+    const int right = x + graph.width;
+    const int bottom = y + graph.lineHeight;
+    const AppPoint box[] = {{x, y}, {right, y}, {right, bottom}, {x, bottom}, {x, y}};
     AppDrawPolyline(painter, box, 5);
 }
 
@@ -100,7 +102,7 @@ bool BelowVisibleRegion(const ResultPage* page, const ResultElement& element)
 
 } // namespace
 
-void PaintResultPage(ResultPage* page, void* painter, int mode)
+void PaintResultPage(ResultPage* page, AppPainter* painter, int mode)
 {
     Drawing.pageCounter = 1;
     Drawing.pageLetter = 0;

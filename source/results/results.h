@@ -14,6 +14,7 @@
 
 struct Item;
 class kvWidget;
+class AppPainter;
 
 // ---------------------------------------------------------------------------
 // Elements
@@ -305,13 +306,13 @@ std::string GetShortVersionText();
 // the printable width on paper), graphs stand in blocks of their own. Fills the
 // page's cw, lh, content size and, on paper, the page-break flags and the page
 // frame. The printer pass expects the printable size as content size.
-void LayoutResultPage(void* painter, ResultPage* page, int mode);
+void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode);
 
 // Draws the laid-out page. On the screen only the rows that meet the visible
 // rectangle (origin, visible size) are drawn. On paper (mode 2) the page is cut
 // into printer pages, each with its frame and, when the page breaks, a label;
 // at most 50 printer pages are printed.
-void PaintResultPage(ResultPage* page, void* painter, int mode);
+void PaintResultPage(ResultPage* page, AppPainter* painter, int mode);
 
 // Frees the printed page frame's lines (end of a print job, window closed).
 void FreePageFrame();

@@ -4,6 +4,8 @@
 
 #include "results/results.h"
 
+#include "gui/app.h"
+
 #include <string_view>
 
 // The number of characters (UTF-8 code points) of `text`.
@@ -52,35 +54,35 @@ struct ResultDrawing {
 extern ResultDrawing Drawing;
 
 // The width and line spacing of `text` in the painter's current font.
-void MeasureText(void* painter, std::string_view text, int* width, int* height);
+void MeasureText(AppPainter* painter, std::string_view text, int* width, int* height);
 
 // The number of lines `text` needs at `width` px: 0 for an empty text, else at
 // least 1. Lines break at blanks and line feeds; a word wider than the width is
 // cut by the width of "X".
-int CountWrappedLines(void* painter, std::string_view text, int width);
+int CountWrappedLines(AppPainter* painter, std::string_view text, int width);
 
 // The first line of `text` at `width` px: its length in bytes goes to *length
 // (at least one character of a non-empty text) and the offset where the rest
 // begins is returned (after the blank or line feed that ended the line).
-size_t NextWrappedLine(void* painter, std::string_view text, int width, size_t* length);
+size_t NextWrappedLine(AppPainter* painter, std::string_view text, int width, size_t* length);
 
 // For the run of table cells starting at `first`: the start of every column in
 // px, entry 0 the page's left margin, entry i + 1 the start of column i + 1,
 // from the widest cell of each column shown in `mode`.
-void LayoutTableColumns(void* painter, const ResultPage* page, int first, std::vector<int>& columns, int mode);
+void LayoutTableColumns(AppPainter* painter, const ResultPage* page, int first, std::vector<int>& columns, int mode);
 
 // The text cut to `limit` px: unchanged when it fits, else shortened and ended
 // with "»"; "»" alone when nothing else fits.
-std::string FitTextToWidth(void* painter, std::string_view text, int limit);
+std::string FitTextToWidth(AppPainter* painter, std::string_view text, int limit);
 
 // Builds the header and footer lines of the printed page frame once per print
 // job and sets their heights.
-void BuildPageFrame(void* painter, const ResultPage* page);
+void BuildPageFrame(AppPainter* painter, const ResultPage* page);
 
 // Draws the frame of one printer page (a label when the page breaks, header,
 // footer), starting a new printer page when needed, and sets the label height
 // and body offset.
-void DrawPageFrame(void* painter, const ResultPage* page, bool continuation);
+void DrawPageFrame(AppPainter* painter, const ResultPage* page, bool continuation);
 
 // The page label "Page %3d%c" of the drawing's page counter and letter.
 std::string PageLabelText();

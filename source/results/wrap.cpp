@@ -6,15 +6,14 @@
 
 #include <algorithm>
 
-void MeasureText(void* painter, std::string_view text, int* width, int* height)
+void MeasureText(AppPainter* painter, std::string_view text, int* width, int* height)
 {
-    const std::string copy(text);
-    AppTextExtent(painter, copy.c_str(), width, height);
+    AppTextExtent(painter, std::string(text), width, height);
 }
 
 namespace {
 
-int TextWidth(void* painter, std::string_view text)
+int TextWidth(AppPainter* painter, std::string_view text)
 {
     int width = 0;
     MeasureText(painter, text, &width, nullptr);
@@ -23,7 +22,7 @@ int TextWidth(void* painter, std::string_view text)
 
 } // namespace
 
-size_t NextWrappedLine(void* painter, std::string_view text, int width, size_t* length)
+size_t NextWrappedLine(AppPainter* painter, std::string_view text, int width, size_t* length)
 {
     const size_t lineFeed = std::min(text.find('\n'), text.size());
     const std::string_view line = text.substr(0, lineFeed);
@@ -49,7 +48,7 @@ size_t NextWrappedLine(void* painter, std::string_view text, int width, size_t* 
     return *length;
 }
 
-int CountWrappedLines(void* painter, std::string_view text, int width)
+int CountWrappedLines(AppPainter* painter, std::string_view text, int width)
 {
     int lines = 0;
     while (!text.empty()) {
@@ -60,7 +59,7 @@ int CountWrappedLines(void* painter, std::string_view text, int width)
     return lines;
 }
 
-std::string FitTextToWidth(void* painter, std::string_view text, int limit)
+std::string FitTextToWidth(AppPainter* painter, std::string_view text, int limit)
 {
     std::string copy(text.substr(0, Utf8Prefix(text, 255)));
     if (TextWidth(painter, copy) <= limit)
@@ -73,7 +72,7 @@ std::string FitTextToWidth(void* painter, std::string_view text, int limit)
     return copy + "»";
 }
 
-void LayoutTableColumns(void* painter, const ResultPage* page, int first, std::vector<int>& columns, int mode)
+void LayoutTableColumns(AppPainter* painter, const ResultPage* page, int first, std::vector<int>& columns, int mode)
 {
     columns.assign(1, 0);
     for (int i = first; i < page->count; ++i) {

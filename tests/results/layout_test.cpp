@@ -1,13 +1,14 @@
 // Layout and painting of result pages with the recording painter: text flow,
 // tables, wrapping, graphs, visible-region painting and printed pages.
-#include "recording_painter.h"
-
 #include "results/results.h"
 #include "results/results_internal.h"
+
+#include "gui/app.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -17,8 +18,51 @@ struct PageDeleter {
 using PagePtr = std::unique_ptr<ResultPage, PageDeleter>;
 
 constexpr int kBoth = TARGET_SCREEN | TARGET_PRINT;
-constexpr int cw = kCharWidth;
-constexpr int lh = kLineHeight;
+constexpr int cw = 8;  // the recording painter's character width
+constexpr int lh = 16; // and line spacing
+
+// A text the recording painter drew: its left end and top, and the printer
+// page it went to (pages started before it).
+struct DrawnText {
+    int x;
+    int y;
+    std::string text;
+    int page;
+};
+
+// The texts, lines (x1 y1 x2 y2) and new pages of a recording.
+struct Drawing {
+    std::vector<DrawnText> texts;
+    std::vector<std::vector<int>> lines;
+    int newPages = 0;
+};
+
+Drawing Parse(const AppRecordingPainter& painter)
+{
+    Drawing drawing;
+    for (const std::string& operation : painter.operations) {
+        std::istringstream in(operation);
+        std::string word;
+        in >> word;
+        if (word == "text") {
+            DrawnText text{};
+            std::string colour;
+            in >> text.x >> text.y >> colour;
+            in.get();
+            std::getline(in, text.text);
+            text.y -= lh;
+            text.page = drawing.newPages;
+            drawing.texts.push_back(text);
+        } else if (word == "line") {
+            std::vector<int> line(4);
+            in >> line[0] >> line[1] >> line[2] >> line[3];
+            drawing.lines.push_back(line);
+        } else if (word == "page") {
+            ++drawing.newPages;
+        }
+    }
+    return drawing;
+}
 
 void Text(ResultPage* page, int line, int column, const std::string& text, int flags = 0)
 {
@@ -27,18 +71,15 @@ void Text(ResultPage* page, int line, int column, const std::string& text, int f
 
 class ResultLayout : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Recorded = Recording{};
-        FreePageFrame();
-    }
+    void SetUp() override { FreePageFrame(); }
     void TearDown() override { FreePageFrame(); }
 
     void PaintScreen(ResultPage* page)
     {
-        LayoutResultPage(nullptr, page, MODE_SCREEN);
+        LayoutResultPage(&painter, page, MODE_SCREEN);
         page->visibleWidth = page->visibleHeight = 20000;
-        PaintResultPage(page, nullptr, MODE_SCREEN);
+        PaintResultPage(page, &painter, MODE_SCREEN);
+        Recorded = Parse(painter);
     }
 
     // Lays out and prints on a printable area of `width` x `height` px.
@@ -46,12 +87,13 @@ protected:
     {
         page->contentWidth = page->visibleWidth = width;
         page->contentHeight = page->visibleHeight = height;
-        LayoutResultPage(nullptr, page, MODE_PRINTER);
-        PaintResultPage(page, nullptr, MODE_PRINTER);
+        LayoutResultPage(&painter, page, MODE_PRINTER);
+        PaintResultPage(page, &painter, MODE_PRINTER);
+        Recorded = Parse(painter);
     }
 
     // The page labels drawn, in order.
-    static std::vector<std::string> Labels()
+    std::vector<std::string> Labels() const
     {
         std::vector<std::string> labels;
         for (const DrawnText& text : Recorded.texts)
@@ -59,6 +101,9 @@ protected:
                 labels.push_back(text.text);
         return labels;
     }
+
+    AppRecordingPainter painter;
+    Drawing Recorded;
 };
 
 TEST_F(ResultLayout, RowsFollowLineNumbersAndTextsFollowEachOther)
@@ -90,18 +135,17 @@ TEST_F(ResultLayout, TableColumnsTakeTheWidestCellAndRightCellsEndAtTheNextColum
     Text(page.get(), 2, 1, "123456", cell | TEXT_RIGHT);
     Text(page.get(), 2, 2, "[mm]", cell | TEXT_AFTER_PREVIOUS);
     std::vector<int> columns;
-    LayoutTableColumns(nullptr, page.get(), 0, columns, MODE_SCREEN);
+    LayoutTableColumns(&painter, page.get(), 0, columns, MODE_SCREEN);
     page->cw = cw;
-    LayoutTableColumns(nullptr, page.get(), 0, columns, MODE_SCREEN);
+    LayoutTableColumns(&painter, page.get(), 0, columns, MODE_SCREEN);
     EXPECT_EQ(columns, (std::vector<int>{cw, 5 * cw, 11 * cw, 12 * cw}));
 
     PaintScreen(page.get());
     ASSERT_EQ(Recorded.texts.size(), 6u);
     EXPECT_EQ(Recorded.texts[0].x, cw);
-    EXPECT_EQ(Recorded.texts[1].x, 11 * cw); // right end at the start of column 2
-    EXPECT_EQ(Recorded.texts[1].flags, TEXT_RIGHT);
+    EXPECT_EQ(Recorded.texts[1].x, 11 * cw - 2 * cw); // right end at the start of column 2
     EXPECT_EQ(Recorded.texts[2].x, 11 * cw);
-    EXPECT_EQ(Recorded.texts[4].x, 11 * cw);
+    EXPECT_EQ(Recorded.texts[4].x, 11 * cw - 6 * cw);
     EXPECT_EQ(Recorded.texts[5].x, 11 * cw); // directly after the cell before it
 }
 
@@ -112,7 +156,7 @@ TEST_F(ResultLayout, PrinterOnlyCellsGiveNoScreenWidth)
     AppendReportText(page.get(), TARGET_PRINT, 1, 1, 0, TEXT_TABLE_CELL, 0, "only");
     page->cw = cw;
     std::vector<int> columns;
-    LayoutTableColumns(nullptr, page.get(), 0, columns, MODE_SCREEN);
+    LayoutTableColumns(&painter, page.get(), 0, columns, MODE_SCREEN);
     EXPECT_EQ(columns, (std::vector<int>{cw, cw, cw}));
 }
 
@@ -155,23 +199,23 @@ TEST_F(ResultLayout, AnEmbeddedLineBreakWrapsAShortText)
 TEST_F(ResultLayout, WrappingCutsWordsWiderThanTheWidth)
 {
     const std::string word(30, 'w');
-    EXPECT_EQ(CountWrappedLines(nullptr, "", 10 * cw), 0);
-    EXPECT_EQ(CountWrappedLines(nullptr, "short", 10 * cw), 1);
-    const int lines = CountWrappedLines(nullptr, word, 10 * cw);
+    EXPECT_EQ(CountWrappedLines(&painter, "", 10 * cw), 0);
+    EXPECT_EQ(CountWrappedLines(&painter, "short", 10 * cw), 1);
+    const int lines = CountWrappedLines(&painter, word, 10 * cw);
     EXPECT_GE(lines, 3);
     size_t length = 0;
-    EXPECT_EQ(NextWrappedLine(nullptr, word, 10 * cw, &length), 9u);
+    EXPECT_EQ(NextWrappedLine(&painter, word, 10 * cw, &length), 9u);
     EXPECT_EQ(length, 9u);
-    EXPECT_EQ(NextWrappedLine(nullptr, "ab cd ef", 5 * cw, &length), 6u);
+    EXPECT_EQ(NextWrappedLine(&painter, "ab cd ef", 5 * cw, &length), 6u);
     EXPECT_EQ(length, 5u);
-    EXPECT_EQ(NextWrappedLine(nullptr, "w", 0, &length), 1u);
+    EXPECT_EQ(NextWrappedLine(&painter, "w", 0, &length), 1u);
 }
 
 TEST_F(ResultLayout, FitTextToWidthEndsACutTextWithTheMark)
 {
-    EXPECT_EQ(FitTextToWidth(nullptr, "abc", 3 * cw), "abc");
-    EXPECT_EQ(FitTextToWidth(nullptr, "abcdef", 4 * cw), "abc»");
-    EXPECT_EQ(FitTextToWidth(nullptr, "abcdef", cw / 2), "»");
+    EXPECT_EQ(FitTextToWidth(&painter, "abc", 3 * cw), "abc");
+    EXPECT_EQ(FitTextToWidth(&painter, "abcdef", 4 * cw), "ab»"); // the mark is two characters wide here
+    EXPECT_EQ(FitTextToWidth(&painter, "abcdef", cw), "»");
 }
 
 TEST_F(ResultLayout, GraphsStandBelowTheTextAsFramedPictures)
@@ -188,9 +232,9 @@ TEST_F(ResultLayout, GraphsStandBelowTheTextAsFramedPictures)
     EXPECT_EQ(layer.x, 32);
     EXPECT_EQ(layer.y, 2 * lh);
     EXPECT_EQ(xy.y, layer.y + (300 / lh + 1) * lh);
-    ASSERT_EQ(Recorded.polylines.size(), 2u);
-    EXPECT_EQ(Recorded.polylines[0], (std::vector<int>{32, 2 * lh, 532, 2 * lh, 532, 2 * lh + 300, 32,
-                                                       2 * lh + 300, 32, 2 * lh}));
+    ASSERT_EQ(Recorded.lines.size(), 8u);
+    EXPECT_EQ(Recorded.lines[0], (std::vector<int>{32, 2 * lh, 532, 2 * lh}));
+    EXPECT_EQ(Recorded.lines[1], (std::vector<int>{532, 2 * lh, 532, 2 * lh + 300}));
     EXPECT_EQ(Recorded.texts.back().y, xy.y + (400 / lh + 1) * lh);
     EXPECT_EQ(page->contentWidth, 500 + 50 + cw);
 }
@@ -200,11 +244,12 @@ TEST_F(ResultLayout, TheScreenPaintsOnlyTheVisibleRegion)
     PagePtr page(CreateResultPage());
     for (int line = 1; line <= 1000; ++line)
         Text(page.get(), line, 0, "row " + std::to_string(line));
-    LayoutResultPage(nullptr, page.get(), MODE_SCREEN);
+    LayoutResultPage(&painter, page.get(), MODE_SCREEN);
     page->originY = 500 * lh;
     page->visibleWidth = 400;
     page->visibleHeight = 10 * lh;
-    PaintResultPage(page.get(), nullptr, MODE_SCREEN);
+    PaintResultPage(page.get(), &painter, MODE_SCREEN);
+    Recorded = Parse(painter);
     ASSERT_EQ(Recorded.texts.size(), 10u);
     EXPECT_EQ(Recorded.texts.front().text, "row 500");
     EXPECT_EQ(Recorded.texts.front().y, 0);
@@ -231,7 +276,7 @@ TEST_F(ResultLayout, PrintedPagesCarryLabelsAndStopAtFifty)
     }
     EXPECT_EQ(rows, 30);
 
-    Recorded = Recording{};
+    painter.operations.clear();
     FreePageFrame();
     PagePtr longPage(CreateResultPage());
     for (int line = 1; line <= 600; ++line)
@@ -275,9 +320,8 @@ TEST_F(ResultLayout, APageThatFitsHasNoLabelAndTheHeaderStartsAtTheTop)
     EXPECT_EQ(Recorded.newPages, 0);
     ASSERT_GE(Recorded.texts.size(), 2u);
     EXPECT_EQ(Recorded.texts[0].text.rfind("Korvan ", 0), 0u);
-    EXPECT_EQ(Recorded.texts[0].x, 600);
+    EXPECT_EQ(Recorded.texts[0].x + static_cast<int>(Recorded.texts[0].text.size()) * cw, 600);
     EXPECT_EQ(Recorded.texts[0].y, 0);
-    EXPECT_EQ(Recorded.texts[0].flags, TEXT_RIGHT);
     // Header of the version line alone: lh + 2; the body starts below it.
     EXPECT_EQ(Recorded.texts[1].text, "row");
     EXPECT_EQ(Recorded.texts[1].y, lh + 2);

@@ -1,16 +1,35 @@
 // The result-window registry: open and pinned-up windows, the remembered list.
-#include "recording_painter.h"
-
 #include "results/results.h"
+
+#include "gui/dialog_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
+
+std::vector<void*> ClosedWindows;
+
+// A window without widgets that records being closed.
+class FakeWindow : public kvWidget {
+public:
+    FakeWindow() : kvWidget(T_MACROVIEW, 0) {}
+    bool hasHandler() const override { return true; }
+    int handle(int code, intptr_t) override
+    {
+        if (code == 7)
+            ClosedWindows.push_back(this);
+        return 0;
+    }
+};
 
 kvWidget* Window(int n)
 {
-    static char windows[100];
-    return reinterpret_cast<kvWidget*>(&windows[n]);
+    static std::vector<std::unique_ptr<FakeWindow>> windows;
+    while (windows.size() <= static_cast<size_t>(n))
+        windows.push_back(std::make_unique<FakeWindow>());
+    return windows[static_cast<size_t>(n)].get();
 }
 
 class ResultWindowRegistry : public ::testing::Test {
@@ -18,7 +37,7 @@ protected:
     void SetUp() override
     {
         CloseAllResultWindows();
-        Recorded = Recording{};
+        ClosedWindows.clear();
     }
     void TearDown() override { CloseAllResultWindows(); }
 };
@@ -38,7 +57,7 @@ TEST_F(ResultWindowRegistry, PinningUpMovesAWindowOutOfTheOpenSlotsOnce)
 
     // Closing the dialog closes its open window only; the pinned one stays.
     CloseOpenResultWindows();
-    EXPECT_EQ(Recorded.closedWindows, (std::vector<void*>{Window(2)}));
+    EXPECT_EQ(ClosedWindows, (std::vector<void*>{Window(2)}));
     EXPECT_EQ(IsPinUpResultWindow(Window(1)), 1);
 }
 
@@ -59,7 +78,7 @@ TEST_F(ResultWindowRegistry, RememberedWindowsAreNotLiveUntilTheDialogCloses)
     RegisterOpenResultWindow(Window(3));
     SaveOpenResultWindowList();
     CloseOpenResultWindows();
-    EXPECT_EQ(Recorded.closedWindows, (std::vector<void*>{Window(3)}));
+    EXPECT_EQ(ClosedWindows, (std::vector<void*>{Window(3)}));
     EXPECT_EQ(IsLiveResultWindow(Window(3)), 1);
 }
 
@@ -68,7 +87,7 @@ TEST_F(ResultWindowRegistry, FullTablesRefuseFurtherWindows)
     for (int n = 0; n < 33; ++n)
         RegisterOpenResultWindow(Window(n));
     CloseOpenResultWindows();
-    EXPECT_EQ(Recorded.closedWindows.size(), 32u);
+    EXPECT_EQ(ClosedWindows.size(), 32u);
     for (int n = 0; n < 33; ++n)
         RegisterPinUpResultWindow(Window(n));
     EXPECT_EQ(IsPinUpResultWindow(Window(31)), 1);
