@@ -37,8 +37,8 @@ struct MacroRunState {
     std::vector<std::optional<std::string>> stringStore;
     std::vector<std::optional<std::string>> legendTexts;
     std::string oneShotFormat;
-    std::vector<int> runInts[2];
-    std::vector<std::string> runTexts[2];
+    std::vector<int> runInts[2];        // select candidates, chosen ids
+    std::vector<std::string> runTexts[2]; // select labels, chosen labels
     int compileDepth = 0;
     std::string lastReportedFile;
     MacroArg** argCursor = nullptr;
