@@ -390,3 +390,30 @@ void FillRecentCasesMenu(void* menu);
 
 // Refills the "Recent cases" node of the case browser.
 void FillRecentCasesTree();
+
+// ---------------------------------------------------------------------------
+// Drawing: the App painter through which result pages are drawn. A painter is
+// an opaque handle of the toolkit's painter.
+// ---------------------------------------------------------------------------
+
+class kvWidget;
+
+// Selects result font kind 0 to 14 into the painter.
+void AppSetResultFont(void* painter, int kind);
+// The width of `text` and the line spacing of the painter's font; either
+// output may be null.
+void AppTextExtent(void* painter, const char* text, int* width, int* height);
+// Draws `text` anchored at (x, y) by `flags`: 0x1 centred, 0x2 right-aligned,
+// 0x4 middle, 0x8 bottom; without flags (x, y) is its top-left corner.
+void AppDrawText(void* painter, int x, int y, int flags, const char* text);
+// The colour (0x00BBGGRR) of text; black when `printing` and the printer is
+// not in colour mode.
+void AppSetTextColor(int color, int printing);
+// The style (0 solid to 4 dash-dot-dot), width 1 and colour of lines.
+void AppSetLinePen(int style, int color, int printing);
+// Draws the count - 1 segments between `count` points (x, y pairs).
+void AppDrawPolyline(void* painter, const int* points, int count);
+// Starts the next page of the print job that `painter` draws.
+void AppPrinterNewPage(void* painter);
+// Closes a result window (its handler receives message 7).
+void AppCloseResultWindow(kvWidget* view);

@@ -5,6 +5,8 @@
 // call.
 #pragma once
 
+#include "store/store.h"
+
 #include <cfloat>
 #include <cstdint>
 #include <string>
@@ -155,3 +157,8 @@ int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& resul
 // provisional: the drop-off solver is not built yet; no results are made and
 // the answer is 0.
 int RunLayerDropOffAnalysis();
+
+// The ply of the current case whose name equals the name exactly; failing
+// that the matrix material of that name; null when neither exists or for a
+// null name.
+Handle FindPlyOrMatrixByName(const char* name);

@@ -53,7 +53,9 @@ int LoadMacroHeaders(int count);
 void SortMacroRegistry(int count);
 
 // Scans the folders of `resource`, then reads and sorts the headers. Returns 1
-// when the scan found no file (the registry is then empty), else 0.
+// when the scan found no file (the registry is then empty), else 0. While a
+// macro runs the registry stays as it is, so the indexes the run holds stay
+// valid (1 when it is empty, else 0).
 int ReloadMacroFiles(int quiet, const char* resource);
 
 // Frees the registry; it no longer exists.

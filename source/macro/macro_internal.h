@@ -60,6 +60,9 @@ bool PushMacroRun();
 void PopMacroRun();
 int MacroRunDepth();
 
+// The text with its ASCII letters in lower case.
+std::string MacroLowerCase(std::string text);
+
 // Resets the tokenizer for a new file.
 void ResetMacroTokenizer(const std::string& path);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct Item;
+class kvWidget;
 
 // ---------------------------------------------------------------------------
 // Elements
@@ -211,6 +212,15 @@ struct ResultPage {
     // The named data series of the page's graphs (graphseries.cpp); made
     // with the first series.
     std::unique_ptr<GraphSeriesList, GraphSeriesListDeleter> graphSeries;
+    // Rows of the laid-out page in flow order, for painting a visible region:
+    // the top of a row, the lowest bottom of it and every row before it, and
+    // its first element.
+    struct Row {
+        int top;
+        int bottomSoFar;
+        int first;
+    };
+    std::vector<Row> rows;
 
     int count = 0;    // elements in use
     int capacity = 0; // element slots allocated (a multiple of the block size)
@@ -283,6 +293,27 @@ bool SaveResultPageTextFile(const ResultPage* page, const std::string& path, boo
 // 0, else before the third when it reads as 0, else before the fourth:
 // "7.0.0.12" gives "7", "7.1.0.4" gives "7.1", "7.1.2.4" gives "7.1.2".
 std::string GetShortVersionText();
+
+// ---------------------------------------------------------------------------
+// Layout and painting
+// ---------------------------------------------------------------------------
+
+// Measures and places every element of the page for `mode` (1 screen, 2
+// printer) with the App painter `painter`: report text flows in rows, table
+// cells in aligned columns, long texts wrap (80 character widths on the screen,
+// the printable width on paper), graphs stand in blocks of their own. Fills the
+// page's cw, lh, content size and, on paper, the page-break flags and the page
+// frame. The printer pass expects the printable size as content size.
+void LayoutResultPage(void* painter, ResultPage* page, int mode);
+
+// Draws the laid-out page. On the screen only the rows that meet the visible
+// rectangle (origin, visible size) are drawn. On paper (mode 2) the page is cut
+// into printer pages, each with its frame and, when the page breaks, a label;
+// at most 50 printer pages are printed.
+void PaintResultPage(ResultPage* page, void* painter, int mode);
+
+// Frees the printed page frame's lines (end of a print job, window closed).
+void FreePageFrame();
 
 // ---------------------------------------------------------------------------
 // Result windows
@@ -374,3 +405,44 @@ void ArrayRange(const struct Array* array, double* maximum, double* minimum);
 
 // Frees the page's series and draw names.
 void FreeGraphSeriesList(ResultPage* page);
+// The result-window registry: 32 pin-up slots, 32 open slots and 32 slots of
+// open windows remembered when an analysis dialog opened. A null window is
+// ignored by every registering call.
+// ---------------------------------------------------------------------------
+
+// Puts the window into the first empty open slot (a second time when it is
+// there already); "Too many open result windows" when all are taken.
+void RegisterOpenResultWindow(kvWidget* window);
+
+// Moves the window from its first open slot to the first empty pin-up slot;
+// nothing more when it is pinned up already; "Too many pin-up result windows"
+// when all are taken (the window then stays out of the open slots).
+void RegisterPinUpResultWindow(kvWidget* window);
+
+// Clears the first open slot that holds the window.
+void UnregisterOpenResultWindow(kvWidget* window);
+
+// Clears the first open, pin-up and remembered slot that holds the window (a
+// window that closes).
+void ForgetResultWindow(kvWidget* window);
+
+// 1 when the window is pinned up, else 0 (also for null).
+int IsPinUpResultWindow(const kvWidget* window);
+
+// 1 when the window is neither pinned up nor remembered (also for null): the
+// enable predicate of a result page's interactive menu items.
+int IsLiveResultWindow(const kvWidget* window);
+
+// 1 when the window is null or not pinned up: the enable predicate of Pin up.
+int CanPinUpWindow(const kvWidget* window);
+
+// Remembers every open window that is not pinned up and not remembered yet
+// (an analysis dialog opens); a full list takes no more.
+void SaveOpenResultWindowList();
+
+// Closes every open window, empties the open slots and the remembered list (an
+// analysis dialog or the macro selection closes). Pinned-up windows stay.
+void CloseOpenResultWindows();
+
+// Closes the open and the pinned-up windows (the main window closes).
+void CloseAllResultWindows();

@@ -22,3 +22,65 @@ int TextTableColumnWidths(const ResultPage* page, int first, std::vector<int>& w
 // `version` (points between numbers) cut short by the rule of
 // GetShortVersionText.
 std::string ShortVersionText(std::string_view version);
+
+// ---------------------------------------------------------------------------
+// Layout and painting (layout.cpp, paint.cpp, frame.cpp, wrap.cpp)
+// ---------------------------------------------------------------------------
+
+// The modes of the layout and paint passes; each is also the targets bit of
+// the elements it shows.
+enum ResultMode : int {
+    MODE_SCREEN = 1,
+    MODE_PRINTER = 2,
+};
+
+// The drawing state of one layout or paint pass. The GUI thread runs one pass
+// at a time, so there is one for the process.
+struct ResultDrawing {
+    int lineWidthLimit = 0; // 80 character widths on the screen, the printable width on paper
+    int pageWidth = 0;      // printer: printable width
+    int pageBodyHeight = 0; // printer: printable height; 0 on the screen
+    int headerHeight = 0;
+    int footerHeight = 0;
+    int labelHeight = 0;
+    int bodyOffset = 0; // elements are drawn at y - origin y - bodyOffset
+    int pageCounter = 1;
+    char pageLetter = 0; // 0: none
+    bool continuation = false;
+    bool printing = false; // colours follow the printer's colour mode
+};
+extern ResultDrawing Drawing;
+
+// The width and line spacing of `text` in the painter's current font.
+void MeasureText(void* painter, std::string_view text, int* width, int* height);
+
+// The number of lines `text` needs at `width` px: 0 for an empty text, else at
+// least 1. Lines break at blanks and line feeds; a word wider than the width is
+// cut by the width of "X".
+int CountWrappedLines(void* painter, std::string_view text, int width);
+
+// The first line of `text` at `width` px: its length in bytes goes to *length
+// (at least one character of a non-empty text) and the offset where the rest
+// begins is returned (after the blank or line feed that ended the line).
+size_t NextWrappedLine(void* painter, std::string_view text, int width, size_t* length);
+
+// For the run of table cells starting at `first`: the start of every column in
+// px, entry 0 the page's left margin, entry i + 1 the start of column i + 1,
+// from the widest cell of each column shown in `mode`.
+void LayoutTableColumns(void* painter, const ResultPage* page, int first, std::vector<int>& columns, int mode);
+
+// The text cut to `limit` px: unchanged when it fits, else shortened and ended
+// with "»"; "»" alone when nothing else fits.
+std::string FitTextToWidth(void* painter, std::string_view text, int limit);
+
+// Builds the header and footer lines of the printed page frame once per print
+// job and sets their heights.
+void BuildPageFrame(void* painter, const ResultPage* page);
+
+// Draws the frame of one printer page (a label when the page breaks, header,
+// footer), starting a new printer page when needed, and sets the label height
+// and body offset.
+void DrawPageFrame(void* painter, const ResultPage* page, bool continuation);
+
+// The page label "Page %3d%c" of the drawing's page counter and letter.
+std::string PageLabelText();
