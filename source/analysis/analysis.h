@@ -8,7 +8,9 @@
 #include "store/store.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // The analysis menu identifier table (menuids.cpp)
@@ -81,16 +83,15 @@ void ShowAnalysisProgress(const char* text);
 struct Array;
 
 // The shared selection lists of the analysis specification dialogs: one handle
-// Array of selected items per kind of object (beams and beam loads share one),
-// the fraction and directionality values of the micromechanics analysis
-// (double Arrays, percent) and the value list (double Array; its first value
-// is the angle theta of a carpet plot). A list is null until the analysis
-// set-up first needs it; the store's GetTypeSelectionList reads the per-type
-// lists.
-// provisional: only EnsureSelectionList creates a list here; the analysis
-// set-up that fills, clears and frees them, and the pre-run copies of the item,
-// load and ply lists with SaveAnalysisSelection and RestoreAnalysisSelection,
-// come with the analysis specification dialogs.
+// Array of selected items per kind of object (beams and beam loads share one;
+// the laminates are the item list of the laminate analyses), the fraction and
+// directionality values of the micromechanics analysis (double Arrays,
+// percent) and the value list (double Array; its first value is the angle
+// theta of a carpet plot). A list is null until the analysis set-up first
+// needs it and then lives for the program; the store's GetTypeSelectionList
+// and SelectionListCell read the per-type lists. The saved copies of the
+// laminate, load and ply lists exist only between SaveAnalysisSelection and
+// RestoreAnalysisSelection.
 struct AnalysisSelectionLists {
     Array* fibers;
     Array* matrices;
@@ -108,12 +109,49 @@ struct AnalysisSelectionLists {
     Array* fractions;
     Array* directionalities;
     Array* values;
+    Array* savedLaminates;
+    Array* savedLoadings;
+    Array* savedPlies;
 };
 extern AnalysisSelectionLists AnalysisSelection;
 
 // The handle list in the cell (one of AnalysisSelection's lists), created empty
 // when the cell holds none. Null when it cannot be created.
 Array* EnsureSelectionList(Array** cell);
+
+// Empties (or creates empty) the lists an analysis menu entry of the class
+// hands to its dialog: fibres the two micromechanics value lists; plies the
+// ply list and the value list; laminates (also the virtual laminate classes)
+// the value, laminate and load lists. Other classes have none.
+void ResetClassSelectionLists(int itemClass);
+
+// The value list holds exactly the value afterwards.
+void ResetSpecValueList(double value);
+
+// Refill the list of the type (laminates for the laminate classes), the ply,
+// the load or the bonded-joint list from the main window's selection: on the
+// Active Case tab the selection of the type's object list, on the Database
+// tab (when the active case's object tree had the focus last) the object
+// selected in that tree when it has the type; else the list stays empty.
+// Non-zero when a selection source was available. CollectSelectedLoads with
+// its flag set leaves out the loads FreeEdgeLoadFilter rejects.
+int CollectSelectedItems(int type);
+int CollectSelectedPlies();
+int CollectSelectedLoads(int filterFlag);
+int CollectSelectedJoints();
+
+// Copies the laminate, load and ply lists into their saved copies.
+void SaveAnalysisSelection();
+
+// Copies each saved copy back into its list, frees it and forgets it. Called
+// at the end of every specification run.
+void RestoreAnalysisSelection();
+
+// The free-edge load filter: 0 accepts a loading of type 1, 2 or 3 with at
+// least one load part none of whose VRD_f2, VRD_f3, VRD_m2, VRD_m3 is
+// defined and non-zero; 1 rejects any other (strains and curvatures, type 4,
+// included). The load becomes current.
+int FreeEdgeLoadFilter(Handle load);
 
 // Returns 1 when the current case's VRC_Env_Temp_top differs from
 // VRC_Env_Temp_bottom or VRC_Env_Moist_top from VRC_Env_Moist_bottom (exact
@@ -317,6 +355,166 @@ std::string OptionsSummaryText(int mode, int variable);
 // feeds appended until there are at least two; "-\n\n" for a null or empty
 // list.
 std::string FormatMultipleCriteriaText(const Array* names);
+
+// ---------------------------------------------------------------------------
+// The applicability check (applicability.cpp, applicabilityhandlers.cpp)
+// ---------------------------------------------------------------------------
+//
+// Before an analysis runs, the check collects the objects it will use (the
+// selected laminates with their plies, plies, loads, fibres, matrices, or the
+// objects a structure refers to), gives each a 64-bit mask of the data the
+// analysis requires, tests every required item and lists whatever is missing
+// in one NOTE list. The analysis may run only when the check returns 1.
+
+// One ply, fibre or matrix of the check.
+struct ApplicabilityItemEntry {
+    Handle item;
+    int physical;      // plies: VRP_Physical (1 core, 2 honeycomb, 3 homogeneous, 4 reinforced, 5 adhesive, 6 metal)
+    int mechanical;    // plies: VRP_Mechanical (1 isotropic .. 4 orthotropic)
+    int reinforcement; // plies: VRP_Reinforcement (1 to 3 unidirectional)
+    int kind;          // 1 ply, 2 fibre, 4 matrix
+    int headingWritten;
+    uint64_t required;
+    uint64_t failed;
+};
+
+// One laminate of the check.
+struct ApplicabilityLaminateEntry {
+    Handle laminate;
+    int laminateType; // VRL_iLaminateType after LamClassify
+    int headingWritten;
+    uint64_t required;
+    uint64_t failed;
+    // Per element of VRL_PlyRefList: the position of the ply's first item
+    // entry, or -1.
+    std::vector<int> plyEntries;
+};
+
+// The one record of the check; empty between checks.
+struct ApplicabilityContext {
+    int unchecked;     // no handler, or nothing to check: the check passes untested
+    int kind;          // the AnalysisKind being checked
+    Array* itemKinds;  // int Array parallel to items: 1 ply, 2 fibre, 4 matrix
+    Array* laminates;  // handle Array
+    Array* items;      // handle Array: plies, fibres, matrices
+    Array* loads;      // handle Array
+    Array* notes;      // text Array: the NOTE list's lines
+    std::vector<ApplicabilityItemEntry> itemEntries;
+    std::vector<ApplicabilityLaminateEntry> laminateEntries;
+    int passCode;      // 1, 4 or 8 during CheckAnalysisApplicabilityPasses
+    int notesExist;    // some required data is missing
+};
+extern ApplicabilityContext Applicability;
+
+// The kind whose handler DispatchApplicabilityHandler last called.
+extern int ApplicabilityDispatchedKind;
+
+// The analysis kinds that accept an environment that differs between the top
+// and the bottom of the laminates.
+bool IsDistributedEnvironmentKind(int kind);
+
+// The whole check for one kind: begin, dispatch, (for the probabilistic kinds
+// 38 to 40 the nominal strength sets,) the requirement test and, when data is
+// missing, the NOTE list over the parent (left out when VRG_check_quiet is
+// set). Returns 1 when the analysis may run (also when the kind has no
+// handler or there is nothing to check), 0 when it must not. The context is
+// released on every path.
+int CheckAnalysisApplicability(void* parent, int kind);
+
+// The check of the bonded-joint kinds 2 and 3 in passes: pass 1 (laminates and
+// ply adhesives), pass 4 (matrix adhesives) and, for kind 3 or with
+// VRG_bjAdhesiveModel 1, pass 8 (the failure data of the ply adhesives, as
+// kind 3). Every pass runs; returns 1 only when all returned 1.
+int CheckAnalysisApplicabilityPasses(void* parent, int kind);
+
+// The steps of the check, for callers that run them one by one, in this
+// order: Begin; Dispatch; when the unchecked flag is clear
+// CheckItemRequirements, and when notes exist ShowApplicabilityNotes, then
+// FreeApplicabilityNotes; finally FreeApplicabilityLists.
+void BeginApplicabilityCheck(int kind);
+void DispatchApplicabilityHandler(int kind);
+void CheckItemRequirements();
+void ShowApplicabilityNotes(void* parent);
+// Releases the entries, the lists and the note lines of the context.
+void FreeApplicabilityNotes();
+// Releases the selection copies the check took at its beginning.
+void FreeApplicabilityLists();
+
+// Services of the handlers.
+// Collects by the collect mask (0x1 loads, 0x2 laminates and their plies, 0x4
+// plies, 0x200/0x400 fibres and matrices); 1 when done, 0 when there is
+// nothing to check (the unchecked flag is then set).
+int CollectApplicabilityItems(int collectMask);
+// ORs the mask into every item entry (plies all of it, fibres 0x100000 and
+// 0x400000, matrices 0x200000 and 0x800000); the marker 0x20000 in the mask
+// adds the requirements of the failure criteria in force under the analysis
+// flags (0x20 wrinkling, 0x40 degraded, 0x1000000 transverse shear).
+void AddPlyRequirements(uint64_t mask, int analysisFlags);
+// ORs the mask, with 0x40000000 for a distributed environment under a kind
+// that accepts one, into every laminate entry.
+void AddLaminateRequirements(uint64_t mask);
+// The load flags of the load list: 0x10 moisture, 0x8 thermal, 0x40000000
+// thermal gradient, 0x1000000 transverse shear.
+int CollectLoadFlags();
+// 1 when some ply entry requires the transverse shear moduli (0x4).
+int AnyPlyNeedsTransverseShear();
+// 1 when a laminate of the laminate list whose laminate type is a core type
+// (bits 0x4, 0x8, 0x10, 0x20) refers to the entry's item.
+int IsPlyInCoreLaminate(const ApplicabilityItemEntry& entry);
+
+// 1 when every double variable of the list (ended by -1) is defined on the
+// item (differs from DBL_MAX), else 0.
+int AllDoubleVarsDefined(Handle item, const int* ids);
+// 1 when for every position either ids[k] or alternates[k] is defined; the
+// lists end with a negative id.
+int EachDefinedOrAlternate(Handle item, const int* ids, const int* alternates);
+// 1 when for every position both ids[k] and partners[k] are defined.
+int EachDefinedWithPartner(Handle item, const int* ids, const int* partners);
+
+// The strength set of the ply of the type (VRS_Type 1 first-ply failure, 0
+// final failure): its first such IT_STRESS child, found with the ply made
+// current; null when it has none.
+Handle FindPlyStrengthSet(Handle ply, int setType);
+
+// ---------------------------------------------------------------------------
+// Distributed-environment and strength-set checks (envchecks.cpp)
+// ---------------------------------------------------------------------------
+
+// Whether the kind may run under the current case's distributed environment:
+// a temperature (or moisture) counts when both values are finite and the
+// bottom one lies outside 1 % of the top one; every ply of the selected
+// laminates then needs 1 + (temperature) + (moisture) environment sets, with
+// strength sets for the strength and failure kinds. Returns 1 when the kind
+// may run, 0 after the NOTE list over the parent (null for scripts). Callers
+// call it only when IsEnvironmentDistributed returns 1.
+int CheckDistributedEnvironment(void* parent, int kind);
+
+// Appends to the lines what keeps the kind from running with that many
+// environment sets per ply (the three "not applicable" lines for a kind that
+// does not accept a distributed environment). Returns 1 when it appended a
+// problem, else 0.
+int CheckEnvironmentSets(int kind, int setsNeeded, Array* lines);
+
+// Appends the note of a ply of a laminate with too few environment sets, and
+// the missing set type when one is given.
+void AddEnvironmentSetNote(Handle ply, Handle laminate, const char* setType, Array* lines);
+
+// 1 when every ply of the applicability item list uses its strength set
+// "Nominal" (exact); otherwise 0 after a NOTE list naming the other plies.
+int CheckNominalStrengthSets(void* parent);
+
+// The environment check (when the environment is distributed) and the
+// applicability check (in passes for the bonded-joint kinds 2 and 3) in one
+// call. 1 when the analysis may run.
+int CheckAnalysisPrerequisites(void* parent, int kind);
+
+// The laminates a structure analysis of the kind uses (each once) replace the
+// check's laminate selection copy. Returns flag 1 when transverse shear
+// deformation is considered and flag 2 when one of them is a core laminate.
+int CollectStructureLaminates(int kind);
+
+// 1 when the laminate's name begins with "CPV " (a pressure-vessel laminate).
+int IsPressureVesselLaminate(Handle laminate);
 
 // ---------------------------------------------------------------------------
 // Envelope load parameters (loadparameters.cpp)

@@ -212,3 +212,49 @@ void SetMainWindowTitle(const char* text);
 // last laminate of the case stays current. Returns 1 after the whole file, 0
 // (nothing changed) when it cannot be opened.
 int ReadIlssFile(const char* path);
+
+// ---------------------------------------------------------------------------
+// Shared small dialogs and captions (shareddialogs.cpp)
+// ---------------------------------------------------------------------------
+
+// Shows the lines (a text Array; null shows nothing) as one NOTE list over the
+// parent and returns when the user has closed it: 111 for OK. Where no window
+// can show them (batch runs, runs without widgets) the lines go to the batch
+// log after one warning line and 2 is returned at once.
+// provisional: the list shows in a message box; the NOTE dialog with its list
+// box comes with the dialog platform.
+int ShowNoteList(void* parent, const Array* lines);
+
+// The display caption of an item type, plural when the flag is non-zero:
+// the text-table caption of the type (beams share the beam-load captions);
+// "Ply first failure" and "Ply final failure" for the two stress-result
+// types; the text of TXI_CODE_AP_A0 for any other type. The text belongs to
+// the text table.
+const char* GetItemTypeCaption(int type, int plural);
+
+// ---------------------------------------------------------------------------
+// The main window's selection (mainselection.cpp)
+// ---------------------------------------------------------------------------
+
+// The main tabs.
+enum MainTab : int { MAIN_TAB_NONE = 0, MAIN_TAB_ACTIVE_CASE = 1, MAIN_TAB_DATABASE = 2, MAIN_TAB_SEARCH = 3,
+                     MAIN_TAB_VIEWER = 4 };
+
+// Which list of the Database tab had the keyboard focus last: 1 the case
+// list, 2 the active case's object tree; 0 before either had it.
+extern int CaseListFocus;
+
+// The current main tab (MainTab).
+// provisional: the main window has no tabs yet; the answer is always
+// MAIN_TAB_NONE.
+int AppGetMainTab();
+
+// The selection (a handle Array owned by the view) of the Active Case tab's
+// object list of the item type; null when the type has no list.
+// provisional: the main window has no object lists yet; always null.
+Array* FindItemViewSelection(int type);
+
+// A new handle Array (the caller deletes it) holding the object selected in
+// the active case's object tree when it has the item type, else null.
+// provisional: the case browser is not built yet; always null.
+Array* CaseBrowserGetSelectionOfType(int type);

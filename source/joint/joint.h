@@ -5,6 +5,8 @@
 // call.
 #pragma once
 
+#include "store/store.h"
+
 #include <cfloat>
 #include <cstdint>
 #include <string>
@@ -144,3 +146,19 @@ struct JointKernelStatistics {
 // the result's values are then not to be used. `statistics` may be null.
 int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& result, std::string* errorText = nullptr,
                          JointKernelStatistics* statistics = nullptr);
+
+// ---------------------------------------------------------------------------
+// Layer drop-off analysis (dropoff.cpp)
+// ---------------------------------------------------------------------------
+
+// Runs the layer drop-off analysis of the current layer drop-off item and
+// stores its results (IT_DROPRES) under it. Returns 1 when results were made,
+// else 0.
+// provisional: the drop-off solver is not built yet; no results are made and
+// the answer is 0.
+int RunLayerDropOffAnalysis();
+
+// The ply of the current case whose name equals the name exactly; failing
+// that the matrix material of that name; null when neither exists or for a
+// null name.
+Handle FindPlyOrMatrixByName(const char* name);

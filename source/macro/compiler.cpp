@@ -20,13 +20,6 @@ namespace {
 
 constexpr int IncludeDepthLimit = 16;
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Reads the decimal floating-point number at the start of the token (the rest
 // is ignored); false when the token does not begin with one.
 bool ReadLeadingNumber(const std::string& token, double* value)
@@ -96,11 +89,18 @@ void FreePageMacroTree(void* tree)
 
 } // namespace
 
+std::string MacroLowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 int LookupMacroKeyword(const MacroKeyword* table, const char* token, MacroContext* ctx)
 {
     if (table == nullptr || token == nullptr)
         return -1;
-    const std::string lowered = LowerCase(token);
+    const std::string lowered = MacroLowerCase(token);
     for (int row = 0; table[row].keyword != nullptr; ++row) {
         const char* keyword = table[row].keyword;
         const size_t length = std::strlen(keyword);

@@ -2,6 +2,7 @@
 // and ";", the condition words if and then, included macros, matrix.clear and
 // the unit factors, and the store words sto and rcl of the calculator.
 #include "macro/macro_internal.h"
+#include "macro/words_internal.h"
 
 #include <cfloat>
 
@@ -10,6 +11,8 @@ int RunPrintText(MacroContext* ctx)
     const char* text = NextTextArg();
     if (text == nullptr)
         return -1;
+    if (ctx->select)
+        return CloseSelectEntry(ctx, text);
     PrintMacroText(ctx, text);
     return 0;
 }
@@ -17,6 +20,8 @@ int RunPrintText(MacroContext* ctx)
 int RunPrintNumber(MacroContext* ctx)
 {
     const double x = NextDoubleArg();
+    if (ctx->select)
+        return CollectSelectNumber(ctx, x);
     std::string text = "-";
     if (x != DBL_MAX) {
         if (!ctx->numberFormat.empty()) {

@@ -197,6 +197,15 @@ ResultPage* RunMacroFile(MacroContext* ctx, const std::string& path, const std::
     return result;
 }
 
+// Starts the page of a run: the string store and legend texts of earlier runs
+// go, and the context is prepared on a new page.
+void BeginMacroPage(MacroContext* ctx, void* widget)
+{
+    FreeStringStore();
+    FreeLegendTexts();
+    InitMacroContext(ctx, CreateResultPage(), widget);
+}
+
 // Moves what a refresh reuses from the old page to the new one (or back).
 void MoveReusedPageState(ResultPage* from, ResultPage* to)
 {
@@ -286,10 +295,8 @@ ResultPage* RefreshMacroPage(ResultPage* shown, void* window)
     MacroRunScope scope;
     if (!scope.ok())
         return nullptr;
-    FreeStringStore();
-    FreeLegendTexts();
     MacroContext ctx;
-    InitMacroContext(&ctx, CreateResultPage(), window);
+    BeginMacroPage(&ctx, window);
     ResetMacroTokenizer(shown->macroPath);
     int64_t size = 0;
     int64_t time = 0;
@@ -310,11 +317,9 @@ ResultPage* ExecuteMacro(int index, void* widget)
     MacroRunScope scope;
     if (!scope.ok())
         return nullptr;
-    FreeStringStore();
-    FreeLegendTexts();
     const MacroFileEntry entry = MacroRegistry[static_cast<size_t>(index)];
     MacroContext ctx;
-    InitMacroContext(&ctx, CreateResultPage(), widget);
+    BeginMacroPage(&ctx, widget);
     ctx.page->macroPath = entry.path;
     ctx.page->macroTitle = entry.title;
     ctx.page->viewType = entry.viewType;

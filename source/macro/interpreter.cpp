@@ -3,6 +3,7 @@
 // tree, the text output of statements and the report lines of the compiler
 // and the runtime.
 #include "macro/macro_internal.h"
+#include "macro/words_internal.h"
 
 #include "gui/app.h"
 #include "results/results.h"
@@ -12,8 +13,7 @@
 void InitMacroContext(MacroContext* ctx, ResultPage* page, void* widget)
 {
     *ctx = MacroContext{};
-    for (int kind : {ML_PLY, ML_ANGLE, ML_LAYER, ML_LAMINATE, ML_LOAD, ML_SELECT, ML_MATREF})
-        ctx->loopIndex[static_cast<size_t>(kind)] = -1;
+    ResetMacroLoopState(ctx->loops);
     ctx->page = page;
     ctx->view = widget;
     ctx->table = MacroStatementTable;

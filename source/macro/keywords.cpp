@@ -4,6 +4,7 @@
 // part of the language. Rows whose words are not built yet compile with
 // CompileProvisionalWord and do nothing; their comment names the family.
 #include "macro/macro_internal.h"
+#include "macro/words_internal.h"
 
 // provisional: the rows marked with a family compile to nothing until the
 // words of that family are built.
@@ -23,163 +24,163 @@ const MacroKeyword MacroStatementTable[] = {
     {"\"", CompileString, RunPrintText},
     {"+", nullptr, RunAppendNext},
     {"(", CompileParenthesis, nullptr},
-    {"adhesive.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"align.right", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"analyse.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"beam.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bloadmulti.", CompileProvisionalWord, nullptr}, // object attributes
-    {"blockend.suspend", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"block.suspend", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"blockend", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"block", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"bjoint.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bjointselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"bjointlrspres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bjointmulti.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bloadselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"case.", CompileProvisionalWord, nullptr}, // object attributes
-    {"casedump", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"color.", CompileProvisionalWord, nullptr}, // layout, format and output
+    {"adhesive.", CompileWordCode<"adhesive.">, RunAdhesive},
+    {"align.right", CompileAlignRight, RunAlignRight},
+    {"analyse.", CompileWordCode<"analyse.">, RunAnalyse},
+    {"beam.", CompileAttribute<"beam.">, RunPrintAttribute},
+    {"bloadmulti.", CompileAttribute<"bloadmulti.">, RunPrintAttribute},
+    {"blockend.suspend", nullptr, RunBlockEndSuspend},
+    {"block.suspend", nullptr, RunBlockSuspend},
+    {"blockend", CompileBlockEnd, RunBlockEnd},
+    {"block", CompileBlock, RunBlock},
+    {"bjoint.", CompileAttribute<"bjoint.">, RunPrintAttribute},
+    {"bjointselect.", CompileWordCode<"bjointselect.">, RunBjointSelect},
+    {"bjointlrspres.", CompileAttribute<"bjointlrspres.">, RunPrintAttribute},
+    {"bjointmulti.", CompileAttribute<"bjointmulti.">, RunPrintAttribute},
+    {"bload.", CompileAttribute<"bload.">, RunPrintAttribute},
+    {"bloadselect.", CompileWordCode<"bloadselect.">, RunBloadSelect},
+    {"case.", CompileAttribute<"case.">, RunPrintAttribute},
+    {"casedump", nullptr, RunCaseDump},
+    {"color.", CompileColour, RunColour},
     {"conversion.", CompileConversion, RunPrintConversion},
-    {"crossec.", CompileProvisionalWord, nullptr}, // object attributes
-    {"crossecselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"panel.", CompileProvisionalWord, nullptr}, // object attributes
-    {"panelbcond.", CompileProvisionalWord, nullptr}, // object attributes
-    {"panelselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"cylinder.", CompileProvisionalWord, nullptr}, // object attributes
-    {"cylload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"cylbcond.", CompileProvisionalWord, nullptr}, // object attributes
-    {"data.", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"descrit.", CompileProvisionalWord, nullptr}, // object attributes
-    {"deslayup.", CompileProvisionalWord, nullptr}, // object attributes
-    {"desspec.", CompileProvisionalWord, nullptr}, // object attributes
-    {"date", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"def", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"dropres.", CompileProvisionalWord, nullptr}, // object attributes
+    {"crossec.", CompileAttribute<"crossec.">, RunPrintAttribute},
+    {"crossecselect.", CompileWordCode<"crossecselect.">, RunCrossecSelect},
+    {"panel.", CompileAttribute<"panel.">, RunPrintAttribute},
+    {"panelbcond.", CompileAttribute<"panelbcond.">, RunPrintAttribute},
+    {"panelselect.", CompileWordCode<"panelselect.">, RunPanelSelect},
+    {"cylinder.", CompileAttribute<"cylinder.">, RunPrintAttribute},
+    {"cylload.", CompileAttribute<"cylload.">, RunPrintAttribute},
+    {"cylbcond.", CompileAttribute<"cylbcond.">, RunPrintAttribute},
+    {"data.", CompileData, RunData},
+    {"descrit.", CompileAttribute<"descrit.">, RunPrintAttribute},
+    {"deslayup.", CompileAttribute<"deslayup.">, RunPrintAttribute},
+    {"desspec.", CompileAttribute<"desspec.">, RunPrintAttribute},
+    {"date", nullptr, RunDate},
+    {"def", CompileDef, RunDef},
+    {"dropres.", CompileAttribute<"dropres.">, RunPrintAttribute},
     {"else", CompileElse, nullptr},
-    {"endif.disp", CompileProvisionalWord, nullptr}, // other words
-    {"endif.print", CompileProvisionalWord, nullptr}, // other words
+    {"endif.disp", nullptr, RunEndSection},
+    {"endif.print", nullptr, RunEndSection},
     {"endif", CompileEndif, nullptr},
-    {"envelope.", CompileProvisionalWord, nullptr}, // object attributes
-    {"environ.", CompileProvisionalWord, nullptr}, // object attributes
-    {"feimport.", CompileProvisionalWord, nullptr}, // object attributes
-    {"feimportsort.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"feimportselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"fesresult.", CompileProvisionalWord, nullptr}, // object attributes
-    {"failureres.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"fiber.", CompileProvisionalWord, nullptr}, // object attributes
-    {"font.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"for.angle", CompileFor, nullptr}, // loops
-    {"for.alllaminate", CompileFor, nullptr}, // loops
-    {"for.bjoint", CompileFor, nullptr}, // loops
-    {"for.bjointx1", CompileFor, nullptr}, // loops
-    {"for.bload", CompileFor, nullptr}, // loops
-    {"for.coord_1", CompileFor, nullptr}, // loops
-    {"for.coord_2", CompileFor, nullptr}, // loops
-    {"for.stiffener_y", CompileFor, nullptr}, // loops
-    {"for.crossec", CompileFor, nullptr}, // loops
-    {"for.panel", CompileFor, nullptr}, // loops
-    {"for.panelbcond", CompileFor, nullptr}, // loops
-    {"for.panelstiffaxial", CompileFor, nullptr}, // loops
-    {"for.panelstiffring", CompileFor, nullptr}, // loops
-    {"for.cylinder", CompileFor, nullptr}, // loops
-    {"for.cylbcond", CompileFor, nullptr}, // loops
-    {"for.cylsegment", CompileFor, nullptr}, // loops
-    {"for.cylstiffaxial", CompileFor, nullptr}, // loops
-    {"for.cylstiffring", CompileFor, nullptr}, // loops
-    {"for.cylload", CompileFor, nullptr}, // loops
-    {"for.descrit", CompileFor, nullptr}, // loops
-    {"for.direction", CompileFor, nullptr}, // loops
-    {"for.dropx1", CompileFor, nullptr}, // loops
-    {"for.environ", CompileFor, nullptr}, // loops
-    {"for.failurefunc", CompileFor, nullptr}, // loops
-    {"for.fastener", CompileFor, nullptr}, // loops
-    {"for.fedatapoint", CompileFor, nullptr}, // loops
-    {"for.feimport", CompileFor, nullptr}, // loops
-    {"for.fesy", CompileFor, nullptr}, // loops
-    {"for.fesz", CompileFor, nullptr}, // loops
-    {"for.fiber", CompileFor, nullptr}, // loops
-    {"for.fraction", CompileFor, nullptr}, // loops
-    {"for.laminate", CompileFor, nullptr}, // loops
-    {"for.lamsen", CompileFor, nullptr}, // loops
-    {"for.strength", CompileFor, nullptr}, // loops
-    {"for.jload", CompileFor, nullptr}, // loops
-    {"for.layer", CompileFor, nullptr}, // loops
-    {"for.layerinterface", CompileFor, nullptr}, // loops
-    {"for.load", CompileFor, nullptr}, // loops
-    {"for.loadpar", CompileFor, nullptr}, // loops
-    {"for.matref", CompileFor, nullptr}, // loops
-    {"for.matrix", CompileFor, nullptr}, // loops
-    {"for.mjoint", CompileFor, nullptr}, // loops
-    {"for.ntheta", CompileFor, nullptr}, // loops
-    {"for.plate", CompileFor, nullptr}, // loops
-    {"for.plateload", CompileFor, nullptr}, // loops
-    {"for.ply", CompileFor, nullptr}, // loops
-    {"for.plyeval", CompileFor, nullptr}, // loops
-    {"for.plyenv", CompileFor, nullptr}, // loops
-    {"for.probabvar", CompileFor, nullptr}, // loops
-    {"for.probabresvar", CompileFor, nullptr}, // loops
-    {"for.select", CompileFor, nullptr}, // loops
-    {"for.strengthset", CompileFor, nullptr}, // loops
-    {"for.tablevar", CompileForTableVar, nullptr}, // loops
-    {"forend.angle", CompileForEnd, nullptr}, // loops
-    {"forend.bjoint", CompileForEnd, nullptr}, // loops
-    {"forend.bjointx1", CompileForEnd, nullptr}, // loops
-    {"forend.bload", CompileForEnd, nullptr}, // loops
-    {"forend.alllaminate", CompileForEnd, nullptr}, // loops
-    {"forend.coord_1", CompileForEnd, nullptr}, // loops
-    {"forend.coord_2", CompileForEnd, nullptr}, // loops
-    {"forend.stiffener_y", CompileForEnd, nullptr}, // loops
-    {"forend.crossec", CompileForEnd, nullptr}, // loops
-    {"forend.panel", CompileForEnd, nullptr}, // loops
-    {"forend.panelbcond", CompileForEnd, nullptr}, // loops
-    {"forend.panelstiffaxial", CompileForEnd, nullptr}, // loops
-    {"forend.panelstiffring", CompileForEnd, nullptr}, // loops
-    {"forend.cylinder", CompileForEnd, nullptr}, // loops
-    {"forend.cylbcond", CompileForEnd, nullptr}, // loops
-    {"forend.cylload", CompileForEnd, nullptr}, // loops
-    {"forend.cylsegment", CompileForEnd, nullptr}, // loops
-    {"forend.cylstiffaxial", CompileForEnd, nullptr}, // loops
-    {"forend.cylstiffring", CompileForEnd, nullptr}, // loops
-    {"forend.descrit", CompileForEnd, nullptr}, // loops
-    {"forend.direction", CompileForEnd, nullptr}, // loops
-    {"forend.dropx1", CompileForEnd, nullptr}, // loops
-    {"forend.environ", CompileForEnd, nullptr}, // loops
-    {"forend.fedatapoint", CompileForEnd, nullptr}, // loops
-    {"forend.feimport", CompileForEnd, nullptr}, // loops
-    {"forend.failurefunc", CompileForEnd, nullptr}, // loops
-    {"forend.fastener", CompileForEnd, nullptr}, // loops
-    {"forend.fesy", CompileForEnd, nullptr}, // loops
-    {"forend.fesz", CompileForEnd, nullptr}, // loops
-    {"forend.fiber", CompileForEnd, nullptr}, // loops
-    {"forend.fraction", CompileForEnd, nullptr}, // loops
-    {"forend.jload", CompileForEnd, nullptr}, // loops
-    {"forend.laminate", CompileForEnd, nullptr}, // loops
-    {"forend.lamsen", CompileForEnd, nullptr}, // loops
-    {"forend.strength", CompileForEnd, nullptr}, // loops
-    {"forend.layer", CompileForEnd, nullptr}, // loops
-    {"forend.layerinterface", CompileForEnd, nullptr}, // loops
-    {"forend.load", CompileForEnd, nullptr}, // loops
-    {"forend.loadpar", CompileForEnd, nullptr}, // loops
-    {"forend.matref", CompileForEnd, nullptr}, // loops
-    {"forend.matrix", CompileForEnd, nullptr}, // loops
-    {"forend.mjoint", CompileForEnd, nullptr}, // loops
-    {"forend.ntheta", CompileForEnd, nullptr}, // loops
-    {"forend.plate", CompileForEnd, nullptr}, // loops
-    {"forend.plateload", CompileForEnd, nullptr}, // loops
-    {"forend.ply", CompileForEnd, nullptr}, // loops
-    {"forend.plyenv", CompileForEnd, nullptr}, // loops
-    {"forend.plyeval", CompileForEnd, nullptr}, // loops
-    {"forend.probabvar", CompileForEnd, nullptr}, // loops
-    {"forend.probabresvar", CompileForEnd, nullptr}, // loops
-    {"forend.select", CompileForEnd, nullptr}, // loops
-    {"forend.strengthset", CompileForEnd, nullptr}, // loops
-    {"forend.tablevar", CompileForEnd, nullptr}, // loops
-    {"formatof.select", CompileProvisionalWord, nullptr}, // other words
-    {"formatof.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"format", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"fx.", CompileProvisionalWord, nullptr}, // object attributes
+    {"envelope.", CompileAttribute<"envelope.">, RunPrintAttribute},
+    {"environ.", CompileAttribute<"environ.">, RunPrintAttribute},
+    {"feimport.", CompileAttribute<"feimport.">, RunPrintAttribute},
+    {"feimportsort.", CompileWordCode<"feimportsort.">, RunFeImportSort},
+    {"feimportselect.", CompileWordCode<"feimportselect.">, RunFeImportSelect},
+    {"fesresult.", CompileAttribute<"fesresult.">, RunPrintAttribute},
+    {"failureres.", CompileWordCode<"failureres.">, RunFailureRes},
+    {"fiber.", CompileAttribute<"fiber.">, RunPrintAttribute},
+    {"font.", CompileFont, RunFont},
+    {"for.angle", CompileFor, RunFor<ML_ANGLE>},
+    {"for.alllaminate", CompileFor, RunFor<ML_ALLLAMINATE>},
+    {"for.bjoint", CompileFor, RunFor<ML_BJOINT>},
+    {"for.bjointx1", CompileFor, RunFor<ML_BJOINTX1>},
+    {"for.bload", CompileFor, RunFor<ML_BLOAD>},
+    {"for.coord_1", CompileFor, RunFor<ML_COORD_1>},
+    {"for.coord_2", CompileFor, RunFor<ML_COORD_2>},
+    {"for.stiffener_y", CompileFor, RunFor<ML_STIFFENER_Y>},
+    {"for.crossec", CompileFor, RunFor<ML_CROSSEC>},
+    {"for.panel", CompileFor, RunFor<ML_PANEL>},
+    {"for.panelbcond", CompileFor, RunFor<ML_PANELBCOND>},
+    {"for.panelstiffaxial", CompileFor, RunFor<ML_PANELSTIFFAXIAL>},
+    {"for.panelstiffring", CompileFor, RunFor<ML_PANELSTIFFRING>},
+    {"for.cylinder", CompileFor, RunFor<ML_CYLINDER>},
+    {"for.cylbcond", CompileFor, RunFor<ML_CYLBCOND>},
+    {"for.cylsegment", CompileFor, RunFor<ML_CYLSEGMENT>},
+    {"for.cylstiffaxial", CompileFor, RunFor<ML_CYLSTIFFAXIAL>},
+    {"for.cylstiffring", CompileFor, RunFor<ML_CYLSTIFFRING>},
+    {"for.cylload", CompileFor, RunFor<ML_CYLLOAD>},
+    {"for.descrit", CompileFor, RunFor<ML_DESCRIT>},
+    {"for.direction", CompileFor, RunFor<ML_DIRECTION>},
+    {"for.dropx1", CompileFor, RunFor<ML_DROPX1>},
+    {"for.environ", CompileFor, RunFor<ML_ENVIRON>},
+    {"for.failurefunc", CompileFor, RunFor<ML_FAILUREFUNC>},
+    {"for.fastener", CompileFor, RunFor<ML_FASTENER>},
+    {"for.fedatapoint", CompileFor, RunFor<ML_FEDATAPOINT>},
+    {"for.feimport", CompileFor, RunFor<ML_FEIMPORT>},
+    {"for.fesy", CompileFor, RunFor<ML_FESY>},
+    {"for.fesz", CompileFor, RunFor<ML_FESZ>},
+    {"for.fiber", CompileFor, RunFor<ML_FIBER>},
+    {"for.fraction", CompileFor, RunFor<ML_FRACTION>},
+    {"for.laminate", CompileFor, RunFor<ML_LAMINATE>},
+    {"for.lamsen", CompileFor, RunFor<ML_LAMSEN>},
+    {"for.strength", CompileFor, RunFor<ML_STRENGTH>},
+    {"for.jload", CompileFor, RunFor<ML_JLOAD>},
+    {"for.layer", CompileFor, RunFor<ML_LAYER>},
+    {"for.layerinterface", CompileFor, RunFor<ML_LAYERINTERFACE>},
+    {"for.load", CompileFor, RunFor<ML_LOAD>},
+    {"for.loadpar", CompileFor, RunFor<ML_LOADPAR>},
+    {"for.matref", CompileFor, RunFor<ML_MATREF>},
+    {"for.matrix", CompileFor, RunFor<ML_MATRIX>},
+    {"for.mjoint", CompileFor, RunFor<ML_MJOINT>},
+    {"for.ntheta", CompileFor, RunFor<ML_NTHETA>},
+    {"for.plate", CompileFor, RunFor<ML_PLATE>},
+    {"for.plateload", CompileFor, RunFor<ML_PLATELOAD>},
+    {"for.ply", CompileFor, RunFor<ML_PLY>},
+    {"for.plyeval", CompileFor, RunFor<ML_PLYEVAL>},
+    {"for.plyenv", CompileFor, RunFor<ML_PLYENV>},
+    {"for.probabvar", CompileFor, RunFor<ML_PROBABVAR>},
+    {"for.probabresvar", CompileFor, RunFor<ML_PROBABRESVAR>},
+    {"for.select", CompileFor, RunFor<ML_SELECT>},
+    {"for.strengthset", CompileFor, RunFor<ML_STRENGTHSET>},
+    {"for.tablevar", CompileForTableVar, RunForTableVar},
+    {"forend.angle", CompileForEnd, RunForEnd<ML_ANGLE>},
+    {"forend.bjoint", CompileForEnd, RunForEnd<ML_BJOINT>},
+    {"forend.bjointx1", CompileForEnd, RunForEnd<ML_BJOINTX1>},
+    {"forend.bload", CompileForEnd, RunForEnd<ML_BLOAD>},
+    {"forend.alllaminate", CompileForEnd, RunForEnd<ML_ALLLAMINATE>},
+    {"forend.coord_1", CompileForEnd, RunForEnd<ML_COORD_1>},
+    {"forend.coord_2", CompileForEnd, RunForEnd<ML_COORD_2>},
+    {"forend.stiffener_y", CompileForEnd, RunForEnd<ML_STIFFENER_Y>},
+    {"forend.crossec", CompileForEnd, RunForEnd<ML_CROSSEC>},
+    {"forend.panel", CompileForEnd, RunForEnd<ML_PANEL>},
+    {"forend.panelbcond", CompileForEnd, RunForEnd<ML_PANELBCOND>},
+    {"forend.panelstiffaxial", CompileForEnd, RunForEnd<ML_PANELSTIFFAXIAL>},
+    {"forend.panelstiffring", CompileForEnd, RunForEnd<ML_PANELSTIFFRING>},
+    {"forend.cylinder", CompileForEnd, RunForEnd<ML_CYLINDER>},
+    {"forend.cylbcond", CompileForEnd, RunForEnd<ML_CYLBCOND>},
+    {"forend.cylload", CompileForEnd, RunForEnd<ML_CYLLOAD>},
+    {"forend.cylsegment", CompileForEnd, RunForEnd<ML_CYLSEGMENT>},
+    {"forend.cylstiffaxial", CompileForEnd, RunForEnd<ML_CYLSTIFFAXIAL>},
+    {"forend.cylstiffring", CompileForEnd, RunForEnd<ML_CYLSTIFFRING>},
+    {"forend.descrit", CompileForEnd, RunForEnd<ML_DESCRIT>},
+    {"forend.direction", CompileForEnd, RunForEnd<ML_DIRECTION>},
+    {"forend.dropx1", CompileForEnd, RunForEnd<ML_DROPX1>},
+    {"forend.environ", CompileForEnd, RunForEnd<ML_ENVIRON>},
+    {"forend.fedatapoint", CompileForEnd, RunForEnd<ML_FEDATAPOINT>},
+    {"forend.feimport", CompileForEnd, RunForEnd<ML_FEIMPORT>},
+    {"forend.failurefunc", CompileForEnd, RunForEnd<ML_FAILUREFUNC>},
+    {"forend.fastener", CompileForEnd, RunForEnd<ML_FASTENER>},
+    {"forend.fesy", CompileForEnd, RunForEnd<ML_FESY>},
+    {"forend.fesz", CompileForEnd, RunForEnd<ML_FESZ>},
+    {"forend.fiber", CompileForEnd, RunForEnd<ML_FIBER>},
+    {"forend.fraction", CompileForEnd, RunForEnd<ML_FRACTION>},
+    {"forend.jload", CompileForEnd, RunForEnd<ML_JLOAD>},
+    {"forend.laminate", CompileForEnd, RunForEnd<ML_LAMINATE>},
+    {"forend.lamsen", CompileForEnd, RunForEnd<ML_LAMSEN>},
+    {"forend.strength", CompileForEnd, RunForEnd<ML_STRENGTH>},
+    {"forend.layer", CompileForEnd, RunForEnd<ML_LAYER>},
+    {"forend.layerinterface", CompileForEnd, RunForEnd<ML_LAYERINTERFACE>},
+    {"forend.load", CompileForEnd, RunForEnd<ML_LOAD>},
+    {"forend.loadpar", CompileForEnd, RunForEnd<ML_LOADPAR>},
+    {"forend.matref", CompileForEnd, RunForEnd<ML_MATREF>},
+    {"forend.matrix", CompileForEnd, RunForEnd<ML_MATRIX>},
+    {"forend.mjoint", CompileForEnd, RunForEnd<ML_MJOINT>},
+    {"forend.ntheta", CompileForEnd, RunForEnd<ML_NTHETA>},
+    {"forend.plate", CompileForEnd, RunForEnd<ML_PLATE>},
+    {"forend.plateload", CompileForEnd, RunForEnd<ML_PLATELOAD>},
+    {"forend.ply", CompileForEnd, RunForEnd<ML_PLY>},
+    {"forend.plyenv", CompileForEnd, RunForEnd<ML_PLYENV>},
+    {"forend.plyeval", CompileForEnd, RunForEnd<ML_PLYEVAL>},
+    {"forend.probabvar", CompileForEnd, RunForEnd<ML_PROBABVAR>},
+    {"forend.probabresvar", CompileForEnd, RunForEnd<ML_PROBABRESVAR>},
+    {"forend.select", CompileForEnd, RunForEnd<ML_SELECT>},
+    {"forend.strengthset", CompileForEnd, RunForEnd<ML_STRENGTHSET>},
+    {"forend.tablevar", CompileForEnd, RunForEnd<ML_TABLEVAR>},
+    {"formatof.select", nullptr, RunFormatOfSelect},
+    {"formatof.", CompileFormatOf, RunFormat},
+    {"format", CompileFormat, RunFormat},
+    {"fx.", CompileAttribute<"fx.">, RunPrintAttribute},
     {"graph.start", CompileProvisionalWord, nullptr}, // plots and graphs
     {"graph.type", CompileProvisionalWord, nullptr}, // plots and graphs
     {"graph.source", CompileProvisionalWord, nullptr}, // plots and graphs
@@ -192,57 +193,57 @@ const MacroKeyword MacroStatementTable[] = {
     {"graph.draw", CompileProvisionalWord, nullptr}, // plots and graphs
     {"graph.view", CompileProvisionalWord, nullptr}, // plots and graphs
     {"graph.end", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"gen.", CompileProvisionalWord, nullptr}, // object attributes
-    {"helpid", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"if.disp", CompileProvisionalWord, nullptr}, // other words
-    {"if.print", CompileProvisionalWord, nullptr}, // other words
+    {"gen.", CompileAttribute<"gen.">, RunPrintAttribute},
+    {"helpid", CompileHelpId, RunHelpId},
+    {"if.disp", nullptr, RunIfDisplay},
+    {"if.print", nullptr, RunIfPrint},
     {"if", CompileIf, RunIf},
     {"include", CompileInclude, RunInclude},
-    {"index.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"jload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"laminate.", CompileProvisionalWord, nullptr}, // object attributes
-    {"lamstrength.", CompileProvisionalWord, nullptr}, // object attributes
-    {"lamsen.", CompileProvisionalWord, nullptr}, // object attributes
-    {"ldropoff.", CompileProvisionalWord, nullptr}, // object attributes
-    {"layer.", CompileProvisionalWord, nullptr}, // object attributes
-    {"layerinterface.", CompileProvisionalWord, nullptr}, // object attributes
-    {"load.", CompileProvisionalWord, nullptr}, // object attributes
-    {"loadpart.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"loadres.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"loadpar.value", CompileProvisionalWord, nullptr}, // other words
-    {"matref.", CompileProvisionalWord, nullptr}, // object attributes
+    {"index.", CompileIndex, RunPrintIndex},
+    {"jload.", CompileAttribute<"jload.">, RunPrintAttribute},
+    {"laminate.", CompileAttribute<"laminate.">, RunPrintAttribute},
+    {"lamstrength.", CompileAttribute<"lamstrength.">, RunPrintAttribute},
+    {"lamsen.", CompileAttribute<"lamsen.">, RunPrintAttribute},
+    {"ldropoff.", CompileAttribute<"ldropoff.">, RunPrintAttribute},
+    {"layer.", CompileAttribute<"layer.">, RunPrintAttribute},
+    {"layerinterface.", CompileAttribute<"layerinterface.">, RunPrintAttribute},
+    {"load.", CompileAttribute<"load.">, RunPrintAttribute},
+    {"loadpart.", CompileWordCode<"loadpart.">, RunLoadPart},
+    {"loadres.", CompileWordCode<"loadres.">, RunLoadRes},
+    {"loadpar.value", nullptr, RunPrintLoadParValue},
+    {"matref.", CompileAttribute<"matref.">, RunPrintAttribute},
     {"matrix.clear", nullptr, RunMatrixClear},
-    {"matrix.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mdiff.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mdist.", CompileProvisionalWord, nullptr}, // object attributes
+    {"matrix.", CompileAttribute<"matrix.">, RunPrintAttribute},
+    {"mdiff.", CompileAttribute<"mdiff.">, RunPrintAttribute},
+    {"mdist.", CompileAttribute<"mdist.">, RunPrintAttribute},
     {"menuselectend.", CompileProvisionalWord, nullptr}, // page menus
     {"menuselectend", CompileProvisionalWord, nullptr}, // page menus
     {"menuselect", CompileProvisionalWord, nullptr}, // page menus
     {"menutext.", CompileProvisionalWord, nullptr}, // page menus
     {"menuid", CompileHeaderKey, nullptr},
-    {"metalswselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"micromech.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjoint.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointfast.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointmulti.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"moistres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mply.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mswres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"multiplateres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"notch.", CompileProvisionalWord, nullptr}, // object attributes
-    {"ntheta.angle", CompileProvisionalWord, nullptr}, // other words
-    {"now", CompileProvisionalWord, nullptr}, // other words
-    {"outputfile", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"output", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"objectcount.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"ping", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"probabres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plate.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plateload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plateselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
+    {"metalswselect.", CompileWordCode<"metalswselect.">, RunMetalSwSelect},
+    {"micromech.", CompileAttribute<"micromech.">, RunPrintAttribute},
+    {"mjoint.", CompileAttribute<"mjoint.">, RunPrintAttribute},
+    {"mjointload.", CompileAttribute<"mjointload.">, RunPrintAttribute},
+    {"mjointfast.", CompileAttribute<"mjointfast.">, RunPrintAttribute},
+    {"mjointres.", CompileAttribute<"mjointres.">, RunPrintAttribute},
+    {"mjointmulti.", CompileAttribute<"mjointmulti.">, RunPrintAttribute},
+    {"mjointselect.", CompileWordCode<"mjointselect.">, RunMjointSelect},
+    {"moistres.", CompileAttribute<"moistres.">, RunPrintAttribute},
+    {"mply.", CompileAttribute<"mply.">, RunPrintMicromechanics},
+    {"mswres.", CompileAttribute<"mswres.">, RunPrintAttribute},
+    {"multiplateres.", CompileAttribute<"multiplateres.">, RunPrintAttribute},
+    {"notch.", CompileAttribute<"notch.">, RunPrintAttribute},
+    {"ntheta.angle", nullptr, RunPrintNthetaAngle},
+    {"now", nullptr, RunNow},
+    {"outputfile", CompileOutputFile, nullptr},
+    {"output", CompileOutput, nullptr},
+    {"objectcount.", CompileWordCode<"objectcount.">, RunPrintObjectCount},
+    {"ping", CompilePing, RunNothing},
+    {"probabres.", CompileAttribute<"probabres.">, RunPrintAttribute},
+    {"plate.", CompileAttribute<"plate.">, RunPrintAttribute},
+    {"plateload.", CompileAttribute<"plateload.">, RunPrintAttribute},
+    {"plateselect.", CompileWordCode<"plateselect.">, RunPlateSelect},
     {"plot.end", CompileProvisionalWord, nullptr}, // plots and graphs
     {"plot.frame", CompileProvisionalWord, nullptr}, // plots and graphs
     {"plot.gframe", CompileProvisionalWord, nullptr}, // plots and graphs
@@ -268,36 +269,36 @@ const MacroKeyword MacroStatementTable[] = {
     {"plot.yunitr", CompileProvisionalWord, nullptr}, // plots and graphs
     {"plot.yunit.auto", CompileProvisionalWord, nullptr}, // plots and graphs
     {"plot.yunit", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"ply.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plyeval.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plyenv.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plystress.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plystressgroup.first", CompileProvisionalWord, nullptr}, // other words
-    {"plystressgroup.ultimate", CompileProvisionalWord, nullptr}, // other words
-    {"runbatch", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"section", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"selectend.all", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"selectend.one", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"selectend", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"select.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"selectlam.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"select", CompileProvisionalWord, nullptr}, // layout, format and output
+    {"ply.", CompileAttribute<"ply.">, RunPrintAttribute},
+    {"plyeval.", CompileAttribute<"plyeval.">, RunPrintAttribute},
+    {"plyenv.", CompileAttribute<"plyenv.">, RunPrintAttribute},
+    {"plystress.", CompileAttribute<"plystress.">, RunPrintAttribute},
+    {"plystressgroup.first", nullptr, RunStressGroupFirst},
+    {"plystressgroup.ultimate", nullptr, RunStressGroupUltimate},
+    {"runbatch", CompileNextTokenText, RunRunBatch},
+    {"section", nullptr, RunSection},
+    {"selectend.all", CompileSelectEnd, RunSelectEndAll},
+    {"selectend.one", CompileSelectEnd, RunSelectEndOne},
+    {"selectend", CompileSelectEnd, RunSelectEnd},
+    {"select.", CompileWordCode<"select.">, RunPrintSelect},
+    {"selectlam.", CompileWordCode<"selectlam.">, RunNothing},
+    {"select", CompileSelect, RunSelect},
     {"sortkey", CompileHeaderKey, nullptr},
-    {"stringcut", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"stiffenerselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"stiffener.", CompileProvisionalWord, nullptr}, // object attributes
-    {"tablevarcount", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"tdist.", CompileProvisionalWord, nullptr}, // object attributes
+    {"stringcut", CompileStringCut, RunStringCut},
+    {"stiffenerselect.", CompileWordCode<"stiffenerselect.">, RunStiffenerSelect},
+    {"stiffener.", CompileAttribute<"stiffener.">, RunPrintAttribute},
+    {"tablevarcount", CompileTableVarCount, RunPrintTableVarCount},
+    {"tdist.", CompileAttribute<"tdist.">, RunPrintAttribute},
     {"feoutputfile", CompileProvisionalWord, nullptr}, // layout, format and output
     {"then", CompileThen, RunThen},
-    {"time", CompileProvisionalWord, nullptr}, // other words
+    {"time", nullptr, RunTime},
     {"title", CompileHeaderKey, nullptr},
     {"type", CompileHeaderKey, nullptr},
-    {"unit.loadpar", CompileProvisionalWord, nullptr}, // other words
-    {"unit.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"value.angle", CompileProvisionalWord, nullptr}, // other words
-    {"version", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"version_full", CompileProvisionalWord, nullptr}, // layout, format and output
+    {"unit.loadpar", nullptr, RunPrintLoadParUnit},
+    {"unit.", CompileUnit, RunPrintUnit},
+    {"value.angle", nullptr, RunPrintValueAngle},
+    {"version", CompileVersion, RunPrintTextArg},
+    {"version_full", CompileVersion, RunPrintTextArg},
     {"expenvfd", CompileProvisionalWord, nullptr}, // other words
     {"expenvcv", CompileProvisionalWord, nullptr}, // other words
     {"lamsen_25p", CompileProvisionalWord, nullptr}, // other words
@@ -323,151 +324,151 @@ const MacroKeyword MacroCalculatorTable[] = {
     {">", nullptr, RunGreater},
     {"=", nullptr, RunEqual},
     {"&", nullptr, RunBitAnd},
-    {"!.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"setdatatype", CompileProvisionalWord, nullptr}, // other words
-    {"adhesive.", CompileProvisionalWord, nullptr}, // related objects and word codes
+    {"!.", CompileSetVariable, RunSetVariable},
+    {"setdatatype", nullptr, RunSetDataType},
+    {"adhesive.", CompileWordCode<"adhesive.">, RunPushAdhesiveKind},
     {"and", nullptr, RunAnd},
-    {"beam.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bjoint.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bjointlrspres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bjointmulti.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bjointselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"bload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"bloadmulti.", CompileProvisionalWord, nullptr}, // object attributes
-    {"case.", CompileProvisionalWord, nullptr}, // object attributes
-    {"caseenvironments", CompileProvisionalWord, nullptr}, // other words
-    {"casestrengthsets", CompileProvisionalWord, nullptr}, // other words
+    {"beam.", CompileAttribute<"beam.">, RunPushAttribute},
+    {"bjoint.", CompileAttribute<"bjoint.">, RunPushAttribute},
+    {"bjointlrspres.", CompileAttribute<"bjointlrspres.">, RunPushAttribute},
+    {"bjointmulti.", CompileAttribute<"bjointmulti.">, RunPushAttribute},
+    {"bjointselect.", CompileWordCode<"bjointselect.">, RunPushBjointKind},
+    {"bload.", CompileAttribute<"bload.">, RunPushAttribute},
+    {"bloadmulti.", CompileAttribute<"bloadmulti.">, RunPushAttribute},
+    {"case.", CompileAttribute<"case.">, RunPushAttribute},
+    {"caseenvironments", nullptr, RunPushCaseEnvironments},
+    {"casestrengthsets", nullptr, RunPushCaseStrengthSets},
     {"chs", nullptr, RunChs},
     {"conversion.", CompileConversion, RunPushNumber},
     {"cos", nullptr, RunCos},
-    {"crossec.", CompileProvisionalWord, nullptr}, // object attributes
-    {"panel.", CompileProvisionalWord, nullptr}, // object attributes
-    {"panelbcond.", CompileProvisionalWord, nullptr}, // object attributes
-    {"cylinder.", CompileProvisionalWord, nullptr}, // object attributes
-    {"cylload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"cylbcond.", CompileProvisionalWord, nullptr}, // object attributes
-    {"descrit.", CompileProvisionalWord, nullptr}, // object attributes
-    {"deslayup.", CompileProvisionalWord, nullptr}, // object attributes
-    {"desspec.", CompileProvisionalWord, nullptr}, // object attributes
+    {"crossec.", CompileAttribute<"crossec.">, RunPushAttribute},
+    {"panel.", CompileAttribute<"panel.">, RunPushAttribute},
+    {"panelbcond.", CompileAttribute<"panelbcond.">, RunPushAttribute},
+    {"cylinder.", CompileAttribute<"cylinder.">, RunPushAttribute},
+    {"cylload.", CompileAttribute<"cylload.">, RunPushAttribute},
+    {"cylbcond.", CompileAttribute<"cylbcond.">, RunPushAttribute},
+    {"descrit.", CompileAttribute<"descrit.">, RunPushAttribute},
+    {"deslayup.", CompileAttribute<"deslayup.">, RunPushAttribute},
+    {"desspec.", CompileAttribute<"desspec.">, RunPushAttribute},
     {"drop", nullptr, RunDrop},
-    {"dropres.", CompileProvisionalWord, nullptr}, // object attributes
+    {"dropres.", CompileAttribute<"dropres.">, RunPushAttribute},
     {"dump", nullptr, MacroStackDump},
-    {"envelope.", CompileProvisionalWord, nullptr}, // object attributes
-    {"environ.", CompileProvisionalWord, nullptr}, // object attributes
-    {"failureres.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"feimport.", CompileProvisionalWord, nullptr}, // object attributes
-    {"fesresult.", CompileProvisionalWord, nullptr}, // object attributes
-    {"fiber.", CompileProvisionalWord, nullptr}, // object attributes
-    {"formatof.select", CompileProvisionalWord, nullptr}, // other words
-    {"formatof.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"fx.", CompileProvisionalWord, nullptr}, // object attributes
-    {"gen.", CompileProvisionalWord, nullptr}, // object attributes
-    {"index.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"jload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"laminate.", CompileProvisionalWord, nullptr}, // object attributes
-    {"lamstrength.", CompileProvisionalWord, nullptr}, // object attributes
-    {"lamsen.", CompileProvisionalWord, nullptr}, // object attributes
-    {"ldropoff.", CompileProvisionalWord, nullptr}, // object attributes
-    {"layer.", CompileProvisionalWord, nullptr}, // object attributes
-    {"layerinterface.", CompileProvisionalWord, nullptr}, // object attributes
-    {"legendtext", CompileProvisionalWord, nullptr}, // other words
-    {"load.", CompileProvisionalWord, nullptr}, // object attributes
-    {"loadpart.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"loadres.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"loadres", CompileProvisionalWord, nullptr}, // other words
-    {"loadpar.value", CompileProvisionalWord, nullptr}, // other words
-    {"matref.", CompileProvisionalWord, nullptr}, // object attributes
-    {"matrix.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mdiff.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mdist.", CompileProvisionalWord, nullptr}, // object attributes
+    {"envelope.", CompileAttribute<"envelope.">, RunPushAttribute},
+    {"environ.", CompileAttribute<"environ.">, RunPushAttribute},
+    {"failureres.", CompileWordCode<"failureres.">, RunFailureRes},
+    {"feimport.", CompileAttribute<"feimport.">, RunPushAttribute},
+    {"fesresult.", CompileAttribute<"fesresult.">, RunPushAttribute},
+    {"fiber.", CompileAttribute<"fiber.">, RunPushAttribute},
+    {"formatof.select", nullptr, RunPushFormatOfSelect},
+    {"formatof.", CompileFormatOf, RunPushFormatOf},
+    {"fx.", CompileAttribute<"fx.">, RunPushAttribute},
+    {"gen.", CompileAttribute<"gen.">, RunPushAttribute},
+    {"index.", CompileIndex, RunPushIndex},
+    {"jload.", CompileAttribute<"jload.">, RunPushAttribute},
+    {"laminate.", CompileAttribute<"laminate.">, RunPushAttribute},
+    {"lamstrength.", CompileAttribute<"lamstrength.">, RunPushAttribute},
+    {"lamsen.", CompileAttribute<"lamsen.">, RunPushAttribute},
+    {"ldropoff.", CompileAttribute<"ldropoff.">, RunPushAttribute},
+    {"layer.", CompileAttribute<"layer.">, RunPushAttribute},
+    {"layerinterface.", CompileAttribute<"layerinterface.">, RunPushAttribute},
+    {"legendtext", nullptr, RunLegendText},
+    {"load.", CompileAttribute<"load.">, RunPushAttribute},
+    {"loadpart.", CompileWordCode<"loadpart.">, RunLoadPart},
+    {"loadres.", CompileWordCode<"loadres.">, RunLoadRes},
+    {"loadres", CompileLoadResFromStack, RunLoadRes},
+    {"loadpar.value", nullptr, RunPushLoadParValue},
+    {"matref.", CompileAttribute<"matref.">, RunPushAttribute},
+    {"matrix.", CompileAttribute<"matrix.">, RunPushAttribute},
+    {"mdiff.", CompileAttribute<"mdiff.">, RunPushAttribute},
+    {"mdist.", CompileAttribute<"mdist.">, RunPushAttribute},
     {"menuselection.", CompileProvisionalWord, nullptr}, // page menus
     {"menuselection", CompileProvisionalWord, nullptr}, // page menus
-    {"micromech.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjoint.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointfast.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mjointselect.", CompileProvisionalWord, nullptr}, // related objects and word codes
-    {"mjointmulti.", CompileProvisionalWord, nullptr}, // object attributes
+    {"micromech.", CompileAttribute<"micromech.">, RunPushAttribute},
+    {"mjoint.", CompileAttribute<"mjoint.">, RunPushAttribute},
+    {"mjointload.", CompileAttribute<"mjointload.">, RunPushAttribute},
+    {"mjointfast.", CompileAttribute<"mjointfast.">, RunPushAttribute},
+    {"mjointres.", CompileAttribute<"mjointres.">, RunPushAttribute},
+    {"mjointselect.", CompileWordCode<"mjointselect.">, RunPushMjointKind},
+    {"mjointmulti.", CompileAttribute<"mjointmulti.">, RunPushAttribute},
     {"mod", nullptr, RunMod},
-    {"moistres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"multiplateres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mply.", CompileProvisionalWord, nullptr}, // object attributes
-    {"mswres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"notch.", CompileProvisionalWord, nullptr}, // object attributes
-    {"ntheta.angle", CompileProvisionalWord, nullptr}, // other words
+    {"moistres.", CompileAttribute<"moistres.">, RunPushAttribute},
+    {"multiplateres.", CompileAttribute<"multiplateres.">, RunPushAttribute},
+    {"mply.", CompileAttribute<"mply.">, RunPushMicromechanics},
+    {"mswres.", CompileAttribute<"mswres.">, RunPushAttribute},
+    {"notch.", CompileAttribute<"notch.">, RunPushAttribute},
+    {"ntheta.angle", nullptr, RunPushNthetaAngle},
     {"not", nullptr, RunNot},
-    {"numselectunits", CompileProvisionalWord, nullptr}, // other words
-    {"objectcount.", CompileProvisionalWord, nullptr}, // related objects and word codes
+    {"numselectunits", nullptr, RunPushNumSelectUnits},
+    {"objectcount.", CompileWordCode<"objectcount.">, RunPushObjectCount},
     {"or", nullptr, RunOr},
-    {"probabres.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plate.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plateload.", CompileProvisionalWord, nullptr}, // object attributes
-    {"ply.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plyeval.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plyenv.", CompileProvisionalWord, nullptr}, // object attributes
-    {"plystress.", CompileProvisionalWord, nullptr}, // object attributes
-    {"rcl$", CompileProvisionalWord, nullptr}, // other words
+    {"probabres.", CompileAttribute<"probabres.">, RunPushAttribute},
+    {"plate.", CompileAttribute<"plate.">, RunPushAttribute},
+    {"plateload.", CompileAttribute<"plateload.">, RunPushAttribute},
+    {"ply.", CompileAttribute<"ply.">, RunPushAttribute},
+    {"plyeval.", CompileAttribute<"plyeval.">, RunPushAttribute},
+    {"plyenv.", CompileAttribute<"plyenv.">, RunPushAttribute},
+    {"plystress.", CompileAttribute<"plystress.">, RunPushAttribute},
+    {"rcl$", nullptr, RunPrintStoredString},
     {"rcl", nullptr, RunRecall},
-    {"scaleby.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"select.id", CompileProvisionalWord, nullptr}, // other words
-    {"select.text", CompileProvisionalWord, nullptr}, // other words
-    {"select.unit", CompileProvisionalWord, nullptr}, // other words
-    {"select.value", CompileProvisionalWord, nullptr}, // other words
+    {"scaleby.", CompileScaleBy, RunScaleBy},
+    {"select.id", nullptr, RunPushSelectId},
+    {"select.text", nullptr, RunPushSelectText},
+    {"select.unit", nullptr, RunPushSelectUnit},
+    {"select.value", nullptr, RunPushSelectValue},
     {"sin", nullptr, RunSin},
-    {"sprintf", CompileProvisionalWord, nullptr}, // other words
-    {"stiffener.", CompileProvisionalWord, nullptr}, // object attributes
-    {"sto$", CompileProvisionalWord, nullptr}, // layout, format and output
+    {"sprintf", nullptr, RunSprintf},
+    {"stiffener.", CompileAttribute<"stiffener.">, RunPushAttribute},
+    {"sto$", CompileStoreString, RunStoreString},
     {"sto", nullptr, RunStore},
     {"swap", nullptr, RunSwap},
-    {"tdist.", CompileProvisionalWord, nullptr}, // object attributes
-    {"tablevarcount", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"toarray", CompileProvisionalWord, nullptr}, // other words
-    {"totable", CompileProvisionalWord, nullptr}, // other words
-    {"unit.loadpar", CompileProvisionalWord, nullptr}, // other words
-    {"unit.", CompileProvisionalWord, nullptr}, // layout, format and output
-    {"value.", CompileProvisionalWord, nullptr}, // other words
-    {"calc_lco_1", CompileProvisionalWord, nullptr}, // other words
-    {"calc_lco_1a", CompileProvisionalWord, nullptr}, // other words
-    {"calc_ssc_1", CompileProvisionalWord, nullptr}, // other words
-    {"calc_ssc_2", CompileProvisionalWord, nullptr}, // other words
-    {"calc_ssc_3", CompileProvisionalWord, nullptr}, // other words
-    {"calc_ssc_4", CompileProvisionalWord, nullptr}, // other words
-    {"islam2dmoisture", CompileProvisionalWord, nullptr}, // other words
-    {"islam2dstiff", CompileProvisionalWord, nullptr}, // other words
-    {"islam2dthermal", CompileProvisionalWord, nullptr}, // other words
-    {"islamooshear", CompileProvisionalWord, nullptr}, // other words
-    {"islamthermalconductivity", CompileProvisionalWord, nullptr}, // other words
-    {"isply2deng", CompileProvisionalWord, nullptr}, // other words
-    {"isply2dmoisture", CompileProvisionalWord, nullptr}, // other words
-    {"isply2dthermal", CompileProvisionalWord, nullptr}, // other words
-    {"isplythermalconductivity", CompileProvisionalWord, nullptr}, // other words
-    {"isply3deng", CompileProvisionalWord, nullptr}, // other words
-    {"isfiber2deng", CompileProvisionalWord, nullptr}, // other words
-    {"isfiber2dmoisture", CompileProvisionalWord, nullptr}, // other words
-    {"isfiber2dthermal", CompileProvisionalWord, nullptr}, // other words
-    {"isfiber3deng", CompileProvisionalWord, nullptr}, // other words
-    {"ismatrixeng", CompileProvisionalWord, nullptr}, // other words
-    {"isloadconst", CompileProvisionalWord, nullptr}, // other words
-    {"isloadconstexternal", CompileProvisionalWord, nullptr}, // other words
-    {"isloadconstinternal", CompileProvisionalWord, nullptr}, // other words
-    {"isloadconstmoisture", CompileProvisionalWord, nullptr}, // other words
-    {"isloadconstnozeronm", CompileProvisionalWord, nullptr}, // other words
-    {"isloadconstthermal", CompileProvisionalWord, nullptr}, // other words
-    {"isloadvarexternal", CompileProvisionalWord, nullptr}, // other words
-    {"isloadvarinternal", CompileProvisionalWord, nullptr}, // other words
-    {"isloadvarmoisture", CompileProvisionalWord, nullptr}, // other words
-    {"isloadvarnozeronm", CompileProvisionalWord, nullptr}, // other words
-    {"isloadvarthermal", CompileProvisionalWord, nullptr}, // other words
-    {"lamcalc2dmoisture", CompileProvisionalWord, nullptr}, // other words
-    {"lamcalc2dstiff", CompileProvisionalWord, nullptr}, // other words
-    {"lamcalc2dthermal", CompileProvisionalWord, nullptr}, // other words
-    {"lamcalcooshear", CompileProvisionalWord, nullptr}, // other words
-    {"lamloadcalc", CompileProvisionalWord, nullptr}, // other words
-    {"plycalc2deng", CompileProvisionalWord, nullptr}, // other words
-    {"plycalc2dmoisture", CompileProvisionalWord, nullptr}, // other words
-    {"plycalc2dthermal", CompileProvisionalWord, nullptr}, // other words
-    {"plycalc3deng", CompileProvisionalWord, nullptr}, // other words
+    {"tdist.", CompileAttribute<"tdist.">, RunPushAttribute},
+    {"tablevarcount", CompileTableVarCount, RunPushTableVarCount},
+    {"toarray", nullptr, RunToArray},
+    {"totable", nullptr, RunToTable},
+    {"unit.loadpar", nullptr, RunPushLoadParUnit},
+    {"unit.", CompileUnit, RunPushUnit},
+    {"value.", nullptr, RunPushValueAngle},
+    {"calc_lco_1", nullptr, RunPredicate<"calc_lco_1">},
+    {"calc_lco_1a", nullptr, RunPredicate<"calc_lco_1a">},
+    {"calc_ssc_1", nullptr, RunPredicate<"calc_ssc_1">},
+    {"calc_ssc_2", nullptr, RunPredicate<"calc_ssc_2">},
+    {"calc_ssc_3", nullptr, RunPredicate<"calc_ssc_3">},
+    {"calc_ssc_4", nullptr, RunPredicate<"calc_ssc_4">},
+    {"islam2dmoisture", nullptr, RunPredicate<"islam2dmoisture">},
+    {"islam2dstiff", nullptr, RunPredicate<"islam2dstiff">},
+    {"islam2dthermal", nullptr, RunPredicate<"islam2dthermal">},
+    {"islamooshear", nullptr, RunPredicate<"islamooshear">},
+    {"islamthermalconductivity", nullptr, RunPredicate<"islamthermalconductivity">},
+    {"isply2deng", nullptr, RunPredicate<"isply2deng">},
+    {"isply2dmoisture", nullptr, RunPredicate<"isply2dmoisture">},
+    {"isply2dthermal", nullptr, RunPredicate<"isply2dthermal">},
+    {"isplythermalconductivity", nullptr, RunPredicate<"isplythermalconductivity">},
+    {"isply3deng", nullptr, RunPredicate<"isply3deng">},
+    {"isfiber2deng", nullptr, RunPredicate<"isfiber2deng">},
+    {"isfiber2dmoisture", nullptr, RunPredicate<"isfiber2dmoisture">},
+    {"isfiber2dthermal", nullptr, RunPredicate<"isfiber2dthermal">},
+    {"isfiber3deng", nullptr, RunPredicate<"isfiber3deng">},
+    {"ismatrixeng", nullptr, RunPredicate<"ismatrixeng">},
+    {"isloadconst", nullptr, RunPredicate<"isloadconst">},
+    {"isloadconstexternal", nullptr, RunPredicate<"isloadconstexternal">},
+    {"isloadconstinternal", nullptr, RunPredicate<"isloadconstinternal">},
+    {"isloadconstmoisture", nullptr, RunPredicate<"isloadconstmoisture">},
+    {"isloadconstnozeronm", nullptr, RunPredicate<"isloadconstnozeronm">},
+    {"isloadconstthermal", nullptr, RunPredicate<"isloadconstthermal">},
+    {"isloadvarexternal", nullptr, RunPredicate<"isloadvarexternal">},
+    {"isloadvarinternal", nullptr, RunPredicate<"isloadvarinternal">},
+    {"isloadvarmoisture", nullptr, RunPredicate<"isloadvarmoisture">},
+    {"isloadvarnozeronm", nullptr, RunPredicate<"isloadvarnozeronm">},
+    {"isloadvarthermal", nullptr, RunPredicate<"isloadvarthermal">},
+    {"lamcalc2dmoisture", nullptr, RunAngleCalc<"lamcalc2dmoisture">},
+    {"lamcalc2dstiff", nullptr, RunAngleCalc<"lamcalc2dstiff">},
+    {"lamcalc2dthermal", nullptr, RunAngleCalc<"lamcalc2dthermal">},
+    {"lamcalcooshear", nullptr, RunAngleCalc<"lamcalcooshear">},
+    {"lamloadcalc", nullptr, RunAngleCalc<"lamloadcalc">},
+    {"plycalc2deng", nullptr, RunAngleCalc<"plycalc2deng">},
+    {"plycalc2dmoisture", nullptr, RunAngleCalc<"plycalc2dmoisture">},
+    {"plycalc2dthermal", nullptr, RunAngleCalc<"plycalc2dthermal">},
+    {"plycalc3deng", nullptr, RunAngleCalc<"plycalc3deng">},
     {nullptr, nullptr, nullptr},
 };
 static_assert(std::size(MacroCalculatorTable) == 157, "156 calculator rows and the end row");

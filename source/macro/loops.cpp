@@ -227,7 +227,7 @@ int LoadParPass(MacroLoopState&, int, bool first)
     return 0;
 }
 
-// ---- the loop table, in the order of MacroLoopId ----
+// ---- the loop table, in the order of MacroLoopKind ----
 
 constexpr int NONE = -1;
 
@@ -286,7 +286,7 @@ const LoopRow LoopRows[] = {
     {"strengthset", 43, WALK_SPECIAL, IT_STRESSSET, NONE, 0, nullptr},
     {"tablevar", 41, WALK_COUNT, 0, NONE, 0, nullptr},
 };
-static_assert(std::size(LoopRows) == MACRO_LOOP_COUNT, "one row per loop, in the order of MacroLoopId");
+static_assert(std::size(LoopRows) == ML_COUNT, "one row per loop, in the order of MacroLoopKind");
 
 // The words of `index.`, by loop kind; null for the kinds that do not exist.
 const char* const LoopKindWords[MACRO_LOOP_KIND_COUNT] = {
@@ -315,9 +315,9 @@ const Array* HandleList(int type)
 const Array* ValueList(int loop)
 {
     switch (loop) {
-    case LOOP_ANGLE: return AnalysisSelection.values;
-    case LOOP_FRACTION: return AnalysisSelection.fractions;
-    case LOOP_DIRECTION: return AnalysisSelection.directionalities;
+    case ML_ANGLE: return AnalysisSelection.values;
+    case ML_FRACTION: return AnalysisSelection.fractions;
+    case ML_DIRECTION: return AnalysisSelection.directionalities;
     default: return nullptr;
     }
 }
@@ -394,7 +394,7 @@ int ChildrenNext(MacroLoopState& state, const LoopRow& row)
 
 int CountOf(MacroLoopState& state, const LoopRow& row)
 {
-    if (&row == &LoopRows[LOOP_TABLEVAR])
+    if (&row == &LoopRows[ML_TABLEVAR])
         return state.tableVar >= 0 ? GetTblCount(state.tableVar) : 0;
     if (row.itemType != 0) {
         Handle result = GetNthItem(0, row.itemType);
@@ -598,23 +598,23 @@ int InterfaceStandOn(MacroLoopState& state, Handle from, int index)
 int SpecialStart(MacroLoopState& state, int loop, const LoopRow& row)
 {
     switch (loop) {
-    case LOOP_FAILUREFUNC:
+    case ML_FAILUREFUNC:
         state.index[row.slot] = 0;
         if (GetTblCount(VRG_FailureFunctionsI) <= 0)
             return 0;
         return row.pass(state, 0, true) < 0 ? -1 : 1;
-    case LOOP_LAYERINTERFACE:
+    case ML_LAYERINTERFACE:
         state.visitedInterfaces.clear();
         return InterfaceStandOn(state, GetNthItem(0, IT_PLYINTERFACE), 0);
-    case LOOP_LOADPAR:
+    case ML_LOADPAR:
         return LoadParStart(state, row);
-    case LOOP_PLYENV:
+    case ML_PLYENV:
         return PlyEnvStart(state);
-    case LOOP_STRENGTHSET:
+    case ML_STRENGTHSET:
         return StrengthSetStart(state);
-    case LOOP_SELECT:
+    case ML_SELECT:
         DeleteMicromechanicsResults();
-        if (ListCount(state.lists.chosenIds) == 0)
+        if (state.chosenCount <= 0)
             return EndLoop(state, row.slot);
         state.index[row.slot] = 0;
         return 1;
@@ -630,29 +630,29 @@ int SpecialNext(MacroLoopState& state, int loop, const LoopRow& row)
 {
     int next = state.index[row.slot] + 1;
     switch (loop) {
-    case LOOP_FAILUREFUNC:
+    case ML_FAILUREFUNC:
         if (next >= GetTblCount(VRG_FailureFunctionsI))
             return EndLoop(state, row.slot);
         state.index[row.slot] = next;
         return row.pass(state, next, false) < 0 ? -1 : 1;
-    case LOOP_LAYERINTERFACE: {
+    case ML_LAYERINTERFACE: {
         Handle cursor = state.cursor[37];
         if (cursor == nullptr)
             return EndLoop(state, 37);
         return InterfaceStandOn(state, cursor->next, next);
     }
-    case LOOP_LOADPAR: {
+    case ML_LOADPAR: {
         int result = LoadParNext(state, row);
         if (result == 1)
             row.pass(state, state.index[row.slot], false);
         return result;
     }
-    case LOOP_PLYENV:
+    case ML_PLYENV:
         return state.cursor[42] != nullptr ? PlyEnvNext(state) : 0;
-    case LOOP_STRENGTHSET:
+    case ML_STRENGTHSET:
         return state.cursor[43] != nullptr ? StrengthSetNext(state) : 0;
-    case LOOP_SELECT:
-        if (next >= ListCount(state.lists.chosenIds))
+    case ML_SELECT:
+        if (next >= state.chosenCount)
             return EndLoop(state, row.slot);
         state.index[row.slot] = next;
         return 1;
@@ -708,7 +708,7 @@ int FindMacroLoop(const char* word)
 {
     if (word == nullptr)
         return -1;
-    for (int loop = 0; loop < MACRO_LOOP_COUNT; ++loop)
+    for (int loop = 0; loop < ML_COUNT; ++loop)
         if (std::strcmp(LoopRows[loop].word, word) == 0)
             return loop;
     return -1;
@@ -716,7 +716,7 @@ int FindMacroLoop(const char* word)
 
 int MacroLoopStart(MacroLoopState& state, int loop)
 {
-    if (loop < 0 || loop >= MACRO_LOOP_COUNT)
+    if (loop < 0 || loop >= ML_COUNT)
         return -1;
     const LoopRow& row = LoopRows[loop];
     switch (row.walk) {
@@ -736,7 +736,7 @@ int MacroLoopStart(MacroLoopState& state, int loop)
         state.index[row.slot] = 0;
         return RunPass(state, row, 0, true);
     case WALK_CHILDREN:
-        if (loop == LOOP_ENVIRON)
+        if (loop == ML_ENVIRON)
             SelectFirstMoistureResult();
         return ChildrenStart(state, row) == 1 ? RunPass(state, row, state.index[row.slot], true) : 0;
     case WALK_COUNT: {
@@ -748,7 +748,7 @@ int MacroLoopStart(MacroLoopState& state, int loop)
         }
         int count = CountOf(state, row);
         state.index[row.slot] = 0;
-        if (count <= 0 && (loop == LOOP_NTHETA || loop == LOOP_PROBABRESVAR || loop == LOOP_TABLEVAR))
+        if (count <= 0 && (loop == ML_NTHETA || loop == ML_PROBABRESVAR || loop == ML_TABLEVAR))
             return 0;
         return RunPass(state, row, 0, true);
     }
@@ -765,7 +765,7 @@ int MacroLoopStart(MacroLoopState& state, int loop)
 
 int MacroLoopNext(MacroLoopState& state, int loop)
 {
-    if (loop < 0 || loop >= MACRO_LOOP_COUNT)
+    if (loop < 0 || loop >= ML_COUNT)
         return -1;
     const LoopRow& row = LoopRows[loop];
     int next = state.index[row.slot] + 1;
@@ -789,7 +789,7 @@ int MacroLoopNext(MacroLoopState& state, int loop)
         return ChildrenNext(state, row) == 1 ? RunPass(state, row, state.index[row.slot], false) : 0;
     case WALK_COUNT:
         if (next >= CountOf(state, row)) {
-            if (loop == LOOP_TABLEVAR)
+            if (loop == ML_TABLEVAR)
                 return 0;
             return EndLoop(state, row.slot);
         }

@@ -182,6 +182,31 @@ enum MacroLoopKind : int {
 };
 static_assert(ML_COUNT == 53, "one loop kind per for. word");
 
+// Index slots: 0 to 48 are the kinds that `index.` reads; the loops over
+// panels, boundary conditions, cylinders, cylinder loads and material
+// references keep slots of their own after them.
+enum MacroLoopSlot : int {
+    SLOT_PLY = 0, SLOT_ANGLE = 1, SLOT_LAYER = 2, SLOT_LAMINATE = 3, SLOT_SELECT = 4, SLOT_LOAD = 5,
+    MACRO_LOOP_KIND_COUNT = 49,
+    SLOT_PANEL = MACRO_LOOP_KIND_COUNT, SLOT_PANELBCOND, SLOT_CYLINDER, SLOT_CYLBCOND, SLOT_CYLLOAD,
+    SLOT_MATREF, MACRO_LOOP_SLOT_COUNT
+};
+
+// The loop positions of one macro run. A children loop keeps the item it
+// stands on, so that the next pass moves to the following sibling instead of
+// counting from the first child again.
+struct MacroLoopState {
+    int index[MACRO_LOOP_SLOT_COUNT];
+    Handle cursor[MACRO_LOOP_SLOT_COUNT];
+    int tableVar = -1;                 // variable of the running for.tablevar
+    Handle plyEnvPly = nullptr;        // for.plyenv: the ply and its environment at the start
+    double plyEnvTemp = 0.0, plyEnvMoist = 0.0;
+    Handle strengthSetEnv = nullptr;   // for.strengthset: the environment set and its name at the start
+    std::string strengthSetName;
+    std::vector<std::string> visitedInterfaces; // for.layerinterface: "top\nbottom" pairs seen
+    int chosenCount = 0;               // variables chosen by the last selectend (for.select)
+};
+
 // The run context of one macro execution: what the compiler and the run
 // functions share. ExecuteMacro prepares it; everything not named here starts
 // zero.
@@ -220,7 +245,7 @@ struct MacroContext {
     int selectEntries = 0;                // ids per entry of the select block
     int selectIds = 0;                    // ids collected since the last label
     int elementMode = 3;                  // display and print bits of every element
-    std::array<int, ML_COUNT> loopIndex{};
+    MacroLoopState loops;                 // positions of the running loops
 };
 
 // Prepares a zero context for a run: the loop indexes of ply, angle, layer,

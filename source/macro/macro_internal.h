@@ -37,8 +37,8 @@ struct MacroRunState {
     std::vector<std::optional<std::string>> stringStore;
     std::vector<std::optional<std::string>> legendTexts;
     std::string oneShotFormat;
-    std::vector<int> runInts[2];
-    std::vector<std::string> runTexts[2];
+    std::vector<int> runInts[2];        // select candidates, chosen ids
+    std::vector<std::string> runTexts[2]; // select labels, chosen labels
     int compileDepth = 0;
     std::string lastReportedFile;
     MacroArg** argCursor = nullptr;
@@ -59,6 +59,9 @@ MacroRunState& CurrentMacroRun();
 bool PushMacroRun();
 void PopMacroRun();
 int MacroRunDepth();
+
+// The text with its ASCII letters in lower case.
+std::string MacroLowerCase(std::string text);
 
 // Resets the tokenizer for a new file.
 void ResetMacroTokenizer(const std::string& path);

@@ -6,7 +6,6 @@
 #include "gui/app.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -23,13 +22,6 @@ bool IsMacroFileName(const std::string& name)
     return extension == ".kmf" || extension == ".KMF";
 }
 
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // Reads the header of an open macro file into the entry. Each of menuid (1),
 // title (2) and type (4) must come once and sortkey (8) at most once; the
 // header ends at the first other token once a key was read. Returns 1 for a
@@ -43,11 +35,11 @@ int ReadMacroHeader(MacroContext* ctx, const std::string& path, MacroFileEntry& 
     for (;;) {
         if (!ReadMacroToken(ctx, MTM_NORMAL, token))
             return 0;
-        const std::string key = LowerCase(token);
+        const std::string key = MacroLowerCase(token);
         if (key == "menuid") {
             if (!ReadMacroToken(ctx, MTM_NORMAL, token))
                 return 0;
-            const std::string name = LowerCase(token);
+            const std::string name = MacroLowerCase(token);
             const int row = FindAnalysisMenuId(name.c_str());
             if (row < 0) {
                 AppMessage(nullptr, "Bad menuid '%s' in file \n%s", name.c_str(), path.c_str());
@@ -68,9 +60,9 @@ int ReadMacroHeader(MacroContext* ctx, const std::string& path, MacroFileEntry& 
         } else if (key == "type") {
             if (!ReadMacroToken(ctx, MTM_NORMAL, token))
                 return 0;
-            const std::string name = LowerCase(token);
+            const std::string name = MacroLowerCase(token);
             for (const MacroViewType& row : MacroViewTypes)
-                if (LowerCase(row.name) == name) {
+                if (MacroLowerCase(row.name) == name) {
                     entry.viewType = row.code;
                     sum += 4;
                 }

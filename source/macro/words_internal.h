@@ -6,6 +6,7 @@
 // the tests of this folder.
 #pragma once
 
+#include "macro/macro.h"
 #include "store/store.h"
 
 #include <string>
@@ -90,50 +91,6 @@ int MacroVariableText(int var, const char* numberFormat, const char* undefinedMa
 // Object loops (loops.cpp)
 // ---------------------------------------------------------------------------
 
-// The loops, one per `for.` word, in the order of the statement table.
-enum MacroLoopId : int {
-    LOOP_ANGLE, LOOP_ALLLAMINATE, LOOP_BJOINT, LOOP_BJOINTX1, LOOP_BLOAD, LOOP_COORD_1, LOOP_COORD_2,
-    LOOP_STIFFENER_Y, LOOP_CROSSEC, LOOP_PANEL, LOOP_PANELBCOND, LOOP_PANELSTIFFAXIAL, LOOP_PANELSTIFFRING,
-    LOOP_CYLINDER, LOOP_CYLBCOND, LOOP_CYLSEGMENT, LOOP_CYLSTIFFAXIAL, LOOP_CYLSTIFFRING, LOOP_CYLLOAD,
-    LOOP_DESCRIT, LOOP_DIRECTION, LOOP_DROPX1, LOOP_ENVIRON, LOOP_FAILUREFUNC, LOOP_FASTENER,
-    LOOP_FEDATAPOINT, LOOP_FEIMPORT, LOOP_FESY, LOOP_FESZ, LOOP_FIBER, LOOP_FRACTION, LOOP_LAMINATE,
-    LOOP_LAMSEN, LOOP_STRENGTH, LOOP_JLOAD, LOOP_LAYER, LOOP_LAYERINTERFACE, LOOP_LOAD, LOOP_LOADPAR,
-    LOOP_MATREF, LOOP_MATRIX, LOOP_MJOINT, LOOP_NTHETA, LOOP_PLATE, LOOP_PLATELOAD, LOOP_PLY, LOOP_PLYEVAL,
-    LOOP_PLYENV, LOOP_PROBABVAR, LOOP_PROBABRESVAR, LOOP_SELECT, LOOP_STRENGTHSET, LOOP_TABLEVAR,
-    MACRO_LOOP_COUNT
-};
-static_assert(MACRO_LOOP_COUNT == 53, "one loop per for. word");
-
-// Index slots: 0 to 48 are the kinds that `index.` reads; the loops over
-// panels, boundary conditions, cylinders, cylinder loads and material
-// references keep slots of their own after them.
-enum MacroLoopSlot : int {
-    SLOT_PLY = 0, SLOT_ANGLE = 1, SLOT_LAYER = 2, SLOT_LAMINATE = 3, SLOT_SELECT = 4, SLOT_LOAD = 5,
-    MACRO_LOOP_KIND_COUNT = 49,
-    SLOT_PANEL = MACRO_LOOP_KIND_COUNT, SLOT_PANELBCOND, SLOT_CYLINDER, SLOT_CYLBCOND, SLOT_CYLLOAD,
-    SLOT_MATREF, MACRO_LOOP_SLOT_COUNT
-};
-
-// The lists a run of a macro walks besides the case's own objects.
-struct MacroLoopLists {
-    const Array* chosenIds = nullptr; // the variables chosen by the last selectend (for.select)
-};
-
-// The loop positions of one macro run. A children loop keeps the item it
-// stands on, so that the next pass moves to the following sibling instead of
-// counting from the first child again.
-struct MacroLoopState {
-    int index[MACRO_LOOP_SLOT_COUNT];
-    Handle cursor[MACRO_LOOP_SLOT_COUNT];
-    int tableVar = -1;                 // variable of the running for.tablevar
-    Handle plyEnvPly = nullptr;        // for.plyenv: the ply and its environment at the start
-    double plyEnvTemp = 0.0, plyEnvMoist = 0.0;
-    Handle strengthSetEnv = nullptr;   // for.strengthset: the environment set and its name at the start
-    std::string strengthSetName;
-    std::vector<std::string> visitedInterfaces; // for.layerinterface: "top\nbottom" pairs seen
-    MacroLoopLists lists;
-};
-
 // Puts every index to its start value: -1 for ply, angle, layer, laminate,
 // load, select and material reference, 0 for the others.
 void ResetMacroLoopState(MacroLoopState& state);
@@ -146,7 +103,7 @@ int GetLoopIndex(const MacroLoopState& state, int kind);
 // 48), or -1 for a word that names no kind.
 int FindLoopKind(const char* word);
 
-// The loop of a `for.`/`forend.` word ("laminate" gives LOOP_LAMINATE), -1
+// The loop of a `for.`/`forend.` word ("laminate" gives ML_LAMINATE), -1
 // when there is none.
 int FindMacroLoop(const char* word);
 
@@ -190,3 +147,197 @@ extern const MacroAngleCalcRow MacroAngleCalcRows[];
 // The row of the word, or -1.
 int FindMacroPredicate(const char* word);
 int FindMacroAngleCalc(const char* word);
+
+// ---------------------------------------------------------------------------
+// Keyword rows of the vocabulary (words_*.cpp)
+// ---------------------------------------------------------------------------
+
+// A keyword as a template argument, so that one compile or run function
+// serves every row of a family: CompileAttribute<"ply.">.
+template <size_t N>
+struct MacroWordName {
+    char text[N];
+    constexpr MacroWordName(const char (&word)[N])
+    {
+        for (size_t n = 0; n < N; ++n)
+            text[n] = word[n];
+    }
+};
+
+// The selection lists of the current run: the labels and variable ids
+// collected in the select block (also the ids of attribute words inside a
+// menu block), and the chosen ids with their labels.
+std::vector<int>& SelectCandidates();
+std::vector<int>& ChosenIds();
+std::vector<std::string>& SelectLabels();
+std::vector<std::string>& ChosenLabels();
+
+// Object attributes: the variable of the attribute as the node's argument;
+// fails for a name that no variable has.
+int CompileAttributeOf(const char* keyword, MacroContext* ctx);
+template <MacroWordName K>
+int CompileAttribute(MacroContext* ctx)
+{
+    return CompileAttributeOf(K.text, ctx);
+}
+// Statement: collects the variable in a select or menu block, else prints its
+// value text (-1 when it has none). Calculator: pushes the value.
+int RunPrintAttribute(MacroContext* ctx);
+int RunPushAttribute(MacroContext* ctx);
+// The same for micromechanics results, which are evaluated first.
+int RunPrintMicromechanics(MacroContext* ctx);
+int RunPushMicromechanics(MacroContext* ctx);
+
+// Choice keywords: the word's code as the node's argument(s).
+int CompileWordCodeOf(const char* keyword, MacroContext* ctx);
+template <MacroWordName K>
+int CompileWordCode(MacroContext* ctx)
+{
+    return CompileWordCodeOf(K.text, ctx);
+}
+
+// Loops.
+int RunLoopStart(MacroContext* ctx, int loop);
+int RunLoopNext(MacroContext* ctx, int loop);
+template <int Loop>
+int RunFor(MacroContext* ctx)
+{
+    return RunLoopStart(ctx, Loop);
+}
+template <int Loop>
+int RunForEnd(MacroContext* ctx)
+{
+    return RunLoopNext(ctx, Loop);
+}
+int RunForTableVar(MacroContext* ctx);
+
+// Related objects and choices (words_objects.cpp).
+int RunAdhesive(MacroContext* ctx);
+int RunPushAdhesiveKind(MacroContext* ctx);
+int RunAnalyse(MacroContext* ctx);
+int RunMetalSwSelect(MacroContext* ctx);
+int RunBjointSelect(MacroContext* ctx);
+int RunPushBjointKind(MacroContext* ctx);
+int RunCrossecSelect(MacroContext* ctx);
+int RunMjointSelect(MacroContext* ctx);
+int RunPushMjointKind(MacroContext* ctx);
+int RunStiffenerSelect(MacroContext* ctx);
+int RunBloadSelect(MacroContext* ctx);
+int RunFeImportSelect(MacroContext* ctx);
+int RunFeImportSort(MacroContext* ctx);
+int RunFailureRes(MacroContext* ctx);
+
+// Layout, formats, output and the statement words that print (words_layout.cpp).
+int CompileBlock(MacroContext* ctx);
+int CompileBlockEnd(MacroContext* ctx);
+int RunBlock(MacroContext* ctx);
+int RunBlockEnd(MacroContext* ctx);
+int RunBlockSuspend(MacroContext* ctx);
+int RunBlockEndSuspend(MacroContext* ctx);
+int CompileAlignRight(MacroContext* ctx);
+int RunAlignRight(MacroContext* ctx);
+int CompileColour(MacroContext* ctx);
+int RunColour(MacroContext* ctx);
+int CompileFont(MacroContext* ctx);
+int RunFont(MacroContext* ctx);
+int CompileFormat(MacroContext* ctx);
+int RunFormat(MacroContext* ctx);
+int CompileFormatOf(MacroContext* ctx);
+int RunPushFormatOf(MacroContext* ctx);
+int RunFormatOfSelect(MacroContext* ctx);
+int RunPushFormatOfSelect(MacroContext* ctx);
+int CompileOutput(MacroContext* ctx);
+int CompileOutputFile(MacroContext* ctx);
+int CompileHelpId(MacroContext* ctx);
+int RunHelpId(MacroContext* ctx);
+int CompileNextTokenText(MacroContext* ctx);
+int CompilePing(MacroContext* ctx);
+int CompileVersion(MacroContext* ctx);
+int RunNothing(MacroContext* ctx);
+int RunPrintTextArg(MacroContext* ctx);
+int CompileStringCut(MacroContext* ctx);
+int RunStringCut(MacroContext* ctx);
+int RunDate(MacroContext* ctx);
+int RunTime(MacroContext* ctx);
+int RunNow(MacroContext* ctx);
+int RunSection(MacroContext* ctx);
+int RunCaseDump(MacroContext* ctx);
+int CompileIndex(MacroContext* ctx);
+int RunPrintIndex(MacroContext* ctx);
+int RunPushIndex(MacroContext* ctx);
+int CompileTableVarCount(MacroContext* ctx);
+int RunPrintTableVarCount(MacroContext* ctx);
+int RunPushTableVarCount(MacroContext* ctx);
+int RunPrintObjectCount(MacroContext* ctx);
+int RunPushObjectCount(MacroContext* ctx);
+int CompileUnit(MacroContext* ctx);
+int RunPrintUnit(MacroContext* ctx);
+int RunPushUnit(MacroContext* ctx);
+int RunPrintLoadParUnit(MacroContext* ctx);
+int RunPushLoadParUnit(MacroContext* ctx);
+int RunPrintLoadParValue(MacroContext* ctx);
+int RunPushLoadParValue(MacroContext* ctx);
+int RunPrintValueAngle(MacroContext* ctx);
+int RunPrintNthetaAngle(MacroContext* ctx);
+int RunPushValueAngle(MacroContext* ctx);
+int RunPushNthetaAngle(MacroContext* ctx);
+int CompileScaleBy(MacroContext* ctx);
+int RunScaleBy(MacroContext* ctx);
+
+// Calculator words (words_calc.cpp).
+int RunPredicateOf(MacroContext* ctx, const char* word);
+int RunAngleCalcOf(MacroContext* ctx, const char* word);
+int RunPushCaseEnvironments(MacroContext* ctx);
+int RunPushCaseStrengthSets(MacroContext* ctx);
+int RunSprintf(MacroContext* ctx);
+int RunLegendText(MacroContext* ctx);
+int RunPrintStoredString(MacroContext* ctx);
+int CompileStoreString(MacroContext* ctx);
+int RunStoreString(MacroContext* ctx);
+int CompileSetVariable(MacroContext* ctx);
+int RunSetVariable(MacroContext* ctx);
+int RunPushSelectId(MacroContext* ctx);
+int RunPushSelectText(MacroContext* ctx);
+int RunPushSelectValue(MacroContext* ctx);
+int RunPushSelectUnit(MacroContext* ctx);
+int RunPushNumSelectUnits(MacroContext* ctx);
+int RunPrintSelect(MacroContext* ctx);
+int RunToArray(MacroContext* ctx);
+int RunToTable(MacroContext* ctx);
+int RunSetDataType(MacroContext* ctx);
+int CompileData(MacroContext* ctx);
+int RunData(MacroContext* ctx);
+
+// Sections, selections, load parts and batch files (words_select.cpp).
+int RunIfDisplay(MacroContext* ctx);
+int RunIfPrint(MacroContext* ctx);
+int RunEndSection(MacroContext* ctx);
+int CompileSelect(MacroContext* ctx);
+int CompileSelectEnd(MacroContext* ctx);
+int RunSelect(MacroContext* ctx);
+int RunSelectEnd(MacroContext* ctx);
+int RunSelectEndAll(MacroContext* ctx);
+int RunSelectEndOne(MacroContext* ctx);
+int CompileDef(MacroContext* ctx);
+int RunDef(MacroContext* ctx);
+int CloseSelectEntry(MacroContext* ctx, const char* label);
+int CollectSelectNumber(MacroContext* ctx, double number);
+int RunLoadPart(MacroContext* ctx);
+int RunLoadRes(MacroContext* ctx);
+int RunRunBatch(MacroContext* ctx);
+
+template <MacroWordName K>
+int RunPredicate(MacroContext* ctx)
+{
+    return RunPredicateOf(ctx, K.text);
+}
+template <MacroWordName K>
+int RunAngleCalc(MacroContext* ctx)
+{
+    return RunAngleCalcOf(ctx, K.text);
+}
+int RunPlateSelect(MacroContext* ctx);
+int RunPanelSelect(MacroContext* ctx);
+int RunStressGroupFirst(MacroContext* ctx);
+int RunStressGroupUltimate(MacroContext* ctx);
+int CompileLoadResFromStack(MacroContext* ctx);

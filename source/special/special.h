@@ -124,3 +124,16 @@ void GetMetalSandwichFailureStresses(double stressParts[10], double strainParts[
 // The record's three trial load components at load factor l: l scaled +
 // fixed of the stress parts, componentwise.
 void SetMetalSandwichTrialLoads(const double stressParts[10], double factor);
+
+// ---- layer ply runs and moisture diffusion data (plyruns.cpp) ----
+
+// The number of runs of neighbouring layers that use the same ply in the
+// current laminate (its first VRL_n IT_LAYER children, the ply of each by
+// VRY_LhPly): 0 without layers or current laminate, 1 when all layers use one
+// ply, one more for each place where neighbouring layers use different plies.
+int CountLaminatePlyRuns();
+
+// 1 when the current laminate has more than one run of plies and the moisture
+// diffusion data of its layer plies (VRP_diffus_c, VRP_diffus_d,
+// VRP_moist_max_a, VRP_moist_max_b) differ, else 0.
+int HasVaryingDiffusionData();

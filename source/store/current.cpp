@@ -66,28 +66,6 @@ Handle ListedCaseOrOverflow(int n)
     return caseItem;
 }
 
-// The selection list cell of a type in the analysis set-up's lists, or null.
-Array** SelectionListCell(int type)
-{
-    switch (type) {
-    case IT_FIBER: return &AnalysisSelection.fibers;
-    case IT_MATRIX: return &AnalysisSelection.matrices;
-    case IT_JOINT: return &AnalysisSelection.joints;
-    case IT_JOINTLOAD: return &AnalysisSelection.jointLoads;
-    case IT_MJOINT: return &AnalysisSelection.mechanicalJoints;
-    case IT_PLY: return &AnalysisSelection.plies;
-    case IT_LAMINATE: return &AnalysisSelection.laminates;
-    case IT_LOADING: return &AnalysisSelection.loadings;
-    case IT_BEAM:
-    case IT_BEAMLOAD: return &AnalysisSelection.beams;
-    case IT_PLATE: return &AnalysisSelection.plates;
-    case IT_PLATELOAD: return &AnalysisSelection.plateLoads;
-    case IT_CROSSEC: return &AnalysisSelection.crossSections;
-    case IT_FEIMPORT: return &AnalysisSelection.feImports;
-    default: return nullptr;
-    }
-}
-
 } // namespace
 
 Array* CurrentItemList(Handle caseItem)
@@ -301,6 +279,27 @@ int GetItemIndex(Handle item)
             ++index;
     }
     return -1;
+}
+
+Array** SelectionListCell(int type)
+{
+    switch (type) {
+    case IT_FIBER: return &AnalysisSelection.fibers;
+    case IT_MATRIX: return &AnalysisSelection.matrices;
+    case IT_JOINT: return &AnalysisSelection.joints;
+    case IT_JOINTLOAD: return &AnalysisSelection.jointLoads;
+    case IT_MJOINT: return &AnalysisSelection.mechanicalJoints;
+    case IT_PLY: return &AnalysisSelection.plies;
+    case IT_LAMINATE: return &AnalysisSelection.laminates;
+    case IT_LOADING: return &AnalysisSelection.loadings;
+    case IT_BEAM:
+    case IT_BEAMLOAD: return &AnalysisSelection.beams;
+    case IT_PLATE: return &AnalysisSelection.plates;
+    case IT_PLATELOAD: return &AnalysisSelection.plateLoads;
+    case IT_CROSSEC: return &AnalysisSelection.crossSections;
+    case IT_FEIMPORT: return &AnalysisSelection.feImports;
+    default: return nullptr;
+    }
 }
 
 Array* GetTypeSelectionList(int type)

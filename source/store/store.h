@@ -899,6 +899,10 @@ int GetItemIndex(Handle item);
 // a list that does not exist yet.
 Array* GetTypeSelectionList(int type);
 
+// The cell of that shared selection list (null for the other types), for the
+// analysis set-up, which creates and refills the lists.
+Array** SelectionListCell(int type);
+
 // When the type has exactly one item (GetItemCount) and its selection list
 // exists and is empty, puts that item at position 0 of the list and returns 1;
 // otherwise returns 0 and changes nothing.

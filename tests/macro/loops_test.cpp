@@ -6,7 +6,7 @@ namespace {
 
 TEST_F(MacroWordsTest, LaminateLoopWalksTheSelectionAtTheAngleOfTheAngleLoop)
 {
-    auto names = Walk(LOOP_LAMINATE, [&] {
+    auto names = Walk(ML_LAMINATE, [&] {
         return std::make_pair(std::string(GetStringVar(VRL_Name)), GetLoopIndex(loops, SLOT_LAMINATE));
     });
     EXPECT_EQ(names, (std::vector<std::pair<std::string, int>>{{"L1", 0}, {"L2", 1}}));
@@ -14,9 +14,9 @@ TEST_F(MacroWordsTest, LaminateLoopWalksTheSelectionAtTheAngleOfTheAngleLoop)
     // Without an angle loop the laminate angle is the list's first angle;
     // inside one it follows the angle loop.
     EXPECT_EQ(GetDoubleVar(VRG_LamAngle), 0.0);
-    auto angles = Walk(LOOP_ANGLE, [&] {
+    auto angles = Walk(ML_ANGLE, [&] {
         std::vector<double> seen;
-        for (int more = MacroLoopStart(loops, LOOP_LAMINATE); more == 1; more = MacroLoopNext(loops, LOOP_LAMINATE))
+        for (int more = MacroLoopStart(loops, ML_LAMINATE); more == 1; more = MacroLoopNext(loops, ML_LAMINATE))
             seen.push_back(GetDoubleVar(VRG_LamAngle));
         return seen;
     });
@@ -26,18 +26,18 @@ TEST_F(MacroWordsTest, LaminateLoopWalksTheSelectionAtTheAngleOfTheAngleLoop)
 TEST_F(MacroWordsTest, EmptyOrMissingListsSkipTheBlock)
 {
     DeleteArray(&AnalysisSelection.laminates);
-    EXPECT_EQ(MacroLoopStart(loops, LOOP_LAMINATE), 0);
+    EXPECT_EQ(MacroLoopStart(loops, ML_LAMINATE), 0);
     EXPECT_EQ(GetLoopIndex(loops, SLOT_LAMINATE), -1);
     AnalysisSelection.laminates = Handles({});
-    EXPECT_EQ(MacroLoopStart(loops, LOOP_LAMINATE), 0);
-    EXPECT_EQ(MacroLoopStart(loops, LOOP_PLY), 0);
-    EXPECT_EQ(MacroLoopStart(loops, LOOP_SELECT), 0);
+    EXPECT_EQ(MacroLoopStart(loops, ML_LAMINATE), 0);
+    EXPECT_EQ(MacroLoopStart(loops, ML_PLY), 0);
+    EXPECT_EQ(MacroLoopStart(loops, ML_SELECT), 0);
 }
 
 TEST_F(MacroWordsTest, LayerLoopMakesEachLayersPlyCurrentAtItsAngle)
 {
     SetCurrentItem(second);
-    auto layers = Walk(LOOP_LAYER, [&] {
+    auto layers = Walk(ML_LAYER, [&] {
         return std::make_tuple(GetLoopIndex(loops, SLOT_LAYER), std::string(GetStringVar(VRP_Name)),
                                GetDoubleVar(VRG_PlyAngle));
     });
@@ -50,7 +50,7 @@ TEST_F(MacroWordsTest, LayerLoopFindsItsPlaceWhenTheBlockMovedTheCurrentLayer)
 {
     SetCurrentItem(first);
     std::vector<double> angles;
-    for (int more = MacroLoopStart(loops, LOOP_LAYER); more == 1; more = MacroLoopNext(loops, LOOP_LAYER)) {
+    for (int more = MacroLoopStart(loops, ML_LAYER); more == 1; more = MacroLoopNext(loops, ML_LAYER)) {
         angles.push_back(GetDoubleVar(VRY_Ltheta));
         SetCurrentItem(GetNthItem(2, IT_LAYER)); // the block makes the last layer current
     }
@@ -59,9 +59,9 @@ TEST_F(MacroWordsTest, LayerLoopFindsItsPlaceWhenTheBlockMovedTheCurrentLayer)
 
 TEST_F(MacroWordsTest, LoopsOverAllLaminatesAndLoadsNest)
 {
-    auto pairs = Walk(LOOP_ALLLAMINATE, [&] {
+    auto pairs = Walk(ML_ALLLAMINATE, [&] {
         std::string names = GetStringVar(VRL_Name);
-        for (int more = MacroLoopStart(loops, LOOP_LOAD); more == 1; more = MacroLoopNext(loops, LOOP_LOAD))
+        for (int more = MacroLoopStart(loops, ML_LOAD); more == 1; more = MacroLoopNext(loops, ML_LOAD))
             names += std::string(" ") + GetStringVar(VRD_Name) + std::to_string(GetLoopIndex(loops, SLOT_LOAD));
         return names;
     });
@@ -76,9 +76,9 @@ TEST_F(MacroWordsTest, BoundaryConditionLoopsCountEveryConditionButVisitTheirTyp
         Handle condition = CreateStoreItem(IT_BCOND);
         SetItemIntVar(VRBC_Type, type, condition);
     }
-    auto panelIndexes = Walk(LOOP_PANELBCOND, [&] { return loops.index[SLOT_PANELBCOND]; });
+    auto panelIndexes = Walk(ML_PANELBCOND, [&] { return loops.index[SLOT_PANELBCOND]; });
     EXPECT_EQ(panelIndexes, (std::vector<int>{1, 3}));
-    auto cylinderIndexes = Walk(LOOP_CYLBCOND, [&] { return loops.index[SLOT_CYLBCOND]; });
+    auto cylinderIndexes = Walk(ML_CYLBCOND, [&] { return loops.index[SLOT_CYLBCOND]; });
     EXPECT_EQ(cylinderIndexes, (std::vector<int>{0, 2}));
 }
 
@@ -99,8 +99,8 @@ TEST_F(MacroWordsTest, LoadParameterLoopRunsUntilItsValueReachesTheEnd)
         SetItemDoubleVar(c.to, VRE_EnvParaTo, envelope);
         SetItemDoubleVar(c.step, VRE_EnvParaStep, envelope);
         int passes = 0;
-        int more = MacroLoopStart(loops, LOOP_LOADPAR);
-        for (; more == 1 && passes < 100; more = MacroLoopNext(loops, LOOP_LOADPAR))
+        int more = MacroLoopStart(loops, ML_LOADPAR);
+        for (; more == 1 && passes < 100; more = MacroLoopNext(loops, ML_LOADPAR))
             ++passes;
         EXPECT_EQ(more == -1 ? -1 : passes, c.passes) << c.from << " " << c.to << " " << c.step;
     }
@@ -110,9 +110,9 @@ TEST_F(MacroWordsTest, CountLoopsRunTheirCountAndSomeSkipAnEmptyCount)
 {
     SetCurrentItem(first);
     SetItemIntVar(VRL_ntheta, 0, first);
-    EXPECT_EQ(MacroLoopStart(loops, LOOP_NTHETA), 0);
+    EXPECT_EQ(MacroLoopStart(loops, ML_NTHETA), 0);
     SetItemIntVar(VRL_ntheta, 3, first);
-    auto indexes = Walk(LOOP_NTHETA, [&] { return GetLoopIndex(loops, 16); });
+    auto indexes = Walk(ML_NTHETA, [&] { return GetLoopIndex(loops, 16); });
     EXPECT_EQ(indexes, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(GetLoopIndex(loops, 16), -1);
 }
@@ -132,8 +132,8 @@ TEST(MacroLoopIndex, KindsWordsAndStartValues)
     EXPECT_EQ(FindLoopKind("ply"), 0);
     EXPECT_EQ(FindLoopKind("cylindersegment"), 48);
     EXPECT_EQ(FindLoopKind("panel"), -1);
-    EXPECT_EQ(FindMacroLoop("tablevar"), LOOP_TABLEVAR);
-    EXPECT_EQ(FindMacroLoop("alllaminate"), LOOP_ALLLAMINATE);
+    EXPECT_EQ(FindMacroLoop("tablevar"), ML_TABLEVAR);
+    EXPECT_EQ(FindMacroLoop("alllaminate"), ML_ALLLAMINATE);
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// Small dialogs and captions that many parts of the program share: the NOTE
+// list of notes shown together (written to the batch log where no window can
+// show it) and the display captions of the item types.
+#include "gui/app.h"
+#include "gui/app_internal.h"
+#include "gui/gui.h"
+#include "startup/startup.h"
+
+#include <string>
+
+int ShowNoteList(void* parent, const Array* lines)
+{
+    const int count = lines != nullptr ? lines->count : 0;
+    const bool person = (RunMode & RUN_WINDOWED) && !(RunMode & RUN_BATCH) && CurrentAppPlatform->hasBoxes;
+    if (!person) {
+        AppLogLine(BL_WARNING, "Notes:");
+        for (int i = 0; i < count; ++i) {
+            const char* line = GetStringArrayElem(lines, i);
+            AppLogLine(BL_PLAIN, line != nullptr ? line : NullText);
+        }
+        return 2;
+    }
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const char* line = GetStringArrayElem(lines, i);
+        text += line != nullptr ? line : NullText;
+        text += "\n";
+    }
+    AppMessage(parent, "%s", text.c_str());
+    return 111;
+}
+
+namespace {
+
+struct ItemTypeCaption {
+    int type;
+    int singular;
+    int plural;
+};
+
+const ItemTypeCaption ItemTypeCaptions[] = {
+    {IT_CASE, TXI_ITEM_CASE, TXI_ITEM_CASES},
+    {IT_FIBER, TXI_ITEM_FIBER, TXI_ITEM_FIBERS},
+    {IT_MATRIX, TXI_ITEM_MATRIX, TXI_ITEM_MATRICES},
+    {IT_JOINT, TXI_ITEM_JOINT, TXI_ITEM_JOINTS},
+    {IT_JOINTLOAD, TXI_ITEM_JOINTLOAD, TXI_ITEM_JOINTLOADS},
+    {IT_MJOINT, TXI_ITEM_MJOINT, TXI_ITEM_MJOINTS},
+    {IT_PLY, TXI_ITEM_PLY, TXI_ITEM_PLIES},
+    {IT_LAMINATE, TXI_ITEM_LAMINATE, TXI_ITEM_LAMINATES},
+    {IT_BEAM, TXI_ITEM_BEAMLOAD, TXI_ITEM_BEAMLOADS},
+    {IT_BEAMLOAD, TXI_ITEM_BEAMLOAD, TXI_ITEM_BEAMLOADS},
+    {IT_PLATE, TXI_ITEM_PLATE, TXI_ITEM_PLATES},
+    {IT_PLATELOAD, TXI_ITEM_PLATELOAD, TXI_ITEM_PLATELOADS},
+    {IT_CPLATE, TXI_ITEM_CPLATE, TXI_ITEM_CPLATES},
+    {IT_CPLATEBCOND, TXI_ITEM_CPLATEBCOND, TXI_ITEM_CPLATEBCONDS},
+    {IT_LOADING, TXI_ITEM_LOADING, TXI_ITEM_LOADINGS},
+    {IT_RESULT, TXI_ITEM_RESULT, TXI_ITEM_RESULTS},
+    {IT_DESSPEC, TXI_ITEM_DESIGN_SPEC, TXI_ITEM_DESIGN_SPECS},
+    {IT_CROSSEC, TXI_ITEM_CROSSEC, TXI_ITEM_CROSSECS},
+    {IT_FEIMPORT, TXI_ITEM_FEIMPORT, TXI_ITEM_FEIMPORTS},
+    {IT_THETA_LAMINATE, TXI_ITEM_THETA_LAMINATE, TXI_ITEM_THETA_LAMINATES},
+    {IT_P_LAMINATE, TXI_ITEM_P_LAMINATE, TXI_ITEM_P_LAMINATES},
+    {IT_MS_LAMINATE, TXI_ITEM_MS_LAMINATE, TXI_ITEM_MS_LAMINATES},
+    {IT_CYLSHELL, TXI_ITEM_CYLSHELL, TXI_ITEM_CYLSHELLS},
+    {IT_DELAM, TXI_ITEM_DELAM, TXI_ITEM_DELAMS},
+    {IT_BCOND, TXI_ITEM_CYLBCOND, TXI_ITEM_CYLBCONDS},
+    {IT_FEALOAD, TXI_ITEM_FEALOAD, TXI_ITEM_FEALOADS},
+    {IT_LOADCYL, TXI_ITEM_CYLLOAD, TXI_ITEM_CYLLOADS},
+    {IT_OC_UNIT, TXI_ITEM_OPENCELL_UNIT, TXI_ITEM_OPENCELL_UNITS},
+    {IT_OC_PANEL, TXI_ITEM_OPENCELL_PANEL, TXI_ITEM_OPENCELL_PANELS},
+    {IT_OC_LOAD, TXI_ITEM_OPENCELL_LOAD, TXI_ITEM_OPENCELL_LOADS},
+    {IT_OC_BCOND, TXI_ITEM_OPENCELL_BCOND, TXI_ITEM_OPENCELL_BCONDS},
+};
+
+} // namespace
+
+const char* GetItemTypeCaption(int type, int plural)
+{
+    if (type == IT_FIRST_STRESS)
+        return "Ply first failure";
+    if (type == IT_FINAL_STRESS)
+        return "Ply final failure";
+    for (const ItemTypeCaption& row : ItemTypeCaptions)
+        if (row.type == type)
+            return GetTxiText(plural != 0 ? row.plural : row.singular);
+    return GetTxiText(TXI_CODE_AP_A0);
+}
