@@ -6,6 +6,7 @@
 // it draws only through the App painter of source/gui/app.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -320,6 +321,22 @@ void FreePageFrame();
 // ---------------------------------------------------------------------------
 // Result windows
 // ---------------------------------------------------------------------------
+
+// The handler of a result window: 4 takes the page as view data, 5 lays it out
+// and sizes the window, 7 frees the page and the window's records, 111 closes,
+// 380 prints (to PDF), 1151 saves "saved-macro.txt", 2018 copies the text,
+// 2046 pins the window up, 2137 to 2146 set the deformation scale and the
+// surface view. Every message is dropped while a print job runs; a close that
+// arrives then is carried out after the job. Returns 0.
+int ResultWindowAction(kvWidget* view, int event, intptr_t value);
+
+// Paints the page in the window's visible region (origin and visible size set).
+void PaintResultWindow(AppPainter* painter, ResultPage* page);
+
+// Prints the page on an A4 PDF page through the App printer: laid out for the
+// printable area, cut into pages with their frames. Returns 1, or 0 when the
+// print could not begin. The page is laid out again before its next paint.
+int PrintResultPage(ResultPage* page);
 
 // Shows a finished page in a result window: mode 0 an open window, 1 a pinned-up
 // window. Returns the window, which owns the page from then on. Without widgets

@@ -14,7 +14,7 @@ std::vector<void*> ClosedWindows;
 // A window without widgets that records being closed.
 class FakeWindow : public kvWidget {
 public:
-    FakeWindow() : kvWidget(T_MACROVIEW, 0) {}
+    FakeWindow() : kvWidget(T_WINDOW, 0) {}
     bool hasHandler() const override { return true; }
     int handle(int code, intptr_t) override
     {
