@@ -177,11 +177,13 @@ int ReloadBatchMacroFiles()
 {
     if (CurrentMacroRun().running)
         return MacroRegistry.empty() ? 1 : 0;
-    ReloadMacroFiles(1, "WorkBatchPath");
-    std::vector<MacroFileEntry> batchMacros = std::move(MacroRegistry);
+    // The batch folder is scanned last: a scan leaves the current folder in the
+    // last folder it entered, and the batch file's relative paths need it.
     ReloadMacroFiles(1, "MacroPath");
-    MacroRegistry.insert(MacroRegistry.begin(), std::make_move_iterator(batchMacros.begin()),
-                         std::make_move_iterator(batchMacros.end()));
+    std::vector<MacroFileEntry> shippedMacros = std::move(MacroRegistry);
+    ReloadMacroFiles(1, "WorkBatchPath");
+    MacroRegistry.insert(MacroRegistry.end(), std::make_move_iterator(shippedMacros.begin()),
+                         std::make_move_iterator(shippedMacros.end()));
     MacroRegistryExists = true;
     return MacroRegistry.empty() ? 1 : 0;
 }
