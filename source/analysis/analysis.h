@@ -615,3 +615,13 @@ int OpenAnalysisSpecClass();
 // Forgets the open specification dialog; called when it closes (the dialogs
 // opened through OpenAnalysisSpecDialog do so by themselves).
 void AnalysisSpecDialogClosed();
+
+// ---------------------------------------------------------------------------
+// Envelope load parameters (loadparameters.cpp)
+// ---------------------------------------------------------------------------
+
+// The quantity code of load-parameter entry `position` (0 to 7) of a load type
+// (1 to 4): forces 21, moments 49, normalised stresses 36, strains 35,
+// curvatures 8, temperature 67, moisture 44. 0 for a position the type does
+// not have, a position outside 0 to 7 or a load type outside 1 to 4.
+int GetLoadComponentQuantity(int position, int loadType);

@@ -90,6 +90,8 @@ int PrepareLaminateEvaluation()
 
 // do macro output: runs a report macro of the batch folder and writes its page
 // as text to the output file (appended to it when the name begins with "+").
+// A macro that does not compile or stops with a runtime error still writes its
+// page, with the error report, and interrupts the batch file.
 int DoCommand(char* arguments)
 {
     const std::vector<std::string> args = ReadBatchArguments(arguments, 2);
@@ -115,15 +117,26 @@ int DoCommand(char* arguments)
     if (page == nullptr)
         return 0;
     const std::string path = BatchArgumentPath(output);
-    std::FILE* file = std::fopen(path.c_str(), append ? "a" : "w");
-    if (file == nullptr) {
+    const bool written = SaveResultPageTextFile(page, path, append, nullptr);
+    FreeResultPage(page);
+    if (!written) {
         BatchLog(BL_ERROR, "Failed to open file '%s'", path.c_str());
-        FreeResultPage(page);
         return 0;
     }
-    WriteResultPageText(page, file);
-    std::fclose(file);
-    FreeResultPage(page);
+    const MacroRunOutcome& outcome = LastMacroRunOutcome();
+    if (outcome.compileFailed && outcome.line == 0) {
+        BatchLog(BL_ERROR, "Macro '%s' not run (file '%s' cannot be read)", macro.c_str(), outcome.file.c_str());
+        return 0;
+    }
+    if (outcome.compileFailed) {
+        BatchLog(BL_ERROR, "Macro '%s' not run (compile error in file '%s' on line %d)", macro.c_str(),
+                 outcome.file.c_str(), outcome.line);
+        return 0;
+    }
+    if (outcome.runtimeError) {
+        BatchLog(BL_ERROR, "Macro '%s' stopped by a runtime error", macro.c_str());
+        return 0;
+    }
     return 1;
 }
 

@@ -112,7 +112,7 @@ int RunBatchFile(int makeCase)
     }
     BatchLog(BL_PLAIN, "%s", LocalTimeText().c_str());
     BatchLog(BL_PLAIN, "Working directory: %s", workFolder.c_str());
-    ReloadMacroFiles(1, "WorkBatchPath");
+    ReloadBatchMacroFiles();
     BatchLog(BL_PLAIN, "%s", GetTxiText(TXI_GEN_READING_MACROS));
     if (BatchVariables[0]) {
         BatchLog(BL_PLAIN, "\nBatch file variables:");

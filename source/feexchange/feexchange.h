@@ -27,3 +27,9 @@ void ImportOndravelixCsvFile(const char* path, int mode);
 // provisional: the post-processing is not built yet; returns 0 without
 // computing.
 int RunFePostProcessing();
+// Orders the data points of the current FE import by a column (0 E, 1 N, 2 RF,
+// 3 f1, 4 f2, 5 f3, 6 m1, 7 m2, 8 m3, 9 q1, 10 q2, 11 L, 12 I) or sets the
+// direction of that order (13 ascending, 14 descending).
+// provisional: the data points of an FE import come with the FE import; until
+// then nothing is reordered.
+void SortFeImportDataPoints(int code);

@@ -1155,3 +1155,33 @@ void AppSetButtonBitmap(const char* name, kvWidget* button);
 // Empties the cache (at the end of the program, before the application
 // object goes).
 void FreeBitmapCache();
+
+// ---------------------------------------------------------------------------
+// Result canvas: the window that shows a result page
+// ---------------------------------------------------------------------------
+
+// Closes a result window (its handler receives message 7).
+void AppCloseResultWindow(kvWidget* view);
+
+// The handler of a result window: (view, message, value). Message 4 brings
+// the view data (the page), 5 asks for the first layout, 6 reports a resize
+// (width + 65536 * height), 7 the close.
+using ResultWindowHandler = int (*)(kvWidget* view, int code, intptr_t value);
+
+// Creates a top-level result window whose messages go to `handler`: the
+// handler receives (view, 4, value) before the window shows and message 5 is
+// posted to it. Null without widgets (batch runs, headless tests).
+kvWidget* AppCreateResultWindow(ResultWindowHandler handler, intptr_t value);
+// The data pointer of a result window (null for other widgets).
+void AppSetViewData(kvWidget* view, void* data);
+void* AppGetViewData(const kvWidget* view);
+// Sets the size of the page the window scrolls over, in pixels.
+void AppMacroViewSetPageSize(kvWidget* view, int width, int height);
+// Asks for a repaint; the window paints the visible part of its page with the
+// page painter installed below.
+void AppMacroViewRepaint(kvWidget* view);
+// Draws the part of the page that lies in the rectangle at (x, y) of the
+// given size (page pixels) with `painter`, whose origin is the rectangle's
+// top-left corner. The result window code installs it.
+using ResultRegionPainter = void (*)(kvWidget* view, AppPainter* painter, int x, int y, int width, int height);
+extern ResultRegionPainter ResultPagePainter;

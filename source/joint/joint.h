@@ -200,6 +200,17 @@ private:
 int RunLayerDropOffModule(const JointKernelInput& input, DropOffKernelResult& result, std::string* errorText = nullptr,
                           JointKernelStatistics* statistics = nullptr);
 
+// ---------------------------------------------------------------------------
+// Layer drop-off analysis of the store (dropoffrun.cpp)
+// ---------------------------------------------------------------------------
+
+// Runs the layer drop-off analysis of the current layer drop-off item and
+// stores its results (IT_DROPRES) under it. Returns 1 when results were made,
+// else 0.
+// provisional: the drop-off item's run is not built yet; no results are made
+// and the answer is 0.
+int RunLayerDropOffAnalysis();
+
 // ---- runs on the store (jointruns.cpp) ----
 
 // The ply of the current case whose name equals the name exactly; failing

@@ -1925,3 +1925,15 @@ void LayupPruneModifierLayers();
 // end that the lay-up closes later), or when the stack does not show the
 // range's layers (out of date) or a record cannot be made.
 Handle LayupCopyLayerRange(int start, int end);
+
+// ---- environment and strength sets of the case (caseenvironments.cpp) ----
+
+// 1 as soon as a ply of the current case stands in an environment property
+// set (the one FindPlyEnvironment finds for its VRP_Env_Temp and
+// VRP_Env_Moist) whose VRPV_Name is set and is not "Nominal"; 0 otherwise,
+// also without plies or without a current case.
+int HasNonNominalPlyEnvironment();
+
+// 1 as soon as an environment property set of a ply of the current case names
+// a strength set (VRPV_StrengthSetName) other than "Nominal"; 0 otherwise.
+int HasNonNominalStrengthSet();

@@ -1,0 +1,6 @@
+// Ordering the data points of an FE import.
+#include "feexchange/feexchange.h"
+
+void SortFeImportDataPoints(int)
+{
+}

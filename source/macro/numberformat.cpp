@@ -1,0 +1,127 @@
+// Number formats that come from macro text. Every such format goes through one
+// check before it reaches printf: literal text, "%%" and exactly one
+// conversion %[flags][width][.precision][l] of e, E, f, F, g or G. The page
+// number format also knows the fixed fields "dyna" (10 characters) and
+// "nastran" (8 characters) of FE input decks.
+#include "macro/macro.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Width and precision are limited to three digits each, so a format cannot ask
+// for an unbounded field.
+constexpr int FormatDigitLimit = 3;
+
+// Skips up to FormatDigitLimit digits; false when more follow.
+bool SkipDigits(const char*& p)
+{
+    int digits = 0;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+        if (++digits > FormatDigitLimit)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+std::string PrintDouble(const char* format, double value)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int length = std::snprintf(nullptr, 0, format, value);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::snprintf(text.data(), text.size() + 1, format, value);
+#pragma GCC diagnostic pop
+    return text;
+}
+
+// Rewrites a two-digit exponent ("E+05") as three digits ("E+005"), so the
+// fixed fields come out the same on every C library.
+std::string ThreeDigitExponent(std::string printed)
+{
+    const size_t e = printed.find('E');
+    if (e == std::string::npos || e + 1 >= printed.size())
+        return printed;
+    const size_t digits = e + 2;
+    if (printed.size() - digits < 3)
+        printed.insert(digits, 3 - (printed.size() - digits), '0');
+    return printed;
+}
+
+// The fixed field of width W built from the printed form (sign first).
+std::string FixedField(const std::string& printed, size_t W)
+{
+    std::string field(1, printed.empty() || printed[0] == '+' ? ' ' : '-');
+    const std::string body = printed.empty() ? std::string() : printed.substr(1);
+    const bool hasExponent = printed.size() >= 6 && printed[printed.size() - 5] == 'E';
+    if (!hasExponent)
+        return field + body.substr(0, W - 1);
+    const size_t e = body.rfind('E');
+    const std::string exponent = body.substr(e + 2);
+    size_t z = 0;
+    while (z < 2 && z < exponent.size() && exponent[z] == '0')
+        ++z;
+    field += body.substr(0, std::min(z + W - 6, e));
+    field += 'E';
+    field += body[e + 1];
+    field += exponent.substr(z);
+    return field;
+}
+
+} // namespace
+
+int CheckMacroNumberFormat(const char* format)
+{
+    if (format == nullptr)
+        return 0;
+    int conversions = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr)
+            ++p;
+        if (!SkipDigits(p))
+            return 0;
+        if (*p == '.') {
+            ++p;
+            if (!SkipDigits(p))
+                return 0;
+        }
+        if (*p == 'l')
+            ++p;
+        if (*p == '\0' || std::strchr("eEfFgG", *p) == nullptr)
+            return 0;
+        ++conversions;
+    }
+    return conversions == 1 ? 1 : 0;
+}
+
+bool FormatCheckedNumber(const char* format, double value, std::string& text)
+{
+    text.clear();
+    if (!CheckMacroNumberFormat(format))
+        return false;
+    text = PrintDouble(format, value);
+    return true;
+}
+
+bool FormatMacroNumber(const char* format, double value, std::string& text)
+{
+    if (format != nullptr && std::strcmp(format, "dyna") == 0) {
+        text = FixedField(ThreeDigitExponent(PrintDouble("%+G", value)), 10);
+        return true;
+    }
+    if (format != nullptr && std::strcmp(format, "nastran") == 0) {
+        text = FixedField(ThreeDigitExponent(PrintDouble("%+E", value)), 8);
+        return true;
+    }
+    return FormatCheckedNumber(format, value, text);
+}

@@ -1,0 +1,72 @@
+// End-to-end tests: the program run with -b on a batch file whose `do` lines
+// run report macros of the batch folder and write their pages as text.
+#include "batch/batch_support.h"
+
+#include <sys/wait.h>
+
+namespace {
+
+class MacroBatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home_.Write("korvanrc", "MacroPath=\"" + work_.path() + "\"\n");
+        work_.Write("parts.kmf", "menuid none\ntitle Parts\ntype Vnone\n"
+                                 "\"included\" ( 0 1 rcl ) \n");
+    }
+
+    // Runs the batch file of the work folder; returns the exit code.
+    int RunBatch(const std::string& batch)
+    {
+        work_.Write("run.kba", batch);
+        const std::string command = "cd '" + work_.path() + "' && HOME='" + home_.path() + "' '" + KORVAN_BIN_DIR +
+                                    "/korvan' -b run.kba >'" + (home_ / "output.txt") + "' 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Log() const { return ReadWholeFile(work_ / "batch_log.txt"); }
+
+    ScratchFolder home_;
+    ScratchFolder work_;
+};
+
+TEST_F(MacroBatchRunTest, DoWritesTheReportOfAMacroAndAppendsWithPlus)
+{
+    work_.Write("report.kmf",
+                "menuid none\n"
+                "title \"Test report\"\n"
+                "type Vnone\n"
+                "# constants, conditions, expressions and the value stores\n"
+                "\"Stress group\" ( ST_FIRST ) \n"
+                "if ( LT_SOLID LT_MIXED + 3 = ) then \"sum ok\" else \"sum wrong\" endif\n"
+                "( 2.5 4 * ) ( 7 2 mod ) ( 30 sin ) \n"
+                "( 42 0 1 sto ) ( 0 1 rcl ) \n"
+                "include parts.kmf\n");
+
+    ASSERT_EQ(RunBatch("do \"Test report\" out.txt\ndo report.kmf +out.txt\n"), 0) << Log();
+
+    const std::string page = "Stress group1\nsum ok\n1010.5\n42\nincluded42\n";
+    EXPECT_EQ(ReadWholeFile(work_ / "out.txt"), page + page);
+}
+
+TEST_F(MacroBatchRunTest, AMacroThatFailsWritesItsReportAndInterruptsTheBatchFile)
+{
+    work_.Write("broken.kmf", "menuid none\ntitle Broken\ntype Vnone\n\"before\"\n  nonsense\n");
+    work_.Write("stops.kmf", "menuid none\ntitle Stops\ntype Vnone\n\"before\" ( 1 0 / )\n");
+
+    EXPECT_EQ(RunBatch("do Broken out.txt\n"), 1);
+    const std::string broken = work_ / "broken.kmf";
+    EXPECT_EQ(ReadWholeFile(work_ / "out.txt"),
+              "PARSE file " + broken + ": unknown string >nonsense< in line 5\n"
+              "Error in file " + broken + " on line 5:\n  nonsense\n--^\n");
+    EXPECT_NE(Log().find("Error: Macro 'Broken' not run (compile error in file '" + broken + "' on line 5)"),
+              std::string::npos)
+        << Log();
+
+    EXPECT_EQ(RunBatch("do Stops out.txt\n"), 1);
+    EXPECT_NE(ReadWholeFile(work_ / "out.txt").find("Division by zero.\nRUNTIME ERROR"), std::string::npos);
+    EXPECT_NE(Log().find("Error: Macro 'Stops' stopped by a runtime error"), std::string::npos) << Log();
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// Tests of whole report macros over a small case: loops over the selected
+// laminates, loads and layers printing attributes in the user's units in
+// aligned tables, and the words of layout, selection and page data.
+#include "macro/words_fixture.h"
+#include "macro_support.h"
+
+#include <cstdio>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class MacroReportTest : public MacroWordsTest {
+protected:
+    // A value as the report shows it: in the user's unit, in its quantity's
+    // format or in the given one.
+    static std::string Shown(int var, const char* format = nullptr)
+    {
+        EvaluateVar(var);
+        double value = ConvertToUnit(GetVarQuantity(var), GetDoubleVar(var));
+        char text[64];
+        std::snprintf(text, sizeof text, format != nullptr ? format : GetUnitFormat(GetVarQuantity(var)), value);
+        return text;
+    }
+
+    // The rows the layer table of the report should hold, read from the
+    // store layer by layer.
+    Rows ExpectedReport(const char* numberFormat)
+    {
+        Rows rows;
+        for (Handle laminate : {first, second}) {
+            SetCurrentItem(laminate);
+            for (Handle load : {loadA, loadB}) {
+                SetCurrentItem(load);
+                rows.push_back(std::string(GetStringVar(VRL_Name)) + "|" + GetStringVar(VRD_Name));
+                for (int n = 0; n < 3; ++n) {
+                    ClearLoadResultItems();
+                    SetCurrentItem(GetNthItem(n, IT_LAYER));
+                    rows.push_back(std::to_string(n + 1) + "|" + Shown(VRY_Ltheta, numberFormat) + "|" +
+                                   Shown(VRY_Lt, numberFormat) + "|" + Shown(VRY_sig_1m, numberFormat) + " MPa");
+                }
+            }
+        }
+        return rows;
+    }
+
+    MacroFolder macros;
+};
+
+constexpr const char* LayerReport = "for.laminate\n"
+                                    "for.load\n"
+                                    "laminate.Name ;\n"
+                                    "load.Name\n"
+                                    "block\n"
+                                    "align.right 2\n"
+                                    "align.right 4\n"
+                                    "for.layer\n"
+                                    "index.layer layer.Ltheta layer.Lt layer.sig_1m + \" \" + unit.stress\n"
+                                    "forend.layer\n"
+                                    "blockend\n"
+                                    "forend.load\n"
+                                    "forend.laminate\n";
+
+TEST_F(MacroReportTest, LayerTablesPerLaminateAndLoadShowTheStoresValuesInUserUnits)
+{
+    Rows report = macros.Run(LayerReport);
+    EXPECT_EQ(report, ExpectedReport(nullptr));
+    EXPECT_EQ(report[1], "1|0|0.12|" + report[1].substr(9)); // angles in degrees, thicknesses in mm
+}
+
+TEST_F(MacroReportTest, FormatAppliesToEveryPrintedNumberUntilAuto)
+{
+    Rows report = macros.Run(std::string("format %.4e\n") + LayerReport);
+    EXPECT_EQ(report, ExpectedReport("%.4e"));
+    EXPECT_EQ(macros.Run("format %.2f\n2.5\nformat auto\n2.5\n"), (Rows{"2.50", "2.500000"}));
+}
+
+TEST_F(MacroReportTest, BlocksRightAlignTheirColumns)
+{
+    ResultPage* page = (macros.Put("t.kmf", "block\nalign.right 2\n\"a\" \"b\"\nblockend\n\"c\" \"d\"\n"),
+                        ExecuteMacro(0, nullptr));
+    ASSERT_NE(page, nullptr);
+    std::vector<int> flags;
+    for (int n = 0; n < page->count; ++n)
+        if (page->Element(n).kind == RE_TEXT)
+            flags.push_back(page->Element(n).textFlags);
+    FreeResultPage(page);
+    EXPECT_EQ(flags, (std::vector<int>{0x100, 0x102, 0, 0}));
+}
+
+TEST_F(MacroReportTest, LayoutWordsThatFailTheCompile)
+{
+    const char* bodies[] = {
+        "align.right 3\n",                 // outside a block
+        "block\nalign.right 101\nblockend\n", // only 100 columns
+        "block\nalign.right 0\nblockend\n",
+        "block\nblock\nblockend\n",
+        "blockend\n",
+        "font.bold\n",
+        "conversion.m\n",
+        "color.pink\n",
+        "stringcut gen.FailureFunc -1\n",
+        "index.nothing\n",
+        "laminate.nothing\n",
+        "adhesive.Layer1\n",
+    };
+    for (const char* body : bodies) {
+        Rows rows = macros.Run(body);
+        ASSERT_FALSE(rows.empty()) << body;
+        EXPECT_EQ(rows[0].rfind("Error in file $F on line ", 0), 0u) << body;
+    }
+}
+
+TEST_F(MacroReportTest, FormatsThatAreNotOneDoubleConversionFailTheCompile)
+{
+    for (const char* format : {"%s", "%n", "%f%f", "%d", "%.2f%%%s"}) {
+        Rows rows = macros.Run(std::string("format ") + format + "\n");
+        ASSERT_GE(rows.size(), 2u) << format;
+        EXPECT_EQ(rows[0], "Bad format type.") << format;
+        EXPECT_EQ(rows[1], "Error in file $F on line 1:") << format;
+    }
+    EXPECT_EQ(macros.Run("( 2.5 \"%s\" sprintf )\n"),
+              (Rows{"Stack dumped.", " string stack[1] = %s", " double stack[0] = 2.5", "Bad format type.", "RUNTIME ERROR"}));
+    EXPECT_EQ(macros.Run("( 2.5 \"%.2f\" sprintf )\n"), (Rows{"2.50"}));
+}
+
+TEST_F(MacroReportTest, LoopCountersInStatementsAndExpressions)
+{
+    EXPECT_EQ(macros.Run("for.laminate\nindex.laminate ( index.laminate )\nforend.laminate\nindex.laminate\n"),
+              (Rows{"1|0", "2|1"}));
+    EXPECT_EQ(macros.Run("( index.ply )\n"), (Rows{"Stack dumped.", "Empty stack.", "Unknown index.", "RUNTIME ERROR"}));
+    EXPECT_EQ(macros.Run("for.angle\nvalue.angle\nforend.angle\n( value.angle )\n"),
+              (Rows{"0", "45", "RUNTIME ERROR"}));
+}
+
+TEST_F(MacroReportTest, SelectBlocksChooseEntries)
+{
+    const std::string entries = "select \"Values\"\nlaminate.h laminate.Name \"first\"\nlaminate.Name laminate.h \"second\"\n";
+    EXPECT_EQ(macros.Run("for.laminate\n" + entries +
+                         "selectend.all\nforend.laminate\nfor.select\n( select.text ) ( select.id )\nforend.select\n"),
+              (Rows{"first|" + std::to_string(VRL_h), "first|" + std::to_string(VRL_Name),
+                    "second|" + std::to_string(VRL_Name), "second|" + std::to_string(VRL_h)}));
+    // Without a person the preselected entry is taken; without one the run
+    // ends with no page.
+    EXPECT_EQ(macros.Run(entries + "def\nselectend\nfor.select\nselect.text\nforend.select\n"),
+              (Rows{"second", "second"}));
+    bool made = true;
+    macros.Run(entries + "selectend\n\"after\"\n", &made);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(macros.Run("select \"x\"\nlaminate.h laminate.Name \"a\"\nlaminate.h \"b\"\nselectend.all\n"),
+              (Rows{"RUNTIME ERROR"}));
+}
+
+TEST_F(MacroReportTest, LoadResponsesInsideAndOutsideConditions)
+{
+    EXPECT_EQ(macros.Run("loadres.res_temp_res\n( gen.LoadResponse )\n"), (Rows{"35"}));
+    EXPECT_EQ(macros.Run("loadres.VAR_TEMP\n( gen.LoadResponse )\n"), (Rows{"9"}));
+    EXPECT_EQ(macros.Run("( 40 loadres )\n"),
+              (Rows{"Stack dumped.", " double stack[0] = 40", "Value out of allowed range for this operation.", "RUNTIME ERROR"}));
+    EXPECT_EQ(macros.Run("if ( 40 loadres ) then \"yes\" else \"no\" endif\n"), (Rows{"no"}));
+}
+
+TEST_F(MacroReportTest, StiffnessAtAnAngleThenAnAttributeRead)
+{
+    SetCurrentItem(first);
+    Rows rows = macros.Run("( 0 lamcalc2dstiff )\n( laminate.E_x )\n");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "1");
+    EvaluateVar(VRL_E_x);
+    EXPECT_NEAR(std::stod(rows[1]), GetDoubleVar(VRL_E_x), 1e-5 * GetDoubleVar(VRL_E_x)); // printed with "%g"
+    EXPECT_EQ(macros.Run("( lamcalc2dstiff )\n"),
+              (Rows{"Stack dumped.", "Empty stack.", "Stack underflow.", "RUNTIME ERROR"}));
+}
+
+TEST_F(MacroReportTest, PageDataArraysAndTables)
+{
+    ResultPage* page = (macros.Put("t.kmf", "( \"s\" 0 2.5 toarray )\n( \"s\" 1 3.5 toarray )\ndata.table t\n"
+                                            "( \"t\" 2 3 7 totable )\n( \"n\" 0 \"x\" toarray )\n"),
+                        ExecuteMacro(0, nullptr));
+    ASSERT_NE(page, nullptr);
+    GraphSeries* numbers = FindGraphSeries(page, "s");
+    ASSERT_NE(numbers, nullptr);
+    EXPECT_EQ(numbers->values, (std::vector<double>{2.5, 3.5}));
+    GraphSeries* table = FindGraphSeries(page, "t");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 3u);
+    EXPECT_EQ((*table->rows[2])[3], 7.0);
+    EXPECT_STREQ(GraphSeriesText(FindGraphSeries(page, "n"), 0), "x");
+    FreeResultPage(page);
+    EXPECT_EQ(macros.Run("( 9 \"s\" 0 2.5 toarray )\n"), (Rows{"RUNTIME ERROR"}));
+    EXPECT_EQ(macros.Run("( \"none\" 0 0 1 totable )\n"), (Rows{"RUNTIME ERROR"}));
+}
+
+} // namespace
