@@ -341,3 +341,13 @@ int RunPanelSelect(MacroContext* ctx);
 int RunStressGroupFirst(MacroContext* ctx);
 int RunStressGroupUltimate(MacroContext* ctx);
 int CompileLoadResFromStack(MacroContext* ctx);
+
+// Page menus (words_menus.cpp).
+int CompileMenuSelect(MacroContext* ctx);
+int CompileMenuDefault(MacroContext* ctx);
+int CompileMenuSelectEnd(MacroContext* ctx);
+int CompileMenuName(MacroContext* ctx);
+int RunMenuSelect(MacroContext* ctx);
+int RunMenuSelectEnd(MacroContext* ctx);
+int RunMenuText(MacroContext* ctx);
+int RunPushMenuSelection(MacroContext* ctx);

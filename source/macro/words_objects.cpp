@@ -252,7 +252,11 @@ int RunBjointSelect(MacroContext*)
         SelectNamedBy(IT_LAMINATE, nameVar);
         return 0;
     }
-    return SelectNamedBy(IT_PLY, nameVar) || SelectNamedBy(IT_MATRIX, nameVar) ? 0 : -1;
+    Handle adhesive = FindPlyOrMatrixByName(GetStringVar(nameVar));
+    if (adhesive == nullptr)
+        return -1;
+    SetCurrentItem(adhesive);
+    return 0;
 }
 
 int RunPushBjointKind(MacroContext* ctx)
@@ -261,14 +265,12 @@ int RunPushBjointKind(MacroContext* ctx)
     int nameVar = BjointNameVar(code);
     if (nameVar < 0)
         return -1;
-    const char* name = GetStringVar(nameVar);
     if (code >= 19)
         return LaminateExists(nameVar) ? MacroPushNumber(ctx, 0) : -1;
-    if (FindItemByTypeName(IT_PLY, name) != nullptr)
-        return MacroPushNumber(ctx, 1);
-    if (FindItemByTypeName(IT_MATRIX, name) != nullptr)
-        return MacroPushNumber(ctx, 2);
-    return -1;
+    Handle adhesive = FindPlyOrMatrixByName(GetStringVar(nameVar));
+    if (adhesive == nullptr)
+        return -1;
+    return MacroPushNumber(ctx, adhesive->type == IT_PLY ? 1 : 2);
 }
 
 int RunCrossecSelect(MacroContext*)
