@@ -180,6 +180,10 @@ int CompileAttribute(MacroContext* ctx)
 {
     return CompileAttributeOf(K.text, ctx);
 }
+// Prints the value text of a variable of its current item in the current
+// cell with the run's number format and undefined mark; 1 when printed, 0 for
+// a variable that has no text form.
+int PrintMacroVariable(MacroContext* ctx, int var);
 // Statement: collects the variable in a select or menu block, else prints its
 // value text (-1 when it has none). Calculator: pushes the value.
 int RunPrintAttribute(MacroContext* ctx);

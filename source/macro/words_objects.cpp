@@ -53,23 +53,24 @@ bool CollectVariable(MacroContext* ctx, int var)
     return true;
 }
 
-int PrintVariable(MacroContext* ctx, int var)
+} // namespace
+
+int PrintMacroVariable(MacroContext* ctx, int var)
 {
-    if (CollectVariable(ctx, var))
-        return 0;
     const char mark[2] = {ctx->undefinedMark, '\0'};
     std::string text;
     if (MacroVariableText(var, ctx->numberFormat.c_str(), mark, FormatMacroNumber, text) != 1)
-        return -1;
+        return 0;
     PrintMacroText(ctx, text.c_str());
-    return 0;
+    return 1;
 }
-
-} // namespace
 
 int RunPrintAttribute(MacroContext* ctx)
 {
-    return PrintVariable(ctx, NextIntArg());
+    int var = NextIntArg();
+    if (CollectVariable(ctx, var))
+        return 0;
+    return PrintMacroVariable(ctx, var) == 1 ? 0 : -1;
 }
 
 int RunPushAttribute(MacroContext* ctx)
