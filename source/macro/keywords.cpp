@@ -216,10 +216,10 @@ const MacroKeyword MacroStatementTable[] = {
     {"matrix.", CompileAttribute<"matrix.">, RunPrintAttribute},
     {"mdiff.", CompileAttribute<"mdiff.">, RunPrintAttribute},
     {"mdist.", CompileAttribute<"mdist.">, RunPrintAttribute},
-    {"menuselectend.", CompileProvisionalWord, nullptr}, // page menus
-    {"menuselectend", CompileProvisionalWord, nullptr}, // page menus
-    {"menuselect", CompileProvisionalWord, nullptr}, // page menus
-    {"menutext.", CompileProvisionalWord, nullptr}, // page menus
+    {"menuselectend.", CompileMenuSelectEnd, RunMenuSelectEnd},
+    {"menuselectend", CompileMenuSelectEnd, RunMenuSelectEnd},
+    {"menuselect", CompileMenuSelect, RunMenuSelect},
+    {"menutext.", CompileMenuName, RunMenuText},
     {"menuid", CompileHeaderKey, nullptr},
     {"metalswselect.", CompileWordCode<"metalswselect.">, RunMetalSwSelect},
     {"micromech.", CompileAttribute<"micromech.">, RunPrintAttribute},
@@ -381,8 +381,8 @@ const MacroKeyword MacroCalculatorTable[] = {
     {"matrix.", CompileAttribute<"matrix.">, RunPushAttribute},
     {"mdiff.", CompileAttribute<"mdiff.">, RunPushAttribute},
     {"mdist.", CompileAttribute<"mdist.">, RunPushAttribute},
-    {"menuselection.", CompileProvisionalWord, nullptr}, // page menus
-    {"menuselection", CompileProvisionalWord, nullptr}, // page menus
+    {"menuselection.", CompileMenuName, RunPushMenuSelection},
+    {"menuselection", CompileMenuName, RunPushMenuSelection},
     {"micromech.", CompileAttribute<"micromech.">, RunPushAttribute},
     {"mjoint.", CompileAttribute<"mjoint.">, RunPushAttribute},
     {"mjointload.", CompileAttribute<"mjointload.">, RunPushAttribute},

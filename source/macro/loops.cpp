@@ -329,23 +329,32 @@ int ListCount(const Array* list)
 
 // ---- children walks ----
 
-bool PassesFilter(const LoopRow& row, Handle item)
-{
-    return row.var == NONE || GetItemIntVar(item, row.var) == row.filter;
-}
+// The children a walk visits: items of a type whose int variable equals (or,
+// with `equal` false, differs from) a value; every item passes with var -1.
+struct ChildFilter {
+    int type;
+    int var;
+    int value;
+    bool equal;
+};
 
-// From `from` (included) on, the first sibling of the row's type that passes
-// the filter; `index` counts every sibling of the type stepped over.
-Handle NextChild(const LoopRow& row, Handle from, int& index)
+// From `from` (included) on, the first sibling the filter accepts; `index`
+// counts every sibling of the filter's type stepped over.
+Handle NextMatchingChild(const ChildFilter& filter, Handle from, int& index)
 {
     for (Handle item = from; item != nullptr; item = item->next) {
-        if (item->type != row.itemType)
+        if (item->type != filter.type)
             continue;
-        if (PassesFilter(row, item))
+        if (filter.var == NONE || (GetItemIntVar(item, filter.var) == filter.value) == filter.equal)
             return item;
         ++index;
     }
     return nullptr;
+}
+
+Handle NextChild(const LoopRow& row, Handle from, int& index)
+{
+    return NextMatchingChild({row.itemType, row.var, row.filter, true}, from, index);
 }
 
 int StandOnChild(MacroLoopState& state, const LoopRow& row, Handle item, int index)
@@ -462,17 +471,10 @@ int StandOnName(MacroLoopState& state, const LoopRow& row, int index)
 
 // ---- environment and strength sets of the current ply ----
 
-Handle NextPlyEnvironment(Handle from, int& index)
-{
-    for (Handle item = from; item != nullptr; item = item->next) {
-        if (item->type != IT_PLYENVIRON)
-            continue;
-        if (GetItemIntVar(item, VRPV_type) != 1)
-            return item;
-        ++index;
-    }
-    return nullptr;
-}
+// The environment sets a ply walks (not those of type 1) and its strength
+// sets (type 1 only).
+constexpr ChildFilter PlyEnvironments = {IT_PLYENVIRON, VRPV_type, 1, false};
+constexpr ChildFilter StrengthSets = {IT_STRESSSET, VRSS_Type, 1, true};
 
 int StandOnPlyEnvironment(MacroLoopState& state, Handle set, int index)
 {
@@ -488,7 +490,7 @@ int PlyEnvStart(MacroLoopState& state)
 {
     Handle ply = GetCurrentItem(IT_PLY);
     int index = 0;
-    Handle set = ply != nullptr ? NextPlyEnvironment(ply->child, index) : nullptr;
+    Handle set = ply != nullptr ? NextMatchingChild(PlyEnvironments, ply->child, index) : nullptr;
     state.index[42] = 0;
     if (set == nullptr)
         return 0;
@@ -501,7 +503,7 @@ int PlyEnvStart(MacroLoopState& state)
 int PlyEnvNext(MacroLoopState& state)
 {
     int index = state.index[42] + 1;
-    Handle set = NextPlyEnvironment(state.cursor[42]->next, index);
+    Handle set = NextMatchingChild(PlyEnvironments, state.cursor[42]->next, index);
     if (set != nullptr)
         return StandOnPlyEnvironment(state, set, index);
     // Back to the environment the ply had when the loop started.
@@ -509,18 +511,6 @@ int PlyEnvNext(MacroLoopState& state)
     SetItemDoubleVar(state.plyEnvMoist, VRP_Env_Moist, state.plyEnvPly);
     state.cursor[42] = nullptr;
     return 0;
-}
-
-Handle NextStrengthSet(Handle from, int& index)
-{
-    for (Handle item = from; item != nullptr; item = item->next) {
-        if (item->type != IT_STRESSSET)
-            continue;
-        if (GetItemIntVar(item, VRSS_Type) == 1)
-            return item;
-        ++index;
-    }
-    return nullptr;
 }
 
 int StandOnStrengthSet(MacroLoopState& state, Handle set, int index)
@@ -538,7 +528,7 @@ int StrengthSetStart(MacroLoopState& state)
     if (ply == nullptr || GetNthItem(0, IT_STRESSSET) == nullptr)
         return 0;
     int index = 0;
-    Handle set = NextStrengthSet(ply->child, index);
+    Handle set = NextMatchingChild(StrengthSets, ply->child, index);
     if (set == nullptr)
         return -1;
     state.strengthSetEnv =
@@ -551,7 +541,7 @@ int StrengthSetStart(MacroLoopState& state)
 int StrengthSetNext(MacroLoopState& state)
 {
     int index = state.index[43] + 1;
-    Handle set = NextStrengthSet(state.cursor[43]->next, index);
+    Handle set = NextMatchingChild(StrengthSets, state.cursor[43]->next, index);
     if (set != nullptr)
         return StandOnStrengthSet(state, set, index);
     SetItemStringVar(VRPV_StrengthSetName, state.strengthSetEnv, state.strengthSetName.c_str());

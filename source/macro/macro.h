@@ -509,3 +509,35 @@ struct MacroRunOutcome {
     int line = 0;       // its line (from 1)
 };
 const MacroRunOutcome& LastMacroRunOutcome();
+
+// ---------------------------------------------------------------------------
+// Result-page menus built by macros (words_menus.cpp)
+// ---------------------------------------------------------------------------
+
+// Item k among all menu items of a page has the command number 2159 + k.
+constexpr int MACRO_MENU_FIRST_COMMAND = 2159;
+
+// The menus a macro gave its page (the page's extra menu): one title and its
+// items per `menuselect` block. An item with `whileLive` is enabled only while
+// its window is live (IsLiveResultWindow); the others always.
+struct MacroPageMenus {
+    struct Item {
+        std::string text;
+        int command;
+        bool whileLive;
+    };
+    struct Menu {
+        std::string title;
+        std::vector<Item> items;
+    };
+    std::vector<Menu> menus;
+};
+
+// The menus of the page, or null when its macro defined none.
+const MacroPageMenus* GetMacroPageMenus(const ResultPage* page);
+
+// Records the choice of the menu item with the command number: the page's
+// chosen item and value, and the selection of the item's menu. Returns 1, or
+// 0 (nothing changed) for a command that names no item of the page. The
+// caller then reruns the macro.
+int ChooseMacroMenuItem(ResultPage* page, int command);

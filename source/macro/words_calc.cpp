@@ -34,6 +34,15 @@ double NumberOf(const MacroValue& value)
     return value.kind == MV_NUMBER ? value.number : value.integer;
 }
 
+// The store index on top of the stack; a bad one is reported and popped.
+bool TopStoreIndex(MacroContext* ctx, int& index)
+{
+    if (MacroPeekStoreIndex(ctx, 1, &index) == 0)
+        return true;
+    MacroStackPop(1);
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -101,10 +110,8 @@ int RunLegendText(MacroContext* ctx)
     if (!IsText(StackValue(2)))
         return MacroRuntimeError(ctx, MRE_ITEM_TYPE);
     int index = 0;
-    if (MacroPeekStoreIndex(ctx, 1, &index) != 0) {
-        MacroStackPop(1);
+    if (!TopStoreIndex(ctx, index))
         return -1;
-    }
     MacroStoreLegendText(StackValue(2).text.c_str(), index);
     MacroStackPop(2);
     return 0;
@@ -115,10 +122,8 @@ int RunPrintStoredString(MacroContext* ctx)
     if (StackCount() < 1)
         return MacroRuntimeError(ctx, MRE_UNDERFLOW);
     int index = 0;
-    if (MacroPeekStoreIndex(ctx, 1, &index) != 0) {
-        MacroStackPop(1);
+    if (!TopStoreIndex(ctx, index))
         return -1;
-    }
     MacroStackPop(1);
     const char* text = MacroRecallString(index);
     PrintMacroText(ctx, text != nullptr ? text : NullText);
@@ -147,10 +152,8 @@ int RunStoreString(MacroContext* ctx)
     if (StackCount() < 1)
         return MacroRuntimeError(ctx, MRE_UNDERFLOW);
     int index = 0;
-    if (MacroPeekStoreIndex(ctx, 1, &index) != 0) {
-        MacroStackPop(1);
+    if (!TopStoreIndex(ctx, index))
         return -1;
-    }
     std::string text;
     if (form == 0) {
         int counter = GetLoopIndex(ctx->loops, source);
@@ -235,14 +238,8 @@ int RunPrintSelect(MacroContext* ctx)
 {
     int var = ChosenVariable(ctx);
     switch (NextIntArg()) {
-    case 0: {
-        const char mark[2] = {ctx->undefinedMark, '\0'};
-        std::string text;
-        if (MacroVariableText(var, ctx->numberFormat.c_str(), mark, FormatMacroNumber, text) != 1)
-            return -1;
-        PrintMacroText(ctx, text.c_str());
-        return 0;
-    }
+    case 0:
+        return PrintMacroVariable(ctx, var) == 1 ? 0 : -1;
     case 1:
         PrintMacroText(ctx, ChosenLabel(ctx));
         return 0;

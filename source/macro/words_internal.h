@@ -180,6 +180,10 @@ int CompileAttribute(MacroContext* ctx)
 {
     return CompileAttributeOf(K.text, ctx);
 }
+// Prints the value text of a variable of its current item in the current
+// cell with the run's number format and undefined mark; 1 when printed, 0 for
+// a variable that has no text form.
+int PrintMacroVariable(MacroContext* ctx, int var);
 // Statement: collects the variable in a select or menu block, else prints its
 // value text (-1 when it has none). Calculator: pushes the value.
 int RunPrintAttribute(MacroContext* ctx);
@@ -341,3 +345,13 @@ int RunPanelSelect(MacroContext* ctx);
 int RunStressGroupFirst(MacroContext* ctx);
 int RunStressGroupUltimate(MacroContext* ctx);
 int CompileLoadResFromStack(MacroContext* ctx);
+
+// Page menus (words_menus.cpp).
+int CompileMenuSelect(MacroContext* ctx);
+int CompileMenuDefault(MacroContext* ctx);
+int CompileMenuSelectEnd(MacroContext* ctx);
+int CompileMenuName(MacroContext* ctx);
+int RunMenuSelect(MacroContext* ctx);
+int RunMenuSelectEnd(MacroContext* ctx);
+int RunMenuText(MacroContext* ctx);
+int RunPushMenuSelection(MacroContext* ctx);

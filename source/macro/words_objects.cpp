@@ -53,23 +53,24 @@ bool CollectVariable(MacroContext* ctx, int var)
     return true;
 }
 
-int PrintVariable(MacroContext* ctx, int var)
+} // namespace
+
+int PrintMacroVariable(MacroContext* ctx, int var)
 {
-    if (CollectVariable(ctx, var))
-        return 0;
     const char mark[2] = {ctx->undefinedMark, '\0'};
     std::string text;
     if (MacroVariableText(var, ctx->numberFormat.c_str(), mark, FormatMacroNumber, text) != 1)
-        return -1;
+        return 0;
     PrintMacroText(ctx, text.c_str());
-    return 0;
+    return 1;
 }
-
-} // namespace
 
 int RunPrintAttribute(MacroContext* ctx)
 {
-    return PrintVariable(ctx, NextIntArg());
+    int var = NextIntArg();
+    if (CollectVariable(ctx, var))
+        return 0;
+    return PrintMacroVariable(ctx, var) == 1 ? 0 : -1;
 }
 
 int RunPushAttribute(MacroContext* ctx)
@@ -252,7 +253,11 @@ int RunBjointSelect(MacroContext*)
         SelectNamedBy(IT_LAMINATE, nameVar);
         return 0;
     }
-    return SelectNamedBy(IT_PLY, nameVar) || SelectNamedBy(IT_MATRIX, nameVar) ? 0 : -1;
+    Handle adhesive = FindPlyOrMatrixByName(GetStringVar(nameVar));
+    if (adhesive == nullptr)
+        return -1;
+    SetCurrentItem(adhesive);
+    return 0;
 }
 
 int RunPushBjointKind(MacroContext* ctx)
@@ -261,14 +266,12 @@ int RunPushBjointKind(MacroContext* ctx)
     int nameVar = BjointNameVar(code);
     if (nameVar < 0)
         return -1;
-    const char* name = GetStringVar(nameVar);
     if (code >= 19)
         return LaminateExists(nameVar) ? MacroPushNumber(ctx, 0) : -1;
-    if (FindItemByTypeName(IT_PLY, name) != nullptr)
-        return MacroPushNumber(ctx, 1);
-    if (FindItemByTypeName(IT_MATRIX, name) != nullptr)
-        return MacroPushNumber(ctx, 2);
-    return -1;
+    Handle adhesive = FindPlyOrMatrixByName(GetStringVar(nameVar));
+    if (adhesive == nullptr)
+        return -1;
+    return MacroPushNumber(ctx, adhesive->type == IT_PLY ? 1 : 2);
 }
 
 int RunCrossecSelect(MacroContext*)

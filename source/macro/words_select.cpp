@@ -155,13 +155,8 @@ int CompileDef(MacroContext* ctx)
 {
     if (ctx->select)
         return 0;
-    if (ctx->menuCollect) {
-        MacroRunState& run = CurrentMacroRun();
-        if (run.collectedNumbers.empty() || ctx->page == nullptr)
-            return -1;
-        ctx->page->menuSelection[0].push_back(run.collectedNumbers.back());
-        return 5;
-    }
+    if (ctx->menuCollect)
+        return CompileMenuDefault(ctx);
     return -1;
 }
 

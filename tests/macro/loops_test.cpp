@@ -137,3 +137,41 @@ TEST(MacroLoopIndex, KindsWordsAndStartValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MacroWordsTest, EnvironmentAndStrengthSetLoopsPutThePlyBack)
+{
+    SetCurrentItem(glass);
+    auto addSet = [&](int type, double temperature, const char* strengthSet) {
+        Handle set = AllocItem(IT_PLYENVIRON);
+        AppendChildItem(glass, set);
+        SetItemIntVar(VRPV_type, type, set);
+        SetItemDoubleVar(temperature, VRPV_temperature, set);
+        SetItemDoubleVar(0.0, VRPV_moisture, set);
+        SetItemStringVar(VRPV_StrengthSetName, set, strengthSet);
+        return set;
+    };
+    Handle nominal = addSet(0, 20.0, "Nominal");
+    addSet(1, 50.0, "Hidden");
+    addSet(0, 80.0, "Hot");
+    SetItemDoubleVar(20.0, VRP_Env_Temp, glass);
+    SetItemDoubleVar(0.0, VRP_Env_Moist, glass);
+    auto temperatures = Walk(ML_PLYENV, [&] {
+        return std::make_pair(GetLoopIndex(loops, 42), GetItemDoubleVar(VRP_Env_Temp, glass));
+    });
+    EXPECT_EQ(temperatures, (std::vector<std::pair<int, double>>{{0, 20.0}, {2, 80.0}}));
+    EXPECT_EQ(GetItemDoubleVar(VRP_Env_Temp, glass), 20.0);
+
+    for (auto [type, name] : {std::pair{0, "A-basis"}, std::pair{1, "B-basis"}, std::pair{1, "Mean"}}) {
+        Handle set = AllocItem(IT_STRESSSET);
+        AppendChildItem(glass, set);
+        SetItemIntVar(VRSS_Type, type, set);
+        SetItemStringVar(VRSS_Name, set, name);
+    }
+    auto names = Walk(ML_STRENGTHSET, [&] { return std::string(GetItemStringVar(VRPV_StrengthSetName, nominal)); });
+    EXPECT_EQ(names, (std::vector<std::string>{"B-basis", "Mean"}));
+    EXPECT_STREQ(GetItemStringVar(VRPV_StrengthSetName, nominal), "Nominal");
+}
+
+} // namespace

@@ -192,3 +192,37 @@ TEST_F(MacroReportTest, PageDataArraysAndTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MacroReportTest, PageMenusKeepTheirChoiceOverARerun)
+{
+    const char* body = "menuselect \"Component\"\n\"sigma 1\" 1 \"sigma 2\" 2 def\nmenuselectend.component\n"
+                       "menutext.component ( menuselection.component ) ( menuselection )\n";
+    macros.Put("t.kmf", body);
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(PageRows(page), (Rows{"sigma 2|2|-1"}));
+    const MacroPageMenus* menus = GetMacroPageMenus(page);
+    ASSERT_NE(menus, nullptr);
+    ASSERT_EQ(menus->menus.size(), 1u);
+    EXPECT_EQ(menus->menus[0].title, "Component");
+    ASSERT_EQ(menus->menus[0].items.size(), 2u);
+    EXPECT_EQ(menus->menus[0].items[1].command, MACRO_MENU_FIRST_COMMAND + 1);
+
+    ASSERT_EQ(ChooseMacroMenuItem(page, MACRO_MENU_FIRST_COMMAND), 1);
+    ResultPage* rerun = RefreshMacroPage(page, nullptr);
+    ASSERT_NE(rerun, nullptr);
+    EXPECT_EQ(PageRows(rerun), (Rows{"sigma 1|1|1"}));
+    FreeResultPage(rerun);
+    FreeResultPage(page);
+
+    EXPECT_EQ(macros.Run("menuselect \"a\"\n\"x\" 1\nmenuselectend.m\nmenuselect \"b\"\n\"y\" 2\nmenuselectend.M\n")
+                  .at(0)
+                  .rfind("Error in file", 0),
+              0u);
+    EXPECT_EQ(macros.Run("menuselect \"a\"\n\"x\" \"y\" \"z\" 1 2\nmenuselectend.m\n").at(0).rfind("Error in file", 0), 0u);
+    EXPECT_EQ(macros.Run("menuselect \"a\"\n\"x\" 1\nmenuselectend.m\nmenutext.m\n"), (Rows{"(NULL)"}));
+}
+
+} // namespace
