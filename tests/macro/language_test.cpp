@@ -68,6 +68,15 @@ TEST_F(MacroLanguageTest, CompileErrorsAreReportedWithFileLineAndCaret)
     Check(std::begin(cases), std::end(cases));
 }
 
+TEST_F(MacroLanguageTest, AnOverlongTokenIsCutAndFailsTheCompileWithItsLine)
+{
+    const std::string token(10000, 'x');
+    const Rows rows = macros_.Run("\"A\"\n" + token + " \"B\"\n");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "PARSE file $F: unknown string >" + std::string(128, 'x') + "< in line 2");
+    EXPECT_EQ(rows[1], "Error in file $F on line 2:");
+}
+
 TEST_F(MacroLanguageTest, NumbersAndConstants)
 {
     const Snippet cases[] = {
