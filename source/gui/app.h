@@ -1102,6 +1102,23 @@ int AppSavePainterImage(AppPainter* painter, const std::string& path);
 // Puts the text on the clipboard (nothing without widgets).
 void AppSetClipboardText(const std::string& text);
 
+// The picture image that a page picture is taken from. AppLoadImage makes it
+// anew, white and 500 by 450 pixels, and loads the file into it; it returns 1
+// when the file was read, 0 when it could not be (the picture stays white).
+// AppTakeScaledImage returns the picture scaled smoothly to fit width by
+// height with its aspect ratio kept, and discards the picture; without a
+// picture it says "Painter image source not defined" and returns null (null
+// too for a width or height below 1).
+struct AppImage;
+struct AppImageDeleter {
+    void operator()(AppImage* image) const;
+};
+using AppImagePtr = std::unique_ptr<AppImage, AppImageDeleter>;
+int AppLoadImage(const std::string& path);
+AppImagePtr AppTakeScaledImage(int width, int height);
+// Width and height of an image in pixels (0 for null).
+AppRect AppImageSize(const AppImage* image);
+
 // ---------------------------------------------------------------------------
 // File and font dialogs
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
@@ -101,11 +102,13 @@ private:
     bool pushed_ = false;
 };
 
+// A run from another thread is refused; the user-message door belongs to the
+// GUI thread, so the refusal goes to the error stream.
 bool OnMacroThread()
 {
     if (std::this_thread::get_id() == MacroGuiThread)
         return true;
-    AppMessage(nullptr, "Report macros run on the main thread only; the macro was not run");
+    std::fputs("Report macros run on the main thread only; the macro was not run\n", stderr);
     return false;
 }
 
@@ -147,11 +150,16 @@ void RestoreCaseViewSelection()
 }
 
 // Runs the compiled or compiled-now macro of the context; a view_case macro
-// on selection lists of everything in the case.
+// on selection lists of everything in the case, and not at all while the main
+// menu is locked.
 ResultPage* RunMacroOfView(MacroContext* ctx, int viewType)
 {
     if (viewType != 57)
         return CompileAndRunMacro(ctx);
+    // While a modal dialog or a running analysis holds the main menu the case
+    // is not walked: the page stays empty.
+    if (MainMenuLockCount() > 0)
+        return ctx->page;
     PrepareCaseViewSelection();
     ResultPage* page = CompileAndRunMacro(ctx);
     RestoreCaseViewSelection();

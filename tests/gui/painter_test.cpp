@@ -2,6 +2,7 @@
 // printer colours, the 12-mm print margins, and pages painted into images and
 // PDF files through the QPainter side.
 #include "scratch.h"
+#include "support/messages.h"
 
 #include <QImage>
 
@@ -148,6 +149,29 @@ TEST_F(PainterTest, APixmapPageKeepsTheColourBytesAndTheOrigin)
     EXPECT_EQ(image.pixelColor(12, 12), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(20, 25), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 255, 255));
+}
+
+TEST_F(PainterTest, APictureIsScaledToFitWithItsAspectAndTakenOnce)
+{
+    ScratchFolder scratch;
+    std::unique_ptr<AppPainter> painter = AppCreatePixmapPainter(200, 100);
+    ASSERT_EQ(AppSavePainterImage(painter.get(), scratch / "wide.png"), 1);
+
+    ASSERT_EQ(AppLoadImage(scratch / "wide.png"), 1);
+    AppImagePtr scaled = AppTakeScaledImage(50, 50);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(AppImageSize(scaled.get()), (AppRect{0, 0, 50, 25}));
+
+    // The picture went with the first scaled copy.
+    {
+        MessageRecorder recorder;
+        EXPECT_EQ(AppTakeScaledImage(50, 50), nullptr);
+        EXPECT_EQ(RecordedMessages(), std::vector<std::string>{"Painter image source not defined"});
+    }
+
+    // A file that does not read leaves the white 500 by 450 picture.
+    EXPECT_EQ(AppLoadImage(scratch / "missing.png"), 0);
+    EXPECT_EQ(AppImageSize(AppTakeScaledImage(1000, 1000).get()), (AppRect{0, 0, 1000, 900}));
 }
 
 } // namespace

@@ -139,15 +139,33 @@ TEST_F(MacroExecuteTest, RunsNestOnlyEightDeep)
     CurrentMacroRun().running = false;
 }
 
+TEST_F(MacroExecuteTest, ACaseViewRunsOnlyWhileTheMainMenuIsFree)
+{
+    macros_.Put("case.kmf", "\"case\"\n", 57);
+    MainMenuDisable();
+    ResultPage* locked = ExecuteMacro(0, nullptr);
+    MainMenuEnable();
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(PageRows(locked), Rows{});
+    FreeResultPage(locked);
+
+    shown_ = ExecuteMacro(0, nullptr);
+    ASSERT_NE(shown_, nullptr);
+    EXPECT_EQ(PageRows(shown_), Rows{"case"});
+}
+
 TEST_F(MacroExecuteTest, ARunFromAnotherThreadIsRefused)
 {
     macros_.Put("n.kmf", "\"x\"\n");
     MessageRecorder recorder;
     ResultPage* page = reinterpret_cast<ResultPage*>(1);
+    testing::internal::CaptureStderr();
     std::thread worker([&] { page = ExecuteMacro(0, nullptr); });
     worker.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Report macros run on the main thread only; the macro was not run\n");
     EXPECT_EQ(page, nullptr);
-    EXPECT_EQ(recorder.Lines(), Rows{"Report macros run on the main thread only; the macro was not run"});
+    EXPECT_TRUE(recorder.Lines().empty());
 }
 
 TEST_F(MacroExecuteTest, OutputFilesAndThePendingPage)
