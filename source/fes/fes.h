@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DenseMatrix;
 
@@ -59,6 +60,23 @@ extern std::atomic<int> FesAnalysisKind;
 // provisional: the plate model from the store (FesInputFromStore 1) is not
 // built yet; such a run computes nothing, writes no result and returns 0.
 int RunFesAnalysis();
+
+// The paths of the result files of FesRunDirectory: every entry named exactly
+// "fes.rfe", joined to the directory with "/". Empty when the directory cannot
+// be read.
+std::vector<std::string> ListFesResultFiles();
+
+// ReadFesResultFile for every path.
+void ReadFesResultFiles(const std::vector<std::string>& paths);
+
+// Reads one fes.rfe into a new IT_FESRES item of the current case and leaves it
+// current: names and times of case, laminate and load, the mesh description
+// (VRFR_MeshName) and one table row per interface node. An unreadable file gets
+// "Could not open FES result file: <path>" and no item. A result of another
+// case (VRFR_CaseName differs from VRC_Name) is deleted and its file kept; a
+// result whose laminate or load is missing from the current case, or carries
+// another time (VRL_Time, VRD_Time), is deleted with its file.
+void ReadFesResultFile(const char* path);
 
 // The plate analysis that the next plate run of the solver makes, as set by a
 // batch `initanalysis`: FesPlateMode 1 runs the solver on a plate (0 on
