@@ -100,13 +100,21 @@ bool ReadModelSection(FesContext& ctx)
            ReadToken(in, mesh.midplaneFixed) && ReadToken(in, mesh.width) && mesh.width > 0.0;
 }
 
+// Finds the section and reads its count line; false when either is missing or
+// the count lies outside minimum..100000.
+bool ReadSectionCount(std::istream& in, const char* tag, int32_t minimum, int32_t& count)
+{
+    std::string line;
+    return FindFesSection(in, tag) && ReadLine(in, line) && ParseFesInt(line, count) && count >= minimum &&
+           count <= 100000;
+}
+
 bool ReadMaterialSection(FesContext& ctx)
 {
     std::istream& in = ctx.files.in;
     std::string line;
     int32_t count = 0;
-    if (!FindFesSection(in, "[MADA]") || !ReadLine(in, line) || !ParseFesInt(line, count) ||
-        count < 0 || count > 100000) {
+    if (!ReadSectionCount(in, "[MADA]", 0, count)) {
         return false;
     }
     ctx.materials.assign(count, FesMaterial{});
@@ -131,8 +139,7 @@ bool ReadLoadSection(FesContext& ctx)
     std::istream& in = ctx.files.in;
     std::string line;
     int32_t count = 0;
-    if (!FindFesSection(in, "[LODA]") || !ReadLine(in, line) || !ParseFesInt(line, count) ||
-        count < 1 || count > 100000) {
+    if (!ReadSectionCount(in, "[LODA]", 1, count)) {
         return false;
     }
     ctx.loads.assign(count, FesLoad{});

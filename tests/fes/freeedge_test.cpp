@@ -2,6 +2,9 @@
 // element, the solution against closed-form stresses, and fes.rfe.
 #include "fes/fes_internal.h"
 
+#include "analysis/analysis.h"
+#include "startup/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -252,7 +255,7 @@ TEST_F(FreeEdgeTest, RunWritesTheResultFileForTheLastLoadCase)
     EXPECT_NE(rfe.find("-y = 5.000000\n"), std::string::npos);
 }
 
-TEST_F(FreeEdgeTest, ReaderErrorsGoToTheLogAndFailTheRun)
+TEST_F(FreeEdgeTest, InputAndSolverErrorsGoToTheLogAndFailTheRun)
 {
     struct Case {
         void (*spoil)(FesInput&);
@@ -264,6 +267,7 @@ TEST_F(FreeEdgeTest, ReaderErrorsGoToTheLogAndFailTheRun)
         {[](FesInput& in) { in.materials = "1\nseven\nIso\n1 2\n"; }, "Error: Missing/invalid MATERIAL data"},
         {[](FesInput& in) { in.loads = "1\nTension\nt\nrows\n"; }, "Error: Missing/invalid LOAD data"},
         {[](FesInput& in) { in.layup = "1\n1 3 0 0.5 0\n"; }, "Error: Missing/invalid PLY data"},
+        {[](FesInput& in) { in.materials = "1\n7\nVoid\n0 0 0 0 0 0 0 0 0\n"; }, "Error: Solver error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -278,6 +282,26 @@ TEST_F(FreeEdgeTest, ReaderErrorsGoToTheLogAndFailTheRun)
     EXPECT_NE(ReadFile("fes.log").find("Error: Missing/invalid CASE data"), std::string::npos);
     std::ofstream(dir + "/fes.in") << "[CASE]\nCase\ndescription\ninfo\n0\n0\n";
     EXPECT_EQ(RunFesAnalysis(), 1);
+}
+
+TEST_F(FreeEdgeTest, UserStopEndsTheRunWithoutResultYetReportsItsEnd)
+{
+    Write(FesInput{});
+    int savedMode = RunMode;
+    RunMode = 0;
+    SetAnalysisRunState(nullptr, 1, 0);
+    AnalysisRunState.cancel = 1;
+    EXPECT_EQ(RunFesAnalysis(), 1);
+    EXPECT_EQ(FesUserStopped, 1);
+    std::ifstream rfe(dir + "/fes.rfe");
+    EXPECT_FALSE(rfe.is_open());
+    // A pure batch run never heeds the cancel flag.
+    RunMode = RUN_BATCH;
+    EXPECT_EQ(RunFesAnalysis(), 1);
+    EXPECT_EQ(FesUserStopped, 0);
+    EXPECT_NE(ReadFile("fes.rfe").find("[interface stresses]"), std::string::npos);
+    RunMode = savedMode;
+    SetAnalysisRunState(nullptr, 1, 0);
 }
 
 TEST_F(FreeEdgeTest, PlyMaterialsAreSharedByMaterialAndAngle)
