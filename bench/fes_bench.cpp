@@ -1,5 +1,5 @@
 // Times the solution of a free-edge model of about 20,000 equations (eight
-// plies of 13 sub-layers, 20 elements across the half width) with the solver's
+// plies of 10 sub-layers, 27 elements across the half width) with the solver's
 // banded LDL^T next to LAPACK's dpbsv on the same band, and prints the ratio.
 #include "fes/fes_internal.h"
 
@@ -32,11 +32,11 @@ struct AssembledModel {
         }
         std::string dir = pattern;
         std::ofstream in(dir + "/fes.in");
-        in << "[CASE]\nBench\nfree edge\ninfo\n1\n0\n[FEA]\n1\n[MODEL]\n1 13\n";
-        for (int k = 0; k < 13; ++k) {
-            in << 100.0 / 13 << ' ';
+        in << "[CASE]\nBench\nfree edge\ninfo\n1\n0\n[FEA]\n1\n[MODEL]\n1 10\n";
+        for (int k = 0; k < 10; ++k) {
+            in << "10 ";
         }
-        in << "\n1 20\n0 0 20.0\n[MADA]\n1\n1\nCarbon\n140 4 4 12 4 12 4 5 5\n"
+        in << "\n1 27\n0 0 20.0\n[MADA]\n1\n1\nCarbon\n140 4 4 12 4 12 4 5 5\n"
            << "[LODA]\n1\nTension\nt\n1\n0 0.001 0 0 0 0 0\n0.001 0 0 0 0 0\n[LAMINATE]\nLam\nt\n[LAYUPDEF]\n8\n";
         const int angles[8] = {45, -45, 0, 90, 90, 0, -45, 45};
         for (int p = 0; p < 8; ++p) {
@@ -100,6 +100,9 @@ double SolveWithLapack()
     auto start = std::chrono::steady_clock::now();
     dpbsv_("L", &m.n, &kd, &nrhs, ab.data(), &ldab, x.data(), &m.n, &info, 1);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (info != 0) {
+        std::printf("dpbsv failed with info %d\n", info);
+    }
     return info == 0 ? seconds : -1.0;
 }
 
