@@ -187,41 +187,61 @@ TEST_F(FreeEdgeTest, ElementStiffnessHasNoForcesUnderRigidMotion)
     }
 }
 
-TEST_F(FreeEdgeTest, CrossPlyInterfaceShearBalancesTheLaminationStress)
+TEST_F(FreeEdgeTest, InterfaceShearBalancesThePlyStressBelow)
 {
-    // [0/90]s half model under the axial strain of the laminate: the interface
-    // normal stress integrated across the width has no resultant, while the
-    // interface shear sig_yz integrated to the edge balances the transverse
-    // ply stress sig_y of the ply below (equilibrium of the edge strip).
-    FesInput input;
-    input.model = "2 2\n50 50\n70 20 30 40\n1 0 20.0\n";
-    std::string ply = "140 4 4 12 4 12 4 5 5";
-    input.materials = "1\n1\nCarbon\n" + ply + "\n";
-    input.layup = "2\n1 0 0 0.25 0\n2 0 90 0.25 0\n";
-    Write(input);
-    FesContext ctx;
-    Solve(ctx);
-    ASSERT_EQ(FesRunStatus, 0);
-    RecoverFesStressStep(ctx);
-    ASSERT_EQ(FesRunStatus, 0);
-    const FesLayupRow& below = ctx.laminate.layup[0];
-    std::vector<int32_t> row = FindFesNodes(ctx, 4, 0, 0, below.zLow + below.thickness);
-    ASSERT_GT(row.size(), 2u);
-    double shear = 0.0, normal = 0.0;
-    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
-        double dy = ctx.nodes[row[i + 1]].y - ctx.nodes[row[i]].y;
-        shear += dy * (ctx.system.nodalStress[row[i]][5] + ctx.system.nodalStress[row[i + 1]][5]) / 2;
-        normal += dy * (ctx.system.nodalStress[row[i]][3] + ctx.system.nodalStress[row[i + 1]][3]) / 2;
+    // Half models under the laminate's axial strain. Equilibrium of the strip
+    // between the centre line and the free edge, below the first interface:
+    // the interface shear integrated to the edge equals the ply stress at the
+    // centre line times the ply thickness (sig_yz against sig_y for the
+    // cross-ply, sig_xz against sig_xy for the angle-ply lay-up), and the
+    // interface normal stress has no resultant.
+    struct Case {
+        const char* layup;
+        int shearColumn; // nodal column of the interface shear
+        int plyColumn;   // Gauss-row column of the balancing ply stress
+    };
+    const Case cases[] = {
+        {"2\n1 0 0 0.25 0\n2 0 90 0.25 0\n", 5, 3},
+        {"2\n1 0 45 0.25 0\n2 0 -45 0.25 0\n", 6, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layup);
+        FesInput input;
+        input.model = "2 2\n50 50\n70 20 30 40\n1 0 20.0\n";
+        input.materials = "1\n1\nCarbon\n140 4 4 12 4 12 4 5 5\n";
+        input.layup = c.layup;
+        Write(input);
+        FesRunStatus = 0;
+        FesContext ctx;
+        Solve(ctx);
+        ASSERT_EQ(FesRunStatus, 0);
+        RecoverFesStressStep(ctx);
+        ASSERT_EQ(FesRunStatus, 0);
+        const FesLayupRow& below = ctx.laminate.layup[0];
+        std::vector<int32_t> row = FindFesNodes(ctx, 4, 0, 0, below.zLow + below.thickness);
+        ASSERT_GT(row.size(), 2u);
+        double shear = 0.0, normal = 0.0;
+        for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+            const std::array<double, 7>& a = ctx.system.nodalStress[row[i]];
+            const std::array<double, 7>& b = ctx.system.nodalStress[row[i + 1]];
+            double dy = ctx.nodes[row[i + 1]].y - ctx.nodes[row[i]].y;
+            shear += dy * (a[c.shearColumn] + b[c.shearColumn]) / 2;
+            normal += dy * (a[3] + b[3]) / 2;
+        }
+        // The ply stress at the centre line: the Gauss rows of the first
+        // element of each of the ply's two sub-layers.
+        double plyStress = 0.0;
+        std::size_t perSubLayer = ctx.elements.size() / 4;
+        for (std::size_t element : {std::size_t(0), perSubLayer}) {
+            for (int p = 0; p < 4; ++p) {
+                plyStress += ctx.laminate.gaussStresses[32 * element + 8 * p + c.plyColumn] / 8;
+            }
+        }
+        double resultant = plyStress * below.thickness;
+        EXPECT_GT(std::fabs(plyStress), 1e-3);
+        EXPECT_NEAR(shear, resultant, 0.05 * std::fabs(resultant));
+        EXPECT_NEAR(normal, 0.0, 0.05 * std::fabs(resultant));
     }
-    // Interior sig_y of the lower ply at the centre line, from the Gauss rows of
-    // its first element (y near 0).
-    double sigmaY = 0.0;
-    for (int p = 0; p < 4; ++p) {
-        sigmaY += ctx.laminate.gaussStresses[8 * p + 3] / 4;
-    }
-    EXPECT_NEAR(shear, sigmaY * below.thickness, 0.05 * std::fabs(sigmaY * below.thickness));
-    EXPECT_GT(std::fabs(sigmaY), 1e-3);
-    EXPECT_NEAR(normal, 0.0, 0.05 * std::fabs(sigmaY * below.thickness));
 }
 
 TEST_F(FreeEdgeTest, RunWritesTheResultFileForTheLastLoadCase)
