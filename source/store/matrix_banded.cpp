@@ -34,7 +34,7 @@ bool MustStop()
         return false;
     }
     FesRunStatus.store(FES_STATUS_STOPPED_BY_USER, std::memory_order_relaxed);
-    FesStoppedByUser.store(1, std::memory_order_relaxed);
+    FesUserStopped.store(1, std::memory_order_relaxed);
     char text[64];
     std::snprintf(text, sizeof text, " FES: %s\n", "Analysis stopped by user");
     ShowAnalysisProgress(text);

@@ -1916,7 +1916,7 @@ int BackSubstituteComplexDenseMatrix(ComplexDenseMatrix* A, ComplexDenseMatrix* 
 // non-zero; and when the user cancels the analysis run. The cancel flag of
 // AnalysisRunState is read once per row of the factorisation and of the back
 // substitution (never in a pure batch run); a cancel sets FesRunStatus to
-// FES_STATUS_STOPPED_BY_USER and FesStoppedByUser to 1 and reports
+// FES_STATUS_STOPPED_BY_USER and FesUserStopped to 1 and reports
 // " FES: Analysis stopped by user\n" through ShowAnalysisProgress.
 int SolveBandedDenseMatrix(DenseMatrix* K, DenseMatrix* F);
 

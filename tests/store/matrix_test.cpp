@@ -104,7 +104,7 @@ protected:
     {
         RunMode = RUN_WINDOWED;
         FesRunStatus = 0;
-        FesStoppedByUser = 0;
+        FesUserStopped = 0;
         SetAnalysisRunState(nullptr, 0, 0);
     }
     int32_t liveAtStart_ = 0;
@@ -655,7 +655,7 @@ TEST_F(MatrixTest, BandedSolverRefusesBadInput)
     Matrix before(CloneDenseMatrix(rhs.get()));
     EXPECT_EQ(SolveBandedDenseMatrix(system.band.get(), rhs.get()), 0);
     EXPECT_EQ(FesRunStatus, 1);
-    EXPECT_EQ(FesStoppedByUser, 0);
+    EXPECT_EQ(FesUserStopped, 0);
     EXPECT_EQ(AnalysisRunState.progressCalls, 0);
     EXPECT_EQ(RelativeError(rhs.get(), before.get()), 0.0);
 }
@@ -684,12 +684,12 @@ TEST_F(MatrixTest, BandedSolverHonoursCancel)
         EXPECT_EQ(SolveBandedDenseMatrix(system.band.get(), F.get()), c.stops ? 0 : 1);
         if (c.stops) {
             EXPECT_EQ(FesRunStatus, FES_STATUS_STOPPED_BY_USER);
-            EXPECT_EQ(FesStoppedByUser, 1);
+            EXPECT_EQ(FesUserStopped, 1);
             EXPECT_EQ(AnalysisRunState.progressCalls, 1); // the stop is reported once
             EXPECT_EQ(RelativeError(F.get(), original.get()), 0.0);
         } else {
             EXPECT_EQ(FesRunStatus, 0);
-            EXPECT_EQ(FesStoppedByUser, 0);
+            EXPECT_EQ(FesUserStopped, 0);
             Matrix product(MultiplyDenseMatrices(system.dense.get(), F.get()));
             EXPECT_LT(RelativeError(product.get(), original.get()), 1e-12);
         }
@@ -713,7 +713,7 @@ TEST_F(MatrixTest, CancelBetweenThePhasesStopsTheBackSubstitution)
     BandSystem other = MakeBandSystem(20, 3, random);
     CancelAnalysisRun();
     EXPECT_EQ(FactorBandedDenseMatrix(other.band->row, nullptr, 20, 3, 0), 0);
-    EXPECT_EQ(FesStoppedByUser, 1);
+    EXPECT_EQ(FesUserStopped, 1);
 }
 
 // ---------------------------------------------------------------------------
