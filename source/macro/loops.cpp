@@ -521,18 +521,27 @@ int StandOnStrengthSet(MacroLoopState& state, Handle set, int index)
     return 1;
 }
 
+// The strength sets live under the ply's environment sets: the loop walks
+// those of the environment that matches the ply's temperature and moisture.
 int StrengthSetStart(MacroLoopState& state)
 {
     Handle ply = GetCurrentItem(IT_PLY);
     state.index[43] = 0;
-    if (ply == nullptr || GetNthItem(0, IT_STRESSSET) == nullptr)
+    Handle environment = ply != nullptr ? FindPlyEnvironment(ply, GetItemDoubleVar(VRP_Env_Temp, ply),
+                                                              GetItemDoubleVar(VRP_Env_Moist, ply))
+                                        : nullptr;
+    if (environment == nullptr)
+        return 0;
+    Handle first = environment->child;
+    while (first != nullptr && first->type != IT_STRESSSET)
+        first = first->next;
+    if (first == nullptr)
         return 0;
     int index = 0;
-    Handle set = NextMatchingChild(StrengthSets, ply->child, index);
+    Handle set = NextMatchingChild(StrengthSets, first, index);
     if (set == nullptr)
         return -1;
-    state.strengthSetEnv =
-        FindPlyEnvironment(ply, GetItemDoubleVar(VRP_Env_Temp, ply), GetItemDoubleVar(VRP_Env_Moist, ply));
+    state.strengthSetEnv = environment;
     const char* name = GetItemStringVar(VRPV_StrengthSetName, state.strengthSetEnv);
     state.strengthSetName = name != nullptr && name != NullText ? name : "";
     return StandOnStrengthSet(state, set, index);

@@ -165,7 +165,7 @@ TEST_F(MacroWordsTest, EnvironmentAndStrengthSetLoopsPutThePlyBack)
 
     for (auto [type, name] : {std::pair{0, "A-basis"}, std::pair{1, "B-basis"}, std::pair{1, "Mean"}}) {
         Handle set = AllocItem(IT_STRESSSET);
-        AppendChildItem(glass, set);
+        AppendChildItem(nominal, set);
         SetItemIntVar(VRSS_Type, type, set);
         SetItemStringVar(VRSS_Name, set, name);
     }
