@@ -1,6 +1,7 @@
 // The Qt side of messages and questions under the offscreen platform: the
 // boxes, their answers, the override cursor, the application font and the
 // "Recent cases" menu. Every box is closed by the test's hook, so nothing waits.
+#include "support/qtenvironment.h"
 #include "scratch.h"
 #include "gui/app_qt.h"
 
@@ -16,23 +17,6 @@
 
 namespace {
 
-// One QApplication for the test program.
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = new QApplication(argc_, argv_);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    int argc_ = 1;
-    char name_[17] = "korvan_gui_tests";
-    char* argv_[2] = {name_, nullptr};
-    QApplication* app_ = nullptr;
-};
 testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // What a box looked like when it was about to run.

@@ -1,12 +1,10 @@
 // End-to-end tests: the program run with -b on a batch file whose `do` lines
 // run report macros of the batch folder and write their pages as text.
-#include "batch/batch_support.h"
-
-#include <sys/wait.h>
+#include "batchrun_support.h"
 
 namespace {
 
-class MacroBatchRunTest : public ::testing::Test {
+class MacroBatchRunTest : public ProgramBatchRun {
 protected:
     void SetUp() override
     {
@@ -14,21 +12,6 @@ protected:
         work_.Write("parts.kmf", "menuid none\ntitle Parts\ntype Vnone\n"
                                  "\"included\" ( 0 1 rcl ) \n");
     }
-
-    // Runs the batch file of the work folder; returns the exit code.
-    int RunBatch(const std::string& batch)
-    {
-        work_.Write("run.kba", batch);
-        const std::string command = "cd '" + work_.path() + "' && HOME='" + home_.path() + "' '" + KORVAN_BIN_DIR +
-                                    "/korvan' -b run.kba >'" + (home_ / "output.txt") + "' 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string Log() const { return ReadWholeFile(work_ / "batch_log.txt"); }
-
-    ScratchFolder home_;
-    ScratchFolder work_;
 };
 
 TEST_F(MacroBatchRunTest, DoWritesTheReportOfAMacroAndAppendsWithPlus)

@@ -1,11 +1,9 @@
 // The report macros shipped in the macro folder: every one has a good header,
 // compiles and runs on a small case without error lines, and the quick start
 // batch file writes its report.
-#include "batch/batch_support.h"
+#include "batchrun_support.h"
 
 #include "macro/macro.h"
-
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -26,7 +24,7 @@ std::vector<std::string> ShippedMacroFiles()
     return names;
 }
 
-class ShippedMacros : public ::testing::Test {
+class ShippedMacros : public ProgramBatchRun {
 protected:
     void SetUp() override
     {
@@ -34,20 +32,6 @@ protected:
         for (const char* name : {"quickstart_ply.txt", "quickstart_laminate.txt", "quickstart_load.txt"})
             work_.Write(name, ReadWholeFile(ExamplesFolder + "/" + name));
     }
-
-    int RunBatch(const std::string& batch)
-    {
-        work_.Write("run.kba", batch);
-        const std::string command = "cd '" + work_.path() + "' && HOME='" + home_.path() + "' '" + KORVAN_BIN_DIR +
-                                    "/korvan' -b run.kba >'" + (home_ / "output.txt") + "' 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string Log() const { return ReadWholeFile(work_ / "batch_log.txt"); }
-
-    ScratchFolder home_;
-    ScratchFolder work_;
 };
 
 TEST_F(ShippedMacros, EveryMacroHasAGoodHeader)

@@ -6,6 +6,7 @@
 #include "gui/app.h"
 #include "gui/dialog_internal.h"
 #include "startup/startup.h"
+#include "support/qtenvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,22 +16,6 @@
 
 namespace {
 
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = new QApplication(argc_, argv_);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    int argc_ = 1;
-    char name_[21] = "korvan_results_tests";
-    char* argv_[2] = {name_, nullptr};
-    QApplication* app_ = nullptr;
-};
 testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 ResultPage* SmallPage()
