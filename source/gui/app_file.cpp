@@ -3,6 +3,7 @@
 // creation, unique temporary folders and file copies.
 #include "gui/app.h"
 #include "gui/app_internal.h"
+#include "store/store.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,11 +135,16 @@ int AppReplaceFile(const std::string& path, std::string_view text, std::string* 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
 {
     lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::ifstream in;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        in.open(path, std::ios::binary);
+    if (!in.is_open())
         return false;
     std::string line;
-    while (std::getline(in, line)) {
+    for (LineRead read; (read = ReadLimitedLine(in, line, TextLineMaxLength)) != LineRead::End;) {
+        if (read == LineRead::TooLong)
+            return false;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (lines.empty() && line.compare(0, 3, "\xEF\xBB\xBF") == 0)

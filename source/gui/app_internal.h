@@ -69,8 +69,13 @@ std::string TempFolder();
 
 // ---- files (app_file.cpp) ----
 
+// The longest line ReadTextLines reads.
+constexpr size_t TextLineMaxLength = 4096;
+
 // The lines of a text file without their line ends (LF or CRLF; a UTF-8 byte
-// order mark at the start is dropped); false when it cannot be opened.
+// order mark at the start is dropped); false when it is not a regular file
+// that opens, or at a line longer than TextLineMaxLength, where reading stops
+// (the lines before it are kept).
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines);
 
 // `text` without white space at either end.

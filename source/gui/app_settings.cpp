@@ -66,8 +66,7 @@ std::string ReadFileKeyValue(const std::string& path, const std::string& key)
 {
     assert(!key.empty() && key.back() == '=');
     std::vector<std::string> lines;
-    if (!ReadTextLines(path, lines))
-        return std::string();
+    ReadTextLines(path, lines);
     for (const std::string& line : lines)
         if (line.compare(0, key.size(), key) == 0)
             return StripWhite(std::string_view(line).substr(line.find('=') + 1));

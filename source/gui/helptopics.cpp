@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 // Topic 220 is used by no dialog; it keeps its number free.
@@ -245,6 +246,9 @@ HelpTopic HelpTopics[HELP_TOPIC_COUNT + 1] = {
 
 namespace {
 
+// The longest line of the topic file.
+constexpr size_t HelpIdMaxLine = 4096;
+
 // Stores the page file and rest text of one helpid.txt line in its topic; a
 // line without blank and tab, or naming no topic, changes nothing.
 void ReadHelpIdLine(std::string line)
@@ -278,7 +282,13 @@ int ReadHelpIdFile()
 {
     const std::string folder = AppSettings.HelpDir.empty() ? "online" : AppSettings.HelpDir;
     const std::string path = folder + AppDirSeparator() + "helpid.txt";
-    std::ifstream file(path, std::ios::binary);
+    // Only a regular file: a device or a pipe given in its place may never end.
+    std::ifstream file;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+        file.open(path, std::ios::binary);
+    else
+        errno = std::filesystem::exists(path, error) ? EINVAL : ENOENT;
     if (!file.is_open()) {
         if (AppSettings.HelpDir.empty())
             AppMessage(nullptr,
@@ -287,9 +297,18 @@ int ReadHelpIdFile()
             AppMessage(nullptr, "%s:  %s", path.c_str(), std::strerror(errno));
         return 1;
     }
-    for (std::string line; std::getline(file, line);)
+    std::string line;
+    for (int lineNumber = 1;; ++lineNumber) {
+        const LineRead read = ReadLimitedLine(file, line, HelpIdMaxLine);
+        if (read == LineRead::End)
+            return 0;
+        if (read == LineRead::TooLong) {
+            AppMessage(nullptr, "%s:%d: line longer than %zu bytes; the rest of the file is not read", path.c_str(),
+                       lineNumber, HelpIdMaxLine);
+            return 1;
+        }
         ReadHelpIdLine(line);
-    return 0;
+    }
 }
 
 void ShowHelpTopic(void* parent, int topic)

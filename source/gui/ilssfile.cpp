@@ -55,26 +55,6 @@ std::optional<double> FieldNumber(const std::string& field)
     return value;
 }
 
-// Reads one line of the file into `line`, keeping at most IlssMaxLine bytes
-// (the rest is read and dropped); *tooLong tells whether bytes were dropped.
-// False at the end of the file.
-bool ReadIlssLine(std::istream& file, std::string& line, bool* tooLong)
-{
-    line.clear();
-    *tooLong = false;
-    std::streambuf* buffer = file.rdbuf();
-    int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof())
-        return false;
-    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer->sbumpc()) {
-        if (line.size() < IlssMaxLine)
-            line.push_back(static_cast<char>(c));
-        else
-            *tooLong = true;
-    }
-    return true;
-}
-
 // A scale factor of the options; 0 or undefined counts as 1.
 double ScaleFactor(Handle options, int var)
 {
@@ -114,9 +94,10 @@ int ReadIlssFile(const char* path, std::vector<std::string>* problems)
     const double force = ScaleFactor(options, VRG_fescale_force);
     const double length = ScaleFactor(options, VRG_fescale_length);
     std::string line;
-    bool tooLong = false;
-    for (int lineNumber = 1; ReadIlssLine(file, line, &tooLong); ++lineNumber) {
-        if (tooLong) {
+    LineRead read;
+    for (int lineNumber = 1; (read = ReadLimitedLine(file, line, IlssMaxLine)) != LineRead::End; ++lineNumber) {
+        if (read == LineRead::TooLong) {
+            SkipRestOfLine(file);
             problem(lineNumber, "line longer than " + std::to_string(IlssMaxLine) + " bytes; it is ignored");
             continue;
         }

@@ -252,6 +252,7 @@ const TextCode* GetTCTable(int var);
 
 // ---- user-interface text table (texttable.cpp) ----
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -1235,6 +1236,23 @@ int AddUniquePlyRef(Handle ply);
 // buffer of at least 3 characters: "a" to "z" for 0 to 25, then two letters,
 // 'a' + n / 26 and 'a' + n % 26 ("ba" for 26).
 void LetterCode(int n, char* buffer);
+
+// How ReadLimitedLine ended.
+enum class LineRead {
+    End,     // the end of the input: nothing was read
+    Line,    // a line (the last one may lack its line end)
+    TooLong, // more than `limit` bytes without a line end: `line` holds the
+             // first `limit` bytes and the input stands inside the line
+};
+
+// Reads the next line of the input into `line` without its LF, holding no more
+// than `limit` bytes of it, so that a huge line or an endless input (a device
+// given as a file) is never read whole into memory. After TooLong a reader
+// that goes on must skip the rest of the line itself (SkipRestOfLine).
+LineRead ReadLimitedLine(std::istream& in, std::string& line, size_t limit);
+
+// Skips the input up to and including the next LF.
+void SkipRestOfLine(std::istream& in);
 
 // ---- working folders (folders.cpp) ----
 

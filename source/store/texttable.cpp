@@ -11,6 +11,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +27,9 @@ TxiText TxiTexts[TXI_COUNT + 1] = {
 int TxiValidCount = 0;
 
 namespace {
+
+// The longest line of the text file; a longer one refuses the whole file.
+constexpr size_t TextTableMaxLine = 4096;
 
 struct DefaultText {
     int id;
@@ -192,23 +197,6 @@ std::string TextFilePath()
     return path + ".txi";
 }
 
-// Reads a whole file; on failure returns false with errno set.
-bool ReadWholeFile(const std::string& path, std::string* content)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    char buffer[8192];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        content->append(buffer, count);
-    bool good = std::ferror(file) == 0;
-    int error = errno;
-    std::fclose(file);
-    errno = error;
-    return good;
-}
-
 // The text to keep for row `id` read from `text` at `line`: the text itself,
 // or the built-in text (after a report) when its placeholders do not fit.
 std::string CheckedText(const std::string& path, int line, int id, std::string text)
@@ -238,13 +226,19 @@ int ReadTextTable()
     FreeTextTable();
     TxiValidCount = 0;
     const std::string path = TextFilePath();
-    std::string content;
-    if (!ReadWholeFile(path, &content)) {
-        Report(Format("%s %s", path.c_str(), std::strerror(errno)));
+    // Only a regular file: a device or a pipe given in its place may never end.
+    std::ifstream file;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_regular_file(status))
+        file.open(path, std::ios::binary);
+    if (!file.is_open()) {
+        const int reason = !std::filesystem::exists(status) ? ENOENT
+                           : !std::filesystem::is_regular_file(status) ? EINVAL
+                                                                        : errno;
+        Report(Format("%s %s", path.c_str(), std::strerror(reason)));
         return 1;
     }
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        content.erase(0, 3);
 
     std::unordered_map<std::string_view, int> rowOfName;
     for (int i = 0; i < TXI_COUNT; ++i)
@@ -252,15 +246,19 @@ int ReadTextTable()
 
     bool failed = false;
     int lineNumber = 0;
-    for (size_t start = 0; start < content.size() && !failed;) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string_view line(content.data() + start, end - start);
-        start = end + 1;
+    std::string raw;
+    for (LineRead read; !failed && (read = ReadLimitedLine(file, raw, TextTableMaxLine)) != LineRead::End;) {
+        ++lineNumber;
+        if (read == LineRead::TooLong) {
+            Report(Format("%s:%d: line longer than %zu bytes", path.c_str(), lineNumber, TextTableMaxLine));
+            failed = true;
+            break;
+        }
+        std::string_view line(raw);
+        if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF")
+            line.remove_prefix(3);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        ++lineNumber;
         if (line.substr(0, 4) != "TXI_")
             continue;
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <istream>
 #include <locale.h>
 
 namespace {
@@ -166,5 +167,32 @@ void LetterCode(int n, char* buffer)
         buffer[0] = static_cast<char>('a' + n / 26);
         buffer[1] = static_cast<char>('a' + n % 26);
         buffer[2] = '\0';
+    }
+}
+
+LineRead ReadLimitedLine(std::istream& in, std::string& line, size_t limit)
+{
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    using Traits = std::char_traits<char>;
+    int c = buffer ? buffer->sbumpc() : Traits::eof();
+    if (c == Traits::eof()) {
+        in.setstate(std::ios::eofbit);
+        return LineRead::End;
+    }
+    for (; c != Traits::eof() && c != '\n'; c = buffer->sbumpc()) {
+        if (line.size() == limit)
+            return LineRead::TooLong;
+        line.push_back(static_cast<char>(c));
+    }
+    return LineRead::Line;
+}
+
+void SkipRestOfLine(std::istream& in)
+{
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr)
+        return;
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof() && c != '\n'; c = buffer->sbumpc()) {
     }
 }

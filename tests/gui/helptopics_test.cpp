@@ -4,6 +4,8 @@
 
 #include "gui/gui.h"
 
+#include <filesystem>
+
 namespace {
 
 class HelpTopicTest : public ::testing::Test {
@@ -65,6 +67,24 @@ TEST_F(HelpTopicTest, MissingFileIsReportedAndEndsStartUp)
               (std::vector<std::string>{folder_ / "helpid.txt" + ":  No such file or directory",
                                         "No on line help files found.\nPlease check 'helpdir' in file "
                                         "'korvan.ini'."}));
+}
+
+TEST_F(HelpTopicTest, AnOverlongLineStopsTheReadingThereAndADeviceIsNoFile)
+{
+    WriteFile(folder_ / "helpid.txt",
+              "HELPID_UNITS units.htm\nHELPID_SORT " + std::string(5000, 's') + "\nHELPID_OPTIONS options.htm\n");
+    RecordedMessages messages;
+    EXPECT_EQ(ReadHelpIdFile(), 1);
+    EXPECT_EQ(HelpTopics[66].file, "units.htm");
+    EXPECT_EQ(HelpTopics[67].file, "");
+
+    std::filesystem::remove(folder_ / "helpid.txt");
+    std::filesystem::create_symlink("/dev/zero", folder_ / "helpid.txt");
+    EXPECT_EQ(ReadHelpIdFile(), 1);
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{folder_ / "helpid.txt" + ":2: line longer than 4096 bytes; the rest of the "
+                                                                 "file is not read",
+                                        folder_ / "helpid.txt" + ":  Invalid argument"}));
 }
 
 TEST(HelpTopicTableTest, HasItsTopicsInNumberOrder)

@@ -69,6 +69,21 @@ TEST_F(SettingsTest, ReadsCrlfFilesAndAByteOrderMark)
     EXPECT_EQ(*AppGetResource("MacroPath", -1), "/m1 /m2 ");
 }
 
+TEST_F(SettingsTest, AnOverlongLineEndsTheReadingAndAnUpdateLeavesSuchAFileAlone)
+{
+    const std::string text = "HelpDir=/help\nResultFont=" + std::string(5000, 'f') + "\nWindowWidth=1024\n";
+    WriteUser(text);
+    ReadSettingsFile();
+    EXPECT_EQ(AppSettings.HelpDir, "/help");
+    EXPECT_EQ(AppSettings.ResultFont, "");
+    EXPECT_EQ(AppSettings.WindowWidth, SettingsRecord{}.WindowWidth);
+
+    RecordedMessages messages;
+    EXPECT_FALSE(UpdateSettingsValue("HelpDir", "/other"));
+    EXPECT_EQ(ReadFile(UserFile()), text);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Cannot read resource file " + UserFile()});
+}
+
 TEST_F(SettingsTest, MissingFilesGiveDefaultsAndTheSystemTemporaryFolder)
 {
     ReadSettingsFile();

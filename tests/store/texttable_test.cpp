@@ -313,3 +313,20 @@ TEST(FormatConversionsMatch, ComparesTheArgumentsThePlaceholdersTake)
 }
 
 }  // namespace
+
+TEST_F(TextTableTest, AnOverlongLineOrADeviceRefusesTheFileWithoutReadingItWhole)
+{
+    std::vector<std::string> lines = BuiltInLines();
+    lines[3] = std::string(TxiTexts[3].name) + " " + std::string(5000, 'x');
+    WriteLines(lines);
+    int result = -1;
+    EXPECT_EQ(Read(&result), Path() + ":4: line longer than 4096 bytes\n" + Path()
+                                 + ": the texts of this file are not used\n");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(TxiValidCount, 0);
+
+    std::filesystem::remove(Path());
+    std::filesystem::create_symlink("/dev/zero", Path());
+    EXPECT_EQ(Read(&result), Path() + " Invalid argument\n");
+    EXPECT_EQ(result, 1);
+}

@@ -154,6 +154,26 @@ TEST(AppendWordIfMissing, AppendsUnlessTheTextHoldsTheWord)
     }
 }
 
+TEST(ReadLimitedLine, HoldsNoMoreThanTheLimitAndSaysWhereItStopped)
+{
+    std::istringstream in("abc\n\n12345\n1234567\nnext\nlast");
+    std::string line;
+    struct Step {
+        LineRead read;
+        const char* line;
+    } steps[] = {
+        {LineRead::Line, "abc"},   {LineRead::Line, ""},      {LineRead::Line, "12345"},
+        {LineRead::TooLong, "12345"}, {LineRead::Line, "next"}, {LineRead::Line, "last"},
+        {LineRead::End, ""},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(ReadLimitedLine(in, line, 5), step.read) << step.line;
+        EXPECT_EQ(line, step.line);
+        if (step.read == LineRead::TooLong)
+            SkipRestOfLine(in);
+    }
+}
+
 TEST(LetterCode, OneLetterUpToZThenTwo)
 {
     const std::pair<int, const char*> cases[] = {{0, "a"}, {25, "z"}, {26, "ba"}, {27, "bb"}, {51, "bz"}, {52, "ca"}};
