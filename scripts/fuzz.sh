@@ -6,7 +6,7 @@
 # the clock. An input that crashes is kept in tests/data/fuzz/<reader>/, so the
 # mutation test in CTest runs it from then on. Readers: casefile ply laminate
 # load plate plateload beamcrosssec beamload metalsw batch ilss texttable
-# optiondefaults settings extvar helptopics.
+# optiondefaults settings extvar helptopics macro fesresult.
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 <reader> <seconds>" >&2

@@ -113,6 +113,7 @@ int DoCommand(char* arguments)
         LamDeleteResults();
         DeleteStoreItemsOfType(IT_LAMRES);
     }
+    const std::string macroPath = MacroRegistry[static_cast<size_t>(index)].path;
     ResultPage* page = ExecuteMacro(index, nullptr);
     if (page == nullptr)
         return 0;
@@ -128,13 +129,18 @@ int DoCommand(char* arguments)
         BatchLog(BL_ERROR, "Macro '%s' not run (file '%s' cannot be read)", macro.c_str(), outcome.file.c_str());
         return 0;
     }
+    if (outcome.compileFailed && outcome.file != macroPath) {
+        BatchLog(BL_ERROR, "Macro '%s' not run (compile error in file '%s' on line %d, included by '%s')",
+                 macro.c_str(), outcome.file.c_str(), outcome.line, macroPath.c_str());
+        return 0;
+    }
     if (outcome.compileFailed) {
         BatchLog(BL_ERROR, "Macro '%s' not run (compile error in file '%s' on line %d)", macro.c_str(),
                  outcome.file.c_str(), outcome.line);
         return 0;
     }
     if (outcome.runtimeError) {
-        BatchLog(BL_ERROR, "Macro '%s' stopped by a runtime error", macro.c_str());
+        BatchLog(BL_ERROR, "Macro '%s' stopped by a runtime error (file '%s')", macro.c_str(), macroPath.c_str());
         return 0;
     }
     return 1;

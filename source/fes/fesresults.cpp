@@ -7,13 +7,20 @@
 #include "gui/app.h"
 #include "store/store.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace {
+
+// The longest line read; the solver writes short lines, so a longer one is no
+// result line and is passed over.
+constexpr std::size_t FesResultMaxLine = 1024;
 
 // Section tags in the order in which a line is tested; the first found wins.
 enum Section { SEC_NONE = -1, SEC_CASE, SEC_FEA, SEC_MODEL, SEC_MESH, SEC_LOAD, SEC_LAMINATE, SEC_LAYUP, SEC_INTERFACE };
@@ -105,7 +112,7 @@ void ReadKeyLine(ResultReader& r, Section section, const std::string& key, const
         break;
     case SEC_MESH:
         if (key == "NZE") {
-            r.nze = static_cast<int32_t>(number);
+            r.nze = std::isfinite(number) && std::fabs(number) < INT32_MAX ? static_cast<int32_t>(number) : 0;
         } else if (key == "Z-BIAS" && r.zBias.size() < 5) {
             r.zBias.push_back(number);
         } else if (key == "Y-SEC" && r.ySections.size() < 6) {
@@ -176,7 +183,12 @@ void ReadFesResultFiles(const std::vector<std::string>& paths)
 
 void ReadFesResultFile(const char* path)
 {
-    std::ifstream in(path, std::ios::binary);
+    // Only a regular file: a device or a pipe given in its place may never end.
+    std::ifstream in;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        in.open(path, std::ios::binary);
+    }
     if (!in.is_open()) {
         AppMessage(nullptr, "Could not open FES result file: %s", path);
         return;
@@ -208,7 +220,11 @@ void ReadFesResultFile(const char* path)
         }
         return true;
     };
-    while (std::getline(in, line)) {
+    for (LineRead read; (read = ReadLimitedLine(in, line, FesResultMaxLine)) != LineRead::End;) {
+        if (read == LineRead::TooLong) {
+            SkipRestOfLine(in);
+            continue;
+        }
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }

@@ -6,6 +6,8 @@
 
 #include "batch/batch.h"
 #include "casefile/casefile.h"
+#include "fes/fes.h"
+#include "macro/macro.h"
 #include "gui/app.h"
 #include "gui/gui.h"
 #include "startup/startup.h"
@@ -135,6 +137,30 @@ FuzzOutcome RunIlss(const std::string& input)
     return FinishRun(result == 0, path);
 }
 
+// A report macro of the batch folder, run by file name with the batch `do`
+// command on the case of the run.
+FuzzOutcome RunMacro(const std::string& input)
+{
+    StartRun();
+    const std::string path = WriteScratchFile("fuzz.kmf", input);
+    ReloadBatchMacroFiles();
+    FileIo.makeTemp = MakeTempInScratch;
+    std::istringstream line("do fuzz.kmf fuzz_report.txt\n");
+    const int result = RunBatchLine(line, 1);
+    FileIo = SystemFileIo;
+    return FinishRun(result == 0, path);
+}
+
+// A result file of the FE solver, read into the case it names.
+FuzzOutcome RunFesResult(const std::string& input)
+{
+    StartRun();
+    SetStringVar(VRC_Name, "Fuzz case");
+    const std::string path = WriteScratchFile("fes/fes.rfe", input);
+    ReadFesResultFile(path.c_str());
+    return FinishRun(false, path);
+}
+
 // The readers of files beside the program read from the scratch folder for
 // one run; the shipped files are read again afterwards.
 FuzzOutcome RunBesideProgram(const std::string& name, const std::string& input, int (*read)(), bool (*refused)(int))
@@ -252,6 +278,8 @@ const std::vector<FuzzReader>& FuzzReaders()
         {"settings", RunSettings, false, 120},
         {"extvar", RunExtensionVariables, false, 40},
         {"helptopics", RunHelpTopics, true},
+        {"macro", RunMacro, true, 150},
+        {"fesresult", RunFesResult, false},
     };
     return readers;
 }
@@ -282,6 +310,9 @@ void SetUpFuzzProcess()
     ConnectOutputRoutes();
     if (ReadSettingsFile() != 1 || InitApplication() != 0)
         std::abort();
+    // The macro run state is a function-local static: made before the exit
+    // handler is registered, it outlives the shut-down that frees it.
+    ReloadBatchMacroFiles();
     std::atexit(RemoveScratch);
     RunMode = RUN_BATCH;
     AppSetResource("WorkBatchPath", Scratch.c_str());

@@ -49,7 +49,18 @@ TEST_F(MacroBatchRunTest, AMacroThatFailsWritesItsReportAndInterruptsTheBatchFil
 
     EXPECT_EQ(RunBatch("do Stops out.txt\n"), 1);
     EXPECT_NE(ReadWholeFile(work_ / "out.txt").find("Division by zero.\nRUNTIME ERROR"), std::string::npos);
-    EXPECT_NE(Log().find("Error: Macro 'Stops' stopped by a runtime error"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Error: Macro 'Stops' stopped by a runtime error (file '" + work_ / "stops.kmf" + "')"),
+              std::string::npos)
+        << Log();
+
+    // An error in an included file names that file and the macro that includes it.
+    work_.Write("bad.kmi", "\"inside\"\n  nonsense\n");
+    work_.Write("includes.kmf", "menuid none\ntitle Includes\ntype Vnone\ninclude bad.kmi\n");
+    EXPECT_EQ(RunBatch("do Includes out.txt\n"), 1);
+    EXPECT_NE(Log().find("Error: Macro 'Includes' not run (compile error in file '" + work_ / "bad.kmi"
+                         + "' on line 2, included by '" + work_ / "includes.kmf" + "')"),
+              std::string::npos)
+        << Log();
 }
 
 } // namespace
