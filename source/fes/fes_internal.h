@@ -201,6 +201,10 @@ struct FesContext {
 // The error kinds' message texts and the report of Part of the driver.
 void FesReportError(FesContext& ctx, FesErrorKind kind, FesErrorPlace place = FES_PLACE_NONE);
 
+// Writes the text as one line to fes.log (when open) and shows it as a
+// progress text; the error word stays as it is.
+void FesReportNote(FesContext& ctx, const char* text);
+
 // Shows " FES: <text>" as a progress text.
 void FesProgress(const char* text);
 

@@ -151,16 +151,21 @@ void FesFail()
     FesRunStatus = 1;
 }
 
+void FesReportNote(FesContext& ctx, const char* text)
+{
+    if (ctx.files.log != nullptr) {
+        std::fprintf(ctx.files.log, "%s\n", text);
+    }
+    FesProgress(text);
+}
+
 void FesReportError(FesContext& ctx, FesErrorKind kind, FesErrorPlace place)
 {
     std::string text = std::string("Error: ") + kErrorTexts[kind];
     if (place != FES_PLACE_NONE) {
         text += std::string(" (at ") + kPlaceTexts[place] + ")";
     }
-    if (ctx.files.log != nullptr) {
-        std::fprintf(ctx.files.log, "%s\n", text.c_str());
-    }
-    FesProgress(text.c_str());
+    FesReportNote(ctx, text.c_str());
     FesFail();
 }
 
