@@ -329,8 +329,8 @@ TEST_F(ParametricTest, EachPlateDesignRunAppendsOneRowAndLeavesNoPlate)
     SetCurrentItem(plated);
     AnalysisRunState.cancel = 1;
 
-    // The solver does not run yet, so the rows are undefined; each call still
-    // gives each table one element.
+    // The run is cancelled, so the rows are undefined; each call still gives
+    // each table one element.
     for (int call = 1; call <= 2; ++call) {
         EXPECT_EQ(LamCalcPlateDesignValues(), 0) << call;
         for (const auto& [value, table] : PlateRows) {
@@ -341,8 +341,8 @@ TEST_F(ParametricTest, EachPlateDesignRunAppendsOneRowAndLeavesNoPlate)
     EXPECT_EQ(GetCurrentItem(IT_PLATELOAD), secondLoad) << "the first selected plate load";
     EXPECT_EQ(ChildrenOf(CurrentCase, IT_PLATE), std::vector<Handle>{userPlate}) << "the temporary plate is gone";
     EXPECT_EQ(GetCurrentItem(IT_PLATE), userPlate);
-    EXPECT_EQ(FesInputFromStore.load(), 1);
-    EXPECT_EQ(FesAnalysisKind.load(), 0);
+    EXPECT_EQ(FesPlateMode.load(), 1);
+    EXPECT_EQ(PlateAnalysisKind.load(), 0);
     EXPECT_EQ(AnalysisRunState.runKind, 4);
     EXPECT_EQ(AnalysisRunState.progressLabelId, 100);
     EXPECT_EQ(AnalysisRunState.cancel.load(), 0);
