@@ -88,6 +88,12 @@ void ReadFesResultFiles(const std::vector<std::string>& paths);
 // another time (VRL_Time, VRD_Time), is deleted with its file.
 void ReadFesResultFile(const char* path);
 
+// 1 when the IT_PFEARES item is the one the last successful plate run made for
+// the kind, the current plate, the laminate its VRT_Lam names and the current
+// plate load, and none of the three carries another time (VRT_Time, VRL_Time,
+// VRTL_Time) or is another item than then; else 0 (always for null).
+int PlateResultIsCurrent(Handle result, int kind);
+
 // The y coordinates of the stiffener lines of the last stiffened plate model,
 // and the node column (x) and row (y) coordinates of the last plate static
 // result, for the report language and the graphs.

@@ -163,6 +163,8 @@ int RunFreeEdgeAnalysis()
     return FinishFesRun(ShutdownFesContext(ctx));
 }
 
+void RecordPlateResultOrigin(Handle result, int kind);
+
 // The plate run: one analysis case of the kind's FES type built from the
 // store. A failed or stopped run removes the result item it made.
 int RunPlateAnalysis()
@@ -183,7 +185,40 @@ int RunPlateAnalysis()
     if (failed && made != nullptr && made != before) {
         DeleteStoreItem(made);
     }
+    if (!failed) {
+        RecordPlateResultOrigin(made, kind);
+    }
     return failed ? FinishFesRun(1) : FinishFesRun(status);
+}
+
+// What the last plate run's result item was made from: the plate, its
+// laminate and the plate load with their times, and the kind.
+struct PlateResultOrigin {
+    Handle result = nullptr;
+    Handle plate = nullptr, laminate = nullptr, load = nullptr;
+    int64_t plateTime = 0, laminateTime = 0, loadTime = 0;
+    int kind = -1;
+};
+PlateResultOrigin LastPlateResult;
+
+PlateResultOrigin CurrentPlateOrigin(Handle result, int kind)
+{
+    PlateResultOrigin origin;
+    origin.result = result;
+    origin.kind = kind;
+    origin.plate = GetCurrentItem(IT_PLATE);
+    origin.load = GetCurrentItem(IT_PLATELOAD);
+    const char* name = origin.plate != nullptr ? GetItemStringVar(VRT_Lam, origin.plate) : nullptr;
+    origin.laminate = name != nullptr ? FindItemByTypeName(IT_LAMINATE, name) : nullptr;
+    origin.plateTime = origin.plate != nullptr ? GetItemTimeVar(VRT_Time, origin.plate) : 0;
+    origin.laminateTime = origin.laminate != nullptr ? GetItemTimeVar(VRL_Time, origin.laminate) : 0;
+    origin.loadTime = origin.load != nullptr ? GetItemTimeVar(VRTL_Time, origin.load) : 0;
+    return origin;
+}
+
+void RecordPlateResultOrigin(Handle result, int kind)
+{
+    LastPlateResult = CurrentPlateOrigin(result, kind);
 }
 
 } // namespace
@@ -231,6 +266,15 @@ void FesReportError(FesContext& ctx, FesErrorKind kind, FesErrorPlace place)
     }
     FesReportNote(ctx, text.c_str());
     FesFail();
+}
+
+int PlateResultIsCurrent(Handle result, int kind)
+{
+    const PlateResultOrigin now = CurrentPlateOrigin(result, kind);
+    const PlateResultOrigin& made = LastPlateResult;
+    return result != nullptr && made.result == now.result && made.kind == now.kind && made.plate == now.plate &&
+           made.laminate == now.laminate && made.load == now.load && made.plateTime == now.plateTime &&
+           made.laminateTime == now.laminateTime && made.loadTime == now.loadTime;
 }
 
 int RunFesAnalysis()

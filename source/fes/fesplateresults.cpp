@@ -436,6 +436,7 @@ bool RunPlateLaminatePhase(PlateResultRecord& record, bool failure)
                 ApplyFailureSettings();
                 Handle rf = GetCurrentItem(IT_LAMRESRF);
                 if (rf != nullptr) {
+                    EvaluateVar(VRL_RF);
                     double RF = GetDoubleVar(VRL_RF);
                     const char* mode = GetStringVar(VRL_FailureMode);
                     const char* layers = GetStringVar(VRL_CritLayers);

@@ -81,3 +81,15 @@ void ComputePanelMass(Handle panel);
 // yet.
 void ComputeHatBondedGeometry(Handle crossSection);
 void ComputeHatIntegralGeometry(Handle crossSection);
+
+// The evaluator of the plate FE result variables of IT_PFEARES. Outside batch
+// mode it does nothing while an analysis runs. The plate analysis is the one
+// of the run kind in AnalysisRunState (3 load response, 4 failure, 5
+// buckling, 6 in-plane failure, 7 natural frequencies; another kind does
+// nothing). When the case's first IT_PFEARES was made by that analysis of the
+// current plate, laminate and plate load, unchanged since, it becomes current
+// and nothing runs. Otherwise the case's plate results are deleted,
+// VRG_LamAngle becomes 0, the plate's laminate current, and the analysis runs
+// (RunAnalysisWithProgress) into a new current IT_PFEARES; a run that fails
+// or is stopped leaves none.
+void EvalPlateExtremes();

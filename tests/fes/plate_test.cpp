@@ -354,3 +354,125 @@ TEST(BucklingSearch, FindsTheFirstFactorOrReportsNone)
 }
 
 } // namespace
+
+namespace {
+
+class PlateResultTest : public PlateTest {};
+
+TEST_F(PlateResultTest, BucklingReserveFactorAndTheGoverningFailure)
+{
+    struct Case {
+        int fesType;
+        double lambda, rfCrit;
+        double rfb, rfbFpf;
+        const char* mode;
+    };
+    // lambda 2 with SF_g 1.25, FoSv 1: RFB 1.6. Against a static RF_crit of 2
+    // buckling at 1.5 governs, at 2.5 the failure stays.
+    const Case cases[] = {{3, 2.0, DBL_MAX, 1.6, 1.6, "Global buckling"},
+                          {6, 1.875, 2.0, 1.5, 1.5, "Global buckling"},
+                          {6, 3.125, 2.0, 2.5, 2.0, "Fibre"}};
+    SetItemDoubleVar(1.25, VRG_SF_g, options);
+    for (const Case& c : cases) {
+        SetCurrentItem(caseItem);
+        DeleteStoreItemsOfType(IT_PFEARES);
+        Handle made = CreateStoreItem(IT_PFEARES);
+        SetItemDoubleVar(c.rfCrit, VRT_RF_crit, made);
+        SetItemStringVar(VRT_FailMode, made, "Fibre");
+        FesContext ctx;
+        ctx.kase.fesType = c.fesType;
+        ctx.plate.Nx = -100.0;
+        ctx.system.eigenvalues = {c.lambda};
+        StorePlateGlobalBuckling(ctx);
+        Handle result = Result();
+        ASSERT_NE(result, nullptr);
+        EXPECT_NEAR(GetItemDoubleVar(VRT_RFB, result), c.rfb, 1e-12);
+        EXPECT_NEAR(GetItemDoubleVar(VRT_RFB_FPF, result), c.rfbFpf, 1e-12);
+        EXPECT_STREQ(GetItemStringVar(VRT_FailMode, result), c.mode);
+        EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRT_fx, result), -100.0 * c.lambda);
+    }
+}
+
+TEST_F(PlateResultTest, FrequenciesBeyondTheModelOrNegativeAreUndefined)
+{
+    FesContext ctx;
+    ctx.system.eigenvalues = {-4.0, 9.0, 16.0};
+    SetCurrentItem(caseItem);
+    StorePlateFrequencies(ctx);
+    Handle result = Result();
+    ASSERT_NE(result, nullptr);
+    const int vars[5] = {VRT_fq1, VRT_fq2, VRT_fq3, VRT_fq4, VRT_fq5};
+    const double expected[5] = {DBL_MAX, 3.0, 4.0, DBL_MAX, DBL_MAX};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(GetItemDoubleVar(vars[k], result), expected[k]) << k;
+}
+
+TEST_F(PlateResultTest, MultiPlateRowsTakeTheLargerMagnitudeAndTheNames)
+{
+    SetCurrentItem(caseItem);
+    Handle summary = CreateStoreItem(IT_PFEAMULTI);
+    SetCurrentItem(caseItem);
+    Handle result = CreateStoreItem(IT_PFEARES);
+    SetItemDoubleVar(3.0, VRT_Mx_max, result);
+    SetItemDoubleVar(-5.0, VRT_Mx_min, result);
+    SetItemDoubleVar(0.01, VRT_w_max, result);
+    SetItemStringVar(VRT_FailMode, result, "Matrix");
+    SetItemDoubleVar(2.5, VRT_lambda, result);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetItemIntVar(VRTU_NumPlates, 7, summary);
+    AddPlateStaticMultiRow();
+    EXPECT_EQ(GetItemIntVar(summary, VRTU_NumPlates), 7) << "the first row leaves the count";
+    EXPECT_EQ(GetItemDoubleTblVar(VRTU_Mx, summary, 0), -5.0);
+    EXPECT_EQ(GetItemDoubleTblVar(VRTU_w, summary, 0), 0.01);
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Fm, summary, 0), "Matrix");
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Plate, summary, 0), "P");
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Load, summary, 0), "Q");
+    AddPlateBucklingMultiRow();
+    EXPECT_EQ(GetItemIntVar(summary, VRTU_NumPlates), 2);
+    EXPECT_EQ(GetItemDoubleTblVar(VRTU_lambda, summary, 1), 2.5);
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Load, summary, 1), "Q");
+}
+
+// Counts the solver runs of the plate run kinds.
+int SolverRuns = 0;
+int CountingFesStep(int runKind)
+{
+    ++SolverRuns;
+    return RunFesAnalysis() + 0 * runKind;
+}
+
+TEST_F(PlateResultTest, ReadingAPlateResultRunsTheAnalysisOnceUntilThePlateChanges)
+{
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(1000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetAnalysisRunState(nullptr, 3, 0);
+    AnalysisSolverStep saved = AnalysisSolverSteps[3];
+    AnalysisSolverSteps[3] = CountingFesStep;
+    SolverRuns = 0;
+    ClearCurrentItem(IT_PFEARES);
+    EvaluateVar(VRT_w_max);
+    EXPECT_EQ(SolverRuns, 1);
+    Handle result = GetCurrentItem(IT_PFEARES);
+    ASSERT_NE(result, nullptr);
+    double w = GetItemDoubleVar(VRT_w_max, result);
+    EXPECT_GT(w, 0.0);
+    EXPECT_LT(w, DBL_MAX);
+    EvaluateVar(VRT_RF_crit); // undefined in a load response, yet nothing runs
+    EXPECT_EQ(SolverRuns, 1);
+    SetItemTimeVar(VRT_Time, plate, 12345);
+    ClearCurrentItem(IT_PFEARES);
+    EvaluateVar(VRT_w_max);
+    EXPECT_EQ(SolverRuns, 2) << "an edited plate drops its result";
+    int results = 0;
+    for (Handle item = caseItem->child; item != nullptr; item = item->next)
+        results += item->type == IT_PFEARES;
+    EXPECT_EQ(results, 1);
+    AnalysisSolverSteps[3] = saved;
+    FesPlateMode = 0;
+}
+
+} // namespace
