@@ -466,6 +466,13 @@ void SetPlateMaterials(FesContext& ctx)
     int given = GetPlateShearFactors(k44, k55, k45);
     plate.thickness = GetItemDoubleVar(VRL_h, laminate);
     plate.density = GetItemDoubleVar(VRL_rho, laminate);
+    // Natural frequencies need the mass: a laminate without density cannot
+    // give them.
+    if (plate.kind == 4 && !(plate.density > 0.0 && plate.density <= kNotGiven && plate.thickness > 0.0 &&
+                             plate.thickness <= kNotGiven)) {
+        FesReportError(ctx, FES_ERR_MATERIAL);
+        return;
+    }
     double D[3][3] = {}, S[3][3] = {};
     LamGetFEStiffness(D, VRL_SD, 0.0);
     if (plate.stiffened != 2) {

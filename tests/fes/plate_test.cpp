@@ -7,6 +7,8 @@
 
 #include "analysis/analysis.h"
 #include "laminate/laminate_fixture.h"
+#include "failure/failure.h"
+#include "support/failuresetup.h"
 #include "panel/panel.h"
 #include "startup/startup.h"
 
@@ -473,6 +475,93 @@ TEST_F(PlateResultTest, ReadingAPlateResultRunsTheAnalysisOnceUntilThePlateChang
     EXPECT_EQ(results, 1);
     AnalysisSolverSteps[3] = saved;
     FesPlateMode = 0;
+}
+
+} // namespace
+
+namespace {
+
+// A plate that names a stiffener section but places no stiffener line is
+// modelled with shell elements: it must give the plate's closed forms too.
+class ShellPlateTest : public PlateTest {
+protected:
+    void SetUp() override
+    {
+        PlateTest::SetUp();
+        SetCurrentItem(caseItem);
+        Handle section = CreateStoreItem(IT_CROSSEC);
+        SetItemStringVar(VRCS_Name, section, "S");
+        SetItemStringVar(VRT_Stiffener, plate, "S");
+        SetItemDoubleVar(DBL_MAX, VRT_b_s, plate);
+    }
+};
+
+TEST_F(ShellPlateTest, ShellsUnderPressureFollowNaviersSeries)
+{
+    const double q = 2000.0;
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(q, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    ASSERT_EQ(Run(1), 1);
+    double w = 0, Mx = 0;
+    Navier(q, w, Mx);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_w_max, Result()), w, 0.01 * w);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_Mx_max, Result()), Mx, 0.02 * Mx);
+}
+
+TEST_F(ShellPlateTest, PreStressedShellsBuckleAtTheClosedForm)
+{
+    SetCurrentItem(caseItem);
+    Handle loading = CreateStoreItem(IT_LOADING);
+    SetItemStringVar(VRD_Name, loading, "Nx");
+    SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+    Handle part = CreateStoreItem(IT_LOADPART);
+    SetItemIntVar(VRD_Part, 0, part);
+    SetItemDoubleVar(-1000.0, VRD_f1, part);
+    for (int var : {VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3, VRD_q1, VRD_q2})
+        SetItemDoubleVar(0.0, var, part);
+    SetItemStringVar(VRT_IP_Load, plate, "Nx");
+    ASSERT_EQ(Run(2), 1);
+    double Ncr = DBL_MAX;
+    for (int m = 1; m < 10; ++m) {
+        double k = m / a;
+        Ncr = std::min(Ncr, Pi * Pi * Denominator(m, 1) / (k * k));
+    }
+    EXPECT_NEAR(GetItemDoubleVar(VRT_lambda, Result()), Ncr / 1000.0, 0.02 * Ncr / 1000.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlateTest, FailureRunFindsTheSmallestNodeReserveFactorWhichScalesWithThePressure)
+{
+    Handle ply = FindItemByTypeName(IT_PLY, "cfrp");
+    MakeUnidirectionalPly(ply);
+    AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6}, {VRS_s6, 68e6}});
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    double reserve[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+            SetItemDoubleVar(1000.0 * (run + 1), var, load);
+        SetItemIntVar(VRTL_Type, 8, load);
+        ASSERT_EQ(Run(0), 1);
+        Handle result = Result();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(GetItemIntVar(options, VRG_plate_lrsp), 0);
+        reserve[run] = GetItemDoubleVar(VRT_RF_crit, result);
+        double smallest = DBL_MAX;
+        for (Handle item = result->child; item != nullptr; item = item->next)
+            if (item->type == IT_PFEARESXY && GetItemDoubleVar(VRT_RF, item) != DBL_MAX)
+                smallest = std::min(smallest, GetItemDoubleVar(VRT_RF, item));
+        EXPECT_EQ(reserve[run], smallest);
+        EXPECT_NE(GetItemStringVar(VRT_FailMode, result), nullptr);
+    }
+    ASSERT_GT(reserve[0], 0.0);
+    ASSERT_LT(reserve[0], DBL_MAX);
+    // A linear model under the maximum stress criterion: twice the pressure,
+    // half the reserve.
+    EXPECT_NEAR(reserve[1], reserve[0] / 2.0, 1e-9 * reserve[0]);
 }
 
 } // namespace
