@@ -102,6 +102,32 @@ protected:
         }
     }
 
+    // The critical compressive running load Nx of the simply supported plate:
+    // the smallest over the half-wave counts m along x.
+    double CriticalNx() const
+    {
+        double Ncr = DBL_MAX;
+        for (int m = 1; m < 10; ++m) {
+            double k = m / a;
+            Ncr = std::min(Ncr, Pi * Pi * Denominator(m, 1) / (k * k));
+        }
+        return Ncr;
+    }
+
+    // A loading "Nx" of the running load Nx alone, named by the plate.
+    void UseInPlaneLoading(double Nx)
+    {
+        SetCurrentItem(caseItem);
+        Handle loading = CreateStoreItem(IT_LOADING);
+        SetItemStringVar(VRD_Name, loading, "Nx");
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        Handle part = CreateStoreItem(IT_LOADPART);
+        SetItemIntVar(VRD_Part, 0, part);
+        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3, VRD_q1, VRD_q2})
+            SetItemDoubleVar(var == VRD_f1 ? Nx : 0.0, var, part);
+        SetItemStringVar(VRT_IP_Load, plate, "Nx");
+    }
+
     int Run(int kind)
     {
         SetCurrentItem(plate);
@@ -171,25 +197,12 @@ TEST_F(PlateTest, WholePlatePatchEqualsTheUniformPressure)
 
 TEST_F(PlateTest, BucklingFactorMatchesTheClosedForm)
 {
-    SetCurrentItem(caseItem);
-    Handle loading = CreateStoreItem(IT_LOADING);
-    SetItemStringVar(VRD_Name, loading, "Nx");
-    SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-    Handle part = CreateStoreItem(IT_LOADPART);
-    SetItemIntVar(VRD_Part, 0, part);
-    SetItemDoubleVar(-1000.0, VRD_f1, part);
-    for (int var : {VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3, VRD_q1, VRD_q2})
-        SetItemDoubleVar(0.0, var, part);
-    SetItemStringVar(VRT_IP_Load, plate, "Nx");
+    UseInPlaneLoading(-1000.0);
     SetItemDoubleVar(1.25, VRG_SF_g, options);
     ASSERT_EQ(Run(2), 1);
     Handle result = Result();
     ASSERT_NE(result, nullptr);
-    double Ncr = DBL_MAX;
-    for (int m = 1; m < 10; ++m) {
-        double k = m / a;
-        Ncr = std::min(Ncr, Pi * Pi * Denominator(m, 1) / (k * k));
-    }
+    double Ncr = CriticalNx();
     double lambda = GetItemDoubleVar(VRT_lambda, result);
     // Mesh and search (steps of half a percent) together within 2 %.
     EXPECT_NEAR(lambda, Ncr / 1000.0, 0.02 * Ncr / 1000.0);
@@ -511,22 +524,9 @@ TEST_F(ShellPlateTest, ShellsUnderPressureFollowNaviersSeries)
 
 TEST_F(ShellPlateTest, PreStressedShellsBuckleAtTheClosedForm)
 {
-    SetCurrentItem(caseItem);
-    Handle loading = CreateStoreItem(IT_LOADING);
-    SetItemStringVar(VRD_Name, loading, "Nx");
-    SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-    Handle part = CreateStoreItem(IT_LOADPART);
-    SetItemIntVar(VRD_Part, 0, part);
-    SetItemDoubleVar(-1000.0, VRD_f1, part);
-    for (int var : {VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3, VRD_q1, VRD_q2})
-        SetItemDoubleVar(0.0, var, part);
-    SetItemStringVar(VRT_IP_Load, plate, "Nx");
+    UseInPlaneLoading(-1000.0);
     ASSERT_EQ(Run(2), 1);
-    double Ncr = DBL_MAX;
-    for (int m = 1; m < 10; ++m) {
-        double k = m / a;
-        Ncr = std::min(Ncr, Pi * Pi * Denominator(m, 1) / (k * k));
-    }
+    double Ncr = CriticalNx();
     EXPECT_NEAR(GetItemDoubleVar(VRT_lambda, Result()), Ncr / 1000.0, 0.02 * Ncr / 1000.0);
 }
 
