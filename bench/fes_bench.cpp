@@ -1,7 +1,13 @@
 // Times the solution of a free-edge model of about 20,000 equations (eight
 // plies of 10 sub-layers, 27 elements across the half width) with the solver's
-// banded LDL^T next to LAPACK's dpbsv on the same band, and prints the ratio.
+// banded LDL^T next to LAPACK's dpbsv on the same band; one factorisation of
+// the buckling search of a stiffened 30 x 30 plate next to LAPACK's dpbtrf;
+// and the plate's static result phases next to as many plain laminate runs.
+// Prints the ratios.
 #include "fes/fes_internal.h"
+
+#include "failure/failure.h"
+#include "laminate/laminate.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +17,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
+extern "C" void dpbtrf_(const char* uplo, const int* n, const int* kd, double* ab, const int* ldab, int* info,
+                        std::size_t uploLength);
 extern "C" void dpbsv_(const char* uplo, const int* n, const int* kd, const int* nrhs, double* ab,
                        const int* ldab, double* b, const int* ldb, int* info, std::size_t uploLength);
 
@@ -119,8 +129,155 @@ void BM_FreeEdgeSolveVersusDpbsv(benchmark::State& state)
     std::printf("free-edge solve / dpbsv: %.3f (target at most 1.5)\n", korvan / lapack);
 }
 
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A store with a carbon/epoxy skin, a square plate of 30 x 30 elements with
+// three stiffener lines, a uniform pressure and an in-plane loading.
+struct StiffenedPlate {
+    StiffenedPlate()
+    {
+        InitStore();
+        for (int i = 0; i < TXI_COUNT; ++i)
+            TxiTexts[i].text = GetTxiDefaultText(i);
+        TxiValidCount = TXI_COUNT;
+        Handle caseItem = GetCurrentItem(IT_CASE);
+        Handle ply = CreateStoreItem(IT_PLY);
+        SetItemStringVar(VRP_Name, ply, "CE");
+        const std::pair<int, double> constants[] = {{VRP_E_1, 181e9},  {VRP_E_2, 10.3e9}, {VRP_G_12, 7.17e9},
+                                                    {VRP_nu_12, 0.28}, {VRP_t, 0.125e-3}, {VRP_G_31, 7.17e9},
+                                                    {VRP_G_23, 3.5e9}, {VRP_rho, 1600.0}};
+        for (const auto& [var, value] : constants)
+            SetItemDoubleVar(value, var, ply);
+        Handle laminate = CreateStoreItem(IT_LAMINATE);
+        SetItemStringVar(VRL_Name, laminate, "Skin");
+        for (double angle : {0.0, 45.0, -45.0, 90.0, 90.0, -45.0, 45.0, 0.0})
+            NewItemWithValues("CE", MOD_REAL_LAYER, 0, 0.0, angle);
+        RebuildLaminateLayers(1, 0);
+        Handle options = GetCurrentItem(IT_GENERAL);
+        for (int var : {VRG_plate_k44, VRG_plate_k55, VRG_plate_k45})
+            SetItemDoubleVar(5.0 / 6.0, var, options);
+        SetItemIntVar(VRG_plate_lrsp, 1, options);
+        SetCurrentItem(caseItem);
+        Handle section = CreateStoreItem(IT_CROSSEC);
+        SetItemStringVar(VRCS_Name, section, "S");
+        SetCurrentItem(caseItem);
+        Handle loading = CreateStoreItem(IT_LOADING);
+        SetItemStringVar(VRD_Name, loading, "Nx");
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        Handle part = CreateStoreItem(IT_LOADPART);
+        SetItemIntVar(VRD_Part, 0, part);
+        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3, VRD_q1, VRD_q2})
+            SetItemDoubleVar(var == VRD_f1 ? -1000.0 : 0.0, var, part);
+        SetCurrentItem(caseItem);
+        plate = CreateStoreItem(IT_PLATE);
+        SetItemStringVar(VRT_Lam, plate, "Skin");
+        SetItemStringVar(VRT_Stiffener, plate, "S");
+        SetItemStringVar(VRT_IP_Load, plate, "Nx");
+        const std::pair<int, double> sizes[] = {{VRT_a, 0.5}, {VRT_b, 0.5}, {VRT_b_el, 0.125}, {VRT_b_er, 0.125},
+                                                {VRT_b_s, 0.125}};
+        for (const auto& [var, value] : sizes)
+            SetItemDoubleVar(value, var, plate);
+        for (int var : {VRT_edge_up, VRT_edge_down, VRT_edge_left, VRT_edge_right})
+            SetItemIntVar(var, 1, plate);
+        SetCurrentItem(caseItem);
+        load = CreateStoreItem(IT_PLATELOAD);
+        for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+            SetItemDoubleVar(1000.0, var, load);
+        SetItemIntVar(VRTL_Type, 8, load);
+    }
+    // Builds the plate model of the kind and FES type and solves its static
+    // problem.
+    void Solve(FesContext& ctx, int kind, int fesType) const
+    {
+        ctx.plate.kind = kind;
+        ctx.kase.fesType = fesType;
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        BuildPlateFeModel(ctx);
+        BuildFesGlobalArrays(ctx);
+        SolveFesStatic(ctx);
+    }
+    ~StiffenedPlate()
+    {
+        FreeStore();
+        FreeTextTable();
+    }
+    Handle plate = nullptr;
+    Handle load = nullptr;
+};
+
+// One trial factorisation of the buckling search against dpbtrf on the same
+// band of K + lambda KG.
+void BM_PlateSearchFactorisationVersusDpbtrf(benchmark::State& state)
+{
+    StiffenedPlate model;
+    double korvan = 0.0, lapack = 0.0;
+    int n = 0, b = 0;
+    for (auto _ : state) {
+        FesContext ctx;
+        model.Solve(ctx, 2, 5);
+        BuildFesPreStressArrays(ctx);
+        n = ctx.system.K->rows;
+        b = ctx.system.K->cols;
+        DenseMatrix* work = NewDenseMatrix(n, b);
+        auto start = std::chrono::steady_clock::now();
+        FesPositiveDefinite(ctx.system.K, ctx.system.second, 1.0, work);
+        korvan += Seconds(start);
+        FreeDenseMatrix(work);
+        std::vector<double> ab(std::size_t(n) * b);
+        for (int i = 0; i < n; ++i)
+            for (int d = 0; d < b; ++d)
+                ab[std::size_t(i) * b + d] = ctx.system.K->row[i][d] + ctx.system.second->row[i][d];
+        const int kd = b - 1;
+        int info = 0;
+        start = std::chrono::steady_clock::now();
+        dpbtrf_("L", &n, &kd, ab.data(), &b, &info, 1);
+        lapack += Seconds(start);
+    }
+    state.counters["equations"] = n;
+    state.counters["bandwidth"] = b;
+    state.counters["ratioToDpbtrf"] = korvan / lapack;
+    std::printf("plate search factorisation / dpbtrf: %.3f (target at most 1.5)\n", korvan / lapack);
+}
+
+// The static result phases of the plate against one plain laminate load
+// response per node.
+void BM_PlateResultPhasesVersusLaminateRuns(benchmark::State& state)
+{
+    StiffenedPlate model;
+    double phases = 0.0, plain = 0.0;
+    for (auto _ : state) {
+        FesContext ctx;
+        model.Solve(ctx, 1, 2);
+        std::size_t nodes = ctx.nodes.size();
+        auto start = std::chrono::steady_clock::now();
+        RunPlateResultPhases(ctx);
+        phases += Seconds(start);
+        Handle laminate = MakePlateLaminateCurrent();
+        const double resultants[8] = {-1000.0, 200.0, 50.0, 3.0, 1.0, 0.5, 20.0, 10.0};
+        start = std::chrono::steady_clock::now();
+        for (std::size_t k = 0; k < nodes; ++k) {
+            Handle loading = CreateVirtualLoading(resultants);
+            SetCurrentItem(laminate);
+            SetCurrentItem(loading);
+            ComputeLaminateStrains();
+            SetCurrentItem(laminate);
+            LamDeleteResults();
+            DeleteStoreItem(loading);
+        }
+        plain += Seconds(start);
+    }
+    state.counters["ratioToLaminateRuns"] = phases / plain;
+    std::printf("plate result phases / laminate runs: %.3f (target at most 1.5)\n", phases / plain);
+}
+
 } // namespace
 
+BENCHMARK(BM_PlateSearchFactorisationVersusDpbtrf)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlateResultPhasesVersusLaminateRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeEdgeSolveVersusDpbsv)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -21,7 +21,7 @@ enum class RunObjects { PlateAndLoad, Plate, FeImport };
 struct AnalysisWord {
     const char* word;
     RunObjects objects;
-    int plateLoadResponse; // FesPlateLoadResponse of the plate forms
+    int plateAnalysisKind; // PlateAnalysisKind of the plate forms
     int runKind;
 };
 
@@ -170,7 +170,7 @@ int InitAnalysisCommand(char* arguments)
         } else {
             if (!SelectPlateObjects(args, row.objects == RunObjects::PlateAndLoad))
                 return 0;
-            FesPlateLoadResponse = row.plateLoadResponse;
+            PlateAnalysisKind = row.plateAnalysisKind;
             FesPlateMode = 1;
         }
         SetAnalysisRunState(nullptr, row.runKind, 0);

@@ -210,7 +210,7 @@ void ConvertOldPlates()
 void UpdatePanelObjects()
 {
     for (Handle load : CaseObjects(IT_PLATELOAD)) {
-        UpdatePlateLoadTotals(load);
+        UpdatePlateLoadKinds(load);
         ConvertPlatePointLoadToTable(load);
     }
     for (Handle condition : CaseObjects(IT_BCOND))

@@ -151,7 +151,7 @@ void CreatePlateLoadFromDefinition(const PlateLoadValues& values, const std::str
     for (size_t i = 0; i < PLATE_LOAD_ROWS; ++i)
         SetItemDoubleVar(values[i], PlateLoadRows[i].var, load);
     CompleteCornerPressures(load);
-    UpdatePlateLoadTotals(load);
+    UpdatePlateLoadKinds(load);
     DeleteIfPresent(replaced);
     SetCurrentItem(load);
 }

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+struct Item;
+using Handle = Item*;
+
 struct DenseMatrix;
 
 // FesRunStatus value of a run that the user stopped.
@@ -43,22 +46,29 @@ struct FesScratch {
 };
 extern FesScratch FesScratchMatrices;
 
-// How the next RunFesAnalysis takes its model: FesInputFromStore 1 builds it
-// from the store (the current IT_PLATE with its laminate VRT_Lam, dimensions
-// VRT_a, VRT_b and edge codes, and the current plate load), 0 reads the
-// solver's input file; FesAnalysisKind 0 (or 1) selects the linear static
-// plate analysis. The callers set both before each run.
-extern std::atomic<int> FesInputFromStore;
-extern std::atomic<int> FesAnalysisKind;
+// How the next RunFesAnalysis takes its model: FesPlateMode 1 builds a plate
+// model from the store (the current IT_PLATE with its laminate VRT_Lam, its
+// stiffener cross-section VRT_Stiffener, the current plate load and, for
+// buckling, the loading VRT_IP_Load), 0 reads fes.in of FesRunDirectory.
+// PlateAnalysisKind chooses the plate analysis: 0 static with first-ply
+// failure, 1 static load response, 2 buckling, 3 static with failure and
+// buckling (stiffened plates; buckling alone for plain ones), 4 natural
+// frequencies. The callers set both before each run.
+extern std::atomic<int> FesPlateMode;
+extern std::atomic<int> PlateAnalysisKind;
 
 // Runs the solver on the caller's thread and returns 1 after "End of FE
-// Analysis", else 0. With FesInputFromStore 0 it reads fes.in of
-// FesRunDirectory, runs every analysis case in it and writes fes.rfe (and
-// fes.log) there; a run the user stopped also returns 1, with FesUserStopped
-// set. Only one run at a time: a call while a run goes on returns 0 at once.
-// Progress and errors go to ShowAnalysisProgress as " FES: <text>".
-// provisional: the plate model from the store (FesInputFromStore 1) is not
-// built yet; such a run computes nothing, writes no result and returns 0.
+// Analysis", else 0. Only one run at a time: a call while a run goes on
+// returns 0 at once. Progress and errors go to ShowAnalysisProgress as
+// " FES: <text>".
+// Free-edge mode (FesPlateMode 0): reads fes.in of FesRunDirectory, runs every
+// analysis case in it and writes fes.rfe (and fes.log) there; a run the user
+// stopped also returns 1, with FesUserStopped set.
+// Plate mode: sets VRG_plate_lrsp (1 for kinds 1 and 2, else 0), runs the
+// plate model of the kind and leaves its results in one new IT_PFEARES of the
+// current case (with IT_PFEARESXY node and IT_PFEARBEAM stiffener items for
+// the static kinds), current on return. A run that fails or that the user
+// stops (FesUserStopped set) returns 0 and leaves no IT_PFEARES of its own.
 int RunFesAnalysis();
 
 // The paths of the result files of FesRunDirectory: every entry named exactly
@@ -78,14 +88,44 @@ void ReadFesResultFiles(const std::vector<std::string>& paths);
 // another time (VRL_Time, VRD_Time), is deleted with its file.
 void ReadFesResultFile(const char* path);
 
-// The plate analysis that the next plate run of the solver makes, as set by a
-// batch `initanalysis`: FesPlateMode 1 runs the solver on a plate (0 on
-// other models); FesPlateLoadResponse chooses the plate analysis: 0 failure
-// under a transverse load, 1 load response under a transverse load, 2
-// buckling under an in-plane load, 3 failure under an in-plane load, 4 natural
-// frequencies.
-extern int FesPlateMode;
-extern int FesPlateLoadResponse;
+// 1 when the IT_PFEARES item is the one the last successful plate run made for
+// the kind, the current plate, the laminate its VRT_Lam names and the current
+// plate load, and none of the three carries another time (VRT_Time, VRL_Time,
+// VRTL_Time) or is another item than then; else 0 (always for null).
+int PlateResultIsCurrent(Handle result, int kind);
+
+// The y coordinates of the stiffener lines of the last stiffened plate model,
+// and the node column (x) and row (y) coordinates of the last plate static
+// result, for the report language and the graphs.
+extern std::vector<double> PlateStiffenerYArray;
+extern std::vector<double> PlateGridXArray;
+extern std::vector<double> PlateGridYArray;
+
+// 2 when the current plate's VRT_Stiffener names a cross-section of the case
+// (it becomes current and its properties are computed), else 1.
+int QueryPlateStiffener();
+
+// Make the laminate named by the current plate's VRT_Lam, or the loading named
+// by its VRT_IP_Load, current and return it; null (nothing changed) when there
+// is none.
+Handle MakePlateLaminateCurrent();
+Handle MakePlateInPlaneLoadCurrent();
+
+// A temporary loading "PFEA_VIRT" (VRD_Type 2) with one load part (VRD_Part 0)
+// holding the eight resultants Nx, Ny, Nxy, Mx, My, Mxy, Qx, Qy in VRD_f1 ..
+// VRD_q2; an undefined, infinite or critical resultant is entered as 0. The
+// loading and its part are current; the caller deletes the loading. Null when
+// there is no current case.
+Handle CreateVirtualLoading(const double resultants[8]);
+
+// Append one row to the current IT_PFEAMULTI for the current plate and plate
+// load (VRTU_Plate, VRTU_Load, VRTU_NumPlates from the second row on) and copy
+// the current IT_PFEARES into it: the static values (of a max/min pair the
+// one of larger magnitude) with the failure texts, the five frequencies, or
+// the six buckling values. Nothing without a current IT_PFEAMULTI and plate.
+void AddPlateStaticMultiRow();
+void AddPlateFrequencyMultiRow();
+void AddPlateBucklingMultiRow();
 
 // Crossing-number test of the point (x, y) against the closed polygon of `count`
 // corners, each three doubles (x, y, z; z is not used); the last corner joins the

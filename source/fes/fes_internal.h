@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,15 @@ enum FesRequestBit : int {
     FES_REQ_LOAD = 0x4,
     FES_REQ_NODAL = 0x8,
     FES_REQ_STRAIN = 0x10,
+    FES_REQ_MASS = 0x20,
     FES_REQ_GAUSS = 0x40,
+    FES_REQ_DISPLACEMENT = 0x80,
+    FES_REQ_PRESTRESS = 0x100,
+    FES_REQ_GEOMETRIC = 0x200,
 };
+
+// The no-result value of the buckling search.
+constexpr double FES_NO_RESULT = 1.7797162035136925e308;
 
 struct FesMaterial {
     std::string name;
@@ -108,8 +116,15 @@ struct FesNode {
     double x = 0.0, y = 0.0, z = 0.0;
 };
 
+// Element flag bits of the plate model.
+enum FesElementFlag : int32_t {
+    FES_ELEM_STIFFENER = 0x20,      // a stiffener beam
+    FES_ELEM_OWN_EDGE_STIFFNESS = 0x80, // an edge stiffener with its own stiffness
+};
+
 struct FesElement {
     int32_t type = 0;
+    int32_t flags = 0;            // FesElementFlag bits (plate model)
     int32_t groupMaster = -1;     // element whose stiffness this one shares
     int32_t group = 0;            // its group's position in FesContext::groups
     int32_t material = 0;
@@ -125,6 +140,9 @@ struct FesSlots {
     std::array<double, 24> displacement{};
     std::array<double, 4 * 8> gauss{};
     std::array<double, 8 * 6> nodal{};
+    std::array<double, 24 * 24> M{};     // mass
+    std::array<double, 24 * 24> KG{};    // geometric stiffness
+    std::array<double, 8> prestress{};   // resultants at the element centre
 };
 
 struct FesContext;
@@ -141,14 +159,46 @@ struct FesElementType {
 
 struct FesGroup {
     int32_t key = 0;
-    std::vector<double> K;        // stored stiffness, empty until the master made it
+    // Stored stiffness, mass and geometric stiffness; empty until the master made them.
+    std::vector<double> K, M, KG;
 };
 
 struct FesSystem {
     std::vector<int32_t> equations; // nodeCount x 6
     DenseMatrix* K = nullptr;        // banded stiffness
+    DenseMatrix* second = nullptr;   // banded mass or geometric stiffness
     DenseMatrix* F = nullptr;        // loads, then displacements (equationCount x loadCaseCount)
+    std::vector<double> eigenvalues; // ascending eigenvalues, or the buckling factor first
     std::vector<std::array<double, 7>> nodalStress; // count, then sums x, y, z, xy, yz, xz
+};
+
+// The plate model of plate mode, built from the store by BuildPlateFeModel.
+struct FesPlateModel {
+    int32_t kind = 0;              // PlateAnalysisKind of the run
+    int32_t stiffened = 1;         // 1 plain plate, 2 stiffened
+    double a = 0.0, b = 0.0;
+    std::vector<double> xLines, yLines; // mesh lines, sorted ascending
+    std::vector<int32_t> xFlags, yFlags;
+    std::vector<double> xs, ys;    // node column and row coordinates
+    int32_t nx = 0, ny = 0;
+    int32_t stiffenerCount = 0;
+    // Plate load data: VRTL_Type bits and the line and pressure values.
+    int32_t loadBits = 0;
+    double qxA = 0, qxB = 0, yq = 0, qyA = 0, qyB = 0, xq = 0;
+    double p00 = 0, pa0 = 0, p0b = 0, pab = 0;
+    // Per node: pressure, qx and qy line intensities, 0.
+    std::vector<std::array<double, 4>> nodeLoads;
+    double Nx = 0, Ny = 0, Nxy = 0; // in-plane resultants of the buckling load
+    // Material of the plate element: bending D (rows 0..2), transverse shear
+    // (rows 3, 4: yz, xz), thickness and density.
+    std::array<double, 25> plateD{};
+    // Material of the shell element: A, B, D and transverse shear (8 x 8).
+    std::array<double, 64> shellD{};
+    double thickness = 0.0, density = 0.0;
+    // Beam section: diag(EA, EI, GJ, kGA), eccentricity and rotary masses.
+    std::array<double, 4> beamD{};
+    double beamEccentricity = 0.0;
+    double beamMass = 0.0, beamRotaryI = 0.0, beamRotaryJ = 0.0;
 };
 
 struct FesCase {
@@ -187,6 +237,8 @@ struct FesContext {
     std::vector<FesStep> steps;
     FesFiles files;
     FesLaminateModel laminate;
+    FesPlateModel plate;
+    double nodeTolerance = 0.0;   // FindFesNodes matches within this distance
 
     FesContext() = default;
     FesContext(const FesContext&) = delete;
@@ -194,12 +246,17 @@ struct FesContext {
     ~FesContext()
     {
         FreeDenseMatrix(system.K);
+        FreeDenseMatrix(system.second);
         FreeDenseMatrix(system.F);
     }
 };
 
 // The error kinds' message texts and the report of Part of the driver.
 void FesReportError(FesContext& ctx, FesErrorKind kind, FesErrorPlace place = FES_PLACE_NONE);
+
+// Writes the text as one line to fes.log (when open) and shows it as a
+// progress text; the error word stays as it is.
+void FesReportNote(FesContext& ctx, const char* text);
 
 // Shows " FES: <text>" as a progress text.
 void FesProgress(const char* text);
@@ -231,6 +288,80 @@ void CreateFesFreeEdgeModel(FesContext& ctx);
 void BuildFesGlobalArrays(FesContext& ctx);
 void SolveFesStatic(FesContext& ctx);
 void RecoverFesStressStep(FesContext& ctx);
+
+// The element request bits of the FES type (the stiffness and the second
+// matrices only while the first load case is assembled).
+int FesRequestBits(int fesType, bool firstLoadCase);
+
+// Receives the slots of one element with its equation numbers.
+using FesElementSink = std::function<void(const FesSlots& slots, const int32_t* eq, int count)>;
+
+// One pass over the elements: each computes the request bits (a group's
+// members take the stiffness, mass and geometric stiffness that its master
+// stored), the free-edge strains of the current load case when the bits ask
+// for them, and with `prestressed` its displacements from column 0 of the
+// solution and then its geometric stiffness from them. Hands every element to
+// `add`. False when an element routine refuses; the pass then stops.
+bool RunFesElementPass(FesContext& ctx, int bits, bool prestressed, const FesElementSink& add);
+
+// Adds the element matrix (count x count) into the banded global matrix at
+// the equation numbers; held degrees of freedom (-1) are skipped.
+void AddFesBandedMatrix(DenseMatrix* global, const double* element, const int32_t* eq, int count);
+
+// Equation numbers of every free degree of freedom, node by node; the band
+// width of the elements' equation numbers.
+void NumberFesEquations(FesContext& ctx);
+int32_t FesBandWidth(const FesContext& ctx);
+
+// Plate-mode steps: the model (fesplate.cpp), its point and patch loads
+// (fesloads.cpp), the eigenvalue steps (feseigen.cpp) and the results
+// (fesplateresults.cpp).
+void BuildPlateFeModel(FesContext& ctx);
+void BuildFesFrequencyArrays(FesContext& ctx);
+void BuildFesBucklingArrays(FesContext& ctx);
+void BuildFesPreStressArrays(FesContext& ctx);
+void SolveFesBuckling(FesContext& ctx);
+void SolveFesFrequencies(FesContext& ctx);
+void RunPlateResultPhases(FesContext& ctx);
+void PreparePlateInPlaneStep(FesContext& ctx);
+void StorePlateFrequencies(FesContext& ctx);
+void StorePlateGlobalBuckling(FesContext& ctx);
+void FreePlateNodeCoordinates(FesContext& ctx);
+
+// 1 when K + lambda KG (banded, same shape) factorises with every pivot
+// positive, 0 when a pivot is zero or negative, -1 when the run's error word
+// stopped the factorisation. `work` receives the factors.
+int FesPositiveDefinite(const DenseMatrix* K, const DenseMatrix* KG, double lambda, DenseMatrix* work);
+
+// Adds the six components (degree-of-freedom order of FesNode) to the node's
+// rows of column 0 of the load matrix, which is made (equationCount x 1,
+// loadCaseCount 1) when there is none; held degrees of freedom take nothing.
+void AddFesNodeLoad(const double* load, FesContext& ctx, int32_t node);
+
+// Puts the z force at (x, y) on the element's nodes: on an edge between its two
+// nodes (all on a node within 1e-6 a / 29), else by inverse distance.
+void DistributeFesPointLoad(const FesElement& e, FesContext& ctx, double force, double x, double y);
+
+// The plate load's point loads (after ConvertPlatePointLoadToTable), each on
+// the first element that holds it; a point in no element is skipped. Returns
+// the number of points, 0 when the plate has no size.
+int ApplyFesPlatePointLoads(Handle load, Handle plate, FesContext& ctx);
+
+// The pressure patch of four corners (x, y, pressure) in the order (x0, y0),
+// (x1, y0), (x1, y1), (x0, y1), bilinear between them, integrated over its
+// overlap with every four-node element and applied at the centre of
+// pressure. A patch without area and overlaps without pressure are skipped.
+// Returns 1.
+int ApplyFesPatchLoad(FesContext& ctx, const double* corners);
+
+// Every pressure patch of the plate load's tables (VRTL_pc00 ...); 0 at the
+// first that fails, else 1.
+int ApplyFesPlatePatchLoads(Handle load, Handle plate, FesContext& ctx);
+
+// The user's stop: outside batch mode with the run's cancel flag set, sets the
+// error word 512 and FesUserStopped, shows "Analysis stopped by user" and
+// returns 1; else 0.
+int FesCheckUserStop();
 
 // The equation numbers of the element's degrees of freedom, node by node, -1 for
 // held ones; `out` gets nodeCount x per-node count entries, returned as count.

@@ -12,8 +12,6 @@ std::atomic<int> FesUserStopped{0};
 std::atomic<int> FesModelTooLarge{0};
 std::string FesRunDirectory;
 FesScratch FesScratchMatrices = {};
-std::atomic<int> FesInputFromStore{0};
-std::atomic<int> FesAnalysisKind{0};
 
 namespace {
 
@@ -48,33 +46,49 @@ void FreeFesLaminateModel(FesContext& ctx)
     ctx.laminate = FesLaminateModel{};
 }
 
-// The free-edge step table; the plate types have none here.
-const FesStep kFreeEdgeSteps[] = {
-    InitFesLaminateModel, ReadFesModelData, CreateFesFreeEdgeModel, BuildFesGlobalArrays,
-    SolveFesStatic,       RecoverFesStressStep, FreeFesLaminateModel,
+// The step tables by FES type: 1 the free-edge model; 2 plate static; 3
+// plate buckling; 4 plate natural frequencies; 5 stiffened plate buckling
+// with pre-stress; 6 stiffened plate static and buckling.
+const std::vector<FesStep> kStepTables[] = {
+    {},
+    {InitFesLaminateModel, ReadFesModelData, CreateFesFreeEdgeModel, BuildFesGlobalArrays, SolveFesStatic,
+     RecoverFesStressStep, FreeFesLaminateModel},
+    {InitFesLaminateModel, BuildPlateFeModel, BuildFesGlobalArrays, SolveFesStatic, RunPlateResultPhases,
+     FreePlateNodeCoordinates},
+    {InitFesLaminateModel, BuildPlateFeModel, BuildFesBucklingArrays, SolveFesBuckling, StorePlateGlobalBuckling,
+     FreePlateNodeCoordinates},
+    {InitFesLaminateModel, BuildPlateFeModel, BuildFesFrequencyArrays, SolveFesFrequencies, StorePlateFrequencies,
+     FreePlateNodeCoordinates},
+    {InitFesLaminateModel, BuildPlateFeModel, BuildFesGlobalArrays, SolveFesStatic, BuildFesPreStressArrays,
+     SolveFesBuckling, StorePlateGlobalBuckling, FreePlateNodeCoordinates},
+    {InitFesLaminateModel, BuildPlateFeModel, BuildFesGlobalArrays, SolveFesStatic, RunPlateResultPhases,
+     PreparePlateInPlaneStep, BuildFesPreStressArrays, SolveFesBuckling, StorePlateGlobalBuckling,
+     FreePlateNodeCoordinates},
 };
 
-// Sets the step table of the case's FES type. A type other than the free-edge
-// type 1 runs no steps.
+// Sets the step table of the case's FES type; a type outside 1..6 runs no
+// steps.
 void SelectFesStepTable(FesContext& ctx)
 {
-    ctx.steps.clear();
-    if (ctx.kase.fesType == 1) {
-        ctx.steps.assign(std::begin(kFreeEdgeSteps), std::end(kFreeEdgeSteps));
-    }
+    int type = ctx.kase.fesType;
+    ctx.steps = type >= 1 && type <= 6 ? kStepTables[type] : std::vector<FesStep>{};
 }
 
-// True when the user asked to cancel the run (never in a pure batch run); the
-// stop is then recorded and shown.
-bool StopRequested()
+// The FES type of a plate analysis kind.
+int PlateFesType(int kind)
 {
-    if (RunMode == RUN_BATCH || AnalysisRunState.cancel.load() == 0) {
-        return false;
+    switch (kind) {
+    case 0:
+    case 1:
+        return 2;
+    case 2:
+    case 3:
+        return QueryPlateStiffener() == 2 ? (kind == 2 ? 5 : 6) : 3;
+    case 4:
+        return 4;
+    default:
+        return 0;
     }
-    FesRunStatus = FES_STATUS_STOPPED_BY_USER;
-    FesUserStopped = 1;
-    FesProgress("Analysis stopped by user");
-    return true;
 }
 
 void FreeFesCaseData(FesContext& ctx)
@@ -85,8 +99,23 @@ void FreeFesCaseData(FesContext& ctx)
     ctx.groups.clear();
     ctx.loads.clear();
     FreeDenseMatrix(ctx.system.K);
+    FreeDenseMatrix(ctx.system.second);
     FreeDenseMatrix(ctx.system.F);
     ctx.system = FesSystem{};
+    ctx.plate.nodeLoads.clear();
+}
+
+// Runs the steps of the case's table while the error word stays 0, with the
+// stop check after each.
+void RunFesSteps(FesContext& ctx)
+{
+    SelectFesStepTable(ctx);
+    for (std::size_t i = 0; FesRunOk() && i < ctx.steps.size() && i < 100; ++i) {
+        ctx.steps[i](ctx);
+        if (FesRunOk()) {
+            FesCheckUserStop();
+        }
+    }
 }
 
 // Closes the streams and turns the error word into the run's result: 0 for a
@@ -107,6 +136,18 @@ int ShutdownFesContext(FesContext& ctx)
     return status == FES_STATUS_STOPPED_BY_USER ? 0 : status;
 }
 
+// The end of a run: "End of FE Analysis" and 1 for a shutdown status of 0,
+// else the failure text and 0.
+int FinishFesRun(int status)
+{
+    if (status == 0) {
+        FesProgress("End of FE Analysis");
+        return 1;
+    }
+    FesProgress("Analysis stopped by error or user interaction");
+    return 0;
+}
+
 int RunFreeEdgeAnalysis()
 {
     FesContext ctx;
@@ -116,24 +157,82 @@ int RunFreeEdgeAnalysis()
     ReadFesCaseSection(ctx);
     for (int a = 0; FesRunOk() && a < ctx.kase.analysisCount; ++a) {
         ReadFesAnalysisType(ctx);
-        SelectFesStepTable(ctx);
-        for (std::size_t i = 0; FesRunOk() && i < ctx.steps.size(); ++i) {
-            ctx.steps[i](ctx);
-            if (FesRunOk()) {
-                StopRequested();
-            }
-        }
+        RunFesSteps(ctx);
         FreeFesCaseData(ctx);
     }
-    if (ShutdownFesContext(ctx) == 0) {
-        FesProgress("End of FE Analysis");
-        return 1;
+    return FinishFesRun(ShutdownFesContext(ctx));
+}
+
+void RecordPlateResultOrigin(Handle result, int kind);
+
+// The plate run: one analysis case of the kind's FES type built from the
+// store. A failed or stopped run removes the result item it made.
+int RunPlateAnalysis()
+{
+    FesContext ctx;
+    FesProgress("Initializing...");
+    int kind = PlateAnalysisKind.load();
+    SetIntVar(VRG_plate_lrsp, kind == 1 || kind == 2 ? 1 : 0);
+    Handle before = GetCurrentItem(IT_PFEARES);
+    ctx.kase.analysisCount = 1;
+    ctx.plate.kind = kind;
+    ctx.kase.fesType = PlateFesType(kind);
+    RunFesSteps(ctx);
+    FreeFesCaseData(ctx);
+    bool failed = !FesRunOk();
+    int status = ShutdownFesContext(ctx);
+    Handle made = GetCurrentItem(IT_PFEARES);
+    if (failed && made != nullptr && made != before) {
+        DeleteStoreItem(made);
     }
-    FesProgress("Analysis stopped by error or user interaction");
-    return 0;
+    if (!failed) {
+        RecordPlateResultOrigin(made, kind);
+    }
+    return failed ? FinishFesRun(1) : FinishFesRun(status);
+}
+
+// What the last plate run's result item was made from: the plate, its
+// laminate and the plate load with their times, and the kind.
+struct PlateResultOrigin {
+    Handle result = nullptr;
+    Handle plate = nullptr, laminate = nullptr, load = nullptr;
+    int64_t plateTime = 0, laminateTime = 0, loadTime = 0;
+    int kind = -1;
+};
+PlateResultOrigin LastPlateResult;
+
+PlateResultOrigin CurrentPlateOrigin(Handle result, int kind)
+{
+    PlateResultOrigin origin;
+    origin.result = result;
+    origin.kind = kind;
+    origin.plate = GetCurrentItem(IT_PLATE);
+    origin.load = GetCurrentItem(IT_PLATELOAD);
+    const char* name = origin.plate != nullptr ? GetItemStringVar(VRT_Lam, origin.plate) : nullptr;
+    origin.laminate = name != nullptr ? FindItemByTypeName(IT_LAMINATE, name) : nullptr;
+    origin.plateTime = origin.plate != nullptr ? GetItemTimeVar(VRT_Time, origin.plate) : 0;
+    origin.laminateTime = origin.laminate != nullptr ? GetItemTimeVar(VRL_Time, origin.laminate) : 0;
+    origin.loadTime = origin.load != nullptr ? GetItemTimeVar(VRTL_Time, origin.load) : 0;
+    return origin;
+}
+
+void RecordPlateResultOrigin(Handle result, int kind)
+{
+    LastPlateResult = CurrentPlateOrigin(result, kind);
 }
 
 } // namespace
+
+int FesCheckUserStop()
+{
+    if (RunMode == RUN_BATCH || AnalysisRunState.cancel.load() == 0) {
+        return 0;
+    }
+    FesRunStatus = FES_STATUS_STOPPED_BY_USER;
+    FesUserStopped = 1;
+    FesProgress("Analysis stopped by user");
+    return 1;
+}
 
 void FesProgress(const char* text)
 {
@@ -151,17 +250,31 @@ void FesFail()
     FesRunStatus = 1;
 }
 
+void FesReportNote(FesContext& ctx, const char* text)
+{
+    if (ctx.files.log != nullptr) {
+        std::fprintf(ctx.files.log, "%s\n", text);
+    }
+    FesProgress(text);
+}
+
 void FesReportError(FesContext& ctx, FesErrorKind kind, FesErrorPlace place)
 {
     std::string text = std::string("Error: ") + kErrorTexts[kind];
     if (place != FES_PLACE_NONE) {
         text += std::string(" (at ") + kPlaceTexts[place] + ")";
     }
-    if (ctx.files.log != nullptr) {
-        std::fprintf(ctx.files.log, "%s\n", text.c_str());
-    }
-    FesProgress(text.c_str());
+    FesReportNote(ctx, text.c_str());
     FesFail();
+}
+
+int PlateResultIsCurrent(Handle result, int kind)
+{
+    const PlateResultOrigin now = CurrentPlateOrigin(result, kind);
+    const PlateResultOrigin& made = LastPlateResult;
+    return result != nullptr && made.result == now.result && made.kind == now.kind && made.plate == now.plate &&
+           made.laminate == now.laminate && made.load == now.load && made.plateTime == now.plateTime &&
+           made.laminateTime == now.laminateTime && made.loadTime == now.loadTime;
 }
 
 int RunFesAnalysis()
@@ -173,7 +286,7 @@ int RunFesAnalysis()
     FesRunStatus = 0;
     FesUserStopped = 0;
     FesModelTooLarge = 0;
-    int result = FesInputFromStore.load() != 0 ? 0 : RunFreeEdgeAnalysis();
+    int result = FesPlateMode.load() != 0 ? RunPlateAnalysis() : RunFreeEdgeAnalysis();
     running = 0;
     return result;
 }

@@ -1,5 +1,6 @@
-// The element library of the FE solver: the table of element types and the
-// 8-node generalised plane-strain element of the free-edge model.
+// The element library of the FE solver: the table of element types, the
+// 8-node generalised plane-strain element of the free-edge model, and the
+// plate, shell and stiffener beam elements of the plate model.
 //
 // The free-edge element lies in the y-z plane with the displacements u, v, w
 // (along x, y, z) at every node; the strain along x is imposed per sub-layer
@@ -8,7 +9,9 @@
 // strain of a laminate's free edge).
 #include "fes/fes_internal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -183,12 +186,381 @@ int ComputeFreeEdgeElement(const FesContext& ctx, const FesElement& e, FesSlots&
     return 1;
 }
 
-// The plate, shell and stiffener elements of the plate model.
-// provisional: not built yet; they refuse every request, so an assembly that
-// meets them stops with "Error at assembly phase".
-int RefuseElement(const FesContext&, const FesElement&, FesSlots&, int)
+// ---- plate-mode elements -------------------------------------------------
+//
+// The plate (type 1) and shell (type 2) elements are bilinear Reissner-Mindlin
+// quadrilaterals on axis-aligned rectangles, with the transverse shear strains
+// tied at the edge midpoints (MITC4: Bathe and Dvorkin, Int. J. Numer. Meth.
+// Eng. 21 (1985) 367). A point at height z moves in x by z times rotation 3
+// (beta_x) and in y by z times rotation 4 (beta_y): curvatures kx = bx,x,
+// ky = by,y, kxy = bx,y + by,x; shear strains gyz = w,y + by, gxz = w,x + bx.
+// Node slots: 0 (+1, +1), 1 (-1, +1), 2 (-1, -1), 3 (+1, -1).
+
+const double kCornerXi[4] = {1, -1, -1, 1};
+const double kCornerEta[4] = {1, 1, -1, -1};
+
+// The rectangle of a four-node element: half side lengths along x and y.
+struct Rectangle {
+    double hx, hy;
+};
+
+Rectangle ElementRectangle(const FesContext& ctx, const FesElement& e)
 {
-    return 0;
+    const FesNode& n0 = ctx.nodes[e.nodes[0]];
+    return {(n0.x - ctx.nodes[e.nodes[1]].x) / 2.0, (n0.y - ctx.nodes[e.nodes[3]].y) / 2.0};
+}
+
+// Bilinear shape functions and their x and y derivatives at (xi, eta).
+struct Bilinear {
+    double N[4], Nx[4], Ny[4];
+};
+
+Bilinear BilinearAt(const Rectangle& r, double xi, double eta)
+{
+    Bilinear f;
+    for (int i = 0; i < 4; ++i) {
+        f.N[i] = (1 + xi * kCornerXi[i]) * (1 + eta * kCornerEta[i]) / 4.0;
+        f.Nx[i] = kCornerXi[i] * (1 + eta * kCornerEta[i]) / (4.0 * r.hx);
+        f.Ny[i] = kCornerEta[i] * (1 + xi * kCornerXi[i]) / (4.0 * r.hy);
+    }
+    return f;
+}
+
+// Column offsets of one node's fields in an element vector of `perNode`
+// degrees of freedom per node; -1 for a field the element lacks.
+struct FieldColumns {
+    int u, v, w, bx, by;
+};
+
+// Fills the five bending and shear rows (kx, ky, kxy, gyz, gxz) of B, whose
+// rows are `stride` columns wide, starting at row `first`.
+void FillPlateRows(const Rectangle& r, const Bilinear& f, double xi, double eta, const FieldColumns& c,
+                   int perNode, double* B, int stride, int first)
+{
+    double* kx = B + stride * first;
+    double* ky = kx + stride;
+    double* kxy = ky + stride;
+    double* gyz = kxy + stride;
+    double* gxz = gyz + stride;
+    for (int i = 0; i < 4; ++i) {
+        int o = perNode * i;
+        kx[o + c.bx] += f.Nx[i];
+        ky[o + c.by] += f.Ny[i];
+        kxy[o + c.bx] += f.Ny[i];
+        kxy[o + c.by] += f.Nx[i];
+    }
+    // Tied shear strains: gxz along the edges eta = +1 (nodes 0, 1) and
+    // eta = -1 (nodes 3, 2); gyz along xi = +1 (nodes 0, 3) and xi = -1
+    // (nodes 1, 2).
+    struct Edge {
+        int plus, minus;
+        double weight;
+    };
+    const Edge xEdges[2] = {{0, 1, (1 + eta) / 2}, {3, 2, (1 - eta) / 2}};
+    for (const Edge& edge : xEdges) {
+        gxz[perNode * edge.plus + c.w] += edge.weight / (2 * r.hx);
+        gxz[perNode * edge.minus + c.w] -= edge.weight / (2 * r.hx);
+        gxz[perNode * edge.plus + c.bx] += edge.weight / 2;
+        gxz[perNode * edge.minus + c.bx] += edge.weight / 2;
+    }
+    const Edge yEdges[2] = {{0, 3, (1 + xi) / 2}, {1, 2, (1 - xi) / 2}};
+    for (const Edge& edge : yEdges) {
+        gyz[perNode * edge.plus + c.w] += edge.weight / (2 * r.hy);
+        gyz[perNode * edge.minus + c.w] -= edge.weight / (2 * r.hy);
+        gyz[perNode * edge.plus + c.by] += edge.weight / 2;
+        gyz[perNode * edge.minus + c.by] += edge.weight / 2;
+    }
+}
+
+// Fills the three membrane rows (ex, ey, gxy) at row 0.
+void FillMembraneRows(const Bilinear& f, const FieldColumns& c, int perNode, double* B, int stride)
+{
+    for (int i = 0; i < 4; ++i) {
+        int o = perNode * i;
+        B[o + c.u] += f.Nx[i];
+        B[stride + o + c.v] += f.Ny[i];
+        B[2 * stride + o + c.u] += f.Ny[i];
+        B[2 * stride + o + c.v] += f.Nx[i];
+    }
+}
+
+// K += weight Bt D B for B of `rows` x n.
+void AddBtDB(const double* B, const double* D, int rows, int n, double weight, double* K)
+{
+    std::vector<double> DB(static_cast<std::size_t>(rows) * n, 0.0);
+    for (int i = 0; i < rows; ++i) {
+        for (int k = 0; k < rows; ++k) {
+            double d = D[rows * i + k];
+            if (d == 0.0) {
+                continue;
+            }
+            for (int col = 0; col < n; ++col) {
+                DB[n * i + col] += d * B[n * k + col];
+            }
+        }
+    }
+    for (int k = 0; k < rows; ++k) {
+        for (int a = 0; a < n; ++a) {
+            double bka = B[n * k + a];
+            if (bka == 0.0) {
+                continue;
+            }
+            for (int col = 0; col < n; ++col) {
+                K[n * a + col] += weight * bka * DB[n * k + col];
+            }
+        }
+    }
+}
+
+// s = D B d for B of `rows` x n.
+void ResultantsOf(const double* B, const double* D, int rows, int n, const double* d, double* s)
+{
+    std::vector<double> strain(rows, 0.0);
+    for (int k = 0; k < rows; ++k) {
+        for (int col = 0; col < n; ++col) {
+            strain[k] += B[n * k + col] * d[col];
+        }
+    }
+    for (int i = 0; i < rows; ++i) {
+        s[i] = 0.0;
+        for (int k = 0; k < rows; ++k) {
+            s[i] += D[rows * i + k] * strain[k];
+        }
+    }
+}
+
+// The geometric stiffness of the in-plane resultants N = [[Nx, Nxy], [Nxy, Ny]]
+// on the w columns, 2 x 2 points.
+void AddPlateGeometric(const Rectangle& r, const FieldColumns& c, int perNode, double Nx, double Ny, double Nxy,
+                       double* KG)
+{
+    int n = 4 * perNode;
+    for (int a = 0; a < 2; ++a) {
+        for (int b = 0; b < 2; ++b) {
+            Bilinear f = BilinearAt(r, kGauss2[a], kGauss2[b]);
+            double weight = r.hx * r.hy * kWeight2[a] * kWeight2[b];
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j) {
+                    double g = f.Nx[i] * (Nx * f.Nx[j] + Nxy * f.Ny[j]) + f.Ny[i] * (Nxy * f.Nx[j] + Ny * f.Ny[j]);
+                    KG[n * (perNode * i + c.w) + perNode * j + c.w] += weight * g;
+                }
+            }
+        }
+    }
+}
+
+// Consistent z forces of the bilinear node pressures (column 0 of the plate's
+// node load table), 2 x 2 points.
+void AddPressureLoad(const FesContext& ctx, const FesElement& e, const Rectangle& r, const FieldColumns& c,
+                     int perNode, double* F)
+{
+    double p[4];
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        p[i] = ctx.plate.nodeLoads.empty() ? 0.0 : ctx.plate.nodeLoads[e.nodes[i]][0];
+        any = any || p[i] != 0.0;
+    }
+    if (!any) {
+        return;
+    }
+    for (int a = 0; a < 2; ++a) {
+        for (int b = 0; b < 2; ++b) {
+            Bilinear f = BilinearAt(r, kGauss2[a], kGauss2[b]);
+            double weight = r.hx * r.hy * kWeight2[a] * kWeight2[b];
+            double pressure = 0.0;
+            for (int j = 0; j < 4; ++j) {
+                pressure += f.N[j] * p[j];
+            }
+            for (int i = 0; i < 4; ++i) {
+                F[perNode * i + c.w] += weight * f.N[i] * pressure;
+            }
+        }
+    }
+}
+
+// Consistent mass with the per-field densities, points x points Gauss rule.
+void AddFieldMass(const Rectangle& r, int perNode, const double* density, int points, double* M)
+{
+    const double* xs = points == 2 ? kGauss2 : kGauss3;
+    const double* ws = points == 2 ? kWeight2 : kWeight3;
+    int n = 4 * perNode;
+    for (int a = 0; a < points; ++a) {
+        for (int b = 0; b < points; ++b) {
+            Bilinear f = BilinearAt(r, xs[a], xs[b]);
+            double weight = r.hx * r.hy * ws[a] * ws[b];
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j) {
+                    for (int k = 0; k < perNode; ++k) {
+                        M[n * (perNode * i + k) + perNode * j + k] += weight * f.N[i] * f.N[j] * density[k];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Type 1: the plate bending element, (w, beta_x, beta_y) at every node.
+int ComputePlateElement(const FesContext& ctx, const FesElement& e, FesSlots& slots, int bits)
+{
+    const FieldColumns c = {-1, -1, 0, 1, 2};
+    const int n = 12;
+    Rectangle r = ElementRectangle(ctx, e);
+    if (!(r.hx > 0.0) || !(r.hy > 0.0)) {
+        return 0;
+    }
+    const double* D = ctx.plate.plateD.data();
+    if (bits & FES_REQ_STIFFNESS) {
+        std::fill_n(slots.K.begin(), n * n, 0.0);
+        for (int a = 0; a < 2; ++a) {
+            for (int b = 0; b < 2; ++b) {
+                double B[5 * 12] = {};
+                FillPlateRows(r, BilinearAt(r, kGauss2[a], kGauss2[b]), kGauss2[a], kGauss2[b], c, 3, B, n, 0);
+                AddBtDB(B, D, 5, n, r.hx * r.hy * kWeight2[a] * kWeight2[b], slots.K.data());
+            }
+        }
+    }
+    if (bits & FES_REQ_LOAD) {
+        std::fill_n(slots.F.begin(), n, 0.0);
+        AddPressureLoad(ctx, e, r, c, 3, slots.F.data());
+    }
+    if (bits & FES_REQ_MASS) {
+        std::fill_n(slots.M.begin(), n * n, 0.0);
+        double t = ctx.plate.thickness, rho = ctx.plate.density;
+        const double density[3] = {rho * t, rho * t * t * t / 12.0, rho * t * t * t / 12.0};
+        AddFieldMass(r, 3, density, 2, slots.M.data());
+    }
+    if (bits & FES_REQ_GEOMETRIC) {
+        std::fill_n(slots.KG.begin(), n * n, 0.0);
+        AddPlateGeometric(r, c, 3, ctx.plate.Nx, ctx.plate.Ny, ctx.plate.Nxy, slots.KG.data());
+    }
+    if (bits & FES_REQ_PRESTRESS) {
+        double B[5 * 12] = {};
+        FillPlateRows(r, BilinearAt(r, 0.0, 0.0), 0.0, 0.0, c, 3, B, n, 0);
+        ResultantsOf(B, D, 5, n, slots.displacement.data(), slots.prestress.data());
+    }
+    return 1;
+}
+
+// Type 2: the laminated shell element, (u, v, w, beta_x, beta_y) at every node;
+// strains (ex, ey, gxy, kx, ky, kxy, gyz, gxz).
+void FillShellB(const Rectangle& r, double xi, double eta, double* B)
+{
+    const FieldColumns c = {0, 1, 2, 3, 4};
+    std::fill_n(B, 8 * 20, 0.0);
+    Bilinear f = BilinearAt(r, xi, eta);
+    FillMembraneRows(f, c, 5, B, 20);
+    FillPlateRows(r, f, xi, eta, c, 5, B, 20, 3);
+}
+
+int ComputeShellElement(const FesContext& ctx, const FesElement& e, FesSlots& slots, int bits)
+{
+    const FieldColumns c = {0, 1, 2, 3, 4};
+    const int n = 20;
+    Rectangle r = ElementRectangle(ctx, e);
+    if (!(r.hx > 0.0) || !(r.hy > 0.0)) {
+        return 0;
+    }
+    const double* D = ctx.plate.shellD.data();
+    double B[8 * 20];
+    if (bits & FES_REQ_STIFFNESS) {
+        std::fill_n(slots.K.begin(), n * n, 0.0);
+        for (int a = 0; a < 2; ++a) {
+            for (int b = 0; b < 2; ++b) {
+                FillShellB(r, kGauss2[a], kGauss2[b], B);
+                AddBtDB(B, D, 8, n, r.hx * r.hy * kWeight2[a] * kWeight2[b], slots.K.data());
+            }
+        }
+    }
+    if (bits & FES_REQ_LOAD) {
+        std::fill_n(slots.F.begin(), n, 0.0);
+        AddPressureLoad(ctx, e, r, c, 5, slots.F.data());
+    }
+    if (bits & (FES_REQ_PRESTRESS | FES_REQ_GEOMETRIC)) {
+        FillShellB(r, 0.0, 0.0, B);
+        ResultantsOf(B, D, 8, n, slots.displacement.data(), slots.prestress.data());
+    }
+    if (bits & FES_REQ_GEOMETRIC) {
+        std::fill_n(slots.KG.begin(), n * n, 0.0);
+        const double* s = slots.prestress.data();
+        AddPlateGeometric(r, c, 5, s[0], s[1], s[2], slots.KG.data());
+    }
+    if (bits & FES_REQ_MASS) {
+        std::fill_n(slots.M.begin(), n * n, 0.0);
+        double t = ctx.plate.thickness, rho = ctx.plate.density;
+        const double density[5] = {rho * t, rho * t, rho * t, rho * t * t * t / 12.0, rho * t * t * t / 12.0};
+        AddFieldMass(r, 5, density, 3, slots.M.data());
+    }
+    return 1;
+}
+
+// Type 3: the stiffener beam along x on the plate's upper side at the
+// eccentricity e: axial displacement u + e beta_x, bending rotation beta_x,
+// twist beta_y, transverse displacement w; section strains (axial strain,
+// curvature, twist rate, shear strain), one point at the centre. Slot 0 holds
+// the node with the larger x.
+void FillBeamB(double L, double e, double* B)
+{
+    std::fill_n(B, 4 * 10, 0.0);
+    for (int node = 0; node < 2; ++node) {
+        double sign = node == 0 ? 1.0 : -1.0;
+        int o = 5 * node;
+        B[o + 0] = sign / L;
+        B[o + 3] = sign * e / L;
+        B[10 + o + 3] = sign / L;
+        B[20 + o + 4] = sign / L;
+        B[30 + o + 2] = sign / L;
+        B[30 + o + 3] = 0.5;
+    }
+}
+
+int ComputeBeamElement(const FesContext& ctx, const FesElement& e, FesSlots& slots, int bits)
+{
+    const int n = 10;
+    double L = ctx.nodes[e.nodes[0]].x - ctx.nodes[e.nodes[1]].x;
+    if (!(L > 0.0)) {
+        return 0;
+    }
+    const FesPlateModel& plate = ctx.plate;
+    double D[16] = {};
+    for (int k = 0; k < 4; ++k) {
+        D[5 * k] = plate.beamD[k];
+    }
+    double B[4 * 10];
+    FillBeamB(L, plate.beamEccentricity, B);
+    if (bits & FES_REQ_STIFFNESS) {
+        std::fill_n(slots.K.begin(), n * n, 0.0);
+        AddBtDB(B, D, 4, n, L, slots.K.data());
+    }
+    if (bits & FES_REQ_LOAD) {
+        std::fill_n(slots.F.begin(), n, 0.0);
+    }
+    if (bits & (FES_REQ_PRESTRESS | FES_REQ_GEOMETRIC)) {
+        ResultantsOf(B, D, 4, n, slots.displacement.data(), slots.prestress.data());
+    }
+    if (bits & FES_REQ_GEOMETRIC) {
+        std::fill_n(slots.KG.begin(), n * n, 0.0);
+        double N = slots.prestress[0] / L;
+        slots.KG[n * 2 + 2] = N;
+        slots.KG[n * 7 + 7] = N;
+        slots.KG[n * 2 + 7] = -N;
+        slots.KG[n * 7 + 2] = -N;
+    }
+    if (bits & FES_REQ_MASS) {
+        std::fill_n(slots.M.begin(), n * n, 0.0);
+        const double density[5] = {plate.beamMass, plate.beamMass, plate.beamMass, plate.beamRotaryI,
+                                   plate.beamRotaryJ};
+        for (int a = 0; a < 2; ++a) {
+            double N[2] = {(1 + kGauss2[a]) / 2, (1 - kGauss2[a]) / 2};
+            for (int i = 0; i < 2; ++i) {
+                for (int j = 0; j < 2; ++j) {
+                    for (int k = 0; k < 5; ++k) {
+                        slots.M[n * (5 * i + k) + 5 * j + k] += L / 2 * kWeight2[a] * N[i] * N[j] * density[k];
+                    }
+                }
+            }
+        }
+    }
+    return 1;
 }
 
 // The empty type: answers nothing.
@@ -199,9 +571,9 @@ int EmptyElement(const FesContext&, const FesElement&, FesSlots&, int)
 
 const FesElementType kElementTypes[5] = {
     {0, 8, 24, {0, 1, 2, -1, -1, -1}, ComputeFreeEdgeElement},
-    {1, 4, 12, {2, 3, 4, -1, -1, -1}, RefuseElement},
-    {2, 4, 20, {0, 1, 2, 3, 4, -1}, RefuseElement},
-    {3, 2, 10, {0, 1, 2, 3, 4, -1}, RefuseElement},
+    {1, 4, 12, {2, 3, 4, -1, -1, -1}, ComputePlateElement},
+    {2, 4, 20, {0, 1, 2, 3, 4, -1}, ComputeShellElement},
+    {3, 2, 10, {0, 1, 2, 3, 4, -1}, ComputeBeamElement},
     {4, 3, 12, {-1, -1, -1, -1, -1, -1}, EmptyElement},
 };
 

@@ -8,6 +8,7 @@
 #include "fes/fes_internal.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -81,10 +82,20 @@ bool ReadModelSection(FesContext& ctx)
         return false;
     }
     mesh.zBias.assign(mesh.NZE, 0.0);
+    double shareSum = 0.0;
     for (double& share : mesh.zBias) {
         if (!ReadToken(in, share) || !(share > 0.0)) {
             return false;
         }
+        shareSum += share;
+    }
+    // The sub-layers must fill each ply exactly: any other total leaves gaps or
+    // overlaps between the plies' node lines and a singular stiffness.
+    if (std::fabs(shareSum - 100.0) > 1e-6 * 100.0) {
+        char text[128];
+        std::snprintf(text, sizeof text, "Z-BIAS shares sum to %g percent instead of 100", shareSum);
+        FesReportNote(ctx, text);
+        return false;
     }
     mesh.ySections.assign(2 * static_cast<std::size_t>(mesh.NYSEC), 0.0);
     for (int s = 0; s < mesh.NYSEC; ++s) {

@@ -27,6 +27,7 @@ void PlaceFesPlies(FesContext& ctx)
     }
     lam.mesh.totalThickness = total;
     lam.mesh.minPlyThickness = thinnest;
+    ctx.nodeTolerance = 1e-12 * thinnest;
 }
 
 // Replaces every load case's ply rows by one row per sub-layer, interpolated
@@ -150,6 +151,8 @@ void ApplyFesFreeEdgeSupports(FesContext& ctx)
     }
 }
 
+} // namespace
+
 void NumberFesEquations(FesContext& ctx)
 {
     ctx.system.equations.assign(6 * ctx.nodes.size(), -1);
@@ -184,56 +187,6 @@ int32_t FesBandWidth(const FesContext& ctx)
     return width;
 }
 
-// Assembles the load vectors of the current load case and, for the first load
-// case, the banded stiffness. False when an element routine refuses.
-bool AssembleFesLoadCase(FesContext& ctx)
-{
-    bool first = ctx.kase.loadCase == 0;
-    FesSlots slots;
-    int32_t eq[60];
-    double* const* K = ctx.system.K->row;
-    double* const* F = ctx.system.F->row;
-    for (std::size_t index = 0; index < ctx.elements.size(); ++index) {
-        const FesElement& e = ctx.elements[index];
-        const FesElementType& type = FesElementTypeRow(e.type);
-        int count = GetFesElementEquations(ctx, e, eq);
-        int bits = FES_REQ_LOAD | FES_REQ_STRAIN | (first ? FES_REQ_STIFFNESS : 0);
-        const double* strain = &ctx.loads[ctx.kase.loadCase].strain[12 * static_cast<std::size_t>(e.row)];
-        std::copy(strain, strain + 12, slots.strain.begin());
-        FesGroup& group = ctx.groups[e.group];
-        bool shared = first && e.groupMaster != static_cast<int32_t>(index) && !group.K.empty();
-        if (shared) {
-            std::copy(group.K.begin(), group.K.end(), slots.K.begin());
-            bits &= ~FES_REQ_STIFFNESS;
-        }
-        if (type.compute(ctx, e, slots, bits) == 0) {
-            return false;
-        }
-        for (int a = 0; a < count; ++a) {
-            if (eq[a] >= 0) {
-                F[eq[a]][ctx.kase.loadCase] += slots.F[a];
-            }
-        }
-        if (!first) {
-            continue;
-        }
-        for (int a = 0; a < count; ++a) {
-            int32_t p = eq[a];
-            for (int b = 0; p >= 0 && b < count; ++b) {
-                if (eq[b] >= p) {
-                    K[p][eq[b] - p] += slots.K[count * a + b];
-                }
-            }
-        }
-        if (e.groupMaster == static_cast<int32_t>(index)) {
-            group.K.assign(slots.K.begin(), slots.K.begin() + count * count);
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 bool FesBandStorageFits(int64_t bandWidth, int64_t equationCount)
 {
     double bytes = static_cast<double>(bandWidth) * static_cast<double>(equationCount) * 8.0;
@@ -243,7 +196,7 @@ bool FesBandStorageFits(int64_t bandWidth, int64_t equationCount)
 
 std::vector<int32_t> FindFesNodes(const FesContext& ctx, int which, double x, double y, double z)
 {
-    double tolerance = 1e-12 * ctx.laminate.mesh.minPlyThickness;
+    double tolerance = ctx.nodeTolerance;
     std::vector<int32_t> found;
     for (std::size_t n = 0; n < ctx.nodes.size(); ++n) {
         const FesNode& node = ctx.nodes[n];
@@ -282,6 +235,96 @@ void CreateFesFreeEdgeModel(FesContext& ctx)
     NumberFesEquations(ctx);
 }
 
+int FesRequestBits(int fesType, bool firstLoadCase)
+{
+    switch (fesType) {
+    case 1:
+        return FES_REQ_LOAD | FES_REQ_STRAIN | (firstLoadCase ? FES_REQ_STIFFNESS : 0);
+    case 2:
+        return FES_REQ_LOAD | (firstLoadCase ? FES_REQ_STIFFNESS : 0);
+    case 3:
+        return firstLoadCase ? FES_REQ_STIFFNESS | FES_REQ_GEOMETRIC : 0;
+    case 4:
+        return firstLoadCase ? FES_REQ_STIFFNESS | FES_REQ_MASS : 0;
+    case 5:
+    case 6:
+        return firstLoadCase ? FES_REQ_STIFFNESS : 0;
+    default:
+        return 0;
+    }
+}
+
+bool RunFesElementPass(FesContext& ctx, int bits, bool prestressed, const FesElementSink& add)
+{
+    // The matrices a group stores for its members, with their slots.
+    struct Shared {
+        int bit;
+        std::array<double, 24 * 24> FesSlots::*slot;
+        std::vector<double> FesGroup::*stored;
+    };
+    const Shared shared[] = {{FES_REQ_STIFFNESS, &FesSlots::K, &FesGroup::K},
+                             {FES_REQ_MASS, &FesSlots::M, &FesGroup::M},
+                             {FES_REQ_GEOMETRIC, &FesSlots::KG, &FesGroup::KG}};
+    FesSlots slots;
+    int32_t eq[60];
+    const int lc = ctx.kase.loadCase;
+    for (std::size_t index = 0; index < ctx.elements.size(); ++index) {
+        const FesElement& e = ctx.elements[index];
+        const FesElementType& type = FesElementTypeRow(e.type);
+        int count = GetFesElementEquations(ctx, e, eq);
+        if (bits & FES_REQ_STRAIN) {
+            const double* strain = &ctx.loads[lc].strain[12 * static_cast<std::size_t>(e.row)];
+            std::copy(strain, strain + 12, slots.strain.begin());
+        }
+        if (prestressed) {
+            double* const* U = ctx.system.F->row;
+            for (int a = 0; a < count; ++a) {
+                slots.displacement[a] = eq[a] >= 0 ? U[eq[a]][0] : 0.0;
+            }
+        }
+        int request = prestressed ? bits & ~FES_REQ_GEOMETRIC : bits;
+        FesGroup* group = e.groupMaster >= 0 ? &ctx.groups[e.group] : nullptr;
+        bool master = e.groupMaster == static_cast<int32_t>(index);
+        int n2 = count * count;
+        if (group != nullptr && !master) {
+            for (const Shared& m : shared) {
+                if ((request & m.bit) && !((*group).*m.stored).empty()) {
+                    std::copy(((*group).*m.stored).begin(), ((*group).*m.stored).end(), (slots.*m.slot).begin());
+                    request &= ~m.bit;
+                }
+            }
+        }
+        if (request != 0 && type.compute(ctx, e, slots, request) == 0) {
+            return false;
+        }
+        if (prestressed && (bits & FES_REQ_GEOMETRIC) && type.compute(ctx, e, slots, FES_REQ_GEOMETRIC) == 0) {
+            return false;
+        }
+        if (group != nullptr && master) {
+            for (const Shared& m : shared) {
+                if ((request & m.bit) && !(prestressed && m.bit == FES_REQ_GEOMETRIC)) {
+                    ((*group).*m.stored).assign((slots.*m.slot).begin(), (slots.*m.slot).begin() + n2);
+                }
+            }
+        }
+        add(slots, eq, count);
+    }
+    return true;
+}
+
+void AddFesBandedMatrix(DenseMatrix* global, const double* element, const int32_t* eq, int count)
+{
+    double* const* G = global->row;
+    for (int a = 0; a < count; ++a) {
+        int32_t p = eq[a];
+        for (int b = 0; p >= 0 && b < count; ++b) {
+            if (eq[b] >= p) {
+                G[p][eq[b] - p] += element[count * a + b];
+            }
+        }
+    }
+}
+
 void BuildFesGlobalArrays(FesContext& ctx)
 {
     FesProgress("Building global arrays...");
@@ -294,13 +337,31 @@ void BuildFesGlobalArrays(FesContext& ctx)
         return;
     }
     ctx.system.K = ZeroDenseMatrix(NewDenseMatrix(n, ctx.kase.bandWidth));
-    ctx.system.F = ZeroDenseMatrix(NewDenseMatrix(n, ctx.kase.loadCaseCount));
+    if (ctx.system.F == nullptr) {
+        ctx.system.F = ZeroDenseMatrix(NewDenseMatrix(n, std::max(ctx.kase.loadCaseCount, 1)));
+        ctx.kase.loadCaseCount = std::max(ctx.kase.loadCaseCount, 1);
+    }
     if (ctx.system.K == nullptr || ctx.system.F == nullptr) {
         FesReportError(ctx, FES_ERR_ASSEMBLY);
         return;
     }
     for (ctx.kase.loadCase = 0; ctx.kase.loadCase < ctx.kase.loadCaseCount; ++ctx.kase.loadCase) {
-        if (!AssembleFesLoadCase(ctx)) {
+        bool first = ctx.kase.loadCase == 0;
+        int column = ctx.kase.loadCase;
+        double* const* F = ctx.system.F->row;
+        bool assembled = RunFesElementPass(
+            ctx, FesRequestBits(ctx.kase.fesType, first), false,
+            [&](const FesSlots& slots, const int32_t* eq, int count) {
+                for (int a = 0; a < count; ++a) {
+                    if (eq[a] >= 0) {
+                        F[eq[a]][column] += slots.F[a];
+                    }
+                }
+                if (first) {
+                    AddFesBandedMatrix(ctx.system.K, slots.K.data(), eq, count);
+                }
+            });
+        if (!assembled) {
             FesReportError(ctx, FES_ERR_ASSEMBLY);
             return;
         }

@@ -1674,8 +1674,6 @@ void LamAppendPlateDesignRow(Handle laminate, Handle feResult);
 // stays in the case. Returns the solver's result (1 on success); 0 with
 // nothing created for a laminate without a name or without a current
 // laminate.
-// provisional: the FE solver (RunFesAnalysis) is not built yet and answers 0,
-// so every row appended is undefined until it comes.
 int LamCalcPlateDesignValues();
 
 // ---- micromechanics models (micromodels.cpp) ----

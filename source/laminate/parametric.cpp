@@ -230,8 +230,8 @@ int LamCalcPlateDesignValues()
     if (plate.Get() == nullptr)
         return 0;
     SetAnalysisRunState(nullptr, 4, 100);
-    FesInputFromStore = 1;
-    FesAnalysisKind = 0;
+    FesPlateMode = 1;
+    PlateAnalysisKind = 0;
     int result = RunFesAnalysis();
     LamAppendPlateDesignRow(laminate, result == 1 ? GetCurrentItem(IT_PFEARES) : nullptr);
     plate.Reset();

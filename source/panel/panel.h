@@ -34,13 +34,30 @@ void ComputeStiffenedPlateMass(Handle plate);
 // converts nothing and returns 0, so old plates stay as they were read.
 int ConvertPlatesToPanels();
 
-// Recomputes a plate load's totals.
-// provisional: comes with the plate loads; changes nothing yet.
-void UpdatePlateLoadTotals(Handle plateLoad);
+// Recomputes the load-kind mask VRTL_Type of the given plate load from its
+// variables: 1 point-load rows (VRTL_aP), 2 and 4 a line load along x or y with
+// an end value set and not 0, 8 a corner pressure set and not 0, 16 patch rows
+// (VRTL_patch_P), and 32 / 256 / 64 / 128 as soon as one edge normal load,
+// bending moment, shear load or twisting moment is set (0 counts). A null item
+// or one that is not a plate load changes nothing.
+void UpdatePlateLoadKinds(Handle plateLoad);
 
-// Moves a plate load's single point load into its point-load table.
-// provisional: comes with the plate loads; changes nothing yet.
-void ConvertPlatePointLoadToTable(Handle plateLoad);
+// Moves the plate load's single point load (VRTL_P at VRTL_xp, VRTL_yp) into
+// row 0 of its point-load table VRTL_aP, VRTL_axp, VRTL_ayp when the table is
+// empty, 0 < P < undefined and both positions lie in 0..1; the single values
+// then become undefined. VRTL_PSum becomes the sum of the table in any case.
+// Returns 1 when a load was moved, else 0 (also for a null item or one that is
+// not a plate load, which changes nothing).
+int ConvertPlatePointLoadToTable(Handle plateLoad);
+
+// The stiffener positions across a plate of width b whose first stiffener lies
+// at b_el from y = 0, the last at b_er from y = b, the others every b_s in
+// between. With l = b - b_el - b_er and t = 1e-7 b: |l| <= t gives the one
+// position b_el; l < -t none; otherwise b_el and b - b_er, then b_el + k b_s
+// (k = 1, 2, ...) while below b - b_er - t (none of these when b_s <= 0).
+// Writes them into positions (room for the count) unless it is null, and
+// returns their count.
+int LayOutStiffenerPositions(double* positions, double b, double b_el, double b_er, double b_s);
 
 // Widens an old four-row panel boundary condition: when its VRBC_Condition
 // table has exactly 4 rows, rows 4 to 7 become 0 and rows 4 to 7 of
@@ -64,3 +81,15 @@ void ComputePanelMass(Handle panel);
 // yet.
 void ComputeHatBondedGeometry(Handle crossSection);
 void ComputeHatIntegralGeometry(Handle crossSection);
+
+// The evaluator of the plate FE result variables of IT_PFEARES. Outside batch
+// mode it does nothing while an analysis runs. The plate analysis is the one
+// of the run kind in AnalysisRunState (3 load response, 4 failure, 5
+// buckling, 6 in-plane failure, 7 natural frequencies; another kind does
+// nothing). When the case's first IT_PFEARES was made by that analysis of the
+// current plate, laminate and plate load, unchanged since, it becomes current
+// and nothing runs. Otherwise the case's plate results are deleted,
+// VRG_LamAngle becomes 0, the plate's laminate current, and the analysis runs
+// (RunAnalysisWithProgress) into a new current IT_PFEARES; a run that fails
+// or is stopped leaves none.
+void EvalPlateExtremes();

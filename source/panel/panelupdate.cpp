@@ -17,14 +17,6 @@ int ConvertPlatesToPanels()
     return 0;
 }
 
-void UpdatePlateLoadTotals(Handle)
-{
-}
-
-void ConvertPlatePointLoadToTable(Handle)
-{
-}
-
 void ExpandPanelBcEdgeTables(Handle boundaryCondition)
 {
     if (boundaryCondition == nullptr || boundaryCondition->type != IT_BCOND

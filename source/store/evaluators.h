@@ -10,3 +10,6 @@ void EvalPlyThermal();
 void EvalPlyMoisture();
 void EvalPlyStiffness3D();
 void EvalPlyEngConstants3D();
+
+// The plate FE result variables of IT_PFEARES (source/panel/plateevaluator.cpp).
+void EvalPlateExtremes();

@@ -338,8 +338,8 @@ TEST_F(BatchCommandTest, InitAnalysisPreparesAPlateRunWithALaminateLoad)
 
     RunQuietly({"initanalysis plate_iload_buckling P1 Squeeze"});
 
-    EXPECT_EQ(FesPlateMode, 1);
-    EXPECT_EQ(FesPlateLoadResponse, 2);
+    EXPECT_EQ(FesPlateMode.load(), 1);
+    EXPECT_EQ(PlateAnalysisKind.load(), 2);
     EXPECT_EQ(AnalysisRunState.runKind, 5);
     EXPECT_STREQ(GetStringVar(VRT_Name), "P1");
     EXPECT_STREQ(GetStringVar(VRD_Name), "Squeeze");

@@ -284,6 +284,9 @@ TEST_F(FreeEdgeTest, InputAndSolverErrorsGoToTheLogAndFailTheRun)
     const Case cases[] = {
         {[](FesInput& in) { in.model = "1 1\n100\n0 4\n0 0 10.0\n"; }, "Error: Missing/invalid MODEL data"},
         {[](FesInput& in) { in.model = "1 1\n100\n1 4\n2 0 10.0\n"; }, "Error: Missing/invalid MODEL data"},
+        {[](FesInput& in) { in.model = "1 2\n40 40\n1 4\n0 0 10.0\n"; },
+         "Z-BIAS shares sum to 80 percent instead of 100"},
+        {[](FesInput& in) { in.model = "1 2\n60 60\n1 4\n0 0 10.0\n"; }, "Error: Missing/invalid MODEL data"},
         {[](FesInput& in) { in.materials = "1\nseven\nIso\n1 2\n"; }, "Error: Missing/invalid MATERIAL data"},
         {[](FesInput& in) { in.loads = "1\nTension\nt\nrows\n"; }, "Error: Missing/invalid LOAD data"},
         {[](FesInput& in) { in.layup = "1\n1 3 0 0.5 0\n"; }, "Error: Missing/invalid PLY data"},

@@ -327,22 +327,24 @@ TEST_F(ParametricTest, EachPlateDesignRunAppendsOneRowAndLeavesNoPlate)
     SetItemDoubleVar(0.3, VRDS_plate_b, spec);
     SetCurrentItem(userPlate);
     SetCurrentItem(plated);
-    AnalysisRunState.cancel = 1;
 
-    // The solver does not run yet, so the rows are undefined; each call still
-    // gives each table one element.
+    // Each run leaves its plate result current; each call gives each table
+    // one element, the value of that result.
     for (int call = 1; call <= 2; ++call) {
-        EXPECT_EQ(LamCalcPlateDesignValues(), 0) << call;
+        EXPECT_EQ(LamCalcPlateDesignValues(), 1) << call;
+        Handle feResult = GetCurrentItem(IT_PFEARES);
+        ASSERT_NE(feResult, nullptr);
         for (const auto& [value, table] : PlateRows) {
             ASSERT_EQ(GetItemTblCount(table, plated), call) << GetVarName(table);
-            EXPECT_EQ(GetItemDoubleTblVar(table, plated, call - 1), DBL_MAX) << GetVarName(table);
+            EXPECT_EQ(GetItemDoubleTblVar(table, plated, call - 1), GetItemDoubleVar(value, feResult))
+                << GetVarName(table);
         }
     }
     EXPECT_EQ(GetCurrentItem(IT_PLATELOAD), secondLoad) << "the first selected plate load";
     EXPECT_EQ(ChildrenOf(CurrentCase, IT_PLATE), std::vector<Handle>{userPlate}) << "the temporary plate is gone";
     EXPECT_EQ(GetCurrentItem(IT_PLATE), userPlate);
-    EXPECT_EQ(FesInputFromStore.load(), 1);
-    EXPECT_EQ(FesAnalysisKind.load(), 0);
+    EXPECT_EQ(FesPlateMode.load(), 1);
+    EXPECT_EQ(PlateAnalysisKind.load(), 0);
     EXPECT_EQ(AnalysisRunState.runKind, 4);
     EXPECT_EQ(AnalysisRunState.progressLabelId, 100);
     EXPECT_EQ(AnalysisRunState.cancel.load(), 0);

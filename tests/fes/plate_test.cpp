@@ -1,0 +1,567 @@
+// The plate model of the FE solver against closed-form plate results: a
+// simply supported specially orthotropic plate under pressure (Navier's
+// series), its buckling load and natural frequencies (Whitney, Structural
+// Analysis of Laminated Anisotropic Plates, ch. 3 and 4), the loads on the
+// nodes, and the elements' rigid-body motions.
+#include "fes/fes_internal.h"
+
+#include "analysis/analysis.h"
+#include "laminate/laminate_fixture.h"
+#include "failure/failure.h"
+#include "support/failuresetup.h"
+#include "panel/panel.h"
+#include "startup/startup.h"
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+// A symmetric cross-ply lay-up: specially orthotropic (B = 0, D16 = D26 = 0).
+constexpr double kAngles[8] = {0, 90, 0, 90, 90, 0, 90, 0};
+
+class PlateTest : public LaminateTest {
+protected:
+    void SetUp() override
+    {
+        LaminateTest::SetUp();
+        caseItem = GetCurrentItem(IT_CASE);
+        options = GetCurrentItem(IT_GENERAL);
+        ASSERT_NE(options, nullptr);
+        Handle ply = MakePly("cfrp");
+        SetItemDoubleVar(3.5e9, VRP_G_23, ply);
+        SetItemDoubleVar(CarbonEpoxy.G12, VRP_G_31, ply);
+        SetItemDoubleVar(1600.0, VRP_rho, ply);
+        laminate = MakeLaminate("Skin");
+        for (double angle : kAngles)
+            Layer("cfrp", angle);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(5.0 / 6.0, VRG_plate_k44, options);
+        SetItemDoubleVar(5.0 / 6.0, VRG_plate_k55, options);
+        SetItemDoubleVar(1.0, VRG_plate_k45, options);
+        SetItemDoubleVar(1.0, VRG_SF_g, options);
+        SetItemDoubleVar(1.0, VRG_FoSv, options);
+        SetCurrentItem(caseItem);
+        plate = CreateStoreItem(IT_PLATE);
+        SetItemStringVar(VRT_Name, plate, "P");
+        SetItemStringVar(VRT_Lam, plate, "Skin");
+        SetItemDoubleVar(a, VRT_a, plate);
+        SetItemDoubleVar(b, VRT_b, plate);
+        for (int var : {VRT_edge_up, VRT_edge_down, VRT_edge_left, VRT_edge_right})
+            SetItemIntVar(var, 1, plate);
+        SetCurrentItem(caseItem);
+        load = CreateStoreItem(IT_PLATELOAD);
+        SetItemStringVar(VRTL_Name, load, "Q");
+        FesRunStatus = 0;
+        FesUserStopped = 0;
+        AnalysisRunState.cancel = 0;
+        ReadD();
+    }
+
+    // The bending stiffness of the laminate from the ply constants
+    // (classical lamination theory, independent of the code).
+    void ReadD()
+    {
+        double D[3][3] = {};
+        double z = -4 * CarbonEpoxy.t;
+        for (int i = 0; i < 8; ++i) {
+            auto Q = QbarAt(CarbonEpoxy, kAngles[i]);
+            double z1 = z + CarbonEpoxy.t;
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c)
+                    D[r][c] += Q[3 * r + c] * (z1 * z1 * z1 - z * z * z) / 3.0;
+            z = z1;
+        }
+        D11 = D[0][0];
+        D12 = D[0][1];
+        D22 = D[1][1];
+        D66 = D[2][2];
+    }
+
+    double Denominator(int m, int n) const
+    {
+        double am = m / a, bn = n / b;
+        return D11 * std::pow(am, 4) + 2 * (D12 + 2 * D66) * am * am * bn * bn + D22 * std::pow(bn, 4);
+    }
+
+    // Navier's series of the simply supported plate under the pressure q:
+    // centre deflection and centre moment Mx.
+    void Navier(double q, double& w, double& Mx) const
+    {
+        w = Mx = 0.0;
+        for (int m = 1; m < 200; m += 2) {
+            for (int n = 1; n < 200; n += 2) {
+                double Wmn = 16 * q / (std::pow(Pi, 6) * m * n * Denominator(m, n));
+                double sign = ((m + n) / 2 - 1) % 2 == 0 ? 1.0 : -1.0;
+                w += sign * Wmn;
+                Mx += sign * Wmn * Pi * Pi * (D11 * (m / a) * (m / a) + D12 * (n / b) * (n / b));
+            }
+        }
+    }
+
+    // The critical compressive running load Nx of the simply supported plate:
+    // the smallest over the half-wave counts m along x.
+    double CriticalNx() const
+    {
+        double Ncr = DBL_MAX;
+        for (int m = 1; m < 10; ++m) {
+            double k = m / a;
+            Ncr = std::min(Ncr, Pi * Pi * Denominator(m, 1) / (k * k));
+        }
+        return Ncr;
+    }
+
+    // A loading "Nx" of the running load Nx alone, named by the plate.
+    void UseInPlaneLoading(double Nx)
+    {
+        SetCurrentItem(caseItem);
+        Handle loading = CreateStoreItem(IT_LOADING);
+        SetItemStringVar(VRD_Name, loading, "Nx");
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        Handle part = CreateStoreItem(IT_LOADPART);
+        SetItemIntVar(VRD_Part, 0, part);
+        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3, VRD_q1, VRD_q2})
+            SetItemDoubleVar(var == VRD_f1 ? Nx : 0.0, var, part);
+        SetItemStringVar(VRT_IP_Load, plate, "Nx");
+    }
+
+    int Run(int kind)
+    {
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        SetCurrentItem(laminate);
+        FesPlateMode = 1;
+        PlateAnalysisKind = kind;
+        int result = RunFesAnalysis();
+        FesPlateMode = 0;
+        return result;
+    }
+
+    Handle Result() const
+    {
+        for (Handle item = caseItem->child; item != nullptr; item = item->next)
+            if (item->type == IT_PFEARES)
+                return item;
+        return nullptr;
+    }
+
+    Handle caseItem = nullptr, options = nullptr, laminate = nullptr, plate = nullptr, load = nullptr;
+    double a = 0.4, b = 0.3;
+    double D11 = 0, D12 = 0, D22 = 0, D66 = 0;
+};
+
+TEST_F(PlateTest, SimplySupportedPlateUnderPressureFollowsNaviersSeries)
+{
+    const double q = 2000.0;
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(q, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    ASSERT_EQ(Run(1), 1);
+    Handle result = Result();
+    ASSERT_NE(result, nullptr);
+    double w = 0, Mx = 0;
+    Navier(q, w, Mx);
+    // A 30 x 22 mesh of bilinear elements: deflection within 1 %, the moment
+    // at the element centre next to the plate centre within 2 %.
+    EXPECT_NEAR(GetItemDoubleVar(VRT_w_max, result), w, 0.01 * w);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_x_max_w, result), a / 2, 1e-9);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_Mx_max, result), Mx, 0.02 * Mx);
+    EXPECT_EQ(GetItemDoubleVar(VRT_RF_crit, result), DBL_MAX) << "a load response has no reserve factor";
+    int nodes = 0;
+    for (Handle item = result->child; item != nullptr; item = item->next)
+        nodes += item->type == IT_PFEARESXY;
+    EXPECT_EQ(nodes, 31 * 23);
+    EXPECT_EQ(PlateGridXArray.size(), 31u);
+    EXPECT_EQ(GetItemIntVar(options, VRG_plate_lrsp), 1);
+}
+
+TEST_F(PlateTest, WholePlatePatchEqualsTheUniformPressure)
+{
+    const double q = 1500.0;
+    const std::pair<int, double> corners[] = {
+        {VRTL_pcx00, 0}, {VRTL_pcy00, 0}, {VRTL_pcxa0, 1}, {VRTL_pcya0, 0},
+        {VRTL_pcxab, 1}, {VRTL_pcyab, 1}, {VRTL_pcx0b, 0}, {VRTL_pcy0b, 1}};
+    for (const auto& [var, value] : corners)
+        SetItemDoubleTblVar(0, value, var, load);
+    for (int var : {VRTL_pc00, VRTL_pca0, VRTL_pcab, VRTL_pc0b})
+        SetItemDoubleTblVar(0, q, var, load);
+    ASSERT_EQ(Run(1), 1);
+    double patchW = GetItemDoubleVar(VRT_w_max, Result());
+    double w = 0, Mx = 0;
+    Navier(q, w, Mx);
+    EXPECT_NEAR(patchW, w, 0.01 * w);
+}
+
+TEST_F(PlateTest, BucklingFactorMatchesTheClosedForm)
+{
+    UseInPlaneLoading(-1000.0);
+    SetItemDoubleVar(1.25, VRG_SF_g, options);
+    ASSERT_EQ(Run(2), 1);
+    Handle result = Result();
+    ASSERT_NE(result, nullptr);
+    double Ncr = CriticalNx();
+    double lambda = GetItemDoubleVar(VRT_lambda, result);
+    // Mesh and search (steps of half a percent) together within 2 %.
+    EXPECT_NEAR(lambda, Ncr / 1000.0, 0.02 * Ncr / 1000.0);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_fx, result), -lambda * 1000.0, 1e-9 * lambda * 1000.0);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRT_RFB, result), lambda / 1.25);
+    EXPECT_STREQ(GetItemStringVar(VRT_FailMode, result), "Global buckling");
+}
+
+TEST_F(PlateTest, NaturalFrequenciesMatchTheClosedForm)
+{
+    ASSERT_EQ(Run(4), 1);
+    Handle result = Result();
+    ASSERT_NE(result, nullptr);
+    double rhoH = 1600.0 * 8 * CarbonEpoxy.t;
+    std::vector<double> omega;
+    for (int m = 1; m < 5; ++m)
+        for (int n = 1; n < 5; ++n)
+            omega.push_back(Pi * Pi * std::sqrt(Denominator(m, n) / rhoH));
+    std::sort(omega.begin(), omega.end());
+    const int vars[3] = {VRT_fq1, VRT_fq2, VRT_fq3};
+    // Rotary inertia and the mesh together within 1.5 %.
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(GetItemDoubleVar(vars[k], result), omega[k], 0.015 * omega[k]) << k;
+}
+
+TEST_F(PlateTest, AStoppedRunLeavesNoResult)
+{
+    RunMode = RUN_WINDOWED;
+    AnalysisRunState.cancel = 1;
+    EXPECT_EQ(Run(4), 0);
+    EXPECT_EQ(FesUserStopped.load(), 1);
+    EXPECT_EQ(Result(), nullptr);
+    AnalysisRunState.cancel = 0;
+}
+
+// The sum of the z forces on the free w equations.
+double TotalZLoad(const FesContext& ctx)
+{
+    double sum = 0.0;
+    for (std::size_t n = 0; n < ctx.nodes.size(); ++n) {
+        int32_t eq = ctx.system.equations[6 * n + 2];
+        if (eq >= 0)
+            sum += ctx.system.F->row[eq][0];
+    }
+    return sum;
+}
+
+TEST_F(PlateTest, LoadsOnAFreePlateSumToTheirResultants)
+{
+    for (int var : {VRT_edge_up, VRT_edge_down, VRT_edge_left, VRT_edge_right})
+        SetItemIntVar(var, 2, plate);
+    SetItemDoubleVar(100.0, VRTL_p00, load);
+    SetItemDoubleVar(200.0, VRTL_pa0, load);
+    SetItemDoubleVar(300.0, VRTL_p0b, load);
+    SetItemDoubleVar(700.0, VRTL_pab, load);
+    SetItemDoubleVar(50.0, VRTL_qxA, load);
+    SetItemDoubleVar(150.0, VRTL_qxB, load);
+    SetItemDoubleVar(0.35, VRTL_yq, load);
+    SetItemDoubleVar(40.0, VRTL_P, load);
+    SetItemDoubleVar(0.3, VRTL_xp, load);
+    SetItemDoubleVar(0.7, VRTL_yp, load);
+    UpdatePlateLoadKinds(load);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    FesContext ctx;
+    ctx.plate.kind = 1;
+    ctx.kase.fesType = 2;
+    BuildPlateFeModel(ctx);
+    ASSERT_TRUE(FesRunOk());
+    // The pressure enters through the element load vectors; add them.
+    FesSlots slots;
+    int32_t eq[60];
+    double pressure = 0.0;
+    for (const FesElement& e : ctx.elements) {
+        ASSERT_EQ(FesElementTypeRow(e.type).compute(ctx, e, slots, FES_REQ_LOAD), 1);
+        int count = GetFesElementEquations(ctx, e, eq);
+        for (int k = 0; k < count; k += 3)
+            pressure += slots.F[k];
+    }
+    EXPECT_NEAR(pressure, a * b * (100.0 + 200.0 + 300.0 + 700.0) / 4.0, 1e-9);
+    EXPECT_NEAR(TotalZLoad(ctx), a * (50.0 + 150.0) / 2.0 + 40.0, 1e-9);
+    EXPECT_EQ(GetItemTblCount(VRTL_aP, load), 1) << "the single point load moved into the table";
+}
+
+// K d for a rigid-body motion d of the element.
+double LargestForce(const FesContext& ctx, const FesElement& e, const std::vector<double>& d)
+{
+    FesSlots slots;
+    EXPECT_EQ(FesElementTypeRow(e.type).compute(ctx, e, slots, FES_REQ_STIFFNESS), 1);
+    std::size_t n = d.size();
+    double largest = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        double f = 0.0;
+        for (std::size_t j = 0; j < n; ++j)
+            f += slots.K[n * i + j] * d[j];
+        largest = std::max(largest, std::fabs(f));
+    }
+    return largest;
+}
+
+TEST(PlateElements, RigidBodyMotionGivesNoForces)
+{
+    FesContext ctx;
+    ctx.nodes = {{0, 0.3, 0.2, 0}, {0, 0.1, 0.2, 0}, {0, 0.1, 0.05, 0}, {0, 0.3, 0.05, 0}};
+    ctx.plate.thickness = 0.002;
+    for (int i = 0; i < 3; ++i)
+        ctx.plate.plateD[6 * i] = 100.0 + i;
+    ctx.plate.plateD[1] = ctx.plate.plateD[5] = 30.0;
+    ctx.plate.plateD[18] = ctx.plate.plateD[24] = 1e6;
+    for (int i = 0; i < 8; ++i)
+        ctx.plate.shellD[9 * i] = i < 3 ? 1e8 : i < 6 ? 100.0 : 1e6;
+    ctx.plate.shellD[3] = ctx.plate.shellD[24] = 5e3; // membrane-bending coupling
+    ctx.plate.beamD = {1e7, 500.0, 80.0, 1e6};
+    ctx.plate.beamEccentricity = 0.01;
+    FesElement plate, shell, beam;
+    plate.type = 1;
+    shell.type = 2;
+    beam.type = 3;
+    plate.nodes = shell.nodes = {0, 1, 2, 3};
+    beam.nodes = {0, 1};
+    // w = 1 + 2x + 3y with beta_x = -2, beta_y = -3 (no shear strain).
+    std::vector<double> tilt, shellTilt, shellSpin, beamTilt;
+    for (int n = 0; n < 4; ++n) {
+        double x = ctx.nodes[n].x, y = ctx.nodes[n].y;
+        double w = 1 + 2 * x + 3 * y;
+        tilt.insert(tilt.end(), {w, -2.0, -3.0});
+        shellTilt.insert(shellTilt.end(), {0.0, 0.0, w, -2.0, -3.0});
+        shellSpin.insert(shellSpin.end(), {1.0 - 0.5 * y, 2.0 + 0.5 * x, 0.0, 0.0, 0.0});
+        if (n < 2)
+            beamTilt.insert(beamTilt.end(), {0.5, 0.0, w, -2.0, 0.0});
+    }
+    EXPECT_LT(LargestForce(ctx, plate, tilt), 1e-6);
+    EXPECT_LT(LargestForce(ctx, shell, shellTilt), 1e-6);
+    EXPECT_LT(LargestForce(ctx, shell, shellSpin), 1e-6);
+    EXPECT_LT(LargestForce(ctx, beam, beamTilt), 1e-6);
+}
+
+TEST(BucklingSearch, FindsTheFirstFactorOrReportsNone)
+{
+    struct Case {
+        double kg;
+        double expected;
+    };
+    // K = 3 I: KG = -I fails first at 3, the midpoint of the last step of
+    // 0.02 below it is 2.99; KG = 0 never fails.
+    const Case cases[] = {{-1.0, 2.99}, {0.0, FES_NO_RESULT}};
+    for (const Case& c : cases) {
+        FesContext ctx;
+        FesRunStatus = 0;
+        FesUserStopped = 0;
+        ctx.system.K = NewDenseMatrix(3, 2);
+        ctx.system.second = NewDenseMatrix(3, 2);
+        for (int i = 0; i < 3; ++i) {
+            ctx.system.K->row[i][0] = 3.0;
+            ctx.system.K->row[i][1] = 0.0;
+            ctx.system.second->row[i][0] = c.kg;
+            ctx.system.second->row[i][1] = 0.0;
+        }
+        SolveFesBuckling(ctx);
+        ASSERT_EQ(ctx.system.eigenvalues.size(), 1u);
+        EXPECT_NEAR(ctx.system.eigenvalues[0], c.expected, 0.011);
+        EXPECT_EQ(ctx.system.K, nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class PlateResultTest : public PlateTest {};
+
+TEST_F(PlateResultTest, BucklingReserveFactorAndTheGoverningFailure)
+{
+    struct Case {
+        int fesType;
+        double lambda, rfCrit;
+        double rfb, rfbFpf;
+        const char* mode;
+    };
+    // lambda 2 with SF_g 1.25, FoSv 1: RFB 1.6. Against a static RF_crit of 2
+    // buckling at 1.5 governs, at 2.5 the failure stays.
+    const Case cases[] = {{3, 2.0, DBL_MAX, 1.6, 1.6, "Global buckling"},
+                          {6, 1.875, 2.0, 1.5, 1.5, "Global buckling"},
+                          {6, 3.125, 2.0, 2.5, 2.0, "Fibre"}};
+    SetItemDoubleVar(1.25, VRG_SF_g, options);
+    for (const Case& c : cases) {
+        SetCurrentItem(caseItem);
+        DeleteStoreItemsOfType(IT_PFEARES);
+        Handle made = CreateStoreItem(IT_PFEARES);
+        SetItemDoubleVar(c.rfCrit, VRT_RF_crit, made);
+        SetItemStringVar(VRT_FailMode, made, "Fibre");
+        FesContext ctx;
+        ctx.kase.fesType = c.fesType;
+        ctx.plate.Nx = -100.0;
+        ctx.system.eigenvalues = {c.lambda};
+        StorePlateGlobalBuckling(ctx);
+        Handle result = Result();
+        ASSERT_NE(result, nullptr);
+        EXPECT_NEAR(GetItemDoubleVar(VRT_RFB, result), c.rfb, 1e-12);
+        EXPECT_NEAR(GetItemDoubleVar(VRT_RFB_FPF, result), c.rfbFpf, 1e-12);
+        EXPECT_STREQ(GetItemStringVar(VRT_FailMode, result), c.mode);
+        EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRT_fx, result), -100.0 * c.lambda);
+    }
+}
+
+TEST_F(PlateResultTest, FrequenciesBeyondTheModelOrNegativeAreUndefined)
+{
+    FesContext ctx;
+    ctx.system.eigenvalues = {-4.0, 9.0, 16.0};
+    SetCurrentItem(caseItem);
+    StorePlateFrequencies(ctx);
+    Handle result = Result();
+    ASSERT_NE(result, nullptr);
+    const int vars[5] = {VRT_fq1, VRT_fq2, VRT_fq3, VRT_fq4, VRT_fq5};
+    const double expected[5] = {DBL_MAX, 3.0, 4.0, DBL_MAX, DBL_MAX};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(GetItemDoubleVar(vars[k], result), expected[k]) << k;
+}
+
+TEST_F(PlateResultTest, MultiPlateRowsTakeTheLargerMagnitudeAndTheNames)
+{
+    SetCurrentItem(caseItem);
+    Handle summary = CreateStoreItem(IT_PFEAMULTI);
+    SetCurrentItem(caseItem);
+    Handle result = CreateStoreItem(IT_PFEARES);
+    SetItemDoubleVar(3.0, VRT_Mx_max, result);
+    SetItemDoubleVar(-5.0, VRT_Mx_min, result);
+    SetItemDoubleVar(0.01, VRT_w_max, result);
+    SetItemStringVar(VRT_FailMode, result, "Matrix");
+    SetItemDoubleVar(2.5, VRT_lambda, result);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetItemIntVar(VRTU_NumPlates, 7, summary);
+    AddPlateStaticMultiRow();
+    EXPECT_EQ(GetItemIntVar(summary, VRTU_NumPlates), 7) << "the first row leaves the count";
+    EXPECT_EQ(GetItemDoubleTblVar(VRTU_Mx, summary, 0), -5.0);
+    EXPECT_EQ(GetItemDoubleTblVar(VRTU_w, summary, 0), 0.01);
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Fm, summary, 0), "Matrix");
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Plate, summary, 0), "P");
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Load, summary, 0), "Q");
+    AddPlateBucklingMultiRow();
+    EXPECT_EQ(GetItemIntVar(summary, VRTU_NumPlates), 2);
+    EXPECT_EQ(GetItemDoubleTblVar(VRTU_lambda, summary, 1), 2.5);
+    EXPECT_STREQ(GetItemStrTblVar(VRTU_Load, summary, 1), "Q");
+}
+
+// Counts the solver runs of the plate run kinds.
+int SolverRuns = 0;
+int CountingFesStep(int runKind)
+{
+    ++SolverRuns;
+    return RunFesAnalysis() + 0 * runKind;
+}
+
+TEST_F(PlateResultTest, ReadingAPlateResultRunsTheAnalysisOnceUntilThePlateChanges)
+{
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(1000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetAnalysisRunState(nullptr, 3, 0);
+    AnalysisSolverStep saved = AnalysisSolverSteps[3];
+    AnalysisSolverSteps[3] = CountingFesStep;
+    SolverRuns = 0;
+    ClearCurrentItem(IT_PFEARES);
+    EvaluateVar(VRT_w_max);
+    EXPECT_EQ(SolverRuns, 1);
+    Handle result = GetCurrentItem(IT_PFEARES);
+    ASSERT_NE(result, nullptr);
+    double w = GetItemDoubleVar(VRT_w_max, result);
+    EXPECT_GT(w, 0.0);
+    EXPECT_LT(w, DBL_MAX);
+    EvaluateVar(VRT_RF_crit); // undefined in a load response, yet nothing runs
+    EXPECT_EQ(SolverRuns, 1);
+    SetItemTimeVar(VRT_Time, plate, 12345);
+    ClearCurrentItem(IT_PFEARES);
+    EvaluateVar(VRT_w_max);
+    EXPECT_EQ(SolverRuns, 2) << "an edited plate drops its result";
+    int results = 0;
+    for (Handle item = caseItem->child; item != nullptr; item = item->next)
+        results += item->type == IT_PFEARES;
+    EXPECT_EQ(results, 1);
+    AnalysisSolverSteps[3] = saved;
+    FesPlateMode = 0;
+}
+
+} // namespace
+
+namespace {
+
+// A plate that names a stiffener section but places no stiffener line is
+// modelled with shell elements: it must give the plate's closed forms too.
+class ShellPlateTest : public PlateTest {
+protected:
+    void SetUp() override
+    {
+        PlateTest::SetUp();
+        SetCurrentItem(caseItem);
+        Handle section = CreateStoreItem(IT_CROSSEC);
+        SetItemStringVar(VRCS_Name, section, "S");
+        SetItemStringVar(VRT_Stiffener, plate, "S");
+        SetItemDoubleVar(DBL_MAX, VRT_b_s, plate);
+    }
+};
+
+TEST_F(ShellPlateTest, ShellsUnderPressureFollowNaviersSeries)
+{
+    const double q = 2000.0;
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(q, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    ASSERT_EQ(Run(1), 1);
+    double w = 0, Mx = 0;
+    Navier(q, w, Mx);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_w_max, Result()), w, 0.01 * w);
+    EXPECT_NEAR(GetItemDoubleVar(VRT_Mx_max, Result()), Mx, 0.02 * Mx);
+}
+
+TEST_F(ShellPlateTest, PreStressedShellsBuckleAtTheClosedForm)
+{
+    UseInPlaneLoading(-1000.0);
+    ASSERT_EQ(Run(2), 1);
+    double Ncr = CriticalNx();
+    EXPECT_NEAR(GetItemDoubleVar(VRT_lambda, Result()), Ncr / 1000.0, 0.02 * Ncr / 1000.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlateTest, FailureRunFindsTheSmallestNodeReserveFactorWhichScalesWithThePressure)
+{
+    Handle ply = FindItemByTypeName(IT_PLY, "cfrp");
+    MakeUnidirectionalPly(ply);
+    AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6}, {VRS_s6, 68e6}});
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    double reserve[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+            SetItemDoubleVar(1000.0 * (run + 1), var, load);
+        SetItemIntVar(VRTL_Type, 8, load);
+        ASSERT_EQ(Run(0), 1);
+        Handle result = Result();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(GetItemIntVar(options, VRG_plate_lrsp), 0);
+        reserve[run] = GetItemDoubleVar(VRT_RF_crit, result);
+        double smallest = DBL_MAX;
+        for (Handle item = result->child; item != nullptr; item = item->next)
+            if (item->type == IT_PFEARESXY && GetItemDoubleVar(VRT_RF, item) != DBL_MAX)
+                smallest = std::min(smallest, GetItemDoubleVar(VRT_RF, item));
+        EXPECT_EQ(reserve[run], smallest);
+        EXPECT_NE(GetItemStringVar(VRT_FailMode, result), nullptr);
+    }
+    ASSERT_GT(reserve[0], 0.0);
+    ASSERT_LT(reserve[0], DBL_MAX);
+    // A linear model under the maximum stress criterion: twice the pressure,
+    // half the reserve.
+    EXPECT_NEAR(reserve[1], reserve[0] / 2.0, 1e-9 * reserve[0]);
+}
+
+} // namespace
