@@ -1,0 +1,214 @@
+// The commit check of an edited laminate: seven steps, one per kind of object
+// built on laminates, each telling the user what changes, asking where it may
+// refuse, and testing the requirements of its objects. Nothing is propagated
+// to the objects until every step has passed, so a refusal or a Cancel in a
+// later step leaves the objects of the earlier ones as they were.
+#include "casefile/casefile.h"
+#include "casefile/commit_internal.h"
+
+#include "gui/app.h"
+
+#include <initializer_list>
+
+namespace {
+
+bool UsesName(Handle item, std::initializer_list<int> vars, const char* name)
+{
+    for (int var : vars)
+        if (VarIsName(var, item, name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CheckLaminateTypeUse(Handle original, Handle copy, kvDialog* dialog)
+{
+    struct Category {
+        const char* header;
+        int type;
+        int nameVar;
+        std::initializer_list<int> vars;
+    };
+    static const Category Categories[] = {
+        {"Beam cross sections", IT_CROSSEC, VRCS_Name, {VRCS_lm1, VRCS_lm2}},
+        {"Bonded joints", IT_JOINT, VRJ_Name, {VRJ_Lam1, VRJ_Lam2, VRJ_Lam3}},
+        {"Plates", IT_PLATE, VRT_Name, {VRT_Lam}},
+        {"FE imports", IT_FEIMPORT, VRIM_Name, {VRIM_Lam}},
+        {"Mechanical joints", IT_MJOINT, VRMJ_Name, {VRMJ_Lam1, VRMJ_Lam2}},
+    };
+    const char* name = StoredText(VRL_Name, original);
+    NoteList objects;
+    for (const Category& category : Categories) {
+        bool first = true;
+        for (Handle item : ObjectsOfType(category.type)) {
+            const bool uses = UsesName(item, category.vars, name) ||
+                              (category.type == IT_FEIMPORT && TableHoldsName(VRIM_LaminateRef, item, name));
+            if (!uses)
+                continue;
+            if (first) {
+                objects.add(" ");
+                objects.add(category.header);
+                first = false;
+            }
+            const char* itemName = StoredText(category.nameVar, item);
+            objects.add(std::string(" - ") + (itemName != nullptr ? itemName : NullText));
+        }
+    }
+    const int type = GetItemIntVar(copy, VRL_Type);
+    if (objects.empty() || (type != 1 && type != 2))
+        return 1;
+    NoteList notes;
+    notes.add("Laminate type is modified. Theta- and P-laminates");
+    notes.add("cannot be used in following object(s):");
+    for (int i = 0; i < objects.count(); ++i)
+        notes.add(GetStringArrayElem(objects.get(), i));
+    AddLaminateRefusalLines(notes);
+    ShowNote(dialog, notes);
+    return 0;
+}
+
+namespace {
+
+int CheckLaminateSections(Handle copy, Handle original, kvDialog* dialog, bool& sectionsDerived)
+{
+    NameList balanced;
+    NameList symmetric;
+    CheckSectionBalance(balanced, symmetric, copy);
+    NoteList notes;
+    if (!balanced.empty()) {
+        notes.add("Balanced lay-up is required in following");
+        notes.add("object(s):");
+        notes.addNames(" - ", balanced);
+        notes.add(" ");
+    }
+    if (!symmetric.empty()) {
+        notes.add("Balanced and symmetric lay-up is");
+        notes.add("required in following object(s):");
+        notes.addNames(" - ", symmetric);
+    }
+    if (!notes.empty()) {
+        ShowNote(dialog, notes);
+        return 0;
+    }
+    const NameList laminate{StoredText(VRL_Name, original) != nullptr ? StoredText(VRL_Name, original) : NullText};
+    NoteSectionsUsingLaminates(laminate, notes);
+    const int answer = AskMultiNote(dialog, notes);
+    notes.clear();
+    if (answer != DLG_OK)
+        return 0;
+    NameList failed;
+    sectionsDerived = true;
+    if (!CheckThinWallSections(copy, failed)) {
+        notes.add("Laminate thickness is modified. The requirement");
+        notes.add("for thin walled beam cross sections is not met");
+        notes.add("in the following cross sections:");
+        notes.addNames("-", failed);
+        AddLaminateRefusalLines(notes);
+        ShowNote(dialog, notes);
+        return 0;
+    }
+    return 1;
+}
+
+int CheckLaminateBondedJoints(Handle copy, Handle original, kvDialog* dialog, const NameList& laminate)
+{
+    NoteList notes;
+    NoteBondedJointsUsingLaminates(laminate, notes);
+    if (AskMultiNote(dialog, notes) != DLG_OK)
+        return 0;
+    notes.clear();
+    NameList failed;
+    if (!CheckScarfJointThickness(original, copy, failed)) {
+        notes.add("Laminate thickness is modified. This modification");
+        notes.add("is not allowed in single and double scarf joints:");
+        notes.addNames("-", failed);
+        AddLaminateRefusalLines(notes);
+        ShowNote(dialog, notes);
+        return 0;
+    }
+    return 1;
+}
+
+int CheckLaminateFeImports(Handle copy, Handle original, kvDialog* dialog)
+{
+    NameList names;
+    ListFeImportsUsingLaminate(copy, names);
+    if (!names.empty()) {
+        const NameList laminate{StoredText(VRL_Name, original) != nullptr ? StoredText(VRL_Name, original) : NullText};
+        NoteList notes;
+        NoteFeImportsUsingLaminates(laminate, notes);
+        if (AskMultiNote(dialog, notes) != DLG_OK)
+            return 0;
+    }
+    return 1;
+}
+
+int CheckLaminateMechJoints(Handle copy, kvDialog* dialog, const NameList& laminate)
+{
+    NoteList notes;
+    NoteMechJointsUsingLaminates(laminate, notes);
+    if (AskMultiNote(dialog, notes) != DLG_OK)
+        return 0;
+    notes.clear();
+    NameList failed;
+    if (!CheckSolidForMechJoints(copy, failed) && !failed.empty()) {
+        notes.add("Laminate type is changed. Only solid laminates");
+        notes.add("are allowed in the mechanical joint(s):");
+        notes.addNames("-", failed);
+        AddLaminateRefusalLines(notes);
+        ShowNote(dialog, notes);
+        return 0;
+    }
+    return 1;
+}
+
+// Steps 6 and 7 show their note whatever follows, and never refuse.
+void ShowCylindersAndPanels(kvDialog* dialog, const NameList& laminate)
+{
+    NoteList notes;
+    NoteCylindersUsingLaminates(laminate, notes);
+    AskMultiNote(dialog, notes);
+    notes.clear();
+    NotePanelsUsingLaminates(laminate, notes);
+    AskMultiNote(dialog, notes);
+}
+
+// The marks of every step, in step order, once all have passed.
+void Propagate(const NameList& laminate)
+{
+    MarkSectionsUsingLaminates(laminate);
+    MarkBondedJointsUsingLaminates(laminate);
+    ResetFeImportsUsingLaminates(laminate);
+    MarkMechJointsUsingLaminates(laminate);
+    MarkCylindersUsingLaminates(laminate);
+    MarkPanelsUsingLaminates(laminate);
+}
+
+} // namespace
+
+int CheckLaminateModification(kvDialog* dialog, Handle original, Handle copy)
+{
+    if (original == nullptr || copy == nullptr)
+        return 0;
+    const char* name = StoredText(VRL_Name, original);
+    const NameList laminate{name != nullptr ? name : NullText};
+    bool sectionsDerived = false;
+    const bool passed = CheckLaminateTypeUse(original, copy, dialog) &&
+                        CheckLaminateSections(copy, original, dialog, sectionsDerived) &&
+                        CheckLaminateBondedJoints(copy, original, dialog, laminate) &&
+                        CheckLaminateFeImports(copy, original, dialog) &&
+                        CheckLaminateMechJoints(copy, dialog, laminate);
+    if (!passed) {
+        // The sections' dimensions are derived again from the laminate that
+        // stays.
+        if (sectionsDerived) {
+            NameList ignored;
+            CheckThinWallSections(original, ignored);
+        }
+        return 0;
+    }
+    ShowCylindersAndPanels(dialog, laminate);
+    Propagate(laminate);
+    return 1;
+}
