@@ -101,7 +101,8 @@ int CommitEditedObject(kvDialog* dialog, Handle original, Handle copy)
     Handle current = IdentifiedItem(type, &nameVar);
     const char* name = current != nullptr ? StoredText(nameVar, current) : nullptr;
     if (name == nullptr || SameName(name, GetTxiText(TXI_GEN_UNTITLED))) {
-        AppPostMessage(static_cast<kvWidget*>(DialogParent(dialog)), IdentificationMessage, 0);
+        if (dialog != nullptr)
+            AppPostMessage(static_cast<kvWidget*>(DialogParent(dialog)), IdentificationMessage, 0);
         return 0;
     }
     for (Handle other : ObjectsOfType(type)) {
@@ -150,6 +151,7 @@ int CommitEditedObject(kvDialog* dialog, Handle original, Handle copy)
         DeleteChildItems(copy, IT_LAMRES);
         DeleteChildItems(copy, IT_LAMLRSP);
     }
-    AppSetEndCode(dialog, DLG_OK);
+    if (dialog != nullptr)
+        AppSetEndCode(dialog, DLG_OK);
     return 1;
 }
