@@ -579,8 +579,9 @@ int CollectDependentItems(Array* list);
 int CollectUsedItems(Array* list);
 
 // For each item s of `source` and each item q of the type in the current case
-// (every listed case for IT_CASE), in order, with ItemRefersTo(q, s): appends q
-// to `found` (duplicates kept) and sets q's dependency variable to ">".
+// (every listed case for IT_CASE; for the list types 76 to 78 the laminates
+// whose VRL_Type is 1 to 3), in order, with ItemRefersTo(q, s): appends q to
+// `found` (duplicates kept) and sets q's dependency variable to ">".
 void MarkRelatedItems(const Array* source, Array* found, int type);
 
 // ---------------------------------------------------------------------------

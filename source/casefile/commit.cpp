@@ -9,6 +9,8 @@
 #include "gui/gui.h"
 #include "panel/panel.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int IdentificationMessage = 313;

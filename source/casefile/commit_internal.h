@@ -145,8 +145,11 @@ void CheckSectionBalance(NameList& balanced, NameList& symmetric, Handle laminat
 // thickness VRL_h differs from the reference's; 1 when none.
 int CheckScarfJointThickness(Handle reference, Handle modified, NameList& failed);
 
-// The closing lines of a refused laminate modification.
-void AddLaminateRefusalLines(NoteList& notes);
+// The lines naming the objects whose requirement failed: thin-walled
+// sections, mechanical joints that need a solid laminate, scarf joints.
+void AddThinWallLines(NoteList& notes, const NameList& failed);
+void AddSolidLines(NoteList& notes, const NameList& failed);
+void AddScarfJointLines(NoteList& notes, const NameList& failed);
 
 // ---- ply check pieces (plycheck.cpp) ----
 

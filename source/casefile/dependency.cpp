@@ -197,11 +197,16 @@ int CollectUsedItems(Array* list)
 void MarkRelatedItems(const Array* source, Array* found, int type)
 {
     std::vector<Handle> candidates;
-    if (type == IT_CASE)
+    if (type == IT_CASE) {
         for (Handle caseItem = CaseList; caseItem != nullptr; caseItem = caseItem->next)
             candidates.push_back(caseItem);
-    else
+    } else if (type == IT_THETA_LAMINATE || type == IT_P_LAMINATE || type == IT_MS_LAMINATE) {
+        for (Handle laminate : ObjectsOfType(IT_LAMINATE))
+            if (GetItemIntVar(laminate, VRL_Type) == type - IT_THETA_LAMINATE + 1)
+                candidates.push_back(laminate);
+    } else {
         candidates = ObjectsOfType(type);
+    }
     const int mark = GetItemIdentVar(type, IDENT_DEPENDENCY);
     for (int i = 0; source != nullptr && i < source->count; ++i) {
         Handle item = GetHandleArrayElem(source, i);

@@ -182,6 +182,17 @@ bool SymmetricBalancedOrCrossPly(Handle laminate)
            TestLaminateClass(laminate, LC_CROSSPLY | LC_SYMMETRIC);
 }
 
+// The failures of a requirement test run for each laminate of the list (found
+// by name) into one list.
+NameList FailuresOf(const NameList& laminates, int (*check)(Handle laminate, NameList& failed))
+{
+    NameList failed;
+    for (const std::string& name : laminates)
+        if (Handle laminate = FindItemByName(name.c_str(), VRL_Name, IT_LAMINATE))
+            check(laminate, failed);
+    return failed;
+}
+
 } // namespace
 
 int NoteSectionsUsingLaminates(const NameList& laminates, NoteList& notes)
@@ -303,18 +314,19 @@ int CheckThinWallSections(Handle laminate, NameList& failed)
     return result;
 }
 
-void NoteThinWallSections(NoteList& notes, const NameList& laminates)
+void AddThinWallLines(NoteList& notes, const NameList& failed)
 {
-    NameList failed;
-    for (const std::string& name : laminates)
-        if (Handle laminate = FindItemByName(name.c_str(), VRL_Name, IT_LAMINATE))
-            CheckThinWallSections(laminate, failed);
-    if (failed.empty())
-        return;
     notes.add("Laminate thickness is modified. The requirement");
     notes.add("for thin walled beam cross sections is not met");
     notes.add("in the following cross sections:");
     notes.addNames("-", failed);
+}
+
+void NoteThinWallSections(NoteList& notes, const NameList& laminates)
+{
+    const NameList failed = FailuresOf(laminates, CheckThinWallSections);
+    if (!failed.empty())
+        AddThinWallLines(notes, failed);
 }
 
 int CheckSolidForMechJoints(Handle laminate, NameList& failed)
@@ -333,17 +345,18 @@ int CheckSolidForMechJoints(Handle laminate, NameList& failed)
     return 0;
 }
 
-void NoteSolidForMechJoints(NoteList& notes, const NameList& laminates)
+void AddSolidLines(NoteList& notes, const NameList& failed)
 {
-    NameList failed;
-    for (const std::string& name : laminates)
-        if (Handle laminate = FindItemByName(name.c_str(), VRL_Name, IT_LAMINATE))
-            CheckSolidForMechJoints(laminate, failed);
-    if (failed.empty())
-        return;
     notes.add("Laminate type is changed. Only solid laminates");
     notes.add("are allowed in the mechanical joint(s):");
     notes.addNames("-", failed);
+}
+
+void NoteSolidForMechJoints(NoteList& notes, const NameList& laminates)
+{
+    const NameList failed = FailuresOf(laminates, CheckSolidForMechJoints);
+    if (!failed.empty())
+        AddSolidLines(notes, failed);
 }
 
 void CheckSectionBalance(NameList& balanced, NameList& symmetric, Handle laminate)
@@ -393,9 +406,9 @@ int CheckScarfJointThickness(Handle reference, Handle modified, NameList& failed
     return result;
 }
 
-void AddLaminateRefusalLines(NoteList& notes)
+void AddScarfJointLines(NoteList& notes, const NameList& failed)
 {
-    notes.add(" ");
-    notes.add("Laminate modification must be canceled or ");
-    notes.add("laminate lay-up must be changed.");
+    notes.add("Laminate thickness is modified. This modification");
+    notes.add("is not allowed in single and double scarf joints:");
+    notes.addNames("-", failed);
 }

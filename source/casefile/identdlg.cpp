@@ -301,16 +301,30 @@ void IdentDlgInit(kvDialog* dialog)
     AppSetWindowTitle(AnyWidget(dialog), title.c_str());
 }
 
+// The rows of the keyword tree and its selected row; -1 when none is.
+int SelectedTreeRow(kvDialog* dialog, std::vector<std::string>& rows)
+{
+    rows = Rows(dialog, KeywordTreeId);
+    const int row = SelectedRow(dialog, KeywordTreeId);
+    return row < static_cast<int>(rows.size()) ? row : -1;
+}
+
+// Inserts the keyword of the selected tree row into the list (InsertUnique) and
+// selects the row after it; returns the row it went to, or -1.
+int AddSelectedKeyword(kvDialog* dialog, int id, const std::vector<std::string>& treeRows, int row)
+{
+    const int at = InsertUnique(dialog, id, KeywordOfRow(treeRows[row]));
+    if (at >= 0)
+        AppListBox_Select(at + 1, AppGetControl(dialog, id));
+    return at;
+}
+
 void IdentAddIdKeyword(kvDialog* dialog)
 {
-    const std::vector<std::string> treeRows = Rows(dialog, KeywordTreeId);
-    const int row = SelectedRow(dialog, KeywordTreeId);
-    if (row < 0 || row >= static_cast<int>(treeRows.size()))
+    std::vector<std::string> treeRows;
+    const int row = SelectedTreeRow(dialog, treeRows);
+    if (row < 0 || AddSelectedKeyword(dialog, IdListId, treeRows, row) < 0)
         return;
-    const int at = InsertUnique(dialog, IdListId, KeywordOfRow(treeRows[row]));
-    if (at < 0)
-        return;
-    AppListBox_Select(at + 1, AppGetControl(dialog, IdListId));
     ComposeIdentification(dialog);
     Handle node = KeywordNodeOfRow(treeRows, row);
     int inserted = 0;
@@ -328,13 +342,10 @@ void IdentAddIdKeyword(kvDialog* dialog)
 
 void IdentAddDescKeyword(kvDialog* dialog)
 {
-    const std::vector<std::string> treeRows = Rows(dialog, KeywordTreeId);
-    const int row = SelectedRow(dialog, KeywordTreeId);
-    if (row < 0 || row >= static_cast<int>(treeRows.size()))
-        return;
-    const int at = InsertUnique(dialog, DescListId, KeywordOfRow(treeRows[row]));
-    if (at >= 0)
-        AppListBox_Select(at + 1, AppGetControl(dialog, DescListId));
+    std::vector<std::string> treeRows;
+    const int row = SelectedTreeRow(dialog, treeRows);
+    if (row >= 0)
+        AddSelectedKeyword(dialog, DescListId, treeRows, row);
 }
 
 // Removes the selected row of the list unless it is the closing blank row.
@@ -351,9 +362,9 @@ bool RemoveSelectedRow(kvDialog* dialog, int id)
 
 void IdentToggleKeyword(kvDialog* dialog)
 {
-    std::vector<std::string> rows = Rows(dialog, KeywordTreeId);
-    const int row = SelectedRow(dialog, KeywordTreeId);
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    std::vector<std::string> rows;
+    const int row = SelectedTreeRow(dialog, rows);
+    if (row < 0)
         return;
     const int n = LeadingBlanks(rows[row]);
     const char marker = n < static_cast<int>(rows[row].size()) ? rows[row][n] : ' ';

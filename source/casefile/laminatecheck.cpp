@@ -12,6 +12,17 @@
 
 namespace {
 
+// Closes the note with the lines of a refused laminate modification, shows it
+// and returns 0.
+int Refuse(kvDialog* dialog, NoteList& notes)
+{
+    notes.add(" ");
+    notes.add("Laminate modification must be canceled or ");
+    notes.add("laminate lay-up must be changed.");
+    ShowNote(dialog, notes);
+    return 0;
+}
+
 bool UsesName(Handle item, std::initializer_list<int> vars, const char* name)
 {
     for (int var : vars)
@@ -63,9 +74,7 @@ int CheckLaminateTypeUse(Handle original, Handle copy, kvDialog* dialog)
     notes.add("cannot be used in following object(s):");
     for (int i = 0; i < objects.count(); ++i)
         notes.add(GetStringArrayElem(objects.get(), i));
-    AddLaminateRefusalLines(notes);
-    ShowNote(dialog, notes);
-    return 0;
+    return Refuse(dialog, notes);
 }
 
 namespace {
@@ -100,13 +109,8 @@ int CheckLaminateSections(Handle copy, Handle original, kvDialog* dialog, bool& 
     NameList failed;
     sectionsDerived = true;
     if (!CheckThinWallSections(copy, failed)) {
-        notes.add("Laminate thickness is modified. The requirement");
-        notes.add("for thin walled beam cross sections is not met");
-        notes.add("in the following cross sections:");
-        notes.addNames("-", failed);
-        AddLaminateRefusalLines(notes);
-        ShowNote(dialog, notes);
-        return 0;
+        AddThinWallLines(notes, failed);
+        return Refuse(dialog, notes);
     }
     return 1;
 }
@@ -120,12 +124,8 @@ int CheckLaminateBondedJoints(Handle copy, Handle original, kvDialog* dialog, co
     notes.clear();
     NameList failed;
     if (!CheckScarfJointThickness(original, copy, failed)) {
-        notes.add("Laminate thickness is modified. This modification");
-        notes.add("is not allowed in single and double scarf joints:");
-        notes.addNames("-", failed);
-        AddLaminateRefusalLines(notes);
-        ShowNote(dialog, notes);
-        return 0;
+        AddScarfJointLines(notes, failed);
+        return Refuse(dialog, notes);
     }
     return 1;
 }
@@ -153,12 +153,8 @@ int CheckLaminateMechJoints(Handle copy, kvDialog* dialog, const NameList& lamin
     notes.clear();
     NameList failed;
     if (!CheckSolidForMechJoints(copy, failed) && !failed.empty()) {
-        notes.add("Laminate type is changed. Only solid laminates");
-        notes.add("are allowed in the mechanical joint(s):");
-        notes.addNames("-", failed);
-        AddLaminateRefusalLines(notes);
-        ShowNote(dialog, notes);
-        return 0;
+        AddSolidLines(notes, failed);
+        return Refuse(dialog, notes);
     }
     return 1;
 }

@@ -162,11 +162,8 @@ void CheckScarfJointsOfPly(const NameList& laminates, NoteList& notes, Handle or
                 return true;
         return false;
     });
-    if (!scarfJoints.empty()) {
-        notes.add("Laminate thickness is modified. This modification");
-        notes.add("is not allowed in single and double scarf joints:");
-        notes.addNames("-", scarfJoints);
-    }
+    if (!scarfJoints.empty())
+        AddScarfJointLines(notes, scarfJoints);
     const char* copyName = StoredText(VRP_Name, copy);
     const NameList doubleScarf = JointsWhere(
         [&](Handle joint) { return GetItemIntVar(joint, VRJ_Type) == 5 && IsAdhesive(joint, copyName); });

@@ -7,6 +7,7 @@
 #include "casefile/casefile.h"
 #include "gui/app.h"
 #include "gui/gui.h"
+#include "special/special.h"
 
 #include <algorithm>
 #include <functional>
@@ -155,6 +156,13 @@ TEST_F(CommitTest, CollectorsFollowTheRelationEachItemOnce)
     MarkRelatedItems(source, found, IT_PLY);
     EXPECT_EQ(found->count, 2) << "listed once per related source item";
     EXPECT_STREQ(Text(ply, VRP_Dependency), ">");
+    ClearArray(source);
+    ClearArray(found);
+    SetHandleArrayElem(0, source, ply);
+    SetItemIntVar(VRL_Type, 1, laminate2);
+    MarkRelatedItems(source, found, IT_THETA_LAMINATE);
+    ASSERT_EQ(found->count, 1) << "the theta laminates of the case";
+    EXPECT_EQ(GetHandleArrayElem(found, 0), laminate2);
     DeleteArray(&source);
     DeleteArray(&found);
     DeleteArray(&list);
@@ -334,6 +342,30 @@ TEST_F(CommitTest, ThickerPlyBeyondTheThinWallLimitIsRefused)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "-S"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Ply modification must be canceled or ply thickness"),
               lines.end());
+    FreeItem(copy);
+}
+
+TEST_F(CommitTest, PlyNoLongerFitForAMetalSandwichIsRefused)
+{
+    MessageRecorder recorder;
+    SetItemStringVar(VRL_MS_faceSheet, laminate2, "P");
+    UpdateMetalSandwichFromPlies(laminate2, nullptr);
+    SetCurrentItem(section);
+    UpdateCircularSectionDims(laminate);
+    AgeEveryObject();
+    const std::string before = StoredState();
+    Handle copy = EditCopy(ply);
+    SetItemDoubleVar(DBL_MAX, VRP_t, copy);
+    AppHooks.dialogShown = [](kvDialog* dialog) { AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED); };
+    EXPECT_EQ(CommitEditedObject(nullptr, ply, copy), 0);
+    AppHooks.dialogShown = nullptr;
+    const auto& lines = recorder.Lines();
+    auto note = std::find(lines.begin(), lines.end(), "applicable to following metal sandwiches:");
+    ASSERT_NE(note, lines.end());
+    EXPECT_EQ(*(note + 1), "-L2") << "only the sandwich that uses the ply as face sheet";
+    EXPECT_EQ(GetItemDoubleVar(VRL_MS_t_f_i, laminate2), DBL_MAX) << "the input taken from the old ply is undone";
+    EXPECT_EQ(StoredState(), before);
+    SetCurrentItem(ply);
     FreeItem(copy);
 }
 
