@@ -34,6 +34,12 @@ const char* StoredText(int var, Handle item)
     return text == NullText ? nullptr : text;
 }
 
+std::string NameText(int var, Handle item)
+{
+    const char* text = StoredText(var, item);
+    return text != nullptr ? text : NullText;
+}
+
 bool SameName(const char* a, const char* b)
 {
     return a != nullptr && b != nullptr && a != NullText && b != NullText && std::strcmp(a, b) == 0;

@@ -28,6 +28,10 @@ Handle IdentifiedItem(int type, int* nameVar);
 // null item).
 const char* StoredText(int var, Handle item);
 
+// The stored text of a string variable as a name for a list: "(NULL)" when it
+// is unset.
+std::string NameText(int var, Handle item);
+
 // True when both texts are set and equal byte for byte; an unset text never
 // matches.
 bool SameName(const char* a, const char* b);

@@ -88,8 +88,7 @@ NameList UsersOf(int type, int nameVar, bool (*uses)(Handle, const char*), const
     for (Handle object : ObjectsOfType(type)) {
         if (!uses(object, laminateName))
             continue;
-        const char* name = StoredText(nameVar, object);
-        std::string text = name != nullptr ? name : NullText;
+        const std::string text = NameText(nameVar, object);
         if (std::find(names.begin(), names.end(), text) == names.end())
             names.push_back(text);
     }
@@ -294,8 +293,7 @@ void ListFeImportsUsingLaminate(Handle laminate, NameList& names)
         SetCurrentItem(import);
         if (!FeImportUses(import, name))
             continue;
-        const char* importName = StoredText(VRIM_Name, import);
-        names.push_back(importName != nullptr ? importName : NullText);
+        names.push_back(NameText(VRIM_Name, import));
     }
 }
 
@@ -307,8 +305,7 @@ int CheckThinWallSections(Handle laminate, NameList& failed)
         SetCurrentItem(section);
         if (!SectionUses(section, name) || ThinWallHolds(section, laminate))
             continue;
-        const char* sectionName = StoredText(VRCS_Name, section);
-        failed.push_back(sectionName != nullptr ? sectionName : NullText);
+        failed.push_back(NameText(VRCS_Name, section));
         result = 0;
     }
     return result;
@@ -338,8 +335,7 @@ int CheckSolidForMechJoints(Handle laminate, NameList& failed)
     for (Handle joint : ObjectsOfType(IT_MJOINT)) {
         SetCurrentItem(joint);
         if (MechJointUses(joint, name)) {
-            const char* jointName = StoredText(VRMJ_Name, joint);
-            failed.push_back(jointName != nullptr ? jointName : NullText);
+                failed.push_back(NameText(VRMJ_Name, joint));
         }
     }
     return 0;
@@ -365,8 +361,7 @@ void CheckSectionBalance(NameList& balanced, NameList& symmetric, Handle laminat
     for (Handle section : ObjectsOfType(IT_CROSSEC)) {
         if (!SectionUses(section, name))
             continue;
-        const char* sectionText = StoredText(VRCS_Name, section);
-        const std::string sectionName = sectionText != nullptr ? sectionText : NullText;
+        const std::string sectionName = NameText(VRCS_Name, section);
         switch (GetItemIntVar(section, VRCS_Type)) {
         case CS_STRIP:
             if (!SymmetricBalancedOrCrossPly(laminate))
@@ -398,8 +393,7 @@ int CheckScarfJointThickness(Handle reference, Handle modified, NameList& failed
         SetCurrentItem(joint);
         const int type = GetItemIntVar(joint, VRJ_Type);
         if ((type == 4 || type == 5) && JointUses(joint, name) && thicknessChanged) {
-            const char* jointName = StoredText(VRJ_Name, joint);
-            failed.push_back(jointName != nullptr ? jointName : NullText);
+                failed.push_back(NameText(VRJ_Name, joint));
             result = 0;
         }
     }

@@ -8,6 +8,7 @@
 
 #include "gui/app.h"
 
+#include <functional>
 #include <initializer_list>
 
 namespace {
@@ -62,8 +63,7 @@ int CheckLaminateTypeUse(Handle original, Handle copy, kvDialog* dialog)
                 objects.add(category.header);
                 first = false;
             }
-            const char* itemName = StoredText(category.nameVar, item);
-            objects.add(std::string(" - ") + (itemName != nullptr ? itemName : NullText));
+            objects.add(" - " + NameText(category.nameVar, item));
         }
     }
     const int type = GetItemIntVar(copy, VRL_Type);
@@ -100,7 +100,7 @@ int CheckLaminateSections(Handle copy, Handle original, kvDialog* dialog, bool& 
         ShowNote(dialog, notes);
         return 0;
     }
-    const NameList laminate{StoredText(VRL_Name, original) != nullptr ? StoredText(VRL_Name, original) : NullText};
+    const NameList laminate{NameText(VRL_Name, original)};
     NoteSectionsUsingLaminates(laminate, notes);
     const int answer = AskMultiNote(dialog, notes);
     notes.clear();
@@ -115,19 +115,25 @@ int CheckLaminateSections(Handle copy, Handle original, kvDialog* dialog, bool& 
     return 1;
 }
 
-int CheckLaminateBondedJoints(Handle copy, Handle original, kvDialog* dialog, const NameList& laminate)
+// A step that asks with the note of its objects and then tests what they
+// require of the modified laminate: 0 after a Cancel, or after the refusal note
+// when the test names objects.
+int AskThenRequire(kvDialog* dialog, const NameList& laminate,
+                   int (*noteUsers)(const NameList& laminates, NoteList& notes),
+                   const std::function<void(NameList& failed)>& require,
+                   void (*addFailureLines)(NoteList& notes, const NameList& failed))
 {
     NoteList notes;
-    NoteBondedJointsUsingLaminates(laminate, notes);
+    noteUsers(laminate, notes);
     if (AskMultiNote(dialog, notes) != DLG_OK)
         return 0;
     notes.clear();
     NameList failed;
-    if (!CheckScarfJointThickness(original, copy, failed)) {
-        AddScarfJointLines(notes, failed);
-        return Refuse(dialog, notes);
-    }
-    return 1;
+    require(failed);
+    if (failed.empty())
+        return 1;
+    addFailureLines(notes, failed);
+    return Refuse(dialog, notes);
 }
 
 int CheckLaminateFeImports(Handle copy, Handle original, kvDialog* dialog)
@@ -135,26 +141,11 @@ int CheckLaminateFeImports(Handle copy, Handle original, kvDialog* dialog)
     NameList names;
     ListFeImportsUsingLaminate(copy, names);
     if (!names.empty()) {
-        const NameList laminate{StoredText(VRL_Name, original) != nullptr ? StoredText(VRL_Name, original) : NullText};
+        const NameList laminate{NameText(VRL_Name, original)};
         NoteList notes;
         NoteFeImportsUsingLaminates(laminate, notes);
         if (AskMultiNote(dialog, notes) != DLG_OK)
             return 0;
-    }
-    return 1;
-}
-
-int CheckLaminateMechJoints(Handle copy, kvDialog* dialog, const NameList& laminate)
-{
-    NoteList notes;
-    NoteMechJointsUsingLaminates(laminate, notes);
-    if (AskMultiNote(dialog, notes) != DLG_OK)
-        return 0;
-    notes.clear();
-    NameList failed;
-    if (!CheckSolidForMechJoints(copy, failed) && !failed.empty()) {
-        AddSolidLines(notes, failed);
-        return Refuse(dialog, notes);
     }
     return 1;
 }
@@ -187,14 +178,17 @@ int CheckLaminateModification(kvDialog* dialog, Handle original, Handle copy)
 {
     if (original == nullptr || copy == nullptr)
         return 0;
-    const char* name = StoredText(VRL_Name, original);
-    const NameList laminate{name != nullptr ? name : NullText};
+    const NameList laminate{NameText(VRL_Name, original)};
     bool sectionsDerived = false;
     const bool passed = CheckLaminateTypeUse(original, copy, dialog) &&
                         CheckLaminateSections(copy, original, dialog, sectionsDerived) &&
-                        CheckLaminateBondedJoints(copy, original, dialog, laminate) &&
+                        AskThenRequire(dialog, laminate, NoteBondedJointsUsingLaminates,
+                                       [&](NameList& failed) { CheckScarfJointThickness(original, copy, failed); },
+                                       AddScarfJointLines) &&
                         CheckLaminateFeImports(copy, original, dialog) &&
-                        CheckLaminateMechJoints(copy, dialog, laminate);
+                        AskThenRequire(dialog, laminate, NoteMechJointsUsingLaminates,
+                                       [&](NameList& failed) { CheckSolidForMechJoints(copy, failed); },
+                                       AddSolidLines);
     if (!passed) {
         // The sections' dimensions are derived again from the laminate that
         // stays.

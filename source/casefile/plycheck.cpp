@@ -140,9 +140,8 @@ int NoteLaminatesUsingPly(Handle ply, NoteList& notes)
     const NameList laminates = ToNames(LamListUsingPly(ply));
     if (laminates.empty())
         return 1;
-    const char* name = StoredText(VRP_Name, ply);
     notes.add("The following laminates use ply");
-    notes.add(name != nullptr ? name : NullText);
+    notes.add(NameText(VRP_Name, ply));
     notes.add("and will also be modified:");
     notes.addNames(" - ", laminates);
     notes.add(" ");
