@@ -181,6 +181,23 @@ bool SymmetricBalancedOrCrossPly(Handle laminate)
            TestLaminateClass(laminate, LC_CROSSPLY | LC_SYMMETRIC);
 }
 
+// Makes each object of the type current in turn and appends the name of each
+// that fails the requirement; 1 when none fails. The last object stays
+// current.
+template <typename Fails>
+int AppendFailing(int type, int nameVar, NameList& failed, Fails fails)
+{
+    int result = 1;
+    for (Handle object : ObjectsOfType(type)) {
+        SetCurrentItem(object);
+        if (fails(object)) {
+            failed.push_back(NameText(nameVar, object));
+            result = 0;
+        }
+    }
+    return result;
+}
+
 // The failures of a requirement test run for each laminate of the list (found
 // by name) into one list.
 NameList FailuresOf(const NameList& laminates, int (*check)(Handle laminate, NameList& failed))
@@ -300,15 +317,9 @@ void ListFeImportsUsingLaminate(Handle laminate, NameList& names)
 int CheckThinWallSections(Handle laminate, NameList& failed)
 {
     const char* name = StoredText(VRL_Name, laminate);
-    int result = 1;
-    for (Handle section : ObjectsOfType(IT_CROSSEC)) {
-        SetCurrentItem(section);
-        if (!SectionUses(section, name) || ThinWallHolds(section, laminate))
-            continue;
-        failed.push_back(NameText(VRCS_Name, section));
-        result = 0;
-    }
-    return result;
+    return AppendFailing(IT_CROSSEC, VRCS_Name, failed, [&](Handle section) {
+        return SectionUses(section, name) && !ThinWallHolds(section, laminate);
+    });
 }
 
 void AddThinWallLines(NoteList& notes, const NameList& failed)
@@ -332,12 +343,7 @@ int CheckSolidForMechJoints(Handle laminate, NameList& failed)
     if (type != nullptr && std::strstr(type, GetTxiText(TXI_LAM_TYPE_SOLID)) != nullptr)
         return 1;
     const char* name = StoredText(VRL_Name, laminate);
-    for (Handle joint : ObjectsOfType(IT_MJOINT)) {
-        SetCurrentItem(joint);
-        if (MechJointUses(joint, name)) {
-                failed.push_back(NameText(VRMJ_Name, joint));
-        }
-    }
+    AppendFailing(IT_MJOINT, VRMJ_Name, failed, [&](Handle joint) { return MechJointUses(joint, name); });
     return 0;
 }
 
@@ -388,16 +394,10 @@ int CheckScarfJointThickness(Handle reference, Handle modified, NameList& failed
 {
     const char* name = StoredText(VRL_Name, modified);
     const bool thicknessChanged = GetItemDoubleVar(VRL_h, reference) != GetItemDoubleVar(VRL_h, modified);
-    int result = 1;
-    for (Handle joint : ObjectsOfType(IT_JOINT)) {
-        SetCurrentItem(joint);
+    return AppendFailing(IT_JOINT, VRJ_Name, failed, [&](Handle joint) {
         const int type = GetItemIntVar(joint, VRJ_Type);
-        if ((type == 4 || type == 5) && JointUses(joint, name) && thicknessChanged) {
-                failed.push_back(NameText(VRJ_Name, joint));
-            result = 0;
-        }
-    }
-    return result;
+        return (type == 4 || type == 5) && JointUses(joint, name) && thicknessChanged;
+    });
 }
 
 void AddScarfJointLines(NoteList& notes, const NameList& failed)

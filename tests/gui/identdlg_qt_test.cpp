@@ -1,21 +1,18 @@
 // The identification dialog with real widgets under the offscreen platform:
 // the same main path as the headless run.
 #include "casefile/identdlg_support.h"
-#include "store/store_fixture.h"
+#include "laminate/laminate_fixture.h"
 
 #include "gui/app.h"
 #include "startup/startup.h"
 
 namespace {
 
-class IdentDlgQtTest : public StoreTest {
+class IdentDlgQtTest : public LaminateTest {
 protected:
     void SetUp() override
     {
-        StoreTest::SetUp();
-        for (int i = 0; i < TXI_COUNT; ++i)
-            TxiTexts[i].text = GetTxiDefaultText(i);
-        TxiValidCount = TXI_COUNT;
+        LaminateTest::SetUp();
         savedBank = AppSettings.DataBankDir;
         savedRunMode = RunMode;
         AppUseQtPlatform();
@@ -26,9 +23,7 @@ protected:
         AppUseHeadlessPlatform();
         RunMode = savedRunMode;
         AppSettings.DataBankDir = savedBank;
-        FreeTextTable();
-        TxiValidCount = 0;
-        StoreTest::TearDown();
+        LaminateTest::TearDown();
     }
     std::string savedBank;
     int savedRunMode = 0;
@@ -36,7 +31,7 @@ protected:
 
 TEST_F(IdentDlgQtTest, MainPathWithWidgets)
 {
-    Handle ply = Create(IT_PLY, "P", VRP_Name);
+    Handle ply = MakePly("P");
     ExpectMainPath(RunIdentDlgMainPath(), ply);
 }
 
