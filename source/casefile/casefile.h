@@ -542,3 +542,154 @@ int ReadBeamLoadDefinition(std::FILE* file, const char* name, const char* path);
 // when a sandwich could not be built (its core ply name belongs to another
 // object); else 1. A sandwich read again reuses its own core ply.
 int ReadMetalSandwichDefinition(std::FILE* file, const char* name, const char* path);
+
+// ---------------------------------------------------------------------------
+// The use relation between objects (dependency.cpp)
+// ---------------------------------------------------------------------------
+//
+// Objects refer to one another by name, compared exactly (case-sensitive); an
+// unset name never matches. For every pair of item types one is the user, the
+// other the used object, so the answer needs no direction; for some pairs the
+// test depends on the order of the arguments (a panel's or cylinder's
+// stiffener sections count only with the panel or cylinder first; an FE import
+// of a per-row type counts its VRIM_Lam only with the import first).
+
+// 1 when a use link exists between the two items of the current case, else 0
+// (also for a null item). Changes nothing.
+int ItemRefersTo(Handle a, Handle b);
+
+// Appends to the handle Array each item of the type in the current case, in
+// case order, that uses `used` (ItemRefersTo(used, item)), unless listed.
+void CollectUsersOfType(int type, Handle used, Array* list);
+
+// The same for the items of the type that `user` uses (ItemRefersTo(item,
+// user)).
+void CollectUsedOfType(int type, Handle user, Array* list);
+
+// Closes the handle Array under the relation towards the users: plies add
+// their laminates and bonded joints; laminates their plates, cross sections,
+// FE imports, mechanical joints and bonded joints; appended items are walked
+// too. Returns the final count.
+int CollectDependentItems(Array* list);
+
+// Closes the handle Array towards the used objects: joints add their
+// laminates, plies and matrices; laminates their plies; plates, panels and
+// cylinders their cross sections and laminates; cross sections and FE imports
+// their laminates. Returns the final count.
+int CollectUsedItems(Array* list);
+
+// For each item s of `source` and each item q of the type in the current case
+// (every listed case for IT_CASE; for the list types 76 to 78 the laminates
+// whose VRL_Type is 1 to 3), in order, with ItemRefersTo(q, s): appends q to
+// `found` (duplicates kept) and sets q's dependency variable to ">".
+void MarkRelatedItems(const Array* source, Array* found, int type);
+
+// ---------------------------------------------------------------------------
+// Identification and rename locks (identfields.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// Use predicates over the objects of the current case; each takes a name and
+// returns 1 or 0. IsLoadInDesignSpec looks at the first design specification
+// only and makes it current.
+int IsLaminateUsed(const char* name);
+int IsAdhesiveOfJoint(const char* name);
+int IsPlyLaminateUsed(const char* name);
+int IsPlyInMetalSandwich(const char* name);
+int IsLoadInDesignSpec(const char* name);
+int IsSectionPlateStiffener(const char* name);
+int IsSectionCylinderStiffener(const char* name);
+
+// 1 when the current item of the type must keep its identification because
+// other objects use it (matrices, plies, laminates, laminate loads and cross
+// sections), else 0; the laminate list types lock nothing. With `show` set the
+// reason is shown on the dialog (a cross section shows both of its reasons).
+int IsRenameLocked(int type, kvDialog* dialog, int show);
+
+// Puts the name of the type's current item into the name field 314, enables
+// the identification button 313 when the type's keyword tree holds a keyword,
+// and disables the name field when the name holds ';' or is rename-locked.
+void InitIdentFields(kvDialog* dialog, int type);
+
+// 1 when the name field 314 holds a name; else "Object name must be given",
+// the field emptied when it held the untitled text, the focus on it, and 0.
+int CheckObjectNameGiven(kvDialog* dialog);
+
+// Stores the name field 314 as the name of the type's current item, whole,
+// every ';' stored as ':'; an empty field clears the name.
+void StoreObjectName(int type, kvDialog* dialog);
+
+// ---------------------------------------------------------------------------
+// The identification dialog and the keyword file (identdlg.cpp)
+// ---------------------------------------------------------------------------
+
+// The keyword file: "keywords.txt" in the DataBankDir folder of the settings.
+std::string KeywordFilePath();
+
+// The keyword tree of the type's section of the keyword file: IT_TEXT items
+// (not in any case) whose VRG_Text is the keyword, linked by their sibling,
+// child and parent words; the caller frees it with FreeItemList. Lines are
+// UTF-8, LF or CRLF, read whole; a section starts at the line equal to its
+// header ("[ply]", ...) and ends at a line beginning with '['; a line with
+// more leading blanks than the one before is its first child, the same number
+// its next sibling, fewer closes that many levels. Null for a type without
+// section, a missing or empty section, or a file that cannot be opened (then
+// "%s: %s" with the path and the system's text on the dialog).
+Handle ReadKeywordTree(kvDialog* dialog, int type);
+
+// The procedure of IDENTDLG; message 4 carries the item type of the object,
+// which is the type's current item. OK stores the composed identification as
+// its name and the description keywords as its keys, and ends with 111; a
+// blank identification shows the text of TXI_GEN_NEED_ID and stays open.
+int IdentDlgCallback(kvDialog* dialog, int code, intptr_t value);
+
+// Runs IDENTDLG modally over the dialog for the current item of the type and
+// returns its closed code.
+int RunIdentDlg(kvDialog* parent, int type);
+
+// ---------------------------------------------------------------------------
+// Commit of edited objects (commit.cpp, plycheck.cpp, laminatecheck.cpp)
+// ---------------------------------------------------------------------------
+//
+// An object editor edits a copy of the current item, made current in the
+// original's place and not linked into the case. The checks below tell the
+// user in NOTE and MULTINOTE dialogs what else changes; a MULTINOTE answered
+// otherwise than OK (in a batch run it is never answered OK) refuses the
+// commit. A refused commit leaves the original and every object built on it
+// with the input values and modification times they had; derived values
+// (section dimensions, sandwich thicknesses) are derived again from them.
+
+// Commits the copy of the original: a missing or untitled name posts message
+// 313 to the dialog (which opens the identification dialog) and returns 0; a
+// name another item of the type bears shows TXI_FMT_ITEMINUSE with the
+// type's caption and returns 0; the type's check may refuse (0). Otherwise the
+// copy takes the original's place (the original is freed), becomes current and
+// is marked changed, a ply loses its ply results and a laminate its results and
+// load responses, the dialog's end code becomes 111, and 1 is returned.
+int CommitEditedObject(kvDialog* dialog, Handle original, Handle copy);
+
+// The ply check: 1 when the modified ply may replace the original, the
+// laminates made of it then referring to the copy and their dependents marked
+// changed; 0 after a Cancel or a refusal, the laminates again on the original.
+int CheckPlyModification(kvDialog* dialog, Handle original, Handle copy);
+
+// The laminate check: its seven steps (type use, sections, bonded joints, FE
+// imports, mechanical joints, cylinders, panels); 1 when all pass, and only
+// then are the dependents marked changed (cross sections lose their results,
+// FE imports their post-processing results); 0 at the first refusal.
+int CheckLaminateModification(kvDialog* dialog, Handle original, Handle copy);
+
+// Step 1 of the laminate check: 0, after a NOTE listing them, when the copy is
+// a theta- or P-laminate and objects use the original's name.
+int CheckLaminateTypeUse(Handle original, Handle copy, kvDialog* dialog);
+
+// Notes the bonded joints that use the matrix as adhesive and marks them
+// changed. Returns 1.
+int CheckMatrixModification(kvDialog* dialog, Handle original);
+
+// Notes the cylinders and panels that use the cross section as a stiffener and
+// hands back their names; CommitEditedObject recomputes their masses and marks
+// them changed once the copy is in the case. Returns 1.
+int CheckCrossSectionModification(kvDialog* dialog, Handle copy, std::vector<std::string>* cylinders,
+                                  std::vector<std::string>* panels);

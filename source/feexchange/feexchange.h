@@ -4,6 +4,8 @@
 // This is the public header of source/feexchange.
 #pragma once
 
+#include "store/store.h"
+
 // The options of an Ondravelix CSV import that its caller sets.
 struct OndravelixImportOptions {
     char fieldSeparator = ',';
@@ -33,3 +35,9 @@ int RunFePostProcessing();
 // provisional: the data points of an FE import come with the FE import; until
 // then nothing is reordered.
 void SortFeImportDataPoints(int code);
+
+// Resets the post-processing results of the FE import: every data point's
+// VRIM_RF, VRIM_RF_c and VRIM_RF_v become undefined and its failure-mode and
+// critical-layer texts (VRIM_FailureMode, VRIM_CritLayers) "-". Nothing for a
+// null item or one that is not an FE import.
+void ResetFeImportResults(Handle feImport);

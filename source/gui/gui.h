@@ -228,6 +228,11 @@ int ReadIlssFile(const char* path, std::vector<std::string>* problems = nullptr)
 // the dialog at once (2).
 int ShowNoteList(void* parent, const Array* lines);
 
+// Runs the MULTINOTE dialog the same way and returns its closed code: 111 for
+// OK, 112 for Cancel; 2 where no person can read it (the lines then go to the
+// batch log), so nothing that waits for the OK goes ahead.
+int ShowMultiNoteList(void* parent, const Array* lines);
+
 // The procedures of NOTE and MULTINOTE, run modally with a text Array of note
 // lines as user value. Message 4 lists the lines in list 106 (a non-text
 // Array lists "(NULL)" lines) and, where no person can read them, writes them

@@ -99,6 +99,13 @@ int ShowNoteList(void* parent, const Array* lines)
     return AppRunDialog(static_cast<kvWidget*>(parent), "NOTE", NoteDlgProc, reinterpret_cast<intptr_t>(lines));
 }
 
+int ShowMultiNoteList(void* parent, const Array* lines)
+{
+    AppRegisterDialogTemplates(NoteTemplates);
+    return AppRunDialog(static_cast<kvWidget*>(parent), "MULTINOTE", MultiNoteDlgProc,
+                        reinterpret_cast<intptr_t>(lines));
+}
+
 namespace {
 
 struct ItemTypeCaption {

@@ -51,6 +51,18 @@ Handle CreateMetalCorePly(Handle laminate);
 // until then the core ply keeps the values it was given.
 void UpdateMetalCorePlyProperties(Handle laminate);
 
+// ---- metal sandwich thicknesses (metalthickness.cpp) ----
+
+// Writes the effective thicknesses of the metal sandwich laminate: VRL_MS_t_f,
+// VRL_MS_t_fb and VRL_MS_t_w from the VRP_t of its top face, bottom face and
+// web plies (named by VRL_MS_faceSheet, VRL_MS_bottomFaceSheet and
+// VRL_MS_coreMaterial; with VRL_MS_SameMaterial all three by the top face),
+// the edited ply standing for the ply of its name; an undefined thickness, an
+// unset name or a missing ply falls back to the typed input (_i). VRL_MS_h_c and
+// VRL_MS_h are the inputs, and a missing one of tf, tfb, h, hc is closed from
+// the others (in that order). Nothing for a null item or a non-laminate.
+void UpdateMetalSandwichFromPlies(Handle laminate, Handle editedPly);
+
 // ---- metal sandwich core shear (metalsandwich.cpp) ----
 
 // VRL_h of the current laminate times VRP_G_23 of the ply of the current case
