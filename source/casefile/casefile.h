@@ -542,3 +542,18 @@ int ReadBeamLoadDefinition(std::FILE* file, const char* name, const char* path);
 // when a sandwich could not be built (its core ply name belongs to another
 // object); else 1. A sandwich read again reuses its own core ply.
 int ReadMetalSandwichDefinition(std::FILE* file, const char* name, const char* path);
+
+// ---------------------------------------------------------------------------
+// XML exchange files (xmlexchange.cpp)
+// ---------------------------------------------------------------------------
+
+// Writes the item (a case: the whole case) to an XML exchange file at the path.
+// provisional: the XML exchange format is not built; it reports "XML export is
+// not available in this version." to the batch log and writes nothing.
+void ExportItemToXmlFile(Handle item, const char* path);
+
+// Imports an XML exchange file into the current case; flags 0x8000 replaces
+// existing objects of the same name. Non-zero on success.
+// provisional: reports "XML import is not available in this version." to the
+// batch log, reads nothing and returns 0.
+int ImportXmlFile(const char* path, int flags);
