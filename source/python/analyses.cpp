@@ -108,12 +108,6 @@ PyObject* PlyBehavior(PyObject*, PyObject* args, PyObject* keywords)
 
 // ---- laminates ----
 
-// Deletes the laminate's children of the type and their children of the type.
-void DeleteLaminateResults(Handle laminate, int type)
-{
-    DeleteChildItems(laminate, type);
-}
-
 PyObject* Laminate25dBehavior(PyObject*, PyObject* args, PyObject* keywords)
 {
     BatchLog(BL_PLAIN, "\nLaminate 2.5d behavior analysis");
@@ -130,7 +124,7 @@ PyObject* Laminate25dBehavior(PyObject*, PyObject* args, PyObject* keywords)
     SelectSingle(&AnalysisSelection.laminates, laminate);
     SetDoubleVar(VRG_LamAngle, angle);
     CheckInputData(26, "Input data check failed");
-    DeleteLaminateResults(laminate, IT_LAMRES);
+    DeleteChildItems(laminate, IT_LAMRES);
     EvalLaminateProperties();
     return WrapItemOrNone(GetCurrentItem(IT_LAMRES));
 }
@@ -160,7 +154,7 @@ PyObject* LaminateStrength(PyObject*, PyObject* args, PyObject* keywords)
     SetDoubleVar(VRG_env_temp, temperature);
     SetDoubleVar(VRG_env_moist, moisture);
     CheckInputData(49, "Input data check failed");
-    DeleteLaminateResults(laminate, IT_STRENGTH);
+    DeleteChildItems(laminate, IT_STRENGTH);
     LamCalcStrengthAllowables();
     return WrapItemOrNone(GetCurrentItem(IT_STRENGTH));
 }
@@ -208,7 +202,7 @@ PyObject* LaminateFailure(PyObject*, PyObject* args, PyObject* keywords)
     const Handle laminate = SelectLaminateAndLoad(args, keywords, true);
     CheckInputData(41, "Input data check failed");
     for (int type : {IT_LAMRES, IT_LAMLRSP, IT_LAYRES})
-        DeleteLaminateResults(laminate, type);
+        DeleteChildItems(laminate, type);
     EvalLaminateMargins();
     return WrapItemOrNone(FindItemByIntVar(2, IT_LAMRESRF, VRL_ResType));
 }
@@ -226,6 +220,7 @@ struct FeAnalysis {
     bool cylinder;
     bool hasLoad;
     bool failureLines;
+    const char* parseFailure = "Parameter type error";
 };
 
 struct StructureArguments {
@@ -253,9 +248,9 @@ constexpr StructureArguments CylinderArguments{
     "Cylinder boundary condition must be defined as third parameter",
     "Cylinder boundary condition must be defined as second parameter"};
 
-// Tests, logs and makes current the structure, boundary condition and load of
-// the analysis (the objects of `args` from position 0); writes the failure
-// lines when the analysis has them.
+// Tests, logs and makes current the structure, boundary condition and load
+// (none for a natural frequency) of the analysis; writes the failure lines
+// when the analysis has them.
 void SelectStructure(const FeAnalysis& analysis, PyObject* structureObject, PyObject* loadObject,
                      PyObject* boundaryObject)
 {
@@ -311,8 +306,7 @@ PyObject* StructureAnalysis(PyObject*, PyObject* args, PyObject*)
     PyObject* structureObject = nullptr;
     PyObject* loadObject = nullptr;
     PyObject* boundaryObject = nullptr;
-    const char* parseFailure = Analysis.kind == 81 && Analysis.flags == 0x108 ? "Parameter error"
-                                                                              : "Parameter type error";
+    const char* parseFailure = Analysis.parseFailure;
     if (Analysis.hasLoad)
         ParseArguments(PyArg_ParseTuple(args, "OOO", &structureObject, &loadObject, &boundaryObject),
                        parseFailure);
@@ -404,7 +398,7 @@ constexpr FeAnalysis PanelBucklingRow{"Panel buckling analysis", 78, 0x84, 11,
 constexpr FeAnalysis PanelNonlinearLoadResponseRow{"Panel nonlinear load response analysis", 74, 0x88, 12,
     "Input data check for panel nonlinear load response analysis failed", false, true, false};
 constexpr FeAnalysis PanelNonlinearFailureRow{"Panel nonlinear failure analysis", 81, 0x108, 13,
-    "Input data check for panel nonlinear failure analysis failed", false, true, true};
+    "Input data check for panel nonlinear failure analysis failed", false, true, true, "Parameter error"};
 constexpr FeAnalysis CylinderLoadResponseRow{"Cylinder load response analysis", 65, 0x81, 1,
     "Input data check for cylinder load response analysis failed", true, true, false};
 constexpr FeAnalysis CylinderFailureRow{"Cylinder failure analysis", 66, 0x101, 2,

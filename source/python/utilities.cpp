@@ -37,6 +37,25 @@ Handle StructureArgument(PyObject* args)
     throw PyException("Parameter object must be cylinder or panel");
 }
 
+// The single object argument as a live item of the type, else `message`.
+Handle TypedObjectArgument(PyObject* args, int type, const char* message)
+{
+    PyObject* object = nullptr;
+    ParseOrThrow(args, "O", &object);
+    const Handle item = ItemOfType(object, type);
+    if (!item)
+        throw PyException(message);
+    return item;
+}
+
+// Makes the cylinder or panel current and builds its FE model; returns the
+// model's FE import item, or null when none was made.
+Handle CreateStructureModel(Handle structure)
+{
+    SetCurrentItem(structure);
+    return structure->type == IT_CYLSHELL ? CreateCylinderFeModel() : CreatePanelFeModel();
+}
+
 bool Windowless()
 {
     return (RunMode & RUN_WINDOWED) == 0;
@@ -123,22 +142,15 @@ PyObject* LoadXml(PyObject*, PyObject* args)
 
 PyObject* ApplyXmlFilter(PyObject*, PyObject* args)
 {
-    PyObject* object = nullptr;
-    ParseOrThrow(args, "O", &object);
-    const Handle filter = ItemOfType(object, IT_FILTERCONF);
-    if (!filter)
-        throw PyException("Parameter must be filter configuration");
-    ApplyFilterConfig(filter);
+    ApplyFilterConfig(TypedObjectArgument(args, IT_FILTERCONF, "Parameter must be filter configuration"));
     Py_RETURN_NONE;
 }
 
 PyObject* CreateModel(PyObject*, PyObject* args)
 {
     const Handle structure = StructureArgument(args);
-    SetCurrentItem(structure);
-    const bool cylinder = structure->type == IT_CYLSHELL;
-    const Handle model = cylinder ? CreateCylinderFeModel() : CreatePanelFeModel();
-    const char* name = GetItemStringVar(cylinder ? VRSH_Name : VRCT_Name, structure);
+    const Handle model = CreateStructureModel(structure);
+    const char* name = GetItemStringVar(structure->type == IT_CYLSHELL ? VRSH_Name : VRCT_Name, structure);
     BatchLog(BL_PLAIN, "Created FE model for object: %s", name ? name : NullText);
     return WrapItemOrNone(model);
 }
@@ -150,24 +162,15 @@ PyObject* PreviewModel(PyObject*, PyObject* args)
         BatchLog(BL_PLAIN, "Model preview is not shown in a run without window");
         Py_RETURN_NONE;
     }
-    SetCurrentItem(structure);
-    const bool cylinder = structure->type == IT_CYLSHELL;
-    FeResultKind = cylinder ? 7 : 14;
-    if (cylinder)
-        CreateCylinderFeModel();
-    else
-        CreatePanelFeModel();
+    FeResultKind = structure->type == IT_CYLSHELL ? 7 : 14;
+    CreateStructureModel(structure);
     AppOpenModelPreview(structure->type, nullptr);
     Py_RETURN_NONE;
 }
 
 PyObject* View3DResult(PyObject*, PyObject* args)
 {
-    PyObject* object = nullptr;
-    ParseOrThrow(args, "O", &object);
-    const Handle result = ItemOfType(object, IT_FEIMPORT);
-    if (!result)
-        throw PyException("Parameter object type must be fe import");
+    const Handle result = TypedObjectArgument(args, IT_FEIMPORT, "Parameter object type must be fe import");
     if (Windowless()) {
         BatchLog(BL_PLAIN, "3D results are not shown in a run without window");
         Py_RETURN_NONE;

@@ -7,9 +7,13 @@
 
 #include "batch/batch.h"
 #include "elmer/elmer.h"
+#include "macro/macro.h"
+#include "startup/startup.h"
 #include "gui/app.h"
 #include "python/python.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,17 @@ protected:
 
     ScratchFolder work_;
 };
+
+TEST_F(KorvanModuleTest, ModuleAndItemTablesAreComplete)
+{
+    // 154 records, NewBeam twice; the item type has the 61 methods.
+    EXPECT_EQ(Printed("import types\n"
+                      "functions = [n for n in dir(k) if isinstance(getattr(k, n), types.BuiltinFunctionType)]\n"
+                      "methods = [n for n in dir(k.item) if not n.startswith('_')]\n"
+                      "print(len(functions), len(methods), k.item.__doc__, k.variable.__name__, "
+                      "k.matrixrow.__name__, k.GetJointResult.__doc__)\n"),
+              "153 61 Noddy objects variable matrix_variable_row Get joint result handle.");
+}
 
 TEST_F(KorvanModuleTest, AttributesReadAndWriteTheVariablesOfTheItem)
 {
@@ -243,6 +258,61 @@ TEST_F(KorvanModuleTest, SavedCaseLoadsBackFromTheWorkFolder)
                   "print(c.Name, k.GetPly(0).Name)\n"),
               (std::vector<std::string>{"x saved"}));
     EXPECT_NE(Log().find("Loaded case: x.kdf"), std::string::npos) << Log();
+}
+
+TEST_F(KorvanModuleTest, RunMacroWritesItsPageIntoTheBatchFolderAndMacrosSeeTheSelections)
+{
+    MakeLaminate("L");
+    work_.Write("m.kmf", "menuid none\ntitle M\ntype Vnone\n\"page of M\"\n");
+    work_.Write("sel.kmf", "menuid none\ntitle Sel\ntype Vnone\nselect \"Values\"\n"
+                           "laminate.h laminate.Name \"first\"\nlaminate.Name laminate.h \"second\"\n"
+                           "selectend.all\nrunbatch chosen.py\n\"done\"\n");
+    work_.Write("chosen.py", "import korvan\nprint('chosen', korvan.MacroSelections())\n");
+    ScratchFolder batch;
+    BatchFolder = batch.path();
+    MacroRegistry = {MacroFileEntry{0, -1, work_ / "m.kmf", "M", ""},
+                     MacroFileEntry{0, -1, work_ / "sel.kmf", "Sel", ""}};
+    MacroRegistryExists = true;
+    const std::vector<std::string> printed =
+        Run("k.RunMacro('m.kmf', 'o.txt')\n" + Raises("k.RunMacro('none.kmf', 'x.txt')") +
+            "k.RunMacro('m.kmf', '" + (work_ / "own.txt") + "')\n"
+            "k.RunMacro('sel.kmf', 'sel.txt')\n"
+            "print(k.MacroSelections())\n");
+    BatchFolder.clear();
+    FreeMacroRegistry();
+    EXPECT_EQ(ReadWholeFile(batch / "o.txt"), "page of M\n");
+    EXPECT_EQ(ReadWholeFile(work_ / "own.txt"), "page of M\n");
+    EXPECT_FALSE(std::filesystem::exists(batch / "x.txt"));
+    EXPECT_TRUE(ForcedMacroOutputFile.empty());
+    EXPECT_EQ(printed.front(), "error: Cannot locate macro file 'none.kmf'");
+    EXPECT_EQ(printed.back(), "[]") << "no selections outside a macro run";
+    std::string all;
+    for (const std::string& line : printed)
+        all += line + "\n";
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "chosen ['first', 'first', 'second', 'second']"), printed.end()) << all;
+}
+
+TEST_F(KorvanModuleTest, UtilityFunctionsCheckTheirObjects)
+{
+    MakeLaminate("L");
+    EXPECT_EQ(Run("l = k.GetLaminate()\n"
+                  "k.StoreDouble(2, 1, 4.5)\n"
+                  "k.StoreString(3, 'text')\n"
+                  "print(k.ScaleOf(0), k.DbView(), k.PreviewModel(k.NewPanel()))\n" +
+                  Raises("k.StoreDouble(2000000, 0, 1.0)") + Raises("k.StoreString(2000000, 'x')") +
+                  Raises("k.ApplyXmlFilter(l)") + Raises("k.View3DResult(k.NewPanel())") +
+                  Raises("k.CreateModel(l)") + Raises("k.PreviewModel(None)") + Raises("k.ScaleOf()") +
+                  Raises("k.LoadXml('missing.xml')") + "print(k.CreateModel(k.NewCylinder()))\n"),
+              (std::vector<std::string>{"1.0 None None", "error: Store index out of range.",
+                                        "error: Store index out of range.",
+                                        "error: Parameter must be filter configuration",
+                                        "error: Parameter object type must be fe import",
+                                        "error: Parameter object must be cylinder or panel",
+                                        "error: Parameter object must be cylinder or panel",
+                                        "error: Parameter type error", "error: Error loading XML file missing.xml",
+                                        "None"}));
+    const std::string log = Log();
+    EXPECT_NE(log.find("Created FE model for object: "), std::string::npos) << log;
 }
 
 // The fake FE driver: records what each solver run was asked for and, when
