@@ -62,9 +62,17 @@ void RunScript(const std::string& path, benchmark::State& state)
 // A new current case holding `count` plies; the first one has E_1 set.
 void FillCase(int count)
 {
-    CreateStoreItem(IT_CASE);
-    for (int n = 0; n < count; ++n)
-        CreateStoreItem(IT_PLY);
+    const Handle caseItem = CreateStoreItem(IT_CASE);
+    // Linked in one pass: appending one by one walks the children each time.
+    Handle last = caseItem->child;
+    while (last && last->next)
+        last = last->next;
+    for (int n = 0; n < count; ++n) {
+        const Handle ply = AllocItem(IT_PLY);
+        ply->parent = caseItem;
+        (last ? last->next : caseItem->child) = ply;
+        last = ply;
+    }
     SetItemDoubleVar(181e9, VRP_E_1, GetNthItem(0, IT_PLY));
 }
 
