@@ -195,6 +195,10 @@ int CollectSelectedPlies();
 int CollectSelectedLoads(int filterFlag);
 int CollectSelectedJoints();
 
+// Empties every object list of AnalysisSelection (the value lists stay), for
+// when the case whose objects they hold goes.
+void ForgetAllSelected();
+
 // Copies the laminate, load and ply lists into their saved copies.
 void SaveAnalysisSelection();
 

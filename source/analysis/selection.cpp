@@ -138,6 +138,17 @@ void SaveAnalysisSelection()
     SaveList(AnalysisSelection.plies, &AnalysisSelection.savedPlies);
 }
 
+void ForgetAllSelected()
+{
+    for (Array* list : {AnalysisSelection.fibers, AnalysisSelection.matrices, AnalysisSelection.joints,
+                        AnalysisSelection.jointLoads, AnalysisSelection.mechanicalJoints,
+                        AnalysisSelection.plies, AnalysisSelection.laminates, AnalysisSelection.loadings,
+                        AnalysisSelection.beams, AnalysisSelection.plates, AnalysisSelection.plateLoads,
+                        AnalysisSelection.crossSections, AnalysisSelection.feImports})
+        if (list != nullptr)
+            ClearArray(list);
+}
+
 void RestoreAnalysisSelection()
 {
     RestoreList(&AnalysisSelection.laminates, &AnalysisSelection.savedLaminates);

@@ -154,18 +154,6 @@ void ForgetSelected(int type, Handle item)
         SetHandleArrayElem(static_cast<int>(n), list, kept[n]);
 }
 
-// Empties every shared object list when the case whose objects they hold goes.
-void ForgetAllSelected()
-{
-    for (Array* list : {AnalysisSelection.fibers, AnalysisSelection.matrices, AnalysisSelection.joints,
-                        AnalysisSelection.jointLoads, AnalysisSelection.mechanicalJoints,
-                        AnalysisSelection.plies, AnalysisSelection.laminates, AnalysisSelection.loadings,
-                        AnalysisSelection.beams, AnalysisSelection.plates, AnalysisSelection.plateLoads,
-                        AnalysisSelection.crossSections, AnalysisSelection.feImports})
-        if (list != nullptr)
-            ClearArray(list);
-}
-
 // The setter of `set` by the variable's storage kind; false when the value is
 // no value of that kind.
 bool SetVariableFromText(int var, int kind, const std::string& value)

@@ -693,3 +693,16 @@ int CheckMatrixModification(kvDialog* dialog, Handle original);
 // them changed once the copy is in the case. Returns 1.
 int CheckCrossSectionModification(kvDialog* dialog, Handle copy, std::vector<std::string>* cylinders,
                                   std::vector<std::string>* panels);
+// XML exchange files (xmlexchange.cpp)
+// ---------------------------------------------------------------------------
+
+// Writes the item (a case: the whole case) to an XML exchange file at the path.
+// provisional: the XML exchange format is not built; it reports "XML export is
+// not available in this version." to the batch log and writes nothing.
+void ExportItemToXmlFile(Handle item, const char* path);
+
+// Imports an XML exchange file into the current case; flags 0x8000 replaces
+// existing objects of the same name. Non-zero on success.
+// provisional: reports "XML import is not available in this version." to the
+// batch log, reads nothing and returns 0.
+int ImportXmlFile(const char* path, int flags);

@@ -23,3 +23,28 @@ double CalcCylinderMass(Handle cylinder);
 // provisional: the stiffener kinds come with the shell objects; until then the
 // stored VRSH_Type stays as read.
 void SetCylinderStiffenerKinds();
+
+// ---------------------------------------------------------------------------
+// Cylinder FE runs and models, the pressure vessel analysis (cylinderfe.cpp)
+// ---------------------------------------------------------------------------
+
+// Runs the cylindrical-shell analysis that FeAnalysisFlags (elmer/elmer.h)
+// chooses on the current cylinder, boundary condition and load, synchronously;
+// the results go into a new FE import item that is current afterwards
+// ("ELMER_POST" for an eigenvalue run).
+// provisional: the cylinder FE analyses are not built; it reports "Cylinder FE
+// analysis is not available in this version." to the batch log and creates
+// nothing.
+void RunCylinderAnalysis();
+
+// Builds the current cylinder's FE model without solving, as a new FE import
+// item named "ELMER_POST"; returns it, or null when none was made.
+// provisional: reports "FE model generation is not available in this
+// version." and returns null.
+Handle CreateCylinderFeModel();
+
+// Runs the pressure-vessel analysis on the model in the folder; returns the FE
+// import item that holds the results, or null.
+// provisional: reports "Pressure vessel analysis is not available in this
+// version." and returns null.
+Handle RunPressureVesselAnalysis(const char* folder);

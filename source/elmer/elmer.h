@@ -12,3 +12,32 @@
 // deleted here once the solvers write them; today only the recorded temporary
 // folders are removed.
 void DeleteSolverRunFiles();
+
+// ---------------------------------------------------------------------------
+// Structure FE runs (feruns.cpp)
+// ---------------------------------------------------------------------------
+
+// The kind of the next panel or cylinder FE run, read by the drivers and the
+// solver input writers: 0x81 load response, 0x101 failure, 0x2 natural
+// frequency, 0x84 buckling, 0x88 nonlinear load response, 0x108 nonlinear
+// failure, 0x1004 an eigenvalue run whose mode shape becomes an imperfection,
+// 0x8 the nonlinear load response run after it.
+extern int FeAnalysisFlags;
+// The buckling mode the cylinder nonlinear runs take as imperfection shape.
+extern int FeImperfectionMode;
+
+// Prepares the Elmer run directory for one solver run (folder, sub-folders,
+// start file, templates).
+// provisional: the Elmer coupling is not built; it reports "Elmer FE analysis
+// is not available in this version." to the batch log and prepares nothing.
+void PrepareElmerRunDirectory();
+
+// Finds, for the current FE import item, the minimum and maximum of every
+// result quantity over the shell elements and where they occur.
+// provisional: the FE results are not read yet; it changes nothing.
+void ComputeFeResultExtremes();
+
+// The kind of FE result the 3D viewer shows or the next run produces, in the
+// numbering of VRIM_ResultType (1 to 6 cylinder analyses, 8 to 13 panel
+// analyses), 7 for a cylinder preview and 14 for a panel preview.
+extern int FeResultKind;

@@ -1202,3 +1202,24 @@ void AppMacroViewRepaint(kvWidget* view);
 // top-left corner. The result window code installs it.
 using ResultRegionPainter = void (*)(kvWidget* view, AppPainter* painter, int x, int y, int width, int height);
 extern ResultRegionPainter ResultPagePainter;
+
+// ---------------------------------------------------------------------------
+// FE model views
+// ---------------------------------------------------------------------------
+
+// Shows the current FE import item's model and results in the main window's
+// 3D viewer tab.
+// provisional: the 3D viewer is not built; it shows "The 3D viewer is not
+// available in this version." and opens nothing.
+void AppOpen3DViewer(void* parent);
+
+// Opens, or updates and raises, the preview window of the panel (IT_CPLATE) or
+// cylinder (IT_CYLSHELL) being defined.
+// provisional: shows "The model preview is not available in this version."
+// and opens nothing.
+void AppOpenModelPreview(int itemType, void* parent);
+
+// Runs the store browser dialog modally, without parent, until it is closed.
+// provisional: shows "The database view is not available in this version."
+// and opens nothing.
+void AppRunStoreBrowser();

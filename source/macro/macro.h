@@ -487,6 +487,11 @@ int RunReportMacroToFile(void* parent, int index);
 // The page that RunReportMacroToFile left to be shown; the caller takes it.
 ResultPage* TakePendingResultPage();
 
+// The labels chosen in the select block of the macro run in progress, in
+// order (a script that the macro starts with runbatch reads them); empty when
+// no macro runs.
+std::vector<std::string> MacroSelectionLabels();
+
 // While not empty, every page RunReportMacro makes goes to this file.
 extern std::string ForcedMacroOutputFile;
 

@@ -54,3 +54,9 @@ std::string& MacroOneShotFormat()
 {
     return CurrentMacroRun().oneShotFormat;
 }
+
+std::vector<std::string> MacroSelectionLabels()
+{
+    const MacroRunState& run = CurrentMacroRun();
+    return run.running ? run.runTexts[1] : std::vector<std::string>{};
+}

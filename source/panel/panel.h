@@ -93,3 +93,16 @@ void ComputeHatIntegralGeometry(Handle crossSection);
 // (RunAnalysisWithProgress) into a new current IT_PFEARES; a run that fails
 // or is stopped leaves none.
 void EvalPlateExtremes();
+// Runs the panel FE analysis that FeAnalysisFlags (elmer/elmer.h) chooses on the
+// current panel, panel load and boundary condition, synchronously; the results
+// go into a new FE import item that is current afterwards.
+// provisional: the panel FE analyses are not built; it reports "Panel FE
+// analysis is not available in this version." to the batch log and creates
+// nothing.
+void RunPanelElmerAnalysis();
+
+// Builds the current panel's FE model without solving, as a new FE import item
+// named "ELMER_POST"; returns it, or null when none was made.
+// provisional: the FE model generation is not built; it reports "FE model
+// generation is not available in this version." and returns null.
+Handle CreatePanelFeModel();

@@ -5,12 +5,13 @@
 
 #include "store/store.h"
 
-#include <datetime.h>
-
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -34,9 +35,9 @@ PyObject* KorvanVersion(PyObject*, PyObject*)
     return PyCheck(PyUnicode_FromString(ProgramVersionText));
 }
 
-// The module's functions, closed by a row with a null name. The families of
-// module functions add their rows here.
-PyMethodDef KorvanMethods[] = {
+// The functions of the bootstrap and of the failure and micromechanics
+// scripts; the other families keep tables of their own.
+const PyMethodDef OwnFunctions[] = {
     {"korvanOutput", KorvanMethod<KorvanOutput>, METH_VARARGS, "Korvan output function"},
     {"KorvanVersion", KorvanMethod<KorvanVersion>, METH_NOARGS, "Korvan version."},
     {"DefineMicMecModel", KorvanMethod<DefineMicMecModelPy>, METH_VARARGS,
@@ -63,12 +64,29 @@ PyMethodDef KorvanMethods[] = {
      "Set adhesive failure function."},
     {"SetFoSv", KorvanMethod<SetFoSvPy>, METH_VARARGS, "Set variable factor of safety."},
     {"SetFoSc", KorvanMethod<SetFoScPy>, METH_VARARGS, "Set constant factor of safety."},
-    {nullptr, nullptr, 0, nullptr},
 };
+
+constexpr size_t ModuleFunctionCount = 154;
+
+// The module table: every family's records in one table, closed by a row
+// with a null name; built once, at the first import.
+PyMethodDef* ModuleFunctions()
+{
+    static std::vector<PyMethodDef> table = [] {
+        std::vector<PyMethodDef> rows(std::begin(OwnFunctions), std::end(OwnFunctions));
+        for (std::span<const PyMethodDef> family :
+             {CaseFunctionTable(), AnalysisFunctionTable(), UtilityFunctionTable()})
+            rows.insert(rows.end(), family.begin(), family.end());
+        assert(rows.size() == ModuleFunctionCount);
+        rows.push_back({nullptr, nullptr, 0, nullptr});
+        return rows;
+    }();
+    return table.data();
+}
 
 // No per-module state: the module is created once and the interpreter keeps it.
 PyModuleDef KorvanModule = {
-    PyModuleDef_HEAD_INIT, "korvan", "Korvan module.", -1, KorvanMethods,
+    PyModuleDef_HEAD_INIT, "korvan", "Korvan module.", -1, nullptr,
     nullptr,               nullptr,  nullptr,          nullptr,
 };
 
@@ -160,6 +178,7 @@ PyObject* KorvanError()
 PyObject* PyInit_Korvan()
 {
     return PyBoundary([]() -> PyObject* {
+        KorvanModule.m_methods = ModuleFunctions();
         PyRef module(PyCheck(PyModule_Create(&KorvanModule)));
         ExportClipsGlobalsToPython();
 
@@ -174,15 +193,14 @@ PyObject* PyInit_Korvan()
         if (!ModuleError)
             ModuleError = PyCheck(PyErr_NewException("korvan.error", nullptr, nullptr));
         AddModuleObject(module.get(), "error", ModuleError);
+        AddKorvanObjectTypes(module.get(), ModuleError);
 
-        PyDateTime_IMPORT;
-        if (!PyDateTimeAPI)
-            throw PyErrorAlreadySet{};
         return module.release();
     });
 }
 
 void ReleaseKorvanModuleObjects()
 {
+    ReleaseKorvanObjectTypes();
     Py_CLEAR(ModuleError);
 }

@@ -12,10 +12,14 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "store/store.h"
+
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An owned reference to a Python object, released when it goes.
 struct PyDecRef {
@@ -81,12 +85,40 @@ PyObject* PyBoundary(Body&& body) noexcept
     }
 }
 
+// Runs `body` for a slot that answers with a status: 0 when it returned, -1
+// with the Python exception set when it threw.
+template <class Body>
+int PyBoundaryStatus(Body&& body) noexcept
+{
+    try {
+        body();
+        return 0;
+    } catch (...) {
+        SetPythonErrorFromCurrentException();
+        return -1;
+    }
+}
+
 // The method-table entry of the module function `Function` (positional
 // arguments): every call goes through PyBoundary.
 template <PyObject* (*Function)(PyObject* self, PyObject* args)>
 PyObject* KorvanMethod(PyObject* self, PyObject* args) noexcept
 {
     return PyBoundary([&] { return Function(self, args); });
+}
+
+// The method-table entry of the function `Function` with positional and
+// keyword arguments (METH_VARARGS | METH_KEYWORDS): every call goes through
+// PyBoundary.
+template <PyObject* (*Function)(PyObject* self, PyObject* args, PyObject* keywords)>
+PyObject* KorvanKeywordMethod(PyObject* self, PyObject* args, PyObject* keywords) noexcept
+{
+    return PyBoundary([&] { return Function(self, args, keywords); });
+}
+template <PyObject* (*Function)(PyObject* self, PyObject* args, PyObject* keywords)>
+PyCFunction KeywordFunction()
+{
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(KorvanKeywordMethod<Function>));
 }
 
 // The exception object korvan.error; PyExc_RuntimeError until the module is
@@ -100,6 +132,50 @@ PyObject* PyInit_Korvan();
 // Drops the references the module keeps for the whole run; the interpreter's
 // finalisation then frees the objects.
 void ReleaseKorvanModuleObjects();
+
+// ---- the object types item, variable and matrixrow (objects.cpp) ----
+
+// Creates the three types (once per run) and adds them to the module as
+// `item`, `variable` and `matrixrow`; `errorType` is korvan.error, the base of
+// the error raised for a table index outside its table. Imports the
+// interpreter's date-and-time interface for the time variables.
+void AddKorvanObjectTypes(PyObject* module, PyObject* errorType);
+// Drops the references to the types.
+void ReleaseKorvanObjectTypes();
+
+// True for an object of the type `item` (exactly: the type is not
+// subclassable).
+bool IsItemObject(PyObject* object);
+
+// A new item object holding the handle and the item's current serial; a null
+// handle gives an unbound object.
+PyObject* WrapItem(Handle item);
+// The same, but None for a null handle.
+PyObject* WrapItemOrNone(Handle item);
+// A new list of new item objects, one per handle, in order.
+PyObject* WrapItemList(const std::vector<Handle>& items);
+
+// The live item an item object holds. Raises "Parameter type error" for
+// another object, "NULL object cannot be accessed" for an unbound one and
+// "object has been invalidated" when the store no longer holds the item it
+// was made for. Item methods call it on self before anything else.
+Handle LiveItemOf(PyObject* object);
+
+// The item an item object holds when it is live and of the type; null for
+// anything else (the caller raises its own message).
+Handle ItemOfType(PyObject* object, int type);
+
+// ---- the module functions by family, each a table without closing row ----
+
+// The functions on cases and on items by type (cases.cpp): 104 records.
+std::span<const PyMethodDef> CaseFunctionTable();
+// The analysis functions (analyses.cpp): 18 records.
+std::span<const PyMethodDef> AnalysisFunctionTable();
+// The utility functions (utilities.cpp): 13 records.
+std::span<const PyMethodDef> UtilityFunctionTable();
+
+// The item method table (itemmethods.cpp), closed by a row with a null name.
+PyMethodDef* KorvanItemMethods();
 
 // The UTF-8 text of the str `text`; characters that do not encode appear as
 // backslash escapes.

@@ -45,6 +45,7 @@ constexpr Accessor kSetItemDoubleTblVar{"SetItemDoubleTblVar", nullptr, DOUBLE_T
 constexpr Accessor kSetItemIntTblVar{"SetItemIntTblVar", nullptr, INT_TABLE};
 constexpr Accessor kSetItemIntTblVarDirect{"SetItemIntTblVarDirect", nullptr, INT_TABLE};
 constexpr Accessor kSetItemHandleTblVar{"SetItemHandleTblVar", nullptr, HANDLE_TABLE};
+constexpr Accessor kSetItemLongTblVar{"SetItemLongTblVar", nullptr, KindBit(SK_LONG_TBL)};
 constexpr Accessor kSetItemStrTblVar{"SetItemStrTblVar", nullptr, TEXT_TABLE};
 constexpr Accessor kClearItemTblVar{"ClearItemTblVar", nullptr, TABLE_KINDS};
 constexpr Accessor kAllocItemTblVar{"AllocItemTblVar", nullptr, INT_TABLE | HANDLE_TABLE};
@@ -283,6 +284,13 @@ void SetItemHandleTblVar(int var, int position, Handle item, Handle handle)
     const VarDef* def;
     if (Array* table = ItemTable(kSetItemHandleTblVar, var, item, Via::Direct, &def))
         SetHandleArrayElem(position, table, handle);
+}
+
+void SetItemLongTblVar(int var, int position, Handle item, int32_t value)
+{
+    const VarDef* def;
+    if (Array* table = ItemTable(kSetItemLongTblVar, var, item, Via::Direct, &def))
+        SetLongArrayElem(position, table, value);
 }
 
 void SetItemStrTblVar(int var, Handle item, int position, const char* text)

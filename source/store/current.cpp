@@ -258,6 +258,16 @@ int GetItemCount(int type)
     return count;
 }
 
+std::vector<Handle> GetItemsOfType(int type)
+{
+    std::vector<Handle> items;
+    FindOfType(type, [&items](Handle item) {
+        items.push_back(item);
+        return false;
+    });
+    return items;
+}
+
 Handle GetNthItem(int n, int type)
 {
     if (n < 0)

@@ -113,3 +113,8 @@ int IsPlyOfCurrentCase(Handle item)
                ? 1
                : 0;
 }
+
+void ApplyFilterConfig(Handle)
+{
+    StoreDiagnosticHook(nullptr, "XML filters are not available in this version.");
+}

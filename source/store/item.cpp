@@ -148,6 +148,22 @@ void CopyOwnedStorage(Handle source, Handle copy)
     });
 }
 
+// The live-item registry: every item allocated and not yet freed, with the
+// serial it got when it was allocated. Serials only grow, so an address that
+// a new item reuses carries a new serial.
+std::unordered_map<const Item*, uint64_t>& LiveItems()
+{
+    static std::unordered_map<const Item*, uint64_t> items;
+    return items;
+}
+
+uint64_t LastItemSerial = 0;
+
+void RegisterLiveItem(const Item* item)
+{
+    LiveItems()[item] = ++LastItemSerial;
+}
+
 // A new item of the type holding a copy of the template, clean header.
 Handle CloneTemplate(int type)
 {
@@ -157,6 +173,7 @@ Handle CloneTemplate(int type)
         return nullptr;
     memcpy(item, itemType.templateItem, itemType.itemSize);
     *item = Item{nullptr, nullptr, nullptr, type};
+    RegisterLiveItem(item);
     return item;
 }
 
@@ -174,6 +191,7 @@ Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
         return nullptr;
     memcpy(copy, source, size);
     copy->next = copy->child = copy->parent = nullptr;
+    RegisterLiveItem(copy);
     CopyOwnedStorage(source, copy);
     if (copy->type == IT_CASE)
         RegisterCase(copy);
@@ -493,6 +511,17 @@ int CountChildItemsOfType(Handle item, int type)
     return count;
 }
 
+uint64_t GetItemSerial(const Item* item)
+{
+    const auto found = LiveItems().find(item);
+    return found != LiveItems().end() ? found->second : 0;
+}
+
+int IsLiveItem(const Item* item, uint64_t serial)
+{
+    return item != nullptr && serial != 0 && GetItemSerial(item) == serial ? 1 : 0;
+}
+
 Handle CopyItem(Handle item)
 {
     if (item == nullptr)
@@ -521,6 +550,7 @@ void FreeItem(Handle item)
     ForgetCurrentReferences(item);
     if (item->type == IT_CASE)
         ForgetCase(item);
+    LiveItems().erase(item);
     free(item);
 }
 

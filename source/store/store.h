@@ -255,6 +255,7 @@ const TextCode* GetTCTable(int var);
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One row of the text table: the identifier's name (also the fall-back text)
 // and the text read for it from the text file, if any. Rows 0 to 739 follow
@@ -487,6 +488,17 @@ void UnlinkChildItem(Handle item);
 // Returns the number of direct children of the item with the type (0 for a
 // null item).
 int CountChildItemsOfType(Handle item, int type);
+
+// The live-item registry. Every item that AllocItem or CopyItem makes gets a
+// serial, unique for the run and never 0, which it keeps until FreeItem frees
+// it. GetItemSerial returns the serial of an allocated item, 0 for null or
+// for an address that holds no item now. IsLiveItem returns 1 when the item
+// is allocated and still carries `serial` (an address reused by a newer item
+// carries another one), else 0. Both take constant time and change nothing;
+// scripts and other outside callers check a handle they kept with them before
+// using it.
+uint64_t GetItemSerial(const Item* item);
+int IsLiveItem(const Item* item, uint64_t serial);
 
 // Returns a deep copy of an item and its subtree (null for a null item or a
 // failed allocation): texts, tables and data tables are copied, handles keep
@@ -764,6 +776,8 @@ void SetItemIntTblVar(int var, int position, Handle item, int value);
 void SetItemIntTblVarDirect(int var, Handle item, int position, int value);
 // An element of a handle table, direct, growing it.
 void SetItemHandleTblVar(int var, int position, Handle item, Handle handle);
+// An element of a long table, direct, growing it.
+void SetItemLongTblVar(int var, int position, Handle item, int32_t value);
 // A copy of the text (null for null) as an element of a text table, through the
 // setter callback, growing it; the old element is freed.
 void SetItemStrTblVar(int var, Handle item, int position, const char* text);
@@ -889,6 +903,8 @@ int GetItemCount(int type);
 // of its parent type (from 0); null past the end, for n < 0 or without a
 // parent item.
 Handle GetNthItem(int n, int type);
+// Every item GetNthItem counts, in the same order, found in one walk.
+std::vector<Handle> GetItemsOfType(int type);
 
 // The item's position among its parent's children of its own type (a case:
 // among the listed cases), from 0; -1 for a null item or one not found there.
@@ -1123,6 +1139,13 @@ std::string GetItemTypeVarPrefix(int type);
 // The first item whose text variable equals the name exactly (case counts);
 // null for a null name. Items whose text is null never match.
 Handle FindItemByName(const char* name, int var, int type);
+
+// Applies a filter configuration (an IT_FILTERCONF item) to the XML export:
+// per item type the selected variables (VRFC_filterVars), the selected object
+// types (VRFC_filterObjects) and the filter criteria.
+// provisional: the XML export is not built; it reports "XML filters are not
+// available in this version." to the diagnostic hook and changes nothing.
+void ApplyFilterConfig(Handle filter);
 
 // FindItemByName with the type's identity name variable.
 Handle FindItemByTypeName(int type, const char* name);
