@@ -625,3 +625,13 @@ void AnalysisSpecDialogClosed();
 // curvatures 8, temperature 67, moisture 44. 0 for a position the type does
 // not have, a position outside 0 to 7 or a load type outside 1 to 4.
 int GetLoadComponentQuantity(int position, int loadType);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the analysis options dialog are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int OptionDlgCallback(kvDialog* dialog, int code, intptr_t value);

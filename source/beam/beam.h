@@ -7,6 +7,8 @@
 // call.
 #pragma once
 
+#include <cstdint>
+
 #include "store/store.h"
 
 #include <array>
@@ -422,3 +424,14 @@ int AddTransverseSummaryRow();
 int AddFailureSummaryRow();
 int AddAxialSummaryRow();
 int AddFrequencySummaryRow();
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the beam and cross-section editors are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int BeamLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+int CrossSectionDlgProc(kvDialog* dialog, int code, intptr_t value);

@@ -542,3 +542,36 @@ int ReadBeamLoadDefinition(std::FILE* file, const char* name, const char* path);
 // when a sandwich could not be built (its core ply name belongs to another
 // object); else 1. A sandwich read again reuses its own core ply.
 int ReadMetalSandwichDefinition(std::FILE* file, const char* name, const char* path);
+
+// ---------------------------------------------------------------------------
+// Object commands of the main window (objectcommands.cpp)
+// ---------------------------------------------------------------------------
+
+class kvWidget;
+struct Array;
+
+// provisional: the object commands (new, duplicate, delete, view, copy from
+// and export to another case, XML import and export) are not built yet; each
+// says that the command is not available in this version and changes nothing.
+// DeleteSelectedObjects and DuplicateSelectedObjects answer 0 (nothing
+// changed), ImportXmlFile and ExportItemToXmlFile 0 (nothing read or written).
+void NewObjectOfType(kvWidget* parent, int type);
+int DuplicateSelectedObjects(kvWidget* parent, int listId);
+int DeleteSelectedObjects(kvWidget* parent);
+void ViewObjects(kvWidget* parent, Array* objects);
+void CopyFromCaseCommand(kvWidget* parent);
+void ExportObjectsToCase(kvWidget* parent, int type);
+int ImportXmlFile(const char* path, int flags);
+int ExportItemToXmlFile(Handle item, const char* path);
+
+// 1 when `item` refers to `other` (a laminate to a ply of its lay-up), else 0.
+// provisional: only the laminate-to-ply relation (VRL_PlyRefList) is known
+// until the whole dependency relation of the objects is built.
+int ItemRefersTo(Handle item, Handle other);
+
+// Shows the information of the current object of the type in the main
+// window's information pane; ClearItemInfoPanel empties it.
+// provisional: the pane shows the type's caption and the object's name until
+// the information texts of every object type are built.
+void ShowBrowserItemInfo(int type);
+void ClearItemInfoPanel();

@@ -5,6 +5,8 @@
 // may call.
 #pragma once
 
+#include <cstdint>
+
 #include "store/store.h"
 
 // ---------------------------------------------------------------------------
@@ -23,3 +25,15 @@ double CalcCylinderMass(Handle cylinder);
 // provisional: the stiffener kinds come with the shell objects; until then the
 // stored VRSH_Type stays as read.
 void SetCylinderStiffenerKinds();
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the cylindrical shell editors are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int CylShellDlgProc(kvDialog* dialog, int code, intptr_t value);
+int CylBcondDlgProc(kvDialog* dialog, int code, intptr_t value);
+int CylLoadDlgProc(kvDialog* dialog, int code, intptr_t value);

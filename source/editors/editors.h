@@ -6,6 +6,8 @@
 // may call. No Qt here; dialogs reach the GUI through gui/app.h.
 #pragma once
 
+#include <cstdint>
+
 #include "store/store.h"
 
 // ---------------------------------------------------------------------------
@@ -412,3 +414,18 @@ int FormatLayerInterfaceText(int mode, int n, char* buffer, size_t size);
 // provisional: only the rows of mode 0 for controls 288 and 289; the rest of
 // the field table comes with the load dialog.
 int GetLoadFieldQuantity(int control, int loadType, int mode);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the object editors and the case environment and user variable dialogs are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int FiberDlgProc(kvDialog* dialog, int code, intptr_t value);
+int PlyDlgProc(kvDialog* dialog, int code, intptr_t value);
+int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value);
+int LoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+int CaseEnvironmentDlgProc(kvDialog* dialog, int code, intptr_t value);
+int UserExtVarDlgProc(kvDialog* dialog, int code, intptr_t value);

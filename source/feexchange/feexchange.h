@@ -4,6 +4,8 @@
 // This is the public header of source/feexchange.
 #pragma once
 
+#include <cstdint>
+
 // The options of an Ondravelix CSV import that its caller sets.
 struct OndravelixImportOptions {
     char fieldSeparator = ',';
@@ -33,3 +35,30 @@ int RunFePostProcessing();
 // provisional: the data points of an FE import come with the FE import; until
 // then nothing is reordered.
 void SortFeImportDataPoints(int code);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the FE export, import and unit dialogs are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int FeExportAnsysDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportAcpDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportDraventisDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportRadthermDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportAskaDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportIdeasDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportNisaDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportLaminateModelerDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportLsDynaDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportWorkbenchDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeExportRavelinxDlgProc(kvDialog* dialog, int code, intptr_t value);
+int AnsysAcpImportDlgProc(kvDialog* dialog, int code, intptr_t value);
+int PressureVesselDlgProc(kvDialog* dialog, int code, intptr_t value);
+int OndravelixCsvImportDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeUnitsDlgProc(kvDialog* dialog, int code, intptr_t value);
+int FeImportSpecDlgProc(kvDialog* dialog, int code, intptr_t value);

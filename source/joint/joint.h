@@ -263,3 +263,15 @@ const char* BondedJointLastRunError();
 // The mechanical joint load response/failure run (run kinds 10 and 11).
 // provisional: the mechanical joint solver is not built yet; returns 0.
 int RunMechJointAnalysis();
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the joint editors are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int HandleBondedJointDlg(kvDialog* dialog, int code, intptr_t value);
+int HandleJointLoadDlg(kvDialog* dialog, int code, intptr_t value);
+int HandleMechJointLayoutDlg(kvDialog* dialog, int code, intptr_t value);

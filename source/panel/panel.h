@@ -1,6 +1,8 @@
 // Plates, stiffened panels and delamination: the services other subsystems use.
 #pragma once
 
+#include <cstdint>
+
 #include "store/store.h"
 
 #include <cstddef>
@@ -64,3 +66,17 @@ void ComputePanelMass(Handle panel);
 // yet.
 void ComputeHatBondedGeometry(Handle crossSection);
 void ComputeHatIntegralGeometry(Handle crossSection);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the plate, panel and delamination editors are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int HandlePlateDlg(kvDialog* dialog, int code, intptr_t value);
+int HandlePlateLoadDlg(kvDialog* dialog, int code, intptr_t value);
+int HandleCurvedPlateDlg(kvDialog* dialog, int code, intptr_t value);
+int HandlePanelBcDlg(kvDialog* dialog, int code, intptr_t value);
+int HandleDelaminationDlg(kvDialog* dialog, int code, intptr_t value);

@@ -4,6 +4,8 @@
 // may call.
 #pragma once
 
+#include <cstdint>
+
 #include "store/store.h"
 
 // ---- metal sandwich load response (metalsandwich.cpp) ----
@@ -144,3 +146,16 @@ int HasVaryingDiffusionData();
 // computes nothing, so a metal sandwich strip's core record keeps its initial
 // values.
 void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens (provisional_dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// provisional: the metal sandwich and open cell editors are not built yet; each procedure says at
+// message 4 that its dialog is not available in this version and closes it.
+int HandleMetalSandwichDlg(kvDialog* dialog, int code, intptr_t value);
+int OpenCellUnitDlgProc(kvDialog* dialog, int code, intptr_t value);
+int OpenCellPanelDlgProc(kvDialog* dialog, int code, intptr_t value);
+int OpenCellLoadDlgProc(kvDialog* dialog, int code, intptr_t value);

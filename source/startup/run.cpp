@@ -61,10 +61,11 @@ int RunWindowed()
 {
     ReadSessionData();
     CreateMainWindow();
+    if (!StartCasePath.empty() && OpenCaseFromPath() == 1)
+        UpdateMainWindowTitle();
     if (GetIntVar(VRC_Scenario) == 0)
         SetIntVar(VRC_Scenario, DefaultScenario);
-    if (!StartCasePath.empty())
-        OpenCaseFromPath();
+    ShowInitialScenario(GetIntVar(VRC_Scenario));
     int status = AppRunEventLoop();
     WriteSessionData();
     return status;
