@@ -33,8 +33,9 @@ int AppRunEventLoop();
 // nothing without widgets).
 void AppApplyApplicationFont(const std::string& family, int pointSize);
 
-// Shows the start-up splash screen with the product name and the version text
-// until the main window appears. Does nothing without widgets.
+// Shows the splash picture "splashKorvan2020.png" of the Data folder with the
+// version text drawn on it, on top of all windows, until CloseSplashScreen (a
+// second call replaces it). Does nothing without widgets.
 void ShowSplashScreen();
 
 // Builds the main window and shows it: the menu bar of MainMenuTable, the
@@ -86,8 +87,9 @@ constexpr int HELPID_PYTHON_SCRIPTING = 225;
 
 // Shows the help page of topic `topic` (0 to HELP_TOPIC_COUNT-1): below "dsg/"
 // (VRG_DesignHelp set) or "usg/" unless its file begins with one of them, in
-// HelpDir, with the ExternalBrowser program when the setting names one, else
-// with the desktop's browser. A topic without a file: "No help file for topic
+// HelpDir, with the ExternalBrowser program (given the page's file address)
+// when the setting names one, else with the desktop's browser. The scripting
+// topic goes to ShowScriptingHelp. A topic without a file: "No help file for topic
 // %s" with the topic's name, on `parent` (an App handle or null).
 void ShowHelpTopic(void* parent, int topic);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include <QFileInfo>
 #include <QString>
 #include <QUrl>
 
@@ -306,7 +307,8 @@ void ShowInBrowser(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
     if (!AppSettings.ExternalBrowser.empty()) {
-        const QString address = QUrl::fromLocalFile(QString::fromUtf8(path.c_str())).toString();
+        const QString file = QFileInfo(QString::fromUtf8(path.c_str())).absoluteFilePath();
+        const QString address = QUrl::fromLocalFile(file).toString();
         AppStartProcess(AppSettings.ExternalBrowser.c_str(), {address.toStdString()});
     } else {
         AppOpenDocument(path);

@@ -479,13 +479,12 @@ std::vector<Handle> ItemViewSelectedHandles(kvWidget* widget, int storeType)
     if (!view)
         return handles;
     const int nameVar = GetItemIdentVar(storeType, IDENT_NAME);
-    const int count = GetItemCount(storeType);
+    const std::vector<Handle> items = ItemsOfType(storeType);
     for (QTreeWidgetItemIterator it(view); *it; ++it) {
         if (!(*it)->isSelected())
             continue;
         const std::string name = (*it)->text(1).toStdString();
-        for (int n = 0; n < count; ++n) {
-            Handle item = GetNthItem(n, storeType);
+        for (Handle item : items) {
             const char* itemName = GetItemStringVar(nameVar, item);
             if (itemName && itemName != NullText && name == itemName) {
                 handles.push_back(item);

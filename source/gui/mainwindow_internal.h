@@ -104,3 +104,7 @@ void FillAnalyzeMenuRows(kvWidget* menu, int type, int count);
 
 // The case browser page of the Database tab.
 QWidget* AppCreateCaseBrowser();
+
+// The items of the type under the current item of its parent type, in store
+// order.
+std::vector<Handle> ItemsOfType(int type);

@@ -97,6 +97,20 @@ ItemViewEntry ItemViewTable[] = {
 
 ItemViewEntry* ActiveItemView = nullptr;
 
+// The items of the type under the current item of its parent type, in store
+// order (one walk of the parent's children).
+std::vector<Handle> ItemsOfType(int type)
+{
+    std::vector<Handle> items;
+    const int parentType = type > 0 && type < ITEM_TYPE_COUNT ? ItemTypes[type].parentType : 0;
+    Handle parent = parentType > 0 ? GetCurrentItem(parentType) : nullptr;
+    for (Handle child = parent ? parent->child : nullptr; child; child = child->next)
+        if (child->type == type)
+            items.push_back(child);
+    return items;
+}
+
+
 namespace {
 
 int TypeOfView(kvWidget* view)
@@ -116,10 +130,8 @@ bool Accepts(const ItemViewEntry& row, Handle item)
 std::vector<Handle> ListItems(const ItemViewEntry& row)
 {
     std::vector<Handle> items;
-    const int storeType = ItemViewStoreType(row.type);
-    const int count = GetItemCount(storeType);
-    for (int n = 0; n < count; ++n)
-        if (Handle item = GetNthItem(n, storeType); Accepts(row, item))
+    for (Handle item : ItemsOfType(ItemViewStoreType(row.type)))
+        if (Accepts(row, item))
             items.push_back(item);
     return items;
 }
@@ -172,9 +184,7 @@ void UpdateLists(std::initializer_list<int> types)
 // Appends to `target` every item of `type` related to one of `sources`.
 void CollectRelated(const std::vector<Handle>& sources, int type, std::vector<Handle>& target)
 {
-    const int count = GetItemCount(type);
-    for (int n = 0; n < count; ++n) {
-        Handle item = GetNthItem(n, type);
+    for (Handle item : ItemsOfType(type)) {
         for (Handle source : sources)
             if (ItemRefersTo(item, source) || ItemRefersTo(source, item)) {
                 SetMark(item, ">");
@@ -304,10 +314,7 @@ void PruneItemViewSelection(int type)
         return;
     Array* selection = SelectionOf(*row);
     const int storeType = ItemViewStoreType(type);
-    std::vector<Handle> present;
-    const int count = GetItemCount(storeType);
-    for (int n = 0; n < count; ++n)
-        present.push_back(GetNthItem(n, storeType));
+    const std::vector<Handle> present = ItemsOfType(storeType);
     std::vector<Handle> kept;
     for (int i = 0; i < selection->count; ++i) {
         Handle item = GetHandleArrayElem(selection, i);
@@ -333,11 +340,9 @@ void PruneItemViewSelection(int type)
 void ClearDependencyMarks()
 {
     for (int type : {IT_LAMINATE, IT_PLY, IT_FEIMPORT, IT_CROSSEC, IT_FIBER, IT_MATRIX, IT_BEAM, IT_JOINT,
-                     IT_MJOINT, IT_PLATE, IT_CPLATE, IT_CYLSHELL}) {
-        const int count = GetItemCount(type);
-        for (int n = 0; n < count; ++n)
-            SetMark(GetNthItem(n, type), " ");
-    }
+                     IT_MJOINT, IT_PLATE, IT_CPLATE, IT_CYLSHELL})
+        for (Handle item : ItemsOfType(type))
+            SetMark(item, " ");
 }
 
 void MarkRelatedItems(kvWidget* view)
@@ -418,7 +423,9 @@ void MarkRelatedItems(kvWidget* view)
 
 int ItemViewProc(kvWidget* view, int code, intptr_t value)
 {
-    if (MainMenuLockCount() != 0)
+    // A locked list still sets itself up and leaves the table when it goes,
+    // so the table never holds a view that no longer exists.
+    if (MainMenuLockCount() != 0 && code != MSG_INIT && code != MSG_VIEW_CLOSING)
         return 0;
     ItemViewEntry* row = FindItemViewColumns(TypeOfView(view));
     switch (code) {
