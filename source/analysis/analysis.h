@@ -5,6 +5,8 @@
 // may call.
 #pragma once
 
+#include "gui/app.h"
+
 #include "store/store.h"
 
 #include <atomic>
@@ -627,11 +629,10 @@ void AnalysisSpecDialogClosed();
 int GetLoadComponentQuantity(int position, int loadType);
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the analysis options dialog are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int OptionDlgCallback(kvDialog* dialog, int code, intptr_t value);
+// provisional: the analysis options dialog are not built yet; each name stands
+// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
+// not available in this version and closes it.
+inline constexpr DialogProc OptionDlgCallback = CommandNotAvailableDlgProc;

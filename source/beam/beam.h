@@ -7,6 +7,8 @@
 // call.
 #pragma once
 
+#include "gui/app.h"
+
 #include <cstdint>
 
 #include "store/store.h"
@@ -426,12 +428,11 @@ int AddAxialSummaryRow();
 int AddFrequencySummaryRow();
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the beam and cross-section editors are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int BeamLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
-int CrossSectionDlgProc(kvDialog* dialog, int code, intptr_t value);
+// provisional: the beam and cross-section editors are not built yet; each name
+// stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc BeamLoadDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CrossSectionDlgProc = CommandNotAvailableDlgProc;

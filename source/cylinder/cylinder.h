@@ -5,6 +5,8 @@
 // may call.
 #pragma once
 
+#include "gui/app.h"
+
 #include <cstdint>
 
 #include "store/store.h"
@@ -27,13 +29,12 @@ double CalcCylinderMass(Handle cylinder);
 void SetCylinderStiffenerKinds();
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the cylindrical shell editors are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int CylShellDlgProc(kvDialog* dialog, int code, intptr_t value);
-int CylBcondDlgProc(kvDialog* dialog, int code, intptr_t value);
-int CylLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+// provisional: the cylindrical shell editors are not built yet; each name
+// stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc CylShellDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CylBcondDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CylLoadDlgProc = CommandNotAvailableDlgProc;

@@ -6,6 +6,8 @@
 // may call. No Qt here; dialogs reach the GUI through gui/app.h.
 #pragma once
 
+#include "gui/app.h"
+
 #include <cstdint>
 
 #include "store/store.h"
@@ -416,16 +418,16 @@ int FormatLayerInterfaceText(int mode, int n, char* buffer, size_t size);
 int GetLoadFieldQuantity(int control, int loadType, int mode);
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the object editors and the case environment and user variable dialogs are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int FiberDlgProc(kvDialog* dialog, int code, intptr_t value);
-int PlyDlgProc(kvDialog* dialog, int code, intptr_t value);
-int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value);
-int LoadDlgProc(kvDialog* dialog, int code, intptr_t value);
-int CaseEnvironmentDlgProc(kvDialog* dialog, int code, intptr_t value);
-int UserExtVarDlgProc(kvDialog* dialog, int code, intptr_t value);
+// provisional: the object editors and the case environment and user variable
+// dialogs are not built yet; each name stands for CommandNotAvailableDlgProc,
+// which says at message 4 that the dialog is not available in this version and
+// closes it.
+inline constexpr DialogProc FiberDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc LoadDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CaseEnvironmentDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc UserExtVarDlgProc = CommandNotAvailableDlgProc;

@@ -4,6 +4,8 @@
 // This is the public header of source/feexchange.
 #pragma once
 
+#include "gui/app.h"
+
 #include <cstdint>
 
 // The options of an Ondravelix CSV import that its caller sets.
@@ -37,28 +39,27 @@ int RunFePostProcessing();
 void SortFeImportDataPoints(int code);
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the FE export, import and unit dialogs are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int FeExportAnsysDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportAcpDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportDraventisDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportRadthermDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportAskaDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportAbaqusDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportIdeasDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportNastranDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportNisaDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportLaminateModelerDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportLsDynaDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportWorkbenchDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeExportRavelinxDlgProc(kvDialog* dialog, int code, intptr_t value);
-int AnsysAcpImportDlgProc(kvDialog* dialog, int code, intptr_t value);
-int PressureVesselDlgProc(kvDialog* dialog, int code, intptr_t value);
-int OndravelixCsvImportDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeUnitsDlgProc(kvDialog* dialog, int code, intptr_t value);
-int FeImportSpecDlgProc(kvDialog* dialog, int code, intptr_t value);
+// provisional: the FE export, import and unit dialogs are not built yet; each
+// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportDraventisDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportAbaqusDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportNastranDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportLsDynaDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportWorkbenchDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportRavelinxDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc AnsysAcpImportDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc PressureVesselDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OndravelixCsvImportDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeUnitsDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeImportSpecDlgProc = CommandNotAvailableDlgProc;

@@ -553,14 +553,15 @@ void MarkRelatedItems(kvWidget* view);
 int SortDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the option dialogs and the unit dialog are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int HelpOptionDlgProc(kvDialog* dialog, int code, intptr_t value);
-int AppOptionDlgProc(kvDialog* dialog, int code, intptr_t value);
-int DisplayOptionDlgProc(kvDialog* dialog, int code, intptr_t value);
-int OptionDlgProc(kvDialog* dialog, int code, intptr_t value);
-int PreferencesDlgProc(kvDialog* dialog, int code, intptr_t value);
-int OptionDlgUnitsCallback(kvDialog* dialog, int code, intptr_t value);
+// provisional: the option dialogs and the unit dialog are not built yet; each
+// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc HelpOptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc AppOptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc DisplayOptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc PreferencesDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OptionDlgUnitsCallback = CommandNotAvailableDlgProc;

@@ -5,6 +5,8 @@
 // call.
 #pragma once
 
+#include "gui/app.h"
+
 #include "store/store.h"
 
 #include <cfloat>
@@ -265,13 +267,12 @@ const char* BondedJointLastRunError();
 int RunMechJointAnalysis();
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the joint editors are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int HandleBondedJointDlg(kvDialog* dialog, int code, intptr_t value);
-int HandleJointLoadDlg(kvDialog* dialog, int code, intptr_t value);
-int HandleMechJointLayoutDlg(kvDialog* dialog, int code, intptr_t value);
+// provisional: the joint editors are not built yet; each name stands for
+// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
+// available in this version and closes it.
+inline constexpr DialogProc HandleBondedJointDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleJointLoadDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;

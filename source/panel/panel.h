@@ -1,6 +1,8 @@
 // Plates, stiffened panels and delamination: the services other subsystems use.
 #pragma once
 
+#include "gui/app.h"
+
 #include <cstdint>
 
 #include "store/store.h"
@@ -68,15 +70,14 @@ void ComputeHatBondedGeometry(Handle crossSection);
 void ComputeHatIntegralGeometry(Handle crossSection);
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the plate, panel and delamination editors are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int HandlePlateDlg(kvDialog* dialog, int code, intptr_t value);
-int HandlePlateLoadDlg(kvDialog* dialog, int code, intptr_t value);
-int HandleCurvedPlateDlg(kvDialog* dialog, int code, intptr_t value);
-int HandlePanelBcDlg(kvDialog* dialog, int code, intptr_t value);
-int HandleDelaminationDlg(kvDialog* dialog, int code, intptr_t value);
+// provisional: the plate, panel and delamination editors are not built yet;
+// each name stands for CommandNotAvailableDlgProc, which says at message 4
+// that the dialog is not available in this version and closes it.
+inline constexpr DialogProc HandlePlateDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandlePlateLoadDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleCurvedPlateDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandlePanelBcDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleDelaminationDlg = CommandNotAvailableDlgProc;

@@ -4,6 +4,8 @@
 // may call.
 #pragma once
 
+#include "gui/app.h"
+
 #include <cstdint>
 
 #include "store/store.h"
@@ -148,14 +150,13 @@ int HasVaryingDiffusionData();
 void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens (provisional_dialogs.cpp)
+// Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-class kvDialog;
-
-// provisional: the metal sandwich and open cell editors are not built yet; each procedure says at
-// message 4 that its dialog is not available in this version and closes it.
-int HandleMetalSandwichDlg(kvDialog* dialog, int code, intptr_t value);
-int OpenCellUnitDlgProc(kvDialog* dialog, int code, intptr_t value);
-int OpenCellPanelDlgProc(kvDialog* dialog, int code, intptr_t value);
-int OpenCellLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+// provisional: the metal sandwich and open cell editors are not built yet;
+// each name stands for CommandNotAvailableDlgProc, which says at message 4
+// that the dialog is not available in this version and closes it.
+inline constexpr DialogProc HandleMetalSandwichDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OpenCellUnitDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OpenCellPanelDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OpenCellLoadDlgProc = CommandNotAvailableDlgProc;

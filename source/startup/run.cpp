@@ -57,9 +57,24 @@ void RunImport()
     ImportOndravelixCsvFile(path.c_str(), 1);
 }
 
+// The user's case folder of a windowed run: the setting, else "Korvan" in the
+// home folder, created when missing, so the window starts in a folder of the
+// user's own without asking.
+void PrepareUserCaseFolder()
+{
+    if (AppSettings.UserCaseDir.empty()) {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0')
+            return;
+        AppSettings.UserCaseDir = std::string(home) + "/Korvan";
+    }
+    AppCreateDir(AppSettings.UserCaseDir.c_str());
+}
+
 int RunWindowed()
 {
     ReadSessionData();
+    PrepareUserCaseFolder();
     CreateMainWindow();
     if (!StartCasePath.empty() && OpenCaseFromPath() == 1)
         UpdateMainWindowTitle();
