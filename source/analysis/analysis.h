@@ -5,6 +5,8 @@
 // may call.
 #pragma once
 
+#include "gui/app.h"
+
 #include "store/store.h"
 
 #include <atomic>
@@ -629,3 +631,12 @@ void AnalysisSpecDialogClosed();
 // curvatures 8, temperature 67, moisture 44. 0 for a position the type does
 // not have, a position outside 0 to 7 or a load type outside 1 to 4.
 int GetLoadComponentQuantity(int position, int loadType);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the analysis options dialog are not built yet; each name stands
+// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
+// not available in this version and closes it.
+inline constexpr DialogProc OptionDlgCallback = CommandNotAvailableDlgProc;

@@ -7,6 +7,10 @@
 // call.
 #pragma once
 
+#include "gui/app.h"
+
+#include <cstdint>
+
 #include "store/store.h"
 
 #include <array>
@@ -422,3 +426,13 @@ int AddTransverseSummaryRow();
 int AddFailureSummaryRow();
 int AddAxialSummaryRow();
 int AddFrequencySummaryRow();
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the beam and cross-section editors are not built yet; each name
+// stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc BeamLoadDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CrossSectionDlgProc = CommandNotAvailableDlgProc;

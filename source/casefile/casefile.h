@@ -693,6 +693,8 @@ int CheckMatrixModification(kvDialog* dialog, Handle original);
 // them changed once the copy is in the case. Returns 1.
 int CheckCrossSectionModification(kvDialog* dialog, Handle copy, std::vector<std::string>* cylinders,
                                   std::vector<std::string>* panels);
+
+// ---------------------------------------------------------------------------
 // XML exchange files (xmlexchange.cpp)
 // ---------------------------------------------------------------------------
 
@@ -706,3 +708,29 @@ void ExportItemToXmlFile(Handle item, const char* path);
 // provisional: reports "XML import is not available in this version." to the
 // batch log, reads nothing and returns 0.
 int ImportXmlFile(const char* path, int flags);
+
+// ---------------------------------------------------------------------------
+// Object commands of the main window (objectcommands.cpp)
+// ---------------------------------------------------------------------------
+
+class kvWidget;
+struct Array;
+
+// provisional: the object commands (new, duplicate, delete, view, copy from
+// and export to another case) are not built yet; each
+// says that the command is not available in this version and changes nothing.
+// DeleteSelectedObjects and DuplicateSelectedObjects answer 0 (nothing
+// changed).
+void NewObjectOfType(kvWidget* parent, int type);
+int DuplicateSelectedObjects(kvWidget* parent, int listId);
+int DeleteSelectedObjects(kvWidget* parent);
+void ViewObjects(kvWidget* parent, Array* objects);
+void CopyFromCaseCommand(kvWidget* parent);
+void ExportObjectsToCase(kvWidget* parent, int type);
+
+// Shows the information of the current object of the type in the main
+// window's information pane; ClearItemInfoPanel empties it.
+// provisional: the pane shows the type's caption and the object's name until
+// the information texts of every object type are built.
+void ShowBrowserItemInfo(int type);
+void ClearItemInfoPanel();

@@ -5,6 +5,10 @@
 // may call.
 #pragma once
 
+#include "gui/app.h"
+
+#include <cstdint>
+
 #include "store/store.h"
 
 // ---------------------------------------------------------------------------
@@ -48,3 +52,14 @@ Handle CreateCylinderFeModel();
 // provisional: reports "Pressure vessel analysis is not available in this
 // version." and returns null.
 Handle RunPressureVesselAnalysis(const char* folder);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the cylindrical shell editors are not built yet; each name
+// stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc CylShellDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CylBcondDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CylLoadDlgProc = CommandNotAvailableDlgProc;

@@ -6,6 +6,10 @@
 // may call. No Qt here; dialogs reach the GUI through gui/app.h.
 #pragma once
 
+#include "gui/app.h"
+
+#include <cstdint>
+
 #include "store/store.h"
 
 // ---------------------------------------------------------------------------
@@ -412,3 +416,18 @@ int FormatLayerInterfaceText(int mode, int n, char* buffer, size_t size);
 // provisional: only the rows of mode 0 for controls 288 and 289; the rest of
 // the field table comes with the load dialog.
 int GetLoadFieldQuantity(int control, int loadType, int mode);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the object editors and the case environment and user variable
+// dialogs are not built yet; each name stands for CommandNotAvailableDlgProc,
+// which says at message 4 that the dialog is not available in this version and
+// closes it.
+inline constexpr DialogProc FiberDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc LoadDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc CaseEnvironmentDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc UserExtVarDlgProc = CommandNotAvailableDlgProc;

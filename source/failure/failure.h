@@ -1858,3 +1858,11 @@ std::string PlyEvaluationAngleCaption(double angle);
 // The share of an angle as a percentage text ("%3.0f%%" of share * 100, so
 // 0.25 gives " 25%"); "-" for an undefined share.
 std::string PlyEvaluationShareText(double share);
+
+class kvWidget;
+
+// The design tools of the Tools menu: command 2025 evaluates a laminate, 2026
+// creates one.
+// provisional: the design tools' windows are not built yet; says that the
+// command is not available in this version.
+void LamEvalDisplayOpen(kvWidget* parent, int command);

@@ -4,7 +4,10 @@
 // This is the public header of source/feexchange.
 #pragma once
 
+#include "gui/app.h"
 #include "store/store.h"
+
+#include <cstdint>
 
 // The options of an Ondravelix CSV import that its caller sets.
 struct OndravelixImportOptions {
@@ -41,3 +44,29 @@ void SortFeImportDataPoints(int code);
 // critical-layer texts (VRIM_FailureMode, VRIM_CritLayers) "-". Nothing for a
 // null item or one that is not an FE import.
 void ResetFeImportResults(Handle feImport);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the FE export, import and unit dialogs are not built yet; each
+// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc FeExportAnsysDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportAcpDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportDraventisDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportRadthermDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportAskaDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportAbaqusDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportIdeasDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportNastranDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportNisaDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportLaminateModelerDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportLsDynaDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportWorkbenchDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeExportRavelinxDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc AnsysAcpImportDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc PressureVesselDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OndravelixCsvImportDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeUnitsDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc FeImportSpecDlgProc = CommandNotAvailableDlgProc;

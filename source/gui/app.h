@@ -612,6 +612,15 @@ struct AppHookTable {
 };
 extern AppHookTable AppHooks;
 
+// Where the owner of a command is not built yet: "%s is not available in this
+// version." with `what`, on `parent` (an App handle or null).
+void CommandNotAvailable(void* parent, const char* what);
+
+// The procedure of a dialog whose owner is not built yet: at message 4 it
+// says "The dialog %s is not available in this version." with the dialog's
+// template name and ends it with DLG_CANCEL.
+int CommandNotAvailableDlgProc(kvDialog* dialog, int code, intptr_t value);
+
 // ---------------------------------------------------------------------------
 // Building controls (the template builder and the rule engine's dialogs)
 // ---------------------------------------------------------------------------
@@ -930,6 +939,9 @@ kvWidget* AppCreatePopupMenu(AnyWidget parent, const char* title);
 // in their entries), "--" a separator, other texts actions carrying their
 // command; an entry whose enable predicate answers -1 is left out.
 void AppFillPopupMenu(AnyWidget parent, kvWidget* menu, MenuEntry* list);
+// Adds a sub-menu titled `title` to `menu` whose commands go to `parent`;
+// returns it (null without widgets). AppEnableWidget enables or disables it.
+kvWidget* AppAddSubMenu(kvWidget* menu, const char* title, AnyWidget parent);
 // Adds one action (checkable on request) or, for the text "--", a separator.
 void AppAddMenuAction(kvWidget* menu, const char* text, int command, bool checkable);
 void AppClearMenu(kvWidget* menu);

@@ -82,20 +82,6 @@ std::vector<RecentCaseMenuEntry> RecentCasesMenuEntries()
     return entries;
 }
 
-// provisional: moves the entry to the head of the list and reports the case as
-// not opened. Offering to save a modified current case (main window), reading
-// the file into a new current case (store and case-file reader) and the refresh
-// of main window and case browser come with those subsystems.
-void OpenRecentCase(int position)
-{
-    if (position < 0 || static_cast<size_t>(position) >= RecentCases.size())
-        return;
-    std::string path = RecentCases[static_cast<size_t>(position)];
-    RecentCases.erase(RecentCases.begin() + position);
-    RecentCases.insert(RecentCases.begin(), path);
-    AppMessage(nullptr, "Opening case '%s' failed", FileNameOf(path).c_str());
-}
-
 // provisional: the case browser is not built yet; its "Recent cases" node is
 // refilled here from RecentCasesMenuEntries once it exists.
 void FillRecentCasesTree() {}

@@ -4,6 +4,8 @@
 // declared in gui/app.h.
 #pragma once
 
+#include <cstdint>
+
 #include "gui/app.h"
 #include "store/store.h"
 
@@ -31,17 +33,24 @@ int AppRunEventLoop();
 // nothing without widgets).
 void AppApplyApplicationFont(const std::string& family, int pointSize);
 
-// Shows the start-up splash screen with the product name and the version text
-// until the main window appears. Does nothing without widgets.
+// Shows the splash picture "splashKorvan2020.png" of the Data folder with the
+// version text drawn on it, on top of all windows, until CloseSplashScreen (a
+// second call replaces it). Does nothing without widgets.
 void ShowSplashScreen();
 
-// Builds the main window and shows it; closing it ends the event loop. Does
-// nothing without widgets.
-// provisional: the menus, panes, tabs and case browser come with the main
-// window; until then the window shows its title (the product name and the
-// current case's name, or the untitled text) and a notice of what is still
-// missing, with a File menu whose Exit closes it.
+// Builds the main window and shows it: the menu bar of MainMenuTable, the
+// tabs "Database" and "Active Case" (toolbar pane, scenario pane and object
+// lists) and the "Object info" pane; MainWindowProc answers it and closing it
+// ends the event loop. Does nothing without widgets.
 void CreateMainWindow();
+
+// Closes and deletes the splash screen when one is shown.
+void CloseSplashScreen();
+
+// Makes the Active Case tab current, sends the scenario id to the scenario
+// pane (which opens that scenario's object lists), then makes the Database
+// tab current. Start-up calls it with the case's VRC_Scenario (206 for 0).
+void ShowInitialScenario(int scenario);
 
 // ---------------------------------------------------------------------------
 // Help topics (helptopics.cpp)
@@ -61,13 +70,26 @@ constexpr int HELP_TOPIC_COUNT = 229;
 extern HelpTopic HelpTopics[HELP_TOPIC_COUNT + 1];
 
 // Topic numbers named by the code.
+constexpr int HELPID_GETTING_STARTED = 1;
+constexpr int HELPID_USERG = 2;
+constexpr int HELPID_DESIGNG = 3;
+constexpr int HELPID_SYMBOLS = 4;
+constexpr int HELPID_GLOSSARY = 5;
+constexpr int HELPID_HELP = 6;
+constexpr int HELPID_CASE_COM = 22;
 constexpr int HELPID_CREATE_DIR = 23;
+constexpr int HELPID_PRINTSETUPDOS = 60;
+constexpr int HELPID_SORT = 153;
+constexpr int HELPID_SPEC_COM = 154;
 constexpr int HELPID_FEXPORTFILENAME = 182;
+constexpr int HELPID_MS_HELP = 192;
+constexpr int HELPID_PYTHON_SCRIPTING = 225;
 
 // Shows the help page of topic `topic` (0 to HELP_TOPIC_COUNT-1): below "dsg/"
 // (VRG_DesignHelp set) or "usg/" unless its file begins with one of them, in
-// HelpDir, with the ExternalBrowser program when the setting names one, else
-// with the desktop's browser. A topic without a file: "No help file for topic
+// HelpDir, with the ExternalBrowser program (given the page's file address)
+// when the setting names one, else with the desktop's browser. The scripting
+// topic goes to ShowScriptingHelp. A topic without a file: "No help file for topic
 // %s" with the topic's name, on `parent` (an App handle or null).
 void ShowHelpTopic(void* parent, int topic);
 
@@ -79,6 +101,14 @@ void ShowHelpTopic(void* parent, int topic);
 // without HelpDir, "No on line help files found.\nPlease check 'helpdir' in
 // file 'korvan.ini'.".
 int ReadHelpIdFile();
+
+// Shows the help page at `name`, a path below HelpDir, as ShowHelpTopic does.
+void ShowHelpFile(const char* name);
+
+// Shows the page of the topic from the program's own documentation folder
+// (doc/html beside the program) with the browser; a topic without a file
+// gives the folder's address.
+void ShowScriptingHelp(int topic);
 
 // ---------------------------------------------------------------------------
 // Option defaults (optiondefaults.cpp)
@@ -187,16 +217,27 @@ void SortItemsByDefault(int type);
 // IT_CYLSHELL 1240; any other type 206.
 int ItemTypeScenario(int type);
 
-// The item type whose scenario the main window shows.
-// provisional: the scenario pane comes with the main window; until then it is
-// IT_LAMINATE, the type of the start-up scenario 206.
+// The item type of the scenario (a scenario button's id): 199 and 204
+// IT_MATRIX, 200 and 639 IT_FIBER, 202 IT_PLY, 206 IT_LAMINATE, 212 IT_PLATE,
+// 214 IT_LOADING, 216 IT_RESULT, 641 IT_CROSSEC, 642 IT_JOINT, 776
+// IT_JOINTLOAD, 893 IT_BEAM, 918 IT_FEIMPORT, 971 IT_PLATELOAD, 1006
+// IT_MJOINT, 1169 IT_MS_LAMINATE, 1240 IT_CYLSHELL, 1361 IT_CPLATE, 1390
+// IT_CPLATEBCOND, 1414 IT_OC_UNIT, 1534 IT_DELAM; -1 for any other id.
+int ScenarioItemType(int scenario);
+
+// The item type of the scenario the main window shows: 0 before any scenario
+// was chosen, -1 after a scenario id without item type.
 extern int CurrentScenarioType;
 
-// Sets the main window's title to the product name, the version and the text
-// (the untitled text for null); nothing without a main window.
-// provisional: the display name "Morvel Korvan" and the short version text
-// come with the main window; until then the title is "Korvan <version> - text".
+// Sets the main window's title to "Morvel Korvan <short version> - text" (the
+// untitled text for null); nothing without a main window.
 void SetMainWindowTitle(const char* text);
+
+// The title text of the current case: the untitled text for a case without
+// name, "name (modified)" for a changed case, else "name (time)" with the
+// case's VRC_Time as asctime text; "(NULL)" stands for a missing case's name
+// and time. SetMainWindowTitle with it.
+void UpdateMainWindowTitle();
 
 // ---------------------------------------------------------------------------
 // Interlaminar shear strength files (ilssfile.cpp)
@@ -233,6 +274,11 @@ int ShowNoteList(void* parent, const Array* lines);
 // batch log), so nothing that waits for the OK goes ahead.
 int ShowMultiNoteList(void* parent, const Array* lines);
 
+// Registers the templates of the shared dialogs (NOTE, MULTINOTE, COMMENTDLG,
+// PRINTDOSDLG) and of the main window's dialogs (SORTDLG, the panes).
+void RegisterSharedDialogTemplates();
+void RegisterMainWindowTemplates();
+
 // The procedures of NOTE and MULTINOTE, run modally with a text Array of note
 // lines as user value. Message 4 lists the lines in list 106 (a non-text
 // Array lists "(NULL)" lines) and, where no person can read them, writes them
@@ -249,6 +295,21 @@ int MultiNoteDlgProc(kvDialog* dialog, int code, intptr_t value);
 // the text table.
 const char* GetItemTypeCaption(int type, int plural);
 
+// The object comment editor COMMENTDLG, run with the item type of the object
+// (the current item of the type) as user value. One comment window at a time:
+// a second one says "Close %s comment window first" and ends with 112. OK
+// stores the text (an empty text clears the comment) and ends with 111.
+int CommentDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Where the result windows print: to a text file (ResultOutputToFile 1) or the
+// printer (0); the file name (initially "result.txt") and whether the text is
+// appended. PRINTDOSDLG sets them (PrintSetupDlgProc); an empty file name is
+// refused with the text of TXI_GEN_VALUE_NEEDED.
+extern int ResultOutputToFile;
+extern std::string ResultOutputFileName;
+extern int ResultOutputAppend;
+int PrintSetupDlgProc(kvDialog* dialog, int code, intptr_t value);
+
 // ---------------------------------------------------------------------------
 // The main window's selection (mainselection.cpp)
 // ---------------------------------------------------------------------------
@@ -262,16 +323,250 @@ enum MainTab : int { MAIN_TAB_NONE = 0, MAIN_TAB_ACTIVE_CASE = 1, MAIN_TAB_DATAB
 extern int CaseListFocus;
 
 // The current main tab (MainTab).
-// provisional: the main window has no tabs yet; the answer is always
-// MAIN_TAB_NONE.
+// MAIN_TAB_NONE also without a main window.
 int AppGetMainTab();
 
-// The selection (a handle Array owned by the view) of the Active Case tab's
-// object list of the item type; null when the type has no list.
-// provisional: the main window has no object lists yet; always null.
+// The selection (a handle Array owned by the list) of the Active Case tab's
+// object list of the item type; null when the type has no list or the list
+// has no selection yet.
 Array* FindItemViewSelection(int type);
 
-// A new handle Array (the caller deletes it) holding the object selected in
-// the active case's object tree when it has the item type, else null.
-// provisional: the case browser is not built yet; always null.
+// The item type of the user's selection: in the Active Case tab the type of
+// the object list that had the focus last (0 before one had it); in the
+// Database tab the active-case tree's type when it had the focus last, else
+// 0; in the 3D Viewer tab that of the current FE import (IT_CYL_SPEC,
+// IT_PANEL_SPEC or IT_FEIMPORT); else 0.
+int GetSelectedItemType();
+
+// A new handle Array (the caller deletes it) of the user's selection: a copy
+// of the active object list's selection in the Active Case tab; the case
+// browser's selection in the Database tab; null in other tabs or when no list
+// was active.
+Array* GetSelectedItems();
+
+// The item type whose analysis menu serves the type: IT_MATRIX IT_FIBER,
+// IT_JOINTLOAD IT_JOINT, IT_BEAM IT_CROSSEC, IT_PLATELOAD IT_CPLATE;
+// IT_LOADING the current scenario's type in the Active Case tab, the current
+// laminate's kind in the Database tab, else itself; any other type itself.
+int GetAnalysisMenuType(int type);
+
+// Refills the Analyze menu from the analysis menu table of the selection's
+// menu type: one action per row (command 2159 + its row in the table), a
+// separator for TXI_MENU_SEPARATOR; each enabled only with a selection, no
+// menu lock, and for theta and P laminates only the first, for metal
+// sandwiches the first three. Without a selection array nothing changes.
+void FillAnalyzeMenu(kvWidget* menu);
+
+// The case browser's selection: the item type of the active-case tree's
+// current entry (0 without one); new handle Arrays (the caller deletes them)
+// of the object of the tree's or the database list's current entry (empty
+// when it is no object); the object of the tree's current entry when it has
+// the item type (76 and 77 count as 15), else null.
+// provisional: the case browser is not built yet; no entry is current.
+int CaseBrowserGetSelectedType();
+Array* CaseBrowserGetActiveCaseSelection();
+Array* CaseBrowserGetDatabaseSelection();
 Array* CaseBrowserGetSelectionOfType(int type);
+
+// Shows the Search tab of the case browser.
+// provisional: the case browser is not built yet; says that the search is not
+// available in this version.
+void ShowSearchTab();
+
+// The filters that limit an XML export to the selection (and the objects it
+// uses) or admit every object type.
+// provisional: the filter configurations of the store are not built yet; both
+// change nothing, so an export writes what the exporter writes by default.
+void BuildSelectionExportFilter(Array* selection);
+void BuildFullExportFilter();
+
+// ---------------------------------------------------------------------------
+// The main menu (mainmenu.cpp)
+// ---------------------------------------------------------------------------
+
+// The main menu: File, Edit, Import, Export, Analyze, Tools (only with
+// DesignSystem), Options, Window and Help.
+extern MenuEntry MainMenuTable[];
+
+// Resolves the texts of the main menu (start-up, after the text table).
+void ResolveMainMenuTexts();
+
+// Enable predicates of the main menu. MainMenuUnlocked: 1 while the menu lock
+// is 0. ObjectCommandEnabled (object commands and FE export): 0 while locked
+// or while the Database tab's case list had the focus last, else 1.
+int MainMenuUnlocked(void* context, int userValue);
+int ObjectCommandEnabled(void* context, int userValue);
+
+// The item type of an object-list command of the Window menu (2100 to 2121);
+// -1 for any other number.
+int WindowCommandItemType(int command);
+
+// Runs a dialog of the main window modally (AppRunDialog) with the object
+// lists disabled for the outermost run; returns its closed code.
+int MainRunDialog(DialogProc proc, AnyWidget parent, const char* name, intptr_t value);
+
+// ---------------------------------------------------------------------------
+// The main window procedure and the case commands (mainproc.cpp,
+// casecommands.cpp)
+// ---------------------------------------------------------------------------
+
+// The main window's procedure: messages 2 (close request: 1 refuses), 3
+// (initialise), 17 (a popup about to show) and 115 (refresh), and every
+// command of menus, panes and tool buttons (2001 to 2158, 1158 to 1162, and
+// 2159 plus an analysis menu row). Returns 0 except for a refused close.
+int MainWindowProc(kvWidget* window, int code, intptr_t value);
+
+// The main window (null before it is built; then dialogs have no parent).
+extern kvWidget* MainWindow;
+
+// Closes the main window as its close button does (message 2 first); without
+// widgets the close request goes to MainWindowProc and a granted one sets
+// QuitRequested.
+void CloseMainWindow();
+
+// What the duplicate, delete and view commands act on: the object list that
+// was active and the selected item type, filled before those commands run.
+struct ObjectSelectionContext {
+    kvWidget* view = nullptr;
+    int type = 0;
+};
+extern ObjectSelectionContext ObjectSelection;
+
+// Writes the text into the first line of the information pane (nothing
+// before the main window is built).
+void SetInfoPaneText(const char* text);
+
+// The work of message 115: the title, the object lists and their marks.
+void RefreshMainWindow();
+
+// Opens the case information window (the view_case report macro) and returns
+// it; null without such a macro.
+kvWidget* ShowCaseInfo(kvWidget* parent);
+
+// Opens the editor of the current item of the type; returns its closed code,
+// `fallback` when the type cannot be modified, 0 without a current item.
+int ModifyItemOfType(kvWidget* parent, int fallback, int type);
+
+// Offers to save a changed case (question kind 0: Yes, No, Cancel) when the
+// case holds objects: 2 when the user cancelled or chose Yes and the save did
+// not succeed, else 0.
+int AskSaveModifiedCase(kvWidget* parent, int kind);
+
+// The case state part of the main window's initialisation: the user case
+// folder becomes current, the title is set.
+void MainWindowInit(kvWidget* window);
+
+// The case commands. A case command refuses with TXI_FMT_MUSTCLOSE while an
+// analysis specification dialog is open (CaseCommandAllowed). Open, save and
+// save as return 1 when a case was read or written, else 0.
+int CaseCommandAllowed(kvWidget* parent);
+void NewCaseCommand();
+int OpenCaseCommand();
+int SaveCaseCommand(kvWidget* parent);
+int SaveCaseAsCommand();
+void DeleteCaseFileCommand(kvWidget* parent);
+
+// The number of objects of the current case, every object type of the
+// active-case tree counted.
+int CountCaseObjects();
+
+// Empties the selection lists of the analysis dialogs.
+void ClearAnalysisSelections();
+
+// The last title given to the main window (also without a window).
+const std::string& MainWindowTitle();
+
+// ---------------------------------------------------------------------------
+// Scenarios and object lists (mainpanes.cpp, objectlists.cpp)
+// ---------------------------------------------------------------------------
+
+// Switches the main window to the scenario: closes every object list, stores
+// the id in VRC_Scenario, opens the scenario's lists, applies the layout and
+// labels the toolbar's analysis buttons. Nothing for id 0.
+void SelectScenario(int scenario);
+
+// Opens the theta and P laminate lists when the case holds such laminates and
+// applies the layout again.
+void MainUpdateLayout();
+
+// The layouts of the object lists: 0 the scenario's arrangement, 1 rows, 2
+// columns; each sets the layout mode.
+void ArrangeScenarioLayout();
+void TileItemViewsInRows();
+void TileItemViewsInColumns();
+// Applies the current layout mode again.
+void ApplyLayoutMode();
+extern int LayoutMode;
+
+// A column of an object list: header, variable shown, the toggle of header
+// clicks (0 at first: the first click sorts descending).
+struct ItemViewColumn {
+    const char* header; // null ends the columns
+    int var;
+    int toggle;
+};
+
+// One object list of the item-view table.
+struct ItemViewEntry {
+    int type;                       // -1 ends the table
+    ItemViewColumn* columns;
+    Array* selection;               // handles of the selected objects
+    kvWidget* widget;               // the list view; null while none exists
+    bool (*filter)(Handle item);    // null: every item of the store type
+};
+
+// The item-view table.
+extern ItemViewEntry ItemViewTable[];
+
+// The row of the list type, or null.
+ItemViewEntry* FindItemViewColumns(int type);
+
+// The store type whose items a list shows: IT_BCOND for the lists 21 and 99,
+// IT_LAMINATE for 76 to 78, else the type itself.
+int ItemViewStoreType(int type);
+
+// The object list view of the type, created when missing (null without
+// widgets or for a type without list).
+kvWidget* OpenItemView(int type);
+
+// The list that had the keyboard focus last (null at start).
+extern ItemViewEntry* ActiveItemView;
+
+// The procedure of every object list view: 4 set-up, 7 destroyed, 20 focus,
+// 106 with 3 (selection changed) or 4 (double click), 115 refresh, 395 header
+// click (value: the column). Ignores everything while the menu is locked.
+int ItemViewProc(kvWidget* view, int code, intptr_t value);
+
+// Fills the list from the store; UpdateItemView rewrites its rows in place.
+void FillItemView(kvWidget* view);
+void UpdateItemView(kvWidget* view);
+
+// Makes the handles the list's selection; a single object becomes current.
+void SetItemViewSelection(const std::vector<Handle>& handles, int type);
+
+// Drops deleted objects from the list's selection; an empty selection takes
+// the current item of the type (when the list accepts it) or the first item
+// the list accepts, made current.
+void PruneItemViewSelection(int type);
+
+// The relation marks: " " for every object, "*" for the selection of the
+// list, ">" for the objects related to it.
+void ClearDependencyMarks();
+void MarkRelatedItems(kvWidget* view);
+
+// The procedure of SORTDLG (value: the item type).
+int SortDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the option dialogs and the unit dialog are not built yet; each
+// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
+inline constexpr DialogProc HelpOptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc AppOptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc DisplayOptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OptionDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc PreferencesDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OptionDlgUnitsCallback = CommandNotAvailableDlgProc;

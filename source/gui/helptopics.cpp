@@ -1,5 +1,6 @@
-// The help topics: the topic table indexed by topic number and the reader of
-// helpid.txt, which names the help page of each topic.
+// The help topics: the topic table indexed by topic number, the reader of
+// helpid.txt, which names the help page of each topic, and the showing of
+// help pages in the browser.
 #include "gui/gui.h"
 
 #include "gui/app.h"
@@ -9,6 +10,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <QFileInfo>
+#include <QString>
+#include <QUrl>
+
+#include "startup/startup.h"
 
 // Topic 220 is used by no dialog; it keeps its number free.
 HelpTopic HelpTopics[HELP_TOPIC_COUNT + 1] = {
@@ -311,8 +318,30 @@ int ReadHelpIdFile()
     }
 }
 
+namespace {
+
+// Shows the file with the ExternalBrowser program (given its file address),
+// else with the desktop's browser.
+void ShowInBrowser(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!AppSettings.ExternalBrowser.empty()) {
+        const QString file = QFileInfo(QString::fromUtf8(path.c_str())).absoluteFilePath();
+        const QString address = QUrl::fromLocalFile(file).toString();
+        AppStartProcess(AppSettings.ExternalBrowser.c_str(), {address.toStdString()});
+    } else {
+        AppOpenDocument(path);
+    }
+}
+
+} // namespace
+
 void ShowHelpTopic(void* parent, int topic)
 {
+    if (topic == HELPID_PYTHON_SCRIPTING) {
+        ShowScriptingHelp(topic);
+        return;
+    }
     if (topic < 0 || topic >= HELP_TOPIC_COUNT)
         return;
     const HelpTopic& row = HelpTopics[topic];
@@ -323,10 +352,16 @@ void ShowHelpTopic(void* parent, int topic)
     std::string file = row.file;
     if (file.rfind("usg", 0) != 0 && file.rfind("dsg", 0) != 0)
         file = (GetIntVar(VRG_DesignHelp) ? "dsg/" : "usg/") + file;
-    std::string address = "file:///" + AppSettings.HelpDir + "/" + file;
-    std::replace(address.begin(), address.end(), '\\', '/');
-    if (!AppSettings.ExternalBrowser.empty())
-        AppStartProcess(AppSettings.ExternalBrowser.c_str(), {address});
-    else
-        AppOpenDocument(address);
+    ShowInBrowser(AppSettings.HelpDir + "/" + file);
+}
+
+void ShowHelpFile(const char* name)
+{
+    ShowInBrowser(AppSettings.HelpDir + "/" + (name ? name : ""));
+}
+
+void ShowScriptingHelp(int topic)
+{
+    const std::string file = topic >= 0 && topic < HELP_TOPIC_COUNT ? HelpTopics[topic].file : std::string();
+    ShowInBrowser(ApplicationFolder + "/doc/html/" + file);
 }

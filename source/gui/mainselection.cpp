@@ -1,21 +1,125 @@
-// What the main window tells the analysis set-up about the user's selection:
-// the current main tab, the selection of an object list and of the active
-// case's object tree.
+// What the main window tells the rest of the program about the user's
+// selection: the current main tab, the selected item type and objects, the
+// analysis menu that serves them and the Analyze menu built from it.
 #include "gui/gui.h"
+#include "gui/mainwindow_internal.h"
+
+#include "analysis/analysis.h"
 
 int CaseListFocus = 0;
 
-int AppGetMainTab()
+namespace {
+
+// The type of the current FE import's analysis in the 3D Viewer tab.
+int ViewerItemType()
+{
+    Handle import = GetCurrentItem(IT_FEIMPORT);
+    if (import == nullptr || GetItemIntVar(import, VRIM_Type) != 7)
+        return IT_FEIMPORT;
+    const int result = GetItemIntVar(import, VRIM_ResultType);
+    if (result >= 1 && result <= 6)
+        return IT_CYL_SPEC;
+    if (result >= 8 && result <= 13)
+        return IT_PANEL_SPEC;
+    return IT_FEIMPORT;
+}
+
+} // namespace
+
+int GetSelectedItemType()
+{
+    switch (AppGetMainTab()) {
+    case MAIN_TAB_ACTIVE_CASE:
+        return ActiveItemView ? ActiveItemView->type : 0;
+    case MAIN_TAB_DATABASE:
+        return CaseListFocus == 2 ? CaseBrowserGetSelectedType() : 0;
+    case MAIN_TAB_VIEWER:
+        return ViewerItemType();
+    default:
+        return 0;
+    }
+}
+
+Array* GetSelectedItems()
+{
+    switch (AppGetMainTab()) {
+    case MAIN_TAB_ACTIVE_CASE:
+        return ActiveItemView && ActiveItemView->selection ? CopyArray(nullptr, ActiveItemView->selection) : nullptr;
+    case MAIN_TAB_DATABASE:
+        return CaseListFocus == 2 ? CaseBrowserGetActiveCaseSelection() : CaseBrowserGetDatabaseSelection();
+    default:
+        return nullptr;
+    }
+}
+
+int GetAnalysisMenuType(int type)
+{
+    switch (type) {
+    case IT_MATRIX:
+        return IT_FIBER;
+    case IT_JOINTLOAD:
+        return IT_JOINT;
+    case IT_BEAM:
+        return IT_CROSSEC;
+    case IT_PLATELOAD:
+        return IT_CPLATE;
+    case IT_LOADING: {
+        const int tab = AppGetMainTab();
+        if (tab == MAIN_TAB_ACTIVE_CASE)
+            return CurrentScenarioType;
+        if (tab == MAIN_TAB_DATABASE) {
+            Handle laminate = GetCurrentItem(IT_LAMINATE);
+            const int kind = laminate ? GetItemIntVar(laminate, VRL_Type) : 0;
+            return kind == 1 ? IT_THETA_LAMINATE : kind == 2 ? IT_P_LAMINATE : IT_LAMINATE;
+        }
+        return IT_LOADING;
+    }
+    default:
+        return type;
+    }
+}
+
+void FillAnalyzeMenu(kvWidget* menu)
+{
+    const int type = GetSelectedItemType();
+    Array* selection = AppGetMainTab() == MAIN_TAB_ACTIVE_CASE || AppGetMainTab() == MAIN_TAB_DATABASE
+                           ? GetSelectedItems()
+                           : nullptr;
+    if (selection == nullptr)
+        return;
+    const int count = selection->count;
+    DeleteArray(&selection);
+    AppClearMenu(menu);
+    FillAnalyzeMenuRows(menu, type, count);
+}
+
+// provisional: the case browser is not built yet; no object is selected in
+// its lists.
+int CaseBrowserGetSelectedType()
 {
     return 0;
 }
 
-Array* FindItemViewSelection(int)
+Array* CaseBrowserGetActiveCaseSelection()
 {
-    return nullptr;
+    return CreateArray(0, SK_HND_TBL);
+}
+
+Array* CaseBrowserGetDatabaseSelection()
+{
+    return CreateArray(0, SK_HND_TBL);
 }
 
 Array* CaseBrowserGetSelectionOfType(int)
 {
     return nullptr;
 }
+
+void ShowSearchTab()
+{
+    CommandNotAvailable(MainWindow, "The case search");
+}
+
+void BuildSelectionExportFilter(Array*) {}
+
+void BuildFullExportFilter() {}

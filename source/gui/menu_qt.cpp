@@ -48,6 +48,8 @@ public:
     }
 
     QWidget* asQWidget() override { return this; }
+    bool enabled() const override { return QMenu::isEnabled(); }
+    void setEnabled(bool on) override { QMenu::setEnabled(on); }
 
     kvWidget* target; // receives commands and MSG_MENU_ABOUT_TO_SHOW
     std::string ptr;  // the title
@@ -126,6 +128,16 @@ void AppFillPopupMenu(AnyWidget parent, kvWidget* menu, MenuEntry* list)
             AppAddMenuAction(popup, entry->text, entry->command, entry->check != nullptr);
         }
     }
+}
+
+kvWidget* AppAddSubMenu(kvWidget* menu, const char* title, AnyWidget parent)
+{
+    kvPopupMenu* popup = PopupOf(menu);
+    if (!popup)
+        return nullptr;
+    auto* sub = new kvPopupMenu(QString::fromUtf8(title ? title : ""), ParentWidget(parent), parent);
+    popup->addMenu(sub);
+    return sub;
 }
 
 void AppAddMenuAction(kvWidget* menu, const char* text, int command, bool checkable)

@@ -6,7 +6,9 @@
 #include "gui/gui.h"
 #include "startup/startup.h"
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -24,9 +26,33 @@ const ControlTemplate MultiNoteControls[] = {
     {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 
+const ControlTemplate CommentControls[] = {
+    {CT_LABEL, -1, "IDC_STATIC", 6, 6, 50, 8, 0, "Identification :"},
+    {CT_LABEL, 314, "DLG_IDENTIFICATION", 56, 6, 238, 8, 0, ""},
+    {CT_EDIT, 218, "DLG_EDIT", 6, 20, 288, 132, CS_MULTI, nullptr},
+    {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 80, 158, 40, 14, 0, "OK"},
+    {CT_PUSHBUTTON, DLG_CANCEL, "DLG_CANCEL", 130, 158, 40, 14, 0, "Cancel"},
+    {CT_PUSHBUTTON, DLG_HELP, "DLG_HELP", 180, 158, 40, 14, 0, "Help"},
+    {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+
+const ControlTemplate PrintSetupControls[] = {
+    {CT_FRAME, -1, "IDC_STATIC", 3, 1, 156, 31, 0, ""},
+    {CT_RADIOBUTTON, 312, "DLG_DEFAULT", 6, 6, 152, 10, 0, "Default printer"},
+    {CT_RADIOBUTTON, 246, "DLG_FILE", 6, 20, 152, 10, 0, "Text file"},
+    {CT_EDIT, 218, "DLG_EDIT", 6, 34, 152, 12, 0, nullptr},
+    {CT_CHECKBOX, 247, "DLG_APPEND", 6, 50, 128, 10, 0, "append to end of file"},
+    {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 72, 66, 40, 14, 0, "OK"},
+    {CT_PUSHBUTTON, 434, "DLG_SETUP", 6, 66, 60, 14, 0, "Printer setup..."},
+    {CT_PUSHBUTTON, DLG_HELP, "DLG_HELP", 118, 66, 40, 14, 0, "Help"},
+    {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
+};
+
 const DialogTemplate NoteTemplates[] = {
     {"NOTE", "Korvan", NoteControls, 0},
     {"MULTINOTE", "Korvan", MultiNoteControls, 0},
+    {"COMMENTDLG", "Comment", CommentControls, 0},
+    {"PRINTDOSDLG", "Print to", PrintSetupControls, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 
@@ -93,9 +119,14 @@ int MultiNoteDlgProc(kvDialog* dialog, int code, intptr_t value)
     return 0;
 }
 
-int ShowNoteList(void* parent, const Array* lines)
+void RegisterSharedDialogTemplates()
 {
     AppRegisterDialogTemplates(NoteTemplates);
+}
+
+int ShowNoteList(void* parent, const Array* lines)
+{
+    RegisterSharedDialogTemplates();
     return AppRunDialog(static_cast<kvWidget*>(parent), "NOTE", NoteDlgProc, reinterpret_cast<intptr_t>(lines));
 }
 
@@ -160,4 +191,117 @@ const char* GetItemTypeCaption(int type, int plural)
         if (row.type == type)
             return GetTxiText(plural != 0 ? row.plural : row.singular);
     return GetTxiText(TXI_CODE_AP_A0);
+}
+
+namespace {
+
+int CommentType = 0; // the item type of the open comment window; 0 none
+
+constexpr int IdentificationLabel = 314;
+constexpr int CommentField = 218;
+
+// The caption with its first letter in the case asked for.
+std::string CaptionWithFirst(int type, bool upper)
+{
+    std::string caption = GetItemTypeCaption(type, 0);
+    if (!caption.empty())
+        caption[0] = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(caption[0]))
+                                             : std::tolower(static_cast<unsigned char>(caption[0])));
+    return caption;
+}
+
+int CommentOwnerType(int type)
+{
+    return type == IT_THETA_LAMINATE || type == IT_P_LAMINATE || type == IT_MS_LAMINATE ? IT_LAMINATE : type;
+}
+
+} // namespace
+
+int ResultOutputToFile = 0;
+std::string ResultOutputFileName = "result.txt";
+int ResultOutputAppend = 0;
+
+int CommentDlgProc(kvDialog* dialog, int code, intptr_t value)
+{
+    switch (code) {
+    case MSG_INIT: {
+        if (CommentType != 0) {
+            AppMessage(AnyWidget(dialog), "Close %s comment window first",
+                       CaptionWithFirst(CommentType, false).c_str());
+            AppSetEndCode(dialog, DLG_CANCEL);
+            return 0;
+        }
+        CommentType = static_cast<int>(value);
+        Handle item = GetCurrentItem(CommentOwnerType(CommentType));
+        const char* name = GetItemStringVar(GetItemIdentVar(CommentType, IDENT_NAME), item);
+        const char* comment = GetItemStringVar(GetItemIdentVar(CommentType, IDENT_COMMENT), item);
+        DlgSetLabelText(dialog, IdentificationLabel, name != NullText ? name : "");
+        AppSetWindowTitle(AnyWidget(dialog), (CaptionWithFirst(CommentType, true) + " comment").c_str());
+        AppEdit_SetText(comment != NullText ? comment : "", AppGetControl(dialog, CommentField));
+        DlgSetFocus(dialog, CommentField);
+        return 0;
+    }
+    case DLG_OK: {
+        Handle item = GetCurrentItem(CommentOwnerType(CommentType));
+        const std::string text = AppEdit_GetText(AppGetControl(dialog, CommentField));
+        SetItemStringVar(GetItemIdentVar(CommentType, IDENT_COMMENT), item, text.empty() ? nullptr : text.c_str());
+        CommentType = 0;
+        AppSetEndCode(dialog, DLG_OK);
+        return 0;
+    }
+    case MSG_CLOSE:
+    case DLG_CANCEL:
+        CommentType = 0;
+        AppSetEndCode(dialog, code);
+        return 0;
+    case DLG_HELP:
+        ShowHelpTopic(dialog, std::string(GetItemTypeCaption(CommentType, 0)) == "Case" ? HELPID_CASE_COM
+                                                                                       : HELPID_SPEC_COM);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int PrintSetupDlgProc(kvDialog* dialog, int code, intptr_t)
+{
+    constexpr int PrinterRadio = 312, FileRadio = 246, AppendBox = 247, SetupButton = 434, FileField = 218;
+    switch (code) {
+    case MSG_INIT:
+        AppEdit_SetText(ResultOutputFileName.c_str(), AppGetControl(dialog, FileField));
+        AppSetCheck(dialog, ResultOutputToFile ? FileRadio : PrinterRadio, 1);
+        DlgSetButtonText(dialog, PrinterRadio, "Printer");
+        AppSetCheck(dialog, AppendBox, ResultOutputAppend);
+        return 0;
+    case FileRadio:
+        ResultOutputToFile = 1;
+        return 0;
+    case PrinterRadio:
+        ResultOutputToFile = 0;
+        return 0;
+    case SetupButton:
+        AppPrintDialog();
+        return 0;
+    case DLG_OK: {
+        const std::string name = AppEdit_GetText(AppGetControl(dialog, FileField));
+        if (name.empty()) {
+            AppMessage(AnyWidget(dialog), "%s", GetTxiText(TXI_GEN_VALUE_NEEDED));
+            DlgSetFocus(dialog, FileField);
+            return 0;
+        }
+        ResultOutputFileName = name;
+        ResultOutputAppend = DlgIsChecked(dialog, AppendBox);
+        AppSetEndCode(dialog, DLG_OK);
+        return 0;
+    }
+    case MSG_CLOSE:
+    case DLG_CANCEL:
+        AppSetEndCode(dialog, code);
+        return 0;
+    case DLG_HELP:
+        ShowHelpTopic(dialog, HELPID_PRINTSETUPDOS);
+        return 0;
+    default:
+        return 0;
+    }
 }

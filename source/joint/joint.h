@@ -5,6 +5,8 @@
 // call.
 #pragma once
 
+#include "gui/app.h"
+
 #include "store/store.h"
 
 #include <cfloat>
@@ -263,3 +265,14 @@ const char* BondedJointLastRunError();
 // The mechanical joint load response/failure run (run kinds 10 and 11).
 // provisional: the mechanical joint solver is not built yet; returns 0.
 int RunMechJointAnalysis();
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the joint editors are not built yet; each name stands for
+// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
+// available in this version and closes it.
+inline constexpr DialogProc HandleBondedJointDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleJointLoadDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;

@@ -1,6 +1,10 @@
 // Plates, stiffened panels and delamination: the services other subsystems use.
 #pragma once
 
+#include "gui/app.h"
+
+#include <cstdint>
+
 #include "store/store.h"
 
 #include <cstddef>
@@ -93,6 +97,7 @@ void ComputeHatIntegralGeometry(Handle crossSection);
 // (RunAnalysisWithProgress) into a new current IT_PFEARES; a run that fails
 // or is stopped leaves none.
 void EvalPlateExtremes();
+
 // Runs the panel FE analysis that FeAnalysisFlags (elmer/elmer.h) chooses on the
 // current panel, panel load and boundary condition, synchronously; the results
 // go into a new FE import item that is current afterwards.
@@ -106,3 +111,16 @@ void RunPanelElmerAnalysis();
 // provisional: the FE model generation is not built; it reports "FE model
 // generation is not available in this version." and returns null.
 Handle CreatePanelFeModel();
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the plate, panel and delamination editors are not built yet;
+// each name stands for CommandNotAvailableDlgProc, which says at message 4
+// that the dialog is not available in this version and closes it.
+inline constexpr DialogProc HandlePlateDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandlePlateLoadDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleCurvedPlateDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandlePanelBcDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc HandleDelaminationDlg = CommandNotAvailableDlgProc;

@@ -4,6 +4,10 @@
 // may call.
 #pragma once
 
+#include "gui/app.h"
+
+#include <cstdint>
+
 #include "store/store.h"
 
 // ---- metal sandwich load response (metalsandwich.cpp) ----
@@ -156,3 +160,15 @@ int HasVaryingDiffusionData();
 // computes nothing, so a metal sandwich strip's core record keeps its initial
 // values.
 void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);
+
+// ---------------------------------------------------------------------------
+// Dialogs the main window opens
+// ---------------------------------------------------------------------------
+
+// provisional: the metal sandwich and open cell editors are not built yet;
+// each name stands for CommandNotAvailableDlgProc, which says at message 4
+// that the dialog is not available in this version and closes it.
+inline constexpr DialogProc HandleMetalSandwichDlg = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OpenCellUnitDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OpenCellPanelDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc OpenCellLoadDlgProc = CommandNotAvailableDlgProc;

@@ -57,14 +57,30 @@ void RunImport()
     ImportOndravelixCsvFile(path.c_str(), 1);
 }
 
+// The user's case folder of a windowed run: the setting, else "Korvan" in the
+// home folder, created when missing, so the window starts in a folder of the
+// user's own without asking.
+void PrepareUserCaseFolder()
+{
+    if (AppSettings.UserCaseDir.empty()) {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0')
+            return;
+        AppSettings.UserCaseDir = std::string(home) + "/Korvan";
+    }
+    AppCreateDir(AppSettings.UserCaseDir.c_str());
+}
+
 int RunWindowed()
 {
     ReadSessionData();
+    PrepareUserCaseFolder();
     CreateMainWindow();
+    if (!StartCasePath.empty() && OpenCaseFromPath() == 1)
+        UpdateMainWindowTitle();
     if (GetIntVar(VRC_Scenario) == 0)
         SetIntVar(VRC_Scenario, DefaultScenario);
-    if (!StartCasePath.empty())
-        OpenCaseFromPath();
+    ShowInitialScenario(GetIntVar(VRC_Scenario));
     int status = AppRunEventLoop();
     WriteSessionData();
     return status;
