@@ -157,6 +157,7 @@ Handle CloneTemplate(int type)
         return nullptr;
     memcpy(item, itemType.templateItem, itemType.itemSize);
     *item = Item{nullptr, nullptr, nullptr, type};
+    RememberLiveItem(item);
     return item;
 }
 
@@ -174,6 +175,7 @@ Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
         return nullptr;
     memcpy(copy, source, size);
     copy->next = copy->child = copy->parent = nullptr;
+    RememberLiveItem(copy);
     CopyOwnedStorage(source, copy);
     if (copy->type == IT_CASE)
         RegisterCase(copy);
@@ -521,6 +523,7 @@ void FreeItem(Handle item)
     ForgetCurrentReferences(item);
     if (item->type == IT_CASE)
         ForgetCase(item);
+    ForgetLiveItem(item);
     free(item);
 }
 

@@ -157,6 +157,11 @@ void ForgetCase(Handle caseItem);
 // current-item list of every live case and, for a case, the current case.
 void ForgetCurrentReferences(Handle item);
 
+// The registry of live items (liveitems.cpp): every item the store allocates
+// is remembered until FreeItem releases it.
+void RememberLiveItem(Handle item);
+void ForgetLiveItem(Handle item);
+
 // Frees every live case with its subtree and forgets the list of cases and the
 // current case.
 void FreeAllCases();
