@@ -542,3 +542,22 @@ int ReadBeamLoadDefinition(std::FILE* file, const char* name, const char* path);
 // when a sandwich could not be built (its core ply name belongs to another
 // object); else 1. A sandwich read again reuses its own core ply.
 int ReadMetalSandwichDefinition(std::FILE* file, const char* name, const char* path);
+
+// ---------------------------------------------------------------------------
+// The XML exchange format (xmlexchange.cpp)
+// ---------------------------------------------------------------------------
+
+// The flag of ImportXmlFile that replaces objects of the same name.
+constexpr int XML_IMPORT_REPLACE = 0x8000;
+
+// Writes the current case to `path` in the XML exchange format. Returns 1 when
+// the file was written, 0 (nothing written) otherwise.
+// provisional: the XML exchange format is not built yet; reports "XML export
+// not available in this version" and writes nothing.
+int WriteXmlDocument(const char* path);
+
+// Imports the objects of the XML exchange file `path` into the current case;
+// `flags` may hold XML_IMPORT_REPLACE. Returns 1 when the file was read, else 0.
+// provisional: reports "XML import not available in this version" and reads
+// nothing.
+int ImportXmlFile(const char* path, int flags);

@@ -23,3 +23,19 @@ double CalcCylinderMass(Handle cylinder);
 // provisional: the stiffener kinds come with the shell objects; until then the
 // stored VRSH_Type stays as read.
 void SetCylinderStiffenerKinds();
+
+// ---------------------------------------------------------------------------
+// Cylinder and pressure-vessel analyses (cylinderruns.cpp)
+// ---------------------------------------------------------------------------
+
+// Runs the analysis of the current cylinder, load and boundary condition as
+// FeAnalysisFlags says. Returns 1 when results were imported, else 0.
+// provisional: the cylinder FE analyses are not built yet; reports "Cylinder
+// analysis not available in this version" and creates nothing.
+int RunCylinderAnalysis();
+
+// Runs the pressure-vessel analysis of the model folder. Returns 1 when
+// results were imported, else 0.
+// provisional: reports "Pressure vessel analysis not available in this
+// version" and creates nothing.
+int RunPressureVesselAnalysis(const char* folder);

@@ -64,3 +64,26 @@ void ComputePanelMass(Handle panel);
 // yet.
 void ComputeHatBondedGeometry(Handle crossSection);
 void ComputeHatIntegralGeometry(Handle crossSection);
+
+// ---------------------------------------------------------------------------
+// Plate and panel analyses run on the current objects (structureruns.cpp)
+// ---------------------------------------------------------------------------
+
+// The plate result extremes: when the current plate has no FE result item
+// yet, one is created and the analysis of the current run kind runs. Returns
+// 1 when the extremes are there, 0 when they are not.
+// provisional: the plate FE analysis is not built yet; reports "Plate analysis
+// not available in this version" and creates nothing.
+int EvalPlateExtremes();
+
+// 1 when the current panel load has no patch loads; 0 after its message
+// otherwise.
+// provisional: the panel loads are not built yet; reports "Panel analysis not
+// available in this version" and gives 0.
+int CheckPanelLoadNoPatch();
+
+// Runs the Elmer analysis of the current panel, load and boundary condition
+// as FeAnalysisFlags says. Returns 1 when results were imported, else 0.
+// provisional: reports "Panel analysis not available in this version" and
+// creates nothing.
+int RunPanelElmerAnalysis();
