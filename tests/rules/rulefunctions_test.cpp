@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "elmer/elmer.h"
+#include "fes/fes.h"
 #include "gui/app.h"
 #include "macro/macro.h"
 #include "rules/rules.h"
@@ -266,12 +267,19 @@ TEST_F(RuleFunctionTest, AppinfoIsAMessageAndLeavesTheRunMode)
     EXPECT_EQ(RunMode, mode);
 }
 
-// Recording drivers of the structure runners.
+// Recording drivers of the structure runners: the flags and the current
+// object of each run.
 struct DriverRecord {
     std::vector<int> flags;
-    std::vector<std::string> cylinders;
+    std::vector<std::string> objects;
 };
 DriverRecord Recorded;
+
+std::string CurrentName(int type)
+{
+    Handle item = GetCurrentItem(type);
+    return item ? GetItemStringVar(GetItemIdentVar(type, IDENT_NAME), item) : "";
+}
 
 int RecordPrepare()
 {
@@ -281,18 +289,36 @@ int RecordPrepare()
 int RecordCylinderRun()
 {
     Recorded.flags.push_back(FeAnalysisFlags);
-    Handle cylinder = GetCurrentItem(IT_CYLSHELL);
-    Recorded.cylinders.emplace_back(cylinder ? GetItemStringVar(GetItemIdentVar(IT_CYLSHELL, IDENT_NAME), cylinder) : "");
+    Recorded.objects.push_back(CurrentName(IT_CYLSHELL));
     return 1;
 }
 
-TEST_F(RuleFunctionTest, CylinderRunnersSetTheFlagsOfTheirWords)
+int RecordPanelRun()
+{
+    Recorded.flags.push_back(FeAnalysisFlags);
+    Recorded.objects.push_back(CurrentName(IT_CPLATE));
+    return 1;
+}
+
+int RecordPlateRun()
+{
+    Recorded.flags.push_back(FesPlateLoadResponse * 10 + AnalysisRunState.runKind);
+    Recorded.objects.push_back(CurrentName(IT_PLATE));
+    return 1;
+}
+
+int AcceptPanelLoad()
+{
+    return 1;
+}
+
+TEST_F(RuleFunctionTest, StructureRunnersSetTheFlagsOfTheirWordsOnTheNamedObjects)
 {
     const StructureAnalysisDrivers saved = StructureDrivers;
-    StructureDrivers.prepareElmerRunDirectory = RecordPrepare;
-    StructureDrivers.runCylinderAnalysis = RecordCylinderRun;
+    StructureDrivers = {RecordPlateRun, AcceptPanelLoad, RecordPrepare, RecordPanelRun, RecordCylinderRun, nullptr};
     Recorded = {};
-    for (auto [type, name] : {std::pair{IT_CYLSHELL, "Tube"}, {IT_LOADCYL, "Press"}, {IT_BCOND, "Clamped"}}) {
+    for (auto [type, name] : {std::pair{IT_CYLSHELL, "Tube"}, {IT_LOADCYL, "Press"}, {IT_BCOND, "Clamped"},
+                              {IT_CPLATE, "Shell"}, {IT_PLATE, "Flat"}, {IT_PLATELOAD, "Push"}}) {
         Handle item = CreateStoreItem(type);
         SetItemStringVar(GetItemIdentVar(type, IDENT_NAME), item, name);
     }
@@ -301,10 +327,15 @@ TEST_F(RuleFunctionTest, CylinderRunnersSetTheFlagsOfTheirWords)
         "(run-cylinder-natural-freq-analysis Tube Clamped)\n"
         "(run-cylinder-buckling-analysis Tube Press Clamped linear)\n"
         "(run-cylinder-buckling-analysis Tube Press Clamped buckling-and-fpf)\n"
-        "(run-cylinder-buckling-analysis Tube Missing Clamped buckling)\n");
+        "(run-cylinder-buckling-analysis Tube Missing Clamped buckling)\n"
+        "(run-curved-plate-load-response-analysis Shell Push Clamped failure)\n"
+        "(run-plate-transverse-load-analysis Flat Push load-response)\n"
+        "(run-plate-transverse-load-analysis Flat Push failure)\n");
     StructureDrivers = saved;
-    EXPECT_EQ(Recorded.flags, (std::vector<int>{0x4100, 0x88, 2, 4, 0x104}));
-    EXPECT_EQ(Recorded.cylinders, std::vector<std::string>(5, "Tube"));
+    EXPECT_EQ(Recorded.flags, (std::vector<int>{0x4100, 0x88, 2, 4, 0x104, 0x100, 13, 4}));
+    EXPECT_EQ(Recorded.objects, (std::vector<std::string>{"Tube", "Tube", "Tube", "Tube", "Tube", "Shell", "Flat",
+                                                          "Flat"}));
+    EXPECT_EQ(FesPlateMode, 1);
 }
 
 TEST_F(RuleFunctionTest, IncludeOfAnUndefinedFunctionOrAFailedFileFails)
