@@ -117,7 +117,9 @@ void CancelAnalysisRun();
 
 // Starts the threaded run of a specification dialog (after its checks, on the
 // GUI thread): sets the run state, saves the selection lists and runs
-// RunAnalysisWithProgress on a worker. A completed run posts message 2000 to
+// RunAnalysisWithProgress on a worker; when a failure criterion in use is
+// defined by rules or a script, the run stays on the GUI thread (the engines
+// are used there only) and returns when it is done. A completed run posts message 2000 to
 // the dialog; a cancelled one clears the progress label and restores the
 // selection lists instead.
 void StartAnalysisRunThread(kvDialog* dialog, int runKind, int progressLabelId);

@@ -353,13 +353,27 @@ void AnalysisWorker(void*)
     AppPostMessage(reinterpret_cast<kvWidget*>(dialog), MSG_THREAD_DONE, 0);
 }
 
+// True when a failure criterion that rules or a script define is in use: the
+// rule engine and the interpreter run on the GUI thread only.
+bool UsesScriptCriteria()
+{
+    const FailureCriterion* registry = GetFailureCriteria();
+    for (int i = 0; registry != nullptr && i < FailureCriterionCount(); ++i)
+        if (registry[i].extKind != 0 && IsFailureCriterionInUse(i))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void StartAnalysisRunThread(kvDialog* dialog, int runKind, int progressLabelId)
 {
     SetAnalysisRunState(dialog, runKind, progressLabelId);
     SaveAnalysisSelection();
-    AppStartThread(AnalysisWorker);
+    if (UsesScriptCriteria())
+        AnalysisWorker(nullptr);
+    else
+        AppStartThread(AnalysisWorker);
 }
 
 void FinishAnalysisRunThread(kvDialog* dialog, void (*report)(kvDialog* dialog))

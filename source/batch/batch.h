@@ -53,6 +53,10 @@ void WriteBatchLogLine(int level, const char* text);
 // line as a plain line of the batch log.
 void WriteScriptOutputToBatchLog(const char* line);
 
+// Writes an error line of a script engine as an "Error: " line of the batch
+// log, counted in its totals.
+void WriteScriptErrorToBatchLog(const char* line);
+
 // Closes the log without totals when it is open (end of the program, or a
 // test that starts afresh). The next line opens a new log.
 void CloseBatchLog();
@@ -96,8 +100,10 @@ int RunBatchFile(int makeCase);
 int RunOwnBatchFile(const char* fileName, int makeCase);
 
 // Runs BatchFileName of "WorkBatchPath" as a batch of rule-engine commands.
-// Returns 1 when it ran; 0 after an error line naming the reason when it could
-// not be opened or the engine has no environment. `(exit)` inside the file ends
+// Returns 1 when it ran without an error line (the engine's error messages
+// reach the log as counted error lines); 0 when one was written, and after an
+// error line naming the reason when it could not be opened or the engine has
+// no environment. `(exit)` inside the file ends
 // the whole process at once (the engine's own command), without a log total.
 int RunRuleBatchFile(int makeCase);
 

@@ -129,6 +129,11 @@ void WriteScriptOutputToBatchLog(const char* line)
     BatchLog(BL_PLAIN, "%s", line);
 }
 
+void WriteScriptErrorToBatchLog(const char* line)
+{
+    BatchLog(BL_ERROR, "%s", line);
+}
+
 void CloseBatchLog()
 {
     if (Log.file)

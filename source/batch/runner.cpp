@@ -184,11 +184,12 @@ int RunRuleBatchFile(int makeCase)
     const std::string path = BatchFilePath(BatchFileName);
     ApplyMakeCase(makeCase);
     std::string reason;
+    const int errorsBefore = BatchLogErrorCount();
     if (!RunClipsBatchFile(path.c_str(), reason)) {
         BatchLog(BL_ERROR, "%s", reason.c_str());
         return 0;
     }
-    return 1;
+    return BatchLogErrorCount() == errorsBefore ? 1 : 0;
 }
 
 int RunPythonBatchFile(int makeCase)

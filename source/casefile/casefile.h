@@ -698,15 +698,24 @@ int CheckCrossSectionModification(kvDialog* dialog, Handle copy, std::vector<std
 // XML exchange files (xmlexchange.cpp)
 // ---------------------------------------------------------------------------
 
+// The flag of ImportXmlFile that replaces objects of the same name.
+constexpr int XML_IMPORT_REPLACE = 0x8000;
+
 // Writes the item (a case: the whole case) to an XML exchange file at the path.
-// provisional: the XML exchange format is not built; it reports "XML export is
-// not available in this version." to the batch log and writes nothing.
+// provisional: the XML exchange format is not built; it says "XML export is
+// not available in this version." and writes nothing.
 void ExportItemToXmlFile(Handle item, const char* path);
 
-// Imports an XML exchange file into the current case; flags 0x8000 replaces
-// existing objects of the same name. Non-zero on success.
-// provisional: reports "XML import is not available in this version." to the
-// batch log, reads nothing and returns 0.
+// Writes the current case to `path` in the XML exchange format. Returns 1 when
+// the file was written, 0 (nothing written) otherwise.
+// provisional: says "XML export is not available in this version." and
+// returns 0.
+int WriteXmlDocument(const char* path);
+
+// Imports the objects of the XML exchange file `path` into the current case;
+// `flags` may hold XML_IMPORT_REPLACE. Returns 1 when the file was read, else 0.
+// provisional: says "XML import is not available in this version." and
+// returns 0.
 int ImportXmlFile(const char* path, int flags);
 
 // ---------------------------------------------------------------------------

@@ -283,8 +283,9 @@ void NameDlfFailureModes(int k)
 }
 
 // The analysis of the virtual laminate, one result kind after the other:
-// its plies degraded for the kind, its load response, its result items, every
-// layer evaluated for the kind, wrinkling, and the failure modes. Sets
+// its plies degraded for the kind, its load response, its result items, the
+// extended evaluation data when a criterion asks for it, every layer
+// evaluated for the kind, wrinkling, and the failure modes. Sets
 // stopFlag and stops when the result items cannot be had or a layer
 // evaluation fails.
 void DlfRunResultKinds(double theta)
@@ -307,6 +308,11 @@ void DlfRunResultKinds(double theta)
             dlf->stopFlag = 1;
             return;
         }
+        // Rule and script criteria read this kind's stresses and strains.
+        if (extRequest != 0)
+            PrepareExtEvalData();
+        if (dlf->stopFlag)
+            return;
         for (int j = 0; j < dlf->layerCount; ++j) {
             dlf->layerMinRF[k][j] = DBL_MAX;
             FocusStateLayer(dlf, j);

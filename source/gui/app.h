@@ -667,6 +667,14 @@ kvWidget* FindNamedWidget(const char* text);
 // The registry name of a widget (empty when it has none).
 std::string AppGetWidgetName(AnyWidget widget);
 
+// The registry slot (0 to WIDGET_REGISTRY_SLOTS - 1) that the widget holds, or
+// -1 when it holds none. Every open dialog holds one.
+int AppGetRegistrySlot(AnyWidget widget);
+
+// The widget in registry slot `slot`; null for an empty slot and for a number
+// outside the registry.
+kvWidget* AppGetRegistryWidget(int slot);
+
 // ---------------------------------------------------------------------------
 // Control access
 // ---------------------------------------------------------------------------

@@ -296,3 +296,16 @@ std::string AppGetWidgetName(AnyWidget widget)
 {
     return widget ? widget->name : std::string();
 }
+
+int AppGetRegistrySlot(AnyWidget widget)
+{
+    for (int slot = 0; widget && slot < WIDGET_REGISTRY_SLOTS; ++slot)
+        if (registrySlots[slot] == widget)
+            return slot;
+    return -1;
+}
+
+kvWidget* AppGetRegistryWidget(int slot)
+{
+    return slot >= 0 && slot < WIDGET_REGISTRY_SLOTS ? registrySlots[slot] : nullptr;
+}

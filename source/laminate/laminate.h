@@ -1935,3 +1935,10 @@ int HasNonNominalPlyEnvironment();
 // 1 as soon as an environment property set of a ply of the current case names
 // a strength set (VRPV_StrengthSetName) other than "Nominal"; 0 otherwise.
 int HasNonNominalStrengthSet();
+
+// Sets up the shear-correction data of the current plate for its failure
+// evaluation. Returns 1 when the plate result items are ready to be read, 0
+// when they are not.
+// provisional: the plate shear correction is not built yet; reports "Plate
+// failure analysis not available in this version" and gives 0.
+int SetPlateShearCorrectionData();

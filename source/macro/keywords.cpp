@@ -5,6 +5,7 @@
 // CompileProvisionalWord and do nothing; their comment names the family.
 #include "macro/macro_internal.h"
 #include "macro/words_internal.h"
+#include "macro/words_tools.h"
 
 // provisional: the rows marked with a family compile to nothing until the
 // words of that family are built.
@@ -301,12 +302,12 @@ const MacroKeyword MacroStatementTable[] = {
     {"version_full", CompileVersion, RunPrintTextArg},
     {"expenvfd", CompileProvisionalWord, nullptr}, // other words
     {"expenvcv", CompileProvisionalWord, nullptr}, // other words
-    {"lamsen_25p", CompileProvisionalWord, nullptr}, // other words
-    {"lamsen_25o", CompileProvisionalWord, nullptr}, // other words
-    {"lamsen_fpfp", CompileProvisionalWord, nullptr}, // other words
-    {"lamsen_fpfo", CompileProvisionalWord, nullptr}, // other words
-    {"lamdes_evaluatelaminates", CompileProvisionalWord, nullptr}, // other words
-    {"lamdes_evaluateplies", CompileProvisionalWord, nullptr}, // other words
+    {"lamsen_25p", nullptr, RunToolWord<RunSensitivity25dPlyPropertyTool>},
+    {"lamsen_25o", nullptr, RunToolWord<RunSensitivity25dOrientationTool>},
+    {"lamsen_fpfp", nullptr, RunToolWord<RunSensitivityFpfPlyPropertyTool>},
+    {"lamsen_fpfo", nullptr, RunToolWord<RunSensitivityFpfOrientationTool>},
+    {"lamdes_evaluatelaminates", nullptr, RunToolWord<RunLaminateEvaluationTool>},
+    {"lamdes_evaluateplies", nullptr, RunToolWord<RunPlyEvaluationTool>},
     {"carpetplot", CompileProvisionalWord, nullptr}, // other words
     {nullptr, nullptr, nullptr},
 };

@@ -124,3 +124,9 @@ inline constexpr DialogProc HandlePlateLoadDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleCurvedPlateDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandlePanelBcDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleDelaminationDlg = CommandNotAvailableDlgProc;
+
+// 1 when the current panel load has no patch loads; 0 after its message
+// otherwise.
+// provisional: the panel loads are not built yet; says "Panel analysis is not
+// available in this version." and gives 0.
+int CheckPanelLoadNoPatch();

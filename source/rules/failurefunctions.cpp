@@ -11,13 +11,6 @@
 
 namespace {
 
-// The integer of argument `position`; 0 when it is not a number.
-int IntArgument(void* environment, int position)
-{
-    double number = 0.0;
-    return NumberArgument(environment, position, number) ? static_cast<int>(number) : 0;
-}
-
 // The strength or failure-strain limit named by the letter and kind arguments.
 double LimitOfArguments(void* environment, int strains)
 {

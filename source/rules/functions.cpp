@@ -3,6 +3,8 @@
 #include "rules/rules.h"
 #include "rules/rules_internal.h"
 
+#include "laminate/laminate.h"
+
 namespace {
 
 // One rule function: the name rules call it by, the engine's return-type code
@@ -31,8 +33,98 @@ int (*Registered(Function* function))(void*)
 // Closed by a row with a null name. The families of rule functions add their
 // rows here.
 const ClipsFunction ClipsFunctionTable[] = {
-    // store access
+    // store variables
+    {"get-int-var", 'i', Registered(GetIntVarClp), "GetIntVarClp", "11i"},
     {"get-double-var", 'd', Registered(GetDoubleVarClp), "GetDoubleVarClp", "11i"},
+    {"get-str-var", 's', Registered(GetStrVarClp), "GetStrVarClp", "11i"},
+    {"get-time-var", 'd', Registered(GetTimeVarClp), "GetTimeVarClp", "11i"},
+    {"get-int-tbl-var", 'i', Registered(GetIntTblVarClp), "GetIntTblVarClp", "22i"},
+    {"get-double-tbl-var", 'd', Registered(GetDoubleTblVarClp), "GetDoubleTblVarClp", "22i"},
+    {"get-str-tbl-var", 's', Registered(GetStrTblVarClp), "GetStrTblVarClp", "22i"},
+    {"get-tbl-count", 'i', Registered(GetTblCountClp), "GetTblCountClp", "11i"},
+    {"get-var-name", 's', Registered(GetVarNameClp), "GetVarNameClp", "11i"},
+    {"get-var-type", 'i', Registered(GetVarTypeClp), "GetVarTypeClp", "11i"},
+    {"set-int-var", 'v', Registered(SetIntVarClp), "SetIntVarClp", "22i"},
+    {"set-double-var", 'v', Registered(SetDoubleVarClp), "SetDoubleVarClp", "22u"},
+    {"set-str-var", 'v', Registered(SetStrVarClp), "SetStrVarClp", "22u"},
+    {"set-int-tbl-var", 'v', Registered(SetIntTblVarClp), "SetIntTblVarClp", "33u"},
+    {"set-double-tbl-var", 'v', Registered(SetDoubleTblVarClp), "SetDoubleTblVarClp", "33u"},
+    {"set-str-tbl-var", 'v', Registered(SetStrTblVarClp), "SetStrTblVarClp", "33u"},
+    {"set-undefined", 'v', Registered(SetUndefinedClp), "SetUndefinedClp", "11i"},
+    {"set-infinity", 'v', Registered(SetInfinityClp), "SetInfinityClp", "11i"},
+    {"get-undefined", 'd', Registered(GetUndefinedClp), "GetUndefinedClp", nullptr},
+    {"get-infinity", 'd', Registered(GetInfiniteClp), "GetInfiniteClp", nullptr},
+    {"get-rfcrit", 'd', Registered(GetRFCritClp), "GetRFCritClp", nullptr},
+    {"scale-of", 'd', Registered(ScaleOfClp), "ScaleOfClp", "11i"},
+    {"store-double", 'v', Registered(StoreDoubleClp), "StoreDoubleClp", "33u"},
+    {"define-ext-variable", 'i', Registered(DefineExtVarClp), "DefineExtVarClp", "55u"},
+    {"to-console", 'v', Registered(DisplayClp), "DisplayClp", "33u"},
+    // store items
+    {"get-current-item-var", 's', Registered(GetCurrentItemVarClp), "GetCurrentItemVarClp", "22i"},
+    {"get-item-count", 'i', Registered(GetItemCountClp), "GetItemCountClp", "11i"},
+    {"get-item-n", 'u', Registered(GetItemNClp), "GetItemNClp", "22u"},
+    {"new-item", 'u', Registered(NewItemClp), "NewItemClp", "11i"},
+    {"delete-item", 'v', Registered(DeleteItemClp), "DeleteItemClp", "22u"},
+    {"delete-items", 'v', Registered(DeleteItemsOfTypeClp), "DeleteItemsOfTypeClp", "11i"},
+    {"delete-object-instance", 'v', Registered(DeleteObjectInstanceClp), "DeleteObjectInstanceClp", "11u"},
+    {"set-item", 'v', Registered(SetItemClp), "SetItemClp", "22i"},
+    {"set-item-by-name", 'v', Registered(SetItemByNameClp), "SetItemByNameClp", "22is"},
+    {"get-item-string-var", 's', Registered(GetItemStringVarClp), "GetItemStringVarClp", "22u"},
+    {"get-item-tbl-count", 'i', Registered(GetItemTblCountClp), "GetItemTblCountClp", "22u"},
+    {"set-item-int-tbl-var", 'v', Registered(SetItemIntTblVarClp), "SetItemIntTblVarClp", "44u"},
+    {"set-item-str-tbl-var", 'v', Registered(SetItemStrTblVarClp), "SetItemStrTblVarClp", "44u"},
+    {"get-index-of-item", 'i', Registered(GetIndexOfItemClp), "GetIndexOfItemClp", "22u"},
+    {"get-sel-index-of-item", 'i', Registered(GetSelectionIndexOfItemClp), "GetSelectionIndexOfItemClp", "22u"},
+    {"array-sort", 'v', Registered(ArraySortClp), "ArraySortClp", "33i"},
+    {"set-laminates", 'v', Registered(SetLaminatesClp), "SetLaminatesClp", "11u"},
+    {"db-filter-apply", 'v', Registered(DbFilterApplyClp), "DbFilterApplyClp", nullptr},
+    // rule-built dialogs
+    {"create-dialog", 'v', Registered(ClipsCreateDialog), "ClipsCreateDialog", "11s"},
+    {"close-dialog", 'v', Registered(ClipsCloseDialog), "ClipsCloseDialog", "11s"},
+    {"add-pushbutton", 'v', Registered(ClipsAddPushButton), "ClipsAddPushButton", "77u"},
+    {"add-label", 'v', Registered(ClipsAddLabel), "ClipsAddLabel", "77u"},
+    {"add-edit-field", 'v', Registered(ClipsAddEditField), "ClipsAddEditField", "66u"},
+    {"add-combo", 'v', Registered(ClipsAddCombo), "ClipsAddCombo", "66u"},
+    {"get-edit-text", 's', Registered(ClipsGetEditText), "ClipsGetEditText", "22u"},
+    {"get-edit-int", 'i', Registered(ClipsGetEditInt), "ClipsGetEditInt", "22u"},
+    {"get-edit-double", 'd', Registered(ClipsGetEditDouble), "ClipsGetEditDouble", "33u"},
+    {"set-edit-double", 'v', Registered(ClipsSetEditDouble), "ClipsSetEditDouble", "44u"},
+    {"combo-add-string", 'd', Registered(ClipsComboAddString), "ClipsComboAddString", "33u"},
+    {"combo-get-selection", 'i', Registered(ClipsComboGetSelection), "ClipsComboGetSelection", "22u"},
+    {"appinfo", 'v', Registered(ClipsAppInfo), "ClipsAppInfo", "11s"},
+    // design-tool inputs
+    {"get-pvlaminates", 'i', Registered(GetPVLaminatesClp), "GetPVLaminatesClp", nullptr},
+    {"get-pvloads", 'i', Registered(GetPVLoadsClp), "GetPVLoadsClp", nullptr},
+    {"get-trloads", 'i', Registered(GetPVTransverseLoadsClp), "GetPVTransverseLoadsClp", nullptr},
+    {"get-pvplies", 'i', Registered(GetPVPliesClp), "GetPVPliesClp", nullptr},
+    {"get-pvffunctions", 'i', Registered(GetPVSelectedFFunctionsClp), "GetPVSelectedFFunctionsClp", nullptr},
+    // laminate and ply computations
+    {"calc-lam-2D-stiff", 'i', Registered(AngleComputationClp<LamCalc2DStiff>), "LamCalc2DStiffClp", "11d"},
+    {"calc-lam-2D-thermal", 'i', Registered(AngleComputationClp<LamCalc2DThermal>), "LamCalc2DThermalClp", "11d"},
+    {"calc-lam-2D-moisture", 'i', Registered(AngleComputationClp<LamCalc2DMoisture>), "LamCalc2DMoistureClp", "11d"},
+    {"calc-lam-lr", 'i', Registered(AngleComputationClp<LamLoadCalc>), "LamLoadCalcClp", "11d"},
+    {"calc-lam-oop-shear", 'i', Registered(LamCalcOopShearClp), "LamCalcOopShearClp", "11d"},
+    {"calc-lam-fpf", 'i', Registered(LamCalcFPFClp), "LamCalcFPFClp", "11d"},
+    {"calc-lam-failure", 'v', Registered(LamCalcFailureClp), "LamCalcFailureClp", "11d"},
+    {"calc-lam-strength", 'm', Registered(CalcLamStrengthClp), "CalcLamStrengthClp", "22u"},
+    {"calc-plate-failure", 'm', Registered(PlateCalcFailureClp), "PlateCalcFailureClp", nullptr},
+    {"calc-ply-2D-eng", 'i', Registered(AngleComputationClp<PlyCalc2DEng>), "PlyCalc2DEngClp", "11d"},
+    {"calc-ply-2D-thermal", 'i', Registered(AngleComputationClp<PlyCalc2DThermal>), "PlyCalc2DThermalClp", "11d"},
+    {"calc-ply-2D-moisture", 'i', Registered(AngleComputationClp<PlyCalc2DMoisture>), "PlyCalc2DMoistureClp", "11d"},
+    {"calc-ply-3D-eng", 'i', Registered(AngleComputationClp<PlyCalc3DEng>), "PlyCalc3DEngClp", "11d"},
+    {"add-new-layer", 'i', Registered(AddNewFLayerClp), "AddNewFLayerClp", "55u"},
+    {"update-layer-chain", 'v', Registered(UpdateLayerChainClp), "UpdateLayerChainClp", "11i"},
+    {"update-layer-chain2", 'v', Registered(UpdateLayerChain2Clp), "UpdateLayerChain2Clp", "11i"},
+    {"lam-set-stress-item", 'v', Registered(LamSetStressItemClp), "LamSetStressItemClp", "11i"},
+    {"set-lam-strength-items", 'v', Registered(LamStrengthSetItemsClp), "LamStrengthSetItemsClp", nullptr},
+    {"lam-solid-eva", 'i', Registered(LamSolidEva), "LamSolidEva", nullptr},
+    {"set-lamfailfunc", 'v', Registered(SetLamFailFuncClp), "SetLamFailFuncClp", "11u"},
+    {"get-ply-failure", 'm', Registered(GetPlyFailureClp), "GetPlyFailureClp", "33u"},
+    {"set-ply-failure", 'v', Registered(SetPlyFailureClp), "SetPlyFailureClp", "88u"},
+    {"set-ply-failure-undefined", 'v', Registered(SetPlyFailureUndefinedClp), "SetPlyFailureUndefinedClp", "33u"},
+    {"run-laminate-25d-analysis", 'v', Registered(RunLaminate25dAnalysisClp), "RunLaminate25dAnalysisClp", nullptr},
+    {"run-laminate-lrsp-analysis", 'v', Registered(RunLaminateLrspAnalysisClp), "RunLaminateLrspAnalysisClp", nullptr},
+    {"run-laminate-strength-analysis", 'v', Registered(RunLaminateStrengthAnalysisClp), "RunLaminateStrengthAnalysisClp", nullptr},
     // micromechanical models
     {"define-micmec-model", 'v', Registered(ClpDefUserMMModel), "ClpDefUserMMModel", "22s"},
     {"get-fiber-eng-const", 'd', Registered(GetFiberEngConstClp), "GetFiberEngConstClp", "11u"},
@@ -68,8 +160,31 @@ const ClipsFunction ClipsFunctionTable[] = {
     {"get-lam-stress-strain", 'd', Registered(GetLaminateStressStrainClp), "GetLaminateStressStrainClp", "11s"},
     {"get-mech-behavior", 'i', Registered(GetMechBehaviorClp), "GetMechBehaviorClp", nullptr},
     {"get-ply-id", 's', Registered(GetPlyIDClp), "GetPlyIDClp", nullptr},
+    // batch commands, files, report macros and structure analyses
+    {"open-file", 'v', Registered(BatchOpenFileClp), "BatchOpenFileClp", "11u"},
+    {"save-file", 'v', Registered(BatchSaveFileClp), "BatchSaveFileClp", "11u"},
+    {"kba-read-file", 'v', Registered(BatchReadFileClp), "BatchReadFileClp", "44u"},
+    {"kba-select-item", 'v', Registered(BatchSelectItemClp), "BatchSelectItemClp", "33u"},
+    {"kba-run-macro", 'v', Registered(BatchExecuteMacroClp), "BatchExecuteMacroClp", "22u"},
+    {"kba-init-analysis", 'v', Registered(BatchInitAnalysisClp), "BatchInitAnalysisClp", "44u"},
+    {"kba-scenario", 'v', Registered(BatchScenarioClp), "BatchScenarioClp", "11u"},
+    {"kba-cd", 'v', Registered(BatchCdClp), "BatchCdClp", "11u"},
+    {"save-xml", 'v', Registered(SaveXmlClp), "SaveXmlClp", "11u"},
+    {"read-xml", 'v', Registered(ReadXmlClp), "ReadXmlClp", "22u"},
+    {"run-macro", 'v', Registered(ClipsRunMacroExt), "ClipsRunMacroExt", "22u"},
+    {"run-plate-transverse-load-analysis", 'v', Registered(RunPlateTransverseLoadAnalysisClp), "RunPlateTransverseLoadAnalysisClp", nullptr},
+    {"run-curved-plate-load-response-analysis", 'v', Registered(RunCurvedPlateLoadResponseAnalysisClp), "RunCurvedPlateLoadResponseAnalysisClp", nullptr},
+    {"run-cylinder-load-response-analysis", 'v', Registered(RunCylinderLoadResponseAnalysisClp), "RunCylinderLoadResponseAnalysisClp", nullptr},
+    {"run-cylinder-natural-freq-analysis", 'v', Registered(RunCylinderNaturalFreqAnalysisClp), "RunCylinderNaturalFreqAnalysisClp", nullptr},
+    {"run-cylinder-buckling-analysis", 'v', Registered(RunCylinderBucklingAnalysisClp), "RunCylinderBucklingAnalysisClp", nullptr},
+    {"tirvodanex-analysis", 'v', Registered(RunTirvodanexAnalysisClp), "RunTirvodanexAnalysisClp", nullptr},
+    // rule files
+    {"load-clips", 'i', Registered(LoadClipsFileClp), "LoadClipsFileClp", "11u"},
     {nullptr, 0, nullptr, nullptr, nullptr},
 };
+
+constexpr size_t ClipsFunctionCount = sizeof ClipsFunctionTable / sizeof ClipsFunctionTable[0] - 1;
+static_assert(ClipsFunctionCount == 138, "the program registers 138 rule functions");
 
 } // namespace
 
@@ -83,4 +198,12 @@ void RegisterClipsFunctions()
         EnvDefineFunction2(environment, row->name, row->returnType, row->function,
                            row->functionName, restricted ? row->restriction : nullptr);
     }
+}
+
+std::vector<std::string> ClipsFunctionNames()
+{
+    std::vector<std::string> names;
+    for (const ClipsFunction* row = ClipsFunctionTable; row->name; ++row)
+        names.emplace_back(row->name);
+    return names;
 }

@@ -8,13 +8,13 @@ int IncludeClipsFile(const std::vector<std::string>& arguments, const char* file
     std::string joined;
     for (size_t i = 1; i < arguments.size(); ++i)
         joined += arguments[i] + ' ';
-    LoadClipsFile(fileName);
+    const int loaded = LoadClipsFile(fileName);
     void* environment = GetClipsEnvironment();
-    if (!environment || arguments.empty())
-        return 1;
+    if (!environment || arguments.empty() || loaded != 1)
+        return 0;
     EnvReset(environment);
     DATA_OBJECT result;
-    EnvFunctionCall(environment, arguments[0].c_str(), joined.c_str(), &result);
+    const int failed = EnvFunctionCall(environment, arguments[0].c_str(), joined.c_str(), &result);
     FlushClipsOutput();
-    return 1;
+    return failed ? 0 : 1;
 }

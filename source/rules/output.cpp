@@ -36,7 +36,21 @@ void OutputLineBuffer::Flush(ScriptOutputSink sink)
 namespace {
 
 ScriptOutputSink ClipsSink = WriteOutputLineToStderr;
+ScriptOutputSink ClipsErrorSink = nullptr;
 OutputLineBuffer ClipsOutput;
+
+// Set while the unfinished line is an error message of the engine: one that
+// begins with the engine's error id ("[ID] ") on its error channel.
+bool ErrorLinePending = false;
+
+// Hands a complete line to the error sink when it is an error message and
+// there is one, else to the output sink.
+void RouteLine(const char* line)
+{
+    const bool error = ErrorLinePending;
+    ErrorLinePending = false;
+    (error && ClipsErrorSink ? ClipsErrorSink : ClipsSink)(line);
+}
 
 // The logical names the router takes: "t" and the engine's standard input,
 // output, prompt, display, dialog, error, warning and trace channels. The
@@ -74,9 +88,13 @@ void GuardEngineCallback(Body&& body) noexcept
     }
 }
 
-int PrintToConsoleRouter(void*, const char*, const char* text)
+int PrintToConsoleRouter(void*, const char* logicalName, const char* text)
 {
-    GuardEngineCallback([text] { ClipsOutput.Append(text, ClipsSink); });
+    GuardEngineCallback([logicalName, text] {
+        if (std::string_view(logicalName) == WERROR && ClipsOutput.Empty() && text[0] == '[')
+            ErrorLinePending = true;
+        ClipsOutput.Append(text, RouteLine);
+    });
     return TRUE;
 }
 
@@ -95,7 +113,7 @@ int UngetcToConsoleRouter(void*, int character, const char*)
 // handed on first.
 int ExitConsoleRouter(void*, int)
 {
-    GuardEngineCallback([] { ClipsOutput.Flush(ClipsSink); });
+    GuardEngineCallback([] { ClipsOutput.Flush(RouteLine); });
     return TRUE;
 }
 
@@ -106,9 +124,14 @@ void SetClipsOutputSink(ScriptOutputSink sink)
     ClipsSink = sink ? sink : WriteOutputLineToStderr;
 }
 
+void SetClipsErrorSink(ScriptOutputSink sink)
+{
+    ClipsErrorSink = sink;
+}
+
 void FlushClipsOutput()
 {
-    ClipsOutput.Flush(ClipsSink);
+    ClipsOutput.Flush(RouteLine);
 }
 
 int InstallClipsRouter(void* environment)

@@ -13,9 +13,21 @@ namespace {
 
 FolderEntrySource ClipsPathSource = nullptr;
 
-// Every name LoadClipsFile was asked for, as the caller passed it. Names stay
-// for the whole process; clearing or resetting the engine keeps them.
-std::vector<std::string> LoadedClipsFiles;
+// Every name LoadClipsFile was asked for, as the caller passed it, with the
+// result of its one load. Names stay for the whole process; clearing or
+// resetting the engine keeps them.
+struct LoadedClipsFile {
+    std::string name;
+    int result;
+};
+std::vector<LoadedClipsFile> LoadedClipsFiles;
+
+// Records the result of the name's load and returns it.
+int RememberLoadResult(size_t entry, int result)
+{
+    LoadedClipsFiles[entry].result = result;
+    return result;
+}
 
 // The version CheckVariableClpVersion read last.
 std::string VersionRead;
@@ -104,15 +116,17 @@ std::string FindClipsFile(const char* name)
 
 int LoadClipsFile(const char* name)
 {
-    if (std::find(LoadedClipsFiles.begin(), LoadedClipsFiles.end(), name) !=
-        LoadedClipsFiles.end())
-        return 1;
+    const auto known = std::find_if(LoadedClipsFiles.begin(), LoadedClipsFiles.end(),
+                                    [name](const LoadedClipsFile& file) { return file.name == name; });
+    if (known != LoadedClipsFiles.end())
+        return known->result;
     void* environment = GetClipsEnvironment();
     if (!environment) {
         AppMessage(nullptr, "Error opening Clips file '%s'", name);
         return 0;
     }
-    LoadedClipsFiles.emplace_back(name);
+    const size_t entry = LoadedClipsFiles.size();
+    LoadedClipsFiles.push_back({name, 0});
 
     const bool isBatch = IsClipsBatchName(name);
     const bool isVariableClp = EqualsIgnoringCase(name, "variable.clp");
@@ -123,13 +137,13 @@ int LoadClipsFile(const char* name)
             WarnOnVariableClpVersion(path);
         result = LoadClipsFileFrom(environment, path, isBatch);
         if (result > 0)
-            return result;
+            return RememberLoadResult(entry, result);
         if (result < 0)
             AppMessage(nullptr, "Error loading clips file '%s'", path.c_str());
     }
     if (result == 0)
         AppMessage(nullptr, "Error opening Clips file '%s'", name);
-    return result;
+    return RememberLoadResult(entry, result);
 }
 
 int LoadFromClipsPath(const char* name)

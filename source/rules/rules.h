@@ -6,6 +6,7 @@
 // headers. Everything here runs on the GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ public:
     // Hands the unfinished line, when there is one, to `sink`.
     void Flush(ScriptOutputSink sink);
 
+    // True when no unfinished line is held.
+    bool Empty() const { return pending_.empty(); }
+
 private:
     std::string pending_;
 };
@@ -46,6 +50,12 @@ private:
 // Sends the engine's output lines (printouts, the engine's own warnings and
 // error messages) to `sink`; null restores WriteOutputLineToStderr.
 void SetClipsOutputSink(ScriptOutputSink sink);
+
+// Sends the engine's error messages (a line that begins with the engine's
+// error id on its error channel: a missing function, a parse error, a failed
+// call) to `sink` instead of the output sink; null (the default) sends them
+// with the other output. Start-up connects it to the batch log's error lines.
+void SetClipsErrorSink(ScriptOutputSink sink);
 
 // Entry `index` (0 first) of a list of folders, or nothing past the last entry.
 // Start-up connects this to the path resource "ClipsPath" of the settings.
@@ -88,6 +98,9 @@ void ResetClipsEnvironment();
 // Does nothing without an environment.
 void RegisterClipsFunctions();
 
+// The rule-engine names of the program's rule functions, in table order.
+std::vector<std::string> ClipsFunctionNames();
+
 // ---------------------------------------------------------------------------
 // Rule tools (tools.cpp)
 // ---------------------------------------------------------------------------
@@ -115,10 +128,11 @@ int RunClipsBatchFile(const char* path, std::string& reason);
 
 // Loads the rule file `name` (a bare file name) from the first rule-file folder
 // that holds it, once per name per process. Returns 1 when it loaded without
-// errors or when the name was requested before (even if that load failed);
-// -1 when the last folder tried held the file but the engine reported errors
-// ("Error loading clips file '%s'" for each such folder); 0 when no folder held
-// it ("Error opening Clips file '%s'"). A name whose only ".bat" is its end runs
+// errors; -1 when the last folder tried held the file but the engine reported
+// errors ("Error loading clips file '%s'" for each such folder); 0 when no
+// folder held it ("Error opening Clips file '%s'"). A later request for the
+// same name returns the result of its one load again, without touching the
+// folders. A name whose only ".bat" is its end runs
 // as a batch of engine commands instead. Loading "variable.clp" (any case)
 // first compares its version line with ProgramVersionText and warns on a
 // mismatch ("Variable.clp ( %s ) not in synch. with current version: %s"); the
@@ -133,9 +147,10 @@ int LoadFromClipsPath(const char* name);
 // The rule-file half of the batch command `include`: loads the rule file
 // `fileName` (LoadClipsFile), resets the engine and calls the rule function
 // named by arguments[0] with arguments[1], arguments[2], ... joined into one
-// text, each followed by one blank. Returns 1 whatever the load or the call
-// gave (the engine prints its own errors, which reach the sink); without an
-// environment or a function name nothing is called.
+// text, each followed by one blank. Returns 1 when the call ran; 0 when the
+// file did not load, the engine reports the call as failed (an undefined
+// function; its own error reaches the sink), there is no environment or no
+// function name.
 int IncludeClipsFile(const std::vector<std::string>& arguments, const char* fileName);
 
 // Loads the general rule files in their fixed order. Returns 0 after the
@@ -203,8 +218,20 @@ int InitMicromechanicsExtension();
 void CallMicromechanicsModel(int index);
 
 // ---------------------------------------------------------------------------
-// Laminate design tools (designtools.cpp)
+// Laminate design and sensitivity tools (designtools.cpp)
 // ---------------------------------------------------------------------------
+//
+// Each launcher loads its tool's rule files (LoadClipsFile, so each only the
+// first time in the process) and starts the tool with its start fact
+// (RunClipsTool). It returns the number of rules fired, -1 when the engine did
+// not run. A missing rule file gives LoadClipsFile's message and the tool runs
+// with the rules that did load.
+
+// The laminate evaluation: the 15 common design files and "ladelect.clp";
+// "(laminate-design (tool plate-evaluation))" when the current design
+// specification's VRDS_Target is 1, else "(laminate-design (tool
+// laminate-evaluation))" (also without a design specification).
+long long RunLaminateEvaluationTool();
 
 // The ply evaluation tool: loads the 15 common laminate-design rule files and
 // "ladelcct.clp" (LoadClipsFile) and starts it with the fact
@@ -218,3 +245,59 @@ long long RunPlyEvaluationTool();
 // "(laminate-design (tool laminate-creation))"; its rules mark what they
 // generate with VRL_Role or VRP_Role 1.
 long long RunLaminateCreationTool();
+
+// The view of a design specification: "ladelein.clp", "viewdspc.clp" and
+// "(laminate-design (tool view-desspec))".
+long long RunViewDesignSpecTool();
+
+// The simplification of a layer list: "lasimsim.clp", "lasimobj.clp",
+// "lasimmod.clp", then "lasimctr.clp" loaded again at every run
+// (LoadFromClipsPath), and "(laminate-design (tool simplify-layerlist))".
+long long RunSimplifyLayerListTool();
+
+// The sensitivity studies: the 4 common sensitivity files, then "lasepctr.clp"
+// (ply properties) or "laseoctr.clp" (layer orientations), and the fact
+// "(sensitivity (analysis 25D-behavior|fpf)(variable ply-property|
+// layer-orientation))".
+long long RunSensitivity25dPlyPropertyTool();
+long long RunSensitivity25dOrientationTool();
+long long RunSensitivityFpfPlyPropertyTool();
+long long RunSensitivityFpfOrientationTool();
+
+// ---------------------------------------------------------------------------
+// Structure analyses run from rules (batchfunctions.cpp)
+// ---------------------------------------------------------------------------
+
+// The analysis drivers that the rule functions of the plate, panel, cylinder
+// and pressure-vessel analyses call once they have made the named objects
+// current and set FeAnalysisFlags (or the plate switches). They start as the
+// drivers of the owning folders; tests put recording fakes in.
+struct StructureAnalysisDrivers {
+    void (*evalPlateExtremes)();
+    int (*checkPanelLoadNoPatch)();
+    void (*prepareElmerRunDirectory)();
+    void (*runPanelElmerAnalysis)();
+    void (*runCylinderAnalysis)();
+    Handle (*runPressureVesselAnalysis)(const char* folder);
+};
+extern StructureAnalysisDrivers StructureDrivers;
+
+// ---------------------------------------------------------------------------
+// Dialogs built by rules (dialogs.cpp)
+// ---------------------------------------------------------------------------
+
+class kvDialog;
+
+// The dialog procedure of every rule-built dialog (AppRunRuleDialog): asserts
+// the fact "(<name> <slot> <event> <value>)" with the dialog's registry name
+// and slot, the event word "INITDLG" for message 4 and otherwise the code in
+// decimal, runs the engine until its agenda is empty and retracts the fact.
+// The procedure never ends the dialog itself; `close-dialog` does. Returns 0.
+// GUI thread only.
+int ClipsDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Loads "ply-ext-dialog.clp" (LoadClipsFile, so only the first time) and calls
+// its rule function OpenPlyExtDialog without arguments. Returns 0 when the
+// call ran, non-zero when the function is not defined, the call failed or
+// there is no environment.
+int OpenPlyExtensionDialog();

@@ -2,6 +2,8 @@
 // helpers of the environment that the rule-file loader uses.
 #pragma once
 
+#include "store/store.h"
+
 #include <string>
 
 // The engine's headers declare C functions without C++ linkage of their own,
@@ -26,6 +28,35 @@ std::string LexemeArgument(void* environment, int position);
 // The number of argument `position` when it is a float or an integer: true
 // with the value in number; false, number unchanged, for another type.
 bool NumberArgument(void* environment, int position, double& number);
+
+// The integer of argument `position` when it is a number (a float is
+// truncated; values beyond the int range are clamped), else 0.
+int IntArgument(void* environment, int position);
+
+// The number of argument `position` when it is a number, else `fallback`.
+double DoubleArgument(void* environment, int position, double fallback);
+
+// The item that argument `position` addresses, checked against the store's
+// live items and, with `type` 0 or above, of that type. Null for anything
+// else, after the warning "<function>: argument <position> is not a live
+// item" (or "... not an item of type <type>") on the engine's warning
+// channel: a freed or foreign address is never used as an item.
+Handle ItemArgument(void* environment, int position, int type, const char* function);
+
+// The item type of argument `position` when it names a row of the item-type
+// table, else -1.
+int TypeArgument(void* environment, int position);
+
+// Writes one warning line of a rule function to the engine's warning channel.
+void WarnRuleFunction(void* environment, const std::string& text);
+
+// Result helpers for the functions that set their own value: an item as an
+// external address (null: the null address), a list of floats as a multifield.
+void ReturnItem(void* environment, DATA_OBJECT* result, Handle item);
+void ReturnFloats(void* environment, DATA_OBJECT* result, const double* values, int count);
+
+// A text as an engine string; null gives "(NULL)".
+void* ReturnText(void* environment, const char* text);
 
 // Makes the module MAIN current (when it exists, so that a call does not
 // depend on the module a tool left current) and calls the rule function
@@ -122,3 +153,131 @@ double GetLaminateStressStrainClp(void* environment);
 void CreateFailureModeArrayClp(void* environment);
 // def-failure-mode (name, text): AddFailureMode when both are given.
 void InitFailureModeClp(void* environment);
+
+// ---- the rule functions of the other families ----
+//
+// Each reads its arguments from the engine (argument 1 first) and returns the
+// value of its row's return type in ClipsFunctionTable (functions.cpp); those
+// of types 'u' and 'm' set `result`. Item handles from rules pass through
+// ItemArgument, dialog numbers through the open-dialog check of dialogs.cpp;
+// a bad handle or number does nothing and returns the neutral value after a
+// warning. Files: storefunctions.cpp (store variables and items, load-clips),
+// dialogs.cpp, designtools.cpp (design-tool inputs), laminatefunctions.cpp,
+// batchfunctions.cpp.
+
+// ---- store variables ----
+int GetIntVarClp(void* environment);
+void* GetStrVarClp(void* environment);
+double GetTimeVarClp(void* environment);
+int GetIntTblVarClp(void* environment);
+double GetDoubleTblVarClp(void* environment);
+void* GetStrTblVarClp(void* environment);
+int GetTblCountClp(void* environment);
+void* GetVarNameClp(void* environment);
+int GetVarTypeClp(void* environment);
+void SetIntVarClp(void* environment);
+void SetDoubleVarClp(void* environment);
+void SetStrVarClp(void* environment);
+void SetIntTblVarClp(void* environment);
+void SetDoubleTblVarClp(void* environment);
+void SetStrTblVarClp(void* environment);
+void SetUndefinedClp(void* environment);
+void SetInfinityClp(void* environment);
+double GetUndefinedClp(void* environment);
+double GetInfiniteClp(void* environment);
+double GetRFCritClp(void* environment);
+double ScaleOfClp(void* environment);
+void StoreDoubleClp(void* environment);
+int DefineExtVarClp(void* environment);
+void DisplayClp(void* environment);
+
+// ---- store items ----
+void* GetCurrentItemVarClp(void* environment);
+int GetItemCountClp(void* environment);
+void GetItemNClp(void* environment, DATA_OBJECT* result);
+void NewItemClp(void* environment, DATA_OBJECT* result);
+void DeleteItemClp(void* environment);
+void DeleteItemsOfTypeClp(void* environment);
+void DeleteObjectInstanceClp(void* environment);
+void SetItemClp(void* environment);
+void SetItemByNameClp(void* environment);
+void* GetItemStringVarClp(void* environment);
+int GetItemTblCountClp(void* environment);
+void SetItemIntTblVarClp(void* environment);
+void SetItemStrTblVarClp(void* environment);
+int GetIndexOfItemClp(void* environment);
+int GetSelectionIndexOfItemClp(void* environment);
+void ArraySortClp(void* environment);
+void SetLaminatesClp(void* environment);
+void DbFilterApplyClp(void* environment);
+
+// ---- rule-built dialogs ----
+void ClipsCreateDialog(void* environment);
+void ClipsCloseDialog(void* environment);
+void ClipsAddPushButton(void* environment);
+void ClipsAddLabel(void* environment);
+void ClipsAddEditField(void* environment);
+void ClipsAddCombo(void* environment);
+void* ClipsGetEditText(void* environment);
+int ClipsGetEditInt(void* environment);
+double ClipsGetEditDouble(void* environment);
+void ClipsSetEditDouble(void* environment);
+double ClipsComboAddString(void* environment);
+int ClipsComboGetSelection(void* environment);
+void ClipsAppInfo(void* environment);
+
+// ---- design-tool inputs ----
+int GetPVLaminatesClp(void* environment);
+int GetPVLoadsClp(void* environment);
+int GetPVTransverseLoadsClp(void* environment);
+int GetPVPliesClp(void* environment);
+int GetPVSelectedFFunctionsClp(void* environment);
+
+// ---- laminate and ply computations ----
+// The computations at the angle of argument 1 (0 when it is not a number) on
+// the current laminate or ply, with their result.
+template <int (*Compute)(double theta)>
+int AngleComputationClp(void* environment)
+{
+    return Compute(DoubleArgument(environment, 1, 0.0));
+}
+int LamCalcOopShearClp(void* environment);
+int LamCalcFPFClp(void* environment);
+void LamCalcFailureClp(void* environment);
+void CalcLamStrengthClp(void* environment, DATA_OBJECT* result);
+void PlateCalcFailureClp(void* environment, DATA_OBJECT* result);
+int AddNewFLayerClp(void* environment);
+void UpdateLayerChainClp(void* environment);
+void UpdateLayerChain2Clp(void* environment);
+void LamSetStressItemClp(void* environment);
+void LamStrengthSetItemsClp(void* environment);
+int LamSolidEva(void* environment);
+void SetLamFailFuncClp(void* environment);
+void GetPlyFailureClp(void* environment, DATA_OBJECT* result);
+void SetPlyFailureClp(void* environment);
+void SetPlyFailureUndefinedClp(void* environment);
+void RunLaminate25dAnalysisClp(void* environment);
+void RunLaminateLrspAnalysisClp(void* environment);
+void RunLaminateStrengthAnalysisClp(void* environment);
+
+// ---- batch commands, files, report macros and structure analyses ----
+void BatchOpenFileClp(void* environment);
+void BatchSaveFileClp(void* environment);
+void BatchReadFileClp(void* environment);
+void BatchSelectItemClp(void* environment);
+void BatchExecuteMacroClp(void* environment);
+void BatchInitAnalysisClp(void* environment);
+void BatchScenarioClp(void* environment);
+void BatchCdClp(void* environment);
+void SaveXmlClp(void* environment);
+void ReadXmlClp(void* environment);
+void ClipsRunMacroExt(void* environment);
+void RunPlateTransverseLoadAnalysisClp(void* environment);
+void RunCurvedPlateLoadResponseAnalysisClp(void* environment);
+void RunCylinderLoadResponseAnalysisClp(void* environment);
+void RunCylinderNaturalFreqAnalysisClp(void* environment);
+void RunCylinderBucklingAnalysisClp(void* environment);
+void RunTirvodanexAnalysisClp(void* environment);
+
+// ---- rule files ----
+int LoadClipsFileClp(void* environment);

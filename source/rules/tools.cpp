@@ -3,8 +3,13 @@
 #include "rules/rules.h"
 #include "rules/rules_internal.h"
 
+#include "gui/app.h"
+
+#include <cassert>
+
 long long RunClipsTool(const char* startFact)
 {
+    assert(AppOnGuiThread());
     void* environment = GetClipsEnvironment();
     if (environment == nullptr || startFact == nullptr)
         return -1;

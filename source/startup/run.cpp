@@ -40,6 +40,7 @@ void ConnectOutputRoutes()
 {
     AppSetBatchLogSink(WriteBatchLogLine);
     SetClipsOutputSink(WriteScriptOutputToBatchLog);
+    SetClipsErrorSink(WriteScriptErrorToBatchLog);
     SetPythonOutputSink(WriteScriptOutputToBatchLog);
     SetClipsPathSource(ClipsFolder);
     SetPythonPathSource(PythonFolder);

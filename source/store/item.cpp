@@ -522,6 +522,14 @@ int IsLiveItem(const Item* item, uint64_t serial)
     return item != nullptr && serial != 0 && GetItemSerial(item) == serial ? 1 : 0;
 }
 
+int IsLiveItemOfType(const void* address, int type)
+{
+    const Item* item = static_cast<const Item*>(address);
+    if (GetItemSerial(item) == 0)
+        return 0;
+    return type < 0 || item->type == type ? 1 : 0;
+}
+
 Handle CopyItem(Handle item)
 {
     if (item == nullptr)

@@ -459,6 +459,7 @@ struct DataTable {
 // or when an allocation fails.
 Handle AllocItem(int type);
 
+
 // Creates an item where a user or an analysis expects it and makes it current.
 // A case is appended to the list of cases and becomes the current case with
 // VRC_Time set to now. Any other item is appended under the current item of its
@@ -499,6 +500,12 @@ int CountChildItemsOfType(Handle item, int type);
 // using it.
 uint64_t GetItemSerial(const Item* item);
 int IsLiveItem(const Item* item, uint64_t serial);
+
+// 1 when `address` is an item the store allocated and has not freed yet and,
+// with `type` 0 or above, an item of that type; else 0 (also for null). The
+// check for bare item addresses that come from outside the program (rule
+// files): a freed or foreign address is never read.
+int IsLiveItemOfType(const void* address, int type = -1);
 
 // Returns a deep copy of an item and its subtree (null for a null item or a
 // failed allocation): texts, tables and data tables are copied, handles keep
@@ -1171,6 +1178,10 @@ Handle FindChildItemByName(Handle item, int type, int var, const char* name);
 // 1 when the item is one of the plies under the current item of IT_PLY's
 // parent type (the current case), else 0.
 int IsPlyOfCurrentCase(Handle item);
+
+// Applies the filter configuration item (IT_FILTERCONF) to the case's object
+// lists. Returns 1 when it was applied, 0 for a null item or another type.
+int ApplyFilterConfig(Handle filterConfig);
 
 // ---- sorting (sorting.cpp) ----
 

@@ -62,6 +62,7 @@ TEST_F(ProgramTest, ExitCodeTellsWhetherTheBatchFileRanToItsEnd)
     work_.Write("print.py", BatchFixture("print.py"));
     work_.Write("raise.py", BatchFixture("raise.py"));
     work_.Write("hello.kvb", BatchFixture("hello.kvb"));
+    work_.Write("broken.kvb", "(no-such-function 1)\n(printout t \"went on\" crlf)\n");
     struct Case {
         const char* file;
         int exitCode;
@@ -73,6 +74,7 @@ TEST_F(ProgramTest, ExitCodeTellsWhetherTheBatchFileRanToItsEnd)
         {"print.py", 0, "100% done\nEnd of batch file 'print.py'\n\n(No errors or warnings:)\n\n"},
         {"raise.py", 1, "Interrupted batch file 'raise.py'\n\n1 error \n0 warnings\n\n"},
         {"hello.kvb", 0, "sum 3\nEnd of batch file 'hello.kvb'\n\n(No errors or warnings:)\n\n"},
+        {"broken.kvb", 1, "went on\nInterrupted batch file 'broken.kvb'\n\n1 error \n0 warnings\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

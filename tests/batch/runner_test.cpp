@@ -272,6 +272,23 @@ TEST_F(BatchRunTest, PythonScriptThatRaisesIsAnErrorWithItsTracebackAndInterrupt
     EXPECT_EQ(log.find("No errors"), std::string::npos);
 }
 
+// An error the engine reports (here a call of an undefined function) is a
+// counted error line; the engine goes on with the next command.
+TEST_F(BatchRunTest, EngineErrorsOfARuleBatchAreCountedErrorLines)
+{
+    folder_.Write("broken.kvb", "(no-such-function 1)\n(printout t \"went on\" crlf)\n");
+
+    EXPECT_EQ(Run("broken.kvb"), 0);
+    EXPECT_EQ(LogAfterReading(), "\n"
+                                 "Error: [EXPRNPSR3] Missing function declaration for no-such-function.\n"
+                                 "went on\n"
+                                 "Interrupted batch file 'broken.kvb'\n"
+                                 "\n"
+                                 "1 error \n"
+                                 "0 warnings\n"
+                                 "\n");
+}
+
 TEST_F(BatchRunTest, RuleEngineBatchRunsThroughTheEngineAndAMissingOneIsAnError)
 {
     folder_.Write("hello.kvb", BatchFixture("hello.kvb"));

@@ -11,13 +11,14 @@
 
 class ProgramBatchRun : public ::testing::Test {
 protected:
-    // Writes the batch file into the work folder and runs the program on it
-    // there; returns the exit code (-1 when the program did not exit).
-    int RunBatch(const std::string& batch)
+    // Writes the batch file (named `name`, which chooses its language) into
+    // the work folder and runs the program on it there; returns the exit code
+    // (-1 when the program did not exit).
+    int RunBatch(const std::string& batch, const std::string& name = "run.kba")
     {
-        work_.Write("run.kba", batch);
+        work_.Write(name, batch);
         const std::string command = "cd '" + work_.path() + "' && HOME='" + home_.path() + "' '" + KORVAN_BIN_DIR +
-                                    "/korvan' -b run.kba >'" + (home_ / "output.txt") + "' 2>&1";
+                                    "/korvan' -b " + name + " >'" + (home_ / "output.txt") + "' 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

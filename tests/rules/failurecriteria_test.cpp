@@ -183,6 +183,29 @@ TEST_F(RuleCriterionTest, ExtendedDataGivesEveryLayerAndTheLaminateAtTheTrialLoa
                        0.0, c.what);
 }
 
+// The degraded-laminate pass prepares the extended data as the first-ply pass
+// does: the table readers see the pass's own stresses, never zeros.
+TEST_F(RuleCriterionTest, TheDegradedPassGivesTheRulesItsExtendedData)
+{
+    Run(R"(
+(defglobal ?*calls* = 0)
+(defglobal ?*mismatches* = 0)
+(deffunction failure-criterion (?code)
+   (bind ?*calls* (+ ?*calls* 1))
+   (if (> (abs (- (get-layer-stress -1 1 -1) (get-stress 1))) (* 1e-9 (abs (get-stress 1))))
+       then (bind ?*mismatches* (+ ?*mismatches* 1)))
+   (set-ffunc-value (/ (abs (get-stress 1)) 1500e6)))
+(def-failure-function "probe" "Rule probe" 8225)
+)");
+    RunWithCriterion(BUILTIN_FAILURE_CRITERIA);
+    const int firstPlyCalls = std::stoi(Print("?*calls*"));
+    Run("(bind ?*calls* 0)\n");
+    SetItemIntVar(VRG_DLF, 1, options);
+    RunWithCriterion(BUILTIN_FAILURE_CRITERIA);
+    EXPECT_GT(std::stoi(Print("?*calls*")), firstPlyCalls) << "the degraded pass asked the rule too";
+    EXPECT_EQ(Print("?*mismatches*"), "0");
+}
+
 TEST_F(RuleCriterionTest, FailureModesAreDeclaredOnceEachIntoAFixedTable)
 {
     Run("(create-failure-mode-array 2)\n"

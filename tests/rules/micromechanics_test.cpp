@@ -147,6 +147,21 @@ TEST_F(MicromechanicsRulesTest, ModelsDeclaredByRulesAreCalledInTheMainModule)
     EXPECT_TRUE(CapturedLines().empty());
 }
 
+// The pending list keeps the first declaration of a function; a declaration
+// after the list became the table starts a new list that the next build adds.
+TEST_F(MicromechanicsRulesTest, PendingModelsKeepTheFirstDeclarationAndStartAfreshAfterABuild)
+{
+    Run("(define-micmec-model \"First\" \"shared-model\")\n"
+        "(define-micmec-model \"Second\" \"shared-model\")\n");
+    ASSERT_EQ(MicMecBuildModelTable(), 1);
+    EXPECT_STREQ(MicMecModelTable()[0].name, "First");
+
+    Run("(define-micmec-model \"Later\" \"later-model\")\n");
+    ASSERT_EQ(MicMecBuildModelTable(), 2);
+    EXPECT_STREQ(MicMecModelTable()[0].name, "First");
+    EXPECT_STREQ(MicMecModelTable()[1].name, "Later");
+}
+
 TEST_F(MicromechanicsRulesTest, ModelFileIsLoadedOnlyBesideTheFailureModeFile)
 {
     const std::string models = "(deffunction init-micmec-models ()\n"

@@ -64,7 +64,9 @@ TEST_F(RuleFileTest, NameIsLoadedOncePerProcessEvenAfterAFailure)
     EXPECT_EQ(LoadClipsFile("absent.clp"), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error opening Clips file 'absent.clp'\n");
     first_.Write("absent.clp", "(deffunction absent-value () 3)\n");
-    EXPECT_EQ(LoadClipsFile("absent.clp"), 1) << "a failed name is not tried again";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadClipsFile("absent.clp"), 0) << "a failed name is answered again, not tried again";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(RuleFileTest, FileWithErrorsGivesMinusOneAfterEachFolder)
