@@ -62,6 +62,7 @@ extern HelpTopic HelpTopics[HELP_TOPIC_COUNT + 1];
 
 // Topic numbers named by the code.
 constexpr int HELPID_CREATE_DIR = 23;
+constexpr int HELPID_SELECTMACRODATA = 181;
 constexpr int HELPID_FEXPORTFILENAME = 182;
 
 // Shows the help page of topic `topic` (0 to HELP_TOPIC_COUNT-1): below "dsg/"
@@ -270,3 +271,63 @@ Array* FindItemViewSelection(int type);
 // the active case's object tree when it has the item type, else null.
 // provisional: the case browser is not built yet; always null.
 Array* CaseBrowserGetSelectionOfType(int type);
+
+// ---------------------------------------------------------------------------
+// Item selection dialogs (selectdialogs.cpp)
+// ---------------------------------------------------------------------------
+
+// What the caller of an item selection dialog hands it as the user value; the
+// dialog keeps a pointer to it while it runs.
+struct SelectRequest {
+    // The entries offered: texts or items; null offers every item of the type
+    // under the current parent item.
+    Array* candidates = nullptr;
+    // Texts or items: the entries chosen before, shown at the start; on OK it
+    // receives the choice.
+    Array* result = nullptr;
+    // Label 100; null: TXI_FMT_IN_CASE with the plural caption of the type and
+    // the case's name, first letter upper-cased.
+    const char* listLabel = nullptr;
+    // Label 101 of SELECTDLG; null: TXI_FMT_SELECTED with the plural caption.
+    const char* chosenLabel = nullptr;
+    // Window title of SELECTDLG; null shows "(NULL)".
+    const char* title = nullptr;
+    int helpTopic = 0;
+    int itemType = 0;
+    // SELECTDLG: an entry may leave the chosen list only when this answers
+    // non-zero for its text (null: always).
+    int (*removalCheck)(const char* entry) = nullptr;
+    // Without candidates: an item for which this answers non-zero is not
+    // offered (null: every item is).
+    int (*candidateFilter)(Handle item) = nullptr;
+};
+
+// The procedure of SELECTDLG and SELECTLOADDLG (message 4 carries the
+// SelectRequest). Add (220, or a double click in candidate list 106) inserts
+// the selected candidates not yet chosen (exact, case-sensitive texts) above
+// the selected row of chosen list 224, which ends with a one-blank entry;
+// Remove (221, or a double click in list 224) removes the selected chosen rows
+// that the removal check lets go, never the blank. OK writes the chosen
+// entries into the result array (with candidates every entry at its place,
+// items looked up by name; without candidates only names that find an item,
+// without gaps) and ends with 111; Cancel (112) and close (2) end with their
+// code and leave the result untouched; Help shows the request's topic.
+int SelectDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The procedure of SELECT1DLG: lists the candidates as SelectDlgProc does and
+// selects the last row equal to the result's first entry (row 0 when none
+// is). OK or a double click writes the selected row as element 0 of the
+// emptied result (a text, or the item of that name when there is one) and
+// ends with 111; Cancel and close end with their code.
+int Select1DlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Runs SELECTDLG, SELECTLOADDLG or SELECT1DLG (by `name`) modally over the
+// parent (an App handle or null) with the request and returns its closed
+// code: 111 after OK. The wait cursor is taken down while the dialog is open
+// and put back afterwards.
+int RunSelectDialog(void* parent, const char* name, SelectRequest* request);
+
+// True where a person sits at the program's window to answer a dialog: a
+// windowed run outside a batch run. Batch, service and script runs answer for
+// themselves.
+bool PersonCanAnswer();
