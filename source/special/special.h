@@ -144,3 +144,14 @@ int HasVaryingDiffusionData();
 // computes nothing, so a metal sandwich strip's core record keeps its initial
 // values.
 void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);
+
+// ---- moisture diffusion results at a depth or a time (moisturedistribution.cpp) ----
+
+// Make current the first temperature distribution item (IT_TEMPDIST, under
+// the current environment) or moisture distribution item (IT_MOISTDIST) whose
+// depth (VRTD_z, VRMD_z) lies within 1e-15 of VRG_ntc_n, or the first moisture
+// history item (IT_MOISTDIFF) whose VRMT_time lies within 1e-15 of
+// VRG_ntc_phi. Nothing changes when there is none.
+void SelectTempDistItemAtZ();
+void SelectMoistDistItemAtZ();
+void SelectMoistDiffItemAtTime();
