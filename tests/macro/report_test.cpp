@@ -4,7 +4,11 @@
 #include "macro/words_fixture.h"
 #include "macro_support.h"
 
+#include "fes/fes.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -242,6 +246,44 @@ TEST_F(MacroSelectDialogTest, SelectOneTakesTheRowThePersonPicks)
               (Rows{std::to_string(VRL_h), std::to_string(VRL_Name)}));
     ASSERT_EQ(openings_.size(), 1u);
     EXPECT_EQ(openings_[0].chosen, Rows{}) << "SELECT1DLG has no chosen list";
+}
+
+TEST_F(MacroReportTest, ACaseViewWalksEveryLaminateAndNoAngles)
+{
+    DeleteArray(&AnalysisSelection.laminates);
+    AnalysisSelection.laminates = Handles({second});
+    Array* angles = AnalysisSelection.values;
+    macros.Put("case.kmf", "for.laminate\nlaminate.Name\nforend.laminate\nfor.angle\nvalue.angle\nforend.angle\n", 57);
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    EXPECT_EQ(PageRows(page), (Rows{"L1", "L2"}));
+    FreeResultPage(page);
+    EXPECT_EQ(AnalysisSelection.values, angles) << "the angle list is back";
+    ASSERT_EQ(AnalysisSelection.laminates->count, 1);
+    EXPECT_EQ(GetHandleArrayElem(AnalysisSelection.laminates, 0), second);
+}
+
+TEST_F(MacroReportTest, OutputFilesGoToTheWorkingFolderOrANewFreeEdgeFolder)
+{
+    macros.Put("out.kmf", "outputfile report.txt\n\"x\"\n");
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    EXPECT_EQ(page->outputFile, AppGetCurrentDir() + "/report.txt");
+    FreeResultPage(page);
+
+    macros.Put("fe.kmf", "feoutputfile fes.in\n\"x\"\n");
+    page = ExecuteMacro(0, nullptr);
+    ASSERT_FALSE(TempDirList.empty());
+    const std::string folder = TempDirList.back();
+    EXPECT_EQ(page->outputFile, folder + "/fes.in");
+    EXPECT_EQ(FesRunDirectory, folder);
+    EXPECT_NE(folder.find("FreeEdge-" + std::to_string(getpid())), std::string::npos) << folder;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    FreeResultPage(page);
+    std::filesystem::remove_all(folder);
+    TempDirList.pop_back();
+    FesRunDirectory.clear();
+
+    // The page goes into the given folder: a path is refused.
+    EXPECT_EQ(macros.Run("feoutputfile ../fes.in\n").at(0).rfind("Error in file", 0), 0u);
 }
 
 TEST_F(MacroReportTest, LoadResponsesInsideAndOutsideConditions)
