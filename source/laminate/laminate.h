@@ -1937,3 +1937,19 @@ int HasNonNominalPlyEnvironment();
 // 1 as soon as an environment property set of a ply of the current case names
 // a strength set (VRPV_StrengthSetName) other than "Nominal"; 0 otherwise.
 int HasNonNominalStrengthSet();
+
+// ---- carpet plots (carpetplot.cpp) ----
+
+// Computes the carpet plot that the case's options item specifies
+// (VRG_crp_resitem, VRG_crp_PlyName, VRG_crp_deltath, VRG_crp_delta0,
+// VRG_crp_delta90; theta the first value of the analysis value list, 0
+// without one) on virtual 1 mm laminates "VirtCplLam" of the ply at 0,
+// +theta, -theta and 90 degrees, and for strengths under a virtual unit
+// loading "VirtCplLoading". Leaves in the macro double store row 0 the +-theta
+// shares (columns 1 on) and one row per curve (0-degree family, then 90-degree
+// family) of results in the display unit; column 0 of every row holds the
+// result variable's number. The curve labels go to MacroSelectionList, the
+// values of the pure 0, 90 and +-theta laminates to VRG_crp_RF_0100,
+// VRG_crp_RF_90100 and VRG_crp_RF_th100. VRG_ResType and VRG_DLF become 0; the
+// virtual items are deleted at the end. Steps at or below 0 give no curves.
+void CarpetPlotCalcResult();

@@ -417,6 +417,10 @@ bool FormatMacroNumber(const char* format, double value, std::string& text);
 // Value stores (sto, rcl, legend texts)
 // ---------------------------------------------------------------------------
 
+// The selection list of the running macro: the entry labels its select block
+// collected; a carpet plot leaves its curve labels there.
+std::vector<std::string>& MacroSelectionList();
+
 // Rows and columns above this are refused by the stores.
 constexpr int MacroStoreLimit = 1000000;
 
