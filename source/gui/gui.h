@@ -81,6 +81,7 @@ constexpr int HELPID_CREATE_DIR = 23;
 constexpr int HELPID_PRINTSETUPDOS = 60;
 constexpr int HELPID_SORT = 153;
 constexpr int HELPID_SPEC_COM = 154;
+constexpr int HELPID_SELECTMACRODATA = 181;
 constexpr int HELPID_FEXPORTFILENAME = 182;
 constexpr int HELPID_MS_HELP = 192;
 constexpr int HELPID_PYTHON_SCRIPTING = 225;
@@ -290,6 +291,7 @@ int MultiNoteDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // The display caption of an item type, plural when the flag is non-zero:
 // the text-table caption of the type (beams share the beam-load captions);
+
 // "Ply first failure" and "Ply final failure" for the two stress-result
 // types; the text of TXI_CODE_AP_A0 for any other type. The text belongs to
 // the text table.
@@ -398,6 +400,7 @@ int MainMenuUnlocked(void* context, int userValue);
 int ObjectCommandEnabled(void* context, int userValue);
 
 // The item type of an object-list command of the Window menu (2100 to 2121);
+
 // -1 for any other number.
 int WindowCommandItemType(int command);
 
@@ -494,6 +497,7 @@ void MainUpdateLayout();
 void ArrangeScenarioLayout();
 void TileItemViewsInRows();
 void TileItemViewsInColumns();
+
 // Applies the current layout mode again.
 void ApplyLayoutMode();
 extern int LayoutMode;
@@ -570,3 +574,62 @@ inline constexpr DialogProc DisplayOptionDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OptionDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc PreferencesDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OptionDlgUnitsCallback = CommandNotAvailableDlgProc;
+// ---------------------------------------------------------------------------
+// Item selection dialogs (selectdialogs.cpp)
+// ---------------------------------------------------------------------------
+
+// What the caller of an item selection dialog hands it as the user value; the
+// dialog keeps a pointer to it while it runs.
+struct SelectRequest {
+    // The entries offered: texts or items; null offers every item of the type
+    // under the current parent item.
+    Array* candidates = nullptr;
+    // Texts or items: the entries chosen before, shown at the start; on OK it
+    // receives the choice.
+    Array* result = nullptr;
+    // Label 100; null: TXI_FMT_IN_CASE with the plural caption of the type and
+    // the case's name, first letter upper-cased.
+    const char* listLabel = nullptr;
+    // Label 101 of SELECTDLG; null: TXI_FMT_SELECTED with the plural caption.
+    const char* chosenLabel = nullptr;
+    // Window title of SELECTDLG; null shows "(NULL)".
+    const char* title = nullptr;
+    int helpTopic = 0;
+    int itemType = 0;
+    // SELECTDLG: an entry may leave the chosen list only when this answers
+    // non-zero for its text (null: always).
+    int (*removalCheck)(const char* entry) = nullptr;
+    // Without candidates: an item for which this answers non-zero is not
+    // offered (null: every item is).
+    int (*candidateFilter)(Handle item) = nullptr;
+};
+
+// The procedure of SELECTDLG and SELECTLOADDLG (message 4 carries the
+// SelectRequest). Add (220, or a double click in candidate list 106) inserts
+// the selected candidates not yet chosen (exact, case-sensitive texts) above
+// the selected row of chosen list 224, which ends with a one-blank entry;
+// Remove (221, or a double click in list 224) removes the selected chosen rows
+// that the removal check lets go, never the blank. OK writes the chosen
+// entries into the result array (with candidates every entry at its place,
+// items looked up by name; without candidates only names that find an item,
+// without gaps) and ends with 111; Cancel (112) and close (2) end with their
+// code and leave the result untouched; Help shows the request's topic.
+int SelectDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The procedure of SELECT1DLG: lists the candidates as SelectDlgProc does and
+// selects the last row equal to the result's first entry (row 0 when none
+// is). OK or a double click writes the selected row as element 0 of the
+// emptied result (a text, or the item of that name when there is one) and
+// ends with 111; Cancel and close end with their code.
+int Select1DlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Runs SELECTDLG, SELECTLOADDLG or SELECT1DLG (by `name`) modally over the
+// parent (an App handle or null) with the request and returns its closed
+// code: 111 after OK. The wait cursor is taken down while the dialog is open
+// and put back afterwards.
+int RunSelectDialog(void* parent, const char* name, SelectRequest* request);
+
+// True where a person sits at the program's window to answer a dialog: a
+// windowed run outside a batch run. Batch, service and script runs answer for
+// themselves.
+bool PersonCanAnswer();

@@ -63,7 +63,7 @@ constexpr int AppendNoteMessage = 220;
 // batch log.
 bool PersonCanRead()
 {
-    return (RunMode & RUN_WINDOWED) && !(RunMode & RUN_BATCH) && CurrentAppPlatform->hasBoxes;
+    return PersonCanAnswer() && CurrentAppPlatform->hasBoxes;
 }
 
 // Messages 4 and 220 of both note dialogs; true when handled.

@@ -146,6 +146,7 @@ struct JointKernelStatistics {
 // read). Returns 1 when the run completed; 0 when the kernel detected a failure
 // (its text goes to the error stream and to *errorText) or the run was cancelled
 // through AnalysisRunState (never read when RunMode is exactly the batch mode);
+
 // the result's values are then not to be used. `statistics` may be null.
 int RunBondedJointModule(const JointKernelInput& input, JointKernelResult& result, std::string* errorText = nullptr,
                          JointKernelStatistics* statistics = nullptr);
@@ -276,3 +277,28 @@ int RunMechJointAnalysis();
 inline constexpr DialogProc HandleBondedJointDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleJointLoadDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;
+// ---- mechanical joint results as reports read them (mechjointresults.cpp) ----
+
+// The first fastener result (IT_MJFRES) of the current IT_MJLOADS item with
+// VRCF_Laminate_i `laminate` and VRCF_Fastener `fastener`; null when there is
+// none (also without a current IT_MJLOADS item).
+Handle GetFastenerResultItem(int laminate, int fastener);
+
+// Runs the analysis of the current run kind (RunAnalysisWithProgress, the run
+// state unchanged) when the current case has no IT_MJLOADS child; else nothing.
+void CheckMechJointResultPrereq();
+
+// After CheckMechJointResultPrereq, makes current the fastener result a report
+// reads: with VRG_ResType 2 that of the critical laminate and fastener
+// (VRCL_critical_lam, VRCL_critical_fast), else that of VRCL_current_lam and
+// VRCL_current_fast; a laminate index other than 0 or 1 falls back to the
+// current laminate's place in the joint (VRMJ_Lam1 0, VRMJ_Lam2 1, else 0), a
+// fastener index outside 0 to 100 to VRCL_current_fast and then 0. Nothing
+// changes when that result is current already or does not exist.
+void EvalMechJointLoadResults();
+
+// Only while a mechanical joint analysis (run kind 10 or 11) is the run kind:
+// EvalMechJointLoadResults, then makes current the hole-angle result
+// (IT_MJLRSPRES) of the current fastener result whose VRCR_theta lies within
+// 1e-15 of VRG_ntc_phi. Nothing changes when there is no such item.
+void EvalMechJointResults();

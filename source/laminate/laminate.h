@@ -66,6 +66,7 @@ int64_t CountLaminateStackLayers(Handle laminate);
 
 // The ply of a formal layer: its VRY_FhPly when that is a ply of the current
 // case whose name agrees with the layer's VRY_FPly (or the layer names none);
+
 // otherwise the ply of the current case named VRY_FPly; null when there is
 // none. A handle left behind by a deleted ply, or an address that a new ply
 // took over, is never trusted on its own. Changes nothing.
@@ -972,14 +973,19 @@ extern const int LayerResponseVarList[];
 // components stay undefined.
 // m_i += dz f_i (i = 1..3), where both f_i and m_i are defined.
 int LoadPartMomentsAddOffset();
+
 // m_i -= dz f_i, the inverse.
 int LoadPartMomentsSubOffset();
+
 // f_i /= h, m_i *= 6/h^2: resultants to nominal stresses.
 int LoadPartToNominalStresses();
+
 // f_i *= h, m_i *= h^2/6: nominal stresses to resultants.
 int LoadPartFromNominalStresses();
+
 // m_i *= h/2.
 int LoadPartScaleHalfHeight();
+
 // m_i *= 2/h.
 int LoadPartScaleInvHalfHeight();
 
@@ -1001,15 +1007,20 @@ int GetTransposedT3(double out[9]);
 // or 0, becomes undefined (DBL_MAX). Nothing without a current item.
 // N, M = [[A, B], [B^T, D]] (eps, kappa).
 void LamResultantsFromStrains();
+
 // eps, kappa = [[a, b], [b^T, d]] (N, M); eps_f = kappa h/2 (0 without a
 // current laminate).
 void LamStrainsFromResultants();
+
 // eps = A^-1 N; kappa = eps_f = 0.
 void LamStrainsCurvatureSuppressed();
+
 // M = B eps, the moments that hold the curvature at zero.
 void LamRestraintMoments();
+
 // sig = N/h, sig_f = 6 M/h^2.
 void LamNominalStressesFromResultants();
+
 // N = sig h, M = sig_f h^2/6.
 void LamResultantsFromNominalStresses();
 
@@ -1018,11 +1029,14 @@ void LamResultantsFromNominalStresses();
 // exactly 0. Null items do nothing.
 // target.N := first.N + second.N; target.M := second.M.
 void LamCombineMembraneResultants(Handle first, Handle second, Handle target);
+
 // target.M := first.M - second.M.
 void LamSubtractMoments(Handle first, Handle second, Handle target);
+
 // first.v := first.v + second.v (first.v - second.v) over LamResponseVarList.
 void AddLamResponse(Handle first, Handle second);
 void SubtractLamResponse(Handle first, Handle second);
+
 // Sets LamResponseVarList (LayerResponseVarList) of the item to 0; a null item
 // means the current load-response (layer load-response) item.
 void ZeroLamResponse(Handle item);
@@ -1596,6 +1610,7 @@ int SelectLamResultItem();
 // constants, conductivities, thermal and moisture terms, transverse shear
 // terms of IT_LAMRES): SelectLamResultItem; when that found the result at the
 // angle nothing is computed (an existing result counts as complete);
+
 // otherwise ComputeLaminateProperties, through an analysis object of kind 1
 // when the environment is distributed (a theta or percentage laminate
 // directly: its virtual laminate takes the environment), after which the
@@ -1725,6 +1740,7 @@ int MicMecBuildModelTable();
 int MicMecModelCount();
 
 // The rows of the model table followed by the end row (index -1, empty names);
+
 // null while there is no table. Valid until the next build or MicMecFreeModels.
 const MicromechanicsModel* MicMecModelTable();
 
@@ -1942,3 +1958,19 @@ int HasNonNominalStrengthSet();
 // provisional: the plate shear correction is not built yet; reports "Plate
 // failure analysis not available in this version" and gives 0.
 int SetPlateShearCorrectionData();
+
+// ---- carpet plots (carpetplot.cpp) ----
+
+// Computes the carpet plot that the case's options item specifies
+// (VRG_crp_resitem, VRG_crp_PlyName, VRG_crp_deltath, VRG_crp_delta0,
+// VRG_crp_delta90; theta the first value of the analysis value list, 0
+// without one) on virtual 1 mm laminates "VirtCplLam" of the ply at 0,
+// +theta, -theta and 90 degrees, and for strengths under a virtual unit
+// loading "VirtCplLoading". Leaves in the macro double store row 0 the +-theta
+// shares (columns 1 on) and one row per curve (0-degree family, then 90-degree
+// family) of results in the display unit; column 0 of every row holds the
+// result variable's number. The curve labels go to MacroSelectionList, the
+// values of the pure 0, 90 and +-theta laminates to VRG_crp_RF_0100,
+// VRG_crp_RF_90100 and VRG_crp_RF_th100. VRG_ResType and VRG_DLF become 0; the
+// virtual items are deleted at the end. Steps at or below 0 give no curves.
+void CarpetPlotCalcResult();

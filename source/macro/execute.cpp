@@ -123,6 +123,8 @@ constexpr CaseViewList CaseViewLists[] = {
     {&AnalysisSelectionLists::matrices, IT_MATRIX}, {&AnalysisSelectionLists::plateLoads, IT_PLATELOAD},
 };
 std::array<Array*, std::size(CaseViewLists)> SavedCaseViewLists{};
+// The angle list, which a view_case run goes without.
+Array* SavedCaseViewAngles = nullptr;
 
 void PrepareCaseViewSelection()
 {
@@ -135,6 +137,8 @@ void PrepareCaseViewSelection()
         for (int k = 0; k < count && list != nullptr; ++k)
             SetHandleArrayElem(k, list, GetNthItem(k, type));
     }
+    SavedCaseViewAngles = AnalysisSelection.values;
+    AnalysisSelection.values = nullptr;
     if (Handle design = GetNthItem(0, IT_DESSPEC))
         SetCurrentItem(design);
 }
@@ -147,6 +151,8 @@ void RestoreCaseViewSelection()
         list = SavedCaseViewLists[n];
         SavedCaseViewLists[n] = nullptr;
     }
+    AnalysisSelection.values = SavedCaseViewAngles;
+    SavedCaseViewAngles = nullptr;
 }
 
 // Runs the compiled or compiled-now macro of the context; a view_case macro

@@ -290,7 +290,7 @@ const MacroKeyword MacroStatementTable[] = {
     {"stiffener.", CompileAttribute<"stiffener.">, RunPrintAttribute},
     {"tablevarcount", CompileTableVarCount, RunPrintTableVarCount},
     {"tdist.", CompileAttribute<"tdist.">, RunPrintAttribute},
-    {"feoutputfile", CompileProvisionalWord, nullptr}, // layout, format and output
+    {"feoutputfile", CompileFeOutputFile, nullptr},
     {"then", CompileThen, RunThen},
     {"time", nullptr, RunTime},
     {"title", CompileHeaderKey, nullptr},

@@ -7,10 +7,17 @@
 #include "editors/editors.h"
 #include "failure/failure.h"
 #include "gui/app.h"
+#include "joint/joint.h"
+#include "special/special.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+
+Array* MacroCoordinateLists[2] = {nullptr, nullptr};
+Array* MacroStiffenerPositions = nullptr;
+Array* MacroFastenerList = nullptr;
 
 namespace {
 
@@ -227,6 +234,68 @@ int LoadParPass(MacroLoopState&, int, bool first)
     return 0;
 }
 
+// The notch results belong to the coordinates of the previous loop run.
+void DeleteNotchResults()
+{
+    DeleteStoreItemsOfType(IT_NTCRES);
+    DeleteStoreItemsOfType(IT_NTCSUM);
+}
+
+void ClearCurrentItemTrees(std::initializer_list<int> types)
+{
+    for (int type : types)
+        ClearCurrentItemTree(type);
+}
+
+int Coord1Pass(MacroLoopState&, int index, bool first)
+{
+    SetDoubleVar(VRG_ntc_phi, GetDoubleArrayElem(MacroCoordinateLists[0], index));
+    if (first)
+        DeleteNotchResults();
+    ClearCurrentItemTrees({IT_BEAMFPF, IT_PFEARES, IT_PFEARESXY, IT_PFEARBEAM});
+    if (!first)
+        ClearCurrentItemTrees({IT_NTCRES, IT_NTCRESRF});
+    EvalMechJointResults();
+    SelectMoistDiffItemAtTime();
+    return 0;
+}
+
+int Coord2Pass(MacroLoopState&, int index, bool first)
+{
+    SetDoubleVar(VRG_ntc_n, GetDoubleArrayElem(MacroCoordinateLists[1], index));
+    SelectTempDistItemAtZ();
+    SelectMoistDistItemAtZ();
+    if (first)
+        DeleteNotchResults();
+    ClearCurrentItemTrees({IT_BEAMRESX, IT_BEAMFPF, IT_PFEARES, IT_PFEARESXY});
+    if (first)
+        ClearCurrentItemTree(IT_PFEARBEAM);
+    else
+        ClearCurrentItemTrees({IT_NTCRES, IT_NTCRESRF});
+    return 0;
+}
+
+int StiffenerYPass(MacroLoopState&, int index, bool)
+{
+    ClearCurrentItemTree(IT_PFEARBEAM);
+    SetDoubleVar(VRG_pstiff_Y, GetDoubleArrayElem(MacroStiffenerPositions, index));
+    return 0;
+}
+
+int FastenerPass(MacroLoopState&, int index, bool first)
+{
+    if (GetCurrentItem(IT_MJOINT) != nullptr) {
+        Handle loads = GetNthItem(0, IT_MJLOADS);
+        if (loads != nullptr) {
+            SetCurrentItem(loads);
+            SetItemIntVar(VRCL_current_fast, index, loads);
+        }
+    }
+    if (!first)
+        ClearFailureResultItems();
+    return 0;
+}
+
 // ---- the loop table, in the order of MacroLoopKind ----
 
 constexpr int NONE = -1;
@@ -237,9 +306,9 @@ const LoopRow LoopRows[] = {
     {"bjoint", 30, WALK_CHILDREN, IT_JOINT, NONE, 0, nullptr},
     {"bjointx1", 25, WALK_COUNT, IT_JLRSPRES, VRJR_x_1_no, 0, JointResultPass},
     {"bload", 29, WALK_CHILDREN, IT_BEAM, NONE, 0, nullptr},
-    {"coord_1", 22, WALK_SPECIAL, 0, NONE, 0, nullptr},
-    {"coord_2", 23, WALK_SPECIAL, 0, NONE, 0, nullptr},
-    {"stiffener_y", 38, WALK_SPECIAL, 0, NONE, 0, nullptr},
+    {"coord_1", 22, WALK_VALUES, 0, NONE, 0, Coord1Pass},
+    {"coord_2", 23, WALK_VALUES, 0, NONE, 0, Coord2Pass},
+    {"stiffener_y", 38, WALK_VALUES, 0, NONE, 0, StiffenerYPass},
     {"crossec", 28, WALK_CHILDREN, IT_CROSSEC, NONE, 0, nullptr},
     {"panel", SLOT_PANEL, WALK_CHILDREN, IT_CPLATE, NONE, 0, nullptr},
     {"panelbcond", SLOT_PANELBCOND, WALK_CHILDREN, IT_BCOND, VRBC_Type, 1, nullptr},
@@ -256,7 +325,7 @@ const LoopRow LoopRows[] = {
     {"dropx1", 10, WALK_COUNT, IT_DROPRES, VROR_x_1_no, 0, DropResultPass},
     {"environ", 36, WALK_CHILDREN, IT_ENVIRON, NONE, 0, nullptr},
     {"failurefunc", 6, WALK_SPECIAL, 0, NONE, 0, FailureFuncPass},
-    {"fastener", 35, WALK_SPECIAL, 0, NONE, 0, nullptr},
+    {"fastener", 35, WALK_VALUES, 0, NONE, 0, FastenerPass},
     {"fedatapoint", 26, WALK_COUNT, 0, VRIM_f1, 0, nullptr},
     {"feimport", 27, WALK_CHILDREN, IT_FEIMPORT, NONE, 0, nullptr},
     {"fesy", 14, WALK_COUNT, 0, VRFR_yn, 0, nullptr},
@@ -318,6 +387,10 @@ const Array* ValueList(int loop)
     case ML_ANGLE: return AnalysisSelection.values;
     case ML_FRACTION: return AnalysisSelection.fractions;
     case ML_DIRECTION: return AnalysisSelection.directionalities;
+    case ML_COORD_1: return MacroCoordinateLists[0];
+    case ML_COORD_2: return MacroCoordinateLists[1];
+    case ML_STIFFENER_Y: return MacroStiffenerPositions;
+    case ML_FASTENER: return MacroFastenerList;
     default: return nullptr;
     }
 }
@@ -618,10 +691,7 @@ int SpecialStart(MacroLoopState& state, int loop, const LoopRow& row)
         state.index[row.slot] = 0;
         return 1;
     default:
-        // provisional: the coordinate, stiffener-position and fastener lists are
-        // filled by specification dialogs that do not exist yet; the loops
-        // over them find nothing to walk.
-        return EndLoop(state, row.slot);
+        return -1;
     }
 }
 
@@ -780,8 +850,11 @@ int MacroLoopNext(MacroLoopState& state, int loop)
         return RunPass(state, row, next, false);
     }
     case WALK_VALUES:
-        if (next >= ListCount(ValueList(loop)))
+        if (next >= ListCount(ValueList(loop))) {
+            if (loop == ML_COORD_2)
+                SetDoubleVar(VRG_ntc_n, DBL_MAX);
             return EndLoop(state, row.slot);
+        }
         state.index[row.slot] = next;
         return RunPass(state, row, next, false);
     case WALK_CHILDREN:

@@ -182,6 +182,15 @@ enum MacroLoopKind : int {
 };
 static_assert(ML_COUNT == 53, "one loop kind per for. word");
 
+// The value lists that analyses with grid or hole results leave for the loops:
+// the two coordinate lists of for.coord_1 and for.coord_2 and the stiffener
+// positions of for.stiffener_y (double Arrays), and the fastener indexes of
+// for.fastener (an int Array). Whoever fills a list first creates it; it lives
+// for the program. A null list counts as empty.
+extern Array* MacroCoordinateLists[2];
+extern Array* MacroStiffenerPositions;
+extern Array* MacroFastenerList;
+
 // Index slots: 0 to 48 are the kinds that `index.` reads; the loops over
 // panels, boundary conditions, cylinders, cylinder loads and material
 // references keep slots of their own after them.
@@ -407,6 +416,10 @@ bool FormatMacroNumber(const char* format, double value, std::string& text);
 // ---------------------------------------------------------------------------
 // Value stores (sto, rcl, legend texts)
 // ---------------------------------------------------------------------------
+
+// The selection list of the running macro: the entry labels its select block
+// collected; a carpet plot leaves its curve labels there.
+std::vector<std::string>& MacroSelectionList();
 
 // Rows and columns above this are refused by the stores.
 constexpr int MacroStoreLimit = 1000000;

@@ -252,6 +252,9 @@ int RunFormatOfSelect(MacroContext* ctx);
 int RunPushFormatOfSelect(MacroContext* ctx);
 int CompileOutput(MacroContext* ctx);
 int CompileOutputFile(MacroContext* ctx);
+// As outputfile, into a new temporary folder "FreeEdge-<pid>(n)" that becomes the
+// free-edge run folder of the FE solver.
+int CompileFeOutputFile(MacroContext* ctx);
 int CompileHelpId(MacroContext* ctx);
 int RunHelpId(MacroContext* ctx);
 int CompileNextTokenText(MacroContext* ctx);

@@ -6,12 +6,14 @@
 #include "macro/words_internal.h"
 
 #include "analysis/analysis.h"
+#include "fes/fes.h"
 #include "gui/app.h"
 #include "rules/rules.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -252,14 +254,38 @@ int CompileOutput(MacroContext* ctx)
 // Output files, help topic, texts compiled into the node
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Reads the name of an output file: the page is written into a given folder,
+// so a plain file name only. False for anything else.
+bool ReadOutputFileName(MacroContext* ctx, std::string& name)
+{
+    return NextToken(ctx, name) && name != "\n" && name.find('/') == std::string::npos && name != "." && name != "..";
+}
+
+} // namespace
+
 int CompileOutputFile(MacroContext* ctx)
 {
     std::string name;
-    // The page is written into the working folder: a plain file name only.
-    if (!NextToken(ctx, name) || name == "\n" || name.find('/') != std::string::npos || name == "." || name == "..")
+    if (!ReadOutputFileName(ctx, name))
         return -1;
     if (ctx->page != nullptr)
         ctx->page->outputFile = AppGetCurrentDir() + "/" + name;
+    return 5;
+}
+
+int CompileFeOutputFile(MacroContext* ctx)
+{
+    std::string name;
+    if (!ReadOutputFileName(ctx, name))
+        return -1;
+    std::string folder = AppCreateTempDir(("FreeEdge-" + std::to_string(getpid())).c_str());
+    if (folder.empty())
+        return -1;
+    FesRunDirectory = folder;
+    if (ctx->page != nullptr)
+        ctx->page->outputFile = folder + "/" + name;
     return 5;
 }
 

@@ -26,6 +26,10 @@ std::vector<std::string>& SelectLabels()
 {
     return CurrentMacroRun().runTexts[0];
 }
+std::vector<std::string>& MacroSelectionList()
+{
+    return SelectLabels();
+}
 std::vector<std::string>& ChosenLabels()
 {
     return CurrentMacroRun().runTexts[1];

@@ -7,6 +7,7 @@
 
 #include "batch/batch.h"
 #include "gui/app.h"
+#include "gui/gui.h"
 #include "startup/startup.h"
 
 #include <algorithm>
@@ -121,6 +122,78 @@ int ChoosePreselected(MacroContext* ctx, bool one)
     return 0;
 }
 
+// A text array of the texts; null when it cannot be made.
+Array* TextArray(const std::vector<std::string>& texts)
+{
+    Array* array = CreateArray(static_cast<int>(texts.size()), SK_STR_TBL);
+    for (size_t n = 0; array != nullptr && n < texts.size(); ++n)
+        SetStringArrayElem(static_cast<int>(n), array, texts[n].c_str());
+    return array;
+}
+
+// The chosen lists from the labels a dialog chose: for each label the
+// variables of the first entry with that label.
+void ChooseLabels(const MacroContext* ctx, const Array* labels)
+{
+    ChosenIds().clear();
+    ChosenLabels().clear();
+    const std::vector<int>& candidates = SelectCandidates();
+    const std::vector<std::string>& entryLabels = SelectLabels();
+    size_t entries = static_cast<size_t>(std::max(ctx->selectEntries, 0));
+    for (int n = 0; n < labels->count; ++n) {
+        const char* label = GetStringArrayElem(labels, n);
+        auto entry = std::find(entryLabels.begin(), entryLabels.end(), label != nullptr ? label : "");
+        if (entry == entryLabels.end())
+            continue;
+        size_t first = static_cast<size_t>(entry - entryLabels.begin()) * entries;
+        for (size_t k = first; k < first + entries && k < candidates.size(); ++k) {
+            ChosenIds().push_back(candidates[k]);
+            ChosenLabels().push_back(*entry);
+        }
+    }
+}
+
+// The choice of a person in SELECTDLG (several entries) or SELECT1DLG (one):
+// the labels `def` preselected are shown as chosen; OK with nothing chosen
+// asks again; a cancel ends the run without a page.
+int ChooseInDialog(MacroContext* ctx, bool one)
+{
+    Array* labels = TextArray(SelectLabels());
+    std::vector<std::string> preselected;
+    size_t entries = static_cast<size_t>(std::max(ctx->selectEntries, 1));
+    for (size_t n = 0; n < ChosenLabels().size(); n += entries)
+        preselected.push_back(ChosenLabels()[n]);
+    Array* chosen = TextArray(preselected);
+    if (labels == nullptr || chosen == nullptr) {
+        DeleteArray(&labels);
+        DeleteArray(&chosen);
+        return -1;
+    }
+    std::string title = GetTxiText(TXI_TITLE_SELECTDATA);
+    SelectRequest request;
+    request.candidates = labels;
+    request.result = chosen;
+    request.listLabel = ctx->availablePrompt.c_str();
+    request.chosenLabel = ctx->selectedPrompt.c_str();
+    request.title = title.c_str();
+    request.helpTopic = HELPID_SELECTMACRODATA;
+    int result = 0;
+    for (;;) {
+        if (RunSelectDialog(ctx->view, one ? "SELECT1DLG" : "SELECTDLG", &request) != DLG_OK) {
+            result = -2;
+            break;
+        }
+        if (chosen->count > 0) {
+            ChooseLabels(ctx, chosen);
+            break;
+        }
+        AppMessage(ctx->view, "%s", GetTxiText(TXI_GEN_SELECT_SOMETHING));
+    }
+    DeleteArray(&labels);
+    DeleteArray(&chosen);
+    return result;
+}
+
 template <int Mode>
 int RunSelectEndMode(MacroContext* ctx)
 {
@@ -131,8 +204,8 @@ int RunSelectEndMode(MacroContext* ctx)
         ChooseAll(ctx);
         return 0;
     }
-    // provisional: the selection dialogs come with the dialog platform; every
-    // run takes the preselected entries as a run without a window does.
+    if (PersonCanAnswer())
+        return ChooseInDialog(ctx, Mode == 2);
     return ChoosePreselected(ctx, Mode == 2);
 }
 

@@ -172,3 +172,13 @@ inline constexpr DialogProc HandleMetalSandwichDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellUnitDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellPanelDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellLoadDlgProc = CommandNotAvailableDlgProc;
+// ---- moisture diffusion results at a depth or a time (moisturedistribution.cpp) ----
+
+// Make current the first temperature distribution item (IT_TEMPDIST, under
+// the current environment) or moisture distribution item (IT_MOISTDIST) whose
+// depth (VRTD_z, VRMD_z) lies within 1e-15 of VRG_ntc_n, or the first moisture
+// history item (IT_MOISTDIFF) whose VRMT_time lies within 1e-15 of
+// VRG_ntc_phi. Nothing changes when there is none.
+void SelectTempDistItemAtZ();
+void SelectMoistDistItemAtZ();
+void SelectMoistDiffItemAtTime();

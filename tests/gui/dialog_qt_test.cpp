@@ -5,6 +5,7 @@
 #include "dialog_fixture.h"
 
 #include "gui/dialog_internal.h"
+#include "gui/gui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -86,6 +87,47 @@ TEST_F(QtDialogTest, TheTemplateBuildsWidgetsNamedByTheirIds)
         Screenshot(dialog, "TESTALLCONTROLS");
         CheckTemplateBuild(dialog);
     });
+}
+
+// The selection dialogs on real widgets: the chosen list takes the added
+// candidate above its blank entry and OK hands it over.
+TEST_F(QtDialogTest, TheTemplatesOfTheSelectionDialogsAddAndChooseOnWidgets)
+{
+    TextTableLoaded texts;
+    InitStore();
+    Array* candidates = CreateArray(0, SK_STR_TBL);
+    Array* result = CreateArray(0, SK_STR_TBL);
+    for (const char* label : {"sigma 1", "sigma 2", "tau 12"})
+        SetStringArrayElem(candidates->count, candidates, label);
+    SelectRequest request;
+    request.candidates = candidates;
+    request.result = result;
+    request.listLabel = "Available stresses";
+    request.chosenLabel = "Selected stresses";
+    request.title = "Select data";
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        Settle(dialog);
+        EXPECT_TRUE(AppDialogHasWindow(dialog));
+        AppListBox_Select(1, AppGetControl(dialog, 106));
+        AppDispatchMessage(AnyWidget(dialog), 220, EV_CLICKED);
+        EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 224)), (std::vector<std::string>{"sigma 2", " "}));
+        Screenshot(dialog, "SELECTDLG");
+        AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+    };
+    EXPECT_EQ(RunSelectDialog(nullptr, "SELECTDLG", &request), DLG_OK);
+    ASSERT_EQ(result->count, 1);
+    EXPECT_STREQ(GetStringArrayElem(result, 0), "sigma 2");
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        Settle(dialog);
+        EXPECT_EQ(AppListBox_GetSelectedRows(AppGetControl(dialog, 106)), std::vector<int>{1});
+        Screenshot(dialog, "SELECT1DLG");
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(RunSelectDialog(nullptr, "SELECT1DLG", &request), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    DeleteArray(&candidates);
+    DeleteArray(&result);
+    FreeStore();
 }
 
 TEST_F(QtDialogTest, ValuesWrittenThroughControlAccessReadBackUnchanged)

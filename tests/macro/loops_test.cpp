@@ -175,3 +175,77 @@ TEST_F(MacroWordsTest, EnvironmentAndStrengthSetLoopsPutThePlyBack)
 }
 
 } // namespace
+
+namespace {
+
+// The value lists an analysis leaves for the coordinate, stiffener and
+// fastener loops; emptied again after each test.
+class MacroValueListLoopTest : public MacroWordsTest {
+protected:
+    void TearDown() override
+    {
+        for (Array** list : {&MacroCoordinateLists[0], &MacroCoordinateLists[1], &MacroStiffenerPositions,
+                             &MacroFastenerList})
+            DeleteArray(list);
+        MacroWordsTest::TearDown();
+    }
+
+    // A moisture result with history items at the times and, under one
+    // environment, temperature distribution items at the depths.
+    static void MakeMoistureResult(std::initializer_list<double> times, std::initializer_list<double> depths)
+    {
+        CreateStoreItem(IT_MOISTRES);
+        for (double time : times)
+            SetItemDoubleVar(time, VRMT_time, CreateStoreItem(IT_MOISTDIFF));
+        Handle environment = CreateStoreItem(IT_ENVIRON);
+        for (double depth : depths)
+            SetItemDoubleVar(depth, VRTD_z, CreateStoreItem(IT_TEMPDIST));
+        SetCurrentItem(environment);
+    }
+
+    static double CurrentKey(int type, int var)
+    {
+        Handle item = GetCurrentItem(type);
+        return item != nullptr ? GetItemDoubleVar(var, item) : -1.0;
+    }
+};
+
+TEST_F(MacroValueListLoopTest, CoordinateLoopsSetTheirOptionAndFindTheResultAtIt)
+{
+    MakeMoistureResult({2.5, 5.0}, {-1e-3, 1e-3});
+    Handle notch = CreateStoreItem(IT_NTCRES);
+    ASSERT_NE(notch, nullptr);
+    MacroCoordinateLists[0] = Doubles({2.5, 4.0, 5.0});
+    auto times = Walk(ML_COORD_1, [&] {
+        return std::make_tuple(GetLoopIndex(loops, 22), GetDoubleVar(VRG_ntc_phi), CurrentKey(IT_MOISTDIFF, VRMT_time));
+    });
+    // At 4.0 no history item matches: the one of 2.5 stays current.
+    EXPECT_EQ(times, (std::vector<std::tuple<int, double, double>>{{0, 2.5, 2.5}, {1, 4.0, 2.5}, {2, 5.0, 5.0}}));
+    EXPECT_EQ(GetNthItem(0, IT_NTCRES), nullptr) << "the loop starts without notch results";
+    EXPECT_EQ(GetLoopIndex(loops, 22), -1);
+
+    MacroCoordinateLists[1] = Doubles({1e-3, -1e-3});
+    auto depths = Walk(ML_COORD_2, [&] { return std::make_pair(GetDoubleVar(VRG_ntc_n), CurrentKey(IT_TEMPDIST, VRTD_z)); });
+    EXPECT_EQ(depths, (std::vector<std::pair<double, double>>{{1e-3, 1e-3}, {-1e-3, -1e-3}}));
+    EXPECT_EQ(GetDoubleVar(VRG_ntc_n), DBL_MAX) << "undefined once the loop ends";
+}
+
+TEST_F(MacroValueListLoopTest, StiffenerAndFastenerLoopsWalkTheirLists)
+{
+    MacroStiffenerPositions = Doubles({0.1, 0.3});
+    EXPECT_EQ(Walk(ML_STIFFENER_Y, [&] { return GetDoubleVar(VRG_pstiff_Y); }), (std::vector<double>{0.1, 0.3}));
+
+    SetCurrentItem(CreateStoreItem(IT_MJOINT));
+    Handle loads = CreateStoreItem(IT_MJLOADS);
+    MacroFastenerList = CreateArray(0, SK_INT_TBL);
+    for (int fastener : {0, 1, 2})
+        SetIntArrayElem(fastener, MacroFastenerList, fastener);
+    EXPECT_EQ(Walk(ML_FASTENER, [&] { return GetItemIntVar(loads, VRCL_current_fast); }), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(GetLoopIndex(loops, 35), -1);
+
+    DeleteArray(&MacroFastenerList);
+    EXPECT_EQ(MacroLoopStart(loops, ML_FASTENER), 0) << "a missing list skips the block";
+    EXPECT_EQ(MacroLoopStart(loops, ML_COORD_1), 0);
+}
+
+} // namespace

@@ -4,7 +4,12 @@
 #include "macro/words_fixture.h"
 #include "macro_support.h"
 
+#include "fes/fes.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+#include <functional>
 
 namespace {
 
@@ -149,6 +154,136 @@ TEST_F(MacroReportTest, SelectBlocksChooseEntries)
     EXPECT_FALSE(made);
     EXPECT_EQ(macros.Run("select \"x\"\nlaminate.h laminate.Name \"a\"\nlaminate.h \"b\"\nselectend.all\n"),
               (Rows{"RUNTIME ERROR"}));
+}
+
+// A person at the window chooses in SELECTDLG or SELECT1DLG; the test's hook
+// stands in for the person, one step per opening of the dialog.
+class MacroSelectDialogTest : public MacroReportTest {
+protected:
+    MacroSelectDialogTest() : savedMode_(RunMode) { RunMode = RUN_WINDOWED; }
+    ~MacroSelectDialogTest() override
+    {
+        AppHooks.dialogShown = nullptr;
+        RunMode = savedMode_;
+    }
+
+    // Each opening runs the next step; what the chosen list showed at each
+    // opening is kept.
+    void Drive(std::vector<std::function<void(kvDialog*)>> steps)
+    {
+        steps_ = std::move(steps);
+        openings_.clear();
+        AppHooks.dialogShown = [this](kvDialog* dialog) {
+            openings_.push_back({AppGetWindowTitle(AnyWidget(dialog)), DlgGetListStrings(AppGetControl(dialog, 106)),
+                                 DlgGetListStrings(AppGetControl(dialog, 224))});
+            size_t step = openings_.size() - 1;
+            if (step < steps_.size())
+                steps_[step](dialog);
+        };
+    }
+
+    struct Opening {
+        std::string title;
+        Rows candidates;
+        Rows chosen;
+    };
+    std::vector<Opening> openings_;
+
+private:
+    int savedMode_;
+    std::vector<std::function<void(kvDialog*)>> steps_;
+};
+
+void ClickOk(kvDialog* dialog)
+{
+    AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+}
+
+const std::string SelectEntries =
+    "select \"Values\"\nlaminate.h laminate.Name \"first\"\nlaminate.Name laminate.h \"second\"\n";
+
+TEST_F(MacroSelectDialogTest, OkWithoutChangesChoosesThePreselectedEntry)
+{
+    Drive({ClickOk});
+    EXPECT_EQ(macros.Run(SelectEntries + "def\nselectend\nfor.select\n( select.text ) ( select.id )\nforend.select\n"),
+              (Rows{"second|" + std::to_string(VRL_Name), "second|" + std::to_string(VRL_h)}));
+    ASSERT_EQ(openings_.size(), 1u);
+    EXPECT_EQ(openings_[0].title, GetTxiText(TXI_TITLE_SELECTDATA));
+    EXPECT_EQ(openings_[0].candidates, (Rows{"first", "second"}));
+    EXPECT_EQ(openings_[0].chosen, (Rows{"second", " "}));
+}
+
+TEST_F(MacroSelectDialogTest, NothingChosenAsksAgainAndCancelMakesNoPage)
+{
+    auto removeAll = [](kvDialog* dialog) {
+        AppListBox_Select(0, AppGetControl(dialog, 224));
+        AppDispatchMessage(AnyWidget(dialog), 221, EV_CLICKED);
+        ClickOk(dialog);
+    };
+    auto addFirst = [](kvDialog* dialog) {
+        AppListBox_Select(0, AppGetControl(dialog, 106));
+        AppDispatchMessage(AnyWidget(dialog), 220, EV_CLICKED);
+        ClickOk(dialog);
+    };
+    Drive({removeAll, addFirst});
+    EXPECT_EQ(macros.Run(SelectEntries + "def\nselectend\nfor.select\nselect.text\nforend.select\n"),
+              (Rows{"first", "first"}));
+    EXPECT_EQ(openings_.size(), 2u);
+
+    Drive({[](kvDialog* dialog) { AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED); }});
+    bool made = true;
+    macros.Run(SelectEntries + "def\nselectend\n\"after\"\n", &made);
+    EXPECT_FALSE(made);
+}
+
+TEST_F(MacroSelectDialogTest, SelectOneTakesTheRowThePersonPicks)
+{
+    Drive({[](kvDialog* dialog) {
+        AppListBox_Select(0, AppGetControl(dialog, 106));
+        ClickOk(dialog);
+    }});
+    EXPECT_EQ(macros.Run(SelectEntries + "def\nselectend.one\nfor.select\n( select.id )\nforend.select\n"),
+              (Rows{std::to_string(VRL_h), std::to_string(VRL_Name)}));
+    ASSERT_EQ(openings_.size(), 1u);
+    EXPECT_EQ(openings_[0].chosen, Rows{}) << "SELECT1DLG has no chosen list";
+}
+
+TEST_F(MacroReportTest, ACaseViewWalksEveryLaminateAndNoAngles)
+{
+    DeleteArray(&AnalysisSelection.laminates);
+    AnalysisSelection.laminates = Handles({second});
+    Array* angles = AnalysisSelection.values;
+    macros.Put("case.kmf", "for.laminate\nlaminate.Name\nforend.laminate\nfor.angle\nvalue.angle\nforend.angle\n", 57);
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    EXPECT_EQ(PageRows(page), (Rows{"L1", "L2"}));
+    FreeResultPage(page);
+    EXPECT_EQ(AnalysisSelection.values, angles) << "the angle list is back";
+    ASSERT_EQ(AnalysisSelection.laminates->count, 1);
+    EXPECT_EQ(GetHandleArrayElem(AnalysisSelection.laminates, 0), second);
+}
+
+TEST_F(MacroReportTest, OutputFilesGoToTheWorkingFolderOrANewFreeEdgeFolder)
+{
+    macros.Put("out.kmf", "outputfile report.txt\n\"x\"\n");
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    EXPECT_EQ(page->outputFile, AppGetCurrentDir() + "/report.txt");
+    FreeResultPage(page);
+
+    macros.Put("fe.kmf", "feoutputfile fes.in\n\"x\"\n");
+    page = ExecuteMacro(0, nullptr);
+    ASSERT_FALSE(TempDirList.empty());
+    const std::string folder = TempDirList.back();
+    EXPECT_EQ(page->outputFile, folder + "/fes.in");
+    EXPECT_EQ(FesRunDirectory, folder);
+    EXPECT_NE(folder.find("FreeEdge-" + std::to_string(getpid())), std::string::npos) << folder;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    FreeResultPage(page);
+    std::filesystem::remove_all(folder);
+    TempDirList.pop_back();
+    FesRunDirectory.clear();
+
+    // The page goes into the given folder: a path is refused.
+    EXPECT_EQ(macros.Run("feoutputfile ../fes.in\n").at(0).rfind("Error in file", 0), 0u);
 }
 
 TEST_F(MacroReportTest, LoadResponsesInsideAndOutsideConditions)
