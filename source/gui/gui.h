@@ -70,6 +70,8 @@ constexpr int HELPID_FEXPORTFILENAME = 182;
 // with the desktop's browser. A topic without a file: "No help file for topic
 // %s" with the topic's name, on `parent` (an App handle or null).
 void ShowHelpTopic(void* parent, int topic);
+// Shows the help page `file` as ShowHelpTopic shows a topic's file.
+void ShowHelpFile(const std::string& file);
 
 // Reads helpid.txt of the help folder (HelpDir, else the folder "online"
 // beside the program) into HelpTopics: each line holds a topic name, blanks or

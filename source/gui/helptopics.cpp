@@ -292,6 +292,19 @@ int ReadHelpIdFile()
     return 0;
 }
 
+void ShowHelpFile(const std::string& helpFile)
+{
+    std::string file = helpFile;
+    if (file.rfind("usg", 0) != 0 && file.rfind("dsg", 0) != 0)
+        file = (GetIntVar(VRG_DesignHelp) ? "dsg/" : "usg/") + file;
+    std::string address = "file:///" + AppSettings.HelpDir + "/" + file;
+    std::replace(address.begin(), address.end(), '\\', '/');
+    if (!AppSettings.ExternalBrowser.empty())
+        AppStartProcess(AppSettings.ExternalBrowser.c_str(), {address});
+    else
+        AppOpenDocument(address);
+}
+
 void ShowHelpTopic(void* parent, int topic)
 {
     if (topic < 0 || topic >= HELP_TOPIC_COUNT)
@@ -301,13 +314,5 @@ void ShowHelpTopic(void* parent, int topic)
         AppMessage(parent, "No help file for topic %s", row.name);
         return;
     }
-    std::string file = row.file;
-    if (file.rfind("usg", 0) != 0 && file.rfind("dsg", 0) != 0)
-        file = (GetIntVar(VRG_DesignHelp) ? "dsg/" : "usg/") + file;
-    std::string address = "file:///" + AppSettings.HelpDir + "/" + file;
-    std::replace(address.begin(), address.end(), '\\', '/');
-    if (!AppSettings.ExternalBrowser.empty())
-        AppStartProcess(AppSettings.ExternalBrowser.c_str(), {address});
-    else
-        AppOpenDocument(address);
+    ShowHelpFile(row.file);
 }

@@ -146,6 +146,44 @@ struct ResultElement {
 // Elements are allocated in blocks of this many; an element never moves.
 inline constexpr int RESULT_ELEMENT_BLOCK = 100;
 
+// The plot being defined by the plot statements of a macro run and, after its
+// construction, the data it was built from (the CSV export reads them).
+struct PlotDefinition {
+    int type = 0; // 1 bar, 2 line, 3 ply value, 4 polar, 5 x-y
+
+    // Copies taken when the plot was built: the rows of the macro's double
+    // store, its legend texts and its string store (each flagged when the
+    // source existed).
+    std::vector<std::vector<double>> rows;
+    std::vector<std::string> legendTexts;
+    std::vector<std::string> stringStore;
+    bool hasRows = false;
+    bool hasLegendTexts = false;
+    bool hasStringStore = false;
+
+    // Final axis ranges: a value v lies at (v - minimum) / span of the box.
+    double xMin = 0.0, xSpan = 0.0;
+    double yMin = 0.0, ySpan = 0.0;
+    double yMinRight = 0.0, ySpanRight = 0.0;
+
+    bool frameDrawn = false;
+    bool boxDrawn = false;
+    bool xTicks = true;
+    bool xUnit = true;
+    bool grid = false;
+    bool gridGiven = false;
+    int zeroInScale = 1; // 1: from the result options; 0 off
+    bool equalScale = false;
+    bool closed = false;
+    bool legend = false;
+    bool yUnitGiven = false;
+    bool yUnitRightGiven = false;
+
+    // Font kinds; -1: the font current at plot end.
+    int legendFont = -1, unitFont = -1, titleFont = -1, endFont = -1, labelFont = -1;
+    int colour = 0;
+};
+
 struct GraphSeriesList;
 struct GraphSeriesListDeleter {
     void operator()(GraphSeriesList* list) const;
@@ -162,7 +200,8 @@ struct ResultPage {
     std::string plotUnit;
     std::string axisTexts[6];
     std::string plotTitle;
-    int plotFrameSwitches = 0;
+    int plotFrameSwitches = 0; // bit 0 plot.frame, bit 1 plot.gframe; kept for later plots
+    PlotDefinition plot;
 
     int surfaceView[3] = {0, 0, 0}; // set to 157, 204, 22 by surface graphs
 
@@ -338,8 +377,31 @@ void PaintResultWindow(AppPainter* painter, ResultPage* page);
 // print could not begin. The page is laid out again before its next paint.
 int PrintResultPage(ResultPage* page);
 
+// Where Print sends a page from now on: the printer (a PDF through the App
+// printer) or, with `toTextFile`, the text file `fileName` ("result.txt" when
+// empty) in the current case's folder, appended to with `append`.
+void SetResultPrintDestination(bool toTextFile, const std::string& fileName, bool append);
+
+// 1 when the window is null or the macro language's double store has a row:
+// the enable predicate of the CSV export.
+int CanExportCsv(const kvWidget* window);
+
+// Exports the data of the page's last plot as a semicolon-separated file for
+// spreadsheets after asking for the file and the decimal mark (dialog
+// EXCELEXPORTDLG), then has the desktop open it. Returns the dialog's end code
+// when it did not end with OK (nothing written), else the result of opening
+// the file; 0 after "Could not write file: \n%s" when it cannot be written.
+int ExportPageCsv(const ResultPage* page);
+
+// Writes the CSV form of the page's last plot to `path` with a comma (decimal
+// mark 1) or a period (2) as decimal mark. Returns true, or false when the
+// file cannot be written (a replaced file then unchanged).
+bool WritePageCsv(const ResultPage* page, const std::string& path, int decimalMark);
+
 // Shows a finished page in a result window: mode 0 an open window, 1 a pinned-up
-// window. Returns the window, which owns the page from then on. Without widgets
+// window, with the menu bar of its mode, the page's macro menus, the graph
+// controls when it holds a surface graph and Help when it has a help topic.
+// Returns the window, which owns the page from then on. Without widgets
 // (batch runs, headless tests) no window is made: a log line names the macro,
 // the page is freed and null is returned. A null page gives null.
 void* ShowResultWindow(int mode, ResultPage* page);

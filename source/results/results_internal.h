@@ -86,3 +86,13 @@ void DrawPageFrame(AppPainter* painter, const ResultPage* page, bool continuatio
 
 // The page label "Page %3d%c" of the drawing's page counter and letter.
 std::string PageLabelText();
+
+// ---------------------------------------------------------------------------
+// Result windows (windowmenus.cpp)
+// ---------------------------------------------------------------------------
+
+// The menu bar table of a result window of `mode` (0 open, 1 pinned up, other
+// no base menu) for the page: the base menus, the page's macro menus, the
+// graph controls (a surface graph on the page) and Help (a help topic), owned
+// by the caller (MenuFree); null when there is nothing.
+MenuEntry* BuildResultWindowMenus(int mode, const ResultPage* page);
