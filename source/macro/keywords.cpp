@@ -244,31 +244,31 @@ const MacroKeyword MacroStatementTable[] = {
     {"plate.", CompileAttribute<"plate.">, RunPrintAttribute},
     {"plateload.", CompileAttribute<"plateload.">, RunPrintAttribute},
     {"plateselect.", CompileWordCode<"plateselect.">, RunPlateSelect},
-    {"plot.end", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.frame", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.gframe", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.grid", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.label.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.leftmargin", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.legend", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.nozeroscale", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.size", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.start", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.title.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.title", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.type", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.uniscale", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xlabel", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xticks.off", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xunit.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xunit.off", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xunit", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.ylabelr", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.ylabel", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunitr.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunitr", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunit.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunit", CompileProvisionalWord, nullptr}, // plots and graphs
+    {"plot.end", CompilePlotEnd, RunPlotEnd},
+    {"plot.frame", CompilePlotSwitch<PS_FRAME, false>, RunPlotSwitch},
+    {"plot.gframe", CompilePlotSwitch<PS_GFRAME, false>, RunPlotSwitch},
+    {"plot.grid", CompilePlotSwitch<PS_GRID, true>, RunPlotSwitch},
+    {"plot.label.auto", CompilePlotSwitch<PS_LABEL_AUTO, false>, RunPlotSwitch},
+    {"plot.leftmargin", CompilePlotLeftMargin, RunPlotLeftMargin},
+    {"plot.legend", CompilePlotSwitch<PS_LEGEND, true>, RunPlotSwitch},
+    {"plot.nozeroscale", CompilePlotSwitch<PS_NOZEROSCALE, false>, RunPlotSwitch},
+    {"plot.size", CompilePlotSize, RunPlotSize},
+    {"plot.start", CompilePlotStart, RunPlotStart},
+    {"plot.title.auto", CompilePlotSwitch<PS_TITLE_AUTO, false>, RunPlotSwitch},
+    {"plot.title", CompilePlotText<"plot.title">, RunPlotText<"plot.title">},
+    {"plot.type", CompilePlotType, RunPlotType},
+    {"plot.uniscale", CompilePlotSwitch<PS_UNISCALE, false>, RunPlotSwitch},
+    {"plot.xlabel", CompilePlotText<"plot.xlabel">, RunPlotText<"plot.xlabel">},
+    {"plot.xticks.off", CompilePlotSwitch<PS_XTICKS_OFF, false>, RunPlotSwitch},
+    {"plot.xunit.auto", CompilePlotSwitch<PS_UNIT_AUTO, false>, RunPlotSwitch},
+    {"plot.xunit.off", CompilePlotSwitch<PS_XUNIT_OFF, false>, RunPlotSwitch},
+    {"plot.xunit", CompilePlotText<"plot.xunit">, RunPlotText<"plot.xunit">},
+    {"plot.ylabelr", CompilePlotText<"plot.ylabelr">, RunPlotText<"plot.ylabelr">},
+    {"plot.ylabel", CompilePlotText<"plot.ylabel">, RunPlotText<"plot.ylabel">},
+    {"plot.yunitr.auto", CompilePlotSwitch<PS_UNIT_AUTO, false>, RunPlotSwitch},
+    {"plot.yunitr", CompilePlotText<"plot.yunitr">, RunPlotText<"plot.yunitr">},
+    {"plot.yunit.auto", CompilePlotSwitch<PS_UNIT_AUTO, false>, RunPlotSwitch},
+    {"plot.yunit", CompilePlotText<"plot.yunit">, RunPlotText<"plot.yunit">},
     {"ply.", CompileAttribute<"ply.">, RunPrintAttribute},
     {"plyeval.", CompileAttribute<"plyeval.">, RunPrintAttribute},
     {"plyenv.", CompileAttribute<"plyenv.">, RunPrintAttribute},

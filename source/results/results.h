@@ -146,6 +146,30 @@ struct ResultElement {
 // Elements are allocated in blocks of this many; an element never moves.
 inline constexpr int RESULT_ELEMENT_BLOCK = 100;
 
+// The drawing state of the plot construction: the plot builders copy the
+// settings of the next element from here. Margins and sizes are hundredths of
+// a character width (x) and of a line height (y).
+struct PlotDrawState {
+    std::string text;     // text of the next plot text
+    int lineColour = 0;   // lines, curves and bars
+    int textColour = 0;
+    int leftMargin = 0;
+    int topMargin = 0;
+    int x = 0, y = 0;     // position of the next text in plot units
+    int width = 0;        // plot size
+    int height = 0;
+    int marginSlots = 0;  // 16-bit slot mask of the next text
+    int fontKind = 0;
+    int alignment = 0;    // 1 centred, 2 right, 4 middle, 8 bottom
+    int lineStyle = 0;    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    int fillPattern = 0;
+    int lineWidth = 1;
+    int shapeFlags = 0;   // shape and placement flags of the next element
+    int kind = 3;         // RE_PLOT_FRAME, RE_PLOT_LINE or RE_PLOT_AXIS for shapes
+    int abbreviationWidth = 0; // plot units
+    double visibility = 0.0;
+};
+
 // The plot being defined by the plot statements of a macro run and, after its
 // construction, the data it was built from (the CSV export reads them).
 struct PlotDefinition {
@@ -182,6 +206,9 @@ struct PlotDefinition {
     // Font kinds; -1: the font current at plot end.
     int legendFont = -1, unitFont = -1, titleFont = -1, endFont = -1, labelFont = -1;
     int colour = 0;
+    bool sizeGiven = false; // plot.size ran
+    int beginIndex = -1;    // the RE_PLOT_BEGIN element of the plot being built
+    PlotDrawState draw;
 };
 
 struct GraphSeriesList;
@@ -301,6 +328,55 @@ void AppendToReportText(ResultPage* page, int line, int column, const char* text
 // FE-model and image graphs set the page's surface view settings to 157, 204,
 // 22; a layer graph records `layerCount`. Returns the page.
 ResultPage* AddResultGraph(ResultPage* page, int kind, int layerCount);
+
+// ---------------------------------------------------------------------------
+// Plot elements (plot.cpp): the builders copy the page's plot drawing state
+// and the arguments into a new element with the given targets. Plot units run
+// 0 to 10000 across the plot box. Each returns the page.
+// ---------------------------------------------------------------------------
+
+// A frame, line or axis line (kind from the drawing state) from (x1, y1) to
+// (x2, y2) with the state's colour, shape flags, line style and width. Shape
+// flag 0x400 also makes it the plot box of the plot's RE_PLOT_BEGIN element.
+ResultPage* AppendPlotShape(ResultPage* page, int targets, int x1, int y1, int x2, int y2);
+// A plot text: the state's text, text colour, position, abbreviation width,
+// font, alignment, margin slots, placement flags and visibility fraction.
+ResultPage* AppendPlotText(ResultPage* page, int targets);
+// An open curve through the points (pairs in plot units).
+ResultPage* AppendPlotPolyline(ResultPage* page, int targets, std::vector<int> unitPoints);
+// A filled polygon of 5 points (pairs in plot units), the last equal to the
+// first.
+ResultPage* AppendPlotPolygon(ResultPage* page, int targets, std::vector<int> unitPoints);
+// A filled bar from (x1, y1) to (x2, y2): line style 0, the state's colour,
+// fill pattern and shape flags.
+ResultPage* AppendPlotBar(ResultPage* page, int targets, int x1, int y1, int x2, int y2);
+// An element of a kind that carries nothing else (RE_PLOT_BEGIN, RE_PLOT_END,
+// RE_PLOT_SQUARE).
+ResultPage* AppendPlotMarker(ResultPage* page, int targets, int kind);
+
+// The plot colours by index (0x00BBGGRR): curves and legend samples, bars,
+// and the layers of ply-value plots by ply code.
+int PlotPaletteColour5(int index);
+int PlotPaletteColour7(int index);
+int PlotPaletteColourPly(int index);
+
+// The 1-2-5 axis over lower .. upper: the limits become multiples of the
+// step, a range of one sign more than 3 times as far from 0 as wide is taken
+// to 0; returns the number of intervals and sets *step.
+int NiceAxisRange(double* lower, double* upper, double* step);
+// The axis of an angle in degrees, kept within -90 .. 90; returns the number of
+// intervals and sets *step.
+int AngleAxisRange(double* lower, double* upper, double* step);
+
+// Builds the elements of the plot the page's plot definition describes (type
+// 1 bar, 2 line, 3 ply value, 4 polar, 5 x-y) from its data copies: box,
+// frames, titles, labels, units, axes with ticks, curves, bars or layers and
+// the legend, then RE_PLOT_END; `targets`, `font` and `colour` are the macro
+// run's current ones. Returns 0, or -1 after a message (no data, more
+// quantities than axes, undefined data, a negative header) with the elements
+// made so far left in the page. The plot variables VRG_Plot... and the page's
+// plot title and axis texts are emptied.
+int BuildResultPlot(ResultPage* page, int targets, int font, int colour);
 
 // Frees the page with everything it owns: elements, texts, tables, the extra
 // menu and the compiled macro (through their free functions). A null page is
