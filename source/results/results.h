@@ -15,6 +15,7 @@
 
 struct Item;
 class kvWidget;
+class kvDialog;
 class AppPainter;
 
 // ---------------------------------------------------------------------------
@@ -524,6 +525,49 @@ void CloseOpenResultWindows();
 
 // Closes the open and the pinned-up windows (the main window closes).
 void CloseAllResultWindows();
+
+// ---------------------------------------------------------------------------
+// Choosing report macros (macroselect.cpp)
+// ---------------------------------------------------------------------------
+
+// What SELECTMACRODLG lists and how it shows a chosen macro: the menu slot
+// and view type of the macros, 1 to show them pinned up (0 open), and the
+// last window the dialog opened (none once it closes).
+struct MacroSelectRequest {
+    int menuSlot;
+    int viewType;
+    int pinUp;
+    void* window;
+};
+
+// Refills the combo box with the titles of the registry entries of the menu
+// slot and view type, in registry order, and `indexes` with their registry
+// indexes; the current row is kept when there was one. Menu slot -1 leaves
+// it empty.
+void FillMacroComboBox(kvWidget* combo, int menuSlot, int viewType, std::vector<int>& indexes);
+
+// Appends the titles of those entries to the list box; returns their registry
+// indexes (empty for none or menu slot -1).
+std::vector<int> FillMacroList(kvWidget* list, int menuSlot, int viewType);
+
+// The procedure of SELECTMACRODLG: lists the macros of the request; none
+// shows TXI_GEN_NO_RESULT_MACROS and ends the dialog, a single one is shown
+// at once; "View results" (394, or a double click) runs the selected macro
+// into a window (RunReportMacro) that becomes the request's window; the
+// dialog stays open until Close, which closes the open result windows.
+int SelectMacroDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Runs SELECTMACRODLG modally on the request; returns its end code.
+int RunSelectMacroDialog(void* parent, MacroSelectRequest* request);
+
+// Runs the lay-up view macro (view type 17) of the current laminate into a
+// pinned-up window and returns it: null without such a macro; with several
+// the user picks them in SELECTMACRODLG (menu slot 0), and null is returned.
+void* ShowLayupViewMacro(void* parent);
+
+// Frees the laminate, load and ply lists of the analysis selection and the
+// failure-criterion registry (program end).
+void FreeMacroSelectionAndCriteria();
 
 // ---------------------------------------------------------------------------
 // Graph data series (graphseries.cpp)
