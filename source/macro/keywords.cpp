@@ -7,7 +7,9 @@
 #include "macro/words_internal.h"
 
 // provisional: the rows marked with a family compile to nothing until the
-// words of that family are built.
+// words of that family are built; the graph data loaders (graph.data,
+// graph.surface, graph.contour, graph.stiffeners) take their word and load no
+// series yet.
 namespace {
 
 int RunAppendNext(MacroContext* ctx)
@@ -181,18 +183,18 @@ const MacroKeyword MacroStatementTable[] = {
     {"formatof.", CompileFormatOf, RunFormat},
     {"format", CompileFormat, RunFormat},
     {"fx.", CompileAttribute<"fx.">, RunPrintAttribute},
-    {"graph.start", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.type", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.source", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.surface", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.contour", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.stiffeners", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"contour.coloring", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.xaxis", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.data", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.draw", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.view", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.end", CompileProvisionalWord, nullptr}, // plots and graphs
+    {"graph.start", CompileProvisionalWord, nullptr},
+    {"graph.type", CompileGraphType, RunGraphType},
+    {"graph.source", CompileGraphSource, RunGraphSource},
+    {"graph.surface", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.contour", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.stiffeners", CompileGraphText, nullptr}, // graph data loaders
+    {"contour.coloring", CompileContourColoring, RunContourColoring},
+    {"graph.xaxis", CompileGraphText, RunGraphXAxis},
+    {"graph.data", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.draw", CompileGraphText, RunGraphDraw},
+    {"graph.view", CompileGraphView, RunGraphView},
+    {"graph.end", CompileProvisionalWord, nullptr},
     {"gen.", CompileAttribute<"gen.">, RunPrintAttribute},
     {"helpid", CompileHelpId, RunHelpId},
     {"if.disp", nullptr, RunIfDisplay},

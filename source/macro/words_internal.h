@@ -404,3 +404,32 @@ int RunPlotText(MacroContext* ctx)
 {
     return RunPlotTextOf(K.text, ctx);
 }
+
+// ---------------------------------------------------------------------------
+// Graph words (words_graph.cpp)
+// ---------------------------------------------------------------------------
+
+// "line", "polar", "layer", "bar", "surface", "xy", "empty", "femodel",
+// "image": the graph element's kind as the argument; other words fail. The
+// run adds the graph (a layer graph records the current laminate's layers; an
+// x-y graph takes every row of the double store as the series named by its
+// row number).
+int CompileGraphType(MacroContext* ctx);
+int RunGraphType(MacroContext* ctx);
+// The next token as a text argument (graph.source drops its double quotes).
+int CompileGraphText(MacroContext* ctx);
+int CompileGraphSource(MacroContext* ctx);
+// Loads the image file named, in the macro file's folder, as the picture of
+// an image graph.
+int RunGraphSource(MacroContext* ctx);
+// A new numeric series of the name, quantity 52, becomes the x-axis series.
+int RunGraphXAxis(MacroContext* ctx);
+// Appends the name to the series to draw; fails without a line or polar graph
+// on the page.
+int RunGraphDraw(MacroContext* ctx);
+// graph.view: "loads" 1, "stiffeners" 2, other words 0, the surface view
+// content; contour.coloring: "up" 0, "down" 1 (other words set nothing).
+int CompileGraphView(MacroContext* ctx);
+int RunGraphView(MacroContext* ctx);
+int CompileContourColoring(MacroContext* ctx);
+int RunContourColoring(MacroContext* ctx);

@@ -186,6 +186,34 @@ TEST_F(PlotMacroTest, CsvHoldsTheUnitRowAndTheValuesWithTheChosenDecimalMark)
     FreeResultPage(page);
 }
 
+TEST_F(PlotMacroTest, GraphWordsAddGraphsAndNameTheirSeries)
+{
+    ResultPage* page = Run("( 0 0 0 sto ) ( 1.5 0 1 sto ) ( 2.5 0 2 sto )\n"
+                           "graph.type xy\ngraph.type polar\ngraph.xaxis angle\ngraph.draw E_x\n"
+                           "graph.view loads\ncontour.coloring down\ngraph.end\n");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(CountKind(page, RE_GRAPH_XY), 1);
+    EXPECT_EQ(CountKind(page, RE_GRAPH_POLAR), 1);
+    const GraphSeries* row = FindGraphSeries(page, "0");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->values, (std::vector<double>{1.5, 2.5}));
+    ASSERT_NE(page->graphSeries, nullptr);
+    ASSERT_NE(page->graphSeries->xAxis, nullptr);
+    EXPECT_EQ(page->graphSeries->xAxis->name, "angle");
+    EXPECT_EQ(page->graphSeries->xAxis->quantity, 52);
+    EXPECT_EQ(page->graphSeries->drawNames, (std::vector<std::string>{"0", "E_x"}));
+    EXPECT_EQ(page->surfaceViewContent, 1);
+    EXPECT_EQ(page->contourColouring, 1);
+    FreeResultPage(page);
+
+    bool made = false;
+    const std::vector<std::string> rows = macros_.Run("graph.type bar\ngraph.draw E_x\n", &made);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "RUNTIME ERROR"), rows.end());
+    const std::vector<std::string> bad = macros_.Run("graph.type pie\n", &made);
+    ASSERT_FALSE(bad.empty());
+    EXPECT_NE(bad.front().find("Error in file"), std::string::npos);
+}
+
 // A plot block of its own: an outer frame of `width` by 25 hundredths (cw 8,
 // lh 16: 50 gives 400 by 400 px) with the spans 10 and 5 and the equal-scale
 // switch, or a square box.
