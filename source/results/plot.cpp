@@ -683,7 +683,7 @@ int PlotBuilder::Build()
         return -1;
     if (type == 1)
         state_.width *= std::max<int>(1, static_cast<int>(plot_.rows.size() * (columns_ > 1 ? columns_ - 1 : 1)));
-    if (type == 3 && plot_.rows.size() < 4)
+    if (quantities_[0] == -1 || (type == 3 && plot_.rows.size() < 4))
         return Fail(TXI_GEN_UNDEFINED_DATA);
     if (type != 3 && type != 4 && YScale() != 0)
         return -1;

@@ -158,6 +158,9 @@ TEST_F(PlotMacroTest, APlotWithoutDataOrTypeFails)
     const std::vector<std::string> rows = macros_.Run("plot.start\nplot.type \"line\"\nplot.end\n", &made);
     ASSERT_TRUE(made);
     EXPECT_NE(std::find(rows.begin(), rows.end(), "RUNTIME ERROR"), rows.end());
+    const std::vector<std::string> headerOnly =
+        macros_.Run("( 1 0 0 sto ) ( 0 0 1 sto )\nplot.start\nplot.type \"line\"\nplot.end\n", &made);
+    EXPECT_NE(std::find(headerOnly.begin(), headerOnly.end(), "RUNTIME ERROR"), headerOnly.end());
     macros_.Run("plot.start\nplot.end\n", &made);
     EXPECT_TRUE(made);
     const std::vector<std::string> outside = macros_.Run("plot.grid\n", &made);

@@ -142,6 +142,26 @@ TEST_F(ResultWindowTest, APlotPageShowsItsMenusCopiesItsPictureAndKeepsItsSizeOn
     EXPECT_GT(CanExportCsv(nullptr), 0);
 }
 
+TEST_F(ResultWindowTest, AMenuChoiceRerunsTheMacroWithTheChosenItem)
+{
+    MacroFolder macros;
+    macros.Put("menu.kmf", "menuselect \"Component\"\n\"sigma 1\" 1 \"sigma 2\" 2 def\n"
+                           "menuselectend.component\nmenutext.component\n");
+    auto* view = static_cast<kvWidget*>(ShowResultWindow(0, ExecuteMacro(0, nullptr)));
+    ASSERT_NE(view, nullptr);
+    AppDeliverPostedMessages();
+    const auto shownText = [view] {
+        return BuildResultPageClipboardText(static_cast<ResultPage*>(AppGetViewData(view)));
+    };
+    EXPECT_EQ(shownText(), "sigma 2\r\n");
+    ASSERT_NE(AppMacroViewMenuBar(view), nullptr);
+    kvWidget* menu = FindNamedWidget("Component");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(AppTriggerMenuCommand(menu, MACRO_MENU_FIRST_COMMAND), 1);
+    AppDeliverPostedMessages();
+    EXPECT_EQ(shownText(), "sigma 1\r\n");
+}
+
 TEST(ResultWindowHeadless, WithoutWidgetsThePageIsFreed)
 {
     RunMode = 0;
