@@ -121,6 +121,19 @@ int AnswerFromButtonText(std::string_view text);
 // Sets the application-wide wait cursor (one level of the override-cursor
 // stack); does nothing without the Qt side.
 void AppSetWaitCursor();
+// Takes down one level of the override-cursor stack that AppSetWaitCursor put
+// up; does nothing when none is up or without the Qt side.
+void AppRestoreCursor();
+
+// The wait cursor for the life of a scope: AppSetWaitCursor when made,
+// AppRestoreCursor when it goes.
+class AppWaitCursor {
+public:
+    AppWaitCursor() { AppSetWaitCursor(); }
+    ~AppWaitCursor() { AppRestoreCursor(); }
+    AppWaitCursor(const AppWaitCursor&) = delete;
+    AppWaitCursor& operator=(const AppWaitCursor&) = delete;
+};
 
 // ---------------------------------------------------------------------------
 // Path resources
@@ -1121,6 +1134,9 @@ std::unique_ptr<AppPainter> AppCreatePixmapPainter(int width, int height);
 int AppSavePainterImage(AppPainter* painter, const std::string& path);
 // Puts the text on the clipboard (nothing without widgets).
 void AppSetClipboardText(const std::string& text);
+// Puts the image of a painter made by AppCreatePixmapPainter on the clipboard;
+// 1 when it did, 0 for another painter or without widgets.
+int AppSetClipboardPainterImage(AppPainter* painter);
 
 // The picture image that a page picture is taken from. AppLoadImage makes it
 // anew, white and 500 by 450 pixels, and loads the file into it; it returns 1
@@ -1205,10 +1221,14 @@ void AppCloseResultWindow(kvWidget* view);
 // (width + 65536 * height), 7 the close.
 using ResultWindowHandler = int (*)(kvWidget* view, int code, intptr_t value);
 
-// Creates a top-level result window whose messages go to `handler`: the
-// handler receives (view, 4, value) before the window shows and message 5 is
-// posted to it. Null without widgets (batch runs, headless tests).
-kvWidget* AppCreateResultWindow(ResultWindowHandler handler, intptr_t value);
+// Creates a top-level result window whose messages go to `handler`, with a
+// menu bar built from `menus` (AppCreateMenuBar; null: none; the table stays
+// the caller's and must outlive the window): the handler receives (view, 4,
+// value) before the window shows and message 5 is posted to it. Null without
+// widgets (batch runs, headless tests).
+kvWidget* AppCreateResultWindow(ResultWindowHandler handler, MenuEntry* menus, intptr_t value);
+// The menu bar of a result window (null when it has none).
+kvWidget* AppMacroViewMenuBar(const kvWidget* view);
 // The data pointer of a result window (null for other widgets).
 void AppSetViewData(kvWidget* view, void* data);
 void* AppGetViewData(const kvWidget* view);

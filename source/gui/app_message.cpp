@@ -117,3 +117,8 @@ void AppSetWaitCursor()
 {
     CurrentAppPlatform->setWaitCursor();
 }
+
+void AppRestoreCursor()
+{
+    CurrentAppPlatform->releaseOverrideCursor();
+}

@@ -93,6 +93,8 @@ constexpr int HELPID_PYTHON_SCRIPTING = 225;
 // topic goes to ShowScriptingHelp. A topic without a file: "No help file for topic
 // %s" with the topic's name, on `parent` (an App handle or null).
 void ShowHelpTopic(void* parent, int topic);
+// Shows the help page `file` as ShowHelpTopic shows a topic's file.
+void ShowHelpFile(const std::string& file);
 
 // Reads helpid.txt of the help folder (HelpDir, else the folder "online"
 // beside the program) into HelpTopics: each line holds a topic name, blanks or

@@ -349,7 +349,12 @@ void ShowHelpTopic(void* parent, int topic)
         AppMessage(parent, "No help file for topic %s", row.name);
         return;
     }
-    std::string file = row.file;
+    ShowHelpFile(row.file);
+}
+
+void ShowHelpFile(const std::string& helpFile)
+{
+    std::string file = helpFile;
     if (file.rfind("usg", 0) != 0 && file.rfind("dsg", 0) != 0)
         file = (GetIntVar(VRG_DesignHelp) ? "dsg/" : "usg/") + file;
     ShowInBrowser(AppSettings.HelpDir + "/" + file);

@@ -202,3 +202,12 @@ void AppSetClipboardText(const std::string& text)
     if (HasGui())
         QGuiApplication::clipboard()->setText(QString::fromUtf8(text.c_str()));
 }
+
+int AppSetClipboardPainterImage(AppPainter* painter)
+{
+    auto* qt = dynamic_cast<QtAppPainter*>(painter);
+    if (!HasGui() || qt == nullptr || qt->image() == nullptr)
+        return 0;
+    QGuiApplication::clipboard()->setImage(*qt->image());
+    return 1;
+}

@@ -50,6 +50,15 @@ public:
         layout->addWidget(scroll_);
     }
 
+    // Builds the menu bar from `menus` above the scroll area.
+    void buildMenuBar(MenuEntry* menus)
+    {
+        menuBar_ = AppCreateMenuBar(menus, this);
+        if (menuBar_ != nullptr)
+            static_cast<QVBoxLayout*>(layout())->setMenuBar(menuBar_->asQWidget());
+    }
+    kvWidget* menuBar() const { return menuBar_; }
+
     bool hasHandler() const override { return true; }
     int handle(int code, intptr_t value) override { return handler_(this, code, value); }
     QWidget* asQWidget() override { return this; }
@@ -76,6 +85,7 @@ protected:
 
 private:
     ResultWindowHandler handler_;
+    kvWidget* menuBar_ = nullptr;
     QScrollArea* scroll_;
     ResultCanvas* canvas_;
 };
@@ -100,15 +110,23 @@ kvMacroView* AsMacroView(const kvWidget* view)
 
 } // namespace
 
-kvWidget* AppCreateResultWindow(ResultWindowHandler handler, intptr_t value)
+kvWidget* AppCreateResultWindow(ResultWindowHandler handler, MenuEntry* menus, intptr_t value)
 {
     if (!DialogWindowsWanted())
         return nullptr;
     auto* view = new kvMacroView(handler);
+    if (menus != nullptr)
+        view->buildMenuBar(menus);
     view->handle(4, value);
     AppPostMessage(view, 5, 0);
     view->show();
     return view;
+}
+
+kvWidget* AppMacroViewMenuBar(const kvWidget* view)
+{
+    const kvMacroView* macroView = AsMacroView(view);
+    return macroView != nullptr ? macroView->menuBar() : nullptr;
 }
 
 void AppSetViewData(kvWidget* view, void* data)

@@ -356,7 +356,11 @@ int WriteMacroPageFile(ResultPage* page, const std::string& path, bool append)
 
 void* RunReportMacro(void* parent, int index, int pinUp)
 {
-    ResultPage* page = ExecuteMacro(index, parent);
+    ResultPage* page = nullptr;
+    {
+        AppWaitCursor wait;
+        page = ExecuteMacro(index, parent);
+    }
     void* window = nullptr;
     if (page != nullptr) {
         if (!ForcedMacroOutputFile.empty())

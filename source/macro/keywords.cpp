@@ -8,7 +8,9 @@
 #include "macro/words_tools.h"
 
 // provisional: the rows marked with a family compile to nothing until the
-// words of that family are built.
+// words of that family are built; the graph data loaders (graph.data,
+// graph.surface, graph.contour, graph.stiffeners) take their word and load no
+// series yet.
 namespace {
 
 int RunAppendNext(MacroContext* ctx)
@@ -182,18 +184,18 @@ const MacroKeyword MacroStatementTable[] = {
     {"formatof.", CompileFormatOf, RunFormat},
     {"format", CompileFormat, RunFormat},
     {"fx.", CompileAttribute<"fx.">, RunPrintAttribute},
-    {"graph.start", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.type", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.source", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.surface", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.contour", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.stiffeners", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"contour.coloring", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.xaxis", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.data", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.draw", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.view", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"graph.end", CompileProvisionalWord, nullptr}, // plots and graphs
+    {"graph.start", CompileProvisionalWord, nullptr},
+    {"graph.type", CompileGraphType, RunGraphType},
+    {"graph.source", CompileGraphSource, RunGraphSource},
+    {"graph.surface", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.contour", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.stiffeners", CompileGraphText, nullptr}, // graph data loaders
+    {"contour.coloring", CompileContourColoring, RunContourColoring},
+    {"graph.xaxis", CompileGraphText, RunGraphXAxis},
+    {"graph.data", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.draw", CompileGraphText, RunGraphDraw},
+    {"graph.view", CompileGraphView, RunGraphView},
+    {"graph.end", CompileProvisionalWord, nullptr},
     {"gen.", CompileAttribute<"gen.">, RunPrintAttribute},
     {"helpid", CompileHelpId, RunHelpId},
     {"if.disp", nullptr, RunIfDisplay},
@@ -245,31 +247,31 @@ const MacroKeyword MacroStatementTable[] = {
     {"plate.", CompileAttribute<"plate.">, RunPrintAttribute},
     {"plateload.", CompileAttribute<"plateload.">, RunPrintAttribute},
     {"plateselect.", CompileWordCode<"plateselect.">, RunPlateSelect},
-    {"plot.end", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.frame", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.gframe", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.grid", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.label.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.leftmargin", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.legend", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.nozeroscale", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.size", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.start", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.title.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.title", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.type", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.uniscale", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xlabel", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xticks.off", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xunit.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xunit.off", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.xunit", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.ylabelr", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.ylabel", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunitr.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunitr", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunit.auto", CompileProvisionalWord, nullptr}, // plots and graphs
-    {"plot.yunit", CompileProvisionalWord, nullptr}, // plots and graphs
+    {"plot.end", CompilePlotEnd, RunPlotEnd},
+    {"plot.frame", CompilePlotSwitch<PS_FRAME, false>, RunPlotSwitch},
+    {"plot.gframe", CompilePlotSwitch<PS_GFRAME, false>, RunPlotSwitch},
+    {"plot.grid", CompilePlotSwitch<PS_GRID, true>, RunPlotSwitch},
+    {"plot.label.auto", CompilePlotSwitch<PS_LABEL_AUTO, false>, RunPlotSwitch},
+    {"plot.leftmargin", CompilePlotLeftMargin, RunPlotLeftMargin},
+    {"plot.legend", CompilePlotSwitch<PS_LEGEND, true>, RunPlotSwitch},
+    {"plot.nozeroscale", CompilePlotSwitch<PS_NOZEROSCALE, false>, RunPlotSwitch},
+    {"plot.size", CompilePlotSize, RunPlotSize},
+    {"plot.start", CompilePlotStart, RunPlotStart},
+    {"plot.title.auto", CompilePlotSwitch<PS_TITLE_AUTO, false>, RunPlotSwitch},
+    {"plot.title", CompilePlotText<"plot.title">, RunPlotText<"plot.title">},
+    {"plot.type", CompilePlotType, RunPlotType},
+    {"plot.uniscale", CompilePlotSwitch<PS_UNISCALE, false>, RunPlotSwitch},
+    {"plot.xlabel", CompilePlotText<"plot.xlabel">, RunPlotText<"plot.xlabel">},
+    {"plot.xticks.off", CompilePlotSwitch<PS_XTICKS_OFF, false>, RunPlotSwitch},
+    {"plot.xunit.auto", CompilePlotSwitch<PS_UNIT_AUTO, false>, RunPlotSwitch},
+    {"plot.xunit.off", CompilePlotSwitch<PS_XUNIT_OFF, false>, RunPlotSwitch},
+    {"plot.xunit", CompilePlotText<"plot.xunit">, RunPlotText<"plot.xunit">},
+    {"plot.ylabelr", CompilePlotText<"plot.ylabelr">, RunPlotText<"plot.ylabelr">},
+    {"plot.ylabel", CompilePlotText<"plot.ylabel">, RunPlotText<"plot.ylabel">},
+    {"plot.yunitr.auto", CompilePlotSwitch<PS_UNIT_AUTO, false>, RunPlotSwitch},
+    {"plot.yunitr", CompilePlotText<"plot.yunitr">, RunPlotText<"plot.yunitr">},
+    {"plot.yunit.auto", CompilePlotSwitch<PS_UNIT_AUTO, false>, RunPlotSwitch},
+    {"plot.yunit", CompilePlotText<"plot.yunit">, RunPlotText<"plot.yunit">},
     {"ply.", CompileAttribute<"ply.">, RunPrintAttribute},
     {"plyeval.", CompileAttribute<"plyeval.">, RunPrintAttribute},
     {"plyenv.", CompileAttribute<"plyenv.">, RunPrintAttribute},

@@ -358,3 +358,81 @@ int RunMenuSelect(MacroContext* ctx);
 int RunMenuSelectEnd(MacroContext* ctx);
 int RunMenuText(MacroContext* ctx);
 int RunPushMenuSelection(MacroContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Plot words (words_plot.cpp)
+// ---------------------------------------------------------------------------
+
+// The switches of the plot definition that one-word plot statements set.
+enum PlotSwitch : int {
+    PS_FRAME, PS_GFRAME, PS_GRID, PS_LEGEND, PS_NOZEROSCALE, PS_UNISCALE, PS_XTICKS_OFF, PS_XUNIT_OFF,
+    PS_TITLE_AUTO, PS_LABEL_AUTO, PS_UNIT_AUTO,
+};
+
+int CompilePlotStart(MacroContext* ctx);
+int RunPlotStart(MacroContext* ctx);
+// "line", "polar", "xy", "xyclosed", "bar", "plyvalue" (built), "line2" and
+// "surface" (compile, set nothing at run); any other word fails to compile.
+int CompilePlotType(MacroContext* ctx);
+int RunPlotType(MacroContext* ctx);
+// Closes the plot; fails to compile without a plot type. The run builds the
+// plot (BuildResultPlot) and fails when that fails.
+int CompilePlotEnd(MacroContext* ctx);
+int RunPlotEnd(MacroContext* ctx);
+// One switch (PlotSwitch) as the node's argument; with `needsOpenPlot` only
+// inside plot.start ... plot.end.
+int CompilePlotSwitchOf(int code, bool needsOpenPlot, MacroContext* ctx);
+template <int Code, bool NeedsOpenPlot>
+int CompilePlotSwitch(MacroContext* ctx)
+{
+    return CompilePlotSwitchOf(Code, NeedsOpenPlot, ctx);
+}
+int RunPlotSwitch(MacroContext* ctx);
+int CompilePlotLeftMargin(MacroContext* ctx);
+int RunPlotLeftMargin(MacroContext* ctx);
+int CompilePlotSize(MacroContext* ctx);
+int RunPlotSize(MacroContext* ctx);
+// The title, label and unit statements: a quoted text (a unit "unit.<category>"
+// shows the category's selected unit) into its settings variable and the
+// page's copy.
+int CompilePlotTextOf(const char* keyword, MacroContext* ctx);
+int RunPlotTextOf(const char* keyword, MacroContext* ctx);
+template <MacroWordName K>
+int CompilePlotText(MacroContext* ctx)
+{
+    return CompilePlotTextOf(K.text, ctx);
+}
+template <MacroWordName K>
+int RunPlotText(MacroContext* ctx)
+{
+    return RunPlotTextOf(K.text, ctx);
+}
+
+// ---------------------------------------------------------------------------
+// Graph words (words_graph.cpp)
+// ---------------------------------------------------------------------------
+
+// "line", "polar", "layer", "bar", "surface", "xy", "empty", "femodel",
+// "image": the graph element's kind as the argument; other words fail. The
+// run adds the graph (a layer graph records the current laminate's layers; an
+// x-y graph takes every row of the double store as the series named by its
+// row number).
+int CompileGraphType(MacroContext* ctx);
+int RunGraphType(MacroContext* ctx);
+// The next token as a text argument (graph.source drops its double quotes).
+int CompileGraphText(MacroContext* ctx);
+int CompileGraphSource(MacroContext* ctx);
+// Loads the image file named, in the macro file's folder, as the picture of
+// an image graph.
+int RunGraphSource(MacroContext* ctx);
+// A new numeric series of the name, quantity 52, becomes the x-axis series.
+int RunGraphXAxis(MacroContext* ctx);
+// Appends the name to the series to draw; fails without a line or polar graph
+// on the page.
+int RunGraphDraw(MacroContext* ctx);
+// graph.view: "loads" 1, "stiffeners" 2, other words 0, the surface view
+// content; contour.coloring: "up" 0, "down" 1 (other words set nothing).
+int CompileGraphView(MacroContext* ctx);
+int RunGraphView(MacroContext* ctx);
+int CompileContourColoring(MacroContext* ctx);
+int RunContourColoring(MacroContext* ctx);

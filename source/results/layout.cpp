@@ -135,6 +135,27 @@ void PlaceGraph(ResultPage* page, Flow& flow, int index, int mode)
         page->tooWide = true;
 }
 
+// A plot stands in a block of its own below everything before it.
+int PlacePlot(AppPainter* painter, ResultPage* page, Flow& flow, int index, int mode)
+{
+    NewRow(page, flow, index);
+    flow.line = INT_MIN;
+    flow.inTable = false;
+    flow.previous = nullptr;
+    int right = 0;
+    int bottom = 0;
+    const int last = PlaceResultPlot(painter, page, index, flow.bottom + page->lh, mode, &right, &bottom);
+    page->rows.back().top = page->Element(index).y;
+    flow.y = bottom;
+    flow.rowHeight = 0;
+    flow.right = std::max(flow.right, right);
+    flow.bottom = std::max(flow.bottom, bottom);
+    ExtendRow(page, bottom);
+    if (mode == MODE_PRINTER && right > page->visibleWidth)
+        page->tooWide = true;
+    return last;
+}
+
 } // namespace
 
 void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode)
@@ -169,6 +190,8 @@ void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode)
                 PlaceText(painter, page, flow, i, mode);
         } else if (IsGraph(element.kind)) {
             PlaceGraph(page, flow, i, mode);
+        } else if (element.kind == RE_PLOT_BEGIN) {
+            i = PlacePlot(painter, page, flow, i, mode);
         }
     }
     page->contentWidth = flow.right + page->cw;

@@ -5,6 +5,7 @@
 #include "gui/app.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -54,7 +55,9 @@ bool DrawResultText(AppPainter* painter, const ResultPage* page, const ResultEle
     int y = text.y - page->originY - Drawing.bodyOffset;
     const int flags = text.textFlags & (TEXT_CENTRED | TEXT_RIGHT | TEXT_MIDDLE | TEXT_BOTTOM);
     if (text.wrappedLines <= 1) {
-        AppDrawText(painter, x, y, flags, text.text);
+        const bool abbreviated = text.kind == RE_PLOT_TEXT && (text.placementFlags & 0x2000) != 0;
+        AppDrawText(painter, x, y, flags,
+                    abbreviated ? FitTextToWidth(painter, text.text, text.abbreviationWidth) : text.text);
         return true;
     }
     std::string_view rest = text.text;
@@ -83,6 +86,93 @@ void DrawGraphFrame(AppPainter* painter, const ResultPage* page, const ResultEle
     AppDrawPolyline(painter, box, 5);
 }
 
+// The pen of a plot element: its colour and line style (a printer without
+// colour draws black).
+void SetResultElementPen(const ResultElement& element)
+{
+    AppSetLinePen(element.lineStyle, static_cast<uint32_t>(element.colour), Drawing.printing ? 1 : 0);
+}
+
+// A line of a plot in drawing coordinates; skipped when it lies wholly outside
+// the visible rectangle.
+void DrawResultLine(AppPainter* painter, const ResultPage* page, int x1, int y1, int x2, int y2)
+{
+    x1 -= page->originX;
+    x2 -= page->originX;
+    y1 -= page->originY + Drawing.bodyOffset;
+    y2 -= page->originY + Drawing.bodyOffset;
+    if ((x1 < 0 && x2 < 0) || (x1 > page->visibleWidth && x2 > page->visibleWidth) || (y1 < 0 && y2 < 0) ||
+        (y1 > page->visibleHeight && y2 > page->visibleHeight))
+        return;
+    const AppPoint line[] = {{x1, y1}, {x2, y2}};
+    AppDrawPolyline(painter, line, 2);
+}
+
+// The four sides of a plot frame. On paper a frame that reaches the footer
+// asks for a page break (false) and draws nothing.
+bool DrawResultTableBox(AppPainter* painter, const ResultPage* page, const ResultElement& frame, int mode)
+{
+    if (mode == MODE_PRINTER &&
+        frame.y2 - page->originY - Drawing.bodyOffset >= Drawing.pageBodyHeight - Drawing.footerHeight)
+        return false;
+    if (frame.x1 < frame.x2 && frame.y1 < frame.y2) {
+        DrawResultLine(painter, page, frame.x1, frame.y1, frame.x2, frame.y1);
+        DrawResultLine(painter, page, frame.x2, frame.y1, frame.x2, frame.y2);
+        DrawResultLine(painter, page, frame.x2, frame.y2, frame.x1, frame.y2);
+        DrawResultLine(painter, page, frame.x1, frame.y2, frame.x1, frame.y1);
+    }
+    return true;
+}
+
+// The hatch of a fill pattern: none for pattern 0, else the App brush pattern.
+int HatchOf(int pattern)
+{
+    static const int hatches[] = {-1, 0, 1, 3, 2, 4, 5};
+    return hatches[((pattern % 7) + 7) % 7];
+}
+
+// A bar or polygon: white underneath, then its hatch in its colour, then (a
+// polygon) its outline.
+void DrawResultFill(AppPainter* painter, const ResultPage* page, const ResultElement& element)
+{
+    const int dx = page->originX;
+    const int dy = page->originY + Drawing.bodyOffset;
+    std::vector<AppPoint> points;
+    if (element.kind == RE_PLOT_BAR) {
+        const int left = std::min(element.x1, element.x2) - dx, right = std::max(element.x1, element.x2) - dx;
+        const int top = std::min(element.y1, element.y2) - dy, bottom = std::max(element.y1, element.y2) - dy;
+        if (right < 0 || left > page->visibleWidth || bottom < 0 || top > page->visibleHeight)
+            return;
+        points = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+    } else {
+        for (size_t k = 0; k + 1 < element.pxPoints.size(); k += 2)
+            points.push_back({element.pxPoints[k] - dx, element.pxPoints[k + 1] - dy});
+    }
+    if (points.size() < 3)
+        return;
+    const int count = static_cast<int>(points.size());
+    SetResultElementPen(element);
+    AppSetFillBrush(0xFFFFFF, painter, 6, Drawing.printing ? 1 : 0);
+    AppDrawPolygon(count, points.data(), painter);
+    const int hatch = HatchOf(element.fillPattern);
+    if (hatch >= 0) {
+        AppSetFillBrush(static_cast<uint32_t>(element.colour), painter, hatch, Drawing.printing ? 1 : 0);
+        AppDrawPolygon(count, points.data(), painter);
+    }
+    AppSetFillBrush(0, painter, -1, 0);
+}
+
+// An open curve of a plot.
+void DrawResultPolyline(AppPainter* painter, const ResultPage* page, const ResultElement& element)
+{
+    std::vector<AppPoint> points;
+    for (size_t k = 0; k + 1 < element.pxPoints.size(); k += 2)
+        points.push_back({element.pxPoints[k] - page->originX,
+                          element.pxPoints[k + 1] - page->originY - Drawing.bodyOffset});
+    SetResultElementPen(element);
+    AppDrawPolyline(painter, points.data(), static_cast<int>(points.size()));
+}
+
 // The first element to draw on the screen: the first row that reaches below
 // the top of the visible region.
 int FirstVisibleElement(const ResultPage* page)
@@ -97,7 +187,8 @@ int FirstVisibleElement(const ResultPage* page)
 bool BelowVisibleRegion(const ResultPage* page, const ResultElement& element)
 {
     const int top = element.kind == RE_TEXT ? TextTop(element) : element.y;
-    return (element.kind == RE_TEXT || element.kind >= RE_GRAPH_LINE) && top >= page->originY + page->visibleHeight;
+    return (element.kind == RE_TEXT || element.kind == RE_PLOT_BEGIN || element.kind >= RE_GRAPH_LINE) &&
+           top >= page->originY + page->visibleHeight;
 }
 
 } // namespace
@@ -140,8 +231,8 @@ void PaintResultPage(ResultPage* page, AppPainter* painter, int mode)
             continue;
         if (mode == MODE_SCREEN && BelowVisibleRegion(page, element))
             break;
-        if (element.kind == RE_TEXT) {
-            if (element.text.empty())
+        if (element.kind == RE_TEXT || element.kind == RE_PLOT_TEXT) {
+            if (element.text.empty() || (element.kind == RE_PLOT_TEXT && element.wrappedLines == 0))
                 continue;
             AppSetResultFont(painter, element.fontKind);
             AppSetTextColor(element.colour, Drawing.printing ? 1 : 0);
@@ -153,6 +244,24 @@ void PaintResultPage(ResultPage* page, AppPainter* painter, int mode)
             }
         } else if (element.kind >= RE_GRAPH_LINE && element.kind <= RE_GRAPH_EMPTY) {
             DrawGraphFrame(painter, page, element);
+        } else if (element.kind == RE_PLOT_FRAME) {
+            if ((element.shapeFlags & 0x100) != 0)
+                continue;
+            SetResultElementPen(element);
+            if (!DrawResultTableBox(painter, page, element, mode)) {
+                page->originY = element.y1;
+                --i;
+                breakPending = true;
+            }
+        } else if (element.kind == RE_PLOT_LINE || element.kind == RE_PLOT_AXIS) {
+            if ((element.shapeFlags & 0x100) != 0)
+                continue;
+            SetResultElementPen(element);
+            DrawResultLine(painter, page, element.x1, element.y1, element.x2, element.y2);
+        } else if (element.kind == RE_PLOT_BAR || element.kind == RE_PLOT_POLYGON) {
+            DrawResultFill(painter, page, element);
+        } else if (element.kind == RE_PLOT_POLYLINE) {
+            DrawResultPolyline(painter, page, element);
         }
         if (mode == MODE_PRINTER && i == page->count - 1 && Drawing.continuation) {
             --i;

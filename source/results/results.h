@@ -15,6 +15,7 @@
 
 struct Item;
 class kvWidget;
+class kvDialog;
 class AppPainter;
 
 // ---------------------------------------------------------------------------
@@ -146,6 +147,71 @@ struct ResultElement {
 // Elements are allocated in blocks of this many; an element never moves.
 inline constexpr int RESULT_ELEMENT_BLOCK = 100;
 
+// The drawing state of the plot construction: the plot builders copy the
+// settings of the next element from here. Margins and sizes are hundredths of
+// a character width (x) and of a line height (y).
+struct PlotDrawState {
+    std::string text;     // text of the next plot text
+    int lineColour = 0;   // lines, curves and bars
+    int textColour = 0;
+    int leftMargin = 0;
+    int topMargin = 0;
+    int x = 0, y = 0;     // position of the next text in plot units
+    int width = 0;        // plot size
+    int height = 0;
+    int marginSlots = 0;  // 16-bit slot mask of the next text
+    int fontKind = 0;
+    int alignment = 0;    // 1 centred, 2 right, 4 middle, 8 bottom
+    int lineStyle = 0;    // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot
+    int fillPattern = 0;
+    int lineWidth = 1;
+    int shapeFlags = 0;   // shape and placement flags of the next element
+    int kind = 3;         // RE_PLOT_FRAME, RE_PLOT_LINE or RE_PLOT_AXIS for shapes
+    int abbreviationWidth = 0; // plot units
+    double visibility = 0.0;
+};
+
+// The plot being defined by the plot statements of a macro run and, after its
+// construction, the data it was built from (the CSV export reads them).
+struct PlotDefinition {
+    int type = 0; // 1 bar, 2 line, 3 ply value, 4 polar, 5 x-y
+
+    // Copies taken when the plot was built: the rows of the macro's double
+    // store, its legend texts and its string store (each flagged when the
+    // source existed).
+    std::vector<std::vector<double>> rows;
+    std::vector<std::string> legendTexts;
+    std::vector<std::string> stringStore;
+    bool hasRows = false;
+    bool hasLegendTexts = false;
+    bool hasStringStore = false;
+
+    // Final axis ranges: a value v lies at (v - minimum) / span of the box.
+    double xMin = 0.0, xSpan = 0.0;
+    double yMin = 0.0, ySpan = 0.0;
+    double yMinRight = 0.0, ySpanRight = 0.0;
+
+    bool frameDrawn = false;
+    bool boxDrawn = false;
+    bool xTicks = true;
+    bool xUnit = true;
+    bool grid = false;
+    bool gridGiven = false;
+    int zeroInScale = 1; // 1: from the result options; 0 off
+    bool equalScale = false;
+    bool closed = false;
+    bool legend = false;
+    bool yUnitGiven = false;
+    bool yUnitRightGiven = false;
+
+    // Font kinds; -1: the font current at plot end.
+    int legendFont = -1, unitFont = -1, titleFont = -1, endFont = -1, labelFont = -1;
+    int colour = 0;
+    bool sizeGiven = false; // plot.size ran
+    int beginIndex = -1;    // the RE_PLOT_BEGIN element of the plot being built
+    PlotDrawState draw;
+};
+
 struct GraphSeriesList;
 struct GraphSeriesListDeleter {
     void operator()(GraphSeriesList* list) const;
@@ -162,7 +228,8 @@ struct ResultPage {
     std::string plotUnit;
     std::string axisTexts[6];
     std::string plotTitle;
-    int plotFrameSwitches = 0;
+    int plotFrameSwitches = 0; // bit 0 plot.frame, bit 1 plot.gframe; kept for later plots
+    PlotDefinition plot;
 
     int surfaceView[3] = {0, 0, 0}; // set to 157, 204, 22 by surface graphs
 
@@ -263,6 +330,55 @@ void AppendToReportText(ResultPage* page, int line, int column, const char* text
 // 22; a layer graph records `layerCount`. Returns the page.
 ResultPage* AddResultGraph(ResultPage* page, int kind, int layerCount);
 
+// ---------------------------------------------------------------------------
+// Plot elements (plot.cpp): the builders copy the page's plot drawing state
+// and the arguments into a new element with the given targets. Plot units run
+// 0 to 10000 across the plot box. Each returns the page.
+// ---------------------------------------------------------------------------
+
+// A frame, line or axis line (kind from the drawing state) from (x1, y1) to
+// (x2, y2) with the state's colour, shape flags, line style and width. Shape
+// flag 0x400 also makes it the plot box of the plot's RE_PLOT_BEGIN element.
+ResultPage* AppendPlotShape(ResultPage* page, int targets, int x1, int y1, int x2, int y2);
+// A plot text: the state's text, text colour, position, abbreviation width,
+// font, alignment, margin slots, placement flags and visibility fraction.
+ResultPage* AppendPlotText(ResultPage* page, int targets);
+// An open curve through the points (pairs in plot units).
+ResultPage* AppendPlotPolyline(ResultPage* page, int targets, std::vector<int> unitPoints);
+// A filled polygon of 5 points (pairs in plot units), the last equal to the
+// first.
+ResultPage* AppendPlotPolygon(ResultPage* page, int targets, std::vector<int> unitPoints);
+// A filled bar from (x1, y1) to (x2, y2): line style 0, the state's colour,
+// fill pattern and shape flags.
+ResultPage* AppendPlotBar(ResultPage* page, int targets, int x1, int y1, int x2, int y2);
+// An element of a kind that carries nothing else (RE_PLOT_BEGIN, RE_PLOT_END,
+// RE_PLOT_SQUARE).
+ResultPage* AppendPlotMarker(ResultPage* page, int targets, int kind);
+
+// The plot colours by index (0x00BBGGRR): curves and legend samples, bars,
+// and the layers of ply-value plots by ply code.
+int PlotPaletteColour5(int index);
+int PlotPaletteColour7(int index);
+int PlotPaletteColourPly(int index);
+
+// The 1-2-5 axis over lower .. upper: the limits become multiples of the
+// step, a range of one sign more than 3 times as far from 0 as wide is taken
+// to 0; returns the number of intervals and sets *step.
+int NiceAxisRange(double* lower, double* upper, double* step);
+// The axis of an angle in degrees, kept within -90 .. 90; returns the number of
+// intervals and sets *step.
+int AngleAxisRange(double* lower, double* upper, double* step);
+
+// Builds the elements of the plot the page's plot definition describes (type
+// 1 bar, 2 line, 3 ply value, 4 polar, 5 x-y) from its data copies: box,
+// frames, titles, labels, units, axes with ticks, curves, bars or layers and
+// the legend, then RE_PLOT_END; `targets`, `font` and `colour` are the macro
+// run's current ones. Returns 0, or -1 after a message (no data, more
+// quantities than axes, undefined data, a negative header) with the elements
+// made so far left in the page. The plot variables VRG_Plot... and the page's
+// plot title and axis texts are emptied.
+int BuildResultPlot(ResultPage* page, int targets, int font, int colour);
+
 // Frees the page with everything it owns: elements, texts, tables, the extra
 // menu and the compiled macro (through their free functions). A null page is
 // ignored.
@@ -338,8 +454,31 @@ void PaintResultWindow(AppPainter* painter, ResultPage* page);
 // print could not begin. The page is laid out again before its next paint.
 int PrintResultPage(ResultPage* page);
 
+// Where Print sends a page from now on: the printer (a PDF through the App
+// printer) or, with `toTextFile`, the text file `fileName` ("result.txt" when
+// empty) in the current case's folder, appended to with `append`.
+void SetResultPrintDestination(bool toTextFile, const std::string& fileName, bool append);
+
+// 1 when the window is null or the macro language's double store has a row:
+// the enable predicate of the CSV export.
+int CanExportCsv(const kvWidget* window);
+
+// Exports the data of the page's last plot as a semicolon-separated file for
+// spreadsheets after asking for the file and the decimal mark (dialog
+// EXCELEXPORTDLG), then has the desktop open it. Returns the dialog's end code
+// when it did not end with OK (nothing written), else the result of opening
+// the file; 0 after "Could not write file: \n%s" when it cannot be written.
+int ExportPageCsv(const ResultPage* page);
+
+// Writes the CSV form of the page's last plot to `path` with a comma (decimal
+// mark 1) or a period (2) as decimal mark. Returns true, or false when the
+// file cannot be written (a replaced file then unchanged).
+bool WritePageCsv(const ResultPage* page, const std::string& path, int decimalMark);
+
 // Shows a finished page in a result window: mode 0 an open window, 1 a pinned-up
-// window. Returns the window, which owns the page from then on. Without widgets
+// window, with the menu bar of its mode, the page's macro menus, the graph
+// controls when it holds a surface graph and Help when it has a help topic.
+// Returns the window, which owns the page from then on. Without widgets
 // (batch runs, headless tests) no window is made: a log line names the macro,
 // the page is freed and null is returned. A null page gives null.
 void* ShowResultWindow(int mode, ResultPage* page);
@@ -386,6 +525,49 @@ void CloseOpenResultWindows();
 
 // Closes the open and the pinned-up windows (the main window closes).
 void CloseAllResultWindows();
+
+// ---------------------------------------------------------------------------
+// Choosing report macros (macroselect.cpp)
+// ---------------------------------------------------------------------------
+
+// What SELECTMACRODLG lists and how it shows a chosen macro: the menu slot
+// and view type of the macros, 1 to show them pinned up (0 open), and the
+// last window the dialog opened (none once it closes).
+struct MacroSelectRequest {
+    int menuSlot;
+    int viewType;
+    int pinUp;
+    void* window;
+};
+
+// Refills the combo box with the titles of the registry entries of the menu
+// slot and view type, in registry order, and `indexes` with their registry
+// indexes; the current row is kept when there was one. Menu slot -1 leaves
+// it empty.
+void FillMacroComboBox(kvWidget* combo, int menuSlot, int viewType, std::vector<int>& indexes);
+
+// Appends the titles of those entries to the list box; returns their registry
+// indexes (empty for none or menu slot -1).
+std::vector<int> FillMacroList(kvWidget* list, int menuSlot, int viewType);
+
+// The procedure of SELECTMACRODLG: lists the macros of the request; none
+// shows TXI_GEN_NO_RESULT_MACROS and ends the dialog, a single one is shown
+// at once; "View results" (394, or a double click) runs the selected macro
+// into a window (RunReportMacro) that becomes the request's window; the
+// dialog stays open until Close, which closes the open result windows.
+int SelectMacroDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Runs SELECTMACRODLG modally on the request; returns its end code.
+int RunSelectMacroDialog(void* parent, MacroSelectRequest* request);
+
+// Runs the lay-up view macro (view type 17) of the current laminate into a
+// pinned-up window and returns it: null without such a macro; with several
+// the user picks them in SELECTMACRODLG (menu slot 0), and null is returned.
+void* ShowLayupViewMacro(void* parent);
+
+// Frees the laminate, load and ply lists of the analysis selection and the
+// failure-criterion registry (program end).
+void FreeMacroSelectionAndCriteria();
 
 // ---------------------------------------------------------------------------
 // Graph data series (graphseries.cpp)

@@ -75,6 +75,39 @@ void LayoutTableColumns(AppPainter* painter, const ResultPage* page, int first, 
 // with "»"; "»" alone when nothing else fits.
 std::string FitTextToWidth(AppPainter* painter, std::string_view text, int limit);
 
+// The geometry of one plot block (LayoutPlotBlock): its left edge and top
+// (input), the plot box in px, the block's size and margins, and the top of
+// the legend lines below the box.
+struct PlotBlock {
+    int x = 0;
+    int top = 0;
+    int boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
+    int width = 0, height = 0;
+    int marginTop = 0, marginLeft = 0, marginRight = 0, marginBottom = 0;
+    int shiftX = 0, shiftY = 0;
+    int legendTop = 0;
+};
+
+// The margin slot sizes of the plot whose RE_PLOT_BEGIN is `first`: for every
+// plot text up to RE_PLOT_END (a text with placement flag 0x8000 only while
+// its visibility fraction of `boxHeight` px is at least one line), slots
+// 0 to 3 (above the box) and 8 to 11 (below) take the tallest, 4 to 7 (left)
+// and 12 to 15 (right) the widest text that occupies them; a first or last
+// tick text (placement flag 0x40) also reserves half its width, the first
+// such text on the left, every later one on the right.
+void MeasureMarginSlots(int first, AppPainter* painter, const ResultPage* page, int slots[16], int boxHeight);
+
+// Fills the block from the plot's outer frame (hundredths of cw and lh), the
+// margin sums of `slots`, the first plot title's width, a square box
+// (RE_PLOT_SQUARE) and equal scales (RE_PLOT_SPANS with its switch on).
+void LayoutPlotBlock(int first, AppPainter* painter, const ResultPage* page, PlotBlock& block, const int slots[16]);
+
+// Lays out the plot that begins at element `first` (RE_PLOT_BEGIN) as a block
+// whose top is `top`: every element of the plot gets its px coordinates.
+// Returns the index of its RE_PLOT_END (the last element when it has none)
+// and the block's right edge and bottom.
+int PlaceResultPlot(AppPainter* painter, ResultPage* page, int first, int top, int mode, int* right, int* bottom);
+
 // Builds the header and footer lines of the printed page frame once per print
 // job and sets their heights.
 void BuildPageFrame(AppPainter* painter, const ResultPage* page);
@@ -86,3 +119,13 @@ void DrawPageFrame(AppPainter* painter, const ResultPage* page, bool continuatio
 
 // The page label "Page %3d%c" of the drawing's page counter and letter.
 std::string PageLabelText();
+
+// ---------------------------------------------------------------------------
+// Result windows (windowmenus.cpp)
+// ---------------------------------------------------------------------------
+
+// The menu bar table of a result window of `mode` (0 open, 1 pinned up, other
+// no base menu) for the page: the base menus, the page's macro menus, the
+// graph controls (a surface graph on the page) and Help (a help topic), owned
+// by the caller (MenuFree); null when there is nothing.
+MenuEntry* BuildResultWindowMenus(int mode, const ResultPage* page);

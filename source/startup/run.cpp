@@ -11,6 +11,7 @@
 #include "gui/gui.h"
 #include "macro/macro.h"
 #include "python/python.h"
+#include "results/results.h"
 #include "rules/rules.h"
 #include "store/store.h"
 
@@ -193,7 +194,7 @@ void ShutDownApplication()
         ResetClipsEnvironment();
     FreeMacroData();
     ShutDownPython();
-    FreeFailureCriteria();
+    FreeMacroSelectionAndCriteria();
     FreeOptionDefaults();
     FreeStore();
     FreeTextTable();

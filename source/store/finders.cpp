@@ -114,7 +114,3 @@ int IsPlyOfCurrentCase(Handle item)
                : 0;
 }
 
-void ApplyFilterConfig(Handle)
-{
-    StoreDiagnosticHook(nullptr, "XML filters are not available in this version.");
-}

@@ -1147,12 +1147,6 @@ std::string GetItemTypeVarPrefix(int type);
 // null for a null name. Items whose text is null never match.
 Handle FindItemByName(const char* name, int var, int type);
 
-// Applies a filter configuration (an IT_FILTERCONF item) to the XML export:
-// per item type the selected variables (VRFC_filterVars), the selected object
-// types (VRFC_filterObjects) and the filter criteria.
-// provisional: the XML export is not built; it reports "XML filters are not
-// available in this version." to the diagnostic hook and changes nothing.
-void ApplyFilterConfig(Handle filter);
 
 // FindItemByName with the type's identity name variable.
 Handle FindItemByTypeName(int type, const char* name);
@@ -1180,7 +1174,10 @@ Handle FindChildItemByName(Handle item, int type, int var, const char* name);
 int IsPlyOfCurrentCase(Handle item);
 
 // Applies the filter configuration item (IT_FILTERCONF) to the case's object
-// lists. Returns 1 when it was applied, 0 for a null item or another type.
+// lists and the XML export. Returns 1 when it was applied, 0 for a null item or
+// another type.
+// provisional: the filters are not built yet; a configuration is accepted and
+// changes nothing.
 int ApplyFilterConfig(Handle filterConfig);
 
 // ---- sorting (sorting.cpp) ----

@@ -5,11 +5,14 @@
 
 #include "gui/app.h"
 #include "gui/dialog_internal.h"
+#include "macro/macro_support.h"
 #include "startup/startup.h"
 #include "support/qtenvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QImage>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,85 @@ TEST_F(ResultWindowTest, ClosingTheAnalysisDialogClosesOpenWindowsOnly)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(IsPinUpResultWindow(pinned), 1);
     EXPECT_NE(AppGetViewData(pinned), nullptr);
+}
+
+// A page with a table, a line plot of two curves with a legend and a closing
+// text.
+const char* const PlotPageMacro =
+    "\"Laminate stiffness over the angle\"\n"
+    "( 1 0 0 sto ) ( 0 0 1 sto ) ( 15 0 2 sto ) ( 30 0 3 sto ) ( 45 0 4 sto ) ( 60 0 5 sto )\n"
+    "( 463 1 0 sto ) ( 140 1 1 sto ) ( 90 1 2 sto ) ( 40 1 3 sto ) ( 20 1 4 sto ) ( 12 1 5 sto )\n"
+    "( 463 2 0 sto ) ( 10 2 1 sto ) ( 12 2 2 sto ) ( 20 2 3 sto ) ( 40 2 4 sto ) ( 90 2 5 sto )\n"
+    "plot.start\n"
+    "( \"E_x\" 0 legendtext ) ( \"E_y\" 1 legendtext )\n"
+    "plot.type \"line\"\n"
+    "plot.title \"Moduli of the rotated ply\"\n"
+    "plot.xlabel \"Angle\"\n"
+    "plot.xunit \"deg\"\n"
+    "plot.yunit \"GPa\"\n"
+    "plot.size 50 20\n"
+    "plot.grid\n"
+    "plot.legend\n"
+    "plot.frame\n"
+    "plot.end\n"
+    "\"End of report\"\n";
+
+TEST_F(ResultWindowTest, APlotPageShowsItsMenusCopiesItsPictureAndKeepsItsSizeOnRerun)
+{
+    MacroFolder macros;
+    macros.Put("plot.kmf", PlotPageMacro);
+    ResultPage* page = ExecuteMacro(0, nullptr);
+    ASSERT_NE(page, nullptr);
+    auto* view = static_cast<kvWidget*>(ShowResultWindow(0, page));
+    ASSERT_NE(view, nullptr);
+    AppDeliverPostedMessages();
+    QWidget* window = view->asQWidget();
+    window->resize(std::min(page->contentWidth + 30, 900), std::min(page->contentHeight + 60, 700));
+    const QPixmap shot = window->grab();
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        shot.save(QDir(folder).filePath("result_window_plot.png"));
+    EXPECT_GT(page->paintCount, 0);
+
+    kvWidget* bar = AppMacroViewMenuBar(view);
+    ASSERT_NE(bar, nullptr);
+    QApplication::clipboard()->clear();
+    AppDispatchMessage(view, 2017, 0);
+    const QImage picture = QApplication::clipboard()->image();
+    EXPECT_EQ(picture.width(), page->contentWidth);
+    EXPECT_EQ(picture.height(), page->contentHeight);
+    EXPECT_EQ(page->cw, 0); // laid out again before the next paint
+
+    AppDispatchMessage(view, 2140, 0);
+    EXPECT_EQ(page->deformationScale, 100);
+    const int width = page->contentWidth;
+    AppDispatchMessage(view, 115, 0);
+    ResultPage* rerun = static_cast<ResultPage*>(AppGetViewData(view));
+    ASSERT_NE(rerun, nullptr);
+    EXPECT_NE(rerun, page);
+    EXPECT_EQ(rerun->deformationScale, 100);
+    EXPECT_EQ(rerun->contentWidth, width);
+    EXPECT_GT(CanExportCsv(nullptr), 0);
+}
+
+TEST_F(ResultWindowTest, AMenuChoiceRerunsTheMacroWithTheChosenItem)
+{
+    MacroFolder macros;
+    macros.Put("menu.kmf", "menuselect \"Component\"\n\"sigma 1\" 1 \"sigma 2\" 2 def\n"
+                           "menuselectend.component\nmenutext.component\n");
+    auto* view = static_cast<kvWidget*>(ShowResultWindow(0, ExecuteMacro(0, nullptr)));
+    ASSERT_NE(view, nullptr);
+    AppDeliverPostedMessages();
+    const auto shownText = [view] {
+        return BuildResultPageClipboardText(static_cast<ResultPage*>(AppGetViewData(view)));
+    };
+    EXPECT_EQ(shownText(), "sigma 2\r\n");
+    ASSERT_NE(AppMacroViewMenuBar(view), nullptr);
+    kvWidget* menu = FindNamedWidget("Component");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(AppTriggerMenuCommand(menu, MACRO_MENU_FIRST_COMMAND), 1);
+    AppDeliverPostedMessages();
+    EXPECT_EQ(shownText(), "sigma 1\r\n");
 }
 
 TEST(ResultWindowHeadless, WithoutWidgetsThePageIsFreed)
