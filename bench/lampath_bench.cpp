@@ -5,18 +5,19 @@
 // carbon/epoxy laminates. The reference computes the same numbers by
 // classical laminate theory (Jones, Mechanics of Composite Materials, 2nd
 // ed., sections 2.6 and 4.2) with the Tsai-Wu and maximum-stress reserve
-// factors at the top and bottom of every layer. The program prints the ratio
-// program / reference of each pair after the table.
+// factors at the top and bottom of every layer. The ratio program / reference
+// of each pair is printed after the table.
 #include "failure/failure.h"
 #include "laminate/laminate.h"
+
+#include "loadpart_support.h"
+#include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,8 @@ Mat3 Qbar(double E2value, double theta)
 }
 
 struct Reference {
+    explicit Reference(std::vector<double> layerAngles) : angles(std::move(layerAngles)) {}
+
     std::vector<double> angles;
     std::vector<Mat3> Q;
     std::array<double, 36> ABD{};
@@ -173,8 +176,8 @@ struct ProgramLaminate {
         SetItemDoubleVar(0.0, VRL_mr, laminate);
         loading = CreateStoreItem(IT_LOADING);
         SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-        variablePart = LoadPart(LOAD_PART_VARIABLE);
-        LoadPart(LOAD_PART_CONSTANT);
+        variablePart = MakeUniformLoadPart(LOAD_PART_VARIABLE, 20.0, 0.0);
+        MakeUniformLoadPart(LOAD_PART_CONSTANT, 20.0, 0.0);
         Handle options = GetCurrentItem(IT_GENERAL);
         const std::pair<int, int> settings[] = {{VRG_MultipleCrit, 0}, {VRG_Wrinkling, 0}, {VRG_DLF, 0},
                                                 {VRG_DDF, 0}, {VRG_StressPlaneM, 0}, {VRG_ResType, FR_FPF}};
@@ -189,20 +192,6 @@ struct ProgramLaminate {
         FreeFailureCriteria();
         FreeStore();
         FreeTextTable();
-    }
-
-    static Handle LoadPart(int part)
-    {
-        Handle item = CreateStoreItem(IT_LOADPART);
-        SetItemIntVar(VRD_Part, part, item);
-        SetItemIntVar(VRD_Choice, LOADING_A, item);
-        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-            SetItemDoubleVar(0.0, var, item);
-        for (int var : {VRD_tt, VRD_tb})
-            SetItemDoubleVar(20.0, var, item);
-        for (int var : {VRD_mt, VRD_mb})
-            SetItemDoubleVar(0.0, var, item);
-        return item;
     }
 
     void SetPlyE2(double value)
@@ -283,38 +272,13 @@ BENCHMARK_TEMPLATE(BM_ReferenceFailureAfterLoadEdit, true)->Arg(8)->Arg(64)->Uni
 BENCHMARK_TEMPLATE(BM_ProgramFailureAfterLoadEdit, false)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ReferenceFailureAfterLoadEdit, false)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 
-// Keeps the CPU time per iteration of every run by name, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                cpuTime[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpuTime;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_ProgramStiffnessAfterEdit", "BM_ReferenceStiffnessAfterEdit"},
-        {"BM_ProgramFailureAfterLoadEdit<true>", "BM_ReferenceFailureAfterLoadEdit<true>"},
-        {"BM_ProgramFailureAfterLoadEdit<false>", "BM_ReferenceFailureAfterLoadEdit<false>"},
-    };
-    for (const auto& [program, reference] : pairs)
-        for (const char* layers : {"/8", "/64"}) {
-            auto p = reporter.cpuTime.find(std::string(program) + layers);
-            auto r = reporter.cpuTime.find(std::string(reference) + layers);
-            if (p != reporter.cpuTime.end() && r != reporter.cpuTime.end() && r->second > 0.0)
-                printf("ratio %s%s: %.1f\n", program, layers, p->second / r->second);
-        }
-    benchmark::Shutdown();
-    return 0;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const char* kind : {"StiffnessAfterEdit", "FailureAfterLoadEdit<true>", "FailureAfterLoadEdit<false>"})
+        for (const char* layers : {"/8", "/64"})
+            pairs.emplace_back(std::string("BM_Program") + kind + layers, std::string("BM_Reference") + kind + layers);
+    return RunWithRatios(argc, argv, pairs);
 }
