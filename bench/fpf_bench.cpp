@@ -8,6 +8,8 @@
 #include "failure/failure.h"
 #include "laminate/laminate.h"
 
+#include "loadpart_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -89,13 +91,13 @@ struct LaminateUnderLoad {
 
         loading = CreateStoreItem(IT_LOADING);
         SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-        Handle variable = LoadPart(LOAD_PART_VARIABLE);
+        Handle variable = MakeUniformLoadPart(LOAD_PART_VARIABLE, 20.0, 0.0);
         SetItemDoubleVar(2.0e5, VRD_f1, variable);
         SetItemDoubleVar(-0.5e5, VRD_f2, variable);
         SetItemDoubleVar(0.3e5, VRD_f3, variable);
         SetItemDoubleVar(20.0, VRD_m1, variable);
         SetItemDoubleVar(1.0e4, VRD_q1, variable);
-        Handle constant = LoadPart(LOAD_PART_CONSTANT);
+        Handle constant = MakeUniformLoadPart(LOAD_PART_CONSTANT, 20.0, 0.0);
         SetItemDoubleVar(0.5e5, VRD_f2, constant);
 
         Handle options = GetCurrentItem(IT_GENERAL);
@@ -114,22 +116,6 @@ struct LaminateUnderLoad {
         FreeFailureCriteria();
         FreeStore();
         FreeTextTable();
-    }
-
-    // A load part of the current loading with zero components at the
-    // reference temperature and moisture.
-    static Handle LoadPart(int part)
-    {
-        Handle item = CreateStoreItem(IT_LOADPART);
-        SetItemIntVar(VRD_Part, part, item);
-        SetItemIntVar(VRD_Choice, LOADING_A, item);
-        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-            SetItemDoubleVar(0.0, var, item);
-        for (int var : {VRD_tt, VRD_tb})
-            SetItemDoubleVar(20.0, var, item);
-        for (int var : {VRD_mt, VRD_mb})
-            SetItemDoubleVar(0.0, var, item);
-        return item;
     }
 
     // Makes the ply of the class and the criterion its setting.

@@ -2,10 +2,13 @@
 // written once by the program itself (lay-up, two plies alternating with
 // varying angles, and one ply interface per layer pair), then read into a new
 // case again and again. Reading 2,000 layers should cost about four times
-// reading 500 (the work per layer is constant).
+// reading 500 (the work per layer is constant); the ratio is printed after
+// the table.
 #include "casefile/casefile.h"
 #include "editors/editors.h"
 #include "laminate/laminate.h"
+
+#include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,4 +86,7 @@ BENCHMARK(BM_ReadLayeredCaseFile)->Arg(500)->Arg(2000)->Unit(benchmark::kMillise
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv, {{"BM_ReadLayeredCaseFile/2000", "BM_ReadLayeredCaseFile/500"}});
+}

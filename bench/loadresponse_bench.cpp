@@ -8,6 +8,8 @@
 #include "failure/failure.h"
 #include "laminate/laminate.h"
 
+#include "loadpart_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -47,31 +49,15 @@ struct StoreWithLoadings {
         for (int k = 0; k < LOADINGS; ++k) {
             Handle loading = CreateStoreItem(IT_LOADING);
             SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-            Handle variable = LoadPart(LOAD_PART_VARIABLE, 20.0, 0.0);
+            Handle variable = MakeUniformLoadPart(LOAD_PART_VARIABLE, 20.0, 0.0);
             SetItemDoubleVar(1000.0 + k, VRD_f1, variable);
             SetItemDoubleVar(-300.0, VRD_f2, variable);
             SetItemDoubleVar(0.01 * k, VRD_m1, variable);
-            LoadPart(LOAD_PART_CONSTANT, -80.0 + 0.01 * k, 0.2);
+            MakeUniformLoadPart(LOAD_PART_CONSTANT, -80.0 + 0.01 * k, 0.2);
             loadings.push_back(loading);
         }
     }
     ~StoreWithLoadings() { FreeStore(); }
-
-    // A load part of the current loading with zero components and uniform
-    // surface values.
-    static Handle LoadPart(int part, double temperature, double moisture)
-    {
-        Handle item = CreateStoreItem(IT_LOADPART);
-        SetItemIntVar(VRD_Part, part, item);
-        SetItemIntVar(VRD_Choice, LOADING_A, item);
-        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
-            SetItemDoubleVar(0.0, var, item);
-        for (int var : {VRD_tt, VRD_tb})
-            SetItemDoubleVar(temperature, var, item);
-        for (int var : {VRD_mt, VRD_mb})
-            SetItemDoubleVar(moisture, var, item);
-        return item;
-    }
 
     // Makes the loading and the laminate current.
     void Select(Handle loading) const

@@ -451,14 +451,17 @@ Handle ReadKeywordTree(kvDialog* dialog, int type)
             first = node;
         } else if (blanks > previousBlanks) {
             node->parent = previous;
-            previous->child = node;
+            previous->child = previous->lastChild = node;
         } else {
             // Close as many levels as the line has fewer blanks, up to the top.
             Handle sibling = previous;
             for (int up = previousBlanks - blanks; up > 0 && sibling->parent != nullptr; --up)
                 sibling = sibling->parent;
             node->parent = sibling->parent;
+            node->previous = sibling;
             sibling->next = node;
+            if (sibling->parent != nullptr)
+                sibling->parent->lastChild = node;
         }
         previous = node;
         previousBlanks = blanks;

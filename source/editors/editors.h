@@ -373,9 +373,8 @@ Handle FindPlyInterface(const char* nameA, const char* nameB, int n);
 // null name counts as the empty text).
 bool PlyInterfaceJoins(Handle face, const char* nameA, const char* nameB);
 
-// Links the unlinked items, in order, as the parent's last children with one
-// walk of its child list (appending them one by one walks it once per item).
-// Nothing for a null parent.
+// Links the unlinked items, in order, as the parent's last children. Nothing
+// for a null parent.
 void AppendChildChain(Handle parent, const std::vector<Handle>& items);
 
 // Recreates the ply interfaces of the current laminate from its stack: one

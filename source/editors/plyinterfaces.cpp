@@ -143,17 +143,8 @@ void RebuildPlyInterfaces()
 
 void AppendChildChain(Handle parent, const std::vector<Handle>& items)
 {
-    if (parent == nullptr)
-        return;
-    Handle* link = &parent->child;
-    while (*link != nullptr)
-        link = &(*link)->next;
-    for (Handle item : items) {
-        item->parent = parent;
-        item->next = nullptr;
-        *link = item;
-        link = &item->next;
-    }
+    for (Handle item : items)
+        AppendChildItem(parent, item);
 }
 
 void RebuildAllPlyInterfaces()

@@ -494,7 +494,7 @@ void NewItemWithValues(const char* plyName, int modifier, int multiplier, double
         SetItemIntVar(VRY_FMultiplier, multiplier, record);
     }
     SetItemIntVar(VRY_FModifier, modifier, record);
-    InsertLayerItem(CountChildItemsOfType(laminate, IT_FLAYER), record);
+    AppendChildItem(laminate, record);
 }
 
 std::string MakeLetterSuffix(int count, Handle formal)

@@ -210,16 +210,14 @@ Handle LayupCopyLayerRange(int start, int end)
         records.push_back(record);
     }
 
-    // Deleting the range leaves *link at the record that followed it.
-    Handle* link = &laminate->child;
-    while (*link != formal[start])
-        link = &(*link)->next;
+    // The records take the place of the range: before the first child after
+    // its first record that is not one of its records.
+    Handle following = formal[start];
+    for (int i = start; following != nullptr && i < end && following == formal[i]; ++i)
+        following = following->next;
     for (int i = start; i < end; ++i)
         DeleteStoreItem(formal[i]);
-    for (auto record = records.rbegin(); record != records.rend(); ++record) {
-        (*record)->next = *link;
-        (*record)->parent = laminate;
-        *link = *record;
-    }
+    for (Handle record : records)
+        InsertChildItem(laminate, record, following);
     return records.empty() ? nullptr : records.front();
 }

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,27 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
     std::copy(result.begin(), result.end(), out);
 }
 
+// Orders the terms as CompareAbsAscending does (ascending magnitude, a
+// negative term before a positive one of the same magnitude, NaNs last) by
+// sorting integer keys: the bits of |x| order magnitudes as integers, and a
+// low bit below them orders the signs. Terms with equal keys are equal
+// values, so the order of the values is the one the comparison gives.
+void SortByMagnitude(double terms[], int n)
+{
+    constexpr uint64_t SIGN = uint64_t{1} << 63;
+    constexpr int ON_STACK = 128;
+    uint64_t stackKeys[ON_STACK];
+    std::vector<uint64_t> heapKeys(n > ON_STACK ? n : 0);
+    uint64_t* keys = n > ON_STACK ? heapKeys.data() : stackKeys;
+    for (int i = 0; i < n; ++i) {
+        uint64_t bits = std::bit_cast<uint64_t>(terms[i]);
+        keys[i] = (bits & ~SIGN) << 1 | ((bits & SIGN) != 0 ? 0 : 1);
+    }
+    std::sort(keys, keys + n);
+    for (int i = 0; i < n; ++i)
+        terms[i] = std::bit_cast<double>(keys[i] >> 1 | ((keys[i] & 1) != 0 ? 0 : SIGN));
+}
+
 double QuadraticAt(const double coef[3], double x)
 {
     return coef[0] * x * x + coef[1] * x + coef[2];
@@ -146,7 +170,7 @@ double SortedSum(double terms[], int n)
 {
     if (n < 1)
         return 0.0;
-    std::sort(terms, terms + n, [](double a, double b) { return CompareAbsAscending(a, b) < 0; });
+    SortByMagnitude(terms, n);
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
         double next = sum + terms[i];

@@ -111,10 +111,8 @@ int ExtensionCount()
 
 } // namespace
 
-VarDef* FindVarDef(int var)
+VarDef* FindExtensionVarDef(int var)
 {
-    if (var >= 0 && var < BUILTIN_VAR_COUNT)
-        return &BuiltinVars[var];
     if (var >= EXT_VAR_FIRST && var - EXT_VAR_FIRST < ExtensionCount())
         return ExtensionRow(var - EXT_VAR_FIRST);
     return nullptr;

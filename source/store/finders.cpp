@@ -77,8 +77,12 @@ Handle FindItemByDoubleVar(double value, int var, int type)
 {
     if (!HoldsVar(type, var, SK_DOUBLE))
         return nullptr;
+    // Without a getter callback the value is read at its place: the walk
+    // runs over every result of a parent, once per lookup.
+    const VarDef& def = *FindVarDef(var);
     return FindAmong(FirstUnderCurrentParent(type), type, [&](Handle item) {
-        double x = GetItemDoubleVar(var, item);
+        double x = def.getter == nullptr ? *reinterpret_cast<const double*>(VarAddress(item, def))
+                                         : GetItemDoubleVar(var, item);
         return value - DOUBLE_KEY_TOLERANCE <= x && x <= value + DOUBLE_KEY_TOLERANCE;
     });
 }

@@ -172,9 +172,30 @@ Handle CloneTemplate(int type)
     if (item == nullptr)
         return nullptr;
     memcpy(item, itemType.templateItem, itemType.itemSize);
-    *item = Item{nullptr, nullptr, nullptr, type};
+    *item = Item{nullptr, nullptr, nullptr, type, nullptr, nullptr};
     RegisterLiveItem(item);
     return item;
+}
+
+// True when the item is linked among the parent's children: its parent is the
+// parent and it is the first child or its previous sibling leads to it (an
+// item may carry a parent without being linked there yet).
+bool IsLinkedChild(Handle parent, Handle item)
+{
+    return item->parent == parent &&
+           (parent->child == item || (item->previous != nullptr && item->previous->next == item));
+}
+
+// Links the item among the parent's children just before `before` (a child
+// of the parent), or at the end when `before` is null.
+void LinkBefore(Handle parent, Handle item, Handle before)
+{
+    Handle after = before != nullptr ? before->previous : parent->lastChild;
+    item->parent = parent;
+    item->next = before;
+    item->previous = after;
+    (after != nullptr ? after->next : parent->child) = item;
+    (before != nullptr ? before->previous : parent->lastChild) = item;
 }
 
 // Copies one item and its subtree, recording each source and its copy.
@@ -190,23 +211,20 @@ Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
     if (copy == nullptr)
         return nullptr;
     memcpy(copy, source, size);
-    copy->next = copy->child = copy->parent = nullptr;
+    copy->next = copy->child = copy->parent = copy->previous = copy->lastChild = nullptr;
     RegisterLiveItem(copy);
     CopyOwnedStorage(source, copy);
     if (copy->type == IT_CASE)
         RegisterCase(copy);
     if (copies != nullptr)
         (*copies)[source] = copy;
-    Handle last = nullptr;
     for (Handle child = source->child; child != nullptr; child = child->next) {
         Handle childCopy = CopySubtree(child, copies);
         if (childCopy == nullptr) {
             FreeItem(copy);
             return nullptr;
         }
-        childCopy->parent = copy;
-        (last != nullptr ? last->next : copy->child) = childCopy;
-        last = childCopy;
+        LinkBefore(copy, childCopy, nullptr);
     }
     return copy;
 }
@@ -273,32 +291,19 @@ void RemapCurrentItems(Handle caseCopy, const std::unordered_map<Handle, Handle>
     }
 }
 
-// The predecessor of the item among the parent's children: sets *previous
-// (null for the first child) and returns true when the item is a child.
-bool FindChild(Handle parent, Handle item, Handle* previous)
-{
-    Handle before = nullptr;
-    for (Handle child = parent->child; child != nullptr; before = child, child = child->next) {
-        if (child == item) {
-            *previous = before;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Takes the item out of the parent's children; false when it is not there.
+// Takes the item out of the parent's children; false when it is not there. A
+// removed first child loses its next sibling, any other keeps it.
 bool Unlink(Handle parent, Handle item)
 {
-    Handle previous = nullptr;
-    if (parent == nullptr || !FindChild(parent, item, &previous))
+    if (parent == nullptr || !IsLinkedChild(parent, item))
         return false;
-    if (previous != nullptr) {
-        previous->next = item->next;
-    } else {
-        parent->child = item->next;
+    Handle previous = item->previous;
+    Handle next = item->next;
+    (previous != nullptr ? previous->next : parent->child) = next;
+    (next != nullptr ? next->previous : parent->lastChild) = previous;
+    if (previous == nullptr)
         item->next = nullptr;
-    }
+    item->previous = nullptr;
     item->parent = nullptr;
     return true;
 }
@@ -470,15 +475,15 @@ Handle CreateStoreItem(int type)
 
 int AppendChildItem(Handle parent, Handle item)
 {
-    if (parent == nullptr || item == nullptr || parent == item)
+    return InsertChildItem(parent, item, nullptr);
+}
+
+int InsertChildItem(Handle parent, Handle item, Handle before)
+{
+    if (parent == nullptr || item == nullptr || parent == item || IsLinkedChild(parent, item) ||
+        (before != nullptr && !IsLinkedChild(parent, before)))
         return -1;
-    // One walk finds both a duplicate and the end of the list.
-    Handle* link = &parent->child;
-    for (; *link != nullptr; link = &(*link)->next)
-        if (*link == item)
-            return -1;
-    *link = item;
-    item->parent = parent;
+    LinkBefore(parent, item, before);
     return 0;
 }
 
@@ -488,13 +493,11 @@ void InsertLayerItem(int n, Handle item)
     if (laminate == nullptr || item == nullptr)
         return;
     int layers = 0;
-    Handle* link = &laminate->child;
-    for (; *link != nullptr; link = &(*link)->next)
-        if ((*link)->type == IT_FLAYER && layers++ == n)
+    Handle before = laminate->child;
+    for (; before != nullptr; before = before->next)
+        if (before->type == IT_FLAYER && layers++ == n)
             break;
-    item->next = *link;
-    *link = item;
-    item->parent = laminate;
+    LinkBefore(laminate, item, before);
 }
 
 void UnlinkChildItem(Handle item)
@@ -552,7 +555,7 @@ void FreeItem(Handle item)
     if (item == nullptr)
         return;
     FreeItemList(item->child);
-    item->child = nullptr;
+    item->child = item->lastChild = nullptr;
     if (IsValidType(item->type))
         FreeOwnedStorage(item);
     ForgetCurrentReferences(item);
@@ -639,14 +642,21 @@ void DeleteStoreItemsOfType(int type)
     }
     if (!IsValidType(type))
         return;
+    // The walk goes on after the last item passed over, unless a deletion
+    // removed other items too or changed the parent: then it starts again.
+    Handle passed = nullptr;
     for (Handle parent = CurrentParentOf(type); parent != nullptr;) {
-        Handle child = parent->child;
-        while (child != nullptr && child->type != type)
-            child = child->next;
+        Handle child = passed != nullptr ? passed->next : parent->child;
+        for (; child != nullptr && child->type != type; child = child->next)
+            passed = child;
         if (child == nullptr)
             break;
+        int sideEffectsBefore = sideEffectDeletions;
         DeleteStoreItem(child);
-        parent = CurrentParentOf(type);
+        Handle nextParent = CurrentParentOf(type);
+        if (sideEffectDeletions != sideEffectsBefore || nextParent != parent)
+            passed = nullptr;
+        parent = nextParent;
     }
     ClearCurrentItem(type);
 }
@@ -681,19 +691,16 @@ int ReplaceItem(Handle newItem, Handle oldItem)
         return 1;
     }
     Handle parent = IsValidType(oldItem->type) ? CurrentParentOf(oldItem->type) : nullptr;
-    Handle previous = nullptr;
-    if (parent == nullptr || !FindChild(parent, oldItem, &previous)) {
+    if (parent == nullptr || !IsLinkedChild(parent, oldItem)) {
         if (oldItem->parent == nullptr) {
             LamForgetDeletedItem(oldItem);
             FreeItem(oldItem);
         }
         return 1;
     }
-    newItem->next = oldItem->next;
-    (previous != nullptr ? previous->next : parent->child) = newItem;
-    newItem->parent = parent;
+    LinkBefore(parent, newItem, oldItem);
+    Unlink(parent, oldItem);
     oldItem->next = nullptr;
-    oldItem->parent = nullptr;
     if (oldItem->type == IT_PLY)
         LamUpdateAfterPlyChange(newItem, oldItem);
     LamForgetDeletedItem(oldItem);

@@ -99,6 +99,12 @@ void SortItemsByVar(int var, int ascending)
         result = item;
     }
     head = result;
+    if (parent == nullptr)
+        return;
+    Handle previous = nullptr;
+    for (Handle item = head; item != nullptr; previous = item, item = item->next)
+        item->previous = previous;
+    parent->lastChild = previous;
 }
 
 void SortSelectionByVar(Array* selection, int var, int ascending)

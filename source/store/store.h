@@ -30,13 +30,18 @@
 
 // Every object of a case is an Item: this header followed by the variables of
 // its item type at the places the dictionary computes at start-up. Children form
-// a singly linked list through `next`, in insertion order; cases are chained
-// through `next` into the list of cases and have no parent.
+// a doubly linked list through `next` and `previous`, in insertion order, with
+// the parent holding both ends, so that appending and unlinking take constant
+// time; cases are chained through `next` into the list of cases and have no
+// parent. Only the store's functions link and unlink items: code elsewhere
+// reads the links and never writes them.
 struct Item {
-    Item* next;    // next sibling
-    Item* child;   // first child
+    Item* next;      // next sibling
+    Item* child;     // first child
     Item* parent;
-    int32_t type;  // item type number, 0 to ITEM_TYPE_COUNT - 1
+    int32_t type;    // item type number, 0 to ITEM_TYPE_COUNT - 1
+    Item* previous;  // previous sibling; null for a first child and an unlinked item
+    Item* lastChild; // last child; null without children
 };
 using Handle = Item*;
 
@@ -474,6 +479,13 @@ Handle CreateStoreItem(int type);
 // Returns 0, or -1 (nothing changed) for a null parent or item, or an item
 // already among the children. The item must not be linked elsewhere.
 int AppendChildItem(Handle parent, Handle item);
+
+// Sets the item's parent and links it among the parent's children just before
+// `before` (at the end when `before` is null). Returns 0, or -1 (nothing
+// changed) for a null parent or item, an item already among the children, or
+// a `before` that is not a child of the parent. The item must not be linked
+// elsewhere.
+int InsertChildItem(Handle parent, Handle item, Handle before);
 
 // Inserts a lay-up layer into the current laminate before its n-th IT_FLAYER
 // child (counted from 0, other children skipped), or at the end when it has

@@ -44,8 +44,17 @@ extern Array* ExtensionVars;
 // Raised by InitStore only while extension variables may be defined.
 extern bool DefiningExtensionVars;
 
-// The row of a variable number without any report, or null.
-VarDef* FindVarDef(int var);
+// The row of an extension variable number without any report, or null.
+VarDef* FindExtensionVarDef(int var);
+
+// The row of a variable number without any report, or null. Inline: every
+// accessor starts here.
+inline VarDef* FindVarDef(int var)
+{
+    if (var >= 0 && var < BUILTIN_VAR_COUNT)
+        return &BuiltinVars[var];
+    return FindExtensionVarDef(var);
+}
 
 // The storage kind that the number ranges give a built-in variable (0 for the
 // marker rows and for numbers outside the table).

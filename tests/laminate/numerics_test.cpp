@@ -292,6 +292,36 @@ TEST(SortedSum, ManyOppositePairsInAnyOrder)
     }
 }
 
+// The order SortedSum leaves is the order CompareAbsAscending gives, for
+// terms of every sign and size, zeros of both signs, infinities and a NaN at
+// the end.
+TEST(SortedSum, OrdersTheTermsAsTheComparisonDoes)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-300, 300);
+    for (int n : {1, 2, 7, 64, 300}) {
+        std::vector<double> terms;
+        for (int k = 0; k < n; ++k)
+            terms.push_back(std::ldexp(mantissa(random), exponent(random) % (k % 3 == 0 ? 2 : 300)));
+        if (n > 2) {
+            terms[0] = -0.0;
+            terms[1] = INF;
+            terms[2] = -terms[n - 1];
+        }
+        std::vector<double> expected = terms;
+        std::sort(expected.begin(), expected.end(), [](double a, double b) { return CompareAbsAscending(a, b) < 0; });
+        SortedSum(terms.data(), n);
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(terms[k], expected[k]) << n << " at " << k;
+    }
+    double withNaN[] = {2.0, NaN, -1.0};
+    SortedSum(withNaN, 3);
+    EXPECT_EQ(withNaN[0], -1.0);
+    EXPECT_EQ(withNaN[1], 2.0);
+    EXPECT_TRUE(std::isnan(withNaN[2]));
+}
+
 TEST(MatVecSorted, RowsSummedByTheCancellationSafeRule)
 {
     const double m3[9] = {0.1, 0.2, -0.3, 1, 2, 3, 2, 0, -1};

@@ -294,14 +294,18 @@ TEST_F(DictionaryTest, EveryAliasLiesInsideItsMatrix)
 
 TEST(ItemLayout, AnIntThenADoubleDoNotOverlap)
 {
-    int running = static_cast<int>(sizeof(Item));
+    // The header is a whole number of pointers, so an int takes its first
+    // four bytes after it and a double the next aligned eight.
+    const int header = static_cast<int>(sizeof(Item));
+    ASSERT_EQ(header % 8, 0);
+    int running = header;
     int intPlace = NextPlace(&running, SK_INT);
     int doublePlace = NextPlace(&running, SK_DOUBLE);
-    EXPECT_EQ(intPlace, 32);
-    EXPECT_EQ(doublePlace, 40);
-    EXPECT_EQ(running, 48);
+    EXPECT_EQ(intPlace, header);
+    EXPECT_EQ(doublePlace, header + 8);
+    EXPECT_EQ(running, header + 16);
     EXPECT_EQ(NextPlace(&running, 7), -1);
-    EXPECT_EQ(running, 48);
+    EXPECT_EQ(running, header + 16);
 }
 
 // Extension rows defined at start-up: an int and then a double, and a data
@@ -325,10 +329,11 @@ TEST_F(ExtensionTest, ExtensionRowsAreLaidOutAfterTheHeader)
     int value = GetVarId("VRX_VALUE");
     EXPECT_EQ(count, EXT_VAR_FIRST);
     EXPECT_EQ(value, EXT_VAR_FIRST + 1);
-    EXPECT_EQ(GetVarOffset(count), 32);
-    EXPECT_EQ(GetVarOffset(value), 40);
-    EXPECT_EQ(GetVarOffset(GetVarId("VRX_Names")), 48);
-    EXPECT_EQ(ItemTypes[IT_TEMPORARY].itemSize, 48 + static_cast<int>(sizeof(DataTable)));
+    const int header = static_cast<int>(sizeof(Item));
+    EXPECT_EQ(GetVarOffset(count), header);
+    EXPECT_EQ(GetVarOffset(value), header + 8);
+    EXPECT_EQ(GetVarOffset(GetVarId("VRX_Names")), header + 16);
+    EXPECT_EQ(ItemTypes[IT_TEMPORARY].itemSize, header + 16 + static_cast<int>(sizeof(DataTable)));
     EXPECT_STREQ(GetVarDef(value)->keyword, "Value");
     EXPECT_EQ(GetVarOwnerTypeByName("VRX_Value"), IT_TEMPORARY);
     Handle item = AllocItem(IT_TEMPORARY);

@@ -129,6 +129,41 @@ TEST_F(ItemTest, AppendAndUnlinkKeepTheLinks)
     FreeItem(children[0]);
 }
 
+// An item goes in before a given child, or at the end without one; an item
+// already among the children, or a `before` that is not one, changes nothing.
+// Both ends stay known: the last child and every previous sibling.
+TEST_F(ItemTest, InsertChildItemPlacesBeforeAChildOrAtTheEnd)
+{
+    Handle laminate = Laminate({IT_FLAYER, IT_LAYER});
+    std::vector<Handle> before = Children(laminate);
+    Handle first = AllocItem(IT_FLAYER);
+    Handle middle = AllocItem(IT_FLAYER);
+    Handle last = AllocItem(IT_FLAYER);
+    EXPECT_EQ(InsertChildItem(laminate, first, before[0]), 0);
+    EXPECT_EQ(InsertChildItem(laminate, middle, before[1]), 0);
+    EXPECT_EQ(InsertChildItem(laminate, last, nullptr), 0);
+    std::vector<Handle> expected = {first, before[0], middle, before[1], last};
+    EXPECT_EQ(Children(laminate), expected);
+    EXPECT_EQ(InsertChildItem(laminate, middle, nullptr), -1);
+    Handle stranger = AllocItem(IT_FLAYER);
+    Handle unlinked = AllocItem(IT_FLAYER);
+    EXPECT_EQ(InsertChildItem(laminate, unlinked, stranger), -1);
+    EXPECT_EQ(InsertChildItem(nullptr, unlinked, nullptr), -1);
+    EXPECT_EQ(Children(laminate), expected);
+    EXPECT_EQ(laminate->lastChild, last);
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(expected[k]->previous, k == 0 ? nullptr : expected[k - 1]) << k;
+    UnlinkChildItem(last);
+    UnlinkChildItem(first);
+    EXPECT_EQ(laminate->lastChild, before[1]);
+    EXPECT_EQ(before[0]->previous, nullptr);
+    EXPECT_EQ(last->previous, nullptr);
+    FreeItem(first);
+    FreeItem(last);
+    FreeItem(stranger);
+    FreeItem(unlinked);
+}
+
 TEST_F(ItemTest, InsertLayerItemCountsOnlyLayUpLayers)
 {
     Handle laminate = Laminate({IT_LAYER, IT_FLAYER, IT_FLAYER});

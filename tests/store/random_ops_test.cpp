@@ -345,11 +345,14 @@ private:
                 stack.pop_back();
                 ASSERT_GE(item->type, 0);
                 ASSERT_LT(item->type, ITEM_TYPE_COUNT);
-                for (Handle child = item->child; child != nullptr; child = child->next) {
+                Handle previous = nullptr;
+                for (Handle child = item->child; child != nullptr; previous = child, child = child->next) {
                     ASSERT_EQ(child->parent, item) << ItemTypes[child->type].name;
+                    ASSERT_EQ(child->previous, previous) << ItemTypes[child->type].name;
                     ASSERT_TRUE(live.insert(child).second) << "item reached twice";
                     stack.push_back(child);
                 }
+                ASSERT_EQ(item->lastChild, previous) << ItemTypes[item->type].name;
             }
         }
         EXPECT_TRUE(CurrentCase == nullptr || live.count(CurrentCase));

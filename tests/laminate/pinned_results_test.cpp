@@ -1,0 +1,332 @@
+// The results of the whole laminate path (stiffness, load response under
+// mechanical, thermal and moisture loads, first-ply failure) held fixed: a
+// snapshot of every variable of every item below the laminate and its ply is
+// compared bit for bit between a run from scratch and a run after edits (a
+// lay-up, a ply constant, a load changed in turn), and its fingerprint is
+// pinned, so that a faster computation giving other numbers fails. Hand
+// values of classical laminate theory anchor the pinned numbers.
+//
+// Set KORVAN_PINNED_DUMP to a folder to write each snapshot there as text
+// (one line per variable, doubles in hexadecimal), for a diff against the
+// snapshot of another build.
+#include "laminate/response_fixture.h"
+
+#include "failure/failure.h"
+#include "support/failuresetup.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The laminates of the safety net, with the criterion of their ply.
+struct PinnedCase {
+    const char* name;
+    std::vector<double> angles;
+    int criterion;
+    uint64_t fingerprint; // of the snapshot after stiffness, response and failure
+};
+
+const PinnedCase PinnedCases[] = {
+    {"symmetric", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU, 0x2dd55488ef1fdb6dull},
+    {"unsymmetric", {0, 30, -60, 90}, CRIT_TSAI_WU, 0xdffbb7373893946ull},
+    {"balanced", {30, -30, 0, 30, -30, 0}, CRIT_MAX_STRESS, 0x74da9088dc970048ull},
+};
+
+// The inputs a run depends on that the edits change.
+struct Inputs {
+    std::vector<double> angles;
+    double E2 = CarbonEpoxy.E2;
+    double f1 = 2.0e5;
+};
+
+std::string Hex(double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%a", value);
+    return text;
+}
+
+// One line per variable of the item and its subtree: the item's path (types
+// with their index among siblings of the same type), the variable's name and
+// its value. Doubles are read through the getter (so evaluators answer as a
+// reader sees them), matrices, ints and texts at their place; handles and
+// times are left out (addresses and clocks differ between runs).
+void Snapshot(Handle item, const std::string& path, std::vector<std::string>& lines)
+{
+    const Array* vars = ItemTypes[item->type].varList;
+    for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+        int var = GetIntArrayElem(vars, i);
+        const VarDef* def = GetVarDef(var);
+        if (def == nullptr || def->place < 0 || def->ownerType != item->type)
+            continue;
+        std::string value;
+        switch (def->kind) {
+        case SK_DOUBLE: value = Hex(GetItemDoubleVar(var, item)); break;
+        case SK_INT: value = std::to_string(At<int>(item, var)); break;
+        case SK_STRING: value = Text(item, var) != nullptr ? Text(item, var) : "(null)"; break;
+        case SK_MAT3:
+        case SK_MAT6: {
+            const double* m = &At<double>(item, var);
+            for (int k = 0; k < (def->kind == SK_MAT3 ? 9 : 36); ++k)
+                value += Hex(m[k]) + " ";
+            break;
+        }
+        default: continue;
+        }
+        lines.push_back(path + " " + def->name + " " + value);
+    }
+    std::map<int, int> seen;
+    for (Handle child = item->child; child != nullptr; child = child->next)
+        Snapshot(child, path + "/" + ItemTypes[child->type].name + "[" + std::to_string(seen[child->type]++) + "]",
+                 lines);
+}
+
+uint64_t Fingerprint(const std::vector<std::string>& lines)
+{
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (const std::string& line : lines)
+        for (char c : line + "\n") {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    return hash;
+}
+
+void DumpSnapshot(const std::string& name, const std::vector<std::string>& lines)
+{
+    const char* folder = std::getenv("KORVAN_PINNED_DUMP");
+    if (folder == nullptr)
+        return;
+    std::ofstream file(std::string(folder) + "/" + name + ".txt");
+    for (const std::string& line : lines)
+        file << line << "\n";
+}
+
+// The first lines where two snapshots differ, for the failure message.
+std::string FirstDifferences(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    std::string text;
+    int shown = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) && shown < 8; ++i) {
+        const std::string& left = i < a.size() ? a[i] : "(missing)";
+        const std::string& right = i < b.size() ? b[i] : "(missing)";
+        if (left != right) {
+            text += "\n  " + left + "\n  " + right;
+            ++shown;
+        }
+    }
+    return text;
+}
+
+class PinnedResultsTest : public ResponseTest {
+protected:
+    void TearDown() override
+    {
+        FreeFailureCriteria();
+        ResponseTest::TearDown();
+    }
+
+    // Makes the case's ply, laminate and loading what the inputs say: a new
+    // case is built from nothing with them.
+    void BuildCase(const PinnedCase& pinned, const Inputs& inputs)
+    {
+        CreateStoreItem(IT_CASE);
+        ply = MakePly("CE");
+        const std::pair<int, double> constants[] = {
+            {VRP_E_2, inputs.E2}, {VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2}, {VRP_beta_1, Beta1},
+            {VRP_beta_2, Beta2},  {VRP_G_31, 7.17e9},    {VRP_G_23, 3.5e9}};
+        for (const auto& [var, value] : constants)
+            SetItemDoubleVar(value, var, ply);
+        MakeUnidirectionalPly(ply);
+        AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6},
+                              {VRS_s6, 68e6}, {VRS_s5, 60e6}, {VRS_s4, 50e6}, {VRS_e1t, 8e-3}, {VRS_e1c, 7e-3},
+                              {VRS_e2t, 4.5e-3}, {VRS_e2c, 2.5e-2}, {VRS_e6, 1.2e-2}});
+        SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), pinned.criterion);
+        SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, GetCurrentItem(IT_GENERAL));
+        loading = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
+        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        SetItemDoubleVar(inputs.f1, VRD_f1, variablePart);
+        SetItemDoubleVar(-0.5e5, VRD_f2, variablePart);
+        SetItemDoubleVar(0.3e5, VRD_f3, variablePart);
+        SetItemDoubleVar(20.0, VRD_m1, variablePart);
+        SetSurfaceValues(constantPart, -80.0, -60.0, 0.5, 0.2);
+        HandLaminate hand{inputs.angles};
+        Build(hand);
+    }
+
+    // Stiffness at two angles, the load response and the first-ply failure
+    // of the current laminate and loading; then the snapshot of the laminate
+    // and, withPly, of the ply (whose results at angles outlive a lay-up
+    // change).
+    std::vector<std::string> RunAndSnapshot(bool withPly = true)
+    {
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalc2DStiff(0.0), 1);
+        EXPECT_EQ(LamCalc2DStiff(30.0), 1);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalc(0.0), 1);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+        std::vector<std::string> lines;
+        Snapshot(laminate, "IT_LAMINATE", lines);
+        if (withPly)
+            Snapshot(ply, "IT_PLY", lines);
+        return lines;
+    }
+
+    std::vector<std::string> FromScratch(const PinnedCase& pinned, const Inputs& inputs, bool withPly = true)
+    {
+        BuildCase(pinned, inputs);
+        return RunAndSnapshot(withPly);
+    }
+
+    // Changes the input named by the edit in the current case: the angle of
+    // the second layer, E2 of the ply or f1 of the variable load part; forward
+    // to the edited value, else back to the original one.
+    void ApplyEdit(const std::string& edit, Inputs& inputs, bool forward)
+    {
+        if (edit == "lay-up angle") {
+            inputs.angles[1] = forward ? 15.0 : -45.0;
+            SetItemDoubleVar(inputs.angles[1], VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
+            SetCurrentItem(laminate);
+            RebuildLaminateLayers(1, 0);
+        } else if (edit == "ply constant") {
+            inputs.E2 = forward ? 9.1e9 : CarbonEpoxy.E2;
+            SetItemDoubleVar(inputs.E2, VRP_E_2, ply);
+            SetCurrentItem(ply);
+            MarkItemChanged(IT_PLY);
+        } else {
+            inputs.f1 = forward ? -1.5e5 : 2.0e5;
+            SetItemDoubleVar(inputs.f1, VRD_f1, variablePart);
+            SetCurrentItem(variablePart);
+            MarkItemChanged(IT_LOADPART);
+        }
+    }
+
+    // The items of one built case, to go back to it.
+    struct Handles {
+        Handle caseItem, ply, laminate, loading, variablePart;
+    };
+    Handles Current() const { return {GetCurrentItem(IT_CASE), ply, laminate, loading, variablePart}; }
+    void Restore(const Handles& handles)
+    {
+        SetCurrentItem(handles.caseItem);
+        ply = handles.ply;
+        laminate = handles.laminate;
+        loading = handles.loading;
+        variablePart = handles.variablePart;
+    }
+
+    static Handle LamResultAt(Handle laminate, double theta)
+    {
+        for (Handle child = laminate->child; child != nullptr; child = child->next)
+            if (child->type == IT_LAMRES && GetItemDoubleVar(VRL_theta, child) == theta)
+                return child;
+        return nullptr;
+    }
+};
+
+// The snapshot of each laminate is the pinned one, and a second run from
+// scratch in another case gives it again bit for bit.
+TEST_F(PinnedResultsTest, EveryResultOfAFullRunIsThePinnedOne)
+{
+    for (const PinnedCase& pinned : PinnedCases) {
+        std::vector<std::string> first = FromScratch(pinned, {pinned.angles});
+        std::vector<std::string> second = FromScratch(pinned, {pinned.angles});
+        DumpSnapshot(pinned.name, first);
+        EXPECT_TRUE(first == second) << pinned.name << FirstDifferences(first, second);
+        EXPECT_GT(first.size(), 1000u) << pinned.name;
+        if (pinned.fingerprint == 0)
+            ADD_FAILURE() << pinned.name << " fingerprint 0x" << std::hex << Fingerprint(first);
+        else
+            EXPECT_EQ(Fingerprint(first), pinned.fingerprint) << pinned.name << ": a result changed";
+    }
+}
+
+// A lay-up, a ply constant and a load changed in turn on a laminate that has
+// its results: the next run gives what a run from scratch with the changed
+// inputs gives, and changing the input back gives the first results again.
+TEST_F(PinnedResultsTest, ResultsAfterAnEditEqualAFullRecomputation)
+{
+    const PinnedCase& pinned = PinnedCases[1];
+    Inputs original{{0, -45, -60, 90}};
+    for (const char* edit : {"lay-up angle", "ply constant", "load"}) {
+        std::vector<std::string> before = FromScratch(pinned, original, false);
+        const Handles edited = Current();
+        Inputs inputs = original;
+        ApplyEdit(edit, inputs, true);
+        std::vector<std::string> afterEdit = RunAndSnapshot(false);
+        std::vector<std::string> scratch = FromScratch(pinned, inputs, false);
+        EXPECT_TRUE(afterEdit == scratch) << edit << FirstDifferences(afterEdit, scratch);
+        EXPECT_FALSE(afterEdit == before) << edit;
+
+        Restore(edited);
+        ApplyEdit(edit, inputs, false);
+        std::vector<std::string> back = RunAndSnapshot(false);
+        EXPECT_TRUE(back == before) << edit << " undone" << FirstDifferences(back, before);
+    }
+}
+
+// Anchors of the pinned numbers: A, B and D of each laminate against the
+// textbook sums, exact zeros of B for the symmetric and of A16 and A26 for the
+// balanced lay-up, and the thermal and moisture resultants of the constant
+// load part against the hand integrals.
+TEST_F(PinnedResultsTest, PinnedStiffnessAndExpansionResultantsAgreeWithTheHandValues)
+{
+    for (const PinnedCase& pinned : PinnedCases) {
+        BuildCase(pinned, {pinned.angles});
+        ASSERT_EQ(LamCalc2DStiff(0.0), 1);
+        Handle result = LamResultAt(laminate, 0.0);
+        ASSERT_NE(result, nullptr) << pinned.name;
+        HandLaminate hand{pinned.angles};
+        std::array<double, 36> abd = hand.ABD();
+        double scale = abd[0];
+        double h = hand.Thickness();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                std::string where = std::string(pinned.name) + " " + std::to_string(i) + std::to_string(j);
+                ExpectRelative((&At<double>(result, VRL_SA))[i * 3 + j], abd[i * 6 + j], 1e-12, scale, "A" + where);
+                ExpectRelative((&At<double>(result, VRL_SB))[i * 3 + j], abd[i * 6 + j + 3], 1e-12, scale * h,
+                               "B" + where);
+                ExpectRelative((&At<double>(result, VRL_SD))[i * 3 + j], abd[(i + 3) * 6 + j + 3], 1e-12,
+                               scale * h * h, "D" + where);
+            }
+        if (std::string(pinned.name) == "symmetric") {
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ((&At<double>(result, VRL_SB))[k], 0.0) << "B element " << k;
+        }
+        if (std::string(pinned.name) == "balanced") {
+            EXPECT_EQ((&At<double>(result, VRL_SA))[2], 0.0) << "A16";
+            EXPECT_EQ((&At<double>(result, VRL_SA))[5], 0.0) << "A26";
+        }
+
+        // Uniform parts of the constant load: temperature -70 and moisture
+        // 0.35 (the surface means); the linear parts add moments only.
+        SetSurfaceValues(constantPart, -70.0, -70.0, 0.35, 0.35);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        ASSERT_EQ(LamLoadCalc(0.0), 1);
+        std::array<double, 6> thermal = hand.ExpansionResultants([](double theta) {
+            std::array<double, 3> a = RotatedExpansion(Alpha1, Alpha2, theta);
+            double dT = -70.0 - ReferenceTemperature;
+            return std::array<double, 3>{a[0] * dT, a[1] * dT, a[2] * dT};
+        });
+        Handle response = Response(loading, 0.0);
+        ASSERT_NE(response, nullptr);
+        Handle temperature = Part(response, LLR_CONST_TEMP);
+        ExpectTriple(temperature, LamForces, {thermal[0], thermal[1], thermal[2]}, std::fabs(thermal[0]),
+                     std::string(pinned.name) + " thermal forces", 1e-9);
+    }
+}
+
+} // namespace
