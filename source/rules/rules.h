@@ -278,7 +278,7 @@ struct StructureAnalysisDrivers {
     void (*prepareElmerRunDirectory)();
     void (*runPanelElmerAnalysis)();
     void (*runCylinderAnalysis)();
-    Handle (*runPressureVesselAnalysis)(const char* folder);
+    struct Item* (*runPressureVesselAnalysis)(const char* folder);
 };
 extern StructureAnalysisDrivers StructureDrivers;
 
