@@ -310,7 +310,7 @@ const MacroKeyword MacroStatementTable[] = {
     {"lamsen_fpfo", nullptr, RunToolWord<RunSensitivityFpfOrientationTool>},
     {"lamdes_evaluatelaminates", nullptr, RunToolWord<RunLaminateEvaluationTool>},
     {"lamdes_evaluateplies", nullptr, RunToolWord<RunPlyEvaluationTool>},
-    {"carpetplot", CompileProvisionalWord, nullptr}, // other words
+    {"carpetplot", nullptr, RunCarpetPlotWord},
     {nullptr, nullptr, nullptr},
 };
 static_assert(std::size(MacroStatementTable) == 290, "289 statement rows and the end row");

@@ -3,6 +3,7 @@
 // end, ignores the tool's result and lets the macro run go on.
 #pragma once
 
+#include "laminate/laminate.h"
 #include "macro/macro.h"
 #include "rules/rules.h"
 
@@ -10,5 +11,12 @@ template <long long (*Launcher)()>
 int RunToolWord(MacroContext*)
 {
     Launcher();
+    return 0;
+}
+
+// The carpet plot of the options item's specification into the double store.
+inline int RunCarpetPlotWord(MacroContext*)
+{
+    CarpetPlotCalcResult();
     return 0;
 }

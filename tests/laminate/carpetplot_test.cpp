@@ -100,6 +100,16 @@ TEST_F(CarpetPlotTest, StiffnessCurvesFillTheStoreFamilyByFamily)
     EXPECT_FALSE(HasItemNamed(IT_LAMINATE, VRL_Name, "VirtCplLam"));
 }
 
+TEST_F(CarpetPlotTest, TheMacroWordComputesThePlotOfTheOptions)
+{
+    SetItemIntVar(VRG_crp_resitem, VRL_E_k_0_x, options);
+    const int row = LookupMacroKeyword(MacroStatementTable, "carpetplot");
+    ASSERT_GE(row, 0);
+    ASSERT_NE(MacroStatementTable[row].run, nullptr);
+    EXPECT_EQ(MacroStatementTable[row].run(nullptr), 0);
+    ExpectRelative(GetItemDoubleVar(VRG_crp_RF_0100, options), Shown(VRL_E_k_0_x, CarbonEpoxy.E1), 1e-9, 0.0, "0");
+}
+
 TEST_F(CarpetPlotTest, StrengthIsTheLaminateStressAtFirstPlyFailure)
 {
     SetPlainFailureOptions(options, CRIT_MAX_STRESS);
