@@ -460,8 +460,9 @@ void FreePageFrame();
 
 // The handler of a result window: 4 takes the page as view data, 5 lays it out
 // and sizes the window, 7 frees the page and the window's records, 111 closes,
-// 380 prints (to PDF), 1151 saves "saved-macro.txt", 2018 copies the text,
-// 2046 pins the window up, 2137 to 2146 set the deformation scale and the
+// 380 prints (to a PDF, or as text to the file PRINTDOSDLG chose), 1151 saves
+// "saved-macro.txt", 2018 copies the text, 2046 pins the window up, 2059 runs
+// PRINTDOSDLG, 2137 to 2146 set the deformation scale and the
 // surface view. Every message is dropped while a print job runs; a close that
 // arrives then is carried out after the job. Returns 0.
 int ResultWindowAction(kvWidget* view, int event, intptr_t value);
@@ -474,10 +475,6 @@ void PaintResultWindow(AppPainter* painter, ResultPage* page);
 // print could not begin. The page is laid out again before its next paint.
 int PrintResultPage(ResultPage* page);
 
-// Where Print sends a page from now on: the printer (a PDF through the App
-// printer) or, with `toTextFile`, the text file `fileName` ("result.txt" when
-// empty) in the current case's folder, appended to with `append`.
-void SetResultPrintDestination(bool toTextFile, const std::string& fileName, bool append);
 
 // 1 when the window is null or the macro language's double store has a row:
 // the enable predicate of the CSV export.
