@@ -171,12 +171,14 @@ TEST_F(ResultWindowTest, APlotPageShowsItsMenusCopiesItsPictureAndKeepsItsSizeOn
 
     AppDispatchMessage(view, 2140, 0);
     EXPECT_EQ(page->deformationScale, 100);
+    page->surfaceViewChoice = 2;
     const int width = page->contentWidth;
     AppDispatchMessage(view, 115, 0);
     ResultPage* rerun = static_cast<ResultPage*>(AppGetViewData(view));
     ASSERT_NE(rerun, nullptr);
     EXPECT_NE(rerun, page);
     EXPECT_EQ(rerun->deformationScale, 100);
+    EXPECT_EQ(rerun->surfaceViewChoice, 2);
     EXPECT_EQ(rerun->contentWidth, width);
     EXPECT_GT(CanExportCsv(nullptr), 0);
 }
