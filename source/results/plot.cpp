@@ -295,10 +295,11 @@ bool PlotBuilder::PrepareRows()
     return true;
 }
 
-// Replaces nothing in the rows: the slope (y[i] - y[i-1]) / (x[i] - x[i-1])
-// of every curve goes into slopes_ (column 1 has none); a slope is 0 where
-// the two values agree to 1e-13 of the earlier one and undefined where a value
-// is not plottable. Curves of two quantities are not differentiated.
+// The slopes (y[i] - y[i-1]) / (x[i] - x[i-1]) of every curve into slopes_,
+// which the right axis takes (the rows keep their values; column 1 has no
+// slope): 0 where the two values agree to 1e-13 of the earlier one, undefined
+// where a value is not plottable or the x values coincide. Curves of two
+// quantities are not differentiated (a warning says so).
 void PlotBuilder::Differentiate()
 {
     if (quantities_[1] != -1) {
