@@ -37,7 +37,7 @@ int DoubleText(int var, const char* numberFormat, const char* undefinedMark, Mac
         return 1;
     }
     int quantity = GetVarQuantity(var);
-    double shown = ConvertToUnit(quantity, value);
+    double shown = ConvertToUnit(quantity, value) + 0.0; // -0 prints as 0
     if (numberFormat != nullptr && *numberFormat != '\0' && formatter != nullptr)
         return formatter(numberFormat, shown, text) ? 1 : 0;
     text = UnitFormatted(quantity, shown);

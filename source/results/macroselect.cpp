@@ -116,9 +116,10 @@ int SelectMacroDlgProc(kvDialog* dialog, int code, intptr_t value)
         ViewSelectedMacro(dialog);
         return 0;
     case DisplayId:
+        AppRunDialog(dialog, "ROPTIONDLG", DisplayOptionDlgProc, ViewResultsId);
+        return 0;
     case UnitsId:
-        // provisional: the display-option and unit dialogs (ROPTIONDLG,
-        // UNITSDIALOG) have no procedures yet; the buttons do nothing.
+        AppRunDialog(dialog, "UNITSDIALOG", OptionDlgUnitsCallback, ViewResultsId);
         return 0;
     case DLG_HELP:
         ShowHelpTopic(dialog, HelpSelectResults);

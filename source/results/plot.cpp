@@ -131,59 +131,6 @@ int PlotPaletteColourPly(int i)
     return i >= 0 && i < 7 ? colours[i] : 0x000000;
 }
 
-int NiceAxisRange(double* lower, double* upper, double* step)
-{
-    const double lo = std::min(*lower, *upper);
-    double hi = std::max(*lower, *upper);
-    if (lo == hi)
-        hi = lo + 1.0;
-    const double g = (hi - lo) / 3.0;
-    const double h = std::pow(10.0, std::floor(std::log10(g)));
-    const double m = g / h >= 5.0 ? 5.0 : g / h >= 2.0 ? 2.0 : 1.0;
-    double newLower = h * m * std::floor(lo / h / m);
-    double newUpper = h * m * std::ceil(hi / h / m);
-    if (newLower * newUpper > 0.0) {
-        if (newLower > 0.0 && newUpper / newLower > 3.0)
-            newLower = 0.0;
-        else if (newUpper < 0.0 && newLower / newUpper > 3.0)
-            newUpper = 0.0;
-    }
-    const int intervals = static_cast<int>((newUpper - newLower) / (h * m) + 0.5);
-    *lower = newLower;
-    *upper = newUpper;
-    *step = (newUpper - newLower) / intervals;
-    return intervals;
-}
-
-int AngleAxisRange(double* lower, double* upper, double* step)
-{
-    const double lo = std::min(*lower, *upper);
-    const double hi = std::max(*lower, *upper);
-    const double e = std::log10(std::fabs(hi - lo));
-    const double f = std::floor(e);
-    const double r = e - f;
-    const int m = r < std::log10(2.0) ? 2 : r < std::log10(5.0) ? 5 : 10;
-    const double h = std::pow(10.0, f - 1.0);
-    *step = h * m;
-    double newLower = std::floor(lo / *step) * *step;
-    if (newLower < -90.0) {
-        newLower = -90.0;
-        if (m == 2)
-            *step = 3.0 * h;
-    }
-    double newUpper = newLower;
-    while (newUpper < hi) {
-        const double previous = newUpper;
-        newUpper += *step;
-        if (previous != 0.0 && std::fabs(newUpper / previous) < 1e-10)
-            newUpper = 0.0;
-    }
-    newUpper = std::min(newUpper, 90.0);
-    *lower = newLower;
-    *upper = newUpper;
-    return static_cast<int>((newUpper - newLower) / *step);
-}
-
 namespace {
 
 bool Plottable(double value)
@@ -249,6 +196,19 @@ private:
     std::string UnitOf(int quantity) const { return GetUnitLabel(quantity); }
 
     bool PrepareRows();
+    void Differentiate();
+    const std::vector<double>& XsOf(size_t row) const { return plot_.type == 5 ? plot_.rows[row - 1] : plot_.rows[0]; }
+    bool IsCurveRow(size_t row) const { return row >= headerRows_ && (plot_.type != 5 || row % 2 == 1); }
+    void Curve(const std::vector<double>& xs, const std::vector<double>& ys, int axis);
+    // The first curve is solid in 0x40B030; each next one takes the next line
+    // style and the palette colour of the previous style + 1.
+    void UseNextCurveStyle()
+    {
+        state_.lineColour = curveColour_;
+        state_.lineStyle = curveStyle_;
+        curveColour_ = PlotPaletteColour5(curveStyle_ + 1);
+        curveStyle_ = (curveStyle_ + 1) % 5;
+    }
     void Frames(bool visible);
     void TitlesAndUnits();
     void Ticks(int intervals, int axisCode, int tickFlags, bool texts, double start, double step, double min,
@@ -260,6 +220,12 @@ private:
     void Layers();
     void Polar();
     void Legend();
+    // The legend's sample line of entry `entry` on the left or right side.
+    void SampleLine(int side, int line, int entry)
+    {
+        Shape(RE_PLOT_LINE, 0x1000, entry % 5, PlotPaletteColour5(entry), side == 0 ? 0 : 10000, line,
+              side == 0 ? 1000 : 9000, line);
+    }
     int Position(double v, double min, double span, bool vertical) const
     {
         const double p = (v - min) / span * 10000.0;
@@ -277,6 +243,13 @@ private:
     int quantities_[2] = {-1, -1};
     std::vector<int> axisOfRow_; // 0 left, 1 right
     Range y_[2];
+    // Differentiated plots: the slope of each curve row (by row index), drawn
+    // against the right axis after its curve.
+    bool differentiated_ = false;
+    std::vector<std::vector<double>> slopes_;
+    // The style of the next curve (0 to 4) and its colour.
+    int curveStyle_ = 0;
+    int curveColour_ = 0x40B030;
 };
 
 bool PlotBuilder::PrepareRows()
@@ -322,6 +295,42 @@ bool PlotBuilder::PrepareRows()
     return true;
 }
 
+// The slopes (y[i] - y[i-1]) / (x[i] - x[i-1]) of every curve into slopes_,
+// which the right axis takes (the rows keep their values; column 1 has no
+// slope): 0 where the two values agree to 1e-13 of the earlier one, undefined
+// where a value is not plottable or the x values coincide. Curves of two
+// quantities are not differentiated (a warning says so).
+void PlotBuilder::Differentiate()
+{
+    if (quantities_[1] != -1) {
+        AppMessage(nullptr, "%s", GetTxiText(TXI_GEN_DIFFERENTIATE_IGNORED));
+        return;
+    }
+    slopes_.assign(plot_.rows.size(), {});
+    for (size_t j = headerRows_; j < plot_.rows.size(); ++j) {
+        if (!IsCurveRow(j))
+            continue;
+        const std::vector<double>& xs = XsOf(j);
+        const std::vector<double>& ys = plot_.rows[j];
+        std::vector<double>& slope = slopes_[j];
+        slope.assign(columns_, DBL_MAX);
+        slope[0] = ys[0];
+        for (size_t i = 2; i < columns_; ++i) {
+            if (!Plottable(xs[i]) || !Plottable(xs[i - 1]) || !Plottable(ys[i]) || !Plottable(ys[i - 1]))
+                continue;
+            if (ys[i - 1] != 0.0 && std::fabs(ys[i] / ys[i - 1] - 1.0) < 1e-13)
+                slope[i] = 0.0;
+            else if (xs[i] != xs[i - 1])
+                slope[i] = (ys[i] - ys[i - 1]) / (xs[i] - xs[i - 1]);
+            y_[1].widen(slope[i]);
+        }
+    }
+    if (!y_[1].defined())
+        return;
+    differentiated_ = true;
+    quantities_[1] = quantities_[0];
+}
+
 void PlotBuilder::Frames(bool visible)
 {
     if (visible ? (page_->plotFrameSwitches & 1) != 0 : !plot_.boxDrawn) {
@@ -353,7 +362,11 @@ void PlotBuilder::TitlesAndUnits()
     const std::string left = plot_.yUnitGiven ? texts[2] : UnitOf(quantities_[0]);
     if (plot_.type != 3 && !left.empty())
         Text(left, 0, 0, 2, 8, unitFont, colour_, 0);
-    const std::string right = plot_.yUnitRightGiven ? texts[4] : UnitOf(quantities_[1]);
+    if (differentiated_ && !plot_.yUnitRightGiven)
+        page_->plotUnit = UnitOf(quantities_[0]) + "/" + texts[0];
+    const std::string right = plot_.yUnitRightGiven ? texts[4]
+                              : differentiated_     ? page_->plotUnit
+                                                    : UnitOf(quantities_[1]);
     if (quantities_[1] != -1 && !right.empty())
         Text(right, 10000, 0, 2, 10, unitFont, colour_, 0);
 }
@@ -411,6 +424,7 @@ void PlotBuilder::XAxis(const Range& range, bool angle)
 
 int PlotBuilder::YScale()
 {
+    double lowers[2] = {0.0, 0.0}, uppers[2] = {0.0, 0.0};
     for (int axis = 0; axis < 2; ++axis) {
         if (quantities_[axis] == -1)
             continue;
@@ -428,54 +442,61 @@ int PlotBuilder::YScale()
         }
         if (lower == 0.0 && upper == 0.0)
             upper = 1.0;
-        double step = 0.0;
-        const int intervals = NiceAxisRange(&lower, &upper, &step);
-        (axis == 0 ? plot_.yMin : plot_.yMinRight) = lower;
-        (axis == 0 ? plot_.ySpan : plot_.ySpanRight) = upper - lower;
-        if (plot_.type == 4)
-            continue;
-        Ticks(intervals, axis == 0 ? 2 : 8, 0, true, lower, step, lower, upper - lower, axis == 0 ? 4 : 12,
-              axis == 0 ? 6 : 4);
+        lowers[axis] = lower;
+        uppers[axis] = upper;
     }
-    if (quantities_[1] == -1 && !plot_.grid && plot_.type != 4 && plot_.type != 3) {
-        double lower = plot_.yMin, upper = plot_.yMin + plot_.ySpan, step = 0.0;
-        const int intervals = NiceAxisRange(&lower, &upper, &step);
-        Ticks(intervals, 8, 0, false, lower, step, plot_.yMin, plot_.ySpan, 12, 4);
+    const bool twoAxes = quantities_[1] != -1;
+    double step = 0.0;
+    const int intervals = twoAxes ? TwoAxisRange(&lowers[0], &uppers[0], &lowers[1], &uppers[1])
+                                  : NiceAxisRange(&lowers[0], &uppers[0], &step);
+    plot_.yMin = lowers[0];
+    plot_.ySpan = uppers[0] - lowers[0];
+    plot_.yMinRight = lowers[1];
+    plot_.ySpanRight = uppers[1] - lowers[1];
+    if (plot_.type == 4)
+        return 0;
+    for (int axis = 0; axis < (twoAxes ? 2 : 1); ++axis) {
+        const double span = uppers[axis] - lowers[axis];
+        Ticks(intervals, axis == 0 ? 2 : 8, 0, true, lowers[axis], span / intervals, lowers[axis], span,
+              axis == 0 ? 4 : 12, axis == 0 ? 6 : 4);
     }
+    if (!twoAxes && !plot_.grid && plot_.type != 3)
+        Ticks(intervals, 8, 0, false, plot_.yMin, plot_.ySpan / intervals, plot_.yMin, plot_.ySpan, 12, 4);
     return 0;
+}
+
+// One curve: its pieces between points that are not plottable, each of at
+// least two points a polyline in the next curve style and colour.
+void PlotBuilder::Curve(const std::vector<double>& xs, const std::vector<double>& ys, int axis)
+{
+    const double yMin = axis == 0 ? plot_.yMin : plot_.yMinRight;
+    const double ySpan = axis == 0 ? plot_.ySpan : plot_.ySpanRight;
+    UseNextCurveStyle();
+    std::vector<int> points;
+    auto flush = [&] {
+        if (points.size() >= 4)
+            AppendPlotPolyline(page_, targets_, points);
+        points.clear();
+    };
+    for (size_t i = 1; i < columns_; ++i) {
+        if (!Plottable(xs[i]) || !Plottable(ys[i])) {
+            flush();
+            continue;
+        }
+        points.push_back(Position(xs[i], plot_.xMin, plot_.xSpan, false));
+        points.push_back(Position(ys[i], yMin, ySpan, true));
+    }
+    flush();
 }
 
 void PlotBuilder::Curves()
 {
-    int style = 0;
-    int colour = 0x40B030;
     for (size_t j = headerRows_; j < plot_.rows.size(); ++j) {
-        if (plot_.type == 5 && j % 2 == 0)
+        if (!IsCurveRow(j))
             continue;
-        const std::vector<double>& xs = plot_.type == 5 ? plot_.rows[j - 1] : plot_.rows[0];
-        const std::vector<double>& ys = plot_.rows[j];
-        const int axis = axisOfRow_[j];
-        const double yMin = axis == 0 ? plot_.yMin : plot_.yMinRight;
-        const double ySpan = axis == 0 ? plot_.ySpan : plot_.ySpanRight;
-        state_.lineColour = colour;
-        state_.lineStyle = style;
-        std::vector<int> points;
-        auto flush = [&] {
-            if (points.size() >= 4)
-                AppendPlotPolyline(page_, targets_, points);
-            points.clear();
-        };
-        for (size_t i = 1; i < columns_; ++i) {
-            if (!Plottable(xs[i]) || !Plottable(ys[i])) {
-                flush();
-                continue;
-            }
-            points.push_back(Position(xs[i], plot_.xMin, plot_.xSpan, false));
-            points.push_back(Position(ys[i], yMin, ySpan, true));
-        }
-        flush();
-        style = (style + 1) % 5;
-        colour = PlotPaletteColour5(style);
+        Curve(XsOf(j), plot_.rows[j], axisOfRow_[j]);
+        if (differentiated_)
+            Curve(XsOf(j), slopes_[j], 1);
     }
 }
 
@@ -595,11 +616,8 @@ void PlotBuilder::Polar()
     }
     Ticks(intervals, 2, 0, true, lower, step, lower, plot_.ySpan, 4, 6, true);
     Ticks(intervals, 4, 0, true, lower, step, lower, plot_.xSpan, 9, 1, true);
-    int style = 0;
-    int colour = 0x40B030;
     for (size_t j = headerRows_; j < plot_.rows.size(); ++j) {
-        state_.lineColour = colour;
-        state_.lineStyle = style;
+        UseNextCurveStyle();
         std::vector<int> points;
         for (size_t i = 1; i < columns_; ++i) {
             const double r = plot_.rows[j][i];
@@ -616,8 +634,6 @@ void PlotBuilder::Polar()
             AppendPlotPolyline(page_, targets_, points);
             AppendPlotPolyline(page_, targets_, std::move(mirrored));
         }
-        style = (style + 1) % 5;
-        colour = PlotPaletteColour5(style);
     }
 }
 
@@ -641,11 +657,18 @@ void PlotBuilder::Legend()
             state_.shapeFlags = 0x1000;
             AppendPlotBar(page_, targets_, 0, lines[side], 1000, lines[side]);
         } else if (plot_.type != 3) {
-            Shape(RE_PLOT_LINE, 0x1000, entry % 5, PlotPaletteColour5(entry), side == 0 ? 0 : 10000, lines[side],
-                  side == 0 ? 1000 : 9000, lines[side]);
+            SampleLine(side, lines[side], entry);
         }
         ++lines[side];
         ++entry;
+        if (differentiated_) {
+            const std::string curve = index < plot_.stringStore.size() ? plot_.stringStore[index] : text;
+            Text("d(" + curve + ")/d(" + page_->axisTexts[1] + ")", 8900, lines[1], 0, 6, font, plot_.colour,
+                 0x1004);
+            SampleLine(1, lines[1], entry);
+            ++lines[1];
+            ++entry;
+        }
     }
 }
 
@@ -685,6 +708,8 @@ int PlotBuilder::Build()
         state_.width *= std::max<int>(1, static_cast<int>(plot_.rows.size() * (columns_ > 1 ? columns_ - 1 : 1)));
     if (quantities_[0] == -1 || (type == 3 && plot_.rows.size() < 4))
         return Fail(TXI_GEN_UNDEFINED_DATA);
+    if ((type == 2 || type == 5) && GetIntVar(VRG_ROI_Different) != 0)
+        Differentiate();
     if (type != 3 && type != 4 && YScale() != 0)
         return -1;
     if (type == 4 && !y_[0].defined())

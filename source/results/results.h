@@ -368,6 +368,26 @@ int NiceAxisRange(double* lower, double* upper, double* step);
 // The axis of an angle in degrees, kept within -90 .. 90; returns the number of
 // intervals and sets *step.
 int AngleAxisRange(double* lower, double* upper, double* step);
+// The 1-2-5 number at or above |x| (2, 5 or 10 times a power of ten; the next
+// one up for a number of the series) with the sign of x; *exponent gets the
+// power. 0 for 0.
+double NiceStep(double x, int* exponent);
+// A range of `intervals` intervals of one 1-2-5 step over lower .. upper.
+// With zeroIndex -1 the range starts at a multiple of the step and just covers
+// the data (a range of zero width is first taken to 0); otherwise 0 lies on
+// the tick with `zeroIndex` intervals above it (FitZeroAlignedRange). Returns
+// `intervals`.
+int FitAxisRange(double* lower, double* upper, int intervals, int zeroIndex);
+// The range of `intervals` intervals with `zeroIndex` of them above 0 that
+// covers lower .. upper (ends on 0 for 0 and `intervals`); a range that ends
+// on 0 and must hold 0 inside is fitted freely and then shifted, its step
+// enlarged once when the shifted range no longer covers the data.
+void FitZeroAlignedRange(int intervals, int zeroIndex, double* lower, double* upper);
+// The left and right y axes of one plot: one interval count (4 to 10) for
+// both with 0 on the same tick line when either range holds 0 or touches it;
+// two ranges of one sign each get 4 intervals. Each range is replaced by its
+// axis; returns the interval count.
+int TwoAxisRange(double* leftLower, double* leftUpper, double* rightLower, double* rightUpper);
 
 // Builds the elements of the plot the page's plot definition describes (type
 // 1 bar, 2 line, 3 ply value, 4 polar, 5 x-y) from its data copies: box,
@@ -440,8 +460,9 @@ void FreePageFrame();
 
 // The handler of a result window: 4 takes the page as view data, 5 lays it out
 // and sizes the window, 7 frees the page and the window's records, 111 closes,
-// 380 prints (to PDF), 1151 saves "saved-macro.txt", 2018 copies the text,
-// 2046 pins the window up, 2137 to 2146 set the deformation scale and the
+// 380 prints (to a PDF, or as text to the file PRINTDOSDLG chose), 1151 saves
+// "saved-macro.txt", 2018 copies the text, 2046 pins the window up, 2059 runs
+// PRINTDOSDLG, 2137 to 2146 set the deformation scale and the
 // surface view. Every message is dropped while a print job runs; a close that
 // arrives then is carried out after the job. Returns 0.
 int ResultWindowAction(kvWidget* view, int event, intptr_t value);
@@ -454,10 +475,6 @@ void PaintResultWindow(AppPainter* painter, ResultPage* page);
 // print could not begin. The page is laid out again before its next paint.
 int PrintResultPage(ResultPage* page);
 
-// Where Print sends a page from now on: the printer (a PDF through the App
-// printer) or, with `toTextFile`, the text file `fileName` ("result.txt" when
-// empty) in the current case's folder, appended to with `append`.
-void SetResultPrintDestination(bool toTextFile, const std::string& fileName, bool append);
 
 // 1 when the window is null or the macro language's double store has a row:
 // the enable predicate of the CSV export.

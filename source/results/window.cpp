@@ -23,14 +23,6 @@ std::vector<kvWidget*> ClosesAfterPrinting;
 // The menu bar table of every open window (the window owns it).
 std::map<const kvWidget*, MenuEntry*> WindowMenus;
 
-// Where Print sends a page: the printer (PDF), or the text file in the case
-// folder, appended to or replaced.
-struct TextPrintDestination {
-    bool toTextFile = false;
-    std::string fileName = "result.txt";
-    bool append = false;
-} PrintDestination;
-
 ResultPage* PageOf(const kvWidget* view)
 {
     return static_cast<ResultPage*>(AppGetViewData(view));
@@ -99,30 +91,31 @@ void SaveResultPageText(kvWidget* view, const ResultPage* page)
         AppMessage(view, "%s: %s", "saved-macro.txt", error.c_str());
 }
 
-// The page as text in the print destination's file in the current case's
-// folder; "%s: %s" (file name, system error) when it cannot be written.
+// The page as text in the print destination's file (PRINTDOSDLG) in the
+// current case's folder, appended to or replaced; "%s: %s" (file name, system
+// error) when it cannot be written.
 void PrintResultPageToTextFile(kvWidget* view, const ResultPage* page)
 {
     Handle currentCase = GetCurrentItem(IT_CASE);
     const char* folder = currentCase != nullptr ? GetItemStringVar(VRC_CaseDir, currentCase) : nullptr;
     const std::string path =
-        std::string(folder != nullptr ? folder : NullText) + "/" + PrintDestination.fileName;
+        std::string(folder != nullptr ? folder : NullText) + "/" + ResultOutputFileName;
     std::string error;
-    if (!SaveResultPageTextFile(page, path, PrintDestination.append, &error))
-        AppMessage(view, "%s: %s", PrintDestination.fileName.c_str(), error.c_str());
+    if (!SaveResultPageTextFile(page, path, ResultOutputAppend != 0, &error))
+        AppMessage(view, "%s: %s", ResultOutputFileName.c_str(), error.c_str());
 }
 
 // Print: the page's object is current while the page prints to the printer
 // or the text file; a close that arrives meanwhile is carried out after.
 void PrintWindowPage(kvWidget* view, ResultPage* page)
 {
-    if (!PrintDestination.toTextFile && !AppPrintDialog())
+    if (ResultOutputToFile == 0 && !AppPrintDialog())
         return;
     Handle previousCase = GetCurrentItem(IT_CASE);
     if (page->runItem != nullptr)
         SetCurrentItem(page->runItem);
     PrintingInProgress = true;
-    if (PrintDestination.toTextFile)
+    if (ResultOutputToFile != 0)
         PrintResultPageToTextFile(view, page);
     else
         PrintResultPage(page);
@@ -184,13 +177,6 @@ void CopyPagePicture(ResultPage* page)
 const int DeformationScales[] = {0, 1, 10, 100, 1000, 10000};
 
 } // namespace
-
-void SetResultPrintDestination(bool toTextFile, const std::string& fileName, bool append)
-{
-    PrintDestination.toTextFile = toTextFile;
-    PrintDestination.fileName = fileName.empty() ? "result.txt" : fileName;
-    PrintDestination.append = append;
-}
 
 void PaintResultWindow(AppPainter* painter, ResultPage* page)
 {
@@ -292,6 +278,10 @@ int ResultWindowAction(kvWidget* view, int event, intptr_t value)
     }
     case 2046:
         PinUpResultWindow(view, page);
+        return 0;
+    case 2059:
+        RegisterSharedDialogTemplates();
+        AppRunDialog(view, "PRINTDOSDLG", PrintSetupDlgProc, 0);
         return 0;
     case 2098:
         ExportPageCsv(page);

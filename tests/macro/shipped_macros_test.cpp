@@ -142,7 +142,44 @@ TEST_F(ShippedMacros, TheQuickStartReportHoldsTheStiffnessAndStrainsOfClassicalL
     EXPECT_NE(report.find("eps_x     " + Printed("%.4f", 100 * epsX) + " %"), std::string::npos) << report;
     EXPECT_NE(report.find("eps_y     " + Printed("%.4f", 100 * epsY) + " %"), std::string::npos) << report;
     EXPECT_NE(report.find("gamma_xy  " + Printed("%.4f", 100 * gammaXY) + " %"), std::string::npos) << report;
-    EXPECT_NE(report.find("Reserve factor"), std::string::npos) << report;
+
+    // The 90 degree layers in ply axes: eps_1 = eps_y, eps_2 = eps_x,
+    // gamma_12 = -gamma_xy; their stresses are Q eps.
+    const double E1 = 1.4e11, E2 = 9e9, G12 = 4.6e9, nu12 = 0.3;
+    const double denominator = 1 - nu12 * nu12 * E2 / E1;
+    const double sigma1 = (E1 * epsY + nu12 * E2 * epsX) / denominator;
+    const double sigma2 = (nu12 * E2 * epsY + E2 * epsX) / denominator;
+    const double tau12 = -G12 * gammaXY;
+    const std::string plyStresses = report.substr(report.find("Layer stresses in ply axes"));
+    for (double stress : {sigma1, sigma2, tau12})
+        EXPECT_NE(plyStresses.find(Printed("%.2f", stress / 1e6)), std::string::npos) << stress << "\n" << report;
+
+    // They fail first, by Puck's inter-fibre mode A (sigma_2 >= 0) with the
+    // p_TII+ of 0.3 of plies not marked carbon, Y_t 50 MPa and S 80 MPa; the
+    // fibre stress is too small to weaken them (|sigma_1| / F < 0.5 X_t).
+    const double Yt = 5e7, S = 8e7, p = 0.3;
+    const double F = std::sqrt(std::pow(tau12 / S, 2) + std::pow((1 - p * Yt / S) * sigma2 / Yt, 2)) + p * sigma2 / S;
+    ASSERT_LT(std::fabs(sigma1) / F, 0.5 * 2e9);
+    EXPECT_NE(report.find("Reserve factor    " + Printed("%.2f", 1 / F)), std::string::npos) << report;
+    const std::string layerFactors = report.substr(report.find("Reserve factors of the layers"));
+    EXPECT_NE(layerFactors.find("RF top  RF bottom"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Undefined"), std::string::npos) << report;
+    EXPECT_NE(report.find("0.125"), std::string::npos) << report; // the lay-up keeps the ply thickness
+    for (const char* negativeZero : {" -0 ", " -0\n"}) // the zeros of the B matrix and its inverse
+        EXPECT_EQ(report.find(negativeZero), std::string::npos) << report;
+}
+
+TEST_F(ShippedMacros, MidPlaneStressesGiveTheLayerMiddleReserveFactors)
+{
+    ASSERT_EQ(RunBatch("read ply quickstart_ply.txt\nread laminate quickstart_laminate.txt\n"
+                       "read load quickstart_load.txt\nselect laminate QI-8\nselect load Biaxial\n"
+                       "set VRG_StressPlaneM 1\ndo \"First-ply failure\" mid.txt\n"),
+              0)
+        << Log();
+    const std::string report = ReadWholeFile(work_ / "mid.txt");
+    EXPECT_NE(report.find("RF middle"), std::string::npos) << report;
+    EXPECT_EQ(report.find("RF top"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Undefined"), std::string::npos) << report;
 }
 
 } // namespace

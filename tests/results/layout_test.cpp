@@ -4,6 +4,7 @@
 #include "results/results_internal.h"
 
 #include "gui/app.h"
+#include "store/store.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +326,59 @@ TEST_F(ResultLayout, APageThatFitsHasNoLabelAndTheHeaderStartsAtTheTop)
     // Header of the version line alone: lh + 2; the body starts below it.
     EXPECT_EQ(Recorded.texts[1].text, "row");
     EXPECT_EQ(Recorded.texts[1].y, lh + 2);
+}
+
+TEST_F(ResultLayout, HeaderAndFooterLinesFollowTheirSwitches)
+{
+    ASSERT_EQ(InitStore(), 0);
+    Handle currentCase = CreateStoreItem(IT_CASE);
+    SetItemStringVar(VRC_Name, currentCase, "Wing box");
+    Handle options = GetCurrentItem(IT_GENERAL);
+    if (options == nullptr)
+        options = CreateStoreItem(IT_GENERAL);
+    struct {
+        int caseName, caseDir, macroTitle, macroFile;
+        int bodyTop;                        // the header's height
+        std::vector<std::string> expected;  // header and footer texts after the version line
+        int footerLines;
+    } const cases[] = {
+        {0, 0, 0, 0, lh + 2, {}, 0},
+        {1, 0, 0, 0, 2 * lh + 2, {"Case: Wing box"}, 0},
+        // The directory takes line 2 at the left with its right half still
+        // free: the height counts L + T = 3 lines.
+        {1, 1, 1, 1, 3 * lh + 2, {"Case: Wing box", "Directory: (none)", "Macro title : Laminate properties",
+                                   "Macro file : /macros/lam2d.kmf"}, 1},
+    };
+    for (const auto& c : cases) {
+        SetItemIntVar(VRG_ROH_CaseName, c.caseName, options);
+        SetItemIntVar(VRG_ROH_CaseDir, c.caseDir, options);
+        SetItemIntVar(VRG_ROH_MacTitle, c.macroTitle, options);
+        SetItemIntVar(VRG_ROH_MacFile, c.macroFile, options);
+        painter.operations.clear();
+        FreePageFrame();
+        PagePtr page(CreateResultPage());
+        page->macroTitle = "Laminate properties";
+        page->macroPath = "/macros/lam2d.kmf";
+        Text(page.get(), 1, 0, "row");
+        Print(page.get(), 600, 40 * lh);
+        std::vector<std::string> frameTexts;
+        int rowY = -1;
+        for (const DrawnText& text : Recorded.texts) {
+            if (text.text == "row")
+                rowY = text.y;
+            else if (text.text.rfind("Korvan ", 0) != 0)
+                frameTexts.push_back(text.text);
+        }
+        EXPECT_EQ(rowY, c.bodyTop) << c.caseName << c.caseDir;
+        EXPECT_EQ(frameTexts, c.expected);
+        // Separator lines across the page: under the header, over a footer.
+        int separators = 0;
+        for (const std::vector<int>& line : Recorded.lines)
+            separators += line[0] == 0 && line[2] == 600 && line[1] == line[3] ? 1 : 0;
+        EXPECT_EQ(separators, 1 + c.footerLines);
+    }
+    FreePageFrame();
+    FreeStore();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "results/results.h"
 
 #include "gui/app.h"
+#include "gui/dialog_internal.h"
 #include "macro/macro_support.h"
 #include "support/messages.h"
 
@@ -68,6 +69,31 @@ TEST_F(SelectMacroTest, NoMacroEndsTheDialogAndOneMacroIsShownAtOnce)
     for (const std::string& line : RecordedMessages())
         shown = shown || line.find("only report") != std::string::npos;
     EXPECT_TRUE(shown); // the page went to the log: no widgets here
+}
+
+TEST_F(SelectMacroTest, TheOptionButtonsRunTheDisplayAndUnitDialogs)
+{
+    Register({{0, 5, "", "first", ""}, {0, 5, "", "second", ""}});
+    MessageRecorder recorder;
+    std::vector<std::string> opened;
+    AppHooks.dialogShown = [&opened](kvDialog* dialog) {
+        if (dialog->templateName != "SELECTMACRODLG") {
+            opened.push_back(dialog->templateName);
+            AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+            return;
+        }
+        AppDispatchMessage(AnyWidget(dialog), 357, EV_CLICKED);
+        AppDispatchMessage(AnyWidget(dialog), 155, EV_CLICKED);
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    MacroSelectRequest request{0, 5, 0, nullptr};
+    RunSelectMacroDialog(nullptr, &request);
+    // A dialog whose procedure is not built says so by its name.
+    for (const std::string& line : MessageRecorder::Lines())
+        for (const char* name : {"ROPTIONDLG", "UNITSDIALOG"})
+            if (line.find(name) != std::string::npos)
+                opened.push_back(name);
+    EXPECT_EQ(opened, (std::vector<std::string>{"ROPTIONDLG", "UNITSDIALOG"}));
 }
 
 TEST_F(SelectMacroTest, TheLayupViewRunsItsOnlyMacro)

@@ -6,7 +6,9 @@
 
 #include "gui/app.h"
 #include "macro/macro_support.h"
+#include "support/messages.h"
 #include "support/scratch.h"
+#include "store/store.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,67 @@ TEST(PlotAxis, NiceRangesFollowTheOneTwoFiveSeries)
     EXPECT_DOUBLE_EQ(lower, -90.0);
     EXPECT_DOUBLE_EQ(upper, 90.0);
     EXPECT_DOUBLE_EQ(step, 30.0);
+}
+
+TEST(PlotAxis, NiceStepsAreTheNextOneTwoFiveNumberWithTheSign)
+{
+    struct {
+        double x, nice;
+        int exponent;
+    } const cases[] = {
+        {3.0, 5.0, 0}, {-0.03, -0.05, -2}, {1.0, 2.0, 0}, {7.0, 10.0, 0}, {150.0, 200.0, 2}, {0.0, 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        int exponent = 99;
+        EXPECT_DOUBLE_EQ(NiceStep(c.x, &exponent), c.nice) << c.x;
+        EXPECT_EQ(exponent, c.exponent) << c.x;
+    }
+}
+
+TEST(PlotAxis, FittedRangesHaveTheirIntervalCountAndTheirZeroTick)
+{
+    struct {
+        double lower, upper;
+        int intervals, zeroIndex;
+        double fittedLower, fittedUpper;
+    } const cases[] = {
+        {12.0, 13.0, 4, -1, 12.0, 14.0},  // step 0.25 -> 0.5
+        {1.9, 4.1, 2, -1, 0.0, 10.0},     // step 2 falls short: it grows to 5
+        {3.0, 3.0, 4, -1, 0.0, 4.0},      // no width: from 0
+        {-7.0, -1.0, 4, 0, -8.0, 0.0},    // 0 on top
+        {1.0, 7.0, 4, 4, 0.0, 8.0},       // 0 at the bottom
+        {-3.0, 9.0, 5, 3, -10.0, 15.0},   // steps 5 above and 2 below: 5
+        {0.0, 7.0, 5, 2, -15.0, 10.0},    // shifted 0 .. 10 misses 7: step 2 -> 5
+    };
+    for (const auto& c : cases) {
+        double lower = c.lower, upper = c.upper;
+        EXPECT_EQ(FitAxisRange(&lower, &upper, c.intervals, c.zeroIndex), c.intervals);
+        EXPECT_DOUBLE_EQ(lower, c.fittedLower) << c.lower << " .. " << c.upper << " z " << c.zeroIndex;
+        EXPECT_DOUBLE_EQ(upper, c.fittedUpper) << c.lower << " .. " << c.upper << " z " << c.zeroIndex;
+    }
+}
+
+TEST(PlotAxis, TwoAxesShareTheirIntervalCountAndTheirZeroLine)
+{
+    struct {
+        double left[2], right[2];
+        int intervals;
+        double leftAxis[2], rightAxis[2];
+    } const cases[] = {
+        // Both of one sign: 4 intervals each.
+        {{12.0, 18.0}, {20.0, 30.0}, 4, {12.0, 20.0}, {20.0, 40.0}},
+        // Widened to -2 .. 8 and -7.5 .. 30; 8 intervals with 0 on tick 2
+        // (steps 2 and 5) score 37.5/40 * 10/16, the best of counts 4 to 10.
+        {{-2.0, 6.0}, {0.0, 30.0}, 8, {-4.0, 12.0}, {-10.0, 30.0}},
+    };
+    for (const auto& c : cases) {
+        double leftLower = c.left[0], leftUpper = c.left[1], rightLower = c.right[0], rightUpper = c.right[1];
+        EXPECT_EQ(TwoAxisRange(&leftLower, &leftUpper, &rightLower, &rightUpper), c.intervals);
+        EXPECT_DOUBLE_EQ(leftLower, c.leftAxis[0]);
+        EXPECT_DOUBLE_EQ(leftUpper, c.leftAxis[1]);
+        EXPECT_DOUBLE_EQ(rightLower, c.rightAxis[0]);
+        EXPECT_DOUBLE_EQ(rightUpper, c.rightAxis[1]);
+    }
 }
 
 TEST(PlotAxis, PalettesReduceTheirIndexAsPrescribed)
@@ -149,6 +212,86 @@ TEST_F(PlotMacroTest, ALinePlotGivesCurvesTicksAndLegendInsideItsBlock)
     }();
     EXPECT_NE(drawn.find("Modulus"), std::string::npos);
     EXPECT_NE(drawn.find("after the plot"), std::string::npos);
+    FreeResultPage(page);
+}
+
+std::vector<const ResultElement*> ElementsOfKind(const ResultPage* page, int kind)
+{
+    std::vector<const ResultElement*> elements;
+    for (int i = 0; i < page->count; ++i)
+        if (page->Element(i).kind == kind)
+            elements.push_back(&page->Element(i));
+    return elements;
+}
+
+bool HasPlotText(const ResultPage* page, const std::string& text)
+{
+    for (const ResultElement* element : ElementsOfKind(page, RE_PLOT_TEXT))
+        if (element->text == text)
+            return true;
+    return false;
+}
+
+// x 0 .. 3; E_x 0, 10, 30, 30 and, with `second`, a row of a Poisson ratio.
+std::string SlopeMacro(bool second)
+{
+    return std::string("( 1 0 0 sto ) ( 0 0 1 sto ) ( 1 0 2 sto ) ( 2 0 3 sto ) ( 3 0 4 sto )\n"
+                       "( 463 1 0 sto ) ( 0 1 1 sto ) ( 10 1 2 sto ) ( 30 1 3 sto ) ( 30 1 4 sto )\n") +
+           (second ? "( 400 2 0 sto ) ( 0.1 2 1 sto ) ( 0.2 2 2 sto ) ( 0.3 2 3 sto ) ( 0.3 2 4 sto )\n" : "") +
+           "plot.start\n( \"Ex\" 0 legendtext )\n"
+           "plot.type \"line\"\nplot.xlabel \"Step\"\nplot.xunit \"mm\"\nplot.legend\nplot.end\n";
+}
+
+TEST_F(PlotMacroTest, DifferentiatedCurvesTakeTheRightAxisWithTheirSlopes)
+{
+    ASSERT_EQ(InitStore(), 0);
+    ASSERT_NE(CreateStoreItem(IT_CASE), nullptr);
+    Handle options = GetCurrentItem(IT_GENERAL);
+    if (options == nullptr)
+        options = CreateStoreItem(IT_GENERAL);
+    SetItemIntVar(VRG_ROI_Different, 1, options);
+    ResultPage* page = Run(SlopeMacro(false));
+    ASSERT_NE(page, nullptr);
+    const std::vector<const ResultElement*> curves = ElementsOfKind(page, RE_PLOT_POLYLINE);
+    ASSERT_EQ(curves.size(), 2u);
+    // Slopes 10, 20 and 0 at x 1, 2, 3 (the first from a value 0); the
+    // shared axes 0 .. 35 with 7 intervals of 5 fit 0 .. 30 and 0 .. 20 best.
+    EXPECT_DOUBLE_EQ(page->plot.yMinRight, 0.0);
+    EXPECT_DOUBLE_EQ(page->plot.ySpanRight, 35.0);
+    EXPECT_DOUBLE_EQ(page->plot.ySpan, 35.0);
+    EXPECT_EQ(curves[1]->unitPoints, (std::vector<int>{3333, 7142, 6666, 4285, 10000, 10000}));
+    EXPECT_NE(curves[1]->colour, curves[0]->colour);
+    EXPECT_TRUE(HasPlotText(page, "d(Ex)/d(Step)"));
+    EXPECT_TRUE(HasPlotText(page, std::string(GetUnitLabel(42)) + "/mm"));
+    FreeResultPage(page);
+
+    // Two quantities: no slopes, a warning, the second quantity on the right.
+    MessageRecorder recorder;
+    page = Run(SlopeMacro(true));
+    FreeStore();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(ElementsOfKind(page, RE_PLOT_POLYLINE).size(), 2u);
+    EXPECT_FALSE(HasPlotText(page, "d(Ex)/d(Step)"));
+    const std::vector<std::string>& lines = MessageRecorder::Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find(GetTxiText(TXI_GEN_DIFFERENTIATE_IGNORED)) != std::string::npos;
+    }));
+    EXPECT_LE(page->plot.ySpanRight, 1.0);
+    FreeResultPage(page);
+}
+
+TEST_F(PlotMacroTest, OnlyTheFirstCurveIsGreenAndTheSixthTakesTheSecondColour)
+{
+    std::string macro = "( 1 0 0 sto ) ( 0 0 1 sto ) ( 1 0 2 sto )\n";
+    for (int row = 1; row <= 7; ++row)
+        macro += "( 463 " + std::to_string(row) + " 0 sto ) ( " + std::to_string(row) + " " + std::to_string(row) +
+                 " 1 sto ) ( 1 " + std::to_string(row) + " 2 sto )\n";
+    ResultPage* page = Run(macro + "plot.start\nplot.type \"line\"\nplot.end\n");
+    ASSERT_NE(page, nullptr);
+    std::vector<int> colours;
+    for (const ResultElement* curve : ElementsOfKind(page, RE_PLOT_POLYLINE))
+        colours.push_back(curve->colour);
+    EXPECT_EQ(colours, (std::vector<int>{0x40B030, 0x0000FF, 0x000000, 0x909090, 0xFF00FF, 0x0000FF, 0x0000FF}));
     FreeResultPage(page);
 }
 

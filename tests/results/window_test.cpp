@@ -5,8 +5,10 @@
 
 #include "gui/app.h"
 #include "gui/dialog_internal.h"
+#include "gui/gui.h"
 #include "macro/macro_support.h"
 #include "startup/startup.h"
+#include "store/store.h"
 #include "support/qtenvironment.h"
 
 #include <QApplication>
@@ -68,6 +70,43 @@ TEST_F(ResultWindowTest, APageOpensInAWindowThatPaintsAndCopiesItsText)
     AppDispatchMessage(view, 2046, 0);
     EXPECT_EQ(IsPinUpResultWindow(view), 1);
     EXPECT_EQ(AppGetWindowTitle(view), "Laminate properties - (pin-up)");
+}
+
+TEST_F(ResultWindowTest, PrintGoesToThePdfOrToTheTextFileThePrintDialogChose)
+{
+    ScratchFolder scratch;
+    ASSERT_EQ(InitStore(), 0);
+    SetItemStringVar(VRC_CaseDir, CreateStoreItem(IT_CASE), scratch.path().c_str());
+    auto* view = static_cast<kvWidget*>(ShowResultWindow(0, SmallPage()));
+    ASSERT_NE(view, nullptr);
+    AppDeliverPostedMessages();
+
+    const std::string pdf = scratch / "page.pdf";
+    AppHooks.printDialog = [&](std::string& path, bool& colour) {
+        path = pdf;
+        colour = false;
+        return true;
+    };
+    AppDispatchMessage(view, 380, 0);
+    EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
+
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        AppDispatchMessage(AnyWidget(dialog), 246, EV_CLICKED);
+        AppEdit_SetText("out.txt", AppGetControl(dialog, 218));
+        AppSetCheck(dialog, 247, 1);
+        AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+    };
+    AppDispatchMessage(view, 2059, 0);
+    AppHooks.dialogShown = nullptr;
+    AppDispatchMessage(view, 380, 0);
+    AppDispatchMessage(view, 380, 0);
+    ResultOutputToFile = 0;
+    ResultOutputFileName = "result.txt";
+    ResultOutputAppend = 0;
+    AppHooks.printDialog = nullptr;
+    EXPECT_EQ(ReadWholeFile(scratch / "out.txt"), "E_x 53000\nnu_xy\nE_x 53000\nnu_xy\n");
+    CloseAllResultWindows();
+    FreeStore();
 }
 
 TEST_F(ResultWindowTest, ClosingTheAnalysisDialogClosesOpenWindowsOnly)
@@ -132,12 +171,14 @@ TEST_F(ResultWindowTest, APlotPageShowsItsMenusCopiesItsPictureAndKeepsItsSizeOn
 
     AppDispatchMessage(view, 2140, 0);
     EXPECT_EQ(page->deformationScale, 100);
+    page->surfaceViewChoice = 2;
     const int width = page->contentWidth;
     AppDispatchMessage(view, 115, 0);
     ResultPage* rerun = static_cast<ResultPage*>(AppGetViewData(view));
     ASSERT_NE(rerun, nullptr);
     EXPECT_NE(rerun, page);
     EXPECT_EQ(rerun->deformationScale, 100);
+    EXPECT_EQ(rerun->surfaceViewChoice, 2);
     EXPECT_EQ(rerun->contentWidth, width);
     EXPECT_GT(CanExportCsv(nullptr), 0);
 }
