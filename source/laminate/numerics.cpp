@@ -107,15 +107,31 @@ uint64_t MagnitudeKey(double x)
     return (bits & ~SIGN) << 1 | ((bits & SIGN) != 0 ? 0 : 1);
 }
 
+// The keys of n terms, on the stack for a short series.
+class MagnitudeKeys {
+public:
+    MagnitudeKeys(const double terms[], int n) : heap(n > ON_STACK ? n : 0), keys(n > ON_STACK ? heap.data() : stack)
+    {
+        for (int i = 0; i < n; ++i)
+            keys[i] = MagnitudeKey(terms[i]);
+    }
+    MagnitudeKeys(const MagnitudeKeys&) = delete;
+    MagnitudeKeys& operator=(const MagnitudeKeys&) = delete;
+
+    uint64_t* data() { return keys; }
+
+private:
+    static constexpr int ON_STACK = 128;
+    uint64_t stack[ON_STACK];
+    std::vector<uint64_t> heap;
+    uint64_t* keys;
+};
+
 // Sorts the terms in place by their keys.
 void SortByMagnitude(double terms[], int n)
 {
-    constexpr int ON_STACK = 128;
-    uint64_t stackKeys[ON_STACK];
-    std::vector<uint64_t> heapKeys(n > ON_STACK ? n : 0);
-    uint64_t* keys = n > ON_STACK ? heapKeys.data() : stackKeys;
-    for (int i = 0; i < n; ++i)
-        keys[i] = MagnitudeKey(terms[i]);
+    MagnitudeKeys magnitudeKeys(terms, n);
+    uint64_t* keys = magnitudeKeys.data();
     std::sort(keys, keys + n);
     for (int i = 0; i < n; ++i)
         terms[i] = std::bit_cast<double>(keys[i] >> 1 | ((keys[i] & 1) != 0 ? 0 : SIGN));
@@ -206,16 +222,27 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 {
     if (n < 1)
         return 0.0;
-    constexpr int ON_STACK = 128;
-    uint64_t stackKeys[ON_STACK];
-    std::vector<uint64_t> heapKeys(n > ON_STACK ? n : 0);
-    uint64_t* keys = n > ON_STACK ? heapKeys.data() : stackKeys;
-    for (int i = 0; i < n; ++i)
-        keys[i] = MagnitudeKey(terms[i]);
+    // Mostly the previous order still sorts the terms: it is checked while
+    // they are added.
+    if (static_cast<int>(order.size()) == n) {
+        const int* index = order.data();
+        bool sorted = true;
+        uint64_t previousKey = 0;
+        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
+            double term = terms[index[i]];
+            uint64_t key = MagnitudeKey(term);
+            sorted = sorted && previousKey <= key;
+            previousKey = key;
+            return term;
+        });
+        if (sorted)
+            return sum;
+    }
+    MagnitudeKeys magnitudeKeys(terms, n);
+    const uint64_t* keys = magnitudeKeys.data();
     auto byKey = [keys](int a, int b) { return keys[a] < keys[b]; };
-    // The previous order mostly sorts the terms or nearly so: insertion sort
-    // finishes it in a few steps, and a full sort takes over from an order
-    // that is far from it (or from none).
+    // An order that nearly sorts the terms is finished by insertion sort in a
+    // few steps; a full sort takes over from one far from it (or from none).
     bool sorted = false;
     if (static_cast<int>(order.size()) == n) {
         int moves = 0;

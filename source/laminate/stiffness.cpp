@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -180,7 +181,8 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
         for (const KnownStiffness& entry : known)
             if (entry.ply == ply && entry.angle == angle)
                 return entry.Qbar.data();
-    SetCurrentItem(ply);
+    if (GetCurrentItem(IT_PLY) != ply)
+        SetCurrentItem(ply);
     if (!PlyCalc2DEng(angle))
         return nullptr;
     const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
@@ -232,9 +234,8 @@ int LamCalc2DStiff(double theta)
     // terms[(m * COEFFICIENTS + c) * layerCount + k]; the orders that sort
     // them are kept from the previous computation, which mostly had the same
     // laminate.
-    thread_local std::vector<double> terms;
+    auto terms = std::make_unique_for_overwrite<double[]>(3 * COEFFICIENTS * layerCount);
     thread_local std::vector<int> orders[3 * COEFFICIENTS];
-    terms.resize(3 * COEFFICIENTS * layerCount);
     // The ply is looked up by name only when the name differs from the
     // previous layer's.
     const char* previousName = nullptr;
