@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,11 +62,29 @@ bool LaminateUsesPly(Handle laminate, Handle ply, const char* plyName)
     return false;
 }
 
-// Deletes the laminate's derived results, those of its stack layers included.
+bool IsLaminateResult(int type)
+{
+    return type == IT_LAMRES || type == IT_LAMLRSP || type == IT_LAMSEN || type == IT_STRENGTH || type == IT_LAYRES;
+}
+
+// Appends the result items below the item that no other result item holds.
+void CollectResults(Handle item, std::vector<Handle>& results)
+{
+    for (Handle child = item->child; child != nullptr; child = child->next)
+        if (IsLaminateResult(child->type))
+            results.push_back(child);
+        else
+            CollectResults(child, results);
+}
+
+// Deletes the laminate's derived results, those of its stack layers included,
+// in one walk (result items delete nothing beside their own subtree).
 void DropLaminateResults(Handle laminate)
 {
-    for (int type : {IT_LAMRES, IT_LAMLRSP, IT_LAMSEN, IT_STRENGTH, IT_LAYRES})
-        DeleteChildItems(laminate, type);
+    std::vector<Handle> results;
+    CollectResults(laminate, results);
+    for (Handle result : results)
+        DeleteStoreItem(result);
 }
 
 // Replaces every handle of the ply held by the laminate by null.

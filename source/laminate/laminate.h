@@ -806,6 +806,13 @@ int CompareAbsAscending(double a, double b);
 // 0. Returns 0 for n < 1.
 double SortedSum(double terms[], int n);
 
+// SortedSum of the n terms without moving them: adds terms[order[0]],
+// terms[order[1]], ... when that order sorts them (the order a previous call
+// left, so that sums over one laminate are ordered once), else first sorts
+// the indices into order. The result is SortedSum's to the last bit. order
+// must be empty or as a previous call left it.
+double SortedSumInOrder(const double terms[], int n, std::vector<int>& order);
+
 // out_i = the cancellation-safe sum of the products m_ij v_j (j in index
 // order) for a 3 x 3 (6 x 6) matrix m. A null m leaves out unchanged; out may
 // be v.

@@ -16,13 +16,17 @@ inline bool IsDefined(double value)
 }
 
 // A conductivity is valid strictly inside the limits of the thermal
-// conductivity quantity; the undefined value never is.
+// conductivity quantity (a fixed table, looked up once); the undefined value
+// never is.
 inline bool IsValidConductivity(double lambda)
 {
-    double minimum = 0.0;
-    double maximum = 0.0;
-    GetQuantityLimits(QC_THERMAL_CONDUCTIVITY, &minimum, &maximum);
-    return IsDefined(lambda) && lambda > minimum && lambda < maximum;
+    struct Limits {
+        double minimum = 0.0;
+        double maximum = 0.0;
+        Limits() { GetQuantityLimits(QC_THERMAL_CONDUCTIVITY, &minimum, &maximum); }
+    };
+    static const Limits limits;
+    return IsDefined(lambda) && lambda > limits.minimum && lambda < limits.maximum;
 }
 
 // The elements of a 3 x 3 or 6 x 6 matrix variable of an item (row by row), or

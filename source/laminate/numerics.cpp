@@ -94,25 +94,69 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
     std::copy(result.begin(), result.end(), out);
 }
 
-// Orders the terms as CompareAbsAscending does (ascending magnitude, a
-// negative term before a positive one of the same magnitude, NaNs last) by
-// sorting integer keys: the bits of |x| order magnitudes as integers, and a
-// low bit below them orders the signs. Terms with equal keys are equal
-// values, so the order of the values is the one the comparison gives.
+// The integer key that orders a term as CompareAbsAscending does (ascending
+// magnitude, a negative term before a positive one of the same magnitude,
+// NaNs last): the bits of |x| order magnitudes as integers, and a low bit
+// below them orders the signs. Terms with equal keys are equal values, so
+// any order that sorts the keys adds the same values in the same order.
+constexpr uint64_t SIGN = uint64_t{1} << 63;
+
+uint64_t MagnitudeKey(double x)
+{
+    uint64_t bits = std::bit_cast<uint64_t>(x);
+    return (bits & ~SIGN) << 1 | ((bits & SIGN) != 0 ? 0 : 1);
+}
+
+// The keys of n terms, on the stack for a short series.
+class MagnitudeKeys {
+public:
+    MagnitudeKeys(const double terms[], int n) : heap(n > ON_STACK ? n : 0), keys(n > ON_STACK ? heap.data() : stack)
+    {
+        for (int i = 0; i < n; ++i)
+            keys[i] = MagnitudeKey(terms[i]);
+    }
+    MagnitudeKeys(const MagnitudeKeys&) = delete;
+    MagnitudeKeys& operator=(const MagnitudeKeys&) = delete;
+
+    uint64_t* data() { return keys; }
+
+private:
+    static constexpr int ON_STACK = 128;
+    uint64_t stack[ON_STACK];
+    std::vector<uint64_t> heap;
+    uint64_t* keys;
+};
+
+// Sorts the terms in place by their keys.
 void SortByMagnitude(double terms[], int n)
 {
-    constexpr uint64_t SIGN = uint64_t{1} << 63;
-    constexpr int ON_STACK = 128;
-    uint64_t stackKeys[ON_STACK];
-    std::vector<uint64_t> heapKeys(n > ON_STACK ? n : 0);
-    uint64_t* keys = n > ON_STACK ? heapKeys.data() : stackKeys;
-    for (int i = 0; i < n; ++i) {
-        uint64_t bits = std::bit_cast<uint64_t>(terms[i]);
-        keys[i] = (bits & ~SIGN) << 1 | ((bits & SIGN) != 0 ? 0 : 1);
-    }
+    MagnitudeKeys magnitudeKeys(terms, n);
+    uint64_t* keys = magnitudeKeys.data();
     std::sort(keys, keys + n);
     for (int i = 0; i < n; ++i)
         terms[i] = std::bit_cast<double>(keys[i] >> 1 | ((keys[i] & 1) != 0 ? 0 : SIGN));
+}
+
+// The sum of the n terms termAt(0), termAt(1), ... in that order, a partial
+// sum cancelling below CANCELLATION_CUT of the previous one becoming 0. The
+// quotient is formed only when the magnitudes leave the test in doubt: a
+// partial sum of at least twice the cut times the previous one (neither
+// tiny) passes it for certain.
+template <typename TermAt>
+double AddCancellationSafe(int n, TermAt termAt)
+{
+    constexpr double SURELY_KEPT = 2.0 * CANCELLATION_CUT;
+    constexpr double TINY = 1e-280;
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double next = sum + termAt(i);
+        double previous = std::fabs(sum);
+        bool surelyKept = std::fabs(next) >= SURELY_KEPT * previous && previous > TINY;
+        if (sum != 0.0 && !surelyKept && std::fabs(next / sum) < CANCELLATION_CUT)
+            next = 0.0;
+        sum = next;
+    }
+    return sum;
 }
 
 double QuadraticAt(const double coef[3], double x)
@@ -171,14 +215,55 @@ double SortedSum(double terms[], int n)
     if (n < 1)
         return 0.0;
     SortByMagnitude(terms, n);
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        double next = sum + terms[i];
-        if (sum != 0.0 && std::fabs(next / sum) < CANCELLATION_CUT)
-            next = 0.0;
-        sum = next;
+    return AddCancellationSafe(n, [terms](int i) { return terms[i]; });
+}
+
+double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
+{
+    if (n < 1)
+        return 0.0;
+    // Mostly the previous order still sorts the terms: it is checked while
+    // they are added.
+    if (static_cast<int>(order.size()) == n) {
+        const int* index = order.data();
+        bool sorted = true;
+        uint64_t previousKey = 0;
+        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
+            double term = terms[index[i]];
+            uint64_t key = MagnitudeKey(term);
+            sorted = sorted && previousKey <= key;
+            previousKey = key;
+            return term;
+        });
+        if (sorted)
+            return sum;
     }
-    return sum;
+    MagnitudeKeys magnitudeKeys(terms, n);
+    const uint64_t* keys = magnitudeKeys.data();
+    auto byKey = [keys](int a, int b) { return keys[a] < keys[b]; };
+    // An order that nearly sorts the terms is finished by insertion sort in a
+    // few steps; a full sort takes over from one far from it (or from none).
+    bool sorted = false;
+    if (static_cast<int>(order.size()) == n) {
+        int moves = 0;
+        int budget = 4 * n;
+        for (int i = 1; i < n && moves <= budget; ++i) {
+            int index = order[i];
+            int j = i;
+            for (; j > 0 && byKey(index, order[j - 1]) && moves <= budget; --j, ++moves)
+                order[j] = order[j - 1];
+            order[j] = index;
+        }
+        sorted = moves <= budget;
+    }
+    if (!sorted) {
+        order.resize(n);
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), byKey);
+    }
+    const int* index = order.data();
+    return AddCancellationSafe(n, [terms, index](int i) { return terms[index[i]]; });
 }
 
 void MatVec3Sorted(const double* m, const double v[3], double out[3])

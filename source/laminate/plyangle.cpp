@@ -309,14 +309,22 @@ constexpr PlyFamily Thermal = {VRP_alpha_x, PlyCalcOnAxisThermal, PlyRotateTherm
 constexpr PlyFamily Moisture = {VRP_beta_x, PlyCalcOnAxisMoisture, PlyRotateMoisture, false};
 constexpr PlyFamily Stiffness3D = {VRP_S6_bar_11, PlyCalcOnAxis3D, PlyRotate3D, false};
 
+// A new result item of the current ply keyed by the angle; null when it
+// cannot be made.
+Handle CreatePlyResult(double theta)
+{
+    Handle result = CreateStoreItem(IT_PLYRES);
+    if (result != nullptr)
+        SetItemDoubleVar(theta, VRP_theta, result);
+    return result;
+}
+
 // The result item of the current ply at the angle (within 1e-15), created
 // with its key when missing; null without one.
 Handle FindOrCreatePlyResult(double theta)
 {
     Handle result = FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES);
-    if (result == nullptr && (result = CreateStoreItem(IT_PLYRES)) != nullptr)
-        SetItemDoubleVar(theta, VRP_theta, result);
-    return result;
+    return result != nullptr ? result : CreatePlyResult(theta);
 }
 
 // Finds the family at theta, or computes it: on axis from the ply's
@@ -333,7 +341,7 @@ int FindOrCompute(const PlyFamily& family, double theta)
         SetCurrentItem(result);
         return 1;
     }
-    if (result == nullptr && (result = FindOrCreatePlyResult(theta)) == nullptr)
+    if (result == nullptr && (result = CreatePlyResult(theta)) == nullptr)
         return 0;
     Handle zero = FindOrCreatePlyResult(0.0);
     if (zero == nullptr)

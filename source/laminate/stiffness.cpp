@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -159,21 +161,28 @@ struct KnownStiffness {
     std::array<double, 9> Qbar;
 };
 
-// Qbar of the ply of that name at the angle: from the layers already summed
-// when one had the same ply and angle, otherwise from the ply's result item
-// (PlyCalc2DEng). With makeCurrent the ply and its result item are left
-// current either way. Null when the case has no such ply or it lacks in-plane
-// constants.
-const double* PlyStiffnessAt(const char* plyName, double angle, bool makeCurrent,
-                             std::vector<KnownStiffness>& known)
+// The ply of that name in the current case, made current; null when there is
+// none.
+Handle FindPly(const char* plyName)
 {
-    Handle ply = plyName != nullptr ? SetItemByName(IT_PLY, plyName) : nullptr;
+    return plyName != nullptr ? SetItemByName(IT_PLY, plyName) : nullptr;
+}
+
+// Qbar of the ply at the angle: from the layers already summed when one had
+// the same ply and angle, otherwise from the ply's result item
+// (PlyCalc2DEng). With makeCurrent the ply and its result item are left
+// current either way. Null for a null ply or one that lacks in-plane
+// constants.
+const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::vector<KnownStiffness>& known)
+{
     if (ply == nullptr)
         return nullptr;
     if (!makeCurrent)
         for (const KnownStiffness& entry : known)
             if (entry.ply == ply && entry.angle == angle)
                 return entry.Qbar.data();
+    if (GetCurrentItem(IT_PLY) != ply)
+        SetCurrentItem(ply);
     if (!PlyCalc2DEng(angle))
         return nullptr;
     const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
@@ -221,33 +230,46 @@ int LamCalc2DStiff(double theta)
 
     std::vector<KnownStiffness> known;
     known.reserve(layerCount);
-    // One term per layer for each coefficient of A, B and D.
-    std::vector<double> terms[3][COEFFICIENTS];
-    for (auto& matrixTerms : terms)
-        for (auto& coefficientTerms : matrixTerms)
-            coefficientTerms.assign(layerCount, 0.0);
+    // One term per layer for each coefficient of A, B and D, at
+    // terms[(m * COEFFICIENTS + c) * layerCount + k]; the orders that sort
+    // them are kept from the previous computation, which mostly had the same
+    // laminate.
+    auto terms = std::make_unique_for_overwrite<double[]>(3 * COEFFICIENTS * layerCount);
+    thread_local std::vector<int> orders[3 * COEFFICIENTS];
+    // The ply is looked up by name only when the name differs from the
+    // previous layer's.
+    const char* previousName = nullptr;
+    Handle previousPly = nullptr;
     for (int k = 0; k < layerCount; ++k) {
         Handle layer = layers[k];
-        SetCurrentItem(layer);
+        const bool last = k == layerCount - 1;
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
         double layerAngle = GetItemDoubleVar(VRY_Ltheta, layer);
         double t = GetItemDoubleVar(VRY_Lt, layer);
         double zTop = GetItemDoubleVar(VRY_Lzt, layer);
         double zBottom = GetItemDoubleVar(VRY_Lzb, layer);
+        if (last || !IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
+            SetCurrentItem(layer);
         if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
             return 0;
         zTop += z0;
         zBottom += z0;
-        const double* Qbar = PlyStiffnessAt(plyName, theta + layerAngle, k == layerCount - 1, known);
-        if (Qbar == nullptr)
+        bool sameName = !last && previousName != nullptr && plyName != nullptr && strcmp(previousName, plyName) == 0;
+        Handle ply = sameName ? previousPly : FindPly(plyName);
+        const double* Qbar = PlyStiffnessAt(ply, theta + layerAngle, last, known);
+        if (Qbar == nullptr) {
+            SetCurrentItem(layer);
             return 0;
+        }
+        previousName = plyName;
+        previousPly = ply;
         double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
         double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
         for (int c = 0; c < COEFFICIENTS; ++c) {
             double Q = Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]];
-            terms[0][c][k] = t * Q;
-            terms[1][c][k] = Q * bFactor;
-            terms[2][c][k] = Q * dFactor;
+            terms[(0 * COEFFICIENTS + c) * layerCount + k] = t * Q;
+            terms[(1 * COEFFICIENTS + c) * layerCount + k] = Q * bFactor;
+            terms[(2 * COEFFICIENTS + c) * layerCount + k] = Q * dFactor;
         }
     }
 
@@ -255,7 +277,8 @@ int LamCalc2DStiff(double theta)
     double* sums[3] = {family.A, family.B, family.D};
     for (int m = 0; m < 3; ++m)
         for (int c = 0; c < COEFFICIENTS; ++c) {
-            double sum = SortedSum(terms[m][c].data(), layerCount);
+            int series = m * COEFFICIENTS + c;
+            double sum = SortedSumInOrder(&terms[series * layerCount], layerCount, orders[series]);
             sums[m][CoefficientRow[c] * 3 + CoefficientColumn[c]] = sum;
             sums[m][CoefficientColumn[c] * 3 + CoefficientRow[c]] = sum;
         }

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -320,6 +321,48 @@ TEST(SortedSum, OrdersTheTermsAsTheComparisonDoes)
     EXPECT_EQ(withNaN[0], -1.0);
     EXPECT_EQ(withNaN[1], 2.0);
     EXPECT_TRUE(std::isnan(withNaN[2]));
+}
+
+// One order kept across a series of sums, as over the layers of a laminate
+// recomputed after edits: every sum is SortedSum's to the bit, whether the
+// kept order still sorts the terms, nearly does, or does not at all.
+// Residues near the cut (1e-13 of the previous partial sum) and tiny
+// magnitudes check the cut itself.
+TEST(SortedSumInOrder, EqualsSortedSumBitForBitWithAKeptOrder)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<std::vector<double>> series = {
+        {1, 1e-20, -1},
+        {3, -3 + 1e-15},
+        {1.0, -1.0 + 0.9e-13},
+        {1.0, -1.0 + 1.1e-13},
+        {1.0, -1.0 + 2.0e-13},
+        {1e-300, -1e-300 * (1 - 1e-14), 3e-310},
+        {-0.0, 0.0, -0.0},
+        {2.0, INF, -1.0},
+        {NaN, 1.0, -1.0},
+    };
+    std::vector<double> layers(64);
+    for (double& term : layers)
+        term = uniform(random);
+    for (int edit = 0; edit < 4; ++edit) {
+        series.push_back(layers);
+        for (double& term : layers)
+            term *= 1.0 + 1e-3 * uniform(random); // a small edit: mostly the same order
+    }
+    std::shuffle(layers.begin(), layers.end(), random);
+    series.push_back(layers);
+    series.push_back(std::vector<double>(layers.begin(), layers.begin() + 8));
+
+    std::vector<int> order;
+    for (const std::vector<double>& terms : series) {
+        std::vector<double> sorted = terms;
+        const double expected = SortedSum(sorted.data(), int(sorted.size()));
+        const double sum = SortedSumInOrder(terms.data(), int(terms.size()), order);
+        EXPECT_TRUE(std::memcmp(&sum, &expected, sizeof sum) == 0 || (std::isnan(sum) && std::isnan(expected)))
+            << terms.size() << " terms: " << sum << " against " << expected;
+    }
 }
 
 TEST(MatVecSorted, RowsSummedByTheCancellationSafeRule)

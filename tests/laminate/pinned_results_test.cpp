@@ -193,10 +193,10 @@ protected:
     // Changes the input named by the edit in the current case: the angle of
     // the second layer, E2 of the ply or f1 of the variable load part; forward
     // to the edited value, else back to the original one.
-    void ApplyEdit(const std::string& edit, Inputs& inputs, bool forward)
+    void ApplyEdit(const std::string& edit, const Inputs& original, Inputs& inputs, bool forward)
     {
         if (edit == "lay-up angle") {
-            inputs.angles[1] = forward ? 15.0 : -45.0;
+            inputs.angles[1] = forward ? 15.0 : original.angles[1];
             SetItemDoubleVar(inputs.angles[1], VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
             SetCurrentItem(laminate);
             RebuildLaminateLayers(1, 0);
@@ -256,25 +256,30 @@ TEST_F(PinnedResultsTest, EveryResultOfAFullRunIsThePinnedOne)
 // A lay-up, a ply constant and a load changed in turn on a laminate that has
 // its results: the next run gives what a run from scratch with the changed
 // inputs gives, and changing the input back gives the first results again.
+// The lay-up edit makes the symmetric and the balanced laminate lose their
+// exact zeros of B and of A16, A26, and gives the sums over the layers terms
+// in another order.
 TEST_F(PinnedResultsTest, ResultsAfterAnEditEqualAFullRecomputation)
 {
-    const PinnedCase& pinned = PinnedCases[1];
-    Inputs original{{0, -45, -60, 90}};
-    for (const char* edit : {"lay-up angle", "ply constant", "load"}) {
-        std::vector<std::string> before = FromScratch(pinned, original, false);
-        const Handles edited = Current();
-        Inputs inputs = original;
-        ApplyEdit(edit, inputs, true);
-        std::vector<std::string> afterEdit = RunAndSnapshot(false);
-        std::vector<std::string> scratch = FromScratch(pinned, inputs, false);
-        EXPECT_TRUE(afterEdit == scratch) << edit << FirstDifferences(afterEdit, scratch);
-        EXPECT_FALSE(afterEdit == before) << edit;
+    std::vector<std::pair<const PinnedCase*, Inputs>> originals = {{&PinnedCases[1], {{0, -45, -60, 90}}}};
+    for (const PinnedCase& pinned : PinnedCases)
+        originals.push_back({&pinned, {pinned.angles}});
+    for (const auto& [pinned, original] : originals)
+        for (const char* edit : {"lay-up angle", "ply constant", "load"}) {
+            std::vector<std::string> before = FromScratch(*pinned, original, false);
+            const Handles edited = Current();
+            Inputs inputs = original;
+            ApplyEdit(edit, original, inputs, true);
+            std::vector<std::string> afterEdit = RunAndSnapshot(false);
+            std::vector<std::string> scratch = FromScratch(*pinned, inputs, false);
+            EXPECT_TRUE(afterEdit == scratch) << pinned->name << " " << edit << FirstDifferences(afterEdit, scratch);
+            EXPECT_FALSE(afterEdit == before) << pinned->name << " " << edit;
 
-        Restore(edited);
-        ApplyEdit(edit, inputs, false);
-        std::vector<std::string> back = RunAndSnapshot(false);
-        EXPECT_TRUE(back == before) << edit << " undone" << FirstDifferences(back, before);
-    }
+            Restore(edited);
+            ApplyEdit(edit, original, inputs, false);
+            std::vector<std::string> back = RunAndSnapshot(false);
+            EXPECT_TRUE(back == before) << pinned->name << " " << edit << " undone" << FirstDifferences(back, before);
+        }
 }
 
 // Anchors of the pinned numbers: A, B and D of each laminate against the
