@@ -6,6 +6,8 @@
 #include "macro/macro.h"
 #include "results/results.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -107,4 +109,13 @@ void BM_CppLayerLoop(benchmark::State& state)
 
 BENCHMARK(BM_MacroLayerLoop)->Arg(100)->Arg(1000);
 BENCHMARK(BM_CppLayerLoop)->Arg(100)->Arg(1000);
-BENCHMARK_MAIN();
+
+// Targets: the macro at most 3 times the C++ loop, and the 1,000-layer run at
+// most 12 times the 100-layer run.
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv,
+                         {{"BM_MacroLayerLoop/1000", "BM_CppLayerLoop/1000"},
+                          {"BM_MacroLayerLoop/100", "BM_CppLayerLoop/100"},
+                          {"BM_MacroLayerLoop/1000", "BM_MacroLayerLoop/100"}});
+}
