@@ -6,6 +6,8 @@
 #include "macro/macro.h"
 #include "results/results.h"
 
+#include "ratio_reporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,10 +22,15 @@ constexpr const char* LayerMacro = "for.layer\n"
                                    "layer.Ltheta layer.Lt ply.E_1 ( layer.Lt 2 * )\n"
                                    "forend.layer\n";
 
+// The same table with each row's cells joined by "+" into one text.
+constexpr const char* JoinedLayerMacro = "for.layer\n"
+                                         "layer.Ltheta + \" \" + layer.Lt + \" \" + ply.E_1 + \" \" + ( layer.Lt 2 * )\n"
+                                         "forend.layer\n";
+
 // A store with one ply and a laminate of `layers` layers at 0 degrees, and the
 // macro file as the only registry entry.
 struct LayerCase {
-    explicit LayerCase(int layers)
+    explicit LayerCase(int layers, const char* macro = LayerMacro)
     {
         InitStore();
         Handle ply = CreateStoreItem(IT_PLY);
@@ -40,7 +47,7 @@ struct LayerCase {
         char folder[] = "/tmp/korvan-bench-XXXXXX";
         path = std::string(mkdtemp(folder)) + "/layers.kmf";
         std::FILE* file = std::fopen(path.c_str(), "w");
-        std::fputs(LayerMacro, file);
+        std::fputs(macro, file);
         std::fclose(file);
         MacroRegistry = {MacroFileEntry{0, -1, path, "Layers", ""}};
         MacroRegistryExists = true;
@@ -55,9 +62,10 @@ struct LayerCase {
     std::string path;
 };
 
+template <const char* const* Macro>
 void BM_MacroLayerLoop(benchmark::State& state)
 {
-    LayerCase layerCase(static_cast<int>(state.range(0)));
+    LayerCase layerCase(static_cast<int>(state.range(0)), *Macro);
     SetCurrentItem(layerCase.laminate);
     ResultPage* page = ExecuteMacro(0, nullptr);
     for (auto _ : state) {
@@ -105,6 +113,17 @@ void BM_CppLayerLoop(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MacroLayerLoop)->Arg(100)->Arg(1000);
+BENCHMARK(BM_MacroLayerLoop<&LayerMacro>)->Name("BM_MacroLayerLoop")->Arg(100)->Arg(1000);
+BENCHMARK(BM_MacroLayerLoop<&JoinedLayerMacro>)->Name("BM_MacroJoinedLayerLoop")->Arg(100)->Arg(1000);
 BENCHMARK(BM_CppLayerLoop)->Arg(100)->Arg(1000);
-BENCHMARK_MAIN();
+
+// Targets: the macro at most 3 times the C++ loop, and the 1,000-layer run at
+// most 12 times the 100-layer run (with the cells joined by "+" too).
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv,
+                         {{"BM_MacroLayerLoop/1000", "BM_CppLayerLoop/1000"},
+                          {"BM_MacroLayerLoop/100", "BM_CppLayerLoop/100"},
+                          {"BM_MacroLayerLoop/1000", "BM_MacroLayerLoop/100"},
+                          {"BM_MacroJoinedLayerLoop/1000", "BM_MacroJoinedLayerLoop/100"}});
+}

@@ -201,16 +201,39 @@ void FreeMacroNodes(MacroNode** list)
 void AddMacroPageText(MacroContext* ctx, int row, int column, int font, int flags, int32_t colour,
                       const char* text)
 {
-    if (ctx->page != nullptr)
-        ctx->page = AppendReportText(ctx->page, ctx->elementMode, row, column, font, flags, colour, text);
+    if (ctx->page == nullptr)
+        return;
+    ctx->page = AppendReportText(ctx->page, ctx->elementMode, row, column, font, flags, colour, text);
+    ctx->lastText = ctx->page->count - 1;
 }
+
+namespace {
+
+// "+": the text joins the text printed last at the row and the column before
+// the current one. The run's rows only grow, so that text is the first at its
+// place and is found without walking the page; anything else goes through the
+// page's search.
+void AppendMacroText(MacroContext* ctx, const char* text)
+{
+    ResultPage* page = ctx->page;
+    if (ctx->lastText >= 0 && ctx->lastText < page->count && text != nullptr) {
+        ResultElement& last = page->Element(ctx->lastText);
+        if (last.kind == RE_TEXT && last.line == ctx->row && last.column == ctx->column - 1) {
+            last.text += text;
+            return;
+        }
+    }
+    AppendToReportText(page, ctx->row, ctx->column - 1, text);
+}
+
+} // namespace
 
 void PrintMacroText(MacroContext* ctx, const char* text)
 {
     ctx->noLineBreak = false;
     if (ctx->append) {
         if (ctx->page != nullptr)
-            AppendToReportText(ctx->page, ctx->row, ctx->column - 1, text);
+            AppendMacroText(ctx, text);
         ctx->append = false;
         return;
     }

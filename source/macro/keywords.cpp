@@ -302,8 +302,8 @@ const MacroKeyword MacroStatementTable[] = {
     {"value.angle", nullptr, RunPrintValueAngle},
     {"version", CompileVersion, RunPrintTextArg},
     {"version_full", CompileVersion, RunPrintTextArg},
-    {"expenvfd", CompileProvisionalWord, nullptr}, // other words
-    {"expenvcv", CompileProvisionalWord, nullptr}, // other words
+    {"expenvfd", nullptr, RunToolWord<RunFdEnvelopeTool>},
+    {"expenvcv", nullptr, RunToolWord<RunCvEnvelopeTool>},
     {"lamsen_25p", nullptr, RunToolWord<RunSensitivity25dPlyPropertyTool>},
     {"lamsen_25o", nullptr, RunToolWord<RunSensitivity25dOrientationTool>},
     {"lamsen_fpfp", nullptr, RunToolWord<RunSensitivityFpfPlyPropertyTool>},

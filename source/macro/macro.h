@@ -254,6 +254,7 @@ struct MacroContext {
     int selectEntries = 0;                // ids per entry of the select block
     int selectIds = 0;                    // ids collected since the last label
     int elementMode = 3;                  // display and print bits of every element
+    int lastText = -1;                    // page element of the last text printed
     MacroLoopState loops;                 // positions of the running loops
 };
 

@@ -437,6 +437,10 @@ int RunRunBatch(MacroContext* ctx)
             }
         }
     }
+    // The batch run changes into its folder and joins file names to it: a
+    // relative folder would be taken twice.
+    if (folder.empty() || folder[0] != '/')
+        folder = AppGetCurrentDir() + (folder.empty() ? "" : "/" + folder);
     std::optional<std::string> savedWorkPath = AppGetResource("WorkBatchPath", -1);
     std::string savedName = BatchFileName;
     std::string savedDir = AppGetCurrentDir();

@@ -1,8 +1,9 @@
 // The statement words that run a rule-engine analysis tool (the laminate
-// design and sensitivity tools): each takes no arguments, runs its tool to the
+// design, sensitivity and envelope tools): each takes no arguments, runs its tool to the
 // end, ignores the tool's result and lets the macro run go on.
 #pragma once
 
+#include "analysis/analysis.h"
 #include "laminate/laminate.h"
 #include "macro/macro.h"
 #include "rules/rules.h"

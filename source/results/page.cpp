@@ -3,6 +3,47 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+
+namespace {
+
+// Element blocks of freed pages, kept for the pages made next: a report run
+// again (a refresh, a batch of pages) reuses warm memory instead of asking
+// the system for fresh pages each time. Every kept element is in its default
+// state. Pages may be freed on any thread, hence the lock.
+using ElementBlock = std::unique_ptr<ResultElement[]>;
+constexpr size_t kSpareBlockLimit = 128;
+std::mutex spareBlocksMutex;
+std::vector<ElementBlock> spareBlocks;
+
+ElementBlock TakeElementBlock()
+{
+    {
+        std::lock_guard lock(spareBlocksMutex);
+        if (!spareBlocks.empty()) {
+            ElementBlock block = std::move(spareBlocks.back());
+            spareBlocks.pop_back();
+            return block;
+        }
+    }
+    return std::make_unique<ResultElement[]>(RESULT_ELEMENT_BLOCK);
+}
+
+// Puts the used elements of the page back in their default state and keeps
+// its blocks while the spare list has room; the rest go with the page.
+void KeepElementBlocks(ResultPage* page)
+{
+    for (int i = 0; i < page->count; ++i)
+        page->Element(i) = ResultElement{};
+    std::lock_guard lock(spareBlocksMutex);
+    for (ElementBlock& block : page->blocks) {
+        if (spareBlocks.size() >= kSpareBlockLimit)
+            break;
+        spareBlocks.push_back(std::move(block));
+    }
+}
+
+} // namespace
 
 ResultPage* CreateResultPage()
 {
@@ -13,7 +54,7 @@ ResultPage* ReserveResultElement(ResultPage* page)
 {
     if (page->count < page->capacity)
         return page;
-    page->blocks.push_back(std::make_unique<ResultElement[]>(RESULT_ELEMENT_BLOCK));
+    page->blocks.push_back(TakeElementBlock());
     page->capacity += RESULT_ELEMENT_BLOCK;
     return page;
 }
@@ -117,5 +158,6 @@ void FreeResultPage(ResultPage* page)
         page->freeMacroTree(page->macroTree);
     if (page->extraMenu != nullptr && page->freeExtraMenu != nullptr)
         page->freeExtraMenu(page->extraMenu);
+    KeepElementBlocks(page);
     delete page;
 }

@@ -400,8 +400,9 @@ int TwoAxisRange(double* leftLower, double* leftUpper, double* rightLower, doubl
 int BuildResultPlot(ResultPage* page, int targets, int font, int colour);
 
 // Frees the page with everything it owns: elements, texts, tables, the extra
-// menu and the compiled macro (through their free functions). A null page is
-// ignored.
+// menu and the compiled macro (through their free functions). Its element
+// blocks, emptied, serve the pages made next (up to 128 blocks are kept). A
+// null page is ignored.
 void FreeResultPage(ResultPage* page);
 
 // Whether the page holds an element of `kind`.

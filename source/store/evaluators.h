@@ -13,3 +13,15 @@ void EvalPlyEngConstants3D();
 
 // The plate FE result variables of IT_PFEARES (source/panel/plateevaluator.cpp).
 void EvalPlateExtremes();
+
+// The three levels of mechanical joint results: the joint-load item, the
+// fastener results and the hole-angle results (source/joint/mechjointresults.cpp).
+void CheckMechJointResultPrereq();
+void EvalMechJointLoadResults();
+void EvalMechJointResults();
+
+// The temperature and moisture distribution and moisture history items at the
+// depth or time of the options item (source/special/moisturedistribution.cpp).
+void SelectTempDistItemAtZ();
+void SelectMoistDistItemAtZ();
+void SelectMoistDiffItemAtTime();

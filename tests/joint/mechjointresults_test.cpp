@@ -90,6 +90,21 @@ TEST_F(MechJointResultTest, TheFirstReadRunsTheAnalysisOnceAndFindsTheAngle)
     EXPECT_EQ(CurrentAngle(), 2.5) << "no item at 2.4: the current one stays";
 }
 
+TEST_F(MechJointResultTest, ReadingAResultOfAnyLevelRunsTheAnalysisOnce)
+{
+    SetAnalysisRunState(nullptr, 11, 0);
+    SetDoubleVar(VRG_ntc_phi, 2.5);
+    EvaluateVar(VRCL_RF_crit);
+    EXPECT_EQ(StepRuns, 1);
+    ClearCurrentItemTree(IT_MJFRES);
+    EvaluateVar(VRCF_P);
+    EXPECT_NE(GetCurrentItem(IT_MJFRES), nullptr);
+    ClearCurrentItemTree(IT_MJFRES);
+    EvaluateVar(VRCR_sig_r_f);
+    EXPECT_EQ(CurrentAngle(), 2.5);
+    EXPECT_EQ(StepRuns, 1);
+}
+
 TEST_F(MechJointResultTest, TheReportedFastenerResultFollowsResultTypeAndLaminate)
 {
     SetAnalysisRunState(nullptr, 10, 0);

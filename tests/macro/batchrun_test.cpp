@@ -2,6 +2,8 @@
 // run report macros of the batch folder and write their pages as text.
 #include "batchrun_support.h"
 
+#include <filesystem>
+
 namespace {
 
 class MacroBatchRunTest : public ProgramBatchRun {
@@ -61,6 +63,38 @@ TEST_F(MacroBatchRunTest, AMacroThatFailsWritesItsReportAndInterruptsTheBatchFil
                          + "' on line 2, included by '" + work_ / "includes.kmf" + "')"),
               std::string::npos)
         << Log();
+}
+
+// Nobody answers in a batch run: a selection takes the entries `def`
+// preselected; without one the macro makes no page and the batch file stops.
+TEST_F(MacroBatchRunTest, ASelectionTakesThePreselectedEntriesOrStopsTheBatchFile)
+{
+    const std::string entries = "select \"Values\"\nlaminate.h \"first\"\nlaminate.Name \"second\"\n";
+    const std::string body = "selectend\nfor.select\nselect.text\nforend.select\n";
+    work_.Write("chosen.kmf", "menuid none\ntitle Chosen\ntype Vnone\n" + entries + "def\n" + body);
+    work_.Write("open.kmf", "menuid none\ntitle Open\ntype Vnone\n" + entries + body);
+
+    ASSERT_EQ(RunBatch("do Chosen out.txt\n"), 0) << Log();
+    EXPECT_EQ(ReadWholeFile(work_ / "out.txt"), "second\n");
+    EXPECT_NE(Log().find("takes the preselected entries"), std::string::npos) << Log();
+
+    EXPECT_EQ(RunBatch("do Open open.txt\ndo Chosen after.txt\n"), 1);
+    EXPECT_FALSE(std::filesystem::exists(work_ / "open.txt"));
+    EXPECT_FALSE(std::filesystem::exists(work_ / "after.txt")) << "the batch file stopped";
+    EXPECT_NE(Log().find("no entry preselected"), std::string::npos) << Log();
+}
+
+// A batch file that a macro runs works in its own folder; the macro and the
+// outer batch file then go on in theirs.
+TEST_F(MacroBatchRunTest, RunbatchRunsTheFileInItsFolderAndPutsTheFolderBack)
+{
+    work_.Write("sub/inner.kba", "do Parts inner.txt\n");
+    work_.Write("nested.kmf", "menuid none\ntitle Nested\ntype Vnone\n\"before\"\nrunbatch sub/inner.kba\n\"after\"\n");
+
+    ASSERT_EQ(RunBatch("do Nested out.txt\ndo Parts second.txt\n"), 0) << ReadWholeFile(home_ / "output.txt");
+    EXPECT_EQ(ReadWholeFile(work_ / "out.txt"), "before\nafter\n");
+    EXPECT_TRUE(std::filesystem::exists(work_ / "sub/inner.txt"));
+    EXPECT_TRUE(std::filesystem::exists(work_ / "second.txt"));
 }
 
 } // namespace

@@ -230,6 +230,30 @@ TEST_F(MacroValueListLoopTest, CoordinateLoopsSetTheirOptionAndFindTheResultAtIt
     EXPECT_EQ(GetDoubleVar(VRG_ntc_n), DBL_MAX) << "undefined once the loop ends";
 }
 
+// A report that reads a distribution or history value with none current gets
+// the item at the option's depth or time.
+TEST_F(MacroValueListLoopTest, ReadingAResultValueFindsTheItemAtTheOption)
+{
+    MakeMoistureResult({2.5, 5.0}, {-1e-3, 1e-3});
+    const struct {
+        int var;
+        int option;
+        double value;
+        int type;
+        int key;
+    } cases[] = {
+        {VRTD_T, VRG_ntc_n, 1e-3, IT_TEMPDIST, VRTD_z},
+        {VRTD_time, VRG_ntc_n, -1e-3, IT_TEMPDIST, VRTD_z},
+        {VRMT_m_rel, VRG_ntc_phi, 5.0, IT_MOISTDIFF, VRMT_time},
+    };
+    for (const auto& c : cases) {
+        ClearCurrentItemTree(c.type);
+        SetDoubleVar(c.option, c.value);
+        EvaluateVar(c.var);
+        EXPECT_EQ(CurrentKey(c.type, c.key), c.value) << c.var;
+    }
+}
+
 TEST_F(MacroValueListLoopTest, StiffenerAndFastenerLoopsWalkTheirLists)
 {
     MacroStiffenerPositions = Doubles({0.1, 0.3});

@@ -6,6 +6,7 @@
 
 #include "fes/fes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
@@ -246,6 +247,90 @@ TEST_F(MacroSelectDialogTest, SelectOneTakesTheRowThePersonPicks)
               (Rows{std::to_string(VRL_h), std::to_string(VRL_Name)}));
     ASSERT_EQ(openings_.size(), 1u);
     EXPECT_EQ(openings_[0].chosen, Rows{}) << "SELECT1DLG has no chosen list";
+}
+
+TEST_F(MacroReportTest, TextWordsCutAndNumberTheirOutput)
+{
+    const std::string longName(300, 'x');
+    SetItemStringVar(VRL_Name, first, longName.c_str());
+    SetCurrentItem(first);
+    const struct {
+        const char* body;
+        Rows rows;
+    } cases[] = {
+        {"stringcut VRL_Name 3\n", {"xxx"}},
+        {"stringcut VRL_Name 0\n", {"xxxxxxxx"}},
+        {"stringcut VRL_Name 280\n", {std::string(280, 'x')}}, // longer texts are not cut at 255
+        {"stringcut VRL_E_x 2\n", {"RUNTIME ERROR"}},          // not a text variable
+        {"stringcut nothing 2\n", {"RUNTIME ERROR"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(macros.Run(c.body), c.rows) << c.body;
+
+    // The section counter goes on from run to run.
+    SetCurrentItem(second);
+    Rows rows = macros.Run("section\nsection\n");
+    rows.push_back(macros.Run("section\n").at(0));
+    ASSERT_EQ(rows.size(), 3u);
+    const int start = std::stoi(rows[0].substr(2));
+    for (int n = 0; n < 3; ++n) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "L2%2d", start + n);
+        EXPECT_EQ(rows[static_cast<size_t>(n)], expected);
+    }
+}
+
+TEST_F(MacroReportTest, ObjectChoiceWordsMakeTheirObjectCurrent)
+{
+    BuildLaminate("L3", {{"CE", 0.0}});
+    Handle section = CreateStoreItem(IT_CROSSEC);
+    SetItemStringVar(VRCS_lm1, section, "L1");
+    SetItemStringVar(VRCS_lm2, section, "L2");
+    SetItemStringVar(VRCS_lm3, section, "L3");
+    SetCurrentItem(loadA);
+    const struct {
+        const char* body;
+        Rows rows;
+    } cases[] = {
+        // flange1, flange2 and web: the first, third and second laminate
+        {"stiffenerselect.flange1\nlaminate.Name\n", {"L1"}},
+        {"stiffenerselect.flange2\nlaminate.Name\n", {"L3"}},
+        {"stiffenerselect.web\nlaminate.Name\n", {"L2"}},
+        // the load has only its variable part
+        {"loadpart.variable\n\"found\"\n", {"found"}},
+        {"loadpart.constant\n\"found\"\n", {"RUNTIME ERROR"}},
+        {"if loadpart.constant then \"yes\" else \"no\" endif\n", {"no"}},
+        {"if loadpart.variable then \"yes\" else \"no\" endif\n", {"yes"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(macros.Run(c.body), c.rows) << c.body;
+}
+
+TEST_F(MacroReportTest, StressGroupWordsFindOrMakeTheGroupOfTheirType)
+{
+    SetCurrentItem(carbon);
+    auto groups = [&] {
+        std::vector<int> types;
+        for (Handle item = carbon->child; item != nullptr; item = item->next)
+            if (item->type == IT_STRESS)
+                types.push_back(GetItemIntVar(item, VRS_Type));
+        return types;
+    };
+    const std::vector<int> before = groups();
+    const struct {
+        const char* word;
+        int type;
+    } cases[] = {{"plystressgroup.first", 1}, {"plystressgroup.ultimate", 0}, {"plystressgroup.first", 1}};
+    for (const auto& c : cases) {
+        macros.Run(std::string(c.word) + "\n");
+        Handle current = GetCurrentItem(IT_STRESS);
+        ASSERT_NE(current, nullptr) << c.word;
+        EXPECT_EQ(GetItemIntVar(current, VRS_Type), c.type) << c.word;
+    }
+    std::vector<int> after = groups();
+    for (int type : {0, 1})
+        EXPECT_EQ(std::count(after.begin(), after.end(), type), 1) << "one group of type " << type << " made or kept";
+    EXPECT_LE(after.size(), before.size() + 2);
 }
 
 TEST_F(MacroReportTest, ACaseViewWalksEveryLaminateAndNoAngles)

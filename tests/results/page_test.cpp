@@ -50,6 +50,30 @@ TEST(ResultPage, ElementsKeepTheirAddressesWhenThePageGrows)
     EXPECT_EQ(page->Element(RESULT_ELEMENT_BLOCK).column, RESULT_ELEMENT_BLOCK);
 }
 
+// Element blocks of a freed page serve the next page: nothing of the old
+// elements shows through.
+TEST(ResultPage, ANewPageStartsWithFreshElementsAfterAFreedOne)
+{
+    const int elements = 2 * RESULT_ELEMENT_BLOCK + 1;
+    {
+        PagePtr old(CreateResultPage());
+        for (int i = 0; i < elements; ++i) {
+            AddResultGraph(old.get(), RE_GRAPH_SURFACE, 0);
+            old->Element(i).unitPoints = {1, 2, 3};
+            old->Element(i).text = std::string(100, 'o');
+        }
+    }
+    PagePtr page(CreateResultPage());
+    for (int i = 0; i < elements; ++i)
+        Text(page.get(), 1, i, nullptr);
+    for (int i = 0; i < elements; ++i) {
+        const ResultElement& element = page->Element(i);
+        EXPECT_TRUE(element.text.empty() && element.unitPoints.empty()) << i;
+        EXPECT_EQ(element.pictureWidth, 0.0) << i;
+        EXPECT_EQ(element.xMin, 0.0) << i;
+    }
+}
+
 TEST(ResultPage, ReportTextDropsCarriageReturnsAndKeepsLineFeeds)
 {
     PagePtr page(CreateResultPage());

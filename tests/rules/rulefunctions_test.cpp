@@ -217,6 +217,27 @@ TEST_F(RuleFunctionTest, AMacroToolWordRunsItsTool)
     EXPECT_EQ(CapturedLines().back(), "tool ply-evaluation");
 }
 
+// The envelope words start their own tool with its own fact.
+TEST_F(RuleFunctionTest, TheEnvelopeWordsRunTheirTools)
+{
+    const struct {
+        const char* word;
+        const char* file;
+        const char* fact;
+    } cases[] = {{"expenvfd", "envfdctr.clp", "fd-envelope"}, {"expenvcv", "envcvctr.clp", "cv-envelope"}};
+    for (const auto& c : cases)
+        folder_.Write(c.file, std::string("(defrule start (tool-is ?t&") + c.fact +
+                                  ") => (printout t \"tool \" ?t crlf))\n");
+    MacroFolder macros;
+    for (const auto& c : cases) {
+        CapturedLines().clear();
+        EXPECT_EQ(macros.Run(std::string("menuid none\ntitle T\ntype Vnone\n") + c.word + " \"after\"\n"),
+                  std::vector<std::string>{"after"})
+            << c.word;
+        EXPECT_EQ(CapturedLines(), std::vector<std::string>{std::string("tool ") + c.fact}) << c.word;
+    }
+}
+
 TEST_F(RuleFunctionTest, SelectionFunctionsAssertOneFactPerEntryInSelectionOrder)
 {
     std::vector<Handle> laminates;
