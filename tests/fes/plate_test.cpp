@@ -347,8 +347,9 @@ TEST(BucklingSearch, FindsTheFirstFactorOrReportsNone)
         double expected;
     };
     // K = 3 I: KG = -I fails first at 3, the midpoint of the last step of
-    // 0.02 below it is 2.99; KG = 0 never fails.
-    const Case cases[] = {{-1.0, 2.99}, {0.0, FES_NO_RESULT}};
+    // 0.02 below it is 2.99; KG = -10 I fails already at 1, so the search
+    // steps by 0.005 from 0 to the failure at 0.3; KG = 0 never fails.
+    const Case cases[] = {{-1.0, 2.99}, {-10.0, 0.2975}, {0.0, FES_NO_RESULT}};
     for (const Case& c : cases) {
         FesContext ctx;
         FesRunStatus = 0;
@@ -562,6 +563,148 @@ TEST_F(PlateTest, FailureRunFindsTheSmallestNodeReserveFactorWhichScalesWithTheP
     // A linear model under the maximum stress criterion: twice the pressure,
     // half the reserve.
     EXPECT_NEAR(reserve[1], reserve[0] / 2.0, 1e-9 * reserve[0]);
+}
+
+} // namespace
+
+namespace {
+
+// One stiffener along x at y = b/2, its axis on the plate mid-plane (no
+// eccentricity) so that it adds only its bending stiffness EI along that
+// line. Closed forms by the Ritz method on the simply supported modes
+// sin(m pi x / a) sin(n pi y / b): the stiffener's energy
+// EI a / 4 (m pi / a)^4 (sum_n W_mn sin(n pi / 2))^2 couples the odd n of
+// each m by one rank-one term, which the Sherman-Morrison formula (static) and
+// the secular equation 1 + c sum_n s_n^2 / (k_n - lambda g_n) = 0 (eigenvalues)
+// solve exactly; the even n (a nodal line on the stiffener) stay the plate's.
+class StiffenedPlateTest : public PlateTest {
+protected:
+    void SetUp() override
+    {
+        PlateTest::SetUp();
+        SetCurrentItem(caseItem);
+        Handle section = CreateStoreItem(IT_CROSSEC);
+        SetItemStringVar(VRCS_Name, section, "S");
+        SetItemStringVar(VRT_Stiffener, plate, "S");
+        SetItemDoubleVar(b, VRT_b_s, plate);
+        SetItemDoubleVar(b / 2, VRT_b_el, plate);
+        SetItemDoubleVar(b / 2, VRT_b_er, plate);
+    }
+
+    // The model of the plate analysis kind and FES type with the stiffener's
+    // section: no axial, torsion or mass terms; its shear stiffness, a fair
+    // one, hardly acts, the thin plate's shear strains being small.
+    void Build(FesContext& ctx, int kind, int fesType)
+    {
+        ctx.plate.kind = kind;
+        ctx.kase.fesType = fesType;
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        BuildPlateFeModel(ctx);
+        ASSERT_TRUE(FesRunOk());
+        ASSERT_EQ(ctx.plate.stiffened, 2);
+        ASSERT_EQ(ctx.plate.stiffenerCount, 1);
+        ctx.plate.beamD = {0.0, EI, 0.0, 1e5};
+        ctx.plate.beamEccentricity = 0.0;
+        ctx.plate.beamMass = ctx.plate.beamRotaryI = ctx.plate.beamRotaryJ = 0.0;
+    }
+
+    // The plate's modal stiffness of (m, n) and the stiffener's coupling c.
+    double K(int m, int n) const { return std::pow(Pi, 4) * a * b / 4 * Denominator(m, n); }
+    double C(int m) const { return EI * a / 2 * std::pow(m * Pi / a, 4); }
+
+    // The lowest lambda of (K + c s s^T - lambda g_m I) W = 0 over m < 10,
+    // g_m = scale (m pi / a)^power a b / 4.
+    double LowestEigenvalue(double scale, int power) const
+    {
+        double lowest = DBL_MAX;
+        for (int m = 1; m < 10; ++m) {
+            double gm = scale * std::pow(m * Pi / a, power) * a * b / 4;
+            lowest = std::min(lowest, K(m, 2) / gm);
+            auto secular = [&](double lambda) {
+                double f = 1.0;
+                for (int n = 1; n < 400; n += 2)
+                    f += C(m) / (K(m, n) - lambda * gm);
+                return f;
+            };
+            double lo = K(m, 1) / gm, hi = K(m, 3) / gm;
+            for (int i = 0; i < 200; ++i) {
+                double mid = (lo + hi) / 2;
+                (secular(mid) < 0.0 ? lo : hi) = mid;
+            }
+            lowest = std::min(lowest, lo);
+        }
+        return lowest;
+    }
+
+    double EI = 5.0;
+};
+
+TEST_F(StiffenedPlateTest, CentreDeflectionUnderPressureMatchesTheRitzSeries)
+{
+    const double q = 2000.0;
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(q, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    FesContext ctx;
+    Build(ctx, 1, 2);
+    BuildFesGlobalArrays(ctx);
+    SolveFesStatic(ctx);
+    ASSERT_TRUE(FesRunOk());
+    std::vector<int32_t> centre = FindFesNodes(ctx, 3, a / 2, b / 2, 0.0);
+    ASSERT_EQ(centre.size(), 1u);
+    double w = ctx.system.F->row[ctx.system.equations[6 * centre[0] + 2]][0];
+    double expected = 0.0, plain = 0.0;
+    for (int m = 1; m < 200; m += 2) {
+        double sk = 0.0, sq = 0.0;
+        for (int n = 1; n < 200; n += 2) {
+            double s = n % 4 == 1 ? 1.0 : -1.0;
+            double Q = 4 * q * a * b / (Pi * Pi * m * n);
+            sk += 1.0 / K(m, n);
+            sq += s * Q / K(m, n);
+        }
+        double factor = C(m) * sq / (1.0 + C(m) * sk);
+        double sm = m % 4 == 1 ? 1.0 : -1.0;
+        for (int n = 1; n < 200; n += 2) {
+            double s = n % 4 == 1 ? 1.0 : -1.0;
+            double Q = 4 * q * a * b / (Pi * Pi * m * n);
+            expected += sm * s * (Q - factor * s) / K(m, n);
+            plain += sm * s * Q / K(m, n);
+        }
+    }
+    ASSERT_LT(expected, 0.8 * plain) << "the stiffener carries a good share";
+    // The mesh of the plain plate's test: within 1 %.
+    EXPECT_NEAR(w, expected, 0.01 * expected);
+}
+
+TEST_F(StiffenedPlateTest, BucklingFactorMatchesTheSecularEquation)
+{
+    UseInPlaneLoading(-1000.0);
+    FesContext ctx;
+    Build(ctx, 2, 5);
+    BuildFesGlobalArrays(ctx);
+    SolveFesStatic(ctx);
+    BuildFesPreStressArrays(ctx);
+    SolveFesBuckling(ctx);
+    ASSERT_TRUE(FesRunOk());
+    ASSERT_EQ(ctx.system.eigenvalues.size(), 1u);
+    double Ncr = LowestEigenvalue(1.0, 2);
+    ASSERT_GT(Ncr, 1.2 * CriticalNx()) << "the stiffener raises the buckling load";
+    // Mesh and search (steps of half a percent) together within 2 %.
+    EXPECT_NEAR(ctx.system.eigenvalues[0], Ncr / 1000.0, 0.02 * Ncr / 1000.0);
+}
+
+TEST_F(StiffenedPlateTest, FirstFrequencyMatchesTheSecularEquation)
+{
+    FesContext ctx;
+    Build(ctx, 4, 4);
+    BuildFesFrequencyArrays(ctx);
+    SolveFesFrequencies(ctx);
+    ASSERT_TRUE(FesRunOk());
+    ASSERT_FALSE(ctx.system.eigenvalues.empty());
+    double omega2 = LowestEigenvalue(1600.0 * 8 * CarbonEpoxy.t, 0);
+    // Rotary inertia and the mesh together within 1.5 %.
+    EXPECT_NEAR(std::sqrt(ctx.system.eigenvalues[0]), std::sqrt(omega2), 0.015 * std::sqrt(omega2));
 }
 
 } // namespace
