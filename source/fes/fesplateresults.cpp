@@ -688,7 +688,11 @@ void RunPlateResultPhases(FesContext& ctx)
     PlateGridXArray = ctx.plate.xs;
     PlateGridYArray = ctx.plate.ys;
     record.laminate = MakePlateLaminateCurrent();
-    record.laminateType = record.laminate != nullptr ? GetItemIntVar(record.laminate, VRL_iLaminateType) : -1;
+    if (record.laminate != nullptr) {
+        // The type word is only known once the lay-up is classified.
+        LamEnsureClassified(record.laminate);
+        record.laminateType = GetItemIntVar(record.laminate, VRL_iLaminateType);
+    }
     Handle current = GetCurrentItem(IT_PLATE);
     record.section = current != nullptr && ctx.plate.stiffened == 2
                          ? FindItemByTypeName(IT_CROSSEC, GetItemStringVar(VRT_Stiffener, current))

@@ -10,6 +10,7 @@
 #include "failure/failure.h"
 #include "support/failuresetup.h"
 #include "panel/panel.h"
+#include "special/special.h"
 #include "startup/startup.h"
 
 #include <cfloat>
@@ -705,6 +706,102 @@ TEST_F(StiffenedPlateTest, FirstFrequencyMatchesTheSecularEquation)
     double omega2 = LowestEigenvalue(1600.0 * 8 * CarbonEpoxy.t, 0);
     // Rotary inertia and the mesh together within 1.5 %.
     EXPECT_NEAR(std::sqrt(ctx.system.eigenvalues[0]), std::sqrt(omega2), 0.015 * std::sqrt(omega2));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlateResultTest, MetalSandwichElementStressesAndGoverningRows)
+{
+    struct Case {
+        double coreShear;
+        double core[3]; // VRMS_sig_xtc, VRMS_sig_xcc, VRMS_sig_xbc
+        double face[3]; // VRMS_sig_eqft, VRMS_sig_eqfm, VRMS_sig_eqfb
+        double shear, coreStress, faceStress;
+    };
+    // The largest magnitude with its sign; beyond the critical marker counts
+    // as 0, an undefined shear too.
+    const Case cases[] = {
+        {-5e6, {3e6, -7e6, DBL_MAX}, {1e8, -2e8, DBL_MAX}, -5e6, -7e6, 2e8},
+        {RF_CRIT, {DBL_INF, 2.0, -3.0}, {DBL_MAX, 4.0, -1.0}, 0.0, -3.0, 4.0},
+        {DBL_MAX, {DBL_MAX, DBL_MAX, DBL_MAX}, {DBL_MAX, DBL_MAX, DBL_MAX}, 0.0, 0.0, 0.0},
+    };
+    SetCurrentItem(caseItem);
+    Handle loading = CreateStoreItem(IT_LOADING);
+    SetCurrentItem(caseItem);
+    Handle result = CreateStoreItem(IT_PFEARES);
+    Handle node = CreateStoreItem(IT_PFEARESXY);
+    Handle core = FindOrCreateMetalSandwichResult(laminate, loading, 0, 0.0);
+    const int coreVars[3] = {VRMS_sig_xtc, VRMS_sig_xcc, VRMS_sig_xbc};
+    const int faceVars[3] = {VRMS_sig_eqft, VRMS_sig_eqfm, VRMS_sig_eqfb};
+    for (const Case& c : cases) {
+        SetItemDoubleVar(c.coreShear, VRT_c_sigzx, node);
+        for (int k = 0; k < 3; ++k) {
+            SetItemDoubleVar(c.core[k], coreVars[k], core);
+            SetItemDoubleVar(c.face[k], faceVars[k], core);
+        }
+        EvaluateMetalSandwichPlateElement(0.0, loading, laminate, node);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigzx, node), c.shear);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigyz, node), 0.0);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigpr, node), std::fabs(c.shear));
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigx, node), c.coreStress);
+        EXPECT_EQ(GetItemDoubleVar(VRT_sig_eq_f, node), c.faceStress);
+    }
+    for (int row = 0; row < MSFE_ROWS; ++row)
+        MetalSandwichFeSummary[row] = {1.5 + row, 0.1 * row, 0.2 * row, 0};
+    StoreMetalSandwichFeResults(result);
+    const int vars[3][3] = {{VRT_RF_crit_YLD, VRT_x_RF_crit_YLD, VRT_y_RF_crit_YLD},
+                            {VRT_RF_crit_FS, VRT_x_RF_crit_FS, VRT_y_RF_crit_FS},
+                            {VRT_RF_crit_WB, VRT_x_RF_crit_WB, VRT_y_RF_crit_WB}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(GetItemDoubleVar(vars[row][0], result), 1.5 + row);
+        EXPECT_EQ(GetItemDoubleVar(vars[row][1], result), 0.1 * row);
+        EXPECT_EQ(GetItemDoubleVar(vars[row][2], result), 0.2 * row);
+    }
+    EXPECT_EQ(GetItemDoubleVar(VRG_MS_RF_pc, options), 4.5) << "the web collapse row";
+}
+
+// A metal-core sandwich plate: every element's core stresses come from the
+// metal-sandwich evaluation (no yz core shear, the principal one the zx
+// shear's magnitude), and the governing rows start undefined for each run.
+TEST_F(PlateResultTest, AMetalSandwichPlateGetsItsCoreStressesAndRows)
+{
+    SetItemIntVar(VRP_Physical, 4, FindItemByTypeName(IT_PLY, "cfrp"));
+    Handle metal = MakePly("M", {70e9, 70e9, 26e9, 0.33, 2e-3});
+    SetItemIntVar(VRP_Physical, 6, metal);
+    SetItemDoubleVar(26e9, VRP_G_23, metal);
+    SetItemDoubleVar(26e9, VRP_G_31, metal);
+    SetItemDoubleVar(2700.0, VRP_rho, metal);
+    MakeLaminate("MS");
+    for (const char* name : {"cfrp", "cfrp", "M", "cfrp", "cfrp"})
+        Layer(name, 0.0);
+    RebuildLaminateLayers(1, 0);
+    SetItemStringVar(VRT_Lam, plate, "MS");
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(5000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    MetalSandwichFeSummary[MSFE_WEB_COLLAPSE].value = 5.0;
+    ASSERT_EQ(Run(1), 1);
+    Handle result = Result();
+    ASSERT_NE(result, nullptr);
+    int evaluated = 0;
+    double largestShear = 0.0;
+    for (Handle item = result->child; item != nullptr; item = item->next) {
+        if (item->type != IT_PFEARESXY || GetItemDoubleVar(VRT_xe, item) == DBL_MAX)
+            continue;
+        ++evaluated;
+        double shear = GetItemDoubleVar(VRT_c_sigzx, item);
+        ASSERT_LT(std::fabs(shear), DBL_MAX);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigyz, item), 0.0);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigpr, item), std::fabs(shear));
+        largestShear = std::max(largestShear, std::fabs(shear));
+    }
+    EXPECT_GT(evaluated, 0);
+    EXPECT_GT(largestShear, 0.0);
+    EXPECT_EQ(GetItemDoubleVar(VRT_RF_crit_YLD, result), DBL_MAX);
+    EXPECT_EQ(GetItemDoubleVar(VRG_MS_RF_pc, options), DBL_MAX);
+    EXPECT_EQ(MetalSandwichLocalLoad.active, 0);
 }
 
 } // namespace
