@@ -9,6 +9,7 @@
 #include "laminate/laminate_fixture.h"
 #include "failure/failure.h"
 #include "support/failuresetup.h"
+#include "support/plyenvironments.h"
 #include "panel/panel.h"
 #include "special/special.h"
 #include "startup/startup.h"
@@ -802,6 +803,74 @@ TEST_F(PlateResultTest, AMetalSandwichPlateGetsItsCoreStressesAndRows)
     EXPECT_EQ(GetItemDoubleVar(VRT_RF_crit_YLD, result), DBL_MAX);
     EXPECT_EQ(GetItemDoubleVar(VRG_MS_RF_pc, options), DBL_MAX);
     EXPECT_EQ(MetalSandwichLocalLoad.active, 0);
+}
+
+} // namespace
+
+namespace {
+
+// With the case environment at 100 degrees on top and 0 at the bottom every
+// element's laminate is evaluated on a copy whose layers carry the ply data of
+// their mean temperatures (the fibre modulus falling with the temperature),
+// as the laminate's own evaluators do; the same element resultants under a
+// uniform environment give other layer strains.
+TEST_F(PlateTest, ADistributedEnvironmentEvaluatesEveryLayerAtItsTemperature)
+{
+    Handle ply = FindItemByTypeName(IT_PLY, "cfrp");
+    for (int k = 0; k < 8; ++k) {
+        double temperature = 100.0 - 12.5 * (k + 0.5);
+        Handle environment = AddPlyEnvironment(ply, temperature, 0.0);
+        const std::pair<int, double> constants[] = {{VRPV_E_1, CarbonEpoxy.E1 - 0.5e9 * temperature},
+                                                    {VRPV_E_2, CarbonEpoxy.E2},
+                                                    {VRPV_G_12, CarbonEpoxy.G12},
+                                                    {VRPV_nu_12, CarbonEpoxy.nu12}};
+        for (const auto& [var, value] : constants)
+            SetItemDoubleVar(value, var, environment);
+    }
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(3000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    auto run = [&](double top, double bottom) {
+        SetCurrentItem(caseItem);
+        SetDoubleVar(VRC_Env_Temp_top, top);
+        SetDoubleVar(VRC_Env_Temp_bottom, bottom);
+        SetDoubleVar(VRC_Env_Moist_top, 0.0);
+        SetDoubleVar(VRC_Env_Moist_bottom, 0.0);
+        EXPECT_EQ(Run(1), 1);
+        // The node reporting the element next to the plate centre.
+        for (Handle item = Result()->child; item != nullptr; item = item->next)
+            if (item->type == IT_PFEARESXY && std::fabs(GetItemDoubleVar(VRT_x, item) - a / 2) < 1e-9 &&
+                std::fabs(GetItemDoubleVar(VRT_ye, item) - b / 2) < b / 20)
+                return item;
+        return Handle{nullptr};
+    };
+    Handle node = run(100.0, 0.0);
+    ASSERT_NE(node, nullptr);
+    double distributed = GetItemDoubleVar(VRT_eps1_lmax, node);
+    const int forces[8] = {VRT_Nx, VRT_Ny, VRT_Nxy, VRT_Mx, VRT_My, VRT_Mxy, VRT_Qx, VRT_Qy};
+    double resultants[8];
+    for (int k = 0; k < 8; ++k)
+        resultants[k] = GetItemDoubleVar(forces[k], node);
+    // The laminate's own layer strains under those resultants.
+    SetCurrentItem(caseItem);
+    Handle loading = CreateVirtualLoading(resultants);
+    SetItemIntVar(VRG_LoadResponse, LLR_RES_ACT, options);
+    SetItemDoubleVar(0.0, VRG_LamAngle, options);
+    double expected = -DBL_MAX;
+    for (Handle layer = laminate->child; layer != nullptr; layer = layer->next) {
+        if (layer->type != IT_LAYER)
+            continue;
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        SetCurrentItem(layer);
+        for (int var : {VRY_eps_1b, VRY_eps_1m, VRY_eps_1t}) {
+            EvaluateVar(var);
+            expected = std::max(expected, GetDoubleVar(var));
+        }
+    }
+    EXPECT_NEAR(distributed, expected, 1e-9 * std::fabs(expected));
+    double uniform = GetItemDoubleVar(VRT_eps1_lmax, run(50.0, 50.0));
+    EXPECT_GT(std::fabs(distributed - uniform), 1e-3 * std::fabs(uniform));
 }
 
 } // namespace
