@@ -579,15 +579,11 @@ namespace {
 // each m by one rank-one term, which the Sherman-Morrison formula (static) and
 // the secular equation 1 + c sum_n s_n^2 / (k_n - lambda g_n) = 0 (eigenvalues)
 // solve exactly; the even n (a nodal line on the stiffener) stay the plate's.
-class StiffenedPlateTest : public PlateTest {
+class StiffenedPlateTest : public ShellPlateTest {
 protected:
     void SetUp() override
     {
-        PlateTest::SetUp();
-        SetCurrentItem(caseItem);
-        Handle section = CreateStoreItem(IT_CROSSEC);
-        SetItemStringVar(VRCS_Name, section, "S");
-        SetItemStringVar(VRT_Stiffener, plate, "S");
+        ShellPlateTest::SetUp();
         SetItemDoubleVar(b, VRT_b_s, plate);
         SetItemDoubleVar(b / 2, VRT_b_el, plate);
         SetItemDoubleVar(b / 2, VRT_b_er, plate);
