@@ -212,6 +212,8 @@ int HasVaryingDiffusionData();
 
 // The local-load analysis of the current metal sandwich laminate (mode 0 a
 // beam section, 1 a plate) under the local load (DBL_MAX: none).
+// In plate mode (1) the element flags and the point-load force come from
+// MetalSandwichLocalLoad, which the plate FE run fills.
 // provisional: the metal sandwich local-load analysis is not built yet; this
 // computes nothing, so a metal sandwich strip's core record keeps its initial
 // values.

@@ -779,6 +779,7 @@ TEST_F(PlateResultTest, AMetalSandwichPlateGetsItsCoreStressesAndRows)
         SetItemDoubleVar(5000.0, var, load);
     SetItemIntVar(VRTL_Type, 8, load);
     MetalSandwichFeSummary[MSFE_WEB_COLLAPSE].value = 5.0;
+    SetItemDoubleVar(7.0, VRG_MS_RF_pc, options);
     ASSERT_EQ(Run(1), 1);
     Handle result = Result();
     ASSERT_NE(result, nullptr);
