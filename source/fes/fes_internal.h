@@ -342,6 +342,18 @@ void AddFesNodeLoad(const double* load, FesContext& ctx, int32_t node);
 // nodes (all on a node within 1e-6 a / 29), else by inverse distance.
 void DistributeFesPointLoad(const FesElement& e, FesContext& ctx, double force, double x, double y);
 
+// A point load of the plate load's table at (x, y) = (VRTL_axp a, VRTL_ayp b)
+// and the first element in element order that holds it within (a + b) / 2e6
+// (-1: none).
+struct FesPlatePointLoad {
+    int32_t element = -1;
+    double force = 0.0, x = 0.0, y = 0.0;
+};
+
+// The point loads of the plate load's table VRTL_aP, VRTL_axp, VRTL_ayp, in
+// table order; none when the plate has no size.
+std::vector<FesPlatePointLoad> LocateFesPlatePointLoads(Handle load, Handle plate, const FesContext& ctx);
+
 // The plate load's point loads (after ConvertPlatePointLoadToTable), each on
 // the first element that holds it; a point in no element is skipped. Returns
 // the number of points, 0 when the plate has no size.

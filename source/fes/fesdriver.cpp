@@ -3,6 +3,7 @@
 #include "fes/fes_internal.h"
 
 #include "analysis/analysis.h"
+#include "special/special.h"
 #include "startup/startup.h"
 
 #include <cstdio>
@@ -173,6 +174,7 @@ int RunPlateAnalysis()
     FesProgress("Initializing...");
     int kind = PlateAnalysisKind.load();
     SetIntVar(VRG_plate_lrsp, kind == 1 || kind == 2 ? 1 : 0);
+    ResetMetalSandwichFeSummary();
     Handle before = GetCurrentItem(IT_PFEARES);
     ctx.kase.analysisCount = 1;
     ctx.plate.kind = kind;

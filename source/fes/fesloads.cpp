@@ -16,11 +16,6 @@ const double kGauss2[2] = {-0.5773502691896258, 0.5773502691896258};
 const double kGauss3[3] = {-0.7745966692414834, 0.0, 0.7745966692414834};
 const double kWeight3[3] = {5.0 / 9.0, 8.0 / 9.0, 5.0 / 9.0};
 
-struct PointLoad {
-    int32_t element = -1;
-    double force = 0.0, x = 0.0, y = 0.0;
-};
-
 // A patch: the corners (x0, y0), (x1, y0), (x1, y1), (x0, y1) with their
 // pressures p[0..3].
 struct Patch {
@@ -154,21 +149,20 @@ void DistributeFesPointLoad(const FesElement& e, FesContext& ctx, double force, 
     }
 }
 
-int ApplyFesPlatePointLoads(Handle load, Handle plate, FesContext& ctx)
+std::vector<FesPlatePointLoad> LocateFesPlatePointLoads(Handle load, Handle plate, const FesContext& ctx)
 {
-    ConvertPlatePointLoadToTable(load);
     double a = GetItemDoubleVar(VRT_a, plate), b = GetItemDoubleVar(VRT_b, plate);
     if (!(a > 0.0) || !(b > 0.0) || a == DBL_MAX || b == DBL_MAX) {
-        return 0;
+        return {};
     }
-    int rows = GetItemTblCount(VRTL_aP, load);
-    std::vector<PointLoad> points(rows);
+    std::vector<FesPlatePointLoad> points(std::max(GetItemTblCount(VRTL_aP, load), 0));
     double tolerance = (a + b) / 2000000.0;
-    for (int r = 0; r < rows; ++r) {
-        PointLoad& p = points[r];
-        p.force = GetItemDoubleTblVar(VRTL_aP, load, r);
-        p.x = GetItemDoubleTblVar(VRTL_axp, load, r) * a;
-        p.y = GetItemDoubleTblVar(VRTL_ayp, load, r) * b;
+    for (std::size_t r = 0; r < points.size(); ++r) {
+        FesPlatePointLoad& p = points[r];
+        int row = static_cast<int>(r);
+        p.force = GetItemDoubleTblVar(VRTL_aP, load, row);
+        p.x = GetItemDoubleTblVar(VRTL_axp, load, row) * a;
+        p.y = GetItemDoubleTblVar(VRTL_ayp, load, row) * b;
         for (std::size_t index = 0; index < ctx.elements.size(); ++index) {
             if (ElementHoldsPoint(ctx, ctx.elements[index], p.x, p.y, tolerance)) {
                 p.element = static_cast<int32_t>(index);
@@ -176,12 +170,19 @@ int ApplyFesPlatePointLoads(Handle load, Handle plate, FesContext& ctx)
             }
         }
     }
-    for (const PointLoad& p : points) {
+    return points;
+}
+
+int ApplyFesPlatePointLoads(Handle load, Handle plate, FesContext& ctx)
+{
+    ConvertPlatePointLoadToTable(load);
+    std::vector<FesPlatePointLoad> points = LocateFesPlatePointLoads(load, plate, ctx);
+    for (const FesPlatePointLoad& p : points) {
         if (p.element >= 0 && std::fabs(p.force) < 0.98 * DBL_MAX) {
             DistributeFesPointLoad(ctx.elements[p.element], ctx, p.force, p.x, p.y);
         }
     }
-    return rows;
+    return static_cast<int>(points.size());
 }
 
 int ApplyFesPatchLoad(FesContext& ctx, const double* corners)

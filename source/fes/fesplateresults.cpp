@@ -9,6 +9,7 @@
 #include "beam/beam.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
+#include "special/special.h"
 #include "startup/startup.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ struct PlateNodeResult {
     int32_t flags = 0;
     int32_t element = -1;         // plate or shell element reported here
     int32_t beam = -1;            // stiffener beam reported here
+    double pointForce = 0.0;      // force of the point load in the element reported here
     double displacement[6] = {};
 };
 
@@ -60,6 +62,8 @@ struct PlateResultRecord {
     std::vector<PlateNodeResult> nodes;
     std::vector<PlateElementResult> elements;
     double smallestRF = DBL_MAX;
+
+    bool MetalSandwich() const { return laminateType >= 0 && (laminateType & LT_SANDW_METAL) != 0; }
 };
 
 // Resultant k of an element's pre-stress goes to column list[k].
@@ -284,6 +288,9 @@ void StorePlateLaminateResponse(Handle loading, Handle item, int32_t laminateTyp
             SetItemDoubleVar(values[1], VRT_c_sigyz, item);
             SetItemDoubleVar(values[2], VRT_c_sigpr, item);
         }
+        if ((laminateType & LT_SANDW_METAL) != 0) {
+            EvaluateMetalSandwichPlateElement(theta, loading, laminate, item);
+        }
     }
     const int faceSources[3] = {VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s};
     const int faceTargets[3] = {VRT_efx, VRT_efy, VRT_efs};
@@ -415,14 +422,86 @@ void EvaluatePlateBeamFailure(PlateResultRecord& record, const PlateNodeResult& 
     }
 }
 
+// The laminate's first-ply failure under the current loading into the node
+// item: its reserve factor, failure mode and critical layers; the plate's
+// failure texts and smallest reserve factor when it is the most critical so
+// far; for a metal sandwich the element centre as the position of every
+// governing row this evaluation updated.
+void StorePlateNodeFailure(PlateResultRecord& record, const PlateNodeResult& node)
+{
+    Handle rf = GetCurrentItem(IT_LAMRESRF);
+    if (rf != nullptr) {
+        EvaluateVar(VRL_RF);
+        double RF = GetDoubleVar(VRL_RF);
+        const char* mode = GetStringVar(VRL_FailureMode);
+        const char* layers = GetStringVar(VRL_CritLayers);
+        SetItemDoubleVar(RF, VRT_RF, node.item);
+        SetItemStringVar(VRT_Fm, node.item, mode);
+        SetItemStringVar(VRT_CL, node.item, layers);
+        if (IsMoreCriticalRF(RF, record.smallestRF) == 1) {
+            SetItemStringVar(VRT_FailMode, record.result, mode);
+            SetItemStringVar(VRT_CrLayer, record.result, layers);
+            record.smallestRF = RF;
+        }
+    }
+    if (record.MetalSandwich()) {
+        const PlateElementResult& e = record.elements[node.element];
+        for (MetalSandwichFeRow& row : MetalSandwichFeSummary) {
+            if (row.flag != 0) {
+                row.x = e.average[6];
+                row.y = e.average[7];
+                row.flag = 0;
+            }
+        }
+    }
+}
+
+// Metal sandwich plates: flag 0x8000 on the nodes of the plate load's line
+// loads and flag 0x2000 with the force on the node reporting the element that
+// holds a point load; the governing rows start undefined.
+void MarkPlateLocalLoadNodes(PlateResultRecord& record)
+{
+    const FesContext& ctx = *record.ctx;
+    const FesPlateModel& plate = ctx.plate;
+    std::vector<int32_t> lineNodes;
+    if (plate.loadBits & 2) {
+        lineNodes = FindFesNodes(ctx, 2, 0.0, plate.yq, 0.0);
+    }
+    if (plate.loadBits & 4) {
+        std::vector<int32_t> more = FindFesNodes(ctx, 1, plate.xq, 0.0, 0.0);
+        lineNodes.insert(lineNodes.end(), more.begin(), more.end());
+    }
+    for (int32_t n : lineNodes) {
+        record.nodes[n].flags |= NODE_LINE_LOAD;
+    }
+    Handle load = GetCurrentItem(IT_PLATELOAD);
+    Handle current = GetCurrentItem(IT_PLATE);
+    if (load != nullptr && current != nullptr) {
+        for (const FesPlatePointLoad& p : LocateFesPlatePointLoads(load, current, ctx)) {
+            if (p.element >= 0) {
+                PlateNodeResult& node = record.nodes[ctx.elements[p.element].nodes[2]];
+                node.flags |= NODE_POINT_LOAD;
+                node.pointForce = p.force;
+            }
+        }
+    }
+    ResetMetalSandwichFeSummary();
+}
+
 // Runs the laminate of the plate under every reporting element's force
-// resultants: its load response, and with `failure` its first-ply failure.
-// False when the user stopped the run.
+// resultants: its load response, and with `failure` its first-ply failure;
+// through a copy of the laminate when the case environment varies through
+// the thickness. False when the user stopped the run.
 bool RunPlateLaminatePhase(PlateResultRecord& record, bool failure)
 {
-    FesContext& ctx = *record.ctx;
     SetDoubleVar(VRG_LamAngle, 0.0);
     record.smallestRF = DBL_MAX;
+    bool localLoads = failure && record.MetalSandwich();
+    if (localLoads) {
+        MarkPlateLocalLoadNodes(record);
+        MetalSandwichLocalLoad.active = 1;
+    }
+    bool distributed = IsEnvironmentDistributed() != 0;
     PhaseProgress progress(failure ? "Load response/FPF analysis %-d%%" : "Load response analysis %d%%",
                            record.nodes.size(), failure ? 5 : 8);
     for (std::size_t n = 0; n < record.nodes.size(); ++n) {
@@ -433,22 +512,19 @@ bool RunPlateLaminatePhase(PlateResultRecord& record, bool failure)
             SetCurrentItem(loading);
             if (failure) {
                 SetIntVar(VRG_ResType, 2);
-                ApplyFailureSettings();
-                Handle rf = GetCurrentItem(IT_LAMRESRF);
-                if (rf != nullptr) {
-                    EvaluateVar(VRL_RF);
-                    double RF = GetDoubleVar(VRL_RF);
-                    const char* mode = GetStringVar(VRL_FailureMode);
-                    const char* layers = GetStringVar(VRL_CritLayers);
-                    SetItemDoubleVar(RF, VRT_RF, node.item);
-                    SetItemStringVar(VRT_Fm, node.item, mode);
-                    SetItemStringVar(VRT_CL, node.item, layers);
-                    if (IsMoreCriticalRF(RF, record.smallestRF) == 1) {
-                        SetItemStringVar(VRT_FailMode, record.result, mode);
-                        SetItemStringVar(VRT_CrLayer, record.result, layers);
-                        record.smallestRF = RF;
-                    }
+                if (localLoads) {
+                    MetalSandwichLocalLoad.pointLoad = (node.flags & NODE_POINT_LOAD) != 0;
+                    MetalSandwichLocalLoad.lineLoad = (node.flags & NODE_LINE_LOAD) != 0;
+                    MetalSandwichLocalLoad.pointForce = node.pointForce;
                 }
+                if (distributed) {
+                    RunAnalysisObject(AO_LAMINATE_MARGINS);
+                } else {
+                    ApplyFailureSettings();
+                }
+                StorePlateNodeFailure(record, node);
+            } else if (distributed) {
+                RunAnalysisObject(AO_LAMINATE_STRAINS);
             } else {
                 ComputeLaminateStrains();
             }
@@ -465,10 +541,15 @@ bool RunPlateLaminatePhase(PlateResultRecord& record, bool failure)
             }
         }
         if (!progress.Report(n)) {
+            MetalSandwichLocalLoad.active = 0;
             return false;
         }
     }
-    (void)ctx;
+    if (localLoads) {
+        SetCurrentItem(record.laminate);
+        AnalyseMetalSandwichLocalLoad(1, DBL_MAX);
+        MetalSandwichLocalLoad.active = 0;
+    }
     return true;
 }
 
@@ -607,7 +688,11 @@ void RunPlateResultPhases(FesContext& ctx)
     PlateGridXArray = ctx.plate.xs;
     PlateGridYArray = ctx.plate.ys;
     record.laminate = MakePlateLaminateCurrent();
-    record.laminateType = record.laminate != nullptr ? GetItemIntVar(record.laminate, VRL_iLaminateType) : -1;
+    if (record.laminate != nullptr) {
+        // The type word is only known once the lay-up is classified.
+        LamEnsureClassified(record.laminate);
+        record.laminateType = GetItemIntVar(record.laminate, VRL_iLaminateType);
+    }
     Handle current = GetCurrentItem(IT_PLATE);
     record.section = current != nullptr && ctx.plate.stiffened == 2
                          ? FindItemByTypeName(IT_CROSSEC, GetItemStringVar(VRT_Stiffener, current))
@@ -620,6 +705,9 @@ void RunPlateResultPhases(FesContext& ctx)
         return;
     }
     ScanAndWritePlateExtremes(record);
+    if (record.MetalSandwich()) {
+        StoreMetalSandwichFeResults(record.result);
+    }
     StorePlateBeamCritical(record);
     SetCurrentItem(record.result);
 }

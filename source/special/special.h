@@ -141,6 +141,62 @@ void GetMetalSandwichFailureStresses(double stressParts[10], double strainParts[
 // fixed of the stress parts, componentwise.
 void SetMetalSandwichTrialLoads(const double stressParts[10], double factor);
 
+// ---- metal sandwich results of a plate FE run (metalsandwichfe.cpp) ----
+
+// The governing metal-sandwich reserve factors of a plate FE run with their
+// positions. The failure evaluation of an element sets a row's flag when it
+// updates the row's value; the plate's failure phase then enters the
+// element centre as the row's position and clears the flag.
+enum MetalSandwichFeRowIndex : int {
+    MSFE_YIELD = 0,
+    MSFE_FACE_SHEET = 1,
+    MSFE_WEB_BUCKLING = 2,
+    MSFE_WEB_COLLAPSE = 3,
+    MSFE_LOCAL_CRUSHING = 4,
+    MSFE_ROWS = 5,
+};
+
+struct MetalSandwichFeRow {
+    double value;
+    double x;
+    double y;
+    int flag;
+};
+
+extern MetalSandwichFeRow MetalSandwichFeSummary[MSFE_ROWS];
+
+// Every row's value undefined (DBL_MAX), its position and flag 0.
+void ResetMetalSandwichFeSummary();
+
+// What the plate FE run hands to the local-load analysis of a metal sandwich
+// plate for the element being evaluated: whether a point load lies in it
+// (with that load's force) and whether a line load passes its reporting node.
+// `active` is on from the start of the plate's failure phase to the end of
+// its local-load analysis.
+struct MetalSandwichLocalLoadState {
+    int active;
+    int pointLoad;
+    int lineLoad;
+    double pointForce;
+};
+
+extern MetalSandwichLocalLoadState MetalSandwichLocalLoad;
+
+// The metal-sandwich stresses of a plate element result item (IT_PFEARESXY)
+// from the laminate's metal-sandwich result for the loading at the angle (load
+// type 0, found or created): VRT_c_sigx the core stress of VRMS_sig_xtc,
+// VRMS_sig_xcc, VRMS_sig_xbc of the largest magnitude (sign kept), VRT_sig_eq_f
+// the largest magnitude of the face equivalent stresses VRMS_sig_eqft,
+// VRMS_sig_eqfm, VRMS_sig_eqfb, and from the item's own VRT_c_sigzx (0 when
+// undefined, infinite or critical) VRT_c_sigzx, VRT_c_sigyz = 0 and
+// VRT_c_sigpr = |VRT_c_sigzx|. Values outside the critical marker count as 0.
+void EvaluateMetalSandwichPlateElement(double angle, Handle loading, Handle laminate, Handle item);
+
+// Rows 0 to 2 of MetalSandwichFeSummary into the plate result item's
+// (VRT_RF_crit_YLD, VRT_x_RF_crit_YLD, VRT_y_RF_crit_YLD), (VRT_RF_crit_FS, ...)
+// and (VRT_RF_crit_WB, ...); row 3's value into the options' VRG_MS_RF_pc.
+void StoreMetalSandwichFeResults(Handle result);
+
 // ---- layer ply runs and moisture diffusion data (plyruns.cpp) ----
 
 // The number of runs of neighbouring layers that use the same ply in the
@@ -156,6 +212,8 @@ int HasVaryingDiffusionData();
 
 // The local-load analysis of the current metal sandwich laminate (mode 0 a
 // beam section, 1 a plate) under the local load (DBL_MAX: none).
+// In plate mode (1) the element flags and the point-load force come from
+// MetalSandwichLocalLoad, which the plate FE run fills.
 // provisional: the metal sandwich local-load analysis is not built yet; this
 // computes nothing, so a metal sandwich strip's core record keeps its initial
 // values.

@@ -307,6 +307,19 @@ TEST_F(FreeEdgeTest, InputAndSolverErrorsGoToTheLogAndFailTheRun)
     EXPECT_EQ(RunFesAnalysis(), 1);
 }
 
+TEST_F(FreeEdgeTest, AModelBeyondTheBandLimitIsRefusedBeforeAssembly)
+{
+    // Two plies of ten sub-layers over 8000 elements across: the nodes are
+    // numbered across the width row by row, so the band spans a node row and
+    // the stiffness would take some 8.6e11 bytes.
+    FesInput input;
+    input.model = "1 10\n10 10 10 10 10 10 10 10 10 10\n1 8000\n0 0 10.0\n";
+    Write(input);
+    EXPECT_EQ(RunFesAnalysis(), 0);
+    EXPECT_EQ(FesModelTooLarge, 1);
+    EXPECT_NE(ReadFile("fes.log").find("Error: Error at assembly phase"), std::string::npos);
+}
+
 TEST_F(FreeEdgeTest, UserStopEndsTheRunWithoutResultYetReportsItsEnd)
 {
     Write(FesInput{});

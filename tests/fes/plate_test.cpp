@@ -9,7 +9,9 @@
 #include "laminate/laminate_fixture.h"
 #include "failure/failure.h"
 #include "support/failuresetup.h"
+#include "support/plyenvironments.h"
 #include "panel/panel.h"
+#include "special/special.h"
 #include "startup/startup.h"
 
 #include <cfloat>
@@ -347,8 +349,9 @@ TEST(BucklingSearch, FindsTheFirstFactorOrReportsNone)
         double expected;
     };
     // K = 3 I: KG = -I fails first at 3, the midpoint of the last step of
-    // 0.02 below it is 2.99; KG = 0 never fails.
-    const Case cases[] = {{-1.0, 2.99}, {0.0, FES_NO_RESULT}};
+    // 0.02 below it is 2.99; KG = -10 I fails already at 1, so the search
+    // steps by 0.005 from 0 to the failure at 0.3; KG = 0 never fails.
+    const Case cases[] = {{-1.0, 2.99}, {-10.0, 0.2975}, {0.0, FES_NO_RESULT}};
     for (const Case& c : cases) {
         FesContext ctx;
         FesRunStatus = 0;
@@ -562,6 +565,309 @@ TEST_F(PlateTest, FailureRunFindsTheSmallestNodeReserveFactorWhichScalesWithTheP
     // A linear model under the maximum stress criterion: twice the pressure,
     // half the reserve.
     EXPECT_NEAR(reserve[1], reserve[0] / 2.0, 1e-9 * reserve[0]);
+}
+
+} // namespace
+
+namespace {
+
+// One stiffener along x at y = b/2, its axis on the plate mid-plane (no
+// eccentricity) so that it adds only its bending stiffness EI along that
+// line. Closed forms by the Ritz method on the simply supported modes
+// sin(m pi x / a) sin(n pi y / b): the stiffener's energy
+// EI a / 4 (m pi / a)^4 (sum_n W_mn sin(n pi / 2))^2 couples the odd n of
+// each m by one rank-one term, which the Sherman-Morrison formula (static) and
+// the secular equation 1 + c sum_n s_n^2 / (k_n - lambda g_n) = 0 (eigenvalues)
+// solve exactly; the even n (a nodal line on the stiffener) stay the plate's.
+class StiffenedPlateTest : public ShellPlateTest {
+protected:
+    void SetUp() override
+    {
+        ShellPlateTest::SetUp();
+        SetItemDoubleVar(b, VRT_b_s, plate);
+        SetItemDoubleVar(b / 2, VRT_b_el, plate);
+        SetItemDoubleVar(b / 2, VRT_b_er, plate);
+    }
+
+    // The model of the plate analysis kind and FES type with the stiffener's
+    // section: no axial, torsion or mass terms; its shear stiffness, a fair
+    // one, hardly acts, the thin plate's shear strains being small.
+    void Build(FesContext& ctx, int kind, int fesType)
+    {
+        ctx.plate.kind = kind;
+        ctx.kase.fesType = fesType;
+        SetCurrentItem(plate);
+        SetCurrentItem(load);
+        BuildPlateFeModel(ctx);
+        ASSERT_TRUE(FesRunOk());
+        ASSERT_EQ(ctx.plate.stiffened, 2);
+        ASSERT_EQ(ctx.plate.stiffenerCount, 1);
+        ctx.plate.beamD = {0.0, EI, 0.0, 1e5};
+        ctx.plate.beamEccentricity = 0.0;
+        ctx.plate.beamMass = ctx.plate.beamRotaryI = ctx.plate.beamRotaryJ = 0.0;
+    }
+
+    // The plate's modal stiffness of (m, n) and the stiffener's coupling c.
+    double K(int m, int n) const { return std::pow(Pi, 4) * a * b / 4 * Denominator(m, n); }
+    double C(int m) const { return EI * a / 2 * std::pow(m * Pi / a, 4); }
+
+    // The lowest lambda of (K + c s s^T - lambda g_m I) W = 0 over m < 10,
+    // g_m = scale (m pi / a)^power a b / 4.
+    double LowestEigenvalue(double scale, int power) const
+    {
+        double lowest = DBL_MAX;
+        for (int m = 1; m < 10; ++m) {
+            double gm = scale * std::pow(m * Pi / a, power) * a * b / 4;
+            lowest = std::min(lowest, K(m, 2) / gm);
+            auto secular = [&](double lambda) {
+                double f = 1.0;
+                for (int n = 1; n < 400; n += 2)
+                    f += C(m) / (K(m, n) - lambda * gm);
+                return f;
+            };
+            double lo = K(m, 1) / gm, hi = K(m, 3) / gm;
+            for (int i = 0; i < 200; ++i) {
+                double mid = (lo + hi) / 2;
+                (secular(mid) < 0.0 ? lo : hi) = mid;
+            }
+            lowest = std::min(lowest, lo);
+        }
+        return lowest;
+    }
+
+    double EI = 5.0;
+};
+
+TEST_F(StiffenedPlateTest, CentreDeflectionUnderPressureMatchesTheRitzSeries)
+{
+    const double q = 2000.0;
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(q, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    FesContext ctx;
+    Build(ctx, 1, 2);
+    BuildFesGlobalArrays(ctx);
+    SolveFesStatic(ctx);
+    ASSERT_TRUE(FesRunOk());
+    std::vector<int32_t> centre = FindFesNodes(ctx, 3, a / 2, b / 2, 0.0);
+    ASSERT_EQ(centre.size(), 1u);
+    double w = ctx.system.F->row[ctx.system.equations[6 * centre[0] + 2]][0];
+    double expected = 0.0, plain = 0.0;
+    for (int m = 1; m < 200; m += 2) {
+        double sk = 0.0, sq = 0.0;
+        for (int n = 1; n < 200; n += 2) {
+            double s = n % 4 == 1 ? 1.0 : -1.0;
+            double Q = 4 * q * a * b / (Pi * Pi * m * n);
+            sk += 1.0 / K(m, n);
+            sq += s * Q / K(m, n);
+        }
+        double factor = C(m) * sq / (1.0 + C(m) * sk);
+        double sm = m % 4 == 1 ? 1.0 : -1.0;
+        for (int n = 1; n < 200; n += 2) {
+            double s = n % 4 == 1 ? 1.0 : -1.0;
+            double Q = 4 * q * a * b / (Pi * Pi * m * n);
+            expected += sm * s * (Q - factor * s) / K(m, n);
+            plain += sm * s * Q / K(m, n);
+        }
+    }
+    ASSERT_LT(expected, 0.8 * plain) << "the stiffener carries a good share";
+    // The mesh of the plain plate's test: within 1 %.
+    EXPECT_NEAR(w, expected, 0.01 * expected);
+}
+
+TEST_F(StiffenedPlateTest, BucklingFactorMatchesTheSecularEquation)
+{
+    UseInPlaneLoading(-1000.0);
+    FesContext ctx;
+    Build(ctx, 2, 5);
+    BuildFesGlobalArrays(ctx);
+    SolveFesStatic(ctx);
+    BuildFesPreStressArrays(ctx);
+    SolveFesBuckling(ctx);
+    ASSERT_TRUE(FesRunOk());
+    ASSERT_EQ(ctx.system.eigenvalues.size(), 1u);
+    double Ncr = LowestEigenvalue(1.0, 2);
+    ASSERT_GT(Ncr, 1.2 * CriticalNx()) << "the stiffener raises the buckling load";
+    // Mesh and search (steps of half a percent) together within 2 %.
+    EXPECT_NEAR(ctx.system.eigenvalues[0], Ncr / 1000.0, 0.02 * Ncr / 1000.0);
+}
+
+TEST_F(StiffenedPlateTest, FirstFrequencyMatchesTheSecularEquation)
+{
+    FesContext ctx;
+    Build(ctx, 4, 4);
+    BuildFesFrequencyArrays(ctx);
+    SolveFesFrequencies(ctx);
+    ASSERT_TRUE(FesRunOk());
+    ASSERT_FALSE(ctx.system.eigenvalues.empty());
+    double omega2 = LowestEigenvalue(1600.0 * 8 * CarbonEpoxy.t, 0);
+    // Rotary inertia and the mesh together within 1.5 %.
+    EXPECT_NEAR(std::sqrt(ctx.system.eigenvalues[0]), std::sqrt(omega2), 0.015 * std::sqrt(omega2));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlateResultTest, MetalSandwichElementStressesAndGoverningRows)
+{
+    struct Case {
+        double coreShear;
+        double core[3]; // VRMS_sig_xtc, VRMS_sig_xcc, VRMS_sig_xbc
+        double face[3]; // VRMS_sig_eqft, VRMS_sig_eqfm, VRMS_sig_eqfb
+        double shear, coreStress, faceStress;
+    };
+    // The largest magnitude with its sign; beyond the critical marker counts
+    // as 0, an undefined shear too.
+    const Case cases[] = {
+        {-5e6, {3e6, -7e6, DBL_MAX}, {1e8, -2e8, DBL_MAX}, -5e6, -7e6, 2e8},
+        {RF_CRIT, {DBL_INF, 2.0, -3.0}, {DBL_MAX, 4.0, -1.0}, 0.0, -3.0, 4.0},
+        {DBL_MAX, {DBL_MAX, DBL_MAX, DBL_MAX}, {DBL_MAX, DBL_MAX, DBL_MAX}, 0.0, 0.0, 0.0},
+    };
+    SetCurrentItem(caseItem);
+    Handle loading = CreateStoreItem(IT_LOADING);
+    SetCurrentItem(caseItem);
+    Handle result = CreateStoreItem(IT_PFEARES);
+    Handle node = CreateStoreItem(IT_PFEARESXY);
+    Handle core = FindOrCreateMetalSandwichResult(laminate, loading, 0, 0.0);
+    const int coreVars[3] = {VRMS_sig_xtc, VRMS_sig_xcc, VRMS_sig_xbc};
+    const int faceVars[3] = {VRMS_sig_eqft, VRMS_sig_eqfm, VRMS_sig_eqfb};
+    for (const Case& c : cases) {
+        SetItemDoubleVar(c.coreShear, VRT_c_sigzx, node);
+        for (int k = 0; k < 3; ++k) {
+            SetItemDoubleVar(c.core[k], coreVars[k], core);
+            SetItemDoubleVar(c.face[k], faceVars[k], core);
+        }
+        EvaluateMetalSandwichPlateElement(0.0, loading, laminate, node);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigzx, node), c.shear);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigyz, node), 0.0);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigpr, node), std::fabs(c.shear));
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigx, node), c.coreStress);
+        EXPECT_EQ(GetItemDoubleVar(VRT_sig_eq_f, node), c.faceStress);
+    }
+    for (int row = 0; row < MSFE_ROWS; ++row)
+        MetalSandwichFeSummary[row] = {1.5 + row, 0.1 * row, 0.2 * row, 0};
+    StoreMetalSandwichFeResults(result);
+    const int vars[3][3] = {{VRT_RF_crit_YLD, VRT_x_RF_crit_YLD, VRT_y_RF_crit_YLD},
+                            {VRT_RF_crit_FS, VRT_x_RF_crit_FS, VRT_y_RF_crit_FS},
+                            {VRT_RF_crit_WB, VRT_x_RF_crit_WB, VRT_y_RF_crit_WB}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(GetItemDoubleVar(vars[row][0], result), 1.5 + row);
+        EXPECT_EQ(GetItemDoubleVar(vars[row][1], result), 0.1 * row);
+        EXPECT_EQ(GetItemDoubleVar(vars[row][2], result), 0.2 * row);
+    }
+    EXPECT_EQ(GetItemDoubleVar(VRG_MS_RF_pc, options), 4.5) << "the web collapse row";
+}
+
+// A metal-core sandwich plate: every element's core stresses come from the
+// metal-sandwich evaluation (no yz core shear, the principal one the zx
+// shear's magnitude), and the governing rows start undefined for each run.
+TEST_F(PlateResultTest, AMetalSandwichPlateGetsItsCoreStressesAndRows)
+{
+    SetItemIntVar(VRP_Physical, 4, FindItemByTypeName(IT_PLY, "cfrp"));
+    Handle metal = MakePly("M", {70e9, 70e9, 26e9, 0.33, 2e-3});
+    SetItemIntVar(VRP_Physical, 6, metal);
+    SetItemDoubleVar(26e9, VRP_G_23, metal);
+    SetItemDoubleVar(26e9, VRP_G_31, metal);
+    SetItemDoubleVar(2700.0, VRP_rho, metal);
+    MakeLaminate("MS");
+    for (const char* name : {"cfrp", "cfrp", "M", "cfrp", "cfrp"})
+        Layer(name, 0.0);
+    RebuildLaminateLayers(1, 0);
+    SetItemStringVar(VRT_Lam, plate, "MS");
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(5000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    MetalSandwichFeSummary[MSFE_WEB_COLLAPSE].value = 5.0;
+    SetItemDoubleVar(7.0, VRG_MS_RF_pc, options);
+    ASSERT_EQ(Run(1), 1);
+    Handle result = Result();
+    ASSERT_NE(result, nullptr);
+    int evaluated = 0;
+    double largestShear = 0.0;
+    for (Handle item = result->child; item != nullptr; item = item->next) {
+        if (item->type != IT_PFEARESXY || GetItemDoubleVar(VRT_xe, item) == DBL_MAX)
+            continue;
+        ++evaluated;
+        double shear = GetItemDoubleVar(VRT_c_sigzx, item);
+        ASSERT_LT(std::fabs(shear), DBL_MAX);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigyz, item), 0.0);
+        EXPECT_EQ(GetItemDoubleVar(VRT_c_sigpr, item), std::fabs(shear));
+        largestShear = std::max(largestShear, std::fabs(shear));
+    }
+    EXPECT_GT(evaluated, 0);
+    EXPECT_GT(largestShear, 0.0);
+    EXPECT_EQ(GetItemDoubleVar(VRT_RF_crit_YLD, result), DBL_MAX);
+    EXPECT_EQ(GetItemDoubleVar(VRG_MS_RF_pc, options), DBL_MAX);
+    EXPECT_EQ(MetalSandwichLocalLoad.active, 0);
+}
+
+} // namespace
+
+namespace {
+
+// With the case environment at 100 degrees on top and 0 at the bottom every
+// element's laminate is evaluated on a copy whose layers carry the ply data of
+// their mean temperatures (the fibre modulus falling with the temperature),
+// as the laminate's own evaluators do; the same element resultants under a
+// uniform environment give other layer strains.
+TEST_F(PlateTest, ADistributedEnvironmentEvaluatesEveryLayerAtItsTemperature)
+{
+    Handle ply = FindItemByTypeName(IT_PLY, "cfrp");
+    for (int k = 0; k < 8; ++k) {
+        double temperature = 100.0 - 12.5 * (k + 0.5);
+        Handle environment = AddPlyEnvironment(ply, temperature, 0.0);
+        const std::pair<int, double> constants[] = {{VRPV_E_1, CarbonEpoxy.E1 - 0.5e9 * temperature},
+                                                    {VRPV_E_2, CarbonEpoxy.E2},
+                                                    {VRPV_G_12, CarbonEpoxy.G12},
+                                                    {VRPV_nu_12, CarbonEpoxy.nu12}};
+        for (const auto& [var, value] : constants)
+            SetItemDoubleVar(value, var, environment);
+    }
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(3000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    auto run = [&](double top, double bottom) {
+        SetCurrentItem(caseItem);
+        SetDoubleVar(VRC_Env_Temp_top, top);
+        SetDoubleVar(VRC_Env_Temp_bottom, bottom);
+        SetDoubleVar(VRC_Env_Moist_top, 0.0);
+        SetDoubleVar(VRC_Env_Moist_bottom, 0.0);
+        EXPECT_EQ(Run(1), 1);
+        // The node reporting the element next to the plate centre.
+        for (Handle item = Result()->child; item != nullptr; item = item->next)
+            if (item->type == IT_PFEARESXY && std::fabs(GetItemDoubleVar(VRT_x, item) - a / 2) < 1e-9 &&
+                std::fabs(GetItemDoubleVar(VRT_ye, item) - b / 2) < b / 20)
+                return item;
+        return Handle{nullptr};
+    };
+    Handle node = run(100.0, 0.0);
+    ASSERT_NE(node, nullptr);
+    double distributed = GetItemDoubleVar(VRT_eps1_lmax, node);
+    const int forces[8] = {VRT_Nx, VRT_Ny, VRT_Nxy, VRT_Mx, VRT_My, VRT_Mxy, VRT_Qx, VRT_Qy};
+    double resultants[8];
+    for (int k = 0; k < 8; ++k)
+        resultants[k] = GetItemDoubleVar(forces[k], node);
+    // The laminate's own layer strains under those resultants.
+    SetCurrentItem(caseItem);
+    Handle loading = CreateVirtualLoading(resultants);
+    SetItemIntVar(VRG_LoadResponse, LLR_RES_ACT, options);
+    SetItemDoubleVar(0.0, VRG_LamAngle, options);
+    double expected = -DBL_MAX;
+    for (Handle layer = laminate->child; layer != nullptr; layer = layer->next) {
+        if (layer->type != IT_LAYER)
+            continue;
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        SetCurrentItem(layer);
+        for (int var : {VRY_eps_1b, VRY_eps_1m, VRY_eps_1t}) {
+            EvaluateVar(var);
+            expected = std::max(expected, GetDoubleVar(var));
+        }
+    }
+    EXPECT_NEAR(distributed, expected, 1e-9 * std::fabs(expected));
+    double uniform = GetItemDoubleVar(VRT_eps1_lmax, run(50.0, 50.0));
+    EXPECT_GT(std::fabs(distributed - uniform), 1e-3 * std::fabs(uniform));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "batchrun_support.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -95,6 +96,43 @@ TEST_F(MacroBatchRunTest, RunbatchRunsTheFileInItsFolderAndPutsTheFolderBack)
     EXPECT_EQ(ReadWholeFile(work_ / "out.txt"), "before\nafter\n");
     EXPECT_TRUE(std::filesystem::exists(work_ / "sub/inner.txt"));
     EXPECT_TRUE(std::filesystem::exists(work_ / "second.txt"));
+}
+
+} // namespace
+
+namespace {
+
+// A plate result read by a report macro after initanalysis: the first read
+// runs the plate analysis (each run states its memory requirement once), the
+// further reads take its result item.
+TEST_F(MacroBatchRunTest, APlateResultReadTwiceRunsThePlateOnce)
+{
+    work_.Write("ply.txt", "name CFRP\nphys unidirectional\nmech orthotropic\nt 0.125\n"
+                           "E_1 1.4e5\nE_2 9000\nG_12 4600\nG_23 3500\nG_31 4600\nnu_12 0.3\n");
+    work_.Write("lam.txt", "name T\nCFRP 0\nCFRP 90\nCFRP 90\nCFRP 0\n");
+    work_.Write("plate.txt", "name P1\nlaminate T\nedgesupport ssss\na 400\nb 300\n");
+    work_.Write("pload.txt", "name L1\np00 0.01\np0b 0.01\npa0 0.01\npab 0.01\n");
+    work_.Write("deflection.kmf", "menuid none\ntitle Deflection\ntype Vnone\n"
+                                  "\"w \" plate.w_max\n\"w \" plate.w_max\n\"x \" plate.x_max_w\n");
+    ASSERT_EQ(RunBatch("read ply ply.txt\nread laminate lam.txt\nread plate plate.txt\nread plateload pload.txt\n"
+                       "initanalysis plate_tload_lrsp P1 L1\ndo Deflection out.txt\n"),
+              0)
+        << Log();
+    std::istringstream page(ReadWholeFile(work_ / "out.txt"));
+    std::string first, second, position;
+    std::getline(page, first);
+    std::getline(page, second);
+    std::getline(page, position);
+    EXPECT_EQ(first.rfind("w ", 0), 0u);
+    EXPECT_NE(first, "w ");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(position, "x 200000.00") << "the centre of the 400 mm side, in micrometres";
+    const std::string output = ReadWholeFile(home_ / "output.txt");
+    size_t runs = 0;
+    for (size_t at = output.find("FES memory requirement"); at != std::string::npos;
+         at = output.find("FES memory requirement", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 1u) << output;
 }
 
 } // namespace
