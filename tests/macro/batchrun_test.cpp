@@ -110,8 +110,10 @@ TEST_F(MacroBatchRunTest, APlateResultReadTwiceRunsThePlateOnce)
     work_.Write("ply.txt", "name CFRP\nphys unidirectional\nmech orthotropic\nt 0.125\n"
                            "E_1 1.4e5\nE_2 9000\nG_12 4600\nG_23 3500\nG_31 4600\nnu_12 0.3\n");
     work_.Write("lam.txt", "name T\nCFRP 0\nCFRP 90\nCFRP 90\nCFRP 0\n");
-    work_.Write("plate.txt", "name P1\nlaminate T\nedgesupport ssss\na 400\nb 300\n");
-    work_.Write("pload.txt", "name L1\np00 0.01\np0b 0.01\npa0 0.01\npab 0.01\n");
+    // Plate sides and pressures are read as given (metres, pascals); only the
+    // ply thickness is scaled by the batch length unit.
+    work_.Write("plate.txt", "name P1\nlaminate T\nedgesupport ssss\na 0.4\nb 0.3\n");
+    work_.Write("pload.txt", "name L1\np00 1e4\np0b 1e4\npa0 1e4\npab 1e4\n");
     work_.Write("deflection.kmf", "menuid none\ntitle Deflection\ntype Vnone\n"
                                   "\"w \" plate.w_max\n\"w \" plate.w_max\n\"x \" plate.x_max_w\n");
     ASSERT_EQ(RunBatch("read ply ply.txt\nread laminate lam.txt\nread plate plate.txt\nread plateload pload.txt\n"
@@ -126,7 +128,7 @@ TEST_F(MacroBatchRunTest, APlateResultReadTwiceRunsThePlateOnce)
     EXPECT_EQ(first.rfind("w ", 0), 0u);
     EXPECT_NE(first, "w ");
     EXPECT_EQ(second, first);
-    EXPECT_EQ(position, "x 200000.00") << "the centre of the 400 mm side, in micrometres";
+    EXPECT_EQ(position, "x 200.00") << "the centre of the 400 mm side, in millimetres";
     const std::string output = ReadWholeFile(home_ / "output.txt");
     size_t runs = 0;
     for (size_t at = output.find("FES memory requirement"); at != std::string::npos;
