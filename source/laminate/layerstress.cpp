@@ -10,6 +10,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -247,6 +248,19 @@ Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
     return items[loadType];
 }
 
+// m v as MatVec3Sorted gives it. A zero v (of either sign) times a finite m
+// is +0 in every row, as the sorted sum of zero products is, and is taken
+// without the sums: the thermal and moisture responses of a laminate without
+// expansion, or without a temperature or moisture load, are zero throughout.
+void MultiplyPointVector(const double* m, const double v[3], double out[3])
+{
+    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && std::all_of(m, m + 9, [](double x) { return std::isfinite(x); })) {
+        out[0] = out[1] = out[2] = 0.0;
+        return;
+    }
+    MatVec3Sorted(m, v, out);
+}
+
 // The laminate-axis strains of the three points of a layer item, [point][x, y, s].
 using PointStrains = std::array<std::array<double, 3>, 3>;
 
@@ -277,15 +291,15 @@ void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStr
             Write3Undefined(item, point.lamStress);
             continue;
         }
-        MatVec3Sorted(rotation.TinvT, lamStrain, plyStrain);
+        MultiplyPointVector(rotation.TinvT, lamStrain, plyStrain);
         Write3(item, point.plyStrain, plyStrain);
         if (!stiffnessKnown || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) || !IsDefined(plyStrain[2])) {
             Write3Undefined(item, point.plyStress);
             Write3Undefined(item, point.lamStress);
             continue;
         }
-        MatVec3Sorted(Q, plyStrain, plyStress);
-        MatVec3Sorted(rotation.Tinv, plyStress, lamStress);
+        MultiplyPointVector(Q, plyStrain, plyStress);
+        MultiplyPointVector(rotation.Tinv, plyStress, lamStress);
         Write3(item, point.plyStress, plyStress);
         Write3(item, point.lamStress, lamStress);
     }
