@@ -6,7 +6,13 @@
 // classical laminate theory (Jones, Mechanics of Composite Materials, 2nd
 // ed., sections 2.6 and 4.2) with the Tsai-Wu and maximum-stress reserve
 // factors at the top and bottom of every layer. The ratio program / reference
-// of each pair is printed after the table.
+// of each pair is printed after the table. A 1,000-sample probabilistic run
+// (load response and failure, a normal E2 of the ply and a normal variable
+// load) of the 8-layer laminate is measured against the reference drawing
+// the same random values and computing stiffness and Tsai-Wu first-ply
+// failure for each sample; both iterate over 1,000 samples, so their ratio
+// is the ratio per sample.
+#include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "laminate/laminate.h"
 
@@ -18,6 +24,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,12 +272,88 @@ void BM_ReferenceFailureAfterLoadEdit(benchmark::State& state)
             reference.FirstPlyFailure({Alternate(k++, 2.0e5, 2.1e5), -0.5e5, 0.3e5, 20.0, 0.0, 0.0}, TsaiWu));
 }
 
+constexpr int PROB_SAMPLES = 1000;
+constexpr double SAMPLE_COV = 0.05; // coefficient of variation of E2 and of the load
+
+// The 8-layer program laminate with a probabilistic analysis of its load
+// response: E2 of the ply and the variable load part normal.
+struct ProbabilisticLaminate : ProgramLaminate {
+    Handle analysis;
+
+    ProbabilisticLaminate() : ProgramLaminate(8)
+    {
+        UseCriterion(CRIT_TSAI_WU);
+        SetLoad({2.0e5, -0.5e5, 0.3e5, 20.0, 0.0, 0.0});
+        SetItemStringVar(VRL_Name, laminate, "L");
+        SetItemStringVar(VRD_Name, loading, "Load 1");
+        SetItemStrTblVar(VRP_StatVarName, ply, 0, "VRP_E_2");
+        SetItemIntTblVar(VRP_Distribution, 0, ply, PD_NORMAL);
+        SetItemDoubleTblVar(0, SAMPLE_COV * E2, VRP_StdDev, ply);
+        SetItemIntVar(VRD_Distribution, PD_NORMAL, variablePart);
+        SetItemDoubleVar(SAMPLE_COV, VRD_CoeffOfVar, variablePart);
+        SetCurrentItem(laminate);
+        LamRebuildPlyRefs();
+        analysis = CreateStoreItem(IT_PROPABSA);
+        SetItemDoubleVar(50.0, VRPB_Confidence, analysis);
+        SetItemDoubleVar(5.0, VRPB_ErrorProc, analysis);
+        SetItemIntVar(VRPB_Analysis, 1, analysis);
+        SetItemIntVar(VRPB_VarFilter, PF_ELASTIC | PF_LOADS, analysis);
+        SetItemStringVar(VRPB_LaminateName, analysis, "L");
+        ProbFixedSeed = 4711;
+    }
+
+    // One run of PROB_SAMPLES samples (the run frees its context); 1 when
+    // it ran to the end.
+    int Run()
+    {
+        SetAnalysisRunState(nullptr, 13, 0);
+        SetCurrentItem(analysis);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        ProbAnalysisContext* context = ProbCreateContext();
+        int kind = -1;
+        if (context == nullptr || ProbReadAnalysisItem(context, &kind) == nullptr) {
+            ProbFreeContext(context);
+            return 0;
+        }
+        context->settings[PS_SAMPLES] = PROB_SAMPLES;
+        return ProbAnalysisRun(context, kind);
+    }
+};
+
+void BM_ProgramProbabilisticRun(benchmark::State& state)
+{
+    ProbabilisticLaminate program;
+    for (auto _ : state)
+        if (program.Run() != 1)
+            state.SkipWithError("the probabilistic run failed");
+}
+
+void BM_ReferenceProbabilisticRun(benchmark::State& state)
+{
+    Reference reference{Angles(8)};
+    std::mt19937_64 random(4711);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    const std::array<double, 6> nominal = {2.0e5, -0.5e5, 0.3e5, 20.0, 0.0, 0.0};
+    for (auto _ : state)
+        for (int i = 0; i < PROB_SAMPLES; ++i) {
+            reference.Stiffness(E2 * (1.0 + SAMPLE_COV * normal(random)));
+            std::array<double, 6> loads = nominal;
+            double factor = 1.0 + SAMPLE_COV * normal(random);
+            for (double& load : loads)
+                load *= factor;
+            benchmark::DoNotOptimize(reference.FirstPlyFailure(loads, true));
+        }
+}
+
 BENCHMARK(BM_ProgramStiffnessAfterEdit)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReferenceStiffnessAfterEdit)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ProgramFailureAfterLoadEdit, true)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ReferenceFailureAfterLoadEdit, true)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ProgramFailureAfterLoadEdit, false)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_ReferenceFailureAfterLoadEdit, false)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProgramProbabilisticRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceProbabilisticRun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -280,5 +363,6 @@ int main(int argc, char** argv)
     for (const char* kind : {"StiffnessAfterEdit", "FailureAfterLoadEdit<true>", "FailureAfterLoadEdit<false>"})
         for (const char* layers : {"/8", "/64"})
             pairs.emplace_back(std::string("BM_Program") + kind + layers, std::string("BM_Reference") + kind + layers);
+    pairs.emplace_back("BM_ProgramProbabilisticRun", "BM_ReferenceProbabilisticRun");
     return RunWithRatios(argc, argv, pairs);
 }

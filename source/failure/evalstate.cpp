@@ -212,7 +212,10 @@ Handle FocusStateLayer(FailureEvalState* state, int i)
 
 void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text)
 {
-    std::snprintf(cell, sizeof cell, "%s", text != nullptr ? text : "-");
+    const char* source = text != nullptr ? text : "-";
+    size_t length = strnlen(source, sizeof cell - 1);
+    std::memcpy(cell, source, length);
+    cell[length] = '\0';
 }
 
 double* CopyShearTable(Handle response, int var)

@@ -1341,17 +1341,6 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
 // angle or a layer result at theta are skipped. Returns 1.
 int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double theta);
 
-// On the current layer load-response item: the ply-axis strains from the
-// laminate-axis strains at the three points, rotated by phi; computes the
-// current ply's result at phi when missing.
-void LayerStrainsToPlyAxes(double phi);
-
-// On the current layer load-response item: the ply-axis stresses Q eps_ply,
-// Q the on-axis reduced stiffness of the current ply, and the laminate-axis
-// stresses rotated back by phi. Without on-axis stiffness the stresses are
-// made undefined.
-void LayerStressesFromPlyStrains(double phi);
-
 // Creates, for every layer of the current laminate with a result at theta,
 // the 22 combined load-response items of the loading of the current response
 // (internal, actual strain, free internal, actual, residual internal and all

@@ -5,6 +5,7 @@
 
 #include "store/store.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -73,6 +74,17 @@ inline Handle NthChildOfType(Handle item, int type, int n)
 inline Handle CurrentLaminate()
 {
     return CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+}
+
+// a + b of two response values, undefined values as 0; a sum smaller in
+// magnitude than 1e-13 times |a| (cancellation) is exactly 0.
+inline double SumWithCut(double a, double b)
+{
+    constexpr double Cancellation = 1e-13;
+    a = IsDefined(a) ? a : 0.0;
+    b = IsDefined(b) ? b : 0.0;
+    double sum = a + b;
+    return std::fabs(sum) < std::fabs(a) * Cancellation ? 0.0 : sum;
 }
 
 // first.v := first.v + sign * second.v for every variable of `vars` (ended by

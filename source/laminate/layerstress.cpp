@@ -10,6 +10,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -140,15 +141,6 @@ struct PlyRotation {
     }
 };
 
-// Reads three variables; false when one is undefined.
-bool Read3(Handle item, const int vars[3], double out[3])
-{
-    for (int c = 0; c < 3; ++c)
-        if (!IsDefined(out[c] = GetItemDoubleVar(vars[c], item)))
-            return false;
-    return true;
-}
-
 void Write3(Handle item, const int vars[3], const double values[3])
 {
     for (int c = 0; c < 3; ++c)
@@ -207,6 +199,47 @@ LayerItems CollectLayerItems(Handle layerResult, Handle loading)
     return items;
 }
 
+constexpr int RESPONSE_VALUE_COUNT = 48;
+
+// The values of LayerResponseVarList of one layer load-response item, an
+// undefined value as 0 (as the response sums read them).
+using ResponseValues = std::array<double, RESPONSE_VALUE_COUNT>;
+
+// The values of a layer's load-response items by load type, each read from
+// its item once, on first use; a combined item is kept with the values it
+// was given.
+class LayerValueCache {
+public:
+    explicit LayerValueCache(LayerItems& items) : items_(items) {}
+
+    // The values of the load type's item; null when there is no item.
+    const ResponseValues* Values(int loadType)
+    {
+        if (items_[loadType] == nullptr)
+            return nullptr;
+        if (!read_[loadType]) {
+            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
+                values_[loadType][v] = ZeroIfUndefined(GetItemDoubleVar(LayerResponseVarList[v], items_[loadType]));
+            read_[loadType] = true;
+        }
+        return &values_[loadType];
+    }
+
+    // Makes the item the load type's, with the values written to it.
+    void Keep(int loadType, Handle item, const ResponseValues& values)
+    {
+        items_[loadType] = item;
+        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
+            values_[loadType][v] = ZeroIfUndefined(values[v]);
+        read_[loadType] = true;
+    }
+
+private:
+    LayerItems& items_;
+    std::array<ResponseValues, LOAD_TYPE_COUNT> values_;
+    std::array<bool, LOAD_TYPE_COUNT> read_{};
+};
+
 // The item of the load type from the collected ones, created when missing.
 Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
 {
@@ -215,62 +248,64 @@ Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
     return items[loadType];
 }
 
-// Strains and stresses of the current layer item from its laminate-axis
-// strains, at the layer's angle phi.
-void CompleteFromLaminateStrains(double phi)
+// m v as MatVec3Sorted gives it. A zero v (of either sign) times a finite m
+// is +0 in every row, as the sorted sum of zero products is, and is taken
+// without the sums: the thermal and moisture responses of a laminate without
+// expansion, or without a temperature or moisture load, are zero throughout.
+void MultiplyPointVector(const double* m, const double v[3], double out[3])
 {
-    LayerStrainsToPlyAxes(phi);
-    LayerStressesFromPlyStrains(phi);
-}
-
-} // namespace
-
-void LayerStrainsToPlyAxes(double phi)
-{
-    SetTransformationAngle(phi);
-    if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
-        PlyCalc2DEng(phi);
-    Handle item = CurrentOrNull(IT_LAYRESXX);
-    if (item == nullptr)
+    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && std::all_of(m, m + 9, [](double x) { return std::isfinite(x); })) {
+        out[0] = out[1] = out[2] = 0.0;
         return;
-    PlyRotation rotation(phi);
-    for (const PointVars& point : Points) {
-        double lamStrain[3], plyStrain[3];
-        if (!Read3(item, point.lamStrain, lamStrain)) {
-            Write3Undefined(item, point.plyStrain);
-            continue;
-        }
-        MatVec3Sorted(rotation.TinvT, lamStrain, plyStrain);
-        Write3(item, point.plyStrain, plyStrain);
     }
+    MatVec3Sorted(m, v, out);
 }
 
-void LayerStressesFromPlyStrains(double phi)
+// The laminate-axis strains of the three points of a layer item, [point][x, y, s].
+using PointStrains = std::array<std::array<double, 3>, 3>;
+
+// Writes the laminate-axis strains of the three points to the item, then
+// their ply-axis strains rotated by the layer's angle phi, the ply stresses
+// Q eps_ply (Q the on-axis reduced stiffness of the current ply) and the
+// laminate-axis stresses rotated back; a point with an undefined strain, or
+// a ply without on-axis stiffness, gets undefined values. Computes the
+// current ply's result at phi when missing.
+void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStrains)
 {
     SetTransformationAngle(phi);
     if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
         PlyCalc2DEng(phi);
-    Handle item = CurrentOrNull(IT_LAYRESXX);
-    if (item == nullptr)
-        return;
     const double* Q = ItemMatrix(PlyResultAt(0.0), VRP_Q_bar);
     bool stiffnessKnown = Q != nullptr;
     for (int k = 0; stiffnessKnown && k < 9; ++k)
         stiffnessKnown = IsDefined(Q[k]);
     PlyRotation rotation(phi);
+    for (const PointVars& point : Points)
+        Write3(item, point.lamStrain, lamStrains[&point - Points].data());
     for (const PointVars& point : Points) {
+        const double* lamStrain = lamStrains[&point - Points].data();
         double plyStrain[3], plyStress[3], lamStress[3];
-        if (!stiffnessKnown || !Read3(item, point.plyStrain, plyStrain)) {
+        if (!IsDefined(lamStrain[0]) || !IsDefined(lamStrain[1]) || !IsDefined(lamStrain[2])) {
+            Write3Undefined(item, point.plyStrain);
             Write3Undefined(item, point.plyStress);
             Write3Undefined(item, point.lamStress);
             continue;
         }
-        MatVec3Sorted(Q, plyStrain, plyStress);
-        MatVec3Sorted(rotation.Tinv, plyStress, lamStress);
+        MultiplyPointVector(rotation.TinvT, lamStrain, plyStrain);
+        Write3(item, point.plyStrain, plyStrain);
+        if (!stiffnessKnown || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) || !IsDefined(plyStrain[2])) {
+            Write3Undefined(item, point.plyStress);
+            Write3Undefined(item, point.lamStress);
+            continue;
+        }
+        MultiplyPointVector(Q, plyStrain, plyStress);
+        MultiplyPointVector(rotation.Tinv, plyStress, lamStress);
         Write3(item, point.plyStress, plyStress);
         Write3(item, point.lamStress, lamStress);
     }
 }
+
+} // namespace
 
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
 {
@@ -303,14 +338,12 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
             continue;
 
         const double z[3] = {zt, zb, (zt + zb) / 2.0};
-        for (int p : {TOP, BOTTOM, MIDDLE}) {
-            double strain[3];
-            bool known = IsDefined(zt) && IsDefined(zb);
+        const bool known = IsDefined(zt) && IsDefined(zb);
+        PointStrains strains;
+        for (int p : {TOP, BOTTOM, MIDDLE})
             for (int c = 0; c < 3; ++c)
-                strain[c] = known ? eps0[c] + z[p] * kappa[c] : DBL_MAX;
-            Write3(item, Points[p].lamStrain, strain);
-        }
-        CompleteFromLaminateStrains(phi);
+                strains[p][c] = known ? eps0[c] + z[p] * kappa[c] : DBL_MAX;
+        WriteLayerPointResponse(item, phi, strains);
     }
     return 1;
 }
@@ -347,21 +380,19 @@ int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double
             double coefficient = GetItemDoubleVar(split.coefficients[c], plyResult);
             a[c] = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
         }
+        PointStrains freeStrains, residualStrains;
         for (int p : {TOP, BOTTOM, MIDDLE}) {
             double v = ZeroIfUndefined(GetItemDoubleVar(split.values[p], total));
-            double freeStrain[3], residualStrain[3];
             for (int c = 0; c < 3; ++c) {
-                freeStrain[c] = a[c] * v;
-                residualStrain[c] = ZeroIfUndefined(GetItemDoubleVar(Points[p].lamStrain[c], total)) - a[c] * v;
+                freeStrains[p][c] = a[c] * v;
+                residualStrains[p][c] = ZeroIfUndefined(GetItemDoubleVar(Points[p].lamStrain[c], total)) - a[c] * v;
             }
-            Write3(free, Points[p].lamStrain, freeStrain);
-            Write3(residual, Points[p].lamStrain, residualStrain);
         }
 
         SetCurrentItem(free);
-        CompleteFromLaminateStrains(phi);
+        WriteLayerPointResponse(free, phi, freeStrains);
         SetCurrentItem(residual);
-        CompleteFromLaminateStrains(phi);
+        WriteLayerPointResponse(residual, phi, residualStrains);
     }
     return 1;
 }
@@ -379,17 +410,22 @@ void LayerCalcResponseSums(double theta)
             continue;
         SetCurrentItem(layerResult);
         LayerItems items = CollectLayerItems(layerResult, loading);
+        LayerValueCache cache{items};
         for (const ResponseSum& sum : ResponseSums) {
             Handle item = NewLayerItem(loading, sum.created);
             if (item == nullptr)
                 continue;
-            ZeroLayerResponse(item);
-            AddLayerResponse(item, items[sum.first]);
-            if (sum.subtract)
-                SubtractLayerResponse(item, items[sum.second]);
-            else
-                AddLayerResponse(item, items[sum.second]);
-            items[sum.created] = item;
+            const ResponseValues* first = cache.Values(sum.first);
+            const ResponseValues* second = cache.Values(sum.second);
+            const double sign = sum.subtract ? -1.0 : 1.0;
+            ResponseValues created;
+            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
+                double a = first != nullptr ? (*first)[v] : 0.0;
+                double b = second != nullptr ? (*second)[v] : 0.0;
+                created[v] = SumWithCut(SumWithCut(0.0, a), sign * b);
+                SetItemDoubleVar(created[v], LayerResponseVarList[v], item);
+            }
+            cache.Keep(sum.created, item, created);
         }
     }
 }

@@ -43,10 +43,6 @@ constexpr int SurfaceStrains[3] = {VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s};
 constexpr int ForceComponents[3] = {VRD_f1, VRD_f2, VRD_f3};
 constexpr int MomentComponents[3] = {VRD_m1, VRD_m2, VRD_m3};
 
-// A result of a response operation smaller than this times its first operand
-// is exactly 0.
-constexpr double CANCELLATION = 1e-13;
-
 double ZeroIfUndefined(double value)
 {
     return IsDefined(value) ? value : 0.0;
@@ -74,15 +70,6 @@ void Write3Undefined(Handle item, const int vars[3])
 {
     const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
     Write3(item, vars, undefined);
-}
-
-// a + b with undefined values as 0 and the relative cancellation cut.
-double SumWithCut(double a, double b)
-{
-    a = ZeroIfUndefined(a);
-    b = ZeroIfUndefined(b);
-    double sum = a + b;
-    return std::fabs(sum) < std::fabs(a) * CANCELLATION ? 0.0 : sum;
 }
 
 double DifferenceWithCut(double a, double b)

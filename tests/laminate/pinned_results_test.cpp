@@ -282,6 +282,29 @@ TEST_F(PinnedResultsTest, ResultsAfterAnEditEqualAFullRecomputation)
         }
 }
 
+// A first-ply failure run on its own after a load edit (its load response
+// computed on the way) leaves every laminate and layer result that the
+// separate steps leave in a case built from scratch with the edited load.
+TEST_F(PinnedResultsTest, AFailureRunOnItsOwnLeavesTheResultsOfTheSeparateSteps)
+{
+    for (const PinnedCase& pinned : PinnedCases) {
+        Inputs inputs{pinned.angles};
+        BuildCase(pinned, inputs);
+        RunAndSnapshot(false);
+        inputs.f1 = -1.5e5;
+        SetItemDoubleVar(inputs.f1, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+        std::vector<std::string> failureRun;
+        Snapshot(laminate, "IT_LAMINATE", failureRun);
+        std::vector<std::string> scratch = FromScratch(pinned, inputs, false);
+        EXPECT_TRUE(failureRun == scratch) << pinned.name << FirstDifferences(failureRun, scratch);
+    }
+}
+
 // Anchors of the pinned numbers: A, B and D of each laminate against the
 // textbook sums, exact zeros of B for the symmetric and of A16 and A26 for the
 // balanced lay-up, and the thermal and moisture resultants of the constant
