@@ -216,6 +216,23 @@ void RestoreAnalysisSelection();
 // included). The load becomes current.
 int FreeEdgeLoadFilter(Handle load);
 
+// A range of the theta (or p) values of a behaviour or load-response study:
+// from, to and step; DBL_MAX in `to` or `step` means the value is not given.
+struct BehaviorParamRange {
+    double from;
+    double to;
+    double step;
+};
+
+// The theta range that applies to a study of the item type whose variable
+// (else whose parameter) dimension is theta (3): plies {0, 90, 1} and
+// {0, 90, 45}; laminates and metal-sandwich laminates (one pair for both)
+// and theta laminates {-90, 90, 1} and {-90, 90, 45}; p-laminates {0, 100, 1}
+// and {0, 100, 50}. Each is a module triple that lives for the program and
+// that the study dialogs change in place. Null for any other item type or
+// when neither code is 3.
+BehaviorParamRange* GetBehaviorParamRange(int type, int variable, int parameter);
+
 // Returns 1 when the current case's VRC_Env_Temp_top differs from
 // VRC_Env_Temp_bottom or VRC_Env_Moist_top from VRC_Env_Moist_bottom (exact
 // comparison; two undefined values are equal), else 0. Without a current case

@@ -177,3 +177,45 @@ int FreeEdgeLoadFilter(Handle load)
     }
     return parts > 0 ? 0 : 1;
 }
+
+namespace {
+
+constexpr int ThetaDimension = 3;
+
+// The variable and parameter ranges of one item class.
+struct BehaviorRangePair {
+    BehaviorParamRange variable;
+    BehaviorParamRange parameter;
+};
+
+BehaviorRangePair PlyRanges = {{0, 90, 1}, {0, 90, 45}};
+BehaviorRangePair LaminateRanges = {{-90, 90, 1}, {-90, 90, 45}};
+BehaviorRangePair ThetaLaminateRanges = {{-90, 90, 1}, {-90, 90, 45}};
+BehaviorRangePair PLaminateRanges = {{0, 100, 1}, {0, 100, 50}};
+
+} // namespace
+
+BehaviorParamRange* GetBehaviorParamRange(int type, int variable, int parameter)
+{
+    BehaviorRangePair* pair = nullptr;
+    switch (type) {
+    case IT_PLY:
+        pair = &PlyRanges;
+        break;
+    case IT_LAMINATE:
+    case IT_MS_LAMINATE:
+        pair = &LaminateRanges;
+        break;
+    case IT_THETA_LAMINATE:
+        pair = &ThetaLaminateRanges;
+        break;
+    case IT_P_LAMINATE:
+        pair = &PLaminateRanges;
+        break;
+    default:
+        return nullptr;
+    }
+    if (variable == ThetaDimension)
+        return &pair->variable;
+    return parameter == ThetaDimension ? &pair->parameter : nullptr;
+}

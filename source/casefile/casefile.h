@@ -558,6 +558,19 @@ int ReadMetalSandwichDefinition(std::FILE* file, const char* name, const char* p
 // (also for a null item). Changes nothing.
 int ItemRefersTo(Handle a, Handle b);
 
+// While an object of this class lives, ItemRefersTo reads the laminates that
+// use a ply once per ply and remembers their names, so that a pass over many
+// pairs (the relation marks of the object lists) costs one walk of the
+// laminates per ply instead of one per pair. The laminates, their names and
+// their ply references must not change while it lives. One at a time.
+class ItemRelationCache {
+public:
+    ItemRelationCache();
+    ~ItemRelationCache();
+    ItemRelationCache(const ItemRelationCache&) = delete;
+    ItemRelationCache& operator=(const ItemRelationCache&) = delete;
+};
+
 // Appends to the handle Array each item of the type in the current case, in
 // case order, that uses `used` (ItemRefersTo(used, item)), unless listed.
 void CollectUsersOfType(int type, Handle used, Array* list);

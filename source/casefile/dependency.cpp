@@ -5,6 +5,11 @@
 
 #include "laminate/laminate.h"
 
+#include <cassert>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 
 // FE imports of these types name one laminate per data row in VRIM_LaminateRef.
@@ -37,11 +42,26 @@ bool StiffenerTableUsesLaminate(int var, Handle item, const char* laminateName)
     return false;
 }
 
+// The names of the laminates that use each ply, while an ItemRelationCache
+// lives; null otherwise.
+std::unordered_map<Handle, std::unordered_set<std::string>>* LaminateUsersOfPly = nullptr;
+
 // True when the laminate name is among the laminates that use the ply.
 bool PlyUsedByLaminateName(Handle ply, const char* laminateName)
 {
     if (laminateName == nullptr)
         return false;
+    if (LaminateUsersOfPly != nullptr) {
+        auto [cell, added] = LaminateUsersOfPly->try_emplace(ply);
+        if (added) {
+            Array* names = LamListUsingPly(ply);
+            for (int i = 0; names != nullptr && i < names->count; ++i)
+                if (const char* name = GetStringArrayElem(names, i))
+                    cell->second.insert(name);
+            DeleteArray(&names);
+        }
+        return cell->second.count(laminateName) != 0;
+    }
     Array* names = LamListUsingPly(ply);
     const bool found = FindStringArrayElem(names, laminateName) >= 0;
     DeleteArray(&names);
@@ -128,6 +148,18 @@ int ItemRefersTo(Handle a, Handle b)
         return VarIsName(VRIM_Lam, b, StoredText(VRL_Name, a));
     default: return 0;
     }
+}
+
+ItemRelationCache::ItemRelationCache()
+{
+    assert(LaminateUsersOfPly == nullptr);
+    LaminateUsersOfPly = new std::unordered_map<Handle, std::unordered_set<std::string>>;
+}
+
+ItemRelationCache::~ItemRelationCache()
+{
+    delete LaminateUsersOfPly;
+    LaminateUsersOfPly = nullptr;
 }
 
 void CollectUsersOfType(int type, Handle used, Array* list)

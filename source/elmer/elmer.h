@@ -32,6 +32,30 @@ extern int FeImperfectionMode;
 // is not available in this version." to the batch log and prepares nothing.
 void PrepareElmerRunDirectory();
 
+// The services through which the rule functions and the Python module run an
+// FE analysis on the current objects once they have set FeAnalysisFlags (or
+// the plate switches): for a panel or cylinder run, prepare the run
+// directory, run the panel or the cylinder analysis and compute the result
+// extremes; the plate run evaluates its extremes (creating and running its
+// result when missing); the panel run first checks its load; the pressure
+// vessel runs on a model folder and answers its result item.
+struct FeRunDriver {
+    void (*prepareRunDirectory)();
+    void (*runPanelAnalysis)();
+    void (*runCylinderAnalysis)();
+    void (*computeResultExtremes)();
+    void (*evalPlateExtremes)();
+    int (*checkPanelLoadNoPatch)();
+    struct Item* (*runPressureVesselAnalysis)(const char* folder);
+};
+
+// The driver in use: the program's own services unless another was installed.
+const FeRunDriver& FeDriver();
+
+// Installs `driver` (kept by pointer; it must outlive its use); null installs
+// the program's own services again. Tests install recording fakes.
+void SetFeRunDriver(const FeRunDriver* driver);
+
 // Finds, for the current FE import item, the minimum and maximum of every
 // result quantity over the shell elements and where they occur.
 // provisional: the FE results are not read yet; it changes nothing.

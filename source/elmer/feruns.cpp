@@ -1,8 +1,11 @@
-// The shared state and preparation of the panel and cylinder FE runs.
+// The shared state, preparation and driver table of the plate, panel,
+// cylinder and pressure-vessel FE runs.
 #include "elmer/elmer.h"
 
 #include "batch/batch.h"
+#include "cylinder/cylinder.h"
 #include "gui/app.h"
+#include "panel/panel.h"
 
 int FeAnalysisFlags = 0;
 int FeImperfectionMode = 0;
@@ -15,4 +18,25 @@ void PrepareElmerRunDirectory()
 
 void ComputeFeResultExtremes()
 {
+}
+
+namespace {
+
+const FeRunDriver BuiltinFeDriver = {
+    PrepareElmerRunDirectory, RunPanelElmerAnalysis, RunCylinderAnalysis,      ComputeFeResultExtremes,
+    EvalPlateExtremes,        CheckPanelLoadNoPatch, RunPressureVesselAnalysis,
+};
+
+const FeRunDriver* InstalledFeDriver = &BuiltinFeDriver;
+
+} // namespace
+
+const FeRunDriver& FeDriver()
+{
+    return *InstalledFeDriver;
+}
+
+void SetFeRunDriver(const FeRunDriver* driver)
+{
+    InstalledFeDriver = driver ? driver : &BuiltinFeDriver;
 }

@@ -704,6 +704,10 @@ int AppControlKind(const kvWidget* control);
 
 // List boxes
 void AppListBox_Insert(const char* text, kvWidget* list, int row); // row -1 appends
+// Inserts the text at the row (-1 appends) unless a row holds exactly this
+// text (letter case counts). 1 when inserted; 0 when it was there or the
+// widget is no list box.
+int AppListBox_InsertUnique(kvWidget* list, int row, const char* text);
 void AppListBox_Clear(kvWidget* list);
 int AppListBox_Count(const kvWidget* list);
 int AppListBox_GetSelectedRow(const kvWidget* list);
@@ -733,6 +737,20 @@ std::optional<std::string> AppTree_GetTopItemText(int index, const kvWidget* lis
 std::string AppTree_GetCellText(const kvWidget* list, int row, int column);
 int AppTree_GetSelectedTopItem(const kvWidget* list);
 int AppTree_SelectTopItem(int index, kvWidget* list);
+
+// Object list views of the main window
+// Appends to the handle array `handles` the item of every selected row, in
+// row order (all levels): the item of the view's type under the current
+// parent whose name is the row's second column (panel and open-cell boundary
+// conditions are looked up as IT_BCOND; theta, p and metal-sandwich
+// laminates as IT_LAMINATE). Nothing for an array of another kind or a widget
+// that is no object list view.
+void AppItemView_GetSelectedItems(kvWidget* view, struct Array* handles);
+// Finds the name of item number `index` (from 0) of `type` under the current
+// parent (mapped as above), then the first top-level row whose second column
+// is that name, and sets that row's columns from `text` split at tabs. No
+// such item or row: nothing changes.
+void AppItemView_UpdateRow(int index, int type, kvWidget* view, const char* text);
 
 // Combo boxes
 void AppCombo_Insert(const char* text, kvWidget* combo, int row); // row -1 appends

@@ -94,7 +94,10 @@ void AppBuildItemContextMenu(kvWidget* view)
     for (const ItemViewEntry* row = ItemViewTable; row->type != -1; ++row)
         if (row->widget == view)
             type = row->type;
-    const int count = static_cast<int>(ItemViewSelectedHandles(view, ItemViewStoreType(type)).size());
+    Array* selected = CreateArray(16, SK_HND_TBL);
+    AppItemView_GetSelectedItems(view, selected);
+    const int count = selected->count;
+    DeleteArray(&selected);
     AppClearMenu(menu);
     static constexpr struct {
         const char* text;

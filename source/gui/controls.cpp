@@ -70,6 +70,18 @@ void AppListBox_Insert(const char* text, kvWidget* list, int row)
         list->insertRow(row, {TextOf(text)});
 }
 
+int AppListBox_InsertUnique(kvWidget* list, int row, const char* text)
+{
+    if (!IsKind(list, CT_LISTBOX))
+        return 0;
+    const std::string wanted = TextOf(text);
+    for (int present = 0; present < list->rowCount(); ++present)
+        if (list->rowText(present, 0) == wanted)
+            return 0;
+    list->insertRow(row, {wanted});
+    return 1;
+}
+
 void AppListBox_Clear(kvWidget* list)
 {
     if (IsKind(list, CT_LISTBOX))

@@ -299,6 +299,28 @@ int MultiNoteDlgProc(kvDialog* dialog, int code, intptr_t value);
 // the text table.
 const char* GetItemTypeCaption(int type, int plural);
 
+// The caption of a dimension of the behaviour and load-response studies for
+// the item type, variable and parameter codes: 1 the laminate caption of the
+// text table, 2 the load caption, 5 the ply caption; 3 the theta (or p) range
+// of GetBehaviorParamRange as "%g", then " to %g" when the end is given and
+// " step %g" when the step is given too ("" without a range); 4 "Failure
+// Criterion"; any other kind " ". Kinds 3 and 4 and the others answer a
+// buffer that the next call overwrites.
+const char* GetParameterKindText(int kind, int type, int variable, int parameter);
+
+// Takes double variable numbers ended by -1 and answers 1 at the first whose
+// value on the current item of its owner type is defined, or whose owner type
+// has no current item; 0 when every one holds DBL_MAX (also for an empty list).
+int AnyVarDefined(const int* vars);
+
+// Clears the values of the current ply that belong to a ply form of the ply
+// dialog (its radio id): for "Reinforced ply, unidirectional" (1309) and
+// "Reinforced ply, other" (315) VRP_V_f, VRP_f_1 and VRP_f_2 become undefined
+// and VRP_Reinforcement 0; for "Core ply, honeycomb" (317) VRP_D_cell and
+// VRP_t_cell become undefined, VRP_CoreCellForm 0 and VRP_CorePly empty.
+// Other forms, or no current ply, change nothing.
+void ClearPlyFormValues(int plyForm);
+
 // The object comment editor COMMENTDLG, run with the item type of the object
 // (the current item of the type) as user value. One comment window at a time:
 // a second one says "Close %s comment window first" and ends with 112. OK

@@ -114,6 +114,7 @@ public:
 
     QMdiSubWindow* frame = nullptr;
     bool quiet_ = false;
+    int listType() const { return listType_; }
 
     bool hasHandler() const override { return true; }
     int handle(int code, intptr_t value) override { return ItemViewProc(this, code, value); }
@@ -472,27 +473,53 @@ void PlaceItemViewWindow(kvWidget* widget, int x, int y, int width, int height)
         view->frame->setGeometry(x, y, width, height);
 }
 
-std::vector<Handle> ItemViewSelectedHandles(kvWidget* widget, int storeType)
+namespace {
+
+// The item of the store type under the current parent whose name is `name`;
+// null when none has it.
+Handle ItemNamed(const std::vector<Handle>& items, int nameVar, const QString& name)
 {
-    std::vector<Handle> handles;
+    const std::string wanted = name.toStdString();
+    for (Handle item : items) {
+        const char* itemName = GetItemStringVar(nameVar, item);
+        if (itemName && itemName != NullText && wanted == itemName)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void AppItemView_GetSelectedItems(kvWidget* widget, Array* handles)
+{
     kvItemView* view = ItemViewOf(widget);
-    if (!view)
-        return handles;
+    if (!view || !handles || handles->kind != SK_HND_TBL)
+        return;
+    const int storeType = ItemViewStoreType(view->listType());
     const int nameVar = GetItemIdentVar(storeType, IDENT_NAME);
     const std::vector<Handle> items = ItemsOfType(storeType);
-    for (QTreeWidgetItemIterator it(view); *it; ++it) {
-        if (!(*it)->isSelected())
-            continue;
-        const std::string name = (*it)->text(1).toStdString();
-        for (Handle item : items) {
-            const char* itemName = GetItemStringVar(nameVar, item);
-            if (itemName && itemName != NullText && name == itemName) {
-                handles.push_back(item);
-                break;
-            }
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if ((*it)->isSelected())
+            if (Handle item = ItemNamed(items, nameVar, (*it)->text(1)))
+                SetHandleArrayElem(handles->count, handles, item);
+}
+
+void AppItemView_UpdateRow(int index, int type, kvWidget* widget, const char* text)
+{
+    kvItemView* view = ItemViewOf(widget);
+    const int storeType = ItemViewStoreType(type);
+    const std::vector<Handle> items = ItemsOfType(storeType);
+    if (!view || index < 0 || index >= static_cast<int>(items.size()))
+        return;
+    const char* name = GetItemStringVar(GetItemIdentVar(storeType, IDENT_NAME), items[static_cast<size_t>(index)]);
+    if (!name || name == NullText)
+        return;
+    const QString wanted = QString::fromUtf8(name);
+    for (int row = 0; row < view->topLevelItemCount(); ++row)
+        if (view->topLevelItem(row)->text(1) == wanted) {
+            ItemViewSetRowText(widget, row, text);
+            return;
         }
-    }
-    return handles;
 }
 
 void ItemViewSelectRows(kvWidget* widget, const std::vector<int>& rows)

@@ -34,8 +34,6 @@ kvWidget* CreateItemViewWindow(const char* title, int type);
 void CloseItemViewWindow(kvWidget* view);
 // Moves and sizes the sub-window of an object list view.
 void PlaceItemViewWindow(kvWidget* view, int x, int y, int width, int height);
-// The handles of the rows selected in a view, in row order (all levels).
-std::vector<Handle> ItemViewSelectedHandles(kvWidget* view, int storeType);
 // Selects the rows (by position) of a view without sending messages.
 void ItemViewSelectRows(kvWidget* view, const std::vector<int>& rows);
 // Sets the columns of a row from a text split at tabs.

@@ -353,6 +353,7 @@ void MarkRelatedItems(kvWidget* view)
     if (!row || !row->selection || std::find(std::begin(MarkedTypes), std::end(MarkedTypes), type) == std::end(MarkedTypes))
         return;
     ClearDependencyMarks();
+    const ItemRelationCache relations;
     std::vector<Handle> selection;
     for (int i = 0; i < row->selection->count; ++i) {
         selection.push_back(GetHandleArrayElem(row->selection, i));
@@ -458,7 +459,13 @@ int ItemViewProc(kvWidget* view, int code, intptr_t value)
         if (!row)
             break;
         if (value == EV_SELECTION) {
-            SetItemViewSelection(ItemViewSelectedHandles(view, ItemViewStoreType(row->type)), row->type);
+            Array* selected = CreateArray(16, SK_HND_TBL);
+            AppItemView_GetSelectedItems(view, selected);
+            std::vector<Handle> handles;
+            for (int i = 0; i < selected->count; ++i)
+                handles.push_back(GetHandleArrayElem(selected, i));
+            DeleteArray(&selected);
+            SetItemViewSelection(handles, row->type);
             MarkRelatedItems(view);
             ShowSelectionInfo(*row);
         } else if (value == EV_DOUBLE_CLICK && MainWindow) {

@@ -1,13 +1,18 @@
-// Small dialogs and captions that many parts of the program share: the NOTE
+// Small dialogs and helpers that many parts of the program share: the NOTE
 // list of notes shown together (written to the batch log where no window can
-// show it) and the display captions of the item types.
+// show it), the comment editor and result output set-up, the display captions
+// of the item types and study dimensions, and value helpers of the dialogs.
 #include "gui/app.h"
 #include "gui/app_internal.h"
 #include "gui/gui.h"
+#include "analysis/analysis.h"
 #include "startup/startup.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -191,6 +196,78 @@ const char* GetItemTypeCaption(int type, int plural)
         if (row.type == type)
             return GetTxiText(plural != 0 ? row.plural : row.singular);
     return GetTxiText(TXI_CODE_AP_A0);
+}
+
+const char* GetParameterKindText(int kind, int type, int variable, int parameter)
+{
+    static std::string text;
+    switch (kind) {
+    case 1:
+        return GetTxiText(TXI_ITEM_LAMINATE);
+    case 2:
+        return GetTxiText(TXI_ITEM_LOADING);
+    case 5:
+        return GetTxiText(TXI_ITEM_PLY);
+    case 3: {
+        text.clear();
+        const BehaviorParamRange* range = GetBehaviorParamRange(type, variable, parameter);
+        if (range == nullptr)
+            break;
+        char part[64];
+        std::snprintf(part, sizeof part, "%g", range->from);
+        text = part;
+        if (range->to != DBL_MAX) {
+            std::snprintf(part, sizeof part, " to %g", range->to);
+            text += part;
+            if (range->step != DBL_MAX) {
+                std::snprintf(part, sizeof part, " step %g", range->step);
+                text += part;
+            }
+        }
+        break;
+    }
+    case 4:
+        text = "Failure Criterion";
+        break;
+    default:
+        text = " ";
+        break;
+    }
+    return text.c_str();
+}
+
+int AnyVarDefined(const int* vars)
+{
+    for (; vars != nullptr && *vars != -1; ++vars) {
+        const VarDef* def = GetVarDef(*vars);
+        Handle item = def != nullptr ? GetCurrentItem(def->ownerType) : nullptr;
+        if (item == nullptr || GetItemDoubleVar(*vars, item) != DBL_MAX)
+            return 1;
+    }
+    return 0;
+}
+
+void ClearPlyFormValues(int plyForm)
+{
+    Handle ply = GetCurrentItem(IT_PLY);
+    if (ply == nullptr)
+        return;
+    switch (plyForm) {
+    case 1309: // reinforced ply, unidirectional
+    case 315:  // reinforced ply, other
+        for (int var : {VRP_V_f, VRP_f_1, VRP_f_2})
+            SetItemDoubleVar(DBL_MAX, var, ply);
+        SetItemIntVar(VRP_Reinforcement, 0, ply);
+        break;
+    case 317: // core ply, honeycomb
+        for (int var : {VRP_D_cell, VRP_t_cell})
+            SetItemDoubleVar(DBL_MAX, var, ply);
+        SetItemIntVar(VRP_CoreCellForm, 0, ply);
+        std::free(SetItemStringVar(VRP_CorePly, ply, nullptr));
+        break;
+    default:
+        break;
+    }
 }
 
 namespace {

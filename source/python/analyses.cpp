@@ -16,15 +16,6 @@
 
 namespace {
 
-const PythonFeDriver BuiltinFeDriver = {
-    PrepareElmerRunDirectory,
-    RunPanelElmerAnalysis,
-    RunCylinderAnalysis,
-    ComputeFeResultExtremes,
-};
-
-const PythonFeDriver* FeDriver = &BuiltinFeDriver;
-
 // A text variable of the item for the input lines; "(NULL)" when unset.
 const char* NameOf(int var, Handle item)
 {
@@ -282,10 +273,10 @@ void SelectStructure(const FeAnalysis& analysis, PyObject* structureObject, PyOb
 void RunSolver(bool cylinder, int flags, bool extremes)
 {
     FeAnalysisFlags = flags;
-    FeDriver->prepareRunDirectory();
-    (cylinder ? FeDriver->runCylinderAnalysis : FeDriver->runPanelAnalysis)();
+    FeDriver().prepareRunDirectory();
+    (cylinder ? FeDriver().runCylinderAnalysis : FeDriver().runPanelAnalysis)();
     if (extremes)
-        FeDriver->computeResultExtremes();
+        FeDriver().computeResultExtremes();
 }
 
 // The FE import item the run made, with its result type; None when the
@@ -413,11 +404,6 @@ constexpr FeAnalysis CylinderNonlinearFailureRow{"Cylinder nonlinear failure ana
     "Input data check failed", true, true, true};
 
 } // namespace
-
-void SetPythonFeDriver(const PythonFeDriver* driver)
-{
-    FeDriver = driver ? driver : &BuiltinFeDriver;
-}
 
 namespace {
 

@@ -90,20 +90,3 @@ void CallPythonFailureCriterion(int index);
 // (sys.stderr). Nothing without a running interpreter or for a null function.
 void CallPythonMicromechanicsModel(const char* function);
 
-// ---- the FE runs of the module's panel and cylinder functions (analyses.cpp) ----
-
-// The FE services that the panel and cylinder analysis functions of the module
-// call, in this order for each solver run: prepare the run directory, run the
-// panel or the cylinder analysis (FeAnalysisFlags and the current objects
-// tell what), compute the result extremes. The program's own services
-// (elmer/elmer.h, panel/panel.h, cylinder/cylinder.h) are installed by default.
-struct PythonFeDriver {
-    void (*prepareRunDirectory)();
-    void (*runPanelAnalysis)();
-    void (*runCylinderAnalysis)();
-    void (*computeResultExtremes)();
-};
-
-// Installs `driver` (kept by pointer; it must outlive its use); null installs
-// the program's own services again.
-void SetPythonFeDriver(const PythonFeDriver* driver);

@@ -11,21 +11,14 @@
 
 #include "analysis/analysis.h"
 #include "casefile/casefile.h"
-#include "cylinder/cylinder.h"
 #include "elmer/elmer.h"
 #include "fes/fes.h"
 #include "gui/app.h"
 #include "macro/macro.h"
-#include "panel/panel.h"
 #include "startup/startup.h"
 #include "store/store.h"
 
 #include <string>
-
-StructureAnalysisDrivers StructureDrivers = {
-    EvalPlateExtremes,   CheckPanelLoadNoPatch, PrepareElmerRunDirectory,
-    RunPanelElmerAnalysis, RunCylinderAnalysis, RunPressureVesselAnalysis,
-};
 
 namespace {
 
@@ -94,8 +87,8 @@ int AnalysisWordFlags(void* environment, int position)
 void RunCylinderWithFlags(int flags)
 {
     FeAnalysisFlags = flags;
-    StructureDrivers.prepareElmerRunDirectory();
-    StructureDrivers.runCylinderAnalysis();
+    FeDriver().prepareRunDirectory();
+    FeDriver().runCylinderAnalysis();
 }
 
 } // namespace
@@ -137,16 +130,7 @@ void BatchScenarioClp(void* environment)
 
 void BatchCdClp(void* environment)
 {
-    std::string line = BatchArgumentLine(environment);
-    if (line.empty())
-        return;
-    const std::optional<std::string> folder = NextBatchToken(line.data(), 1);
-    if (!folder) {
-        BatchLog(BL_ERROR, "Command 'cd' requires path as a parameter");
-        return;
-    }
-    if (AppChangeDir(folder->c_str()) != 0)
-        BatchLog(BL_ERROR, "Could not change path to: %s", folder->c_str());
+    RunBatchTwin(environment, "cd", true);
 }
 
 void SaveXmlClp(void* environment)
@@ -186,17 +170,17 @@ void RunPlateTransverseLoadAnalysisClp(void* environment)
         FesPlateMode = 1;
         SetAnalysisRunState(nullptr, loadResponse ? 3 : 4, 0);
     }
-    StructureDrivers.evalPlateExtremes();
+    FeDriver().evalPlateExtremes();
 }
 
 void RunCurvedPlateLoadResponseAnalysisClp(void* environment)
 {
     if (!SelectNamedObjects(environment, {IT_CPLATE, IT_PLATELOAD, IT_BCOND}) ||
-        !StructureDrivers.checkPanelLoadNoPatch())
+        !FeDriver().checkPanelLoadNoPatch())
         return;
     FeAnalysisFlags = AnalysisWordFlags(environment, 4);
-    StructureDrivers.prepareElmerRunDirectory();
-    StructureDrivers.runPanelElmerAnalysis();
+    FeDriver().prepareRunDirectory();
+    FeDriver().runPanelAnalysis();
 }
 
 void RunCylinderLoadResponseAnalysisClp(void* environment)
@@ -234,5 +218,5 @@ void RunCylinderBucklingAnalysisClp(void* environment)
 void RunTirvodanexAnalysisClp(void*)
 {
     const std::string folder = AppGetResource("WorkBatchPath", 0).value_or("");
-    StructureDrivers.runPressureVesselAnalysis(folder.c_str());
+    FeDriver().runPressureVesselAnalysis(folder.c_str());
 }

@@ -265,24 +265,6 @@ long long RunSensitivityFpfPlyPropertyTool();
 long long RunSensitivityFpfOrientationTool();
 
 // ---------------------------------------------------------------------------
-// Structure analyses run from rules (batchfunctions.cpp)
-// ---------------------------------------------------------------------------
-
-// The analysis drivers that the rule functions of the plate, panel, cylinder
-// and pressure-vessel analyses call once they have made the named objects
-// current and set FeAnalysisFlags (or the plate switches). They start as the
-// drivers of the owning folders; tests put recording fakes in.
-struct StructureAnalysisDrivers {
-    void (*evalPlateExtremes)();
-    int (*checkPanelLoadNoPatch)();
-    void (*prepareElmerRunDirectory)();
-    void (*runPanelElmerAnalysis)();
-    void (*runCylinderAnalysis)();
-    struct Item* (*runPressureVesselAnalysis)(const char* folder);
-};
-extern StructureAnalysisDrivers StructureDrivers;
-
-// ---------------------------------------------------------------------------
 // Dialogs built by rules (dialogs.cpp)
 // ---------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "gui/gui.h"
 #include "gui/app_qt.h"
 #include "gui/mainwindow_internal.h"
+#include "macro/macro.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -549,6 +550,60 @@ TEST_F(QtMainWindowTest, SelectingAPlyMarksItAndItsLaminates)
     ASSERT_EQ(selection->count, 1);
     EXPECT_EQ(GetHandleArrayElem(selection, 0), GetCurrentItem(IT_PLY));
     EXPECT_NE(GetCurrentItem(IT_PLY), nullptr);
+}
+
+// The rows of an object list name their items by the second column: the
+// selection is read back in row order, and a row is updated by the name of
+// the item, not by its position.
+TEST_F(QtMainWindowTest, ItemViewRowsAreFoundByTheNameOfTheirItem)
+{
+    kvWidget* plies = View(IT_PLY);
+    ItemViewSelectRows(plies, {2, 0});
+    Array* selected = CreateArray(4, SK_HND_TBL);
+    AppItemView_GetSelectedItems(plies, selected);
+    ASSERT_EQ(selected->count, 2);
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, GetHandleArrayElem(selected, 0)), "CFRP-UD");
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, GetHandleArrayElem(selected, 1)), "Aramid-fabric");
+    DeleteArray(&selected);
+    Array* numbers = CreateArray(4, SK_DBL_TBL);
+    AppItemView_GetSelectedItems(plies, numbers);
+    EXPECT_EQ(numbers->count, 0) << "only a handle array takes items";
+    DeleteArray(&numbers);
+
+    AppTree_Clear(plies);
+    for (const char* row : {" \tGFRP-UD\tb\tt", " \tCFRP-UD\ta\tt"})
+        AppTree_AddRow(row, plies);
+    AppItemView_UpdateRow(1, IT_PLY, plies, "*\tGFRP-UD\tB\tT");
+    EXPECT_EQ(Column(plies, 2), (std::vector<std::string>{"B", "a"}));
+    AppItemView_UpdateRow(2, IT_PLY, plies, "*\tAramid-fabric\tC\tT");
+    AppItemView_UpdateRow(7, IT_PLY, plies, "*\tnone\tD\tT");
+    EXPECT_EQ(Column(plies, 1), (std::vector<std::string>{"GFRP-UD", "CFRP-UD"})) << "no row shows the name";
+    EXPECT_EQ(Column(plies, 2), (std::vector<std::string>{"B", "a"}));
+}
+
+// Case information runs the shipped case view macro into a result window.
+TEST_F(QtMainWindowTest, CaseInformationOpensTheShippedCaseView)
+{
+    ScratchFolder home;
+    EnvSetting homeSetting("HOME", home.path().c_str());
+    home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
+    ReadSettingsFile();
+    ASSERT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
+    const int savedMode = RunMode;
+    RunMode = RUN_WINDOWED;
+    AppUseQtPlatform();
+    MainWindowProc(MainWindow, 2013, 0);
+    Settle();
+    QWidget* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().contains("Case information"))
+            shown = widget;
+    AppUseHeadlessPlatform();
+    RunMode = savedMode;
+    FreeMacroRegistry();
+    ASSERT_NE(shown, nullptr);
+    shown->close();
+    Settle();
 }
 
 TEST_F(QtMainWindowTest, FeExportRefusalsNameWhatIsMissing)

@@ -355,7 +355,7 @@ void FakeCylinderRun()
     FakeRun(IT_CYLSHELL);
 }
 
-const PythonFeDriver FakeDriver = {FakePrepare, FakePanelRun, FakeCylinderRun, FakeExtremes};
+const FeRunDriver FakeDriver = {FakePrepare, FakePanelRun, FakeCylinderRun, FakeExtremes, nullptr, nullptr, nullptr};
 
 class FeAnalysisFunctionTest : public KorvanModuleTest {
 protected:
@@ -364,11 +364,11 @@ protected:
         KorvanModuleTest::SetUp();
         FakeRuns().clear();
         FakeMakesResult = true;
-        SetPythonFeDriver(&FakeDriver);
+        SetFeRunDriver(&FakeDriver);
     }
     void TearDown() override
     {
-        SetPythonFeDriver(nullptr);
+        SetFeRunDriver(nullptr);
         KorvanModuleTest::TearDown();
     }
 

@@ -92,6 +92,23 @@ TEST_F(RuleFunctionTest, RulesReadAndWriteVariablesTablesAndTheDoubleStore)
     FreeDoubleStore();
 }
 
+// update-layer-chain2 rebuilds with the density rule for the areal mass, for
+// its own call only: a layer half as thick as its ply adds rho * t, where the
+// ordinary rebuild adds the ply's whole areal mass.
+TEST_F(RuleFunctionTest, LayerChainTwoTakesTheDensityRuleForItsCallOnly)
+{
+    Handle ply = MakePly("P");
+    SetItemDoubleVar(0.2, VRP_m_A, ply);
+    SetItemDoubleVar(1600.0, VRP_rho, ply);
+    Handle laminate = MakeLaminate("L");
+    Layer("P", 0.0, CarbonEpoxy.t / 2);
+    for (auto [call, arealMass] : {std::pair{"update-layer-chain", 0.2}, {"update-layer-chain2", 0.1},
+                                   {"update-layer-chain", 0.2}}) {
+        Run(std::string("(") + call + " 1)\n");
+        EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRL_m_A, laminate), arealMass) << call;
+    }
+}
+
 TEST_F(RuleFunctionTest, RulesCreateFindSelectAndDeleteItems)
 {
     MakeLaminate("A");
@@ -263,17 +280,21 @@ TEST_F(RuleFunctionTest, ARuleDialogRunsOnItsFactsAndCloses)
                   "  (printout t \"init \" ?v crlf)\n"
                   "  (add-edit-field ?h 7 5 5 60 12)\n"
                   "  (add-combo ?h 8 5 20 60 12)\n"
-                  "  (set-edit-double ?h 7 0.25 0)\n"
+                  "  (set-edit-double ?h 7 0.25 32)\n"
                   "  (printout t \"combo \" (combo-get-selection ?h 8) crlf))\n"
                   "(defrule close (myDlg ?h 2 ?v) =>\n"
-                  "  (printout t \"close \" (get-edit-double ?h 7 0) \" \" (get-edit-int ?h 7) crlf)\n"
+                  "  (printout t \"close \" (get-edit-double ?h 7 32) \" \" (get-edit-int ?h 7) crlf)\n"
                   "  (close-dialog \"myDlg\"))\n"
                   "(deffunction open-dialog () (create-dialog \"myDlg\") (printout t \"closed\" crlf))\n");
     ASSERT_EQ(LoadClipsFile("dialog.clp"), 1) << ::testing::PrintToString(CapturedLines());
     void* environment = GetClipsEnvironment();
     ASSERT_NE(environment, nullptr);
+    // Lengths in millimetres: the field shows 250 for 0.25 m and reads back 0.25.
+    UnitCategories[FindUnitCategory("length")].selected = 1;
+    ASSERT_STREQ(GetUnitLabel(QC_LENGTH), "mm");
     Run("(reset)\n(open-dialog)\n");
-    EXPECT_EQ(CapturedLines(), (std::vector<std::string>{"init 0", "combo -1", "close 0.25 0", "closed"}));
+    ResetUnitCategories();
+    EXPECT_EQ(CapturedLines(), (std::vector<std::string>{"init 0", "combo -1", "close 0.25 250", "closed"}));
 
     // A number that is no open rule dialog is refused.
     CapturedLines().clear();
@@ -327,10 +348,19 @@ int AcceptPanelLoad()
     return 1;
 }
 
+Item* RecordVesselRun(const char* folder)
+{
+    Recorded.flags.push_back(0);
+    Recorded.objects.emplace_back(folder);
+    return nullptr;
+}
+
 TEST_F(RuleFunctionTest, StructureRunnersSetTheFlagsOfTheirWordsOnTheNamedObjects)
 {
-    const StructureAnalysisDrivers saved = StructureDrivers;
-    StructureDrivers = {RecordPlateRun, AcceptPanelLoad, RecordPrepare, RecordPanelRun, RecordCylinderRun, nullptr};
+    static const FeRunDriver recorder = {RecordPrepare,  RecordPanelRun,  RecordCylinderRun, nullptr,
+                                         RecordPlateRun, AcceptPanelLoad, RecordVesselRun};
+    SetFeRunDriver(&recorder);
+    AppSetResource("WorkBatchPath", folder_.path().c_str());
     Recorded = {};
     for (auto [type, name] : {std::pair{IT_CYLSHELL, "Tube"}, {IT_LOADCYL, "Press"}, {IT_BCOND, "Clamped"},
                               {IT_CPLATE, "Shell"}, {IT_PLATE, "Flat"}, {IT_PLATELOAD, "Push"}}) {
@@ -345,11 +375,12 @@ TEST_F(RuleFunctionTest, StructureRunnersSetTheFlagsOfTheirWordsOnTheNamedObject
         "(run-cylinder-buckling-analysis Tube Missing Clamped buckling)\n"
         "(run-curved-plate-load-response-analysis Shell Push Clamped failure)\n"
         "(run-plate-transverse-load-analysis Flat Push load-response)\n"
-        "(run-plate-transverse-load-analysis Flat Push failure)\n");
-    StructureDrivers = saved;
-    EXPECT_EQ(Recorded.flags, (std::vector<int>{0x4100, 0x88, 2, 4, 0x104, 0x100, 13, 4}));
+        "(run-plate-transverse-load-analysis Flat Push failure)\n"
+        "(tirvodanex-analysis)\n");
+    SetFeRunDriver(nullptr);
+    EXPECT_EQ(Recorded.flags, (std::vector<int>{0x4100, 0x88, 2, 4, 0x104, 0x100, 13, 4, 0}));
     EXPECT_EQ(Recorded.objects, (std::vector<std::string>{"Tube", "Tube", "Tube", "Tube", "Tube", "Shell", "Flat",
-                                                          "Flat"}));
+                                                          "Flat", folder_.path()}));
     EXPECT_EQ(FesPlateMode, 1);
 }
 
