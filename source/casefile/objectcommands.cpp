@@ -3,6 +3,8 @@
 #include "casefile/casefile.h"
 
 #include "gui/gui.h"
+#include "macro/macro.h"
+#include "results/results.h"
 
 void NewObjectOfType(kvWidget* parent, int)
 {
@@ -21,9 +23,54 @@ int DeleteSelectedObjects(kvWidget* parent)
     return 0;
 }
 
-void ViewObjects(kvWidget* parent, Array*)
+namespace {
+
+// The view macro type that shows one object of an item type; 0 for none.
+int SingleObjectViewType(int itemType)
 {
-    CommandNotAvailable(parent, "View object");
+    static const struct {
+        int itemType;
+        int viewType;
+    } views[] = {
+        {IT_PLY, 37},      {IT_FIBER, 39},     {IT_MATRIX, 41},     {IT_LAMINATE, 43},
+        {IT_LOADING, 45},  {IT_JOINT, 47},     {IT_MJOINT, 49},     {IT_JOINTLOAD, 51},
+        {IT_CROSSEC, 53},  {IT_BEAMLOAD, 55},  {IT_PLATE, 58},      {IT_PLATELOAD, 60},
+        {IT_FEIMPORT, 125},
+    };
+    for (const auto& view : views)
+        if (view.itemType == itemType)
+            return view.viewType;
+    return 0;
+}
+
+} // namespace
+
+// Each object is made current in turn and shown by the first registered view
+// macro of its type, in a result window that remembers the object by name.
+// The objects' types without a view macro are passed over; when none could be
+// shown the user is told.
+void ViewObjects(kvWidget* parent, Array* objects)
+{
+    int shown = 0;
+    for (int i = 0; objects != nullptr && i < objects->count; ++i) {
+        Handle object = GetHandleArrayElem(objects, i);
+        if (object == nullptr || !IsLiveItemOfType(object, object->type))
+            continue;
+        const int viewType = SingleObjectViewType(object->type); 
+        if (viewType == 0 || CountMacrosOfViewType(viewType) == 0)
+            continue;
+        Handle previous = GetCurrentItem(object->type);
+        SetCurrentItem(object);
+        auto* window = static_cast<kvWidget*>(RunReportMacro(parent, FindMacroByViewType(viewType), 0));
+        if (window != nullptr) {
+            RegisterPinUpResultWindow(window);
+            ++shown;
+        }
+        if (previous != nullptr && IsLiveItemOfType(previous, object->type))
+            SetCurrentItem(previous);
+    }
+    if (shown == 0)
+        CommandNotAvailable(parent, "View object");
 }
 
 void CopyFromCaseCommand(kvWidget* parent)

@@ -606,6 +606,37 @@ TEST_F(QtMainWindowTest, CaseInformationOpensTheShippedCaseView)
     Settle();
 }
 
+// View shows each selected object by the shipped view macro of its type, each
+// in its own result window, and leaves the current object as it was.
+TEST_F(QtMainWindowTest, ViewShowsEachSelectedObjectInItsOwnWindow)
+{
+    ScratchFolder home;
+    EnvSetting homeSetting("HOME", home.path().c_str());
+    home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
+    ReadSettingsFile();
+    ASSERT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
+    ActiveItemView = FindItemViewColumns(IT_PLY);
+    Handle current = GetCurrentItem(IT_PLY);
+    SetItemViewSelection({GetNthItem(0, IT_PLY), GetNthItem(2, IT_PLY)}, IT_PLY);
+    const int savedMode = RunMode;
+    RunMode = RUN_WINDOWED;
+    AppUseQtPlatform();
+    MainWindowProc(MainWindow, 2069, 0);
+    Settle();
+    std::vector<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle().contains("Ply"))
+            shown.push_back(widget);
+    AppUseHeadlessPlatform();
+    RunMode = savedMode;
+    FreeMacroRegistry();
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), current);
+    for (QWidget* widget : shown)
+        widget->close();
+    Settle();
+}
+
 TEST_F(QtMainWindowTest, FeExportRefusalsNameWhatIsMissing)
 {
     ActiveItemView = FindItemViewColumns(IT_FIBER);
