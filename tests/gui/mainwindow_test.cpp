@@ -437,6 +437,31 @@ protected:
 
     static kvWidget* View(int type) { return FindItemViewColumns(type)->widget; }
 
+    // Runs a main-window command in a windowed run with the shipped macros and
+    // returns the visible top-level windows whose title holds `title`.
+    static std::vector<QWidget*> ResultWindowsOfCommand(int command, const char* title)
+    {
+        ScratchFolder home;
+        EnvSetting homeSetting("HOME", home.path().c_str());
+        home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
+        ReadSettingsFile();
+        std::vector<QWidget*> shown;
+        if (ReloadMacroFiles(1, "MacroPath") != 0)
+            return shown;
+        const int savedMode = RunMode;
+        RunMode = RUN_WINDOWED;
+        AppUseQtPlatform();
+        MainWindowProc(MainWindow, command, 0);
+        Settle();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle().contains(title))
+                shown.push_back(widget);
+        AppUseHeadlessPlatform();
+        RunMode = savedMode;
+        FreeMacroRegistry();
+        return shown;
+    }
+
     std::string savedApplicationFolder_;
 
     static std::vector<std::string> Column(kvWidget* view, int column)
@@ -584,25 +609,9 @@ TEST_F(QtMainWindowTest, ItemViewRowsAreFoundByTheNameOfTheirItem)
 // Case information runs the shipped case view macro into a result window.
 TEST_F(QtMainWindowTest, CaseInformationOpensTheShippedCaseView)
 {
-    ScratchFolder home;
-    EnvSetting homeSetting("HOME", home.path().c_str());
-    home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
-    ReadSettingsFile();
-    ASSERT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
-    const int savedMode = RunMode;
-    RunMode = RUN_WINDOWED;
-    AppUseQtPlatform();
-    MainWindowProc(MainWindow, 2013, 0);
-    Settle();
-    QWidget* shown = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowTitle().contains("Case information"))
-            shown = widget;
-    AppUseHeadlessPlatform();
-    RunMode = savedMode;
-    FreeMacroRegistry();
-    ASSERT_NE(shown, nullptr);
-    shown->close();
+    const std::vector<QWidget*> shown = ResultWindowsOfCommand(2013, "Case information");
+    ASSERT_EQ(shown.size(), 1u);
+    shown.front()->close();
     Settle();
 }
 
@@ -610,26 +619,10 @@ TEST_F(QtMainWindowTest, CaseInformationOpensTheShippedCaseView)
 // in its own result window, and leaves the current object as it was.
 TEST_F(QtMainWindowTest, ViewShowsEachSelectedObjectInItsOwnWindow)
 {
-    ScratchFolder home;
-    EnvSetting homeSetting("HOME", home.path().c_str());
-    home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
-    ReadSettingsFile();
-    ASSERT_EQ(ReloadMacroFiles(1, "MacroPath"), 0);
     ActiveItemView = FindItemViewColumns(IT_PLY);
     Handle current = GetCurrentItem(IT_PLY);
     SetItemViewSelection({GetNthItem(0, IT_PLY), GetNthItem(2, IT_PLY)}, IT_PLY);
-    const int savedMode = RunMode;
-    RunMode = RUN_WINDOWED;
-    AppUseQtPlatform();
-    MainWindowProc(MainWindow, 2069, 0);
-    Settle();
-    std::vector<QWidget*> shown;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->windowTitle().contains("Ply"))
-            shown.push_back(widget);
-    AppUseHeadlessPlatform();
-    RunMode = savedMode;
-    FreeMacroRegistry();
+    const std::vector<QWidget*> shown = ResultWindowsOfCommand(2069, "Ply");
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(GetCurrentItem(IT_PLY), current);
     for (QWidget* widget : shown)
