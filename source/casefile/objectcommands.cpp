@@ -35,7 +35,7 @@ int SingleObjectViewType(int itemType)
         {IT_PLY, 37},      {IT_FIBER, 39},     {IT_MATRIX, 41},     {IT_LAMINATE, 43},
         {IT_LOADING, 45},  {IT_JOINT, 47},     {IT_MJOINT, 49},     {IT_JOINTLOAD, 51},
         {IT_CROSSEC, 53},  {IT_BEAMLOAD, 55},  {IT_PLATE, 58},      {IT_PLATELOAD, 60},
-        {IT_FEIMPORT, 125},
+        {IT_FEIMPORT, 125}, {IT_CYLSHELL, 127},
     };
     for (const auto& view : views)
         if (view.itemType == itemType)
@@ -45,10 +45,10 @@ int SingleObjectViewType(int itemType)
 
 } // namespace
 
-// Each object is made current in turn and shown by the first registered view
-// macro of its type, in a result window that remembers the object by name.
-// The objects' types without a view macro are passed over; when none could be
-// shown the user is told.
+// Each object is made current in turn and shown by the view macro of its type
+// (the user picks among several) in a result window that remembers the object
+// by name. Objects whose type has no view macro are passed over; when no object
+// has one the user is told.
 void ViewObjects(kvWidget* parent, Array* objects)
 {
     int shown = 0;
@@ -56,16 +56,13 @@ void ViewObjects(kvWidget* parent, Array* objects)
         Handle object = GetHandleArrayElem(objects, i);
         if (object == nullptr || !IsLiveItemOfType(object, object->type))
             continue;
-        const int viewType = SingleObjectViewType(object->type); 
+        const int viewType = SingleObjectViewType(object->type);
         if (viewType == 0 || CountMacrosOfViewType(viewType) == 0)
             continue;
         Handle previous = GetCurrentItem(object->type);
         SetCurrentItem(object);
-        auto* window = static_cast<kvWidget*>(RunReportMacro(parent, FindMacroByViewType(viewType), 0));
-        if (window != nullptr) {
-            RegisterPinUpResultWindow(window);
-            ++shown;
-        }
+        ++shown;
+        RegisterPinUpResultWindow(static_cast<kvWidget*>(ShowViewMacro(parent, viewType, 0)));
         if (previous != nullptr && IsLiveItemOfType(previous, object->type))
             SetCurrentItem(previous);
     }

@@ -514,12 +514,7 @@ void RefreshMainWindow()
 
 kvWidget* ShowCaseInfo(kvWidget* parent)
 {
-    const int count = CountMacrosOfViewType(ViewCaseType);
-    if (count == 0)
-        return nullptr;
-    // provisional: the choice among several case macros (SELECTMACRODLG)
-    // comes with the result windows; until then the first one is shown.
-    auto* window = static_cast<kvWidget*>(RunReportMacro(parent, FindMacroByViewType(ViewCaseType), 0));
+    auto* window = static_cast<kvWidget*>(ShowViewMacro(parent, ViewCaseType, 0));
     RegisterPinUpResultWindow(window);
     return window;
 }

@@ -144,22 +144,27 @@ int RunSelectMacroDialog(void* parent, MacroSelectRequest* request)
                         reinterpret_cast<intptr_t>(request));
 }
 
-void* ShowLayupViewMacro(void* parent)
+void* ShowViewMacro(void* parent, int viewType, int pinUp)
 {
     int count = 0;
     int only = -1;
     for (size_t index = 0; index < MacroRegistry.size(); ++index)
-        if (MacroRegistry[index].viewType == LayupViewType) {
+        if (MacroRegistry[index].viewType == viewType) {
             ++count;
             only = static_cast<int>(index);
         }
     if (count == 0)
         return nullptr;
     if (count == 1)
-        return RunReportMacro(parent, only, 1);
-    MacroSelectRequest request{0, LayupViewType, 1, nullptr};
+        return RunReportMacro(parent, only, pinUp);
+    MacroSelectRequest request{0, viewType, pinUp, nullptr};
     RunSelectMacroDialog(parent, &request);
     return request.window;
+}
+
+void* ShowLayupViewMacro(void* parent)
+{
+    return ShowViewMacro(parent, LayupViewType, 1);
 }
 
 void FreeMacroSelectionAndCriteria()

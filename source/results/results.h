@@ -578,6 +578,11 @@ int SelectMacroDlgProc(kvDialog* dialog, int code, intptr_t value);
 // Runs SELECTMACRODLG modally on the request; returns its end code.
 int RunSelectMacroDialog(void* parent, MacroSelectRequest* request);
 
+// Runs the view macro of the view type into a window (pinned up when `pinUp`
+// is 1) and returns it: null without such a macro; with several the user picks
+// them in SELECTMACRODLG (menu slot 0), and null is returned.
+void* ShowViewMacro(void* parent, int viewType, int pinUp);
+
 // Runs the lay-up view macro (view type 17) of the current laminate into a
 // pinned-up window and returns it: null without such a macro; with several
 // the user picks them in SELECTMACRODLG (menu slot 0), and null is returned.
