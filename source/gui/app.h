@@ -1040,7 +1040,8 @@ public:
     virtual void setBrush(uint32_t color, int pattern) = 0;
     // Text with its baseline at `baseline`, starting at x.
     virtual void drawText(int x, int baseline, const std::string& text) = 0;
-    // The width of the text's bounding rectangle in the current font.
+    // The advance width of the text in the current font: blanks count, so
+    // texts placed one after the other keep the spaces between them.
     virtual int textWidth(const std::string& text) = 0;
     // The current font's line spacing.
     virtual int lineSpacing() = 0;

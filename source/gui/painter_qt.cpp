@@ -91,7 +91,7 @@ public:
     }
     int textWidth(const std::string& text) override
     {
-        return painter_->fontMetrics().boundingRect(QString::fromUtf8(text.c_str())).width();
+        return painter_->fontMetrics().horizontalAdvance(QString::fromUtf8(text.c_str()));
     }
     int lineSpacing() override { return painter_->fontMetrics().lineSpacing(); }
     void drawLine(int x1, int y1, int x2, int y2) override { painter_->drawLine(x1, y1, x2, y2); }

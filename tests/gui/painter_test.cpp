@@ -151,6 +151,17 @@ TEST_F(PainterTest, APixmapPageKeepsTheColourBytesAndTheOrigin)
     EXPECT_EQ(image.pixelColor(2, 2), QColor(255, 255, 255));
 }
 
+// Texts laid out one after the other are placed by their advance widths, so
+// blanks at either end of a text keep their room.
+TEST_F(PainterTest, BlanksCountInTheWidthOfAText)
+{
+    std::unique_ptr<AppPainter> painter = AppCreatePixmapPainter(200, 100);
+    const int word = painter->textWidth("Ply");
+    EXPECT_GT(painter->textWidth("Ply "), word);
+    EXPECT_GT(painter->textWidth(" "), 0);
+    EXPECT_EQ(painter->textWidth("Ply ") + painter->textWidth("CFRP"), painter->textWidth("Ply CFRP"));
+}
+
 TEST_F(PainterTest, APictureIsScaledToFitWithItsAspectAndTakenOnce)
 {
     ScratchFolder scratch;
