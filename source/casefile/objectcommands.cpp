@@ -54,16 +54,17 @@ void ViewObjects(kvWidget* parent, Array* objects)
     int shown = 0;
     for (int i = 0; objects != nullptr && i < objects->count; ++i) {
         Handle object = GetHandleArrayElem(objects, i);
-        if (object == nullptr || !IsLiveItemOfType(object, object->type))
+        if (!IsLiveItemOfType(object))
             continue;
-        const int viewType = SingleObjectViewType(object->type);
+        const int type = object->type;
+        const int viewType = SingleObjectViewType(type);
         if (viewType == 0 || CountMacrosOfViewType(viewType) == 0)
             continue;
-        Handle previous = GetCurrentItem(object->type);
+        Handle previous = GetCurrentItem(type);
         SetCurrentItem(object);
         ++shown;
         RegisterPinUpResultWindow(static_cast<kvWidget*>(ShowViewMacro(parent, viewType, 0)));
-        if (previous != nullptr && IsLiveItemOfType(previous, object->type))
+        if (previous != nullptr && IsLiveItemOfType(previous, type))
             SetCurrentItem(previous);
     }
     if (shown == 0)
