@@ -4,11 +4,13 @@
 
 #include "store/store.h"
 
+#include <array>
+
 namespace {
 constexpr int NONE = NO_IDENT_VAR;
 } // namespace
 
-const ObjectIdentity ObjectIdentityTable[] = {
+constexpr ObjectIdentity ObjectIdentityTable[] = {
     // item type       name         time         keys         comment         dependency
     {IT_CASE,          VRC_Name,    VRC_Time,    VRC_Keys,    VRC_Comment,    NONE},
     {IT_PLY,           VRP_Name,    VRP_Time,    VRP_Keys,    VRP_Comment,    VRP_Dependency},
@@ -45,12 +47,28 @@ const ObjectIdentity ObjectIdentityTable[] = {
     {-1,               NONE,        NONE,        NONE,        NONE,           NONE},
 };
 
+namespace {
+
+// The index of each item type's identity row (its first row in the table),
+// or -1 for a type without one; the laminate list types share the laminate's.
+constexpr std::array<int, ITEM_TYPE_COUNT> IdentityRows = [] {
+    std::array<int, ITEM_TYPE_COUNT> rows{};
+    rows.fill(-1);
+    for (int row = 0; ObjectIdentityTable[row].itemType != -1; ++row) {
+        int type = ObjectIdentityTable[row].itemType;
+        if (type >= 0 && type < ITEM_TYPE_COUNT && rows[type] == -1)
+            rows[type] = row;
+    }
+    for (int type : {IT_THETA_LAMINATE, IT_P_LAMINATE, IT_MS_LAMINATE})
+        rows[type] = rows[IT_LAMINATE];
+    return rows;
+}();
+
+} // namespace
+
 const ObjectIdentity* FindObjectIdentity(int itemType)
 {
-    if (itemType == IT_THETA_LAMINATE || itemType == IT_P_LAMINATE || itemType == IT_MS_LAMINATE)
-        itemType = IT_LAMINATE;
-    for (const ObjectIdentity* row = ObjectIdentityTable; row->itemType != -1; ++row)
-        if (row->itemType == itemType)
-            return row;
-    return nullptr;
+    if (itemType < 0 || itemType >= ITEM_TYPE_COUNT || IdentityRows[itemType] < 0)
+        return nullptr;
+    return &ObjectIdentityTable[IdentityRows[itemType]];
 }

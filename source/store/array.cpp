@@ -43,7 +43,8 @@ char* CopyText(const char* text)
 // position is negative or the buffer cannot grow.
 bool PrepareSlot(Array* array, int position)
 {
-    if (position < 0 || !ReserveArray(array->kind, position, array))
+    bool roomy = position >= 0 && position < array->capacity && array->data != nullptr;
+    if (!roomy && (position < 0 || !ReserveArray(array->kind, position, array)))
         return false;
     if (array->count <= position)
         array->count = position + 1;

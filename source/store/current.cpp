@@ -21,6 +21,23 @@ namespace {
 // a current item that has been freed.
 std::vector<Handle> liveCases;
 
+// The types below each type in the child-type tree, flattened: the
+// descendants of type t are descendantTypes[descendantStart[t]] up to
+// descendantTypes[descendantStart[t + 1]] (exclusive). Built from the
+// child-type lists by BuildDescendantTypes.
+int descendantStart[ITEM_TYPE_COUNT + 1];
+std::vector<int> descendantTypes;
+
+void AppendDescendants(int type)
+{
+    const Array* children = ItemTypes[type].childTypes;
+    for (int i = 0; children != nullptr && i < children->count; ++i) {
+        int child = GetIntArrayElem(children, i);
+        descendantTypes.push_back(child);
+        AppendDescendants(child);
+    }
+}
+
 bool IsValidType(int type)
 {
     return type >= 0 && type < ITEM_TYPE_COUNT;
@@ -190,13 +207,27 @@ void ClearCurrentItemTree(int type)
     ClearCurrentOfChildTypes(type);
 }
 
+void BuildDescendantTypes()
+{
+    descendantTypes.clear();
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        descendantStart[type] = static_cast<int>(descendantTypes.size());
+        AppendDescendants(type);
+    }
+    descendantStart[ITEM_TYPE_COUNT] = static_cast<int>(descendantTypes.size());
+}
+
 void ClearCurrentOfChildTypes(int type)
 {
-    if (!IsValidType(type))
+    if (!IsValidType(type) || CurrentCase == nullptr)
         return;
-    const Array* children = ItemTypes[type].childTypes;
-    for (int i = 0; children != nullptr && i < children->count; ++i)
-        ClearCurrentItemTree(GetIntArrayElem(children, i));
+    // A type's current item sits at its number in the list; no descendant
+    // type is IT_CASE, whose current item is CurrentCase.
+    const Array* list = CurrentItemList(CurrentCase);
+    auto elements = static_cast<Handle*>(list->data);
+    for (int i = descendantStart[type]; elements != nullptr && i < descendantStart[type + 1]; ++i)
+        if (descendantTypes[i] < list->count)
+            elements[descendantTypes[i]] = nullptr;
 }
 
 void ClearCurrentInSubtree(Handle item)

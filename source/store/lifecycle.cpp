@@ -252,6 +252,7 @@ int InitStoreWith(void (*defineExtensionVariables)())
     InstallPlyRedirection();
     if (!BuildVariableLists(defineExtensionVariables) || !BuildChildTypeLists() || !LayOutItems())
         return -1;
+    BuildDescendantTypes();
     if (!CheckLayout())
         return -1;
     InitCaseFileKeys();

@@ -154,6 +154,11 @@ Handle CurrentItemOf(int type);
 // The current item of a type's parent type, or null when the type has none.
 Handle CurrentParentOf(int type);
 
+// Flattens the child-type lists into each type's list of descendant types,
+// which ClearCurrentOfChildTypes clears; InitStore calls it once the child-type
+// lists are built.
+void BuildDescendantTypes();
+
 // The current-item list of a case (its VRC_CurrentItemList header).
 Array* CurrentItemList(Handle caseItem);
 
