@@ -27,51 +27,67 @@ int InvertGaussJordan(const double* a, double* x)
     double W[N][N];
     double X[N][N];
     // Scale each row by its diagonal element: W_ii = 1, X = diag(1 / a_ii).
+    // Off the diagonal X holds 0 / a_ii, which is a zero of the sign of a_ii
+    // unless a_ii is zero or NaN.
+#pragma GCC unroll 6
     for (int i = 0; i < N; ++i) {
         const double diagonal = a[i * N + i];
+        const bool signedZero = diagonal != 0.0 && !std::isnan(diagonal);
+        const double offDiagonal = signedZero ? std::copysign(0.0, diagonal) : 0.0 / diagonal;
+#pragma GCC unroll 6
         for (int j = 0; j < N; ++j) {
             W[i][j] = a[i * N + j] / diagonal;
-            X[i][j] = (i == j ? 1.0 : 0.0) / diagonal;
+            X[i][j] = i == j ? 1.0 / diagonal : offDiagonal;
         }
     }
     // Row k <- f row k + row i, with f chosen so that W_ki becomes 0.
     auto combine = [&](int k, int i, double f) {
+#pragma GCC unroll 6
         for (int j = 0; j < N; ++j) {
             W[k][j] = f * W[k][j] + W[i][j];
             X[k][j] = f * X[k][j] + X[i][j];
         }
     };
+#pragma GCC unroll 6
     for (int i = 0; i < N - 1; ++i)
+#pragma GCC unroll 6
         for (int k = i + 1; k < N; ++k)
             if (W[k][i] != 0.0)
                 combine(k, i, -W[i][i] / W[k][i]);
+#pragma GCC unroll 6
     for (int i = N - 1; i >= 0; --i) {
         const double q = 1.0 / W[i][i];
+#pragma GCC unroll 6
         for (int j = 0; j < N; ++j) {
             W[i][j] *= q;
             X[i][j] *= q;
         }
+#pragma GCC unroll 6
         for (int k = 0; k < i; ++k)
             if (W[k][i] != 0.0)
                 combine(k, i, -1.0 / W[k][i]);
     }
-    int finite = 1;
+    bool finite = true;
+#pragma GCC unroll 6
     for (int i = 0; i < N; ++i)
+#pragma GCC unroll 6
         for (int j = 0; j < N; ++j) {
             x[i * N + j] = X[i][j];
-            if (!std::isfinite(X[i][j]))
-                finite = 0;
+            finite = finite & std::isfinite(X[i][j]);
         }
-    return finite;
+    return finite ? 1 : 0;
 }
 
 template <int N>
 void Multiply(double* c, const double* a, const double* b)
 {
     std::array<double, N * N> product;
+#pragma GCC unroll 6
     for (int i = 0; i < N; ++i)
+#pragma GCC unroll 6
         for (int j = 0; j < N; ++j) {
             double sum = 0.0;
+#pragma GCC unroll 6
             for (int k = 0; k < N; ++k)
                 sum += a[i * N + k] * b[k * N + j];
             product[i * N + j] = sum;
@@ -151,8 +167,11 @@ double AddCancellationSafe(int n, TermAt termAt)
     for (int i = 0; i < n; ++i) {
         double next = sum + termAt(i);
         double previous = std::fabs(sum);
-        bool surelyKept = std::fabs(next) >= SURELY_KEPT * previous && previous > TINY;
-        if (sum != 0.0 && !surelyKept && std::fabs(next / sum) < CANCELLATION_CUT)
+        if (std::fabs(next) >= SURELY_KEPT * previous && previous > TINY) [[likely]] {
+            sum = next;
+            continue;
+        }
+        if (sum != 0.0 && std::fabs(next / sum) < CANCELLATION_CUT)
             next = 0.0;
         sum = next;
     }
@@ -222,21 +241,18 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 {
     if (n < 1)
         return 0.0;
-    // Mostly the previous order still sorts the terms: it is checked while
-    // they are added.
+    // Mostly the previous order still sorts the terms.
     if (static_cast<int>(order.size()) == n) {
         const int* index = order.data();
         bool sorted = true;
         uint64_t previousKey = 0;
-        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
-            double term = terms[index[i]];
-            uint64_t key = MagnitudeKey(term);
-            sorted = sorted && previousKey <= key;
+        for (int i = 0; i < n; ++i) {
+            uint64_t key = MagnitudeKey(terms[index[i]]);
+            sorted = sorted & (previousKey <= key);
             previousKey = key;
-            return term;
-        });
+        }
         if (sorted)
-            return sum;
+            return AddCancellationSafe(n, [terms, index](int i) { return terms[index[i]]; });
     }
     MagnitudeKeys magnitudeKeys(terms, n);
     const uint64_t* keys = magnitudeKeys.data();

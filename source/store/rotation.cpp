@@ -3,6 +3,7 @@
 // sines and cosines of every angle kept for the whole run.
 #include "store/store_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -56,29 +57,20 @@ RotationNode* AddRotationNode(double angle)
 // inverse is the same matrix for the opposite angle, so `sign` -1 writes it.
 void WriteTransformation(const RotationNode& r, double sign, double* T, double* T3)
 {
-    double s = sign * r.s;
-    double cs = sign * r.cs;
-    for (int k = 0; k < 36; ++k)
-        T[k] = 0.0;
-    auto at = [T](int row, int column) -> double& { return T[(row - 1) * 6 + column - 1]; };
-    at(1, 1) = r.c2;
-    at(1, 2) = r.s2;
-    at(1, 6) = 2.0 * cs;
-    at(2, 1) = r.s2;
-    at(2, 2) = r.c2;
-    at(2, 6) = -2.0 * cs;
-    at(3, 3) = 1.0;
-    at(4, 4) = r.c;
-    at(4, 5) = -s;
-    at(5, 4) = s;
-    at(5, 5) = r.c;
-    at(6, 1) = -cs;
-    at(6, 2) = cs;
-    at(6, 6) = r.c2MinusS2;
-    constexpr int inPlane[3] = {1, 2, 6};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            T3[i * 3 + j] = at(inPlane[i], inPlane[j]);
+    const double s = sign * r.s;
+    const double cs = sign * r.cs;
+    const double T16 = 2.0 * cs;
+    const double T26 = -2.0 * cs;
+    const double T61 = -cs;
+    const double T62 = cs;
+    const double values[36] = {
+        r.c2, r.s2, 0.0, 0.0, 0.0, T16,  r.s2, r.c2, 0.0, 0.0, 0.0, T26,
+        0.0,  0.0,  1.0, 0.0, 0.0, 0.0,  0.0,  0.0,  0.0, r.c, -s,  0.0,
+        0.0,  0.0,  0.0, s,   r.c, 0.0,  T61,  T62,  0.0, 0.0, 0.0, r.c2MinusS2,
+    };
+    std::copy(values, values + 36, T);
+    const double inPlane[9] = {r.c2, r.s2, T16, r.s2, r.c2, T26, T61, T62, r.c2MinusS2};
+    std::copy(inPlane, inPlane + 9, T3);
 }
 
 } // namespace
@@ -87,20 +79,21 @@ int SetTransformationAngle(double angle)
 {
     Handle options = CurrentItemOf(IT_GENERAL);
     RotationNode* node = FindRotationNode(angle);
+    // The options item holds every variable below at its place.
+    auto at = [options](int var) { return reinterpret_cast<double*>(VarAddress(options, BuiltinVars[var])); };
     if (node != nullptr) {
-        if (options == nullptr || GetItemDoubleVarDirect(VRG_CurrentTable, options) == angle)
+        if (options == nullptr || *at(VRG_CurrentTable) == angle)
             return 0;
     } else if ((node = AddRotationNode(angle)) == nullptr) {
         if (options != nullptr)
-            SetItemDoubleVarDirect(DBL_MAX, VRG_CurrentTable, options);
+            *at(VRG_CurrentTable) = DBL_MAX;
         return -1;
     }
     if (options == nullptr)
         return 0;
-    SetItemDoubleVarDirect(angle, VRG_CurrentTable, options);
-    auto matrix = [options](int var) { return static_cast<double*>(GetItemVarPtr(var, options)); };
-    WriteTransformation(*node, 1.0, matrix(VRG_T), matrix(VRG_T3));
-    WriteTransformation(*node, -1.0, matrix(VRG_T_inv), matrix(VRG_T3_inv));
+    *at(VRG_CurrentTable) = angle;
+    WriteTransformation(*node, 1.0, at(VRG_T), at(VRG_T3));
+    WriteTransformation(*node, -1.0, at(VRG_T_inv), at(VRG_T3_inv));
     return 0;
 }
 
