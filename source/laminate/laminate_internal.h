@@ -51,6 +51,62 @@ inline const char* ItemTextOrNull(int var, Handle item)
     return text == NullText ? nullptr : text;
 }
 
+// A fixed list of double variables of one item type, read and written in one
+// pass: the rows are looked up once per list and the item's type once per
+// item, and values go straight to the item's places when no getter or setter
+// callback redirects a variable of the list. An item of another type goes
+// through the checked accessors (which report it); a null item reads as all
+// 0.0 and takes no writes, as with the accessors.
+template <int N>
+class DoubleVarList {
+public:
+    explicit DoubleVarList(const int* vars)
+    {
+        const VarDef* first = GetVarDef(vars[0]);
+        owner_ = first != nullptr ? first->ownerType : -1;
+        direct_ = first != nullptr;
+        for (int i = 0; i < N; ++i) {
+            vars_[i] = vars[i];
+            const VarDef* def = GetVarDef(vars[i]);
+            direct_ = direct_ && def != nullptr && def->kind == SK_DOUBLE && def->place >= 0 &&
+                      def->ownerType == owner_ && def->getter == nullptr && def->setter == nullptr;
+            places_[i] = def != nullptr ? def->place : -1;
+        }
+    }
+
+    void Write(Handle item, const double* values) const
+    {
+        if (item == nullptr)
+            return;
+        if (!direct_ || item->type != owner_) {
+            for (int i = 0; i < N; ++i)
+                SetItemDoubleVar(values[i], vars_[i], item);
+            return;
+        }
+        char* base = reinterpret_cast<char*>(item);
+        for (int i = 0; i < N; ++i)
+            *reinterpret_cast<double*>(base + places_[i]) = values[i];
+    }
+
+    void Read(Handle item, double* values) const
+    {
+        if (item != nullptr && direct_ && item->type == owner_) {
+            const char* base = reinterpret_cast<const char*>(item);
+            for (int i = 0; i < N; ++i)
+                values[i] = *reinterpret_cast<const double*>(base + places_[i]);
+            return;
+        }
+        for (int i = 0; i < N; ++i)
+            values[i] = GetItemDoubleVar(vars_[i], item);
+    }
+
+private:
+    int vars_[N];
+    int places_[N];
+    int owner_;
+    bool direct_;
+};
+
 // The children of the item that have the type, in child order.
 inline std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
