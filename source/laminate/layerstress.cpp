@@ -177,17 +177,18 @@ Handle NewLayerItem(Handle loading, int loadType)
 LayerItems CollectLayerItems(Handle layerResult, Handle loading)
 {
     LayerItems items{};
+    const LayerResponseKeys keys;
     for (Handle child = layerResult->child; child != nullptr; child = child->next) {
-        if (child->type != IT_LAYRESXX || GetItemPtrVar(VRY_hLoading, child) != loading)
+        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             continue;
-        int loadType = GetItemIntVar(child, VRY_loadtype);
+        int loadType = keys.loadType.Of(child);
         if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
             items[loadType] = child;
     }
     return items;
 }
 
-constexpr int RESPONSE_VALUE_COUNT = 48;
+constexpr int RESPONSE_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT;
 
 // The values of LayerResponseVarList of one layer load-response item, an
 // undefined value as 0 (as the response sums read them).
@@ -196,7 +197,7 @@ using ResponseVars = DoubleVarList<RESPONSE_VALUE_COUNT>;
 
 // The values of a layer's load-response items by load type, each read from
 // its item once, on first use; a combined item is kept with the values it
-// was given.
+// was given. A load type without item reads as all zeros.
 class LayerValueCache {
 public:
     LayerValueCache(LayerItems& items, const ResponseVars& vars) : items_(items), vars_(vars) {}
@@ -208,28 +209,69 @@ public:
             return nullptr;
         if (!read_[loadType]) {
             vars_.Read(items_[loadType], values_[loadType].data());
-            for (double& value : values_[loadType])
-                value = ZeroIfUndefined(value);
-            read_[loadType] = true;
+            Settle(loadType);
         }
         return &values_[loadType];
+    }
+
+    // True when every value of the load type is 0 (of either sign).
+    bool AllZero(int loadType)
+    {
+        return Values(loadType) == nullptr || zero_[loadType];
     }
 
     // Makes the item the load type's, with the values written to it.
     void Keep(int loadType, Handle item, const ResponseValues& values)
     {
         items_[loadType] = item;
-        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
-            values_[loadType][v] = ZeroIfUndefined(values[v]);
-        read_[loadType] = true;
+        values_[loadType] = values;
+        Settle(loadType);
     }
 
 private:
+    // Undefined values become 0; notes whether all values are 0.
+    void Settle(int loadType)
+    {
+        bool zero = true;
+        for (double& value : values_[loadType]) {
+            value = ZeroIfUndefined(value);
+            zero = zero && value == 0.0;
+        }
+        zero_[loadType] = zero;
+        read_[loadType] = true;
+    }
+
     LayerItems& items_;
     const ResponseVars& vars_;
     std::array<ResponseValues, LOAD_TYPE_COUNT> values_;
     std::array<bool, LOAD_TYPE_COUNT> read_{};
+    std::array<bool, LOAD_TYPE_COUNT> zero_{};
 };
+
+// The values of one combined item, first + sign * second, as the response
+// sums give them: SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that
+// is 0 + a (x + +-0 is x, and the cut never takes a finite x != 0 or +0),
+// and with a = +-0 as well it is +0, so all-zero operands skip the sums.
+void CombineLayerValues(LayerValueCache& cache, const ResponseSum& sum, ResponseValues& created)
+{
+    if (cache.AllZero(sum.first) && cache.AllZero(sum.second)) {
+        created.fill(0.0);
+        return;
+    }
+    const ResponseValues& first = *cache.Values(sum.first);
+    if (cache.AllZero(sum.second)) {
+        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
+            created[v] = 0.0 + first[v];
+        return;
+    }
+    const ResponseValues* firstOrNull = cache.Values(sum.first);
+    const ResponseValues& second = *cache.Values(sum.second);
+    const double sign = sum.subtract ? -1.0 : 1.0;
+    for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
+        double a = firstOrNull != nullptr ? (*firstOrNull)[v] : 0.0;
+        created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
+    }
+}
 
 // The item of the load type from the collected ones, created when missing.
 Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
@@ -421,15 +463,8 @@ void LayerCalcResponseSums(double theta)
             Handle item = NewLayerItem(loading, sum.created);
             if (item == nullptr)
                 continue;
-            const ResponseValues* first = cache.Values(sum.first);
-            const ResponseValues* second = cache.Values(sum.second);
-            const double sign = sum.subtract ? -1.0 : 1.0;
             ResponseValues created;
-            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
-                double a = first != nullptr ? (*first)[v] : 0.0;
-                double b = second != nullptr ? (*second)[v] : 0.0;
-                created[v] = SumWithCut(SumWithCut(0.0, a), sign * b);
-            }
+            CombineLayerValues(cache, sum, created);
             vars.Write(item, created.data());
             cache.Keep(sum.created, item, created);
         }
