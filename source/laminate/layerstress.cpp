@@ -196,8 +196,8 @@ using ResponseValues = std::array<double, RESPONSE_VALUE_COUNT>;
 using ResponseVars = DoubleVarList<RESPONSE_VALUE_COUNT>;
 
 // The values of a layer's load-response items by load type, each read from
-// its item once, on first use; a combined item is kept with the values it
-// was given. A load type without item reads as all zeros.
+// its item once, on first use, and the combined items computed from them. A
+// load type without item reads as all zeros.
 class LayerValueCache {
 public:
     LayerValueCache(LayerItems& items, const ResponseVars& vars) : items_(items), vars_(vars) {}
@@ -214,21 +214,42 @@ public:
         return &values_[loadType];
     }
 
-    // True when every value of the load type is 0 (of either sign).
-    bool AllZero(int loadType)
+    // Makes the item the created load type's and gives the values to write
+    // to it: first + sign * second as SumWithCut(SumWithCut(0, a), sign * b).
+    // With b = +-0 that is 0 + a (x + +-0 is x, and the cut never takes a
+    // finite x != 0 or +0), and with a = +-0 as well it is +0, so all-zero
+    // operands skip the sums.
+    const ResponseValues& Combine(const ResponseSum& sum, Handle item)
     {
-        return Values(loadType) == nullptr || zero_[loadType];
-    }
-
-    // Makes the item the load type's, with the values written to it.
-    void Keep(int loadType, Handle item, const ResponseValues& values)
-    {
-        items_[loadType] = item;
-        values_[loadType] = values;
-        Settle(loadType);
+        ResponseValues& created = values_[sum.created];
+        items_[sum.created] = item;
+        read_[sum.created] = true;
+        if (AllZero(sum.first) && AllZero(sum.second)) {
+            created.fill(0.0);
+            zero_[sum.created] = true;
+            return created;
+        }
+        const ResponseValues* first = Values(sum.first);
+        if (AllZero(sum.second)) {
+            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
+                created[v] = 0.0 + (*first)[v];
+            zero_[sum.created] = false;
+            return created;
+        }
+        const ResponseValues& second = *Values(sum.second);
+        const double sign = sum.subtract ? -1.0 : 1.0;
+        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
+            double a = first != nullptr ? (*first)[v] : 0.0;
+            created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
+        }
+        Settle(sum.created);
+        return created;
     }
 
 private:
+    // True when every value of the load type is 0 (of either sign).
+    bool AllZero(int loadType) { return Values(loadType) == nullptr || zero_[loadType]; }
+
     // Undefined values become 0; notes whether all values are 0.
     void Settle(int loadType)
     {
@@ -247,31 +268,6 @@ private:
     std::array<bool, LOAD_TYPE_COUNT> read_{};
     std::array<bool, LOAD_TYPE_COUNT> zero_{};
 };
-
-// The values of one combined item, first + sign * second, as the response
-// sums give them: SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that
-// is 0 + a (x + +-0 is x, and the cut never takes a finite x != 0 or +0),
-// and with a = +-0 as well it is +0, so all-zero operands skip the sums.
-void CombineLayerValues(LayerValueCache& cache, const ResponseSum& sum, ResponseValues& created)
-{
-    if (cache.AllZero(sum.first) && cache.AllZero(sum.second)) {
-        created.fill(0.0);
-        return;
-    }
-    const ResponseValues& first = *cache.Values(sum.first);
-    if (cache.AllZero(sum.second)) {
-        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
-            created[v] = 0.0 + first[v];
-        return;
-    }
-    const ResponseValues* firstOrNull = cache.Values(sum.first);
-    const ResponseValues& second = *cache.Values(sum.second);
-    const double sign = sum.subtract ? -1.0 : 1.0;
-    for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
-        double a = firstOrNull != nullptr ? (*firstOrNull)[v] : 0.0;
-        created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
-    }
-}
 
 // The item of the load type from the collected ones, created when missing.
 Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
@@ -401,6 +397,14 @@ int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double
     const int totalType = base + split.total, freeType = base + split.free, residualType = base + split.residual;
 
     const PointVars36 pointVars{PointVarList.data()};
+    // The total item's values at top, bottom, middle, then its laminate
+    // strains point by point.
+    int totalVarList[12];
+    for (int p : {TOP, BOTTOM, MIDDLE}) {
+        totalVarList[p] = split.values[p];
+        std::copy(Points[p].lamStrain, Points[p].lamStrain + 3, totalVarList + 3 + 3 * p);
+    }
+    const DoubleVarList<12> totalVars{totalVarList};
     for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
         SetCurrentItem(layer);
         double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
@@ -427,12 +431,14 @@ int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double
             double coefficient = GetItemDoubleVar(split.coefficients[c], plyResult);
             a[c] = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
         }
+        double totals[12];
+        totalVars.Read(total, totals);
         PointStrains freeStrains, residualStrains;
         for (int p : {TOP, BOTTOM, MIDDLE}) {
-            double v = ZeroIfUndefined(GetItemDoubleVar(split.values[p], total));
+            double v = ZeroIfUndefined(totals[p]);
             for (int c = 0; c < 3; ++c) {
                 freeStrains[p][c] = a[c] * v;
-                residualStrains[p][c] = ZeroIfUndefined(GetItemDoubleVar(Points[p].lamStrain[c], total)) - a[c] * v;
+                residualStrains[p][c] = ZeroIfUndefined(totals[3 + 3 * p + c]) - a[c] * v;
             }
         }
 
@@ -463,10 +469,7 @@ void LayerCalcResponseSums(double theta)
             Handle item = NewLayerItem(loading, sum.created);
             if (item == nullptr)
                 continue;
-            ResponseValues created;
-            CombineLayerValues(cache, sum, created);
-            vars.Write(item, created.data());
-            cache.Keep(sum.created, item, created);
+            vars.Write(item, cache.Combine(sum, item).data());
         }
     }
 }
