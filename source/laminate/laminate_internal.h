@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // A stored double is undefined when it holds DBL_MAX.
@@ -51,6 +52,106 @@ inline const char* ItemTextOrNull(int var, Handle item)
     return text == NullText ? nullptr : text;
 }
 
+// One double, int or handle variable read at its place in items of its owner
+// type: the row is looked up once, not once per item. A getter callback, an
+// item of another type or a null item go through the checked accessor.
+template <typename T>
+class VarAtPlace {
+public:
+    explicit VarAtPlace(int var) : var_(var)
+    {
+        constexpr int kind = std::is_same_v<T, double> ? SK_DOUBLE : std::is_same_v<T, int> ? SK_INT : SK_HANDLE;
+        const VarDef* def = GetVarDef(var);
+        bool direct = def != nullptr && def->kind == kind && def->place >= 0 && def->getter == nullptr;
+        owner_ = direct ? def->ownerType : -1;
+        place_ = direct ? def->place : -1;
+    }
+
+    T Of(Handle item) const
+    {
+        if (item != nullptr && item->type == owner_)
+            return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(item) + place_);
+        if constexpr (std::is_same_v<T, double>)
+            return GetItemDoubleVar(var_, item);
+        else if constexpr (std::is_same_v<T, int>)
+            return GetItemIntVar(item, var_);
+        else
+            return GetItemPtrVar(var_, item);
+    }
+
+private:
+    int var_;
+    int owner_;
+    int place_;
+};
+
+// The keys of layer load-response items: the loading and the load type.
+struct LayerResponseKeys {
+    VarAtPlace<Handle> loading{VRY_hLoading};
+    VarAtPlace<int> loadType{VRY_loadtype};
+
+    bool Match(Handle item, Handle itemLoading, int itemLoadType) const
+    {
+        return loading.Of(item) == itemLoading && loadType.Of(item) == itemLoadType;
+    }
+};
+
+// A fixed list of double variables of one item type, read and written in one
+// pass: the rows are looked up once per list and the item's type once per
+// item, and values go straight to the item's places when no getter or setter
+// callback redirects a variable of the list. An item of another type goes
+// through the checked accessors (which report it); a null item reads as all
+// 0.0 and takes no writes, as with the accessors.
+template <int N>
+class DoubleVarList {
+public:
+    explicit DoubleVarList(const int* vars)
+    {
+        const VarDef* first = GetVarDef(vars[0]);
+        owner_ = first != nullptr ? first->ownerType : -1;
+        direct_ = first != nullptr;
+        for (int i = 0; i < N; ++i) {
+            vars_[i] = vars[i];
+            const VarDef* def = GetVarDef(vars[i]);
+            direct_ = direct_ && def != nullptr && def->kind == SK_DOUBLE && def->place >= 0 &&
+                      def->ownerType == owner_ && def->getter == nullptr && def->setter == nullptr;
+            places_[i] = def != nullptr ? def->place : -1;
+        }
+    }
+
+    void Write(Handle item, const double* values) const
+    {
+        if (item == nullptr)
+            return;
+        if (!direct_ || item->type != owner_) {
+            for (int i = 0; i < N; ++i)
+                SetItemDoubleVar(values[i], vars_[i], item);
+            return;
+        }
+        char* base = reinterpret_cast<char*>(item);
+        for (int i = 0; i < N; ++i)
+            *reinterpret_cast<double*>(base + places_[i]) = values[i];
+    }
+
+    void Read(Handle item, double* values) const
+    {
+        if (item != nullptr && direct_ && item->type == owner_) {
+            const char* base = reinterpret_cast<const char*>(item);
+            for (int i = 0; i < N; ++i)
+                values[i] = *reinterpret_cast<const double*>(base + places_[i]);
+            return;
+        }
+        for (int i = 0; i < N; ++i)
+            values[i] = GetItemDoubleVar(vars_[i], item);
+    }
+
+private:
+    int vars_[N];
+    int places_[N];
+    int owner_;
+    bool direct_;
+};
+
 // The children of the item that have the type, in child order.
 inline std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
@@ -87,11 +188,29 @@ inline double SumWithCut(double a, double b)
     return std::fabs(sum) < std::fabs(a) * Cancellation ? 0.0 : sum;
 }
 
-// first.v := first.v + sign * second.v for every variable of `vars` (ended by
-// -1), undefined values counting as 0 and a result below 1e-13 times |first.v|
+// The number of values of LamResponseVarList and LayerResponseVarList.
+constexpr int LAM_RESPONSE_VALUE_COUNT = 27;
+constexpr int LAYER_RESPONSE_VALUE_COUNT = 48;
+
+// first.v := first.v + sign * second.v for every variable of the list,
+// undefined values counting as 0 and a result below 1e-13 times |first.v|
 // stored as exactly 0; a null second item counts as all zeros, a null first
 // item does nothing. The sums and differences of whole responses.
-void CombineResponses(Handle first, Handle second, double sign, const int* vars);
+template <int N>
+void CombineResponses(Handle first, Handle second, double sign, const DoubleVarList<N>& vars)
+{
+    if (first == nullptr)
+        return;
+    double a[N], b[N];
+    vars.Read(first, a);
+    if (second != nullptr)
+        vars.Read(second, b);
+    for (int i = 0; i < N; ++i) {
+        double term = second != nullptr && IsDefined(b[i]) ? b[i] : 0.0;
+        a[i] = SumWithCut(a[i], sign * term);
+    }
+    vars.Write(first, a);
+}
 
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it

@@ -141,18 +141,6 @@ struct PlyRotation {
     }
 };
 
-void Write3(Handle item, const int vars[3], const double values[3])
-{
-    for (int c = 0; c < 3; ++c)
-        SetItemDoubleVar(values[c], vars[c], item);
-}
-
-void Write3Undefined(Handle item, const int vars[3])
-{
-    const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    Write3(item, vars, undefined);
-}
-
 // The current ply's result at exactly theta (within the finder's 1e-15).
 Handle PlyResultAt(double theta)
 {
@@ -189,28 +177,30 @@ Handle NewLayerItem(Handle loading, int loadType)
 LayerItems CollectLayerItems(Handle layerResult, Handle loading)
 {
     LayerItems items{};
+    const LayerResponseKeys keys;
     for (Handle child = layerResult->child; child != nullptr; child = child->next) {
-        if (child->type != IT_LAYRESXX || GetItemPtrVar(VRY_hLoading, child) != loading)
+        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             continue;
-        int loadType = GetItemIntVar(child, VRY_loadtype);
+        int loadType = keys.loadType.Of(child);
         if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
             items[loadType] = child;
     }
     return items;
 }
 
-constexpr int RESPONSE_VALUE_COUNT = 48;
+constexpr int RESPONSE_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT;
 
 // The values of LayerResponseVarList of one layer load-response item, an
 // undefined value as 0 (as the response sums read them).
 using ResponseValues = std::array<double, RESPONSE_VALUE_COUNT>;
+using ResponseVars = DoubleVarList<RESPONSE_VALUE_COUNT>;
 
 // The values of a layer's load-response items by load type, each read from
-// its item once, on first use; a combined item is kept with the values it
-// was given.
+// its item once, on first use, and the combined items computed from them. A
+// load type without item reads as all zeros.
 class LayerValueCache {
 public:
-    explicit LayerValueCache(LayerItems& items) : items_(items) {}
+    LayerValueCache(LayerItems& items, const ResponseVars& vars) : items_(items), vars_(vars) {}
 
     // The values of the load type's item; null when there is no item.
     const ResponseValues* Values(int loadType)
@@ -218,26 +208,65 @@ public:
         if (items_[loadType] == nullptr)
             return nullptr;
         if (!read_[loadType]) {
-            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
-                values_[loadType][v] = ZeroIfUndefined(GetItemDoubleVar(LayerResponseVarList[v], items_[loadType]));
-            read_[loadType] = true;
+            vars_.Read(items_[loadType], values_[loadType].data());
+            Settle(loadType);
         }
         return &values_[loadType];
     }
 
-    // Makes the item the load type's, with the values written to it.
-    void Keep(int loadType, Handle item, const ResponseValues& values)
+    // Makes the item the created load type's and gives the values to write
+    // to it: first + sign * second as SumWithCut(SumWithCut(0, a), sign * b).
+    // With b = +-0 that is 0 + a (x + +-0 is x, and the cut never takes a
+    // finite x != 0 or +0), and with a = +-0 as well it is +0, so all-zero
+    // operands skip the sums.
+    const ResponseValues& Combine(const ResponseSum& sum, Handle item)
     {
-        items_[loadType] = item;
-        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
-            values_[loadType][v] = ZeroIfUndefined(values[v]);
-        read_[loadType] = true;
+        ResponseValues& created = values_[sum.created];
+        items_[sum.created] = item;
+        read_[sum.created] = true;
+        if (AllZero(sum.first) && AllZero(sum.second)) {
+            created.fill(0.0);
+            zero_[sum.created] = true;
+            return created;
+        }
+        const ResponseValues* first = Values(sum.first);
+        if (AllZero(sum.second)) {
+            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
+                created[v] = 0.0 + (*first)[v];
+            zero_[sum.created] = false;
+            return created;
+        }
+        const ResponseValues& second = *Values(sum.second);
+        const double sign = sum.subtract ? -1.0 : 1.0;
+        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
+            double a = first != nullptr ? (*first)[v] : 0.0;
+            created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
+        }
+        Settle(sum.created);
+        return created;
     }
 
 private:
+    // True when every value of the load type is 0 (of either sign).
+    bool AllZero(int loadType) { return Values(loadType) == nullptr || zero_[loadType]; }
+
+    // Undefined values become 0; notes whether all values are 0.
+    void Settle(int loadType)
+    {
+        bool zero = true;
+        for (double& value : values_[loadType]) {
+            value = ZeroIfUndefined(value);
+            zero = zero && value == 0.0;
+        }
+        zero_[loadType] = zero;
+        read_[loadType] = true;
+    }
+
     LayerItems& items_;
+    const ResponseVars& vars_;
     std::array<ResponseValues, LOAD_TYPE_COUNT> values_;
     std::array<bool, LOAD_TYPE_COUNT> read_{};
+    std::array<bool, LOAD_TYPE_COUNT> zero_{};
 };
 
 // The item of the load type from the collected ones, created when missing.
@@ -264,13 +293,30 @@ void MultiplyPointVector(const double* m, const double v[3], double out[3])
 // The laminate-axis strains of the three points of a layer item, [point][x, y, s].
 using PointStrains = std::array<std::array<double, 3>, 3>;
 
+// The variables of the three points in one list: per point its laminate
+// strains, ply strains, laminate stresses and ply stresses, each (x, y, s)
+// or (1, 2, 6).
+constexpr int POINT_VALUE_COUNT = 36;
+constexpr std::array<int, POINT_VALUE_COUNT> PointVarList = [] {
+    std::array<int, POINT_VALUE_COUNT> vars{};
+    for (int p = 0; p < 3; ++p)
+        for (int c = 0; c < 3; ++c) {
+            vars[12 * p + c] = Points[p].lamStrain[c];
+            vars[12 * p + 3 + c] = Points[p].plyStrain[c];
+            vars[12 * p + 6 + c] = Points[p].lamStress[c];
+            vars[12 * p + 9 + c] = Points[p].plyStress[c];
+        }
+    return vars;
+}();
+using PointVars36 = DoubleVarList<POINT_VALUE_COUNT>;
+
 // Writes the laminate-axis strains of the three points to the item, then
 // their ply-axis strains rotated by the layer's angle phi, the ply stresses
 // Q eps_ply (Q the on-axis reduced stiffness of the current ply) and the
 // laminate-axis stresses rotated back; a point with an undefined strain, or
 // a ply without on-axis stiffness, gets undefined values. Computes the
 // current ply's result at phi when missing.
-void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStrains)
+void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStrains, const PointVars36& vars)
 {
     SetTransformationAngle(phi);
     if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
@@ -280,29 +326,24 @@ void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStr
     for (int k = 0; stiffnessKnown && k < 9; ++k)
         stiffnessKnown = IsDefined(Q[k]);
     PlyRotation rotation(phi);
-    for (const PointVars& point : Points)
-        Write3(item, point.lamStrain, lamStrains[&point - Points].data());
-    for (const PointVars& point : Points) {
-        const double* lamStrain = lamStrains[&point - Points].data();
-        double plyStrain[3], plyStress[3], lamStress[3];
-        if (!IsDefined(lamStrain[0]) || !IsDefined(lamStrain[1]) || !IsDefined(lamStrain[2])) {
-            Write3Undefined(item, point.plyStrain);
-            Write3Undefined(item, point.plyStress);
-            Write3Undefined(item, point.lamStress);
+    double values[POINT_VALUE_COUNT];
+    std::fill(values, values + POINT_VALUE_COUNT, DBL_MAX);
+    for (int p : {TOP, BOTTOM, MIDDLE}) {
+        const double* lamStrain = lamStrains[p].data();
+        double* lamStrainOut = values + 12 * p;
+        double* plyStrain = lamStrainOut + 3;
+        double* lamStress = lamStrainOut + 6;
+        double* plyStress = lamStrainOut + 9;
+        std::copy(lamStrain, lamStrain + 3, lamStrainOut);
+        if (!IsDefined(lamStrain[0]) || !IsDefined(lamStrain[1]) || !IsDefined(lamStrain[2]))
             continue;
-        }
         MultiplyPointVector(rotation.TinvT, lamStrain, plyStrain);
-        Write3(item, point.plyStrain, plyStrain);
-        if (!stiffnessKnown || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) || !IsDefined(plyStrain[2])) {
-            Write3Undefined(item, point.plyStress);
-            Write3Undefined(item, point.lamStress);
+        if (!stiffnessKnown || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) || !IsDefined(plyStrain[2]))
             continue;
-        }
         MultiplyPointVector(Q, plyStrain, plyStress);
         MultiplyPointVector(rotation.Tinv, plyStress, lamStress);
-        Write3(item, point.plyStress, plyStress);
-        Write3(item, point.lamStress, lamStress);
     }
+    vars.Write(item, values);
 }
 
 } // namespace
@@ -318,6 +359,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         kappa[c] = ZeroIfUndefined(GetItemDoubleVar(curvatureVars[c], laminateItem));
     }
 
+    const PointVars36 pointVars{PointVarList.data()};
     for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
         SetCurrentItem(layer);
         double zt = GetItemDoubleVar(VRY_Lzt, layer);
@@ -343,7 +385,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         for (int p : {TOP, BOTTOM, MIDDLE})
             for (int c = 0; c < 3; ++c)
                 strains[p][c] = known ? eps0[c] + z[p] * kappa[c] : DBL_MAX;
-        WriteLayerPointResponse(item, phi, strains);
+        WriteLayerPointResponse(item, phi, strains, pointVars);
     }
     return 1;
 }
@@ -354,6 +396,15 @@ int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double
     const int base = part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
     const int totalType = base + split.total, freeType = base + split.free, residualType = base + split.residual;
 
+    const PointVars36 pointVars{PointVarList.data()};
+    // The total item's values at top, bottom, middle, then its laminate
+    // strains point by point.
+    int totalVarList[12];
+    for (int p : {TOP, BOTTOM, MIDDLE}) {
+        totalVarList[p] = split.values[p];
+        std::copy(Points[p].lamStrain, Points[p].lamStrain + 3, totalVarList + 3 + 3 * p);
+    }
+    const DoubleVarList<12> totalVars{totalVarList};
     for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
         SetCurrentItem(layer);
         double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
@@ -380,19 +431,21 @@ int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double
             double coefficient = GetItemDoubleVar(split.coefficients[c], plyResult);
             a[c] = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
         }
+        double totals[12];
+        totalVars.Read(total, totals);
         PointStrains freeStrains, residualStrains;
         for (int p : {TOP, BOTTOM, MIDDLE}) {
-            double v = ZeroIfUndefined(GetItemDoubleVar(split.values[p], total));
+            double v = ZeroIfUndefined(totals[p]);
             for (int c = 0; c < 3; ++c) {
                 freeStrains[p][c] = a[c] * v;
-                residualStrains[p][c] = ZeroIfUndefined(GetItemDoubleVar(Points[p].lamStrain[c], total)) - a[c] * v;
+                residualStrains[p][c] = ZeroIfUndefined(totals[3 + 3 * p + c]) - a[c] * v;
             }
         }
 
         SetCurrentItem(free);
-        WriteLayerPointResponse(free, phi, freeStrains);
+        WriteLayerPointResponse(free, phi, freeStrains, pointVars);
         SetCurrentItem(residual);
-        WriteLayerPointResponse(residual, phi, residualStrains);
+        WriteLayerPointResponse(residual, phi, residualStrains, pointVars);
     }
     return 1;
 }
@@ -403,6 +456,7 @@ void LayerCalcResponseSums(double theta)
     Handle loading = GetItemPtrVar(VRL_hLoading, CurrentOrNull(IT_LAMLRSP));
     if (laminate == nullptr)
         return;
+    const ResponseVars vars{LayerResponseVarList};
     for (Handle layer : FirstLayers(laminate, GetItemIntVar(laminate, VRL_n))) {
         SetCurrentItem(layer);
         Handle layerResult = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
@@ -410,22 +464,12 @@ void LayerCalcResponseSums(double theta)
             continue;
         SetCurrentItem(layerResult);
         LayerItems items = CollectLayerItems(layerResult, loading);
-        LayerValueCache cache{items};
+        LayerValueCache cache{items, vars};
         for (const ResponseSum& sum : ResponseSums) {
             Handle item = NewLayerItem(loading, sum.created);
             if (item == nullptr)
                 continue;
-            const ResponseValues* first = cache.Values(sum.first);
-            const ResponseValues* second = cache.Values(sum.second);
-            const double sign = sum.subtract ? -1.0 : 1.0;
-            ResponseValues created;
-            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
-                double a = first != nullptr ? (*first)[v] : 0.0;
-                double b = second != nullptr ? (*second)[v] : 0.0;
-                created[v] = SumWithCut(SumWithCut(0.0, a), sign * b);
-                SetItemDoubleVar(created[v], LayerResponseVarList[v], item);
-            }
-            cache.Keep(sum.created, item, created);
+            vars.Write(item, cache.Combine(sum, item).data());
         }
     }
 }

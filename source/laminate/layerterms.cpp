@@ -156,6 +156,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta)
     for (auto& terms : contributions)
         terms.assign(n, 0.0);
 
+    const int termVarList[9] = {load.layerA[0], load.layerA[1], load.layerA[2], load.layerB[0], load.layerB[1],
+                                load.layerB[2], load.layerD[0], load.layerD[1], load.layerD[2]};
+    const DoubleVarList<9> termVars{termVarList};
+    const int valueVarList[3] = {load.mean, load.layerTop, load.layerBottom};
+    const DoubleVarList<3> valueVars{valueVarList};
+
     const double drop = bottom - top;
     double P = top - reference; // the difference at the top of the layer
     for (int i = 0; i < n; ++i) {
@@ -187,19 +193,18 @@ int LamCalcLayerHygroTerms(int quantity, double theta)
         Handle layerResult = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
         if (layerResult != nullptr) {
             SetCurrentItem(layerResult);
+            double terms[9];
+            termVars.Read(layerResult, terms);
             for (int c = 0; c < 3; ++c) {
-                double A = ValueOr(GetItemDoubleVar(load.layerA[c], layerResult), 0.0);
-                double B = ValueOr(GetItemDoubleVar(load.layerB[c], layerResult), 0.0);
-                double D = ValueOr(GetItemDoubleVar(load.layerD[c], layerResult), 0.0);
+                double A = ValueOr(terms[c], 0.0);
+                double B = ValueOr(terms[3 + c], 0.0);
+                double D = ValueOr(terms[6 + c], 0.0);
                 contributions[c][i] = load.scale * (A * delta0 + B * delta1);
                 contributions[3 + c][i] = load.scale * (B * delta0 + D * delta1);
             }
             Handle layerItem = FindOrCreateLayerItem(layerResult, loading, loadType);
-            if (layerItem != nullptr) {
-                SetItemDoubleVar((P + Q) / 2.0, load.mean, layerItem);
-                SetItemDoubleVar(P, load.layerTop, layerItem);
-                SetItemDoubleVar(Q, load.layerBottom, layerItem);
-            }
+            const double values[3] = {(P + Q) / 2.0, P, Q};
+            valueVars.Write(layerItem, values);
         }
         P = Q;
     }

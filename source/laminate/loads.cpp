@@ -25,8 +25,8 @@ const int LayerResponseVarList[] = {
     VRY_sig_4t,  VRY_sig_4b,  VRY_sig_4m,  VRY_sig_5t,  VRY_sig_5b,  VRY_sig_5m,  -1,
 };
 
-static_assert(sizeof(LamResponseVarList) / sizeof(int) == 28, "27 laminate response values");
-static_assert(sizeof(LayerResponseVarList) / sizeof(int) == 49, "48 layer response values");
+static_assert(sizeof(LamResponseVarList) / sizeof(int) == LAM_RESPONSE_VALUE_COUNT + 1);
+static_assert(sizeof(LayerResponseVarList) / sizeof(int) == LAYER_RESPONSE_VALUE_COUNT + 1);
 
 namespace {
 
@@ -472,42 +472,41 @@ void LamSubtractMoments(Handle first, Handle second, Handle target)
                          Moments[c], target);
 }
 
-void CombineResponses(Handle first, Handle second, double sign, const int* vars)
-{
-    if (first == nullptr)
-        return;
-    for (const int* var = vars; *var != -1; ++var) {
-        double b = second != nullptr ? ZeroIfUndefined(GetItemDoubleVar(*var, second)) : 0.0;
-        SetItemDoubleVar(SumWithCut(GetItemDoubleVar(*var, first), sign * b), *var, first);
-    }
-}
-
 void AddLamResponse(Handle first, Handle second)
 {
     if (second != nullptr)
-        CombineResponses(first, second, 1.0, LamResponseVarList);
+        CombineResponses(first, second, 1.0, DoubleVarList<LAM_RESPONSE_VALUE_COUNT>{LamResponseVarList});
 }
 
 void SubtractLamResponse(Handle first, Handle second)
 {
     if (second != nullptr)
-        CombineResponses(first, second, -1.0, LamResponseVarList);
+        CombineResponses(first, second, -1.0, DoubleVarList<LAM_RESPONSE_VALUE_COUNT>{LamResponseVarList});
 }
+
+namespace {
+
+// Sets every variable of the list to 0 in the item, or in the current item of
+// the type for a null item.
+template <int N>
+void ZeroResponse(Handle item, int type, const int* vars)
+{
+    if (item == nullptr)
+        item = CurrentOrNull(type);
+    const double zeros[N] = {};
+    DoubleVarList<N>{vars}.Write(item, zeros);
+}
+
+} // namespace
 
 void ZeroLamResponse(Handle item)
 {
-    if (item == nullptr)
-        item = CurrentOrNull(IT_LAMLRSXX);
-    for (const int* var = LamResponseVarList; item != nullptr && *var != -1; ++var)
-        SetItemDoubleVar(0.0, *var, item);
+    ZeroResponse<LAM_RESPONSE_VALUE_COUNT>(item, IT_LAMLRSXX, LamResponseVarList);
 }
 
 void ZeroLayerResponse(Handle item)
 {
-    if (item == nullptr)
-        item = CurrentOrNull(IT_LAYRESXX);
-    for (const int* var = LayerResponseVarList; item != nullptr && *var != -1; ++var)
-        SetItemDoubleVar(0.0, *var, item);
+    ZeroResponse<LAYER_RESPONSE_VALUE_COUNT>(item, IT_LAYRESXX, LayerResponseVarList);
 }
 
 namespace {

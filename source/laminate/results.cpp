@@ -10,11 +10,6 @@ namespace {
 // Bit of VRL_EgnCalcStat: the stiffness at the item's angle has been computed.
 constexpr int CALC_STIFFNESS = 1;
 
-bool IsLoadResponseOf(Handle item, Handle loading, int loadType)
-{
-    return GetItemPtrVar(VRY_hLoading, item) == loading && GetItemIntVar(item, VRY_loadtype) == loadType;
-}
-
 // A new layer load response under the current layer result, keyed by the
 // loading and load type, with the layer response list 0; null when it cannot
 // be made.
@@ -109,15 +104,15 @@ Handle LayerFindResRF(Handle layerResult, Handle loading, int failureFunc, int r
 Handle LayerFindLoadResponse(Handle layerResult, Handle loading, int loadType)
 {
     Handle parent = EnterParent(layerResult, IT_LAYRES);
-    return FirstChildWhere(parent, IT_LAYRESXX,
-                           [&](Handle item) { return IsLoadResponseOf(item, loading, loadType); });
+    const LayerResponseKeys keys;
+    return FirstChildWhere(parent, IT_LAYRESXX, [&](Handle item) { return keys.Match(item, loading, loadType); });
 }
 
 Handle LayerResponseOfType(Handle loading, int loadType)
 {
     Handle result = CurrentCase != nullptr ? GetCurrentItem(IT_LAYRES) : nullptr;
-    return FirstChildWhere(result, IT_LAYRESXX,
-                           [&](Handle item) { return IsLoadResponseOf(item, loading, loadType); });
+    const LayerResponseKeys keys;
+    return FirstChildWhere(result, IT_LAYRESXX, [&](Handle item) { return keys.Match(item, loading, loadType); });
 }
 
 Handle LayerGetLoadResponse(double theta, Handle loading, int loadType)
@@ -178,12 +173,12 @@ void LayerSetMechanicalTotals(double theta)
 
 void AddLayerResponse(Handle first, Handle second)
 {
-    CombineResponses(first, second, 1.0, LayerResponseVarList);
+    CombineResponses(first, second, 1.0, DoubleVarList<LAYER_RESPONSE_VALUE_COUNT>{LayerResponseVarList});
 }
 
 void SubtractLayerResponse(Handle first, Handle second)
 {
-    CombineResponses(first, second, -1.0, LayerResponseVarList);
+    CombineResponses(first, second, -1.0, DoubleVarList<LAYER_RESPONSE_VALUE_COUNT>{LayerResponseVarList});
 }
 
 Handle FindOrCreateLamResult(double theta)

@@ -299,23 +299,40 @@ void LamClearTransverseShearResults(const ShearPassContext& context, Handle part
     }
     for (int var : MaximaVars)
         SetItemDoubleVar(0.0, var, part);
+    const int pointVars[12] = {TauXzVars.point[0], TauXzVars.point[1], TauXzVars.point[2], TauYzVars.point[0],
+                               TauYzVars.point[1], TauYzVars.point[2], Tau13Vars.point[0], Tau13Vars.point[1],
+                               Tau13Vars.point[2], Tau23Vars.point[0], Tau23Vars.point[1], Tau23Vars.point[2]};
+    const DoubleVarList<12> layerVars{pointVars};
+    const double zeros[12] = {};
     for (int k = 0; k < context.layerCount; ++k)
-        for (const LayerComponentVars* component : {&TauXzVars, &TauYzVars, &Tau13Vars, &Tau23Vars})
-            for (int var : component->point)
-                SetItemDoubleVar(0.0, var, records[k].layerResult);
+        layerVars.Write(records[k].layerResult, zeros);
 }
 
-// The stresses of one load type.
-void LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points,
-                          int loadType)
+// Places every record's points and keeps the shape matrix of each; false
+// when a shape cannot be kept.
+bool SetupShearPoints(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points)
+{
+    int next = 0;
+    for (int k = 0; k < context.layerCount && next >= 0; ++k)
+        next = LayerSetupShearPoints(context, records[k], points, next);
+    return next >= 0;
+}
+
+// The stresses of one load type. The points are set up for the first load
+// type with shear forces (pointsReady notes it), as the others only clear
+// their results; false when they cannot be.
+bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points,
+                          int loadType, bool& pointsReady)
 {
     Handle part = LamFindShearResultItems(context, records, loadType);
     if (part == nullptr)
-        return;
+        return true;
     if (!LamGetTransverseShearForces(context, part)) {
         LamClearTransverseShearResults(context, part, records);
-        return;
+        return true;
     }
+    if (!pointsReady && !(pointsReady = SetupShearPoints(context, records, points)))
+        return false;
     ShearMaxima maxima;
     int first = 0;
     for (int k = 0; k < context.layerCount; ++k) {
@@ -325,6 +342,7 @@ void LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
         first = end;
     }
     LamStoreTransverseShearResults(context, maxima, part, records, points);
+    return true;
 }
 
 // The stored tau_xz and tau_yz of a layer item at top, middle and bottom;
@@ -459,12 +477,10 @@ void LamCalcTransverseShearStresses()
     }
     if (points != nullptr) {
         AccumulateLayerStiffnessIntegrals(context, records);
-        int next = 0;
-        for (int k = 0; k < context.layerCount && next >= 0; ++k)
-            next = LayerSetupShearPoints(context, records[k], points, next);
+        bool pointsReady = false;
         for (int loadType : ShearLoadTypes)
-            if (next >= 0)
-                LamCalcLoadTypeShear(context, records, points, loadType);
+            if (!LamCalcLoadTypeShear(context, records, points, loadType, pointsReady))
+                break;
     }
     EndShearPass(records, context, points);
 }
