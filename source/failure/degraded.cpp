@@ -232,8 +232,7 @@ int DlfInitResultItems(double theta)
             return 0;
         SetHandleArrayElem(j, dlf->layers, layer);
         SetHandleArrayElem(j, dlf->layerResults, layerResult);
-        SetHandleArrayElem(j, dlf->layerConstParts, constantPart);
-        SetHandleArrayElem(j, dlf->layerVarParts, variablePart);
+        SetLayerResponseParts(dlf, j, constantPart, variablePart);
         SetHandleArrayElem(j, dlf->layerRFResults, failureResult);
     }
 

@@ -130,8 +130,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             return 0;
         SetHandleArrayElem(i, state->layerResults, layerResult);
         SetHandleArrayElem(i, state->layers, layer);
-        SetHandleArrayElem(i, state->layerConstParts, constantPart);
-        SetHandleArrayElem(i, state->layerVarParts, variablePart);
+        SetLayerResponseParts(state, i, constantPart, variablePart);
         SetHandleArrayElem(i, state->layerRFResults, failureResult);
         SetHandleArrayElem(i, state->firstFailureStrengths, firstFailure);
         SetHandleArrayElem(i, state->strengthsInUse, inUse);
@@ -156,6 +155,46 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     state->lamLoadResponse = response;
     state->lamResult = result;
     return 1;
+}
+
+// The point values of a load-response part; zeros for none.
+void ReadPartPointValues(Handle part, PartPointValues* values)
+{
+    *values = NoPartValues;
+    if (part == nullptr)
+        return;
+    for (int p = 0; p < 3; ++p) {
+        for (int j = 0; j < 3; ++j) {
+            values->stress[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].stress[j], part));
+            values->strain[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].strain[j], part));
+        }
+        for (int j = 0; j < 2; ++j)
+            values->shear[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].shear[j], part));
+    }
+}
+
+void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
+{
+    values->constantPart = constantPart;
+    values->variablePart = variablePart;
+    ReadPartPointValues(constantPart, &values->constant);
+    ReadPartPointValues(variablePart, &values->variable);
+}
+
+void ReadStrengthValues(Handle item, StrengthValues* values)
+{
+    const int strengthVars[7] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6, VRS_s5, VRS_s4};
+    const int strainVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
+    values->item = item;
+    for (int j = 0; j < 7; ++j)
+        values->strengths[j] = GetItemDoubleVar(strengthVars[j], item);
+    for (int j = 0; j < 5; ++j)
+        values->strains[j] = GetItemDoubleVar(strainVars[j], item);
+}
+
+bool HasLayerEntry(const FailureEvalState* state, const void* table, int i)
+{
+    return table != nullptr && i >= 0 && i < state->layerCount;
 }
 
 } // namespace
@@ -263,9 +302,44 @@ Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, 
     return result;
 }
 
+void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart)
+{
+    SetHandleArrayElem(i, state->layerConstParts, constantPart);
+    SetHandleArrayElem(i, state->layerVarParts, variablePart);
+    if (HasLayerEntry(state, state->pointValues, i))
+        ReadLayerPointValues(constantPart, variablePart, &state->pointValues[i]);
+}
+
+const LayerPointValues& CurrentLayerPointValues(const FailureEvalState* state, LayerPointValues& scratch)
+{
+    int i = state->layerIndex;
+    if (HasLayerEntry(state, state->pointValues, i))
+        return state->pointValues[i];
+    ReadLayerPointValues(GetHandleArrayElem(state->layerConstParts, i), GetHandleArrayElem(state->layerVarParts, i),
+                         &scratch);
+    return scratch;
+}
+
+const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch)
+{
+    int i = state->layerIndex;
+    Handle item = GetHandleArrayElem(which == 1 ? state->firstFailureStrengths : state->strengthsInUse, i);
+    if (item == nullptr)
+        return nullptr;
+    StrengthValues* values =
+        HasLayerEntry(state, state->allowables, i) ? &state->allowables[i].sets[which == 1 ? 1 : 0] : &scratch;
+    if (values->item != item)
+        ReadStrengthValues(item, values);
+    return values;
+}
+
 int CreateLayerLists(FailureEvalState* state)
 {
     int room = state->layerCount > 0 ? state->layerCount : 64;
+    state->pointValues = static_cast<LayerPointValues*>(std::calloc(room, sizeof(LayerPointValues)));
+    state->allowables = static_cast<LayerAllowables*>(std::calloc(room, sizeof(LayerAllowables)));
+    if (state->pointValues == nullptr || state->allowables == nullptr)
+        return 0;
     Array** handleLists[] = {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
                              &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
                              &state->strengthsInUse};
@@ -455,6 +529,10 @@ int FailureEvalRelease(FailureEvalState* state)
     state->criticality = state->criticalPoint = nullptr;
     FreeModeTexts(state->modeTexts);
     state->modeTexts = nullptr;
+    std::free(state->pointValues);
+    std::free(state->allowables);
+    state->pointValues = nullptr;
+    state->allowables = nullptr;
     for (Array** list : {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
                          &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
                          &state->strengthsInUse, &state->ilssByBottom, &state->ilssByTop})

@@ -20,6 +20,10 @@ struct FailureResultRecord {
 // Texts of failure modes are held in fixed 40-character cells.
 constexpr int FAILURE_MODE_TEXT_SIZE = 40;
 
+// Per-layer copies of what the evaluation reads of the store (fpf_internal.h).
+struct LayerPointValues;
+struct LayerAllowables;
+
 // The state of one laminate failure evaluation: the laminate, layer, point and
 // result kind under evaluation, the stresses and strengths of the current
 // point, and the per-layer result tables. Lists hold one element per layer;
@@ -85,6 +89,8 @@ struct FailureEvalState {
     int stopFlag;            // set on a failed allocation and while a layer is evaluated
     void* extData;           // extended data for rule and script criteria
     int pointCount;          // evaluation points per layer for record grids: 3, or 5
+    LayerPointValues* pointValues; // per layer the point values of its load-response parts, read once
+    LayerAllowables* allowables;   // per layer its two strength items' allowables, read on first use
 };
 
 extern FailureEvalState* activeFailureState;

@@ -245,32 +245,29 @@ void DlfEvalLayer(int k)
 void FetchPointStresses()
 {
     FailureEvalState* state = activeFailureState;
-    Handle constant = GetHandleArrayElem(state->layerConstParts, state->layerIndex);
-    Handle variable = GetHandleArrayElem(state->layerVarParts, state->layerIndex);
+    LayerPointValues scratch;
+    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
     KindCoefficients f = KindLoadCoefficients(state->resultKind, state->fosVariable, state->fosConstant);
     int p = state->point - 1;
-    if (p < 0 || p > 2) {
-        constant = variable = nullptr;
+    bool atPoint = p >= 0 && p <= 2;
+    const PartPointValues& constant = atPoint ? values.constant : NoPartValues;
+    const PartPointValues& variable = atPoint ? values.variable : NoPartValues;
+    if (!atPoint)
         p = 0;
-    }
-    auto read = [](Handle part, int var) { return ResponseValue(GetItemDoubleVar(var, part)); };
     for (int j = 0; j < 3; ++j) {
-        double C = constant != nullptr ? read(constant, PointResponse[p].stress[j]) : 0.0;
-        double V = variable != nullptr ? read(variable, PointResponse[p].stress[j]) : 0.0;
+        double C = constant.stress[p][j];
+        double V = variable.stress[p][j];
         state->stressScaled[j] = f.c * V + f.d * C;
         state->stressFixed[j] = f.b * V + f.a * C;
-        C = constant != nullptr ? read(constant, PointResponse[p].strain[j]) : 0.0;
-        V = variable != nullptr ? read(variable, PointResponse[p].strain[j]) : 0.0;
+        C = constant.strain[p][j];
+        V = variable.strain[p][j];
         state->strainScaled[j] = f.c * V + f.d * C;
         state->strainFixed[j] = f.b * V + f.a * C;
     }
     for (int j = 0; j < 2; ++j) {
         double scaled = 0.0;
-        if (outOfPlane) {
-            double C = constant != nullptr ? read(constant, PointResponse[p].shear[j]) : 0.0;
-            double V = variable != nullptr ? read(variable, PointResponse[p].shear[j]) : 0.0;
-            scaled = f.c * V + f.d * C;
-        }
+        if (outOfPlane)
+            scaled = f.c * variable.shear[p][j] + f.d * constant.shear[p][j];
         state->shearScaled[j] = scaled;
         state->shearFixed[j] = 0.0;
         state->shearStrains[j] = 0.0;

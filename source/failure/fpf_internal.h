@@ -26,6 +26,37 @@ inline constexpr PointResponseVars PointResponse[3] = {
     {{VRY_sig_1b, VRY_sig_2b, VRY_sig_6b}, {VRY_eps_1b, VRY_eps_2b, VRY_eps_6b}, {VRY_sig_5b, VRY_sig_4b}},
 };
 
+// The stresses and strains of one load-response part of a layer at the three
+// points as the evaluation reads them (ResponseValue); zeros for no part.
+struct PartPointValues {
+    double stress[3][3]; // [point][j]: sig_1, sig_2, sig_6
+    double strain[3][3]; // eps_1, eps_2, eps_6
+    double shear[3][2];  // tau13, tau23
+};
+inline constexpr PartPointValues NoPartValues{};
+
+// A layer's constant and variable load-response parts with their values,
+// read once when the parts are set (SetLayerResponseParts).
+struct LayerPointValues {
+    Handle constantPart, variablePart;
+    PartPointValues constant, variable;
+};
+
+// The allowables of a strength item as the store gives them: s1t, s1c, s2t,
+// s2c, s6, s5, s4 and e1t, e1c, e2t, e2c, e6. item is the strength item they
+// were read from (null before the first read).
+struct StrengthValues {
+    Handle item;
+    double strengths[7];
+    double strains[5];
+};
+
+// Per layer the allowables of its strength item in use (0) and its
+// first-failure strength item (1), indexed by ReadLayerAllowables' which.
+struct LayerAllowables {
+    StrengthValues sets[2];
+};
+
 // RF, MS and 1/RF variables of one point and kind on a layer failure result.
 struct MarginVars {
     int rf, ms, invRf;
@@ -112,8 +143,24 @@ Handle FocusStateLayer(FailureEvalState* state, int i);
 // ---- state allocation shared by the first-ply-failure and degraded passes (evalstate.cpp) ----
 
 // Creates the state's seven handle lists and two ILSS lists with room for
-// layerCount elements (64 for none). Returns 1; 0 when one cannot be created.
+// layerCount elements (64 for none), and its per-layer point values and
+// allowables. Returns 1; 0 when one cannot be created.
 int CreateLayerLists(FailureEvalState* state);
+
+// Sets layer i's constant and variable load-response parts in the state's
+// lists and reads their point values into its pointValues.
+void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart);
+
+// The point values of the state's current layer: its pointValues entry, or,
+// for a state without them, the values of the parts in its lists read into
+// scratch.
+const LayerPointValues& CurrentLayerPointValues(const FailureEvalState* state, LayerPointValues& scratch);
+
+// The allowables of the strength item of the state's current layer in the
+// list ReadLayerAllowables' which selects, read at the first use of the item
+// in the state's allowables (into scratch for a state without them); null
+// when the layer has no such item.
+const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch);
 
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
 // (zeros) and modeTexts ("-") with resultKindCount rows of layerCount

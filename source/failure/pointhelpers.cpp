@@ -22,11 +22,6 @@ double BelowCritical(double value)
     return value < RF_CRIT ? value : 0.0;
 }
 
-Handle LayerListItem(const Array* list, const FailureEvalState* state)
-{
-    return GetHandleArrayElem(list, state->layerIndex);
-}
-
 // One Puck parameter: its setting for carbon and glass plies and the
 // defaults that replace 0 and values above RF_CRIT.
 struct PuckParameter {
@@ -104,19 +99,19 @@ double LamRFForResultKind(Handle item, int kind)
 
 void ReadLayerPointResponses(FailureEvalState* state)
 {
-    Handle constant = LayerListItem(state->layerConstParts, state);
-    Handle variable = LayerListItem(state->layerVarParts, state);
+    LayerPointValues scratch;
+    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
     int p = state->point - 1;
-    if (p < 0 || p > 2) {
-        constant = variable = nullptr;
+    bool atPoint = p >= 0 && p <= 2;
+    const PartPointValues& constant = atPoint ? values.constant : NoPartValues;
+    const PartPointValues& variable = atPoint ? values.variable : NoPartValues;
+    if (!atPoint)
         p = 0;
-    }
-    auto read = [](Handle part, int var) { return part != nullptr ? ResponseValue(GetItemDoubleVar(var, part)) : 0.0; };
     for (int j = 0; j < 3; ++j) {
-        state->stressFixed[j] = read(constant, PointResponse[p].stress[j]);
-        state->strainFixed[j] = read(constant, PointResponse[p].strain[j]);
-        state->stressScaled[j] = read(variable, PointResponse[p].stress[j]);
-        state->strainScaled[j] = read(variable, PointResponse[p].strain[j]);
+        state->stressFixed[j] = constant.stress[p][j];
+        state->strainFixed[j] = constant.strain[p][j];
+        state->stressScaled[j] = variable.stress[p][j];
+        state->strainScaled[j] = variable.strain[p][j];
     }
 }
 
@@ -133,19 +128,18 @@ void CombineLayerPointResponse(FailureEvalState* state, double d)
 
 int ReadLayerAllowables(FailureEvalState* state, int which)
 {
-    Handle item = LayerListItem(which == 1 ? state->firstFailureStrengths : state->strengthsInUse, state);
-    if (item == nullptr)
+    StrengthValues scratch{};
+    const StrengthValues* values = CurrentLayerStrengthValues(state, which, scratch);
+    if (values == nullptr)
         return 0;
-    const int strengthVars[7] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6, VRS_s5, VRS_s4};
-    const int strainVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
     for (int j = 0; j < 7; ++j)
-        state->strengths[j] = GetItemDoubleVar(strengthVars[j], item);
+        state->strengths[j] = values->strengths[j];
     for (int j = 5; j < 7; ++j)
         state->strengths[j] = BelowCritical(state->strengths[j]);
     state->strengths[7] = BelowCritical(GetDoubleArrayElem(state->ilssByBottom, state->layerIndex));
     state->strengths[8] = BelowCritical(GetDoubleArrayElem(state->ilssByTop, state->layerIndex));
     for (int j = 0; j < 5; ++j)
-        state->strainAllowables[j] = GetItemDoubleVar(strainVars[j], item);
+        state->strainAllowables[j] = values->strains[j];
     state->strainAllowables[5] = state->strainAllowables[6] = 0.0;
     return 1;
 }
@@ -155,16 +149,15 @@ void LoadLayerStrengths(int criterion)
     FailureEvalState* state = activeFailureState;
     if (criterion == CRIT_NONE || criterion == CRIT_MS_WEB_BUCKLING)
         return;
-    Handle item = LayerListItem(state->firstFailureStrengths, state);
-    if (item == nullptr)
+    StrengthValues scratch{};
+    const StrengthValues* values = CurrentLayerStrengthValues(state, 1, scratch);
+    if (values == nullptr)
         return;
-    SetCurrentItemOnly(item);
-    const int strengthVars[5] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6};
-    const int strainVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
+    SetCurrentItemOnly(values->item);
     const int modulusVars[5] = {VRP_E_1, VRP_E_1, VRP_E_2, VRP_E_2, VRP_G_12};
     for (int k = 0; k < 5; ++k) {
-        double strength = GetItemDoubleVar(strengthVars[k], item);
-        double allowable = GetItemDoubleVar(strainVars[k], item);
+        double strength = values->strengths[k];
+        double allowable = values->strains[k];
         double E = state->ply != nullptr ? GetItemDoubleVar(modulusVars[k], state->ply) : DBL_MAX;
         bool haveE = IsDefined(E);
         if (!IsDefined(strength) && IsDefined(allowable) && haveE)
@@ -174,8 +167,8 @@ void LoadLayerStrengths(int criterion)
         state->strengths[k] = strength;
         state->strainAllowables[k] = allowable;
     }
-    state->strengths[5] = BelowCritical(GetItemDoubleVar(VRS_s5, item));
-    state->strengths[6] = BelowCritical(GetItemDoubleVar(VRS_s4, item));
+    state->strengths[5] = BelowCritical(values->strengths[5]);
+    state->strengths[6] = BelowCritical(values->strengths[6]);
     state->strainAllowables[5] = state->strainAllowables[6] = 0.0;
 }
 

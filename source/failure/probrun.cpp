@@ -9,6 +9,8 @@
 #include "laminate/laminate.h"
 #include "startup/startup.h"
 
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -129,14 +131,30 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
 {
     if (file == nullptr || item == nullptr)
         return 0;
+    // " %-14.6e" per value, formatted here as printf would: the digits of
+    // to_chars (printf's rounding) with the locale's decimal point.
+    const char* point = std::localeconv()->decimal_point;
+    std::string line;
+    line.reserve(list.size() * 16 + 1);
     for (int var : list) {
         double value = GetItemDoubleVar(var, item);
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
             value = 0.0;
-        if (std::fprintf(file, " %-14.6e", value) < 0)
-            return 0;
+        char digits[32];
+        char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
+        size_t start = line.size();
+        line += ' ';
+        for (const char* c = digits; c != end; ++c) {
+            if (*c == '.')
+                line += point;
+            else
+                line += *c;
+        }
+        if (line.size() - start < 15)
+            line.append(15 - (line.size() - start), ' ');
     }
-    return std::fputs("\n", file) < 0 ? 0 : 1;
+    line += '\n';
+    return std::fwrite(line.data(), 1, line.size(), file) == line.size() ? 1 : 0;
 }
 
 int ProbPrepare(ProbAnalysisContext* context)

@@ -204,7 +204,13 @@ int FailureCriterionCount()
 
 int IsFailureCriterionIndex(int index)
 {
-    return index >= 0 && index < FailureCriterionCount() ? 1 : 0;
+    // Every entry after the end entry is an end entry too (entries are only
+    // filled at the end, and a fill ends the table after it), so an index
+    // below the end position is one whose entry is in use.
+    return index >= 0 && index < FAILURE_CRITERIA_CAPACITY && GetFailureCriteria() != nullptr &&
+                   Registry[index].index >= 0
+               ? 1
+               : 0;
 }
 
 const FailureCriterion* FailureCriterionAt(int index)

@@ -10,10 +10,13 @@
 #include "startup/startup.h"
 #include "support/scratch.h"
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -459,6 +462,46 @@ TEST_F(ProbRunTest, ASampleLineWritesMarkersAsZero)
     EXPECT_EQ(ProbWriteSampleLine(file, {VRL_RF, VRL_MS, VRL_invRF}, result), 1);
     std::fclose(file);
     EXPECT_EQ(ReadWholeFile(path), " 0.000000e+00   -2.500000e+00  1.234500e+03  \n");
+    FreeItem(result);
+}
+
+// The sample files hold what printf's " %-14.6e" gives, in the process's
+// numeric locale: rounding at the sixth digit (ties, carries into the
+// exponent), subnormals, signed zeros and a comma as the decimal point.
+TEST_F(ProbRunTest, ASampleLineFormatsEachValueAsPrintfDoes)
+{
+    std::vector<double> values = {0.0,      -0.0,     1.0,        -1.0,        9.9999995,  9.99999949999,
+                                  1.0000005, 0.1234565, 2.5e-7,   -1.7e308,    1.7e308,    4.9e-324,
+                                  2.2250738585072014e-308, 123456789012345.0, -9.9999996e-100, 1e100};
+    std::mt19937_64 random(4711);
+    for (int i = 0; i < 500; ++i) {
+        std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+        std::uniform_int_distribution<int> exponent(-300, 300);
+        values.push_back(std::ldexp(mantissa(random), exponent(random)));
+    }
+    Handle result = AllocItem(IT_LAMRESRF);
+    auto check = [&](const char* localeName) {
+        std::string path = scratch / "lines.txt";
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::string expected;
+        for (size_t i = 0; i + 1 < values.size(); i += 2) {
+            SetItemDoubleVar(values[i], VRL_RF, result);
+            SetItemDoubleVar(values[i + 1], VRL_MS, result);
+            ASSERT_EQ(ProbWriteSampleLine(file, {VRL_RF, VRL_MS}, result), 1);
+            char line[128];
+            std::snprintf(line, sizeof line, " %-14.6e %-14.6e\n", values[i], values[i + 1]);
+            expected += line;
+        }
+        std::fclose(file);
+        EXPECT_EQ(ReadWholeFile(path), expected) << localeName;
+    };
+    check("C");
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        check("de_DE.UTF-8");
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
     FreeItem(result);
 }
 
