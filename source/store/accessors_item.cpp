@@ -62,9 +62,25 @@ VarAddressCallback CallbackOf(const VarDef& def, Via via)
     return via == Via::Getter ? def.getter : via == Via::Setter ? def.setter : nullptr;
 }
 
-// The item's value, or the fall-back when the access fails.
+// The address of a value on the good path of an access: a built-in variable
+// of a kind the accessor serves, laid out, owned by the item's type and without
+// the callback the access consults. Null sends the access the full way, with
+// its callback and its reports.
+inline char* DirectAddress(const Accessor& accessor, int var, Handle item, Via via)
+{
+    if (static_cast<unsigned>(var) >= static_cast<unsigned>(BUILTIN_VAR_COUNT) || item == nullptr)
+        return nullptr;
+    const VarDef& def = BuiltinVars[var];
+    if ((KindBit(def.kind) & accessor.kinds) == 0 || def.place < 0 || item->type != def.ownerType ||
+        CallbackOf(def, via) != nullptr)
+        return nullptr;
+    return VarAddress(item, def);
+}
+
+// The item's value, or the fall-back when the access fails; out of line, so
+// that the good path of ItemValue keeps no frame.
 template <typename T>
-T ItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
+[[gnu::noinline]] T CheckedItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
 {
     const VarDef* def;
     item = ItemTarget(accessor, var, item, &def);
@@ -72,11 +88,28 @@ T ItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
 }
 
 template <typename T>
-void SetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
+T ItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
+{
+    if (const char* address = DirectAddress(accessor, var, item, via))
+        return *reinterpret_cast<const T*>(address);
+    return CheckedItemValue<T>(accessor, var, item, via, fallback);
+}
+
+template <typename T>
+[[gnu::noinline]] void CheckedSetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
 {
     const VarDef* def;
     if ((item = ItemTarget(accessor, var, item, &def)) != nullptr)
         ValueAt<T>(*def, item, CallbackOf(*def, via)) = value;
+}
+
+template <typename T>
+void SetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
+{
+    if (char* address = DirectAddress(accessor, var, item, via))
+        *reinterpret_cast<T*>(address) = value;
+    else
+        CheckedSetItemValue<T>(accessor, var, item, via, value);
 }
 
 // The item's table, or null when the access fails; *def names its row.
@@ -159,6 +192,8 @@ void* GetItemVarAddress(int var, Handle item)
 
 void* GetItemVarPtr(int var, Handle item)
 {
+    if (char* address = DirectAddress(kGetItemVarPtr, var, item, Via::Direct))
+        return address;
     const VarDef* def;
     item = ItemTarget(kGetItemVarPtr, var, item, &def);
     return item != nullptr ? VarAddress(item, *def) : nullptr;

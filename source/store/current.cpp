@@ -85,20 +85,6 @@ Handle ListedCaseOrOverflow(int n)
 
 } // namespace
 
-Array* CurrentItemList(Handle caseItem)
-{
-    return reinterpret_cast<Array*>(VarAddress(caseItem, BuiltinVars[VRC_CurrentItemList]));
-}
-
-Handle CurrentItemOf(int type)
-{
-    if (type == IT_CASE)
-        return CurrentCase;
-    if (type < 0 || CurrentCase == nullptr)
-        return nullptr;
-    return GetHandleArrayElem(CurrentItemList(CurrentCase), type);
-}
-
 Handle CurrentParentOf(int type)
 {
     if (!IsValidType(type) || ItemTypes[type].parentType <= 0)
@@ -152,7 +138,7 @@ Handle GetCurrentItem(int type)
                             list->capacity - 1, type);
         return nullptr;
     }
-    return GetHandleArrayElem(list, type);
+    return CurrentListElement(list, type);
 }
 
 void SetCurrentItemRaw(int type, Handle item)

@@ -77,14 +77,17 @@ Handle FindItemByDoubleVar(double value, int var, int type)
 {
     if (!HoldsVar(type, var, SK_DOUBLE))
         return nullptr;
+    const VarDef& def = *FindVarDef(var);
+    const double low = value - DOUBLE_KEY_TOLERANCE;
+    const double high = value + DOUBLE_KEY_TOLERANCE;
+    auto near = [low, high](double x) { return low <= x && x <= high; };
+    Handle first = FirstUnderCurrentParent(type);
+    if (def.getter != nullptr)
+        return FindAmong(first, type, [&](Handle item) { return near(GetItemDoubleVar(var, item)); });
     // Without a getter callback the value is read at its place: the walk
     // runs over every result of a parent, once per lookup.
-    const VarDef& def = *FindVarDef(var);
-    return FindAmong(FirstUnderCurrentParent(type), type, [&](Handle item) {
-        double x = def.getter == nullptr ? *reinterpret_cast<const double*>(VarAddress(item, def))
-                                         : GetItemDoubleVar(var, item);
-        return value - DOUBLE_KEY_TOLERANCE <= x && x <= value + DOUBLE_KEY_TOLERANCE;
-    });
+    return FindAmong(first, type,
+                     [&](Handle item) { return near(*reinterpret_cast<const double*>(VarAddress(item, def))); });
 }
 
 Handle FindItemByIntVar(int value, int type, int var)

@@ -9,11 +9,19 @@
 #include "laminate/laminate.h"
 #include "panel/panel.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
 #include <vector>
+
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(address, size) ((void)(address), (void)(size))
+#endif
 
 ItemType ItemTypes[ITEM_TYPE_COUNT + 1] = {
 #define ITEM_TYPE(name, number, parent) {#name, nullptr, parent, 0, nullptr, nullptr, nullptr},
@@ -80,14 +88,15 @@ char* DataTableCells(const DataTable* table)
 }
 
 // Calls the function on every variable that the item's type owns storage for.
+// BuildItemTemplates lists only variables that the type owns and lays out.
 template <typename Function>
 void ForEachOwnedVar(Handle item, Function function)
 {
     const Array* vars = ItemTypes[item->type].varsToFree;
-    for (int i = 0; vars != nullptr && i < vars->count; ++i) {
-        const VarDef* def = OwnedVar(item, GetIntArrayElem(vars, i), SK_NONE);
-        if (def != nullptr)
-            function(GetIntArrayElem(vars, i), *def, VarAddress(item, *def));
+    const int* numbers = vars != nullptr ? static_cast<const int*>(vars->data) : nullptr;
+    for (int i = 0; numbers != nullptr && i < vars->count; ++i) {
+        const VarDef& def = *FindVarDef(numbers[i]);
+        function(numbers[i], def, VarAddress(item, def));
     }
 }
 
@@ -150,25 +159,162 @@ void CopyOwnedStorage(Handle source, Handle copy)
 
 // The live-item registry: every item allocated and not yet freed, with the
 // serial it got when it was allocated. Serials only grow, so an address that
-// a new item reuses carries a new serial.
-std::unordered_map<const Item*, uint64_t>& LiveItems()
-{
-    static std::unordered_map<const Item*, uint64_t> items;
-    return items;
-}
+// a new item reuses carries a new serial. An open-addressing table (linear
+// probing, deletion by backward shift) keeps lookups and updates free of
+// allocation once it has grown to the number of live items.
+class LiveItemTable {
+public:
+    uint64_t Find(const Item* item) const
+    {
+        if (slots_.empty())
+            return 0;
+        for (size_t i = Home(item);; i = (i + 1) & Mask()) {
+            if (slots_[i].item == item)
+                return slots_[i].serial;
+            if (slots_[i].item == nullptr)
+                return 0;
+        }
+    }
+
+    void Insert(const Item* item, uint64_t serial)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            Grow();
+        size_t i = Home(item);
+        while (slots_[i].item != nullptr && slots_[i].item != item)
+            i = (i + 1) & Mask();
+        used_ += slots_[i].item == nullptr ? 1 : 0;
+        slots_[i] = Slot{item, serial};
+    }
+
+    // Forgets the item; returns its serial, or 0 when it was not registered.
+    uint64_t Erase(const Item* item)
+    {
+        if (slots_.empty())
+            return 0;
+        size_t hole = Home(item);
+        while (slots_[hole].item != item) {
+            if (slots_[hole].item == nullptr)
+                return 0;
+            hole = (hole + 1) & Mask();
+        }
+        uint64_t serial = slots_[hole].serial;
+        // Moves back every later entry of the run that may not skip the hole.
+        for (size_t i = (hole + 1) & Mask(); slots_[i].item != nullptr; i = (i + 1) & Mask()) {
+            if (((i - Home(slots_[i].item)) & Mask()) >= ((i - hole) & Mask())) {
+                slots_[hole] = slots_[i];
+                hole = i;
+            }
+        }
+        slots_[hole] = Slot{};
+        --used_;
+        return serial;
+    }
+
+private:
+    struct Slot {
+        const Item* item = nullptr;
+        uint64_t serial = 0;
+    };
+
+    size_t Mask() const { return slots_.size() - 1; }
+
+    size_t Home(const Item* item) const
+    {
+        uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item) >> 4) * 0x9E3779B97F4A7C15u;
+        return static_cast<size_t>(key >> 32) & Mask();
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
+        old.swap(slots_);
+        used_ = 0;
+        for (const Slot& slot : old)
+            if (slot.item != nullptr)
+                Insert(slot.item, slot.serial);
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// Constant-initialised, so that it outlives every item freed at exit.
+constinit LiveItemTable liveItems;
 
 uint64_t LastItemSerial = 0;
 
 void RegisterLiveItem(const Item* item)
 {
-    LiveItems()[item] = ++LastItemSerial;
+    liveItems.Insert(item, ++LastItemSerial);
+}
+
+// Freed items kept for reuse by AllocItem and CopyItem, per type, up to
+// ITEM_POOL_BYTES in all; FreeItemTemplates releases them when the layout
+// ends. A pooled item's memory is poisoned for the address sanitizer, so a
+// use of a freed item is still caught. Only items allocated under the current
+// layout (serial from firstLayoutSerial on) have the type's size and enter.
+// Cases stay out: a new case is told from the case it replaces by its address.
+constexpr size_t ITEM_POOL_BYTES = size_t{8} << 20;
+
+struct ItemPool {
+    std::vector<Handle> items[ITEM_TYPE_COUNT];
+    size_t bytes = 0;
+    uint64_t firstLayoutSerial = 1;
+};
+constinit ItemPool itemPool;
+
+// A block for a new item of the type: a pooled one, else a new allocation.
+Handle TakeItemBlock(int type)
+{
+    size_t size = static_cast<size_t>(ItemTypes[type].itemSize);
+    std::vector<Handle>& items = itemPool.items[type];
+    if (items.empty())
+        return static_cast<Handle>(malloc(size));
+    Handle item = items.back();
+    items.pop_back();
+    itemPool.bytes -= size;
+    ASAN_UNPOISON_MEMORY_REGION(item, size);
+    return item;
+}
+
+// Forgets a freed item in the registry and pools its block, or frees it when
+// the pool is full or the item is not of the current layout.
+void ReleaseItemBlock(Handle item)
+{
+    uint64_t serial = liveItems.Erase(item);
+    int type = item->type;
+    size_t size = IsValidType(type) ? static_cast<size_t>(ItemTypes[type].itemSize) : 0;
+    if (serial < itemPool.firstLayoutSerial || size == 0 || type == IT_CASE ||
+        itemPool.bytes + size > ITEM_POOL_BYTES) {
+        free(item);
+        return;
+    }
+    itemPool.items[type].push_back(item);
+    itemPool.bytes += size;
+    ASAN_POISON_MEMORY_REGION(item, size);
+}
+
+// Frees every pooled block; items allocated from now on belong to a new
+// layout.
+void ReleaseItemPool()
+{
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        for (Handle item : itemPool.items[type]) {
+            ASAN_UNPOISON_MEMORY_REGION(item, ItemTypes[type].itemSize);
+            free(item);
+        }
+        itemPool.items[type].clear();
+    }
+    itemPool.bytes = 0;
+    itemPool.firstLayoutSerial = LastItemSerial + 1;
 }
 
 // A new item of the type holding a copy of the template, clean header.
 Handle CloneTemplate(int type)
 {
     const ItemType& itemType = ItemTypes[type];
-    auto item = static_cast<Handle>(malloc(itemType.itemSize));
+    Handle item = TakeItemBlock(type);
     if (item == nullptr)
         return nullptr;
     memcpy(item, itemType.templateItem, itemType.itemSize);
@@ -206,11 +352,10 @@ Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
         StoreDiagnosticHook(nullptr, "Unknown item type %d", source->type);
         return nullptr;
     }
-    int size = ItemTypes[source->type].itemSize;
-    auto copy = static_cast<Handle>(malloc(size));
+    Handle copy = TakeItemBlock(source->type);
     if (copy == nullptr)
         return nullptr;
-    memcpy(copy, source, size);
+    memcpy(copy, source, ItemTypes[source->type].itemSize);
     copy->next = copy->child = copy->parent = copy->previous = copy->lastChild = nullptr;
     RegisterLiveItem(copy);
     CopyOwnedStorage(source, copy);
@@ -407,6 +552,7 @@ void BuildItemTemplates()
 
 void FreeItemTemplates()
 {
+    ReleaseItemPool();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
@@ -516,8 +662,7 @@ int CountChildItemsOfType(Handle item, int type)
 
 uint64_t GetItemSerial(const Item* item)
 {
-    const auto found = LiveItems().find(item);
-    return found != LiveItems().end() ? found->second : 0;
+    return liveItems.Find(item);
 }
 
 int IsLiveItem(const Item* item, uint64_t serial)
@@ -561,8 +706,7 @@ void FreeItem(Handle item)
     ForgetCurrentReferences(item);
     if (item->type == IT_CASE)
         ForgetCase(item);
-    LiveItems().erase(item);
-    free(item);
+    ReleaseItemBlock(item);
 }
 
 void FreeItemList(Handle first)

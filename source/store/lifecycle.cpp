@@ -161,18 +161,6 @@ bool CreateStartupCase()
 
 } // namespace
 
-size_t ArrayElementSize(int kind)
-{
-    switch (kind) {
-    case SK_DBL_TBL: return sizeof(double);
-    case SK_HND_TBL: return sizeof(Handle);
-    case SK_INT_TBL: return sizeof(int);
-    case SK_LONG_TBL: return sizeof(int32_t);
-    case SK_STR_TBL: return sizeof(char*);
-    default: return 0;
-    }
-}
-
 size_t DataTableCellSize(int kind)
 {
     switch (kind) {

@@ -111,7 +111,17 @@ int KindAlignment(int kind);
 int NextPlace(int* runningPlace, int kind);
 
 // Bytes of one element of an Array of the kind (2, 4, 6, 8, 12); 0 otherwise.
-size_t ArrayElementSize(int kind);
+inline size_t ArrayElementSize(int kind)
+{
+    switch (kind) {
+    case SK_DBL_TBL: return sizeof(double);
+    case SK_HND_TBL: return sizeof(Handle);
+    case SK_INT_TBL: return sizeof(int);
+    case SK_LONG_TBL: return sizeof(int32_t);
+    case SK_STR_TBL: return sizeof(char*);
+    default: return 0;
+    }
+}
 
 // Bytes of one cell of a data table of the kind (15 to 18); 0 otherwise.
 size_t DataTableCellSize(int kind);
@@ -146,10 +156,31 @@ void SetItemTime(Handle item, int var, int64_t seconds);
 
 // ---- cases and current items (current.cpp) ----
 
+// The current-item list of a case (its VRC_CurrentItemList header).
+inline Array* CurrentItemList(Handle caseItem)
+{
+    return reinterpret_cast<Array*>(VarAddress(caseItem, BuiltinVars[VRC_CurrentItemList]));
+}
+
+// The element of a current-item list at a type number from 0 on, or null past
+// its count. The list is a handle table by its layout, so its kind needs no
+// check.
+inline Handle CurrentListElement(const Array* list, int type)
+{
+    return type < list->count && list->data != nullptr ? static_cast<Handle const*>(list->data)[type] : nullptr;
+}
+
 // The current item of a type without any report: the current case for IT_CASE,
 // else the element of its current-item list, or null. A parent type of 0 (none)
 // yields null.
-Handle CurrentItemOf(int type);
+inline Handle CurrentItemOf(int type)
+{
+    if (type == IT_CASE)
+        return CurrentCase;
+    if (type < 0 || CurrentCase == nullptr)
+        return nullptr;
+    return CurrentListElement(CurrentItemList(CurrentCase), type);
+}
 
 // The current item of a type's parent type, or null when the type has none.
 Handle CurrentParentOf(int type);
@@ -159,8 +190,6 @@ Handle CurrentParentOf(int type);
 // lists are built.
 void BuildDescendantTypes();
 
-// The current-item list of a case (its VRC_CurrentItemList header).
-Array* CurrentItemList(Handle caseItem);
 
 // Every case that is allocated and not yet freed, listed or not. AllocItem
 // and CopyItem register a case; FreeItem forgets it.

@@ -3,7 +3,13 @@
 // recognised as gone, also when a new item takes over its address.
 #include "store/store_fixture.h"
 
+#include <cfloat>
 #include <set>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -43,6 +49,48 @@ TEST_F(LiveItemsTest, CopiesAndTheirChildrenGetSerialsOfTheirOwn)
     FreeItem(copy);
     EXPECT_EQ(IsLiveItem(copiedLayer, copiedSerial), 0);
     EXPECT_NE(GetItemSerial(layer), 0u) << "freeing the copy leaves the original";
+}
+
+TEST_F(LiveItemsTest, AFreedItemIsPoisonedUntilItsBlockServesANewItemOfItsType)
+{
+    const Handle ply = AllocItem(IT_PLY);
+    SetText(ply, VRP_Name, "old");
+    At<double>(ply, VRP_mr) = 0.5;
+    const uint64_t serial = GetItemSerial(ply);
+    FreeItem(ply);
+    EXPECT_EQ(IsLiveItem(ply, serial), 0);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__asan_region_is_poisoned(ply, sizeof(Item)), static_cast<void*>(ply))
+        << "a use of the freed item must be caught";
+#endif
+    const Handle reused = AllocItem(IT_PLY);
+    ASSERT_EQ(reused, ply) << "the freed block serves the next item of its type";
+    EXPECT_GT(GetItemSerial(reused), serial);
+    EXPECT_EQ(IsLiveItem(ply, serial), 0);
+    EXPECT_EQ(Text(reused, VRP_Name), nullptr) << "the reused block holds a fresh template copy";
+    EXPECT_EQ(At<double>(reused, VRP_mr), DBL_MAX);
+    FreeItem(reused);
+}
+
+TEST_F(LiveItemsTest, ManyItemsFreedOutOfOrderLeaveTheOthersWithTheirSerials)
+{
+    std::vector<Handle> items;
+    std::vector<uint64_t> serials;
+    for (int n = 0; n < 3000; ++n) {
+        items.push_back(AllocItem(n % 2 == 0 ? IT_FLAYER : IT_PLY));
+        serials.push_back(GetItemSerial(items.back()));
+    }
+    for (size_t n = 0; n < items.size(); n += 3)
+        FreeItem(items[n]);
+    for (size_t n = 0; n < items.size(); ++n) {
+        if (n % 3 == 0)
+            EXPECT_EQ(IsLiveItem(items[n], serials[n]), 0) << n;
+        else
+            EXPECT_EQ(GetItemSerial(items[n]), serials[n]) << n;
+    }
+    for (size_t n = 0; n < items.size(); ++n)
+        if (n % 3 != 0)
+            FreeItem(items[n]);
 }
 
 TEST_F(LiveItemsTest, ItemsOfTypeAreTheNthItemsInOrder)
