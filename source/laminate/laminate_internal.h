@@ -37,17 +37,18 @@ inline double* ItemMatrix(Handle item, int var)
     return static_cast<double*>(GetItemVarPtr(var, item));
 }
 
-// The place in the item at which the double accessors read (getter) or write
-// (setter) the built-in variable: its place when it is a laid-out double of
-// the item's type without that callback; -1 when they do anything else.
-inline int DirectDoublePlace(Handle item, int var, bool setter)
+// The address in the item at which the double accessors read (getter) or
+// write (setter) the built-in variable: item + place when it is a laid-out
+// double of the item's type without that callback; null when they do
+// anything else.
+inline double* DirectDouble(Handle item, int var, bool setter)
 {
     if (item == nullptr || var < 0 || var >= BUILTIN_VAR_COUNT)
-        return -1;
+        return nullptr;
     const VarDef* def = GetVarDef(var);
     bool direct = def->kind == SK_DOUBLE && def->ownerType == item->type && def->place >= 0 &&
                   (setter ? def->setter : def->getter) == nullptr;
-    return direct ? def->place : -1;
+    return direct ? reinterpret_cast<double*>(reinterpret_cast<char*>(item) + def->place) : nullptr;
 }
 
 // values[i] = GetItemDoubleVar(vars[i], item) for i < n, reading in place
@@ -55,9 +56,8 @@ inline int DirectDoublePlace(Handle item, int var, bool setter)
 inline void GetItemDoubles(Handle item, const int* vars, double* values, int n)
 {
     for (int i = 0; i < n; ++i) {
-        int place = DirectDoublePlace(item, vars[i], false);
-        values[i] = place >= 0 ? *reinterpret_cast<const double*>(reinterpret_cast<const char*>(item) + place)
-                               : GetItemDoubleVar(vars[i], item);
+        const double* value = DirectDouble(item, vars[i], false);
+        values[i] = value != nullptr ? *value : GetItemDoubleVar(vars[i], item);
     }
 }
 
@@ -66,9 +66,9 @@ inline void GetItemDoubles(Handle item, const int* vars, double* values, int n)
 inline void SetItemDoubles(Handle item, const int* vars, const double* values, int n)
 {
     for (int i = 0; i < n; ++i) {
-        int place = DirectDoublePlace(item, vars[i], true);
-        if (place >= 0)
-            *reinterpret_cast<double*>(reinterpret_cast<char*>(item) + place) = values[i];
+        double* value = DirectDouble(item, vars[i], true);
+        if (value != nullptr)
+            *value = values[i];
         else
             SetItemDoubleVar(values[i], vars[i], item);
     }

@@ -78,9 +78,7 @@ struct StiffnessFamily {
 
 void WriteMatrix(Handle result, int var, const double M[9])
 {
-    double* target = ItemMatrix(result, var);
-    for (int i = 0; i < 9; ++i)
-        target[i] = M[i];
+    std::copy_n(M, 9, ItemMatrix(result, var));
 }
 
 void WriteFamily(Handle result, const StiffnessFamily& f)
