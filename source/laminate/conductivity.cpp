@@ -21,8 +21,10 @@ void PlyCalcConductivity(Handle plyResult, double theta)
     double c = std::cos(theta * DEGREES_TO_RADIANS);
     double s = std::sin(theta * DEGREES_TO_RADIANS);
     bool inPlane = IsValidConductivity(lambda1) && IsValidConductivity(lambda2);
-    SetItemDoubleVar(inPlane ? c * c * lambda1 + s * s * lambda2 : DBL_MAX, VRP_lambda_x, plyResult);
-    SetItemDoubleVar(inPlane ? s * s * lambda1 + c * c * lambda2 : DBL_MAX, VRP_lambda_y, plyResult);
-    SetItemDoubleVar(inPlane ? c * s * (lambda1 - lambda2) : DBL_MAX, VRP_lambda_xy, plyResult);
-    SetItemDoubleVar(IsValidConductivity(lambda3) ? lambda3 : DBL_MAX, VRP_lambda_z, plyResult);
+    const int vars[4] = {VRP_lambda_x, VRP_lambda_y, VRP_lambda_xy, VRP_lambda_z};
+    const double values[4] = {inPlane ? c * c * lambda1 + s * s * lambda2 : DBL_MAX,
+                              inPlane ? s * s * lambda1 + c * c * lambda2 : DBL_MAX,
+                              inPlane ? c * s * (lambda1 - lambda2) : DBL_MAX,
+                              IsValidConductivity(lambda3) ? lambda3 : DBL_MAX};
+    SetItemDoubles(plyResult, vars, values, 4);
 }

@@ -38,6 +38,43 @@ inline double* ItemMatrix(Handle item, int var)
     return static_cast<double*>(GetItemVarPtr(var, item));
 }
 
+// The address in the item at which the double accessors read (getter) or
+// write (setter) the built-in variable: item + place when it is a laid-out
+// double of the item's type without that callback; null when they do
+// anything else.
+inline double* DirectDouble(Handle item, int var, bool setter)
+{
+    if (item == nullptr || var < 0 || var >= BUILTIN_VAR_COUNT)
+        return nullptr;
+    const VarDef* def = GetVarDef(var);
+    bool direct = def->kind == SK_DOUBLE && def->ownerType == item->type && def->place >= 0 &&
+                  (setter ? def->setter : def->getter) == nullptr;
+    return direct ? reinterpret_cast<double*>(reinterpret_cast<char*>(item) + def->place) : nullptr;
+}
+
+// values[i] = GetItemDoubleVar(vars[i], item) for i < n, reading in place
+// where the accessor would.
+inline void GetItemDoubles(Handle item, const int* vars, double* values, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const double* value = DirectDouble(item, vars[i], false);
+        values[i] = value != nullptr ? *value : GetItemDoubleVar(vars[i], item);
+    }
+}
+
+// SetItemDoubleVar(values[i], vars[i], item) for i < n, writing in place
+// where the accessor would.
+inline void SetItemDoubles(Handle item, const int* vars, const double* values, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        double* value = DirectDouble(item, vars[i], true);
+        if (value != nullptr)
+            *value = values[i];
+        else
+            SetItemDoubleVar(values[i], vars[i], item);
+    }
+}
+
 // Empties a text variable of the item, freeing the text it held.
 inline void ClearItemText(int var, Handle item)
 {

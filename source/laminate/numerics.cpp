@@ -164,16 +164,17 @@ double AddCancellationSafe(int n, TermAt termAt)
     constexpr double SURELY_KEPT = 2.0 * CANCELLATION_CUT;
     constexpr double TINY = 1e-280;
     double sum = 0.0;
+    double previous = 0.0; // |sum|
     for (int i = 0; i < n; ++i) {
         double next = sum + termAt(i);
-        double previous = std::fabs(sum);
-        if (std::fabs(next) >= SURELY_KEPT * previous && previous > TINY) [[likely]] {
-            sum = next;
-            continue;
-        }
-        if (sum != 0.0 && std::fabs(next / sum) < CANCELLATION_CUT)
+        double magnitude = std::fabs(next);
+        if (!(magnitude >= SURELY_KEPT * previous && previous > TINY) && sum != 0.0 &&
+            std::fabs(next / sum) < CANCELLATION_CUT) [[unlikely]] {
             next = 0.0;
+            magnitude = 0.0;
+        }
         sum = next;
+        previous = magnitude;
     }
     return sum;
 }
@@ -241,18 +242,21 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 {
     if (n < 1)
         return 0.0;
-    // Mostly the previous order still sorts the terms.
+    // Mostly the previous order still sorts the terms: it is checked while
+    // they are added.
     if (static_cast<int>(order.size()) == n) {
         const int* index = order.data();
         bool sorted = true;
         uint64_t previousKey = 0;
-        for (int i = 0; i < n; ++i) {
-            uint64_t key = MagnitudeKey(terms[index[i]]);
+        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
+            double term = terms[index[i]];
+            uint64_t key = MagnitudeKey(term);
             sorted = sorted & (previousKey <= key);
             previousKey = key;
-        }
+            return term;
+        });
         if (sorted)
-            return AddCancellationSafe(n, [terms, index](int i) { return terms[index[i]]; });
+            return sum;
     }
     MagnitudeKeys magnitudeKeys(terms, n);
     const uint64_t* keys = magnitudeKeys.data();

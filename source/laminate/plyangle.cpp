@@ -78,8 +78,7 @@ void WriteInPlaneFamily(Handle result, const double Q[9], const double S[9], con
     const int vars[] = {VRP_E_x, VRP_E_y, VRP_G_xy, VRP_nu_xy, VRP_nu_yx,
                         VRP_eta_x_xy, VRP_eta_xy_x, VRP_eta_y_xy, VRP_eta_xy_y};
     const double values[] = {k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy};
-    for (int i = 0; i < 9; ++i)
-        SetItemDoubleVar(values[i], vars[i], result);
+    SetItemDoubles(result, vars, values, 9);
 }
 
 constexpr int InvariantVars[] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
@@ -111,8 +110,7 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result)
         !AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx}))
         return false;
     WriteInPlaneFamily(result, Q, S, k);
-    for (int i = 0; i < 8; ++i)
-        SetItemDoubleVar(invariants[i], InvariantVars[i], result);
+    SetItemDoubles(result, InvariantVars, invariants, 8);
     return true;
 }
 
@@ -135,8 +133,9 @@ bool PlyRotate2D(Handle zero, Handle result)
     if (!AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy}))
         return false;
     WriteInPlaneFamily(result, Qbar, Sbar, k);
-    for (int var : InvariantVars)
-        SetItemDoubleVar(GetItemDoubleVar(var, zero), var, result);
+    double invariants[8];
+    GetItemDoubles(zero, InvariantVars, invariants, 8);
+    SetItemDoubles(result, InvariantVars, invariants, 8);
     return true;
 }
 

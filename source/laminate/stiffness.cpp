@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -79,9 +78,7 @@ struct StiffnessFamily {
 
 void WriteMatrix(Handle result, int var, const double M[9])
 {
-    double* target = ItemMatrix(result, var);
-    for (int i = 0; i < 9; ++i)
-        target[i] = M[i];
+    std::copy_n(M, 9, ItemMatrix(result, var));
 }
 
 void WriteFamily(Handle result, const StiffnessFamily& f)
@@ -93,13 +90,12 @@ void WriteFamily(Handle result, const StiffnessFamily& f)
     };
     for (const auto& [var, M] : matrices)
         WriteMatrix(result, var, M);
-    const std::pair<const ConstantVars*, const std::array<double, 9>*> families[] = {
-        {&MembraneVars, &f.membrane}, {&FlexuralVars, &f.flexural}, {&ZeroCurvatureVars, &f.zeroCurvature}};
-    for (const auto& [vars, values] : families)
-        for (int i = 0; i < 9; ++i)
-            SetItemDoubleVar((*values)[i], (*vars)[i], result);
-    SetItemDoubleVar(f.znx, VRL_zn_x, result);
-    SetItemDoubleVar(f.zny, VRL_zn_y, result);
+    SetItemDoubles(result, MembraneVars.data(), f.membrane.data(), 9);
+    SetItemDoubles(result, FlexuralVars.data(), f.flexural.data(), 9);
+    SetItemDoubles(result, ZeroCurvatureVars.data(), f.zeroCurvature.data(), 9);
+    const int neutralVars[] = {VRL_zn_x, VRL_zn_y};
+    const double neutral[] = {f.znx, f.zny};
+    SetItemDoubles(result, neutralVars, neutral, 2);
 }
 
 // The compliances, constants and class code from A, B, D and the thickness.
@@ -222,40 +218,49 @@ int LamCalc2DStiff(double theta)
         return 1;
     }
     int layerCount = GetItemIntVar(laminate, VRL_n);
-    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
-    if (layerCount <= 0 || static_cast<int>(layers.size()) < layerCount) {
+    Handle firstLayer = NthChildOfType(laminate, IT_LAYER, 0);
+    if (layerCount <= 0 || NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr) {
         ClearItemText(VRL_SMClassif, laminate);
         return 0;
     }
 
-    std::vector<KnownStiffness> known;
+    // Kept between calls, so that a computation allocates nothing once the
+    // laminates have been seen.
+    thread_local std::vector<KnownStiffness> known;
+    known.clear();
     known.reserve(layerCount);
     // One term per layer for each coefficient of A, B and D, at
     // terms[(m * COEFFICIENTS + c) * layerCount + k]; the orders that sort
     // them are kept from the previous computation, which mostly had the same
     // laminate.
-    auto terms = std::make_unique_for_overwrite<double[]>(3 * COEFFICIENTS * layerCount);
+    thread_local std::vector<double> termBuffer;
+    termBuffer.resize(3 * COEFFICIENTS * layerCount);
+    double* terms = termBuffer.data();
     thread_local std::vector<int> orders[3 * COEFFICIENTS];
     // The ply is looked up by name only when the name differs from the
-    // previous layer's.
+    // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
-    for (int k = 0; k < layerCount; ++k) {
-        Handle layer = layers[k];
+    Handle layer = firstLayer;
+    for (int k = 0; k < layerCount; ++k, layer = layer->next) {
+        while (layer->type != IT_LAYER)
+            layer = layer->next;
         const bool last = k == layerCount - 1;
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
-        double layerAngle = GetItemDoubleVar(VRY_Ltheta, layer);
-        double t = GetItemDoubleVar(VRY_Lt, layer);
-        double zTop = GetItemDoubleVar(VRY_Lzt, layer);
-        double zBottom = GetItemDoubleVar(VRY_Lzb, layer);
+        constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
+        double layerValues[4];
+        GetItemDoubles(layer, LayerVars, layerValues, 4);
+        auto [layerAngle, t, zTop, zBottom] = layerValues;
         if (last || !IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
             SetCurrentItem(layer);
         if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
             return 0;
         zTop += z0;
         zBottom += z0;
-        bool sameName = !last && previousName != nullptr && plyName != nullptr && strcmp(previousName, plyName) == 0;
+        bool sameName = previousName != nullptr && plyName != nullptr && strcmp(previousName, plyName) == 0;
         Handle ply = sameName ? previousPly : FindPly(plyName);
+        if (last && sameName)
+            SetCurrentItem(ply);
         const double* Qbar = PlyStiffnessAt(ply, theta + layerAngle, last, known);
         if (Qbar == nullptr) {
             SetCurrentItem(layer);
