@@ -256,7 +256,7 @@ private:
         bool zero = true;
         for (double& value : values_[loadType]) {
             value = ZeroIfUndefined(value);
-            zero = zero && value == 0.0;
+            zero &= value == 0.0;
         }
         zero_[loadType] = zero;
         read_[loadType] = true;
@@ -277,17 +277,30 @@ Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
     return items[loadType];
 }
 
+// A 3 x 3 matrix (or null) with whether all its elements are finite, checked
+// once.
+struct PointMatrix {
+    const double* m;
+    bool finite;
+
+    explicit PointMatrix(const double* elements)
+        : m(elements), finite(elements != nullptr &&
+                              std::all_of(elements, elements + 9, [](double x) { return std::isfinite(x); }))
+    {
+    }
+};
+
 // m v as MatVec3Sorted gives it. A zero v (of either sign) times a finite m
 // is +0 in every row, as the sorted sum of zero products is, and is taken
 // without the sums: the thermal and moisture responses of a laminate without
 // expansion, or without a temperature or moisture load, are zero throughout.
-void MultiplyPointVector(const double* m, const double v[3], double out[3])
+void MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
 {
-    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && std::all_of(m, m + 9, [](double x) { return std::isfinite(x); })) {
+    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && matrix.finite) {
         out[0] = out[1] = out[2] = 0.0;
         return;
     }
-    MatVec3Sorted(m, v, out);
+    MatVec3Sorted(matrix.m, v, out);
 }
 
 // The laminate-axis strains of the three points of a layer item, [point][x, y, s].
@@ -326,6 +339,8 @@ void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStr
     for (int k = 0; stiffnessKnown && k < 9; ++k)
         stiffnessKnown = IsDefined(Q[k]);
     PlyRotation rotation(phi);
+    const PointMatrix toPly{rotation.TinvT}, toLaminate{rotation.Tinv};
+    const PointMatrix stiffness{Q};
     double values[POINT_VALUE_COUNT];
     std::fill(values, values + POINT_VALUE_COUNT, DBL_MAX);
     for (int p : {TOP, BOTTOM, MIDDLE}) {
@@ -337,11 +352,11 @@ void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStr
         std::copy(lamStrain, lamStrain + 3, lamStrainOut);
         if (!IsDefined(lamStrain[0]) || !IsDefined(lamStrain[1]) || !IsDefined(lamStrain[2]))
             continue;
-        MultiplyPointVector(rotation.TinvT, lamStrain, plyStrain);
+        MultiplyPointVector(toPly, lamStrain, plyStrain);
         if (!stiffnessKnown || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) || !IsDefined(plyStrain[2]))
             continue;
-        MultiplyPointVector(Q, plyStrain, plyStress);
-        MultiplyPointVector(rotation.Tinv, plyStress, lamStress);
+        MultiplyPointVector(stiffness, plyStrain, plyStress);
+        MultiplyPointVector(toLaminate, plyStress, lamStress);
     }
     vars.Write(item, values);
 }
@@ -370,10 +385,11 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
             if (onAxis != nullptr)
                 SetCurrentItem(onAxis);
         }
-        Handle layerResult = FindOrCreateLayerResult(theta);
-        if (layerResult == nullptr)
+        // The layer result is current: its items are searched without making
+        // it current again.
+        if (FindOrCreateLayerResult(theta) == nullptr)
             continue;
-        Handle item = LayerFindLoadResponse(layerResult, loading, loadType);
+        Handle item = LayerResponseOfType(loading, loadType);
         if (item != nullptr)
             SetCurrentItem(item);
         else if ((item = NewLayerItem(loading, loadType)) == nullptr)

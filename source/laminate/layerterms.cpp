@@ -78,9 +78,9 @@ double SumOfResistances(const std::vector<Handle>& layers)
 
 // The layer's load-response item for the loading and load type under the
 // current layer result, created with its keys when missing; current on return.
-Handle FindOrCreateLayerItem(Handle layerResult, Handle loading, int loadType)
+Handle FindOrCreateLayerItem(Handle loading, int loadType)
 {
-    Handle item = LayerFindLoadResponse(layerResult, loading, loadType);
+    Handle item = LayerResponseOfType(loading, loadType);
     if (item != nullptr) {
         SetCurrentItem(item);
         return item;
@@ -202,7 +202,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta)
                 contributions[c][i] = load.scale * (A * delta0 + B * delta1);
                 contributions[3 + c][i] = load.scale * (B * delta0 + D * delta1);
             }
-            Handle layerItem = FindOrCreateLayerItem(layerResult, loading, loadType);
+            Handle layerItem = FindOrCreateLayerItem(loading, loadType);
             const double values[3] = {(P + Q) / 2.0, P, Q};
             valueVars.Write(layerItem, values);
         }
