@@ -7,6 +7,7 @@
 #include "laminate/laminate.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -364,16 +365,20 @@ void CriticalLayerText(FailureEvalState* state, int kind)
     const int* ranks = state->criticality[kind];
     int n = state->layerCount;
     int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
-    std::string lastCritical = NoText;
-    for (int i = 0; i < n; ++i) {
-        if (ranks[i] != 0)
-            continue;
-        char text[64];
-        std::snprintf(text, sizeof text, "%-d(%-d)", i + 1,
-                      TruncatedAngle(GetItemDoubleVar(VRY_Ltheta, StateLayer(state, i))));
-        lastCritical = text;
+    // The last critical layer as "number(angle)".
+    int last = n - 1;
+    while (last >= 0 && ranks[last] != 0)
+        --last;
+    char lastCritical[32] = "-";
+    if (last >= 0) {
+        char* end = std::to_chars(lastCritical, lastCritical + 12, last + 1).ptr;
+        *end++ = '(';
+        int angle = TruncatedAngle(GetItemDoubleVar(VRY_Ltheta, StateLayer(state, last)));
+        end = std::to_chars(end, end + 12, angle).ptr;
+        *end++ = ')';
+        *end = '\0';
     }
-    SetItemStringVar(vars.critLay, result, lastCritical.c_str());
+    SetItemStringVar(vars.critLay, result, lastCritical);
     if (criticalCount == n) {
         SetItemStringVar(vars.critLayers, result, GetTxiText(TXI_LAM_TYPE_ALL));
         return;
