@@ -77,39 +77,36 @@ inline char* DirectAddress(const Accessor& accessor, int var, Handle item, Via v
     return VarAddress(item, def);
 }
 
-// The item's value, or the fall-back when the access fails; out of line, so
-// that the good path of ItemValue keeps no frame.
-template <typename T>
-[[gnu::noinline]] T CheckedItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
+// The address of the item's value through the callback that the access
+// consults, or null (reported) when the access fails; out of line, so that the
+// good path of the accessors keeps no frame.
+[[gnu::noinline]] char* CheckedAddress(const Accessor& accessor, int var, Handle item, Via via)
 {
     const VarDef* def;
     item = ItemTarget(accessor, var, item, &def);
-    return item != nullptr ? ValueAt<T>(*def, item, CallbackOf(*def, via)) : fallback;
+    return item != nullptr ? static_cast<char*>(ValueAddress(*def, item, CallbackOf(*def, via))) : nullptr;
 }
 
+inline char* ItemAddress(const Accessor& accessor, int var, Handle item, Via via)
+{
+    if (char* address = DirectAddress(accessor, var, item, via))
+        return address;
+    return CheckedAddress(accessor, var, item, via);
+}
+
+// The item's value, or the fall-back when the access fails.
 template <typename T>
 T ItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
 {
-    if (const char* address = DirectAddress(accessor, var, item, via))
-        return *reinterpret_cast<const T*>(address);
-    return CheckedItemValue<T>(accessor, var, item, via, fallback);
-}
-
-template <typename T>
-[[gnu::noinline]] void CheckedSetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
-{
-    const VarDef* def;
-    if ((item = ItemTarget(accessor, var, item, &def)) != nullptr)
-        ValueAt<T>(*def, item, CallbackOf(*def, via)) = value;
+    const char* address = ItemAddress(accessor, var, item, via);
+    return address != nullptr ? *reinterpret_cast<const T*>(address) : fallback;
 }
 
 template <typename T>
 void SetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
 {
-    if (char* address = DirectAddress(accessor, var, item, via))
+    if (char* address = ItemAddress(accessor, var, item, via))
         *reinterpret_cast<T*>(address) = value;
-    else
-        CheckedSetItemValue<T>(accessor, var, item, via, value);
 }
 
 // The item's table, or null when the access fails; *def names its row.
@@ -185,18 +182,12 @@ const char* GetItemTimeStr(int var, Handle item)
 
 void* GetItemVarAddress(int var, Handle item)
 {
-    const VarDef* def;
-    item = ItemTarget(kGetItemVarAddress, var, item, &def);
-    return item != nullptr ? ValueAddress(*def, item, def->getter) : nullptr;
+    return ItemAddress(kGetItemVarAddress, var, item, Via::Getter);
 }
 
 void* GetItemVarPtr(int var, Handle item)
 {
-    if (char* address = DirectAddress(kGetItemVarPtr, var, item, Via::Direct))
-        return address;
-    const VarDef* def;
-    item = ItemTarget(kGetItemVarPtr, var, item, &def);
-    return item != nullptr ? VarAddress(item, *def) : nullptr;
+    return ItemAddress(kGetItemVarPtr, var, item, Via::Direct);
 }
 
 int GetItemTblCount(int var, Handle item)
