@@ -62,54 +62,99 @@ VarAddressCallback CallbackOf(const VarDef& def, Via via)
     return via == Via::Getter ? def.getter : via == Via::Setter ? def.setter : nullptr;
 }
 
-// The address of a value on the good path of an access: a built-in variable
-// of a kind the accessor serves, laid out, owned by the item's type and without
-// the callback the access consults. Null sends the access the full way, with
-// its callback and its reports.
-inline char* DirectAddress(const Accessor& accessor, int var, Handle item, Via via)
+// The row of a variable on the good path of an access: a built-in variable
+// of a kind the accessor serves, laid out and owned by the item's type. Null
+// sends the access the full way, with its reports.
+inline const VarDef* DirectRow(const Accessor& accessor, int var, Handle item)
 {
     if (static_cast<unsigned>(var) >= static_cast<unsigned>(BUILTIN_VAR_COUNT) || item == nullptr)
         return nullptr;
     const VarDef& def = BuiltinVars[var];
-    if ((KindBit(def.kind) & accessor.kinds) == 0 || def.place < 0 || item->type != def.ownerType ||
-        CallbackOf(def, via) != nullptr)
+    if ((KindBit(def.kind) & accessor.kinds) == 0 || def.place < 0 || item->type != def.ownerType)
         return nullptr;
-    return VarAddress(item, def);
+    return &def;
 }
 
-// The item's value, or the fall-back when the access fails; out of line, so
-// that the good path of ItemValue keeps no frame.
-template <typename T>
-[[gnu::noinline]] T CheckedItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
+// The address that a callback gives, or item + place when it gives none; out
+// of line, like CheckedAddress.
+[[gnu::noinline]] char* CallbackAddress(const VarDef& def, Handle item, VarAddressCallback callback)
+{
+    return static_cast<char*>(ValueAddress(def, item, callback));
+}
+
+// The address of the item's value through the callback that the access
+// consults, or null (reported) when the access fails; out of line, so that the
+// good path of the accessors keeps no frame.
+[[gnu::noinline]] char* CheckedAddress(const Accessor& accessor, int var, Handle item, Via via)
 {
     const VarDef* def;
     item = ItemTarget(accessor, var, item, &def);
-    return item != nullptr ? ValueAt<T>(*def, item, CallbackOf(*def, via)) : fallback;
+    return item != nullptr ? static_cast<char*>(ValueAddress(*def, item, CallbackOf(*def, via))) : nullptr;
+}
+
+// The address of the item's value, or null (reported) when the access fails.
+inline char* ItemAddress(const Accessor& accessor, int var, Handle item, Via via)
+{
+    if (const VarDef* def = DirectRow(accessor, var, item)) {
+        VarAddressCallback callback = CallbackOf(*def, via);
+        return callback == nullptr ? VarAddress(item, *def) : CallbackAddress(*def, item, callback);
+    }
+    return CheckedAddress(accessor, var, item, via);
+}
+
+// The ways of ItemValue and SetItemValue past the good path, out of line and
+// reached by tail calls, so that the good path keeps no frame.
+template <typename T>
+[[gnu::noinline]] T ValueThroughCallback(const VarDef& def, Handle item, VarAddressCallback callback)
+{
+    return *reinterpret_cast<const T*>(CallbackAddress(def, item, callback));
 }
 
 template <typename T>
-T ItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
+[[gnu::noinline]] T CheckedItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
 {
-    if (const char* address = DirectAddress(accessor, var, item, via))
-        return *reinterpret_cast<const T*>(address);
-    return CheckedItemValue<T>(accessor, var, item, via, fallback);
+    const char* address = CheckedAddress(accessor, var, item, via);
+    return address != nullptr ? *reinterpret_cast<const T*>(address) : fallback;
+}
+
+template <typename T>
+[[gnu::noinline]] void StoreThroughCallback(const VarDef& def, Handle item, VarAddressCallback callback, T value)
+{
+    *reinterpret_cast<T*>(CallbackAddress(def, item, callback)) = value;
 }
 
 template <typename T>
 [[gnu::noinline]] void CheckedSetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
 {
-    const VarDef* def;
-    if ((item = ItemTarget(accessor, var, item, &def)) != nullptr)
-        ValueAt<T>(*def, item, CallbackOf(*def, via)) = value;
+    if (char* address = CheckedAddress(accessor, var, item, via))
+        *reinterpret_cast<T*>(address) = value;
+}
+
+// The item's value, or the fall-back when the access fails.
+template <typename T>
+T ItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
+{
+    if (const VarDef* def = DirectRow(accessor, var, item)) {
+        VarAddressCallback callback = CallbackOf(*def, via);
+        if (callback == nullptr)
+            return *reinterpret_cast<const T*>(VarAddress(item, *def));
+        return ValueThroughCallback<T>(*def, item, callback);
+    }
+    return CheckedItemValue<T>(accessor, var, item, via, fallback);
 }
 
 template <typename T>
 void SetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
 {
-    if (char* address = DirectAddress(accessor, var, item, via))
-        *reinterpret_cast<T*>(address) = value;
-    else
-        CheckedSetItemValue<T>(accessor, var, item, via, value);
+    if (const VarDef* def = DirectRow(accessor, var, item)) {
+        VarAddressCallback callback = CallbackOf(*def, via);
+        if (callback == nullptr)
+            *reinterpret_cast<T*>(VarAddress(item, *def)) = value;
+        else
+            StoreThroughCallback<T>(*def, item, callback, value);
+        return;
+    }
+    CheckedSetItemValue<T>(accessor, var, item, via, value);
 }
 
 // The item's table, or null when the access fails; *def names its row.
@@ -185,18 +230,12 @@ const char* GetItemTimeStr(int var, Handle item)
 
 void* GetItemVarAddress(int var, Handle item)
 {
-    const VarDef* def;
-    item = ItemTarget(kGetItemVarAddress, var, item, &def);
-    return item != nullptr ? ValueAddress(*def, item, def->getter) : nullptr;
+    return ItemAddress(kGetItemVarAddress, var, item, Via::Getter);
 }
 
 void* GetItemVarPtr(int var, Handle item)
 {
-    if (char* address = DirectAddress(kGetItemVarPtr, var, item, Via::Direct))
-        return address;
-    const VarDef* def;
-    item = ItemTarget(kGetItemVarPtr, var, item, &def);
-    return item != nullptr ? VarAddress(item, *def) : nullptr;
+    return ItemAddress(kGetItemVarPtr, var, item, Via::Direct);
 }
 
 int GetItemTblCount(int var, Handle item)

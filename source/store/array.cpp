@@ -149,9 +149,11 @@ void ReleaseStringArray(Array* array)
 {
     if (array == nullptr)
         return;
-    FreeTexts(array);
-    free(array->data);
-    array->data = nullptr;
+    if (array->data != nullptr) {
+        FreeTexts(array);
+        free(array->data);
+        array->data = nullptr;
+    }
     array->capacity = 0;
     array->count = 0;
 }

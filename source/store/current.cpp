@@ -85,13 +85,6 @@ Handle ListedCaseOrOverflow(int n)
 
 } // namespace
 
-Handle CurrentParentOf(int type)
-{
-    if (!IsValidType(type) || ItemTypes[type].parentType <= 0)
-        return nullptr;
-    return CurrentItemOf(ItemTypes[type].parentType);
-}
-
 void RegisterCase(Handle caseItem)
 {
     liveCases.push_back(caseItem);
@@ -106,12 +99,17 @@ void ForgetCurrentReferences(Handle item)
 {
     if (CurrentCase == item)
         CurrentCase = nullptr;
+    // Any element may hold any item (SetCurrentItemRaw and the table accessors
+    // take any type), so every list is searched whole; matches are rare, so
+    // the search is unrolled.
     for (Handle caseItem : liveCases) {
-        Array* list = CurrentItemList(caseItem);
-        auto elements = static_cast<Handle*>(list->data);
-        for (int i = 0; i < list->count; ++i)
-            if (elements[i] == item)
-                elements[i] = nullptr;
+        const Array* list = CurrentItemList(caseItem);
+        auto element = static_cast<Handle*>(list->data);
+        Handle* end = element + list->count;
+#pragma GCC unroll 4
+        for (; element < end; ++element)
+            if (*element == item)
+                *element = nullptr;
     }
 }
 
@@ -150,7 +148,9 @@ void SetCurrentItemRaw(int type, Handle item)
     if (type < 0 || CurrentCase == nullptr)
         return;
     Array* list = CurrentItemList(CurrentCase);
-    if (item != nullptr || type < list->count)
+    if (type < list->count && list->data != nullptr)
+        static_cast<Handle*>(list->data)[type] = item;
+    else if (item != nullptr || type < list->count)
         SetHandleArrayElem(type, list, item);
 }
 

@@ -183,7 +183,12 @@ inline Handle CurrentItemOf(int type)
 }
 
 // The current item of a type's parent type, or null when the type has none.
-Handle CurrentParentOf(int type);
+inline Handle CurrentParentOf(int type)
+{
+    if (type < 0 || type >= ITEM_TYPE_COUNT || ItemTypes[type].parentType <= 0)
+        return nullptr;
+    return CurrentItemOf(ItemTypes[type].parentType);
+}
 
 // Flattens the child-type lists into each type's list of descendant types,
 // which ClearCurrentOfChildTypes clears; InitStore calls it once the child-type

@@ -88,6 +88,24 @@ TEST_F(CurrentTest, EveryCaseRemembersItsOwnCurrentItems)
     EXPECT_EQ(CurrentCase, first);
 }
 
+TEST_F(CurrentTest, AFreedItemLeavesNoReferenceInAnySlotOfAnyCase)
+{
+    const Handle cases[] = {CreateStoreItem(IT_CASE), CreateStoreItem(IT_CASE)};
+    const int slots[] = {IT_FIBER, IT_PLY, IT_LAMINATE, IT_LAMRES, IT_RLINK};
+    const Handle ply = AllocItem(IT_PLY);
+    for (Handle caseItem : cases) {
+        SetCurrentItemRaw(IT_CASE, caseItem);
+        for (int type : slots)
+            SetCurrentItemRaw(type, ply);
+    }
+    FreeItem(ply);
+    for (Handle caseItem : cases) {
+        SetCurrentItemRaw(IT_CASE, caseItem);
+        for (int type : slots)
+            EXPECT_EQ(GetCurrentItem(type), nullptr) << ItemTypes[type].name;
+    }
+}
+
 TEST_F(CurrentTest, LookupsWithoutCaseOrBeyondTheListAreReported)
 {
     Handle newCase = CreateStoreItem(IT_CASE);

@@ -72,6 +72,20 @@ TEST_F(LiveItemsTest, AFreedItemIsPoisonedUntilItsBlockServesANewItemOfItsType)
     FreeItem(reused);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Freed memory stays in the sanitizer's quarantine, so a block comes back at
+// once only from the pool.
+TEST_F(LiveItemsTest, AnItemOfAnEarlierLayoutIsFreedNotPooled)
+{
+    const Handle survivor = AllocItem(IT_PLY);
+    ASSERT_EQ(InitStore(), 0);
+    FreeItem(survivor);
+    const Handle fresh = AllocItem(IT_PLY);
+    EXPECT_NE(fresh, survivor) << "an item of the earlier layout may have another size";
+    FreeItem(fresh);
+}
+#endif
+
 TEST_F(LiveItemsTest, ManyItemsFreedOutOfOrderLeaveTheOthersWithTheirSerials)
 {
     std::vector<Handle> items;
