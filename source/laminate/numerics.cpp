@@ -119,8 +119,8 @@ constexpr uint64_t SIGN = uint64_t{1} << 63;
 
 uint64_t MagnitudeKey(double x)
 {
-    uint64_t bits = std::bit_cast<uint64_t>(x);
-    return (bits & ~SIGN) << 1 | ((bits & SIGN) != 0 ? 0 : 1);
+    // (|x| bits << 1) | (x negative ? 0 : 1), as one rotation and a flip.
+    return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1;
 }
 
 // The keys of n terms, on the stack for a short series.

@@ -52,6 +52,7 @@ bool AllFinite(const double* values, int n)
 
 void Scaled(const double M[9], double factor, double out[9])
 {
+#pragma GCC unroll 9
     for (int i = 0; i < 9; ++i)
         out[i] = M[i] * factor;
 }
@@ -285,6 +286,7 @@ int LamCalc2DStiff(double theta)
         previousPly = ply;
         double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
         double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
+#pragma GCC unroll 6
         for (int c = 0; c < COEFFICIENTS; ++c) {
             double Q = Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]];
             terms[(0 * COEFFICIENTS + c) * layerCount + k] = t * Q;
@@ -296,6 +298,7 @@ int LamCalc2DStiff(double theta)
     StiffnessFamily family;
     double* sums[3] = {family.A, family.B, family.D};
     for (int m = 0; m < 3; ++m)
+#pragma GCC unroll 6
         for (int c = 0; c < COEFFICIENTS; ++c) {
             int series = m * COEFFICIENTS + c;
             double sum = SortedSumInOrder(&terms[series * layerCount], layerCount, orders[series]);
@@ -310,7 +313,9 @@ int LamCalc2DStiff(double theta)
         return 0;
     }
     WriteFamily(result, family);
-    SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());
+    const char* classCode = ItemTextOrNull(VRL_SMClassif, laminate);
+    if (classCode == nullptr || family.classCode != classCode)
+        SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());
     SetCurrentItem(result);
     setComputed();
     return 1;
