@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,10 +82,15 @@ void CollectResults(Handle item, std::vector<Handle>& results)
 // in one walk (result items delete nothing beside their own subtree).
 void DropLaminateResults(Handle laminate)
 {
-    std::vector<Handle> results;
+    // The list's buffer is kept for the next call; a nested call finds none
+    // and makes its own.
+    thread_local std::vector<Handle> spare;
+    std::vector<Handle> results = std::move(spare);
+    results.clear();
     CollectResults(laminate, results);
     for (Handle result : results)
         DeleteStoreItem(result);
+    spare = std::move(results);
 }
 
 // Replaces every handle of the ply held by the laminate by null.
@@ -155,8 +161,12 @@ void LamDropResultsUsingPly(Handle ply)
     if (ply == nullptr)
         return;
     const char* name = ItemTextOrNull(VRP_Name, ply);
-    for (Handle laminate : ChildrenOfType(CaseOf(ply), IT_LAMINATE))
-        if (LaminateUsesPly(laminate, ply, name))
+    Handle caseItem = CaseOf(ply);
+    // Dropping results deletes items below the laminates only, so the walk
+    // over the case's children stays valid.
+    for (Handle laminate = caseItem != nullptr ? caseItem->child : nullptr; laminate != nullptr;
+         laminate = laminate->next)
+        if (laminate->type == IT_LAMINATE && LaminateUsesPly(laminate, ply, name))
             DropLaminateResults(laminate);
 }
 

@@ -119,8 +119,8 @@ constexpr uint64_t SIGN = uint64_t{1} << 63;
 
 uint64_t MagnitudeKey(double x)
 {
-    uint64_t bits = std::bit_cast<uint64_t>(x);
-    return (bits & ~SIGN) << 1 | ((bits & SIGN) != 0 ? 0 : 1);
+    // (|x| bits << 1) | (x negative ? 0 : 1), as one rotation and a flip.
+    return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1;
 }
 
 // The keys of n terms, on the stack for a short series.
@@ -238,26 +238,12 @@ double SortedSum(double terms[], int n)
     return AddCancellationSafe(n, [terms](int i) { return terms[i]; });
 }
 
-double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
+namespace {
+
+// Puts into order the indices that sort the terms: from the order a previous
+// call left when that nearly sorts them, else from scratch.
+[[gnu::noinline]] void SortOrder(const double terms[], int n, std::vector<int>& order)
 {
-    if (n < 1)
-        return 0.0;
-    // Mostly the previous order still sorts the terms: it is checked while
-    // they are added.
-    if (static_cast<int>(order.size()) == n) {
-        const int* index = order.data();
-        bool sorted = true;
-        uint64_t previousKey = 0;
-        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
-            double term = terms[index[i]];
-            uint64_t key = MagnitudeKey(term);
-            sorted = sorted & (previousKey <= key);
-            previousKey = key;
-            return term;
-        });
-        if (sorted)
-            return sum;
-    }
     MagnitudeKeys magnitudeKeys(terms, n);
     const uint64_t* keys = magnitudeKeys.data();
     auto byKey = [keys](int a, int b) { return keys[a] < keys[b]; };
@@ -282,6 +268,31 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
             order[i] = i;
         std::sort(order.begin(), order.end(), byKey);
     }
+}
+
+} // namespace
+
+double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
+{
+    if (n < 1)
+        return 0.0;
+    // Mostly the previous order still sorts the terms: it is checked while
+    // they are added.
+    if (static_cast<int>(order.size()) == n) {
+        const int* index = order.data();
+        bool sorted = true;
+        uint64_t previousKey = 0;
+        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
+            double term = terms[index[i]];
+            uint64_t key = MagnitudeKey(term);
+            sorted = sorted & (previousKey <= key);
+            previousKey = key;
+            return term;
+        });
+        if (sorted)
+            return sum;
+    }
+    SortOrder(terms, n, order);
     const int* index = order.data();
     return AddCancellationSafe(n, [terms, index](int i) { return terms[index[i]]; });
 }

@@ -52,6 +52,7 @@ bool AllFinite(const double* values, int n)
 
 void Scaled(const double M[9], double factor, double out[9])
 {
+#pragma GCC unroll 9
     for (int i = 0; i < 9; ++i)
         out[i] = M[i] * factor;
 }
@@ -149,11 +150,13 @@ bool CompleteFamily(StiffnessFamily& f, double h)
     return std::isfinite(f.znx) && std::isfinite(f.zny);
 }
 
-// The in-plane stiffness of a ply at an angle, kept for the layers of one
-// stiffness computation that share ply and angle.
+// The in-plane stiffness of a ply at an angle and the ply's result item that
+// holds it, kept for the layers of one stiffness computation that share ply
+// and angle.
 struct KnownStiffness {
     Handle ply;
     double angle;
+    Handle result;
     std::array<double, 9> Qbar;
 };
 
@@ -167,22 +170,35 @@ Handle FindPly(const char* plyName)
 // Qbar of the ply at the angle: from the layers already summed when one had
 // the same ply and angle, otherwise from the ply's result item
 // (PlyCalc2DEng). With makeCurrent the ply and its result item are left
-// current either way. Null for a null ply or one that lacks in-plane
+// current either way, and the transformation is set to the angle, as
+// PlyCalc2DEng leaves them. Null for a null ply or one that lacks in-plane
 // constants.
 const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::vector<KnownStiffness>& known)
 {
     if (ply == nullptr)
         return nullptr;
-    if (!makeCurrent)
-        for (const KnownStiffness& entry : known)
-            if (entry.ply == ply && entry.angle == angle)
-                return entry.Qbar.data();
+    const KnownStiffness* found = nullptr;
+    for (const KnownStiffness& entry : known)
+        if (entry.ply == ply && entry.angle == angle) {
+            found = &entry;
+            break;
+        }
+    if (found != nullptr && !makeCurrent)
+        return found->Qbar.data();
     if (GetCurrentItem(IT_PLY) != ply)
         SetCurrentItem(ply);
+    if (found != nullptr) {
+        // PlyCalc2DEng would find this item, computed earlier in this step,
+        // as the first result of the ply at the angle.
+        SetTransformationAngle(angle);
+        SetCurrentItem(found->result);
+        return found->Qbar.data();
+    }
     if (!PlyCalc2DEng(angle))
         return nullptr;
-    const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
-    KnownStiffness entry{ply, angle, {}};
+    Handle result = GetCurrentItem(IT_PLYRES);
+    const double* Qbar = ItemMatrix(result, VRP_Q_bar);
+    KnownStiffness entry{ply, angle, result, {}};
     std::copy(Qbar, Qbar + 9, entry.Qbar.begin());
     known.push_back(entry);
     return known.back().Qbar.data();
@@ -270,6 +286,7 @@ int LamCalc2DStiff(double theta)
         previousPly = ply;
         double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
         double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
+#pragma GCC unroll 6
         for (int c = 0; c < COEFFICIENTS; ++c) {
             double Q = Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]];
             terms[(0 * COEFFICIENTS + c) * layerCount + k] = t * Q;
@@ -281,6 +298,7 @@ int LamCalc2DStiff(double theta)
     StiffnessFamily family;
     double* sums[3] = {family.A, family.B, family.D};
     for (int m = 0; m < 3; ++m)
+#pragma GCC unroll 6
         for (int c = 0; c < COEFFICIENTS; ++c) {
             int series = m * COEFFICIENTS + c;
             double sum = SortedSumInOrder(&terms[series * layerCount], layerCount, orders[series]);
@@ -295,7 +313,9 @@ int LamCalc2DStiff(double theta)
         return 0;
     }
     WriteFamily(result, family);
-    SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());
+    const char* classCode = ItemTextOrNull(VRL_SMClassif, laminate);
+    if (classCode == nullptr || family.classCode != classCode)
+        SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());
     SetCurrentItem(result);
     setComputed();
     return 1;
