@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +40,32 @@ void Release(DenseMatrix*& m)
     m = nullptr;
 }
 
+// Makes m a rows x cols matrix (at most 3 x 3) over the row table and
+// elements given, with DM_OWNS_STORAGE clear: FreeDenseMatrix leaves it alone
+// and the storage belongs to whoever provided it.
+DenseMatrix* WrapMatrix(DenseMatrix& m, int rows, int cols, double** rowTable, double* elements)
+{
+    m.rows = rows;
+    m.cols = cols;
+    m.flags = 0;
+    m.data = nullptr;
+    m.row = rowTable;
+    for (int r = 0; r < rows; ++r)
+        m.row[r] = elements + 3 * r;
+    return &m;
+}
+
+// The storage of one mode's context matrices, kept from pass to pass (a pass
+// of a mode runs alone).
+struct ContextStorage {
+    static constexpr int COUNT = 12;
+    DenseMatrix matrices[COUNT];
+    double* rowTables[COUNT][3];
+    double elements[COUNT][9];
+};
+
+ContextStorage ContextStorages[3];
+
 void ReleaseContextMatrices(ShearPassContext& context)
 {
     for (DenseMatrix** m : {&context.b, &context.d, &context.R, &context.T, &context.stressLaminate,
@@ -48,15 +75,17 @@ void ReleaseContextMatrices(ShearPassContext& context)
         Release(product);
 }
 
-// Allocates the zeroed matrices of the context's mode: b, d, R and the
-// products 3 x 3, T 2 x 2; in mode 1 also the three 2 x 1 vectors and the
-// 2 x 2 rotation. False, with nothing kept, when memory runs out.
-bool AllocateContextMatrices(ShearPassContext& context)
+// Sets up the zeroed matrices of the context's mode in its storage: b, d, R
+// and the products 3 x 3, T 2 x 2; in mode 1 also the three 2 x 1 vectors
+// and the 2 x 2 rotation.
+void AllocateContextMatrices(ShearPassContext& context)
 {
-    bool complete = true;
-    auto allocate = [&complete](DenseMatrix*& m, int rows, int cols) {
-        m = NewZeroMatrix(rows, cols);
-        complete = complete && m != nullptr;
+    ContextStorage& storage = ContextStorages[context.mode - 1];
+    std::memset(storage.elements, 0, sizeof(storage.elements));
+    int next = 0;
+    auto allocate = [&storage, &next](DenseMatrix*& m, int rows, int cols) {
+        m = WrapMatrix(storage.matrices[next], rows, cols, storage.rowTables[next], storage.elements[next]);
+        ++next;
     };
     allocate(context.b, 3, 3);
     allocate(context.d, 3, 3);
@@ -70,9 +99,6 @@ bool AllocateContextMatrices(ShearPassContext& context)
         allocate(context.forces, 2, 1);
         allocate(context.rotation, 2, 2);
     }
-    if (!complete)
-        ReleaseContextMatrices(context);
-    return complete;
 }
 
 // Copies a 3 x 3 matrix variable of the item into m; false when it is
@@ -143,8 +169,7 @@ int PrepareShearPass(ShearPassContext& context)
         return 0;
     context.layerCount = GetItemIntVar(laminate, VRL_n);
     context.laminateType = GetItemIntVar(laminate, VRL_iLaminateType);
-    if (!AllocateContextMatrices(context))
-        return 0;
+    AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
                   static_cast<int>(ChildrenOfType(laminate, IT_LAYER).size()) >= context.layerCount &&
                   CopyItemMatrix(result, VRL_CB, context.b) && CopyItemMatrix(result, VRL_CD, context.d);
@@ -162,24 +187,27 @@ LayerShearRecord* NewLayerShearRecords(int count)
 {
     if (count < 1)
         return nullptr;
-    auto* records = static_cast<LayerShearRecord*>(std::calloc(static_cast<size_t>(count), sizeof(LayerShearRecord)));
-    if (records == nullptr)
+    // One zeroed block holds the records and, after them, their Qbar, A and B
+    // matrices: the matrix records, their row tables and their elements. The
+    // matrices wrap storage of the block (DM_OWNS_STORAGE clear), so that
+    // FreeDenseMatrix leaves them alone and freeing the records frees them.
+    constexpr int MATRICES_PER_RECORD = 3;
+    const size_t matrixCount = static_cast<size_t>(count) * MATRICES_PER_RECORD;
+    const size_t bytes = static_cast<size_t>(count) * sizeof(LayerShearRecord) + matrixCount * sizeof(DenseMatrix) +
+                         matrixCount * 3 * sizeof(double*) + matrixCount * 9 * sizeof(double);
+    void* block = std::calloc(1, bytes);
+    if (block == nullptr)
         return nullptr;
-    bool complete = true;
-    for (int k = 0; k < count && complete; ++k) {
-        records[k].Qbar = NewZeroMatrix(3, 3);
-        records[k].A = NewZeroMatrix(3, 3);
-        records[k].B = NewZeroMatrix(3, 3);
-        complete = records[k].Qbar != nullptr && records[k].A != nullptr && records[k].B != nullptr;
-    }
-    if (!complete) {
-        for (int k = 0; k < count; ++k) {
-            Release(records[k].Qbar);
-            Release(records[k].A);
-            Release(records[k].B);
+    auto* records = static_cast<LayerShearRecord*>(block);
+    auto* matrices = reinterpret_cast<DenseMatrix*>(records + count);
+    auto* rowTables = reinterpret_cast<double**>(matrices + matrixCount);
+    auto* elements = reinterpret_cast<double*>(rowTables + matrixCount * 3);
+    for (int k = 0; k < count; ++k) {
+        DenseMatrix** own[MATRICES_PER_RECORD] = {&records[k].Qbar, &records[k].A, &records[k].B};
+        for (int j = 0; j < MATRICES_PER_RECORD; ++j) {
+            size_t i = static_cast<size_t>(k) * MATRICES_PER_RECORD + j;
+            *own[j] = WrapMatrix(matrices[i], 3, 3, rowTables + 3 * i, elements + 9 * i);
         }
-        std::free(records);
-        return nullptr;
     }
     return records;
 }
