@@ -7,11 +7,13 @@
 #include "laminate/laminate.h"
 #include "special/special.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -192,6 +194,67 @@ void ReadStrengthValues(Handle item, StrengthValues* values)
         values->strains[j] = GetItemDoubleVar(strainVars[j], item);
 }
 
+// Per-layer tables that FailureEvalRelease gave back, kept for the next
+// evaluation of the same state instead of being allocated again.
+struct SpareLayerTables {
+    LayerPointValues* pointValues = nullptr;
+    LayerAllowables* allowables = nullptr;
+    int room = 0;
+};
+
+// The spare tables of one of the two process-wide states; null for another.
+SpareLayerTables* SpareTablesOf(const FailureEvalState* state)
+{
+    static SpareLayerTables spares[2];
+    if (state == &FirstPlyFailureState)
+        return &spares[0];
+    if (state == &DegradedFailureState)
+        return &spares[1];
+    return nullptr;
+}
+
+// Gives the state per-layer tables with room for room layers, every entry
+// cleared: its spare ones when they are large enough, else new ones. Returns
+// 1; 0 when they cannot be allocated.
+int TakeLayerTables(FailureEvalState* state, int room)
+{
+    SpareLayerTables* spare = SpareTablesOf(state);
+    if (spare != nullptr && spare->room >= room) {
+        state->pointValues = std::exchange(spare->pointValues, nullptr);
+        state->allowables = std::exchange(spare->allowables, nullptr);
+        state->layerTableRoom = std::exchange(spare->room, 0);
+    } else {
+        state->pointValues = static_cast<LayerPointValues*>(std::malloc(room * sizeof(LayerPointValues)));
+        state->allowables = static_cast<LayerAllowables*>(std::malloc(room * sizeof(LayerAllowables)));
+        state->layerTableRoom = room;
+        if (state->pointValues == nullptr || state->allowables == nullptr)
+            return 0;
+    }
+    std::fill_n(state->pointValues, room, LayerPointValues{});
+    std::fill_n(state->allowables, room, LayerAllowables{});
+    return 1;
+}
+
+// Takes the per-layer tables from the state, keeping them as its spare ones
+// (the earlier spare ones freed), or freeing them for a state without.
+void GiveBackLayerTables(FailureEvalState* state)
+{
+    SpareLayerTables* spare = SpareTablesOf(state);
+    if (spare != nullptr && state->pointValues != nullptr && state->allowables != nullptr) {
+        std::free(spare->pointValues);
+        std::free(spare->allowables);
+        spare->pointValues = state->pointValues;
+        spare->allowables = state->allowables;
+        spare->room = state->layerTableRoom;
+    } else {
+        std::free(state->pointValues);
+        std::free(state->allowables);
+    }
+    state->pointValues = nullptr;
+    state->allowables = nullptr;
+    state->layerTableRoom = 0;
+}
+
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i)
 {
     return table != nullptr && i >= 0 && i < state->layerCount;
@@ -336,9 +399,7 @@ const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int wh
 int CreateLayerLists(FailureEvalState* state)
 {
     int room = state->layerCount > 0 ? state->layerCount : 64;
-    state->pointValues = static_cast<LayerPointValues*>(std::calloc(room, sizeof(LayerPointValues)));
-    state->allowables = static_cast<LayerAllowables*>(std::calloc(room, sizeof(LayerAllowables)));
-    if (state->pointValues == nullptr || state->allowables == nullptr)
+    if (TakeLayerTables(state, room) == 0)
         return 0;
     Array** handleLists[] = {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
                              &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
@@ -529,10 +590,7 @@ int FailureEvalRelease(FailureEvalState* state)
     state->criticality = state->criticalPoint = nullptr;
     FreeModeTexts(state->modeTexts);
     state->modeTexts = nullptr;
-    std::free(state->pointValues);
-    std::free(state->allowables);
-    state->pointValues = nullptr;
-    state->allowables = nullptr;
+    GiveBackLayerTables(state);
     for (Array** list : {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
                          &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
                          &state->strengthsInUse, &state->ilssByBottom, &state->ilssByTop})

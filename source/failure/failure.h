@@ -91,6 +91,7 @@ struct FailureEvalState {
     int pointCount;          // evaluation points per layer for record grids: 3, or 5
     LayerPointValues* pointValues; // per layer the point values of its load-response parts, read once
     LayerAllowables* allowables;   // per layer its two strength items' allowables, read on first use
+    int layerTableRoom;            // layers pointValues and allowables have room for
 };
 
 extern FailureEvalState* activeFailureState;
@@ -458,7 +459,8 @@ int ReadLayerAllowables(FailureEvalState* state, int which);
 
 // Frees everything the state allocated (lists, tables, records, shear
 // tables, the metal-sandwich record, the extended data) and nulls it, and
-// gives the state back. Returns 1.
+// gives the state back; the per-layer point values and allowables of the two
+// process-wide states are kept for their next evaluation. Returns 1.
 int FailureEvalRelease(FailureEvalState* state);
 
 // ---- failure-load search (loadsearch.cpp) ----

@@ -158,12 +158,13 @@ void LoadLayerStrengths(int criterion)
     for (int k = 0; k < 5; ++k) {
         double strength = values->strengths[k];
         double allowable = values->strains[k];
-        double E = state->ply != nullptr ? GetItemDoubleVar(modulusVars[k], state->ply) : DBL_MAX;
-        bool haveE = IsDefined(E);
-        if (!IsDefined(strength) && IsDefined(allowable) && haveE)
-            strength = allowable * E;
-        else if (!IsDefined(allowable) && IsDefined(strength) && haveE && E != 0.0)
-            allowable = strength / E;
+        if (IsDefined(strength) != IsDefined(allowable)) {
+            double E = state->ply != nullptr ? GetItemDoubleVar(modulusVars[k], state->ply) : DBL_MAX;
+            if (IsDefined(E) && !IsDefined(strength))
+                strength = allowable * E;
+            else if (IsDefined(E) && E != 0.0)
+                allowable = strength / E;
+        }
         state->strengths[k] = strength;
         state->strainAllowables[k] = allowable;
     }

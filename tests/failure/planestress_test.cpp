@@ -706,4 +706,33 @@ TEST_F(CrossPlyTest, FirstPlyFailureOfEachPlaneStressCriterionMatchesTheHandValu
     }
 }
 
+// Each run reads the strengths and the load response as they are then: a
+// strength edited between two runs, and a new load response, show in the
+// reserve factor of the 90 degree layers (maximum stress: Yt over sigma2).
+TEST_F(CrossPlyTest, EachRunReadsTheStrengthsAndStressesAsTheyAreThen)
+{
+    SetItemIntVar(VRG_FFuncNUD, CRIT_MAX_STRESS, GetCurrentItem(IT_GENERAL));
+    const double rf90 = HandRF(CRIT_MAX_STRESS, HandPlyStates()[1]);
+    auto runAndCheck = [&](double expected, const char* what) {
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        ASSERT_EQ(LamCalcFPF(0.0), 1) << what;
+        Handle layer = LayerResult(1);
+        ASSERT_NE(layer, nullptr) << what;
+        EXPECT_NEAR(GetItemDoubleVar(VRY_RF, layer), expected, 1e-12 * expected) << what;
+    };
+    runAndCheck(rf90, "first run");
+
+    Handle ply = GetItemPtrVar(VRY_LhPly, Stack(laminate)[1]);
+    for (Handle strength : ChildrenOf(ply, IT_STRESS))
+        if (GetItemIntVar(strength, VRS_Type) == 1)
+            SetItemDoubleVar(Carbon.Yt / 2.0, VRS_s2t, strength);
+    runAndCheck(rf90 / 2.0, "half the transverse tensile strength");
+
+    SetItemDoubleVar(2.0 * Nx, VRD_f1, ChildrenOf(loading, IT_LOADPART).front());
+    SetCurrentItem(laminate);
+    LamDeleteResults();
+    runAndCheck(rf90 / 4.0, "and twice the load");
+}
+
 } // namespace
