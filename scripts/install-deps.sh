@@ -2,6 +2,7 @@
 # Installs, only when missing, every Debian package that building, running and
 # testing Korvan needs. Safe to run on every build: it does nothing when all
 # packages are present, and runs `apt-get update` only when something is missing.
+# With --profiling it also installs the profilers that scripts/profile.sh uses.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,9 @@ packages=(
   xvfb xauth
   locales
 )
+if [ "${1:-}" = "--profiling" ]; then
+  packages+=(valgrind linux-perf)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
