@@ -38,18 +38,23 @@ inline double* ItemMatrix(Handle item, int var)
     return static_cast<double*>(GetItemVarPtr(var, item));
 }
 
-// The address in the item at which the double accessors read (getter) or
-// write (setter) the built-in variable: item + place when it is a laid-out
-// double of the item's type without that callback; null when they do
-// anything else.
-inline double* DirectDouble(Handle item, int var, bool setter)
+// The place in items of the type at which the double accessors read (getter)
+// or write (setter) the built-in variable: its place when it is a laid-out
+// double of that type without that callback; -1 when they do anything else.
+inline int DirectDoublePlace(int type, int var, bool setter)
 {
-    if (item == nullptr || var < 0 || var >= BUILTIN_VAR_COUNT)
-        return nullptr;
+    if (var < 0 || var >= BUILTIN_VAR_COUNT)
+        return -1;
     const VarDef* def = GetVarDef(var);
-    bool direct = def->kind == SK_DOUBLE && def->ownerType == item->type && def->place >= 0 &&
+    bool direct = def->kind == SK_DOUBLE && def->ownerType == type && def->place >= 0 &&
                   (setter ? def->setter : def->getter) == nullptr;
-    return direct ? reinterpret_cast<double*>(reinterpret_cast<char*>(item) + def->place) : nullptr;
+    return direct ? def->place : -1;
+}
+
+// The double at a place that DirectDoublePlace gave for the item's type.
+inline double& DoubleAt(Handle item, int place)
+{
+    return *reinterpret_cast<double*>(reinterpret_cast<char*>(item) + place);
 }
 
 // values[i] = GetItemDoubleVar(vars[i], item) for i < n, reading in place
@@ -57,8 +62,8 @@ inline double* DirectDouble(Handle item, int var, bool setter)
 inline void GetItemDoubles(Handle item, const int* vars, double* values, int n)
 {
     for (int i = 0; i < n; ++i) {
-        const double* value = DirectDouble(item, vars[i], false);
-        values[i] = value != nullptr ? *value : GetItemDoubleVar(vars[i], item);
+        int place = item != nullptr ? DirectDoublePlace(item->type, vars[i], false) : -1;
+        values[i] = place >= 0 ? DoubleAt(item, place) : GetItemDoubleVar(vars[i], item);
     }
 }
 
@@ -67,13 +72,39 @@ inline void GetItemDoubles(Handle item, const int* vars, double* values, int n)
 inline void SetItemDoubles(Handle item, const int* vars, const double* values, int n)
 {
     for (int i = 0; i < n; ++i) {
-        double* value = DirectDouble(item, vars[i], true);
-        if (value != nullptr)
-            *value = values[i];
+        int place = item != nullptr ? DirectDoublePlace(item->type, vars[i], true) : -1;
+        if (place >= 0)
+            DoubleAt(item, place) = values[i];
         else
             SetItemDoubleVar(values[i], vars[i], item);
     }
 }
+
+// GetItemDoubles over many items of one type, the places looked up once.
+template <int N>
+class DoubleReader {
+public:
+    DoubleReader(int type, const int* vars) : type(type), vars(vars)
+    {
+        for (int i = 0; i < N; ++i)
+            places[i] = DirectDoublePlace(type, vars[i], false);
+    }
+
+    void Get(Handle item, double* values) const
+    {
+        if (item == nullptr || item->type != type) {
+            GetItemDoubles(item, vars, values, N);
+            return;
+        }
+        for (int i = 0; i < N; ++i)
+            values[i] = places[i] >= 0 ? DoubleAt(item, places[i]) : GetItemDoubleVar(vars[i], item);
+    }
+
+private:
+    int type;
+    const int* vars;
+    int places[N];
+};
 
 // Empties a text variable of the item, freeing the text it held.
 inline void ClearItemText(int var, Handle item)

@@ -11,6 +11,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -48,15 +49,16 @@ bool AllFinite(const double* values, int n)
 
 void Transpose3(const double a[9], double t[9])
 {
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
         for (int j = 0; j < 3; ++j)
             t[j * 3 + i] = a[i * 3 + j];
 }
 
 void CopyMatrix(const double* source, double* target, int n)
 {
-    for (int i = 0; i < n; ++i)
-        target[i] = source[i];
+    std::copy_n(source, n, target);
 }
 
 // The engineering constants and coupling coefficients of an in-plane

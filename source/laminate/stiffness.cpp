@@ -44,6 +44,7 @@ std::array<double, 9> ConstantsOf(const double N[9])
 
 bool AllFinite(const double* values, int n)
 {
+#pragma GCC unroll 9
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(values[i]))
             return false;
@@ -257,15 +258,16 @@ int LamCalc2DStiff(double theta)
     // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
+    static constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
+    const DoubleReader<4> layerReader(IT_LAYER, LayerVars);
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
             layer = layer->next;
         const bool last = k == layerCount - 1;
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
-        constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
         double layerValues[4];
-        GetItemDoubles(layer, LayerVars, layerValues, 4);
+        layerReader.Get(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
         if (last || !IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
             SetCurrentItem(layer);

@@ -3,7 +3,6 @@
 // sines and cosines of every angle kept for the whole run.
 #include "store/store_internal.h"
 
-#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -68,9 +67,14 @@ void WriteTransformation(const RotationNode& r, double sign, double* T, double* 
         0.0,  0.0,  1.0, 0.0, 0.0, 0.0,  0.0,  0.0,  0.0, r.c, -s,  0.0,
         0.0,  0.0,  0.0, s,   r.c, 0.0,  T61,  T62,  0.0, 0.0, 0.0, r.c2MinusS2,
     };
-    std::copy(values, values + 36, T);
     const double inPlane[9] = {r.c2, r.s2, T16, r.s2, r.c2, T26, T61, T62, r.c2MinusS2};
-    std::copy(inPlane, inPlane + 9, T3);
+    // Element by element, so that the values go straight to their places.
+#pragma GCC unroll 36
+    for (int k = 0; k < 36; ++k)
+        T[k] = values[k];
+#pragma GCC unroll 9
+    for (int k = 0; k < 9; ++k)
+        T3[k] = inPlane[k];
 }
 
 } // namespace
