@@ -140,6 +140,10 @@ void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text);
 // current layer, ply and layer index; returns the layer (null past the list).
 Handle FocusStateLayer(FailureEvalState* state, int i);
 
+// SetNthItem(IT_LAYER, n) for a walk over the layers of the current laminate:
+// with previous, the layer n - 1 of that laminate, the search starts after it.
+Handle SetNextLayer(Handle previous, int n);
+
 // ---- state allocation shared by the first-ply-failure and degraded passes (evalstate.cpp) ----
 
 // Creates the state's seven handle lists and two ILSS lists with room for
