@@ -178,8 +178,6 @@ void ReadPartPointValues(Handle part, PartPointValues* values)
 
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
 {
-    values->constantPart = constantPart;
-    values->variablePart = variablePart;
     ReadPartPointValues(constantPart, &values->constant);
     ReadPartPointValues(variablePart, &values->variable);
 }

@@ -35,10 +35,9 @@ struct PartPointValues {
 };
 inline constexpr PartPointValues NoPartValues{};
 
-// A layer's constant and variable load-response parts with their values,
-// read once when the parts are set (SetLayerResponseParts).
+// The values of a layer's constant and variable load-response parts, read
+// once when the parts are set (SetLayerResponseParts).
 struct LayerPointValues {
-    Handle constantPart, variablePart;
     PartPointValues constant, variable;
 };
 
