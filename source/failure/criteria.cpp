@@ -2,6 +2,7 @@
 // options item, the substitutions between the homogeneous-material and
 // orthotropic forms of a criterion, and the assignment of criteria to layers.
 #include "failure/failure.h"
+#include "failure/fpf_internal.h"
 
 #include "store/store.h"
 
@@ -108,8 +109,9 @@ void LamAssignFailureFuncs()
         return;
     int layerCount = GetItemIntVar(laminate, VRL_n);
     std::vector<int> reported;
+    Handle layer = nullptr;
     for (int i = 0; i < layerCount; ++i) {
-        Handle layer = SetNthItem(IT_LAYER, i);
+        layer = SetNextLayer(layer, i);
         if (layer == nullptr)
             break;
         int criterion = PlyFailureFunc(GetItemPtrVar(VRY_LhPly, layer));

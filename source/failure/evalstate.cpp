@@ -106,8 +106,9 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     if (AllocShearLists(state) == 0)
         return 0;
 
+    Handle layer = nullptr;
     for (int i = 0; i < n; ++i) {
-        Handle layer = SetNthItem(IT_LAYER, i);
+        layer = SetNextLayer(layer, i);
         if (layer == nullptr)
             return 0;
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
@@ -177,8 +178,6 @@ void ReadPartPointValues(Handle part, PartPointValues* values)
 
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
 {
-    values->constantPart = constantPart;
-    values->variablePart = variablePart;
     ReadPartPointValues(constantPart, &values->constant);
     ReadPartPointValues(variablePart, &values->variable);
 }
@@ -296,6 +295,17 @@ void RFToMargins(double rf, double* ms, double* invRf)
         *ms = rf - 1.0;
         *invRf = 1.0 / rf;
     }
+}
+
+Handle SetNextLayer(Handle previous, int n)
+{
+    if (previous == nullptr || CurrentCase == nullptr || previous->parent != GetCurrentItem(IT_LAMINATE))
+        return SetNthItem(IT_LAYER, n);
+    Handle layer = previous->next;
+    while (layer != nullptr && layer->type != IT_LAYER)
+        layer = layer->next;
+    SetCurrentItem(layer);
+    return layer;
 }
 
 Handle FocusStateLayer(FailureEvalState* state, int i)

@@ -35,10 +35,9 @@ struct PartPointValues {
 };
 inline constexpr PartPointValues NoPartValues{};
 
-// A layer's constant and variable load-response parts with their values,
-// read once when the parts are set (SetLayerResponseParts).
+// The values of a layer's constant and variable load-response parts, read
+// once when the parts are set (SetLayerResponseParts).
 struct LayerPointValues {
-    Handle constantPart, variablePart;
     PartPointValues constant, variable;
 };
 
@@ -139,6 +138,10 @@ void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text);
 // Makes layer i of the state's list and its ply current and the state's
 // current layer, ply and layer index; returns the layer (null past the list).
 Handle FocusStateLayer(FailureEvalState* state, int i);
+
+// SetNthItem(IT_LAYER, n) for a walk over the layers of the current laminate:
+// with previous, the layer n - 1 of that laminate, the search starts after it.
+Handle SetNextLayer(Handle previous, int n);
 
 // ---- state allocation shared by the first-ply-failure and degraded passes (evalstate.cpp) ----
 
