@@ -26,5 +26,5 @@ void PlyCalcConductivity(Handle plyResult, double theta)
                               inPlane ? s * s * lambda1 + c * c * lambda2 : DBL_MAX,
                               inPlane ? c * s * (lambda1 - lambda2) : DBL_MAX,
                               IsValidConductivity(lambda3) ? lambda3 : DBL_MAX};
-    SetItemDoubles(plyResult, vars, values, 4);
+    DoubleVarList<4>{vars}.Write(plyResult, values);
 }

@@ -57,55 +57,6 @@ inline double& DoubleAt(Handle item, int place)
     return *reinterpret_cast<double*>(reinterpret_cast<char*>(item) + place);
 }
 
-// values[i] = GetItemDoubleVar(vars[i], item) for i < n, reading in place
-// where the accessor would.
-inline void GetItemDoubles(Handle item, const int* vars, double* values, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        int place = item != nullptr ? DirectDoublePlace(item->type, vars[i], false) : -1;
-        values[i] = place >= 0 ? DoubleAt(item, place) : GetItemDoubleVar(vars[i], item);
-    }
-}
-
-// SetItemDoubleVar(values[i], vars[i], item) for i < n, writing in place
-// where the accessor would.
-inline void SetItemDoubles(Handle item, const int* vars, const double* values, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        int place = item != nullptr ? DirectDoublePlace(item->type, vars[i], true) : -1;
-        if (place >= 0)
-            DoubleAt(item, place) = values[i];
-        else
-            SetItemDoubleVar(values[i], vars[i], item);
-    }
-}
-
-// GetItemDoubles over many items of one type, the places looked up once.
-template <int N>
-class DoubleReader {
-public:
-    DoubleReader(int type, const int* vars) : type(type), vars(vars)
-    {
-        for (int i = 0; i < N; ++i)
-            places[i] = DirectDoublePlace(type, vars[i], false);
-    }
-
-    void Get(Handle item, double* values) const
-    {
-        if (item == nullptr || item->type != type) {
-            GetItemDoubles(item, vars, values, N);
-            return;
-        }
-        for (int i = 0; i < N; ++i)
-            values[i] = places[i] >= 0 ? DoubleAt(item, places[i]) : GetItemDoubleVar(vars[i], item);
-    }
-
-private:
-    int type;
-    const int* vars;
-    int places[N];
-};
-
 // Empties a text variable of the item, freeing the text it held.
 inline void ClearItemText(int var, Handle item)
 {
@@ -164,26 +115,22 @@ struct LayerResponseKeys {
     }
 };
 
-// A fixed list of double variables of one item type, read and written in one
-// pass: the rows are looked up once per list and the item's type once per
-// item, and values go straight to the item's places when no getter or setter
-// callback redirects a variable of the list. An item of another type goes
-// through the checked accessors (which report it); a null item reads as all
-// 0.0 and takes no writes, as with the accessors.
+// A fixed list of double variables of one item type (the owner of the first),
+// read and written in one pass: the rows are looked up once per list and the
+// item's type once per item, and each value goes straight to its place when
+// the accessor would do nothing else for it (no getter or setter callback).
+// An item of another type goes through the checked accessors (which report
+// it); a null item reads through them too and takes no writes.
 template <int N>
 class DoubleVarList {
 public:
     explicit DoubleVarList(const int* vars)
     {
-        const VarDef* first = GetVarDef(vars[0]);
-        owner_ = first != nullptr ? first->ownerType : -1;
-        direct_ = first != nullptr;
+        owner_ = vars[0] >= 0 && vars[0] < BUILTIN_VAR_COUNT ? GetVarDef(vars[0])->ownerType : -1;
         for (int i = 0; i < N; ++i) {
             vars_[i] = vars[i];
-            const VarDef* def = GetVarDef(vars[i]);
-            direct_ = direct_ && def != nullptr && def->kind == SK_DOUBLE && def->place >= 0 &&
-                      def->ownerType == owner_ && def->getter == nullptr && def->setter == nullptr;
-            places_[i] = def != nullptr ? def->place : -1;
+            readPlaces_[i] = DirectDoublePlace(owner_, vars[i], false);
+            writePlaces_[i] = DirectDoublePlace(owner_, vars[i], true);
         }
     }
 
@@ -191,33 +138,27 @@ public:
     {
         if (item == nullptr)
             return;
-        if (!direct_ || item->type != owner_) {
-            for (int i = 0; i < N; ++i)
+        const bool own = item->type == owner_;
+        for (int i = 0; i < N; ++i) {
+            if (own && writePlaces_[i] >= 0)
+                DoubleAt(item, writePlaces_[i]) = values[i];
+            else
                 SetItemDoubleVar(values[i], vars_[i], item);
-            return;
         }
-        char* base = reinterpret_cast<char*>(item);
-        for (int i = 0; i < N; ++i)
-            *reinterpret_cast<double*>(base + places_[i]) = values[i];
     }
 
     void Read(Handle item, double* values) const
     {
-        if (item != nullptr && direct_ && item->type == owner_) {
-            const char* base = reinterpret_cast<const char*>(item);
-            for (int i = 0; i < N; ++i)
-                values[i] = *reinterpret_cast<const double*>(base + places_[i]);
-            return;
-        }
+        const bool own = item != nullptr && item->type == owner_;
         for (int i = 0; i < N; ++i)
-            values[i] = GetItemDoubleVar(vars_[i], item);
+            values[i] = own && readPlaces_[i] >= 0 ? DoubleAt(item, readPlaces_[i]) : GetItemDoubleVar(vars_[i], item);
     }
 
 private:
     int vars_[N];
-    int places_[N];
+    int readPlaces_[N];
+    int writePlaces_[N];
     int owner_;
-    bool direct_;
 };
 
 // The children of the item that have the type, in child order.

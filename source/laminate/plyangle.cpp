@@ -80,7 +80,7 @@ void WriteInPlaneFamily(Handle result, const double Q[9], const double S[9], con
     const int vars[] = {VRP_E_x, VRP_E_y, VRP_G_xy, VRP_nu_xy, VRP_nu_yx,
                         VRP_eta_x_xy, VRP_eta_xy_x, VRP_eta_y_xy, VRP_eta_xy_y};
     const double values[] = {k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy};
-    SetItemDoubles(result, vars, values, 9);
+    DoubleVarList<9>{vars}.Write(result, values);
 }
 
 constexpr int InvariantVars[] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
@@ -112,7 +112,7 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result)
         !AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx}))
         return false;
     WriteInPlaneFamily(result, Q, S, k);
-    SetItemDoubles(result, InvariantVars, invariants, 8);
+    DoubleVarList<8>{InvariantVars}.Write(result, invariants);
     return true;
 }
 
@@ -136,8 +136,9 @@ bool PlyRotate2D(Handle zero, Handle result)
         return false;
     WriteInPlaneFamily(result, Qbar, Sbar, k);
     double invariants[8];
-    GetItemDoubles(zero, InvariantVars, invariants, 8);
-    SetItemDoubles(result, InvariantVars, invariants, 8);
+    const DoubleVarList<8> invariantVars{InvariantVars};
+    invariantVars.Read(zero, invariants);
+    invariantVars.Write(result, invariants);
     return true;
 }
 

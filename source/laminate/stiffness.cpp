@@ -92,12 +92,12 @@ void WriteFamily(Handle result, const StiffnessFamily& f)
     };
     for (const auto& [var, M] : matrices)
         WriteMatrix(result, var, M);
-    SetItemDoubles(result, MembraneVars.data(), f.membrane.data(), 9);
-    SetItemDoubles(result, FlexuralVars.data(), f.flexural.data(), 9);
-    SetItemDoubles(result, ZeroCurvatureVars.data(), f.zeroCurvature.data(), 9);
+    DoubleVarList<9>{MembraneVars.data()}.Write(result, f.membrane.data());
+    DoubleVarList<9>{FlexuralVars.data()}.Write(result, f.flexural.data());
+    DoubleVarList<9>{ZeroCurvatureVars.data()}.Write(result, f.zeroCurvature.data());
     const int neutralVars[] = {VRL_zn_x, VRL_zn_y};
     const double neutral[] = {f.znx, f.zny};
-    SetItemDoubles(result, neutralVars, neutral, 2);
+    DoubleVarList<2>{neutralVars}.Write(result, neutral);
 }
 
 // The compliances, constants and class code from A, B, D and the thickness.
@@ -259,7 +259,7 @@ int LamCalc2DStiff(double theta)
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
     static constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
-    const DoubleReader<4> layerReader(IT_LAYER, LayerVars);
+    const DoubleVarList<4> layerReader{LayerVars};
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
@@ -267,7 +267,7 @@ int LamCalc2DStiff(double theta)
         const bool last = k == layerCount - 1;
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
         double layerValues[4];
-        layerReader.Get(layer, layerValues);
+        layerReader.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
         if (last || !IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
             SetCurrentItem(layer);
