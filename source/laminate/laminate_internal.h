@@ -38,16 +38,16 @@ inline double* ItemMatrix(Handle item, int var)
     return static_cast<double*>(GetItemVarPtr(var, item));
 }
 
-// The place in items of the type at which the double accessors read (getter)
-// or write (setter) the built-in variable: its place when it is a laid-out
-// double of that type without that callback; -1 when they do anything else.
-inline int DirectDoublePlace(int type, int var, bool setter)
+// The place in items of the type at which the double accessors read and
+// write the built-in variable: its place when it is a laid-out double of that
+// type without a getter or setter callback; -1 when they do anything else.
+inline int DirectDoublePlace(int type, int var)
 {
     if (var < 0 || var >= BUILTIN_VAR_COUNT)
         return -1;
     const VarDef* def = GetVarDef(var);
-    bool direct = def->kind == SK_DOUBLE && def->ownerType == type && def->place >= 0 &&
-                  (setter ? def->setter : def->getter) == nullptr;
+    bool direct = def->kind == SK_DOUBLE && def->ownerType == type && def->place >= 0 && def->getter == nullptr &&
+                  def->setter == nullptr;
     return direct ? def->place : -1;
 }
 
@@ -118,7 +118,7 @@ struct LayerResponseKeys {
 // A fixed list of double variables of one item type (the owner of the first),
 // read and written in one pass: the rows are looked up once per list and the
 // item's type once per item, and each value goes straight to its place when
-// the accessor would do nothing else for it (no getter or setter callback).
+// the accessors would do nothing else for it (no getter or setter callback).
 // An item of another type goes through the checked accessors (which report
 // it); a null item reads through them too and takes no writes.
 template <int N>
@@ -129,8 +129,7 @@ public:
         owner_ = vars[0] >= 0 && vars[0] < BUILTIN_VAR_COUNT ? GetVarDef(vars[0])->ownerType : -1;
         for (int i = 0; i < N; ++i) {
             vars_[i] = vars[i];
-            readPlaces_[i] = DirectDoublePlace(owner_, vars[i], false);
-            writePlaces_[i] = DirectDoublePlace(owner_, vars[i], true);
+            places_[i] = DirectDoublePlace(owner_, vars[i]);
         }
     }
 
@@ -140,8 +139,8 @@ public:
             return;
         const bool own = item->type == owner_;
         for (int i = 0; i < N; ++i) {
-            if (own && writePlaces_[i] >= 0)
-                DoubleAt(item, writePlaces_[i]) = values[i];
+            if (own && places_[i] >= 0)
+                DoubleAt(item, places_[i]) = values[i];
             else
                 SetItemDoubleVar(values[i], vars_[i], item);
         }
@@ -151,13 +150,12 @@ public:
     {
         const bool own = item != nullptr && item->type == owner_;
         for (int i = 0; i < N; ++i)
-            values[i] = own && readPlaces_[i] >= 0 ? DoubleAt(item, readPlaces_[i]) : GetItemDoubleVar(vars_[i], item);
+            values[i] = own && places_[i] >= 0 ? DoubleAt(item, places_[i]) : GetItemDoubleVar(vars_[i], item);
     }
 
 private:
     int vars_[N];
-    int readPlaces_[N];
-    int writePlaces_[N];
+    int places_[N];
     int owner_;
 };
 
