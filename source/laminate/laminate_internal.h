@@ -38,20 +38,20 @@ inline double* ItemMatrix(Handle item, int var)
     return static_cast<double*>(GetItemVarPtr(var, item));
 }
 
-// The place in items of the type at which the double accessors read and
-// write the built-in variable: its place when it is a laid-out double of that
+// The place in items of the type at which the accessors read and write the
+// built-in variable of the storage kind: its place when it is laid out in that
 // type without a getter or setter callback; -1 when they do anything else.
-inline int DirectDoublePlace(int type, int var)
+inline int DirectPlace(int type, int var, int kind)
 {
     if (var < 0 || var >= BUILTIN_VAR_COUNT)
         return -1;
     const VarDef* def = GetVarDef(var);
-    bool direct = def->kind == SK_DOUBLE && def->ownerType == type && def->place >= 0 && def->getter == nullptr &&
+    bool direct = def->kind == kind && def->ownerType == type && def->place >= 0 && def->getter == nullptr &&
                   def->setter == nullptr;
     return direct ? def->place : -1;
 }
 
-// The double at a place that DirectDoublePlace gave for the item's type.
+// The double at a place that DirectPlace gave for the item's type.
 inline double& DoubleAt(Handle item, int place)
 {
     return *reinterpret_cast<double*>(reinterpret_cast<char*>(item) + place);
@@ -72,18 +72,18 @@ inline const char* ItemTextOrNull(int var, Handle item)
 }
 
 // One double, int or handle variable read at its place in items of its owner
-// type: the row is looked up once, not once per item. A getter callback, an
-// item of another type or a null item go through the checked accessor.
+// type: the row is looked up once, not once per item. A variable with a
+// callback, an item of another type or a null item go through the checked
+// accessor.
 template <typename T>
 class VarAtPlace {
 public:
     explicit VarAtPlace(int var) : var_(var)
     {
         constexpr int kind = std::is_same_v<T, double> ? SK_DOUBLE : std::is_same_v<T, int> ? SK_INT : SK_HANDLE;
-        const VarDef* def = GetVarDef(var);
-        bool direct = def != nullptr && def->kind == kind && def->place >= 0 && def->getter == nullptr;
-        owner_ = direct ? def->ownerType : -1;
-        place_ = direct ? def->place : -1;
+        const int owner = var >= 0 && var < BUILTIN_VAR_COUNT ? GetVarDef(var)->ownerType : -1;
+        place_ = DirectPlace(owner, var, kind);
+        owner_ = place_ >= 0 ? owner : -1;
     }
 
     T Of(Handle item) const
@@ -129,7 +129,7 @@ public:
         owner_ = vars[0] >= 0 && vars[0] < BUILTIN_VAR_COUNT ? GetVarDef(vars[0])->ownerType : -1;
         for (int i = 0; i < N; ++i) {
             vars_[i] = vars[i];
-            places_[i] = DirectDoublePlace(owner_, vars[i]);
+            places_[i] = DirectPlace(owner_, vars[i], SK_DOUBLE);
         }
     }
 

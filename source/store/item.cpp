@@ -252,7 +252,9 @@ void RegisterLiveItem(const Item* item)
 // Freed items kept for reuse by AllocItem and CopyItem, per type, up to
 // ITEM_POOL_BYTES in all; FreeItemTemplates releases them when the layout
 // ends. A pooled item's memory is poisoned for the address sanitizer, so a
-// use of a freed item is still caught. Only items allocated under the current
+// use of a freed item is caught while its block waits in the pool (once the
+// block serves a new item, a stale handle reaches that item, as with any
+// reused allocation). Only items allocated under the current
 // layout (serial from firstLayoutSerial on) have the type's size and enter.
 // Cases stay out: a new case is told from the case it replaces by its address.
 constexpr size_t ITEM_POOL_BYTES = size_t{8} << 20;

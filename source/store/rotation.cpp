@@ -82,6 +82,8 @@ void WriteTransformation(const RotationNode& r, double sign, double* T, double* 
 int SetTransformationAngle(double angle)
 {
     Handle options = CurrentItemOf(IT_GENERAL);
+    if (options != nullptr && options->type != IT_GENERAL)
+        options = nullptr;
     RotationNode* node = FindRotationNode(angle);
     // The options item holds every variable below at its place.
     auto at = [options](int var) { return reinterpret_cast<double*>(VarAddress(options, BuiltinVars[var])); };

@@ -195,7 +195,6 @@ inline Handle CurrentParentOf(int type)
 // lists are built.
 void BuildDescendantTypes();
 
-
 // Every case that is allocated and not yet freed, listed or not. AllocItem
 // and CopyItem register a case; FreeItem forgets it.
 void RegisterCase(Handle caseItem);

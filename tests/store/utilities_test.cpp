@@ -293,6 +293,20 @@ TEST_F(UtilitiesTest, RotationIsWrittenOnlyWhenTheAngleChanges)
     EXPECT_EQ(SetTransformationAngle(60.0), 0); // nowhere to write
 }
 
+TEST_F(UtilitiesTest, RotationLeavesAnItemOfAnotherTypeInTheOptionsSlotAlone)
+{
+    // The current-item list takes any item in any slot; a small item there
+    // must not be written as if it were the options item.
+    Handle stranger = CreateStoreItem(IT_LOADING);
+    ASSERT_NE(stranger, nullptr);
+    ASSERT_LT(ItemTypes[IT_LOADING].itemSize, ItemTypes[IT_GENERAL].itemSize);
+    SetItemStringVar(VRD_Name, stranger, "Load");
+    SetCurrentItemRaw(IT_GENERAL, stranger);
+    EXPECT_EQ(SetTransformationAngle(33.0), 0);
+    EXPECT_STREQ(GetItemStringVar(VRD_Name, stranger), "Load");
+    EXPECT_EQ(GetCurrentItem(IT_GENERAL), stranger);
+}
+
 // A scratch folder with the sub-folders "b", "A" and "c" and a file; the
 // process's working folder is restored afterwards.
 class FolderTest : public StoreTest {
