@@ -132,6 +132,7 @@ public:
         for (int i = 0; i < N; ++i) {
             vars_[i] = vars[i];
             places_[i] = DirectPlace(owner_, vars[i], SK_DOUBLE);
+            allDirect_ = allDirect_ && places_[i] >= 0;
         }
     }
 
@@ -140,6 +141,11 @@ public:
         if (item == nullptr)
             return;
         const bool own = item->type == owner_;
+        if (own && allDirect_) {
+            for (int i = 0; i < N; ++i)
+                DoubleAt(item, places_[i]) = values[i];
+            return;
+        }
         for (int i = 0; i < N; ++i) {
             if (own && places_[i] >= 0)
                 DoubleAt(item, places_[i]) = values[i];
@@ -151,6 +157,11 @@ public:
     void Read(Handle item, double* values) const
     {
         const bool own = item != nullptr && item->type == owner_;
+        if (own && allDirect_) {
+            for (int i = 0; i < N; ++i)
+                values[i] = DoubleAt(item, places_[i]);
+            return;
+        }
         for (int i = 0; i < N; ++i)
             values[i] = own && places_[i] >= 0 ? DoubleAt(item, places_[i]) : GetItemDoubleVar(vars_[i], item);
     }
@@ -159,6 +170,7 @@ private:
     int vars_[N];
     int places_[N];
     int owner_;
+    bool allDirect_ = true; // every variable at its place
 };
 
 // The children of the item that have the type, in child order.

@@ -83,7 +83,14 @@ constexpr ResponseSum ResponseSums[] = {
     {LLR_RES_MOIST, LLR_VAR_MOIST, LLR_CONST_MOIST, false},
     {LLR_RES_MECH, LLR_VAR_MECH, LLR_CONST_MECH, false},
 };
-static_assert(sizeof(ResponseSums) / sizeof(ResponseSums[0]) == 22, "22 combined layer items");
+constexpr int SUM_COUNT = sizeof(ResponseSums) / sizeof(ResponseSums[0]);
+static_assert(SUM_COUNT == 22, "22 combined layer items");
+
+// The actual loads of both parts are the first FAILURE_SUM_COUNT combined
+// types and depend on no later one (nor on a stress-producing part).
+constexpr int FAILURE_SUM_COUNT = 8;
+static_assert(ResponseSums[5].created == LLR_VAR_ACT && ResponseSums[7].created == LLR_CONST_ACT,
+              "the actual loads are among the first combined types");
 
 Handle CurrentOrNull(int type)
 {
@@ -204,41 +211,32 @@ constexpr int PointVarList[POINT_VALUE_COUNT] = {
 using PointValues = std::array<double, POINT_VALUE_COUNT>;
 using PointVars = DoubleVarList<POINT_VALUE_COUNT>;
 
-// The values of a combined item: the point values, then the transverse
-// shear values at top, bottom and middle (the variables of
-// LayerResponseVarList in another order).
-constexpr int RESPONSE_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT;
-constexpr std::array<int, RESPONSE_VALUE_COUNT> ResponseVarList = [] {
-    constexpr int shear[RESPONSE_VALUE_COUNT - POINT_VALUE_COUNT] = {
-        VRY_sig_yzt, VRY_sig_yzb, VRY_sig_yzm, VRY_sig_zxt, VRY_sig_zxb, VRY_sig_zxm,
-        VRY_sig_4t,  VRY_sig_4b,  VRY_sig_4m,  VRY_sig_5t,  VRY_sig_5b,  VRY_sig_5m};
-    std::array<int, RESPONSE_VALUE_COUNT> vars{};
-    for (int v = 0; v < POINT_VALUE_COUNT; ++v)
-        vars[v] = PointVarList[v];
-    for (int v = POINT_VALUE_COUNT; v < RESPONSE_VALUE_COUNT; ++v)
-        vars[v] = shear[v - POINT_VALUE_COUNT];
-    return vars;
-}();
-using ResponseValues = std::array<double, RESPONSE_VALUE_COUNT>;
-using ResponseVars = DoubleVarList<RESPONSE_VALUE_COUNT>;
+// The transverse shear values of a layer load-response item at top, bottom
+// and middle: with the point values the variables of LayerResponseVarList,
+// which the combined items take as sums.
+constexpr int SHEAR_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT - POINT_VALUE_COUNT;
+constexpr int ShearVarList[SHEAR_VALUE_COUNT] = {
+    VRY_sig_yzt, VRY_sig_yzb, VRY_sig_yzm, VRY_sig_zxt, VRY_sig_zxb, VRY_sig_zxm,
+    VRY_sig_4t,  VRY_sig_4b,  VRY_sig_4m,  VRY_sig_5t,  VRY_sig_5b,  VRY_sig_5m,
+};
 
-// The values of a layer's load types as the combined items take them
-// (undefined values as 0), from the elementary load types' point values
-// and, in turn, the combined items computed from them. A load type without
-// values counts as all zeros.
+// The point values of a layer's load types as the combined items take them
+// (undefined values as 0), from the elementary load types' values and, in
+// turn, the combined items computed from them. A load type without values
+// counts as all zeros. The elementary items are new, so their shear values
+// are undefined and count as +0; every sum of them is +0 as well (see
+// Combine), so the combined items' shear values are +0 and are not kept.
 class LayerValueCache {
 public:
-    // The elementary load type's point values; its item is new, so its shear
-    // values are undefined and count as 0.
+    // The elementary load type's point values.
     void Set(int loadType, const PointValues& point)
     {
-        ResponseValues& values = values_[loadType];
+        PointValues& values = values_[loadType];
         bool zero = true;
         for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
             values[v] = ZeroIfUndefined(point[v]);
             zero &= values[v] == 0.0;
         }
-        std::fill(values.begin() + POINT_VALUE_COUNT, values.end(), 0.0);
         present_[loadType] = true;
         zero_[loadType] = zero;
     }
@@ -247,26 +245,26 @@ public:
     // SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that is 0 + a
     // (x + +-0 is x, and the cut never takes a finite x != 0 or +0), and with
     // a = +-0 as well it is +0, so all-zero operands skip the sums.
-    const ResponseValues& Combine(const ResponseSum& sum)
+    const PointValues& Combine(const ResponseSum& sum)
     {
-        ResponseValues& created = values_[sum.created];
+        PointValues& created = values_[sum.created];
         present_[sum.created] = true;
         if (AllZero(sum.first) && AllZero(sum.second)) {
             created.fill(0.0);
             zero_[sum.created] = true;
             return created;
         }
-        const ResponseValues& first = values_[sum.first];
+        const PointValues& first = values_[sum.first];
         if (AllZero(sum.second)) {
-            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
+            for (int v = 0; v < POINT_VALUE_COUNT; ++v)
                 created[v] = 0.0 + first[v];
             zero_[sum.created] = false;
             return created;
         }
-        const ResponseValues& second = values_[sum.second];
+        const PointValues& second = values_[sum.second];
         const double sign = sum.subtract ? -1.0 : 1.0;
         bool zero = true;
-        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
+        for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
             double a = present_[sum.first] ? first[v] : 0.0;
             created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
             zero &= created[v] == 0.0;
@@ -279,7 +277,7 @@ private:
     // True when every value of the load type is 0 (of either sign).
     bool AllZero(int loadType) const { return !present_[loadType] || zero_[loadType]; }
 
-    std::array<ResponseValues, LOAD_TYPE_COUNT> values_;
+    std::array<PointValues, LOAD_TYPE_COUNT> values_;
     std::array<bool, LOAD_TYPE_COUNT> present_{};
     std::array<bool, LOAD_TYPE_COUNT> zero_{};
 };
@@ -366,9 +364,8 @@ public:
     // ply-axis strains, the ply stresses Q eps_ply and the laminate-axis
     // stresses rotated back; a point with an undefined strain, or a ply
     // without on-axis stiffness, gets undefined values.
-    PointValues Values(const PointStrains& lamStrains) const
+    void Values(const PointStrains& lamStrains, PointValues& values) const
     {
-        PointValues values;
         values.fill(DBL_MAX);
         for (int p = 0; p < 3; ++p) {
             const double* lamStrain = lamStrains[p].data();
@@ -386,7 +383,6 @@ public:
             MultiplyPointVector(stiffness_, plyStrain, plyStress);
             MultiplyPointVector(toLaminate_, plyStress, lamStress);
         }
-        return values;
     }
 
 private:
@@ -446,7 +442,9 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         else if ((item = NewLayerItem(loading, loadType)) == nullptr)
             continue;
         const LayerOptics optics{phi};
-        pointVars.Write(item, optics.Values(midPlane.At(zt, zb)).data());
+        PointValues values;
+        optics.Values(midPlane.At(zt, zb), values);
+        pointVars.Write(item, values.data());
     }
     return 1;
 }
@@ -462,12 +460,17 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     if (n <= 0)
         return 0;
 
+    // A laminate that stores only the failure items needs neither the
+    // stress-producing parts of the thermal and moisture loads nor any
+    // combined type after the actual loads of both parts.
     const bool failureItemsOnly = LamStoresFailureItemsOnly(laminate);
+    const int sumCount = failureItemsOnly ? FAILURE_SUM_COUNT : SUM_COUNT;
     std::vector<MidPlane> midPlanes;
     for (const LayerStep& step : LayerSteps)
         midPlanes.emplace_back(parts.items[step.loadType]);
     const PointVars pointVars{PointVarList};
-    const ResponseVars responseVars{ResponseVarList.data()};
+    const DoubleVarList<SHEAR_VALUE_COUNT> shearVars{ShearVarList};
+    const double shearZeros[SHEAR_VALUE_COUNT] = {};
     const std::vector<Handle> layers = FirstLayers(laminate, n);
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
@@ -495,7 +498,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
             const PointStrains strains = midPlanes[s].At(zt, zb);
-            steps[s].total = optics.Values(strains);
+            optics.Values(strains, steps[s].total);
             cache.Set(step.loadType, steps[s].total);
             if (step.split == nullptr || plyResult == nullptr)
                 continue;
@@ -503,11 +506,13 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             PointStrains freeStrains, residualStrains;
             SplitHygroStrains(*step.split, plyResult, DifferencesOf(parts.differences[step.part][step.quantity], i),
                               strains, freeStrains, residualStrains);
-            steps[s].free = optics.Values(freeStrains);
-            steps[s].residual = optics.Values(residualStrains);
-            steps[s].split = true;
+            optics.Values(freeStrains, steps[s].free);
             cache.Set(base + step.split->free, steps[s].free);
+            if (failureItemsOnly)
+                continue;
+            optics.Values(residualStrains, steps[s].residual);
             cache.Set(base + step.split->residual, steps[s].residual);
+            steps[s].split = true;
         }
 
         // The items, each written once, in the order of the load types.
@@ -525,11 +530,14 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                                 steps[s].residual.data());
             }
         }
-        for (const ResponseSum& sum : ResponseSums) {
-            const ResponseValues& values = cache.Combine(sum);
+        for (int k = 0; k < sumCount; ++k) {
+            const ResponseSum& sum = ResponseSums[k];
+            const PointValues& values = cache.Combine(sum);
             if (failureItemsOnly && !IsFailureLoadType(sum.created))
                 continue;
-            responseVars.Write(NewLayerItem(loading, sum.created), values.data());
+            Handle item = NewLayerItem(loading, sum.created);
+            pointVars.Write(item, values.data());
+            shearVars.Write(item, shearZeros);
         }
     }
     if (parts.items[LLR_CONST_MECH] != nullptr)
