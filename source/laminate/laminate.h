@@ -1256,6 +1256,17 @@ int CountLaminateOrientations();
 // metal-sandwich result too). Returns 1.
 int LamLoadCalc(double theta);
 
+// Makes LamLoadCalc store for the laminate only the items that the
+// first-ply-failure evaluation reads: every laminate-level load-response
+// item, and of the layers' load-response items only those of LLR_VAR_ACT and
+// LLR_CONST_ACT, each with every value it has in a full response (transverse
+// shear included). A sandwich laminate still gets every item (its face
+// stresses read the other layer items). Meant for a private laminate copy
+// that nothing but its own run reads. One laminate at a time: a later call
+// replaces the earlier laminate, and a null laminate (or the laminate's
+// deletion) gives every laminate every item again.
+void LamLoadCalcFailureItemsOnly(Handle laminate);
+
 // The response of the current laminate to the mechanical load of the variable
 // part of the current loading alone, at theta: always a new IT_LAMLRSP
 // (callers look for an existing one with LamFindLoadResponse) holding the

@@ -3,6 +3,7 @@
 // layer copies that virtual laminates are built from.
 #pragma once
 
+#include "laminate/laminate.h"
 #include "store/store.h"
 
 #include <cmath>
@@ -217,6 +218,18 @@ void CombineResponses(Handle first, Handle second, double sign, const DoubleVarL
         a[i] = SumWithCut(a[i], sign * term);
     }
     vars.Write(first, a);
+}
+
+// True when LamLoadCalc stores for the laminate only the items the
+// first-ply-failure evaluation reads (LamLoadCalcFailureItemsOnly): the
+// laminate is the one named there, still alive, and no sandwich.
+bool LamStoresFailureItemsOnly(Handle laminate);
+
+// True for the layer load types whose items a laminate that stores only the
+// failure items gets (LLR_VAR_ACT, LLR_CONST_ACT).
+inline bool IsFailureLoadType(int loadType)
+{
+    return loadType == LLR_VAR_ACT || loadType == LLR_CONST_ACT;
 }
 
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),

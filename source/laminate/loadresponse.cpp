@@ -17,6 +17,14 @@ Handle CurrentLoading()
     return CurrentCase != nullptr ? GetCurrentItem(IT_LOADING) : nullptr;
 }
 
+// The laminate that LamLoadCalcFailureItemsOnly named, with its serial so
+// that an item later allocated at its address is not taken for it.
+struct FailureItemsLaminate {
+    Handle laminate = nullptr;
+    uint64_t serial = 0;
+};
+FailureItemsLaminate failureItemsLaminate;
+
 // The load-response items of one response, by load type.
 using ResponseItems = std::array<Handle, LLR_RES_TEMP_RES + 1>;
 
@@ -85,6 +93,19 @@ void ComputeMetalSandwichResponse()
 }
 
 } // namespace
+
+void LamLoadCalcFailureItemsOnly(Handle laminate)
+{
+    failureItemsLaminate = {laminate, GetItemSerial(laminate)};
+}
+
+bool LamStoresFailureItemsOnly(Handle laminate)
+{
+    constexpr int SandwichBits = LT_SANDWICH | LT_SANDW_HC | LT_SANDW_HM | LT_SANDW_METAL;
+    return laminate != nullptr && laminate == failureItemsLaminate.laminate &&
+           IsLiveItem(laminate, failureItemsLaminate.serial) &&
+           (GetItemIntVar(laminate, VRL_iLaminateType) & SandwichBits) == 0;
+}
 
 Handle LamSelectLoadPart(int part)
 {

@@ -81,7 +81,9 @@ int LayerSetupShearPoints(ShearPassContext& context, LayerShearRecord& record, S
 }
 
 // The laminate's response item of the load type for the current loading at
-// phi, with each record's layer item of the load type found or created; null
+// phi, with each record's layer item of the load type found or created (none
+// for a load type that a laminate storing only the failure items does not
+// get); null
 // when the loading, its response at phi or the item is missing.
 Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, int loadType)
 {
@@ -95,9 +97,10 @@ Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* reco
     if (part == nullptr)
         return nullptr;
     context.loadType = loadType;
+    const bool layerItems = IsFailureLoadType(loadType) || !LamStoresFailureItemsOnly(CurrentLaminate());
     for (int k = 0; k < context.layerCount; ++k) {
         SetCurrentItem(records[k].layer);
-        records[k].layerResult = LayerGetLoadResponse(context.phi, loading, loadType);
+        records[k].layerResult = layerItems ? LayerGetLoadResponse(context.phi, loading, loadType) : nullptr;
     }
     return part;
 }

@@ -124,6 +124,39 @@ std::string FirstDifferences(const std::vector<std::string>& a, const std::vecto
     return text;
 }
 
+// The snapshot lines with each layer load-response item named by its load
+// type instead of its place among its siblings, keeping only the items of
+// LLR_VAR_ACT and LLR_CONST_ACT (what a laminate storing only the failure
+// items gets) and every line outside layer load-response items.
+std::vector<std::string> FailureItemLines(const std::vector<std::string>& lines)
+{
+    const std::string marker = "/IT_LAYRESXX[";
+    auto itemPath = [&](const std::string& line) {
+        size_t at = line.find(marker);
+        return at == std::string::npos ? std::string() : line.substr(0, line.find(']', at) + 1);
+    };
+    std::map<std::string, int> loadTypes;
+    for (const std::string& line : lines) {
+        std::string path = itemPath(line);
+        if (!path.empty() && line.compare(path.size(), 14, " VRY_loadtype ") == 0)
+            loadTypes[path] = std::stoi(line.substr(path.size() + 14));
+    }
+    std::vector<std::string> kept;
+    for (const std::string& line : lines) {
+        std::string path = itemPath(line);
+        if (path.empty()) {
+            kept.push_back(line);
+            continue;
+        }
+        int loadType = loadTypes.count(path) != 0 ? loadTypes[path] : -1;
+        if (loadType != LLR_VAR_ACT && loadType != LLR_CONST_ACT)
+            continue;
+        size_t at = path.rfind('[');
+        kept.push_back(path.substr(0, at) + "{" + std::to_string(loadType) + "}" + line.substr(path.size()));
+    }
+    return kept;
+}
+
 class PinnedResultsTest : public ResponseTest {
 protected:
     void TearDown() override
@@ -303,6 +336,24 @@ TEST_F(PinnedResultsTest, AFailureRunOnItsOwnLeavesTheResultsOfTheSeparateSteps)
         std::vector<std::string> scratch = FromScratch(pinned, inputs, false);
         EXPECT_TRUE(failureRun == scratch) << pinned.name << FirstDifferences(failureRun, scratch);
     }
+}
+
+// A laminate that stores only the failure items gets every laminate-level
+// item, its layers' actual-load items with every value and the same failure
+// results as a full run; the next laminate, not named, gets every item
+// again.
+TEST_F(PinnedResultsTest, ALaminateStoringOnlyTheFailureItemsHasTheFullRunsValues)
+{
+    for (const PinnedCase& pinned : PinnedCases) {
+        std::vector<std::string> full = FromScratch(pinned, {pinned.angles}, false);
+        BuildCase(pinned, {pinned.angles});
+        LamLoadCalcFailureItemsOnly(laminate);
+        std::vector<std::string> reduced = RunAndSnapshot(false);
+        std::vector<std::string> expected = FailureItemLines(full);
+        EXPECT_TRUE(FailureItemLines(reduced) == expected) << pinned.name << FirstDifferences(reduced, expected);
+        EXPECT_TRUE(FromScratch(pinned, {pinned.angles}, false) == full) << pinned.name;
+    }
+    LamLoadCalcFailureItemsOnly(nullptr);
 }
 
 // Anchors of the pinned numbers: A, B and D of each laminate against the
