@@ -1506,8 +1506,10 @@ void ProbClearSampleResults(Handle laminate, int setBits, int kind);
 
 // The sample loading of a load-response run: the current loading's name into
 // PN_LOADING, a copy "__pro_load__" (not linked to the case) made current and
-// run object PO_SAMPLE_LOADING, its load sets (ProbLoadVarSets), sample files
-// 2 and 3 opened and the load-response and failure lists made. Returns the
+// run object PO_SAMPLE_LOADING, the sample laminate's load responses limited
+// to the items the first-ply failure reads (LamLoadCalcFailureItemsOnly), its
+// load sets (ProbLoadVarSets), sample files 2 and 3 opened and the
+// load-response and failure lists made. Returns the
 // number of their result variables; 0 when there is no loading, it cannot be
 // copied, a set or a file cannot be made.
 int ProbPrepareLoading(ProbAnalysisContext* context);
@@ -1525,8 +1527,9 @@ int ProbSampleLoadResponse(ProbAnalysisContext* context);
 // PO_STRENGTH. Returns 1 when there is one, else 0.
 int ProbSampleAllowables(ProbAnalysisContext* context);
 
-// Deletes the sample laminate with its ply copies and the sample loading,
-// clears the run objects they fill and makes the analysed laminate (and the
+// Deletes the sample laminate with its ply copies (every laminate's load
+// responses stored in full again) and the sample loading, clears the run
+// objects they fill and makes the analysed laminate (and the
 // analysed loading, when one was noted) current again.
 void ProbDeleteSampleObjects(ProbAnalysisContext* context);
 

@@ -181,6 +181,9 @@ int ProbPrepareLoading(ProbAnalysisContext* context)
     SetCurrentItem(copy);
     context->names[PN_SAMPLE_LOADING] = SampleLoadingName;
     context->runObjects[PO_SAMPLE_LOADING] = copy;
+    // The samples read only the first-ply-failure results of the sample
+    // laminate's load responses.
+    LamLoadCalcFailureItemsOnly(context->runObjects[PO_SAMPLE_LAMINATE]);
     if (ProbLoadVarSets(context) < 0)
         return 0;
     if (!ProbOpenSampleFile(context, 2) || !ProbOpenSampleFile(context, 3))
@@ -233,8 +236,10 @@ void ProbDeleteSampleObjects(ProbAnalysisContext* context)
 {
     Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
     Handle loading = context->runObjects[PO_SAMPLE_LOADING];
-    if (laminate != nullptr)
+    if (laminate != nullptr) {
+        LamLoadCalcFailureItemsOnly(nullptr);
         LamDeleteWithPlies(laminate);
+    }
     if (loading != nullptr)
         DeleteStoreItem(loading);
     for (int k = PO_SAMPLE_LAMINATE; k < PROB_RUN_OBJECT_COUNT; ++k)

@@ -12,8 +12,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,12 +120,24 @@ int ProbReadSampleFile(const ProbAnalysisContext* context, int fileIndex, double
     FILE* file = std::fopen(context->sampleFilePaths[fileIndex].c_str(), "r");
     if (file == nullptr)
         return 0;
-    int ok = 1;
-    for (int i = 0; i < n && ok; ++i)
-        for (int j = 0; j < count && ok; ++j)
-            ok = std::fscanf(file, "%lf", &matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i]) == 1;
+    // The whole file, then its values as fscanf's "%lf" reads them (strtod
+    // with the locale's decimal point, leading white space skipped).
+    std::string text;
+    char block[65536];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        text.append(block, got);
     std::fclose(file);
-    return ok;
+    const char* next = text.c_str();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < count; ++j) {
+            char* end = nullptr;
+            matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i] = std::strtod(next, &end);
+            if (end == next)
+                return 0;
+            next = end;
+        }
+    return 1;
 }
 
 void ProbEstMean(double* row, const double* sorted, int* /*distribution*/, int n, int* /*status*/)

@@ -188,7 +188,8 @@ void ComputeLaminateProperties()
     double resultKey = angle;
     switch (GetItemIntVar(laminate, VRL_Type)) {
     case LAM_TYPE_NORMAL:
-    case LAM_TYPE_MS:
+    case LAM_TYPE_MS: {
+        ShearStiffnessSharing sharing;
         LamCalc2DStiff(angle);
         LamCalc2DThermal(angle);
         LamCalc2DMoisture(angle);
@@ -198,6 +199,7 @@ void ComputeLaminateProperties()
         LamCalcShearCorrection();
         LamCalcConductivity();
         break;
+    }
     case LAM_TYPE_THETA:
         LamCalcThetaLaminate(angle);
         break;

@@ -1,5 +1,6 @@
 // Helpers shared by the result-item files of source/laminate: the options
-// item, a scoped laminate angle and the search among an item's children.
+// item, a scoped laminate angle, the shared shear stiffness of one
+// computation and the search among an item's children.
 #pragma once
 
 #include "laminate/laminate_internal.h"
@@ -33,6 +34,32 @@ public:
 private:
     Handle options_;
     double saved_ = 0.0;
+};
+
+// While the object lives, the transverse shear stiffness K that a shear pass
+// integrates for a laminate result (CalcLaminateShearStiffness) is kept, and
+// a later pass for the same result, angle and z offset takes it instead of
+// integrating it again: the stiffness and correction passes of one
+// computation of a laminate's properties share one integration. Objects nest;
+// each keeps its own K.
+class ShearStiffnessSharing {
+public:
+    ShearStiffnessSharing();
+    ShearStiffnessSharing(const ShearStiffnessSharing&) = delete;
+    ShearStiffnessSharing& operator=(const ShearStiffnessSharing&) = delete;
+    ~ShearStiffnessSharing();
+
+    // The innermost living object, or null.
+    static ShearStiffnessSharing* Active();
+
+    Handle result = nullptr; // null until a K is kept
+    uint64_t resultSerial = 0;
+    double phi = 0.0;
+    double zOffset = 0.0;
+    double K[2][2] = {};
+
+private:
+    ShearStiffnessSharing* outer_;
 };
 
 // Makes the parent current (a null parent only goes to the diagnostic hook)

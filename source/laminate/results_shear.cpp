@@ -19,6 +19,8 @@
 
 namespace {
 
+ShearStiffnessSharing* ActiveSharing = nullptr;
+
 // The three-point Gauss-Legendre rule on [-1, 1], to ten digits.
 constexpr double GaussAbscissae[3] = {-0.7745966692, 0.0, 0.7745966692};
 constexpr double GaussWeights[3] = {0.5555555555, 0.8888888888, 0.5555555555};
@@ -162,11 +164,40 @@ void LamCalcShearCorrection()
     RunShearStiffnessPass(SHEAR_PASS_CORRECTION, LamStoreShearCorrection);
 }
 
+ShearStiffnessSharing::ShearStiffnessSharing() : outer_(ActiveSharing)
+{
+    ActiveSharing = this;
+}
+
+ShearStiffnessSharing::~ShearStiffnessSharing()
+{
+    ActiveSharing = outer_;
+}
+
+ShearStiffnessSharing* ShearStiffnessSharing::Active()
+{
+    return ActiveSharing;
+}
+
 DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPassContext& context,
                                         const LayerShearRecord* records)
 {
     DenseMatrix* F = ZeroDenseMatrix(scratch.accumulator);
     DenseMatrix* K = ZeroDenseMatrix(scratch.result);
+    ShearStiffnessSharing* sharing = ShearStiffnessSharing::Active();
+    Handle result = scratch.laminateResult;
+    if (sharing != nullptr && sharing->result != nullptr && sharing->result == result &&
+        IsLiveItem(result, sharing->resultSerial) && sharing->phi == context.phi &&
+        sharing->zOffset == context.zOffset) {
+        // The kept K was integrated over every layer: its plies are made
+        // current in turn as the integration does.
+        for (int k = 0; k < context.layerCount; ++k)
+            SetCurrentItem(records[k].ply);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                K->row[i][j] = sharing->K[i][j];
+        return K;
+    }
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerShearRecord& record = records[k];
         if (record.ply == nullptr)
@@ -189,6 +220,15 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
     }
     Invert2x2(F, K);
     ClearSmallDenseMatrixElements(K);
+    if (sharing != nullptr) {
+        sharing->result = result;
+        sharing->resultSerial = GetItemSerial(result);
+        sharing->phi = context.phi;
+        sharing->zOffset = context.zOffset;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                sharing->K[i][j] = K->row[i][j];
+    }
     return K;
 }
 

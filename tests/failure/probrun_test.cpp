@@ -3,7 +3,7 @@
 // failure value over the load ratio; runs without spread equal to the
 // deterministic values; the statistics against hand values on small samples;
 // progress steps, sample lines, cancel and the removal of the sample files
-// and sample objects.
+// and sample objects; whole runs of each kind pinned byte for byte.
 #include "failure/crossply_fixture.h"
 
 #include "analysis/analysis.h"
@@ -15,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -380,6 +383,165 @@ TEST_F(ProbRunTest, ClearingSampleResultsKeepsLayerResultsOnlyForPlyPropertyRuns
         EXPECT_TRUE(ChildrenOf(laminate, IT_LAMRES).empty()) << c.setBits << " " << c.kind;
         EXPECT_EQ(ChildrenOf(Stack(laminate)[0], IT_LAYRES).empty(), c.layerResultsCleared)
             << c.setBits << " " << c.kind;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pinned runs
+// ---------------------------------------------------------------------------
+
+// The 8-layer [0/45/-45/90]s laminate under forces, a moment and a
+// hygrothermal load, with random ply constants, strengths, layer angles and
+// loads. Each run's sample files, the values of its last sample at full
+// precision and its statistics are compared byte for byte with a fixture of
+// tests/data/probsample, so that a faster sample path that changes any
+// number, or leaves a result of the previous sample behind, fails. Set
+// KORVAN_PROBSAMPLE_WRITE to write the fixtures instead.
+class ProbPinnedRunTest : public ProbRunTest {
+protected:
+    ProbPinnedRunTest() { hand = HandLaminate{{0, 45, -45, 90, 90, -45, 45, 0}}; }
+
+    void SetUp() override
+    {
+        ProbRunTest::SetUp();
+        const std::pair<int, double> constants[] = {{VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2},
+                                                    {VRP_beta_1, Beta1},   {VRP_beta_2, Beta2},
+                                                    {VRP_G_23, 3.5e9},     {VRP_G_31, CarbonEpoxy.G12}};
+        for (const auto& [var, value] : constants)
+            SetItemDoubleVar(value, var, ply);
+        const std::tuple<const char*, double> entries[] = {
+            {"VRP_E_2", 0.05 * CarbonEpoxy.E2}, {"VRP_G_12", 0.05 * CarbonEpoxy.G12}, {"VRP_nu_12", 0.01},
+            {"VRP_alpha_2", 0.1 * Alpha2},      {"VRP_beta_2", 0.1 * Beta2},          {"VRS_s2t", 0.05 * Yt},
+            {"VRS_s6", 0.05 * S12}};
+        for (int j = 0; j < static_cast<int>(std::size(entries)); ++j) {
+            SetItemStrTblVar(VRP_StatVarName, ply, j, std::get<0>(entries[j]));
+            SetItemIntTblVar(VRP_Distribution, j, ply, PD_NORMAL);
+            SetItemDoubleTblVar(j, std::get<1>(entries[j]), VRP_StdDev, ply);
+        }
+        SetItemDoubleVar(-0.4 * Nx, VRD_f2, variablePart);
+        SetItemDoubleVar(0.2 * Nx, VRD_f3, variablePart);
+        SetItemDoubleVar(15.0, VRD_m1, variablePart);
+        SetItemDoubleVar(0.1, VRD_CoeffOfVar, variablePart);
+        SetSurfaceValues(constantPart, -20.0, 0.0, 0.0001, 0.0);
+        SetItemDoubleVar(0.02 * Nx, VRD_f1, constantPart);
+    }
+
+    // The analysis's statistics tables, one line per result variable, doubles
+    // in hexadecimal.
+    std::string Statistics() const
+    {
+        const int tables[] = {VRPB_ResAvg,  VRPB_ResStdDev, VRPB_CofVar, VRPB_ResMin,   VRPB_ResMax,
+                              VRPB_Median,  VRPB_ConfValp,  VRPB_ConfValn, VRPB_Nominal, VRPB_ADTest,
+                              VRPB_skewness, VRPB_kurtosis};
+        std::string text = "samples " + std::to_string(GetItemIntVar(analysis, VRPB_NumSamples)) + "\n";
+        for (int r = 0; r < GetItemTblCount(VRPB_ResVars, analysis); ++r) {
+            const char* name = GetItemStrTblVar(VRPB_ResVarName, analysis, r);
+            text += std::to_string(GetItemIntTblVar(VRPB_ResVars, analysis, r)) + " " +
+                    (name != nullptr ? name : "(null)") + " " +
+                    std::to_string(GetItemIntTblVar(VRPB_ResDistrib, analysis, r));
+            for (int table : tables)
+                text += " " + Hex(GetItemDoubleTblVar(table, analysis, r));
+            text += "\n";
+        }
+        return text;
+    }
+
+    // The variables of each result list of the context read from the last
+    // sample's result item, doubles in hexadecimal.
+    static std::string LastSample(ProbAnalysisContext* context)
+    {
+        const std::pair<int, int> lists[] = {{PT_LAM_RESULTS, PO_LAM_RESULT},
+                                             {PT_ALLOWABLE_RESULTS, PO_STRENGTH},
+                                             {PT_LOAD_RESULTS, PO_LOAD_RESPONSE_PART},
+                                             {PT_FAILURE_RESULTS, PO_FAILURE_RESULT}};
+        std::string text;
+        for (const auto& [tag, runObject] : lists) {
+            Handle item = context->runObjects[runObject];
+            for (int var : *ProbResultList(context, tag))
+                if (item != nullptr)
+                    text += std::to_string(var) + " " + Hex(GetItemDoubleVar(var, item)) + "\n";
+        }
+        return text;
+    }
+
+    static std::string Hex(double value)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%a", value);
+        return text;
+    }
+
+    // Runs the analysis as ProbAnalysisRun does and returns its sample files,
+    // the last sample's values and the statistics as one text; empty when a
+    // step fails.
+    std::string PinnedRun(int kind, int filter, double layerAngleError)
+    {
+        analysis = CreateStoreItem(IT_PROPABSA);
+        SetItemDoubleVar(50.0, VRPB_Confidence, analysis);
+        SetItemDoubleVar(20.0, VRPB_ErrorProc, analysis);
+        SetItemDoubleVar(layerAngleError, VRPB_LayAngErr, analysis);
+        SetItemIntVar(VRPB_Analysis, kind, analysis);
+        SetItemIntVar(VRPB_VarFilter, filter, analysis);
+        SetItemStringVar(VRPB_LaminateName, analysis, "L");
+        SetCurrentItem(analysis);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        ProbAnalysisContext* context = ProbCreateContext();
+        if (context == nullptr)
+            return "";
+        int reported = -1;
+        if (ProbReadAnalysisItem(context, &reported) == nullptr || reported != kind || !ProbPrepare(context) || (kind >= 1 && ProbPrepareStrengths(context) < 0) ||
+            (kind == 1 && ProbPrepareLoading(context) <= 0) || !ProbRunSamples(context, kind)) {
+            ProbDeleteSampleObjects(context);
+            ProbFreeContext(context);
+            return "";
+        }
+        std::string text;
+        for (int k = 0; k < PROB_SAMPLE_FILE_COUNT; ++k)
+            if (!context->sampleFilePaths[k].empty())
+                text += "file " + std::to_string(k) + "\n" + ReadWholeFile(context->sampleFilePaths[k]);
+        text += "last sample\n" + LastSample(context);
+        if (ProbStatsForKind(context, kind) < 0) {
+            ProbDeleteSampleObjects(context);
+            ProbFreeContext(context);
+            return "";
+        }
+        ProbFinish(context, kind);
+        ProbFreeContext(context);
+        return text + "statistics\n" + Statistics();
+    }
+};
+
+TEST_F(ProbPinnedRunTest, SampleFilesAndStatisticsStayTheSame)
+{
+    struct Case {
+        const char* fixture;
+        int kind;
+        int filter;
+        double layerAngleError;
+        int criterion;
+    } cases[] = {
+        {"properties_plies_layers", 0, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES, 2.0, CRIT_TSAI_WU},
+        {"properties_plies", 0, PF_ELASTIC | PF_THERMAL, 0.0, CRIT_TSAI_WU},
+        {"load_tsaiwu_every_source", 1,
+         PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES | PF_STRENGTHS | PF_LOADS, 2.0, CRIT_TSAI_WU},
+        {"load_maxstress_loads_strengths", 1, PF_STRENGTHS | PF_LOADS, 0.0, CRIT_MAX_STRESS},
+        {"strength", 2, PF_ELASTIC | PF_STRENGTHS, 0.0, CRIT_TSAI_WU},
+    };
+    const char* write = std::getenv("KORVAN_PROBSAMPLE_WRITE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        SetItemIntVar(VRG_FFuncNUD, c.criterion, options);
+        std::string text = PinnedRun(c.kind, c.filter, c.layerAngleError);
+        ASSERT_FALSE(text.empty()) << ProbLastRunError();
+        std::string path = std::string(KORVAN_TEST_DATA_DIR) + "/probsample/" + c.fixture + ".txt";
+        if (write != nullptr && *write != '\0') {
+            std::ofstream(path, std::ios::binary) << text;
+            continue;
+        }
+        EXPECT_EQ(text, ReadWholeFile(path));
+        EXPECT_FALSE(SampleObjectsLeft());
+        EXPECT_TRUE(TemporaryFiles().empty());
     }
 }
 

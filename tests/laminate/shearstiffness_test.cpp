@@ -7,7 +7,10 @@
 // single isotropic layer gives K = 5/6 G h.
 #include "laminate/shear_fixture.h"
 
+#include "laminate/results_internal.h"
+
 #include <cfloat>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,48 @@ TEST_F(ShearStiffnessTest, EachPassRunsOncePerResult)
     LamCalcShearCorrection();
     EXPECT_EQ(Value(result, VRL_k_44), 0.25) << "the second pass changes nothing";
     EXPECT_EQ(GetCurrentItem(IT_LAMRES), result);
+}
+
+// A kept stiffness serves only the result it was integrated for: after
+// another laminate, or after a ply edit that replaces the result, the
+// correction factors are those of a computation without sharing.
+TEST_F(ShearStiffnessTest, ASharedStiffnessServesOnlyItsOwnResult)
+{
+    const Handle ply = FindItemByName("R", VRP_Name, IT_PLY);
+    auto factors = [this] {
+        LamCalcShearCorrection();
+        Handle result = ResultAt(0.0);
+        return std::vector<double>{Value(result, VRL_k_44), Value(result, VRL_k_55), Value(result, VRL_k_45)};
+    };
+    struct Case {
+        const char* what;
+        bool editPly; // else another laminate
+    } cases[] = {{"another laminate", false}, {"ply edited", true}};
+    for (const Case& c : cases) {
+        SetItemDoubleVar(G23, VRP_G_23, ply);
+        Handle first = BuildLayers({{"R", 30, T}, {"R", 90, T}}, "first");
+        std::vector<double> shared;
+        {
+            ShearStiffnessSharing sharing;
+            ASSERT_EQ(LamCalcTransverseShearModuli(0.0), 1);
+            if (c.editPly) {
+                SetItemDoubleVar(2.0 * G23, VRP_G_23, ply);
+                SetCurrentItem(ply);
+                MarkItemChanged(IT_PLY);
+                SetCurrentItem(first);
+            } else {
+                BuildLayers({{"R", -45, T}, {"R", 0, T}}, "second");
+            }
+            shared = factors();
+        }
+        // The same result again, from scratch without sharing.
+        SetCurrentItem(ply);
+        MarkItemChanged(IT_PLY);
+        SetCurrentItem(laminate);
+        std::vector<double> expected = factors();
+        EXPECT_EQ(shared, expected) << c.what;
+        EXPECT_NE(expected[2], 0.0) << c.what << ": the coupling term is exercised";
+    }
 }
 
 TEST_F(ShearStiffnessTest, AMetalCoreSandwichHasUnitFactorsInTheCoreDirection)
