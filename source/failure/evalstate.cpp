@@ -5,6 +5,7 @@
 #include "failure/fpf_internal.h"
 
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 #include "special/special.h"
 
 #include <algorithm>
@@ -93,6 +94,32 @@ void FreeIntRowTable(int** table, int rows)
     std::free(table);
 }
 
+// The constant and variable load responses of a loading in a layer result.
+struct LayerResponseParts {
+    Handle constant = nullptr;
+    Handle variable = nullptr;
+};
+
+// The first constant and the first variable load response of the loading
+// among the children of the layer result, found in one walk.
+LayerResponseParts FindLayerResponseParts(Handle layerResult, Handle loading)
+{
+    const LayerResponseKeys keys;
+    LayerResponseParts parts;
+    for (Handle child = layerResult->child; child != nullptr; child = child->next) {
+        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
+            continue;
+        int loadType = keys.loadType.Of(child);
+        if (loadType == LLR_CONST_ACT && parts.constant == nullptr)
+            parts.constant = child;
+        else if (loadType == LLR_VAR_ACT && parts.variable == nullptr)
+            parts.variable = child;
+        if (parts.constant != nullptr && parts.variable != nullptr)
+            break;
+    }
+    return parts;
+}
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta. Returns 1;
 // 0 at the first layer without its layer result, layer failure result or
@@ -107,6 +134,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         return 0;
 
     Handle layer = nullptr;
+    Handle previousPly = nullptr;
+    int previousCriterion = CRIT_NONE;
     for (int i = 0; i < n; ++i) {
         layer = SetNextLayer(layer, i);
         if (layer == nullptr)
@@ -119,11 +148,14 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         Handle firstFailure = ply != nullptr ? LayerResStressItem(layer, 1) : nullptr;
         Handle inUse = mechanical == 1 || mechanical == 2 ? firstFailure
                                                           : (ply != nullptr ? LayerResStressItem(layer, 0) : nullptr);
-        int criterion = PlyFailureFunc(ply);
+        int criterion = i > 0 && ply == previousPly ? previousCriterion : PlyFailureFunc(ply);
+        previousPly = ply;
+        previousCriterion = criterion;
         if (layerResult == nullptr || firstFailure == nullptr)
             return 0;
-        Handle constantPart = LayerFindLoadResponse(layerResult, loading, LLR_CONST_ACT);
-        Handle variablePart = LayerFindLoadResponse(layerResult, loading, LLR_VAR_ACT);
+        LayerResponseParts parts = FindLayerResponseParts(layerResult, loading);
+        Handle constantPart = parts.constant;
+        Handle variablePart = parts.variable;
         state->shearTables[0][i] = CopyShearTable(constantPart, VRY_sig_31);
         state->shearTables[1][i] = CopyShearTable(variablePart, VRY_sig_31);
         state->shearTables[2][i] = CopyShearTable(constantPart, VRY_sig_23);
@@ -160,19 +192,42 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     return 1;
 }
 
+// The point variables of a layer load response: per point its stresses,
+// strains and out-of-plane shear stresses.
+constexpr int POINT_RESPONSE_VALUES = 8;
+using PointResponseList = DoubleVarList<3 * POINT_RESPONSE_VALUES>;
+
+const PointResponseList& PointResponseVarList()
+{
+    static const PointResponseList list = [] {
+        int vars[3 * POINT_RESPONSE_VALUES];
+        for (int p = 0; p < 3; ++p) {
+            int* row = vars + p * POINT_RESPONSE_VALUES;
+            std::copy_n(PointResponse[p].stress, 3, row);
+            std::copy_n(PointResponse[p].strain, 3, row + 3);
+            std::copy_n(PointResponse[p].shear, 2, row + 6);
+        }
+        return PointResponseList{vars};
+    }();
+    return list;
+}
+
 // The point values of a load-response part; zeros for none.
 void ReadPartPointValues(Handle part, PartPointValues* values)
 {
     *values = NoPartValues;
     if (part == nullptr)
         return;
+    double read[3 * POINT_RESPONSE_VALUES];
+    PointResponseVarList().Read(part, read);
     for (int p = 0; p < 3; ++p) {
+        const double* row = read + p * POINT_RESPONSE_VALUES;
         for (int j = 0; j < 3; ++j) {
-            values->stress[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].stress[j], part));
-            values->strain[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].strain[j], part));
+            values->stress[p][j] = ResponseValue(row[j]);
+            values->strain[p][j] = ResponseValue(row[3 + j]);
         }
         for (int j = 0; j < 2; ++j)
-            values->shear[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].shear[j], part));
+            values->shear[p][j] = ResponseValue(row[6 + j]);
     }
 }
 
@@ -399,10 +454,21 @@ const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int wh
     Handle item = GetHandleArrayElem(which == 1 ? state->firstFailureStrengths : state->strengthsInUse, i);
     if (item == nullptr)
         return nullptr;
-    StrengthValues* values =
-        HasLayerEntry(state, state->allowables, i) ? &state->allowables[i].sets[which == 1 ? 1 : 0] : &scratch;
-    if (values->item != item)
-        ReadStrengthValues(item, values);
+    int set = which == 1 ? 1 : 0;
+    if (!HasLayerEntry(state, state->allowables, i)) {
+        ReadStrengthValues(item, &scratch);
+        return &scratch;
+    }
+    // Layers of one ply share their strength items: the previous layer's
+    // values of the item are the same.
+    StrengthValues* values = &state->allowables[i].sets[set];
+    const StrengthValues* previous = i > 0 ? &state->allowables[i - 1].sets[set] : nullptr;
+    if (values->item != item) {
+        if (previous != nullptr && previous->item == item)
+            *values = *previous;
+        else
+            ReadStrengthValues(item, values);
+    }
     return values;
 }
 
@@ -484,6 +550,7 @@ void ClaimFailureEvalState(FailureEvalState* state)
     bool wasInUse = inUse != nullptr && inUse->exchange(true);
     assert(!wasInUse && "the failure evaluation state is already in use");
     (void)wasInUse;
+    state->namedModes.count = 0;
 }
 
 void InitIlssLists(FailureEvalState* state)

@@ -20,6 +20,15 @@ struct FailureResultRecord {
 // Texts of failure modes are held in fixed 40-character cells.
 constexpr int FAILURE_MODE_TEXT_SIZE = 40;
 
+// The failure-mode texts an evaluation has named, by their mode bits, so that
+// each text is put together once per evaluation (NameFailureMode).
+constexpr int NAMED_MODE_TEXTS = 8;
+struct NamedModeTexts {
+    int count;
+    uint32_t bits[NAMED_MODE_TEXTS];
+    char texts[NAMED_MODE_TEXTS][FAILURE_MODE_TEXT_SIZE];
+};
+
 // Per-layer copies of what the evaluation reads of the store (fpf_internal.h).
 struct LayerPointValues;
 struct LayerAllowables;
@@ -92,6 +101,7 @@ struct FailureEvalState {
     LayerPointValues* pointValues; // per layer the point values of its load-response parts, read once
     LayerAllowables* allowables;   // per layer its two strength items' allowables, read on first use
     int layerTableRoom;            // layers pointValues and allowables have room for
+    NamedModeTexts namedModes;     // the mode texts named since the state was claimed
 };
 
 extern FailureEvalState* activeFailureState;
@@ -439,14 +449,9 @@ void ResultKindLoadFactors(const FailureEvalState* state, double d, double* Kc, 
 // still critical, undefined or infinite, or a null item, gives 1.
 double LamRFForResultKind(Handle item, int kind);
 
-// The raw responses of the state's current layer at its point: constant
-// part into stressFixed and strainFixed, variable part into stressScaled and
-// strainScaled (a missing part as zeros, marker values as 0).
-void ReadLayerPointResponses(FailureEvalState* state);
-
 // failureStress and failureStrain of the state's current layer and point at
 // load factor d: Kc times the constant part plus Kv times the variable part
-// (ResultKindLoadFactors, ReadLayerPointResponses).
+// (ResultKindLoadFactors; a missing part as zeros, marker values as 0).
 void CombineLayerPointResponse(FailureEvalState* state, double d);
 
 // Fills the state's strengths (s1t, s1c, s2t, s2c, s6, s5, s4, the ILSS of

@@ -4,9 +4,11 @@
 #include "failure/fpf_internal.h"
 
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 #include "special/special.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -89,6 +91,34 @@ void PrepareLayerCriterion(FailureEvalState* state, int mode)
         SetPuckParameters();
     if (mode == 0 && (CriterionFlags(state->criterion) & FCF_OUT_OF_PLANE) != 0)
         outOfPlane = 1;
+}
+
+// The RF, MS and 1/RF of point p (0 top, 1 middle, 2 bottom) of kind k on a
+// layer failure result.
+const DoubleVarList<3>& PointMarginVars(int k, int p)
+{
+    static const std::vector<DoubleVarList<3>> lists = [] {
+        std::vector<DoubleVarList<3>> made;
+        for (const KindResultVars& vars : KindResult)
+            for (const MarginVars& point : vars.points) {
+                const int list[3] = {point.rf, point.ms, point.invRf};
+                made.emplace_back(list);
+            }
+        return made;
+    }();
+    return lists[k * 3 + p];
+}
+
+// The layer minimum of kind k on a layer failure result.
+const DoubleVarList<1>& LayerMinimumVar(int k)
+{
+    static const std::vector<DoubleVarList<1>> lists = [] {
+        std::vector<DoubleVarList<1>> made;
+        for (const KindResultVars& vars : KindResult)
+            made.emplace_back(&vars.layerRF);
+        return made;
+    }();
+    return lists[k];
 }
 
 constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
@@ -246,14 +276,11 @@ void FetchPointStresses()
 {
     FailureEvalState* state = activeFailureState;
     LayerPointValues scratch;
-    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
+    PointPartValues parts = CurrentPointParts(state, scratch);
     KindCoefficients f = KindLoadCoefficients(state->resultKind, state->fosVariable, state->fosConstant);
-    int p = state->point - 1;
-    bool atPoint = p >= 0 && p <= 2;
-    const PartPointValues& constant = atPoint ? values.constant : NoPartValues;
-    const PartPointValues& variable = atPoint ? values.variable : NoPartValues;
-    if (!atPoint)
-        p = 0;
+    const PartPointValues& constant = parts.constant;
+    const PartPointValues& variable = parts.variable;
+    int p = parts.p;
     for (int j = 0; j < 3; ++j) {
         double C = constant.stress[p][j];
         double V = variable.stress[p][j];
@@ -355,16 +382,15 @@ void StorePointRF()
     Handle result = GetHandleArrayElem(state->layerRFResults, i);
     if (result == nullptr || p < EVAL_POINT_TOP || p > EVAL_POINT_BOTTOM)
         return;
-    const KindResultVars& vars = KindResult[k];
-    double rf = state->kindValue[k];
-    double ms, invRf;
-    RFToMargins(rf, &ms, &invRf);
-    const MarginVars& point = vars.points[p - 1];
-    SetItemDoubleVar(rf, point.rf, result);
-    SetItemDoubleVar(ms, point.ms, result);
-    SetItemDoubleVar(invRf, point.invRf, result);
-    if (!IsMoreCriticalRF(GetItemDoubleVar(vars.layerRF, result), rf)) {
-        SetItemDoubleVar(rf, vars.layerRF, result);
+    double margins[3] = {state->kindValue[k], 0.0, 0.0};
+    double rf = margins[0];
+    RFToMargins(rf, &margins[1], &margins[2]);
+    PointMarginVars(k, p - 1).Write(result, margins);
+    const DoubleVarList<1>& layerMinimum = LayerMinimumVar(k);
+    double minimum;
+    layerMinimum.Read(result, &minimum);
+    if (!IsMoreCriticalRF(minimum, rf)) {
+        layerMinimum.Write(result, &rf);
         state->layerMinRF[k][i] = rf;
         state->criticalPoint[k][i] = p;
     }

@@ -159,10 +159,30 @@ void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, 
 // scratch.
 const LayerPointValues& CurrentLayerPointValues(const FailureEvalState* state, LayerPointValues& scratch);
 
+// The constant and variable parts of a layer at one point: the rows p of
+// both (zeros outside the points 1 to 3).
+struct PointPartValues {
+    const PartPointValues& constant;
+    const PartPointValues& variable;
+    int p;
+};
+
+// The parts of the state's current layer at its current point
+// (CurrentLayerPointValues).
+inline PointPartValues CurrentPointParts(const FailureEvalState* state, LayerPointValues& scratch)
+{
+    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
+    int p = state->point - 1;
+    if (p < 0 || p > 2)
+        return {NoPartValues, NoPartValues, 0};
+    return {values.constant, values.variable, p};
+}
+
 // The allowables of the strength item of the state's current layer in the
 // list ReadLayerAllowables' which selects, read at the first use of the item
-// in the state's allowables (into scratch for a state without them); null
-// when the layer has no such item.
+// in the state's allowables (copied from the previous layer's when that holds
+// the same item; into scratch for a state without them); null when the layer
+// has no such item.
 const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch);
 
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
