@@ -94,30 +94,38 @@ void FreeIntRowTable(int** table, int rows)
     std::free(table);
 }
 
-// The constant and variable load responses of a loading in a layer result.
-struct LayerResponseParts {
+// What the evaluation of a loading looks for among a layer result's
+// children: its first constant and first variable load response and its
+// first layer failure result of the criterion and result type.
+struct LayerResultChildren {
     Handle constant = nullptr;
     Handle variable = nullptr;
+    Handle failureResult = nullptr;
 };
 
-// The first constant and the first variable load response of the loading
-// among the children of the layer result, found in one walk.
-LayerResponseParts FindLayerResponseParts(Handle layerResult, Handle loading)
+// The children of the layer result that the evaluation of the loading uses,
+// found in one walk.
+LayerResultChildren FindLayerResultChildren(Handle layerResult, Handle loading, int criterion, int resType)
 {
     const LayerResponseKeys keys;
-    LayerResponseParts parts;
+    const VarAtPlace<Handle> failureLoading{VRY_fLoading};
+    const VarAtPlace<int> failureType{VRY_ResType};
+    const VarAtPlace<int> failureCriterion{VRY_FailureFunc};
+    LayerResultChildren found;
     for (Handle child = layerResult->child; child != nullptr; child = child->next) {
-        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
-            continue;
-        int loadType = keys.loadType.Of(child);
-        if (loadType == LLR_CONST_ACT && parts.constant == nullptr)
-            parts.constant = child;
-        else if (loadType == LLR_VAR_ACT && parts.variable == nullptr)
-            parts.variable = child;
-        if (parts.constant != nullptr && parts.variable != nullptr)
-            break;
+        if (child->type == IT_LAYRESXX && keys.loading.Of(child) == loading) {
+            int loadType = keys.loadType.Of(child);
+            if (loadType == LLR_CONST_ACT && found.constant == nullptr)
+                found.constant = child;
+            else if (loadType == LLR_VAR_ACT && found.variable == nullptr)
+                found.variable = child;
+        } else if (child->type == IT_LAYRESRF && found.failureResult == nullptr &&
+                   failureLoading.Of(child) == loading && failureType.Of(child) == resType &&
+                   failureCriterion.Of(child) == criterion) {
+            found.failureResult = child;
+        }
     }
-    return parts;
+    return found;
 }
 
 // Finds the result items, load responses and strength items of every layer
@@ -153,14 +161,15 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         previousCriterion = criterion;
         if (layerResult == nullptr || firstFailure == nullptr)
             return 0;
-        LayerResponseParts parts = FindLayerResponseParts(layerResult, loading);
-        Handle constantPart = parts.constant;
-        Handle variablePart = parts.variable;
+        LayerResultChildren children = FindLayerResultChildren(layerResult, loading, criterion, FR_FPF_ONLY);
+        Handle constantPart = children.constant;
+        Handle variablePart = children.variable;
         state->shearTables[0][i] = CopyShearTable(constantPart, VRY_sig_31);
         state->shearTables[1][i] = CopyShearTable(variablePart, VRY_sig_31);
         state->shearTables[2][i] = CopyShearTable(constantPart, VRY_sig_23);
         state->shearTables[3][i] = CopyShearTable(variablePart, VRY_sig_23);
-        Handle failureResult = LayerFailureResultFor(layerResult, loading, criterion, FR_FPF_ONLY);
+        Handle failureResult =
+            LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr)
             return 0;
         SetHandleArrayElem(i, state->layerResults, layerResult);
@@ -413,9 +422,9 @@ int AllocShearLists(FailureEvalState* state)
     return state->shearProfile31 != nullptr && state->shearProfile23 != nullptr ? 1 : 0;
 }
 
-Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType)
+Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType)
 {
-    Handle result = LayerFindResRF(layerResult, loading, criterion, resType);
+    Handle result = found;
     if (result == nullptr) {
         SetCurrentItem(layerResult);
         result = CreateStoreItem(IT_LAYRESRF);

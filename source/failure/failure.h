@@ -102,6 +102,9 @@ struct FailureEvalState {
     LayerAllowables* allowables;   // per layer its two strength items' allowables, read on first use
     int layerTableRoom;            // layers pointValues and allowables have room for
     NamedModeTexts namedModes;     // the mode texts named since the state was claimed
+    int namingDeferred;            // 1 while a point loop names each kind's mode at its end
+    int pendingNamePoint[5];       // per kind the point whose mode is still to be named, 0 for none
+    double pendingNameValue[5];    // per kind the load factor to name it at
 };
 
 extern FailureEvalState* activeFailureState;
@@ -390,9 +393,10 @@ void StoreShearStationRF(int station);
 // How a criterion reports on the active state: value becomes the current
 // kind's value. fixedMode 0: a value more critical than the layer minimum
 // (0 counting as undefined) becomes the layer minimum and its mode is named
-// (NameFailureMode). Otherwise the text, when given, becomes the layer's mode
-// text of the kind, else the mode is named. Outside an evaluation (no tables)
-// only the value is kept.
+// (NameFailureMode; while namingDeferred, at the end of the point loop, for
+// the last such value of the kind). Otherwise the text, when given, becomes
+// the layer's mode text of the kind, else the mode is named. Outside an
+// evaluation (no tables) only the value is kept.
 void SetFailureFuncValue(const char* text, int fixedMode, double value);
 
 // Names the failure mode of the active state's current layer and kind at

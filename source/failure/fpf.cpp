@@ -7,7 +7,9 @@
 #include "laminate/laminate_internal.h"
 #include "special/special.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -35,10 +37,31 @@ void EvaluateCriterion(FailureEvalState* state)
         state->kindValue[state->resultKind] = DBL_MAX;
 }
 
+// Names the modes the point loop left to name, each at its point and kind;
+// the state's point and kind are kept.
+void NamePendingModes(FailureEvalState* state)
+{
+    int point = state->point;
+    int kind = state->resultKind;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        if (state->pendingNamePoint[k] == 0)
+            continue;
+        state->point = state->pendingNamePoint[k];
+        state->resultKind = k;
+        NameFailureMode(state->pendingNameValue[k]);
+    }
+    state->point = point;
+    state->resultKind = kind;
+}
+
 // The point loop: every point of the list and the result kinds firstKind to
 // endKind - 1. In the degraded pass each value goes to the layer's RF records.
+// A mode is named once per kind, for the point that left the layer minimum:
+// naming reads only what the loop does not change.
 void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount, int firstKind, int endKind)
 {
+    state->namingDeferred = 1;
+    std::fill(std::begin(state->pendingNamePoint), std::end(state->pendingNamePoint), 0);
     for (int n = 0; n < pointCount; ++n) {
         state->point = points[n];
         for (int k = firstKind; k < endKind; ++k) {
@@ -53,6 +76,8 @@ void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCoun
                 StorePointRF();
         }
     }
+    state->namingDeferred = 0;
+    NamePendingModes(state);
 }
 
 // The station loop of the out-of-plane shear criteria, for the result kinds
@@ -447,13 +472,21 @@ void SetFailureFuncValue(const char* text, int fixedMode, double value)
         double minimum = state->layerMinRF[k][i];
         if (minimum == 0.0)
             minimum = DBL_MAX;
-        if (IsMoreCriticalRF(value, minimum)) {
-            state->layerMinRF[k][i] = value;
-            NameFailureMode(value);
+        if (!IsMoreCriticalRF(value, minimum))
+            return;
+        state->layerMinRF[k][i] = value;
+        if (state->namingDeferred) {
+            state->pendingNamePoint[k] = state->point;
+            state->pendingNameValue[k] = value;
+            return;
         }
-    } else if (text != nullptr) {
-        CopyModeText(state->modeTexts[k][i], text);
-    } else {
         NameFailureMode(value);
+        return;
     }
+    // A mode set now replaces one still to be named.
+    state->pendingNamePoint[k] = 0;
+    if (text != nullptr)
+        CopyModeText(state->modeTexts[k][i], text);
+    else
+        NameFailureMode(value);
 }

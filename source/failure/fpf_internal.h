@@ -213,10 +213,11 @@ int AllocShearLists(FailureEvalState* state);
 double* CopyShearTable(Handle response, int var);
 
 // The layer failure result of the loading, criterion and result type in the
-// layer result, created when missing (made current first); its layer minima
-// start undefined, so that a minimum left by an earlier evaluation cannot hide
-// the new one. Null when it cannot be created.
-Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType);
+// layer result: found, the caller's search for it, or when that is null a new
+// one (the layer result made current first); its layer minima start
+// undefined, so that a minimum left by an earlier evaluation cannot hide the
+// new one. Null when it cannot be created.
+Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType);
 
 // ---- the first-ply-failure driver and the layer evaluation of the degraded pass (fpf.cpp) ----
 
