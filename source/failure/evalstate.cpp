@@ -103,29 +103,50 @@ struct LayerResultChildren {
     Handle failureResult = nullptr;
 };
 
-// The children of the layer result that the evaluation of the loading uses,
-// found in one walk.
-LayerResultChildren FindLayerResultChildren(Handle layerResult, Handle loading, int criterion, int resType)
-{
-    const LayerResponseKeys keys;
-    const VarAtPlace<Handle> failureLoading{VRY_fLoading};
-    const VarAtPlace<int> failureType{VRY_ResType};
-    const VarAtPlace<int> failureCriterion{VRY_FailureFunc};
-    LayerResultChildren found;
-    for (Handle child = layerResult->child; child != nullptr; child = child->next) {
-        if (child->type == IT_LAYRESXX && keys.loading.Of(child) == loading) {
-            int loadType = keys.loadType.Of(child);
-            if (loadType == LLR_CONST_ACT && found.constant == nullptr)
-                found.constant = child;
-            else if (loadType == LLR_VAR_ACT && found.variable == nullptr)
-                found.variable = child;
-        } else if (child->type == IT_LAYRESRF && found.failureResult == nullptr &&
-                   failureLoading.Of(child) == loading && failureType.Of(child) == resType &&
-                   failureCriterion.Of(child) == criterion) {
-            found.failureResult = child;
+// Finds the children of a layer result that the evaluation of a loading
+// uses in one walk; the places of their keys are looked up once.
+struct LayerResultChildFinder {
+    LayerResponseKeys responseKeys;
+    VarAtPlace<Handle> failureLoading{VRY_fLoading};
+    VarAtPlace<int> failureType{VRY_ResType};
+    VarAtPlace<int> failureCriterion{VRY_FailureFunc};
+
+    LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
+    {
+        LayerResultChildren found;
+        for (Handle child = layerResult->child; child != nullptr; child = child->next) {
+            if (child->type == IT_LAYRESXX && responseKeys.loading.Of(child) == loading) {
+                int loadType = responseKeys.loadType.Of(child);
+                if (loadType == LLR_CONST_ACT && found.constant == nullptr)
+                    found.constant = child;
+                else if (loadType == LLR_VAR_ACT && found.variable == nullptr)
+                    found.variable = child;
+            } else if (child->type == IT_LAYRESRF && found.failureResult == nullptr &&
+                       failureLoading.Of(child) == loading && failureType.Of(child) == resType &&
+                       failureCriterion.Of(child) == criterion) {
+                found.failureResult = child;
+            }
         }
+        return found;
     }
-    return found;
+};
+
+// The strength items of a ply as a layer uses them: the first-failure item
+// and the one in use.
+struct PlyStrengthItems {
+    Handle firstFailure = nullptr;
+    Handle inUse = nullptr;
+};
+
+PlyStrengthItems LayerStrengthItems(Handle layer, Handle ply)
+{
+    PlyStrengthItems items;
+    if (ply == nullptr)
+        return items;
+    int mechanical = GetItemIntVar(ply, VRP_Mechanical);
+    items.firstFailure = LayerResStressItem(layer, 1);
+    items.inUse = mechanical == 1 || mechanical == 2 ? items.firstFailure : LayerResStressItem(layer, 0);
+    return items;
 }
 
 // Finds the result items, load responses and strength items of every layer
@@ -141,27 +162,32 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     if (AllocShearLists(state) == 0)
         return 0;
 
+    const LayerResultChildFinder finder;
     Handle layer = nullptr;
+    // Layers of one ply in a row share its strength items and criterion; the
+    // ply stays current from the first of them, so that looking them up again
+    // would change nothing.
     Handle previousPly = nullptr;
-    int previousCriterion = CRIT_NONE;
+    PlyStrengthItems strengthItems;
+    int criterion = CRIT_NONE;
     for (int i = 0; i < n; ++i) {
         layer = SetNextLayer(layer, i);
         if (layer == nullptr)
             return 0;
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        int mechanical = ply != nullptr ? GetItemIntVar(ply, VRP_Mechanical) : 0;
         Handle layerResult = LayerFindResult(theta);
         if (layerResult != nullptr)
             SetCurrentItem(layerResult);
-        Handle firstFailure = ply != nullptr ? LayerResStressItem(layer, 1) : nullptr;
-        Handle inUse = mechanical == 1 || mechanical == 2 ? firstFailure
-                                                          : (ply != nullptr ? LayerResStressItem(layer, 0) : nullptr);
-        int criterion = i > 0 && ply == previousPly ? previousCriterion : PlyFailureFunc(ply);
+        if (i == 0 || ply != previousPly) {
+            strengthItems = LayerStrengthItems(layer, ply);
+            criterion = PlyFailureFunc(ply);
+        }
         previousPly = ply;
-        previousCriterion = criterion;
+        Handle firstFailure = strengthItems.firstFailure;
+        Handle inUse = strengthItems.inUse;
         if (layerResult == nullptr || firstFailure == nullptr)
             return 0;
-        LayerResultChildren children = FindLayerResultChildren(layerResult, loading, criterion, FR_FPF_ONLY);
+        LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
         Handle constantPart = children.constant;
         Handle variablePart = children.variable;
         state->shearTables[0][i] = CopyShearTable(constantPart, VRY_sig_31);
