@@ -9,6 +9,7 @@
 #include "special/special.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
@@ -61,8 +62,10 @@ char (**AllocModeTexts(int kinds, int layers))[FAILURE_MODE_TEXT_SIZE]
     }
     for (int k = 0; k < kinds; ++k) {
         rows[k] = cells + static_cast<size_t>(k) * layers;
-        for (int i = 0; i < layers; ++i)
-            CopyModeText(rows[k][i], "-");
+        for (int i = 0; i < layers; ++i) {
+            rows[k][i][0] = '-';
+            rows[k][i][1] = '\0';
+        }
     }
     return rows;
 }
@@ -283,12 +286,23 @@ void ReadStrengthValues(Handle item, StrengthValues* values)
         values->strains[j] = GetItemDoubleVar(strainVars[j], item);
 }
 
-// Per-layer tables that FailureEvalRelease gave back, kept for the next
-// evaluation of the same state instead of being allocated again.
+// The state's handle lists and ILSS lists, in the order CreateLayerLists
+// creates them.
+constexpr int STATE_LIST_COUNT = 9;
+std::array<Array**, STATE_LIST_COUNT> StateLists(FailureEvalState* state)
+{
+    return {&state->layerResults,  &state->layerConstParts,       &state->layerVarParts,
+            &state->layerRFResults, &state->layers,                &state->firstFailureStrengths,
+            &state->strengthsInUse, &state->ilssByBottom,          &state->ilssByTop};
+}
+
+// Per-layer tables and lists that FailureEvalRelease gave back, kept for the
+// next evaluation of the same state instead of being allocated again.
 struct SpareLayerTables {
     LayerPointValues* pointValues = nullptr;
     LayerAllowables* allowables = nullptr;
     int room = 0;
+    std::array<Array*, STATE_LIST_COUNT> lists{};
 };
 
 // The spare tables of one of the two process-wide states; null for another.
@@ -512,17 +526,21 @@ int CreateLayerLists(FailureEvalState* state)
     int room = state->layerCount > 0 ? state->layerCount : 64;
     if (TakeLayerTables(state, room) == 0)
         return 0;
-    Array** handleLists[] = {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
-                             &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
-                             &state->strengthsInUse};
-    for (Array** list : handleLists) {
-        *list = CreateArray(room, SK_HND_TBL);
-        if (*list == nullptr)
+    SpareLayerTables* spare = SpareTablesOf(state);
+    std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+    for (int n = 0; n < STATE_LIST_COUNT; ++n) {
+        // A spare list emptied is as a new one: its elements past the count
+        // read as null or 0 and grow as they do.
+        Array* kept = spare != nullptr ? std::exchange(spare->lists[n], nullptr) : nullptr;
+        if (kept != nullptr)
+            ClearArray(kept);
+        else
+            kept = CreateArray(room, n < 7 ? SK_HND_TBL : SK_DBL_TBL);
+        *lists[n] = kept;
+        if (kept == nullptr)
             return 0;
     }
-    state->ilssByBottom = CreateArray(room, SK_DBL_TBL);
-    state->ilssByTop = CreateArray(room, SK_DBL_TBL);
-    return state->ilssByBottom != nullptr && state->ilssByTop != nullptr ? 1 : 0;
+    return 1;
 }
 
 int AllocResultTables(FailureEvalState* state)
@@ -703,10 +721,16 @@ int FailureEvalRelease(FailureEvalState* state)
     FreeModeTexts(state->modeTexts);
     state->modeTexts = nullptr;
     GiveBackLayerTables(state);
-    for (Array** list : {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
-                         &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
-                         &state->strengthsInUse, &state->ilssByBottom, &state->ilssByTop})
-        DeleteArray(list);
+    SpareLayerTables* spare = SpareTablesOf(state);
+    std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+    for (int n = 0; n < STATE_LIST_COUNT; ++n) {
+        if (spare != nullptr && *lists[n] != nullptr) {
+            DeleteArray(&spare->lists[n]);
+            spare->lists[n] = std::exchange(*lists[n], nullptr);
+        } else {
+            DeleteArray(lists[n]);
+        }
+    }
     FreeExtEvalData(state);
     if (std::atomic<bool>* inUse = InUseFlag(state))
         inUse->store(false);
