@@ -112,17 +112,20 @@ void LamAssignFailureFuncs()
     Handle layer = nullptr;
     Handle previousPly = nullptr;
     int plyCriterion = CRIT_NONE;
+    bool registered = false;
     for (int i = 0; i < layerCount; ++i) {
         layer = SetNextLayer(layer, i);
         if (layer == nullptr)
             break;
         // Layers of one ply in a row share its criterion.
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        if (i == 0 || ply != previousPly)
+        if (i == 0 || ply != previousPly) {
             plyCriterion = PlyFailureFunc(ply);
+            registered = IsFailureCriterionIndex(plyCriterion) != 0;
+        }
         previousPly = ply;
         int criterion = plyCriterion;
-        if (!IsFailureCriterionIndex(criterion)) {
+        if (!registered) {
             bool first = std::find(reported.begin(), reported.end(), criterion) == reported.end();
             reported.push_back(criterion);
             criterion = first ? CheckedFailureCriterionIndex(criterion) : CRIT_NONE;

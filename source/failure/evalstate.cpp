@@ -253,9 +253,10 @@ const PointResponseList& PointResponseVarList()
 // The point values of a load-response part; zeros for none.
 void ReadPartPointValues(Handle part, PartPointValues* values)
 {
-    *values = NoPartValues;
-    if (part == nullptr)
+    if (part == nullptr) {
+        *values = NoPartValues;
         return;
+    }
     double read[3 * POINT_RESPONSE_VALUES];
     PointResponseVarList().Read(part, read);
     for (int p = 0; p < 3; ++p) {
@@ -474,8 +475,15 @@ Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, i
         SetItemIntVar(VRY_ResType, resType, result);
         SetItemHandleVar(VRY_fLoading, result, loading);
     }
-    for (const KindResultVars& vars : KindResult)
-        SetItemDoubleVar(DBL_MAX, vars.layerRF, result);
+    static const DoubleVarList<MAX_RESULT_KINDS> layerMinima = [] {
+        int vars[MAX_RESULT_KINDS];
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+            vars[k] = KindResult[k].layerRF;
+        return DoubleVarList<MAX_RESULT_KINDS>{vars};
+    }();
+    double undefined[MAX_RESULT_KINDS];
+    std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
+    layerMinima.Write(result, undefined);
     return result;
 }
 
