@@ -110,12 +110,22 @@ void LamAssignFailureFuncs()
     int layerCount = GetItemIntVar(laminate, VRL_n);
     std::vector<int> reported;
     Handle layer = nullptr;
+    Handle previousPly = nullptr;
+    int plyCriterion = CRIT_NONE;
+    bool registered = false;
     for (int i = 0; i < layerCount; ++i) {
         layer = SetNextLayer(layer, i);
         if (layer == nullptr)
             break;
-        int criterion = PlyFailureFunc(GetItemPtrVar(VRY_LhPly, layer));
-        if (!IsFailureCriterionIndex(criterion)) {
+        // Layers of one ply in a row share its criterion.
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        if (i == 0 || ply != previousPly) {
+            plyCriterion = PlyFailureFunc(ply);
+            registered = IsFailureCriterionIndex(plyCriterion) != 0;
+        }
+        previousPly = ply;
+        int criterion = plyCriterion;
+        if (!registered) {
             bool first = std::find(reported.begin(), reported.end(), criterion) == reported.end();
             reported.push_back(criterion);
             criterion = first ? CheckedFailureCriterionIndex(criterion) : CRIT_NONE;

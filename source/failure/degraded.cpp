@@ -227,7 +227,8 @@ int DlfInitResultItems(double theta)
             std::free(dlf->shearTables[t][j]);
             dlf->shearTables[t][j] = CopyShearTable(tables[t].first, tables[t].second);
         }
-        Handle failureResult = LayerFailureResultFor(layerResult, loading, criterion, FR_DLF_ONLY);
+        Handle failureResult = LayerFailureResultFor(
+            layerResult, LayerFindResRF(layerResult, loading, criterion, FR_DLF_ONLY), loading, criterion, FR_DLF_ONLY);
         if (failureResult == nullptr)
             return 0;
         SetHandleArrayElem(j, dlf->layers, layer);

@@ -5,9 +5,11 @@
 #include "failure/fpf_internal.h"
 
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 #include "special/special.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
@@ -60,8 +62,10 @@ char (**AllocModeTexts(int kinds, int layers))[FAILURE_MODE_TEXT_SIZE]
     }
     for (int k = 0; k < kinds; ++k) {
         rows[k] = cells + static_cast<size_t>(k) * layers;
-        for (int i = 0; i < layers; ++i)
-            CopyModeText(rows[k][i], "-");
+        for (int i = 0; i < layers; ++i) {
+            rows[k][i][0] = '-';
+            rows[k][i][1] = '\0';
+        }
     }
     return rows;
 }
@@ -93,6 +97,61 @@ void FreeIntRowTable(int** table, int rows)
     std::free(table);
 }
 
+// What the evaluation of a loading looks for among a layer result's
+// children: its first constant and first variable load response and its
+// first layer failure result of the criterion and result type.
+struct LayerResultChildren {
+    Handle constant = nullptr;
+    Handle variable = nullptr;
+    Handle failureResult = nullptr;
+};
+
+// Finds the children of a layer result that the evaluation of a loading
+// uses in one walk; the places of their keys are looked up once.
+struct LayerResultChildFinder {
+    LayerResponseKeys responseKeys;
+    VarAtPlace<Handle> failureLoading{VRY_fLoading};
+    VarAtPlace<int> failureType{VRY_ResType};
+    VarAtPlace<int> failureCriterion{VRY_FailureFunc};
+
+    LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
+    {
+        LayerResultChildren found;
+        for (Handle child = layerResult->child; child != nullptr; child = child->next) {
+            if (child->type == IT_LAYRESXX && responseKeys.loading.Of(child) == loading) {
+                int loadType = responseKeys.loadType.Of(child);
+                if (loadType == LLR_CONST_ACT && found.constant == nullptr)
+                    found.constant = child;
+                else if (loadType == LLR_VAR_ACT && found.variable == nullptr)
+                    found.variable = child;
+            } else if (child->type == IT_LAYRESRF && found.failureResult == nullptr &&
+                       failureLoading.Of(child) == loading && failureType.Of(child) == resType &&
+                       failureCriterion.Of(child) == criterion) {
+                found.failureResult = child;
+            }
+        }
+        return found;
+    }
+};
+
+// The strength items of a ply as a layer uses them: the first-failure item
+// and the one in use.
+struct PlyStrengthItems {
+    Handle firstFailure = nullptr;
+    Handle inUse = nullptr;
+};
+
+PlyStrengthItems LayerStrengthItems(Handle layer, Handle ply)
+{
+    PlyStrengthItems items;
+    if (ply == nullptr)
+        return items;
+    int mechanical = GetItemIntVar(ply, VRP_Mechanical);
+    items.firstFailure = LayerResStressItem(layer, 1);
+    items.inUse = mechanical == 1 || mechanical == 2 ? items.firstFailure : LayerResStressItem(layer, 0);
+    return items;
+}
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta. Returns 1;
 // 0 at the first layer without its layer result, layer failure result or
@@ -106,29 +165,40 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     if (AllocShearLists(state) == 0)
         return 0;
 
+    const LayerResultChildFinder finder;
     Handle layer = nullptr;
+    // Layers of one ply in a row share its strength items and criterion; the
+    // ply stays current from the first of them, so that looking them up again
+    // would change nothing.
+    Handle previousPly = nullptr;
+    PlyStrengthItems strengthItems;
+    int criterion = CRIT_NONE;
     for (int i = 0; i < n; ++i) {
         layer = SetNextLayer(layer, i);
         if (layer == nullptr)
             return 0;
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        int mechanical = ply != nullptr ? GetItemIntVar(ply, VRP_Mechanical) : 0;
         Handle layerResult = LayerFindResult(theta);
         if (layerResult != nullptr)
             SetCurrentItem(layerResult);
-        Handle firstFailure = ply != nullptr ? LayerResStressItem(layer, 1) : nullptr;
-        Handle inUse = mechanical == 1 || mechanical == 2 ? firstFailure
-                                                          : (ply != nullptr ? LayerResStressItem(layer, 0) : nullptr);
-        int criterion = PlyFailureFunc(ply);
+        if (i == 0 || ply != previousPly) {
+            strengthItems = LayerStrengthItems(layer, ply);
+            criterion = PlyFailureFunc(ply);
+        }
+        previousPly = ply;
+        Handle firstFailure = strengthItems.firstFailure;
+        Handle inUse = strengthItems.inUse;
         if (layerResult == nullptr || firstFailure == nullptr)
             return 0;
-        Handle constantPart = LayerFindLoadResponse(layerResult, loading, LLR_CONST_ACT);
-        Handle variablePart = LayerFindLoadResponse(layerResult, loading, LLR_VAR_ACT);
+        LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
+        Handle constantPart = children.constant;
+        Handle variablePart = children.variable;
         state->shearTables[0][i] = CopyShearTable(constantPart, VRY_sig_31);
         state->shearTables[1][i] = CopyShearTable(variablePart, VRY_sig_31);
         state->shearTables[2][i] = CopyShearTable(constantPart, VRY_sig_23);
         state->shearTables[3][i] = CopyShearTable(variablePart, VRY_sig_23);
-        Handle failureResult = LayerFailureResultFor(layerResult, loading, criterion, FR_FPF_ONLY);
+        Handle failureResult =
+            LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr)
             return 0;
         SetHandleArrayElem(i, state->layerResults, layerResult);
@@ -160,19 +230,43 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     return 1;
 }
 
+// The point variables of a layer load response: per point its stresses,
+// strains and out-of-plane shear stresses.
+constexpr int POINT_RESPONSE_VALUES = 8;
+using PointResponseList = DoubleVarList<3 * POINT_RESPONSE_VALUES>;
+
+const PointResponseList& PointResponseVarList()
+{
+    static const PointResponseList list = [] {
+        int vars[3 * POINT_RESPONSE_VALUES];
+        for (int p = 0; p < 3; ++p) {
+            int* row = vars + p * POINT_RESPONSE_VALUES;
+            std::copy_n(PointResponse[p].stress, 3, row);
+            std::copy_n(PointResponse[p].strain, 3, row + 3);
+            std::copy_n(PointResponse[p].shear, 2, row + 6);
+        }
+        return PointResponseList{vars};
+    }();
+    return list;
+}
+
 // The point values of a load-response part; zeros for none.
 void ReadPartPointValues(Handle part, PartPointValues* values)
 {
-    *values = NoPartValues;
-    if (part == nullptr)
+    if (part == nullptr) {
+        *values = NoPartValues;
         return;
+    }
+    double read[3 * POINT_RESPONSE_VALUES];
+    PointResponseVarList().Read(part, read);
     for (int p = 0; p < 3; ++p) {
+        const double* row = read + p * POINT_RESPONSE_VALUES;
         for (int j = 0; j < 3; ++j) {
-            values->stress[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].stress[j], part));
-            values->strain[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].strain[j], part));
+            values->stress[p][j] = ResponseValue(row[j]);
+            values->strain[p][j] = ResponseValue(row[3 + j]);
         }
         for (int j = 0; j < 2; ++j)
-            values->shear[p][j] = ResponseValue(GetItemDoubleVar(PointResponse[p].shear[j], part));
+            values->shear[p][j] = ResponseValue(row[6 + j]);
     }
 }
 
@@ -193,12 +287,23 @@ void ReadStrengthValues(Handle item, StrengthValues* values)
         values->strains[j] = GetItemDoubleVar(strainVars[j], item);
 }
 
-// Per-layer tables that FailureEvalRelease gave back, kept for the next
-// evaluation of the same state instead of being allocated again.
+// The state's handle lists and ILSS lists, in the order CreateLayerLists
+// creates them.
+constexpr int STATE_LIST_COUNT = 9;
+std::array<Array**, STATE_LIST_COUNT> StateLists(FailureEvalState* state)
+{
+    return {&state->layerResults,  &state->layerConstParts,       &state->layerVarParts,
+            &state->layerRFResults, &state->layers,                &state->firstFailureStrengths,
+            &state->strengthsInUse, &state->ilssByBottom,          &state->ilssByTop};
+}
+
+// Per-layer tables and lists that FailureEvalRelease gave back, kept for the
+// next evaluation of the same state instead of being allocated again.
 struct SpareLayerTables {
     LayerPointValues* pointValues = nullptr;
     LayerAllowables* allowables = nullptr;
     int room = 0;
+    std::array<Array*, STATE_LIST_COUNT> lists{};
 };
 
 // The spare tables of one of the two process-wide states; null for another.
@@ -358,9 +463,9 @@ int AllocShearLists(FailureEvalState* state)
     return state->shearProfile31 != nullptr && state->shearProfile23 != nullptr ? 1 : 0;
 }
 
-Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType)
+Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType)
 {
-    Handle result = LayerFindResRF(layerResult, loading, criterion, resType);
+    Handle result = found;
     if (result == nullptr) {
         SetCurrentItem(layerResult);
         result = CreateStoreItem(IT_LAYRESRF);
@@ -370,8 +475,15 @@ Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, 
         SetItemIntVar(VRY_ResType, resType, result);
         SetItemHandleVar(VRY_fLoading, result, loading);
     }
-    for (const KindResultVars& vars : KindResult)
-        SetItemDoubleVar(DBL_MAX, vars.layerRF, result);
+    static const DoubleVarList<MAX_RESULT_KINDS> layerMinima = [] {
+        int vars[MAX_RESULT_KINDS];
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+            vars[k] = KindResult[k].layerRF;
+        return DoubleVarList<MAX_RESULT_KINDS>{vars};
+    }();
+    double undefined[MAX_RESULT_KINDS];
+    std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
+    layerMinima.Write(result, undefined);
     return result;
 }
 
@@ -399,10 +511,21 @@ const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int wh
     Handle item = GetHandleArrayElem(which == 1 ? state->firstFailureStrengths : state->strengthsInUse, i);
     if (item == nullptr)
         return nullptr;
-    StrengthValues* values =
-        HasLayerEntry(state, state->allowables, i) ? &state->allowables[i].sets[which == 1 ? 1 : 0] : &scratch;
-    if (values->item != item)
-        ReadStrengthValues(item, values);
+    int set = which == 1 ? 1 : 0;
+    if (!HasLayerEntry(state, state->allowables, i)) {
+        ReadStrengthValues(item, &scratch);
+        return &scratch;
+    }
+    // Layers of one ply share their strength items: the previous layer's
+    // values of the item are the same.
+    StrengthValues* values = &state->allowables[i].sets[set];
+    const StrengthValues* previous = i > 0 ? &state->allowables[i - 1].sets[set] : nullptr;
+    if (values->item != item) {
+        if (previous != nullptr && previous->item == item)
+            *values = *previous;
+        else
+            ReadStrengthValues(item, values);
+    }
     return values;
 }
 
@@ -411,17 +534,21 @@ int CreateLayerLists(FailureEvalState* state)
     int room = state->layerCount > 0 ? state->layerCount : 64;
     if (TakeLayerTables(state, room) == 0)
         return 0;
-    Array** handleLists[] = {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
-                             &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
-                             &state->strengthsInUse};
-    for (Array** list : handleLists) {
-        *list = CreateArray(room, SK_HND_TBL);
-        if (*list == nullptr)
+    SpareLayerTables* spare = SpareTablesOf(state);
+    std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+    for (int n = 0; n < STATE_LIST_COUNT; ++n) {
+        // A spare list emptied is as a new one: its elements past the count
+        // read as null or 0 and grow as they do.
+        Array* kept = spare != nullptr ? std::exchange(spare->lists[n], nullptr) : nullptr;
+        if (kept != nullptr)
+            ClearArray(kept);
+        else
+            kept = CreateArray(room, n < 7 ? SK_HND_TBL : SK_DBL_TBL);
+        *lists[n] = kept;
+        if (kept == nullptr)
             return 0;
     }
-    state->ilssByBottom = CreateArray(room, SK_DBL_TBL);
-    state->ilssByTop = CreateArray(room, SK_DBL_TBL);
-    return state->ilssByBottom != nullptr && state->ilssByTop != nullptr ? 1 : 0;
+    return 1;
 }
 
 int AllocResultTables(FailureEvalState* state)
@@ -484,6 +611,7 @@ void ClaimFailureEvalState(FailureEvalState* state)
     bool wasInUse = inUse != nullptr && inUse->exchange(true);
     assert(!wasInUse && "the failure evaluation state is already in use");
     (void)wasInUse;
+    state->namedModes.count = 0;
 }
 
 void InitIlssLists(FailureEvalState* state)
@@ -601,10 +729,16 @@ int FailureEvalRelease(FailureEvalState* state)
     FreeModeTexts(state->modeTexts);
     state->modeTexts = nullptr;
     GiveBackLayerTables(state);
-    for (Array** list : {&state->layerResults, &state->layerConstParts, &state->layerVarParts,
-                         &state->layerRFResults, &state->layers, &state->firstFailureStrengths,
-                         &state->strengthsInUse, &state->ilssByBottom, &state->ilssByTop})
-        DeleteArray(list);
+    SpareLayerTables* spare = SpareTablesOf(state);
+    std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+    for (int n = 0; n < STATE_LIST_COUNT; ++n) {
+        if (spare != nullptr && *lists[n] != nullptr) {
+            DeleteArray(&spare->lists[n]);
+            spare->lists[n] = std::exchange(*lists[n], nullptr);
+        } else {
+            DeleteArray(lists[n]);
+        }
+    }
     FreeExtEvalData(state);
     if (std::atomic<bool>* inUse = InUseFlag(state))
         inUse->store(false);

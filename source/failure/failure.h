@@ -20,6 +20,15 @@ struct FailureResultRecord {
 // Texts of failure modes are held in fixed 40-character cells.
 constexpr int FAILURE_MODE_TEXT_SIZE = 40;
 
+// The failure-mode texts an evaluation has named, by their mode bits, so that
+// each text is put together once per evaluation (NameFailureMode).
+constexpr int NAMED_MODE_TEXTS = 8;
+struct NamedModeTexts {
+    int count;
+    uint32_t bits[NAMED_MODE_TEXTS];
+    char texts[NAMED_MODE_TEXTS][FAILURE_MODE_TEXT_SIZE];
+};
+
 // Per-layer copies of what the evaluation reads of the store (fpf_internal.h).
 struct LayerPointValues;
 struct LayerAllowables;
@@ -92,6 +101,10 @@ struct FailureEvalState {
     LayerPointValues* pointValues; // per layer the point values of its load-response parts, read once
     LayerAllowables* allowables;   // per layer its two strength items' allowables, read on first use
     int layerTableRoom;            // layers pointValues and allowables have room for
+    NamedModeTexts namedModes;     // the mode texts named since the state was claimed
+    int namingDeferred;            // 1 while a point loop names each kind's mode at its end
+    int pendingNamePoint[5];       // per kind the point whose mode is still to be named, 0 for none
+    double pendingNameValue[5];    // per kind the load factor to name it at
 };
 
 extern FailureEvalState* activeFailureState;
@@ -380,9 +393,10 @@ void StoreShearStationRF(int station);
 // How a criterion reports on the active state: value becomes the current
 // kind's value. fixedMode 0: a value more critical than the layer minimum
 // (0 counting as undefined) becomes the layer minimum and its mode is named
-// (NameFailureMode). Otherwise the text, when given, becomes the layer's mode
-// text of the kind, else the mode is named. Outside an evaluation (no tables)
-// only the value is kept.
+// (NameFailureMode; while namingDeferred, at the end of the point loop, for
+// the last such value of the kind). Otherwise the text, when given, becomes
+// the layer's mode text of the kind, else the mode is named. Outside an
+// evaluation (no tables) only the value is kept.
 void SetFailureFuncValue(const char* text, int fixedMode, double value);
 
 // Names the failure mode of the active state's current layer and kind at
@@ -439,14 +453,9 @@ void ResultKindLoadFactors(const FailureEvalState* state, double d, double* Kc, 
 // still critical, undefined or infinite, or a null item, gives 1.
 double LamRFForResultKind(Handle item, int kind);
 
-// The raw responses of the state's current layer at its point: constant
-// part into stressFixed and strainFixed, variable part into stressScaled and
-// strainScaled (a missing part as zeros, marker values as 0).
-void ReadLayerPointResponses(FailureEvalState* state);
-
 // failureStress and failureStrain of the state's current layer and point at
 // load factor d: Kc times the constant part plus Kv times the variable part
-// (ResultKindLoadFactors, ReadLayerPointResponses).
+// (ResultKindLoadFactors; a missing part as zeros, marker values as 0).
 void CombineLayerPointResponse(FailureEvalState* state, double d);
 
 // Fills the state's strengths (s1t, s1c, s2t, s2c, s6, s5, s4, the ILSS of

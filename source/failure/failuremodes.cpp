@@ -59,36 +59,9 @@ void CopyMetalSandwichModeName(char (&cell)[FAILURE_MODE_TEXT_SIZE], int bits)
     std::free(text);
 }
 
-// The parts of the state that naming a mode borrows; put back afterwards so
-// that the criterion's later kinds see what they saw before.
-struct BorrowedParts {
-    double stressScaled[3], stressFixed[3], strainScaled[3], strainFixed[3];
-    double strengths[9], strainAllowables[7];
-
-    explicit BorrowedParts(const FailureEvalState* state)
-    {
-        std::copy(std::begin(state->stressScaled), std::end(state->stressScaled), stressScaled);
-        std::copy(std::begin(state->stressFixed), std::end(state->stressFixed), stressFixed);
-        std::copy(std::begin(state->strainScaled), std::end(state->strainScaled), strainScaled);
-        std::copy(std::begin(state->strainFixed), std::end(state->strainFixed), strainFixed);
-        std::copy(std::begin(state->strengths), std::end(state->strengths), strengths);
-        std::copy(std::begin(state->strainAllowables), std::end(state->strainAllowables), strainAllowables);
-    }
-
-    void Restore(FailureEvalState* state) const
-    {
-        std::copy(std::begin(stressScaled), std::end(stressScaled), state->stressScaled);
-        std::copy(std::begin(stressFixed), std::end(stressFixed), state->stressFixed);
-        std::copy(std::begin(strainScaled), std::end(strainScaled), state->strainScaled);
-        std::copy(std::begin(strainFixed), std::end(strainFixed), state->strainFixed);
-        std::copy(std::begin(strengths), std::end(strengths), state->strengths);
-        std::copy(std::begin(strainAllowables), std::end(strainAllowables), state->strainAllowables);
-    }
-};
-
-// The mode bits of the layer at its failure stresses and strains; 0 when no
-// component gives a ratio.
-int LayerModeBits(FailureEvalState* state)
+// The mode bits of the layer at its failure stresses and strains against the
+// allowables; 0 when no component gives a ratio.
+int LayerModeBits(const FailureEvalState* state, const StrengthValues& allowables)
 {
     double stressRatio = 0.0, strainRatio = 0.0;
     int stressBits, strainBits;
@@ -96,13 +69,27 @@ int LayerModeBits(FailureEvalState* state)
     if (mechanical == 1 || mechanical == 2) {
         double E = GetItemDoubleVar(VRP_E_1, state->ply);
         double nu = GetItemDoubleVar(VRP_nu_12, state->ply);
-        stressBits = DominantModeBitsIsotropic(state->failureStress, state->strengths, 0, E, nu, &stressRatio);
-        strainBits = DominantModeBitsIsotropic(state->failureStress, state->strainAllowables, 1, E, nu, &strainRatio);
+        stressBits = DominantModeBitsIsotropic(state->failureStress, allowables.strengths, 0, E, nu, &stressRatio);
+        strainBits = DominantModeBitsIsotropic(state->failureStress, allowables.strains, 1, E, nu, &strainRatio);
     } else {
-        stressBits = DominantModeBits(state->failureStress, state->strengths, &stressRatio);
-        strainBits = DominantModeBits(state->failureStrain, state->strainAllowables, &strainRatio);
+        stressBits = DominantModeBits(state->failureStress, allowables.strengths, &stressRatio);
+        strainBits = DominantModeBits(state->failureStrain, allowables.strains, &strainRatio);
     }
     return stressRatio != 0.0 || strainRatio != 0.0 ? stressBits | strainBits : 0;
+}
+
+// The text of the mode bits as a mode-text cell holds it, put together once
+// per evaluation of the state.
+const char* NamedModeText(FailureEvalState* state, uint32_t bits)
+{
+    NamedModeTexts& named = state->namedModes;
+    for (int n = 0; n < named.count; ++n)
+        if (named.bits[n] == bits)
+            return named.texts[n];
+    int n = named.count < NAMED_MODE_TEXTS ? named.count++ : NAMED_MODE_TEXTS - 1;
+    named.bits[n] = bits;
+    CopyModeText(named.texts[n], ModeBitsText(bits).c_str());
+    return named.texts[n];
 }
 
 } // namespace
@@ -189,17 +176,15 @@ void NameFailureMode(double x)
             CopyModeText(cell, "-");
         return;
     }
-    CopyModeText(cell, "-");
-    if (state->criterion == CRIT_NONE || x >= RF_CRIT)
+    if (state->criterion == CRIT_NONE || x >= RF_CRIT) {
+        CopyModeText(cell, "-");
         return;
-    BorrowedParts borrowed(state);
+    }
     CombineLayerPointResponse(state, x);
-    int bits = 0;
     bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
                   std::fabs(state->failureStress[2]) >= 1.0;
-    if (ReadLayerAllowables(state, state->degradedPass ? 0 : 1) != 0 && loaded)
-        bits = LayerModeBits(state);
-    borrowed.Restore(state);
-    if (bits != 0)
-        CopyModeText(cell, ModeBitsText(static_cast<uint32_t>(bits)).c_str());
+    StrengthValues scratch{};
+    const StrengthValues* allowables = CurrentLayerStrengthValues(state, state->degradedPass ? 0 : 1, scratch);
+    int bits = allowables != nullptr && loaded ? LayerModeBits(state, *allowables) : 0;
+    CopyModeText(cell, bits != 0 ? NamedModeText(state, static_cast<uint32_t>(bits)) : "-");
 }

@@ -4,9 +4,13 @@
 #include "failure/fpf_internal.h"
 
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 #include "special/special.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -33,10 +37,31 @@ void EvaluateCriterion(FailureEvalState* state)
         state->kindValue[state->resultKind] = DBL_MAX;
 }
 
+// Names the modes the point loop left to name, each at its point and kind;
+// the state's point and kind are kept.
+void NamePendingModes(FailureEvalState* state)
+{
+    int point = state->point;
+    int kind = state->resultKind;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        if (state->pendingNamePoint[k] == 0)
+            continue;
+        state->point = state->pendingNamePoint[k];
+        state->resultKind = k;
+        NameFailureMode(state->pendingNameValue[k]);
+    }
+    state->point = point;
+    state->resultKind = kind;
+}
+
 // The point loop: every point of the list and the result kinds firstKind to
 // endKind - 1. In the degraded pass each value goes to the layer's RF records.
+// A mode is named once per kind, for the point that left the layer minimum:
+// naming reads only what the loop does not change.
 void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount, int firstKind, int endKind)
 {
+    state->namingDeferred = 1;
+    std::fill(std::begin(state->pendingNamePoint), std::end(state->pendingNamePoint), 0);
     for (int n = 0; n < pointCount; ++n) {
         state->point = points[n];
         for (int k = firstKind; k < endKind; ++k) {
@@ -51,6 +76,8 @@ void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCoun
                 StorePointRF();
         }
     }
+    state->namingDeferred = 0;
+    NamePendingModes(state);
 }
 
 // The station loop of the out-of-plane shear criteria, for the result kinds
@@ -89,6 +116,34 @@ void PrepareLayerCriterion(FailureEvalState* state, int mode)
         SetPuckParameters();
     if (mode == 0 && (CriterionFlags(state->criterion) & FCF_OUT_OF_PLANE) != 0)
         outOfPlane = 1;
+}
+
+// The RF, MS and 1/RF of point p (0 top, 1 middle, 2 bottom) of kind k on a
+// layer failure result.
+const DoubleVarList<3>& PointMarginVars(int k, int p)
+{
+    static const std::vector<DoubleVarList<3>> lists = [] {
+        std::vector<DoubleVarList<3>> made;
+        for (const KindResultVars& vars : KindResult)
+            for (const MarginVars& point : vars.points) {
+                const int list[3] = {point.rf, point.ms, point.invRf};
+                made.emplace_back(list);
+            }
+        return made;
+    }();
+    return lists[k * 3 + p];
+}
+
+// The layer minimum of kind k on a layer failure result.
+const DoubleVarList<1>& LayerMinimumVar(int k)
+{
+    static const std::vector<DoubleVarList<1>> lists = [] {
+        std::vector<DoubleVarList<1>> made;
+        for (const KindResultVars& vars : KindResult)
+            made.emplace_back(&vars.layerRF);
+        return made;
+    }();
+    return lists[k];
 }
 
 constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
@@ -246,14 +301,11 @@ void FetchPointStresses()
 {
     FailureEvalState* state = activeFailureState;
     LayerPointValues scratch;
-    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
+    PointPartValues parts = CurrentPointParts(state, scratch);
     KindCoefficients f = KindLoadCoefficients(state->resultKind, state->fosVariable, state->fosConstant);
-    int p = state->point - 1;
-    bool atPoint = p >= 0 && p <= 2;
-    const PartPointValues& constant = atPoint ? values.constant : NoPartValues;
-    const PartPointValues& variable = atPoint ? values.variable : NoPartValues;
-    if (!atPoint)
-        p = 0;
+    const PartPointValues& constant = parts.constant;
+    const PartPointValues& variable = parts.variable;
+    int p = parts.p;
     for (int j = 0; j < 3; ++j) {
         double C = constant.stress[p][j];
         double V = variable.stress[p][j];
@@ -355,16 +407,15 @@ void StorePointRF()
     Handle result = GetHandleArrayElem(state->layerRFResults, i);
     if (result == nullptr || p < EVAL_POINT_TOP || p > EVAL_POINT_BOTTOM)
         return;
-    const KindResultVars& vars = KindResult[k];
-    double rf = state->kindValue[k];
-    double ms, invRf;
-    RFToMargins(rf, &ms, &invRf);
-    const MarginVars& point = vars.points[p - 1];
-    SetItemDoubleVar(rf, point.rf, result);
-    SetItemDoubleVar(ms, point.ms, result);
-    SetItemDoubleVar(invRf, point.invRf, result);
-    if (!IsMoreCriticalRF(GetItemDoubleVar(vars.layerRF, result), rf)) {
-        SetItemDoubleVar(rf, vars.layerRF, result);
+    double margins[3] = {state->kindValue[k], 0.0, 0.0};
+    double rf = margins[0];
+    RFToMargins(rf, &margins[1], &margins[2]);
+    PointMarginVars(k, p - 1).Write(result, margins);
+    const DoubleVarList<1>& layerMinimum = LayerMinimumVar(k);
+    double minimum;
+    layerMinimum.Read(result, &minimum);
+    if (!IsMoreCriticalRF(minimum, rf)) {
+        layerMinimum.Write(result, &rf);
         state->layerMinRF[k][i] = rf;
         state->criticalPoint[k][i] = p;
     }
@@ -421,13 +472,21 @@ void SetFailureFuncValue(const char* text, int fixedMode, double value)
         double minimum = state->layerMinRF[k][i];
         if (minimum == 0.0)
             minimum = DBL_MAX;
-        if (IsMoreCriticalRF(value, minimum)) {
-            state->layerMinRF[k][i] = value;
-            NameFailureMode(value);
+        if (!IsMoreCriticalRF(value, minimum))
+            return;
+        state->layerMinRF[k][i] = value;
+        if (state->namingDeferred) {
+            state->pendingNamePoint[k] = state->point;
+            state->pendingNameValue[k] = value;
+            return;
         }
-    } else if (text != nullptr) {
-        CopyModeText(state->modeTexts[k][i], text);
-    } else {
         NameFailureMode(value);
+        return;
     }
+    // A mode set now replaces one still to be named.
+    state->pendingNamePoint[k] = 0;
+    if (text != nullptr)
+        CopyModeText(state->modeTexts[k][i], text);
+    else
+        NameFailureMode(value);
 }

@@ -159,10 +159,30 @@ void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, 
 // scratch.
 const LayerPointValues& CurrentLayerPointValues(const FailureEvalState* state, LayerPointValues& scratch);
 
+// The constant and variable parts of a layer at one point: the rows p of
+// both (zeros outside the points 1 to 3).
+struct PointPartValues {
+    const PartPointValues& constant;
+    const PartPointValues& variable;
+    int p;
+};
+
+// The parts of the state's current layer at its current point
+// (CurrentLayerPointValues).
+inline PointPartValues CurrentPointParts(const FailureEvalState* state, LayerPointValues& scratch)
+{
+    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
+    int p = state->point - 1;
+    if (p < 0 || p > 2)
+        return {NoPartValues, NoPartValues, 0};
+    return {values.constant, values.variable, p};
+}
+
 // The allowables of the strength item of the state's current layer in the
 // list ReadLayerAllowables' which selects, read at the first use of the item
-// in the state's allowables (into scratch for a state without them); null
-// when the layer has no such item.
+// in the state's allowables (copied from the previous layer's when that holds
+// the same item; into scratch for a state without them); null when the layer
+// has no such item.
 const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch);
 
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
@@ -193,10 +213,11 @@ int AllocShearLists(FailureEvalState* state);
 double* CopyShearTable(Handle response, int var);
 
 // The layer failure result of the loading, criterion and result type in the
-// layer result, created when missing (made current first); its layer minima
-// start undefined, so that a minimum left by an earlier evaluation cannot hide
-// the new one. Null when it cannot be created.
-Handle LayerFailureResultFor(Handle layerResult, Handle loading, int criterion, int resType);
+// layer result: found, the caller's search for it, or when that is null a new
+// one (the layer result made current first); its layer minima start
+// undefined, so that a minimum left by an earlier evaluation cannot hide the
+// new one. Null when it cannot be created.
+Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType);
 
 // ---- the first-ply-failure driver and the layer evaluation of the degraded pass (fpf.cpp) ----
 

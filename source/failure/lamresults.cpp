@@ -10,9 +10,10 @@
 #include <charconv>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,11 +142,49 @@ Handle FindStateResult(const FailureEvalState* state, int resType)
     return LamFindResRF(state->lamLoadResponse, c[0], c[1], c[4], c[2], c[3], c[5], resType);
 }
 
-// The angle of a layer as "(%-.0lf°)".
+// The laminate failure results of the state's class criteria under its load
+// response by result type: the first of each, as FindStateResult finds it.
+struct StateResults {
+    Handle byType[FR_ILSS + 1] = {};
+
+    Handle& operator[](int resType) { return byType[resType]; }
+};
+
+// The state's results of every type, found in one walk (no item made current).
+StateResults FindStateResults(const FailureEvalState* state)
+{
+    StateResults results;
+    Handle response = state->lamLoadResponse;
+    if (response == nullptr)
+        return results;
+    const int* c = state->classDefaults;
+    const std::pair<int, int> keys[] = {{VRL_FFuncN, c[0]},  {VRL_FFuncNUD, c[1]}, {VRL_FFuncNH, c[4]},
+                                        {VRL_FFuncNC, c[2]}, {VRL_FFuncNCH, c[3]}, {VRL_FFuncNADH, c[5]}};
+    for (Handle child = response->child; child != nullptr; child = child->next) {
+        if (child->type != IT_LAMRESRF)
+            continue;
+        bool match = std::all_of(std::begin(keys), std::end(keys),
+                                 [child](const auto& key) { return GetItemIntVar(child, key.first) == key.second; });
+        int resType = GetItemIntVar(child, VRL_ResType);
+        if (match && resType >= 0 && resType <= FR_ILSS && results[resType] == nullptr)
+            results[resType] = child;
+    }
+    return results;
+}
+
+// The angle of a layer as "(%-.0lf°)" formats it into 64 characters: the
+// digits as printf gives them (std::to_chars with a precision), the text cut
+// to 63 characters.
 std::string AngleText(double angle)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "(%-.0f\u00b0)", angle);
+    constexpr size_t TextSize = 64;
+    char digits[400];
+    char* end = std::to_chars(digits, digits + sizeof digits, angle, std::chars_format::fixed, 0).ptr;
+    std::string text = "(";
+    text.append(digits, end);
+    text += "\u00b0)";
+    if (text.size() > TextSize - 1)
+        text.resize(TextSize - 1);
     return text;
 }
 
@@ -492,10 +531,8 @@ void CopyKindResult(Handle source, int kind, Handle target)
     if (source == nullptr || target == nullptr || !ValidKind(kind))
         return;
     const LamKindVars& vars = LamVars[kind];
-    for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay}) {
-        std::string text = TextOrNone(var, source);
-        SetItemStringVar(var, target, text.c_str());
-    }
+    for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
+        SetItemStringVar(var, target, TextOrNone(var, source));
     for (int var : {vars.rf, vars.ms, vars.invRf})
         SetItemDoubleVar(GetItemDoubleVar(var, source), var, target);
 }
@@ -568,23 +605,23 @@ void CombineResultTypes(double theta)
 {
     FailureEvalState* state = activeFailureState;
     SetCurrentItem(state->lamLoadResponse);
-    Handle fpfOnly = FindStateResult(state, FR_FPF_ONLY);
-    Handle dlfOnly = FindStateResult(state, FR_DLF_ONLY);
-    if (fpfOnly != nullptr && FindStateResult(state, FR_FPF) == nullptr)
-        CreateLamResultCopy(fpfOnly, 1, FR_FPF);
-    if (dlfOnly != nullptr && FindStateResult(state, FR_DLF) == nullptr)
-        CreateLamResultCopy(dlfOnly, 1, FR_DLF);
+    StateResults results = FindStateResults(state);
+    Handle fpfOnly = results[FR_FPF_ONLY];
+    Handle dlfOnly = results[FR_DLF_ONLY];
+    if (fpfOnly != nullptr && results[FR_FPF] == nullptr)
+        results[FR_FPF] = CreateLamResultCopy(fpfOnly, 1, FR_FPF);
+    if (dlfOnly != nullptr && results[FR_DLF] == nullptr)
+        results[FR_DLF] = CreateLamResultCopy(dlfOnly, 1, FR_DLF);
     if (fpfOnly != nullptr) {
-        Handle ilss = FindStateResult(state, FR_ILSS);
-        Handle fpf = FindStateResult(state, FR_FPF);
+        Handle ilss = results[FR_ILSS];
         if (ilss == nullptr) {
-            CreateLamResultCopy(nullptr, 0, FR_ILSS);
+            results[FR_ILSS] = CreateLamResultCopy(nullptr, 0, FR_ILSS);
         } else {
             for (int k = 0; k < resultKindCount; ++k)
-                CopyKindIfMoreCritical(ilss, k, fpf);
+                CopyKindIfMoreCritical(ilss, k, results[FR_FPF]);
         }
-        if (FindStateResult(state, FR_WRINK) == nullptr)
-            CreateLamResultCopy(nullptr, 0, FR_WRINK);
+        if (results[FR_WRINK] == nullptr)
+            results[FR_WRINK] = CreateLamResultCopy(nullptr, 0, FR_WRINK);
     }
     if (fpfOnly != nullptr && dlfOnly != nullptr) {
         for (int k = 0; k < resultKindCount; ++k) {
@@ -596,9 +633,11 @@ void CombineResultTypes(double theta)
             CopyLayerKindResults(k, state->layerCount, theta);
         }
     }
-    Handle dlf = FindStateResult(state, FR_DLF);
-    Handle fpf = FindStateResult(state, FR_FPF);
-    Handle wrinkling = FindStateResult(state, FR_WRINK);
+    // The load response is current, none of its results.
+    SetCurrentItem(state->lamLoadResponse);
+    Handle dlf = results[FR_DLF];
+    Handle fpf = results[FR_FPF];
+    Handle wrinkling = results[FR_WRINK];
     if (!state->wrinkling || !state->degradedLaminate || dlf == nullptr || fpf == nullptr || wrinkling == nullptr)
         return;
     for (int k = 0; k < resultKindCount; ++k) {

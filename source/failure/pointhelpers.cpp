@@ -97,32 +97,15 @@ double LamRFForResultKind(Handle item, int kind)
     return x == RF_CRIT || x == DBL_MAX || x == DBL_INF ? 1.0 : x;
 }
 
-void ReadLayerPointResponses(FailureEvalState* state)
-{
-    LayerPointValues scratch;
-    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
-    int p = state->point - 1;
-    bool atPoint = p >= 0 && p <= 2;
-    const PartPointValues& constant = atPoint ? values.constant : NoPartValues;
-    const PartPointValues& variable = atPoint ? values.variable : NoPartValues;
-    if (!atPoint)
-        p = 0;
-    for (int j = 0; j < 3; ++j) {
-        state->stressFixed[j] = constant.stress[p][j];
-        state->strainFixed[j] = constant.strain[p][j];
-        state->stressScaled[j] = variable.stress[p][j];
-        state->strainScaled[j] = variable.strain[p][j];
-    }
-}
-
 void CombineLayerPointResponse(FailureEvalState* state, double d)
 {
     double Kc, Kv;
     ResultKindLoadFactors(state, d, &Kc, &Kv);
-    ReadLayerPointResponses(state);
+    LayerPointValues scratch;
+    PointPartValues parts = CurrentPointParts(state, scratch);
     for (int j = 0; j < 3; ++j) {
-        state->failureStress[j] = Kc * state->stressFixed[j] + Kv * state->stressScaled[j];
-        state->failureStrain[j] = Kc * state->strainFixed[j] + Kv * state->strainScaled[j];
+        state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
+        state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
     }
 }
 
