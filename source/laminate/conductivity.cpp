@@ -1,6 +1,7 @@
 // Thermal conductivities of a ply in axes turned by an angle.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <cmath>
 
@@ -10,21 +11,30 @@ constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
 
 } // namespace
 
+PlyConductivities ReadPlyConductivities(Handle ply)
+{
+    return {GetItemDoubleVar(VRP_lambda_1, ply), GetItemDoubleVar(VRP_lambda_2, ply),
+            GetItemDoubleVar(VRP_lambda_3, ply)};
+}
+
+void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConductivities& ply,
+                                const DoubleVarList<4>& vars)
+{
+    double c = std::cos(theta * DEGREES_TO_RADIANS);
+    double s = std::sin(theta * DEGREES_TO_RADIANS);
+    bool inPlane = IsValidConductivity(ply.lambda1) && IsValidConductivity(ply.lambda2);
+    const double values[4] = {inPlane ? c * c * ply.lambda1 + s * s * ply.lambda2 : DBL_MAX,
+                              inPlane ? s * s * ply.lambda1 + c * c * ply.lambda2 : DBL_MAX,
+                              inPlane ? c * s * (ply.lambda1 - ply.lambda2) : DBL_MAX,
+                              IsValidConductivity(ply.lambda3) ? ply.lambda3 : DBL_MAX};
+    vars.Write(plyResult, values);
+}
+
 void PlyCalcConductivity(Handle plyResult, double theta)
 {
     if (plyResult == nullptr)
         return;
     Handle ply = CurrentCase != nullptr ? GetCurrentItem(IT_PLY) : nullptr;
-    double lambda1 = GetItemDoubleVar(VRP_lambda_1, ply);
-    double lambda2 = GetItemDoubleVar(VRP_lambda_2, ply);
-    double lambda3 = GetItemDoubleVar(VRP_lambda_3, ply);
-    double c = std::cos(theta * DEGREES_TO_RADIANS);
-    double s = std::sin(theta * DEGREES_TO_RADIANS);
-    bool inPlane = IsValidConductivity(lambda1) && IsValidConductivity(lambda2);
-    const int vars[4] = {VRP_lambda_x, VRP_lambda_y, VRP_lambda_xy, VRP_lambda_z};
-    const double values[4] = {inPlane ? c * c * lambda1 + s * s * lambda2 : DBL_MAX,
-                              inPlane ? s * s * lambda1 + c * c * lambda2 : DBL_MAX,
-                              inPlane ? c * s * (lambda1 - lambda2) : DBL_MAX,
-                              IsValidConductivity(lambda3) ? lambda3 : DBL_MAX};
-    DoubleVarList<4>{vars}.Write(plyResult, values);
+    WriteRotatedConductivities(plyResult, theta, ReadPlyConductivities(ply),
+                               DoubleVarList<4>{RotatedConductivityVars});
 }

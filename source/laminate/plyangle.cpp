@@ -10,6 +10,7 @@
 // (SetTransformationAngle).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,21 +74,23 @@ InPlaneConstants ConstantsOfCompliance(const double S[9])
             S[2] / S[0], S[2] / S[8], S[5] / S[4], S[5] / S[8]};
 }
 
-void WriteInPlaneFamily(Handle result, const double Q[9], const double S[9], const InPlaneConstants& k)
+constexpr int InPlaneConstantVars[9] = {VRP_E_x,      VRP_E_y,      VRP_G_xy,     VRP_nu_xy,   VRP_nu_yx,
+                                        VRP_eta_x_xy, VRP_eta_xy_x, VRP_eta_y_xy, VRP_eta_xy_y};
+
+void WriteInPlaneFamily(Handle result, const double Q[9], const double S[9], const InPlaneConstants& k,
+                        const DoubleVarList<9>& constantVars)
 {
     CopyMatrix(Q, ItemMatrix(result, VRP_Q_bar), 9);
     CopyMatrix(S, ItemMatrix(result, VRP_S_bar), 9);
-    const int vars[] = {VRP_E_x, VRP_E_y, VRP_G_xy, VRP_nu_xy, VRP_nu_yx,
-                        VRP_eta_x_xy, VRP_eta_xy_x, VRP_eta_y_xy, VRP_eta_xy_y};
     const double values[] = {k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy};
-    DoubleVarList<9>{vars}.Write(result, values);
+    constantVars.Write(result, values);
 }
 
-constexpr int InvariantVars[] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
+constexpr int InvariantVars[8] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
 
 // The on-axis in-plane family from E1, E2, G12, nu12 of the ply. False, with
 // nothing written, when one is undefined or they give no finite stiffness.
-bool PlyCalcOnAxis2D(Handle ply, Handle result)
+bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 {
     double E1 = GetItemDoubleVar(VRP_E_1, ply);
     double E2 = GetItemDoubleVar(VRP_E_2, ply);
@@ -111,13 +114,14 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result)
     if (!AllFinite(S, 9) || !AllFinite(Q, 9) || !AllFinite(invariants, 8) ||
         !AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx}))
         return false;
-    WriteInPlaneFamily(result, Q, S, k);
-    DoubleVarList<8>{InvariantVars}.Write(result, invariants);
+    const PlyResultContext::Rows& rows = context.VarRows();
+    WriteInPlaneFamily(result, Q, S, k, rows.constants);
+    rows.invariants.Write(result, invariants);
     return true;
 }
 
 // Qbar = T^-1 Q(zero) T^-T and its inverse; the invariants are copied.
-bool PlyRotate2D(Handle zero, Handle result)
+bool PlyRotate2D(Handle zero, Handle result, PlyResultContext& context)
 {
     const double* Tinv = OptionsMatrix(VRG_T3_inv);
     if (Tinv == nullptr)
@@ -134,11 +138,11 @@ bool PlyRotate2D(Handle zero, Handle result)
     InPlaneConstants k = ConstantsOfCompliance(Sbar);
     if (!AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy}))
         return false;
-    WriteInPlaneFamily(result, Qbar, Sbar, k);
+    const PlyResultContext::Rows& rows = context.VarRows();
+    WriteInPlaneFamily(result, Qbar, Sbar, k, rows.constants);
     double invariants[8];
-    const DoubleVarList<8> invariantVars{InvariantVars};
-    invariantVars.Read(zero, invariants);
-    invariantVars.Write(result, invariants);
+    rows.invariants.Read(zero, invariants);
+    rows.invariants.Write(result, invariants);
     return true;
 }
 
@@ -169,7 +173,7 @@ bool ReadVector(Handle item, const int vars[3], double values[3])
 
 // On axis: the expansion coefficients are the ply's, the stress coefficients
 // Q alpha (undefined when the in-plane stiffness cannot be computed).
-bool OnAxisExpansion(const ExpansionFamily& family, Handle ply, Handle result)
+bool OnAxisExpansion(const ExpansionFamily& family, Handle ply, Handle result, PlyResultContext& context)
 {
     double a1 = GetItemDoubleVar(family.coefficient1, ply);
     double a2 = GetItemDoubleVar(family.coefficient2, ply);
@@ -177,7 +181,7 @@ bool OnAxisExpansion(const ExpansionFamily& family, Handle ply, Handle result)
         return false;
     const double expansion[3] = {a1, a2, 0.0};
     SetVector(result, family.expansion, expansion);
-    bool stiffnessKnown = IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)) || PlyCalcOnAxis2D(ply, result);
+    bool stiffnessKnown = IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)) || PlyCalcOnAxis2D(ply, result, context);
     const double* Q = ItemMatrix(result, VRP_Q_bar);
     double stress[3] = {DBL_MAX, DBL_MAX, 0.0};
     if (stiffnessKnown) {
@@ -216,22 +220,22 @@ bool RotateExpansion(const ExpansionFamily& family, Handle zero, Handle result)
     return true;
 }
 
-bool PlyCalcOnAxisThermal(Handle ply, Handle result)
+bool PlyCalcOnAxisThermal(Handle ply, Handle result, PlyResultContext& context)
 {
-    return OnAxisExpansion(ThermalFamily, ply, result);
+    return OnAxisExpansion(ThermalFamily, ply, result, context);
 }
 
-bool PlyRotateThermal(Handle zero, Handle result)
+bool PlyRotateThermal(Handle zero, Handle result, PlyResultContext&)
 {
     return RotateExpansion(ThermalFamily, zero, result);
 }
 
-bool PlyCalcOnAxisMoisture(Handle ply, Handle result)
+bool PlyCalcOnAxisMoisture(Handle ply, Handle result, PlyResultContext& context)
 {
-    return OnAxisExpansion(MoistureFamily, ply, result);
+    return OnAxisExpansion(MoistureFamily, ply, result, context);
 }
 
-bool PlyRotateMoisture(Handle zero, Handle result)
+bool PlyRotateMoisture(Handle zero, Handle result, PlyResultContext&)
 {
     return RotateExpansion(MoistureFamily, zero, result);
 }
@@ -239,7 +243,7 @@ bool PlyRotateMoisture(Handle zero, Handle result)
 // The on-axis 6 x 6 compliance from the in-plane compliance and the
 // through-thickness constants, and the stiffness from it (order 1, 2, 3, 23,
 // 31, 12).
-bool PlyCalcOnAxis3D(Handle ply, Handle result)
+bool PlyCalcOnAxis3D(Handle ply, Handle result, PlyResultContext& context)
 {
     double values[7];
     const int vars[7] = {VRP_E_1, VRP_E_2, VRP_E_3, VRP_G_23, VRP_G_31, VRP_nu_13, VRP_nu_23};
@@ -247,7 +251,7 @@ bool PlyCalcOnAxis3D(Handle ply, Handle result)
         if (!IsDefined(values[i] = GetItemDoubleVar(vars[i], ply)))
             return false;
     auto [E1, E2, E3, G23, G31, nu13, nu23] = values;
-    if (!IsDefined(GetItemDoubleVar(VRP_S_bar_11, result)) && !PlyCalcOnAxis2D(ply, result))
+    if (!IsDefined(GetItemDoubleVar(VRP_S_bar_11, result)) && !PlyCalcOnAxis2D(ply, result, context))
         return false;
     const double* S2 = ItemMatrix(result, VRP_S_bar);
     double S11 = S2[0], S12 = S2[1], S22 = S2[4], S66 = S2[8];
@@ -278,7 +282,7 @@ bool PlyCalcOnAxis3D(Handle ply, Handle result)
 }
 
 // Cbar = T^-1 C(zero) T^-T and its inverse.
-bool PlyRotate3D(Handle zero, Handle result)
+bool PlyRotate3D(Handle zero, Handle result, PlyResultContext&)
 {
     const double* Tinv = OptionsMatrix(VRG_T_inv);
     if (Tinv == nullptr)
@@ -297,14 +301,18 @@ bool PlyRotate3D(Handle zero, Handle result)
     return true;
 }
 
+} // namespace
+
 // One family of ply results: the variable that tells it is computed, its
 // on-axis step and its rotation step.
 struct PlyFamily {
     int testVar;
-    bool (*onAxis)(Handle ply, Handle result);
-    bool (*rotate)(Handle zero, Handle result);
+    bool (*onAxis)(Handle ply, Handle result, PlyResultContext& context);
+    bool (*rotate)(Handle zero, Handle result, PlyResultContext& context);
     bool withConductivity;
 };
+
+namespace {
 
 constexpr PlyFamily InPlane = {VRP_Q_bar_11, PlyCalcOnAxis2D, PlyRotate2D, true};
 constexpr PlyFamily Thermal = {VRP_alpha_x, PlyCalcOnAxisThermal, PlyRotateThermal, false};
@@ -329,14 +337,43 @@ Handle FindOrCreatePlyResult(double theta)
     return result != nullptr ? result : CreatePlyResult(theta);
 }
 
-// Finds the family at theta, or computes it: on axis from the ply's
-// constants, at any other angle by rotating the on-axis item. The item at
-// theta is current on success.
-int FindOrCompute(const PlyFamily& family, double theta)
+} // namespace
+
+const PlyResultContext::Rows& PlyResultContext::VarRows()
+{
+    if (!rows_)
+        rows_.emplace(Rows{DoubleVarList<9>{InPlaneConstantVars}, DoubleVarList<8>{InvariantVars},
+                           DoubleVarList<4>{RotatedConductivityVars}});
+    return *rows_;
+}
+
+// The current ply's result at 0, found or made at its first use: later
+// results of the computation are added after it, so that it stays the first
+// one at 0.
+Handle PlyResultContext::ZeroResult()
+{
+    if (zero_ == nullptr)
+        zero_ = FindOrCreatePlyResult(0.0);
+    return zero_;
+}
+
+const PlyConductivities& PlyResultContext::Conductivities()
+{
+    if (!conductivities_)
+        conductivities_ = ReadPlyConductivities(ply_);
+    return *conductivities_;
+}
+
+int PlyResultContext::At(const PlyFamily& family, double theta)
 {
     Handle ply = CurrentPly();
     if (ply == nullptr)
         return 0;
+    if (ply != ply_) {
+        ply_ = ply;
+        zero_ = nullptr;
+        conductivities_.reset();
+    }
     SetTransformationAngle(theta);
     Handle result = FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES);
     if (result != nullptr && IsDefined(GetItemDoubleVar(family.testVar, result))) {
@@ -345,42 +382,45 @@ int FindOrCompute(const PlyFamily& family, double theta)
     }
     if (result == nullptr && (result = CreatePlyResult(theta)) == nullptr)
         return 0;
-    Handle zero = FindOrCreatePlyResult(0.0);
+    Handle zero = ZeroResult();
     if (zero == nullptr)
         return 0;
     if (family.withConductivity)
-        PlyCalcConductivity(result, theta);
+        WriteRotatedConductivities(result, theta, Conductivities(), VarRows().conductivities);
     if (!IsDefined(GetItemDoubleVar(family.testVar, zero))) {
         SetCurrentItem(zero);
-        if (!family.onAxis(ply, zero))
+        if (!family.onAxis(ply, zero, *this))
             return 0;
         if (zero == result)
             return 1;
     }
     SetCurrentItem(result);
-    return family.rotate(zero, result) ? 1 : 0;
+    return family.rotate(zero, result, *this) ? 1 : 0;
 }
 
-} // namespace
+int PlyResultContext::InPlaneAt(double theta)
+{
+    return At(InPlane, theta);
+}
 
 int PlyCalc2DEng(double theta)
 {
-    return FindOrCompute(InPlane, theta);
+    return PlyResultContext{}.InPlaneAt(theta);
 }
 
 int PlyCalc2DThermal(double theta)
 {
-    return FindOrCompute(Thermal, theta);
+    return PlyResultContext{}.At(Thermal, theta);
 }
 
 int PlyCalc2DMoisture(double theta)
 {
-    return FindOrCompute(Moisture, theta);
+    return PlyResultContext{}.At(Moisture, theta);
 }
 
 int PlyCalc3DEng(double theta)
 {
-    return FindOrCompute(Stiffness3D, theta);
+    return PlyResultContext{}.At(Stiffness3D, theta);
 }
 
 int PlyCalcOffAxisEng(double theta)

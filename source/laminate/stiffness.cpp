@@ -9,6 +9,7 @@
 //   D = 1/3 sum Qbar_k (z_bottom^3 - z_top^3)
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -170,11 +171,12 @@ Handle FindPly(const char* plyName)
 
 // Qbar of the ply at the angle: from the layers already summed when one had
 // the same ply and angle, otherwise from the ply's result item
-// (PlyCalc2DEng). With makeCurrent the ply and its result item are left
+// (PlyCalc2DEng, sharing the context with the other layers). With makeCurrent the ply and its result item are left
 // current either way, and the transformation is set to the angle, as
 // PlyCalc2DEng leaves them. Null for a null ply or one that lacks in-plane
 // constants.
-const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::vector<KnownStiffness>& known)
+const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::vector<KnownStiffness>& known,
+                             PlyResultContext& plyResults)
 {
     if (ply == nullptr)
         return nullptr;
@@ -195,7 +197,7 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
         SetCurrentItem(found->result);
         return found->Qbar.data();
     }
-    if (!PlyCalc2DEng(angle))
+    if (!plyResults.InPlaneAt(angle))
         return nullptr;
     Handle result = GetCurrentItem(IT_PLYRES);
     const double* Qbar = ItemMatrix(result, VRP_Q_bar);
@@ -260,6 +262,7 @@ int LamCalc2DStiff(double theta)
     Handle previousPly = nullptr;
     static constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
     const DoubleVarList<4> layerReader{LayerVars};
+    PlyResultContext plyResults;
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
@@ -279,7 +282,7 @@ int LamCalc2DStiff(double theta)
         Handle ply = sameName ? previousPly : FindPly(plyName);
         if (last && sameName)
             SetCurrentItem(ply);
-        const double* Qbar = PlyStiffnessAt(ply, theta + layerAngle, last, known);
+        const double* Qbar = PlyStiffnessAt(ply, theta + layerAngle, last, known, plyResults);
         if (Qbar == nullptr) {
             SetCurrentItem(layer);
             return 0;

@@ -4,6 +4,9 @@
 // the failure of a singular stiffness and the result cache.
 #include "laminate/laminate_fixture.h"
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 // One layer of a laminate for the expected values.
@@ -303,6 +306,57 @@ TEST_F(StiffnessTest, LastLayerItsPlyAndItsPlyResultAreLeftCurrent)
     EXPECT_EQ(GetCurrentItem(IT_PLYRES)->parent, ply);
     EXPECT_EQ(GetItemDoubleVar(VRL_theta, Result()), 10.0);
     EXPECT_EQ(CountChildItemsOfType(second, IT_PLYRES), 2) << "0 and 55 degrees";
+}
+
+// Layers alternate between two plies of different constants and
+// conductivities: each ply's results, made while the laminate's stiffness
+// is computed, are in the order and hold the values, to the bit, of the
+// ply's own computation at the same angles in the same order.
+TEST_F(StiffnessTest, PlyResultsOfAlternatingPliesEqualEachPlysOwnComputation)
+{
+    Handle glass = MakePly("Glass", {38.6e9, 8.27e9, 4.14e9, 0.26, 0.2e-3});
+    const std::pair<Handle, std::array<double, 3>> conductivities[] = {{ply, {7.0, 0.6, 0.6}},
+                                                                       {glass, {1.2, 0.4, 0.35}}};
+    for (const auto& [item, lambda] : conductivities) {
+        SetItemDoubleVar(lambda[0], VRP_lambda_1, item);
+        SetItemDoubleVar(lambda[1], VRP_lambda_2, item);
+        SetItemDoubleVar(lambda[2], VRP_lambda_3, item);
+    }
+    SetCurrentItem(laminate);
+    const std::pair<const char*, double> layers[] = {{"Glass", 45}, {"CE", 0}, {"Glass", -45}, {"CE", 30}};
+    for (const auto& [name, angle] : layers)
+        Layer(name, angle);
+    RebuildLaminateLayers(1, 0);
+    ASSERT_EQ(LamCalc2DStiff(0.0), 1);
+
+    const int vars[] = {VRP_theta,    VRP_Q_bar_11, VRP_Q_bar_12, VRP_Q_bar_16, VRP_Q_bar_22, VRP_Q_bar_26,
+                        VRP_Q_bar_66, VRP_S_bar_11, VRP_S_bar_16, VRP_E_x,      VRP_nu_xy,    VRP_eta_xy_x,
+                        VRP_U_1,      VRP_nu_iso,   VRP_lambda_x, VRP_lambda_y, VRP_lambda_xy, VRP_lambda_z};
+    auto snapshot = [&vars](Handle item) {
+        std::vector<std::vector<double>> results;
+        for (Handle result : ChildrenOf(item, IT_PLYRES)) {
+            results.emplace_back();
+            for (int var : vars)
+                results.back().push_back(GetItemDoubleVar(var, result));
+        }
+        return results;
+    };
+    const std::vector<std::vector<double>> inLaminate[] = {snapshot(ply), snapshot(glass)};
+    const std::pair<Handle, std::vector<double>> alone[] = {{ply, {0, 30}}, {glass, {45, -45}}};
+    for (int p = 0; p < 2; ++p) {
+        const auto& [item, angles] = alone[p];
+        for (Handle result : ChildrenOf(item, IT_PLYRES))
+            DeleteStoreItem(result);
+        SetCurrentItem(item);
+        for (double angle : angles)
+            ASSERT_EQ(PlyCalc2DEng(angle), 1);
+        const std::vector<std::vector<double>> own = snapshot(item);
+        ASSERT_EQ(own.size(), inLaminate[p].size());
+        for (std::size_t r = 0; r < own.size(); ++r)
+            for (std::size_t v = 0; v < own[r].size(); ++v)
+                EXPECT_EQ(std::memcmp(&own[r][v], &inLaminate[p][r][v], sizeof(double)), 0)
+                    << "ply " << p << ", result " << r << ", variable " << v;
+    }
 }
 
 // ---------------------------------------------------------------------------
