@@ -164,6 +164,7 @@ int ProbPrepare(ProbAnalysisContext* context)
     if (sample == nullptr)
         return 0;
     context->runObjects[PO_SAMPLE_LAMINATE] = sample;
+    LamPropertiesForSamplesOnly(sample);
     const char* sampleName = GetItemStringVar(VRL_Name, sample);
     context->names[PN_SAMPLE_LAMINATE] = sampleName != nullptr ? sampleName : NullText;
     ProbSetPlyClasses(sample);
