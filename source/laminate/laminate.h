@@ -13,6 +13,7 @@
 #include <vector>
 
 struct DenseMatrix;
+struct LayerDifferences;
 struct LayerShearRecord;
 struct ShearPassContext;
 struct ShearStiffnessScratch;
@@ -1309,8 +1310,12 @@ Handle LamSelectLoadPart(int part);
 // or expansion constants, or an undefined surface or reference value, gives a
 // zero response and no layer values. A layer without a result at theta
 // contributes nothing and gets no layer values; a layer of zero thickness
-// takes no share of the drop and contributes nothing. Returns 1.
-int LamCalcLayerHygroTerms(int quantity, double theta);
+// takes no share of the drop and contributes nothing. With differences, also
+// the top, bottom and middle difference of each layer that gets values there
+// (by stack index; none for the others); a laminate that stores only the
+// failure items (LamLoadCalcFailureItemsOnly) gets them only there, without
+// layer items. Returns 1.
+int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences = nullptr);
 
 // (VRY_Lzb - VRY_Lzt) / VRP_lambda_3 of the layer's ply; 0 when the
 // conductivity is 0 or undefined, or for a null layer.
@@ -1328,14 +1333,6 @@ double LamThermalResistance(int n);
 // theta; stresses from the ply's on-axis reduced stiffness. Products are the
 // cancellation-safe ones (MatVec3Sorted).
 
-// The layer loop of the current full load response at theta: the layer items
-// of the thermal, moisture and mechanical types of both parts, the free and
-// stress-producing thermal and moisture parts, the combined types and the
-// sandwich face stresses. 1 when done; 0 when the current response has no
-// loading, the current laminate has no response for it at exactly theta, or
-// has no layers.
-int LamCalcLayerResponses(double theta);
-
 // For the current load-response item and the first n stack layers of the
 // current laminate: finds or creates each layer's result at theta and its
 // load-response item for (loading, loadType), and fills its strains and
@@ -1343,20 +1340,6 @@ int LamCalcLayerResponses(double theta);
 // without ply (or without on-axis stiffness) gets its strains and undefined
 // stresses. Returns 1.
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta);
-
-// Splits the thermal (quantity QC_TEMPERATURE) or moisture load of load
-// part `part` (0 variable, else constant) of every layer into its free
-// expansion (FREE item: alpha (or 100 beta) times the layer's differences)
-// and its stress-producing part (RES item: total strain minus free), each
-// with ply-axis strains and stresses. Layers without a ply result at their
-// angle or a layer result at theta are skipped. Returns 1.
-int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double theta);
-
-// Creates, for every layer of the current laminate with a result at theta,
-// the 22 combined load-response items of the loading of the current response
-// (internal, actual strain, free internal, actual, residual internal and all
-// RES types) as sums and differences of the layer's elementary items.
-void LayerCalcResponseSums(double theta);
 
 // ---- sandwich face stresses (sandwichfaces.cpp) ----
 

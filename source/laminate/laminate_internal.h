@@ -6,6 +6,7 @@
 #include "laminate/laminate.h"
 #include "store/store.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -131,6 +132,7 @@ public:
         for (int i = 0; i < N; ++i) {
             vars_[i] = vars[i];
             places_[i] = DirectPlace(owner_, vars[i], SK_DOUBLE);
+            allDirect_ = allDirect_ && places_[i] >= 0;
         }
     }
 
@@ -139,6 +141,11 @@ public:
         if (item == nullptr)
             return;
         const bool own = item->type == owner_;
+        if (own && allDirect_) {
+            for (int i = 0; i < N; ++i)
+                DoubleAt(item, places_[i]) = values[i];
+            return;
+        }
         for (int i = 0; i < N; ++i) {
             if (own && places_[i] >= 0)
                 DoubleAt(item, places_[i]) = values[i];
@@ -150,6 +157,11 @@ public:
     void Read(Handle item, double* values) const
     {
         const bool own = item != nullptr && item->type == owner_;
+        if (own && allDirect_) {
+            for (int i = 0; i < N; ++i)
+                values[i] = DoubleAt(item, places_[i]);
+            return;
+        }
         for (int i = 0; i < N; ++i)
             values[i] = own && places_[i] >= 0 ? DoubleAt(item, places_[i]) : GetItemDoubleVar(vars_[i], item);
     }
@@ -158,6 +170,7 @@ private:
     int vars_[N];
     int places_[N];
     int owner_;
+    bool allDirect_ = true; // every variable at its place
 };
 
 // The children of the item that have the type, in child order.
@@ -231,6 +244,38 @@ inline bool IsFailureLoadType(int loadType)
 {
     return loadType == LLR_VAR_ACT || loadType == LLR_CONST_ACT;
 }
+
+// The number of load types of load-response items.
+constexpr int LOAD_TYPE_COUNT = LLR_RES_TEMP_RES + 1;
+
+// The temperature or moisture differences to the reference of each stack
+// layer at its top, bottom and middle (LamCalcLayerHygroTerms); a layer
+// beyond the list has none.
+struct LayerDifferences {
+    std::vector<std::array<double, 3>> layers;
+};
+
+// What the layer pass of a full load response reads: the response, its
+// laminate items by load type and the layers' differences per load part
+// (LOAD_PART_VARIABLE, LOAD_PART_CONSTANT) and kind (0 temperature, 1
+// moisture).
+struct ResponseParts {
+    Handle response = nullptr;
+    std::array<Handle, LOAD_TYPE_COUNT> items{};
+    LayerDifferences differences[2][2];
+};
+
+// The layer pass of a full load response at theta, for the first VRL_n stack
+// layers of the current laminate: per layer (with its result at theta found
+// or created) the thermal, moisture and mechanical items of both parts, the
+// free and stress-producing parts of the thermal and moisture loads (layers
+// with a ply result at their angle), each with its point strains and
+// stresses, and the 22 combined items; then the sandwich face stresses.
+// Every value is computed on local arrays and each item written once; a
+// laminate that stores only the failure items gets of these only the
+// combined LLR_VAR_ACT and LLR_CONST_ACT items. 1 when done; 0 without a
+// loading of the response or without layers.
+int LamCalcLayerResponses(double theta, const ResponseParts& parts);
 
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it

@@ -17,53 +17,39 @@
 
 namespace {
 
-constexpr int LOAD_TYPE_COUNT = LLR_RES_TEMP_RES + 1;
-
-// The layer load-response items of one loading, by load type.
-using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
-
-// The variables of one point of a layer, each (x, y, s) or (1, 2, 6).
-struct PointVars {
-    int lamStrain[3];
-    int plyStrain[3];
-    int lamStress[3];
-    int plyStress[3];
-};
-
-// The points top, bottom, middle.
-constexpr PointVars Points[3] = {
-    {{VRY_eps_xt, VRY_eps_yt, VRY_eps_st},
-     {VRY_eps_1t, VRY_eps_2t, VRY_eps_6t},
-     {VRY_sig_xt, VRY_sig_yt, VRY_sig_st},
-     {VRY_sig_1t, VRY_sig_2t, VRY_sig_6t}},
-    {{VRY_eps_xb, VRY_eps_yb, VRY_eps_sb},
-     {VRY_eps_1b, VRY_eps_2b, VRY_eps_6b},
-     {VRY_sig_xb, VRY_sig_yb, VRY_sig_sb},
-     {VRY_sig_1b, VRY_sig_2b, VRY_sig_6b}},
-    {{VRY_eps_xm, VRY_eps_ym, VRY_eps_sm},
-     {VRY_eps_1m, VRY_eps_2m, VRY_eps_6m},
-     {VRY_sig_xm, VRY_sig_ym, VRY_sig_sm},
-     {VRY_sig_1m, VRY_sig_2m, VRY_sig_6m}},
-};
-constexpr int TOP = 0, BOTTOM = 1, MIDDLE = 2;
-
-// The thermal and moisture variables of a load kind.
+// The thermal and moisture splits of a load part: the load types of the
+// total, free and stress-producing parts and the expansion coefficients of
+// the ply result (laminate axes) with their scale.
 struct HygroSplit {
     int total, free, residual; // load types of the variable part
-    int values[3];             // layer differences at top, bottom, middle
-    int coefficients[3];       // expansion coefficients of the ply result, laminate axes
+    int coefficients[3];
     double scale;
 };
 
 constexpr HygroSplit ThermalSplit = {
-    LLR_VAR_TEMP, LLR_VAR_TEMP_FREE, LLR_VAR_TEMP_RES,
-    {VRY_tt, VRY_tb, VRY_ta}, {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s}, 1.0,
+    LLR_VAR_TEMP, LLR_VAR_TEMP_FREE, LLR_VAR_TEMP_RES, {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s}, 1.0,
 };
 
 constexpr HygroSplit MoistureSplit = {
-    LLR_VAR_MOIST, LLR_VAR_MOIST_FREE, LLR_VAR_MOIST_RES,
-    {VRY_mt, VRY_mb, VRY_ma}, {VRP_beta_x, VRP_beta_y, VRP_beta_s}, 100.0,
+    LLR_VAR_MOIST, LLR_VAR_MOIST_FREE, LLR_VAR_MOIST_RES, {VRP_beta_x, VRP_beta_y, VRP_beta_s}, 100.0,
 };
+
+// The elementary load types of a layer in the order their items are made:
+// each part's thermal, moisture and mechanical load, the first two followed
+// by their free and stress-producing parts.
+struct LayerStep {
+    int part;     // LOAD_PART_VARIABLE or LOAD_PART_CONSTANT
+    int loadType;
+    const HygroSplit* split; // null for the mechanical load
+    int quantity; // index of ResponseParts::differences: 0 temperature, 1 moisture
+};
+
+constexpr LayerStep LayerSteps[] = {
+    {LOAD_PART_VARIABLE, LLR_VAR_TEMP, &ThermalSplit, 0},    {LOAD_PART_VARIABLE, LLR_VAR_MOIST, &MoistureSplit, 1},
+    {LOAD_PART_VARIABLE, LLR_VAR_MECH, nullptr, 0},          {LOAD_PART_CONSTANT, LLR_CONST_TEMP, &ThermalSplit, 0},
+    {LOAD_PART_CONSTANT, LLR_CONST_MOIST, &MoistureSplit, 1}, {LOAD_PART_CONSTANT, LLR_CONST_MECH, nullptr, 0},
+};
+constexpr int STEP_COUNT = sizeof(LayerSteps) / sizeof(LayerSteps[0]);
 
 // One combined item: created = first + second (or first - second).
 struct ResponseSum {
@@ -97,7 +83,14 @@ constexpr ResponseSum ResponseSums[] = {
     {LLR_RES_MOIST, LLR_VAR_MOIST, LLR_CONST_MOIST, false},
     {LLR_RES_MECH, LLR_VAR_MECH, LLR_CONST_MECH, false},
 };
-static_assert(sizeof(ResponseSums) / sizeof(ResponseSums[0]) == 22, "22 combined layer items");
+constexpr int SUM_COUNT = sizeof(ResponseSums) / sizeof(ResponseSums[0]);
+static_assert(SUM_COUNT == 22, "22 combined layer items");
+
+// The actual loads of both parts are the first FAILURE_SUM_COUNT combined
+// types and depend on no later one (nor on a stress-producing part).
+constexpr int FAILURE_SUM_COUNT = 8;
+static_assert(ResponseSums[5].created == LLR_VAR_ACT && ResponseSums[7].created == LLR_CONST_ACT,
+              "the actual loads are among the first combined types");
 
 Handle CurrentOrNull(int type)
 {
@@ -147,18 +140,22 @@ Handle PlyResultAt(double theta)
     return CurrentOrNull(IT_PLY) != nullptr ? FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES) : nullptr;
 }
 
-// Makes the layer's ply current; a layer without ply leaves no ply current,
-// so that no other layer's ply answers for it.
+// Makes the layer's ply current, and its on-axis result when it has one; a
+// layer without ply leaves no ply current, so that no other layer's ply
+// answers for it.
 Handle SelectLayerPly(Handle layer)
 {
     Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-    if (ply != nullptr)
-        SetCurrentItem(ply);
-    else
+    if (ply == nullptr) {
         ClearCurrentItemTree(IT_PLY);
+        return nullptr;
+    }
+    SetCurrentItem(ply);
+    Handle onAxis = PlyResultAt(0.0);
+    if (onAxis != nullptr)
+        SetCurrentItem(onAxis);
     return ply;
 }
-
 
 // A new layer load-response item of the loading and load type under the
 // current layer result; current on return.
@@ -171,6 +168,9 @@ Handle NewLayerItem(Handle loading, int loadType)
     SetItemIntVar(VRY_loadtype, loadType, item);
     return item;
 }
+
+// The layer load-response items of one loading, by load type.
+using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // The first load-response item of each load type for the loading among the
 // layer result's children, in one pass.
@@ -188,87 +188,6 @@ LayerItems CollectLayerItems(Handle layerResult, Handle loading)
     return items;
 }
 
-constexpr int RESPONSE_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT;
-
-// The values of LayerResponseVarList of one layer load-response item, an
-// undefined value as 0 (as the response sums read them).
-using ResponseValues = std::array<double, RESPONSE_VALUE_COUNT>;
-using ResponseVars = DoubleVarList<RESPONSE_VALUE_COUNT>;
-
-// The values of a layer's load-response items by load type, each read from
-// its item once, on first use, and the combined items computed from them. A
-// load type without item reads as all zeros.
-class LayerValueCache {
-public:
-    LayerValueCache(LayerItems& items, const ResponseVars& vars) : items_(items), vars_(vars) {}
-
-    // The values of the load type's item; null when there is no item.
-    const ResponseValues* Values(int loadType)
-    {
-        if (items_[loadType] == nullptr)
-            return nullptr;
-        if (!read_[loadType]) {
-            vars_.Read(items_[loadType], values_[loadType].data());
-            Settle(loadType);
-        }
-        return &values_[loadType];
-    }
-
-    // Makes the item the created load type's and gives the values to write
-    // to it: first + sign * second as SumWithCut(SumWithCut(0, a), sign * b).
-    // With b = +-0 that is 0 + a (x + +-0 is x, and the cut never takes a
-    // finite x != 0 or +0), and with a = +-0 as well it is +0, so all-zero
-    // operands skip the sums.
-    const ResponseValues& Combine(const ResponseSum& sum, Handle item)
-    {
-        ResponseValues& created = values_[sum.created];
-        items_[sum.created] = item;
-        read_[sum.created] = true;
-        if (AllZero(sum.first) && AllZero(sum.second)) {
-            created.fill(0.0);
-            zero_[sum.created] = true;
-            return created;
-        }
-        const ResponseValues* first = Values(sum.first);
-        if (AllZero(sum.second)) {
-            for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v)
-                created[v] = 0.0 + (*first)[v];
-            zero_[sum.created] = false;
-            return created;
-        }
-        const ResponseValues& second = *Values(sum.second);
-        const double sign = sum.subtract ? -1.0 : 1.0;
-        for (int v = 0; v < RESPONSE_VALUE_COUNT; ++v) {
-            double a = first != nullptr ? (*first)[v] : 0.0;
-            created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
-        }
-        Settle(sum.created);
-        return created;
-    }
-
-private:
-    // True when every value of the load type is 0 (of either sign).
-    bool AllZero(int loadType) { return Values(loadType) == nullptr || zero_[loadType]; }
-
-    // Undefined values become 0; notes whether all values are 0.
-    void Settle(int loadType)
-    {
-        bool zero = true;
-        for (double& value : values_[loadType]) {
-            value = ZeroIfUndefined(value);
-            zero &= value == 0.0;
-        }
-        zero_[loadType] = zero;
-        read_[loadType] = true;
-    }
-
-    LayerItems& items_;
-    const ResponseVars& vars_;
-    std::array<ResponseValues, LOAD_TYPE_COUNT> values_;
-    std::array<bool, LOAD_TYPE_COUNT> read_{};
-    std::array<bool, LOAD_TYPE_COUNT> zero_{};
-};
-
 // The item of the load type from the collected ones, created when missing.
 Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
 {
@@ -276,6 +195,92 @@ Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
         items[loadType] = NewLayerItem(loading, loadType);
     return items[loadType];
 }
+
+// The variables of the three points in one list: per point (top, bottom,
+// middle) its laminate strains, ply strains, laminate stresses and ply
+// stresses, each (x, y, s) or (1, 2, 6).
+constexpr int POINT_VALUE_COUNT = 36;
+constexpr int PointVarList[POINT_VALUE_COUNT] = {
+    VRY_eps_xt, VRY_eps_yt, VRY_eps_st, VRY_eps_1t, VRY_eps_2t, VRY_eps_6t,
+    VRY_sig_xt, VRY_sig_yt, VRY_sig_st, VRY_sig_1t, VRY_sig_2t, VRY_sig_6t,
+    VRY_eps_xb, VRY_eps_yb, VRY_eps_sb, VRY_eps_1b, VRY_eps_2b, VRY_eps_6b,
+    VRY_sig_xb, VRY_sig_yb, VRY_sig_sb, VRY_sig_1b, VRY_sig_2b, VRY_sig_6b,
+    VRY_eps_xm, VRY_eps_ym, VRY_eps_sm, VRY_eps_1m, VRY_eps_2m, VRY_eps_6m,
+    VRY_sig_xm, VRY_sig_ym, VRY_sig_sm, VRY_sig_1m, VRY_sig_2m, VRY_sig_6m,
+};
+using PointValues = std::array<double, POINT_VALUE_COUNT>;
+using PointVars = DoubleVarList<POINT_VALUE_COUNT>;
+
+// The transverse shear values of a layer load-response item at top, bottom
+// and middle: with the point values the variables of LayerResponseVarList,
+// which the combined items take as sums.
+constexpr int SHEAR_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT - POINT_VALUE_COUNT;
+constexpr int ShearVarList[SHEAR_VALUE_COUNT] = {
+    VRY_sig_yzt, VRY_sig_yzb, VRY_sig_yzm, VRY_sig_zxt, VRY_sig_zxb, VRY_sig_zxm,
+    VRY_sig_4t,  VRY_sig_4b,  VRY_sig_4m,  VRY_sig_5t,  VRY_sig_5b,  VRY_sig_5m,
+};
+
+// The point values of a layer's load types as the combined items take them
+// (undefined values as 0), from the elementary load types' values and, in
+// turn, the combined items computed from them. A load type without values
+// counts as all zeros. The elementary items are new, so their shear values
+// are undefined and count as +0; every sum of them is +0 as well (see
+// Combine), so the combined items' shear values are +0 and are not kept.
+class LayerValueCache {
+public:
+    // The elementary load type's point values.
+    void Set(int loadType, const PointValues& point)
+    {
+        PointValues& values = values_[loadType];
+        bool zero = true;
+        for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
+            values[v] = ZeroIfUndefined(point[v]);
+            zero &= values[v] == 0.0;
+        }
+        present_[loadType] = true;
+        zero_[loadType] = zero;
+    }
+
+    // The created load type's values: first + sign * second as
+    // SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that is 0 + a
+    // (x + +-0 is x, and the cut never takes a finite x != 0 or +0), and with
+    // a = +-0 as well it is +0, so all-zero operands skip the sums.
+    const PointValues& Combine(const ResponseSum& sum)
+    {
+        PointValues& created = values_[sum.created];
+        present_[sum.created] = true;
+        if (AllZero(sum.first) && AllZero(sum.second)) {
+            created.fill(0.0);
+            zero_[sum.created] = true;
+            return created;
+        }
+        const PointValues& first = values_[sum.first];
+        if (AllZero(sum.second)) {
+            for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+                created[v] = 0.0 + first[v];
+            zero_[sum.created] = false;
+            return created;
+        }
+        const PointValues& second = values_[sum.second];
+        const double sign = sum.subtract ? -1.0 : 1.0;
+        bool zero = true;
+        for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
+            double a = present_[sum.first] ? first[v] : 0.0;
+            created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
+            zero &= created[v] == 0.0;
+        }
+        zero_[sum.created] = zero;
+        return created;
+    }
+
+private:
+    // True when every value of the load type is 0 (of either sign).
+    bool AllZero(int loadType) const { return !present_[loadType] || zero_[loadType]; }
+
+    std::array<PointValues, LOAD_TYPE_COUNT> values_;
+    std::array<bool, LOAD_TYPE_COUNT> present_{};
+    std::array<bool, LOAD_TYPE_COUNT> zero_{};
+};
 
 // A 3 x 3 matrix (or null) with whether all its elements are finite, checked
 // once.
@@ -303,88 +308,130 @@ void MultiplyPointVector(const PointMatrix& matrix, const double v[3], double ou
     MatVec3Sorted(matrix.m, v, out);
 }
 
-// The laminate-axis strains of the three points of a layer item, [point][x, y, s].
+// The laminate-axis strains of the three points of a layer, [point][x, y, s].
 using PointStrains = std::array<std::array<double, 3>, 3>;
 
-// The variables of the three points in one list: per point its laminate
-// strains, ply strains, laminate stresses and ply stresses, each (x, y, s)
-// or (1, 2, 6).
-constexpr int POINT_VALUE_COUNT = 36;
-constexpr std::array<int, POINT_VALUE_COUNT> PointVarList = [] {
-    std::array<int, POINT_VALUE_COUNT> vars{};
-    for (int p = 0; p < 3; ++p)
-        for (int c = 0; c < 3; ++c) {
-            vars[12 * p + c] = Points[p].lamStrain[c];
-            vars[12 * p + 3 + c] = Points[p].plyStrain[c];
-            vars[12 * p + 6 + c] = Points[p].lamStress[c];
-            vars[12 * p + 9 + c] = Points[p].plyStress[c];
-        }
-    return vars;
-}();
-using PointVars36 = DoubleVarList<POINT_VALUE_COUNT>;
+// The laminate's mid-plane strains and curvatures of one load type,
+// undefined ones as 0.
+struct MidPlane {
+    double eps0[3];
+    double kappa[3];
 
-// Writes the laminate-axis strains of the three points to the item, then
-// their ply-axis strains rotated by the layer's angle phi, the ply stresses
-// Q eps_ply (Q the on-axis reduced stiffness of the current ply) and the
-// laminate-axis stresses rotated back; a point with an undefined strain, or
-// a ply without on-axis stiffness, gets undefined values. Computes the
-// current ply's result at phi when missing.
-void WriteLayerPointResponse(Handle item, double phi, const PointStrains& lamStrains, const PointVars36& vars)
-{
-    SetTransformationAngle(phi);
-    if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
-        PlyCalc2DEng(phi);
-    const double* Q = ItemMatrix(PlyResultAt(0.0), VRP_Q_bar);
-    bool stiffnessKnown = Q != nullptr;
-    for (int k = 0; stiffnessKnown && k < 9; ++k)
-        stiffnessKnown = IsDefined(Q[k]);
-    PlyRotation rotation(phi);
-    const PointMatrix toPly{rotation.TinvT}, toLaminate{rotation.Tinv};
-    const PointMatrix stiffness{Q};
-    double values[POINT_VALUE_COUNT];
-    std::fill(values, values + POINT_VALUE_COUNT, DBL_MAX);
-    for (int p : {TOP, BOTTOM, MIDDLE}) {
-        const double* lamStrain = lamStrains[p].data();
-        double* lamStrainOut = values + 12 * p;
-        double* plyStrain = lamStrainOut + 3;
-        double* lamStress = lamStrainOut + 6;
-        double* plyStress = lamStrainOut + 9;
-        std::copy(lamStrain, lamStrain + 3, lamStrainOut);
-        if (!IsDefined(lamStrain[0]) || !IsDefined(lamStrain[1]) || !IsDefined(lamStrain[2]))
-            continue;
-        MultiplyPointVector(toPly, lamStrain, plyStrain);
-        if (!stiffnessKnown || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) || !IsDefined(plyStrain[2]))
-            continue;
-        MultiplyPointVector(stiffness, plyStrain, plyStress);
-        MultiplyPointVector(toLaminate, plyStress, lamStress);
+    explicit MidPlane(Handle item)
+    {
+        const int strainVars[3] = {VRL_eps_x, VRL_eps_y, VRL_eps_s};
+        const int curvatureVars[3] = {VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+        for (int c = 0; c < 3; ++c) {
+            eps0[c] = ZeroIfUndefined(GetItemDoubleVar(strainVars[c], item));
+            kappa[c] = ZeroIfUndefined(GetItemDoubleVar(curvatureVars[c], item));
+        }
     }
-    vars.Write(item, values);
+
+    // eps0 + z kappa at the layer's top, bottom and middle; undefined
+    // without both depths.
+    PointStrains At(double zt, double zb) const
+    {
+        const double z[3] = {zt, zb, (zt + zb) / 2.0};
+        const bool known = IsDefined(zt) && IsDefined(zb);
+        PointStrains strains;
+        for (int p = 0; p < 3; ++p)
+            for (int c = 0; c < 3; ++c)
+                strains[p][c] = known ? eps0[c] + z[p] * kappa[c] : DBL_MAX;
+        return strains;
+    }
+};
+
+// What a layer's point values are computed with: the rotations for its
+// angle phi and the on-axis reduced stiffness Q of its ply. Setting it up
+// stores the transformation at phi and computes the current ply's result at
+// phi when missing.
+class LayerOptics {
+public:
+    explicit LayerOptics(double phi) : rotation_(phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv)
+    {
+        SetTransformationAngle(phi);
+        if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
+            PlyCalc2DEng(phi);
+        stiffness_ = PointMatrix{ItemMatrix(PlyResultAt(0.0), VRP_Q_bar)};
+        stiffnessKnown_ = stiffness_.m != nullptr;
+        for (int k = 0; stiffnessKnown_ && k < 9; ++k)
+            stiffnessKnown_ = IsDefined(stiffness_.m[k]);
+    }
+    LayerOptics(const LayerOptics&) = delete;
+    LayerOptics& operator=(const LayerOptics&) = delete;
+
+    // The values of the three points: their laminate-axis strains, the
+    // ply-axis strains, the ply stresses Q eps_ply and the laminate-axis
+    // stresses rotated back; a point with an undefined strain, or a ply
+    // without on-axis stiffness, gets undefined values.
+    void Values(const PointStrains& lamStrains, PointValues& values) const
+    {
+        values.fill(DBL_MAX);
+        for (int p = 0; p < 3; ++p) {
+            const double* lamStrain = lamStrains[p].data();
+            double* lamStrainOut = values.data() + 12 * p;
+            double* plyStrain = lamStrainOut + 3;
+            double* lamStress = lamStrainOut + 6;
+            double* plyStress = lamStrainOut + 9;
+            std::copy(lamStrain, lamStrain + 3, lamStrainOut);
+            if (!IsDefined(lamStrain[0]) || !IsDefined(lamStrain[1]) || !IsDefined(lamStrain[2]))
+                continue;
+            MultiplyPointVector(toPly_, lamStrain, plyStrain);
+            if (!stiffnessKnown_ || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) ||
+                !IsDefined(plyStrain[2]))
+                continue;
+            MultiplyPointVector(stiffness_, plyStrain, plyStress);
+            MultiplyPointVector(toLaminate_, plyStress, lamStress);
+        }
+    }
+
+private:
+    PlyRotation rotation_;
+    PointMatrix toPly_, toLaminate_;
+    PointMatrix stiffness_{nullptr};
+    bool stiffnessKnown_ = false;
+};
+
+// The free and stress-producing parts of a layer's thermal or moisture
+// strains: the free expansion a v at each point (a the ply's coefficients at
+// the layer's angle, scaled; v the layer's difference at the point,
+// undefined as 0) and the total strain (undefined as 0) minus it.
+void SplitHygroStrains(const HygroSplit& split, Handle plyResult, const std::array<double, 3>& differences,
+                       const PointStrains& total, PointStrains& freeStrains, PointStrains& residualStrains)
+{
+    double a[3];
+    for (int c = 0; c < 3; ++c) {
+        double coefficient = GetItemDoubleVar(split.coefficients[c], plyResult);
+        a[c] = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
+    }
+    for (int p = 0; p < 3; ++p) {
+        double v = ZeroIfUndefined(differences[p]);
+        for (int c = 0; c < 3; ++c) {
+            freeStrains[p][c] = a[c] * v;
+            residualStrains[p][c] = ZeroIfUndefined(total[p][c]) - a[c] * v;
+        }
+    }
+}
+
+// The layer's differences of a load kind: those LamCalcLayerHygroTerms gave
+// it, else undefined.
+std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t layer)
+{
+    return layer < differences.layers.size() ? differences.layers[layer] : std::array{DBL_MAX, DBL_MAX, DBL_MAX};
 }
 
 } // namespace
 
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
 {
-    Handle laminateItem = CurrentOrNull(IT_LAMLRSXX);
-    double eps0[3], kappa[3];
-    const int strainVars[3] = {VRL_eps_x, VRL_eps_y, VRL_eps_s};
-    const int curvatureVars[3] = {VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
-    for (int c = 0; c < 3; ++c) {
-        eps0[c] = ZeroIfUndefined(GetItemDoubleVar(strainVars[c], laminateItem));
-        kappa[c] = ZeroIfUndefined(GetItemDoubleVar(curvatureVars[c], laminateItem));
-    }
-
-    const PointVars36 pointVars{PointVarList.data()};
+    const MidPlane midPlane{CurrentOrNull(IT_LAMLRSXX)};
+    const PointVars pointVars{PointVarList};
     for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
         SetCurrentItem(layer);
         double zt = GetItemDoubleVar(VRY_Lzt, layer);
         double zb = GetItemDoubleVar(VRY_Lzb, layer);
         double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        if (SelectLayerPly(layer) != nullptr) {
-            Handle onAxis = PlyResultAt(0.0);
-            if (onAxis != nullptr)
-                SetCurrentItem(onAxis);
-        }
+        SelectLayerPly(layer);
         // The layer result is current: its items are searched without making
         // it current again.
         if (FindOrCreateLayerResult(theta) == nullptr)
@@ -394,134 +441,107 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
             SetCurrentItem(item);
         else if ((item = NewLayerItem(loading, loadType)) == nullptr)
             continue;
-
-        const double z[3] = {zt, zb, (zt + zb) / 2.0};
-        const bool known = IsDefined(zt) && IsDefined(zb);
-        PointStrains strains;
-        for (int p : {TOP, BOTTOM, MIDDLE})
-            for (int c = 0; c < 3; ++c)
-                strains[p][c] = known ? eps0[c] + z[p] * kappa[c] : DBL_MAX;
-        WriteLayerPointResponse(item, phi, strains, pointVars);
+        const LayerOptics optics{phi};
+        PointValues values;
+        optics.Values(midPlane.At(zt, zb), values);
+        pointVars.Write(item, values.data());
     }
     return 1;
 }
 
-int LayerSplitHygroStrains(int part, Handle loading, int n, int quantity, double theta)
-{
-    const HygroSplit& split = quantity == QC_TEMPERATURE ? ThermalSplit : MoistureSplit;
-    const int base = part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
-    const int totalType = base + split.total, freeType = base + split.free, residualType = base + split.residual;
-
-    const PointVars36 pointVars{PointVarList.data()};
-    // The total item's values at top, bottom, middle, then its laminate
-    // strains point by point.
-    int totalVarList[12];
-    for (int p : {TOP, BOTTOM, MIDDLE}) {
-        totalVarList[p] = split.values[p];
-        std::copy(Points[p].lamStrain, Points[p].lamStrain + 3, totalVarList + 3 + 3 * p);
-    }
-    const DoubleVarList<12> totalVars{totalVarList};
-    for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
-        SetCurrentItem(layer);
-        double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        if (SelectLayerPly(layer) == nullptr)
-            continue;
-        Handle plyResult = PlyResultAt(phi);
-        if (plyResult == nullptr)
-            continue;
-        SetCurrentItem(plyResult);
-        Handle layerResult = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
-        if (layerResult == nullptr)
-            continue;
-        SetCurrentItem(layerResult);
-
-        LayerItems items = CollectLayerItems(layerResult, loading);
-        Handle total = FindOrCreateLayerItem(items, loading, totalType);
-        Handle free = FindOrCreateLayerItem(items, loading, freeType);
-        Handle residual = FindOrCreateLayerItem(items, loading, residualType);
-        if (total == nullptr || free == nullptr || residual == nullptr)
-            continue;
-
-        double a[3];
-        for (int c = 0; c < 3; ++c) {
-            double coefficient = GetItemDoubleVar(split.coefficients[c], plyResult);
-            a[c] = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
-        }
-        double totals[12];
-        totalVars.Read(total, totals);
-        PointStrains freeStrains, residualStrains;
-        for (int p : {TOP, BOTTOM, MIDDLE}) {
-            double v = ZeroIfUndefined(totals[p]);
-            for (int c = 0; c < 3; ++c) {
-                freeStrains[p][c] = a[c] * v;
-                residualStrains[p][c] = ZeroIfUndefined(totals[3 + 3 * p + c]) - a[c] * v;
-            }
-        }
-
-        SetCurrentItem(free);
-        WriteLayerPointResponse(free, phi, freeStrains, pointVars);
-        SetCurrentItem(residual);
-        WriteLayerPointResponse(residual, phi, residualStrains, pointVars);
-    }
-    return 1;
-}
-
-void LayerCalcResponseSums(double theta)
+int LamCalcLayerResponses(double theta, const ResponseParts& parts)
 {
     Handle laminate = CurrentLaminate();
-    Handle loading = GetItemPtrVar(VRL_hLoading, CurrentOrNull(IT_LAMLRSP));
-    if (laminate == nullptr)
-        return;
-    const ResponseVars vars{LayerResponseVarList};
-    for (Handle layer : FirstLayers(laminate, GetItemIntVar(laminate, VRL_n))) {
-        SetCurrentItem(layer);
-        Handle layerResult = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
-        if (layerResult == nullptr)
-            continue;
-        SetCurrentItem(layerResult);
-        LayerItems items = CollectLayerItems(layerResult, loading);
-        LayerValueCache cache{items, vars};
-        for (const ResponseSum& sum : ResponseSums) {
-            Handle item = NewLayerItem(loading, sum.created);
-            if (item == nullptr)
-                continue;
-            vars.Write(item, cache.Combine(sum, item).data());
-        }
-    }
-}
-
-int LamCalcLayerResponses(double theta)
-{
-    Handle loading = GetItemPtrVar(VRL_hLoading, CurrentOrNull(IT_LAMLRSP));
-    if (loading == nullptr)
+    Handle loading = GetItemPtrVar(VRL_hLoading, parts.response);
+    if (laminate == nullptr || loading == nullptr)
         return 0;
-    Handle response = LamFindLoadResponse(loading, theta);
-    if (response == nullptr)
-        return 0;
-    SetCurrentItem(response);
-    int n = GetItemIntVar(CurrentLaminate(), VRL_n);
+    SetCurrentItem(parts.response);
+    const int n = GetItemIntVar(laminate, VRL_n);
     if (n <= 0)
         return 0;
 
-    struct LayerStep {
-        int loadType;
-        int splitPart; // the load part split afterwards, or -1
-        int quantity;
-    };
-    constexpr LayerStep steps[] = {
-        {LLR_VAR_TEMP, LOAD_PART_VARIABLE, QC_TEMPERATURE},  {LLR_VAR_MOIST, LOAD_PART_VARIABLE, QC_MOISTURE},
-        {LLR_VAR_MECH, -1, 0},                               {LLR_CONST_TEMP, LOAD_PART_CONSTANT, QC_TEMPERATURE},
-        {LLR_CONST_MOIST, LOAD_PART_CONSTANT, QC_MOISTURE}, {LLR_CONST_MECH, -1, 0},
-    };
-    for (const LayerStep& step : steps) {
-        Handle part = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, step.loadType);
-        if (part != nullptr)
-            SetCurrentItem(part);
-        LayerCalcStrainsAndStresses(loading, n, step.loadType, theta);
-        if (step.splitPart >= 0)
-            LayerSplitHygroStrains(step.splitPart, loading, n, step.quantity, theta);
+    // A laminate that stores only the failure items needs neither the
+    // stress-producing parts of the thermal and moisture loads nor any
+    // combined type after the actual loads of both parts.
+    const bool failureItemsOnly = LamStoresFailureItemsOnly(laminate);
+    const int sumCount = failureItemsOnly ? FAILURE_SUM_COUNT : SUM_COUNT;
+    std::vector<MidPlane> midPlanes;
+    for (const LayerStep& step : LayerSteps)
+        midPlanes.emplace_back(parts.items[step.loadType]);
+    const PointVars pointVars{PointVarList};
+    const DoubleVarList<SHEAR_VALUE_COUNT> shearVars{ShearVarList};
+    const double shearZeros[SHEAR_VALUE_COUNT] = {};
+    const std::vector<Handle> layers = FirstLayers(laminate, n);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        Handle layer = layers[i];
+        SetCurrentItem(layer);
+        double zt = GetItemDoubleVar(VRY_Lzt, layer);
+        double zb = GetItemDoubleVar(VRY_Lzb, layer);
+        double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
+        Handle ply = SelectLayerPly(layer);
+        Handle layerResult = FindOrCreateLayerResult(theta);
+        if (layerResult == nullptr)
+            continue;
+        const LayerOptics optics{phi};
+        // The split needs the ply's result at the layer's angle.
+        Handle plyResult = ply != nullptr ? PlyResultAt(phi) : nullptr;
+
+        // Every elementary load type of the layer on local arrays: the
+        // point values of each load and of the free and stress-producing
+        // parts of its thermal and moisture loads.
+        struct StepValues {
+            PointValues total, free, residual;
+            bool split = false;
+        };
+        std::array<StepValues, STEP_COUNT> steps;
+        LayerValueCache cache;
+        for (int s = 0; s < STEP_COUNT; ++s) {
+            const LayerStep& step = LayerSteps[s];
+            const PointStrains strains = midPlanes[s].At(zt, zb);
+            optics.Values(strains, steps[s].total);
+            cache.Set(step.loadType, steps[s].total);
+            if (step.split == nullptr || plyResult == nullptr)
+                continue;
+            const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
+            PointStrains freeStrains, residualStrains;
+            SplitHygroStrains(*step.split, plyResult, DifferencesOf(parts.differences[step.part][step.quantity], i),
+                              strains, freeStrains, residualStrains);
+            optics.Values(freeStrains, steps[s].free);
+            cache.Set(base + step.split->free, steps[s].free);
+            if (failureItemsOnly)
+                continue;
+            optics.Values(residualStrains, steps[s].residual);
+            cache.Set(base + step.split->residual, steps[s].residual);
+            steps[s].split = true;
+        }
+
+        // The items, each written once, in the order of the load types.
+        if (!failureItemsOnly) {
+            LayerItems items = CollectLayerItems(layerResult, loading);
+            for (int s = 0; s < STEP_COUNT; ++s) {
+                const LayerStep& step = LayerSteps[s];
+                pointVars.Write(FindOrCreateLayerItem(items, loading, step.loadType), steps[s].total.data());
+                if (!steps[s].split)
+                    continue;
+                const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
+                pointVars.Write(FindOrCreateLayerItem(items, loading, base + step.split->free),
+                                steps[s].free.data());
+                pointVars.Write(FindOrCreateLayerItem(items, loading, base + step.split->residual),
+                                steps[s].residual.data());
+            }
+        }
+        for (int k = 0; k < sumCount; ++k) {
+            const ResponseSum& sum = ResponseSums[k];
+            const PointValues& values = cache.Combine(sum);
+            if (failureItemsOnly && !IsFailureLoadType(sum.created))
+                continue;
+            Handle item = NewLayerItem(loading, sum.created);
+            pointVars.Write(item, values.data());
+            shearVars.Write(item, shearZeros);
+        }
     }
-    LayerCalcResponseSums(theta);
+    if (parts.items[LLR_CONST_MECH] != nullptr)
+        SetCurrentItem(parts.items[LLR_CONST_MECH]);
     LamCalcFaceStresses(theta);
     return 1;
 }

@@ -123,10 +123,12 @@ double LamThermalResistance(int n)
     return SumOfResistances(FirstLayers(laminate, n));
 }
 
-int LamCalcLayerHygroTerms(int quantity, double theta)
+int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences)
 {
     const bool thermal = quantity == QC_TEMPERATURE;
     const HygroLoad& load = thermal ? ThermalLoad : MoistureLoad;
+    if (differences != nullptr)
+        differences->layers.clear();
 
     // The checks build a missing stack, which drops the laminate's responses,
     // so the item is looked up only afterwards.
@@ -149,6 +151,9 @@ int LamCalcLayerHygroTerms(int quantity, double theta)
     double h = GetItemDoubleVar(VRL_h, laminate);
     std::vector<Handle> layers = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
     int n = static_cast<int>(layers.size());
+    const bool layerItems = !LamStoresFailureItemsOnly(laminate);
+    if (differences != nullptr)
+        differences->layers.assign(n, {DBL_MAX, DBL_MAX, DBL_MAX});
     double resistance = thermal ? SumOfResistances(layers) : 0.0;
 
     // Per layer its contribution to N_x, N_y, N_xy, M_x, M_y, M_xy.
@@ -202,9 +207,13 @@ int LamCalcLayerHygroTerms(int quantity, double theta)
                 contributions[c][i] = load.scale * (A * delta0 + B * delta1);
                 contributions[3 + c][i] = load.scale * (B * delta0 + D * delta1);
             }
-            Handle layerItem = FindOrCreateLayerItem(loading, loadType);
-            const double values[3] = {(P + Q) / 2.0, P, Q};
-            valueVars.Write(layerItem, values);
+            const double mean = (P + Q) / 2.0;
+            if (layerItems) {
+                const double values[3] = {mean, P, Q};
+                valueVars.Write(FindOrCreateLayerItem(loading, loadType), values);
+            }
+            if (differences != nullptr)
+                differences->layers[i] = {P, Q, mean};
         }
         P = Q;
     }

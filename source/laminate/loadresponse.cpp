@@ -26,7 +26,7 @@ struct FailureItemsLaminate {
 FailureItemsLaminate failureItemsLaminate;
 
 // The load-response items of one response, by load type.
-using ResponseItems = std::array<Handle, LLR_RES_TEMP_RES + 1>;
+using ResponseItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // A new load-response item of the load type under the response; it is
 // current on return.
@@ -43,16 +43,18 @@ Handle NewResponseItem(Handle response, int loadType, ResponseItems& items)
 // The thermal, moisture, internal, mechanical and actual items of one load
 // part (0 variable, 1 constant), with the laminate result at theta current
 // for the response operations.
-void ComputePartResponse(Handle response, Handle laminateResult, int part, double theta, ResponseItems& items)
+void ComputePartResponse(Handle laminateResult, int part, double theta, ResponseParts& parts)
 {
     const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
+    Handle response = parts.response;
+    ResponseItems& items = parts.items;
     LamSelectLoadPart(part);
     SetCurrentItem(laminateResult);
 
     Handle thermal = NewResponseItem(response, base + LLR_VAR_TEMP, items);
-    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta);
+    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0]);
     Handle moisture = NewResponseItem(response, base + LLR_VAR_MOIST, items);
-    LamCalcLayerHygroTerms(QC_MOISTURE, theta);
+    LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1]);
 
     Handle internal = NewResponseItem(response, base + LLR_VAR_INT, items);
     ZeroLamResponse(internal);
@@ -181,13 +183,13 @@ int LamLoadCalc(double theta)
     LamCalc2DMoisture(theta);
     Handle laminateResult = GetCurrentItem(IT_LAMRES);
 
-    ResponseItems items{};
-    ComputePartResponse(response, laminateResult, LOAD_PART_VARIABLE, theta, items);
-    ComputePartResponse(response, laminateResult, LOAD_PART_CONSTANT, theta, items);
-    ComputeResultingResponse(response, items);
+    ResponseParts parts;
+    parts.response = response;
+    ComputePartResponse(laminateResult, LOAD_PART_VARIABLE, theta, parts);
+    ComputePartResponse(laminateResult, LOAD_PART_CONSTANT, theta, parts);
+    ComputeResultingResponse(response, parts.items);
 
-    SetCurrentItem(response);
-    LamCalcLayerResponses(theta);
+    LamCalcLayerResponses(theta, parts);
     LamCalcTransverseShearStresses();
     SetCurrentItem(response);
     if ((laminateType & LT_SANDW_METAL) != 0)

@@ -125,10 +125,10 @@ std::string FirstDifferences(const std::vector<std::string>& a, const std::vecto
 }
 
 // The snapshot lines with each layer load-response item named by its load
-// type instead of its place among its siblings, keeping only the items of
-// LLR_VAR_ACT and LLR_CONST_ACT (what a laminate storing only the failure
-// items gets) and every line outside layer load-response items.
-std::vector<std::string> FailureItemLines(const std::vector<std::string>& lines)
+// type instead of its place among its siblings; onlyFailureItems keeps only
+// the items of LLR_VAR_ACT and LLR_CONST_ACT (what a laminate storing only
+// the failure items gets) and every line outside layer load-response items.
+std::vector<std::string> ItemsByLoadType(const std::vector<std::string>& lines, bool onlyFailureItems)
 {
     const std::string marker = "/IT_LAYRESXX[";
     auto itemPath = [&](const std::string& line) {
@@ -149,7 +149,7 @@ std::vector<std::string> FailureItemLines(const std::vector<std::string>& lines)
             continue;
         }
         int loadType = loadTypes.count(path) != 0 ? loadTypes[path] : -1;
-        if (loadType != LLR_VAR_ACT && loadType != LLR_CONST_ACT)
+        if (onlyFailureItems && loadType != LLR_VAR_ACT && loadType != LLR_CONST_ACT)
             continue;
         size_t at = path.rfind('[');
         kept.push_back(path.substr(0, at) + "{" + std::to_string(loadType) + "}" + line.substr(path.size()));
@@ -340,8 +340,8 @@ TEST_F(PinnedResultsTest, AFailureRunOnItsOwnLeavesTheResultsOfTheSeparateSteps)
 
 // A laminate that stores only the failure items gets every laminate-level
 // item, its layers' actual-load items with every value and the same failure
-// results as a full run; the next laminate, not named, gets every item
-// again.
+// results as a full run, and no other layer load-response item; the next
+// laminate, not named, gets every item again.
 TEST_F(PinnedResultsTest, ALaminateStoringOnlyTheFailureItemsHasTheFullRunsValues)
 {
     for (const PinnedCase& pinned : PinnedCases) {
@@ -349,8 +349,9 @@ TEST_F(PinnedResultsTest, ALaminateStoringOnlyTheFailureItemsHasTheFullRunsValue
         BuildCase(pinned, {pinned.angles});
         LamLoadCalcFailureItemsOnly(laminate);
         std::vector<std::string> reduced = RunAndSnapshot(false);
-        std::vector<std::string> expected = FailureItemLines(full);
-        EXPECT_TRUE(FailureItemLines(reduced) == expected) << pinned.name << FirstDifferences(reduced, expected);
+        std::vector<std::string> expected = ItemsByLoadType(full, true);
+        std::vector<std::string> named = ItemsByLoadType(reduced, false);
+        EXPECT_TRUE(named == expected) << pinned.name << FirstDifferences(named, expected);
         EXPECT_TRUE(FromScratch(pinned, {pinned.angles}, false) == full) << pinned.name;
     }
     LamLoadCalcFailureItemsOnly(nullptr);
