@@ -1461,7 +1461,8 @@ void ProbProgressStep(int n, int* percentStep, int* samplesPerStep);
 int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item);
 
 // Makes the sample laminate of the laminate named PN_LAMINATE
-// (ProbLamCreatePlies), sets its ply classes, makes it current, builds the
+// (ProbLamCreatePlies) with only the properties samples read
+// (LamPropertiesForSamplesOnly), sets its ply classes, makes it current, builds the
 // property sets (tag 8: one per ply when the filter has a ply-property bit,
 // one per stack layer when it has PF_LAYER_ANGLES) with their parameters,
 // opens sample file 0 and makes the laminate-property list. Returns 1; 0 when
@@ -1536,8 +1537,8 @@ int ProbSampleLoadResponse(ProbAnalysisContext* context);
 // PO_STRENGTH. Returns 1 when there is one, else 0.
 int ProbSampleAllowables(ProbAnalysisContext* context);
 
-// Deletes the sample laminate with its ply copies (every laminate's load
-// responses stored in full again) and the sample loading, clears the run
+// Deletes the sample laminate with its ply copies (every laminate's
+// properties and load responses computed in full again) and the sample loading, clears the run
 // objects they fill and makes the analysed laminate (and the
 // analysed loading, when one was noted) current again.
 void ProbDeleteSampleObjects(ProbAnalysisContext* context);

@@ -9,6 +9,7 @@
 #include "laminate/laminate.h"
 #include "startup/startup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -141,14 +142,15 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
             value = 0.0;
         char digits[32];
-        char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
+        const char* first = digits;
+        const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
+        const char* dot = std::find(first, end, '.');
         size_t start = line.size();
         line += ' ';
-        for (const char* c = digits; c != end; ++c) {
-            if (*c == '.')
-                line += point;
-            else
-                line += *c;
+        line.append(first, dot);
+        if (dot != end) {
+            line += point;
+            line.append(dot + 1, end);
         }
         if (line.size() - start < 15)
             line.append(15 - (line.size() - start), ' ');
@@ -164,6 +166,7 @@ int ProbPrepare(ProbAnalysisContext* context)
     if (sample == nullptr)
         return 0;
     context->runObjects[PO_SAMPLE_LAMINATE] = sample;
+    LamPropertiesForSamplesOnly(sample);
     const char* sampleName = GetItemStringVar(VRL_Name, sample);
     context->names[PN_SAMPLE_LAMINATE] = sampleName != nullptr ? sampleName : NullText;
     ProbSetPlyClasses(sample);

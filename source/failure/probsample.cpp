@@ -238,6 +238,7 @@ void ProbDeleteSampleObjects(ProbAnalysisContext* context)
     Handle loading = context->runObjects[PO_SAMPLE_LOADING];
     if (laminate != nullptr) {
         LamLoadCalcFailureItemsOnly(nullptr);
+        LamPropertiesForSamplesOnly(nullptr);
         LamDeleteWithPlies(laminate);
     }
     if (loading != nullptr)

@@ -10,6 +10,15 @@
 
 namespace {
 
+// The laminate that LamPropertiesForSamplesOnly named, with its serial so
+// that an item later allocated at its address is not taken for it.
+struct SamplesOnlyLaminate {
+    Handle laminate = nullptr;
+    uint64_t serial = 0;
+};
+
+SamplesOnlyLaminate samplesOnly;
+
 // The current item of the type, or null without a current case.
 Handle CurrentOf(int type)
 {
@@ -179,6 +188,11 @@ void EvalLaminateThickness()
         LamClassify(nullptr);
 }
 
+void LamPropertiesForSamplesOnly(Handle laminate)
+{
+    samplesOnly = {laminate, GetItemSerial(laminate)};
+}
+
 void ComputeLaminateProperties()
 {
     Handle laminate = CurrentLaminate();
@@ -196,8 +210,10 @@ void ComputeLaminateProperties()
         LamCalcOopShear(angle);
         LamCalcTransverseShearModuli(angle);
         LamCreateFaceLaminates();
-        LamCalcShearCorrection();
-        LamCalcConductivity();
+        if (laminate != samplesOnly.laminate || !IsLiveItem(laminate, samplesOnly.serial)) {
+            LamCalcShearCorrection();
+            LamCalcConductivity();
+        }
         break;
     }
     case LAM_TYPE_THETA:

@@ -51,6 +51,15 @@ int RunShearStiffnessPass(int mode, Work work)
     return ran;
 }
 
+// R = A B of 2 x 2 row tables (R apart from A and B), each element summed as
+// MultiplyDenseMatrixRows sums it: from +0, the products in the order of k.
+void Multiply2x2(double* const* R, const double* const* A, const double* const* B)
+{
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            R[i][j] = (0.0 + A[i][0] * B[0][j]) + A[i][1] * B[1][j];
+}
+
 // The correction factor of one element from the plain stiffness H and K.
 double CorrectionFactor(double H, double K)
 {
@@ -213,9 +222,12 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
             CalcShearStressShape(context, scratch.T, record.A, record.B, context.b, context.d, record.Qbar, z,
                                  record.zBottom);
             TransposeDenseMatrixInto(scratch.T, scratch.Tt);
-            MultiplyDenseMatrixRows(2, scratch.product1->row, scratch.S->row, scratch.T->row, 2, 2);
-            MultiplyDenseMatrixRows(2, scratch.product2->row, scratch.Tt->row, scratch.product1->row, 2, 2);
-            AddScaledDenseMatrix(scratch.product2, GaussWeights[g] * half, F);
+            Multiply2x2(scratch.product1->row, scratch.S->row, scratch.T->row);
+            Multiply2x2(scratch.product2->row, scratch.Tt->row, scratch.product1->row);
+            double weight = GaussWeights[g] * half;
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j)
+                    F->row[i][j] += weight * scratch.product2->row[i][j];
         }
     }
     Invert2x2(F, K);

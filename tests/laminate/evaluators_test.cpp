@@ -320,6 +320,44 @@ TEST_F(EvaluatorTest, ComputeLaminatePropertiesFillsTheFamiliesAtTheLaminateAngl
     EXPECT_TRUE(ChildrenOf(other, IT_LAMRES).empty());
 }
 
+TEST_F(EvaluatorTest, ALaminateNamedForSamplesLeavesOutTheCorrectionFactorsAndConductivities)
+{
+    SetItemDoubleVar(5.0, VRP_lambda_1, ply);
+    SetItemDoubleVar(1.0, VRP_lambda_2, ply);
+    SetItemDoubleVar(0.5, VRP_lambda_3, ply);
+    enum Naming { NAMED, OTHER_NAMED, NAMED_THEN_CLEARED, NAMED_THEN_DELETED };
+    struct Case {
+        const char* what;
+        Naming naming;
+        bool complete;
+    } cases[] = {{"named", NAMED, false},
+                 {"another laminate named", OTHER_NAMED, true},
+                 {"named, then none", NAMED_THEN_CLEARED, true},
+                 {"a named laminate deleted, then a new one", NAMED_THEN_DELETED, true}};
+    for (const Case& c : cases) {
+        Handle computed = Build(hand, c.what);
+        if (c.naming == NAMED_THEN_DELETED) {
+            LamPropertiesForSamplesOnly(computed);
+            DeleteStoreItem(computed);
+            computed = Build(hand, c.what);
+        } else {
+            LamPropertiesForSamplesOnly(c.naming == OTHER_NAMED ? MakeLaminate("other") : computed);
+            if (c.naming == NAMED_THEN_CLEARED)
+                LamPropertiesForSamplesOnly(nullptr);
+        }
+        SetCurrentItem(computed);
+        ComputeLaminateProperties();
+        Handle result = GetCurrentItem(IT_LAMRES);
+        ASSERT_NE(result, nullptr) << c.what;
+        EXPECT_EQ(result->parent, computed) << c.what;
+        EXPECT_NE(GetItemIntVar(result, VRL_EgnCalcStat) & CALC_SHEAR_STIFFNESS, 0) << c.what;
+        EXPECT_EQ((GetItemIntVar(result, VRL_EgnCalcStat) & CALC_SHEAR_CORRECTION) != 0, c.complete) << c.what;
+        EXPECT_EQ(GetItemDoubleVar(VRL_lambda_z, result) != DBL_MAX, c.complete) << c.what;
+        ExpectRelative(GetItemDoubleVar(VRL_SA_11, result), hand.ABD()[0], 1e-9, 0.0, c.what);
+    }
+    LamPropertiesForSamplesOnly(nullptr);
+}
+
 TEST_F(EvaluatorTest, ReadingAPropertyComputesEveryFamilyOnceAtTheLaminateAngle)
 {
     Build(hand);
