@@ -612,6 +612,7 @@ void ClaimFailureEvalState(FailureEvalState* state)
     assert(!wasInUse && "the failure evaluation state is already in use");
     (void)wasInUse;
     state->namedModes.count = 0;
+    state->moduliPly = nullptr;
 }
 
 void InitIlssLists(FailureEvalState* state)

@@ -42,6 +42,19 @@ bool PuckValueMissing(double value)
     return value == 0.0 || value > RF_CRIT;
 }
 
+// E1, E2 and G12 of the state's current ply (not null), read once per ply
+// while the state is claimed: the layer loop that reads them changes no ply.
+const double* CurrentPlyModuli(FailureEvalState* state)
+{
+    if (state->moduliPly != state->ply) {
+        const int vars[3] = {VRP_E_1, VRP_E_2, VRP_G_12};
+        for (int j = 0; j < 3; ++j)
+            state->plyModuli[j] = GetItemDoubleVar(vars[j], state->ply);
+        state->moduliPly = state->ply;
+    }
+    return state->plyModuli;
+}
+
 } // namespace
 
 void ResultKindLoadFactors(const FailureEvalState* state, double d, double* Kc, double* Kv)
@@ -137,12 +150,13 @@ void LoadLayerStrengths(int criterion)
     if (values == nullptr)
         return;
     SetCurrentItemOnly(values->item);
-    const int modulusVars[5] = {VRP_E_1, VRP_E_1, VRP_E_2, VRP_E_2, VRP_G_12};
+    // The modulus of each allowable: E1, E1, E2, E2, G12.
+    const int modulusIndex[5] = {0, 0, 1, 1, 2};
     for (int k = 0; k < 5; ++k) {
         double strength = values->strengths[k];
         double allowable = values->strains[k];
         if (IsDefined(strength) != IsDefined(allowable)) {
-            double E = state->ply != nullptr ? GetItemDoubleVar(modulusVars[k], state->ply) : DBL_MAX;
+            double E = state->ply != nullptr ? CurrentPlyModuli(state)[modulusIndex[k]] : DBL_MAX;
             if (IsDefined(E) && !IsDefined(strength))
                 strength = allowable * E;
             else if (IsDefined(E) && E != 0.0)

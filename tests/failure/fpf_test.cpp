@@ -11,7 +11,9 @@
 
 #include "testcriterion.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -711,6 +713,81 @@ TEST_F(FirstPlyFailureTest, ALayerWithoutFirstFailureStrengthsStopsTheEvaluation
     EXPECT_EQ(FirstPlyFailureState.layers, nullptr) << "the state is released";
     EXPECT_EQ(FirstPlyFailureState.layerMinRF, nullptr);
     Run(); // and can be claimed again
+}
+
+// What the scripted criterion reports at the top and at the bottom point: a
+// mode text with the value (fixed mode), or the value alone, to have the mode
+// named.
+struct PointReport {
+    const char* text;
+    double rf;
+};
+PointReport TopReport, BottomReport;
+
+void ScriptedReports(FailureEvalState* state)
+{
+    const PointReport& report = state->point == EVAL_POINT_TOP ? TopReport : BottomReport;
+    SetFailureFuncValue(report.text, report.text != nullptr ? 1 : 0, report.rf);
+}
+
+TEST_F(FirstPlyFailureTest, TheLastReportOfALayerDecidesItsModeText)
+{
+    // The 90 degree layers under Nx fail in matrix tension at both points.
+    SetItemDoubleVar(100e3, VRD_f1, variablePart);
+    struct Case {
+        PointReport top, bottom;
+        const char* mode;
+    } cases[] = {
+        {{nullptr, 2.0}, {nullptr, 1.5}, "Matrix tension"},
+        {{nullptr, 1.5}, {nullptr, 2.0}, "Matrix tension"},
+        {{"top text", 2.0}, {nullptr, 1.5}, "Matrix tension"},
+        {{nullptr, 1.5}, {"bottom text", 2.0}, "bottom text"},
+        {{"top text", 1.5}, {nullptr, 2.0}, "top text"},
+    };
+    InstalledCriterion criterion(CRIT_MAX_STRESS, ScriptedReports, nullptr);
+    for (const Case& c : cases) {
+        TopReport = c.top;
+        BottomReport = c.bottom;
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamCalcFPF(0.0);
+        Handle result = LayerFailureResult(1);
+        ASSERT_NE(result, nullptr);
+        EXPECT_STREQ(GetItemStringVar(VRY_FailureMode_v, result), c.mode)
+            << (c.top.text != nullptr ? c.top.text : "-") << " " << c.top.rf << ", "
+            << (c.bottom.text != nullptr ? c.bottom.text : "-") << " " << c.bottom.rf;
+        EXPECT_EQ(GetItemDoubleVar(VRY_RF_v, result), std::min(c.top.rf, c.bottom.rf));
+    }
+}
+
+TEST_F(FirstPlyFailureTest, ModeTextsAndPlyModuliAreReadAfreshByEachEvaluation)
+{
+    SetItemDoubleVar(100e3, VRD_f1, variablePart);
+    std::optional<std::string> savedText = TxiTexts[TXI_FMODE_TENS_2].text;
+    for (const char* text : {"Matrix tension", "Transverse tension"}) {
+        TxiTexts[TXI_FMODE_TENS_2].text = text;
+        Run();
+        EXPECT_STREQ(GetItemStringVar(VRY_FailureMode_v, LayerFailureResult(1)), text);
+    }
+    TxiTexts[TXI_FMODE_TENS_2].text = savedText;
+
+    // Yt follows from the failure strain and E2.
+    const double e2t = 0.004;
+    Handle strength = nullptr;
+    for (Handle item : ChildrenOf(ply, IT_STRESS))
+        if (GetItemIntVar(item, VRS_Type) == 1)
+            strength = item;
+    ASSERT_NE(strength, nullptr);
+    SetItemDoubleVar(DBL_MAX, VRS_s2t, strength);
+    SetItemDoubleVar(e2t, VRS_e2t, strength);
+    double E2 = GetItemDoubleVar(VRP_E_2, ply);
+    for (double factor : {1.0, 1.25}) {
+        SetItemDoubleVar(factor * E2, VRP_E_2, ply);
+        Run();
+        double sigma2 = GetItemDoubleVar(VRY_sig_2t, LayerItem(1, LLR_VAR_ACT)) * GetItemDoubleVar(VRG_FoSv, options);
+        ExpectRelative(GetItemDoubleVar(VRY_RF_v, LayerFailureResult(1)), e2t * factor * E2 / sigma2, 1e-12, 0.0,
+                       "E2 times " + std::to_string(factor));
+    }
 }
 
 #ifndef NDEBUG
