@@ -58,8 +58,9 @@ void StoreListElement(Array* list, int type, Handle item)
 
 // Clears the list's elements of the types below the type. A type's current
 // item sits at its number in the list; no descendant type is IT_CASE, whose
-// current item is CurrentCase.
-void ClearDescendantElements(const Array* list, int type)
+// current item is CurrentCase. Inlined into SetCurrentItem, which runs it on
+// every call.
+[[gnu::always_inline]] inline void ClearDescendantElements(const Array* list, int type)
 {
     auto elements = static_cast<Handle*>(list->data);
     if (elements == nullptr)
