@@ -111,29 +111,42 @@ void ForgetPlyHandles(Handle laminate, Handle ply)
 }
 
 // Deletes the children of the type under the parent whose handle variable
-// holds the item.
+// holds the item. Such a child deletes nothing beside its own subtree, so the
+// walk goes on from the sibling after it.
 void DeleteChildrenKeyedBy(Handle parent, int type, int var, Handle item)
 {
-    std::vector<Handle> doomed;
-    for (Handle child : ChildrenOfType(parent, type))
-        if (GetItemPtrVar(var, child) == item)
-            doomed.push_back(child);
-    for (Handle child : doomed)
-        DeleteStoreItem(child);
+    for (Handle child = parent->child; child != nullptr;) {
+        Handle next = child->next;
+        if (child->type == type && GetItemPtrVar(var, child) == item)
+            DeleteStoreItem(child);
+        child = next;
+    }
+}
+
+// Calls the function on every child of the type of the item, in child order.
+template <typename Function>
+void ForEachChildOfType(Handle item, int type, Function function)
+{
+    for (Handle child = item->child; child != nullptr; child = child->next)
+        if (child->type == type)
+            function(child);
 }
 
 void ForgetLoading(Handle loading)
 {
+    // The deletions remove results only, never a laminate, layer or layer
+    // result that the walks stand on.
     for (Handle caseItem : OpenCases(loading)) {
         DeleteChildrenKeyedBy(caseItem, IT_MSWRES, VRMS_hLoading, loading);
-        for (Handle laminate : ChildrenOfType(caseItem, IT_LAMINATE)) {
+        ForEachChildOfType(caseItem, IT_LAMINATE, [loading](Handle laminate) {
             DeleteChildrenKeyedBy(laminate, IT_LAMLRSP, VRL_hLoading, loading);
-            for (Handle layer : ChildrenOfType(laminate, IT_LAYER))
-                for (Handle result : ChildrenOfType(layer, IT_LAYRES)) {
+            ForEachChildOfType(laminate, IT_LAYER, [loading](Handle layer) {
+                ForEachChildOfType(layer, IT_LAYRES, [loading](Handle result) {
                     DeleteChildrenKeyedBy(result, IT_LAYRESXX, VRY_hLoading, loading);
                     DeleteChildrenKeyedBy(result, IT_LAYRESRF, VRY_fLoading, loading);
-                }
-        }
+                });
+            });
+        });
     }
 }
 

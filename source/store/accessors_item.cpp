@@ -186,6 +186,9 @@ int DeleteTableElement(const Accessor& accessor, int var, Handle item, int posit
         free(elements[position]);
     memmove(elements + position, elements + position + 1, (table->count - position - 1) * sizeof(T));
     elements[--table->count] = empty;
+    if constexpr (std::is_same_v<T, Handle>)
+        for (int moved = position; moved < table->count; ++moved)
+            NoteCurrentListElement(table, moved, elements[moved]);
     return 1;
 }
 

@@ -271,6 +271,7 @@ int SetHandleArrayElem(int position, Array* array, Handle handle)
     if (!PrepareSlot(array, position))
         return 0;
     Elements<Handle>(array)[position] = handle;
+    NoteCurrentListElement(array, position, handle);
     return 1;
 }
 

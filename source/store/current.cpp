@@ -43,6 +43,36 @@ bool IsValidType(int type)
     return type >= 0 && type < ITEM_TYPE_COUNT;
 }
 
+// Stores the item (or null) in the list's element at the type number, growing
+// the list when the element lies past its end and the item is not null.
+void StoreListElement(Array* list, int type, Handle item)
+{
+    if (type < list->count && list->data != nullptr) {
+        static_cast<Handle*>(list->data)[type] = item;
+        if (item != nullptr && item->type != type)
+            item->currentElsewhere = 1;
+    } else if (item != nullptr || type < list->count) {
+        SetHandleArrayElem(type, list, item);
+    }
+}
+
+// Clears the list's elements of the types below the type. A type's current
+// item sits at its number in the list; no descendant type is IT_CASE, whose
+// current item is CurrentCase. Inlined into SetCurrentItem, which runs it on
+// every call.
+[[gnu::always_inline]] inline void ClearDescendantElements(const Array* list, int type)
+{
+    auto elements = static_cast<Handle*>(list->data);
+    if (elements == nullptr)
+        return;
+    const int count = list->count;
+    const int* descendant = descendantTypes.data() + descendantStart[type];
+    const int* end = descendantTypes.data() + descendantStart[type + 1];
+    for (; descendant < end; ++descendant)
+        if (*descendant < count)
+            elements[*descendant] = nullptr;
+}
+
 void SetStressParent(int type)
 {
     ItemTypes[IT_STRESS].parentType = type;
@@ -95,16 +125,36 @@ void ForgetCase(Handle caseItem)
     liveCases.erase(std::remove(liveCases.begin(), liveCases.end(), caseItem), liveCases.end());
 }
 
+void NoteCurrentListElement(const Array* table, int position, Handle handle)
+{
+    if (handle == nullptr)
+        return;
+    for (Handle caseItem : liveCases) {
+        if (CurrentItemList(caseItem) != table)
+            continue;
+        if (GetItemSerial(handle) != 0 && handle->type != position)
+            handle->currentElsewhere = 1;
+        return;
+    }
+}
+
 void ForgetCurrentReferences(Handle item)
 {
     if (CurrentCase == item)
         CurrentCase = nullptr;
-    // Any element may hold any item (SetCurrentItemRaw and the table accessors
-    // take any type), so every list is searched whole; matches are rare, so
-    // the search is unrolled.
+    const int type = item->type;
     for (Handle caseItem : liveCases) {
         const Array* list = CurrentItemList(caseItem);
         auto element = static_cast<Handle*>(list->data);
+        if (element == nullptr)
+            continue;
+        if (item->currentElsewhere == 0) {
+            if (type >= 0 && type < list->count && element[type] == item)
+                element[type] = nullptr;
+            continue;
+        }
+        // Any element may hold the item, so the list is searched whole;
+        // matches are rare, so the search is unrolled.
         Handle* end = element + list->count;
 #pragma GCC unroll 4
         for (; element < end; ++element)
@@ -147,27 +197,29 @@ void SetCurrentItemRaw(int type, Handle item)
     }
     if (type < 0 || CurrentCase == nullptr)
         return;
-    Array* list = CurrentItemList(CurrentCase);
-    if (type < list->count && list->data != nullptr)
-        static_cast<Handle*>(list->data)[type] = item;
-    else if (item != nullptr || type < list->count)
-        SetHandleArrayElem(type, list, item);
+    StoreListElement(CurrentItemList(CurrentCase), type, item);
 }
 
 void SetCurrentItem(Handle item)
 {
     if (item == nullptr || !IsValidType(item->type))
         return;
-    if (item->type == IT_CASE) {
+    const int type = item->type;
+    if (type == IT_CASE) {
         CurrentCase = item;
         return;
     }
-    if (CurrentItemOf(item->type) != item) {
-        SetCurrentItemRaw(item->type, item);
-        if (item->type == IT_PLY)
+    // The list is looked up once; without a current case only the parent of
+    // the strength items follows a new current ply.
+    Array* list = CurrentCase != nullptr ? CurrentItemList(CurrentCase) : nullptr;
+    if (list == nullptr || CurrentListElement(list, type) != item) {
+        if (list != nullptr)
+            StoreListElement(list, type, item);
+        if (type == IT_PLY)
             SetStressParent(IT_PLY);
     }
-    ClearCurrentOfChildTypes(item->type);
+    if (list != nullptr)
+        ClearDescendantElements(list, type);
 }
 
 void SetCurrentItemOnly(Handle item)
@@ -207,13 +259,7 @@ void ClearCurrentOfChildTypes(int type)
 {
     if (!IsValidType(type) || CurrentCase == nullptr)
         return;
-    // A type's current item sits at its number in the list; no descendant
-    // type is IT_CASE, whose current item is CurrentCase.
-    const Array* list = CurrentItemList(CurrentCase);
-    auto elements = static_cast<Handle*>(list->data);
-    for (int i = descendantStart[type]; elements != nullptr && i < descendantStart[type + 1]; ++i)
-        if (descendantTypes[i] < list->count)
-            elements[descendantTypes[i]] = nullptr;
+    ClearDescendantElements(CurrentItemList(CurrentCase), type);
 }
 
 void ClearCurrentInSubtree(Handle item)

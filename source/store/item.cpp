@@ -87,30 +87,47 @@ char* DataTableCells(const DataTable* table)
     return static_cast<char*>(table->rows) + table->rowCount * sizeof(void*);
 }
 
-// Calls the function on every variable that the item's type owns storage for.
-// BuildItemTemplates lists only variables that the type owns and lays out.
+// One variable whose storage the items of a type own: the type's varsToFree
+// row with the variable's place and kind.
+struct OwnedSlot {
+    int var;
+    int place;
+    int kind;
+};
+
+// The owned slots of every type, in varsToFree order; built with the
+// templates, so that freeing and copying an item look up no dictionary row.
+struct OwnedSlotLists {
+    std::vector<OwnedSlot> types[ITEM_TYPE_COUNT];
+};
+constinit OwnedSlotLists ownedSlots;
+
+// Calls the function on every variable that the item's type owns storage for,
+// with the variable's row in ownedSlots and its address in the item.
 template <typename Function>
 void ForEachOwnedVar(Handle item, Function function)
 {
-    const Array* vars = ItemTypes[item->type].varsToFree;
-    const int* numbers = vars != nullptr ? static_cast<const int*>(vars->data) : nullptr;
-    for (int i = 0; numbers != nullptr && i < vars->count; ++i) {
-        const VarDef& def = *FindVarDef(numbers[i]);
-        function(numbers[i], def, VarAddress(item, def));
-    }
+    for (const OwnedSlot& owned : ownedSlots.types[item->type])
+        function(owned, reinterpret_cast<char*>(item) + owned.place);
 }
 
+// Frees what the item's texts, tables and data tables hold. The item's block
+// is released next, so a text or table that holds nothing is passed over.
 void FreeOwnedStorage(Handle item)
 {
-    ForEachOwnedVar(item, [item](int var, const VarDef& def, char* address) {
-        if (def.kind == SK_STRING) {
+    ForEachOwnedVar(item, [item](const OwnedSlot& owned, char* address) {
+        if (owned.kind == SK_STRING) {
             char*& text = *reinterpret_cast<char**>(address);
-            free(text);
-            text = nullptr;
-        } else if (ArrayElementSize(def.kind) != 0) {
-            ReleaseStringArray(reinterpret_cast<Array*>(address));
+            if (text != nullptr) {
+                free(text);
+                text = nullptr;
+            }
+        } else if (ArrayElementSize(owned.kind) != 0) {
+            auto table = reinterpret_cast<Array*>(address);
+            if (table->data != nullptr)
+                ReleaseStringArray(table);
         } else {
-            FreeDataTableVar(var, item);
+            FreeDataTableVar(owned.var, item);
         }
     });
 }
@@ -143,16 +160,16 @@ void CopyTableBuffer(Array* table)
 // and data tables.
 void CopyOwnedStorage(Handle source, Handle copy)
 {
-    ForEachOwnedVar(copy, [source, copy](int var, const VarDef& def, char* address) {
-        if (def.kind == SK_STRING) {
+    ForEachOwnedVar(copy, [source, copy](const OwnedSlot& owned, char* address) {
+        if (owned.kind == SK_STRING) {
             char*& text = *reinterpret_cast<char**>(address);
             text = text != nullptr ? strdup(text) : nullptr;
-        } else if (ArrayElementSize(def.kind) != 0) {
+        } else if (ArrayElementSize(owned.kind) != 0) {
             CopyTableBuffer(reinterpret_cast<Array*>(address));
         } else {
             DataTable* table = reinterpret_cast<DataTable*>(address);
             *table = DataTable{nullptr, 0, 0, table->kind, 0};
-            CopyDataTableVar(source, var, copy);
+            CopyDataTableVar(source, owned.var, copy);
         }
     });
 }
@@ -320,7 +337,7 @@ Handle CloneTemplate(int type)
     if (item == nullptr)
         return nullptr;
     memcpy(item, itemType.templateItem, itemType.itemSize);
-    *item = Item{nullptr, nullptr, nullptr, type, nullptr, nullptr};
+    *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
     RegisterLiveItem(item);
     return item;
 }
@@ -359,6 +376,7 @@ Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
         return nullptr;
     memcpy(copy, source, ItemTypes[source->type].itemSize);
     copy->next = copy->child = copy->parent = copy->previous = copy->lastChild = nullptr;
+    copy->currentElsewhere = 0;
     RegisterLiveItem(copy);
     CopyOwnedStorage(source, copy);
     if (copy->type == IT_CASE)
@@ -546,8 +564,10 @@ void BuildItemTemplates()
                 reinterpret_cast<DataTable*>(address)->kind = def->kind;
                 owned = true;
             }
-            if (owned)
+            if (owned) {
                 SetIntArrayElem(itemType.varsToFree->count, itemType.varsToFree, var);
+                ownedSlots.types[type].push_back(OwnedSlot{var, def->place, def->kind});
+            }
         }
     }
 }
@@ -556,6 +576,7 @@ void FreeItemTemplates()
 {
     ReleaseItemPool();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        ownedSlots.types[type].clear();
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
         ItemTypes[type].itemSize = 0;

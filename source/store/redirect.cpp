@@ -84,9 +84,15 @@ constexpr auto PlyCallbacks = PlyEntries(std::make_index_sequence<PLY_REDIRECTIO
 constexpr auto StrengthCallbacks = StrengthEntries(std::make_index_sequence<STRENGTH_REDIRECTION_COUNT>{});
 
 // The environment set that the ply's VRP_Env_Temp and VRP_Env_Moist select, or
-// null.
+// null. A ply without environment sets, the common case, selects none without
+// reading its keys.
 Handle SelectedEnvironment(Handle ply)
 {
+    Handle child = ply->child;
+    while (child != nullptr && child->type != IT_PLYENVIRON)
+        child = child->next;
+    if (child == nullptr)
+        return nullptr;
     return FindPlyEnvironment(ply, GetItemDoubleVar(VRP_Env_Temp, ply), GetItemDoubleVar(VRP_Env_Moist, ply));
 }
 

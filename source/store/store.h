@@ -40,6 +40,10 @@ struct Item {
     Item* child;     // first child
     Item* parent;
     int32_t type;    // item type number, 0 to ITEM_TYPE_COUNT - 1
+    // Raised for good once the store has put the item into an element of a
+    // current-item list other than the element at its own type number; freeing
+    // an item without it looks at that one element of each list.
+    uint32_t currentElsewhere;
     Item* previous;  // previous sibling; null for a first child and an unlinked item
     Item* lastChild; // last child; null without children
 };

@@ -106,6 +106,65 @@ TEST_F(CurrentTest, AFreedItemLeavesNoReferenceInAnySlotOfAnyCase)
     }
 }
 
+// Every way an item reaches an element of a current-item list, at its own
+// type number or elsewhere, in the current case or another: freeing the item
+// clears that element.
+TEST_F(CurrentTest, AFreedItemLeavesNoReferenceHoweverItWasListed)
+{
+    struct Way {
+        const char* name;
+        int element; // where the ply sits afterwards
+        void (*list)(Handle caseItem, Handle ply);
+    };
+    const Way ways[] = {
+        {"made current", IT_PLY, [](Handle, Handle ply) { SetCurrentItem(ply); }},
+        {"table accessor", IT_FIBER,
+         [](Handle caseItem, Handle ply) { SetItemHandleTblVar(VRC_CurrentItemList, IT_FIBER, caseItem, ply); }},
+        {"array element", IT_LAMRES,
+         [](Handle caseItem, Handle ply) { SetHandleArrayElem(IT_LAMRES, Table(caseItem, VRC_CurrentItemList), ply); }},
+        {"moved down by a deletion", IT_PLY - 1,
+         [](Handle caseItem, Handle ply) {
+             SetCurrentItem(ply);
+             DeleteItemTblVar(VRC_CurrentItemList, caseItem, IT_PLY - 2);
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const Handle cases[] = {CreateStoreItem(IT_CASE), CreateStoreItem(IT_CASE)};
+        Handle ply = Create(IT_PLY);
+        for (Handle caseItem : cases) {
+            SetCurrentItemRaw(IT_CASE, caseItem);
+            way.list(caseItem, ply);
+            ASSERT_EQ(GetHandleArrayElem(Table(caseItem, VRC_CurrentItemList), way.element), ply);
+        }
+        DeleteStoreItem(ply);
+        for (Handle caseItem : cases) {
+            const Array* list = Table(caseItem, VRC_CurrentItemList);
+            for (int type = 0; type < list->count; ++type)
+                EXPECT_NE(GetHandleArrayElem(list, type), ply) << ItemTypes[type].name;
+        }
+        DeleteStoreItemsOfType(IT_CASE);
+    }
+}
+
+TEST_F(CurrentTest, FreeingAnItemOfACopiedCaseClearsItInTheCopy)
+{
+    Handle original = CreateStoreItem(IT_CASE);
+    Handle ply = Create(IT_PLY);
+    SetCurrentItemRaw(IT_FIBER, ply);
+    Handle copy = CopyItem(original);
+    ASSERT_NE(copy, nullptr);
+    Handle plyCopy = GetHandleArrayElem(Table(copy, VRC_CurrentItemList), IT_FIBER);
+    ASSERT_NE(plyCopy, nullptr);
+    ASSERT_NE(plyCopy, ply);
+    ASSERT_EQ(GetHandleArrayElem(Table(copy, VRC_CurrentItemList), IT_PLY), plyCopy);
+    DeleteStoreItem(plyCopy);
+    EXPECT_EQ(GetHandleArrayElem(Table(copy, VRC_CurrentItemList), IT_FIBER), nullptr);
+    EXPECT_EQ(GetHandleArrayElem(Table(copy, VRC_CurrentItemList), IT_PLY), nullptr);
+    EXPECT_EQ(GetHandleArrayElem(Table(original, VRC_CurrentItemList), IT_FIBER), ply);
+    FreeItem(copy);
+}
+
 TEST_F(CurrentTest, LookupsWithoutCaseOrBeyondTheListAreReported)
 {
     Handle newCase = CreateStoreItem(IT_CASE);
