@@ -14,6 +14,7 @@
 
 struct DenseMatrix;
 struct LayerDifferences;
+struct PlyDataChecks;
 struct LayerShearRecord;
 struct ShearPassContext;
 struct ShearStiffnessScratch;
@@ -1314,8 +1315,10 @@ Handle LamSelectLoadPart(int part);
 // the top, bottom and middle difference of each layer that gets values there
 // (by stack index; none for the others); a laminate that stores only the
 // failure items (LamLoadCalcFailureItemsOnly) gets them only there, without
-// layer items. Returns 1.
-int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences = nullptr);
+// layer items. With checks, the ply data checks it shares with the other
+// calls of one load response: each is made on first use only. Returns 1.
+int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences = nullptr,
+                           PlyDataChecks* checks = nullptr);
 
 // (VRY_Lzb - VRY_Lzt) / VRP_lambda_3 of the layer's ply; 0 when the
 // conductivity is 0 or undefined, or for a null layer.

@@ -255,14 +255,24 @@ struct LayerDifferences {
     std::vector<std::array<double, 3>> layers;
 };
 
+// Whether the current laminate's plies all have their in-plane constants
+// and their thermal (0) and moisture (1) expansion coefficients, each
+// checked on first use (-1 until then): the plies do not change while one
+// load response is computed.
+struct PlyDataChecks {
+    int inPlane = -1;
+    int expansion[2] = {-1, -1};
+};
+
 // What the layer pass of a full load response reads: the response, its
 // laminate items by load type and the layers' differences per load part
 // (LOAD_PART_VARIABLE, LOAD_PART_CONSTANT) and kind (0 temperature, 1
-// moisture).
+// moisture); and the ply data checks of its thermal and moisture terms.
 struct ResponseParts {
     Handle response = nullptr;
     std::array<Handle, LOAD_TYPE_COUNT> items{};
     LayerDifferences differences[2][2];
+    PlyDataChecks checks;
 };
 
 // The layer pass of a full load response at theta, for the first VRL_n stack

@@ -123,7 +123,7 @@ double LamThermalResistance(int n)
     return SumOfResistances(FirstLayers(laminate, n));
 }
 
-int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences)
+int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences, PlyDataChecks* checks)
 {
     const bool thermal = quantity == QC_TEMPERATURE;
     const HygroLoad& load = thermal ? ThermalLoad : MoistureLoad;
@@ -132,7 +132,15 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     // The checks build a missing stack, which drops the laminate's responses,
     // so the item is looked up only afterwards.
-    bool dataComplete = CheckLaminatePlies(CheckPlyInPlaneConstants) && CheckLaminatePlies(load.expansionCheck);
+    PlyDataChecks ownChecks;
+    PlyDataChecks& known = checks != nullptr ? *checks : ownChecks;
+    auto check = [](int& result, PlyPredicate predicate) {
+        if (result < 0)
+            result = CheckLaminatePlies(predicate);
+        return result != 0;
+    };
+    bool dataComplete =
+        check(known.inPlane, CheckPlyInPlaneConstants) && check(known.expansion[thermal ? 0 : 1], load.expansionCheck);
     Handle item = CurrentOrNull(IT_LAMLRSXX);
     Handle laminate = CurrentLaminate();
     Handle part = CurrentOrNull(IT_LOADPART);

@@ -52,9 +52,9 @@ void ComputePartResponse(Handle laminateResult, int part, double theta, Response
     SetCurrentItem(laminateResult);
 
     Handle thermal = NewResponseItem(response, base + LLR_VAR_TEMP, items);
-    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0]);
+    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.checks);
     Handle moisture = NewResponseItem(response, base + LLR_VAR_MOIST, items);
-    LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1]);
+    LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.checks);
 
     Handle internal = NewResponseItem(response, base + LLR_VAR_INT, items);
     ZeroLamResponse(internal);
