@@ -68,9 +68,11 @@ protected:
         }
     }
 
-    // Runs the analysis of the kind as the run functions do; -1 when no run
-    // takes place.
-    int Run(int kind, int filter, double confidence, double error, double layerAngleError = 0.0)
+    // The context of the analysis item (made when there is none) set for the
+    // kind, with the analysis, laminate and loading current; *reported the
+    // kind the item gives. Null when no run takes place.
+    ProbAnalysisContext* NewContext(int kind, int filter, double confidence, double error, double layerAngleError,
+                                    int* reported)
     {
         if (analysis == nullptr)
             analysis = CreateStoreItem(IT_PROPABSA);
@@ -84,12 +86,20 @@ protected:
         SetCurrentItem(laminate);
         SetCurrentItem(loading);
         ProbAnalysisContext* context = ProbCreateContext();
-        int reported = -1;
-        if (context == nullptr || ProbReadAnalysisItem(context, &reported) == nullptr) {
+        if (context == nullptr || ProbReadAnalysisItem(context, reported) == nullptr) {
             ProbFreeContext(context);
-            return -1;
+            return nullptr;
         }
-        return ProbAnalysisRun(context, reported);
+        return context;
+    }
+
+    // Runs the analysis of the kind as the run functions do; -1 when no run
+    // takes place.
+    int Run(int kind, int filter, double confidence, double error, double layerAngleError = 0.0)
+    {
+        int reported = -1;
+        ProbAnalysisContext* context = NewContext(kind, filter, confidence, error, layerAngleError, &reported);
+        return context != nullptr ? ProbAnalysisRun(context, reported) : -1;
     }
 
     // The row of the result variable in the analysis item, -1 when none.
@@ -476,21 +486,12 @@ protected:
     // step fails.
     std::string PinnedRun(int kind, int filter, double layerAngleError)
     {
-        analysis = CreateStoreItem(IT_PROPABSA);
-        SetItemDoubleVar(50.0, VRPB_Confidence, analysis);
-        SetItemDoubleVar(20.0, VRPB_ErrorProc, analysis);
-        SetItemDoubleVar(layerAngleError, VRPB_LayAngErr, analysis);
-        SetItemIntVar(VRPB_Analysis, kind, analysis);
-        SetItemIntVar(VRPB_VarFilter, filter, analysis);
-        SetItemStringVar(VRPB_LaminateName, analysis, "L");
-        SetCurrentItem(analysis);
-        SetCurrentItem(laminate);
-        SetCurrentItem(loading);
-        ProbAnalysisContext* context = ProbCreateContext();
+        analysis = nullptr; // a new analysis item for each run
+        int reported = -1;
+        ProbAnalysisContext* context = NewContext(kind, filter, 50.0, 20.0, layerAngleError, &reported);
         if (context == nullptr)
             return "";
-        int reported = -1;
-        if (ProbReadAnalysisItem(context, &reported) == nullptr || reported != kind || !ProbPrepare(context) || (kind >= 1 && ProbPrepareStrengths(context) < 0) ||
+        if (reported != kind || !ProbPrepare(context) || (kind >= 1 && ProbPrepareStrengths(context) < 0) ||
             (kind == 1 && ProbPrepareLoading(context) <= 0) || !ProbRunSamples(context, kind)) {
             ProbDeleteSampleObjects(context);
             ProbFreeContext(context);
