@@ -84,7 +84,19 @@ void WriteMatrix(Handle result, int var, const double M[9])
     std::copy_n(M, 9, ItemMatrix(result, var));
 }
 
-void WriteFamily(Handle result, const StiffnessFamily& f)
+constexpr int NeutralVars[2] = {VRL_zn_x, VRL_zn_y};
+constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
+
+// The double variables the stiffness step reads and writes.
+struct StiffnessVarLists {
+    DoubleVarList<4> layer{LayerVars};
+    DoubleVarList<9> membrane{MembraneVars.data()};
+    DoubleVarList<9> flexural{FlexuralVars.data()};
+    DoubleVarList<9> zeroCurvature{ZeroCurvatureVars.data()};
+    DoubleVarList<2> neutral{NeutralVars};
+};
+
+void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarLists& lists)
 {
     const std::pair<int, const double*> matrices[] = {
         {VRL_SA, f.A},   {VRL_SB, f.B},   {VRL_SD, f.D},   {VRL_NSA, f.NA}, {VRL_NSB, f.NB},
@@ -93,12 +105,11 @@ void WriteFamily(Handle result, const StiffnessFamily& f)
     };
     for (const auto& [var, M] : matrices)
         WriteMatrix(result, var, M);
-    DoubleVarList<9>{MembraneVars.data()}.Write(result, f.membrane.data());
-    DoubleVarList<9>{FlexuralVars.data()}.Write(result, f.flexural.data());
-    DoubleVarList<9>{ZeroCurvatureVars.data()}.Write(result, f.zeroCurvature.data());
-    const int neutralVars[] = {VRL_zn_x, VRL_zn_y};
+    lists.membrane.Write(result, f.membrane.data());
+    lists.flexural.Write(result, f.flexural.data());
+    lists.zeroCurvature.Write(result, f.zeroCurvature.data());
     const double neutral[] = {f.znx, f.zny};
-    DoubleVarList<2>{neutralVars}.Write(result, neutral);
+    lists.neutral.Write(result, neutral);
 }
 
 // The compliances, constants and class code from A, B, D and the thickness.
@@ -260,8 +271,7 @@ int LamCalc2DStiff(double theta)
     // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
-    static constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
-    const DoubleVarList<4> layerReader{LayerVars};
+    const StiffnessVarLists& lists = ForStoreLayout<StiffnessVarLists>();
     PlyResultContext plyResults;
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
@@ -270,7 +280,7 @@ int LamCalc2DStiff(double theta)
         const bool last = k == layerCount - 1;
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
         double layerValues[4];
-        layerReader.Read(layer, layerValues);
+        lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
         if (last || !IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
             SetCurrentItem(layer);
@@ -317,7 +327,7 @@ int LamCalc2DStiff(double theta)
         SetCurrentItem(result);
         return 0;
     }
-    WriteFamily(result, family);
+    WriteFamily(result, family, lists);
     const char* classCode = ItemTextOrNull(VRL_SMClassif, laminate);
     if (classCode == nullptr || family.classCode != classCode)
         SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());
