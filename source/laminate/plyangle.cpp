@@ -339,11 +339,15 @@ Handle FindOrCreatePlyResult(double theta)
 
 } // namespace
 
+PlyResultContext::Rows::Rows()
+    : constants{InPlaneConstantVars}, invariants{InvariantVars}, conductivities{RotatedConductivityVars}
+{
+}
+
 const PlyResultContext::Rows& PlyResultContext::VarRows()
 {
-    if (!rows_)
-        rows_.emplace(Rows{DoubleVarList<9>{InPlaneConstantVars}, DoubleVarList<8>{InvariantVars},
-                           DoubleVarList<4>{RotatedConductivityVars}});
+    if (rows_ == nullptr)
+        rows_ = &ForStoreLayout<Rows>();
     return *rows_;
 }
 

@@ -5,7 +5,25 @@
 
 #include "laminate/laminate_internal.h"
 
+#include <cstdint>
 #include <optional>
+
+// The lists of variables (a struct of DoubleVarList members that builds them
+// from their variable numbers) for the store's layout: built at the first use
+// and again after the places or callbacks of variables may have changed
+// (StoreLayoutGeneration), so that a computation does not look up each row.
+template <typename Lists>
+const Lists& ForStoreLayout()
+{
+    static std::optional<Lists> lists;
+    static uint64_t generation = 0;
+    const uint64_t now = StoreLayoutGeneration();
+    if (!lists || generation != now) {
+        lists.emplace();
+        generation = now;
+    }
+    return *lists;
+}
 
 // The conductivities of a ply in its axes (1, 2, 3).
 struct PlyConductivities {
@@ -26,17 +44,18 @@ void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConduct
 
 struct PlyFamily;
 
-// What the ply results of one computation share: the rows of the variables
-// they write, looked up when first needed, and for the last ply asked for its
-// result item at 0 and its conductivities, found and read once. Valid while
+// What the ply results of one computation share: the lists of the variables
+// they write, and for the last ply asked for its result item at 0 and its
+// conductivities, found and read once. Valid while
 // the computation neither deletes ply results nor changes a ply.
 class PlyResultContext {
 public:
-    // The rows of the in-plane result variables.
+    // The lists of the in-plane result variables.
     struct Rows {
         DoubleVarList<9> constants;
         DoubleVarList<8> invariants;
         DoubleVarList<4> conductivities;
+        Rows();
     };
 
     // PlyCalc2DEng(theta) for the current ply.
@@ -53,7 +72,7 @@ private:
     Handle ZeroResult();
     const PlyConductivities& Conductivities();
 
-    std::optional<Rows> rows_;
+    const Rows* rows_ = nullptr;
     Handle ply_ = nullptr;
     Handle zero_ = nullptr;
     std::optional<PlyConductivities> conductivities_;

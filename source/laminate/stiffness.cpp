@@ -79,26 +79,46 @@ struct StiffnessFamily {
     std::string classCode;
 };
 
-void WriteMatrix(Handle result, int var, const double M[9])
-{
-    std::copy_n(M, 9, ItemMatrix(result, var));
-}
+constexpr int NeutralVars[2] = {VRL_zn_x, VRL_zn_y};
+constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
 
-void WriteFamily(Handle result, const StiffnessFamily& f)
+// The matrix variables of the result, in the order A, B, D, their normalised
+// forms, a, b, d, theirs, then A0 and its normalised form.
+constexpr int MATRICES = 14;
+constexpr int MatrixVars[MATRICES] = {VRL_SA, VRL_SB,  VRL_SD,  VRL_NSA, VRL_NSB, VRL_NSD, VRL_CA,
+                                      VRL_CB, VRL_CD,  VRL_NCA, VRL_NCB, VRL_NCD, VRL_CA0, VRL_NCA0};
+
+// The double variables the stiffness step reads and writes, and the places of
+// the matrices in a laminate result (-1 where the accessor finds it).
+struct StiffnessVarLists {
+    DoubleVarList<4> layer{LayerVars};
+    DoubleVarList<9> membrane{MembraneVars.data()};
+    DoubleVarList<9> flexural{FlexuralVars.data()};
+    DoubleVarList<9> zeroCurvature{ZeroCurvatureVars.data()};
+    DoubleVarList<2> neutral{NeutralVars};
+    int matrixOwner = GetVarDef(VRL_SA)->ownerType;
+    std::array<int, MATRICES> matrixPlaces = [this] {
+        std::array<int, MATRICES> places;
+        for (int i = 0; i < MATRICES; ++i)
+            places[i] = DirectPlace(matrixOwner, MatrixVars[i], SK_MAT3);
+        return places;
+    }();
+};
+
+void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarLists& lists)
 {
-    const std::pair<int, const double*> matrices[] = {
-        {VRL_SA, f.A},   {VRL_SB, f.B},   {VRL_SD, f.D},   {VRL_NSA, f.NA}, {VRL_NSB, f.NB},
-        {VRL_NSD, f.ND}, {VRL_CA, f.a},   {VRL_CB, f.b},   {VRL_CD, f.d},   {VRL_NCA, f.Na},
-        {VRL_NCB, f.Nb}, {VRL_NCD, f.Nd}, {VRL_CA0, f.A0}, {VRL_NCA0, f.NA0},
-    };
-    for (const auto& [var, M] : matrices)
-        WriteMatrix(result, var, M);
-    DoubleVarList<9>{MembraneVars.data()}.Write(result, f.membrane.data());
-    DoubleVarList<9>{FlexuralVars.data()}.Write(result, f.flexural.data());
-    DoubleVarList<9>{ZeroCurvatureVars.data()}.Write(result, f.zeroCurvature.data());
-    const int neutralVars[] = {VRL_zn_x, VRL_zn_y};
+    const double* matrices[MATRICES] = {f.A, f.B, f.D, f.NA, f.NB, f.ND, f.a, f.b, f.d, f.Na, f.Nb, f.Nd, f.A0, f.NA0};
+    const bool own = result->type == lists.matrixOwner;
+    for (int i = 0; i < MATRICES; ++i) {
+        const int place = lists.matrixPlaces[i];
+        double* target = own && place >= 0 ? &DoubleAt(result, place) : ItemMatrix(result, MatrixVars[i]);
+        std::copy_n(matrices[i], 9, target);
+    }
+    lists.membrane.Write(result, f.membrane.data());
+    lists.flexural.Write(result, f.flexural.data());
+    lists.zeroCurvature.Write(result, f.zeroCurvature.data());
     const double neutral[] = {f.znx, f.zny};
-    DoubleVarList<2>{neutralVars}.Write(result, neutral);
+    lists.neutral.Write(result, neutral);
 }
 
 // The compliances, constants and class code from A, B, D and the thickness.
@@ -260,8 +280,7 @@ int LamCalc2DStiff(double theta)
     // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
-    static constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
-    const DoubleVarList<4> layerReader{LayerVars};
+    const StiffnessVarLists& lists = ForStoreLayout<StiffnessVarLists>();
     PlyResultContext plyResults;
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
@@ -270,7 +289,7 @@ int LamCalc2DStiff(double theta)
         const bool last = k == layerCount - 1;
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
         double layerValues[4];
-        layerReader.Read(layer, layerValues);
+        lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
         if (last || !IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
             SetCurrentItem(layer);
@@ -317,7 +336,7 @@ int LamCalc2DStiff(double theta)
         SetCurrentItem(result);
         return 0;
     }
-    WriteFamily(result, family);
+    WriteFamily(result, family, lists);
     const char* classCode = ItemTextOrNull(VRL_SMClassif, laminate);
     if (classCode == nullptr || family.classCode != classCode)
         SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());

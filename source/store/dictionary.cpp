@@ -255,6 +255,7 @@ int AddExtensionVarRow(int type, const char* name, const char* keyword, int kind
         free(keywordCopy);
         return -1;
     }
+    ++LayoutGeneration;
     *row = VarDef{nameCopy, nullptr, nullptr, nullptr, quantity, type, -1, kind, nullptr, keywordCopy, keywordFlag};
     SetIntArrayElem(ItemTypes[type].varList->count, ItemTypes[type].varList, number);
     return number;

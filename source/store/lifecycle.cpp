@@ -88,6 +88,7 @@ int AliasPlace(const VarDef& alias)
 // Step 4: the places of every type's variables and the item sizes.
 bool LayOutItems()
 {
+    ++LayoutGeneration;
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         ItemType& itemType = ItemTypes[type];
         if ((itemType.varsToFree = CreateArray(0, SK_INT_TBL)) == nullptr)
@@ -254,6 +255,7 @@ int InitStoreWith(void (*defineExtensionVariables)())
 
 void FreeStore()
 {
+    ++LayoutGeneration;
     FreeAllCases();
     FreeRotationNodes();
     FreeItemTemplates();
@@ -280,4 +282,9 @@ void FreeStore()
     }
     DeleteArray(&ExtensionVars);
     CurrentFolderKind = 2;
+}
+
+uint64_t StoreLayoutGeneration()
+{
+    return LayoutGeneration;
 }

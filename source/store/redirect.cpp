@@ -136,6 +136,7 @@ void* StrengthSetAddress(Handle* itemCell, int target)
 
 void InstallPlyRedirection()
 {
+    ++LayoutGeneration;
     for (size_t i = 0; i < PLY_REDIRECTION_COUNT; ++i) {
         VarDef& def = BuiltinVars[PlyRedirections[i].var];
         def.getter = PlyCallbacks[i];

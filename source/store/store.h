@@ -2034,3 +2034,9 @@ int IsPointNearSegment(const OutlineNode* node, const OutlineNode* previous, dou
 // included) of one of its nodes, or strictly within it of one of its segments
 // (the closing one from the last node to the first included), else 0.
 int IsPointNearPolyline(const Outline* outline, double x, double y, double tolerance);
+
+// A number that changes whenever the places of variables in items or their
+// getter and setter callbacks may have changed (store set up or freed, ply
+// redirection installed, a variable added): a lookup of places kept together
+// with the number it was made at is valid while the number stays.
+uint64_t StoreLayoutGeneration();

@@ -215,3 +215,7 @@ void ForgetCurrentReferences(Handle item);
 // Frees every live case with its subtree and forgets the list of cases and the
 // current case.
 void FreeAllCases();
+
+// What StoreLayoutGeneration returns; advanced by every change of variable
+// places or callbacks.
+inline uint64_t LayoutGeneration = 0;

@@ -355,6 +355,37 @@ TEST_F(ExtensionTest, ExtensionNumbersPastTheListAreReported)
     StoreDiagnosticHook = saved;
 }
 
+// The layout generation seen around the definition of one extension row.
+uint64_t BeforeExtensionRow = 0;
+uint64_t AfterExtensionRow = 0;
+
+void DefineOneExtensionWatchingTheGeneration()
+{
+    BeforeExtensionRow = StoreLayoutGeneration();
+    AddExtensionVarRow(IT_TEMPORARY, "VRX_Count", "Count", SK_INT, 26, 1);
+    AfterExtensionRow = StoreLayoutGeneration();
+}
+
+// Places looked up at one generation stay valid while it stays: it moves with
+// every step that can change places or callbacks, and not with items.
+TEST(StoreLayoutGenerationTest, MovesWithPlacesAndCallbacksOnly)
+{
+    FreeStore();
+    const uint64_t freed = StoreLayoutGeneration();
+    ASSERT_EQ(InitStoreWith(DefineOneExtensionWatchingTheGeneration), 0);
+    EXPECT_NE(BeforeExtensionRow, freed);
+    EXPECT_NE(AfterExtensionRow, BeforeExtensionRow);
+    const uint64_t initialised = StoreLayoutGeneration();
+    EXPECT_NE(initialised, AfterExtensionRow);
+    FreeItem(AllocItem(IT_TEMPORARY));
+    EXPECT_EQ(StoreLayoutGeneration(), initialised);
+    InstallPlyRedirection();
+    const uint64_t redirected = StoreLayoutGeneration();
+    EXPECT_NE(redirected, initialised);
+    FreeStore();
+    EXPECT_NE(StoreLayoutGeneration(), redirected);
+}
+
 TEST_F(ExtensionTest, ExtensionsVanishWithTheStore)
 {
     FreeStore();
