@@ -516,16 +516,20 @@ const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int wh
         ReadStrengthValues(item, &scratch);
         return &scratch;
     }
-    // Layers of one ply share their strength items: the previous layer's
-    // values of the item are the same.
+    // Layers of one ply share their strength items and nothing changes an
+    // item's values during the evaluation: the values another layer read of
+    // the item are the same.
     StrengthValues* values = &state->allowables[i].sets[set];
-    const StrengthValues* previous = i > 0 ? &state->allowables[i - 1].sets[set] : nullptr;
-    if (values->item != item) {
-        if (previous != nullptr && previous->item == item)
-            *values = *previous;
-        else
-            ReadStrengthValues(item, values);
+    if (values->item == item)
+        return values;
+    for (int j = 0; j < state->layerCount; ++j) {
+        const StrengthValues& other = state->allowables[j].sets[set];
+        if (other.item == item) {
+            *values = other;
+            return values;
+        }
     }
+    ReadStrengthValues(item, values);
     return values;
 }
 

@@ -117,6 +117,45 @@ TEST_F(LamResultsTest, CloseMinimaShareARankAndTheRanksGoToTheLayers)
     EXPECT_STREQ(Text(VRL_CritLayers_v, state.lamResult), "(90\u00b0)");
 }
 
+TEST_F(LamResultsTest, SnappingAndRanksKeepTheirOrderWithNaNTiesAndSignedZero)
+{
+    const double nan = std::nan("");
+    const double above = 1.0 + 1.5e-7; // more than 2^-23 above 1
+    const double between = 1.0 + 0.8e-7; // within 2^-23 of both
+    struct Case {
+        const char* what;
+        std::vector<double> minima;
+        std::vector<double> snapped;
+        std::vector<int> ranks;
+    } cases[] = {
+        // Distinct in order of first appearance: 2, NaN, -0, 1, 0.5. The
+        // sort sees no order between NaN and a number, so its halves
+        // {-0, 2, NaN} and {0.5, 1} merge into -0, 2, NaN, 0.5, 1; NaN itself
+        // matches no position.
+        {"NaN, ties and -0",
+         {2.0, nan, -0.0, 1.0, 0.0, 1.0 + 1e-7, 2.0 - 1e-8, 0.5},
+         {2.0, nan, -0.0, 1.0, -0.0, 1.0, 2.0, 0.5},
+         {1, 5, 0, 4, 0, 4, 1, 3}},
+        {"the earlier of two close values wins", {1.0, above, between}, {1.0, above, 1.0}, {0, 1, 0}},
+        {"the earlier of two close values wins, above", {above, 1.0, between}, {above, 1.0, above}, {1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<Handle, double>> layup(c.minima.size(), {plyA, 0.0});
+        Build(layup);
+        SetMinima(PLAIN_RESULT_KIND, c.minima);
+        CriticalLayersStep(&state);
+        for (size_t i = 0; i < c.minima.size(); ++i) {
+            double snapped = minima[PLAIN_RESULT_KIND][i];
+            if (std::isnan(c.snapped[i]))
+                EXPECT_TRUE(std::isnan(snapped)) << c.what << ", layer " << i;
+            else
+                EXPECT_TRUE(snapped == c.snapped[i] && std::signbit(snapped) == std::signbit(c.snapped[i]))
+                    << c.what << ", layer " << i << ": " << snapped;
+            EXPECT_EQ(ranks[PLAIN_RESULT_KIND][i], c.ranks[i]) << c.what << ", layer " << i;
+        }
+    }
+}
+
 TEST_F(LamResultsTest, NoLaminateResultWritesNoTextButStillRanks)
 {
     Build({{plyA, 0}, {plyA, 90}});
