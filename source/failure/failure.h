@@ -688,13 +688,6 @@ constexpr int PLAIN_RESULT_KIND = 2;
 // Rank of a layer that is not ranked (its minimum is undefined or infinite).
 constexpr int UNRANKED_LAYER = -2;
 
-// A value and its position in a list: working room of DistinctSortedRF and
-// RankLayers.
-struct RankedValue {
-    double value;
-    int position;
-};
-
 // Ranks and describes the critical layers of every kind (DistinctSortedRF,
 // RankLayers, CriticalLayerText per kind), then StoreLayerCriticality. Sets
 // stopFlag and ranks nothing when its work array cannot be allocated.
@@ -704,16 +697,14 @@ void CriticalLayersStep(FailureEvalState* state);
 // distinct one to that value (in layerMinRF itself) and writes the distinct
 // values into distinct (room for layerCount values), most critical first:
 // critical before numbers, smaller numbers before larger ones, undefined and
-// infinite last. Returns the number of distinct values. work has room for
-// layerCount entries.
-int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct, RankedValue* work);
+// infinite last. Returns the number of distinct values.
+int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct);
 
 // criticality[kind]: UNRANKED_LAYER for every layer when every minimum is
 // undefined, infinite or critical; otherwise UNRANKED_LAYER for undefined and
 // infinite minima and, for the others, the position of the minimum in the
 // sorted distinct values (0 for the most critical layers).
-// work has room for distinctCount entries.
-void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount, RankedValue* work);
+void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount);
 
 // Describes the critical layers (rank 0) of the kind on the state's laminate
 // failure result (nothing without one): VRL_CritLay "%-d(%-d)" of the last

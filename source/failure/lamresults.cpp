@@ -365,76 +365,33 @@ void MarkDegradedModelObsolete()
 
 } // namespace
 
-namespace {
-
-// The position of the earliest distinct value within SnapTolerance of the
-// finite value, -1 without one. sorted holds the finite distinct values in
-// increasing order; they lie more than the tolerance apart, so only the
-// neighbours of the value in that order can be within it.
-int SnapMatch(const RankedValue* sorted, int count, double value)
-{
-    const RankedValue* next = std::lower_bound(sorted, sorted + count, value,
-                                               [](const RankedValue& entry, double v) { return entry.value < v; });
-    auto near = [value](const RankedValue& entry) { return std::fabs(value - entry.value) <= SnapTolerance; };
-    int match = -1;
-    if (next != sorted + count && near(*next))
-        match = next->position;
-    if (next != sorted && near(next[-1]) && (match < 0 || next[-1].position < match))
-        match = next[-1].position;
-    return match;
-}
-
-} // namespace
-
-int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct, RankedValue* work)
+int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
 {
     double* minima = state->layerMinRF[kind];
     int count = 0;
-    // A value that is not finite is never within the tolerance of another.
-    int finiteCount = 0;
     for (int i = 0; i < state->layerCount; ++i) {
-        double value = minima[i];
-        bool finite = std::isfinite(value);
-        int match = finite ? SnapMatch(work, finiteCount, value) : -1;
-        if (match >= 0) {
-            minima[i] = distinct[match];
-            continue;
-        }
-        if (finite) {
-            RankedValue* at = std::lower_bound(work, work + finiteCount, value,
-                                               [](const RankedValue& entry, double v) { return entry.value < v; });
-            std::copy_backward(at, work + finiteCount, work + finiteCount + 1);
-            *at = {value, count};
-            ++finiteCount;
-        }
-        distinct[count++] = value;
+        double* match = std::find_if(distinct, distinct + count,
+                                     [&](double value) { return std::fabs(minima[i] - value) <= SnapTolerance; });
+        if (match != distinct + count)
+            minima[i] = *match;
+        else
+            distinct[count++] = minima[i];
     }
     std::stable_sort(distinct, distinct + count, [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; });
     return count;
 }
 
-void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount, RankedValue* work)
+void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount)
 {
     const double* minima = state->layerMinRF[kind];
     int* ranks = state->criticality[kind];
     int n = state->layerCount;
     bool onlyMarkers = std::all_of(minima, minima + n, IsMarker);
-    // The distinct values but NaN (equal to none) by value, equal ones by
-    // position: the first of the equal ones is the first in distinct.
-    int ordered = 0;
-    for (int p = 0; p < distinctCount; ++p)
-        if (!std::isnan(distinct[p]))
-            work[ordered++] = {distinct[p], p};
-    std::sort(work, work + ordered, [](const RankedValue& a, const RankedValue& b) {
-        return a.value < b.value || (a.value == b.value && a.position < b.position);
-    });
     for (int i = 0; i < n; ++i) {
         ranks[i] = UNRANKED_LAYER;
         if (onlyMarkers || IsUndefinedOrInfinite(minima[i]))
             continue;
-        const RankedValue* first = std::lower_bound(work, work + ordered, minima[i],
-                                                    [](const RankedValue& entry, double v) { return entry.value < v; });
-        ranks[i] = first != work + ordered && first->value == minima[i] ? first->position : distinctCount;
+        ranks[i] = static_cast<int>(std::find(distinct, distinct + distinctCount, minima[i]) - distinct);
     }
 }
 
@@ -505,20 +462,16 @@ void CriticalLayersStep(FailureEvalState* state)
     if (n < 1 || state->layerMinRF == nullptr || state->criticality == nullptr)
         return;
     auto* distinct = static_cast<double*>(std::malloc(sizeof(double) * n));
-    auto* work = static_cast<RankedValue*>(std::malloc(sizeof(RankedValue) * n));
-    if (distinct == nullptr || work == nullptr) {
-        std::free(distinct);
-        std::free(work);
+    if (distinct == nullptr) {
         state->stopFlag = 1;
         return;
     }
     for (int k = 0; k < resultKindCount; ++k) {
-        int count = DistinctSortedRF(state, k, distinct, work);
-        RankLayers(state, k, distinct, count, work);
+        int count = DistinctSortedRF(state, k, distinct);
+        RankLayers(state, k, distinct, count);
         CriticalLayerText(state, k);
     }
     std::free(distinct);
-    std::free(work);
     StoreLayerCriticality(state);
 }
 
