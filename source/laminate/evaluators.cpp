@@ -3,6 +3,7 @@
 // laminate and layer margins. Each makes its result exist, computing it only
 // when it is missing, and leaves the item that holds it current.
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 #include "laminate/results_internal.h"
 
 #include "analysis/analysis.h"
@@ -10,14 +11,8 @@
 
 namespace {
 
-// The laminate that LamPropertiesForSamplesOnly named, with its serial so
-// that an item later allocated at its address is not taken for it.
-struct SamplesOnlyLaminate {
-    Handle laminate = nullptr;
-    uint64_t serial = 0;
-};
-
-SamplesOnlyLaminate samplesOnly;
+// The laminate that LamPropertiesForSamplesOnly named.
+NamedLaminate samplesOnly;
 
 // The current item of the type, or null without a current case.
 Handle CurrentOf(int type)
@@ -190,7 +185,7 @@ void EvalLaminateThickness()
 
 void LamPropertiesForSamplesOnly(Handle laminate)
 {
-    samplesOnly = {laminate, GetItemSerial(laminate)};
+    samplesOnly.Name(laminate);
 }
 
 void ComputeLaminateProperties()
@@ -210,7 +205,7 @@ void ComputeLaminateProperties()
         LamCalcOopShear(angle);
         LamCalcTransverseShearModuli(angle);
         LamCreateFaceLaminates();
-        if (laminate != samplesOnly.laminate || !IsLiveItem(laminate, samplesOnly.serial)) {
+        if (!samplesOnly.Is(laminate)) {
             LamCalcShearCorrection();
             LamCalcConductivity();
         }

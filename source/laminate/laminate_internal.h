@@ -233,6 +233,25 @@ void CombineResponses(Handle first, Handle second, double sign, const DoubleVarL
     vars.Write(first, a);
 }
 
+// One laminate named for a private run, kept with its serial so that an item
+// later allocated at its address is not taken for it; null names none.
+class NamedLaminate {
+public:
+    void Name(Handle laminate)
+    {
+        laminate_ = laminate;
+        serial_ = GetItemSerial(laminate);
+    }
+    bool Is(Handle laminate) const
+    {
+        return laminate != nullptr && laminate == laminate_ && IsLiveItem(laminate, serial_);
+    }
+
+private:
+    Handle laminate_ = nullptr;
+    uint64_t serial_ = 0;
+};
+
 // True when LamLoadCalc stores for the laminate only the items the
 // first-ply-failure evaluation reads (LamLoadCalcFailureItemsOnly): the
 // laminate is the one named there, still alive, and no sandwich.

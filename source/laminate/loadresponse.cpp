@@ -17,13 +17,8 @@ Handle CurrentLoading()
     return CurrentCase != nullptr ? GetCurrentItem(IT_LOADING) : nullptr;
 }
 
-// The laminate that LamLoadCalcFailureItemsOnly named, with its serial so
-// that an item later allocated at its address is not taken for it.
-struct FailureItemsLaminate {
-    Handle laminate = nullptr;
-    uint64_t serial = 0;
-};
-FailureItemsLaminate failureItemsLaminate;
+// The laminate that LamLoadCalcFailureItemsOnly named.
+NamedLaminate failureItemsLaminate;
 
 // The load-response items of one response, by load type.
 using ResponseItems = std::array<Handle, LOAD_TYPE_COUNT>;
@@ -98,15 +93,13 @@ void ComputeMetalSandwichResponse()
 
 void LamLoadCalcFailureItemsOnly(Handle laminate)
 {
-    failureItemsLaminate = {laminate, GetItemSerial(laminate)};
+    failureItemsLaminate.Name(laminate);
 }
 
 bool LamStoresFailureItemsOnly(Handle laminate)
 {
     constexpr int SandwichBits = LT_SANDWICH | LT_SANDW_HC | LT_SANDW_HM | LT_SANDW_METAL;
-    return laminate != nullptr && laminate == failureItemsLaminate.laminate &&
-           IsLiveItem(laminate, failureItemsLaminate.serial) &&
-           (GetItemIntVar(laminate, VRL_iLaminateType) & SandwichBits) == 0;
+    return failureItemsLaminate.Is(laminate) && (GetItemIntVar(laminate, VRL_iLaminateType) & SandwichBits) == 0;
 }
 
 Handle LamSelectLoadPart(int part)
