@@ -95,32 +95,66 @@ void Multiply(double* c, const double* a, const double* b)
     std::copy(product.begin(), product.end(), c);
 }
 
-template <int N>
-void MultiplyVectorSorted(const double* m, const double* v, double* out)
-{
-    if (m == nullptr)
-        return;
-    std::array<double, N> result;
-    for (int i = 0; i < N; ++i) {
-        double products[N];
-        for (int j = 0; j < N; ++j)
-            products[j] = m[i * N + j] * v[j];
-        result[i] = SortedSum(products, N);
-    }
-    std::copy(result.begin(), result.end(), out);
-}
-
 // The integer key that orders a term as CompareAbsAscending does (ascending
 // magnitude, a negative term before a positive one of the same magnitude,
 // NaNs last): the bits of |x| order magnitudes as integers, and a low bit
 // below them orders the signs. Terms with equal keys are equal values, so
 // any order that sorts the keys adds the same values in the same order.
-constexpr uint64_t SIGN = uint64_t{1} << 63;
-
 uint64_t MagnitudeKey(double x)
 {
     // (|x| bits << 1) | (x negative ? 0 : 1), as one rotation and a flip.
     return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1;
+}
+
+// The term of a key.
+double TermOfKey(uint64_t key)
+{
+    return std::bit_cast<double>(std::rotr(key ^ 1, 1));
+}
+
+// Puts a and b in ascending order (written for conditional moves).
+inline void OrderPair(uint64_t& a, uint64_t& b)
+{
+    const uint64_t low = b < a ? b : a;
+    const uint64_t high = b < a ? a : b;
+    a = low;
+    b = high;
+}
+
+// Sorts n keys ascending: 3 and 6 keys (the rows of the matrix-vector
+// products) by sorting networks, other short series by insertion, longer
+// ones by std::sort.
+[[gnu::always_inline]] inline void SortKeys(uint64_t keys[], int n)
+{
+    constexpr int BY_INSERTION = 16;
+    if (n == 3) {
+        OrderPair(keys[0], keys[1]);
+        OrderPair(keys[1], keys[2]);
+        OrderPair(keys[0], keys[1]);
+    } else if (n == 6) {
+        OrderPair(keys[0], keys[5]);
+        OrderPair(keys[1], keys[3]);
+        OrderPair(keys[2], keys[4]);
+        OrderPair(keys[1], keys[2]);
+        OrderPair(keys[3], keys[4]);
+        OrderPair(keys[0], keys[3]);
+        OrderPair(keys[2], keys[5]);
+        OrderPair(keys[0], keys[1]);
+        OrderPair(keys[2], keys[3]);
+        OrderPair(keys[4], keys[5]);
+        OrderPair(keys[1], keys[2]);
+        OrderPair(keys[3], keys[4]);
+    } else if (n <= BY_INSERTION) {
+        for (int i = 1; i < n; ++i) {
+            const uint64_t key = keys[i];
+            int j = i;
+            for (; j > 0 && key < keys[j - 1]; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+    } else {
+        std::sort(keys, keys + n);
+    }
 }
 
 // The keys of n terms, on the stack for a short series.
@@ -143,33 +177,25 @@ private:
     uint64_t* keys;
 };
 
-// Sorts the terms in place by their keys.
-void SortByMagnitude(double terms[], int n)
-{
-    MagnitudeKeys magnitudeKeys(terms, n);
-    uint64_t* keys = magnitudeKeys.data();
-    std::sort(keys, keys + n);
-    for (int i = 0; i < n; ++i)
-        terms[i] = std::bit_cast<double>(keys[i] >> 1 | ((keys[i] & 1) != 0 ? 0 : SIGN));
-}
-
-// The sum of the n terms termAt(0), termAt(1), ... in that order, a partial
-// sum cancelling below CANCELLATION_CUT of the previous one becoming 0. The
-// quotient is formed only when the magnitudes leave the test in doubt: a
-// partial sum of at least twice the cut times the previous one (neither
-// tiny) passes it for certain.
+// The sum of the n >= 1 terms termAt(0), termAt(1), ... in that order, a
+// partial sum cancelling below CANCELLATION_CUT of the previous one becoming
+// 0. A partial sum whose magnitude times 1 / (2 CANCELLATION_CUT) is at least
+// the previous one's passes the test for certain, and the quotient is formed
+// only when that fails: scaling the smaller magnitude up keeps its rounding
+// far below the factor 2, subnormal or not, and a product that overflows
+// stands for a magnitude that passes anyway. After a zero partial sum the
+// next one always passes.
 template <typename TermAt>
 double AddCancellationSafe(int n, TermAt termAt)
 {
-    constexpr double SURELY_KEPT = 2.0 * CANCELLATION_CUT;
-    constexpr double TINY = 1e-280;
-    double sum = 0.0;
-    double previous = 0.0; // |sum|
-    for (int i = 0; i < n; ++i) {
+    constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
+    double sum = 0.0 + termAt(0);
+    double previous = std::fabs(sum);
+    for (int i = 1; i < n; ++i) {
         double next = sum + termAt(i);
         double magnitude = std::fabs(next);
-        if (!(magnitude >= SURELY_KEPT * previous && previous > TINY) && sum != 0.0 &&
-            std::fabs(next / sum) < CANCELLATION_CUT) [[unlikely]] {
+        if (!(magnitude * SURELY_KEPT_SCALE >= previous) && sum != 0.0 && std::fabs(next / sum) < CANCELLATION_CUT)
+            [[unlikely]] {
             next = 0.0;
             magnitude = 0.0;
         }
@@ -177,6 +203,24 @@ double AddCancellationSafe(int n, TermAt termAt)
         previous = magnitude;
     }
     return sum;
+}
+
+// m v for an N x N matrix m (N = 3 or 6), each element the cancellation-safe
+// sum of its row's products, sorted by their keys.
+template <int N>
+void MultiplyVectorSorted(const double* m, const double* v, double* out)
+{
+    if (m == nullptr)
+        return;
+    std::array<double, N> result;
+    for (int i = 0; i < N; ++i) {
+        uint64_t keys[N];
+        for (int j = 0; j < N; ++j)
+            keys[j] = MagnitudeKey(m[i * N + j] * v[j]);
+        SortKeys(keys, N);
+        result[i] = AddCancellationSafe(N, [&keys](int j) { return TermOfKey(keys[j]); });
+    }
+    std::copy(result.begin(), result.end(), out);
 }
 
 double QuadraticAt(const double coef[3], double x)
@@ -234,8 +278,12 @@ double SortedSum(double terms[], int n)
 {
     if (n < 1)
         return 0.0;
-    SortByMagnitude(terms, n);
-    return AddCancellationSafe(n, [terms](int i) { return terms[i]; });
+    MagnitudeKeys magnitudeKeys(terms, n);
+    uint64_t* keys = magnitudeKeys.data();
+    SortKeys(keys, n);
+    // Each term goes back to the caller's array in its sorted place as it is
+    // added.
+    return AddCancellationSafe(n, [terms, keys](int i) { return terms[i] = TermOfKey(keys[i]); });
 }
 
 namespace {

@@ -398,6 +398,102 @@ TEST(MatVecSorted, RowsSummedByTheCancellationSafeRule)
     EXPECT_EQ(untouched[2], 9.0);
 }
 
+// The cancellation-safe sum written out plainly: the terms stably sorted by
+// CompareAbsAscending, added in that order from 0, a partial sum whose
+// quotient by the previous one is below 1e-13 in magnitude becoming 0.
+double PlainSortedSum(std::vector<double> terms)
+{
+    std::stable_sort(terms.begin(), terms.end(), [](double a, double b) { return CompareAbsAscending(a, b) < 0; });
+    double sum = 0.0;
+    for (double term : terms) {
+        double next = sum + term;
+        if (sum != 0.0 && std::fabs(next / sum) < 1e-13)
+            next = 0.0;
+        sum = next;
+    }
+    return sum;
+}
+
+// Equal bits, or both NaN: which NaN two NaN operands give is the compiler's
+// choice of operand order.
+bool SameSum(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// Short series of random and special terms: zeros of both signs, subnormal,
+// huge and infinite values, a NaN, repeated values and values that (nearly)
+// cancel an earlier one, around the cut and around twice the cut.
+class SeriesMaker {
+public:
+    std::vector<double> Make(int n)
+    {
+        static constexpr double SPECIAL[] = {0.0, -0.0, 1.0, -1.0, INF, -INF, NaN, 4.9e-324, -4.9e-324,
+                                             DBL_MIN, -DBL_MIN, DBL_MAX, -DBL_MAX, 1e-300, -3e-310};
+        static constexpr double NEAR_CUT[] = {0.0, 0.5e-13, 0.99e-13, 1e-13, 1.01e-13, 1.99e-13, 2e-13, 2.01e-13,
+                                              -1e-13, -2e-13, 1e-12, 1e-16};
+        std::vector<double> terms;
+        for (int k = 0; k < n; ++k) {
+            const int kind = terms.empty() ? int(random() % 2) : int(random() % 5);
+            double term = 0.0;
+            if (kind == 0)
+                term = SPECIAL[random() % std::size(SPECIAL)];
+            else if (kind == 1)
+                term = std::ldexp(mantissa(random), int(random() % 2110) - 1080);
+            else if (kind == 2)
+                term = terms[random() % terms.size()];
+            else
+                term = -terms[random() % terms.size()] * (1.0 + NEAR_CUT[random() % std::size(NEAR_CUT)]);
+            terms.push_back(term);
+        }
+        return terms;
+    }
+
+private:
+    std::mt19937 random{2718};
+    std::uniform_real_distribution<double> mantissa{-1.0, 1.0};
+};
+
+// SortedSum and SortedSumInOrder (with a fresh and with a kept order) of 1 to
+// 10 terms against the plain stable sort and sum, and MatVec3Sorted and
+// MatVec6Sorted against rows summed so.
+TEST(SortedSum, ShortSeriesEqualThePlainStableSortedSumBitForBit)
+{
+    SeriesMaker maker;
+    for (int n = 1; n <= 10; ++n) {
+        std::vector<int> keptOrder;
+        for (int round = 0; round < 3000; ++round) {
+            const std::vector<double> terms = maker.Make(n);
+            const double expected = PlainSortedSum(terms);
+            std::vector<double> sorted = terms;
+            EXPECT_TRUE(SameSum(SortedSum(sorted.data(), n), expected)) << n << " terms, round " << round;
+            std::vector<double> plainOrder = terms;
+            std::stable_sort(plainOrder.begin(), plainOrder.end(),
+                             [](double a, double b) { return CompareAbsAscending(a, b) < 0; });
+            for (int k = 0; k < n; ++k)
+                EXPECT_EQ(CompareAbsAscending(sorted[k], plainOrder[k]), 0) << n << " terms, at " << k;
+            std::vector<int> freshOrder;
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, freshOrder), expected)) << n << " terms";
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, keptOrder), expected)) << n << " terms";
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, keptOrder), expected)) << n << " terms";
+        }
+    }
+    for (int size : {3, 6}) {
+        for (int round = 0; round < 3000; ++round) {
+            const std::vector<double> m = maker.Make(size * size);
+            const std::vector<double> v = maker.Make(size);
+            double out[6];
+            (size == 3 ? MatVec3Sorted : MatVec6Sorted)(m.data(), v.data(), out);
+            for (int i = 0; i < size; ++i) {
+                std::vector<double> products;
+                for (int j = 0; j < size; ++j)
+                    products.push_back(m[i * size + j] * v[j]);
+                EXPECT_TRUE(SameSum(out[i], PlainSortedSum(products))) << size << " rows, round " << round;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // 2 x 2 inverse, quadratic fit and peak, value tests
 // ---------------------------------------------------------------------------
