@@ -215,6 +215,7 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
     std::array<double, N> result;
     for (int i = 0; i < N; ++i) {
         uint64_t keys[N];
+#pragma GCC unroll 6
         for (int j = 0; j < N; ++j)
             keys[j] = MagnitudeKey(m[i * N + j] * v[j]);
         SortKeys(keys, N);
@@ -288,9 +289,11 @@ double SortedSum(double terms[], int n)
 
 namespace {
 
-// Puts into order the indices that sort the terms: from the order a previous
-// call left when that nearly sorts them, else from scratch.
-[[gnu::noinline]] void SortOrder(const double terms[], int n, std::vector<int>& order)
+// Puts into order the indices that sort the terms (from the order a previous
+// call left when that nearly sorts them, else from scratch) and adds the terms
+// in that order. Kept out of line, so that the common call, which finds the
+// order still sorting, needs no frame.
+[[gnu::noinline]] double SortOrderAndAdd(const double terms[], int n, std::vector<int>& order)
 {
     MagnitudeKeys magnitudeKeys(terms, n);
     const uint64_t* keys = magnitudeKeys.data();
@@ -316,6 +319,8 @@ namespace {
             order[i] = i;
         std::sort(order.begin(), order.end(), byKey);
     }
+    const int* index = order.data();
+    return AddCancellationSafe(n, [terms, index](int i) { return terms[index[i]]; });
 }
 
 } // namespace
@@ -340,9 +345,7 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
         if (sorted)
             return sum;
     }
-    SortOrder(terms, n, order);
-    const int* index = order.data();
-    return AddCancellationSafe(n, [terms, index](int i) { return terms[index[i]]; });
+    return SortOrderAndAdd(terms, n, order);
 }
 
 void MatVec3Sorted(const double* m, const double v[3], double out[3])
