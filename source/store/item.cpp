@@ -88,48 +88,48 @@ char* DataTableCells(const DataTable* table)
 }
 
 // One variable whose storage the items of a type own: the type's varsToFree
-// row with the variable's place and kind.
+// row with the variable's place.
 struct OwnedSlot {
     int var;
     int place;
-    int kind;
 };
 
-// The owned slots of every type, in varsToFree order; built with the
-// templates, so that freeing and copying an item look up no dictionary row.
+// The owned slots of one type, in varsToFree order within each storage class:
+// texts, tables (Array) and data tables.
+struct TypeOwnedSlots {
+    std::vector<OwnedSlot> texts;
+    std::vector<OwnedSlot> tables;
+    std::vector<OwnedSlot> dataTables;
+};
+
+// The owned slots of every type; built with the templates, so that freeing and
+// copying an item look up no dictionary row and test no storage kind.
 struct OwnedSlotLists {
-    std::vector<OwnedSlot> types[ITEM_TYPE_COUNT];
+    TypeOwnedSlots types[ITEM_TYPE_COUNT];
 };
 constinit OwnedSlotLists ownedSlots;
 
-// Calls the function on every variable that the item's type owns storage for,
-// with the variable's row in ownedSlots and its address in the item.
-template <typename Function>
-void ForEachOwnedVar(Handle item, Function function)
+template <typename T>
+T& SlotValue(Handle item, const OwnedSlot& slot)
 {
-    for (const OwnedSlot& owned : ownedSlots.types[item->type])
-        function(owned, reinterpret_cast<char*>(item) + owned.place);
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(item) + slot.place);
 }
 
 // Frees what the item's texts, tables and data tables hold. The item's block
-// is released next, so a text or table that holds nothing is passed over.
+// is released next, so the texts are not reset and a table that holds nothing
+// is passed over.
 void FreeOwnedStorage(Handle item)
 {
-    ForEachOwnedVar(item, [item](const OwnedSlot& owned, char* address) {
-        if (owned.kind == SK_STRING) {
-            char*& text = *reinterpret_cast<char**>(address);
-            if (text != nullptr) {
-                free(text);
-                text = nullptr;
-            }
-        } else if (ArrayElementSize(owned.kind) != 0) {
-            auto table = reinterpret_cast<Array*>(address);
-            if (table->data != nullptr)
-                ReleaseStringArray(table);
-        } else {
-            FreeDataTableVar(owned.var, item);
-        }
-    });
+    const TypeOwnedSlots& slots = ownedSlots.types[item->type];
+    for (const OwnedSlot& slot : slots.texts)
+        free(SlotValue<char*>(item, slot));
+    for (const OwnedSlot& slot : slots.tables) {
+        Array& table = SlotValue<Array>(item, slot);
+        if (table.data != nullptr)
+            ReleaseStringArray(&table);
+    }
+    for (const OwnedSlot& slot : slots.dataTables)
+        FreeDataTableVar(slot.var, item);
 }
 
 // Gives the table of the copy a buffer of its own holding the source's
@@ -160,18 +160,18 @@ void CopyTableBuffer(Array* table)
 // and data tables.
 void CopyOwnedStorage(Handle source, Handle copy)
 {
-    ForEachOwnedVar(copy, [source, copy](const OwnedSlot& owned, char* address) {
-        if (owned.kind == SK_STRING) {
-            char*& text = *reinterpret_cast<char**>(address);
-            text = text != nullptr ? strdup(text) : nullptr;
-        } else if (ArrayElementSize(owned.kind) != 0) {
-            CopyTableBuffer(reinterpret_cast<Array*>(address));
-        } else {
-            DataTable* table = reinterpret_cast<DataTable*>(address);
-            *table = DataTable{nullptr, 0, 0, table->kind, 0};
-            CopyDataTableVar(source, owned.var, copy);
-        }
-    });
+    const TypeOwnedSlots& slots = ownedSlots.types[copy->type];
+    for (const OwnedSlot& slot : slots.texts) {
+        char*& text = SlotValue<char*>(copy, slot);
+        text = text != nullptr ? strdup(text) : nullptr;
+    }
+    for (const OwnedSlot& slot : slots.tables)
+        CopyTableBuffer(&SlotValue<Array>(copy, slot));
+    for (const OwnedSlot& slot : slots.dataTables) {
+        DataTable& table = SlotValue<DataTable>(copy, slot);
+        table = DataTable{nullptr, 0, 0, table.kind, 0};
+        CopyDataTableVar(source, slot.var, copy);
+    }
 }
 
 // The live-item registry: every item allocated and not yet freed, with the
@@ -556,17 +556,19 @@ void BuildItemTemplates()
             int values = def->kind == SK_DOUBLE ? 1 : def->kind == SK_MAT3 ? 9 : def->kind == SK_MAT6 ? 36 : 0;
             for (int k = 0; k < values; ++k)
                 reinterpret_cast<double*>(address)[k] = DBL_MAX;
-            bool owned = def->kind == SK_STRING;
-            if (ArrayElementSize(def->kind) != 0) {
+            std::vector<OwnedSlot>* slots = nullptr;
+            if (def->kind == SK_STRING) {
+                slots = &ownedSlots.types[type].texts;
+            } else if (ArrayElementSize(def->kind) != 0) {
                 reinterpret_cast<Array*>(address)->kind = def->kind;
-                owned = true;
+                slots = &ownedSlots.types[type].tables;
             } else if (DataTableCellSize(def->kind) != 0) {
                 reinterpret_cast<DataTable*>(address)->kind = def->kind;
-                owned = true;
+                slots = &ownedSlots.types[type].dataTables;
             }
-            if (owned) {
+            if (slots != nullptr) {
                 SetIntArrayElem(itemType.varsToFree->count, itemType.varsToFree, var);
-                ownedSlots.types[type].push_back(OwnedSlot{var, def->place, def->kind});
+                slots->push_back(OwnedSlot{var, def->place});
             }
         }
     }
@@ -576,7 +578,7 @@ void FreeItemTemplates()
 {
     ReleaseItemPool();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
-        ownedSlots.types[type].clear();
+        ownedSlots.types[type] = TypeOwnedSlots{};
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
         ItemTypes[type].itemSize = 0;
