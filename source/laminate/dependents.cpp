@@ -132,7 +132,9 @@ void ForEachChildOfType(Handle item, int type, Function function)
             function(child);
 }
 
-void ForgetLoading(Handle loading)
+// Out of line, like ForgetPly, so that LamForgetDeletedItem returns for any
+// other item without saving registers.
+[[gnu::noinline]] void ForgetLoading(Handle loading)
 {
     const VarAtPlace<Handle> switchResultKey{VRMS_hLoading}, responseKey{VRL_hLoading},
         layerResponseKey{VRY_hLoading}, layerFailureKey{VRY_fLoading};
@@ -152,7 +154,7 @@ void ForgetLoading(Handle loading)
     }
 }
 
-void ForgetPly(Handle ply)
+[[gnu::noinline]] void ForgetPly(Handle ply)
 {
     const char* name = ItemTextOrNull(VRP_Name, ply);
     for (Handle caseItem : OpenCases(ply))

@@ -195,7 +195,7 @@ public:
 
     void Insert(const Item* item, uint64_t serial)
     {
-        if (2 * (used_ + 1) > slots_.size())
+        if (2 * (used_ + 1) > slots_.size()) [[unlikely]]
             Grow();
         size_t i = Home(item);
         while (slots_[i].item != nullptr && slots_[i].item != item)
@@ -242,7 +242,9 @@ private:
         return static_cast<size_t>(key >> 32) & Mask();
     }
 
-    void Grow()
+    // Out of line, so that an insertion into a table with room saves no
+    // registers for it.
+    [[gnu::noinline]] void Grow()
     {
         std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
         old.swap(slots_);
@@ -276,8 +278,10 @@ void RegisterLiveItem(const Item* item)
 // Cases stay out: a new case is told from the case it replaces by its address.
 constexpr size_t ITEM_POOL_BYTES = size_t{8} << 20;
 
+// The pooled blocks of a type form a list linked through their `next`
+// fields, most recently freed first.
 struct ItemPool {
-    std::vector<Handle> items[ITEM_TYPE_COUNT];
+    Handle first[ITEM_TYPE_COUNT] = {};
     size_t bytes = 0;
     uint64_t firstLayoutSerial = 1;
 };
@@ -287,13 +291,12 @@ constinit ItemPool itemPool;
 Handle TakeItemBlock(int type)
 {
     size_t size = static_cast<size_t>(ItemTypes[type].itemSize);
-    std::vector<Handle>& items = itemPool.items[type];
-    if (items.empty())
+    Handle item = itemPool.first[type];
+    if (item == nullptr)
         return static_cast<Handle>(malloc(size));
-    Handle item = items.back();
-    items.pop_back();
-    itemPool.bytes -= size;
     ASAN_UNPOISON_MEMORY_REGION(item, size);
+    itemPool.first[type] = item->next;
+    itemPool.bytes -= size;
     return item;
 }
 
@@ -309,7 +312,8 @@ void ReleaseItemBlock(Handle item)
         free(item);
         return;
     }
-    itemPool.items[type].push_back(item);
+    item->next = itemPool.first[type];
+    itemPool.first[type] = item;
     itemPool.bytes += size;
     ASAN_POISON_MEMORY_REGION(item, size);
 }
@@ -319,11 +323,11 @@ void ReleaseItemBlock(Handle item)
 void ReleaseItemPool()
 {
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
-        for (Handle item : itemPool.items[type]) {
+        while (Handle item = itemPool.first[type]) {
             ASAN_UNPOISON_MEMORY_REGION(item, ItemTypes[type].itemSize);
+            itemPool.first[type] = item->next;
             free(item);
         }
-        itemPool.items[type].clear();
     }
     itemPool.bytes = 0;
     itemPool.firstLayoutSerial = LastItemSerial + 1;
@@ -630,9 +634,11 @@ Handle CreateStoreItem(int type)
         SetItemTime(CurrentCase, VRC_Time, Now());
         return item;
     }
+    // The new item is linked nowhere yet, so it goes straight to the end of
+    // the parent's children.
     Handle parent = CurrentParentOf(type);
     if (parent != nullptr)
-        AppendChildItem(parent, item);
+        LinkBefore(parent, item, nullptr);
     else
         StoreDiagnosticHook(nullptr, "No current parent item (%s) for new %s",
                             ItemTypes[ItemTypes[type].parentType].name, ItemTypes[type].name);
