@@ -109,6 +109,11 @@ struct OwnedSlotLists {
 };
 constinit OwnedSlotLists ownedSlots;
 
+// Per type, the identity time variable that CreateStoreItem stamps, or
+// NO_IDENT_VAR when the type has none in the dictionary; built with the
+// templates.
+int creationTimeVars[ITEM_TYPE_COUNT];
+
 template <typename T>
 T& SlotValue(Handle item, const OwnedSlot& slot)
 {
@@ -546,6 +551,8 @@ void SetItemTime(Handle item, int var, int64_t seconds)
 void BuildItemTemplates()
 {
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
+        creationTimeVars[type] = FindVarDef(timeVar) != nullptr ? timeVar : NO_IDENT_VAR;
         ItemType& itemType = ItemTypes[type];
         if (itemType.itemSize == 0 || (itemType.templateItem = static_cast<Handle>(calloc(1, itemType.itemSize))) == nullptr)
             continue;
@@ -643,10 +650,8 @@ Handle CreateStoreItem(int type)
         StoreDiagnosticHook(nullptr, "No current parent item (%s) for new %s",
                             ItemTypes[ItemTypes[type].parentType].name, ItemTypes[type].name);
     SetCurrentItem(item);
-    int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
-    const VarDef* def = FindVarDef(timeVar);
-    if (timeVar != NO_IDENT_VAR && def != nullptr)
-        SetItemTime(CurrentItemOf(def->ownerType), timeVar, Now());
+    if (int timeVar = creationTimeVars[type]; timeVar != NO_IDENT_VAR)
+        SetItemTime(CurrentItemOf(FindVarDef(timeVar)->ownerType), timeVar, Now());
     return item;
 }
 
