@@ -111,13 +111,13 @@ void ForgetPlyHandles(Handle laminate, Handle ply)
 }
 
 // Deletes the children of the type under the parent whose handle variable
-// holds the item. Such a child deletes nothing beside its own subtree, so the
-// walk goes on from the sibling after it.
-void DeleteChildrenKeyedBy(Handle parent, int type, int var, Handle item)
+// (the key) holds the item. Such a child deletes nothing beside its own
+// subtree, so the walk goes on from the sibling after it.
+void DeleteChildrenKeyedBy(Handle parent, int type, const VarAtPlace<Handle>& key, Handle item)
 {
     for (Handle child = parent->child; child != nullptr;) {
         Handle next = child->next;
-        if (child->type == type && GetItemPtrVar(var, child) == item)
+        if (child->type == type && key.Of(child) == item)
             DeleteStoreItem(child);
         child = next;
     }
@@ -132,25 +132,29 @@ void ForEachChildOfType(Handle item, int type, Function function)
             function(child);
 }
 
-void ForgetLoading(Handle loading)
+// Out of line, like ForgetPly, so that LamForgetDeletedItem returns for any
+// other item without saving registers.
+[[gnu::noinline]] void ForgetLoading(Handle loading)
 {
+    const VarAtPlace<Handle> switchResultKey{VRMS_hLoading}, responseKey{VRL_hLoading},
+        layerResponseKey{VRY_hLoading}, layerFailureKey{VRY_fLoading};
     // The deletions remove results only, never a laminate, layer or layer
     // result that the walks stand on.
     for (Handle caseItem : OpenCases(loading)) {
-        DeleteChildrenKeyedBy(caseItem, IT_MSWRES, VRMS_hLoading, loading);
-        ForEachChildOfType(caseItem, IT_LAMINATE, [loading](Handle laminate) {
-            DeleteChildrenKeyedBy(laminate, IT_LAMLRSP, VRL_hLoading, loading);
-            ForEachChildOfType(laminate, IT_LAYER, [loading](Handle layer) {
-                ForEachChildOfType(layer, IT_LAYRES, [loading](Handle result) {
-                    DeleteChildrenKeyedBy(result, IT_LAYRESXX, VRY_hLoading, loading);
-                    DeleteChildrenKeyedBy(result, IT_LAYRESRF, VRY_fLoading, loading);
+        DeleteChildrenKeyedBy(caseItem, IT_MSWRES, switchResultKey, loading);
+        ForEachChildOfType(caseItem, IT_LAMINATE, [&](Handle laminate) {
+            DeleteChildrenKeyedBy(laminate, IT_LAMLRSP, responseKey, loading);
+            ForEachChildOfType(laminate, IT_LAYER, [&](Handle layer) {
+                ForEachChildOfType(layer, IT_LAYRES, [&](Handle result) {
+                    DeleteChildrenKeyedBy(result, IT_LAYRESXX, layerResponseKey, loading);
+                    DeleteChildrenKeyedBy(result, IT_LAYRESRF, layerFailureKey, loading);
                 });
             });
         });
     }
 }
 
-void ForgetPly(Handle ply)
+[[gnu::noinline]] void ForgetPly(Handle ply)
 {
     const char* name = ItemTextOrNull(VRP_Name, ply);
     for (Handle caseItem : OpenCases(ply))

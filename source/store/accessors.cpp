@@ -38,7 +38,8 @@ void ReplaceText(char** cell, const char* text)
     char* copy = nullptr;
     if (text != nullptr && (copy = strdup(text)) == nullptr)
         return;
-    free(*cell);
+    if (*cell != nullptr)
+        free(*cell);
     *cell = copy;
 }
 

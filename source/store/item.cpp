@@ -88,48 +88,53 @@ char* DataTableCells(const DataTable* table)
 }
 
 // One variable whose storage the items of a type own: the type's varsToFree
-// row with the variable's place and kind.
+// row with the variable's place.
 struct OwnedSlot {
     int var;
     int place;
-    int kind;
 };
 
-// The owned slots of every type, in varsToFree order; built with the
-// templates, so that freeing and copying an item look up no dictionary row.
+// The owned slots of one type, in varsToFree order within each storage class:
+// texts, tables (Array) and data tables.
+struct TypeOwnedSlots {
+    std::vector<OwnedSlot> texts;
+    std::vector<OwnedSlot> tables;
+    std::vector<OwnedSlot> dataTables;
+};
+
+// The owned slots of every type; built with the templates, so that freeing and
+// copying an item look up no dictionary row and test no storage kind.
 struct OwnedSlotLists {
-    std::vector<OwnedSlot> types[ITEM_TYPE_COUNT];
+    TypeOwnedSlots types[ITEM_TYPE_COUNT];
 };
 constinit OwnedSlotLists ownedSlots;
 
-// Calls the function on every variable that the item's type owns storage for,
-// with the variable's row in ownedSlots and its address in the item.
-template <typename Function>
-void ForEachOwnedVar(Handle item, Function function)
+// Per type, the identity time variable that CreateStoreItem stamps, or
+// NO_IDENT_VAR when the type has none in the dictionary; built with the
+// templates.
+int creationTimeVars[ITEM_TYPE_COUNT];
+
+template <typename T>
+T& SlotValue(Handle item, const OwnedSlot& slot)
 {
-    for (const OwnedSlot& owned : ownedSlots.types[item->type])
-        function(owned, reinterpret_cast<char*>(item) + owned.place);
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(item) + slot.place);
 }
 
 // Frees what the item's texts, tables and data tables hold. The item's block
-// is released next, so a text or table that holds nothing is passed over.
+// is released next, so the texts are not reset and a table that holds nothing
+// is passed over.
 void FreeOwnedStorage(Handle item)
 {
-    ForEachOwnedVar(item, [item](const OwnedSlot& owned, char* address) {
-        if (owned.kind == SK_STRING) {
-            char*& text = *reinterpret_cast<char**>(address);
-            if (text != nullptr) {
-                free(text);
-                text = nullptr;
-            }
-        } else if (ArrayElementSize(owned.kind) != 0) {
-            auto table = reinterpret_cast<Array*>(address);
-            if (table->data != nullptr)
-                ReleaseStringArray(table);
-        } else {
-            FreeDataTableVar(owned.var, item);
-        }
-    });
+    const TypeOwnedSlots& slots = ownedSlots.types[item->type];
+    for (const OwnedSlot& slot : slots.texts)
+        free(SlotValue<char*>(item, slot));
+    for (const OwnedSlot& slot : slots.tables) {
+        Array& table = SlotValue<Array>(item, slot);
+        if (table.data != nullptr)
+            ReleaseStringArray(&table);
+    }
+    for (const OwnedSlot& slot : slots.dataTables)
+        FreeDataTableVar(slot.var, item);
 }
 
 // Gives the table of the copy a buffer of its own holding the source's
@@ -160,18 +165,18 @@ void CopyTableBuffer(Array* table)
 // and data tables.
 void CopyOwnedStorage(Handle source, Handle copy)
 {
-    ForEachOwnedVar(copy, [source, copy](const OwnedSlot& owned, char* address) {
-        if (owned.kind == SK_STRING) {
-            char*& text = *reinterpret_cast<char**>(address);
-            text = text != nullptr ? strdup(text) : nullptr;
-        } else if (ArrayElementSize(owned.kind) != 0) {
-            CopyTableBuffer(reinterpret_cast<Array*>(address));
-        } else {
-            DataTable* table = reinterpret_cast<DataTable*>(address);
-            *table = DataTable{nullptr, 0, 0, table->kind, 0};
-            CopyDataTableVar(source, owned.var, copy);
-        }
-    });
+    const TypeOwnedSlots& slots = ownedSlots.types[copy->type];
+    for (const OwnedSlot& slot : slots.texts) {
+        char*& text = SlotValue<char*>(copy, slot);
+        text = text != nullptr ? strdup(text) : nullptr;
+    }
+    for (const OwnedSlot& slot : slots.tables)
+        CopyTableBuffer(&SlotValue<Array>(copy, slot));
+    for (const OwnedSlot& slot : slots.dataTables) {
+        DataTable& table = SlotValue<DataTable>(copy, slot);
+        table = DataTable{nullptr, 0, 0, table.kind, 0};
+        CopyDataTableVar(source, slot.var, copy);
+    }
 }
 
 // The live-item registry: every item allocated and not yet freed, with the
@@ -195,7 +200,7 @@ public:
 
     void Insert(const Item* item, uint64_t serial)
     {
-        if (2 * (used_ + 1) > slots_.size())
+        if (2 * (used_ + 1) > slots_.size()) [[unlikely]]
             Grow();
         size_t i = Home(item);
         while (slots_[i].item != nullptr && slots_[i].item != item)
@@ -242,7 +247,9 @@ private:
         return static_cast<size_t>(key >> 32) & Mask();
     }
 
-    void Grow()
+    // Out of line, so that an insertion into a table with room saves no
+    // registers for it.
+    [[gnu::noinline]] void Grow()
     {
         std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
         old.swap(slots_);
@@ -276,8 +283,10 @@ void RegisterLiveItem(const Item* item)
 // Cases stay out: a new case is told from the case it replaces by its address.
 constexpr size_t ITEM_POOL_BYTES = size_t{8} << 20;
 
+// The pooled blocks of a type form a list linked through their `next`
+// fields, most recently freed first.
 struct ItemPool {
-    std::vector<Handle> items[ITEM_TYPE_COUNT];
+    Handle first[ITEM_TYPE_COUNT] = {};
     size_t bytes = 0;
     uint64_t firstLayoutSerial = 1;
 };
@@ -287,13 +296,12 @@ constinit ItemPool itemPool;
 Handle TakeItemBlock(int type)
 {
     size_t size = static_cast<size_t>(ItemTypes[type].itemSize);
-    std::vector<Handle>& items = itemPool.items[type];
-    if (items.empty())
+    Handle item = itemPool.first[type];
+    if (item == nullptr)
         return static_cast<Handle>(malloc(size));
-    Handle item = items.back();
-    items.pop_back();
-    itemPool.bytes -= size;
     ASAN_UNPOISON_MEMORY_REGION(item, size);
+    itemPool.first[type] = item->next;
+    itemPool.bytes -= size;
     return item;
 }
 
@@ -309,7 +317,8 @@ void ReleaseItemBlock(Handle item)
         free(item);
         return;
     }
-    itemPool.items[type].push_back(item);
+    item->next = itemPool.first[type];
+    itemPool.first[type] = item;
     itemPool.bytes += size;
     ASAN_POISON_MEMORY_REGION(item, size);
 }
@@ -319,11 +328,11 @@ void ReleaseItemBlock(Handle item)
 void ReleaseItemPool()
 {
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
-        for (Handle item : itemPool.items[type]) {
+        while (Handle item = itemPool.first[type]) {
             ASAN_UNPOISON_MEMORY_REGION(item, ItemTypes[type].itemSize);
+            itemPool.first[type] = item->next;
             free(item);
         }
-        itemPool.items[type].clear();
     }
     itemPool.bytes = 0;
     itemPool.firstLayoutSerial = LastItemSerial + 1;
@@ -542,6 +551,8 @@ void SetItemTime(Handle item, int var, int64_t seconds)
 void BuildItemTemplates()
 {
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
+        creationTimeVars[type] = FindVarDef(timeVar) != nullptr ? timeVar : NO_IDENT_VAR;
         ItemType& itemType = ItemTypes[type];
         if (itemType.itemSize == 0 || (itemType.templateItem = static_cast<Handle>(calloc(1, itemType.itemSize))) == nullptr)
             continue;
@@ -556,17 +567,19 @@ void BuildItemTemplates()
             int values = def->kind == SK_DOUBLE ? 1 : def->kind == SK_MAT3 ? 9 : def->kind == SK_MAT6 ? 36 : 0;
             for (int k = 0; k < values; ++k)
                 reinterpret_cast<double*>(address)[k] = DBL_MAX;
-            bool owned = def->kind == SK_STRING;
-            if (ArrayElementSize(def->kind) != 0) {
+            std::vector<OwnedSlot>* slots = nullptr;
+            if (def->kind == SK_STRING) {
+                slots = &ownedSlots.types[type].texts;
+            } else if (ArrayElementSize(def->kind) != 0) {
                 reinterpret_cast<Array*>(address)->kind = def->kind;
-                owned = true;
+                slots = &ownedSlots.types[type].tables;
             } else if (DataTableCellSize(def->kind) != 0) {
                 reinterpret_cast<DataTable*>(address)->kind = def->kind;
-                owned = true;
+                slots = &ownedSlots.types[type].dataTables;
             }
-            if (owned) {
+            if (slots != nullptr) {
                 SetIntArrayElem(itemType.varsToFree->count, itemType.varsToFree, var);
-                ownedSlots.types[type].push_back(OwnedSlot{var, def->place, def->kind});
+                slots->push_back(OwnedSlot{var, def->place});
             }
         }
     }
@@ -576,7 +589,7 @@ void FreeItemTemplates()
 {
     ReleaseItemPool();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
-        ownedSlots.types[type].clear();
+        ownedSlots.types[type] = TypeOwnedSlots{};
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
         ItemTypes[type].itemSize = 0;
@@ -628,17 +641,17 @@ Handle CreateStoreItem(int type)
         SetItemTime(CurrentCase, VRC_Time, Now());
         return item;
     }
+    // The new item is linked nowhere yet, so it goes straight to the end of
+    // the parent's children.
     Handle parent = CurrentParentOf(type);
     if (parent != nullptr)
-        AppendChildItem(parent, item);
+        LinkBefore(parent, item, nullptr);
     else
         StoreDiagnosticHook(nullptr, "No current parent item (%s) for new %s",
                             ItemTypes[ItemTypes[type].parentType].name, ItemTypes[type].name);
     SetCurrentItem(item);
-    int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
-    const VarDef* def = FindVarDef(timeVar);
-    if (timeVar != NO_IDENT_VAR && def != nullptr)
-        SetItemTime(CurrentItemOf(def->ownerType), timeVar, Now());
+    if (int timeVar = creationTimeVars[type]; timeVar != NO_IDENT_VAR)
+        SetItemTime(CurrentItemOf(FindVarDef(timeVar)->ownerType), timeVar, Now());
     return item;
 }
 

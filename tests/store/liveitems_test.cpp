@@ -72,6 +72,34 @@ TEST_F(LiveItemsTest, AFreedItemIsPoisonedUntilItsBlockServesANewItemOfItsType)
     FreeItem(reused);
 }
 
+// Items freed with texts and tables come back most recently freed first, each
+// as a fresh template copy; the storage they held is released, which the leak
+// checker of the sanitizer build would report otherwise.
+TEST_F(LiveItemsTest, PooledBlocksComeBackLastFreedFirstWithEmptyStorage)
+{
+    Handle plies[2];
+    for (Handle& ply : plies) {
+        ply = AllocItem(IT_PLY);
+        SetText(ply, VRP_Name, "pooled");
+        SetItemStrTblVar(VRP_StatVarName, ply, 0, "VRP_E_2");
+        SetItemDoubleTblVar(0, 1.5, VRP_StdDev, ply);
+    }
+    FreeItem(plies[0]);
+    FreeItem(plies[1]);
+    for (Handle expected : {plies[1], plies[0]}) {
+        const Handle reused = AllocItem(IT_PLY);
+        ASSERT_EQ(reused, expected);
+        EXPECT_EQ(Text(reused, VRP_Name), nullptr);
+        for (int table : {VRP_StatVarName, VRP_StdDev}) {
+            EXPECT_EQ(Table(reused, table)->count, 0) << table;
+            EXPECT_EQ(Table(reused, table)->data, nullptr) << table;
+        }
+        EXPECT_EQ(reused->next, nullptr) << "the pool's link does not survive into the item";
+    }
+    FreeItem(plies[0]);
+    FreeItem(plies[1]);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Freed memory stays in the sanitizer's quarantine, so a block comes back at
 // once only from the pool.
