@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -223,10 +222,8 @@ int DlfInitResultItems(double theta)
         Handle variablePart = LayerFindLoadResponse(layerResult, loading, LLR_VAR_ACT);
         const std::pair<Handle, int> tables[4] = {
             {constantPart, VRY_sig_31}, {variablePart, VRY_sig_31}, {constantPart, VRY_sig_23}, {variablePart, VRY_sig_23}};
-        for (int t = 0; t < 4; ++t) {
-            std::free(dlf->shearTables[t][j]);
-            dlf->shearTables[t][j] = CopyShearTable(tables[t].first, tables[t].second);
-        }
+        for (int t = 0; t < 4; ++t)
+            SetShearTable(dlf, t, j, tables[t].first, tables[t].second);
         Handle failureResult = LayerFailureResultFor(
             layerResult, LayerFindResRF(layerResult, loading, criterion, FR_DLF_ONLY), loading, criterion, FR_DLF_ONLY);
         if (failureResult == nullptr)

@@ -15,7 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -46,55 +49,6 @@ bool MetalSandwichContextReady = false;
 Handle CurrentOrNull(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
-}
-
-// The kind x layer mode-text table, every cell "-"; null when it cannot be
-// allocated.
-char (**AllocModeTexts(int kinds, int layers))[FAILURE_MODE_TEXT_SIZE]
-{
-    using Cell = char[FAILURE_MODE_TEXT_SIZE];
-    auto** rows = static_cast<Cell**>(std::calloc(kinds, sizeof(Cell*)));
-    auto* cells = static_cast<Cell*>(std::calloc(static_cast<size_t>(kinds) * layers, sizeof(Cell)));
-    if (rows == nullptr || cells == nullptr) {
-        std::free(rows);
-        std::free(cells);
-        return nullptr;
-    }
-    for (int k = 0; k < kinds; ++k) {
-        rows[k] = cells + static_cast<size_t>(k) * layers;
-        for (int i = 0; i < layers; ++i) {
-            rows[k][i][0] = '-';
-            rows[k][i][1] = '\0';
-        }
-    }
-    return rows;
-}
-
-void FreeModeTexts(char (**rows)[FAILURE_MODE_TEXT_SIZE])
-{
-    if (rows == nullptr)
-        return;
-    std::free(rows[0]);
-    std::free(rows);
-}
-
-// AllocIntRows with every element 0.
-int** AllocZeroedIntRows(int rows, int columns)
-{
-    int** table = AllocIntRows(rows, columns);
-    if (table != nullptr)
-        for (int r = 0; r < rows; ++r)
-            std::memset(table[r], 0, static_cast<size_t>(columns) * sizeof(int));
-    return table;
-}
-
-void FreeIntRowTable(int** table, int rows)
-{
-    if (table == nullptr)
-        return;
-    for (int r = 0; r < rows; ++r)
-        std::free(table[r]);
-    std::free(table);
 }
 
 // What the evaluation of a loading looks for among a layer result's
@@ -193,10 +147,10 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
         Handle constantPart = children.constant;
         Handle variablePart = children.variable;
-        state->shearTables[0][i] = CopyShearTable(constantPart, VRY_sig_31);
-        state->shearTables[1][i] = CopyShearTable(variablePart, VRY_sig_31);
-        state->shearTables[2][i] = CopyShearTable(constantPart, VRY_sig_23);
-        state->shearTables[3][i] = CopyShearTable(variablePart, VRY_sig_23);
+        SetShearTable(state, 0, i, constantPart, VRY_sig_31);
+        SetShearTable(state, 1, i, variablePart, VRY_sig_31);
+        SetShearTable(state, 2, i, constantPart, VRY_sig_23);
+        SetShearTable(state, 3, i, variablePart, VRY_sig_23);
         Handle failureResult =
             LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr)
@@ -297,6 +251,49 @@ std::array<Array**, STATE_LIST_COUNT> StateLists(FailureEvalState* state)
             &state->strengthsInUse, &state->ilssByBottom,          &state->ilssByTop};
 }
 
+} // namespace
+
+// The storage of a state's result tables (AllocResultTables) and shear tables
+// (AllocShearLists), kept with the state's spare tables between evaluations:
+// for `room` layers MAX_RESULT_KINDS rows of each result table, and four
+// shear lists with a station table for each entry.
+struct EvalTables {
+    using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
+    int room = 0;
+    std::vector<double> minima;
+    std::vector<int> ranks, points;
+    std::unique_ptr<ModeCell[]> texts;
+    double* minimaRows[MAX_RESULT_KINDS] = {};
+    int* rankRows[MAX_RESULT_KINDS] = {};
+    int* pointRows[MAX_RESULT_KINDS] = {};
+    ModeCell* textRows[MAX_RESULT_KINDS] = {};
+    std::vector<double*> shearLists;
+    std::vector<std::array<double, SHEAR_STATION_COUNT>> shearData;
+    std::array<double, SHEAR_STATION_COUNT> profile31{}, profile23{};
+
+    // Makes room for the layers; false when it cannot be allocated.
+    bool Reserve(int layers)
+    {
+        if (layers <= room)
+            return true;
+        try {
+            size_t cells = static_cast<size_t>(MAX_RESULT_KINDS) * static_cast<size_t>(layers);
+            minima.resize(cells);
+            ranks.resize(cells);
+            points.resize(cells);
+            texts = std::make_unique<ModeCell[]>(cells);
+            shearLists.resize(4 * static_cast<size_t>(layers));
+            shearData.resize(4 * static_cast<size_t>(layers));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        room = layers;
+        return true;
+    }
+};
+
+namespace {
+
 // Per-layer tables and lists that FailureEvalRelease gave back, kept for the
 // next evaluation of the same state instead of being allocated again.
 struct SpareLayerTables {
@@ -304,6 +301,7 @@ struct SpareLayerTables {
     LayerAllowables* allowables = nullptr;
     int room = 0;
     std::array<Array*, STATE_LIST_COUNT> lists{};
+    EvalTables* evalTables = nullptr;
 };
 
 // The spare tables of one of the two process-wide states; null for another.
@@ -339,8 +337,9 @@ int TakeLayerTables(FailureEvalState* state, int room)
     return 1;
 }
 
-// Takes the per-layer tables from the state, keeping them as its spare ones
-// (the earlier spare ones freed), or freeing them for a state without.
+// Takes the per-layer tables and the table storage from the state, keeping
+// them as its spare ones (the earlier spare ones freed), or freeing them for a
+// state without.
 void GiveBackLayerTables(FailureEvalState* state)
 {
     SpareLayerTables* spare = SpareTablesOf(state);
@@ -357,6 +356,24 @@ void GiveBackLayerTables(FailureEvalState* state)
     state->pointValues = nullptr;
     state->allowables = nullptr;
     state->layerTableRoom = 0;
+    EvalTables* tables = std::exchange(state->evalTables, nullptr);
+    if (spare != nullptr && tables != nullptr)
+        std::swap(spare->evalTables, tables);
+    delete tables;
+}
+
+// The state's table storage with room for its layers (at least one): its own,
+// else its spare one, else a new one. Null when it cannot be allocated.
+EvalTables* StateEvalTables(FailureEvalState* state)
+{
+    if (state->evalTables == nullptr) {
+        SpareLayerTables* spare = SpareTablesOf(state);
+        state->evalTables = spare != nullptr ? std::exchange(spare->evalTables, nullptr) : nullptr;
+        if (state->evalTables == nullptr)
+            state->evalTables = new (std::nothrow) EvalTables;
+    }
+    EvalTables* tables = state->evalTables;
+    return tables != nullptr && tables->Reserve(std::max(state->layerCount, 1)) ? tables : nullptr;
 }
 
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i)
@@ -379,27 +396,6 @@ int IsFailureEvalActive()
 {
     const std::atomic<bool>* inUse = InUseFlag(activeFailureState);
     return inUse != nullptr && inUse->load() ? 1 : 0;
-}
-
-int IsMoreCriticalRF(double a, double b)
-{
-    if (a == DBL_MAX || a == DBL_INF || b == RF_CRIT)
-        return 0;
-    return a < b || a == RF_CRIT ? 1 : 0;
-}
-
-void RFToMargins(double rf, double* ms, double* invRf)
-{
-    if (rf == DBL_MAX || rf == RF_CRIT) {
-        *ms = rf;
-        *invRf = rf;
-    } else if (rf == DBL_INF) {
-        *ms = DBL_INF;
-        *invRf = 0.0;
-    } else {
-        *ms = rf - 1.0;
-        *invRf = 1.0 / rf;
-    }
 }
 
 Handle SetNextLayer(Handle previous, int n)
@@ -435,32 +431,34 @@ void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text)
     cell[length] = '\0';
 }
 
-double* CopyShearTable(Handle response, int var)
+void SetShearTable(FailureEvalState* state, int table, int i, Handle response, int var)
 {
-    if (response == nullptr)
-        return nullptr;
-    int count = GetItemTblCount(var, response);
-    if (count <= 0)
-        return nullptr;
-    auto* table = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
-    if (table == nullptr)
-        return nullptr;
-    for (int s = 0; s < SHEAR_STATION_COUNT && s < count; ++s)
-        table[s] = ResponseValue(GetItemDoubleTblVar(var, response, s));
-    return table;
+    double* copy = nullptr;
+    int count = response != nullptr ? GetItemTblCount(var, response) : 0;
+    if (count > 0) {
+        copy = state->evalTables->shearData[static_cast<size_t>(table) * state->evalTables->room + i].data();
+        for (int s = 0; s < SHEAR_STATION_COUNT; ++s)
+            copy[s] = s < count ? ResponseValue(GetItemDoubleTblVar(var, response, s)) : 0.0;
+    }
+    state->shearTables[table][i] = copy;
 }
 
 int AllocShearLists(FailureEvalState* state)
 {
-    int n = state->layerCount;
-    for (double**& list : state->shearTables) {
-        list = static_cast<double**>(std::calloc(n > 0 ? n : 1, sizeof(double*)));
-        if (list == nullptr)
-            return 0;
+    int n = state->layerCount > 0 ? state->layerCount : 1;
+    EvalTables* tables = StateEvalTables(state);
+    if (tables == nullptr)
+        return 0;
+    for (int t = 0; t < 4; ++t) {
+        double** list = tables->shearLists.data() + static_cast<size_t>(t) * tables->room;
+        std::fill_n(list, n, nullptr);
+        state->shearTables[t] = list;
     }
-    state->shearProfile31 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
-    state->shearProfile23 = static_cast<double*>(std::calloc(SHEAR_STATION_COUNT, sizeof(double)));
-    return state->shearProfile31 != nullptr && state->shearProfile23 != nullptr ? 1 : 0;
+    tables->profile31.fill(0.0);
+    tables->profile23.fill(0.0);
+    state->shearProfile31 = tables->profile31.data();
+    state->shearProfile23 = tables->profile23.data();
+    return 1;
 }
 
 Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType)
@@ -559,16 +557,27 @@ int AllocResultTables(FailureEvalState* state)
 {
     int kinds = resultKindCount;
     int n = state->layerCount;
-    state->layerMinRF = AllocDoubleMatrix(kinds, n);
-    state->criticality = AllocZeroedIntRows(kinds, n);
-    state->criticalPoint = AllocZeroedIntRows(kinds, n);
-    state->modeTexts = n > 0 ? AllocModeTexts(kinds, n) : nullptr;
-    if (state->layerMinRF == nullptr || state->criticality == nullptr || state->criticalPoint == nullptr ||
-        state->modeTexts == nullptr)
+    EvalTables* tables = n > 0 && kinds > 0 && kinds <= MAX_RESULT_KINDS ? StateEvalTables(state) : nullptr;
+    if (tables == nullptr)
         return 0;
-    for (int k = 0; k < kinds; ++k)
-        for (int i = 0; i < n; ++i)
-            state->layerMinRF[k][i] = DBL_MAX;
+    for (int k = 0; k < kinds; ++k) {
+        size_t row = static_cast<size_t>(k) * tables->room;
+        tables->minimaRows[k] = tables->minima.data() + row;
+        tables->rankRows[k] = tables->ranks.data() + row;
+        tables->pointRows[k] = tables->points.data() + row;
+        tables->textRows[k] = tables->texts.get() + row;
+        std::fill_n(tables->minimaRows[k], n, DBL_MAX);
+        std::fill_n(tables->rankRows[k], n, 0);
+        std::fill_n(tables->pointRows[k], n, 0);
+        for (int i = 0; i < n; ++i) {
+            tables->textRows[k][i][0] = '-';
+            tables->textRows[k][i][1] = '\0';
+        }
+    }
+    state->layerMinRF = tables->minimaRows;
+    state->criticality = tables->rankRows;
+    state->criticalPoint = tables->pointRows;
+    state->modeTexts = tables->textRows;
     return 1;
 }
 
@@ -716,22 +725,11 @@ int FailureEvalRelease(FailureEvalState* state)
         std::free(state->layerRFRecords);
         state->layerRFRecords = nullptr;
     }
-    std::free(state->layerMinRF);
     state->layerMinRF = nullptr;
-    for (double**& list : state->shearTables) {
-        if (list != nullptr)
-            for (int i = 0; i < state->layerCount; ++i)
-                std::free(list[i]);
-        std::free(list);
+    for (double**& list : state->shearTables)
         list = nullptr;
-    }
-    std::free(state->shearProfile31);
-    std::free(state->shearProfile23);
     state->shearProfile31 = state->shearProfile23 = nullptr;
-    FreeIntRowTable(state->criticality, resultKindCount);
-    FreeIntRowTable(state->criticalPoint, resultKindCount);
     state->criticality = state->criticalPoint = nullptr;
-    FreeModeTexts(state->modeTexts);
     state->modeTexts = nullptr;
     GiveBackLayerTables(state);
     SpareLayerTables* spare = SpareTablesOf(state);

@@ -32,6 +32,7 @@ struct NamedModeTexts {
 // Per-layer copies of what the evaluation reads of the store (fpf_internal.h).
 struct LayerPointValues;
 struct LayerAllowables;
+struct EvalTables;
 
 // The state of one laminate failure evaluation: the laminate, layer, point and
 // result kind under evaluation, the stresses and strengths of the current
@@ -101,6 +102,7 @@ struct FailureEvalState {
     LayerPointValues* pointValues; // per layer the point values of its load-response parts, read once
     LayerAllowables* allowables;   // per layer its two strength items' allowables, read on first use
     int layerTableRoom;            // layers pointValues and allowables have room for
+    EvalTables* evalTables;        // the storage of the result tables and shear tables
     NamedModeTexts namedModes;     // the mode texts named since the state was claimed
     Handle moduliPly;              // the ply plyModuli were read of since the state was claimed
     double plyModuli[3];           // its E1, E2 and G12
@@ -306,12 +308,29 @@ extern uint32_t extRequest;
 // 1 when a is more critical than b: a is neither undefined nor infinite, b is
 // not critical, and a < b or a is critical; else 0. A critical value thus
 // beats every number, and undefined or infinite values never win.
-int IsMoreCriticalRF(double a, double b);
+inline int IsMoreCriticalRF(double a, double b)
+{
+    if (a == DBL_MAX || a == DBL_INF || b == RF_CRIT)
+        return 0;
+    return a < b || a == RF_CRIT ? 1 : 0;
+}
 
 // MS and 1/RF of a reserve factor: undefined gives both undefined, infinite
 // gives MS infinite and 1/RF 0, critical gives both critical, else RF - 1 and
 // 1 / RF.
-void RFToMargins(double rf, double* ms, double* invRf);
+inline void RFToMargins(double rf, double* ms, double* invRf)
+{
+    if (rf == DBL_MAX || rf == RF_CRIT) {
+        *ms = rf;
+        *invRf = rf;
+    } else if (rf == DBL_INF) {
+        *ms = DBL_INF;
+        *invRf = 0.0;
+    } else {
+        *ms = rf - 1.0;
+        *invRf = 1.0 / rf;
+    }
+}
 
 // Fills the first-ply-failure state for the current laminate, loading and
 // settings at theta (claiming it): the per-layer lists, the ILSS lists, the

@@ -207,10 +207,11 @@ void SetRecordRF(FailureResultRecord* record, double rf);
 // two station profiles. Returns 1; 0 when an allocation fails.
 int AllocShearLists(FailureEvalState* state);
 
-// A copy of the 11 stations of a transverse shear table of a layer response
-// (a shorter table padded with zeros, marker values as 0), or null when the
-// response or its table is missing or empty. The caller frees it.
-double* CopyShearTable(Handle response, int var);
+// Sets shear table `table` of layer i in the state's lists (AllocShearLists)
+// to a copy of the 11 stations of the table var of a layer response (a
+// shorter table padded with zeros, marker values as 0), or to null when the
+// response or its table is missing or empty.
+void SetShearTable(FailureEvalState* state, int table, int i, Handle response, int var);
 
 // The layer failure result of the loading, criterion and result type in the
 // layer result: found, the caller's search for it, or when that is null a new

@@ -179,7 +179,16 @@ std::string AngleText(double angle)
 {
     constexpr size_t TextSize = 64;
     char digits[400];
-    char* end = std::to_chars(digits, digits + sizeof digits, angle, std::chars_format::fixed, 0).ptr;
+    char* end;
+    if (angle == std::trunc(angle) && std::fabs(angle) < 1.0e15) {
+        // An integral angle prints as its integer, with the sign of -0.
+        char* first = digits;
+        if (std::signbit(angle))
+            *first++ = '-';
+        end = std::to_chars(first, digits + sizeof digits, static_cast<long long>(std::fabs(angle))).ptr;
+    } else {
+        end = std::to_chars(digits, digits + sizeof digits, angle, std::chars_format::fixed, 0).ptr;
+    }
     std::string text = "(";
     text.append(digits, end);
     text += "\u00b0)";

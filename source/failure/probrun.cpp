@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -135,8 +136,11 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
     // " %-14.6e" per value, formatted here as printf would: the digits of
     // to_chars (printf's rounding) with the locale's decimal point.
     const char* point = std::localeconv()->decimal_point;
-    std::string line;
-    line.reserve(list.size() * 16 + 1);
+    size_t pointLength = std::strlen(point);
+    // A value takes at most 15 characters with a one-character point
+    // (" -d.dddddde-ddd" and padding).
+    std::string line(list.size() * (15 + pointLength) + 1, ' ');
+    char* out = line.data();
     for (int var : list) {
         double value = GetItemDoubleVar(var, item);
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
@@ -145,18 +149,17 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
         const char* first = digits;
         const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
         const char* dot = std::find(first, end, '.');
-        size_t start = line.size();
-        line += ' ';
-        line.append(first, dot);
+        char* start = out++;
+        out = std::copy(first, dot, out);
         if (dot != end) {
-            line += point;
-            line.append(dot + 1, end);
+            out = std::copy_n(point, pointLength, out);
+            out = std::copy(dot + 1, end, out);
         }
-        if (line.size() - start < 15)
-            line.append(15 - (line.size() - start), ' ');
+        out = std::max(out, start + 15);
     }
-    line += '\n';
-    return std::fwrite(line.data(), 1, line.size(), file) == line.size() ? 1 : 0;
+    *out++ = '\n';
+    size_t length = static_cast<size_t>(out - line.data());
+    return std::fwrite(line.data(), 1, length, file) == length ? 1 : 0;
 }
 
 int ProbPrepare(ProbAnalysisContext* context)

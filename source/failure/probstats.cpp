@@ -9,10 +9,14 @@
 #include "laminate/laminate.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
+#include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -98,6 +102,31 @@ constexpr int StatisticsTables[] = {VRPB_ResVarName, VRPB_ResVars,   VRPB_ResDis
                                     VRPB_ResAvg,     VRPB_Median,    VRPB_ResStdDev,  VRPB_CofVar,   VRPB_ADTest,
                                     VRPB_ResMin,     VRPB_ResMax,    VRPB_Nominal};
 
+// Reads the next value of a sample file at next (the text ends at end) as
+// strtod does and moves next past it; false when no value starts there. With
+// "." as the decimal point a number that runs up to white space or the end is
+// converted by std::from_chars, which rounds as strtod does; anything else
+// goes to strtod.
+bool ReadSampleValue(const char*& next, const char* end, bool pointIsDot, double* value)
+{
+    if (pointIsDot) {
+        const char* first = next;
+        while (*first == ' ' || *first == '\n')
+            ++first;
+        auto [last, error] = std::from_chars(first, end, *value);
+        if (error == std::errc() && (last == end || std::isspace(static_cast<unsigned char>(*last)))) {
+            next = last;
+            return true;
+        }
+    }
+    char* last = nullptr;
+    *value = std::strtod(next, &last);
+    if (last == next)
+        return false;
+    next = last;
+    return true;
+}
+
 }  // namespace
 
 int ProbFilterResultVars(std::vector<int>* list, Handle item)
@@ -129,14 +158,12 @@ int ProbReadSampleFile(const ProbAnalysisContext* context, int fileIndex, double
         text.append(block, got);
     std::fclose(file);
     const char* next = text.c_str();
+    const char* end = next + text.size();
+    bool pointIsDot = std::strcmp(std::localeconv()->decimal_point, ".") == 0;
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < count; ++j) {
-            char* end = nullptr;
-            matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i] = std::strtod(next, &end);
-            if (end == next)
+        for (int j = 0; j < count; ++j)
+            if (!ReadSampleValue(next, end, pointIsDot, &matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i]))
                 return 0;
-            next = end;
-        }
     return 1;
 }
 
@@ -177,10 +204,14 @@ double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigm
 {
     if (n < 1 || !(sigma > 0.0))
         return DBL_MAX;
-    auto z = [&](int i) { return ((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma; };
+    // Every value's distribution function enters the sum twice, computed
+    // once.
+    std::vector<double> F(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        F[i] = StdNormalCdf(((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma);
     double S = 0.0;
     for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (std::log(StdNormalCdf(z(i - 1))) + std::log(1.0 - StdNormalCdf(z(n - i))));
+        S += (2.0 * i - 1.0) * (std::log(F[i - 1]) + std::log(1.0 - F[n - i]));
     double A2 = -n - S / n;
     double result = A2 * (1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n));
     return Defined(result) ? result : DBL_MAX;
@@ -190,10 +221,12 @@ double AndersonDarlingWeibull(int n, const double* sorted, double k, double lamb
 {
     if (n < 1 || !(k > 0.0) || !(lambda > 0.0))
         return DBL_MAX;
-    auto F = [&](double x) { return 1.0 - std::exp(-std::pow(x / lambda, k)); };
+    std::vector<double> F(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        F[i] = 1.0 - std::exp(-std::pow(sorted[i] / lambda, k));
     double S = 0.0;
     for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (std::log(F(sorted[i - 1])) + std::log(1.0 - F(sorted[n - i])));
+        S += (2.0 * i - 1.0) * (std::log(F[i - 1]) + std::log(1.0 - F[n - i]));
     double result = (-n - S / n) * (1.0 + 0.2 / std::sqrt(static_cast<double>(n)));
     return Defined(result) ? result : DBL_MAX;
 }
