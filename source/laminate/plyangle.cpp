@@ -33,16 +33,7 @@ const double* OptionsMatrix(int var)
     return ItemMatrix(options, var);
 }
 
-// x - x is +0 for a finite x and NaN otherwise, so the sum of those is 0
-// exactly when every value is finite.
-bool AllFinite(const double* values, int n)
-{
-    double sum = 0.0;
-#pragma GCC unroll 9
-    for (int i = 0; i < n; ++i)
-        sum += values[i] - values[i];
-    return sum == 0.0;
-}
+using ::AllFinite;
 
 bool AllFinite(std::initializer_list<double> values)
 {
@@ -124,7 +115,7 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 // Qbar = T^-1 Q(zero) T^-T and its inverse; the invariants are copied.
 bool PlyRotate2D(Handle zero, Handle result, PlyResultContext& context)
 {
-    const double* Tinv = OptionsMatrix(VRG_T3_inv);
+    const double* Tinv = context.InPlaneInverseTransformation();
     if (Tinv == nullptr)
         return false;
     const PlyResultContext::Rows& rows = context.VarRows();
@@ -360,6 +351,13 @@ Handle PlyResultContext::ZeroResult()
     if (zero_ == nullptr)
         zero_ = FindOrCreatePlyResult(0.0);
     return zero_;
+}
+
+const double* PlyResultContext::InPlaneInverseTransformation()
+{
+    if (inPlaneInverse_ == nullptr)
+        inPlaneInverse_ = OptionsMatrix(VRG_T3_inv);
+    return inPlaneInverse_;
 }
 
 const PlyConductivities& PlyResultContext::Conductivities()

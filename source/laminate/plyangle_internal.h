@@ -25,6 +25,17 @@ const Lists& ForStoreLayout()
     return *lists;
 }
 
+// True when every value is finite: x - x is +0 for a finite x and NaN
+// otherwise, so the sum of those is 0 exactly when every value is finite.
+inline bool AllFinite(const double* values, int n)
+{
+    double sum = 0.0;
+#pragma GCC unroll 9
+    for (int i = 0; i < n; ++i)
+        sum += values[i] - values[i];
+    return sum == 0.0;
+}
+
 // The first child of the type of the parent whose key is within 1e-15 of the
 // value, as FindItemByDoubleVar finds it among the children of the current
 // parent, with the key read at its place; null without one.
@@ -86,9 +97,10 @@ void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConduct
 struct PlyFamily;
 
 // What the ply results of one computation share: the lists of the variables
-// they write, and for the last ply asked for its result item at 0 and its
-// conductivities, found and read once. Valid while
-// the computation neither deletes ply results nor changes a ply.
+// they write, the options item's in-plane inverse transformation, and for the
+// last ply asked for its result item at 0 and its conductivities, found and
+// read once. Valid while the computation neither deletes ply results, nor
+// changes a ply, nor changes the current options item.
 class PlyResultContext {
 public:
     // The lists of the in-plane result variables.
@@ -115,6 +127,10 @@ public:
 
     const Rows& VarRows();
 
+    // The in-plane inverse transformation of the options item, which
+    // SetTransformationAngle rewrites in place; found at its first use.
+    const double* InPlaneInverseTransformation();
+
 private:
     Handle ZeroResult();
     const PlyConductivities& Conductivities();
@@ -123,5 +139,6 @@ private:
     Handle ply_ = nullptr;
     Handle zero_ = nullptr;
     Handle result_ = nullptr;
+    const double* inPlaneInverse_ = nullptr;
     std::optional<PlyConductivities> conductivities_;
 };

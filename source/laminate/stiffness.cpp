@@ -42,17 +42,6 @@ std::array<double, 9> ConstantsOf(const double N[9])
             N[2] / N[8], N[5] / N[8], N[2] / N[0], N[5] / N[4]};
 }
 
-// x - x is +0 for a finite x and NaN otherwise, so the sum of those is 0
-// exactly when every value is finite.
-bool AllFinite(const double* values, int n)
-{
-    double sum = 0.0;
-#pragma GCC unroll 9
-    for (int i = 0; i < n; ++i)
-        sum += values[i] - values[i];
-    return sum == 0.0;
-}
-
 void Scaled(const double M[9], double factor, double out[9])
 {
 #pragma GCC unroll 9
@@ -166,14 +155,14 @@ bool CompleteFamily(StiffnessFamily& f, double h)
     return std::isfinite(f.znx) && std::isfinite(f.zny);
 }
 
-// The in-plane stiffness of a ply at an angle and the ply's result item that
-// holds it, kept for the layers of one stiffness computation that share ply
-// and angle.
+// The ply's result item at an angle and its in-plane stiffness there, kept
+// for the layers of one stiffness computation that share ply and angle (the
+// computation deletes no result item).
 struct KnownStiffness {
     Handle ply;
     double angle;
     Handle result;
-    std::array<double, 9> Qbar;
+    const double* Qbar;
 };
 
 // The ply of that name in the current case, made current; null when there is
@@ -201,7 +190,7 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
             break;
         }
     if (found != nullptr && !makeCurrent)
-        return found->Qbar.data();
+        return found->Qbar;
     if (GetCurrentItem(IT_PLY) != ply)
         SetCurrentItem(ply);
     if (found != nullptr) {
@@ -209,16 +198,14 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
         // as the first result of the ply at the angle.
         SetTransformationAngle(angle);
         SetCurrentItem(found->result);
-        return found->Qbar.data();
+        return found->Qbar;
     }
     if (!plyResults.InPlaneAt(angle))
         return nullptr;
     Handle result = plyResults.Result();
     const double* Qbar = plyResults.VarRows().qBar.Of(result);
-    KnownStiffness entry{ply, angle, result, {}};
-    std::copy(Qbar, Qbar + 9, entry.Qbar.begin());
-    known.push_back(entry);
-    return known.back().Qbar.data();
+    known.push_back({ply, angle, result, Qbar});
+    return Qbar;
 }
 
 // The reference-plane offset of the options item; 0 without one or when it
