@@ -20,13 +20,14 @@ PlyConductivities ReadPlyConductivities(Handle ply)
 void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConductivities& ply,
                                 const DoubleVarList<4>& vars)
 {
-    double c = std::cos(theta * DEGREES_TO_RADIANS);
-    double s = std::sin(theta * DEGREES_TO_RADIANS);
-    bool inPlane = IsValidConductivity(ply.lambda1) && IsValidConductivity(ply.lambda2);
-    const double values[4] = {inPlane ? c * c * ply.lambda1 + s * s * ply.lambda2 : DBL_MAX,
-                              inPlane ? s * s * ply.lambda1 + c * c * ply.lambda2 : DBL_MAX,
-                              inPlane ? c * s * (ply.lambda1 - ply.lambda2) : DBL_MAX,
-                              IsValidConductivity(ply.lambda3) ? ply.lambda3 : DBL_MAX};
+    double values[4] = {DBL_MAX, DBL_MAX, DBL_MAX, IsValidConductivity(ply.lambda3) ? ply.lambda3 : DBL_MAX};
+    if (IsValidConductivity(ply.lambda1) && IsValidConductivity(ply.lambda2)) {
+        double c = std::cos(theta * DEGREES_TO_RADIANS);
+        double s = std::sin(theta * DEGREES_TO_RADIANS);
+        values[0] = c * c * ply.lambda1 + s * s * ply.lambda2;
+        values[1] = s * s * ply.lambda1 + c * c * ply.lambda2;
+        values[2] = c * s * (ply.lambda1 - ply.lambda2);
+    }
     vars.Write(plyResult, values);
 }
 

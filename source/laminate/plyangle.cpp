@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -32,20 +33,11 @@ const double* OptionsMatrix(int var)
     return ItemMatrix(options, var);
 }
 
+using ::AllFinite;
+
 bool AllFinite(std::initializer_list<double> values)
 {
-    for (double value : values)
-        if (!std::isfinite(value))
-            return false;
-    return true;
-}
-
-bool AllFinite(const double* values, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(values[i]))
-            return false;
-    return true;
+    return AllFinite(values.begin(), static_cast<int>(values.size()));
 }
 
 void Transpose3(const double a[9], double t[9])
@@ -78,12 +70,12 @@ constexpr int InPlaneConstantVars[9] = {VRP_E_x,      VRP_E_y,      VRP_G_xy,   
                                         VRP_eta_x_xy, VRP_eta_xy_x, VRP_eta_y_xy, VRP_eta_xy_y};
 
 void WriteInPlaneFamily(Handle result, const double Q[9], const double S[9], const InPlaneConstants& k,
-                        const DoubleVarList<9>& constantVars)
+                        const PlyResultContext::Rows& rows)
 {
-    CopyMatrix(Q, ItemMatrix(result, VRP_Q_bar), 9);
-    CopyMatrix(S, ItemMatrix(result, VRP_S_bar), 9);
+    std::memcpy(rows.qBar.Of(result), Q, 9 * sizeof(double));
+    std::memcpy(rows.sBar.Of(result), S, 9 * sizeof(double));
     const double values[] = {k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy};
-    constantVars.Write(result, values);
+    rows.constants.Write(result, values);
 }
 
 constexpr int InvariantVars[8] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
@@ -115,7 +107,7 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
         !AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx}))
         return false;
     const PlyResultContext::Rows& rows = context.VarRows();
-    WriteInPlaneFamily(result, Q, S, k, rows.constants);
+    WriteInPlaneFamily(result, Q, S, k, rows);
     rows.invariants.Write(result, invariants);
     return true;
 }
@@ -123,23 +115,23 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 // Qbar = T^-1 Q(zero) T^-T and its inverse; the invariants are copied.
 bool PlyRotate2D(Handle zero, Handle result, PlyResultContext& context)
 {
-    const double* Tinv = OptionsMatrix(VRG_T3_inv);
+    const double* Tinv = context.InPlaneInverseTransformation();
     if (Tinv == nullptr)
         return false;
+    const PlyResultContext::Rows& rows = context.VarRows();
     double TinvT[9];
     Transpose3(Tinv, TinvT);
     double QTinvT[9];
     double Qbar[9];
     double Sbar[9];
-    MatMul3(QTinvT, ItemMatrix(zero, VRP_Q_bar), TinvT);
+    MatMul3(QTinvT, rows.qBar.Of(zero), TinvT);
     MatMul3(Qbar, Tinv, QTinvT);
     if (!InvertMatrix3(Qbar, Sbar) || !AllFinite(Qbar, 9))
         return false;
     InPlaneConstants k = ConstantsOfCompliance(Sbar);
     if (!AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx, k.etaXxy, k.etaXyx, k.etaYxy, k.etaXyy}))
         return false;
-    const PlyResultContext::Rows& rows = context.VarRows();
-    WriteInPlaneFamily(result, Qbar, Sbar, k, rows.constants);
+    WriteInPlaneFamily(result, Qbar, Sbar, k, rows);
     double invariants[8];
     rows.invariants.Read(zero, invariants);
     rows.invariants.Write(result, invariants);
@@ -361,6 +353,13 @@ Handle PlyResultContext::ZeroResult()
     return zero_;
 }
 
+const double* PlyResultContext::InPlaneInverseTransformation()
+{
+    if (inPlaneInverse_ == nullptr)
+        inPlaneInverse_ = OptionsMatrix(VRG_T3_inv);
+    return inPlaneInverse_;
+}
+
 const PlyConductivities& PlyResultContext::Conductivities()
 {
     if (!conductivities_)
@@ -378,14 +377,20 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
         zero_ = nullptr;
         conductivities_.reset();
     }
+    result_ = nullptr;
     SetTransformationAngle(theta);
-    Handle result = FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES);
+    Handle result = FindChildByKey(ply, IT_PLYRES, VarRows().theta, theta);
     if (result != nullptr && IsDefined(GetItemDoubleVar(family.testVar, result))) {
         SetCurrentItem(result);
+        result_ = result;
         return 1;
     }
     if (result == nullptr && (result = CreatePlyResult(theta)) == nullptr)
         return 0;
+    // At 0 the result found, or made when none was there, is the first one
+    // at 0.
+    if (theta == 0.0 && zero_ == nullptr)
+        zero_ = result;
     Handle zero = ZeroResult();
     if (zero == nullptr)
         return 0;
@@ -395,11 +400,16 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
         SetCurrentItem(zero);
         if (!family.onAxis(ply, zero, *this))
             return 0;
-        if (zero == result)
+        if (zero == result) {
+            result_ = result;
             return 1;
+        }
     }
     SetCurrentItem(result);
-    return family.rotate(zero, result, *this) ? 1 : 0;
+    if (!family.rotate(zero, result, *this))
+        return 0;
+    result_ = result;
+    return 1;
 }
 
 int PlyResultContext::InPlaneAt(double theta)

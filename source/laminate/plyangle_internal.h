@@ -25,6 +25,58 @@ const Lists& ForStoreLayout()
     return *lists;
 }
 
+// True when every value is finite: x - x is +0 for a finite x and NaN
+// otherwise, so the sum of those is 0 exactly when every value is finite.
+inline bool AllFinite(const double* values, int n)
+{
+    double sum = 0.0;
+#pragma GCC unroll 9
+    for (int i = 0; i < n; ++i)
+        sum += values[i] - values[i];
+    return sum == 0.0;
+}
+
+// The first child of the type of the parent whose key is within 1e-15 of the
+// value, as FindItemByDoubleVar finds it among the children of the current
+// parent, with the key read at its place; null without one.
+inline Handle FindChildByKey(Handle parent, int type, const VarAtPlace<double>& key, double value)
+{
+    constexpr double TOLERANCE = 1e-15;
+    const double low = value - TOLERANCE;
+    const double high = value + TOLERANCE;
+    for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type) {
+            const double x = key.Of(child);
+            if (low <= x && x <= high)
+                return child;
+        }
+    return nullptr;
+}
+
+// One matrix variable (3 x 3 or 6 x 6) found at its place in items of its
+// owner type: the row is looked up once, not once per item; a variable with a
+// callback or an item of another type goes through ItemMatrix.
+class MatrixAtPlace {
+public:
+    MatrixAtPlace() = default;
+    MatrixAtPlace(int var, int kind) : var_(var)
+    {
+        owner_ = var >= 0 && var < BUILTIN_VAR_COUNT ? GetVarDef(var)->ownerType : -1;
+        place_ = DirectPlace(owner_, var, kind);
+    }
+
+    double* Of(Handle item) const
+    {
+        return item != nullptr && item->type == owner_ && place_ >= 0 ? &DoubleAt(item, place_)
+                                                                     : ItemMatrix(item, var_);
+    }
+
+private:
+    int var_ = -1;
+    int owner_ = -1;
+    int place_ = -1;
+};
+
 // The conductivities of a ply in its axes (1, 2, 3).
 struct PlyConductivities {
     double lambda1, lambda2, lambda3;
@@ -45,9 +97,10 @@ void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConduct
 struct PlyFamily;
 
 // What the ply results of one computation share: the lists of the variables
-// they write, and for the last ply asked for its result item at 0 and its
-// conductivities, found and read once. Valid while
-// the computation neither deletes ply results nor changes a ply.
+// they write, the options item's in-plane inverse transformation, and for the
+// last ply asked for its result item at 0 and its conductivities, found and
+// read once. Valid while the computation neither deletes ply results, nor
+// changes a ply, nor changes the current options item.
 class PlyResultContext {
 public:
     // The lists of the in-plane result variables.
@@ -55,11 +108,17 @@ public:
         DoubleVarList<9> constants;
         DoubleVarList<8> invariants;
         DoubleVarList<4> conductivities;
+        VarAtPlace<double> theta{VRP_theta};
+        MatrixAtPlace qBar{VRP_Q_bar, SK_MAT3};
+        MatrixAtPlace sBar{VRP_S_bar, SK_MAT3};
         Rows();
     };
 
     // PlyCalc2DEng(theta) for the current ply.
     int InPlaneAt(double theta);
+
+    // The result item that the last At made current, null after a failure.
+    Handle Result() const { return result_; }
 
     // The family at theta for the current ply: found, or computed on axis
     // from the ply's constants and at any other angle by rotating the
@@ -68,6 +127,10 @@ public:
 
     const Rows& VarRows();
 
+    // The in-plane inverse transformation of the options item, which
+    // SetTransformationAngle rewrites in place; found at its first use.
+    const double* InPlaneInverseTransformation();
+
 private:
     Handle ZeroResult();
     const PlyConductivities& Conductivities();
@@ -75,5 +138,7 @@ private:
     const Rows* rows_ = nullptr;
     Handle ply_ = nullptr;
     Handle zero_ = nullptr;
+    Handle result_ = nullptr;
+    const double* inPlaneInverse_ = nullptr;
     std::optional<PlyConductivities> conductivities_;
 };

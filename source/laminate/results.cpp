@@ -1,6 +1,7 @@
 // Finding and creating the result items of a laminate, its load responses and
 // its layers by their keys, and the sums of layer load responses.
 #include "laminate/laminate.h"
+#include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
 
 #include <cmath>
@@ -9,6 +10,11 @@ namespace {
 
 // Bit of VRL_EgnCalcStat: the stiffness at the item's angle has been computed.
 constexpr int CALC_STIFFNESS = 1;
+
+// The key of the laminate results.
+struct LamResultKey {
+    VarAtPlace<double> theta{VRL_theta};
+};
 
 // A new layer load response under the current layer result, keyed by the
 // loading and load type, with the layer response list 0; null when it cannot
@@ -183,7 +189,7 @@ void SubtractLayerResponse(Handle first, Handle second)
 
 Handle FindOrCreateLamResult(double theta)
 {
-    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    Handle result = FindChildByKey(CurrentLaminate(), IT_LAMRES, ForStoreLayout<LamResultKey>().theta, theta);
     if (result != nullptr) {
         SetCurrentItem(result);
         return result;

@@ -15,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -43,15 +42,6 @@ std::array<double, 9> ConstantsOf(const double N[9])
             N[2] / N[8], N[5] / N[8], N[2] / N[0], N[5] / N[4]};
 }
 
-bool AllFinite(const double* values, int n)
-{
-#pragma GCC unroll 9
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(values[i]))
-            return false;
-    return true;
-}
-
 void Scaled(const double M[9], double factor, double out[9])
 {
 #pragma GCC unroll 9
@@ -76,7 +66,9 @@ struct StiffnessFamily {
     double A0[9], NA0[9];
     std::array<double, 9> membrane, flexural, zeroCurvature;
     double znx, zny;
-    std::string classCode;
+    // "A", "B" and "D", each followed by the code of its block of at most two
+    // letters, and a terminating 0.
+    char classCode[10];
 };
 
 constexpr int NeutralVars[2] = {VRL_zn_x, VRL_zn_y};
@@ -88,19 +80,17 @@ constexpr int MATRICES = 14;
 constexpr int MatrixVars[MATRICES] = {VRL_SA, VRL_SB,  VRL_SD,  VRL_NSA, VRL_NSB, VRL_NSD, VRL_CA,
                                       VRL_CB, VRL_CD,  VRL_NCA, VRL_NCB, VRL_NCD, VRL_CA0, VRL_NCA0};
 
-// The double variables the stiffness step reads and writes, and the places of
-// the matrices in a laminate result (-1 where the accessor finds it).
+// The double and matrix variables the stiffness step reads and writes.
 struct StiffnessVarLists {
     DoubleVarList<4> layer{LayerVars};
     DoubleVarList<9> membrane{MembraneVars.data()};
     DoubleVarList<9> flexural{FlexuralVars.data()};
     DoubleVarList<9> zeroCurvature{ZeroCurvatureVars.data()};
     DoubleVarList<2> neutral{NeutralVars};
-    int matrixOwner = GetVarDef(VRL_SA)->ownerType;
-    std::array<int, MATRICES> matrixPlaces = [this] {
-        std::array<int, MATRICES> places;
+    std::array<MatrixAtPlace, MATRICES> matrices = [] {
+        std::array<MatrixAtPlace, MATRICES> places;
         for (int i = 0; i < MATRICES; ++i)
-            places[i] = DirectPlace(matrixOwner, MatrixVars[i], SK_MAT3);
+            places[i] = MatrixAtPlace{MatrixVars[i], SK_MAT3};
         return places;
     }();
 };
@@ -108,12 +98,8 @@ struct StiffnessVarLists {
 void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarLists& lists)
 {
     const double* matrices[MATRICES] = {f.A, f.B, f.D, f.NA, f.NB, f.ND, f.a, f.b, f.d, f.Na, f.Nb, f.Nd, f.A0, f.NA0};
-    const bool own = result->type == lists.matrixOwner;
-    for (int i = 0; i < MATRICES; ++i) {
-        const int place = lists.matrixPlaces[i];
-        double* target = own && place >= 0 ? &DoubleAt(result, place) : ItemMatrix(result, MatrixVars[i]);
-        std::copy_n(matrices[i], 9, target);
-    }
+    for (int i = 0; i < MATRICES; ++i)
+        std::memcpy(lists.matrices[i].Of(result), matrices[i], 9 * sizeof(double));
     lists.membrane.Write(result, f.membrane.data());
     lists.flexural.Write(result, f.flexural.data());
     lists.zeroCurvature.Write(result, f.zeroCurvature.data());
@@ -150,19 +136,16 @@ bool CompleteFamily(StiffnessFamily& f, double h)
     f.zeroCurvature = ConstantsOf(f.NA0);
     f.znx = 0.0 - f.b[0] / f.d[0];
     f.zny = 0.0 - f.b[4] / f.d[4];
-    // Each block's code has at most two letters.
-    auto appendClass = [&](int row, int column) {
-        char code[2];
-        int n = ClassifyStiffnessBlock(ABD, row, column, code);
-        f.classCode.append(code, static_cast<std::size_t>(std::clamp(n, 0, 2)));
+    char* code = f.classCode;
+    auto appendClass = [&](char matrix, int row, int column) {
+        *code++ = matrix;
+        char blockCode[2];
+        code = std::copy_n(blockCode, std::clamp(ClassifyStiffnessBlock(ABD, row, column, blockCode), 0, 2), code);
     };
-    f.classCode.clear();
-    f.classCode.push_back('A');
-    appendClass(0, 0);
-    f.classCode.push_back('B');
-    appendClass(0, 3);
-    f.classCode.push_back('D');
-    appendClass(3, 3);
+    appendClass('A', 0, 0);
+    appendClass('B', 0, 3);
+    appendClass('D', 3, 3);
+    *code = '\0';
     for (const double* M : {f.NA, f.NB, f.ND, f.a, f.b, f.d, f.Na, f.Nb, f.Nd, f.A0, f.NA0})
         if (!AllFinite(M, 9))
             return false;
@@ -172,14 +155,14 @@ bool CompleteFamily(StiffnessFamily& f, double h)
     return std::isfinite(f.znx) && std::isfinite(f.zny);
 }
 
-// The in-plane stiffness of a ply at an angle and the ply's result item that
-// holds it, kept for the layers of one stiffness computation that share ply
-// and angle.
+// The ply's result item at an angle and its in-plane stiffness there, kept
+// for the layers of one stiffness computation that share ply and angle (the
+// computation deletes no result item).
 struct KnownStiffness {
     Handle ply;
     double angle;
     Handle result;
-    std::array<double, 9> Qbar;
+    const double* Qbar;
 };
 
 // The ply of that name in the current case, made current; null when there is
@@ -207,7 +190,7 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
             break;
         }
     if (found != nullptr && !makeCurrent)
-        return found->Qbar.data();
+        return found->Qbar;
     if (GetCurrentItem(IT_PLY) != ply)
         SetCurrentItem(ply);
     if (found != nullptr) {
@@ -215,16 +198,14 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
         // as the first result of the ply at the angle.
         SetTransformationAngle(angle);
         SetCurrentItem(found->result);
-        return found->Qbar.data();
+        return found->Qbar;
     }
     if (!plyResults.InPlaneAt(angle))
         return nullptr;
-    Handle result = GetCurrentItem(IT_PLYRES);
-    const double* Qbar = ItemMatrix(result, VRP_Q_bar);
-    KnownStiffness entry{ply, angle, result, {}};
-    std::copy(Qbar, Qbar + 9, entry.Qbar.begin());
-    known.push_back(entry);
-    return known.back().Qbar.data();
+    Handle result = plyResults.Result();
+    const double* Qbar = plyResults.VarRows().qBar.Of(result);
+    known.push_back({ply, angle, result, Qbar});
+    return Qbar;
 }
 
 // The reference-plane offset of the options item; 0 without one or when it
@@ -275,6 +256,7 @@ int LamCalc2DStiff(double theta)
     thread_local std::vector<double> termBuffer;
     termBuffer.resize(3 * COEFFICIENTS * layerCount);
     double* terms = termBuffer.data();
+    const int familyStride = COEFFICIENTS * layerCount;
     thread_local std::vector<int> orders[3 * COEFFICIENTS];
     // The ply is looked up by name only when the name differs from the
     // previous layer's; the last layer makes its ply current again.
@@ -291,9 +273,10 @@ int LamCalc2DStiff(double theta)
         double layerValues[4];
         lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
-        if (last || !IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
+        const bool defined = IsDefined(layerAngle) & IsDefined(t) & IsDefined(zTop) & IsDefined(zBottom);
+        if (last || !defined)
             SetCurrentItem(layer);
-        if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zTop) || !IsDefined(zBottom))
+        if (!defined)
             return 0;
         zTop += z0;
         zBottom += z0;
@@ -310,12 +293,14 @@ int LamCalc2DStiff(double theta)
         previousPly = ply;
         double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
         double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
+        // The layer's term of coefficient c of A, B and D.
+        double* term = terms + k;
 #pragma GCC unroll 6
-        for (int c = 0; c < COEFFICIENTS; ++c) {
+        for (int c = 0; c < COEFFICIENTS; ++c, term += layerCount) {
             double Q = Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]];
-            terms[(0 * COEFFICIENTS + c) * layerCount + k] = t * Q;
-            terms[(1 * COEFFICIENTS + c) * layerCount + k] = Q * bFactor;
-            terms[(2 * COEFFICIENTS + c) * layerCount + k] = Q * dFactor;
+            term[0] = t * Q;
+            term[familyStride] = Q * bFactor;
+            term[2 * familyStride] = Q * dFactor;
         }
     }
 
@@ -338,8 +323,8 @@ int LamCalc2DStiff(double theta)
     }
     WriteFamily(result, family, lists);
     const char* classCode = ItemTextOrNull(VRL_SMClassif, laminate);
-    if (classCode == nullptr || family.classCode != classCode)
-        SetItemStringVar(VRL_SMClassif, laminate, family.classCode.c_str());
+    if (classCode == nullptr || strcmp(family.classCode, classCode) != 0)
+        SetItemStringVar(VRL_SMClassif, laminate, family.classCode);
     SetCurrentItem(result);
     setComputed();
     return 1;
@@ -352,9 +337,8 @@ int ClassifyStiffnessBlock(const double m[36], int row, int column, char* out)
     double M11 = M(1, 1), M12 = M(1, 2), M16 = M(1, 3);
     double M21 = M(2, 1), M22 = M(2, 2), M26 = M(2, 3);
     double M61 = M(3, 1), M62 = M(3, 2), M66 = M(3, 3);
-    int nonZero = 0;
-    for (double value : {M11, M12, M16, M21, M22, M26, M61, M62, M66})
-        nonZero += value != 0.0;
+    const int nonZero = (M11 != 0.0) + (M12 != 0.0) + (M16 != 0.0) + (M21 != 0.0) + (M22 != 0.0) + (M26 != 0.0) +
+                        (M61 != 0.0) + (M62 != 0.0) + (M66 != 0.0);
     bool noShearCoupling = M16 == 0.0 && M26 == 0.0 && M61 == 0.0 && M62 == 0.0;
     auto write = [out](const char* code) {
         int n = 0;
