@@ -36,10 +36,9 @@ void ReportBadPosition(const VarDef& def, const Array* table, int position)
 void ReplaceText(char** cell, const char* text)
 {
     char* copy = nullptr;
-    if (text != nullptr && (copy = strdup(text)) == nullptr)
+    if (text != nullptr && (copy = CopyItemText(text)) == nullptr)
         return;
-    if (*cell != nullptr)
-        free(*cell);
+    ReleaseItemText(*cell);
     *cell = copy;
 }
 

@@ -132,7 +132,8 @@ T TableElement(const Array* table, int position)
     return static_cast<const T*>(table->data)[position];
 }
 
-// Stores a copy of the text (null for null) in the cell and frees the old text.
+// Stores a copy of the text (null for null) in the cell and releases the old
+// text (CopyItemText, ReleaseItemText); nothing changes when no copy is made.
 void ReplaceText(char** cell, const char* text);
 
 // The local time of the seconds as asctime text without its newline, in a

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <malloc.h>
 #include <unordered_map>
 #include <vector>
 
@@ -127,7 +128,7 @@ void FreeOwnedStorage(Handle item)
 {
     const TypeOwnedSlots& slots = ownedSlots.types[item->type];
     for (const OwnedSlot& slot : slots.texts)
-        free(SlotValue<char*>(item, slot));
+        ReleaseItemText(SlotValue<char*>(item, slot));
     for (const OwnedSlot& slot : slots.tables) {
         Array& table = SlotValue<Array>(item, slot);
         if (table.data != nullptr)
@@ -168,7 +169,7 @@ void CopyOwnedStorage(Handle source, Handle copy)
     const TypeOwnedSlots& slots = ownedSlots.types[copy->type];
     for (const OwnedSlot& slot : slots.texts) {
         char*& text = SlotValue<char*>(copy, slot);
-        text = text != nullptr ? strdup(text) : nullptr;
+        text = text != nullptr ? CopyItemText(text) : nullptr;
     }
     for (const OwnedSlot& slot : slots.tables)
         CopyTableBuffer(&SlotValue<Array>(copy, slot));
@@ -336,6 +337,34 @@ void ReleaseItemPool()
     }
     itemPool.bytes = 0;
     itemPool.firstLayoutSerial = LastItemSerial + 1;
+}
+
+// Text blocks that items' text variables released, kept for the short texts
+// of new items: class k (0 to TEXT_CLASSES - 1) keeps up to
+// KEPT_TEXTS_PER_CLASS blocks that hold at least TEXT_CLASS_BYTES * (k + 1)
+// bytes. Each is a malloc block, so whoever takes a text over may free it.
+// The bytes of a class are poisoned for the address sanitizer while a block
+// is kept.
+constexpr size_t TEXT_CLASS_BYTES = 16;
+constexpr size_t TEXT_CLASSES = 4;
+constexpr int KEPT_TEXTS_PER_CLASS = 256;
+
+struct KeptTexts {
+    char* blocks[TEXT_CLASSES][KEPT_TEXTS_PER_CLASS] = {};
+    int counts[TEXT_CLASSES] = {};
+};
+constinit KeptTexts keptTexts;
+
+// Frees every kept text block.
+void ReleaseKeptTexts()
+{
+    for (size_t textClass = 0; textClass < TEXT_CLASSES; ++textClass) {
+        for (int k = 0; k < keptTexts.counts[textClass]; ++k) {
+            ASAN_UNPOISON_MEMORY_REGION(keptTexts.blocks[textClass][k], TEXT_CLASS_BYTES * (textClass + 1));
+            free(keptTexts.blocks[textClass][k]);
+        }
+        keptTexts.counts[textClass] = 0;
+    }
 }
 
 // A new item of the type holding a copy of the template, clean header.
@@ -536,9 +565,39 @@ void SetItemText(Handle item, int var, const char* text)
     if (def == nullptr)
         return;
     char*& slot = *reinterpret_cast<char**>(VarAddress(item, *def));
-    char* copy = text != nullptr ? strdup(text) : nullptr;
-    free(slot);
+    char* copy = text != nullptr ? CopyItemText(text) : nullptr;
+    ReleaseItemText(slot);
     slot = copy;
+}
+
+char* CopyItemText(const char* text)
+{
+    const size_t bytes = strlen(text) + 1;
+    const size_t textClass = (bytes - 1) / TEXT_CLASS_BYTES;
+    char* copy;
+    if (textClass < TEXT_CLASSES && keptTexts.counts[textClass] > 0) {
+        copy = keptTexts.blocks[textClass][--keptTexts.counts[textClass]];
+        ASAN_UNPOISON_MEMORY_REGION(copy, TEXT_CLASS_BYTES * (textClass + 1));
+    } else if ((copy = static_cast<char*>(malloc(textClass < TEXT_CLASSES ? TEXT_CLASS_BYTES * (textClass + 1) : bytes))) ==
+               nullptr) {
+        return nullptr;
+    }
+    memcpy(copy, text, bytes);
+    return copy;
+}
+
+void ReleaseItemText(char* text)
+{
+    if (text == nullptr)
+        return;
+    // A block serves the largest class whose bytes it holds.
+    const size_t units = malloc_usable_size(text) / TEXT_CLASS_BYTES;
+    if (units == 0 || units > TEXT_CLASSES || keptTexts.counts[units - 1] == KEPT_TEXTS_PER_CLASS) {
+        free(text);
+        return;
+    }
+    keptTexts.blocks[units - 1][keptTexts.counts[units - 1]++] = text;
+    ASAN_POISON_MEMORY_REGION(text, TEXT_CLASS_BYTES * units);
 }
 
 void SetItemTime(Handle item, int var, int64_t seconds)
@@ -588,6 +647,7 @@ void BuildItemTemplates()
 void FreeItemTemplates()
 {
     ReleaseItemPool();
+    ReleaseKeptTexts();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         ownedSlots.types[type] = TypeOwnedSlots{};
         free(ItemTypes[type].templateItem);

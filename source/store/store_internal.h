@@ -145,6 +145,15 @@ inline char* VarAddress(Handle item, const VarDef& def)
 // item is null or the variable is not a laid-out text of the item's type.
 const char* ItemText(Handle item, int var);
 
+// A malloc block holding a copy of the text, for a text variable of an item;
+// null when the allocation fails. Short texts take a block that an item's
+// text released before, when one is kept.
+char* CopyItemText(const char* text);
+
+// Releases a text that a text variable of an item held (null is passed
+// over): a short one is kept for CopyItemText, a longer one freed.
+void ReleaseItemText(char* text);
+
 // Stores a copy of the text (or null) in a text variable of the item and frees
 // the old one; nothing happens for a null item or a variable that is not a
 // laid-out text of the item's type.

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <set>
+#include <string>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -98,6 +99,40 @@ TEST_F(LiveItemsTest, PooledBlocksComeBackLastFreedFirstWithEmptyStorage)
     }
     FreeItem(plies[0]);
     FreeItem(plies[1]);
+}
+
+// A short text that a deleted item released serves the next text of its size
+// class; a long one is freed. Either way the new text is a malloc block of its
+// own, which the caller may take over and free.
+TEST_F(LiveItemsTest, ReleasedShortTextsServeTheNextTextsOfTheirSize)
+{
+    struct Case {
+        size_t length;
+        bool reused;
+    };
+    for (const Case& c : {Case{0, true}, Case{15, true}, Case{16, true}, Case{63, true}, Case{64, false}}) {
+        const std::string text(c.length, 'x');
+        const Handle old = CreateStoreItem(IT_PLY);
+        SetItemStringVar(VRP_Name, old, text.c_str());
+        const char* released = Text(old, VRP_Name);
+        DeleteStoreItem(old);
+#if defined(__SANITIZE_ADDRESS__)
+        if (c.reused) {
+            EXPECT_NE(__asan_region_is_poisoned(const_cast<char*>(released), 1), nullptr) << c.length;
+        }
+#endif
+        const Handle fresh = CreateStoreItem(IT_PLY);
+        const std::string other(c.length, 'y');
+        SetItemStringVar(VRP_Name, fresh, other.c_str());
+        if (c.reused) {
+            EXPECT_EQ(Text(fresh, VRP_Name), released) << c.length;
+        }
+        EXPECT_EQ(Text(fresh, VRP_Name), other) << c.length;
+        char* taken = SetItemStringVar(VRP_Name, fresh, nullptr);
+        EXPECT_STREQ(taken, other.c_str());
+        free(taken);
+        DeleteStoreItem(fresh);
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
