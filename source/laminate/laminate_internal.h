@@ -124,9 +124,14 @@ struct LayerResponseKeys {
     VarAtPlace<Handle> loading{VRY_hLoading};
     VarAtPlace<int> loadType{VRY_loadtype};
 
-    bool Match(Handle item, Handle itemLoading, int itemLoadType) const
+    // The first layer load-response item of the loading and load type among
+    // the parent's children, or null (also for a null parent).
+    Handle FirstAmongChildren(Handle parent, Handle itemLoading, int itemLoadType) const
     {
-        return loading.Of(item) == itemLoading && loadType.Of(item) == itemLoadType;
+        for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
+            if (child->type == IT_LAYRESXX && loadType.Of(child) == itemLoadType && loading.Of(child) == itemLoading)
+                return child;
+        return nullptr;
     }
 };
 
@@ -214,11 +219,17 @@ private:
     int runLength_[N];
 };
 
-// The children of the item that have the type, in child order.
+// The children of the item that have the type, in child order; counted
+// first, so that the list is allocated once.
 inline std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
+    Handle first = item != nullptr ? item->child : nullptr;
+    size_t count = 0;
+    for (Handle child = first; child != nullptr; child = child->next)
+        count += child->type == type ? 1 : 0;
     std::vector<Handle> children;
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+    children.reserve(count);
+    for (Handle child = first; child != nullptr; child = child->next)
         if (child->type == type)
             children.push_back(child);
     return children;
