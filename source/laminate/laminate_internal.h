@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -73,10 +74,10 @@ inline const char* ItemTextOrNull(int var, Handle item)
     return text == NullText ? nullptr : text;
 }
 
-// One double, int or handle variable read at its place in items of its owner
-// type: the row is looked up once, not once per item. A variable with a
-// callback, an item of another type or a null item go through the checked
-// accessor.
+// One double, int or handle variable read and written at its place in items
+// of its owner type: the row is looked up once, not once per item. A variable
+// with a callback, an item of another type or a null item go through the
+// checked accessor.
 template <typename T>
 class VarAtPlace {
 public:
@@ -100,6 +101,18 @@ public:
             return GetItemPtrVar(var_, item);
     }
 
+    void Set(Handle item, T value) const
+    {
+        if (item != nullptr && item->type == owner_)
+            *reinterpret_cast<T*>(reinterpret_cast<char*>(item) + place_) = value;
+        else if constexpr (std::is_same_v<T, double>)
+            SetItemDoubleVar(value, var_, item);
+        else if constexpr (std::is_same_v<T, int>)
+            SetItemIntVar(var_, value, item);
+        else
+            SetItemHandleVar(var_, item, value);
+    }
+
 private:
     int var_;
     int owner_;
@@ -111,9 +124,14 @@ struct LayerResponseKeys {
     VarAtPlace<Handle> loading{VRY_hLoading};
     VarAtPlace<int> loadType{VRY_loadtype};
 
-    bool Match(Handle item, Handle itemLoading, int itemLoadType) const
+    // The first layer load-response item of the loading and load type among
+    // the parent's children, or null (also for a null parent).
+    Handle FirstAmongChildren(Handle parent, Handle itemLoading, int itemLoadType) const
     {
-        return loading.Of(item) == itemLoading && loadType.Of(item) == itemLoadType;
+        for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
+            if (child->type == IT_LAYRESXX && loadType.Of(child) == itemLoadType && loading.Of(child) == itemLoading)
+                return child;
+        return nullptr;
     }
 };
 
@@ -121,8 +139,10 @@ struct LayerResponseKeys {
 // read and written in one pass: the rows are looked up once per list and the
 // item's type once per item, and each value goes straight to its place when
 // the accessors would do nothing else for it (no getter or setter callback).
-// An item of another type goes through the checked accessors (which report
-// it); a null item reads through them too and takes no writes.
+// Variables that follow each other in the list and in the item's layout are
+// copied as one run when the list falls into a few such runs. An item of
+// another type goes through the checked accessors (which report it); a null
+// item reads through them too and takes no writes.
 template <int N>
 class DoubleVarList {
 public:
@@ -133,7 +153,15 @@ public:
             vars_[i] = vars[i];
             places_[i] = DirectPlace(owner_, vars[i], SK_DOUBLE);
             allDirect_ = allDirect_ && places_[i] >= 0;
+            if (i > 0 && places_[i] == places_[i - 1] + static_cast<int>(sizeof(double)))
+                ++runLength_[runCount_ - 1];
+            else {
+                runStart_[runCount_] = i;
+                runLength_[runCount_++] = 1;
+            }
         }
+        if (!allDirect_ || runCount_ > N / RUN_LENGTH)
+            runCount_ = 0;
     }
 
     void Write(Handle item, const double* values) const
@@ -141,6 +169,12 @@ public:
         if (item == nullptr)
             return;
         const bool own = item->type == owner_;
+        if (own && runCount_ > 0) {
+            for (int r = 0; r < runCount_; ++r)
+                std::memcpy(&DoubleAt(item, places_[runStart_[r]]), values + runStart_[r],
+                            sizeof(double) * runLength_[r]);
+            return;
+        }
         if (own && allDirect_) {
             for (int i = 0; i < N; ++i)
                 DoubleAt(item, places_[i]) = values[i];
@@ -157,6 +191,12 @@ public:
     void Read(Handle item, double* values) const
     {
         const bool own = item != nullptr && item->type == owner_;
+        if (own && runCount_ > 0) {
+            for (int r = 0; r < runCount_; ++r)
+                std::memcpy(values + runStart_[r], &DoubleAt(item, places_[runStart_[r]]),
+                            sizeof(double) * runLength_[r]);
+            return;
+        }
         if (own && allDirect_) {
             for (int i = 0; i < N; ++i)
                 values[i] = DoubleAt(item, places_[i]);
@@ -167,17 +207,29 @@ public:
     }
 
 private:
+    // The shortest mean run that is copied run by run.
+    static constexpr int RUN_LENGTH = 4;
+
     int vars_[N];
     int places_[N];
     int owner_;
     bool allDirect_ = true; // every variable at its place
+    int runCount_ = 0;      // runs of consecutive places, 0 when not copied by runs
+    int runStart_[N];       // the list index of each run's first variable
+    int runLength_[N];
 };
 
-// The children of the item that have the type, in child order.
+// The children of the item that have the type, in child order; counted
+// first, so that the list is allocated once.
 inline std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
+    Handle first = item != nullptr ? item->child : nullptr;
+    size_t count = 0;
+    for (Handle child = first; child != nullptr; child = child->next)
+        count += child->type == type ? 1 : 0;
     std::vector<Handle> children;
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+    children.reserve(count);
+    for (Handle child = first; child != nullptr; child = child->next)
         if (child->type == type)
             children.push_back(child);
     return children;

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -159,13 +161,13 @@ Handle SelectLayerPly(Handle layer)
 
 // A new layer load-response item of the loading and load type under the
 // current layer result; current on return.
-Handle NewLayerItem(Handle loading, int loadType)
+Handle NewLayerItem(const LayerResponseKeys& keys, Handle loading, int loadType)
 {
     Handle item = CreateStoreItem(IT_LAYRESXX);
     if (item == nullptr)
         return nullptr;
-    SetItemHandleVar(VRY_hLoading, item, loading);
-    SetItemIntVar(VRY_loadtype, loadType, item);
+    keys.loading.Set(item, loading);
+    keys.loadType.Set(item, loadType);
     return item;
 }
 
@@ -174,10 +176,9 @@ using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // The first load-response item of each load type for the loading among the
 // layer result's children, in one pass.
-LayerItems CollectLayerItems(Handle layerResult, Handle loading)
+LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading)
 {
     LayerItems items{};
-    const LayerResponseKeys keys;
     for (Handle child = layerResult->child; child != nullptr; child = child->next) {
         if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             continue;
@@ -189,35 +190,59 @@ LayerItems CollectLayerItems(Handle layerResult, Handle loading)
 }
 
 // The item of the load type from the collected ones, created when missing.
-Handle FindOrCreateLayerItem(LayerItems& items, Handle loading, int loadType)
+Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, LayerItems& items, Handle loading, int loadType)
 {
     if (items[loadType] == nullptr)
-        items[loadType] = NewLayerItem(loading, loadType);
+        items[loadType] = NewLayerItem(keys, loading, loadType);
     return items[loadType];
 }
 
-// The variables of the three points in one list: per point (top, bottom,
-// middle) its laminate strains, ply strains, laminate stresses and ply
-// stresses, each (x, y, s) or (1, 2, 6).
+// The variables of the three points in one list, in the order of the
+// variables, in which items lay them out one after another: the strains, then
+// the stresses, each in ply axes (1, 2, 6) and laminate axes (s, x, y), each
+// component at the bottom, middle and top. The list writes them in two runs.
 constexpr int POINT_VALUE_COUNT = 36;
 constexpr int PointVarList[POINT_VALUE_COUNT] = {
-    VRY_eps_xt, VRY_eps_yt, VRY_eps_st, VRY_eps_1t, VRY_eps_2t, VRY_eps_6t,
-    VRY_sig_xt, VRY_sig_yt, VRY_sig_st, VRY_sig_1t, VRY_sig_2t, VRY_sig_6t,
-    VRY_eps_xb, VRY_eps_yb, VRY_eps_sb, VRY_eps_1b, VRY_eps_2b, VRY_eps_6b,
-    VRY_sig_xb, VRY_sig_yb, VRY_sig_sb, VRY_sig_1b, VRY_sig_2b, VRY_sig_6b,
-    VRY_eps_xm, VRY_eps_ym, VRY_eps_sm, VRY_eps_1m, VRY_eps_2m, VRY_eps_6m,
-    VRY_sig_xm, VRY_sig_ym, VRY_sig_sm, VRY_sig_1m, VRY_sig_2m, VRY_sig_6m,
+    VRY_eps_1b, VRY_eps_1m, VRY_eps_1t, VRY_eps_2b, VRY_eps_2m, VRY_eps_2t, VRY_eps_6b, VRY_eps_6m, VRY_eps_6t,
+    VRY_eps_sb, VRY_eps_sm, VRY_eps_st, VRY_eps_xb, VRY_eps_xm, VRY_eps_xt, VRY_eps_yb, VRY_eps_ym, VRY_eps_yt,
+    VRY_sig_1b, VRY_sig_1m, VRY_sig_1t, VRY_sig_2b, VRY_sig_2m, VRY_sig_2t, VRY_sig_6b, VRY_sig_6m, VRY_sig_6t,
+    VRY_sig_sb, VRY_sig_sm, VRY_sig_st, VRY_sig_xb, VRY_sig_xm, VRY_sig_xt, VRY_sig_yb, VRY_sig_ym, VRY_sig_yt,
 };
 using PointValues = std::array<double, POINT_VALUE_COUNT>;
 using PointVars = DoubleVarList<POINT_VALUE_COUNT>;
 
-// The transverse shear values of a layer load-response item at top, bottom
-// and middle: with the point values the variables of LayerResponseVarList,
-// which the combined items take as sums.
-constexpr int SHEAR_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT - POINT_VALUE_COUNT;
-constexpr int ShearVarList[SHEAR_VALUE_COUNT] = {
-    VRY_sig_yzt, VRY_sig_yzb, VRY_sig_yzm, VRY_sig_zxt, VRY_sig_zxb, VRY_sig_zxm,
-    VRY_sig_4t,  VRY_sig_4b,  VRY_sig_4m,  VRY_sig_5t,  VRY_sig_5b,  VRY_sig_5m,
+// The index in PointVarList of a strain (quantity 0) or stress (1) component
+// (PlyAxes or LaminateAxes) at a point (0 top, 1 bottom, 2 middle).
+constexpr int PlyAxes[3] = {0, 1, 2};       // 1, 2, 6
+constexpr int LaminateAxes[3] = {4, 5, 3}; // x, y, s
+constexpr int PointSlot(int quantity, int component, int point)
+{
+    constexpr int Position[3] = {2, 0, 1};
+    return 18 * quantity + 3 * component + Position[point];
+}
+
+// A combined item's values: its point values followed by its transverse
+// shear values at top, middle and bottom, which together are the variables of
+// LayerResponseVarList; the list writes them in two runs as well.
+constexpr int COMBINED_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT;
+constexpr int CombinedVarList[COMBINED_VALUE_COUNT] = {
+    VRY_eps_1b, VRY_eps_1m, VRY_eps_1t, VRY_eps_2b, VRY_eps_2m, VRY_eps_2t, VRY_eps_6b, VRY_eps_6m, VRY_eps_6t,
+    VRY_eps_sb, VRY_eps_sm, VRY_eps_st, VRY_eps_xb, VRY_eps_xm, VRY_eps_xt, VRY_eps_yb, VRY_eps_ym, VRY_eps_yt,
+    VRY_sig_1b, VRY_sig_1m, VRY_sig_1t, VRY_sig_2b, VRY_sig_2m, VRY_sig_2t, VRY_sig_6b, VRY_sig_6m, VRY_sig_6t,
+    VRY_sig_sb, VRY_sig_sm, VRY_sig_st, VRY_sig_xb, VRY_sig_xm, VRY_sig_xt, VRY_sig_yb, VRY_sig_ym, VRY_sig_yt,
+    VRY_sig_4t, VRY_sig_4m, VRY_sig_4b, VRY_sig_5t, VRY_sig_5m, VRY_sig_5b,
+    VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb,
+};
+using CombinedValues = std::array<double, COMBINED_VALUE_COUNT>;
+constexpr CombinedValues ZeroValues{};
+
+// What a load type's point values hold: zero when every value is 0 (of either
+// sign) or undefined, defined when none is undefined. Zero is known from how
+// the values were computed: values that a product happens to make 0 leave it
+// false, which only costs the shortcuts it allows.
+struct PointSummary {
+    bool zero = true;
+    bool defined = true;
 };
 
 // The point values of a layer's load types as the combined items take them
@@ -225,61 +250,67 @@ constexpr int ShearVarList[SHEAR_VALUE_COUNT] = {
 // turn, the combined items computed from them. A load type without values
 // counts as all zeros. The elementary items are new, so their shear values
 // are undefined and count as +0; every sum of them is +0 as well (see
-// Combine), so the combined items' shear values are +0 and are not kept.
+// Combine), so the combined items' shear values are +0.
 class LayerValueCache {
 public:
-    // The elementary load type's point values.
-    void Set(int loadType, const PointValues& point)
+    LayerValueCache()
     {
-        PointValues& values = values_[loadType];
-        bool zero = true;
-        for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
-            values[v] = ZeroIfUndefined(point[v]);
-            zero &= values[v] == 0.0;
+        values_.fill(ZeroValues.data());
+        zero_.fill(true);
+    }
+    LayerValueCache(const LayerValueCache&) = delete;
+    LayerValueCache& operator=(const LayerValueCache&) = delete;
+
+    // The elementary load type's point values, which stay in place while the
+    // cache is used; only values with undefined ones among them are copied.
+    void Set(int loadType, const PointValues& point, PointSummary summary)
+    {
+        zero_[loadType] = summary.zero;
+        if (summary.defined) {
+            values_[loadType] = point.data();
+            return;
         }
-        present_[loadType] = true;
-        zero_[loadType] = zero;
+        double* values = own_[loadType].data();
+        for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+            values[v] = ZeroIfUndefined(point[v]);
+        values_[loadType] = values;
     }
 
-    // The created load type's values: first + sign * second as
-    // SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that is 0 + a
+    // The created load type's values (CombinedValues): first + sign * second
+    // as SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that is 0 + a
     // (x + +-0 is x, and the cut never takes a finite x != 0 or +0), and with
-    // a = +-0 as well it is +0, so all-zero operands skip the sums.
-    const PointValues& Combine(const ResponseSum& sum)
+    // a = +-0 as well it is +0, so zero operands skip the sums.
+    const double* Combine(const ResponseSum& sum)
     {
-        PointValues& created = values_[sum.created];
-        present_[sum.created] = true;
-        if (AllZero(sum.first) && AllZero(sum.second)) {
-            created.fill(0.0);
+        if (zero_[sum.first] && zero_[sum.second]) {
             zero_[sum.created] = true;
-            return created;
+            return values_[sum.created] = ZeroValues.data();
         }
-        const PointValues& first = values_[sum.first];
-        if (AllZero(sum.second)) {
+        double* created = own_[sum.created].data();
+        const double* first = values_[sum.first];
+        bool zero = false;
+        if (zero_[sum.second]) {
+#pragma GCC ivdep
             for (int v = 0; v < POINT_VALUE_COUNT; ++v)
                 created[v] = 0.0 + first[v];
-            zero_[sum.created] = false;
-            return created;
+        } else {
+            const double* second = values_[sum.second];
+            const double sign = sum.subtract ? -1.0 : 1.0;
+            zero = true;
+            for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
+                created[v] = SumWithCut(SumWithCut(0.0, first[v]), sign * second[v]);
+                zero &= created[v] == 0.0;
+            }
         }
-        const PointValues& second = values_[sum.second];
-        const double sign = sum.subtract ? -1.0 : 1.0;
-        bool zero = true;
-        for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
-            double a = present_[sum.first] ? first[v] : 0.0;
-            created[v] = SumWithCut(SumWithCut(0.0, a), sign * second[v]);
-            zero &= created[v] == 0.0;
-        }
+        std::fill(created + POINT_VALUE_COUNT, created + COMBINED_VALUE_COUNT, 0.0);
         zero_[sum.created] = zero;
-        return created;
+        return values_[sum.created] = created;
     }
 
 private:
-    // True when every value of the load type is 0 (of either sign).
-    bool AllZero(int loadType) const { return !present_[loadType] || zero_[loadType]; }
-
-    std::array<PointValues, LOAD_TYPE_COUNT> values_;
-    std::array<bool, LOAD_TYPE_COUNT> present_{};
-    std::array<bool, LOAD_TYPE_COUNT> zero_{};
+    std::array<const double*, LOAD_TYPE_COUNT> values_;
+    std::array<bool, LOAD_TYPE_COUNT> zero_;
+    std::array<CombinedValues, LOAD_TYPE_COUNT> own_; // the values kept here
 };
 
 // A 3 x 3 matrix (or null) with whether all its elements are finite, checked
@@ -299,17 +330,35 @@ struct PointMatrix {
 // is +0 in every row, as the sorted sum of zero products is, and is taken
 // without the sums: the thermal and moisture responses of a laminate without
 // expansion, or without a temperature or moisture load, are zero throughout.
-void MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
+// True when it was taken.
+bool MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
 {
     if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && matrix.finite) {
         out[0] = out[1] = out[2] = 0.0;
-        return;
+        return true;
     }
     MatVec3Sorted(matrix.m, v, out);
+    return false;
 }
+
+bool AllDefined(const double v[3])
+{
+    return IsDefined(v[0]) && IsDefined(v[1]) && IsDefined(v[2]);
+}
+
 
 // The laminate-axis strains of the three points of a layer, [point][x, y, s].
 using PointStrains = std::array<std::array<double, 3>, 3>;
+
+// True when every strain is 0 (of either sign): the bits but the sign are 0.
+bool AllZero(const PointStrains& strains)
+{
+    uint64_t bits = 0;
+    for (const auto& point : strains)
+        for (double strain : point)
+            bits |= std::bit_cast<uint64_t>(strain) << 1;
+    return bits == 0;
+}
 
 // The laminate's mid-plane strains and curvatures of one load type,
 // undefined ones as 0.
@@ -350,39 +399,74 @@ public:
     explicit LayerOptics(double phi) : rotation_(phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv)
     {
         SetTransformationAngle(phi);
-        if (CurrentOrNull(IT_PLY) != nullptr && PlyResultAt(phi) == nullptr)
+        if (CurrentOrNull(IT_PLY) != nullptr && (plyResult_ = PlyResultAt(phi)) == nullptr) {
             PlyCalc2DEng(phi);
+            plyResult_ = PlyResultAt(phi);
+        }
         stiffness_ = PointMatrix{ItemMatrix(PlyResultAt(0.0), VRP_Q_bar)};
         stiffnessKnown_ = stiffness_.m != nullptr;
         for (int k = 0; stiffnessKnown_ && k < 9; ++k)
             stiffnessKnown_ = IsDefined(stiffness_.m[k]);
+        zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
+        const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
+        std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
+        std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
     }
     LayerOptics(const LayerOptics&) = delete;
     LayerOptics& operator=(const LayerOptics&) = delete;
 
-    // The values of the three points: their laminate-axis strains, the
-    // ply-axis strains, the ply stresses Q eps_ply and the laminate-axis
-    // stresses rotated back; a point with an undefined strain, or a ply
-    // without on-axis stiffness, gets undefined values.
-    void Values(const PointStrains& lamStrains, PointValues& values) const
+    // The current ply's result at phi, or null.
+    Handle PlyResult() const { return plyResult_; }
+
+    // The values of the three points (PointVarList): their laminate-axis
+    // strains, the ply-axis strains, the ply stresses Q eps_ply and the
+    // laminate-axis stresses rotated back; a point with an undefined strain,
+    // or a ply without on-axis stiffness, gets undefined values.
+    PointSummary Values(const PointStrains& lamStrains, PointValues& values) const
     {
-        values.fill(DBL_MAX);
+        // Zero strains (of either sign), those of most thermal and moisture
+        // loads, give +0 or undefined values that are known beforehand when
+        // the products take their shortcut (MultiplyPointVector).
+        if (zeroKept_ && AllZero(lamStrains)) {
+            values = zeroValues_;
+#pragma GCC unroll 3
+            for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+                for (int c = 0; c < 3; ++c)
+                    values[PointSlot(0, LaminateAxes[c], p)] = lamStrains[p][c];
+            return {true, stiffnessKnown_};
+        }
+        PointSummary summary;
+#pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
             const double* lamStrain = lamStrains[p].data();
-            double* lamStrainOut = values.data() + 12 * p;
-            double* plyStrain = lamStrainOut + 3;
-            double* lamStress = lamStrainOut + 6;
-            double* plyStress = lamStrainOut + 9;
-            std::copy(lamStrain, lamStrain + 3, lamStrainOut);
-            if (!IsDefined(lamStrain[0]) || !IsDefined(lamStrain[1]) || !IsDefined(lamStrain[2]))
-                continue;
-            MultiplyPointVector(toPly_, lamStrain, plyStrain);
-            if (!stiffnessKnown_ || !IsDefined(plyStrain[0]) || !IsDefined(plyStrain[1]) ||
-                !IsDefined(plyStrain[2]))
-                continue;
-            MultiplyPointVector(stiffness_, plyStrain, plyStress);
-            MultiplyPointVector(toLaminate_, plyStress, lamStress);
+            double plyStrain[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+            double plyStress[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+            double lamStress[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+            bool zero = true;
+            bool defined = false;
+            if (AllDefined(lamStrain)) {
+                zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
+                if (stiffnessKnown_ && AllDefined(plyStrain)) {
+                    zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
+                    zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
+                    defined = AllDefined(plyStress) && AllDefined(lamStress);
+                }
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    zero = zero && (lamStrain[c] == 0.0 || !IsDefined(lamStrain[c]));
+            }
+            summary.zero = summary.zero && zero;
+            summary.defined = summary.defined && defined;
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                values[PointSlot(0, LaminateAxes[c], p)] = lamStrain[c];
+                values[PointSlot(0, PlyAxes[c], p)] = plyStrain[c];
+                values[PointSlot(1, LaminateAxes[c], p)] = lamStress[c];
+                values[PointSlot(1, PlyAxes[c], p)] = plyStress[c];
+            }
         }
+        return summary;
     }
 
 private:
@@ -390,20 +474,31 @@ private:
     PointMatrix toPly_, toLaminate_;
     PointMatrix stiffness_{nullptr};
     bool stiffnessKnown_ = false;
+    bool zeroKept_ = false;  // zero strains give zeroValues_
+    PointValues zeroValues_; // but for the laminate-axis strains
+    Handle plyResult_ = nullptr;
 };
 
+// The expansion coefficients of a split in laminate axes, from the ply's
+// result at the layer's angle, scaled; undefined ones as 0.
+using Expansion = std::array<double, 3>;
+
+Expansion ExpansionOf(const HygroSplit& split, const DoubleVarList<3>& coefficients, Handle plyResult)
+{
+    Expansion a;
+    coefficients.Read(plyResult, a.data());
+    for (double& coefficient : a)
+        coefficient = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
+    return a;
+}
+
 // The free and stress-producing parts of a layer's thermal or moisture
-// strains: the free expansion a v at each point (a the ply's coefficients at
-// the layer's angle, scaled; v the layer's difference at the point,
-// undefined as 0) and the total strain (undefined as 0) minus it.
-void SplitHygroStrains(const HygroSplit& split, Handle plyResult, const std::array<double, 3>& differences,
+// strains: the free expansion a v at each point (v the layer's difference at
+// the point, undefined as 0) and the total strain (undefined as 0) minus it.
+void SplitHygroStrains(const Expansion& expansion, const std::array<double, 3>& differences,
                        const PointStrains& total, PointStrains& freeStrains, PointStrains& residualStrains)
 {
-    double a[3];
-    for (int c = 0; c < 3; ++c) {
-        double coefficient = GetItemDoubleVar(split.coefficients[c], plyResult);
-        a[c] = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
-    }
+    const double* a = expansion.data();
     for (int p = 0; p < 3; ++p) {
         double v = ZeroIfUndefined(differences[p]);
         for (int c = 0; c < 3; ++c) {
@@ -426,6 +521,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
 {
     const MidPlane midPlane{CurrentOrNull(IT_LAMLRSXX)};
     const PointVars pointVars{PointVarList};
+    const LayerResponseKeys keys;
     for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
         SetCurrentItem(layer);
         double zt = GetItemDoubleVar(VRY_Lzt, layer);
@@ -439,7 +535,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         Handle item = LayerResponseOfType(loading, loadType);
         if (item != nullptr)
             SetCurrentItem(item);
-        else if ((item = NewLayerItem(loading, loadType)) == nullptr)
+        else if ((item = NewLayerItem(keys, loading, loadType)) == nullptr)
             continue;
         const LayerOptics optics{phi};
         PointValues values;
@@ -469,8 +565,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (const LayerStep& step : LayerSteps)
         midPlanes.emplace_back(parts.items[step.loadType]);
     const PointVars pointVars{PointVarList};
-    const DoubleVarList<SHEAR_VALUE_COUNT> shearVars{ShearVarList};
-    const double shearZeros[SHEAR_VALUE_COUNT] = {};
+    const DoubleVarList<COMBINED_VALUE_COUNT> combinedVars{CombinedVarList};
+    const DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
+    const DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
+    const LayerResponseKeys keys;
     const std::vector<Handle> layers = FirstLayers(laminate, n);
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
@@ -478,13 +576,18 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         double zt = GetItemDoubleVar(VRY_Lzt, layer);
         double zb = GetItemDoubleVar(VRY_Lzb, layer);
         double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        Handle ply = SelectLayerPly(layer);
+        SelectLayerPly(layer);
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
             continue;
         const LayerOptics optics{phi};
         // The split needs the ply's result at the layer's angle.
-        Handle plyResult = ply != nullptr ? PlyResultAt(phi) : nullptr;
+        Handle plyResult = optics.PlyResult();
+        Expansion expansions[2] = {};
+        if (plyResult != nullptr) {
+            expansions[0] = ExpansionOf(ThermalSplit, thermalCoefficients, plyResult);
+            expansions[1] = ExpansionOf(MoistureSplit, moistureCoefficients, plyResult);
+        }
 
         // Every elementary load type of the layer on local arrays: the
         // point values of each load and of the free and stress-producing
@@ -498,46 +601,43 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
             const PointStrains strains = midPlanes[s].At(zt, zb);
-            optics.Values(strains, steps[s].total);
-            cache.Set(step.loadType, steps[s].total);
+            cache.Set(step.loadType, steps[s].total, optics.Values(strains, steps[s].total));
             if (step.split == nullptr || plyResult == nullptr)
                 continue;
             const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
             PointStrains freeStrains, residualStrains;
-            SplitHygroStrains(*step.split, plyResult, DifferencesOf(parts.differences[step.part][step.quantity], i),
-                              strains, freeStrains, residualStrains);
-            optics.Values(freeStrains, steps[s].free);
-            cache.Set(base + step.split->free, steps[s].free);
+            SplitHygroStrains(expansions[step.quantity],
+                              DifferencesOf(parts.differences[step.part][step.quantity], i), strains, freeStrains,
+                              residualStrains);
+            cache.Set(base + step.split->free, steps[s].free, optics.Values(freeStrains, steps[s].free));
             if (failureItemsOnly)
                 continue;
-            optics.Values(residualStrains, steps[s].residual);
-            cache.Set(base + step.split->residual, steps[s].residual);
+            cache.Set(base + step.split->residual, steps[s].residual,
+                      optics.Values(residualStrains, steps[s].residual));
             steps[s].split = true;
         }
 
         // The items, each written once, in the order of the load types.
         if (!failureItemsOnly) {
-            LayerItems items = CollectLayerItems(layerResult, loading);
+            LayerItems items = CollectLayerItems(keys, layerResult, loading);
             for (int s = 0; s < STEP_COUNT; ++s) {
                 const LayerStep& step = LayerSteps[s];
-                pointVars.Write(FindOrCreateLayerItem(items, loading, step.loadType), steps[s].total.data());
+                pointVars.Write(FindOrCreateLayerItem(keys, items, loading, step.loadType), steps[s].total.data());
                 if (!steps[s].split)
                     continue;
                 const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
-                pointVars.Write(FindOrCreateLayerItem(items, loading, base + step.split->free),
+                pointVars.Write(FindOrCreateLayerItem(keys, items, loading, base + step.split->free),
                                 steps[s].free.data());
-                pointVars.Write(FindOrCreateLayerItem(items, loading, base + step.split->residual),
+                pointVars.Write(FindOrCreateLayerItem(keys, items, loading, base + step.split->residual),
                                 steps[s].residual.data());
             }
         }
         for (int k = 0; k < sumCount; ++k) {
             const ResponseSum& sum = ResponseSums[k];
-            const PointValues& values = cache.Combine(sum);
+            const double* values = cache.Combine(sum);
             if (failureItemsOnly && !IsFailureLoadType(sum.created))
                 continue;
-            Handle item = NewLayerItem(loading, sum.created);
-            pointVars.Write(item, values.data());
-            shearVars.Write(item, shearZeros);
+            combinedVars.Write(NewLayerItem(keys, loading, sum.created), values);
         }
     }
     if (parts.items[LLR_CONST_MECH] != nullptr)

@@ -78,7 +78,7 @@ double SumOfResistances(const std::vector<Handle>& layers)
 
 // The layer's load-response item for the loading and load type under the
 // current layer result, created with its keys when missing; current on return.
-Handle FindOrCreateLayerItem(Handle loading, int loadType)
+Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle loading, int loadType)
 {
     Handle item = LayerResponseOfType(loading, loadType);
     if (item != nullptr) {
@@ -88,9 +88,20 @@ Handle FindOrCreateLayerItem(Handle loading, int loadType)
     item = CreateStoreItem(IT_LAYRESXX);
     if (item == nullptr)
         return nullptr;
-    SetItemHandleVar(VRY_hLoading, item, loading);
-    SetItemIntVar(VRY_loadtype, loadType, item);
+    keys.loading.Set(item, loading);
+    keys.loadType.Set(item, loadType);
     return item;
+}
+
+// SortedSum of the n terms. Terms that are all 0 (of either sign) sum to +0,
+// as SortedSum's sum from +0 does, and are not sorted: a load without
+// temperature or moisture differences gives such terms.
+double SumOfTerms(double terms[], int n)
+{
+    bool zero = true;
+    for (int i = 0; i < n; ++i)
+        zero = zero && terms[i] == 0.0;
+    return zero ? 0.0 : SortedSum(terms, n);
 }
 
 // The zero response of a load kind that cannot be computed.
@@ -164,16 +175,17 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         differences->layers.assign(n, {DBL_MAX, DBL_MAX, DBL_MAX});
     double resistance = thermal ? SumOfResistances(layers) : 0.0;
 
-    // Per layer its contribution to N_x, N_y, N_xy, M_x, M_y, M_xy.
-    std::array<std::vector<double>, 6> contributions;
-    for (auto& terms : contributions)
-        terms.assign(n, 0.0);
+    // Per resultant N_x, N_y, N_xy, M_x, M_y, M_xy the contribution of each
+    // layer.
+    std::vector<double> contributions(6 * static_cast<size_t>(n), 0.0);
+    auto contribution = [&](int resultant, int layer) -> double& { return contributions[resultant * n + layer]; };
 
     const int termVarList[9] = {load.layerA[0], load.layerA[1], load.layerA[2], load.layerB[0], load.layerB[1],
                                 load.layerB[2], load.layerD[0], load.layerD[1], load.layerD[2]};
     const DoubleVarList<9> termVars{termVarList};
     const int valueVarList[3] = {load.mean, load.layerTop, load.layerBottom};
     const DoubleVarList<3> valueVars{valueVarList};
+    const LayerResponseKeys keys;
 
     const double drop = bottom - top;
     double P = top - reference; // the difference at the top of the layer
@@ -212,13 +224,13 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 double A = ValueOr(terms[c], 0.0);
                 double B = ValueOr(terms[3 + c], 0.0);
                 double D = ValueOr(terms[6 + c], 0.0);
-                contributions[c][i] = load.scale * (A * delta0 + B * delta1);
-                contributions[3 + c][i] = load.scale * (B * delta0 + D * delta1);
+                contribution(c, i) = load.scale * (A * delta0 + B * delta1);
+                contribution(3 + c, i) = load.scale * (B * delta0 + D * delta1);
             }
             const double mean = (P + Q) / 2.0;
             if (layerItems) {
                 const double values[3] = {mean, P, Q};
-                valueVars.Write(FindOrCreateLayerItem(loading, loadType), values);
+                valueVars.Write(FindOrCreateLayerItem(keys, loading, loadType), values);
             }
             if (differences != nullptr)
                 differences->layers[i] = {P, Q, mean};
@@ -228,7 +240,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     const int resultants[6] = {VRL_N_x, VRL_N_y, VRL_N_xy, VRL_M_x, VRL_M_y, VRL_M_xy};
     for (int j = 0; j < 6; ++j)
-        SetItemDoubleVar(SortedSum(contributions[j].data(), n), resultants[j], item);
+        SetItemDoubleVar(SumOfTerms(contributions.data() + j * n, n), resultants[j], item);
     SetCurrentItem(item);
     LamNominalStressesFromResultants();
     LamStrainsFromResultants();

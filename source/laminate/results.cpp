@@ -110,15 +110,13 @@ Handle LayerFindResRF(Handle layerResult, Handle loading, int failureFunc, int r
 Handle LayerFindLoadResponse(Handle layerResult, Handle loading, int loadType)
 {
     Handle parent = EnterParent(layerResult, IT_LAYRES);
-    const LayerResponseKeys keys;
-    return FirstChildWhere(parent, IT_LAYRESXX, [&](Handle item) { return keys.Match(item, loading, loadType); });
+    return LayerResponseKeys{}.FirstAmongChildren(parent, loading, loadType);
 }
 
 Handle LayerResponseOfType(Handle loading, int loadType)
 {
     Handle result = CurrentCase != nullptr ? GetCurrentItem(IT_LAYRES) : nullptr;
-    const LayerResponseKeys keys;
-    return FirstChildWhere(result, IT_LAYRESXX, [&](Handle item) { return keys.Match(item, loading, loadType); });
+    return LayerResponseKeys{}.FirstAmongChildren(result, loading, loadType);
 }
 
 Handle LayerGetLoadResponse(double theta, Handle loading, int loadType)
