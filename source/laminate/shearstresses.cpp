@@ -62,9 +62,10 @@ int PointPosition(int i, int n)
     return i == n - 1 ? 3 : 0;
 }
 
-// Places the record's points from index first and stores the shape matrix of
-// each in the record. The next free index, or -1 when a shape cannot be kept.
-int LayerSetupShearPoints(ShearPassContext& context, LayerShearRecord& record, ShearStressPoint* points, int first)
+// Places the record's points from index first with the shape matrix of each.
+// The next free index.
+int LayerSetupShearPoints(ShearPassContext& context, const LayerShearRecord& record, ShearStressPoint* points,
+                          int first)
 {
     int n = record.pointCount;
     double step = std::fabs(record.zTop - record.zBottom) / (n - 1);
@@ -74,8 +75,9 @@ int LayerSetupShearPoints(ShearPassContext& context, LayerShearRecord& record, S
         point.z = record.zTop + i * step;
         CalcShearStressShape(context, context.T, record.A, record.B, context.b, context.d, record.Qbar, point.z,
                              record.zBottom);
-        if ((record.pointShapes[i] = CloneDenseMatrix(context.T)) == nullptr)
-            return -1;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                point.shape[r][c] = context.T->row[r][c];
     }
     return first + n;
 }
@@ -114,8 +116,8 @@ bool IsOneOf(int value, std::initializer_list<int> values)
 }
 
 // The shear forces of the context's load type from the load parts of the
-// loading that the response names. 1 with Qx, Qy and V = (Qy, Qx) in the
-// context; 0 when every contributing component is 0.
+// loading that the response names. 1 with Qx and Qy in the context; 0 when
+// every contributing component is 0.
 int LamGetTransverseShearForces(ShearPassContext& context, Handle part)
 {
     Handle response = part != nullptr ? part->parent : nullptr;
@@ -144,20 +146,18 @@ int LamGetTransverseShearForces(ShearPassContext& context, Handle part)
         return 0;
     context.Qx = factor * q1;
     context.Qy = factor * q2;
-    context.forces->row[0][0] = context.Qy;
-    context.forces->row[1][0] = context.Qx;
     return 1;
 }
 
-// (tau_yz, tau_xz) = T (Qy, Qx) at each point of the record. The next index.
-int LayerCalcShearStresses(ShearPassContext& context, const LayerShearRecord& record, ShearStressPoint* points,
+// (tau_yz, tau_xz) = T (Qy, Qx) at each point of the record, each element
+// summed from +0. The next index.
+int LayerCalcShearStresses(const ShearPassContext& context, const LayerShearRecord& record, ShearStressPoint* points,
                            int first)
 {
-    for (int i = 0; i < record.pointCount; ++i) {
-        MultiplyDenseMatrixRows(2, context.stressLaminate->row, record.pointShapes[i]->row, context.forces->row, 1,
-                                2);
-        points[first + i].tauYz = context.stressLaminate->row[0][0];
-        points[first + i].tauXz = context.stressLaminate->row[1][0];
+    for (int i = first; i < first + record.pointCount; ++i) {
+        const double(&T)[2][2] = points[i].shape;
+        points[i].tauYz = (0.0 + T[0][0] * context.Qy) + T[0][1] * context.Qx;
+        points[i].tauXz = (0.0 + T[1][0] * context.Qy) + T[1][1] * context.Qx;
     }
     return first + record.pointCount;
 }
@@ -182,10 +182,10 @@ void TrackTransverseShearMaxima(ShearMaxima& maxima, int count, const ShearStres
     }
 }
 
-// The context's laminate-axis stresses (tau_yz, tau_xz) turned into the ply
-// axes at the angle (degrees, taken into [-90, 90]): (tau_23, tau_13) in the
-// context's ply-axis vector.
-void RotateShearToPlyAxes(ShearPassContext& context, double angle)
+// The point's laminate-axis stresses turned into the ply axes at the angle
+// (degrees, taken into [-90, 90]) by the rotation [[c, -s], [s, c]], each
+// element summed from +0: tau_23 and tau_13.
+void RotateShearToPlyAxes(const ShearStressPoint& point, double angle, double& tau23, double& tau13)
 {
     if (angle > 90.0)
         angle -= 180.0;
@@ -193,12 +193,8 @@ void RotateShearToPlyAxes(ShearPassContext& context, double angle)
         angle += 180.0;
     double c = std::cos(angle * DEGREES_TO_RADIANS);
     double s = std::sin(angle * DEGREES_TO_RADIANS);
-    double** rotation = context.rotation->row;
-    rotation[0][0] = c;
-    rotation[0][1] = -s;
-    rotation[1][0] = s;
-    rotation[1][1] = c;
-    MultiplyDenseMatrixRows(2, context.stressPly->row, rotation, context.stressLaminate->row, 1, 2);
+    tau23 = (0.0 + c * point.tauYz) + (-s) * point.tauXz;
+    tau13 = (0.0 + s * point.tauYz) + c * point.tauXz;
 }
 
 // Elements 0 to 10 of each component's table: the parabola through its
@@ -222,7 +218,7 @@ void StoreShearParabolaTable(const double z[3], bool laminateAxes, Handle item, 
 
 // The top, middle and bottom values of the record's points first .. end - 1
 // in laminate and ply axes into its layer item; the tables of a core layer.
-void LayerStoreShearStresses(ShearPassContext& context, const LayerShearRecord& record, int first,
+void LayerStoreShearStresses(const ShearPassContext& context, const LayerShearRecord& record, int first,
                              const ShearStressPoint* points, int end)
 {
     Handle item = record.layerResult;
@@ -234,15 +230,11 @@ void LayerStoreShearStresses(ShearPassContext& context, const LayerShearRecord& 
         const ShearStressPoint& point = points[i];
         if (point.position < 1 || point.position > 3)
             continue;
-        context.stressLaminate->row[0][0] = point.tauYz;
-        context.stressLaminate->row[1][0] = point.tauXz;
-        RotateShearToPlyAxes(context, record.theta + context.phi);
         int p = point.position - 1;
+        RotateShearToPlyAxes(point, record.theta + context.phi, tau23[p], tau13[p]);
         z[p] = point.z;
         xz[p] = point.tauXz;
         yz[p] = point.tauYz;
-        tau23[p] = context.stressPly->row[0][0];
-        tau13[p] = context.stressPly->row[1][0];
         SetItemDoubleVar(xz[p], TauXzVars.point[p], item);
         SetItemDoubleVar(yz[p], TauYzVars.point[p], item);
         SetItemDoubleVar(tau13[p], Tau13Vars.point[p], item);
@@ -311,31 +303,31 @@ void LamClearTransverseShearResults(const ShearPassContext& context, Handle part
         layerVars.Write(records[k].layerResult, zeros);
 }
 
-// Places every record's points and keeps the shape matrix of each; false
-// when a shape cannot be kept.
-bool SetupShearPoints(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points)
+// Places every record's points with the shape matrix of each.
+void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records, ShearStressPoint* points)
 {
     int next = 0;
-    for (int k = 0; k < context.layerCount && next >= 0; ++k)
+    for (int k = 0; k < context.layerCount; ++k)
         next = LayerSetupShearPoints(context, records[k], points, next);
-    return next >= 0;
 }
 
 // The stresses of one load type. The points are set up for the first load
 // type with shear forces (pointsReady notes it), as the others only clear
-// their results; false when they cannot be.
-bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points,
+// their results.
+void LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points,
                           int loadType, bool& pointsReady)
 {
     Handle part = LamFindShearResultItems(context, records, loadType);
     if (part == nullptr)
-        return true;
+        return;
     if (!LamGetTransverseShearForces(context, part)) {
         LamClearTransverseShearResults(context, part, records);
-        return true;
+        return;
     }
-    if (!pointsReady && !(pointsReady = SetupShearPoints(context, records, points)))
-        return false;
+    if (!pointsReady) {
+        SetupShearPoints(context, records, points);
+        pointsReady = true;
+    }
     ShearMaxima maxima;
     int first = 0;
     for (int k = 0; k < context.layerCount; ++k) {
@@ -345,7 +337,6 @@ bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
         first = end;
     }
     LamStoreTransverseShearResults(context, maxima, part, records, points);
-    return true;
 }
 
 // The stored tau_xz and tau_yz of a layer item at top, middle and bottom;
@@ -482,8 +473,7 @@ void LamCalcTransverseShearStresses()
         AccumulateLayerStiffnessIntegrals(context, records);
         bool pointsReady = false;
         for (int loadType : ShearLoadTypes)
-            if (!LamCalcLoadTypeShear(context, records, points, loadType, pointsReady))
-                break;
+            LamCalcLoadTypeShear(context, records, points, loadType, pointsReady);
     }
     EndShearPass(records, context, points);
 }
