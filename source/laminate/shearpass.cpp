@@ -7,11 +7,11 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -35,11 +35,13 @@ void Release(DenseMatrix*& m)
     m = nullptr;
 }
 
-// Makes m a rows x cols matrix (at most 3 x 3) over the row table and
-// elements given, with DM_OWNS_STORAGE clear: FreeDenseMatrix leaves it alone
-// and the storage belongs to whoever provided it.
+// Makes m a rows x cols matrix (at most 3 x 3) over the row table and the
+// nine elements given, which it zeroes, with DM_OWNS_STORAGE clear:
+// FreeDenseMatrix leaves it alone and the storage belongs to whoever provided
+// it.
 DenseMatrix* WrapMatrix(DenseMatrix& m, int rows, int cols, double** rowTable, double* elements)
 {
+    std::fill_n(elements, 9, 0.0);
     m.rows = rows;
     m.cols = cols;
     m.flags = 0;
@@ -62,7 +64,6 @@ struct MatrixStorage {
     DenseMatrix* Take(int rows, int cols)
     {
         assert(next < N);
-        std::memset(elements[next], 0, sizeof(elements[next]));
         DenseMatrix* m = WrapMatrix(matrices[next], rows, cols, rowTables[next], elements[next]);
         ++next;
         return m;
@@ -239,12 +240,12 @@ LayerShearRecord* NewLayerShearRecords(int count)
     RecordBlockHeader* header = TakeRecordBlock(bytes);
     if (header == nullptr)
         return nullptr;
-    std::memset(header + 1, 0, bytes);
     auto* records = reinterpret_cast<LayerShearRecord*>(header + 1);
     auto* matrices = reinterpret_cast<DenseMatrix*>(records + count);
     auto* rowTables = reinterpret_cast<double**>(matrices + matrixCount);
     auto* elements = reinterpret_cast<double*>(rowTables + matrixCount * 3);
     for (int k = 0; k < count; ++k) {
+        records[k] = LayerShearRecord{};
         DenseMatrix** own[MATRICES_PER_RECORD] = {&records[k].Qbar, &records[k].A, &records[k].B};
         for (int j = 0; j < MATRICES_PER_RECORD; ++j) {
             size_t i = static_cast<size_t>(k) * MATRICES_PER_RECORD + j;

@@ -311,22 +311,23 @@ void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records
         next = LayerSetupShearPoints(context, records[k], points, next);
 }
 
-// The stresses of one load type. The points are set up for the first load
-// type with shear forces (pointsReady notes it), as the others only clear
-// their results.
-void LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points,
-                          int loadType, bool& pointsReady)
+// The stresses of one load type. The points are made and set up for the
+// first load type with shear forces, as the others only clear their results;
+// false when they cannot be had.
+bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint*& points,
+                          int loadType)
 {
     Handle part = LamFindShearResultItems(context, records, loadType);
     if (part == nullptr)
-        return;
+        return true;
     if (!LamGetTransverseShearForces(context, part)) {
         LamClearTransverseShearResults(context, part, records);
-        return;
+        return true;
     }
-    if (!pointsReady) {
+    if (points == nullptr) {
+        if ((points = NewShearStressPoints(context.totalPointCount)) == nullptr)
+            return false;
         SetupShearPoints(context, records, points);
-        pointsReady = true;
     }
     ShearMaxima maxima;
     int first = 0;
@@ -337,6 +338,7 @@ void LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
         first = end;
     }
     LamStoreTransverseShearResults(context, maxima, part, records, points);
+    return true;
 }
 
 // The stored tau_xz and tau_yz of a layer item at top, middle and bottom;
@@ -467,13 +469,10 @@ void LamCalcTransverseShearStresses()
     ShearStressPoint* points = nullptr;
     if (PrepareShearPass(context) && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
-        points = NewShearStressPoints(context.totalPointCount);
-    }
-    if (points != nullptr) {
         AccumulateLayerStiffnessIntegrals(context, records);
-        bool pointsReady = false;
         for (int loadType : ShearLoadTypes)
-            LamCalcLoadTypeShear(context, records, points, loadType, pointsReady);
+            if (!LamCalcLoadTypeShear(context, records, points, loadType))
+                break;
     }
     EndShearPass(records, context, points);
 }
