@@ -3,6 +3,7 @@
 // through-thickness passes), and in the core of a sandwich by beam theory.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -40,6 +41,32 @@ constexpr int CoreShearYzVars[3] = {VRL_cs_yz_t, VRL_cs_yz_m, VRL_cs_yz_b};
 
 constexpr int MaximaVars[6] = {VRL_sig_zx_max,   VRL_sig_yz_max,   VRL_sig_prns_max,
                                VRL_sig_z_zx_max, VRL_sig_z_yz_max, VRL_sig_z_prns_max};
+
+// The twelve point values of a layer item.
+constexpr int LayerPointVars[12] = {TauXzVars.point[0], TauXzVars.point[1], TauXzVars.point[2], TauYzVars.point[0],
+                                    TauYzVars.point[1], TauYzVars.point[2], Tau13Vars.point[0], Tau13Vars.point[1],
+                                    Tau13Vars.point[2], Tau23Vars.point[0], Tau23Vars.point[1], Tau23Vars.point[2]};
+
+// The core values of a laminate load-response item, top to bottom, each
+// tau_xz before tau_yz.
+constexpr int CoreShearVars[6] = {CoreShearXzVars[0], CoreShearYzVars[0], CoreShearXzVars[1],
+                                  CoreShearYzVars[1], CoreShearXzVars[2], CoreShearYzVars[2]};
+
+// The lists of the pass's result variables for the store's layout.
+struct ShearVarLists {
+    DoubleVarList<12> layerPoints{LayerPointVars};
+    DoubleVarList<6> core{CoreShearVars};
+    DoubleVarList<6> maxima{MaximaVars};
+};
+
+// What every load type of a stresses pass shares: the current loading and
+// its laminate response at phi (null when either is missing), and whether
+// the laminate stores only the failure items.
+struct PassLoading {
+    Handle loading = nullptr;
+    Handle response = nullptr;
+    bool failureItemsOnly = false;
+};
 
 Handle CurrentOf(int type)
 {
@@ -82,27 +109,32 @@ int LayerSetupShearPoints(ShearPassContext& context, const LayerShearRecord& rec
     return first + n;
 }
 
-// The laminate's response item of the load type for the current loading at
-// phi, with each record's layer item of the load type found or created (none
-// for a load type that a laminate storing only the failure items does not
-// get); null
-// when the loading, its response at phi or the item is missing.
-Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, int loadType)
+PassLoading FindPassLoading(const ShearPassContext& context)
 {
-    Handle loading = CurrentOf(IT_LOADING);
-    if (loading == nullptr)
+    PassLoading found;
+    found.loading = CurrentOf(IT_LOADING);
+    found.response = found.loading != nullptr ? LamFindLoadResponse(found.loading, context.phi) : nullptr;
+    found.failureItemsOnly = LamStoresFailureItemsOnly(CurrentLaminate());
+    return found;
+}
+
+// The laminate's response item of the load type in the pass's response,
+// with each record's layer item of the load type found or created (none for
+// a load type that a laminate storing only the failure items does not get);
+// null when the response or the item is missing.
+Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, const PassLoading& pass,
+                               int loadType)
+{
+    if (pass.response == nullptr)
         return nullptr;
-    Handle response = LamFindLoadResponse(loading, context.phi);
-    if (response == nullptr)
-        return nullptr;
-    Handle part = LamFindLoadResponsePart(response, loadType);
+    Handle part = LamFindLoadResponsePart(pass.response, loadType);
     if (part == nullptr)
         return nullptr;
     context.loadType = loadType;
-    const bool layerItems = IsFailureLoadType(loadType) || !LamStoresFailureItemsOnly(CurrentLaminate());
+    const bool layerItems = IsFailureLoadType(loadType) || !pass.failureItemsOnly;
     for (int k = 0; k < context.layerCount; ++k) {
         SetCurrentItem(records[k].layer);
-        records[k].layerResult = layerItems ? LayerGetLoadResponse(context.phi, loading, loadType) : nullptr;
+        records[k].layerResult = layerItems ? LayerGetLoadResponse(context.phi, pass.loading, loadType) : nullptr;
     }
     return part;
 }
@@ -265,8 +297,7 @@ void LamStoreTransverseShearResults(const ShearPassContext& context, const Shear
 {
     const double values[6] = {maxima.tauXz, maxima.tauYz, maxima.resultant,
                               maxima.zXz,   maxima.zYz,   maxima.zResultant};
-    for (int i = 0; i < 6; ++i)
-        SetItemDoubleVar(values[i], MaximaVars[i], part);
+    ForStoreLayout<ShearVarLists>().maxima.Write(part, values);
     int first = 0;
     int k = 0;
     while (k < context.layerCount && records[k].pointCount != SHEAR_CORE_POINTS)
@@ -288,19 +319,12 @@ void LamStoreTransverseShearResults(const ShearPassContext& context, const Shear
 // item.
 void LamClearTransverseShearResults(const ShearPassContext& context, Handle part, const LayerShearRecord* records)
 {
-    for (int p = 0; p < 3; ++p) {
-        SetItemDoubleVar(0.0, CoreShearXzVars[p], part);
-        SetItemDoubleVar(0.0, CoreShearYzVars[p], part);
-    }
-    for (int var : MaximaVars)
-        SetItemDoubleVar(0.0, var, part);
-    const int pointVars[12] = {TauXzVars.point[0], TauXzVars.point[1], TauXzVars.point[2], TauYzVars.point[0],
-                               TauYzVars.point[1], TauYzVars.point[2], Tau13Vars.point[0], Tau13Vars.point[1],
-                               Tau13Vars.point[2], Tau23Vars.point[0], Tau23Vars.point[1], Tau23Vars.point[2]};
-    const DoubleVarList<12> layerVars{pointVars};
+    const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
     const double zeros[12] = {};
+    lists.core.Write(part, zeros);
+    lists.maxima.Write(part, zeros);
     for (int k = 0; k < context.layerCount; ++k)
-        layerVars.Write(records[k].layerResult, zeros);
+        lists.layerPoints.Write(records[k].layerResult, zeros);
 }
 
 // Places every record's points with the shape matrix of each.
@@ -314,10 +338,10 @@ void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records
 // The stresses of one load type. The points are made and set up for the
 // first load type with shear forces, as the others only clear their results;
 // false when they cannot be had.
-bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint*& points,
-                          int loadType)
+bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, const PassLoading& pass,
+                          ShearStressPoint*& points, int loadType)
 {
-    Handle part = LamFindShearResultItems(context, records, loadType);
+    Handle part = LamFindShearResultItems(context, records, pass, loadType);
     if (part == nullptr)
         return true;
     if (!LamGetTransverseShearForces(context, part)) {
@@ -470,8 +494,9 @@ void LamCalcTransverseShearStresses()
     if (PrepareShearPass(context) && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
         AccumulateLayerStiffnessIntegrals(context, records);
+        const PassLoading pass = FindPassLoading(context);
         for (int loadType : ShearLoadTypes)
-            if (!LamCalcLoadTypeShear(context, records, points, loadType))
+            if (!LamCalcLoadTypeShear(context, records, pass, points, loadType))
                 break;
     }
     EndShearPass(records, context, points);
