@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -94,12 +95,15 @@ void AllocateContextMatrices(ShearPassContext& context)
 
 // A block of layer records keeps its size in bytes in a header before the
 // records; a block that a pass has ended waits in SpareRecordBlocks (one for
-// each mode that may run at once) for the next pass that fits in it.
+// each mode that may run at once) for the next pass that fits in it. The
+// passes of the modes may run on different threads: SpareBlocksLock guards
+// the spares.
 struct alignas(std::max_align_t) RecordBlockHeader {
     size_t bytes;
 };
 
 RecordBlockHeader* SpareRecordBlocks[3];
+std::mutex SpareBlocksLock;
 
 RecordBlockHeader* HeaderOf(LayerShearRecord* records)
 {
@@ -110,11 +114,14 @@ RecordBlockHeader* HeaderOf(LayerShearRecord* records)
 // null when memory runs out.
 RecordBlockHeader* TakeRecordBlock(size_t bytes)
 {
-    for (RecordBlockHeader*& spare : SpareRecordBlocks) {
-        if (spare != nullptr && spare->bytes >= bytes) {
-            RecordBlockHeader* header = spare;
-            spare = nullptr;
-            return header;
+    {
+        std::lock_guard<std::mutex> guard(SpareBlocksLock);
+        for (RecordBlockHeader*& spare : SpareRecordBlocks) {
+            if (spare != nullptr && spare->bytes >= bytes) {
+                RecordBlockHeader* header = spare;
+                spare = nullptr;
+                return header;
+            }
         }
     }
     auto* header = static_cast<RecordBlockHeader*>(std::malloc(sizeof(RecordBlockHeader) + bytes));
@@ -128,17 +135,20 @@ RecordBlockHeader* TakeRecordBlock(size_t bytes)
 void GiveBackRecordBlock(LayerShearRecord* records)
 {
     RecordBlockHeader* header = HeaderOf(records);
-    RecordBlockHeader** smallest = &SpareRecordBlocks[0];
-    for (RecordBlockHeader*& spare : SpareRecordBlocks) {
-        if (spare == nullptr) {
-            spare = header;
-            return;
+    {
+        std::lock_guard<std::mutex> guard(SpareBlocksLock);
+        RecordBlockHeader** smallest = &SpareRecordBlocks[0];
+        for (RecordBlockHeader*& spare : SpareRecordBlocks) {
+            if (spare == nullptr) {
+                spare = header;
+                return;
+            }
+            if (spare->bytes < (*smallest)->bytes)
+                smallest = &spare;
         }
-        if (spare->bytes < (*smallest)->bytes)
-            smallest = &spare;
+        if ((*smallest)->bytes < header->bytes)
+            std::swap(*smallest, header);
     }
-    if ((*smallest)->bytes < header->bytes)
-        std::swap(*smallest, header);
     std::free(header);
 }
 
