@@ -624,13 +624,7 @@ struct ShearPassContext {
     double Qx, Qy;           // transverse shear forces (mode 1)
     DenseMatrix* b;          // copy of VRL_CB at phi
     DenseMatrix* d;          // copy of VRL_CD at phi
-    DenseMatrix* R;          // 3 x 3 scratch of the shape step
     DenseMatrix* T;          // 2 x 2 shape matrix
-    DenseMatrix* products[4]; // 3 x 3 scratch of the shape step
-    DenseMatrix* stressLaminate; // mode 1: (tau_yz, tau_xz)
-    DenseMatrix* stressPly;      // mode 1: (tau_23, tau_13)
-    DenseMatrix* forces;         // mode 1: V = (Qy, Qx)
-    DenseMatrix* rotation;       // mode 1: laminate to ply axes
     std::atomic<bool> busy;      // a pass of the mode runs
 };
 
@@ -646,7 +640,6 @@ struct LayerShearRecord {
     DenseMatrix* Qbar;      // VRP_Q_bar of the ply at theta + phi
     DenseMatrix* A;         // integral of Qbar from the top to the bottom of the layer
     DenseMatrix* B;         // integral of (z + zOffset) Qbar, the same range
-    DenseMatrix* pointShapes[SHEAR_CORE_POINTS]; // mode 1: T at each point
 };
 
 // The 2 x 2 work matrices of modes 2 and 3 and the laminate result at phi.
@@ -654,9 +647,7 @@ struct ShearStiffnessScratch {
     DenseMatrix* G;           // ply transverse shear stiffness at an angle
     DenseMatrix* S;           // its inverse
     DenseMatrix* T;           // shape matrix
-    DenseMatrix* Tt;          // its transpose
-    DenseMatrix* product1;
-    DenseMatrix* product2;
+    DenseMatrix* H;           // plain stiffness of the correction pass
     DenseMatrix* result;
     DenseMatrix* accumulator;
     Handle laminateResult;
@@ -667,6 +658,7 @@ struct ShearStressPoint {
     int32_t position; // 1 top, 2 middle, 3 bottom point of its layer, else 0
     double z;
     double tauXz, tauYz; // laminate axes
+    double shape[2][2];  // T at the point
 };
 
 // The process-wide context of the mode (1 to 3), with its mode set.
@@ -675,8 +667,7 @@ ShearPassContext& ShearPassContextOf(int mode);
 // Fills the context for its mode: phi = VRG_LamAngle (0 when it cannot be
 // read or is undefined), the laminate result at phi made current through
 // LamGetResultAtAngle, VRL_n, VRL_iLaminateType, copies of VRL_CB and VRL_CD
-// read directly from the result, the zeroed scratch matrices (mode 1 also its
-// vectors and rotation) and the z offset (0 when undefined or beyond
+// read directly from the result, the zeroed T and the z offset (0 when undefined or beyond
 // RF_CRIT). Marks the mode busy, asserting that it was not; EndShearPass
 // frees it. Returns 1 when the pass must run; 0 when, in modes 2 and 3, the
 // result's VRL_EgnCalcStat says its results are current, and 0 when there is
@@ -684,8 +675,9 @@ ShearPassContext& ShearPassContextOf(int mode);
 // its compliances at phi are undefined, or a matrix cannot be had.
 int PrepareShearPass(ShearPassContext& context);
 
-// A zeroed array of count records with their Qbar, A and B matrices, released
-// by EndShearPass; null (nothing kept) when count < 1 or memory runs out.
+// A zeroed array of count records with their Qbar, A and B matrices, given
+// back by EndShearPass (the block is kept for a later pass that fits in it);
+// null (nothing kept) when count < 1 or memory runs out.
 LayerShearRecord* NewLayerShearRecords(int count);
 
 // A zeroed array of count points (mode 1), released by EndShearPass; null when
@@ -694,8 +686,7 @@ ShearStressPoint* NewShearStressPoints(int count);
 
 // Fills the records of the first layerCount stack layers of the current
 // laminate (each made current in turn): layer, ply, angle, z, kind, point
-// count and Qbar (LayerFillQbar); clears their layer results and point
-// shapes. The context's total point count becomes the sum of the counts.
+// count and Qbar (LayerFillQbar); clears their layer results. The context's total point count becomes the sum of the counts.
 void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount);
 
 // Copies VRP_Q_bar of the layer's ply at VRY_Ltheta + phi (taken into
@@ -715,26 +706,26 @@ void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShe
 // integrals, Qbar its stiffness, zBottom its bottom), written into T: with
 // A(z), B(z) the integrals from the top surface down to z and R = -(A(z) b +
 // B(z) d), T = [[R(1,1), R(2,0)], [R(2,1), R(0,0)]]. T maps the transverse
-// shear forces (Qy, Qx) to the stresses (tau_yz, tau_xz) at z. Uses the
-// context's scratch matrices.
+// shear forces (Qy, Qx) to the stresses (tau_yz, tau_xz) at z, each element
+// of A(z) b and B(z) d summed from +0 in the order of the inner index.
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
                           const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
                           double zBottom);
 
 // Finds or creates the laminate result at the context's phi (LamGetResultAtAngle)
-// and allocates the eight 2 x 2 matrices. 1; 0, with nothing kept, when the
-// result cannot be had or memory runs out.
+// and sets up the six zeroed 2 x 2 matrices in storage the mode keeps. 1; 0
+// when the result cannot be had.
 int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScratch& scratch);
 
 // Releases the scratch's matrices and clears its references.
 void FreeShearStiffnessScratch(ShearStiffnessScratch& scratch);
 
-// Releases, for the context's layer count of records, Qbar, A, B and every
-// point shape, clearing the references. Nothing for null records.
+// Releases, for the context's layer count of records, Qbar, A and B,
+// clearing the references. Nothing for null records.
 void FreeLayerShearRecords(const ShearPassContext& context, LayerShearRecord* records);
 
-// Ends a pass: FreeLayerShearRecords, the record array, the context's
-// matrices and the point array (either array may be null), and marks the mode
+// Ends a pass: FreeLayerShearRecords, gives back the record array, frees the
+// context's matrices and the point array (either array may be null), and marks the mode
 // free again.
 void EndShearPass(LayerShearRecord* records, ShearPassContext& context, ShearStressPoint* points);
 

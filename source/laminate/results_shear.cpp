@@ -51,14 +51,42 @@ int RunShearStiffnessPass(int mode, Work work)
     return ran;
 }
 
-// R = A B of 2 x 2 row tables (R apart from A and B), each element summed as
-// MultiplyDenseMatrixRows sums it: from +0, the products in the order of k.
-void Multiply2x2(double* const* R, const double* const* A, const double* const* B)
+// R = A B of 2 x 2 arrays, each element summed from +0 with the products in
+// the order of k.
+void Multiply2x2(double R[2][2], const double A[2][2], const double B[2][2])
 {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
             R[i][j] = (0.0 + A[i][0] * B[0][j]) + A[i][1] * B[1][j];
 }
+
+// The 2 x 2 array of a matrix's elements.
+void Elements2x2(const DenseMatrix* m, double out[2][2])
+{
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            out[i][j] = m->row[i][j];
+}
+
+// A 2 x 2 matrix over elements of its own: m scaled by a factor.
+class Scaled2x2 {
+public:
+    Scaled2x2(const DenseMatrix* m, double factor)
+    {
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j)
+                elements_[i][j] = m->row[i][j] * factor;
+    }
+    Scaled2x2(const Scaled2x2&) = delete;
+    Scaled2x2& operator=(const Scaled2x2&) = delete;
+
+    DenseMatrix* Matrix() { return &matrix_; }
+
+private:
+    double elements_[2][2];
+    double* rows_[2] = {elements_[0], elements_[1]};
+    DenseMatrix matrix_ = {2, 2, 0, rows_, nullptr};
+};
 
 // The correction factor of one element from the plain stiffness H and K.
 double CorrectionFactor(double H, double K)
@@ -76,13 +104,8 @@ double CorrectionFactor(double H, double K)
 // exist. The caller frees it.
 DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor)
 {
-    DenseMatrix* copy = CloneDenseMatrix(m);
-    if (copy == nullptr)
-        return nullptr;
-    ScaleDenseMatrix(copy, factor);
-    DenseMatrix* inverse = InvertDenseMatrix(copy);
-    FreeDenseMatrix(copy);
-    return inverse;
+    Scaled2x2 copy(m, factor);
+    return InvertDenseMatrix(copy.Matrix());
 }
 
 } // namespace
@@ -216,18 +239,24 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
             return K;
         ZeroDenseMatrix(scratch.S);
         Invert2x2(scratch.G, scratch.S);
+        double S[2][2];
+        Elements2x2(scratch.S, S);
         double half = (record.zBottom - record.zTop) / 2.0;
         for (int g = 0; g < 3; ++g) {
             double z = (GaussAbscissae[g] + 1.0) * half + record.zTop;
             CalcShearStressShape(context, scratch.T, record.A, record.B, context.b, context.d, record.Qbar, z,
                                  record.zBottom);
-            TransposeDenseMatrixInto(scratch.T, scratch.Tt);
-            Multiply2x2(scratch.product1->row, scratch.S->row, scratch.T->row);
-            Multiply2x2(scratch.product2->row, scratch.Tt->row, scratch.product1->row);
+            double T[2][2];
+            Elements2x2(scratch.T, T);
+            const double Tt[2][2] = {{T[0][0], T[1][0]}, {T[0][1], T[1][1]}};
+            double ST[2][2];
+            double TtST[2][2];
+            Multiply2x2(ST, S, T);
+            Multiply2x2(TtST, Tt, ST);
             double weight = GaussWeights[g] * half;
             for (int i = 0; i < 2; ++i)
                 for (int j = 0; j < 2; ++j)
-                    F->row[i][j] += weight * scratch.product2->row[i][j];
+                    F->row[i][j] += weight * TtST[i][j];
         }
     }
     Invert2x2(F, K);
@@ -251,7 +280,7 @@ void LamStoreShearCorrection(ShearStiffnessScratch& scratch, ShearPassContext& c
     for (int var : {VRL_k_44, VRL_k_55, VRL_k_45})
         SetItemDoubleVar(DBL_MAX, var, result);
     const DenseMatrix* K = CalcLaminateShearStiffness(scratch, context, records);
-    DenseMatrix* H = scratch.product1;
+    DenseMatrix* H = scratch.H;
     ZeroDenseMatrix(H);
     LamFillFEStiffnessMatrix(H, VRL_SA_45, context.phi);
     double l[2][2];
@@ -278,18 +307,15 @@ void LamStoreTransverseShearModuli(ShearStiffnessScratch& scratch, const DenseMa
         SetItemDoubleVar(DBL_MAX, VRL_G_yz, result);
     } else {
         DenseMatrix* compliance = ScaledInverse(K, 1.0);
-        DenseMatrix* normalStiffness = thickness ? CloneDenseMatrix(K) : nullptr;
-        if (normalStiffness != nullptr)
-            ScaleDenseMatrix(normalStiffness, 1.0 / h);
+        Scaled2x2 normalStiffness(K, 1.0 / h);
         DenseMatrix* normalCompliance = thickness ? ScaledInverse(K, 1.0 / h) : nullptr;
         StoreSymmetric2x2Vars(StiffnessVars, result, K, DBL_MAX);
         StoreSymmetric2x2Vars(ComplianceVars, result, compliance, DBL_MAX);
-        StoreSymmetric2x2Vars(NormalStiffnessVars, result, normalStiffness, DBL_MAX);
+        StoreSymmetric2x2Vars(NormalStiffnessVars, result, thickness ? normalStiffness.Matrix() : nullptr, DBL_MAX);
         StoreSymmetric2x2Vars(NormalComplianceVars, result, normalCompliance, DBL_MAX);
         SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[1][1] : DBL_MAX, VRL_G_zx, result);
         SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[0][0] : DBL_MAX, VRL_G_yz, result);
         FreeDenseMatrix(compliance);
-        FreeDenseMatrix(normalStiffness);
         FreeDenseMatrix(normalCompliance);
     }
     SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_STIFFNESS, result);

@@ -7,10 +7,13 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -26,13 +29,6 @@ bool IsCoreKind(int kind)
     return kind == 1 || kind == 2 || kind == 6;
 }
 
-// A new zeroed rows x cols matrix, or null.
-DenseMatrix* NewZeroMatrix(int rows, int cols)
-{
-    DenseMatrix* m = NewDenseMatrix(rows, cols);
-    return m != nullptr ? ZeroDenseMatrix(m) : nullptr;
-}
-
 // Frees the matrix and clears the reference.
 void Release(DenseMatrix*& m)
 {
@@ -40,11 +36,13 @@ void Release(DenseMatrix*& m)
     m = nullptr;
 }
 
-// Makes m a rows x cols matrix (at most 3 x 3) over the row table and
-// elements given, with DM_OWNS_STORAGE clear: FreeDenseMatrix leaves it alone
-// and the storage belongs to whoever provided it.
+// Makes m a rows x cols matrix (at most 3 x 3) over the row table and the
+// nine elements given, which it zeroes, with DM_OWNS_STORAGE clear:
+// FreeDenseMatrix leaves it alone and the storage belongs to whoever provided
+// it.
 DenseMatrix* WrapMatrix(DenseMatrix& m, int rows, int cols, double** rowTable, double* elements)
 {
+    std::fill_n(elements, 9, 0.0);
     m.rows = rows;
     m.cols = cols;
     m.flags = 0;
@@ -55,50 +53,103 @@ DenseMatrix* WrapMatrix(DenseMatrix& m, int rows, int cols, double** rowTable, d
     return &m;
 }
 
-// The storage of one mode's context matrices, kept from pass to pass (a pass
-// of a mode runs alone).
-struct ContextStorage {
-    static constexpr int COUNT = 12;
-    DenseMatrix matrices[COUNT];
-    double* rowTables[COUNT][3];
-    double elements[COUNT][9];
+// Storage for up to N matrices of at most 3 x 3, handed out in turn by Take.
+template <int N>
+struct MatrixStorage {
+    DenseMatrix matrices[N];
+    double* rowTables[N][3];
+    double elements[N][9];
+    int next = 0;
+
+    // The next matrix, zeroed and wrapped over its slot.
+    DenseMatrix* Take(int rows, int cols)
+    {
+        assert(next < N);
+        DenseMatrix* m = WrapMatrix(matrices[next], rows, cols, rowTables[next], elements[next]);
+        ++next;
+        return m;
+    }
 };
 
-ContextStorage ContextStorages[3];
+// The storage of each mode's context matrices and of its stiffness scratch,
+// kept from pass to pass (a pass of a mode runs alone).
+MatrixStorage<3> ContextStorages[3];
+MatrixStorage<6> ScratchStorages[3];
 
 void ReleaseContextMatrices(ShearPassContext& context)
 {
-    for (DenseMatrix** m : {&context.b, &context.d, &context.R, &context.T, &context.stressLaminate,
-                            &context.stressPly, &context.forces, &context.rotation})
+    for (DenseMatrix** m : {&context.b, &context.d, &context.T})
         Release(*m);
-    for (DenseMatrix*& product : context.products)
-        Release(product);
 }
 
-// Sets up the zeroed matrices of the context's mode in its storage: b, d, R
-// and the products 3 x 3, T 2 x 2; in mode 1 also the three 2 x 1 vectors
-// and the 2 x 2 rotation.
+// Sets up the zeroed matrices of the context's mode in its storage: b and d
+// 3 x 3, T 2 x 2.
 void AllocateContextMatrices(ShearPassContext& context)
 {
-    ContextStorage& storage = ContextStorages[context.mode - 1];
-    std::memset(storage.elements, 0, sizeof(storage.elements));
-    int next = 0;
-    auto allocate = [&storage, &next](DenseMatrix*& m, int rows, int cols) {
-        m = WrapMatrix(storage.matrices[next], rows, cols, storage.rowTables[next], storage.elements[next]);
-        ++next;
-    };
-    allocate(context.b, 3, 3);
-    allocate(context.d, 3, 3);
-    allocate(context.R, 3, 3);
-    allocate(context.T, 2, 2);
-    for (DenseMatrix*& product : context.products)
-        allocate(product, 3, 3);
-    if (context.mode == SHEAR_PASS_STRESSES) {
-        allocate(context.stressLaminate, 2, 1);
-        allocate(context.stressPly, 2, 1);
-        allocate(context.forces, 2, 1);
-        allocate(context.rotation, 2, 2);
+    MatrixStorage<3>& storage = ContextStorages[context.mode - 1];
+    storage.next = 0;
+    context.b = storage.Take(3, 3);
+    context.d = storage.Take(3, 3);
+    context.T = storage.Take(2, 2);
+}
+
+// A block of layer records keeps its size in bytes in a header before the
+// records; a block that a pass has ended waits in SpareRecordBlocks (one for
+// each mode that may run at once) for the next pass that fits in it. The
+// passes of the modes may run on different threads: SpareBlocksLock guards
+// the spares.
+struct alignas(std::max_align_t) RecordBlockHeader {
+    size_t bytes;
+};
+
+RecordBlockHeader* SpareRecordBlocks[3];
+std::mutex SpareBlocksLock;
+
+RecordBlockHeader* HeaderOf(LayerShearRecord* records)
+{
+    return reinterpret_cast<RecordBlockHeader*>(records) - 1;
+}
+
+// A spare block of at least the bytes, taken from the spares, or a new one;
+// null when memory runs out.
+RecordBlockHeader* TakeRecordBlock(size_t bytes)
+{
+    {
+        std::lock_guard<std::mutex> guard(SpareBlocksLock);
+        for (RecordBlockHeader*& spare : SpareRecordBlocks) {
+            if (spare != nullptr && spare->bytes >= bytes) {
+                RecordBlockHeader* header = spare;
+                spare = nullptr;
+                return header;
+            }
+        }
     }
+    auto* header = static_cast<RecordBlockHeader*>(std::malloc(sizeof(RecordBlockHeader) + bytes));
+    if (header != nullptr)
+        header->bytes = bytes;
+    return header;
+}
+
+// Keeps the block of the records as a spare, in place of a smaller spare
+// when every place is taken; frees whichever block is not kept.
+void GiveBackRecordBlock(LayerShearRecord* records)
+{
+    RecordBlockHeader* header = HeaderOf(records);
+    {
+        std::lock_guard<std::mutex> guard(SpareBlocksLock);
+        RecordBlockHeader** smallest = &SpareRecordBlocks[0];
+        for (RecordBlockHeader*& spare : SpareRecordBlocks) {
+            if (spare == nullptr) {
+                spare = header;
+                return;
+            }
+            if (spare->bytes < (*smallest)->bytes)
+                smallest = &spare;
+        }
+        if ((*smallest)->bytes < header->bytes)
+            std::swap(*smallest, header);
+    }
+    std::free(header);
 }
 
 // Copies a 3 x 3 matrix variable of the item into m; false when it is
@@ -171,7 +222,7 @@ int PrepareShearPass(ShearPassContext& context)
     context.laminateType = GetItemIntVar(laminate, VRL_iLaminateType);
     AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
-                  static_cast<int>(ChildrenOfType(laminate, IT_LAYER).size()) >= context.layerCount &&
+                  CountChildItemsOfType(laminate, IT_LAYER) >= context.layerCount &&
                   CopyItemMatrix(result, VRL_CB, context.b) && CopyItemMatrix(result, VRL_CD, context.d);
     if (!usable)
         return 0;
@@ -187,22 +238,24 @@ LayerShearRecord* NewLayerShearRecords(int count)
 {
     if (count < 1)
         return nullptr;
-    // One zeroed block holds the records and, after them, their Qbar, A and B
+    // One block holds the records and, after them, their Qbar, A and B
     // matrices: the matrix records, their row tables and their elements. The
     // matrices wrap storage of the block (DM_OWNS_STORAGE clear), so that
-    // FreeDenseMatrix leaves them alone and freeing the records frees them.
+    // FreeDenseMatrix leaves them alone and giving back the records gives
+    // back them.
     constexpr int MATRICES_PER_RECORD = 3;
     const size_t matrixCount = static_cast<size_t>(count) * MATRICES_PER_RECORD;
     const size_t bytes = static_cast<size_t>(count) * sizeof(LayerShearRecord) + matrixCount * sizeof(DenseMatrix) +
                          matrixCount * 3 * sizeof(double*) + matrixCount * 9 * sizeof(double);
-    void* block = std::calloc(1, bytes);
-    if (block == nullptr)
+    RecordBlockHeader* header = TakeRecordBlock(bytes);
+    if (header == nullptr)
         return nullptr;
-    auto* records = static_cast<LayerShearRecord*>(block);
+    auto* records = reinterpret_cast<LayerShearRecord*>(header + 1);
     auto* matrices = reinterpret_cast<DenseMatrix*>(records + count);
     auto* rowTables = reinterpret_cast<double**>(matrices + matrixCount);
     auto* elements = reinterpret_cast<double*>(rowTables + matrixCount * 3);
     for (int k = 0; k < count; ++k) {
+        records[k] = LayerShearRecord{};
         DenseMatrix** own[MATRICES_PER_RECORD] = {&records[k].Qbar, &records[k].A, &records[k].B};
         for (int j = 0; j < MATRICES_PER_RECORD; ++j) {
             size_t i = static_cast<size_t>(k) * MATRICES_PER_RECORD + j;
@@ -222,11 +275,14 @@ ShearStressPoint* NewShearStressPoints(int count)
 void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount)
 {
     Handle laminate = CurrentLaminate();
-    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
+    Handle layer = laminate != nullptr ? laminate->child : nullptr;
     context.totalPointCount = 0;
-    for (int i = 0; i < layerCount && i < static_cast<int>(layers.size()); ++i) {
+    for (int i = 0; i < layerCount; ++i, layer = layer->next) {
+        while (layer != nullptr && layer->type != IT_LAYER)
+            layer = layer->next;
+        if (layer == nullptr)
+            break;
         LayerShearRecord& record = records[i];
-        Handle layer = layers[i];
         SetCurrentItem(layer);
         record.layer = layer;
         record.ply = GetItemPtrVar(VRY_LhPly, layer);
@@ -238,8 +294,6 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         record.pointCount = IsCoreKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
         context.totalPointCount += record.pointCount;
         LayerFillQbar(layer, record.Qbar, context.phi);
-        for (DenseMatrix*& shape : record.pointShapes)
-            Release(shape);
     }
 }
 
@@ -275,16 +329,19 @@ void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShe
     const double o = context.zOffset;
     for (int k = 0; k < context.layerCount; ++k) {
         LayerShearRecord& record = records[k];
-        ZeroDenseMatrix(record.A);
-        ZeroDenseMatrix(record.B);
-        if (k > 0) {
-            CopyDenseMatrix(records[k - 1].A, record.A);
-            CopyDenseMatrix(records[k - 1].B, record.B);
-        }
         double zt = record.zTop + o;
         double zb = record.zBottom + o;
-        AddScaledDenseMatrix(record.Qbar, zb - zt, record.A);
-        AddScaledDenseMatrix(record.Qbar, 0.5 * (zb * zb - zt * zt), record.B);
+        double scaleA = zb - zt;
+        double scaleB = 0.5 * (zb * zb - zt * zt);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                double q = record.Qbar->row[i][j];
+                double aboveA = k > 0 ? records[k - 1].A->row[i][j] : 0.0;
+                double aboveB = k > 0 ? records[k - 1].B->row[i][j] : 0.0;
+                record.A->row[i][j] = aboveA + scaleA * q;
+                record.B->row[i][j] = aboveB + scaleB * q;
+            }
+        }
     }
 }
 
@@ -292,28 +349,40 @@ void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const Dense
                           const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
                           double zBottom)
 {
-    DenseMatrix* Az = context.products[0];
-    DenseMatrix* Bz = context.products[1];
-    DenseMatrix* Azb = context.products[2];
-    DenseMatrix* Bzd = context.products[3];
-    DenseMatrix* R = context.R;
-    CopyDenseMatrix(A, Az);
-    CopyDenseMatrix(B, Bz);
+    double Az[3][3];
+    double Bz[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            Az[i][k] = A->row[i][k];
+            Bz[i][k] = B->row[i][k];
+        }
+    }
     if (zBottom - z != 0.0) {
         double zb = zBottom + context.zOffset;
         double zz = z + context.zOffset;
-        AddScaledDenseMatrix(Qbar, -(zBottom - z), Az);
-        AddScaledDenseMatrix(Qbar, -0.5 * (zb * zb - zz * zz), Bz);
+        double scaleA = -(zBottom - z);
+        double scaleB = -0.5 * (zb * zb - zz * zz);
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                Az[i][k] += scaleA * Qbar->row[i][k];
+                Bz[i][k] += scaleB * Qbar->row[i][k];
+            }
+        }
     }
-    MultiplyDenseMatrixRows(3, Azb->row, Az->row, b->row, 3, 3);
-    MultiplyDenseMatrixRows(3, Bzd->row, Bz->row, d->row, 3, 3);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            R->row[i][j] = -(Azb->row[i][j] + Bzd->row[i][j]);
-    T->row[0][0] = R->row[1][1];
-    T->row[0][1] = R->row[2][0];
-    T->row[1][0] = R->row[2][1];
-    T->row[1][1] = R->row[0][0];
+    // Element (i, j) of R; each product summed from +0 in the order of k.
+    auto R = [&](int i, int j) {
+        double Azb = 0.0;
+        double Bzd = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            Azb += Az[i][k] * b->row[k][j];
+            Bzd += Bz[i][k] * d->row[k][j];
+        }
+        return -(Azb + Bzd);
+    };
+    T->row[0][0] = R(1, 1);
+    T->row[0][1] = R(2, 0);
+    T->row[1][0] = R(2, 1);
+    T->row[1][1] = R(0, 0);
 }
 
 int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScratch& scratch)
@@ -322,21 +391,16 @@ int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScra
     scratch.laminateResult = LamGetResultAtAngle(context.phi);
     if (scratch.laminateResult == nullptr)
         return 0;
-    DenseMatrix** matrices[] = {&scratch.G,        &scratch.S,        &scratch.T,      &scratch.Tt,
-                                &scratch.product1, &scratch.product2, &scratch.result, &scratch.accumulator};
-    for (DenseMatrix** m : matrices) {
-        if ((*m = NewZeroMatrix(2, 2)) == nullptr) {
-            FreeShearStiffnessScratch(scratch);
-            return 0;
-        }
-    }
+    MatrixStorage<6>& storage = ScratchStorages[context.mode - 1];
+    storage.next = 0;
+    for (DenseMatrix** m : {&scratch.G, &scratch.S, &scratch.T, &scratch.H, &scratch.result, &scratch.accumulator})
+        *m = storage.Take(2, 2);
     return 1;
 }
 
 void FreeShearStiffnessScratch(ShearStiffnessScratch& scratch)
 {
-    for (DenseMatrix** m : {&scratch.G, &scratch.S, &scratch.T, &scratch.Tt, &scratch.product1, &scratch.product2,
-                            &scratch.result, &scratch.accumulator})
+    for (DenseMatrix** m : {&scratch.G, &scratch.S, &scratch.T, &scratch.H, &scratch.result, &scratch.accumulator})
         Release(*m);
 }
 
@@ -349,15 +413,14 @@ void FreeLayerShearRecords(const ShearPassContext& context, LayerShearRecord* re
         Release(record.Qbar);
         Release(record.A);
         Release(record.B);
-        for (DenseMatrix*& shape : record.pointShapes)
-            Release(shape);
     }
 }
 
 void EndShearPass(LayerShearRecord* records, ShearPassContext& context, ShearStressPoint* points)
 {
     FreeLayerShearRecords(context, records);
-    std::free(records);
+    if (records != nullptr)
+        GiveBackRecordBlock(records);
     std::free(points);
     ReleaseContextMatrices(context);
     context.busy.store(false);

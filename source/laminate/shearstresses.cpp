@@ -3,6 +3,7 @@
 // through-thickness passes), and in the core of a sandwich by beam theory.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -41,6 +42,32 @@ constexpr int CoreShearYzVars[3] = {VRL_cs_yz_t, VRL_cs_yz_m, VRL_cs_yz_b};
 constexpr int MaximaVars[6] = {VRL_sig_zx_max,   VRL_sig_yz_max,   VRL_sig_prns_max,
                                VRL_sig_z_zx_max, VRL_sig_z_yz_max, VRL_sig_z_prns_max};
 
+// The twelve point values of a layer item.
+constexpr int LayerPointVars[12] = {TauXzVars.point[0], TauXzVars.point[1], TauXzVars.point[2], TauYzVars.point[0],
+                                    TauYzVars.point[1], TauYzVars.point[2], Tau13Vars.point[0], Tau13Vars.point[1],
+                                    Tau13Vars.point[2], Tau23Vars.point[0], Tau23Vars.point[1], Tau23Vars.point[2]};
+
+// The core values of a laminate load-response item, top to bottom, each
+// tau_xz before tau_yz.
+constexpr int CoreShearVars[6] = {CoreShearXzVars[0], CoreShearYzVars[0], CoreShearXzVars[1],
+                                  CoreShearYzVars[1], CoreShearXzVars[2], CoreShearYzVars[2]};
+
+// The lists of the pass's result variables for the store's layout.
+struct ShearVarLists {
+    DoubleVarList<12> layerPoints{LayerPointVars};
+    DoubleVarList<6> core{CoreShearVars};
+    DoubleVarList<6> maxima{MaximaVars};
+};
+
+// What every load type of a stresses pass shares: the current loading and
+// its laminate response at phi (null when either is missing), and whether
+// the laminate stores only the failure items.
+struct PassLoading {
+    Handle loading = nullptr;
+    Handle response = nullptr;
+    bool failureItemsOnly = false;
+};
+
 Handle CurrentOf(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
@@ -62,9 +89,10 @@ int PointPosition(int i, int n)
     return i == n - 1 ? 3 : 0;
 }
 
-// Places the record's points from index first and stores the shape matrix of
-// each in the record. The next free index, or -1 when a shape cannot be kept.
-int LayerSetupShearPoints(ShearPassContext& context, LayerShearRecord& record, ShearStressPoint* points, int first)
+// Places the record's points from index first with the shape matrix of each.
+// The next free index.
+int LayerSetupShearPoints(ShearPassContext& context, const LayerShearRecord& record, ShearStressPoint* points,
+                          int first)
 {
     int n = record.pointCount;
     double step = std::fabs(record.zTop - record.zBottom) / (n - 1);
@@ -74,33 +102,39 @@ int LayerSetupShearPoints(ShearPassContext& context, LayerShearRecord& record, S
         point.z = record.zTop + i * step;
         CalcShearStressShape(context, context.T, record.A, record.B, context.b, context.d, record.Qbar, point.z,
                              record.zBottom);
-        if ((record.pointShapes[i] = CloneDenseMatrix(context.T)) == nullptr)
-            return -1;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                point.shape[r][c] = context.T->row[r][c];
     }
     return first + n;
 }
 
-// The laminate's response item of the load type for the current loading at
-// phi, with each record's layer item of the load type found or created (none
-// for a load type that a laminate storing only the failure items does not
-// get); null
-// when the loading, its response at phi or the item is missing.
-Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, int loadType)
+PassLoading FindPassLoading(const ShearPassContext& context)
 {
-    Handle loading = CurrentOf(IT_LOADING);
-    if (loading == nullptr)
+    PassLoading found;
+    found.loading = CurrentOf(IT_LOADING);
+    found.response = found.loading != nullptr ? LamFindLoadResponse(found.loading, context.phi) : nullptr;
+    found.failureItemsOnly = LamStoresFailureItemsOnly(CurrentLaminate());
+    return found;
+}
+
+// The laminate's response item of the load type in the pass's response,
+// with each record's layer item of the load type found or created (none for
+// a load type that a laminate storing only the failure items does not get);
+// null when the response or the item is missing.
+Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, const PassLoading& pass,
+                               int loadType)
+{
+    if (pass.response == nullptr)
         return nullptr;
-    Handle response = LamFindLoadResponse(loading, context.phi);
-    if (response == nullptr)
-        return nullptr;
-    Handle part = LamFindLoadResponsePart(response, loadType);
+    Handle part = LamFindLoadResponsePart(pass.response, loadType);
     if (part == nullptr)
         return nullptr;
     context.loadType = loadType;
-    const bool layerItems = IsFailureLoadType(loadType) || !LamStoresFailureItemsOnly(CurrentLaminate());
+    const bool layerItems = IsFailureLoadType(loadType) || !pass.failureItemsOnly;
     for (int k = 0; k < context.layerCount; ++k) {
         SetCurrentItem(records[k].layer);
-        records[k].layerResult = layerItems ? LayerGetLoadResponse(context.phi, loading, loadType) : nullptr;
+        records[k].layerResult = layerItems ? LayerGetLoadResponse(context.phi, pass.loading, loadType) : nullptr;
     }
     return part;
 }
@@ -114,8 +148,8 @@ bool IsOneOf(int value, std::initializer_list<int> values)
 }
 
 // The shear forces of the context's load type from the load parts of the
-// loading that the response names. 1 with Qx, Qy and V = (Qy, Qx) in the
-// context; 0 when every contributing component is 0.
+// loading that the response names. 1 with Qx and Qy in the context; 0 when
+// every contributing component is 0.
 int LamGetTransverseShearForces(ShearPassContext& context, Handle part)
 {
     Handle response = part != nullptr ? part->parent : nullptr;
@@ -144,20 +178,18 @@ int LamGetTransverseShearForces(ShearPassContext& context, Handle part)
         return 0;
     context.Qx = factor * q1;
     context.Qy = factor * q2;
-    context.forces->row[0][0] = context.Qy;
-    context.forces->row[1][0] = context.Qx;
     return 1;
 }
 
-// (tau_yz, tau_xz) = T (Qy, Qx) at each point of the record. The next index.
-int LayerCalcShearStresses(ShearPassContext& context, const LayerShearRecord& record, ShearStressPoint* points,
+// (tau_yz, tau_xz) = T (Qy, Qx) at each point of the record, each element
+// summed from +0. The next index.
+int LayerCalcShearStresses(const ShearPassContext& context, const LayerShearRecord& record, ShearStressPoint* points,
                            int first)
 {
-    for (int i = 0; i < record.pointCount; ++i) {
-        MultiplyDenseMatrixRows(2, context.stressLaminate->row, record.pointShapes[i]->row, context.forces->row, 1,
-                                2);
-        points[first + i].tauYz = context.stressLaminate->row[0][0];
-        points[first + i].tauXz = context.stressLaminate->row[1][0];
+    for (int i = first; i < first + record.pointCount; ++i) {
+        const double(&T)[2][2] = points[i].shape;
+        points[i].tauYz = (0.0 + T[0][0] * context.Qy) + T[0][1] * context.Qx;
+        points[i].tauXz = (0.0 + T[1][0] * context.Qy) + T[1][1] * context.Qx;
     }
     return first + record.pointCount;
 }
@@ -182,10 +214,10 @@ void TrackTransverseShearMaxima(ShearMaxima& maxima, int count, const ShearStres
     }
 }
 
-// The context's laminate-axis stresses (tau_yz, tau_xz) turned into the ply
-// axes at the angle (degrees, taken into [-90, 90]): (tau_23, tau_13) in the
-// context's ply-axis vector.
-void RotateShearToPlyAxes(ShearPassContext& context, double angle)
+// The point's laminate-axis stresses turned into the ply axes at the angle
+// (degrees, taken into [-90, 90]) by the rotation [[c, -s], [s, c]], each
+// element summed from +0: tau_23 and tau_13.
+void RotateShearToPlyAxes(const ShearStressPoint& point, double angle, double& tau23, double& tau13)
 {
     if (angle > 90.0)
         angle -= 180.0;
@@ -193,12 +225,8 @@ void RotateShearToPlyAxes(ShearPassContext& context, double angle)
         angle += 180.0;
     double c = std::cos(angle * DEGREES_TO_RADIANS);
     double s = std::sin(angle * DEGREES_TO_RADIANS);
-    double** rotation = context.rotation->row;
-    rotation[0][0] = c;
-    rotation[0][1] = -s;
-    rotation[1][0] = s;
-    rotation[1][1] = c;
-    MultiplyDenseMatrixRows(2, context.stressPly->row, rotation, context.stressLaminate->row, 1, 2);
+    tau23 = (0.0 + c * point.tauYz) + (-s) * point.tauXz;
+    tau13 = (0.0 + s * point.tauYz) + c * point.tauXz;
 }
 
 // Elements 0 to 10 of each component's table: the parabola through its
@@ -222,7 +250,7 @@ void StoreShearParabolaTable(const double z[3], bool laminateAxes, Handle item, 
 
 // The top, middle and bottom values of the record's points first .. end - 1
 // in laminate and ply axes into its layer item; the tables of a core layer.
-void LayerStoreShearStresses(ShearPassContext& context, const LayerShearRecord& record, int first,
+void LayerStoreShearStresses(const ShearPassContext& context, const LayerShearRecord& record, int first,
                              const ShearStressPoint* points, int end)
 {
     Handle item = record.layerResult;
@@ -234,15 +262,11 @@ void LayerStoreShearStresses(ShearPassContext& context, const LayerShearRecord& 
         const ShearStressPoint& point = points[i];
         if (point.position < 1 || point.position > 3)
             continue;
-        context.stressLaminate->row[0][0] = point.tauYz;
-        context.stressLaminate->row[1][0] = point.tauXz;
-        RotateShearToPlyAxes(context, record.theta + context.phi);
         int p = point.position - 1;
+        RotateShearToPlyAxes(point, record.theta + context.phi, tau23[p], tau13[p]);
         z[p] = point.z;
         xz[p] = point.tauXz;
         yz[p] = point.tauYz;
-        tau23[p] = context.stressPly->row[0][0];
-        tau13[p] = context.stressPly->row[1][0];
         SetItemDoubleVar(xz[p], TauXzVars.point[p], item);
         SetItemDoubleVar(yz[p], TauYzVars.point[p], item);
         SetItemDoubleVar(tau13[p], Tau13Vars.point[p], item);
@@ -273,8 +297,7 @@ void LamStoreTransverseShearResults(const ShearPassContext& context, const Shear
 {
     const double values[6] = {maxima.tauXz, maxima.tauYz, maxima.resultant,
                               maxima.zXz,   maxima.zYz,   maxima.zResultant};
-    for (int i = 0; i < 6; ++i)
-        SetItemDoubleVar(values[i], MaximaVars[i], part);
+    ForStoreLayout<ShearVarLists>().maxima.Write(part, values);
     int first = 0;
     int k = 0;
     while (k < context.layerCount && records[k].pointCount != SHEAR_CORE_POINTS)
@@ -296,46 +319,40 @@ void LamStoreTransverseShearResults(const ShearPassContext& context, const Shear
 // item.
 void LamClearTransverseShearResults(const ShearPassContext& context, Handle part, const LayerShearRecord* records)
 {
-    for (int p = 0; p < 3; ++p) {
-        SetItemDoubleVar(0.0, CoreShearXzVars[p], part);
-        SetItemDoubleVar(0.0, CoreShearYzVars[p], part);
-    }
-    for (int var : MaximaVars)
-        SetItemDoubleVar(0.0, var, part);
-    const int pointVars[12] = {TauXzVars.point[0], TauXzVars.point[1], TauXzVars.point[2], TauYzVars.point[0],
-                               TauYzVars.point[1], TauYzVars.point[2], Tau13Vars.point[0], Tau13Vars.point[1],
-                               Tau13Vars.point[2], Tau23Vars.point[0], Tau23Vars.point[1], Tau23Vars.point[2]};
-    const DoubleVarList<12> layerVars{pointVars};
+    const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
     const double zeros[12] = {};
+    lists.core.Write(part, zeros);
+    lists.maxima.Write(part, zeros);
     for (int k = 0; k < context.layerCount; ++k)
-        layerVars.Write(records[k].layerResult, zeros);
+        lists.layerPoints.Write(records[k].layerResult, zeros);
 }
 
-// Places every record's points and keeps the shape matrix of each; false
-// when a shape cannot be kept.
-bool SetupShearPoints(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points)
+// Places every record's points with the shape matrix of each.
+void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records, ShearStressPoint* points)
 {
     int next = 0;
-    for (int k = 0; k < context.layerCount && next >= 0; ++k)
+    for (int k = 0; k < context.layerCount; ++k)
         next = LayerSetupShearPoints(context, records[k], points, next);
-    return next >= 0;
 }
 
-// The stresses of one load type. The points are set up for the first load
-// type with shear forces (pointsReady notes it), as the others only clear
-// their results; false when they cannot be.
-bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, ShearStressPoint* points,
-                          int loadType, bool& pointsReady)
+// The stresses of one load type. The points are made and set up for the
+// first load type with shear forces, as the others only clear their results;
+// false when they cannot be had.
+bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, const PassLoading& pass,
+                          ShearStressPoint*& points, int loadType)
 {
-    Handle part = LamFindShearResultItems(context, records, loadType);
+    Handle part = LamFindShearResultItems(context, records, pass, loadType);
     if (part == nullptr)
         return true;
     if (!LamGetTransverseShearForces(context, part)) {
         LamClearTransverseShearResults(context, part, records);
         return true;
     }
-    if (!pointsReady && !(pointsReady = SetupShearPoints(context, records, points)))
-        return false;
+    if (points == nullptr) {
+        if ((points = NewShearStressPoints(context.totalPointCount)) == nullptr)
+            return false;
+        SetupShearPoints(context, records, points);
+    }
     ShearMaxima maxima;
     int first = 0;
     for (int k = 0; k < context.layerCount; ++k) {
@@ -476,13 +493,10 @@ void LamCalcTransverseShearStresses()
     ShearStressPoint* points = nullptr;
     if (PrepareShearPass(context) && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
-        points = NewShearStressPoints(context.totalPointCount);
-    }
-    if (points != nullptr) {
         AccumulateLayerStiffnessIntegrals(context, records);
-        bool pointsReady = false;
+        const PassLoading pass = FindPassLoading(context);
         for (int loadType : ShearLoadTypes)
-            if (!LamCalcLoadTypeShear(context, records, points, loadType, pointsReady))
+            if (!LamCalcLoadTypeShear(context, records, pass, points, loadType))
                 break;
     }
     EndShearPass(records, context, points);

@@ -195,6 +195,38 @@ TEST_F(ShearPassTest, APassOfOneModeMayNotStartWhileOneRuns)
     EXPECT_EQ(again.prepared, 1) << "an ended pass frees its mode";
 }
 
+// The block of an ended pass serves the next pass that fits in it, zeroed
+// again, with its matrices wrapped over the block.
+TEST_F(ShearPassTest, RecordsOfAnEndedPassComeBackZeroed)
+{
+    BuildLayers({{"R", 0, 0.5 * MM}, {"R", 45, 0.5 * MM}, {"R", 90, 0.5 * MM}});
+    const LayerShearRecord* ended = nullptr;
+    {
+        OpenPass pass(SHEAR_PASS_CORRECTION);
+        ASSERT_NE(pass.records, nullptr);
+        ASSERT_EQ(pass.records[1].theta, 45.0);
+        ASSERT_NE(pass.records[1].A->row[0][0], 0.0);
+        ended = pass.records;
+    }
+    ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_CORRECTION);
+    LayerShearRecord* records = NewLayerShearRecords(3);
+    ASSERT_EQ(records, ended);
+    for (int k = 0; k < 3; ++k) {
+        const LayerShearRecord& r = records[k];
+        EXPECT_EQ(r.layer, nullptr) << k;
+        EXPECT_EQ(r.theta, 0.0) << k;
+        EXPECT_EQ(r.zTop, 0.0) << k;
+        EXPECT_EQ(r.pointCount, 0) << k;
+        for (const DenseMatrix* m : {r.Qbar, r.A, r.B}) {
+            ASSERT_NE(m, nullptr) << k;
+            EXPECT_EQ(m->flags & DM_OWNS_STORAGE, 0) << k;
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(m->row[i / 3][i % 3], 0.0) << k << " " << i;
+        }
+    }
+    EndShearPass(records, context, nullptr);
+}
+
 TEST_F(ShearPassTest, PreparationSaysWhetherThePassMustRun)
 {
     BuildLayers({{"ISO", 0, 2 * MM}});
