@@ -12,7 +12,11 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include "laminate/plyangle_internal.h"
+
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -57,31 +61,60 @@ constexpr HygroFamily Moisture = {
     8,
 };
 
-void SetTriple(Handle item, const int vars[3], const double values[3])
-{
-    for (int c = 0; c < 3; ++c)
-        SetItemDoubleVar(values[c], vars[c], item);
-}
+// The values of a family's laminate result variables, in the order of
+// FamilyLists::laminate.
+constexpr int LaminateValueCount = 18;
 
-void SetTripleUndefined(Handle item, const int vars[3])
-{
-    const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    SetTriple(item, vars, undefined);
-}
+// The lists of one family's variables and the sums' term orders kept from
+// the previous computation, which mostly had the same laminate.
+struct FamilyLists {
+    explicit FamilyLists(const HygroFamily& family)
+        : plyStress{family.plyStress}, layer{Concatenated<9>({family.layerA, family.layerB, family.layerD}).data()},
+          laminate{Concatenated<LaminateValueCount>({family.lamA, family.lamB, family.lamD, family.strain,
+                                                     family.curvature, family.zeroCurvatureStrain})
+                       .data()}
+    {
+    }
 
-void SetFamilyUndefined(Handle result, const HygroFamily& family)
-{
-    for (const int* vars : {family.lamA, family.lamB, family.lamD, family.strain, family.curvature,
-                            family.zeroCurvatureStrain})
-        SetTripleUndefined(result, vars);
-}
+    template <int N>
+    static std::array<int, N> Concatenated(std::initializer_list<const int*> triples)
+    {
+        std::array<int, N> vars{};
+        int i = 0;
+        for (const int* triple : triples)
+            for (int c = 0; c < 3; ++c)
+                vars[i++] = triple[c];
+        return vars;
+    }
 
+    DoubleVarList<3> plyStress;
+    DoubleVarList<9> layer;                         // A, B, D of a layer result
+    DoubleVarList<LaminateValueCount> laminate;     // A, B, D, strain, curvature, zero-curvature strain
+};
+
+constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
+
+struct HygroLists {
+    DoubleVarList<4> layer{LayerVars};
+    FamilyLists thermal{Thermal};
+    FamilyLists moisture{Moisture};
+
+    const FamilyLists& Of(const HygroFamily& family) const { return &family == &Thermal ? thermal : moisture; }
+};
+
+// The family's variables of the laminate result made undefined.
+void SetFamilyUndefined(Handle result, const FamilyLists& lists)
+{
+    double undefined[LaminateValueCount];
+    std::fill(undefined, undefined + LaminateValueCount, DBL_MAX);
+    lists.laminate.Write(result, undefined);
+}
 
 // The stress coefficients of the layer's ply at the angle, with the ply, the
 // layer result and the ply result current. False when the ply is missing or
 // lacks in-plane or expansion constants.
-bool LayerStressCoefficients(const HygroFamily& family, Handle layer, double theta, double angle,
-                             double gamma[3])
+bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, Handle layer, double theta,
+                             double angle, double gamma[3])
 {
     Handle ply = GetItemPtrVar(VRY_LhPly, layer);
     if (ply == nullptr)
@@ -91,75 +124,66 @@ bool LayerStressCoefficients(const HygroFamily& family, Handle layer, double the
         return false;
     if (!PlyCalc2DEng(angle) || !family.plyCalc(angle))
         return false;
-    Handle plyResult = GetCurrentItem(IT_PLYRES);
-    for (int c = 0; c < 3; ++c)
-        if (!IsDefined(gamma[c] = GetItemDoubleVar(family.plyStress[c], plyResult)))
-            return false;
-    return true;
+    lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
+    return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
 }
 
 // The family at theta, computed into the laminate result item (current).
 // False when a layer's data are missing; the laminate-level family is then
 // left for the caller to make undefined.
-bool ComputeFamily(const HygroFamily& family, Handle laminate, Handle result, double theta)
+bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle laminate, Handle result,
+                   double theta)
 {
     int layerCount = GetItemIntVar(laminate, VRL_n);
-    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
-    if (layerCount < 0 || static_cast<int>(layers.size()) < layerCount)
+    if (layerCount < 0 || (layerCount > 0 && NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr))
         return false;
+    const DoubleVarList<4>& layerVars = ForStoreLayout<HygroLists>().layer;
 
-    // One term per layer for each component of the three sums.
-    std::array<std::vector<double>, 3> A, B, D;
-    for (auto* sums : {&A, &B, &D})
-        for (auto& terms : *sums)
-            terms.assign(layerCount, 0.0);
-    for (int k = 0; k < layerCount; ++k) {
-        Handle layer = layers[k];
+    // One term per layer for each component of the three sums, at
+    // terms[s * layerCount + k] for sum s (A x, y, s, B x, y, s, D x, y, s);
+    // kept between calls with the orders that sort them, per family.
+    thread_local std::vector<double> termBuffer;
+    thread_local std::vector<int> orders[2][9];
+    termBuffer.assign(9 * static_cast<size_t>(layerCount), 0.0);
+    double* terms = termBuffer.data();
+    Handle layer = NthChildOfType(laminate, IT_LAYER, 0);
+    for (int k = 0; k < layerCount; ++k, layer = layer->next) {
+        while (layer->type != IT_LAYER)
+            layer = layer->next;
         SetCurrentItem(layer);
-        double layerAngle = GetItemDoubleVar(VRY_Ltheta, layer);
-        double t = GetItemDoubleVar(VRY_Lt, layer);
-        double zt = GetItemDoubleVar(VRY_Lzt, layer);
-        double zb = GetItemDoubleVar(VRY_Lzb, layer);
+        double layerValues[4];
+        layerVars.Read(layer, layerValues);
+        auto [layerAngle, t, zt, zb] = layerValues;
         if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb))
             return false;
         double gamma[3];
-        if (!LayerStressCoefficients(family, layer, theta, theta + layerAngle, gamma))
+        if (!LayerStressCoefficients(family, lists, layer, theta, theta + layerAngle, gamma))
             return false;
-        double layerA[3], layerB[3], layerD[3];
+        double layerTerms[9];
         for (int c = 0; c < 3; ++c) {
-            layerA[c] = A[c][k] = t * gamma[c];
-            layerB[c] = B[c][k] = gamma[c] * (zb * zb - zt * zt) / 2.0;
-            layerD[c] = D[c][k] = gamma[c] * (zb * zb * zb - zt * zt * zt) / 3.0;
+            layerTerms[c] = t * gamma[c];
+            layerTerms[3 + c] = gamma[c] * (zb * zb - zt * zt) / 2.0;
+            layerTerms[6 + c] = gamma[c] * (zb * zb * zb - zt * zt * zt) / 3.0;
         }
-        Handle layerResult = GetCurrentItem(IT_LAYRES);
-        SetTriple(layerResult, family.layerA, layerA);
-        SetTriple(layerResult, family.layerB, layerB);
-        SetTriple(layerResult, family.layerD, layerD);
+        for (int s = 0; s < 9; ++s)
+            terms[s * layerCount + k] = layerTerms[s];
+        lists.layer.Write(GetCurrentItem(IT_LAYRES), layerTerms);
     }
 
-    double N[3], M[3], third[3];
-    for (int c = 0; c < 3; ++c) {
-        N[c] = SortedSum(A[c].data(), layerCount);
-        M[c] = SortedSum(B[c].data(), layerCount);
-        third[c] = SortedSum(D[c].data(), layerCount);
-    }
+    std::vector<int>* familyOrders = orders[&family == &Thermal ? 0 : 1];
+    double sums[9]; // N, M, third
+    for (int s = 0; s < 9; ++s)
+        sums[s] = SortedSumInOrder(terms + s * layerCount, layerCount, familyOrders[s]);
     double compliance[36];
     SetCurrentItem(result);
     const double* A0 = ItemMatrix(result, VRL_CA0);
     if (!BuildLamCompliance6(compliance) || A0 == nullptr || !IsDefined(A0[0]))
         return false;
-    const double resultants[6] = {N[0], N[1], N[2], M[0], M[1], M[2]};
-    double deformation[6];
-    MatVec6Sorted(compliance, resultants, deformation);
-    double zeroCurvatureStrain[3];
-    MatVec3Sorted(A0, N, zeroCurvatureStrain);
-
-    SetTriple(result, family.lamA, N);
-    SetTriple(result, family.lamB, M);
-    SetTriple(result, family.lamD, third);
-    SetTriple(result, family.strain, deformation);
-    SetTriple(result, family.curvature, deformation + 3);
-    SetTriple(result, family.zeroCurvatureStrain, zeroCurvatureStrain);
+    double values[LaminateValueCount];
+    std::copy(sums, sums + 9, values);
+    MatVec6Sorted(compliance, sums, values + 9);
+    MatVec3Sorted(A0, sums, values + 15);
+    lists.laminate.Write(result, values);
     return true;
 }
 
@@ -178,20 +202,21 @@ int LamCalc2DHygro(const HygroFamily& family, double theta)
         setComputed();
         return 1;
     }
+    const FamilyLists& lists = ForStoreLayout<HygroLists>().Of(family);
     if (GetItemIntVar(laminate, VRL_n) == 0) {
         // No layers: no resultants, and no stiffness to give coefficients.
-        SetFamilyUndefined(result, family);
-        const double zero[3] = {0.0, 0.0, 0.0};
-        for (const int* vars : {family.lamA, family.lamB, family.lamD})
-            SetTriple(result, vars, zero);
+        double values[LaminateValueCount];
+        std::fill(values, values + 9, 0.0);
+        std::fill(values + 9, values + LaminateValueCount, DBL_MAX);
+        lists.laminate.Write(result, values);
         setComputed();
         return 1;
     }
     bool stiffnessKnown = (GetItemIntVar(result, VRL_EgnCalcStat) & 1) != 0 || LamCalc2DStiff(theta) != 0;
-    bool ok = stiffnessKnown && ComputeFamily(family, laminate, result, theta);
+    bool ok = stiffnessKnown && ComputeFamily(family, lists, laminate, result, theta);
     SetCurrentItem(result);
     if (!ok) {
-        SetFamilyUndefined(result, family);
+        SetFamilyUndefined(result, lists);
         return 0;
     }
     setComputed();
