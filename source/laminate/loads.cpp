@@ -104,6 +104,7 @@ public:
         for (int c = 0; c < 3; ++c)
             values_[group + c] = values[c];
         written_ |= uint64_t{7} << group;
+        zero_ = false;
     }
 
     void SetUndefined(int group)
@@ -116,13 +117,24 @@ public:
     {
         values_.fill(0.0);
         written_ = AllValues;
+        zero_ = true;
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
+    // Added to the exact zeros of Zero, each value is 0 + its term: the cut
+    // never applies to a sum with 0.
     void Combine(const LamResponse& other, double sign)
     {
-        CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
+        if (zero_) {
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+                double term = sign * ZeroIfUndefined(other.values_[i]);
+                values_[i] = 0.0 + ZeroIfUndefined(term);
+            }
+        } else {
+            CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
+        }
         written_ = AllValues;
+        zero_ = false;
     }
 
     void Store() const { Lists().laminate.WriteSome(item_, values_.data(), written_); }
@@ -133,6 +145,7 @@ private:
     Handle item_;
     std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
     uint64_t written_ = 0;
+    bool zero_ = false; // every value is +0 from Zero
 };
 
 // VRL_h of the current laminate; 0 without one (may be undefined).
