@@ -263,6 +263,11 @@ void CombineResponses(Handle first, Handle second, double sign, const DoubleVarL
 // null term counts as all zeros, a null target does nothing.
 void LamSumResponses(Handle target, Handle first, Handle second);
 
+// LamCalc2DThermal and then LamCalc2DMoisture at theta, with the same
+// results; the moisture pass over the layers takes the layers, their ply
+// and result items and the angles from the thermal pass that found them.
+void LamCalc2DThermalAndMoisture(double theta);
+
 // One laminate named for a private run, kept with its serial so that an item
 // later allocated at its address is not taken for it; null names none.
 class NamedLaminate {

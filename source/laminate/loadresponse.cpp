@@ -166,8 +166,7 @@ int LamLoadCalc(double theta)
         return 1;
     int laminateType = GetItemIntVar(laminate, VRL_iLaminateType);
     LamCalc2DStiff(theta);
-    LamCalc2DThermal(theta);
-    LamCalc2DMoisture(theta);
+    LamCalc2DThermalAndMoisture(theta);
     Handle laminateResult = GetCurrentItem(IT_LAMRES);
 
     ResponseParts parts;

@@ -110,19 +110,59 @@ void SetFamilyUndefined(Handle result, const FamilyLists& lists)
     lists.laminate.Write(result, undefined);
 }
 
-// The stress coefficients of the layer's ply at the angle, with the ply, the
-// layer result and the ply result current. False when the ply is missing or
-// lacks in-plane or expansion constants.
+// What one family's pass found of a layer.
+struct LayerLookup {
+    Handle layer;
+    Handle ply;
+    Handle result; // the layer's result at theta
+    double angle;  // of the ply results: theta plus the layer's angle
+    double t, zt, zb;
+};
+
+// The lookups of a thermal pass that found every layer's data, for the
+// moisture pass that follows it; complete only then.
+struct PassLookups {
+    std::vector<LayerLookup> layers;
+    bool complete = false;
+};
+
+// The stress coefficients of the family at the layer's angle, with the layer,
+// its ply, the layer result and the ply result current; found is filled as
+// far as they are found. False when the layer's data or its ply are missing
+// or the ply lacks in-plane or expansion constants.
 bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, Handle layer, double theta,
-                             double angle, double gamma[3])
+                             LayerLookup& found, double gamma[3])
 {
-    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-    if (ply == nullptr)
+    SetCurrentItem(layer);
+    double layerValues[4];
+    ForStoreLayout<HygroLists>().layer.Read(layer, layerValues);
+    auto [layerAngle, t, zt, zb] = layerValues;
+    if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb))
         return false;
-    SetCurrentItem(ply);
-    if (FindOrCreateLayerResult(theta) == nullptr)
+    found = {layer, GetItemPtrVar(VRY_LhPly, layer), nullptr, theta + layerAngle, t, zt, zb};
+    if (found.ply == nullptr)
         return false;
-    if (!PlyCalc2DEng(angle) || !family.plyCalc(angle))
+    SetCurrentItem(found.ply);
+    if ((found.result = FindOrCreateLayerResult(theta)) == nullptr)
+        return false;
+    if (!PlyCalc2DEng(found.angle) || !family.plyCalc(found.angle))
+        return false;
+    lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
+    return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
+}
+
+// LayerStressCoefficients of a layer that a complete earlier pass found: its
+// data are the same, its result is found again and its ply's in-plane results
+// at the angle are computed, so that they need not be looked up; the family's
+// ply step sets the angle and the current ply result as the in-plane step
+// would have before it.
+bool FoundLayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, const LayerLookup& found,
+                                  double gamma[3])
+{
+    SetCurrentItem(found.layer);
+    SetCurrentItem(found.ply);
+    SetCurrentItem(found.result);
+    if (!family.plyCalc(found.angle))
         return false;
     lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
     return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
@@ -130,14 +170,19 @@ bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists
 
 // The family at theta, computed into the laminate result item (current).
 // False when a layer's data are missing; the laminate-level family is then
-// left for the caller to make undefined.
+// left for the caller to make undefined. With earlier lookups the layers are
+// taken from them, else what the pass finds is recorded in lookups (when
+// given).
 bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle laminate, Handle result,
-                   double theta)
+                   double theta, PassLookups* lookups, const PassLookups* earlier)
 {
     int layerCount = GetItemIntVar(laminate, VRL_n);
     if (layerCount < 0 || (layerCount > 0 && NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr))
         return false;
-    const DoubleVarList<4>& layerVars = ForStoreLayout<HygroLists>().layer;
+    if (lookups != nullptr) {
+        lookups->layers.resize(layerCount);
+        lookups->complete = false;
+    }
 
     // One term per layer for each component of the three sums, at
     // terms[s * layerCount + k] for sum s (A x, y, s, B x, y, s, D x, y, s);
@@ -150,15 +195,19 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
             layer = layer->next;
-        SetCurrentItem(layer);
-        double layerValues[4];
-        layerVars.Read(layer, layerValues);
-        auto [layerAngle, t, zt, zb] = layerValues;
-        if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb))
-            return false;
+        LayerLookup own;
+        LayerLookup& found = lookups != nullptr ? lookups->layers[k] : own;
         double gamma[3];
-        if (!LayerStressCoefficients(family, lists, layer, theta, theta + layerAngle, gamma))
+        bool ok;
+        if (earlier != nullptr) {
+            found = earlier->layers[k];
+            ok = FoundLayerStressCoefficients(family, lists, found, gamma);
+        } else {
+            ok = LayerStressCoefficients(family, lists, layer, theta, found, gamma);
+        }
+        if (!ok)
             return false;
+        const auto [layerItem, ply, layerResult, angle, t, zt, zb] = found;
         double layerTerms[9];
         for (int c = 0; c < 3; ++c) {
             layerTerms[c] = t * gamma[c];
@@ -169,6 +218,8 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
             terms[s * layerCount + k] = layerTerms[s];
         lists.layer.Write(GetCurrentItem(IT_LAYRES), layerTerms);
     }
+    if (lookups != nullptr)
+        lookups->complete = true;
 
     std::vector<int>* familyOrders = orders[&family == &Thermal ? 0 : 1];
     double sums[9]; // N, M, third
@@ -187,7 +238,11 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
     return true;
 }
 
-int LamCalc2DHygro(const HygroFamily& family, double theta)
+// The family at theta into the current laminate's result. A pass over the
+// layers records its lookups when given; the lookups of an earlier pass
+// replace the layer lookups when complete and when the stiffness was known
+// before (so that nothing computed since could have changed the layers).
+int LamCalc2DHygro(const HygroFamily& family, double theta, PassLookups* lookups, const PassLookups* earlier)
 {
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
@@ -212,8 +267,11 @@ int LamCalc2DHygro(const HygroFamily& family, double theta)
         setComputed();
         return 1;
     }
-    bool stiffnessKnown = (GetItemIntVar(result, VRL_EgnCalcStat) & 1) != 0 || LamCalc2DStiff(theta) != 0;
-    bool ok = stiffnessKnown && ComputeFamily(family, lists, laminate, result, theta);
+    bool stiffnessKnownBefore = (GetItemIntVar(result, VRL_EgnCalcStat) & 1) != 0;
+    bool stiffnessKnown = stiffnessKnownBefore || LamCalc2DStiff(theta) != 0;
+    if (earlier != nullptr && (!earlier->complete || !stiffnessKnownBefore))
+        earlier = nullptr;
+    bool ok = stiffnessKnown && ComputeFamily(family, lists, laminate, result, theta, lookups, earlier);
     SetCurrentItem(result);
     if (!ok) {
         SetFamilyUndefined(result, lists);
@@ -227,10 +285,18 @@ int LamCalc2DHygro(const HygroFamily& family, double theta)
 
 int LamCalc2DThermal(double theta)
 {
-    return LamCalc2DHygro(Thermal, theta);
+    return LamCalc2DHygro(Thermal, theta, nullptr, nullptr);
 }
 
 int LamCalc2DMoisture(double theta)
 {
-    return LamCalc2DHygro(Moisture, theta);
+    return LamCalc2DHygro(Moisture, theta, nullptr, nullptr);
+}
+
+void LamCalc2DThermalAndMoisture(double theta)
+{
+    thread_local PassLookups lookups;
+    lookups.complete = false;
+    LamCalc2DHygro(Thermal, theta, &lookups, nullptr);
+    LamCalc2DHygro(Moisture, theta, nullptr, &lookups);
 }
