@@ -87,6 +87,15 @@ class LamResponse {
 public:
     explicit LamResponse(Handle item) : item_(item) { Lists().laminate.Read(item, values_.data()); }
 
+    // The response of the item set to all zeros (Zero) without reading it.
+    static LamResponse Zeros(Handle item)
+    {
+        LamResponse response;
+        response.item_ = item;
+        response.Zero();
+        return response;
+    }
+
     Handle Item() const { return item_; }
 
     // The value at the position as the item holds it (may be undefined).
@@ -137,12 +146,20 @@ public:
         zero_ = false;
     }
 
-    void Store() const { Lists().laminate.WriteSome(item_, values_.data(), written_); }
+    void Store() const
+    {
+        if (written_ == AllValues)
+            Lists().laminate.Write(item_, values_.data());
+        else
+            Lists().laminate.WriteSome(item_, values_.data(), written_);
+    }
 
 private:
+    LamResponse() = default;
+
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
 
-    Handle item_;
+    Handle item_ = nullptr;
     std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
     uint64_t written_ = 0;
     bool zero_ = false; // every value is +0 from Zero
@@ -668,8 +685,7 @@ void LamSumResponses(Handle target, Handle first, Handle second)
 {
     if (target == nullptr)
         return;
-    LamResponse sum(target);
-    sum.Zero();
+    LamResponse sum = LamResponse::Zeros(target);
     for (Handle term : {first, second})
         if (term != nullptr)
             sum.Combine(LamResponse(term), 1.0);
