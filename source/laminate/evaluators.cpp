@@ -200,8 +200,7 @@ void ComputeLaminateProperties()
     case LAM_TYPE_MS: {
         ShearStiffnessSharing sharing;
         LamCalc2DStiff(angle);
-        LamCalc2DThermal(angle);
-        LamCalc2DMoisture(angle);
+        LamCalc2DThermalAndMoisture(angle);
         LamCalcOopShear(angle);
         LamCalcTransverseShearModuli(angle);
         LamCreateFaceLaminates();

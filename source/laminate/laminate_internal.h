@@ -188,6 +188,23 @@ public:
         }
     }
 
+    // Writes only the values whose bit is set in the mask (bit i for value
+    // i), each as Write would.
+    void WriteSome(Handle item, const double* values, uint64_t mask) const
+    {
+        if (item == nullptr)
+            return;
+        const bool own = item->type == owner_;
+        for (int i = 0; i < N; ++i) {
+            if ((mask >> i & 1) == 0)
+                continue;
+            if (own && places_[i] >= 0)
+                DoubleAt(item, places_[i]) = values[i];
+            else
+                SetItemDoubleVar(values[i], vars_[i], item);
+        }
+    }
+
     void Read(Handle item, double* values) const
     {
         const bool own = item != nullptr && item->type == owner_;
@@ -265,6 +282,17 @@ inline double SumWithCut(double a, double b)
 constexpr int LAM_RESPONSE_VALUE_COUNT = 27;
 constexpr int LAYER_RESPONSE_VALUE_COUNT = 48;
 
+// a[i] := a[i] + sign * b[i] for the N values of two responses as
+// CombineResponses combines them; a null b counts as all zeros.
+template <int N>
+void CombineResponseValues(double* a, const double* b, double sign)
+{
+    for (int i = 0; i < N; ++i) {
+        double term = b != nullptr && IsDefined(b[i]) ? b[i] : 0.0;
+        a[i] = SumWithCut(a[i], sign * term);
+    }
+}
+
 // first.v := first.v + sign * second.v for every variable of the list,
 // undefined values counting as 0 and a result below 1e-13 times |first.v|
 // stored as exactly 0; a null second item counts as all zeros, a null first
@@ -278,12 +306,19 @@ void CombineResponses(Handle first, Handle second, double sign, const DoubleVarL
     vars.Read(first, a);
     if (second != nullptr)
         vars.Read(second, b);
-    for (int i = 0; i < N; ++i) {
-        double term = second != nullptr && IsDefined(b[i]) ? b[i] : 0.0;
-        a[i] = SumWithCut(a[i], sign * term);
-    }
+    CombineResponseValues<N>(a, second != nullptr ? b : nullptr, sign);
     vars.Write(first, a);
 }
+
+// target.v := 0 + first.v + second.v over LamResponseVarList, as
+// ZeroLamResponse and AddLamResponse of each term give it, written once; a
+// null term counts as all zeros, a null target does nothing.
+void LamSumResponses(Handle target, Handle first, Handle second);
+
+// LamCalc2DThermal and then LamCalc2DMoisture at theta, with the same
+// results; the moisture pass over the layers takes the layers, their ply
+// and result items and the angles from the thermal pass that found them.
+void LamCalc2DThermalAndMoisture(double theta);
 
 // One laminate named for a private run, kept with its serial so that an item
 // later allocated at its address is not taken for it; null names none.

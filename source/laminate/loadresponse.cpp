@@ -51,10 +51,7 @@ void ComputePartResponse(Handle laminateResult, int part, double theta, Response
     Handle moisture = NewResponseItem(response, base + LLR_VAR_MOIST, items);
     LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.checks);
 
-    Handle internal = NewResponseItem(response, base + LLR_VAR_INT, items);
-    ZeroLamResponse(internal);
-    AddLamResponse(internal, thermal);
-    AddLamResponse(internal, moisture);
+    LamSumResponses(NewResponseItem(response, base + LLR_VAR_INT, items), thermal, moisture);
     LamStrainsFromResultants();
 
     NewResponseItem(response, base + LLR_VAR_MECH, items);
@@ -69,12 +66,9 @@ void ComputeResultingResponse(Handle response, ResponseItems& items)
 {
     constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
-    for (int type : resultingTypes)
-        ZeroLamResponse(NewResponseItem(response, type, items));
     for (int type : resultingTypes) {
         int k = type - 2 * partStride;
-        AddLamResponse(items[type], items[LLR_CONST_ACT + k]);
-        AddLamResponse(items[type], items[LLR_VAR_ACT + k]);
+        LamSumResponses(NewResponseItem(response, type, items), items[LLR_CONST_ACT + k], items[LLR_VAR_ACT + k]);
     }
 }
 
@@ -172,8 +166,7 @@ int LamLoadCalc(double theta)
         return 1;
     int laminateType = GetItemIntVar(laminate, VRL_iLaminateType);
     LamCalc2DStiff(theta);
-    LamCalc2DThermal(theta);
-    LamCalc2DMoisture(theta);
+    LamCalc2DThermalAndMoisture(theta);
     Handle laminateResult = GetCurrentItem(IT_LAMRES);
 
     ResponseParts parts;

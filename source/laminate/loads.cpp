@@ -6,7 +6,11 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include "laminate/plyangle_internal.h"
+
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 const int LamResponseVarList[] = {
     VRL_N_x,     VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,    VRL_sig_x,
@@ -30,18 +34,30 @@ static_assert(sizeof(LayerResponseVarList) / sizeof(int) == LAYER_RESPONSE_VALUE
 
 namespace {
 
-// The variable groups of a load-response item, each (x, y, s).
-constexpr int Forces[3] = {VRL_N_x, VRL_N_y, VRL_N_xy};
-constexpr int Moments[3] = {VRL_M_x, VRL_M_y, VRL_M_xy};
-constexpr int MembraneStresses[3] = {VRL_sig_x, VRL_sig_y, VRL_sig_s};
-constexpr int BendingStresses[3] = {VRL_sig_f_x, VRL_sig_f_y, VRL_sig_f_s};
-constexpr int Strains[3] = {VRL_eps_x, VRL_eps_y, VRL_eps_s};
-constexpr int Curvatures[3] = {VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
-constexpr int SurfaceStrains[3] = {VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s};
+// The groups (x, y, s) of a load-response item's values, which follow
+// LamResponseVarList: the positions of their first values.
+constexpr int Forces = 0;
+constexpr int Moments = 3;
+constexpr int MembraneStresses = 6;
+constexpr int BendingStresses = 9;
+constexpr int Strains = 12;
+constexpr int SurfaceStrains = 15;
+constexpr int Curvatures = 18;
 
 // The in-plane components of a load part.
 constexpr int ForceComponents[3] = {VRD_f1, VRD_f2, VRD_f3};
 constexpr int MomentComponents[3] = {VRD_m1, VRD_m2, VRD_m3};
+
+// The lists of whole laminate and layer load responses.
+struct ResponseLists {
+    DoubleVarList<LAM_RESPONSE_VALUE_COUNT> laminate{LamResponseVarList};
+    DoubleVarList<LAYER_RESPONSE_VALUE_COUNT> layer{LayerResponseVarList};
+};
+
+const ResponseLists& Lists()
+{
+    return ForStoreLayout<ResponseLists>();
+}
 
 double ZeroIfUndefined(double value)
 {
@@ -60,22 +76,94 @@ void Read3(Handle item, const int vars[3], double out[3])
         out[c] = ZeroIfUndefined(GetItemDoubleVar(vars[c], item));
 }
 
-void Write3(Handle item, const int vars[3], const double values[3])
-{
-    for (int c = 0; c < 3; ++c)
-        SetItemDoubleVar(values[c], vars[c], item);
-}
-
-void Write3Undefined(Handle item, const int vars[3])
-{
-    const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    Write3(item, vars, undefined);
-}
-
 double DifferenceWithCut(double a, double b)
 {
     return SumWithCut(a, 0.0 - ZeroIfUndefined(b));
 }
+
+// The values of a load-response item, read once into a local array; Store
+// writes back to the item the values set since.
+class LamResponse {
+public:
+    explicit LamResponse(Handle item) : item_(item) { Lists().laminate.Read(item, values_.data()); }
+
+    // The response of the item set to all zeros (Zero) without reading it.
+    static LamResponse Zeros(Handle item)
+    {
+        LamResponse response;
+        response.item_ = item;
+        response.Zero();
+        return response;
+    }
+
+    Handle Item() const { return item_; }
+
+    // The value at the position as the item holds it (may be undefined).
+    double Raw(int position) const { return values_[position]; }
+
+    // The group's values, undefined ones as 0.
+    void Get(int group, double out[3]) const
+    {
+        for (int c = 0; c < 3; ++c)
+            out[c] = ZeroIfUndefined(values_[group + c]);
+    }
+
+    void Set(int group, const double values[3])
+    {
+        for (int c = 0; c < 3; ++c)
+            values_[group + c] = values[c];
+        written_ |= uint64_t{7} << group;
+        zero_ = false;
+    }
+
+    void SetUndefined(int group)
+    {
+        const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+        Set(group, undefined);
+    }
+
+    void Zero()
+    {
+        values_.fill(0.0);
+        written_ = AllValues;
+        zero_ = true;
+    }
+
+    // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
+    // Added to the exact zeros of Zero, each value is 0 + its term: the cut
+    // never applies to a sum with 0.
+    void Combine(const LamResponse& other, double sign)
+    {
+        if (zero_) {
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+                double term = sign * ZeroIfUndefined(other.values_[i]);
+                values_[i] = 0.0 + ZeroIfUndefined(term);
+            }
+        } else {
+            CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
+        }
+        written_ = AllValues;
+        zero_ = false;
+    }
+
+    void Store() const
+    {
+        if (written_ == AllValues)
+            Lists().laminate.Write(item_, values_.data());
+        else
+            Lists().laminate.WriteSome(item_, values_.data(), written_);
+    }
+
+private:
+    LamResponse() = default;
+
+    static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
+
+    Handle item_ = nullptr;
+    std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
+    uint64_t written_ = 0;
+    bool zero_ = false; // every value is +0 from Zero
+};
 
 // VRL_h of the current laminate; 0 without one (may be undefined).
 double CurrentLaminateThickness()
@@ -113,17 +201,212 @@ int AssembleLamMatrix6(int varP, int varQ, int varR, double out[36])
     return 1;
 }
 
-// y = M x for a 3 x 3 matrix of the current result item, or undefined.
-void WriteProduct3(Handle item, int matrixVar, const double x[3], const int outVars[3])
+// What the response operations read of the current laminate and its current
+// result, each looked up at its first use: the thickness and the 6 x 6
+// stiffness and compliance.
+class LaminateTerms {
+public:
+    double Thickness()
+    {
+        if (!thicknessRead_) {
+            thickness_ = CurrentLaminateThickness();
+            thicknessRead_ = true;
+        }
+        return thickness_;
+    }
+
+    // Null when the matrices are undefined.
+    const double* Stiffness() { return Assembled(stiffness_, VRL_SA, VRL_SB, VRL_SD); }
+    const double* Compliance() { return Assembled(compliance_, VRL_CA, VRL_CB, VRL_CD); }
+
+private:
+    struct Matrix6 {
+        int known = -1; // AssembleLamMatrix6's result, -1 before
+        double values[36];
+    };
+
+    static const double* Assembled(Matrix6& matrix, int varP, int varQ, int varR)
+    {
+        if (matrix.known < 0)
+            matrix.known = AssembleLamMatrix6(varP, varQ, varR, matrix.values);
+        return matrix.known != 0 ? matrix.values : nullptr;
+    }
+
+    double thickness_ = 0.0;
+    bool thicknessRead_ = false;
+    Matrix6 stiffness_;
+    Matrix6 compliance_;
+};
+
+// group := M x for a 3 x 3 matrix of the current result item, or undefined.
+void SetProduct3(LamResponse& r, int matrixVar, const double x[3], int group)
 {
     const double* M = CurrentLamMatrix(matrixVar);
     if (M == nullptr) {
-        Write3Undefined(item, outVars);
+        r.SetUndefined(group);
         return;
     }
     double y[3];
     MatVec3Sorted(M, x, y);
-    Write3(item, outVars, y);
+    r.Set(group, y);
+}
+
+// ---- the response operations on local values ----
+
+void ResultantsFromStrains(LamResponse& r, LaminateTerms& terms)
+{
+    double deformation[6];
+    r.Get(Strains, deformation);
+    r.Get(Curvatures, deformation + 3);
+    const double* stiffness = terms.Stiffness();
+    if (stiffness == nullptr) {
+        r.SetUndefined(Forces);
+        r.SetUndefined(Moments);
+        return;
+    }
+    double resultants[6];
+    MatVec6Sorted(stiffness, deformation, resultants);
+    r.Set(Forces, resultants);
+    r.Set(Moments, resultants + 3);
+}
+
+void StrainsFromResultants(LamResponse& r, LaminateTerms& terms)
+{
+    double resultants[6];
+    r.Get(Forces, resultants);
+    r.Get(Moments, resultants + 3);
+    const double* compliance = terms.Compliance();
+    if (compliance == nullptr) {
+        for (int group : {Strains, Curvatures, SurfaceStrains})
+            r.SetUndefined(group);
+        return;
+    }
+    double deformation[6];
+    MatVec6Sorted(compliance, resultants, deformation);
+    r.Set(Strains, deformation);
+    r.Set(Curvatures, deformation + 3);
+    double h = terms.Thickness();
+    if (!IsDefined(h)) {
+        r.SetUndefined(SurfaceStrains);
+        return;
+    }
+    const double surface[3] = {h / 2.0 * deformation[3], h / 2.0 * deformation[4], h / 2.0 * deformation[5]};
+    r.Set(SurfaceStrains, surface);
+}
+
+void StrainsCurvatureSuppressed(LamResponse& r, LaminateTerms&)
+{
+    double N[3];
+    r.Get(Forces, N);
+    SetProduct3(r, VRL_CA0, N, Strains);
+    const double zero[3] = {0.0, 0.0, 0.0};
+    r.Set(Curvatures, zero);
+    r.Set(SurfaceStrains, zero);
+}
+
+void RestraintMoments(LamResponse& r, LaminateTerms&)
+{
+    double strain[3];
+    r.Get(Strains, strain);
+    SetProduct3(r, VRL_SB, strain, Moments);
+}
+
+void NominalStressesFromResultants(LamResponse& r, LaminateTerms& terms)
+{
+    double h = terms.Thickness();
+    if (!IsDefined(h) || h == 0.0) {
+        r.SetUndefined(MembraneStresses);
+        r.SetUndefined(BendingStresses);
+        return;
+    }
+    double N[3], M[3], membrane[3], bending[3];
+    r.Get(Forces, N);
+    r.Get(Moments, M);
+    for (int c = 0; c < 3; ++c) {
+        membrane[c] = N[c] / h;
+        bending[c] = 6.0 * M[c] / (h * h);
+    }
+    r.Set(MembraneStresses, membrane);
+    r.Set(BendingStresses, bending);
+}
+
+void ResultantsFromNominalStresses(LamResponse& r, LaminateTerms& terms)
+{
+    double h = terms.Thickness();
+    if (!IsDefined(h)) {
+        r.SetUndefined(Forces);
+        r.SetUndefined(Moments);
+        return;
+    }
+    double membrane[3], bending[3], N[3], M[3];
+    r.Get(MembraneStresses, membrane);
+    r.Get(BendingStresses, bending);
+    for (int c = 0; c < 3; ++c) {
+        N[c] = membrane[c] * h;
+        M[c] = bending[c] * h * h / 6.0;
+    }
+    r.Set(Forces, N);
+    r.Set(Moments, M);
+}
+
+// target.N := first.N + second.N; target.M := second.M.
+void CombineMembraneResultants(const LamResponse& first, const LamResponse& second, LamResponse& target)
+{
+    double N[3], M[3];
+    for (int c = 0; c < 3; ++c) {
+        N[c] = SumWithCut(first.Raw(Forces + c), second.Raw(Forces + c));
+        M[c] = ZeroIfUndefined(second.Raw(Moments + c));
+    }
+    target.Set(Forces, N);
+    target.Set(Moments, M);
+}
+
+// target.M := first.M - second.M.
+void SubtractMoments(const LamResponse& first, const LamResponse& second, LamResponse& target)
+{
+    double M[3];
+    for (int c = 0; c < 3; ++c)
+        M[c] = DifferenceWithCut(first.Raw(Moments + c), second.Raw(Moments + c));
+    target.Set(Moments, M);
+}
+
+// The six in-plane components of the current load part into two groups;
+// undefined ones (or all, without a part, whose getters give 0) as 0.
+void CopyLoadPartTo(LamResponse& r, int forceGroup, int momentGroup)
+{
+    Handle part = CurrentOrNull(IT_LOADPART);
+    double f[3], m[3];
+    Read3(part, ForceComponents, f);
+    Read3(part, MomentComponents, m);
+    r.Set(forceGroup, f);
+    r.Set(momentGroup, m);
+}
+
+void CopyLoadPartToStrains(LamResponse& r, LaminateTerms& terms)
+{
+    CopyLoadPartTo(r, Strains, Curvatures);
+    double h = terms.Thickness();
+    if (!IsDefined(h)) {
+        r.SetUndefined(SurfaceStrains);
+        return;
+    }
+    double kappa[3];
+    r.Get(Curvatures, kappa);
+    const double surface[3] = {kappa[0] * h / 2.0, kappa[1] * h / 2.0, kappa[2] * h / 2.0};
+    r.Set(SurfaceStrains, surface);
+}
+
+// Runs the operation on the values of the current load-response item and
+// writes them back; nothing without a current item.
+void OnCurrentResponse(void (*operation)(LamResponse&, LaminateTerms&))
+{
+    Handle item = CurrentOrNull(IT_LAMLRSXX);
+    if (item == nullptr)
+        return;
+    LamResponse response(item);
+    LaminateTerms terms;
+    operation(response, terms);
+    response.Store();
 }
 
 // ---- conversions of the current load part ----
@@ -183,66 +466,64 @@ int ScaleByThickness(double (*forceFactor)(double h), double (*momentFactor)(dou
 
 // ---- the load definition ----
 
-// The three load-response items of one load part.
+// The values of the three load-response items of one load part, with the
+// laminate terms the definition reads.
 struct PartResponses {
-    Handle actual;
-    Handle mechanical;
-    Handle internal;
+    LamResponse actual;
+    LamResponse mechanical;
+    LamResponse internal;
+    LaminateTerms terms;
 };
 
-void DefineForcesZeroCurvature(const PartResponses& r)
+void DefineForcesZeroCurvature(PartResponses& r)
 {
-    SetCurrentItem(r.mechanical);
-    CopyLoadPartToResultants();
-    LamCombineMembraneResultants(r.mechanical, r.internal, r.actual);
-    SetCurrentItem(r.actual);
-    LamStrainsCurvatureSuppressed();
-    LamRestraintMoments();
-    LamNominalStressesFromResultants();
-    LamSubtractMoments(r.actual, r.internal, r.mechanical);
-    SetCurrentItem(r.mechanical);
-    LamStrainsFromResultants();
-    LamNominalStressesFromResultants();
+    CopyLoadPartTo(r.mechanical, Forces, Moments);
+    CombineMembraneResultants(r.mechanical, r.internal, r.actual);
+    StrainsCurvatureSuppressed(r.actual, r.terms);
+    RestraintMoments(r.actual, r.terms);
+    NominalStressesFromResultants(r.actual, r.terms);
+    SubtractMoments(r.actual, r.internal, r.mechanical);
+    StrainsFromResultants(r.mechanical, r.terms);
+    NominalStressesFromResultants(r.mechanical, r.terms);
+    SetCurrentItem(r.mechanical.Item());
 }
 
-// ACT = MECH + INT, then the deformations and nominal stresses of both, with
-// MECH current on entry.
-void CompleteFromMechanicalResultants(const PartResponses& r)
+// ACT = MECH + INT, then the deformations and nominal stresses of both; ACT
+// is current afterwards.
+void CompleteFromMechanicalResultants(PartResponses& r)
 {
-    ZeroLamResponse(r.actual);
-    AddLamResponse(r.actual, r.mechanical);
-    AddLamResponse(r.actual, r.internal);
-    LamStrainsFromResultants();
-    LamNominalStressesFromResultants();
-    SetCurrentItem(r.actual);
-    LamStrainsFromResultants();
-    LamNominalStressesFromResultants();
+    r.actual.Zero();
+    r.actual.Combine(r.mechanical, 1.0);
+    r.actual.Combine(r.internal, 1.0);
+    StrainsFromResultants(r.mechanical, r.terms);
+    NominalStressesFromResultants(r.mechanical, r.terms);
+    StrainsFromResultants(r.actual, r.terms);
+    NominalStressesFromResultants(r.actual, r.terms);
+    SetCurrentItem(r.actual.Item());
 }
 
-void DefineForcesAndMoments(const PartResponses& r)
+void DefineForcesAndMoments(PartResponses& r)
 {
-    SetCurrentItem(r.mechanical);
-    CopyLoadPartToResultants();
+    CopyLoadPartTo(r.mechanical, Forces, Moments);
     CompleteFromMechanicalResultants(r);
 }
 
-void DefineNominalStresses(const PartResponses& r)
+void DefineNominalStresses(PartResponses& r)
 {
-    SetCurrentItem(r.mechanical);
-    CopyLoadPartToStresses();
-    LamResultantsFromNominalStresses();
+    CopyLoadPartTo(r.mechanical, MembraneStresses, BendingStresses);
+    ResultantsFromNominalStresses(r.mechanical, r.terms);
     CompleteFromMechanicalResultants(r);
 }
 
-void DefineStrains(const PartResponses& r)
+void DefineStrains(PartResponses& r)
 {
-    SetCurrentItem(r.actual);
-    CopyLoadPartToStrains();
-    LamResultantsFromStrains();
-    LamNominalStressesFromResultants();
-    ZeroLamResponse(r.mechanical);
-    AddLamResponse(r.mechanical, r.actual);
-    SubtractLamResponse(r.mechanical, r.internal);
+    CopyLoadPartToStrains(r.actual, r.terms);
+    ResultantsFromStrains(r.actual, r.terms);
+    NominalStressesFromResultants(r.actual, r.terms);
+    r.mechanical.Zero();
+    r.mechanical.Combine(r.actual, 1.0);
+    r.mechanical.Combine(r.internal, -1.0);
+    SetCurrentItem(r.actual.Item());
 }
 
 // One load definition type: the conversions that turn a form-B part into the
@@ -250,7 +531,7 @@ void DefineStrains(const PartResponses& r)
 struct LoadDefinition {
     int type;
     int (*formB[3])();
-    void (*define)(const PartResponses&);
+    void (*define)(PartResponses&);
 };
 
 constexpr LoadDefinition LoadDefinitions[] = {
@@ -339,221 +620,107 @@ int GetTransposedT3(double out[9])
 
 void LamResultantsFromStrains()
 {
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    if (item == nullptr)
-        return;
-    double deformation[6];
-    Read3(item, Strains, deformation);
-    Read3(item, Curvatures, deformation + 3);
-    double stiffness[36];
-    if (!BuildLamStiffness6(stiffness)) {
-        Write3Undefined(item, Forces);
-        Write3Undefined(item, Moments);
-        return;
-    }
-    double resultants[6];
-    MatVec6Sorted(stiffness, deformation, resultants);
-    Write3(item, Forces, resultants);
-    Write3(item, Moments, resultants + 3);
+    OnCurrentResponse(ResultantsFromStrains);
 }
 
 void LamStrainsFromResultants()
 {
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    if (item == nullptr)
-        return;
-    double resultants[6];
-    Read3(item, Forces, resultants);
-    Read3(item, Moments, resultants + 3);
-    double compliance[36];
-    if (!BuildLamCompliance6(compliance)) {
-        for (const int* vars : {Strains, Curvatures, SurfaceStrains})
-            Write3Undefined(item, vars);
-        return;
-    }
-    double deformation[6];
-    MatVec6Sorted(compliance, resultants, deformation);
-    Write3(item, Strains, deformation);
-    Write3(item, Curvatures, deformation + 3);
-    double h = CurrentLaminateThickness();
-    if (!IsDefined(h)) {
-        Write3Undefined(item, SurfaceStrains);
-        return;
-    }
-    const double surface[3] = {h / 2.0 * deformation[3], h / 2.0 * deformation[4], h / 2.0 * deformation[5]};
-    Write3(item, SurfaceStrains, surface);
+    OnCurrentResponse(StrainsFromResultants);
 }
 
 void LamStrainsCurvatureSuppressed()
 {
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    if (item == nullptr)
-        return;
-    double N[3];
-    Read3(item, Forces, N);
-    WriteProduct3(item, VRL_CA0, N, Strains);
-    const double zero[3] = {0.0, 0.0, 0.0};
-    Write3(item, Curvatures, zero);
-    Write3(item, SurfaceStrains, zero);
+    OnCurrentResponse(StrainsCurvatureSuppressed);
 }
 
 void LamRestraintMoments()
 {
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    if (item == nullptr)
-        return;
-    double strain[3];
-    Read3(item, Strains, strain);
-    WriteProduct3(item, VRL_SB, strain, Moments);
+    OnCurrentResponse(RestraintMoments);
 }
 
 void LamNominalStressesFromResultants()
 {
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    if (item == nullptr)
-        return;
-    double h = CurrentLaminateThickness();
-    if (!IsDefined(h) || h == 0.0) {
-        Write3Undefined(item, MembraneStresses);
-        Write3Undefined(item, BendingStresses);
-        return;
-    }
-    double N[3], M[3], membrane[3], bending[3];
-    Read3(item, Forces, N);
-    Read3(item, Moments, M);
-    for (int c = 0; c < 3; ++c) {
-        membrane[c] = N[c] / h;
-        bending[c] = 6.0 * M[c] / (h * h);
-    }
-    Write3(item, MembraneStresses, membrane);
-    Write3(item, BendingStresses, bending);
+    OnCurrentResponse(NominalStressesFromResultants);
 }
 
 void LamResultantsFromNominalStresses()
 {
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    if (item == nullptr)
-        return;
-    double h = CurrentLaminateThickness();
-    if (!IsDefined(h)) {
-        Write3Undefined(item, Forces);
-        Write3Undefined(item, Moments);
-        return;
-    }
-    double membrane[3], bending[3], N[3], M[3];
-    Read3(item, MembraneStresses, membrane);
-    Read3(item, BendingStresses, bending);
-    for (int c = 0; c < 3; ++c) {
-        N[c] = membrane[c] * h;
-        M[c] = bending[c] * h * h / 6.0;
-    }
-    Write3(item, Forces, N);
-    Write3(item, Moments, M);
+    OnCurrentResponse(ResultantsFromNominalStresses);
 }
 
+// Each value of the target depends only on the values at its own position,
+// so that reading all three items before writing the target gives what
+// reading and writing value by value gives when items coincide.
 void LamCombineMembraneResultants(Handle first, Handle second, Handle target)
 {
     if (first == nullptr || second == nullptr || target == nullptr)
         return;
-    for (int c = 0; c < 3; ++c) {
-        double N = SumWithCut(GetItemDoubleVar(Forces[c], first), GetItemDoubleVar(Forces[c], second));
-        double M = ZeroIfUndefined(GetItemDoubleVar(Moments[c], second));
-        SetItemDoubleVar(N, Forces[c], target);
-        SetItemDoubleVar(M, Moments[c], target);
-    }
+    LamResponse result(target);
+    CombineMembraneResultants(LamResponse(first), LamResponse(second), result);
+    result.Store();
 }
 
 void LamSubtractMoments(Handle first, Handle second, Handle target)
 {
     if (first == nullptr || second == nullptr || target == nullptr)
         return;
-    for (int c = 0; c < 3; ++c)
-        SetItemDoubleVar(DifferenceWithCut(GetItemDoubleVar(Moments[c], first), GetItemDoubleVar(Moments[c], second)),
-                         Moments[c], target);
+    LamResponse result(target);
+    SubtractMoments(LamResponse(first), LamResponse(second), result);
+    result.Store();
 }
 
 void AddLamResponse(Handle first, Handle second)
 {
     if (second != nullptr)
-        CombineResponses(first, second, 1.0, DoubleVarList<LAM_RESPONSE_VALUE_COUNT>{LamResponseVarList});
+        CombineResponses(first, second, 1.0, Lists().laminate);
 }
 
 void SubtractLamResponse(Handle first, Handle second)
 {
     if (second != nullptr)
-        CombineResponses(first, second, -1.0, DoubleVarList<LAM_RESPONSE_VALUE_COUNT>{LamResponseVarList});
+        CombineResponses(first, second, -1.0, Lists().laminate);
 }
 
-namespace {
-
-// Sets every variable of the list to 0 in the item, or in the current item of
-// the type for a null item.
-template <int N>
-void ZeroResponse(Handle item, int type, const int* vars)
+void LamSumResponses(Handle target, Handle first, Handle second)
 {
-    if (item == nullptr)
-        item = CurrentOrNull(type);
-    const double zeros[N] = {};
-    DoubleVarList<N>{vars}.Write(item, zeros);
+    if (target == nullptr)
+        return;
+    LamResponse sum = LamResponse::Zeros(target);
+    for (Handle term : {first, second})
+        if (term != nullptr)
+            sum.Combine(LamResponse(term), 1.0);
+    sum.Store();
 }
-
-} // namespace
 
 void ZeroLamResponse(Handle item)
 {
-    ZeroResponse<LAM_RESPONSE_VALUE_COUNT>(item, IT_LAMLRSXX, LamResponseVarList);
+    if (item == nullptr)
+        item = CurrentOrNull(IT_LAMLRSXX);
+    const double zeros[LAM_RESPONSE_VALUE_COUNT] = {};
+    Lists().laminate.Write(item, zeros);
 }
 
 void ZeroLayerResponse(Handle item)
 {
-    ZeroResponse<LAYER_RESPONSE_VALUE_COUNT>(item, IT_LAYRESXX, LayerResponseVarList);
-}
-
-namespace {
-
-// Copies the six in-plane components of the current load part into the
-// current load-response item; undefined ones (or all, without a part, whose
-// getters give 0) as 0.
-void CopyLoadPartTo(const int forceVars[3], const int momentVars[3])
-{
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
     if (item == nullptr)
-        return;
-    Handle part = CurrentOrNull(IT_LOADPART);
-    double f[3], m[3];
-    Read3(part, ForceComponents, f);
-    Read3(part, MomentComponents, m);
-    Write3(item, forceVars, f);
-    Write3(item, momentVars, m);
+        item = CurrentOrNull(IT_LAYRESXX);
+    const double zeros[LAYER_RESPONSE_VALUE_COUNT] = {};
+    Lists().layer.Write(item, zeros);
 }
-
-} // namespace
 
 void CopyLoadPartToResultants()
 {
-    CopyLoadPartTo(Forces, Moments);
+    OnCurrentResponse([](LamResponse& r, LaminateTerms&) { CopyLoadPartTo(r, Forces, Moments); });
 }
 
 void CopyLoadPartToStresses()
 {
-    CopyLoadPartTo(MembraneStresses, BendingStresses);
+    OnCurrentResponse([](LamResponse& r, LaminateTerms&) { CopyLoadPartTo(r, MembraneStresses, BendingStresses); });
 }
 
 void CopyLoadPartToStrains()
 {
-    CopyLoadPartTo(Strains, Curvatures);
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    if (item == nullptr)
-        return;
-    double h = CurrentLaminateThickness();
-    if (!IsDefined(h)) {
-        Write3Undefined(item, SurfaceStrains);
-        return;
-    }
-    double kappa[3];
-    Read3(item, Curvatures, kappa);
-    const double surface[3] = {kappa[0] * h / 2.0, kappa[1] * h / 2.0, kappa[2] * h / 2.0};
-    Write3(item, SurfaceStrains, surface);
+    OnCurrentResponse(CopyLoadPartToStrains);
 }
 
 int LamApplyLoadDefinition()
@@ -570,16 +737,20 @@ int LamApplyLoadDefinition()
 
     int base = part != nullptr && GetItemIntVar(part, VRD_Part) != LOAD_PART_VARIABLE ? LLR_CONST_ACT : LLR_VAR_ACT;
     Handle response = CurrentOrNull(IT_LAMLRSP);
-    PartResponses responses = {
-        FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_ACT),
-        FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_MECH),
-        FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_INT),
-    };
-    if (responses.actual == nullptr || responses.mechanical == nullptr || responses.internal == nullptr)
+    Handle actual = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_ACT);
+    Handle mechanical = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_MECH);
+    Handle internal = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_INT);
+    if (actual == nullptr || mechanical == nullptr || internal == nullptr)
         return 0;
+    auto define = [&] {
+        PartResponses responses{LamResponse(actual), LamResponse(mechanical), LamResponse(internal), {}};
+        definition->define(responses);
+        responses.actual.Store();
+        responses.mechanical.Store();
+    };
 
     if (part == nullptr || GetItemIntVar(part, VRD_Choice) == LOADING_A) {
-        definition->define(responses);
+        define();
         return 1;
     }
     LoadPartWorkCopy copy(part);
@@ -588,6 +759,6 @@ int LamApplyLoadDefinition()
     for (int (*convert)() : definition->formB)
         if (convert != nullptr)
             convert();
-    definition->define(responses);
+    define();
     return 1;
 }

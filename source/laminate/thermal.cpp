@@ -12,7 +12,11 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include "laminate/plyangle_internal.h"
+
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -57,113 +61,188 @@ constexpr HygroFamily Moisture = {
     8,
 };
 
-void SetTriple(Handle item, const int vars[3], const double values[3])
+// The values of a family's laminate result variables, in the order of
+// FamilyLists::laminate.
+constexpr int LaminateValueCount = 18;
+
+// The lists of one family's variables and the sums' term orders kept from
+// the previous computation, which mostly had the same laminate.
+struct FamilyLists {
+    explicit FamilyLists(const HygroFamily& family)
+        : plyStress{family.plyStress}, layer{Concatenated<9>({family.layerA, family.layerB, family.layerD}).data()},
+          laminate{Concatenated<LaminateValueCount>({family.lamA, family.lamB, family.lamD, family.strain,
+                                                     family.curvature, family.zeroCurvatureStrain})
+                       .data()}
+    {
+    }
+
+    template <int N>
+    static std::array<int, N> Concatenated(std::initializer_list<const int*> triples)
+    {
+        std::array<int, N> vars{};
+        int i = 0;
+        for (const int* triple : triples)
+            for (int c = 0; c < 3; ++c)
+                vars[i++] = triple[c];
+        return vars;
+    }
+
+    DoubleVarList<3> plyStress;
+    DoubleVarList<9> layer;                         // A, B, D of a layer result
+    DoubleVarList<LaminateValueCount> laminate;     // A, B, D, strain, curvature, zero-curvature strain
+};
+
+constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
+
+struct HygroLists {
+    DoubleVarList<4> layer{LayerVars};
+    FamilyLists thermal{Thermal};
+    FamilyLists moisture{Moisture};
+
+    const FamilyLists& Of(const HygroFamily& family) const { return &family == &Thermal ? thermal : moisture; }
+};
+
+// The family's variables of the laminate result made undefined.
+void SetFamilyUndefined(Handle result, const FamilyLists& lists)
 {
-    for (int c = 0; c < 3; ++c)
-        SetItemDoubleVar(values[c], vars[c], item);
+    double undefined[LaminateValueCount];
+    std::fill(undefined, undefined + LaminateValueCount, DBL_MAX);
+    lists.laminate.Write(result, undefined);
 }
 
-void SetTripleUndefined(Handle item, const int vars[3])
+// What one family's pass found of a layer.
+struct LayerLookup {
+    Handle layer;
+    Handle ply;
+    Handle result; // the layer's result at theta
+    double angle;  // of the ply results: theta plus the layer's angle
+    double t, zt, zb;
+};
+
+// The lookups of a thermal pass that found every layer's data, for the
+// moisture pass that follows it; complete only then.
+struct PassLookups {
+    std::vector<LayerLookup> layers;
+    bool complete = false;
+};
+
+// The stress coefficients of the family at the layer's angle, with the layer,
+// its ply, the layer result and the ply result current; found is filled as
+// far as they are found. False when the layer's data or its ply are missing
+// or the ply lacks in-plane or expansion constants.
+bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, Handle layer, double theta,
+                             LayerLookup& found, double gamma[3])
 {
-    const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    SetTriple(item, vars, undefined);
+    SetCurrentItem(layer);
+    double layerValues[4];
+    ForStoreLayout<HygroLists>().layer.Read(layer, layerValues);
+    auto [layerAngle, t, zt, zb] = layerValues;
+    if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb))
+        return false;
+    found = {layer, GetItemPtrVar(VRY_LhPly, layer), nullptr, theta + layerAngle, t, zt, zb};
+    if (found.ply == nullptr)
+        return false;
+    SetCurrentItem(found.ply);
+    if ((found.result = FindOrCreateLayerResult(theta)) == nullptr)
+        return false;
+    if (!PlyCalc2DEng(found.angle) || !family.plyCalc(found.angle))
+        return false;
+    lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
+    return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
 }
 
-void SetFamilyUndefined(Handle result, const HygroFamily& family)
+// LayerStressCoefficients of a layer that a complete earlier pass found: its
+// data are the same, its result is found again and its ply's in-plane results
+// at the angle are computed, so that they need not be looked up; the family's
+// ply step sets the angle and the current ply result as the in-plane step
+// would have before it.
+bool FoundLayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, const LayerLookup& found,
+                                  double gamma[3])
 {
-    for (const int* vars : {family.lamA, family.lamB, family.lamD, family.strain, family.curvature,
-                            family.zeroCurvatureStrain})
-        SetTripleUndefined(result, vars);
-}
-
-
-// The stress coefficients of the layer's ply at the angle, with the ply, the
-// layer result and the ply result current. False when the ply is missing or
-// lacks in-plane or expansion constants.
-bool LayerStressCoefficients(const HygroFamily& family, Handle layer, double theta, double angle,
-                             double gamma[3])
-{
-    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-    if (ply == nullptr)
+    SetCurrentItem(found.layer);
+    SetCurrentItem(found.ply);
+    SetCurrentItem(found.result);
+    if (!family.plyCalc(found.angle))
         return false;
-    SetCurrentItem(ply);
-    if (FindOrCreateLayerResult(theta) == nullptr)
-        return false;
-    if (!PlyCalc2DEng(angle) || !family.plyCalc(angle))
-        return false;
-    Handle plyResult = GetCurrentItem(IT_PLYRES);
-    for (int c = 0; c < 3; ++c)
-        if (!IsDefined(gamma[c] = GetItemDoubleVar(family.plyStress[c], plyResult)))
-            return false;
-    return true;
+    lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
+    return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
 }
 
 // The family at theta, computed into the laminate result item (current).
 // False when a layer's data are missing; the laminate-level family is then
-// left for the caller to make undefined.
-bool ComputeFamily(const HygroFamily& family, Handle laminate, Handle result, double theta)
+// left for the caller to make undefined. With earlier lookups the layers are
+// taken from them, else what the pass finds is recorded in lookups (when
+// given).
+bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle laminate, Handle result,
+                   double theta, PassLookups* lookups, const PassLookups* earlier)
 {
     int layerCount = GetItemIntVar(laminate, VRL_n);
-    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
-    if (layerCount < 0 || static_cast<int>(layers.size()) < layerCount)
+    if (layerCount < 0 || (layerCount > 0 && NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr))
         return false;
+    if (lookups != nullptr) {
+        lookups->layers.resize(layerCount);
+        lookups->complete = false;
+    }
 
-    // One term per layer for each component of the three sums.
-    std::array<std::vector<double>, 3> A, B, D;
-    for (auto* sums : {&A, &B, &D})
-        for (auto& terms : *sums)
-            terms.assign(layerCount, 0.0);
-    for (int k = 0; k < layerCount; ++k) {
-        Handle layer = layers[k];
-        SetCurrentItem(layer);
-        double layerAngle = GetItemDoubleVar(VRY_Ltheta, layer);
-        double t = GetItemDoubleVar(VRY_Lt, layer);
-        double zt = GetItemDoubleVar(VRY_Lzt, layer);
-        double zb = GetItemDoubleVar(VRY_Lzb, layer);
-        if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb))
-            return false;
+    // One term per layer for each component of the three sums, at
+    // terms[s * layerCount + k] for sum s (A x, y, s, B x, y, s, D x, y, s);
+    // kept between calls with the orders that sort them, per family.
+    thread_local std::vector<double> termBuffer;
+    thread_local std::vector<int> orders[2][9];
+    termBuffer.assign(9 * static_cast<size_t>(layerCount), 0.0);
+    double* terms = termBuffer.data();
+    Handle layer = NthChildOfType(laminate, IT_LAYER, 0);
+    for (int k = 0; k < layerCount; ++k, layer = layer->next) {
+        while (layer->type != IT_LAYER)
+            layer = layer->next;
+        LayerLookup own;
+        LayerLookup& found = lookups != nullptr ? lookups->layers[k] : own;
         double gamma[3];
-        if (!LayerStressCoefficients(family, layer, theta, theta + layerAngle, gamma))
-            return false;
-        double layerA[3], layerB[3], layerD[3];
-        for (int c = 0; c < 3; ++c) {
-            layerA[c] = A[c][k] = t * gamma[c];
-            layerB[c] = B[c][k] = gamma[c] * (zb * zb - zt * zt) / 2.0;
-            layerD[c] = D[c][k] = gamma[c] * (zb * zb * zb - zt * zt * zt) / 3.0;
+        bool ok;
+        if (earlier != nullptr) {
+            found = earlier->layers[k];
+            ok = FoundLayerStressCoefficients(family, lists, found, gamma);
+        } else {
+            ok = LayerStressCoefficients(family, lists, layer, theta, found, gamma);
         }
-        Handle layerResult = GetCurrentItem(IT_LAYRES);
-        SetTriple(layerResult, family.layerA, layerA);
-        SetTriple(layerResult, family.layerB, layerB);
-        SetTriple(layerResult, family.layerD, layerD);
+        if (!ok)
+            return false;
+        const auto [layerItem, ply, layerResult, angle, t, zt, zb] = found;
+        double layerTerms[9];
+        for (int c = 0; c < 3; ++c) {
+            layerTerms[c] = t * gamma[c];
+            layerTerms[3 + c] = gamma[c] * (zb * zb - zt * zt) / 2.0;
+            layerTerms[6 + c] = gamma[c] * (zb * zb * zb - zt * zt * zt) / 3.0;
+        }
+        for (int s = 0; s < 9; ++s)
+            terms[s * layerCount + k] = layerTerms[s];
+        lists.layer.Write(GetCurrentItem(IT_LAYRES), layerTerms);
     }
+    if (lookups != nullptr)
+        lookups->complete = true;
 
-    double N[3], M[3], third[3];
-    for (int c = 0; c < 3; ++c) {
-        N[c] = SortedSum(A[c].data(), layerCount);
-        M[c] = SortedSum(B[c].data(), layerCount);
-        third[c] = SortedSum(D[c].data(), layerCount);
-    }
+    std::vector<int>* familyOrders = orders[&family == &Thermal ? 0 : 1];
+    double sums[9]; // N, M, third
+    for (int s = 0; s < 9; ++s)
+        sums[s] = SortedSumInOrder(terms + s * layerCount, layerCount, familyOrders[s]);
     double compliance[36];
     SetCurrentItem(result);
     const double* A0 = ItemMatrix(result, VRL_CA0);
     if (!BuildLamCompliance6(compliance) || A0 == nullptr || !IsDefined(A0[0]))
         return false;
-    const double resultants[6] = {N[0], N[1], N[2], M[0], M[1], M[2]};
-    double deformation[6];
-    MatVec6Sorted(compliance, resultants, deformation);
-    double zeroCurvatureStrain[3];
-    MatVec3Sorted(A0, N, zeroCurvatureStrain);
-
-    SetTriple(result, family.lamA, N);
-    SetTriple(result, family.lamB, M);
-    SetTriple(result, family.lamD, third);
-    SetTriple(result, family.strain, deformation);
-    SetTriple(result, family.curvature, deformation + 3);
-    SetTriple(result, family.zeroCurvatureStrain, zeroCurvatureStrain);
+    double values[LaminateValueCount];
+    std::copy(sums, sums + 9, values);
+    MatVec6Sorted(compliance, sums, values + 9);
+    MatVec3Sorted(A0, sums, values + 15);
+    lists.laminate.Write(result, values);
     return true;
 }
 
-int LamCalc2DHygro(const HygroFamily& family, double theta)
+// The family at theta into the current laminate's result. A pass over the
+// layers records its lookups when given; the lookups of an earlier pass
+// replace the layer lookups when complete and when the stiffness was known
+// before (so that nothing computed since could have changed the layers).
+int LamCalc2DHygro(const HygroFamily& family, double theta, PassLookups* lookups, const PassLookups* earlier)
 {
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
@@ -178,20 +257,24 @@ int LamCalc2DHygro(const HygroFamily& family, double theta)
         setComputed();
         return 1;
     }
+    const FamilyLists& lists = ForStoreLayout<HygroLists>().Of(family);
     if (GetItemIntVar(laminate, VRL_n) == 0) {
         // No layers: no resultants, and no stiffness to give coefficients.
-        SetFamilyUndefined(result, family);
-        const double zero[3] = {0.0, 0.0, 0.0};
-        for (const int* vars : {family.lamA, family.lamB, family.lamD})
-            SetTriple(result, vars, zero);
+        double values[LaminateValueCount];
+        std::fill(values, values + 9, 0.0);
+        std::fill(values + 9, values + LaminateValueCount, DBL_MAX);
+        lists.laminate.Write(result, values);
         setComputed();
         return 1;
     }
-    bool stiffnessKnown = (GetItemIntVar(result, VRL_EgnCalcStat) & 1) != 0 || LamCalc2DStiff(theta) != 0;
-    bool ok = stiffnessKnown && ComputeFamily(family, laminate, result, theta);
+    bool stiffnessKnownBefore = (GetItemIntVar(result, VRL_EgnCalcStat) & 1) != 0;
+    bool stiffnessKnown = stiffnessKnownBefore || LamCalc2DStiff(theta) != 0;
+    if (earlier != nullptr && (!earlier->complete || !stiffnessKnownBefore))
+        earlier = nullptr;
+    bool ok = stiffnessKnown && ComputeFamily(family, lists, laminate, result, theta, lookups, earlier);
     SetCurrentItem(result);
     if (!ok) {
-        SetFamilyUndefined(result, family);
+        SetFamilyUndefined(result, lists);
         return 0;
     }
     setComputed();
@@ -202,10 +285,18 @@ int LamCalc2DHygro(const HygroFamily& family, double theta)
 
 int LamCalc2DThermal(double theta)
 {
-    return LamCalc2DHygro(Thermal, theta);
+    return LamCalc2DHygro(Thermal, theta, nullptr, nullptr);
 }
 
 int LamCalc2DMoisture(double theta)
 {
-    return LamCalc2DHygro(Moisture, theta);
+    return LamCalc2DHygro(Moisture, theta, nullptr, nullptr);
+}
+
+void LamCalc2DThermalAndMoisture(double theta)
+{
+    thread_local PassLookups lookups;
+    lookups.complete = false;
+    LamCalc2DHygro(Thermal, theta, &lookups, nullptr);
+    LamCalc2DHygro(Moisture, theta, nullptr, &lookups);
 }

@@ -3,8 +3,13 @@
 // 2.7 and 4.4, z growing downward from -h/2 at the top surface), the exact
 // zeros of symmetric and balanced lay-ups, and the failure and cache rules.
 #include "laminate/laminate_fixture.h"
+#include "laminate/laminate_internal.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -350,6 +355,84 @@ TEST_F(ThermalTest, PlyWithoutExpansionLeavesTheFamilyUndefined)
     SetItemDoubleVar(Beta2, VRP_beta_2, dry);
     SetCurrentItem(laminate);
     EXPECT_EQ(LamCalc2DMoisture(0.0), 1) << "the moisture family does not need thermal data";
+}
+
+// The case as a computation leaves it: each item's place in the tree with
+// the bits of its double variables, and the places of the current laminate
+// result, layer, layer result, ply and ply result.
+std::vector<std::string> CaseState()
+{
+    std::vector<std::string> lines;
+    std::map<Handle, std::string> places;
+    std::function<void(Handle, const std::string&)> walk = [&](Handle item, const std::string& place) {
+        places[item] = place;
+        lines.push_back(place);
+        Array* vars = ItemTypes[item->type].varList;
+        for (int i = 0; GetIntArrayElem(vars, i) != -1; ++i) {
+            int var = GetIntArrayElem(vars, i);
+            if (GetVarDef(var)->kind == SK_DOUBLE)
+                lines.push_back(place + ' ' + GetVarName(var) + ' ' +
+                                std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, item))));
+        }
+        int index = 0;
+        for (Handle child = item->child; child != nullptr; child = child->next)
+            walk(child, place + '/' + ItemTypes[child->type].name + ':' + std::to_string(index++));
+    };
+    walk(CurrentCase, "case");
+    for (int type : {IT_LAMRES, IT_LAYER, IT_LAYRES, IT_PLY, IT_PLYRES})
+        lines.push_back(std::string("current ") + ItemTypes[type].name + ' ' + places[GetCurrentItem(type)]);
+    return lines;
+}
+
+// Both families computed together leave the case as the two computed one
+// after the other, also where a ply lacks the data of one or both.
+TEST_F(ThermalTest, BothFamiliesTogetherAsOneAfterTheOther)
+{
+    struct Case {
+        const char* label;
+        bool stiffnessFirst;
+        bool alpha[2], beta[2]; // of the plies "CE" and "X"
+    };
+    const Case cases[] = {
+        {"complete", true, {true, true}, {true, true}},
+        {"stiffness computed by the thermal family", false, {true, true}, {true, true}},
+        {"second ply without thermal constants", true, {true, false}, {true, true}},
+        {"second ply without moisture constants", false, {true, true}, {true, false}},
+        {"first ply without moisture constants", true, {true, true}, {false, true}},
+        {"second ply without either", true, {true, false}, {true, false}},
+    };
+    auto run = [this](const Case& c, bool together) {
+        TearDown();
+        SetUp();
+        Handle other = MakePly("X", {140e9, 9e9, 5e9, 0.3, 0.2e-3});
+        Handle plies[2] = {ply, other};
+        for (int i = 0; i < 2; ++i) {
+            SetItemDoubleVar(c.alpha[i] ? Alpha1 : DBL_MAX, VRP_alpha_1, plies[i]);
+            SetItemDoubleVar(c.alpha[i] ? Alpha2 : DBL_MAX, VRP_alpha_2, plies[i]);
+            SetItemDoubleVar(c.beta[i] ? 0.1 : DBL_MAX, VRP_beta_1, plies[i]);
+            SetItemDoubleVar(c.beta[i] ? Beta2 : DBL_MAX, VRP_beta_2, plies[i]);
+        }
+        SetCurrentItem(laminate);
+        for (auto [name, angle] : {std::pair{"CE", 0.0}, {"X", 45.0}, {"CE", -45.0}, {"X", 90.0}})
+            Layer(name, angle);
+        RebuildLaminateLayers(1, 0);
+        if (c.stiffnessFirst)
+            LamCalc2DStiff(30.0);
+        if (together) {
+            LamCalc2DThermalAndMoisture(30.0);
+        } else {
+            LamCalc2DThermal(30.0);
+            LamCalc2DMoisture(30.0);
+        }
+        return CaseState();
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> together = run(c, true);
+        std::vector<std::string> apart = run(c, false);
+        ASSERT_EQ(together.size(), apart.size()) << c.label;
+        auto [differs, expected] = std::mismatch(together.begin(), together.end(), apart.begin());
+        EXPECT_TRUE(differs == together.end()) << c.label << ": " << *differs << " instead of " << *expected;
+    }
 }
 
 TEST_F(ThermalTest, WithoutLaminateOrLayers)
