@@ -9,9 +9,7 @@
 #include "laminate/laminate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cfloat>
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -102,22 +100,59 @@ constexpr int StatisticsTables[] = {VRPB_ResVarName, VRPB_ResVars,   VRPB_ResDis
                                     VRPB_ResAvg,     VRPB_Median,    VRPB_ResStdDev,  VRPB_CofVar,   VRPB_ADTest,
                                     VRPB_ResMin,     VRPB_ResMax,    VRPB_Nominal};
 
-// Reads the next value of a sample file at next (the text ends at end) as
-// strtod does and moves next past it; false when no value starts there. With
-// "." as the decimal point a number that runs up to white space or the end is
-// converted by std::from_chars, which rounds as strtod does; anything else
-// goes to strtod.
-bool ReadSampleValue(const char*& next, const char* end, bool pointIsDot, double* value)
+// A number in the form the sample lines write, "[-]d.dddddde[+-]dd" with "."
+// as the decimal point, at text: its seven digits times or over a power of
+// ten up to 1e22, both exact, so that the one rounding of the product or
+// quotient gives the value strtod gives. False for any other text.
+bool ReadWrittenNumber(const char* text, const char** last, double* value)
+{
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = text;
+    bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (!digit(p[0]) || p[1] != '.')
+        return false;
+    long digits = p[0] - '0';
+    p += 2;
+    for (int j = 0; j < 6; ++j, ++p) {
+        if (!digit(*p))
+            return false;
+        digits = 10 * digits + (*p - '0');
+    }
+    if (*p != 'e' || (p[1] != '+' && p[1] != '-') || !digit(p[2]))
+        return false;
+    bool negativeExponent = p[1] == '-';
+    int exponent = 0;
+    for (p += 2; digit(*p) && exponent < 1000; ++p)
+        exponent = 10 * exponent + (*p - '0');
+    if (digit(*p))
+        return false;
+    int power = (negativeExponent ? -exponent : exponent) - 6;
+    if (power < -22 || power > 22)
+        return false;
+    double magnitude = power >= 0 ? static_cast<double>(digits) * PowersOfTen[power]
+                                  : static_cast<double>(digits) / PowersOfTen[-power];
+    *value = negative ? -magnitude : magnitude;
+    *last = p;
+    return true;
+}
+
+// Reads the next value of a sample file at next as strtod does and moves next
+// past it; false when no value starts there. A number in the written form
+// after blanks and line ends (with "." as the decimal point) is read directly,
+// anything else by strtod.
+bool ReadSampleValue(const char*& next, bool pointIsDot, double* value)
 {
     if (pointIsDot) {
         const char* first = next;
         while (*first == ' ' || *first == '\n')
             ++first;
-        auto [last, error] = std::from_chars(first, end, *value);
-        if (error == std::errc() && (last == end || std::isspace(static_cast<unsigned char>(*last)))) {
-            next = last;
+        if (ReadWrittenNumber(first, &next, value))
             return true;
-        }
     }
     char* last = nullptr;
     *value = std::strtod(next, &last);
@@ -158,11 +193,10 @@ int ProbReadSampleFile(const ProbAnalysisContext* context, int fileIndex, double
         text.append(block, got);
     std::fclose(file);
     const char* next = text.c_str();
-    const char* end = next + text.size();
     bool pointIsDot = std::strcmp(std::localeconv()->decimal_point, ".") == 0;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < count; ++j)
-            if (!ReadSampleValue(next, end, pointIsDot, &matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i]))
+            if (!ReadSampleValue(next, pointIsDot, &matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i]))
                 return 0;
     return 1;
 }
