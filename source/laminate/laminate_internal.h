@@ -142,6 +142,7 @@ public:
             return;
         const bool own = item->type == owner_;
         if (own && allDirect_) {
+#pragma GCC unroll 16
             for (int i = 0; i < N; ++i)
                 DoubleAt(item, places_[i]) = values[i];
             return;
@@ -158,6 +159,7 @@ public:
     {
         const bool own = item != nullptr && item->type == owner_;
         if (own && allDirect_) {
+#pragma GCC unroll 16
             for (int i = 0; i < N; ++i)
                 values[i] = DoubleAt(item, places_[i]);
             return;
