@@ -108,8 +108,8 @@ struct PlyFamily;
 
 // What the ply results of one computation share: the lists of the variables
 // they write, the options item's in-plane inverse transformation, and for the
-// last ply asked for its result item at 0 and its conductivities, found and
-// read once. Valid while the computation neither deletes ply results, nor
+// last ply asked for its result item at 0, whether a family is computed there
+// and its conductivities, found and read once. Valid while the computation neither deletes ply results, nor
 // changes a ply, nor changes the current options item.
 class PlyResultContext {
 public:
@@ -148,6 +148,7 @@ private:
     const Rows* rows_ = nullptr;
     Handle ply_ = nullptr;
     Handle zero_ = nullptr;
+    const PlyFamily* zeroFamily_ = nullptr; // a family known computed at zero_
     Handle result_ = nullptr;
     const double* inPlaneInverse_ = nullptr;
     std::optional<PlyConductivities> conductivities_;
