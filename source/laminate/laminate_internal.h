@@ -176,6 +176,7 @@ public:
             return;
         }
         if (own && allDirect_) {
+#pragma GCC unroll 16
             for (int i = 0; i < N; ++i)
                 DoubleAt(item, places_[i]) = values[i];
             return;
@@ -215,6 +216,7 @@ public:
             return;
         }
         if (own && allDirect_) {
+#pragma GCC unroll 16
             for (int i = 0; i < N; ++i)
                 values[i] = DoubleAt(item, places_[i]);
             return;

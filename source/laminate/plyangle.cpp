@@ -375,6 +375,7 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
     if (ply != ply_) {
         ply_ = ply;
         zero_ = nullptr;
+        zeroFamily_ = nullptr;
         conductivities_.reset();
     }
     result_ = nullptr;
@@ -396,15 +397,17 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
         return 0;
     if (family.withConductivity)
         WriteRotatedConductivities(result, theta, Conductivities(), VarRows().conductivities);
-    if (!IsDefined(GetItemDoubleVar(family.testVar, zero))) {
+    if (zeroFamily_ != &family && !IsDefined(GetItemDoubleVar(family.testVar, zero))) {
         SetCurrentItem(zero);
         if (!family.onAxis(ply, zero, *this))
             return 0;
+        zeroFamily_ = &family;
         if (zero == result) {
             result_ = result;
             return 1;
         }
     }
+    zeroFamily_ = &family;
     SetCurrentItem(result);
     if (!family.rotate(zero, result, *this))
         return 0;

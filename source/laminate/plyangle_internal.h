@@ -6,6 +6,7 @@
 #include "laminate/laminate_internal.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 // The lists of variables (a struct of DoubleVarList members that builds them
@@ -26,12 +27,21 @@ const Lists& ForStoreLayout()
 }
 
 // True when every value is finite: x - x is +0 for a finite x and NaN
-// otherwise, so the sum of those is 0 exactly when every value is finite.
+// otherwise, so the sums of those are 0 exactly when every value is finite.
+// The values are taken two at a time, in one vector register.
 inline bool AllFinite(const double* values, int n)
 {
-    double sum = 0.0;
-#pragma GCC unroll 9
-    for (int i = 0; i < n; ++i)
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    Pair sums = {0.0, 0.0};
+    int i = 0;
+#pragma GCC unroll 4
+    for (; i + 2 <= n; i += 2) {
+        Pair pair;
+        std::memcpy(&pair, values + i, sizeof pair);
+        sums += pair - pair;
+    }
+    double sum = sums[0] + sums[1];
+    if (i < n)
         sum += values[i] - values[i];
     return sum == 0.0;
 }
@@ -98,8 +108,8 @@ struct PlyFamily;
 
 // What the ply results of one computation share: the lists of the variables
 // they write, the options item's in-plane inverse transformation, and for the
-// last ply asked for its result item at 0 and its conductivities, found and
-// read once. Valid while the computation neither deletes ply results, nor
+// last ply asked for its result item at 0, whether a family is computed there
+// and its conductivities, found and read once. Valid while the computation neither deletes ply results, nor
 // changes a ply, nor changes the current options item.
 class PlyResultContext {
 public:
@@ -138,6 +148,7 @@ private:
     const Rows* rows_ = nullptr;
     Handle ply_ = nullptr;
     Handle zero_ = nullptr;
+    const PlyFamily* zeroFamily_ = nullptr; // a family known computed at zero_
     Handle result_ = nullptr;
     const double* inPlaneInverse_ = nullptr;
     std::optional<PlyConductivities> conductivities_;

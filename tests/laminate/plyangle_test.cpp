@@ -3,6 +3,10 @@
 // Mechanics of Composite Materials, examples 2.3-2.6), written out here
 // independently of the matrix products of the code.
 #include "laminate/laminate_fixture.h"
+#include "laminate/plyangle_internal.h"
+
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -383,6 +387,30 @@ TEST_F(PlyAngleTest, ConductivitiesRotateWithTheAngle)
     EXPECT_EQ(GetItemDoubleVar(VRP_lambda_x, Result()), DBL_MAX);
     EXPECT_EQ(GetItemDoubleVar(VRP_lambda_xy, Result()), DBL_MAX);
     EXPECT_EQ(GetItemDoubleVar(VRP_lambda_z, Result()), 0.7);
+}
+
+TEST(AllFiniteTest, AnyInfinityOrNaNAtAnyPlaceIsFound)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::vector<double> values;
+        bool finite;
+    } cases[] = {
+        {{}, true},
+        {{-0.0}, true},
+        {{DBL_MAX, -DBL_MAX, 5e-324, -0.0}, true},
+        {{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0}, true},
+        {{inf}, false},
+        {{1.0, -inf}, false},
+        {{1.0, 2.0, nan}, false},
+        {{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, -inf}, false},
+        {{nan, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0}, false},
+        {{1.0, 2.0, 3.0, 4.0, inf, 6.0, 7.0, 8.0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AllFinite(c.values.data(), static_cast<int>(c.values.size())), c.finite)
+            << "case of " << c.values.size() << " values";
 }
 
 } // namespace
