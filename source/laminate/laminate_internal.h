@@ -313,9 +313,11 @@ void CombineResponses(Handle first, Handle second, double sign, const DoubleVarL
 }
 
 // target.v := 0 + first.v + second.v over LamResponseVarList, as
-// ZeroLamResponse and AddLamResponse of each term give it, written once; a
+// ZeroLamResponse and AddLamResponse of each term give it, and with
+// deformations then the strains, curvatures and surface strains from the
+// sum's resultants as LamStrainsFromResultants gives them; written once. A
 // null term counts as all zeros, a null target does nothing.
-void LamSumResponses(Handle target, Handle first, Handle second);
+void LamSumResponses(Handle target, Handle first, Handle second, bool withDeformations = false);
 
 // LamCalc2DThermal and then LamCalc2DMoisture at theta, with the same
 // results; the moisture pass over the layers takes the layers, their ply

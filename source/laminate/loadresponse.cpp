@@ -51,8 +51,7 @@ void ComputePartResponse(Handle laminateResult, int part, double theta, Response
     Handle moisture = NewResponseItem(response, base + LLR_VAR_MOIST, items);
     LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.checks);
 
-    LamSumResponses(NewResponseItem(response, base + LLR_VAR_INT, items), thermal, moisture);
-    LamStrainsFromResultants();
+    LamSumResponses(NewResponseItem(response, base + LLR_VAR_INT, items), thermal, moisture, true);
 
     NewResponseItem(response, base + LLR_VAR_MECH, items);
     NewResponseItem(response, base + LLR_VAR_ACT, items);

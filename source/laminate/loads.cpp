@@ -681,7 +681,7 @@ void SubtractLamResponse(Handle first, Handle second)
         CombineResponses(first, second, -1.0, Lists().laminate);
 }
 
-void LamSumResponses(Handle target, Handle first, Handle second)
+void LamSumResponses(Handle target, Handle first, Handle second, bool withDeformations)
 {
     if (target == nullptr)
         return;
@@ -689,6 +689,10 @@ void LamSumResponses(Handle target, Handle first, Handle second)
     for (Handle term : {first, second})
         if (term != nullptr)
             sum.Combine(LamResponse(term), 1.0);
+    if (withDeformations) {
+        LaminateTerms terms;
+        StrainsFromResultants(sum, terms);
+    }
     sum.Store();
 }
 
