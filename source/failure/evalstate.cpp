@@ -461,6 +461,23 @@ int AllocShearLists(FailureEvalState* state)
     return 1;
 }
 
+namespace {
+
+// The layer minima of every kind on a layer failure result.
+struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
+    LayerMinimaList() : DoubleVarList<MAX_RESULT_KINDS>(Vars().data()) {}
+
+    static std::array<int, MAX_RESULT_KINDS> Vars()
+    {
+        std::array<int, MAX_RESULT_KINDS> vars;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+            vars[k] = KindResult[k].layerRF;
+        return vars;
+    }
+};
+
+} // namespace
+
 Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType)
 {
     Handle result = found;
@@ -473,15 +490,9 @@ Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, i
         SetItemIntVar(VRY_ResType, resType, result);
         SetItemHandleVar(VRY_fLoading, result, loading);
     }
-    static const DoubleVarList<MAX_RESULT_KINDS> layerMinima = [] {
-        int vars[MAX_RESULT_KINDS];
-        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
-            vars[k] = KindResult[k].layerRF;
-        return DoubleVarList<MAX_RESULT_KINDS>{vars};
-    }();
     double undefined[MAX_RESULT_KINDS];
     std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
-    layerMinima.Write(result, undefined);
+    ForStoreLayout<LayerMinimaList>().Write(result, undefined);
     return result;
 }
 

@@ -118,32 +118,34 @@ void PrepareLayerCriterion(FailureEvalState* state, int mode)
         outOfPlane = 1;
 }
 
+// The lists of PointMarginVars and LayerMinimumVar for the store's layout.
+struct MarginVarLists {
+    std::vector<DoubleVarList<3>> points;
+    std::vector<DoubleVarList<1>> layerMinima;
+
+    MarginVarLists()
+    {
+        for (const KindResultVars& vars : KindResult) {
+            for (const MarginVars& point : vars.points) {
+                const int list[3] = {point.rf, point.ms, point.invRf};
+                points.emplace_back(list);
+            }
+            layerMinima.emplace_back(&vars.layerRF);
+        }
+    }
+};
+
 // The RF, MS and 1/RF of point p (0 top, 1 middle, 2 bottom) of kind k on a
 // layer failure result.
 const DoubleVarList<3>& PointMarginVars(int k, int p)
 {
-    static const std::vector<DoubleVarList<3>> lists = [] {
-        std::vector<DoubleVarList<3>> made;
-        for (const KindResultVars& vars : KindResult)
-            for (const MarginVars& point : vars.points) {
-                const int list[3] = {point.rf, point.ms, point.invRf};
-                made.emplace_back(list);
-            }
-        return made;
-    }();
-    return lists[k * 3 + p];
+    return ForStoreLayout<MarginVarLists>().points[k * 3 + p];
 }
 
 // The layer minimum of kind k on a layer failure result.
 const DoubleVarList<1>& LayerMinimumVar(int k)
 {
-    static const std::vector<DoubleVarList<1>> lists = [] {
-        std::vector<DoubleVarList<1>> made;
-        for (const KindResultVars& vars : KindResult)
-            made.emplace_back(&vars.layerRF);
-        return made;
-    }();
-    return lists[k];
+    return ForStoreLayout<MarginVarLists>().layerMinima[k];
 }
 
 constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};

@@ -7,9 +7,11 @@
 #include "store/store.h"
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -237,6 +239,23 @@ private:
     int runStart_[N];       // the list index of each run's first variable
     int runLength_[N];
 };
+
+// The lists of variables (a struct of DoubleVarList members that builds them
+// from their variable numbers) for the store's layout: built at the first use
+// and again after the places or callbacks of variables may have changed
+// (StoreLayoutGeneration), so that a computation does not look up each row.
+template <typename Lists>
+const Lists& ForStoreLayout()
+{
+    static std::optional<Lists> lists;
+    static uint64_t generation = 0;
+    const uint64_t now = StoreLayoutGeneration();
+    if (!lists || generation != now) {
+        lists.emplace();
+        generation = now;
+    }
+    return *lists;
+}
 
 // The children of the item that have the type, in child order; counted
 // first, so that the list is allocated once.

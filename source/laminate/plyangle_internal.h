@@ -9,23 +9,6 @@
 #include <cstring>
 #include <optional>
 
-// The lists of variables (a struct of DoubleVarList members that builds them
-// from their variable numbers) for the store's layout: built at the first use
-// and again after the places or callbacks of variables may have changed
-// (StoreLayoutGeneration), so that a computation does not look up each row.
-template <typename Lists>
-const Lists& ForStoreLayout()
-{
-    static std::optional<Lists> lists;
-    static uint64_t generation = 0;
-    const uint64_t now = StoreLayoutGeneration();
-    if (!lists || generation != now) {
-        lists.emplace();
-        generation = now;
-    }
-    return *lists;
-}
-
 // True when every value is finite: x - x is +0 for a finite x and NaN
 // otherwise, so the sums of those are 0 exactly when every value is finite.
 // The values are taken two at a time, in one vector register.
