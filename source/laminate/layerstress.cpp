@@ -211,10 +211,13 @@ constexpr int PointVarList[POINT_VALUE_COUNT] = {
 using PointValues = std::array<double, POINT_VALUE_COUNT>;
 using PointVars = DoubleVarList<POINT_VALUE_COUNT>;
 
+// The components of PointVarList in ply axes (1, 2, 6) and in laminate axes
+// (x, y, s).
+constexpr int PlyAxes[3] = {0, 1, 2};
+constexpr int LaminateAxes[3] = {4, 5, 3};
+
 // The index in PointVarList of a strain (quantity 0) or stress (1) component
-// (PlyAxes or LaminateAxes) at a point (0 top, 1 bottom, 2 middle).
-constexpr int PlyAxes[3] = {0, 1, 2};       // 1, 2, 6
-constexpr int LaminateAxes[3] = {4, 5, 3}; // x, y, s
+// at a point (0 top, 1 bottom, 2 middle).
 constexpr int PointSlot(int quantity, int component, int point)
 {
     constexpr int Position[3] = {2, 0, 1};
@@ -225,14 +228,16 @@ constexpr int PointSlot(int quantity, int component, int point)
 // shear values at top, middle and bottom, which together are the variables of
 // LayerResponseVarList; the list writes them in two runs as well.
 constexpr int COMBINED_VALUE_COUNT = LAYER_RESPONSE_VALUE_COUNT;
-constexpr int CombinedVarList[COMBINED_VALUE_COUNT] = {
-    VRY_eps_1b, VRY_eps_1m, VRY_eps_1t, VRY_eps_2b, VRY_eps_2m, VRY_eps_2t, VRY_eps_6b, VRY_eps_6m, VRY_eps_6t,
-    VRY_eps_sb, VRY_eps_sm, VRY_eps_st, VRY_eps_xb, VRY_eps_xm, VRY_eps_xt, VRY_eps_yb, VRY_eps_ym, VRY_eps_yt,
-    VRY_sig_1b, VRY_sig_1m, VRY_sig_1t, VRY_sig_2b, VRY_sig_2m, VRY_sig_2t, VRY_sig_6b, VRY_sig_6m, VRY_sig_6t,
-    VRY_sig_sb, VRY_sig_sm, VRY_sig_st, VRY_sig_xb, VRY_sig_xm, VRY_sig_xt, VRY_sig_yb, VRY_sig_ym, VRY_sig_yt,
-    VRY_sig_4t, VRY_sig_4m, VRY_sig_4b, VRY_sig_5t, VRY_sig_5m, VRY_sig_5b,
-    VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb,
-};
+constexpr std::array<int, COMBINED_VALUE_COUNT> CombinedVarList = [] {
+    const int shearVars[COMBINED_VALUE_COUNT - POINT_VALUE_COUNT] = {
+        VRY_sig_4t,  VRY_sig_4m,  VRY_sig_4b,  VRY_sig_5t,  VRY_sig_5m,  VRY_sig_5b,
+        VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb,
+    };
+    std::array<int, COMBINED_VALUE_COUNT> vars{};
+    std::copy(PointVarList, PointVarList + POINT_VALUE_COUNT, vars.begin());
+    std::copy(std::begin(shearVars), std::end(shearVars), vars.begin() + POINT_VALUE_COUNT);
+    return vars;
+}();
 using CombinedValues = std::array<double, COMBINED_VALUE_COUNT>;
 constexpr CombinedValues ZeroValues{};
 
@@ -260,6 +265,13 @@ public:
     }
     LayerValueCache(const LayerValueCache&) = delete;
     LayerValueCache& operator=(const LayerValueCache&) = delete;
+
+    // The elementary load type's values as all zeros.
+    void SetZero(int loadType)
+    {
+        zero_[loadType] = true;
+        values_[loadType] = ZeroValues.data();
+    }
 
     // The elementary load type's point values, which stay in place while the
     // cache is used; only values with undefined ones among them are copied.
@@ -354,9 +366,11 @@ using PointStrains = std::array<std::array<double, 3>, 3>;
 bool AllZero(const PointStrains& strains)
 {
     uint64_t bits = 0;
-    for (const auto& point : strains)
-        for (double strain : point)
-            bits |= std::bit_cast<uint64_t>(strain) << 1;
+#pragma GCC unroll 3
+    for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            bits |= std::bit_cast<uint64_t>(strains[p][c]) << 1;
     return bits == 0;
 }
 
@@ -418,6 +432,10 @@ public:
     // The current ply's result at phi, or null.
     Handle PlyResult() const { return plyResult_; }
 
+    // True when the strains are all 0 and their values are +0 or undefined
+    // but for the strains themselves.
+    bool KeepsZero(const PointStrains& lamStrains) const { return zeroKept_ && AllZero(lamStrains); }
+
     // The values of the three points (PointVarList): their laminate-axis
     // strains, the ply-axis strains, the ply stresses Q eps_ply and the
     // laminate-axis stresses rotated back; a point with an undefined strain,
@@ -427,7 +445,7 @@ public:
         // Zero strains (of either sign), those of most thermal and moisture
         // loads, give +0 or undefined values that are known beforehand when
         // the products take their shortcut (MultiplyPointVector).
-        if (zeroKept_ && AllZero(lamStrains)) {
+        if (KeepsZero(lamStrains)) {
             values = zeroValues_;
 #pragma GCC unroll 3
             for (int p = 0; p < 3; ++p)
@@ -565,7 +583,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (const LayerStep& step : LayerSteps)
         midPlanes.emplace_back(parts.items[step.loadType]);
     const PointVars pointVars{PointVarList};
-    const DoubleVarList<COMBINED_VALUE_COUNT> combinedVars{CombinedVarList};
+    const DoubleVarList<COMBINED_VALUE_COUNT> combinedVars{CombinedVarList.data()};
     const DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
     const DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
     const LayerResponseKeys keys;
@@ -598,10 +616,18 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         };
         std::array<StepValues, STEP_COUNT> steps;
         LayerValueCache cache;
+        // Without its item a load type needs its values only when they are
+        // not all zero.
+        auto setValues = [&](int loadType, const PointStrains& strains, PointValues& values) {
+            if (failureItemsOnly && optics.KeepsZero(strains))
+                cache.SetZero(loadType);
+            else
+                cache.Set(loadType, values, optics.Values(strains, values));
+        };
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
             const PointStrains strains = midPlanes[s].At(zt, zb);
-            cache.Set(step.loadType, steps[s].total, optics.Values(strains, steps[s].total));
+            setValues(step.loadType, strains, steps[s].total);
             if (step.split == nullptr || plyResult == nullptr)
                 continue;
             const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
@@ -609,11 +635,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             SplitHygroStrains(expansions[step.quantity],
                               DifferencesOf(parts.differences[step.part][step.quantity], i), strains, freeStrains,
                               residualStrains);
-            cache.Set(base + step.split->free, steps[s].free, optics.Values(freeStrains, steps[s].free));
+            setValues(base + step.split->free, freeStrains, steps[s].free);
             if (failureItemsOnly)
                 continue;
-            cache.Set(base + step.split->residual, steps[s].residual,
-                      optics.Values(residualStrains, steps[s].residual));
+            setValues(base + step.split->residual, residualStrains, steps[s].residual);
             steps[s].split = true;
         }
 
