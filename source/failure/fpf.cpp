@@ -118,7 +118,9 @@ void PrepareLayerCriterion(FailureEvalState* state, int mode)
         outOfPlane = 1;
 }
 
-// The lists of PointMarginVars and LayerMinimumVar for the store's layout.
+// The lists of a layer failure result's point margins (RF, MS and 1/RF of
+// point p, 0 top, 1 middle, 2 bottom, of kind k at k * 3 + p) and of its
+// layer minima (per kind), for the store's layout.
 struct MarginVarLists {
     std::vector<DoubleVarList<3>> points;
     std::vector<DoubleVarList<1>> layerMinima;
@@ -134,19 +136,6 @@ struct MarginVarLists {
         }
     }
 };
-
-// The RF, MS and 1/RF of point p (0 top, 1 middle, 2 bottom) of kind k on a
-// layer failure result.
-const DoubleVarList<3>& PointMarginVars(int k, int p)
-{
-    return ForStoreLayout<MarginVarLists>().points[k * 3 + p];
-}
-
-// The layer minimum of kind k on a layer failure result.
-const DoubleVarList<1>& LayerMinimumVar(int k)
-{
-    return ForStoreLayout<MarginVarLists>().layerMinima[k];
-}
 
 constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
 constexpr int MiddleOnly[] = {EVAL_POINT_MIDDLE};
@@ -412,8 +401,9 @@ void StorePointRF()
     double margins[3] = {state->kindValue[k], 0.0, 0.0};
     double rf = margins[0];
     RFToMargins(rf, &margins[1], &margins[2]);
-    PointMarginVars(k, p - 1).Write(result, margins);
-    const DoubleVarList<1>& layerMinimum = LayerMinimumVar(k);
+    const MarginVarLists& lists = ForStoreLayout<MarginVarLists>();
+    lists.points[k * 3 + p - 1].Write(result, margins);
+    const DoubleVarList<1>& layerMinimum = lists.layerMinima[k];
     double minimum;
     layerMinimum.Read(result, &minimum);
     if (!IsMoreCriticalRF(minimum, rf)) {
