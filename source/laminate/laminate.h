@@ -389,6 +389,10 @@ Handle LamResRFCreate(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, i
 Handle LamFindResRF(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
                     int resType);
 
+// The IT_LAYRES child of the layer whose VRY_theta is exactly theta; null
+// without one or for a null layer. Nothing is made current.
+Handle LayerResultAt(Handle layer, double theta);
+
 // The IT_LAYRES child of the current layer whose VRY_theta is exactly theta;
 // null without one or without a current layer.
 Handle LayerFindResult(double theta);

@@ -130,10 +130,36 @@ struct LayerResponseKeys {
     // the parent's children, or null (also for a null parent).
     Handle FirstAmongChildren(Handle parent, Handle itemLoading, int itemLoadType) const
     {
-        for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
-            if (child->type == IT_LAYRESXX && loadType.Of(child) == itemLoadType && loading.Of(child) == itemLoading)
-                return child;
-        return nullptr;
+        Handle found[1];
+        FirstOfEachAmongChildren(parent, itemLoading, {itemLoadType}, found);
+        return found[0];
+    }
+
+    // For each of the distinct load types, the first layer load-response item
+    // of the loading and that load type among the parent's children (null
+    // where there is none, and for a null parent), in one walk that ends once
+    // every load type has its item.
+    template <int N>
+    void FirstOfEachAmongChildren(Handle parent, Handle itemLoading, const int (&itemLoadTypes)[N],
+                                  Handle (&found)[N]) const
+    {
+        for (Handle& item : found)
+            item = nullptr;
+        int missing = N;
+        for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr && missing > 0;
+             child = child->next) {
+            if (child->type != IT_LAYRESXX || loading.Of(child) != itemLoading)
+                continue;
+            const int childLoadType = loadType.Of(child);
+            for (int i = 0; i < N; ++i)
+                if (itemLoadTypes[i] == childLoadType) {
+                    if (found[i] == nullptr) {
+                        found[i] = child;
+                        --missing;
+                    }
+                    break;
+                }
+        }
     }
 };
 

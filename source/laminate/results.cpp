@@ -91,11 +91,15 @@ Handle LamFindResRF(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int
     });
 }
 
-Handle LayerFindResult(double theta)
+Handle LayerResultAt(Handle layer, double theta)
 {
-    Handle layer = CurrentCase != nullptr ? GetCurrentItem(IT_LAYER) : nullptr;
     return FirstChildWhere(layer, IT_LAYRES,
                            [&](Handle result) { return GetItemDoubleVar(VRY_theta, result) == theta; });
+}
+
+Handle LayerFindResult(double theta)
+{
+    return LayerResultAt(CurrentCase != nullptr ? GetCurrentItem(IT_LAYER) : nullptr, theta);
 }
 
 Handle LayerFindResRF(Handle layerResult, Handle loading, int failureFunc, int resType)

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -59,13 +61,25 @@ struct ShearVarLists {
     DoubleVarList<6> maxima{MaximaVars};
 };
 
+constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
+
+// A layer's result at phi and, for each of ShearLoadTypes, the result's
+// first layer item of the pass's loading and that load type (null where
+// there is none yet).
+struct LayerPassItems {
+    Handle result = nullptr;
+    Handle responses[SHEAR_LOAD_TYPE_COUNT] = {};
+};
+
 // What every load type of a stresses pass shares: the current loading and
-// its laminate response at phi (null when either is missing), and whether
-// the laminate stores only the failure items.
+// its laminate response at phi (null when either is missing), whether the
+// laminate stores only the failure items, and, with a response, the items
+// of each layer (in stack order).
 struct PassLoading {
     Handle loading = nullptr;
     Handle response = nullptr;
     bool failureItemsOnly = false;
+    std::vector<LayerPassItems> layers;
 };
 
 Handle CurrentOf(int type)
@@ -109,22 +123,34 @@ int LayerSetupShearPoints(ShearPassContext& context, const LayerShearRecord& rec
     return first + n;
 }
 
-PassLoading FindPassLoading(const ShearPassContext& context)
+PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRecord* records)
 {
     PassLoading found;
     found.loading = CurrentOf(IT_LOADING);
     found.response = found.loading != nullptr ? LamFindLoadResponse(found.loading, context.phi) : nullptr;
     found.failureItemsOnly = LamStoresFailureItemsOnly(CurrentLaminate());
+    if (found.response == nullptr)
+        return found;
+    found.layers.resize(context.layerCount);
+    const LayerResponseKeys keys;
+    for (int k = 0; k < context.layerCount; ++k) {
+        LayerPassItems& items = found.layers[k];
+        items.result = LayerResultAt(records[k].layer, context.phi);
+        keys.FirstOfEachAmongChildren(items.result, found.loading, ShearLoadTypes, items.responses);
+    }
     return found;
 }
 
-// The laminate's response item of the load type in the pass's response,
-// with each record's layer item of the load type found or created (none for
-// a load type that a laminate storing only the failure items does not get);
-// null when the response or the item is missing.
-Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, const PassLoading& pass,
-                               int loadType)
+// The laminate's response item of load type ShearLoadTypes[t] in the pass's
+// response, with each record's layer item of the load type (none for a load
+// type that a laminate storing only the failure items does not get); null
+// when the response or the item is missing. A missing layer item is created
+// with LayerGetLoadResponse. The current items are left as LayerGetLoadResponse
+// leaves them for the last layer: the layer and, where it is looked up, its
+// result and item.
+Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, PassLoading& pass, int t)
 {
+    const int loadType = ShearLoadTypes[t];
     if (pass.response == nullptr)
         return nullptr;
     Handle part = LamFindLoadResponsePart(pass.response, loadType);
@@ -133,8 +159,20 @@ Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* reco
     context.loadType = loadType;
     const bool layerItems = IsFailureLoadType(loadType) || !pass.failureItemsOnly;
     for (int k = 0; k < context.layerCount; ++k) {
-        SetCurrentItem(records[k].layer);
-        records[k].layerResult = layerItems ? LayerGetLoadResponse(context.phi, pass.loading, loadType) : nullptr;
+        LayerPassItems& items = pass.layers[k];
+        if (layerItems && items.result != nullptr && items.responses[t] == nullptr) {
+            SetCurrentItem(records[k].layer);
+            items.responses[t] = LayerGetLoadResponse(context.phi, pass.loading, loadType);
+        }
+        records[k].layerResult = layerItems ? items.responses[t] : nullptr;
+    }
+    if (context.layerCount > 0) {
+        const LayerPassItems& last = pass.layers[context.layerCount - 1];
+        SetCurrentItem(records[context.layerCount - 1].layer);
+        if (layerItems && last.result != nullptr) {
+            SetCurrentItem(last.result);
+            SetCurrentItem(last.responses[t]);
+        }
     }
     return part;
 }
@@ -335,13 +373,13 @@ void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records
         next = LayerSetupShearPoints(context, records[k], points, next);
 }
 
-// The stresses of one load type. The points are made and set up for the
-// first load type with shear forces, as the others only clear their results;
-// false when they cannot be had.
-bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, const PassLoading& pass,
-                          ShearStressPoint*& points, int loadType)
+// The stresses of load type ShearLoadTypes[t]. The points are made and set
+// up for the first load type with shear forces, as the others only clear
+// their results; false when they cannot be had.
+bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, PassLoading& pass,
+                          ShearStressPoint*& points, int t)
 {
-    Handle part = LamFindShearResultItems(context, records, pass, loadType);
+    Handle part = LamFindShearResultItems(context, records, pass, t);
     if (part == nullptr)
         return true;
     if (!LamGetTransverseShearForces(context, part)) {
@@ -494,9 +532,9 @@ void LamCalcTransverseShearStresses()
     if (PrepareShearPass(context) && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
         AccumulateLayerStiffnessIntegrals(context, records);
-        const PassLoading pass = FindPassLoading(context);
-        for (int loadType : ShearLoadTypes)
-            if (!LamCalcLoadTypeShear(context, records, pass, points, loadType))
+        PassLoading pass = FindPassLoading(context, records);
+        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+            if (!LamCalcLoadTypeShear(context, records, pass, points, t))
                 break;
     }
     EndShearPass(records, context, points);
