@@ -266,6 +266,16 @@ private:
     int runLength_[N];
 };
 
+// The first child of the type for which match (child) is true, or null.
+template <typename Match>
+Handle FirstChildWhere(Handle parent, int type, Match match)
+{
+    for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
+        if (child->type == type && match(child))
+            return child;
+    return nullptr;
+}
+
 // The lists of variables (a struct of DoubleVarList members that builds them
 // from their variable numbers) for the store's layout: built at the first use
 // and again after the places or callbacks of variables may have changed

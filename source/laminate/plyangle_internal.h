@@ -29,21 +29,18 @@ inline bool AllFinite(const double* values, int n)
     return sum == 0.0;
 }
 
-// The first child of the type of the parent whose key is within 1e-15 of the
-// value, as FindItemByDoubleVar finds it among the children of the current
-// parent, with the key read at its place; null without one.
+// The first child of the type of the parent whose key is within
+// DOUBLE_KEY_TOLERANCE of the value, as FindItemByDoubleVar finds it among
+// the children of the current parent, with the key read at its place; null
+// without one.
 inline Handle FindChildByKey(Handle parent, int type, const VarAtPlace<double>& key, double value)
 {
-    constexpr double TOLERANCE = 1e-15;
-    const double low = value - TOLERANCE;
-    const double high = value + TOLERANCE;
-    for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
-        if (child->type == type) {
-            const double x = key.Of(child);
-            if (low <= x && x <= high)
-                return child;
-        }
-    return nullptr;
+    const double low = value - DOUBLE_KEY_TOLERANCE;
+    const double high = value + DOUBLE_KEY_TOLERANCE;
+    return FirstChildWhere(parent, type, [&](Handle child) {
+        const double x = key.Of(child);
+        return low <= x && x <= high;
+    });
 }
 
 // One matrix variable (3 x 3 or 6 x 6) found at its place in items of its

@@ -71,12 +71,3 @@ inline Handle EnterParent(Handle parent, int parentType)
     return CurrentCase != nullptr ? GetCurrentItem(parentType) : nullptr;
 }
 
-// The first child of the type for which match (child) is true, or null.
-template <typename Match>
-Handle FirstChildWhere(Handle parent, int type, Match match)
-{
-    for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
-        if (child->type == type && match(child))
-            return child;
-    return nullptr;
-}

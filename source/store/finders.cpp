@@ -11,7 +11,6 @@ namespace {
 
 // Absolute tolerance of FindItemByDoubleVar: the analyses store their keys
 // (angles and the like) exactly and look them up again with it.
-constexpr double DOUBLE_KEY_TOLERANCE = 1e-15;
 
 // True when the variable is one that items of the type hold, of the kind.
 bool HoldsVar(int type, int var, int kind)

@@ -1172,9 +1172,12 @@ Handle FindItemByTypeName(int type, const char* name);
 // for a null name or a type without identity name or time.
 Handle FindItemByNameAndTime(int type, const char* name, int64_t seconds);
 
-// The first item whose double variable x lies within 1e-15 of the value,
-// absolutely: value - 1e-15 <= x <= value + 1e-15. Result items keyed by an
-// angle or another stored key are found with it.
+// How far a stored double key may lie from the value it is looked up by.
+inline constexpr double DOUBLE_KEY_TOLERANCE = 1e-15;
+
+// The first item whose double variable x lies within DOUBLE_KEY_TOLERANCE
+// (1e-15) of the value, absolutely: value - 1e-15 <= x <= value + 1e-15.
+// Result items keyed by an angle or another stored key are found with it.
 Handle FindItemByDoubleVar(double value, int var, int type);
 
 // The first item whose int variable equals the value.
