@@ -184,7 +184,7 @@ void CompareBeamFailure()
     double beamTime = SecondsOf(1, [&] {
         EvaluateVar(VRB_g_RF);
         Handle result = GetCurrentItem(IT_BEAMRES);
-        for (Handle row = result->child; row != nullptr; row = row->next)
+        for (Handle row = FirstChild(result); row != nullptr; row = row->next)
             if (row->type == IT_BEAMRESX)
                 points += CountChildItemsOfType(row, IT_BEAMFPF) - 1;
     });

@@ -93,7 +93,7 @@ void BM_CppLayerLoop(benchmark::State& state)
     };
     for (auto _ : state) {
         cells.clear();
-        for (Handle layer = layerCase.laminate->child; layer != nullptr; layer = layer->next) {
+        for (Handle layer = FirstChild(layerCase.laminate); layer != nullptr; layer = layer->next) {
             if (layer->type != IT_LAYER)
                 continue;
             SetCurrentItem(layer);

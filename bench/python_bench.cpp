@@ -64,13 +64,13 @@ void FillCase(int count)
 {
     const Handle caseItem = CreateStoreItem(IT_CASE);
     // Linked in one pass: appending one by one walks the children each time.
-    Handle last = caseItem->child;
+    Handle last = FirstChild(caseItem);
     while (last && last->next)
         last = last->next;
     for (int n = 0; n < count; ++n) {
         const Handle ply = AllocItem(IT_PLY);
         ply->parent = caseItem;
-        (last ? last->next : caseItem->child) = ply;
+        (last ? last->next : caseItem->firstChild) = ply;
         last = ply;
     }
     SetItemDoubleVar(181e9, VRP_E_1, GetNthItem(0, IT_PLY));

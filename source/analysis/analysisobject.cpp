@@ -71,7 +71,7 @@ Handle CurrentOf(int type)
 std::vector<Handle> StackLayers(Handle laminate)
 {
     std::vector<Handle> layers;
-    for (Handle child = laminate != nullptr ? laminate->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_LAYER)
             layers.push_back(child);
     return layers;
@@ -83,7 +83,7 @@ bool SubtreeHolds(Handle root, Handle item)
 {
     if (root == item)
         return true;
-    for (Handle child = root->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(root); child != nullptr; child = child->next)
         if (SubtreeHolds(child, item))
             return true;
     return false;
@@ -117,7 +117,7 @@ void MoveBackMetalSandwichResults(Handle source, Handle copy, bool withLoadRespo
 {
     std::vector<Handle> doomed;
     std::vector<Handle> moved;
-    for (Handle item = copy->parent != nullptr ? copy->parent->child : nullptr; item != nullptr; item = item->next) {
+    for (Handle item = copy->parent != nullptr ? FirstChild(copy->parent) : nullptr; item != nullptr; item = item->next) {
         if (item->type != IT_MSWRES)
             continue;
         Handle owner = GetItemPtrVar(VRMS_hLam, item);

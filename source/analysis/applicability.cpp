@@ -138,7 +138,7 @@ bool LayerConductivity(Handle laminate)
     bool passes = true;
     const int layerCount = GetItemIntVar(laminate, VRL_n);
     int visited = 0;
-    for (Handle layer = laminate->child; layer != nullptr && visited < layerCount; layer = layer->next) {
+    for (Handle layer = FirstChild(laminate); layer != nullptr && visited < layerCount; layer = layer->next) {
         if (layer->type != IT_LAYER)
             continue;
         ++visited;
@@ -158,7 +158,7 @@ bool LayerConductivity(Handle laminate)
 
 bool InterfaceToughness(Handle laminate)
 {
-    for (Handle child = laminate->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next) {
         if (child->type != IT_PLYINTERFACE)
             continue;
         const std::string top = GetItemStringVar(VRPI_TopPlyName, child);

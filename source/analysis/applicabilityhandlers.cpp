@@ -258,7 +258,7 @@ void DesignEvaluation(int kind)
             mask |= Criteria;
     }
     Handle specification = GetCurrentItem(IT_DESSPEC);
-    for (Handle child = specification != nullptr ? specification->child : nullptr; child != nullptr;
+    for (Handle child = specification != nullptr ? FirstChild(specification) : nullptr; child != nullptr;
          child = child->next)
         if (child->type == IT_DESCRIT)
             mask |= DesignCriterionMask(GetItemIntVar(child, VRDC_Attribute), plies);
@@ -489,7 +489,7 @@ namespace {
 void AddPlyToughness()
 {
     Handle laminate = Applicability.laminates != nullptr ? GetHandleArrayElem(Applicability.laminates, 0) : nullptr;
-    for (Handle child = laminate != nullptr ? laminate->child : nullptr; child != nullptr; child = child->next) {
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr; child != nullptr; child = child->next) {
         if (child->type != IT_PLYINTERFACE)
             continue;
         const std::string top = GetItemStringVar(VRPI_TopPlyName, child);

@@ -67,7 +67,7 @@ int CheckEnvironmentSets(int kind, int setsNeeded, Array* lines)
             }
             if (!NeedsStrengthSets(kind))
                 continue;
-            for (Handle set = ply->child; set != nullptr; set = set->next) {
+            for (Handle set = FirstChild(ply); set != nullptr; set = set->next) {
                 if (set->type == IT_PLYENVIRON && GetItemStringVar(VRPV_StrengthSetName, set) == nullptr) {
                     AddEnvironmentSetNote(ply, laminate, "strength", lines);
                     ++problems;

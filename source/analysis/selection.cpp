@@ -165,7 +165,7 @@ int FreeEdgeLoadFilter(Handle load)
     if (type < 1 || type > 3)
         return 1;
     int parts = 0;
-    for (Handle part = load->child; part != nullptr; part = part->next) {
+    for (Handle part = FirstChild(load); part != nullptr; part = part->next) {
         if (part->type != IT_LOADPART)
             continue;
         ++parts;

@@ -47,7 +47,7 @@ int UpdateBeamPointLoadSum(Handle part)
 
 Handle FirstChildOfType(Handle item, int type)
 {
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
         if (child->type == type)
             return child;
     return nullptr;
@@ -64,7 +64,7 @@ Handle BeamLoadPartOf(Handle beam)
 Handle FindBeamLoadPart(int mask)
 {
     Handle beam = GetCurrentItem(IT_BEAM);
-    for (Handle child = beam != nullptr ? beam->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = beam != nullptr ? FirstChild(beam) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_BEAMLOAD && (GetItemIntVar(child, VRB_LdType) & mask) == mask)
             return child;
     return nullptr;

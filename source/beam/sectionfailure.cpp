@@ -225,7 +225,7 @@ void StripCore(SectionFailureRun& run, const SectionWork& work)
     core.ms = rf != DBL_MAX ? rf - 1.0 : DBL_MAX;
     int coreLayer = GetItemIntVar(laminate, VRL_iLastFaceT) + 1;
     int n = 0;
-    for (Handle layer = laminate->child; layer != nullptr; layer = layer->next) {
+    for (Handle layer = FirstChild(laminate); layer != nullptr; layer = layer->next) {
         if (layer->type != IT_LAYER)
             continue;
         if (n++ == coreLayer) {

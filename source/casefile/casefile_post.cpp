@@ -25,7 +25,7 @@ constexpr int ParametricLaminate = 2;
 std::vector<Handle> Children(Handle item, int type)
 {
     std::vector<Handle> children;
-    for (Handle child = item ? item->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = item ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
         if (child->type == type)
             children.push_back(child);
     return children;

@@ -338,9 +338,9 @@ void WriteItemTree(Handle item, CaseFileWriter& out)
             continue;
         WriteSectionTag(out, FindCaseFileSectionByType(item->type)->tag);
         WriteItemKeys(out, item);
-        if (item->child != nullptr) {
+        if (FirstChild(item) != nullptr) {
             out.level += 2;
-            WriteItemTree(item->child, out);
+            WriteItemTree(FirstChild(item), out);
             out.level -= 2;
         }
     }

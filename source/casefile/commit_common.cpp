@@ -113,7 +113,7 @@ void ForEachTimedItem(Handle item, Visit visit)
         const int timeVar = GetItemIdentVar(item->type, IDENT_TIME);
         if (timeVar != NO_IDENT_VAR)
             visit(item, timeVar);
-        ForEachTimedItem(item->child, visit);
+        ForEachTimedItem(FirstChild(item), visit);
     }
 }
 
@@ -125,7 +125,7 @@ TimeRecord::TimeRecord(Handle caseItem) : case_(caseItem)
         return;
     modified_ = GetItemIntVar(case_, VRC_Modified);
     times_[case_] = GetItemTimeVar(VRC_Time, case_);
-    ForEachTimedItem(case_->child, [this](Handle item, int timeVar) { times_[item] = GetItemTimeVar(timeVar, item); });
+    ForEachTimedItem(FirstChild(case_), [this](Handle item, int timeVar) { times_[item] = GetItemTimeVar(timeVar, item); });
 }
 
 void TimeRecord::restore() const
@@ -135,7 +135,7 @@ void TimeRecord::restore() const
     SetItemTimeVar(VRC_Time, case_, times_.at(case_));
     // Only items that are still in the case are touched: the record never
     // reaches an item freed since it was taken.
-    ForEachTimedItem(case_->child, [this](Handle item, int timeVar) {
+    ForEachTimedItem(FirstChild(case_), [this](Handle item, int timeVar) {
         if (auto found = times_.find(item); found != times_.end())
             SetItemTimeVar(timeVar, item, found->second);
     });

@@ -183,7 +183,7 @@ std::vector<std::string> SplitTokens(const char* text)
 
 std::string KeywordRow(Handle node, int depth)
 {
-    return std::string(RowIndent * depth, ' ') + (node->child != nullptr ? '+' : ' ') + KeywordOf(node);
+    return std::string(RowIndent * depth, ' ') + (FirstChild(node) != nullptr ? '+' : ' ') + KeywordOf(node);
 }
 
 // The keyword of a row of the tree list: the text after its blanks and one
@@ -211,7 +211,7 @@ Handle FindKeywordNode(Handle list, const std::string& text, const std::vector<s
             if (parent == nullptr && i == path.size())
                 return node;
         }
-        if (Handle found = FindKeywordNode(node->child, text, path))
+        if (Handle found = FindKeywordNode(FirstChild(node), text, path))
             return found;
     }
     return nullptr;
@@ -374,7 +374,7 @@ void IdentToggleKeyword(kvDialog* dialog)
             return;
         rows[row][n] = '-';
         int at = row + 1;
-        for (Handle child = node->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(node); child != nullptr; child = child->next)
             rows.insert(rows.begin() + at++, std::string(n, ' ') + KeywordRow(child, 1));
     } else if (marker == '-') {
         rows[row][n] = '+';
@@ -451,7 +451,7 @@ Handle ReadKeywordTree(kvDialog* dialog, int type)
             first = node;
         } else if (blanks > previousBlanks) {
             node->parent = previous;
-            previous->child = previous->lastChild = node;
+            previous->firstChild = previous->lastChild = node;
         } else {
             // Close as many levels as the line has fewer blanks, up to the top.
             Handle sibling = previous;

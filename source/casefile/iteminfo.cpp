@@ -12,7 +12,7 @@ namespace {
 Handle FindCaseLaminate(Handle plate, const char* name)
 {
     Handle caseItem = plate->parent != nullptr && plate->parent->type == IT_CASE ? plate->parent : CurrentCase;
-    for (Handle child = caseItem != nullptr ? caseItem->child : nullptr; child != nullptr; child = child->next) {
+    for (Handle child = caseItem != nullptr ? FirstChild(caseItem) : nullptr; child != nullptr; child = child->next) {
         const char* childName = child->type == IT_LAMINATE ? GetItemStringVar(VRL_Name, child) : nullptr;
         if (childName != nullptr && strcmp(childName, name) == 0)
             return child;

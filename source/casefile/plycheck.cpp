@@ -79,7 +79,7 @@ public:
                 continue;
             laminates_.push_back(
                 {laminate, GetItemDoubleVar(VRL_MS_t_f_i, laminate), GetItemDoubleVar(VRL_MS_t_w_i, laminate)});
-            for (Handle record = laminate->child; record != nullptr; record = record->next)
+            for (Handle record = FirstChild(laminate); record != nullptr; record = record->next)
                 if (record->type == IT_FLAYER && GetItemPtrVar(VRY_FhPly, record) == ply)
                     layers_.push_back({record, GetItemDoubleVar(VRY_Ft, record)});
         }

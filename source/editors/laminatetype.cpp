@@ -39,7 +39,7 @@ std::vector<Handle> StackLayers()
 {
     std::vector<Handle> layers;
     Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
-    for (Handle child = laminate != nullptr ? laminate->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_LAYER)
             layers.push_back(child);
     return layers;

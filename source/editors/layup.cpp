@@ -24,7 +24,7 @@ Handle CurrentLaminate()
 std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
     std::vector<Handle> children;
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
         if (child->type == type)
             children.push_back(child);
     return children;

@@ -38,7 +38,7 @@ bool SameText(const char* text, const char* expected)
 // The first child of the item with the type whose int variable holds the value.
 Handle FirstChildWithInt(Handle item, int type, int var, int value)
 {
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         if (child->type == type && GetItemIntVar(child, var) == value)
             return child;
     return nullptr;
@@ -47,7 +47,7 @@ Handle FirstChildWithInt(Handle item, int type, int var, int value)
 // The first strength set of the environment set with the name and type.
 Handle FindStrengthSet(Handle environment, const char* name, int type)
 {
-    for (Handle set = environment->child; set != nullptr; set = set->next)
+    for (Handle set = FirstChild(environment); set != nullptr; set = set->next)
         if (set->type == IT_STRESSSET && GetItemIntVar(set, VRSS_Type) == type &&
             SameText(GetItemStringVar(VRSS_Name, set), name))
             return set;
@@ -56,7 +56,7 @@ Handle FindStrengthSet(Handle environment, const char* name, int type)
 
 bool HasStrengthSetNamed(Handle environment, const char* name)
 {
-    for (Handle set = environment->child; set != nullptr; set = set->next)
+    for (Handle set = FirstChild(environment); set != nullptr; set = set->next)
         if (set->type == IT_STRESSSET && SameText(GetItemStringVar(VRSS_Name, set), name))
             return true;
     return false;
@@ -94,7 +94,7 @@ Handle FindPlyEnvironment(Handle ply, double temperature, double moisture)
 {
     if (ply == nullptr)
         return nullptr;
-    for (Handle child = ply->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(ply); child != nullptr; child = child->next)
         if (child->type == IT_PLYENVIRON && GetItemDoubleVar(VRPV_temperature, child) == temperature &&
             GetItemDoubleVar(VRPV_moisture, child) == moisture)
             return child;
@@ -158,11 +158,11 @@ void NumberPlyEnvironments(Handle ply)
         return;
     int environmentId = 0;
     int setId = 0;
-    for (Handle environment = ply->child; environment != nullptr; environment = environment->next) {
+    for (Handle environment = FirstChild(ply); environment != nullptr; environment = environment->next) {
         if (environment->type != IT_PLYENVIRON)
             continue;
         SetItemIntVar(VRPV_ID, environmentId++, environment);
-        for (Handle set = environment->child; set != nullptr; set = set->next)
+        for (Handle set = FirstChild(environment); set != nullptr; set = set->next)
             if (set->type == IT_STRESSSET)
                 SetItemIntVar(VRSS_ID, setId++, set);
     }
@@ -174,10 +174,10 @@ int PlyHasSeveralEnvironments(Handle ply)
         return 0;
     if (CountChildItemsOfType(ply, IT_PLYENVIRON) > 1)
         return 1;
-    for (Handle environment = ply->child; environment != nullptr; environment = environment->next) {
+    for (Handle environment = FirstChild(ply); environment != nullptr; environment = environment->next) {
         if (environment->type != IT_PLYENVIRON)
             continue;
-        for (Handle set = environment->child; set != nullptr; set = set->next) {
+        for (Handle set = FirstChild(environment); set != nullptr; set = set->next) {
             if (set->type != IT_STRESSSET || SameText(GetItemStringVar(VRSS_Name, set), NOMINAL_NAME))
                 continue;
             for (int var = VRSS_ie1c; var <= VRSS_is6; ++var)

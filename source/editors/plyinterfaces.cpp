@@ -17,7 +17,7 @@ namespace {
 std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
     std::vector<Handle> children;
-    for (Handle child = item ? item->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = item ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
         if (child->type == type)
             children.push_back(child);
     return children;

@@ -20,7 +20,7 @@ Array* OwnTable(Handle ply, int var)
 std::vector<Handle> Environments(Handle ply)
 {
     std::vector<Handle> environments;
-    for (Handle child = ply ? ply->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = ply ? FirstChild(ply) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_PLYENVIRON)
             environments.push_back(child);
     return environments;
@@ -107,7 +107,7 @@ Handle FindOrCreatePlyEnvironment(Handle ply, const char* strengthSetName, doubl
     }
     const char* name = strengthSetName ? strengthSetName : NullText;
     bool hasSet = false;
-    for (Handle set = environment->child; set != nullptr; set = set->next) {
+    for (Handle set = FirstChild(environment); set != nullptr; set = set->next) {
         const char* setName = GetItemStringVar(VRSS_Name, set);
         hasSet = hasSet || (set->type == IT_STRESSSET && GetItemIntVar(set, VRSS_Type) == 1 && setName
                             && std::string_view(setName) == name);

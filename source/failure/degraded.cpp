@@ -24,7 +24,7 @@ Handle CurrentOrNull(int type)
 // The n-th IT_LAYER child of the laminate (from 0); null past the stack.
 Handle NthLayer(Handle laminate, int n)
 {
-    for (Handle child = laminate != nullptr ? laminate->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_LAYER && n-- == 0)
             return child;
     return nullptr;
@@ -441,7 +441,7 @@ void DlfEvalInit()
 void DeleteVirtualLaminate(Handle laminate)
 {
     std::vector<Handle> plies;
-    for (Handle child = laminate->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next) {
         Handle ply = child->type == IT_FLAYER ? GetItemPtrVar(VRY_FhPly, child) : nullptr;
         if (ply != nullptr && std::find(plies.begin(), plies.end(), ply) == plies.end())
             plies.push_back(ply);
@@ -468,7 +468,7 @@ Handle CreateDegradedVirtualLaminate(Handle laminate)
         return nullptr;
     int layerCount = GetItemIntVar(laminate, VRL_n);
     std::vector<Handle> layers;
-    for (Handle child = laminate->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
         if (child->type == IT_LAYER)
             layers.push_back(child);
 
@@ -493,7 +493,7 @@ Handle CreateDegradedVirtualLaminate(Handle laminate)
         // The record keeps its own copy: another ply of the same name (the
         // copies of an enclosing pass) is never taken for it.
         Handle record = nullptr;
-        for (Handle child = copy->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(copy); child != nullptr; child = child->next)
             if (child->type == IT_FLAYER)
                 record = child;
         SetItemHandleVar(VRY_FhPly, record, ply);

@@ -13,12 +13,12 @@ namespace {
 void DeleteChildrenAndGrandchildren(Handle item, int type)
 {
     std::vector<Handle> doomed;
-    for (Handle child = item->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next) {
         if (child->type == type) {
             doomed.push_back(child);
             continue;
         }
-        for (Handle grandchild = child->child; grandchild != nullptr; grandchild = grandchild->next)
+        for (Handle grandchild = FirstChild(child); grandchild != nullptr; grandchild = grandchild->next)
             if (grandchild->type == type)
                 doomed.push_back(grandchild);
     }
@@ -34,7 +34,7 @@ void DeleteMetalSandwichResults(Handle laminate)
     if (caseItem == nullptr)
         return;
     std::vector<Handle> doomed;
-    for (Handle child = caseItem->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(caseItem); child != nullptr; child = child->next)
         if (child->type == IT_MSWRES && GetItemPtrVar(VRMS_hLam, child) == laminate)
             doomed.push_back(child);
     for (Handle victim : doomed)
@@ -52,11 +52,11 @@ void LamDeleteResults()
     DeleteMetalSandwichResults(laminate);
     int layerCount = GetItemIntVar(laminate, VRL_n);
     int index = 0;
-    for (Handle layer = laminate->child; layer != nullptr && index < layerCount; layer = layer->next) {
+    for (Handle layer = FirstChild(laminate); layer != nullptr && index < layerCount; layer = layer->next) {
         if (layer->type != IT_LAYER)
             continue;
         ++index;
-        for (Handle result = layer->child; result != nullptr; result = result->next) {
+        for (Handle result = FirstChild(layer); result != nullptr; result = result->next) {
             if (result->type != IT_LAYRES)
                 continue;
             DeleteChildrenAndGrandchildren(result, IT_LAYRESXX);

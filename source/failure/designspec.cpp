@@ -354,7 +354,7 @@ void DesignLayupLoad(int mode)
     s.mode = mode;
     Handle spec = GetCurrentItem(IT_DESSPEC);
     Handle layup = nullptr;
-    for (Handle child = spec != nullptr ? spec->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = spec != nullptr ? FirstChild(spec) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_DESLAYUP) {
             layup = child;
             break;
@@ -417,7 +417,7 @@ void DesignSpecLoad()
         s.edges[i] = GetItemIntVar(spec, edgeVars[i]);
     UpdateDesignTargetControls(nullptr);
 
-    for (Handle criterion = spec->child; criterion != nullptr; criterion = criterion->next) {
+    for (Handle criterion = FirstChild(spec); criterion != nullptr; criterion = criterion->next) {
         if (criterion->type != IT_DESCRIT)
             continue;
         SetCurrentItem(criterion);

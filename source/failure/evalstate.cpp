@@ -71,7 +71,7 @@ struct LayerResultChildFinder {
     LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
     {
         LayerResultChildren found;
-        for (Handle child = layerResult->child; child != nullptr; child = child->next) {
+        for (Handle child = FirstChild(layerResult); child != nullptr; child = child->next) {
             if (child->type == IT_LAYRESXX && responseKeys.loading.Of(child) == loading) {
                 int loadType = responseKeys.loadType.Of(child);
                 if (loadType == LLR_CONST_ACT && found.constant == nullptr)
@@ -649,7 +649,7 @@ void InitIlssLists(FailureEvalState* state)
     }
     if (state->laminate == nullptr)
         return;
-    for (Handle item = state->laminate->child; item != nullptr; item = item->next) {
+    for (Handle item = FirstChild(state->laminate); item != nullptr; item = item->next) {
         if (item->type != IT_PLYINTERFACE)
             continue;
         double ilss = GetItemDoubleVar(VRPI_ILSS, item);

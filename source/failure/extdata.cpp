@@ -123,7 +123,7 @@ ExtEvalData* Data()
 // The load part of the loading with VRD_Part part; null without one.
 Handle LoadPart(Handle loading, int part)
 {
-    for (Handle child = loading != nullptr ? loading->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = loading != nullptr ? FirstChild(loading) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_LOADPART && GetItemIntVar(child, VRD_Part) == part)
             return child;
     return nullptr;

@@ -115,7 +115,7 @@ Handle StateLayer(const FailureEvalState* state, int i)
 // The n-th IT_LAYER child of the laminate (from 0); null past the stack.
 Handle NthLayer(Handle laminate, int n)
 {
-    for (Handle child = laminate != nullptr ? laminate->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_LAYER && n-- == 0)
             return child;
     return nullptr;
@@ -160,7 +160,7 @@ StateResults FindStateResults(const FailureEvalState* state)
     const int* c = state->classDefaults;
     const std::pair<int, int> keys[] = {{VRL_FFuncN, c[0]},  {VRL_FFuncNUD, c[1]}, {VRL_FFuncNH, c[4]},
                                         {VRL_FFuncNC, c[2]}, {VRL_FFuncNCH, c[3]}, {VRL_FFuncNADH, c[5]}};
-    for (Handle child = response->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(response); child != nullptr; child = child->next) {
         if (child->type != IT_LAMRESRF)
             continue;
         bool match = std::all_of(std::begin(keys), std::end(keys),

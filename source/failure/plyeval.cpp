@@ -185,7 +185,7 @@ int DeleteCreatedDesignObjects()
         return 0;
     std::vector<Handle> laminates;
     std::vector<Handle> plies;
-    for (Handle item = caseItem->child; item != nullptr; item = item->next) {
+    for (Handle item = FirstChild(caseItem); item != nullptr; item = item->next) {
         if (item->type == IT_LAMINATE && GetItemIntVar(item, VRL_Role) == 1)
             laminates.push_back(item);
         else if (item->type == IT_PLY && GetItemIntVar(item, VRP_Role) == 1)

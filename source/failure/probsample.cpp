@@ -30,7 +30,7 @@ void DeleteResultsBelow(Handle item, int type)
 {
     if (item == nullptr)
         return;
-    Handle child = item->child;
+    Handle child = FirstChild(item);
     while (child != nullptr) {
         Handle next = child->next;
         if (child->type == type)
@@ -51,7 +51,7 @@ Handle CurrentOrNull(int type)
 
 Handle ProbNthChildOfType(Handle item, int type, int n)
 {
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
         if (child->type == type && n-- == 0)
             return child;
     return nullptr;

@@ -104,7 +104,7 @@ double FaceStressOf(Handle part, int var)
 // The index-th IT_LAYER child of the laminate, or null.
 Handle NthLayer(Handle laminate, int index)
 {
-    for (Handle child = laminate->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
         if (child->type == IT_LAYER && index-- == 0)
             return child;
     return nullptr;

@@ -310,7 +310,7 @@ void StorePlateLaminateResponse(Handle loading, Handle item, int32_t laminateTyp
     std::fill_n(largest, 6, -DBL_MAX);
     std::fill_n(smallest, 6, DBL_MAX);
     bool any = false;
-    for (Handle layer = laminate != nullptr ? laminate->child : nullptr; layer != nullptr; layer = layer->next) {
+    for (Handle layer = laminate != nullptr ? FirstChild(laminate) : nullptr; layer != nullptr; layer = layer->next) {
         if (layer->type != IT_LAYER) {
             continue;
         }
@@ -562,7 +562,7 @@ void ScanAndWritePlateExtremes(const PlateResultRecord& record)
     for (const PlateExtremesRow& row : kExtremes) {
         work.push_back({(row.flags & EX_LARGEST) ? -kNotGiven : kNotGiven, DBL_MAX, DBL_MAX});
     }
-    for (Handle item = record.result->child; item != nullptr; item = item->next) {
+    for (Handle item = FirstChild(record.result); item != nullptr; item = item->next) {
         if (item->type != IT_PFEARESXY) {
             continue;
         }
@@ -601,7 +601,7 @@ void StorePlateBeamCritical(const PlateResultRecord& record)
     std::string mode = GetItemStringVar(VRT_FailMode, record.result) ? GetItemStringVar(VRT_FailMode, record.result) : "";
     std::string layers = GetItemStringVar(VRT_CrLayer, record.result) ? GetItemStringVar(VRT_CrLayer, record.result) : "";
     bool changed = false;
-    for (Handle item = record.result->child; item != nullptr; item = item->next) {
+    for (Handle item = FirstChild(record.result); item != nullptr; item = item->next) {
         if (item->type != IT_PFEARBEAM) {
             continue;
         }

@@ -70,7 +70,7 @@ void SetIlss(double value, bool between, const std::string& plyA, const std::str
     for (int n = 0; n < GetItemCount(IT_LAMINATE); ++n) {
         Handle laminate = GetNthItem(n, IT_LAMINATE);
         SetCurrentItem(laminate);
-        for (Handle face = laminate->child; face != nullptr; face = face->next)
+        for (Handle face = FirstChild(laminate); face != nullptr; face = face->next)
             if (face->type == IT_PLYINTERFACE && (!between || PlyInterfaceJoins(face, plyA.c_str(), plyB.c_str())))
                 SetItemDoubleVar(value, VRPI_ILSS, face);
     }

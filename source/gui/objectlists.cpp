@@ -104,7 +104,7 @@ std::vector<Handle> ItemsOfType(int type)
     std::vector<Handle> items;
     const int parentType = type > 0 && type < ITEM_TYPE_COUNT ? ItemTypes[type].parentType : 0;
     Handle parent = parentType > 0 ? GetCurrentItem(parentType) : nullptr;
-    for (Handle child = parent ? parent->child : nullptr; child; child = child->next)
+    for (Handle child = parent ? FirstChild(parent) : nullptr; child; child = child->next)
         if (child->type == type)
             items.push_back(child);
     return items;

@@ -104,7 +104,7 @@ void FillAdhesive(JointKernelInput& in, int nameVar, Handle joint, int modulus, 
     in.d[poisson] = GetItemDoubleVar(VRP_nu_13, adhesive);
     static constexpr int kPointVars[6] = {VRS_s1t, VRS_s1c, VRS_e1t, VRS_e1c, VRS_s6, VRS_e6};
     int seen = 0;
-    for (Handle child = adhesive->child; child != nullptr && seen < 2; child = child->next) {
+    for (Handle child = FirstChild(adhesive); child != nullptr && seen < 2; child = child->next) {
         if (child->type != IT_STRESS)
             continue;
         seen++;
@@ -117,7 +117,7 @@ void FillAdhesive(JointKernelInput& in, int nameVar, Handle joint, int modulus, 
 std::vector<Handle> StackLayers(Handle laminate)
 {
     std::vector<Handle> layers;
-    for (Handle child = laminate->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
         if (child->type == IT_LAYER)
             layers.push_back(child);
     return layers;
@@ -125,7 +125,7 @@ std::vector<Handle> StackLayers(Handle laminate)
 
 Handle NthChild(Handle item, int type, int n)
 {
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         if (child->type == type && n-- == 0)
             return child;
     return nullptr;
@@ -377,7 +377,7 @@ double LaminateStackThickness()
     double sum = 0.0;
     if (laminate == nullptr)
         return 0.0;
-    for (Handle child = laminate->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
         if (child->type == IT_LAYER)
             sum += GetItemDoubleVar(VRY_Lt, child);
     return sum;
@@ -524,7 +524,7 @@ int RunBondedJoint(bool failure)
         return 0;
     Handle item = nullptr;
     Handle kase = GetCurrentItem(IT_CASE);
-    for (Handle child = kase != nullptr ? kase->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = kase != nullptr ? FirstChild(kase) : nullptr; child != nullptr; child = child->next)
         if (child->type == IT_JLRSPRES) {
             item = child;
             break;

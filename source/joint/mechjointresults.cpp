@@ -18,7 +18,7 @@ bool IsMechJointRunKind()
 
 bool HasChild(Handle parent, int type)
 {
-    for (Handle item = parent != nullptr ? parent->child : nullptr; item != nullptr; item = item->next)
+    for (Handle item = parent != nullptr ? FirstChild(parent) : nullptr; item != nullptr; item = item->next)
         if (item->type == type)
             return true;
     return false;
@@ -64,7 +64,7 @@ int ReportedFastener(Handle loads, bool critical)
 Handle GetFastenerResultItem(int laminate, int fastener)
 {
     Handle loads = GetCurrentItem(IT_MJLOADS);
-    for (Handle item = loads != nullptr ? loads->child : nullptr; item != nullptr; item = item->next)
+    for (Handle item = loads != nullptr ? FirstChild(loads) : nullptr; item != nullptr; item = item->next)
         if (item->type == IT_MJFRES && GetItemIntVar(item, VRCF_Laminate_i) == laminate &&
             GetItemIntVar(item, VRCF_Fastener) == fastener)
             return item;

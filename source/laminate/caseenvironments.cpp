@@ -21,7 +21,7 @@ int AnyPlyOfCase(Test test)
 {
     if (CurrentCase == nullptr)
         return 0;
-    for (Handle ply = CurrentCase->child; ply != nullptr; ply = ply->next)
+    for (Handle ply = FirstChild(CurrentCase); ply != nullptr; ply = ply->next)
         if (ply->type == IT_PLY && test(ply))
             return 1;
     return 0;
@@ -41,7 +41,7 @@ int HasNonNominalPlyEnvironment()
 int HasNonNominalStrengthSet()
 {
     return AnyPlyOfCase([](Handle ply) {
-        for (Handle set = ply->child; set != nullptr; set = set->next)
+        for (Handle set = FirstChild(ply); set != nullptr; set = set->next)
             if (set->type == IT_PLYENVIRON && NamesOtherThanNominal(GetItemStringVar(VRPV_StrengthSetName, set)))
                 return true;
         return false;

@@ -45,7 +45,7 @@ bool NamesEqual(const char* a, const char* b)
 // without ply handle (the stiffness finds plies of such layers by name).
 bool LaminateUsesPly(Handle laminate, Handle ply, const char* plyName)
 {
-    for (Handle child = laminate->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next) {
         if (child->type == IT_FLAYER && GetItemPtrVar(VRY_FhPly, child) == ply)
             return true;
         if (child->type == IT_LAMPREF && GetItemPtrVar(VRLR_hPly, child) == ply)
@@ -71,7 +71,7 @@ bool IsLaminateResult(int type)
 // Appends the result items below the item that no other result item holds.
 void CollectResults(Handle item, std::vector<Handle>& results)
 {
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         if (IsLaminateResult(child->type))
             results.push_back(child);
         else
@@ -96,7 +96,7 @@ void DropLaminateResults(Handle laminate)
 // Replaces every handle of the ply held by the laminate by null.
 void ForgetPlyHandles(Handle laminate, Handle ply)
 {
-    for (Handle child = laminate->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(laminate); child != nullptr; child = child->next) {
         int var = child->type == IT_FLAYER ? VRY_FhPly
                 : child->type == IT_LAYER  ? VRY_LhPly
                 : child->type == IT_LAMPREF ? VRLR_hPly
@@ -115,7 +115,7 @@ void ForgetPlyHandles(Handle laminate, Handle ply)
 // subtree, so the walk goes on from the sibling after it.
 void DeleteChildrenKeyedBy(Handle parent, int type, const VarAtPlace<Handle>& key, Handle item)
 {
-    for (Handle child = parent->child; child != nullptr;) {
+    for (Handle child = FirstChild(parent); child != nullptr;) {
         Handle next = child->next;
         if (child->type == type && key.Of(child) == item)
             DeleteStoreItem(child);
@@ -127,7 +127,7 @@ void DeleteChildrenKeyedBy(Handle parent, int type, const VarAtPlace<Handle>& ke
 template <typename Function>
 void ForEachChildOfType(Handle item, int type, Function function)
 {
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         if (child->type == type)
             function(child);
 }
@@ -181,7 +181,7 @@ void LamDropResultsUsingPly(Handle ply)
     Handle caseItem = CaseOf(ply);
     // Dropping results deletes items below the laminates only, so the walk
     // over the case's children stays valid.
-    for (Handle laminate = caseItem != nullptr ? caseItem->child : nullptr; laminate != nullptr;
+    for (Handle laminate = caseItem != nullptr ? FirstChild(caseItem) : nullptr; laminate != nullptr;
          laminate = laminate->next)
         if (laminate->type == IT_LAMINATE && LaminateUsesPly(laminate, ply, name))
             DropLaminateResults(laminate);

@@ -146,7 +146,7 @@ struct LayerResponseKeys {
         for (Handle& item : found)
             item = nullptr;
         int missing = N;
-        for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr && missing > 0;
+        for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr && missing > 0;
              child = child->next) {
             if (child->type != IT_LAYRESXX || loading.Of(child) != itemLoading)
                 continue;
@@ -270,7 +270,7 @@ private:
 template <typename Match>
 Handle FirstChildWhere(Handle parent, int type, Match match)
 {
-    for (Handle child = parent != nullptr ? parent->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr; child = child->next)
         if (child->type == type && match(child))
             return child;
     return nullptr;
@@ -297,7 +297,7 @@ const Lists& ForStoreLayout()
 // first, so that the list is allocated once.
 inline std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
-    Handle first = item != nullptr ? item->child : nullptr;
+    Handle first = item != nullptr ? FirstChild(item) : nullptr;
     size_t count = 0;
     for (Handle child = first; child != nullptr; child = child->next)
         count += child->type == type ? 1 : 0;
@@ -312,7 +312,7 @@ inline std::vector<Handle> ChildrenOfType(Handle item, int type)
 // The n-th child of the type (from 0), or null.
 inline Handle NthChildOfType(Handle item, int type, int n)
 {
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
         if (child->type == type && n-- == 0)
             return child;
     return nullptr;

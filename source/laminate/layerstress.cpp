@@ -179,7 +179,7 @@ using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading)
 {
     LayerItems items{};
-    for (Handle child = layerResult->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(layerResult); child != nullptr; child = child->next) {
         if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             continue;
         int loadType = keys.loadType.Of(child);

@@ -10,7 +10,7 @@ int CountLaminateOrientations()
         return 0;
     RebuildLaminateLayers(1, 0);
     std::vector<double> angles;
-    for (Handle layer = laminate->child; layer != nullptr; layer = layer->next) {
+    for (Handle layer = FirstChild(laminate); layer != nullptr; layer = layer->next) {
         if (layer->type != IT_LAYER)
             continue;
         double angle = GetItemDoubleVar(VRY_Ltheta, layer);

@@ -45,7 +45,7 @@ int CheckLaminatePlies(PlyPredicate predicate)
     // One walk over the children: the first VRL_n layers must all pass, and
     // a stack shorter than VRL_n fails like a layer without ply.
     int checked = 0;
-    for (Handle child = layerCount > 0 ? laminate->child : nullptr; child != nullptr && checked < layerCount;
+    for (Handle child = layerCount > 0 ? FirstChild(laminate) : nullptr; child != nullptr && checked < layerCount;
          child = child->next) {
         if (child->type != IT_LAYER)
             continue;

@@ -275,7 +275,7 @@ ShearStressPoint* NewShearStressPoints(int count)
 void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount)
 {
     Handle laminate = CurrentLaminate();
-    Handle layer = laminate != nullptr ? laminate->child : nullptr;
+    Handle layer = laminate != nullptr ? FirstChild(laminate) : nullptr;
     context.totalPointCount = 0;
     for (int i = 0; i < layerCount; ++i, layer = layer->next) {
         while (layer != nullptr && layer->type != IT_LAYER)

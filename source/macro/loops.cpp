@@ -563,7 +563,7 @@ int PlyEnvStart(MacroLoopState& state)
 {
     Handle ply = GetCurrentItem(IT_PLY);
     int index = 0;
-    Handle set = ply != nullptr ? NextMatchingChild(PlyEnvironments, ply->child, index) : nullptr;
+    Handle set = ply != nullptr ? NextMatchingChild(PlyEnvironments, FirstChild(ply), index) : nullptr;
     state.index[42] = 0;
     if (set == nullptr)
         return 0;
@@ -605,7 +605,7 @@ int StrengthSetStart(MacroLoopState& state)
                                         : nullptr;
     if (environment == nullptr)
         return 0;
-    Handle first = environment->child;
+    Handle first = FirstChild(environment);
     while (first != nullptr && first->type != IT_STRESSSET)
         first = first->next;
     if (first == nullptr)

@@ -364,7 +364,7 @@ int SelectStressGroup(int stressType)
     Handle owner = GetCurrentItem(ItemTypes[IT_STRESS].parentType);
     if (owner == nullptr)
         return 0;
-    for (Handle item = owner->child; item != nullptr; item = item->next)
+    for (Handle item = FirstChild(owner); item != nullptr; item = item->next)
         if (item->type == IT_STRESS && GetItemIntVar(item, VRS_Type) == stressType) {
             SetCurrentItem(item);
             return 0;

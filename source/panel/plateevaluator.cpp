@@ -19,7 +19,7 @@ int PlateKindOfRun(int runKind)
 
 Handle FirstPlateResult(Handle caseItem)
 {
-    for (Handle item = caseItem->child; item != nullptr; item = item->next)
+    for (Handle item = FirstChild(caseItem); item != nullptr; item = item->next)
         if (item->type == IT_PFEARES)
             return item;
     return nullptr;

@@ -15,7 +15,7 @@ Handle FindInPlateCase(Handle plate, int type, int nameVar, const char* name)
     if (name == nullptr)
         return nullptr;
     Handle caseItem = plate->parent != nullptr && plate->parent->type == IT_CASE ? plate->parent : CurrentCase;
-    for (Handle child = caseItem != nullptr ? caseItem->child : nullptr; child != nullptr; child = child->next) {
+    for (Handle child = caseItem != nullptr ? FirstChild(caseItem) : nullptr; child != nullptr; child = child->next) {
         const char* childName = child->type == type ? GetItemStringVar(nameVar, child) : nullptr;
         if (childName != nullptr && strcmp(childName, name) == 0)
             return child;

@@ -57,7 +57,7 @@ Handle TypedItemByKey(int type, PyObject* key, const char* message)
 std::vector<Handle> BoundaryConditions(int kind)
 {
     std::vector<Handle> found;
-    for (Handle child = CurrentCase ? CurrentCase->child : nullptr; child; child = child->next)
+    for (Handle child = CurrentCase ? FirstChild(CurrentCase) : nullptr; child; child = child->next)
         if (child->type == IT_BCOND && GetItemIntVar(child, VRBC_Type) == kind)
             found.push_back(child);
     return found;

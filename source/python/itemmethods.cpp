@@ -19,7 +19,7 @@ namespace {
 std::vector<Handle> ChildrenOfType(Handle item, int type)
 {
     std::vector<Handle> children;
-    for (Handle child = item->child; child; child = child->next)
+    for (Handle child = FirstChild(item); child; child = child->next)
         if (child->type == type)
             children.push_back(child);
     return children;
@@ -30,7 +30,7 @@ Handle NthChildOfType(Handle item, long n, int type)
 {
     if (n < 0)
         return nullptr;
-    for (Handle child = item->child; child; child = child->next)
+    for (Handle child = FirstChild(item); child; child = child->next)
         if (child->type == type && n-- == 0)
             return child;
     return nullptr;

@@ -34,7 +34,7 @@ Handle FindOrCreateMetalSandwichResult(Handle laminate, Handle loading, int load
 {
     if (CurrentCase == nullptr)
         return nullptr;
-    for (Handle item = CurrentCase->child; item != nullptr; item = item->next)
+    for (Handle item = FirstChild(CurrentCase); item != nullptr; item = item->next)
         if (item->type == IT_MSWRES && GetItemPtrVar(VRMS_hLam, item) == laminate &&
             GetItemPtrVar(VRMS_hLoading, item) == loading && GetItemIntVar(item, VRMS_loadtype) == loadType &&
             GetItemDoubleVar(VRMS_Ltheta, item) == angle)

@@ -14,7 +14,7 @@ std::vector<Handle> LayerPlies()
     if (laminate == nullptr)
         return plies;
     const int layerCount = GetItemIntVar(laminate, VRL_n);
-    for (Handle layer = laminate->child; layer != nullptr && static_cast<int>(plies.size()) < layerCount;
+    for (Handle layer = FirstChild(laminate); layer != nullptr && static_cast<int>(plies.size()) < layerCount;
          layer = layer->next)
         if (layer->type == IT_LAYER)
             plies.push_back(GetItemPtrVar(VRY_LhPly, layer));

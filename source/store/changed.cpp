@@ -61,7 +61,7 @@ void MechanicalJointLoadsChanged(Handle loads)
 void LaminateChanged(Handle laminate)
 {
     int layerCount = GetItemIntVar(laminate, VRL_n);
-    Handle layer = laminate->child;
+    Handle layer = FirstChild(laminate);
     for (int i = 0; i < layerCount; ++i) {
         while (layer != nullptr && layer->type != IT_LAYER)
             layer = layer->next;

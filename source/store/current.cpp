@@ -50,7 +50,7 @@ void StoreListElement(Array* list, int type, Handle item)
     if (type < list->count && list->data != nullptr) {
         static_cast<Handle*>(list->data)[type] = item;
         if (item != nullptr && item->type != type)
-            item->currentElsewhere = 1;
+            item->flags |= ITEM_CURRENT_ELSEWHERE;
     } else if (item != nullptr || type < list->count) {
         SetHandleArrayElem(type, list, item);
     }
@@ -86,7 +86,7 @@ Handle FirstCandidate(int type)
     if (type == IT_CASE)
         return CaseList;
     Handle parent = CurrentParentOf(type);
-    return parent != nullptr ? parent->child : nullptr;
+    return parent != nullptr ? FirstChild(parent) : nullptr;
 }
 
 // Calls the function on every item of the type in order (the listed cases, or
@@ -133,7 +133,7 @@ void NoteCurrentListElement(const Array* table, int position, Handle handle)
         if (CurrentItemList(caseItem) != table)
             continue;
         if (GetItemSerial(handle) != 0 && handle->type != position)
-            handle->currentElsewhere = 1;
+            handle->flags |= ITEM_CURRENT_ELSEWHERE;
         return;
     }
 }
@@ -148,7 +148,7 @@ void ForgetCurrentReferences(Handle item)
         auto element = static_cast<Handle*>(list->data);
         if (element == nullptr)
             continue;
-        if (item->currentElsewhere == 0) {
+        if ((item->flags & ITEM_CURRENT_ELSEWHERE) == 0) {
             if (type >= 0 && type < list->count && element[type] == item)
                 element[type] = nullptr;
             continue;
@@ -262,11 +262,12 @@ void ClearCurrentOfChildTypes(int type)
     ClearDescendantElements(CurrentItemList(CurrentCase), type);
 }
 
+// Pending children are never current, so the walk leaves them pending.
 void ClearCurrentInSubtree(Handle item)
 {
     if (item == nullptr)
         return;
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = item->firstChild; child != nullptr; child = child->next)
         ClearCurrentInSubtree(child);
     if (CurrentItemOf(item->type) == item)
         ClearCurrentItem(item->type);
@@ -343,7 +344,7 @@ int GetItemIndex(Handle item)
 {
     if (item == nullptr)
         return -1;
-    Handle first = item->type == IT_CASE ? CaseList : item->parent != nullptr ? item->parent->child : nullptr;
+    Handle first = item->type == IT_CASE ? CaseList : item->parent != nullptr ? FirstChild(item->parent) : nullptr;
     int index = 0;
     for (Handle sibling = first; sibling != nullptr; sibling = sibling->next) {
         if (sibling == item)

@@ -114,6 +114,6 @@ void DumpItemTree(Handle item, int indent, int withValues, FILE* file)
     fflush(file);
     if (withValues != 0)
         DumpItem(item, file);
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         DumpItemTree(child, indent + 5, withValues, file);
 }

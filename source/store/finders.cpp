@@ -34,7 +34,7 @@ Handle FindAmong(Handle first, int type, Match match)
 Handle FirstUnderCurrentParent(int type)
 {
     Handle parent = CurrentParentOf(type);
-    return parent != nullptr ? parent->child : nullptr;
+    return parent != nullptr ? FirstChild(parent) : nullptr;
 }
 
 // True when the item's text variable (read through the getter callback) equals
@@ -101,14 +101,14 @@ Handle FindChildItemByIntVar(Handle item, int var, int type, int value)
 {
     if (item == nullptr || !HoldsVar(type, var, SK_INT))
         return nullptr;
-    return FindAmong(item->child, type, [&](Handle child) { return GetItemIntVar(child, var) == value; });
+    return FindAmong(FirstChild(item), type, [&](Handle child) { return GetItemIntVar(child, var) == value; });
 }
 
 Handle FindChildItemByName(Handle item, int type, int var, const char* name)
 {
     if (item == nullptr || name == nullptr || !HoldsVar(type, var, SK_STRING))
         return nullptr;
-    return FindAmong(item->child, type, [&](Handle child) { return TextEquals(child, var, name); });
+    return FindAmong(FirstChild(item), type, [&](Handle child) { return TextEquals(child, var, name); });
 }
 
 int IsPlyOfCurrentCase(Handle item)

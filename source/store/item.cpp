@@ -55,6 +55,48 @@ static_assert(TypesInOrder(), "itemtypes.def: rows out of number order");
 // item, so that walks over a child list know when to start again.
 int sideEffectDeletions = 0;
 
+// The producers of pending children, by parent type.
+const PendingChildrenProducer* pendingProducers[ITEM_TYPE_COUNT] = {};
+
+// Where the pending block of each item with pending children sits: the child
+// it precedes, null when it is at the end.
+std::unordered_map<Handle, Handle> pendingBlockBefore;
+
+// The item whose pending children are being created and the child they
+// precede: what an append to that item links before.
+struct Materializing {
+    Handle parent = nullptr;
+    Handle before = nullptr;
+};
+Materializing materializing;
+
+// Keeps the place of the parent's pending block when the item is linked just
+// before `before`: an item that lands right after the block becomes the
+// child the block precedes.
+void NotePendingBlockInsert(Handle parent, Handle item, Handle before)
+{
+    auto found = pendingBlockBefore.find(parent);
+    if (found != pendingBlockBefore.end() && found->second == before)
+        found->second = item;
+}
+
+// Keeps the place of the parent's pending block when the item leaves the
+// parent's children.
+void NotePendingBlockUnlink(Handle parent, Handle item)
+{
+    auto found = pendingBlockBefore.find(parent);
+    if (found != pendingBlockBefore.end() && found->second == item)
+        found->second = item->next;
+}
+
+// The case an item belongs to, or null for an item outside every case.
+Handle CaseOf(Handle item)
+{
+    while (item != nullptr && item->type != IT_CASE)
+        item = item->parent;
+    return item;
+}
+
 bool IsValidType(int type)
 {
     return type >= 0 && type < ITEM_TYPE_COUNT;
@@ -386,18 +428,22 @@ Handle CloneTemplate(int type)
 bool IsLinkedChild(Handle parent, Handle item)
 {
     return item->parent == parent &&
-           (parent->child == item || (item->previous != nullptr && item->previous->next == item));
+           (parent->firstChild == item || (item->previous != nullptr && item->previous->next == item));
 }
 
 // Links the item among the parent's children just before `before` (a child
 // of the parent), or at the end when `before` is null.
 void LinkBefore(Handle parent, Handle item, Handle before)
 {
+    if (before == nullptr && parent == materializing.parent)
+        before = materializing.before;
+    if ((parent->flags & ITEM_CHILDREN_PENDING) != 0)
+        NotePendingBlockInsert(parent, item, before);
     Handle after = before != nullptr ? before->previous : parent->lastChild;
     item->parent = parent;
     item->next = before;
     item->previous = after;
-    (after != nullptr ? after->next : parent->child) = item;
+    (after != nullptr ? after->next : parent->firstChild) = item;
     (before != nullptr ? before->previous : parent->lastChild) = item;
 }
 
@@ -405,6 +451,7 @@ void LinkBefore(Handle parent, Handle item, Handle before)
 // Returns null (nothing left allocated) when an item cannot be allocated.
 Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
 {
+    MaterializePendingChildren(source);
     if (!IsValidType(source->type) || ItemTypes[source->type].itemSize == 0) {
         StoreDiagnosticHook(nullptr, "Unknown item type %d", source->type);
         return nullptr;
@@ -413,15 +460,15 @@ Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
     if (copy == nullptr)
         return nullptr;
     memcpy(copy, source, ItemTypes[source->type].itemSize);
-    copy->next = copy->child = copy->parent = copy->previous = copy->lastChild = nullptr;
-    copy->currentElsewhere = 0;
+    copy->next = copy->firstChild = copy->parent = copy->previous = copy->lastChild = nullptr;
+    copy->flags = 0;
     RegisterLiveItem(copy);
     CopyOwnedStorage(source, copy);
     if (copy->type == IT_CASE)
         RegisterCase(copy);
     if (copies != nullptr)
         (*copies)[source] = copy;
-    for (Handle child = source->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(source); child != nullptr; child = child->next) {
         Handle childCopy = CopySubtree(child, copies);
         if (childCopy == nullptr) {
             FreeItem(copy);
@@ -453,7 +500,7 @@ Handle FindPlateStiffener(Handle plate)
     const char* stiffener = ItemText(plate, VRT_Stiffener);
     if (stiffener == nullptr || CurrentCase == nullptr)
         return nullptr;
-    for (Handle child = CurrentCase->child; child != nullptr; child = child->next) {
+    for (Handle child = FirstChild(CurrentCase); child != nullptr; child = child->next) {
         if (child->type != IT_CROSSEC)
             continue;
         const char* name = IdentityName(child);
@@ -502,7 +549,9 @@ bool Unlink(Handle parent, Handle item)
         return false;
     Handle previous = item->previous;
     Handle next = item->next;
-    (previous != nullptr ? previous->next : parent->child) = next;
+    if ((parent->flags & ITEM_CHILDREN_PENDING) != 0)
+        NotePendingBlockUnlink(parent, item);
+    (previous != nullptr ? previous->next : parent->firstChild) = next;
     (next != nullptr ? next->previous : parent->lastChild) = previous;
     if (previous == nullptr)
         item->next = nullptr;
@@ -735,7 +784,7 @@ void InsertLayerItem(int n, Handle item)
     if (laminate == nullptr || item == nullptr)
         return;
     int layers = 0;
-    Handle before = laminate->child;
+    Handle before = FirstChild(laminate);
     for (; before != nullptr; before = before->next)
         if (before->type == IT_FLAYER && layers++ == n)
             break;
@@ -751,9 +800,73 @@ void UnlinkChildItem(Handle item)
 int CountChildItemsOfType(Handle item, int type)
 {
     int count = 0;
-    for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
         count += child->type == type ? 1 : 0;
     return count;
+}
+
+void SetPendingChildrenProducer(int parentType, const PendingChildrenProducer* producer)
+{
+    if (IsValidType(parentType))
+        pendingProducers[parentType] = producer;
+}
+
+void MarkChildrenPending(Handle item)
+{
+    if (item == nullptr || !IsValidType(item->type) || pendingProducers[item->type] == nullptr)
+        return;
+    MaterializePendingChildren(item);
+    item->flags |= ITEM_CHILDREN_PENDING;
+    pendingBlockBefore[item] = nullptr;
+}
+
+void DropPendingChildren(Handle item)
+{
+    if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)
+        return;
+    item->flags &= ~ITEM_CHILDREN_PENDING;
+    pendingBlockBefore.erase(item);
+    const PendingChildrenProducer* producer = IsValidType(item->type) ? pendingProducers[item->type] : nullptr;
+    if (producer != nullptr && producer->drop != nullptr)
+        producer->drop(item);
+}
+
+void MaterializePendingChildren(Handle item)
+{
+    if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)
+        return;
+    item->flags &= ~ITEM_CHILDREN_PENDING;
+    Handle before = nullptr;
+    if (auto found = pendingBlockBefore.find(item); found != pendingBlockBefore.end()) {
+        before = found->second;
+        pendingBlockBefore.erase(found);
+    }
+    const PendingChildrenProducer* producer = IsValidType(item->type) ? pendingProducers[item->type] : nullptr;
+    if (producer == nullptr || producer->materialize == nullptr)
+        return;
+    // The producer works on the item's case through current items; what it
+    // makes current is put back afterwards.
+    Handle savedCase = CurrentCase;
+    Handle caseItem = CaseOf(item);
+    Array* list = caseItem != nullptr ? CurrentItemList(caseItem) : nullptr;
+    std::vector<Handle> savedCurrent;
+    if (list != nullptr && list->data != nullptr)
+        savedCurrent.assign(static_cast<Handle*>(list->data), static_cast<Handle*>(list->data) + list->count);
+    if (caseItem != nullptr)
+        CurrentCase = caseItem;
+    Materializing outer = materializing;
+    materializing = {item, before};
+    producer->materialize(item);
+    materializing = outer;
+    if (list != nullptr && list->data != nullptr) {
+        auto elements = static_cast<Handle*>(list->data);
+        int kept = static_cast<int>(savedCurrent.size());
+        for (int i = 0; i < list->count; ++i)
+            elements[i] = i < kept ? savedCurrent[static_cast<size_t>(i)] : nullptr;
+        if (list->count > kept)
+            list->count = kept;
+    }
+    CurrentCase = savedCase;
 }
 
 uint64_t GetItemSerial(const Item* item)
@@ -795,8 +908,10 @@ void FreeItem(Handle item)
 {
     if (item == nullptr)
         return;
-    FreeItemList(item->child);
-    item->child = item->lastChild = nullptr;
+    if ((item->flags & ITEM_CHILDREN_PENDING) != 0)
+        DropPendingChildren(item);
+    FreeItemList(item->firstChild);
+    item->firstChild = item->lastChild = nullptr;
     if (IsValidType(item->type))
         FreeOwnedStorage(item);
     ForgetCurrentReferences(item);
@@ -851,7 +966,7 @@ void DeleteChildItems(Handle item, int type)
     if (item == nullptr)
         return;
     Handle survivor = nullptr;
-    Handle child = item->child;
+    Handle child = FirstChild(item);
     while (child != nullptr) {
         int sideEffectsBefore = sideEffectDeletions;
         if (type == -1 || child->type == type) {
@@ -862,7 +977,7 @@ void DeleteChildItems(Handle item, int type)
         }
         if (sideEffectDeletions != sideEffectsBefore)
             survivor = nullptr;
-        child = survivor != nullptr ? survivor->next : item->child;
+        child = survivor != nullptr ? survivor->next : FirstChild(item);
     }
 }
 
@@ -886,7 +1001,7 @@ void DeleteStoreItemsOfType(int type)
     // removed other items too or changed the parent: then it starts again.
     Handle passed = nullptr;
     for (Handle parent = CurrentParentOf(type); parent != nullptr;) {
-        Handle child = passed != nullptr ? passed->next : parent->child;
+        Handle child = passed != nullptr ? passed->next : FirstChild(parent);
         for (; child != nullptr && child->type != type; child = child->next)
             passed = child;
         if (child == nullptr)
@@ -954,7 +1069,7 @@ void MoveChildItems(Handle target, Handle source, const int* types)
         return;
     for (const int* type = types; *type != -1; ++type) {
         std::vector<Handle> moving;
-        for (Handle child = source->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(source); child != nullptr; child = child->next)
             if (child->type == *type && !Encloses(child, target))
                 moving.push_back(child);
         for (Handle child : moving) {

@@ -88,7 +88,7 @@ constexpr auto StrengthCallbacks = StrengthEntries(std::make_index_sequence<STRE
 // reading its keys.
 Handle SelectedEnvironment(Handle ply)
 {
-    Handle child = ply->child;
+    Handle child = FirstChild(ply);
     while (child != nullptr && child->type != IT_PLYENVIRON)
         child = child->next;
     if (child == nullptr)
@@ -126,7 +126,7 @@ void* StrengthSetAddress(Handle* itemCell, int target)
         return nullptr;
     const char* setName = TextOrNullText(GetItemStringVar(VRPV_StrengthSetName, environment));
     int stressType = GetItemIntVar(strength, VRS_Type);
-    for (Handle set = environment->child; set != nullptr; set = set->next) {
+    for (Handle set = FirstChild(environment); set != nullptr; set = set->next) {
         if (set->type == IT_STRESSSET && GetItemIntVar(set, VRSS_Type) == stressType &&
             strcmp(TextOrNullText(GetItemStringVar(VRSS_Name, set)), setName) == 0)
             return GetItemVarPtr(target, set);

@@ -70,7 +70,9 @@ void SortItemsByVar(int var, int ascending)
     Handle parent = type == IT_CASE ? nullptr : CurrentParentOf(type);
     if (type != IT_CASE && parent == nullptr)
         return;
-    Handle& head = type == IT_CASE ? CaseList : parent->child;
+    if (type != IT_CASE)
+        MaterializePendingChildren(parent);
+    Handle& head = type == IT_CASE ? CaseList : parent->firstChild;
 
     std::vector<Handle> remaining;
     Handle others = nullptr;
@@ -123,7 +125,7 @@ void SortSelectionByVar(Array* selection, int var, int ascending)
     SortItemsByVar(var, ascending);
     int position = 0;
     Handle parent = CurrentParentOf(type);
-    for (Handle item = parent != nullptr ? parent->child : nullptr; item != nullptr; item = item->next) {
+    for (Handle item = parent != nullptr ? FirstChild(parent) : nullptr; item != nullptr; item = item->next) {
         if (item->type != type)
             continue;
         for (int i = 0; i < selected->count; ++i) {

@@ -35,19 +35,49 @@
 // time; cases are chained through `next` into the list of cases and have no
 // parent. Only the store's functions link and unlink items: code elsewhere
 // reads the links and never writes them.
+//
+// An item's children may be pending: their producer (SetPendingChildrenProducer)
+// knows them but has not created them yet. Code outside the store reads the
+// children through FirstChild and LastChild, which have the producer create
+// them first, so that every reader sees the same children in the same order as
+// if they had been created at once.
 struct Item {
-    Item* next;      // next sibling
-    Item* child;     // first child
+    Item* next;       // next sibling
+    Item* firstChild; // first child; read it through FirstChild
     Item* parent;
-    int32_t type;    // item type number, 0 to ITEM_TYPE_COUNT - 1
-    // Raised for good once the store has put the item into an element of a
-    // current-item list other than the element at its own type number; freeing
-    // an item without it looks at that one element of each list.
-    uint32_t currentElsewhere;
-    Item* previous;  // previous sibling; null for a first child and an unlinked item
-    Item* lastChild; // last child; null without children
+    int32_t type;     // item type number, 0 to ITEM_TYPE_COUNT - 1
+    uint32_t flags;   // ITEM_CURRENT_ELSEWHERE, ITEM_CHILDREN_PENDING
+    Item* previous;   // previous sibling; null for a first child and an unlinked item
+    Item* lastChild;  // last child; null without children; read it through LastChild
 };
 using Handle = Item*;
+
+// Item::flags. ITEM_CURRENT_ELSEWHERE is raised for good once the store has
+// put the item into an element of a current-item list other than the element
+// at its own type number; freeing an item without it looks at that one element
+// of each list. ITEM_CHILDREN_PENDING marks children that a producer will
+// create when they are first read.
+constexpr uint32_t ITEM_CURRENT_ELSEWHERE = 1u;
+constexpr uint32_t ITEM_CHILDREN_PENDING = 2u;
+
+// Has the producer of the item's pending children create them (see
+// SetPendingChildrenProducer); nothing for an item without pending children.
+void MaterializePendingChildren(Handle item);
+
+// The first and last child of an item, after any pending children have been
+// created. The item must not be null.
+inline Handle FirstChild(Handle item)
+{
+    if ((item->flags & ITEM_CHILDREN_PENDING) != 0) [[unlikely]]
+        MaterializePendingChildren(item);
+    return item->firstChild;
+}
+inline Handle LastChild(Handle item)
+{
+    if ((item->flags & ITEM_CHILDREN_PENDING) != 0) [[unlikely]]
+        MaterializePendingChildren(item);
+    return item->lastChild;
+}
 
 enum ItemTypeId : int {
 #define ITEM_TYPE(name, number, parent) name = number,
@@ -505,6 +535,45 @@ void UnlinkChildItem(Handle item);
 // Returns the number of direct children of the item with the type (0 for a
 // null item).
 int CountChildItemsOfType(Handle item, int type);
+
+// ---- pending children ----
+//
+// A producer computes the results below an item of its parent type up front
+// and creates the result items only when a reader asks for them. It marks the
+// parent with MarkChildrenPending; the pending children then sit, as one
+// block, where they would have been appended at that moment: children
+// appended later come after them. The first FirstChild or LastChild of the
+// parent (and every store function that walks, copies or sorts its children)
+// calls `materialize`, which creates them with the ordinary functions
+// (CreateStoreItem, AppendChildItem); while it runs, an item appended to the
+// parent lands at the block's place. The current case and its current items
+// are restored afterwards, so that reading does not change them. `drop` is
+// called instead when the pending children are given up: when the parent is
+// freed or DropPendingChildren is called; it must not touch the store.
+struct PendingChildrenProducer {
+    void (*materialize)(Handle parent);
+    void (*drop)(Handle parent);
+};
+
+// Registers the producer of pending children for items of the parent type,
+// or removes it with null; the producer must outlive its registration.
+void SetPendingChildrenProducer(int parentType, const PendingChildrenProducer* producer);
+
+// Marks the item's children as pending at the end of its present children.
+// Children already pending are created first, so that an item holds at most
+// one pending block. Nothing for null or an item of a type without producer.
+void MarkChildrenPending(Handle item);
+
+// Gives up the item's pending children: the producer's drop is called and
+// the mark is cleared. Nothing for null or an item without pending children.
+void DropPendingChildren(Handle item);
+
+// The first child of the item among the children created so far, without
+// creating pending ones: for a producer's own bookkeeping only.
+inline Handle FirstCreatedChild(Handle item)
+{
+    return item->firstChild;
+}
 
 // The live-item registry. Every item that AllocItem or CopyItem makes gets a
 // serial, unique for the run and never 0, which it keeps until FreeItem frees

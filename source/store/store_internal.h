@@ -212,12 +212,12 @@ void ForgetCase(Handle caseItem);
 // Called for every handle that SetHandleArrayElem or a deletion from a handle
 // table puts into an element of a table: when the table is the current-item
 // list of a live case and the handle a live item whose type number is not the
-// element's position, it raises the item's currentElsewhere.
+// element's position, it raises the item's ITEM_CURRENT_ELSEWHERE.
 void NoteCurrentListElement(const Array* table, int position, Handle handle);
 
 // Clears every reference to the item as a current item: its entry in the
 // current-item list of every live case and, for a case, the current case. An
-// item without currentElsewhere can sit only in the element at its type
+// item without ITEM_CURRENT_ELSEWHERE can sit only in the element at its type
 // number; any other item is searched for in every element.
 void ForgetCurrentReferences(Handle item);
 

@@ -23,7 +23,7 @@ protected:
             for (int k = 0; k < count; ++k)
                 AddPlyEnvironment(ply, 20.0 + 50.0 * k, 0.0, "env");
         for (Handle ply : {plyA, plyB})
-            for (Handle set = ply->child; set != nullptr; set = set->next)
+            for (Handle set = FirstChild(ply); set != nullptr; set = set->next)
                 if (set->type == IT_PLYENVIRON)
                     SetItemStringVar(VRPV_StrengthSetName, set, "S");
     }
@@ -66,7 +66,7 @@ TEST_F(EnvironmentCheckTest, NotesOfRefusedKindsAndMissingStrengthSets)
     EXPECT_EQ(NoteLists(), refused);
 
     RecordedMessages().clear();
-    for (Handle set = plyB->child; set != nullptr; set = set->next)
+    for (Handle set = FirstChild(plyB); set != nullptr; set = set->next)
         if (set->type == IT_PLYENVIRON) {
             free(SetItemStringVar(VRPV_StrengthSetName, set, nullptr));
             break;

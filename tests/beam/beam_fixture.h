@@ -81,7 +81,7 @@ protected:
     {
         std::vector<Handle> items;
         std::function<void(Handle)> walk = [&](Handle item) {
-            for (Handle child = item->child; child != nullptr; child = child->next) {
+            for (Handle child = FirstChild(item); child != nullptr; child = child->next) {
                 items.push_back(child);
                 walk(child);
             }

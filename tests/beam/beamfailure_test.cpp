@@ -101,7 +101,7 @@ TEST_F(BeamFailureTest, AStripHasItsFaceRecordAndAnUndefinedCore)
     ASSERT_NE(row, nullptr);
     // At the clamp M = -10 N m over a 50 mm strip: sigma = 6 m / h^2.
     Handle tb = nullptr, core = nullptr;
-    for (Handle item = row->child; item != nullptr; item = item->next) {
+    for (Handle item = FirstChild(row); item != nullptr; item = item->next) {
         if (item->type != IT_BEAMFPF)
             continue;
         double angle = GetItemDoubleVar(VRB_cs_loc, item);

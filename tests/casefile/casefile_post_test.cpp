@@ -263,7 +263,7 @@ TEST_F(PostProcessTest, ObjectListsAreSortedByNameAndAMissingContextIsReported)
     for (Handle ply : ChildrenOfType(Case(), IT_PLY))
         names.push_back(TextOf(VRP_Name, ply));
     EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "zeta"}));
-    EXPECT_EQ(Case()->child->type, IT_PLY);
+    EXPECT_EQ(FirstChild(Case())->type, IT_PLY);
     EXPECT_EQ(Messages(), std::vector<std::string>{"Uninitiated ReadCase_PostProcess"});
 }
 

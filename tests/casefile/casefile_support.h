@@ -82,7 +82,7 @@ protected:
             return nullptr;
         if (item->type == type)
             return item;
-        for (Handle child = item->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
             if (Handle found = FirstOfType(child, type))
                 return found;
         return nullptr;
@@ -91,7 +91,7 @@ protected:
     static std::vector<Handle> ChildrenOfType(Handle item, int type)
     {
         std::vector<Handle> children;
-        for (Handle child = item ? item->child : nullptr; child != nullptr; child = child->next)
+        for (Handle child = item ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
             if (child->type == type)
                 children.push_back(child);
         return children;

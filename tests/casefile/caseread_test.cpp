@@ -100,7 +100,7 @@ protected:
     {
         Handle caseItem = GetCurrentItem(IT_CASE);
         ASSERT_NE(caseItem, nullptr);
-        for (Handle child = caseItem->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(caseItem); child != nullptr; child = child->next)
             EXPECT_EQ(child->type, IT_GENERAL) << ItemTypes[child->type].name;
     }
 

@@ -80,11 +80,11 @@ protected:
                 const int timeVar = GetItemIdentVar(item->type, IDENT_TIME);
                 if (timeVar != NO_IDENT_VAR)
                     SetItemTimeVar(timeVar, item, OldTime);
-                age(item->child);
+                age(FirstChild(item));
             }
         };
         SetItemTimeVar(VRC_Time, CurrentCase, OldTime);
-        age(CurrentCase->child);
+        age(FirstChild(CurrentCase));
         SetItemIntVar(VRC_Modified, 0, CurrentCase);
     }
 

@@ -92,9 +92,9 @@ TEST_F(IdentDlgTest, KeywordFileRules)
     AppSettings.DataBankDir = KORVAN_TEST_DATA_DIR "/keywords/crlf";
     tree = ReadKeywordTree(nullptr, IT_PLY);
     ASSERT_NE(tree, nullptr);
-    ASSERT_NE(tree->child, nullptr);
+    ASSERT_NE(FirstChild(tree), nullptr);
     EXPECT_STREQ(GetItemStringVar(VRG_Text, tree), "T300") << "CR removed";
-    EXPECT_STREQ(GetItemStringVar(VRG_Text, tree->child), "Carbon");
+    EXPECT_STREQ(GetItemStringVar(VRG_Text, FirstChild(tree)), "Carbon");
     FreeItemList(tree);
 }
 

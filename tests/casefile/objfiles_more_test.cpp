@@ -23,7 +23,7 @@ std::vector<std::string> LinesNaming(const std::vector<std::string>& lines, cons
 std::vector<Handle> ChildrenOf(Handle parent, int type)
 {
     std::vector<Handle> children;
-    for (Handle child = parent->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(parent); child != nullptr; child = child->next)
         if (child->type == type)
             children.push_back(child);
     return children;

@@ -158,7 +158,7 @@ TEST_F(ObjFileTest, PlateAndBeamLoadFiles)
     Handle beam = Find(IT_BEAM, "B1");
     ASSERT_NE(beam, nullptr);
     EXPECT_EQ(GetItemIntVar(beam, VRB_BCond), 2);
-    Handle load = beam->child;
+    Handle load = FirstChild(beam);
     while (load != nullptr && load->type != IT_BEAMLOAD)
         load = load->next;
     ASSERT_NE(load, nullptr);
@@ -190,7 +190,7 @@ TEST_F(ObjFileTest, FuzzCorpusLeavesNoHalfBuiltObjects)
          std::filesystem::directory_iterator(std::string(KORVAN_TEST_DATA_DIR) + "/fuzz/objfiles"))
         for (const Reader& reader : readers)
             Read(reader, entry.path().string());
-    for (Handle item = CurrentCase->child; item != nullptr; item = item->next) {
+    for (Handle item = FirstChild(CurrentCase); item != nullptr; item = item->next) {
         const ObjectIdentity* identity = FindObjectIdentity(item->type);
         if (identity == nullptr || item->type == IT_GENERAL)
             continue;

@@ -30,7 +30,7 @@ protected:
     static std::vector<std::pair<std::string, int>> StrengthSets(Handle environment)
     {
         std::vector<std::pair<std::string, int>> sets;
-        for (Handle set = environment->child; set != nullptr; set = set->next)
+        for (Handle set = FirstChild(environment); set != nullptr; set = set->next)
             sets.emplace_back(GetItemStringVar(VRSS_Name, set), GetItemIntVar(set, VRSS_Type));
         return sets;
     }

@@ -36,7 +36,7 @@ protected:
     static std::vector<Handle> ChildrenOfType(Handle item, int type)
     {
         std::vector<Handle> found;
-        for (Handle child = item != nullptr ? item->child : nullptr; child != nullptr; child = child->next)
+        for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
             if (child->type == type)
                 found.push_back(child);
         return found;

@@ -196,7 +196,7 @@ TEST_F(PlyEvalTest, ThePlyEvaluationReplacesTheEvaluationItemsAndOrdersThePlies)
     EXPECT_EQ(ToolRuns, 1);
     for (Handle ply : {thin, thick}) {
         EXPECT_EQ(CountChildItemsOfType(ply, IT_PLYEVAL), 3);
-        for (Handle child = ply->child; child != nullptr; child = child->next) {
+        for (Handle child = FirstChild(ply); child != nullptr; child = child->next) {
             if (child->type == IT_PLYEVAL) {
                 EXPECT_EQ(GetItemTblCount(VRPE_DoubleTbl1, child), 0);
             }

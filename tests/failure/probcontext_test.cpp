@@ -259,8 +259,8 @@ TEST_F(ProbContextTest, StrengthSetsForThePliesOfTheSampleLaminateThatNameStreng
         EXPECT_EQ(context->settings[PS_STRENGTH_VARS], c.result) << c.label;
         if (c.sets == 3) {
             // The ply without first-failure strengths keeps an empty set.
-            EXPECT_EQ(sets[0].item, p0->child) << c.label;
-            EXPECT_EQ(sets[1].item, p2->child) << c.label;
+            EXPECT_EQ(sets[0].item, FirstChild(p0)) << c.label;
+            EXPECT_EQ(sets[1].item, FirstChild(p2)) << c.label;
             EXPECT_EQ(sets[1].vars.size(), 2u) << c.label;
             EXPECT_EQ(sets[2].item, nullptr) << c.label;
             EXPECT_TRUE(sets[2].vars.empty()) << c.label;

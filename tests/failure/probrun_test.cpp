@@ -132,7 +132,7 @@ protected:
     // objects.
     bool SampleObjectsLeft() const
     {
-        for (Handle item = CurrentCase->child; item != nullptr; item = item->next) {
+        for (Handle item = FirstChild(CurrentCase); item != nullptr; item = item->next) {
             int nameVar = item->type == IT_LAMINATE ? VRL_Name : item->type == IT_PLY ? VRP_Name : -1;
             const char* name = nameVar >= 0 ? GetItemStringVar(nameVar, item) : nullptr;
             if (name != nullptr && std::string(name).rfind("__pro_", 0) == 0)

@@ -128,7 +128,7 @@ TEST_F(SettingsTest, SettingsTextCopiesNamesAsTheyAre)
 void CollectSubtree(Handle item, std::vector<Handle>& items)
 {
     items.push_back(item);
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         CollectSubtree(child, items);
 }
 

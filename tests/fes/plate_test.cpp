@@ -144,7 +144,7 @@ protected:
 
     Handle Result() const
     {
-        for (Handle item = caseItem->child; item != nullptr; item = item->next)
+        for (Handle item = FirstChild(caseItem); item != nullptr; item = item->next)
             if (item->type == IT_PFEARES)
                 return item;
         return nullptr;
@@ -173,7 +173,7 @@ TEST_F(PlateTest, SimplySupportedPlateUnderPressureFollowsNaviersSeries)
     EXPECT_NEAR(GetItemDoubleVar(VRT_Mx_max, result), Mx, 0.02 * Mx);
     EXPECT_EQ(GetItemDoubleVar(VRT_RF_crit, result), DBL_MAX) << "a load response has no reserve factor";
     int nodes = 0;
-    for (Handle item = result->child; item != nullptr; item = item->next)
+    for (Handle item = FirstChild(result); item != nullptr; item = item->next)
         nodes += item->type == IT_PFEARESXY;
     EXPECT_EQ(nodes, 31 * 23);
     EXPECT_EQ(PlateGridXArray.size(), 31u);
@@ -486,7 +486,7 @@ TEST_F(PlateResultTest, ReadingAPlateResultRunsTheAnalysisOnceUntilThePlateChang
     EvaluateVar(VRT_w_max);
     EXPECT_EQ(SolverRuns, 2) << "an edited plate drops its result";
     int results = 0;
-    for (Handle item = caseItem->child; item != nullptr; item = item->next)
+    for (Handle item = FirstChild(caseItem); item != nullptr; item = item->next)
         results += item->type == IT_PFEARES;
     EXPECT_EQ(results, 1);
     AnalysisSolverSteps[3] = saved;
@@ -554,7 +554,7 @@ TEST_F(PlateTest, FailureRunFindsTheSmallestNodeReserveFactorWhichScalesWithTheP
         EXPECT_EQ(GetItemIntVar(options, VRG_plate_lrsp), 0);
         reserve[run] = GetItemDoubleVar(VRT_RF_crit, result);
         double smallest = DBL_MAX;
-        for (Handle item = result->child; item != nullptr; item = item->next)
+        for (Handle item = FirstChild(result); item != nullptr; item = item->next)
             if (item->type == IT_PFEARESXY && GetItemDoubleVar(VRT_RF, item) != DBL_MAX)
                 smallest = std::min(smallest, GetItemDoubleVar(VRT_RF, item));
         EXPECT_EQ(reserve[run], smallest);
@@ -785,7 +785,7 @@ TEST_F(PlateResultTest, AMetalSandwichPlateGetsItsCoreStressesAndRows)
     ASSERT_NE(result, nullptr);
     int evaluated = 0;
     double largestShear = 0.0;
-    for (Handle item = result->child; item != nullptr; item = item->next) {
+    for (Handle item = FirstChild(result); item != nullptr; item = item->next) {
         if (item->type != IT_PFEARESXY || GetItemDoubleVar(VRT_xe, item) == DBL_MAX)
             continue;
         ++evaluated;
@@ -835,7 +835,7 @@ TEST_F(PlateTest, ADistributedEnvironmentEvaluatesEveryLayerAtItsTemperature)
         SetDoubleVar(VRC_Env_Moist_bottom, 0.0);
         EXPECT_EQ(Run(1), 1);
         // The node reporting the element next to the plate centre.
-        for (Handle item = Result()->child; item != nullptr; item = item->next)
+        for (Handle item = FirstChild(Result()); item != nullptr; item = item->next)
             if (item->type == IT_PFEARESXY && std::fabs(GetItemDoubleVar(VRT_x, item) - a / 2) < 1e-9 &&
                 std::fabs(GetItemDoubleVar(VRT_ye, item) - b / 2) < b / 20)
                 return item;
@@ -854,7 +854,7 @@ TEST_F(PlateTest, ADistributedEnvironmentEvaluatesEveryLayerAtItsTemperature)
     SetItemIntVar(VRG_LoadResponse, LLR_RES_ACT, options);
     SetItemDoubleVar(0.0, VRG_LamAngle, options);
     double expected = -DBL_MAX;
-    for (Handle layer = laminate->child; layer != nullptr; layer = layer->next) {
+    for (Handle layer = FirstChild(laminate); layer != nullptr; layer = layer->next) {
         if (layer->type != IT_LAYER)
             continue;
         SetCurrentItem(laminate);

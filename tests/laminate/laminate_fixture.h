@@ -129,7 +129,7 @@ protected:
     static std::vector<Handle> Stack(Handle laminate)
     {
         std::vector<Handle> layers;
-        for (Handle child = laminate->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
             if (child->type == IT_LAYER)
                 layers.push_back(child);
         return layers;
@@ -138,7 +138,7 @@ protected:
     static std::vector<Handle> ChildrenOf(Handle item, int type)
     {
         std::vector<Handle> children;
-        for (Handle child = item->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
             if (child->type == type)
                 children.push_back(child);
         return children;

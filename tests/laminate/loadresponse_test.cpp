@@ -10,7 +10,7 @@ namespace {
 int CountDescendants(Handle item)
 {
     int count = 0;
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         count += 1 + CountDescendants(child);
     return count;
 }
@@ -299,7 +299,7 @@ TEST_F(LoadResponseTest, OnlyAMetalCoreSandwichGetsMetalSandwichResults)
 {
     auto metalResults = [] {
         std::vector<Handle> results;
-        for (Handle item = CurrentCase->child; item != nullptr; item = item->next)
+        for (Handle item = FirstChild(CurrentCase); item != nullptr; item = item->next)
             if (item->type == IT_MSWRES)
                 results.push_back(item);
         return results;

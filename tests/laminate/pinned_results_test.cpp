@@ -82,7 +82,7 @@ void Snapshot(Handle item, const std::string& path, std::vector<std::string>& li
         lines.push_back(path + " " + def->name + " " + value);
     }
     std::map<int, int> seen;
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         Snapshot(child, path + "/" + ItemTypes[child->type].name + "[" + std::to_string(seen[child->type]++) + "]",
                  lines);
 }
@@ -262,7 +262,7 @@ protected:
 
     static Handle LamResultAt(Handle laminate, double theta)
     {
-        for (Handle child = laminate->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
             if (child->type == IT_LAMRES && GetItemDoubleVar(VRL_theta, child) == theta)
                 return child;
         return nullptr;

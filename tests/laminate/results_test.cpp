@@ -314,7 +314,7 @@ TEST_F(ResultsTest, MechanicalTotalsCopyTheMechanicalResponseOfEveryLayerWithARe
         EXPECT_EQ(GetItemDoubleVar(VRY_sig_1t, item), expected) << loadType;
         EXPECT_EQ(GetItemDoubleVar(VRY_eps_xb, item), loadType == LLR_CONST_ACT ? 0.0 : 1.0) << loadType;
     }
-    EXPECT_EQ(CountChildItemsOfType(layers[1]->child, IT_LAYRESXX), 0) << "no result at 15 degrees";
+    EXPECT_EQ(CountChildItemsOfType(FirstChild(layers[1]), IT_LAYRESXX), 0) << "no result at 15 degrees";
     EXPECT_EQ(CountChildItemsOfType(layers[2], IT_LAYRES), 0);
 }
 
@@ -735,7 +735,7 @@ TEST_F(ResultsTest, AngleResultsOfEveryLaminateGoAndEverythingElseStays)
     Handle response = Response(loading, 0.0);
     Handle nested = AllocItem(IT_LAMRES);
     AppendChildItem(response, nested);
-    Handle layerResponse = LayerResponse(Stack(laminate)[0]->child, loading, LLR_VAR_ACT);
+    Handle layerResponse = LayerResponse(FirstChild(Stack(laminate)[0]), loading, LLR_VAR_ACT);
     ASSERT_NE(layerResponse, nullptr);
 
     LamDeleteAllAngleResults();

@@ -69,12 +69,12 @@ struct HandSandwich {
 Handle LayerItemOf(Handle laminate, Handle loading, int k, int loadType)
 {
     int n = 0;
-    for (Handle layer = laminate->child; layer != nullptr; layer = layer->next) {
+    for (Handle layer = FirstChild(laminate); layer != nullptr; layer = layer->next) {
         if (layer->type != IT_LAYER || n++ != k)
             continue;
-        for (Handle result = layer->child; result != nullptr; result = result->next)
+        for (Handle result = FirstChild(layer); result != nullptr; result = result->next)
             if (result->type == IT_LAYRES && GetItemDoubleVar(VRY_theta, result) == 0.0)
-                for (Handle item = result->child; item != nullptr; item = item->next)
+                for (Handle item = FirstChild(result); item != nullptr; item = item->next)
                     if (item->type == IT_LAYRESXX && GetItemPtrVar(VRY_hLoading, item) == loading &&
                         GetItemIntVar(item, VRY_loadtype) == loadType)
                         return item;

@@ -375,7 +375,7 @@ std::vector<std::string> CaseState()
                                 std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, item))));
         }
         int index = 0;
-        for (Handle child = item->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
             walk(child, place + '/' + ItemTypes[child->type].name + ':' + std::to_string(index++));
     };
     walk(CurrentCase, "case");

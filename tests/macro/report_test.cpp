@@ -311,7 +311,7 @@ TEST_F(MacroReportTest, StressGroupWordsFindOrMakeTheGroupOfTheirType)
     SetCurrentItem(carbon);
     auto groups = [&] {
         std::vector<int> types;
-        for (Handle item = carbon->child; item != nullptr; item = item->next)
+        for (Handle item = FirstChild(carbon); item != nullptr; item = item->next)
             if (item->type == IT_STRESS)
                 types.push_back(GetItemIntVar(item, VRS_Type));
         return types;

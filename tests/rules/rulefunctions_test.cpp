@@ -131,8 +131,8 @@ TEST_F(RuleFunctionTest, RulesCreateFindSelectAndDeleteItems)
         "(set-str-var " + std::to_string(VRP_Name) + " \"Fresh\")\n");
     Handle ply = GetCurrentItem(IT_PLY);
     ASSERT_NE(ply, nullptr);
-    ASSERT_NE(ply->child, nullptr);
-    EXPECT_EQ(ply->child->type, IT_PLYENVIRON);
+    ASSERT_NE(FirstChild(ply), nullptr);
+    EXPECT_EQ(FirstChild(ply)->type, IT_PLYENVIRON);
     EXPECT_EQ(Print("(get-item-string-var ?*ply* " + std::to_string(VRP_Name) + ")"), "Fresh");
     Run("(delete-object-instance ?*ply*)\n");
     EXPECT_EQ(GetItemCount(IT_PLY), 0);

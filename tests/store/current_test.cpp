@@ -11,7 +11,7 @@ TEST_F(CurrentTest, TheStartupCaseIsCurrentButNotListed)
 {
     EXPECT_NE(GetCurrentItem(IT_CASE), nullptr);
     EXPECT_EQ(CaseList, nullptr);
-    EXPECT_EQ(GetCurrentItem(IT_GENERAL), CurrentCase->child);
+    EXPECT_EQ(GetCurrentItem(IT_GENERAL), FirstChild(CurrentCase));
 }
 
 TEST_F(CurrentTest, SettingTheCurrentLaminateAgainStillClearsBelowIt)

@@ -65,7 +65,7 @@ TEST_F(DictionaryTest, EveryTypeHasItsTemplate)
         EXPECT_GE(row.itemSize, static_cast<int>(sizeof(Item)));
         EXPECT_EQ(row.templateItem->type, type);
         EXPECT_EQ(row.templateItem->next, nullptr);
-        EXPECT_EQ(row.templateItem->child, nullptr);
+        EXPECT_EQ(FirstChild(row.templateItem), nullptr);
         EXPECT_EQ(row.templateItem->parent, nullptr);
     }
     EXPECT_EQ(ItemTypes[ITEM_TYPE_COUNT].name, nullptr);

@@ -150,12 +150,12 @@ TEST_F(ItemTest, InsertChildItemPlacesBeforeAChildOrAtTheEnd)
     EXPECT_EQ(InsertChildItem(laminate, unlinked, stranger), -1);
     EXPECT_EQ(InsertChildItem(nullptr, unlinked, nullptr), -1);
     EXPECT_EQ(Children(laminate), expected);
-    EXPECT_EQ(laminate->lastChild, last);
+    EXPECT_EQ(LastChild(laminate), last);
     for (size_t k = 0; k < expected.size(); ++k)
         EXPECT_EQ(expected[k]->previous, k == 0 ? nullptr : expected[k - 1]) << k;
     UnlinkChildItem(last);
     UnlinkChildItem(first);
-    EXPECT_EQ(laminate->lastChild, before[1]);
+    EXPECT_EQ(LastChild(laminate), before[1]);
     EXPECT_EQ(before[0]->previous, nullptr);
     EXPECT_EQ(last->previous, nullptr);
     FreeItem(first);

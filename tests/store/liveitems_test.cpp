@@ -42,10 +42,10 @@ TEST_F(LiveItemsTest, CopiesAndTheirChildrenGetSerialsOfTheirOwn)
     AppendChildItem(laminate, layer);
     const Handle copy = CopyItem(laminate);
     ASSERT_NE(copy, nullptr);
-    ASSERT_NE(copy->child, nullptr);
+    ASSERT_NE(FirstChild(copy), nullptr);
     EXPECT_NE(GetItemSerial(copy), GetItemSerial(laminate));
-    EXPECT_NE(GetItemSerial(copy->child), GetItemSerial(layer));
-    const Handle copiedLayer = copy->child;
+    EXPECT_NE(GetItemSerial(FirstChild(copy)), GetItemSerial(layer));
+    const Handle copiedLayer = FirstChild(copy);
     const uint64_t copiedSerial = GetItemSerial(copiedLayer);
     FreeItem(copy);
     EXPECT_EQ(IsLiveItem(copiedLayer, copiedSerial), 0);

@@ -61,7 +61,7 @@ private:
     }
     static void Collect(Handle item, std::vector<Handle>* items)
     {
-        for (Handle child = item->child; child != nullptr; child = child->next) {
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next) {
             items->push_back(child);
             Collect(child, items);
         }
@@ -292,7 +292,7 @@ private:
             }
             out << ";";
         }
-        for (Handle child = item->child; child != nullptr; child = child->next)
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
             out << Fingerprint(child);
         out << "}";
         return out.str();
@@ -346,13 +346,13 @@ private:
                 ASSERT_GE(item->type, 0);
                 ASSERT_LT(item->type, ITEM_TYPE_COUNT);
                 Handle previous = nullptr;
-                for (Handle child = item->child; child != nullptr; previous = child, child = child->next) {
+                for (Handle child = FirstChild(item); child != nullptr; previous = child, child = child->next) {
                     ASSERT_EQ(child->parent, item) << ItemTypes[child->type].name;
                     ASSERT_EQ(child->previous, previous) << ItemTypes[child->type].name;
                     ASSERT_TRUE(live.insert(child).second) << "item reached twice";
                     stack.push_back(child);
                 }
-                ASSERT_EQ(item->lastChild, previous) << ItemTypes[item->type].name;
+                ASSERT_EQ(LastChild(item), previous) << ItemTypes[item->type].name;
             }
         }
         EXPECT_TRUE(CurrentCase == nullptr || live.count(CurrentCase));

@@ -222,7 +222,7 @@ TEST_F(RedirectTest, ACopiedPlyUsesItsOwnEnvironmentSets)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(GetItemDoubleVar(VRP_E_1, copy), 2.0e9);
     SetItemDoubleVar(7.0e9, VRP_E_1, copy);
-    EXPECT_EQ(GetItemDoubleVar(VRPV_E_1, copy->child), 7.0e9);
+    EXPECT_EQ(GetItemDoubleVar(VRPV_E_1, FirstChild(copy)), 7.0e9);
     EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 2.0e9);
     FreeItem(copy);
 }

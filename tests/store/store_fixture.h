@@ -62,7 +62,7 @@ inline Array* Table(Handle item, int var)
 inline std::vector<Handle> Children(Handle item)
 {
     std::vector<Handle> children;
-    for (Handle child = item->child; child != nullptr; child = child->next)
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         children.push_back(child);
     return children;
 }

@@ -58,10 +58,10 @@ inline void SetPlainFailureOptions(Handle options, int unidirectionalCriterion)
 // null when there is none.
 inline Handle LayerFailureResultAt(Handle layer, Handle loading, double theta, int resType = 0)
 {
-    for (Handle result = layer->child; result != nullptr; result = result->next) {
+    for (Handle result = FirstChild(layer); result != nullptr; result = result->next) {
         if (result->type != IT_LAYRES || GetItemDoubleVar(VRY_theta, result) != theta)
             continue;
-        for (Handle item = result->child; item != nullptr; item = item->next)
+        for (Handle item = FirstChild(result); item != nullptr; item = item->next)
             if (item->type == IT_LAYRESRF && GetItemPtrVar(VRY_fLoading, item) == loading &&
                 GetItemIntVar(item, VRY_ResType) == resType)
                 return item;

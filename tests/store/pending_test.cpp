@@ -1,0 +1,178 @@
+// Pending children: a producer's children are created on the first read of
+// their parent, at the place they would have had if created at once, without
+// changing the current items; freeing or dropping them creates nothing.
+#include "store_fixture.h"
+
+#include <functional>
+
+namespace {
+
+// A producer of three layer responses (load types 1 to 3) below a layer
+// result, counting its calls; the one it creates last becomes current, as a
+// creation does.
+struct Counts {
+    int materialized = 0;
+    int dropped = 0;
+    Handle currentCaseSeen = nullptr;
+};
+Counts counts;
+
+void MakeThree(Handle parent)
+{
+    ++counts.materialized;
+    counts.currentCaseSeen = CurrentCase;
+    SetCurrentItem(parent);
+    for (int loadType = 1; loadType <= 3; ++loadType)
+        SetItemIntVar(VRY_loadtype, loadType, CreateStoreItem(IT_LAYRESXX));
+}
+
+void CountDrop(Handle)
+{
+    ++counts.dropped;
+}
+
+constexpr PendingChildrenProducer Producer = {MakeThree, CountDrop};
+
+class PendingChildrenTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        counts = Counts{};
+        SetPendingChildrenProducer(IT_LAYRES, &Producer);
+        caseItem = CreateStoreItem(IT_CASE);
+        laminate = CreateStoreItem(IT_LAMINATE);
+        layer = CreateStoreItem(IT_LAYER);
+        result = CreateStoreItem(IT_LAYRES);
+    }
+    void TearDown() override
+    {
+        StoreTest::TearDown();
+        SetPendingChildrenProducer(IT_LAYRES, nullptr);
+    }
+
+    // A layer response of load type 0 (made current, as a creation does).
+    Handle Own()
+    {
+        SetCurrentItem(result);
+        return CreateStoreItem(IT_LAYRESXX);
+    }
+
+    static std::vector<int> LoadTypes(Handle item)
+    {
+        std::vector<int> types;
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
+            types.push_back(child->type == IT_LAYRESXX ? GetItemIntVar(child, VRY_loadtype) : -1);
+        return types;
+    }
+
+    Handle caseItem = nullptr, laminate = nullptr, layer = nullptr, result = nullptr;
+};
+
+// The block sits where it was marked: children appended or inserted after
+// it follow it, also when the child it preceded leaves; the block is created
+// once, and the current items and case are those before the read.
+TEST_F(PendingChildrenTest, TheBlockKeepsItsPlaceAmongLaterChildren)
+{
+    Handle first = Own();
+    MarkChildrenPending(result);
+    EXPECT_EQ(FirstCreatedChild(result), first);
+    Handle b = Own();
+    Handle c = AllocItem(IT_LAYRESXX);
+    InsertChildItem(result, c, b);
+    Handle d = Own();
+    UnlinkChildItem(b);
+    UnlinkChildItem(c);
+    UnlinkChildItem(d);
+    Handle e = Own();
+    for (Handle item : {first, c, e})
+        SetItemIntVar(VRY_loadtype, 7, item);
+    FreeItem(b);
+    FreeItem(c);
+    FreeItem(d);
+    Handle currentBefore = GetCurrentItem(IT_LAYRESXX);
+    Handle otherCase = CreateStoreItem(IT_CASE);
+    ASSERT_EQ(CurrentCase, otherCase);
+
+    EXPECT_EQ(LoadTypes(result), (std::vector<int>{7, 1, 2, 3, 7}));
+    EXPECT_EQ(counts.materialized, 1);
+    EXPECT_EQ(counts.currentCaseSeen, caseItem);
+    EXPECT_EQ(CurrentCase, otherCase);
+    CurrentCase = caseItem;
+    EXPECT_EQ(GetCurrentItem(IT_LAYRESXX), currentBefore);
+    EXPECT_EQ(LastChild(result), e);
+    EXPECT_EQ(LoadTypes(result).size(), 5u);
+    EXPECT_EQ(counts.materialized, 1);
+    EXPECT_EQ(counts.dropped, 0);
+}
+
+// Appending to an item whose block is at the end puts the new child after
+// the block; marking again first creates the earlier block.
+TEST_F(PendingChildrenTest, AppendsFollowTheBlockAndASecondMarkCreatesTheFirst)
+{
+    MarkChildrenPending(result);
+    SetItemIntVar(VRY_loadtype, 7, Own());
+    MarkChildrenPending(result);
+    EXPECT_EQ(counts.materialized, 1);
+    SetItemIntVar(VRY_loadtype, 8, Own());
+    EXPECT_EQ(LoadTypes(result), (std::vector<int>{1, 2, 3, 7, 1, 2, 3, 8}));
+    EXPECT_EQ(counts.materialized, 2);
+}
+
+// Every store walk over the children sees the pending ones; a copy gets
+// them as ordinary children.
+TEST_F(PendingChildrenTest, StoreWalksCreateThePendingChildren)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> walks = {
+        {"count", [&] { EXPECT_EQ(CountChildItemsOfType(result, IT_LAYRESXX), 3); }},
+        {"find", [&] { EXPECT_NE(FindChildItemByIntVar(result, VRY_loadtype, IT_LAYRESXX, 2), nullptr); }},
+        {"nth", [&] {
+             SetCurrentItem(result);
+             EXPECT_NE(GetNthItem(2, IT_LAYRESXX), nullptr);
+         }},
+        {"copy", [&] {
+             Handle copy = CopyItem(laminate);
+             ASSERT_NE(copy, nullptr);
+             Handle copiedResult = FirstChild(FirstChild(copy));
+             EXPECT_EQ(copiedResult->flags & ITEM_CHILDREN_PENDING, 0u);
+             EXPECT_EQ(LoadTypes(copiedResult), (std::vector<int>{1, 2, 3}));
+             FreeItem(copy);
+         }},
+        {"delete of a type", [&] {
+             DeleteChildItems(result, IT_LAYRESXX);
+             EXPECT_EQ(FirstChild(result), nullptr);
+         }},
+    };
+    for (const auto& [name, walk] : walks) {
+        SCOPED_TRACE(name);
+        counts = Counts{};
+        DeleteChildItems(result, -1);
+        MarkChildrenPending(result);
+        walk();
+        EXPECT_EQ(counts.materialized, 1);
+        EXPECT_EQ(result->flags & ITEM_CHILDREN_PENDING, 0u);
+    }
+}
+
+// Freeing the parent, or an ancestor, and dropping give the block up
+// without creating it; an item of a type without producer is never marked.
+TEST_F(PendingChildrenTest, FreeingAndDroppingCreateNothing)
+{
+    MarkChildrenPending(result);
+    DropPendingChildren(result);
+    EXPECT_EQ(counts.dropped, 1);
+    EXPECT_EQ(FirstChild(result), nullptr);
+
+    MarkChildrenPending(result);
+    DeleteStoreItem(laminate);
+    EXPECT_EQ(counts.dropped, 2);
+    EXPECT_EQ(counts.materialized, 0);
+
+    Handle ply = CreateStoreItem(IT_PLY);
+    MarkChildrenPending(ply);
+    EXPECT_EQ(ply->flags & ITEM_CHILDREN_PENDING, 0u);
+    MarkChildrenPending(nullptr);
+    DropPendingChildren(nullptr);
+}
+
+} // namespace
