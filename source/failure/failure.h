@@ -1531,8 +1531,8 @@ void ProbSetPlyClasses(Handle laminate);
 
 // Deletes the results cached on the laminate: its IT_LAMRES items, the
 // IT_PLYRES items of its plies and, when bit 1 of setBits is set or the kind
-// is 1 or 2, the IT_LAYRES items of its VRL_n stack layers together with the
-// kept rotation terms. Nothing for a null laminate.
+// is 1 or 2, the IT_LAYRES items of its VRL_n stack layers, and with bit 1
+// the kept rotation terms. Nothing for a null laminate.
 void ProbClearSampleResults(Handle laminate, int setBits, int kind);
 
 // The sample loading of a load-response run: the current loading's name into

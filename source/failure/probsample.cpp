@@ -164,7 +164,10 @@ void ProbClearSampleResults(Handle laminate, int setBits, int kind)
     int layerCount = GetItemIntVar(laminate, VRL_n);
     for (int n = 0; n < layerCount; ++n)
         DeleteResultsBelow(ProbNthChildOfType(laminate, IT_LAYER, n), IT_LAYRES);
-    FreeRotationNodes();
+    // Drawn layer angles would pile up rotation terms sample after sample;
+    // fixed ones keep theirs, which are the same for every sample.
+    if ((setBits & 1) != 0)
+        FreeRotationNodes();
 }
 
 int ProbPrepareLoading(ProbAnalysisContext* context)

@@ -43,15 +43,18 @@ int CheckLaminatePlies(PlyPredicate predicate)
     Handle laminate = CurrentLaminate();
     int layerCount = laminate != nullptr ? GetItemIntVar(laminate, VRL_n) : 0;
     // One walk over the children: the first VRL_n layers must all pass, and
-    // a stack shorter than VRL_n fails like a layer without ply.
+    // a stack shorter than VRL_n fails like a layer without ply. A ply that
+    // passed is not checked again for the next layers of the same ply.
     int checked = 0;
+    Handle passed = nullptr;
     for (Handle child = layerCount > 0 ? FirstChild(laminate) : nullptr; child != nullptr && checked < layerCount;
          child = child->next) {
         if (child->type != IT_LAYER)
             continue;
         Handle ply = GetItemPtrVar(VRY_LhPly, child);
-        if (ply == nullptr || predicate(ply) == 0)
+        if (ply != passed && (ply == nullptr || predicate(ply) == 0))
             return 0;
+        passed = ply;
         ++checked;
     }
     return checked == layerCount ? 1 : 0;

@@ -52,9 +52,16 @@ Handle SelectPlyResultItem()
 
 void EvalPlyStiffness2D()
 {
-    if (SelectPlyResultItem() == nullptr)
+    Handle result = SelectPlyResultItem();
+    if (result == nullptr)
         return;
     double angle = PlyAnalysisAngle();
+    // A result that holds the family is the one PlyCalc2DEng would find and
+    // select again: only the transformation of its angle is left to set.
+    if (IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result))) {
+        SetTransformationAngle(angle);
+        return;
+    }
     PlyCalc2DEng(angle);
     SelectExistingPlyResult(angle);
 }
