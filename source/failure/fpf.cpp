@@ -26,15 +26,130 @@ uint32_t CriterionFlags(int criterion)
     return entry != nullptr ? entry->flags : 0;
 }
 
-// Calls the evaluate function of the state's criterion; without one (no
-// registry) the value of the current kind is undefined, as for None.
-void EvaluateCriterion(FailureEvalState* state)
+// The evaluate function of the criterion; null without one (no registry).
+FailureCriterionFunc CriterionEvaluate(int criterion)
 {
-    const FailureCriterion* entry = FailureCriterionAt(state->criterion);
-    if (entry != nullptr && entry->evaluate != nullptr)
-        entry->evaluate(state);
+    const FailureCriterion* entry = FailureCriterionAt(criterion);
+    return entry != nullptr ? entry->evaluate : nullptr;
+}
+
+// Calls the evaluate function of the state's criterion; without one the value
+// of the current kind is undefined, as for None.
+void EvaluateCriterion(FailureEvalState* state, FailureCriterionFunc evaluate)
+{
+    if (evaluate != nullptr)
+        evaluate(state);
     else
         state->kindValue[state->resultKind] = DBL_MAX;
+}
+
+// The scaled and fixed stresses and strains of the parts' row under the
+// coefficients of a kind into the state; the out-of-plane shear stresses when
+// outOfPlane is set.
+void SetPointStresses(FailureEvalState* state, const PointPartValues& parts, const KindCoefficients& f)
+{
+    const PartPointValues& constant = parts.constant;
+    const PartPointValues& variable = parts.variable;
+    int p = parts.p;
+    for (int j = 0; j < 3; ++j) {
+        double C = constant.stress[p][j];
+        double V = variable.stress[p][j];
+        state->stressScaled[j] = f.c * V + f.d * C;
+        state->stressFixed[j] = f.b * V + f.a * C;
+        C = constant.strain[p][j];
+        V = variable.strain[p][j];
+        state->strainScaled[j] = f.c * V + f.d * C;
+        state->strainFixed[j] = f.b * V + f.a * C;
+    }
+    for (int j = 0; j < 2; ++j) {
+        double scaled = 0.0;
+        if (outOfPlane)
+            scaled = f.c * variable.shear[p][j] + f.d * constant.shear[p][j];
+        state->shearScaled[j] = scaled;
+        state->shearFixed[j] = 0.0;
+        state->shearStrains[j] = 0.0;
+    }
+}
+
+// Whether the constant part of a point is zero in every component that
+// PointIsLoaded weighs. The kinds 1 and 3 scale the constant part alone (their
+// scaled stresses are 0 V + FoS^c C), so that there PointIsLoaded finds them
+// unloaded, whatever the criterion but None, and makes them infinite.
+bool HasNoScaledConstant(const PointPartValues& parts)
+{
+    const double* stress = parts.constant.stress[parts.p];
+    const double* shear = parts.constant.shear[parts.p];
+    return stress[0] == 0.0 && stress[1] == 0.0 && stress[2] == 0.0 &&
+           (!outOfPlane || (shear[0] == 0.0 && shear[1] == 0.0));
+}
+
+// Whether the loading and the state's current layer have a constant load
+// part.
+bool LayerHasConstantPart(const FailureEvalState* state)
+{
+    return state->lamConstPart != nullptr && GetHandleArrayElem(state->layerConstParts, state->layerIndex) != nullptr;
+}
+
+// AdjustCombinedKinds for the current kind of a layer with or without a
+// constant load part.
+void AdjustKindValues(FailureEvalState* state, bool hasConstant)
+{
+    double* value = state->kindValue;
+    int k = state->resultKind;
+    // A load alone that fails (RF below 1, or critical) makes the combined
+    // kind that leaves it fixed critical, even when the other load adds
+    // nothing.
+    auto fails = [](double rf) { return rf < 1.0 || rf == RF_CRIT; };
+    if (hasConstant) {
+        if (k == 2 && value[2] == DBL_INF && fails(value[1]))
+            value[2] = RF_CRIT;
+        if (k == 3 && value[3] == DBL_INF && fails(value[0]))
+            value[3] = RF_CRIT;
+    } else if (k == 1 || k == 3) {
+        value[k] = DBL_MAX;
+    }
+}
+
+// The lists of a layer failure result's point margins (RF, MS and 1/RF of
+// point p, 0 top, 1 middle, 2 bottom, of kind k at k * 3 + p) and of its
+// layer minima (per kind), for the store's layout.
+struct MarginVarLists {
+    std::vector<DoubleVarList<3>> points;
+    std::vector<DoubleVarList<1>> layerMinima;
+
+    MarginVarLists()
+    {
+        for (const KindResultVars& vars : KindResult) {
+            for (const MarginVars& point : vars.points) {
+                const int list[3] = {point.rf, point.ms, point.invRf};
+                points.emplace_back(list);
+            }
+            layerMinima.emplace_back(&vars.layerRF);
+        }
+    }
+};
+
+// StorePointRF for the state's current layer, with its failure result and
+// the margin lists of the store's layout.
+void StorePointMargins(FailureEvalState* state, Handle result, const MarginVarLists& lists)
+{
+    int i = state->layerIndex;
+    int k = state->resultKind;
+    int p = state->point;
+    if (result == nullptr || p < EVAL_POINT_TOP || p > EVAL_POINT_BOTTOM)
+        return;
+    double margins[3] = {state->kindValue[k], 0.0, 0.0};
+    double rf = margins[0];
+    RFToMargins(rf, &margins[1], &margins[2]);
+    lists.points[k * 3 + p - 1].Write(result, margins);
+    const DoubleVarList<1>& layerMinimum = lists.layerMinima[k];
+    double minimum;
+    layerMinimum.Read(result, &minimum);
+    if (!IsMoreCriticalRF(minimum, rf)) {
+        layerMinimum.Write(result, &rf);
+        state->layerMinRF[k][i] = rf;
+        state->criticalPoint[k][i] = p;
+    }
 }
 
 // Names the modes the point loop left to name, each at its point and kind;
@@ -57,23 +172,42 @@ void NamePendingModes(FailureEvalState* state)
 // The point loop: every point of the list and the result kinds firstKind to
 // endKind - 1. In the degraded pass each value goes to the layer's RF records.
 // A mode is named once per kind, for the point that left the layer minimum:
-// naming reads only what the loop does not change.
+// naming reads only what the loop does not change. The criterion, the point
+// values of the layer's load parts, the load coefficients of the kinds, the
+// layer's failure result and the margin lists are looked up once: nothing the
+// loop calls changes them (the lists stay in place when the store's layout
+// changes).
 void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount, int firstKind, int endKind)
 {
+    FailureCriterionFunc evaluate = CriterionEvaluate(state->criterion);
+    bool hasConstant = LayerHasConstantPart(state);
+    LayerPointValues scratch;
+    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
+    KindCoefficients coefficients[MAX_RESULT_KINDS];
+    for (int k = firstKind; k < endKind; ++k)
+        coefficients[k] = KindLoadCoefficients(k, state->fosVariable, state->fosConstant);
+    Handle result = GetHandleArrayElem(state->layerRFResults, state->layerIndex);
+    const MarginVarLists& lists = ForStoreLayout<MarginVarLists>();
     state->namingDeferred = 1;
     std::fill(std::begin(state->pendingNamePoint), std::end(state->pendingNamePoint), 0);
     for (int n = 0; n < pointCount; ++n) {
         state->point = points[n];
+        PointPartValues parts = PointParts(values, state->point);
+        bool constantUnloaded = state->criterion != CRIT_NONE && HasNoScaledConstant(parts);
         for (int k = firstKind; k < endKind; ++k) {
             state->resultKind = k;
-            FetchPointStresses();
-            if (PointIsLoaded(-1))
-                EvaluateCriterion(state);
-            AdjustCombinedKinds();
+            if (constantUnloaded && (k == 1 || k == 3)) {
+                state->kindValue[k] = DBL_INF;
+            } else {
+                SetPointStresses(state, parts, coefficients[k]);
+                if (PointIsLoaded(-1))
+                    EvaluateCriterion(state, evaluate);
+            }
+            AdjustKindValues(state, hasConstant);
             if (state->degradedPass)
                 StoreLayerPointRF(state);
             else
-                StorePointRF();
+                StorePointMargins(state, result, lists);
         }
     }
     state->namingDeferred = 0;
@@ -90,7 +224,7 @@ void FailureEvalShearStations(FailureEvalState* state, int firstKind, int endKin
             state->resultKind = k;
             FetchShearStation(s);
             if (PointIsLoaded(s))
-                EvaluateCriterion(state);
+                EvaluateCriterion(state, CriterionEvaluate(state->criterion));
             AdjustCombinedKinds();
             StoreShearStationRF(s);
         }
@@ -117,25 +251,6 @@ void PrepareLayerCriterion(FailureEvalState* state, int mode)
     if (mode == 0 && (CriterionFlags(state->criterion) & FCF_OUT_OF_PLANE) != 0)
         outOfPlane = 1;
 }
-
-// The lists of a layer failure result's point margins (RF, MS and 1/RF of
-// point p, 0 top, 1 middle, 2 bottom, of kind k at k * 3 + p) and of its
-// layer minima (per kind), for the store's layout.
-struct MarginVarLists {
-    std::vector<DoubleVarList<3>> points;
-    std::vector<DoubleVarList<1>> layerMinima;
-
-    MarginVarLists()
-    {
-        for (const KindResultVars& vars : KindResult) {
-            for (const MarginVars& point : vars.points) {
-                const int list[3] = {point.rf, point.ms, point.invRf};
-                points.emplace_back(list);
-            }
-            layerMinima.emplace_back(&vars.layerRF);
-        }
-    }
-};
 
 constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
 constexpr int MiddleOnly[] = {EVAL_POINT_MIDDLE};
@@ -169,7 +284,7 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
             state->resultKind = k;
             FetchPointStresses();
             if (PointIsLoaded(-1))
-                EvaluateCriterion(state);
+                EvaluateCriterion(state, CriterionEvaluate(state->criterion));
             if (mode == 1) {
                 AdjustCombinedKinds();
                 StorePointRF();
@@ -292,29 +407,8 @@ void FetchPointStresses()
 {
     FailureEvalState* state = activeFailureState;
     LayerPointValues scratch;
-    PointPartValues parts = CurrentPointParts(state, scratch);
-    KindCoefficients f = KindLoadCoefficients(state->resultKind, state->fosVariable, state->fosConstant);
-    const PartPointValues& constant = parts.constant;
-    const PartPointValues& variable = parts.variable;
-    int p = parts.p;
-    for (int j = 0; j < 3; ++j) {
-        double C = constant.stress[p][j];
-        double V = variable.stress[p][j];
-        state->stressScaled[j] = f.c * V + f.d * C;
-        state->stressFixed[j] = f.b * V + f.a * C;
-        C = constant.strain[p][j];
-        V = variable.strain[p][j];
-        state->strainScaled[j] = f.c * V + f.d * C;
-        state->strainFixed[j] = f.b * V + f.a * C;
-    }
-    for (int j = 0; j < 2; ++j) {
-        double scaled = 0.0;
-        if (outOfPlane)
-            scaled = f.c * variable.shear[p][j] + f.d * constant.shear[p][j];
-        state->shearScaled[j] = scaled;
-        state->shearFixed[j] = 0.0;
-        state->shearStrains[j] = 0.0;
-    }
+    SetPointStresses(state, CurrentPointParts(state, scratch),
+                     KindLoadCoefficients(state->resultKind, state->fosVariable, state->fosConstant));
 }
 
 int ShearStationPoint(int station)
@@ -371,46 +465,14 @@ int PointIsLoaded(int station)
 void AdjustCombinedKinds()
 {
     FailureEvalState* state = activeFailureState;
-    double* value = state->kindValue;
-    int k = state->resultKind;
-    bool hasConstant =
-        state->lamConstPart != nullptr && GetHandleArrayElem(state->layerConstParts, state->layerIndex) != nullptr;
-    // A load alone that fails (RF below 1, or critical) makes the combined
-    // kind that leaves it fixed critical, even when the other load adds
-    // nothing.
-    auto fails = [](double rf) { return rf < 1.0 || rf == RF_CRIT; };
-    if (hasConstant) {
-        if (k == 2 && value[2] == DBL_INF && fails(value[1]))
-            value[2] = RF_CRIT;
-        if (k == 3 && value[3] == DBL_INF && fails(value[0]))
-            value[3] = RF_CRIT;
-    } else if (k == 1 || k == 3) {
-        value[k] = DBL_MAX;
-    }
+    AdjustKindValues(state, LayerHasConstantPart(state));
 }
 
 void StorePointRF()
 {
     FailureEvalState* state = activeFailureState;
-    int i = state->layerIndex;
-    int k = state->resultKind;
-    int p = state->point;
-    Handle result = GetHandleArrayElem(state->layerRFResults, i);
-    if (result == nullptr || p < EVAL_POINT_TOP || p > EVAL_POINT_BOTTOM)
-        return;
-    double margins[3] = {state->kindValue[k], 0.0, 0.0};
-    double rf = margins[0];
-    RFToMargins(rf, &margins[1], &margins[2]);
-    const MarginVarLists& lists = ForStoreLayout<MarginVarLists>();
-    lists.points[k * 3 + p - 1].Write(result, margins);
-    const DoubleVarList<1>& layerMinimum = lists.layerMinima[k];
-    double minimum;
-    layerMinimum.Read(result, &minimum);
-    if (!IsMoreCriticalRF(minimum, rf)) {
-        layerMinimum.Write(result, &rf);
-        state->layerMinRF[k][i] = rf;
-        state->criticalPoint[k][i] = p;
-    }
+    StorePointMargins(state, GetHandleArrayElem(state->layerRFResults, state->layerIndex),
+                      ForStoreLayout<MarginVarLists>());
 }
 
 void StoreShearStationRF(int station)

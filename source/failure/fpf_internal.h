@@ -167,15 +167,20 @@ struct PointPartValues {
     int p;
 };
 
+// A layer's parts at a point.
+inline PointPartValues PointParts(const LayerPointValues& values, int point)
+{
+    int p = point - 1;
+    if (p < 0 || p > 2)
+        return {NoPartValues, NoPartValues, 0};
+    return {values.constant, values.variable, p};
+}
+
 // The parts of the state's current layer at its current point
 // (CurrentLayerPointValues).
 inline PointPartValues CurrentPointParts(const FailureEvalState* state, LayerPointValues& scratch)
 {
-    const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
-    int p = state->point - 1;
-    if (p < 0 || p > 2)
-        return {NoPartValues, NoPartValues, 0};
-    return {values.constant, values.variable, p};
+    return PointParts(CurrentLayerPointValues(state, scratch), state->point);
 }
 
 // The allowables of the strength item of the state's current layer in the

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -45,6 +47,38 @@ void SetQuadCoeffs(FailureEvalState* state, double F1, double F2, double F11, do
 {
     const double coeffs[7] = {F1, F2, 0.0, F11, F22, F66, F12};
     std::copy(std::begin(coeffs), std::end(coeffs), state->quadCoeffs);
+}
+
+// The coefficients of a quadratic criterion from the strengths Xt, Xc, Yt,
+// Yc, S and an interaction input: Tsai-Wu and Hoffman.
+enum class QuadraticForm { TsaiWu, Hoffman };
+
+// Sets the state's quadCoeffs for the form and inputs (Xt, Xc, Yt, Yc, S and
+// the Tsai-Wu interaction term, 0 for Hoffman). The coefficients of the last
+// inputs are kept per thread and form: a layer's points and kinds share them.
+// The inputs are compared bit by bit, so that a kept value is the one the
+// same arithmetic gives.
+void SetQuadCoeffsOf(FailureEvalState* state, QuadraticForm form, const double (&inputs)[6])
+{
+    struct Kept {
+        bool set = false;
+        double inputs[6];
+        double coeffs[7];
+    };
+    thread_local Kept kept[2];
+    Kept& last = kept[static_cast<int>(form)];
+    if (!last.set || std::memcmp(last.inputs, inputs, sizeof inputs) != 0) {
+        const double Xt = inputs[0], Xc = inputs[1], Yt = inputs[2], Yc = inputs[3], S = inputs[4];
+        const double F12 = form == QuadraticForm::TsaiWu ? inputs[5] / std::sqrt(Xt * Xc * Yt * Yc)
+                                                         : -1.0 / (2.0 * Xt * Xc);
+        SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc),
+                      1.0 / (S * S), F12);
+        std::memcpy(last.inputs, inputs, sizeof inputs);
+        std::copy(std::begin(state->quadCoeffs), std::end(state->quadCoeffs), last.coeffs);
+        last.set = true;
+        return;
+    }
+    std::copy(std::begin(last.coeffs), std::end(last.coeffs), state->quadCoeffs);
 }
 
 // Tsai-Wu and Hoffman: the quadratic in the load factor, its roots, the
@@ -173,19 +207,15 @@ void EvalMaxFiberStress(FailureEvalState* state)
 
 void EvalTsaiWu(FailureEvalState* state)
 {
-    const double Xt = state->strengths[0], Xc = state->strengths[1];
-    const double Yt = state->strengths[2], Yc = state->strengths[3], S = state->strengths[4];
-    SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc), 1.0 / (S * S),
-                  TsaiWuInteraction() / std::sqrt(Xt * Xc * Yt * Yc));
+    const double* F = state->strengths;
+    SetQuadCoeffsOf(state, QuadraticForm::TsaiWu, {F[0], F[1], F[2], F[3], F[4], TsaiWuInteraction()});
     ReportQuadraticRF(state);
 }
 
 void EvalHoffman(FailureEvalState* state)
 {
-    const double Xt = state->strengths[0], Xc = state->strengths[1];
-    const double Yt = state->strengths[2], Yc = state->strengths[3], S = state->strengths[4];
-    SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc), 1.0 / (S * S),
-                  -1.0 / (2.0 * Xt * Xc));
+    const double* F = state->strengths;
+    SetQuadCoeffsOf(state, QuadraticForm::Hoffman, {F[0], F[1], F[2], F[3], F[4], 0.0});
     ReportQuadraticRF(state);
 }
 
