@@ -8,7 +8,6 @@
 
 #include "laminate/plyangle_internal.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -252,20 +251,6 @@ void SetProduct3(LamResponse& r, int matrixVar, const double x[3], int group)
     r.Set(group, y);
 }
 
-// out := m v by MatVec6Sorted. A zero v and a finite m make every product a
-// zero, whose sum from +0 is +0: such a product is written without the
-// sorted sums.
-void Product6(const double m[36], const double v[6], double out[6])
-{
-    bool zero = true;
-    for (int i = 0; i < 6; ++i)
-        zero = zero && v[i] == 0.0;
-    if (zero && AllFinite(m, 36))
-        std::fill(out, out + 6, 0.0);
-    else
-        MatVec6Sorted(m, v, out);
-}
-
 // ---- the response operations on local values ----
 
 void ResultantsFromStrains(LamResponse& r, LaminateTerms& terms)
@@ -280,7 +265,7 @@ void ResultantsFromStrains(LamResponse& r, LaminateTerms& terms)
         return;
     }
     double resultants[6];
-    Product6(stiffness, deformation, resultants);
+    MatVec6Sorted(stiffness, deformation, resultants);
     r.Set(Forces, resultants);
     r.Set(Moments, resultants + 3);
 }
@@ -297,7 +282,7 @@ void StrainsFromResultants(LamResponse& r, LaminateTerms& terms)
         return;
     }
     double deformation[6];
-    Product6(compliance, resultants, deformation);
+    MatVec6Sorted(compliance, resultants, deformation);
     r.Set(Strains, deformation);
     r.Set(Curvatures, deformation + 3);
     double h = terms.Thickness();

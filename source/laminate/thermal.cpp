@@ -223,8 +223,11 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
 
     std::vector<int>* familyOrders = orders[&family == &Thermal ? 0 : 1];
     double sums[9]; // N, M, third
+    // Terms that are all zeros (a family without expansion) sum to +0 from
+    // +0, whatever their signs.
+    const bool zeroTerms = std::all_of(terms, terms + 9 * layerCount, [](double term) { return term == 0.0; });
     for (int s = 0; s < 9; ++s)
-        sums[s] = SortedSumInOrder(terms + s * layerCount, layerCount, familyOrders[s]);
+        sums[s] = zeroTerms ? 0.0 : SortedSumInOrder(terms + s * layerCount, layerCount, familyOrders[s]);
     double compliance[36];
     SetCurrentItem(result);
     const double* A0 = ItemMatrix(result, VRL_CA0);
