@@ -420,6 +420,16 @@ int PlyResultContext::InPlaneAt(double theta)
     return At(InPlane, theta);
 }
 
+int PlyResultContext::ThermalAt(double theta)
+{
+    return At(Thermal, theta);
+}
+
+int PlyResultContext::MoistureAt(double theta)
+{
+    return At(Moisture, theta);
+}
+
 int PlyCalc2DEng(double theta)
 {
     return PlyResultContext{}.InPlaneAt(theta);
@@ -427,12 +437,12 @@ int PlyCalc2DEng(double theta)
 
 int PlyCalc2DThermal(double theta)
 {
-    return PlyResultContext{}.At(Thermal, theta);
+    return PlyResultContext{}.ThermalAt(theta);
 }
 
 int PlyCalc2DMoisture(double theta)
 {
-    return PlyResultContext{}.At(Moisture, theta);
+    return PlyResultContext{}.MoistureAt(theta);
 }
 
 int PlyCalc3DEng(double theta)

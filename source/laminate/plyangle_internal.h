@@ -89,8 +89,9 @@ struct PlyFamily;
 // What the ply results of one computation share: the lists of the variables
 // they write, the options item's in-plane inverse transformation, and for the
 // last ply asked for its result item at 0, whether a family is computed there
-// and its conductivities, found and read once. Valid while the computation neither deletes ply results, nor
-// changes a ply, nor changes the current options item.
+// and its conductivities, found and read once. Valid while the computation
+// neither deletes ply results, nor changes a ply, nor changes the current
+// options item.
 class PlyResultContext {
 public:
     // The lists of the in-plane result variables.
@@ -104,8 +105,11 @@ public:
         Rows();
     };
 
-    // PlyCalc2DEng(theta) for the current ply.
+    // PlyCalc2DEng, PlyCalc2DThermal and PlyCalc2DMoisture (theta) for the
+    // current ply.
     int InPlaneAt(double theta);
+    int ThermalAt(double theta);
+    int MoistureAt(double theta);
 
     // The result item that the last At made current, null after a failure.
     Handle Result() const { return result_; }
