@@ -491,9 +491,20 @@ int PlyCalcOffAxisEng(double theta)
 
 DenseMatrix* PlyTransverseShearAtAngle(DenseMatrix* target, double theta)
 {
+    return PlyTransverseShear{}.At(target, theta);
+}
+
+DenseMatrix* PlyTransverseShear::At(DenseMatrix* target, double theta)
+{
     Handle ply = CurrentPly();
-    double G23 = GetItemDoubleVar(VRP_G_23, ply);
-    double G31 = GetItemDoubleVar(VRP_G_31, ply);
+    if (!read_ || ply != ply_) {
+        G23_ = GetItemDoubleVar(VRP_G_23, ply);
+        G31_ = GetItemDoubleVar(VRP_G_31, ply);
+        ply_ = ply;
+        read_ = true;
+    }
+    const double G23 = G23_;
+    const double G31 = G31_;
     if (!IsDefined(G23) || !IsDefined(G31))
         return nullptr;
     if (target != nullptr && (target->rows < 2 || target->cols < 2 || target->row == nullptr ||

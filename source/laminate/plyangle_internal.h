@@ -84,6 +84,20 @@ inline constexpr int RotatedConductivityVars[4] = {VRP_lambda_x, VRP_lambda_y, V
 void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConductivities& ply,
                                 const DoubleVarList<4>& vars);
 
+// PlyTransverseShearAtAngle for the layers of one computation: the moduli
+// of the current ply are read again only when the ply changes. Valid while
+// the computation changes no ply.
+class PlyTransverseShear {
+public:
+    DenseMatrix* At(DenseMatrix* target, double theta);
+
+private:
+    bool read_ = false;
+    Handle ply_ = nullptr;
+    double G23_ = 0.0;
+    double G31_ = 0.0;
+};
+
 struct PlyFamily;
 
 // What the ply results of one computation share: the lists of the variables

@@ -140,6 +140,7 @@ void LamCalcOopShear(double theta)
     DenseMatrix* G = complete ? NewDenseMatrix(2, 2) : nullptr;
     complete = complete && G != nullptr;
     PlyResultContext plyResults;
+    PlyTransverseShear shear;
     // The ply is looked up by name only when the name differs from the
     // previous layer's.
     const char* previousName = nullptr;
@@ -160,7 +161,7 @@ void LamCalcOopShear(double theta)
         previousName = plyName;
         previousPly = ply;
         if (ply == nullptr || !IsDefined(layerAngle) || !IsDefined(t) || !plyResults.InPlaneAt(theta + layerAngle) ||
-            PlyTransverseShearAtAngle(G, theta + layerAngle) == nullptr) {
+            shear.At(G, theta + layerAngle) == nullptr) {
             complete = false;
             break;
         }
@@ -248,12 +249,13 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
                 K->row[i][j] = sharing->K[i][j];
         return K;
     }
+    PlyTransverseShear shear;
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerShearRecord& record = records[k];
         if (record.ply == nullptr)
             return K;
         SetCurrentItem(record.ply);
-        if (PlyTransverseShearAtAngle(scratch.G, record.theta + context.phi) == nullptr)
+        if (shear.At(scratch.G, record.theta + context.phi) == nullptr)
             return K;
         ZeroDenseMatrix(scratch.S);
         Invert2x2(scratch.G, scratch.S);
