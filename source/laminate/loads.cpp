@@ -130,20 +130,22 @@ public:
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
-    // Added to the exact zeros of Zero, each value is 0 + its term: the cut
-    // never applies to a sum with 0.
+    // Added to exact zeros (+0, as Zero or such a sum of zeros leaves them),
+    // each value is 0 + its term: the cut never applies to a sum with 0.
     void Combine(const LamResponse& other, double sign)
     {
         if (zero_) {
+            bool zero = true;
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
                 double term = sign * ZeroIfUndefined(other.values_[i]);
                 values_[i] = 0.0 + ZeroIfUndefined(term);
+                zero = zero && values_[i] == 0.0;
             }
+            zero_ = zero;
         } else {
             CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
         }
         written_ = AllValues;
-        zero_ = false;
     }
 
     void Store() const
@@ -162,7 +164,7 @@ private:
     Handle item_ = nullptr;
     std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
     uint64_t written_ = 0;
-    bool zero_ = false; // every value is +0 from Zero
+    bool zero_ = false; // every value is +0 from Zero and sums of zeros
 };
 
 // VRL_h of the current laminate; 0 without one (may be undefined).
