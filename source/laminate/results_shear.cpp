@@ -179,11 +179,14 @@ void LamCalcOopShear(double theta)
         return;
     }
 
+    // The orders that sort the terms are kept from the previous computation,
+    // which mostly had the same laminate.
+    thread_local std::vector<int> orders[3];
     double SA44 = (GetItemIntVar(laminate, VRL_iLaminateType) & LT_SANDW_METAL) != 0
                       ? GetMetalSandwichCoreShearTerm()
-                      : SortedSum(a44, layerCount);
-    double SA45 = SortedSum(a45, layerCount);
-    double SA55 = SortedSum(a55, layerCount);
+                      : SortedSumInOrder(a44, layerCount, orders[0]);
+    double SA45 = SortedSumInOrder(a45, layerCount, orders[1]);
+    double SA55 = SortedSumInOrder(a55, layerCount, orders[2]);
     SetCurrentItem(result);
     SetItemDoubleVar(SA44, VRL_SA_44, result);
     SetItemDoubleVar(SA45, VRL_SA_45, result);
@@ -254,7 +257,10 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
         const LayerShearRecord& record = records[k];
         if (record.ply == nullptr)
             return K;
-        SetCurrentItem(record.ply);
+        // The integration changes no current item: a ply made current for
+        // the layer before stays so.
+        if (k == 0 || record.ply != records[k - 1].ply)
+            SetCurrentItem(record.ply);
         if (shear.At(scratch.G, record.theta + context.phi) == nullptr)
             return K;
         ZeroDenseMatrix(scratch.S);
