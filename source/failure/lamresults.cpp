@@ -5,8 +5,10 @@
 
 #include "editors/editors.h"
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -58,6 +60,9 @@ constexpr LayerKindVars LayerVars[MAX_RESULT_KINDS] = {
      VRY_RF_ILS_rb},
 };
 
+// The most distinct layer minima that are sorted by insertion.
+constexpr int InsertionSortLimit = 16;
+
 // Layer minima closer than this are one value when layers are ranked.
 const double SnapTolerance = std::ldexp(1.0, -23);
 
@@ -96,15 +101,51 @@ const char* TextOrNone(int var, Handle item)
     return text == nullptr || text == NullText || *text == '\0' ? NoText : text;
 }
 
-// RF with its margin and inverse into three variables of the item.
-void StoreRF(Handle item, double rf, int rfVar, int msVar, int invRfVar)
+// The reserve factor, margin and inverse variables of a laminate failure
+// result per kind, and those of every kind in kind order, for the store's
+// layout.
+struct LamRFLists {
+    std::vector<DoubleVarList<3>> kinds;
+    DoubleVarList<3 * MAX_RESULT_KINDS> all{AllVars().data()};
+
+    LamRFLists()
+    {
+        for (const LamKindVars& vars : LamVars) {
+            const int list[3] = {vars.rf, vars.ms, vars.invRf};
+            kinds.emplace_back(list);
+        }
+    }
+
+    static std::array<int, 3 * MAX_RESULT_KINDS> AllVars()
+    {
+        std::array<int, 3 * MAX_RESULT_KINDS> vars;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            vars[3 * k] = LamVars[k].rf;
+            vars[3 * k + 1] = LamVars[k].ms;
+            vars[3 * k + 2] = LamVars[k].invRf;
+        }
+        return vars;
+    }
+};
+
+// The criticality of each kind on a layer failure result, for the store's
+// layout.
+struct LayerCriticalityVars {
+    std::vector<VarAtPlace<int>> kinds;
+
+    LayerCriticalityVars()
+    {
+        for (const LayerKindVars& vars : LayerVars)
+            kinds.emplace_back(vars.criticality);
+    }
+};
+
+// The kind's RF with its margin and inverse on a laminate failure result.
+void StoreKindRF(Handle item, int kind, double rf)
 {
-    double ms = 0.0;
-    double invRf = 0.0;
-    RFToMargins(rf, &ms, &invRf);
-    SetItemDoubleVar(rf, rfVar, item);
-    SetItemDoubleVar(ms, msVar, item);
-    SetItemDoubleVar(invRf, invRfVar, item);
+    double values[3] = {rf, 0.0, 0.0};
+    RFToMargins(rf, &values[1], &values[2]);
+    ForStoreLayout<LamRFLists>().kinds[kind].Write(item, values);
 }
 
 Handle StateLayer(const FailureEvalState* state, int i)
@@ -336,7 +377,7 @@ void StoreIlssLaminateResult(FailureEvalState* state, const IlssMinimum* minima)
         return;
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
-        StoreRF(result, minima[k].rf, vars.rf, vars.ms, vars.invRf);
+        StoreKindRF(result, k, minima[k].rf);
         char description[InterfaceTextSize] = "-";
         char shortDescription[InterfaceTextSize] = "-";
         const char* mode = NoText;
@@ -386,7 +427,25 @@ int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
         else
             distinct[count++] = minima[i];
     }
-    std::stable_sort(distinct, distinct + count, [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; });
+    auto moreCritical = [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; };
+    // On values that IsMoreCriticalRF orders strictly and weakly every stable
+    // sort gives the one order; an insertion sort of a few values needs no
+    // buffer. Many values, or values that break that order (NaN, values
+    // between the infinite marker and the largest double), take the library's
+    // sort.
+    bool ordered = std::all_of(distinct, distinct + count,
+                               [](double value) { return value <= DBL_INF || value == DBL_MAX; });
+    if (count > InsertionSortLimit || !ordered) {
+        std::stable_sort(distinct, distinct + count, moreCritical);
+        return count;
+    }
+    for (int i = 1; i < count; ++i) {
+        double value = distinct[i];
+        int j = i;
+        for (; j > 0 && moreCritical(value, distinct[j - 1]); --j)
+            distinct[j] = distinct[j - 1];
+        distinct[j] = value;
+    }
     return count;
 }
 
@@ -453,12 +512,13 @@ void CriticalLayerText(FailureEvalState* state, int kind)
 
 void StoreLayerCriticality(FailureEvalState* state)
 {
+    const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
     for (int i = 0; i < state->layerCount; ++i) {
         Handle result = GetHandleArrayElem(state->layerRFResults, i);
         if (result == nullptr)
             continue;
         for (int k = 0; k < resultKindCount; ++k) {
-            SetItemIntVar(LayerVars[k].criticality, state->criticality[k][i] + 1, result);
+            criticality.kinds[k].Set(result, state->criticality[k][i] + 1);
             if (state->modeTexts != nullptr)
                 SetItemStringVar(LayerVars[k].mode, result, state->modeTexts[k][i]);
         }
@@ -499,7 +559,7 @@ void LaminateRFStep(FailureEvalState* state)
                 mode = state->modeTexts[k][i];
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
-        StoreRF(result, MostCriticalOf(state->layerMinRF[k], state->layerCount), vars.rf, vars.ms, vars.invRf);
+        StoreKindRF(result, k, MostCriticalOf(state->layerMinRF[k], state->layerCount));
     }
 }
 
@@ -542,8 +602,10 @@ void CopyKindResult(Handle source, int kind, Handle target)
     const LamKindVars& vars = LamVars[kind];
     for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
         SetItemStringVar(var, target, TextOrNone(var, source));
-    for (int var : {vars.rf, vars.ms, vars.invRf})
-        SetItemDoubleVar(GetItemDoubleVar(var, source), var, target);
+    const DoubleVarList<3>& rf = ForStoreLayout<LamRFLists>().kinds[kind];
+    double values[3];
+    rf.Read(source, values);
+    rf.Write(target, values);
 }
 
 void CopyAllKindResults(Handle source, Handle target)
@@ -556,12 +618,12 @@ void ResetLamKindResults(Handle item)
 {
     if (item == nullptr)
         return;
-    for (const LamKindVars& vars : LamVars) {
-        for (int var : {vars.rf, vars.ms, vars.invRf})
-            SetItemDoubleVar(DBL_MAX, var, item);
+    double undefined[3 * MAX_RESULT_KINDS];
+    std::fill(std::begin(undefined), std::end(undefined), DBL_MAX);
+    ForStoreLayout<LamRFLists>().all.Write(item, undefined);
+    for (const LamKindVars& vars : LamVars)
         for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
             SetItemStringVar(var, item, NoText);
-    }
 }
 
 Handle CreateLamResultCopy(Handle source, int copy, int type)
