@@ -425,9 +425,12 @@ Handle FocusStateLayer(FailureEvalState* state, int i)
 
 void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text)
 {
+    // Mode texts are a few characters: copied character by character, not
+    // measured first.
     const char* source = text != nullptr ? text : "-";
-    size_t length = strnlen(source, sizeof cell - 1);
-    std::memcpy(cell, source, length);
+    size_t length = 0;
+    for (; length < sizeof cell - 1 && source[length] != '\0'; ++length)
+        cell[length] = source[length];
     cell[length] = '\0';
 }
 

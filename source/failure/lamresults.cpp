@@ -245,32 +245,53 @@ int TruncatedAngle(double angle)
     return static_cast<int>(std::clamp(angle, -1.0e9, 1.0e9));
 }
 
+// A layer of the state's stack with its ply and angle.
+struct StackLayer {
+    Handle layer;
+    Handle ply;
+    double angle;
+};
+
+// The layers of the state's stack as the descriptions of the critical layers
+// read them, read once for every kind, and whether they all have the ply of
+// the first one.
+struct StateStack {
+    std::vector<StackLayer> layers;
+    bool samePlyEverywhere = true;
+
+    explicit StateStack(const FailureEvalState* state)
+    {
+        layers.reserve(static_cast<size_t>(std::max(state->layerCount, 0)));
+        for (int i = 0; i < state->layerCount; ++i) {
+            Handle layer = StateLayer(state, i);
+            layers.push_back({layer, GetItemPtrVar(VRY_LhPly, layer), GetItemDoubleVar(VRY_Ltheta, layer)});
+            if (layers.back().ply != layers.front().ply)
+                samePlyEverywhere = false;
+        }
+    }
+};
+
 // The critical layers of a kind and what the description of CriticalLayerText
 // needs to know about them.
 struct CriticalLayerFacts {
     std::vector<int> critical;   // layer positions of rank 0, in order
-    bool samePlyEverywhere = true;
     bool sameAngle = true;
     bool sameMagnitude = false;
     bool anyTwin = false;
 };
 
-CriticalLayerFacts GatherCriticalLayers(const FailureEvalState* state, const int* ranks)
+CriticalLayerFacts GatherCriticalLayers(const StateStack& stack, const int* ranks)
 {
     CriticalLayerFacts facts;
-    int n = state->layerCount;
-    Handle firstPly = GetItemPtrVar(VRY_LhPly, StateLayer(state, 0));
-    for (int i = 0; i < n; ++i) {
-        Handle layer = StateLayer(state, i);
-        if (GetItemPtrVar(VRY_LhPly, layer) != firstPly)
-            facts.samePlyEverywhere = false;
+    int n = static_cast<int>(stack.layers.size());
+    facts.critical.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
         if (ranks[i] == 0)
             facts.critical.push_back(i);
-    }
-    double firstAngle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, facts.critical.front()));
+    double firstAngle = stack.layers[facts.critical.front()].angle;
     bool sameAbsolute = true;
     for (int i : facts.critical) {
-        double angle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, i));
+        double angle = stack.layers[i].angle;
         if (angle != firstAngle)
             facts.sameAngle = false;
         if (std::fabs(angle) != std::fabs(firstAngle))
@@ -278,35 +299,33 @@ CriticalLayerFacts GatherCriticalLayers(const FailureEvalState* state, const int
     }
     facts.sameMagnitude = sameAbsolute && !facts.sameAngle;
     for (int i : facts.critical) {
-        Handle layer = StateLayer(state, i);
-        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        double angle = GetItemDoubleVar(VRY_Ltheta, layer);
+        const StackLayer& layer = stack.layers[i];
         for (int j = 0; j < n && !facts.anyTwin; ++j) {
-            Handle other = StateLayer(state, j);
-            double otherAngle = GetItemDoubleVar(VRY_Ltheta, other);
-            facts.anyTwin = ranks[j] != 0 && GetItemPtrVar(VRY_LhPly, other) == ply &&
-                            std::fabs(otherAngle) == std::fabs(angle) && (!facts.sameAngle || otherAngle == angle);
+            const StackLayer& other = stack.layers[j];
+            facts.anyTwin = ranks[j] != 0 && other.ply == layer.ply && std::fabs(other.angle) == std::fabs(layer.angle) &&
+                            (!facts.sameAngle || other.angle == layer.angle);
         }
     }
     return facts;
 }
 
 // The list form of the critical-layer description.
-std::string CriticalLayerList(const FailureEvalState* state, const CriticalLayerFacts& facts)
+std::string CriticalLayerList(const StateStack& stack, const CriticalLayerFacts& facts)
 {
     std::vector<std::string> entries;
+    entries.reserve(MaxListedLayers);
     std::string text;
     for (int i : facts.critical) {
-        Handle layer = StateLayer(state, i);
+        const StackLayer& layer = stack.layers[i];
         std::string entry;
         if (facts.anyTwin)
             entry += std::to_string(i + 1);
-        if (!facts.samePlyEverywhere) {
-            const char* code = GetItemStringVar(VRY_LCode, layer);
+        if (!stack.samePlyEverywhere) {
+            const char* code = GetItemStringVar(VRY_LCode, layer.layer);
             if (code != nullptr && code != NullText)
                 entry += code;
         }
-        entry += AngleText(GetItemDoubleVar(VRY_Ltheta, layer));
+        entry += AngleText(layer.angle);
         if (std::find(entries.begin(), entries.end(), entry) != entries.end())
             continue;
         if (static_cast<int>(entries.size()) == MaxListedLayers) {
@@ -413,6 +432,62 @@ void MarkDegradedModelObsolete()
         SetItemIntVar(VRLD_Obsolete, 1, model);
 }
 
+// Describes the critical layers (rank 0) of the kind on the state's laminate
+// failure result (nothing without one): VRL_CritLay "%-d(%-d)" of the last
+// critical layer's number and angle ("-" without one), and VRL_CritLayers the
+// text of TXI_LAM_TYPE_ALL when every layer is critical, "-" when none is,
+// "(90°)" when all critical layers have one angle, "±(45°)" when they have
+// one magnitude (the sign only away from 0 and 90), each only in a laminate
+// of one ply whose critical layers have no non-critical twin of the same ply
+// and angle; else a list of up to three entries (layer number when a twin
+// exists, ply code when the plies differ, angle), then "...".
+void CriticalLayerText(FailureEvalState* state, int kind, const StateStack& stack)
+{
+    Handle result = state->lamResult;
+    if (result == nullptr || state->layerCount < 1)
+        return;
+    const LamKindVars& vars = LamVars[kind];
+    const int* ranks = state->criticality[kind];
+    int n = state->layerCount;
+    int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
+    // The last critical layer as "number(angle)".
+    int last = n - 1;
+    while (last >= 0 && ranks[last] != 0)
+        --last;
+    char lastCritical[32] = "-";
+    if (last >= 0) {
+        char* end = std::to_chars(lastCritical, lastCritical + 12, last + 1).ptr;
+        *end++ = '(';
+        int angle = TruncatedAngle(stack.layers[last].angle);
+        end = std::to_chars(end, end + 12, angle).ptr;
+        *end++ = ')';
+        *end = '\0';
+    }
+    SetItemStringVar(vars.critLay, result, lastCritical);
+    if (criticalCount == n) {
+        SetItemStringVar(vars.critLayers, result, GetTxiText(TXI_LAM_TYPE_ALL));
+        return;
+    }
+    if (criticalCount == 0) {
+        SetItemStringVar(vars.critLayers, result, NoText);
+        return;
+    }
+    CriticalLayerFacts facts = GatherCriticalLayers(stack, ranks);
+    double firstAngle = stack.layers[facts.critical.front()].angle;
+    std::string text;
+    if (stack.samePlyEverywhere && facts.sameAngle && !facts.anyTwin) {
+        text = AngleText(firstAngle);
+    } else if (stack.samePlyEverywhere && facts.sameMagnitude && !facts.anyTwin) {
+        double magnitude = std::fabs(firstAngle);
+        if (magnitude != 0.0 && magnitude != 90.0)
+            text = "\u00b1";
+        text += AngleText(magnitude);
+    } else {
+        text = CriticalLayerList(stack, facts);
+    }
+    SetItemStringVar(vars.critLayers, result, text.c_str());
+}
+
 } // namespace
 
 int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
@@ -463,53 +538,6 @@ void RankLayers(FailureEvalState* state, int kind, const double* distinct, int d
     }
 }
 
-void CriticalLayerText(FailureEvalState* state, int kind)
-{
-    Handle result = state->lamResult;
-    if (result == nullptr || state->layerCount < 1)
-        return;
-    const LamKindVars& vars = LamVars[kind];
-    const int* ranks = state->criticality[kind];
-    int n = state->layerCount;
-    int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
-    // The last critical layer as "number(angle)".
-    int last = n - 1;
-    while (last >= 0 && ranks[last] != 0)
-        --last;
-    char lastCritical[32] = "-";
-    if (last >= 0) {
-        char* end = std::to_chars(lastCritical, lastCritical + 12, last + 1).ptr;
-        *end++ = '(';
-        int angle = TruncatedAngle(GetItemDoubleVar(VRY_Ltheta, StateLayer(state, last)));
-        end = std::to_chars(end, end + 12, angle).ptr;
-        *end++ = ')';
-        *end = '\0';
-    }
-    SetItemStringVar(vars.critLay, result, lastCritical);
-    if (criticalCount == n) {
-        SetItemStringVar(vars.critLayers, result, GetTxiText(TXI_LAM_TYPE_ALL));
-        return;
-    }
-    if (criticalCount == 0) {
-        SetItemStringVar(vars.critLayers, result, NoText);
-        return;
-    }
-    CriticalLayerFacts facts = GatherCriticalLayers(state, ranks);
-    double firstAngle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, facts.critical.front()));
-    std::string text;
-    if (facts.samePlyEverywhere && facts.sameAngle && !facts.anyTwin) {
-        text = AngleText(firstAngle);
-    } else if (facts.samePlyEverywhere && facts.sameMagnitude && !facts.anyTwin) {
-        double magnitude = std::fabs(firstAngle);
-        if (magnitude != 0.0 && magnitude != 90.0)
-            text = "\u00b1";
-        text += AngleText(magnitude);
-    } else {
-        text = CriticalLayerList(state, facts);
-    }
-    SetItemStringVar(vars.critLayers, result, text.c_str());
-}
-
 void StoreLayerCriticality(FailureEvalState* state)
 {
     const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
@@ -535,10 +563,11 @@ void CriticalLayersStep(FailureEvalState* state)
         state->stopFlag = 1;
         return;
     }
+    const StateStack stack(state);
     for (int k = 0; k < resultKindCount; ++k) {
         int count = DistinctSortedRF(state, k, distinct);
         RankLayers(state, k, distinct, count);
-        CriticalLayerText(state, k);
+        CriticalLayerText(state, k, stack);
     }
     std::free(distinct);
     StoreLayerCriticality(state);
