@@ -59,6 +59,8 @@ void LamDeleteResults()
         for (Handle result = FirstChild(layer); result != nullptr; result = result->next) {
             if (result->type != IT_LAYRES)
                 continue;
+            // Its pending children are layer load responses.
+            DropPendingChildren(result);
             DeleteChildrenAndGrandchildren(result, IT_LAYRESXX);
             DeleteChildrenAndGrandchildren(result, IT_LAYRESRF);
         }

@@ -61,7 +61,9 @@ struct LayerResultChildren {
 };
 
 // Finds the children of a layer result that the evaluation of a loading
-// uses in one walk; the places of their keys are looked up once.
+// uses in one walk; the places of their keys are looked up once. Load
+// responses still pending are read from their records, which the
+// evaluation only reads.
 struct LayerResultChildFinder {
     LayerResponseKeys responseKeys;
     VarAtPlace<Handle> failureLoading{VRY_fLoading};
@@ -71,7 +73,7 @@ struct LayerResultChildFinder {
     LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
     {
         LayerResultChildren found;
-        for (Handle child = FirstChild(layerResult); child != nullptr; child = child->next) {
+        ForEachChildOrRecord(layerResult, [&](Handle child) __attribute__((always_inline)) {
             if (child->type == IT_LAYRESXX && responseKeys.loading.Of(child) == loading) {
                 int loadType = responseKeys.loadType.Of(child);
                 if (loadType == LLR_CONST_ACT && found.constant == nullptr)
@@ -83,7 +85,8 @@ struct LayerResultChildFinder {
                        failureCriterion.Of(child) == criterion) {
                 found.failureResult = child;
             }
-        }
+            return false;
+        });
         return found;
     }
 };
@@ -425,9 +428,12 @@ Handle FocusStateLayer(FailureEvalState* state, int i)
 
 void CopyModeText(char (&cell)[FAILURE_MODE_TEXT_SIZE], const char* text)
 {
+    // Mode texts are a few characters: copied character by character, not
+    // measured first.
     const char* source = text != nullptr ? text : "-";
-    size_t length = strnlen(source, sizeof cell - 1);
-    std::memcpy(cell, source, length);
+    size_t length = 0;
+    for (; length < sizeof cell - 1 && source[length] != '\0'; ++length)
+        cell[length] = source[length];
     cell[length] = '\0';
 }
 

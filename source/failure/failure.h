@@ -708,8 +708,9 @@ constexpr int PLAIN_RESULT_KIND = 2;
 constexpr int UNRANKED_LAYER = -2;
 
 // Ranks and describes the critical layers of every kind (DistinctSortedRF,
-// RankLayers, CriticalLayerText per kind), then StoreLayerCriticality. Sets
-// stopFlag and ranks nothing when its work array cannot be allocated.
+// RankLayers and the description of VRL_CritLay and VRL_CritLayers per kind),
+// then StoreLayerCriticality. Sets stopFlag and ranks nothing when its work
+// array cannot be allocated.
 void CriticalLayersStep(FailureEvalState* state);
 
 // Snaps every layer minimum of the kind that lies within 2^-23 of an earlier
@@ -724,17 +725,6 @@ int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct);
 // infinite minima and, for the others, the position of the minimum in the
 // sorted distinct values (0 for the most critical layers).
 void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount);
-
-// Describes the critical layers (rank 0) of the kind on the state's laminate
-// failure result (nothing without one): VRL_CritLay "%-d(%-d)" of the last
-// critical layer's number and angle ("-" without one), and VRL_CritLayers the
-// text of TXI_LAM_TYPE_ALL when every layer is critical, "-" when none is,
-// "(90°)" when all critical layers have one angle, "±(45°)" when they have
-// one magnitude (the sign only away from 0 and 90), each only in a laminate
-// of one ply whose critical layers have no non-critical twin of the same ply
-// and angle; else a list of up to three entries (layer number when a twin
-// exists, ply code when the plies differ, angle), then "...".
-void CriticalLayerText(FailureEvalState* state, int kind);
 
 // VRY_Criticality (rank + 1) and VRY_FailureMode (the mode text) of every
 // kind on each layer's failure result.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -78,9 +79,9 @@ int LayerModeBits(const FailureEvalState* state, const StrengthValues& allowable
     return stressRatio != 0.0 || strainRatio != 0.0 ? stressBits | strainBits : 0;
 }
 
-// The text of the mode bits as a mode-text cell holds it, put together once
-// per evaluation of the state.
-const char* NamedModeText(FailureEvalState* state, uint32_t bits)
+// The text of the mode bits in a mode-text cell, put together once per
+// evaluation of the state.
+const char (&NamedModeText(FailureEvalState* state, uint32_t bits))[FAILURE_MODE_TEXT_SIZE]
 {
     NamedModeTexts& named = state->namedModes;
     for (int n = 0; n < named.count; ++n)
@@ -186,5 +187,8 @@ void NameFailureMode(double x)
     StrengthValues scratch{};
     const StrengthValues* allowables = CurrentLayerStrengthValues(state, state->degradedPass ? 0 : 1, scratch);
     int bits = allowables != nullptr && loaded ? LayerModeBits(state, *allowables) : 0;
-    CopyModeText(cell, bits != 0 ? NamedModeText(state, static_cast<uint32_t>(bits)) : "-");
+    if (bits != 0)
+        std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
+    else
+        CopyModeText(cell, "-");
 }

@@ -5,8 +5,10 @@
 
 #include "editors/editors.h"
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -58,6 +60,9 @@ constexpr LayerKindVars LayerVars[MAX_RESULT_KINDS] = {
      VRY_RF_ILS_rb},
 };
 
+// The most distinct layer minima that are sorted by insertion.
+constexpr int InsertionSortLimit = 16;
+
 // Layer minima closer than this are one value when layers are ranked.
 const double SnapTolerance = std::ldexp(1.0, -23);
 
@@ -96,15 +101,51 @@ const char* TextOrNone(int var, Handle item)
     return text == nullptr || text == NullText || *text == '\0' ? NoText : text;
 }
 
-// RF with its margin and inverse into three variables of the item.
-void StoreRF(Handle item, double rf, int rfVar, int msVar, int invRfVar)
+// The reserve factor, margin and inverse variables of a laminate failure
+// result per kind, and those of every kind in kind order, for the store's
+// layout.
+struct LamRFLists {
+    std::vector<DoubleVarList<3>> kinds;
+    DoubleVarList<3 * MAX_RESULT_KINDS> all{AllVars().data()};
+
+    LamRFLists()
+    {
+        for (const LamKindVars& vars : LamVars) {
+            const int list[3] = {vars.rf, vars.ms, vars.invRf};
+            kinds.emplace_back(list);
+        }
+    }
+
+    static std::array<int, 3 * MAX_RESULT_KINDS> AllVars()
+    {
+        std::array<int, 3 * MAX_RESULT_KINDS> vars;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            vars[3 * k] = LamVars[k].rf;
+            vars[3 * k + 1] = LamVars[k].ms;
+            vars[3 * k + 2] = LamVars[k].invRf;
+        }
+        return vars;
+    }
+};
+
+// The criticality of each kind on a layer failure result, for the store's
+// layout.
+struct LayerCriticalityVars {
+    std::vector<VarAtPlace<int>> kinds;
+
+    LayerCriticalityVars()
+    {
+        for (const LayerKindVars& vars : LayerVars)
+            kinds.emplace_back(vars.criticality);
+    }
+};
+
+// The kind's RF with its margin and inverse on a laminate failure result.
+void StoreKindRF(Handle item, int kind, double rf)
 {
-    double ms = 0.0;
-    double invRf = 0.0;
-    RFToMargins(rf, &ms, &invRf);
-    SetItemDoubleVar(rf, rfVar, item);
-    SetItemDoubleVar(ms, msVar, item);
-    SetItemDoubleVar(invRf, invRfVar, item);
+    double values[3] = {rf, 0.0, 0.0};
+    RFToMargins(rf, &values[1], &values[2]);
+    ForStoreLayout<LamRFLists>().kinds[kind].Write(item, values);
 }
 
 Handle StateLayer(const FailureEvalState* state, int i)
@@ -204,32 +245,53 @@ int TruncatedAngle(double angle)
     return static_cast<int>(std::clamp(angle, -1.0e9, 1.0e9));
 }
 
+// A layer of the state's stack with its ply and angle.
+struct StackLayer {
+    Handle layer;
+    Handle ply;
+    double angle;
+};
+
+// The layers of the state's stack as the descriptions of the critical layers
+// read them, read once for every kind, and whether they all have the ply of
+// the first one.
+struct StateStack {
+    std::vector<StackLayer> layers;
+    bool samePlyEverywhere = true;
+
+    explicit StateStack(const FailureEvalState* state)
+    {
+        layers.reserve(static_cast<size_t>(std::max(state->layerCount, 0)));
+        for (int i = 0; i < state->layerCount; ++i) {
+            Handle layer = StateLayer(state, i);
+            layers.push_back({layer, GetItemPtrVar(VRY_LhPly, layer), GetItemDoubleVar(VRY_Ltheta, layer)});
+            if (layers.back().ply != layers.front().ply)
+                samePlyEverywhere = false;
+        }
+    }
+};
+
 // The critical layers of a kind and what the description of CriticalLayerText
 // needs to know about them.
 struct CriticalLayerFacts {
     std::vector<int> critical;   // layer positions of rank 0, in order
-    bool samePlyEverywhere = true;
     bool sameAngle = true;
     bool sameMagnitude = false;
     bool anyTwin = false;
 };
 
-CriticalLayerFacts GatherCriticalLayers(const FailureEvalState* state, const int* ranks)
+CriticalLayerFacts GatherCriticalLayers(const StateStack& stack, const int* ranks)
 {
     CriticalLayerFacts facts;
-    int n = state->layerCount;
-    Handle firstPly = GetItemPtrVar(VRY_LhPly, StateLayer(state, 0));
-    for (int i = 0; i < n; ++i) {
-        Handle layer = StateLayer(state, i);
-        if (GetItemPtrVar(VRY_LhPly, layer) != firstPly)
-            facts.samePlyEverywhere = false;
+    int n = static_cast<int>(stack.layers.size());
+    facts.critical.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
         if (ranks[i] == 0)
             facts.critical.push_back(i);
-    }
-    double firstAngle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, facts.critical.front()));
+    double firstAngle = stack.layers[facts.critical.front()].angle;
     bool sameAbsolute = true;
     for (int i : facts.critical) {
-        double angle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, i));
+        double angle = stack.layers[i].angle;
         if (angle != firstAngle)
             facts.sameAngle = false;
         if (std::fabs(angle) != std::fabs(firstAngle))
@@ -237,35 +299,33 @@ CriticalLayerFacts GatherCriticalLayers(const FailureEvalState* state, const int
     }
     facts.sameMagnitude = sameAbsolute && !facts.sameAngle;
     for (int i : facts.critical) {
-        Handle layer = StateLayer(state, i);
-        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        double angle = GetItemDoubleVar(VRY_Ltheta, layer);
+        const StackLayer& layer = stack.layers[i];
         for (int j = 0; j < n && !facts.anyTwin; ++j) {
-            Handle other = StateLayer(state, j);
-            double otherAngle = GetItemDoubleVar(VRY_Ltheta, other);
-            facts.anyTwin = ranks[j] != 0 && GetItemPtrVar(VRY_LhPly, other) == ply &&
-                            std::fabs(otherAngle) == std::fabs(angle) && (!facts.sameAngle || otherAngle == angle);
+            const StackLayer& other = stack.layers[j];
+            facts.anyTwin = ranks[j] != 0 && other.ply == layer.ply && std::fabs(other.angle) == std::fabs(layer.angle) &&
+                            (!facts.sameAngle || other.angle == layer.angle);
         }
     }
     return facts;
 }
 
 // The list form of the critical-layer description.
-std::string CriticalLayerList(const FailureEvalState* state, const CriticalLayerFacts& facts)
+std::string CriticalLayerList(const StateStack& stack, const CriticalLayerFacts& facts)
 {
     std::vector<std::string> entries;
+    entries.reserve(MaxListedLayers);
     std::string text;
     for (int i : facts.critical) {
-        Handle layer = StateLayer(state, i);
+        const StackLayer& layer = stack.layers[i];
         std::string entry;
         if (facts.anyTwin)
             entry += std::to_string(i + 1);
-        if (!facts.samePlyEverywhere) {
-            const char* code = GetItemStringVar(VRY_LCode, layer);
+        if (!stack.samePlyEverywhere) {
+            const char* code = GetItemStringVar(VRY_LCode, layer.layer);
             if (code != nullptr && code != NullText)
                 entry += code;
         }
-        entry += AngleText(GetItemDoubleVar(VRY_Ltheta, layer));
+        entry += AngleText(layer.angle);
         if (std::find(entries.begin(), entries.end(), entry) != entries.end())
             continue;
         if (static_cast<int>(entries.size()) == MaxListedLayers) {
@@ -336,7 +396,7 @@ void StoreIlssLaminateResult(FailureEvalState* state, const IlssMinimum* minima)
         return;
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
-        StoreRF(result, minima[k].rf, vars.rf, vars.ms, vars.invRf);
+        StoreKindRF(result, k, minima[k].rf);
         char description[InterfaceTextSize] = "-";
         char shortDescription[InterfaceTextSize] = "-";
         const char* mode = NoText;
@@ -372,6 +432,62 @@ void MarkDegradedModelObsolete()
         SetItemIntVar(VRLD_Obsolete, 1, model);
 }
 
+// Describes the critical layers (rank 0) of the kind on the state's laminate
+// failure result (nothing without one): VRL_CritLay "%-d(%-d)" of the last
+// critical layer's number and angle ("-" without one), and VRL_CritLayers the
+// text of TXI_LAM_TYPE_ALL when every layer is critical, "-" when none is,
+// "(90°)" when all critical layers have one angle, "±(45°)" when they have
+// one magnitude (the sign only away from 0 and 90), each only in a laminate
+// of one ply whose critical layers have no non-critical twin of the same ply
+// and angle; else a list of up to three entries (layer number when a twin
+// exists, ply code when the plies differ, angle), then "...".
+void CriticalLayerText(FailureEvalState* state, int kind, const StateStack& stack)
+{
+    Handle result = state->lamResult;
+    if (result == nullptr || state->layerCount < 1)
+        return;
+    const LamKindVars& vars = LamVars[kind];
+    const int* ranks = state->criticality[kind];
+    int n = state->layerCount;
+    int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
+    // The last critical layer as "number(angle)".
+    int last = n - 1;
+    while (last >= 0 && ranks[last] != 0)
+        --last;
+    char lastCritical[32] = "-";
+    if (last >= 0) {
+        char* end = std::to_chars(lastCritical, lastCritical + 12, last + 1).ptr;
+        *end++ = '(';
+        int angle = TruncatedAngle(stack.layers[last].angle);
+        end = std::to_chars(end, end + 12, angle).ptr;
+        *end++ = ')';
+        *end = '\0';
+    }
+    SetItemStringVar(vars.critLay, result, lastCritical);
+    if (criticalCount == n) {
+        SetItemStringVar(vars.critLayers, result, GetTxiText(TXI_LAM_TYPE_ALL));
+        return;
+    }
+    if (criticalCount == 0) {
+        SetItemStringVar(vars.critLayers, result, NoText);
+        return;
+    }
+    CriticalLayerFacts facts = GatherCriticalLayers(stack, ranks);
+    double firstAngle = stack.layers[facts.critical.front()].angle;
+    std::string text;
+    if (stack.samePlyEverywhere && facts.sameAngle && !facts.anyTwin) {
+        text = AngleText(firstAngle);
+    } else if (stack.samePlyEverywhere && facts.sameMagnitude && !facts.anyTwin) {
+        double magnitude = std::fabs(firstAngle);
+        if (magnitude != 0.0 && magnitude != 90.0)
+            text = "\u00b1";
+        text += AngleText(magnitude);
+    } else {
+        text = CriticalLayerList(stack, facts);
+    }
+    SetItemStringVar(vars.critLayers, result, text.c_str());
+}
+
 } // namespace
 
 int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
@@ -386,7 +502,25 @@ int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
         else
             distinct[count++] = minima[i];
     }
-    std::stable_sort(distinct, distinct + count, [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; });
+    auto moreCritical = [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; };
+    // On values that IsMoreCriticalRF orders strictly and weakly every stable
+    // sort gives the one order; an insertion sort of a few values needs no
+    // buffer. Many values, or values that break that order (NaN, values
+    // between the infinite marker and the largest double), take the library's
+    // sort.
+    bool ordered = std::all_of(distinct, distinct + count,
+                               [](double value) { return value <= DBL_INF || value == DBL_MAX; });
+    if (count > InsertionSortLimit || !ordered) {
+        std::stable_sort(distinct, distinct + count, moreCritical);
+        return count;
+    }
+    for (int i = 1; i < count; ++i) {
+        double value = distinct[i];
+        int j = i;
+        for (; j > 0 && moreCritical(value, distinct[j - 1]); --j)
+            distinct[j] = distinct[j - 1];
+        distinct[j] = value;
+    }
     return count;
 }
 
@@ -404,61 +538,15 @@ void RankLayers(FailureEvalState* state, int kind, const double* distinct, int d
     }
 }
 
-void CriticalLayerText(FailureEvalState* state, int kind)
-{
-    Handle result = state->lamResult;
-    if (result == nullptr || state->layerCount < 1)
-        return;
-    const LamKindVars& vars = LamVars[kind];
-    const int* ranks = state->criticality[kind];
-    int n = state->layerCount;
-    int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
-    // The last critical layer as "number(angle)".
-    int last = n - 1;
-    while (last >= 0 && ranks[last] != 0)
-        --last;
-    char lastCritical[32] = "-";
-    if (last >= 0) {
-        char* end = std::to_chars(lastCritical, lastCritical + 12, last + 1).ptr;
-        *end++ = '(';
-        int angle = TruncatedAngle(GetItemDoubleVar(VRY_Ltheta, StateLayer(state, last)));
-        end = std::to_chars(end, end + 12, angle).ptr;
-        *end++ = ')';
-        *end = '\0';
-    }
-    SetItemStringVar(vars.critLay, result, lastCritical);
-    if (criticalCount == n) {
-        SetItemStringVar(vars.critLayers, result, GetTxiText(TXI_LAM_TYPE_ALL));
-        return;
-    }
-    if (criticalCount == 0) {
-        SetItemStringVar(vars.critLayers, result, NoText);
-        return;
-    }
-    CriticalLayerFacts facts = GatherCriticalLayers(state, ranks);
-    double firstAngle = GetItemDoubleVar(VRY_Ltheta, StateLayer(state, facts.critical.front()));
-    std::string text;
-    if (facts.samePlyEverywhere && facts.sameAngle && !facts.anyTwin) {
-        text = AngleText(firstAngle);
-    } else if (facts.samePlyEverywhere && facts.sameMagnitude && !facts.anyTwin) {
-        double magnitude = std::fabs(firstAngle);
-        if (magnitude != 0.0 && magnitude != 90.0)
-            text = "\u00b1";
-        text += AngleText(magnitude);
-    } else {
-        text = CriticalLayerList(state, facts);
-    }
-    SetItemStringVar(vars.critLayers, result, text.c_str());
-}
-
 void StoreLayerCriticality(FailureEvalState* state)
 {
+    const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
     for (int i = 0; i < state->layerCount; ++i) {
         Handle result = GetHandleArrayElem(state->layerRFResults, i);
         if (result == nullptr)
             continue;
         for (int k = 0; k < resultKindCount; ++k) {
-            SetItemIntVar(LayerVars[k].criticality, state->criticality[k][i] + 1, result);
+            criticality.kinds[k].Set(result, state->criticality[k][i] + 1);
             if (state->modeTexts != nullptr)
                 SetItemStringVar(LayerVars[k].mode, result, state->modeTexts[k][i]);
         }
@@ -475,10 +563,11 @@ void CriticalLayersStep(FailureEvalState* state)
         state->stopFlag = 1;
         return;
     }
+    const StateStack stack(state);
     for (int k = 0; k < resultKindCount; ++k) {
         int count = DistinctSortedRF(state, k, distinct);
         RankLayers(state, k, distinct, count);
-        CriticalLayerText(state, k);
+        CriticalLayerText(state, k, stack);
     }
     std::free(distinct);
     StoreLayerCriticality(state);
@@ -499,7 +588,7 @@ void LaminateRFStep(FailureEvalState* state)
                 mode = state->modeTexts[k][i];
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
-        StoreRF(result, MostCriticalOf(state->layerMinRF[k], state->layerCount), vars.rf, vars.ms, vars.invRf);
+        StoreKindRF(result, k, MostCriticalOf(state->layerMinRF[k], state->layerCount));
     }
 }
 
@@ -542,8 +631,10 @@ void CopyKindResult(Handle source, int kind, Handle target)
     const LamKindVars& vars = LamVars[kind];
     for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
         SetItemStringVar(var, target, TextOrNone(var, source));
-    for (int var : {vars.rf, vars.ms, vars.invRf})
-        SetItemDoubleVar(GetItemDoubleVar(var, source), var, target);
+    const DoubleVarList<3>& rf = ForStoreLayout<LamRFLists>().kinds[kind];
+    double values[3];
+    rf.Read(source, values);
+    rf.Write(target, values);
 }
 
 void CopyAllKindResults(Handle source, Handle target)
@@ -556,12 +647,12 @@ void ResetLamKindResults(Handle item)
 {
     if (item == nullptr)
         return;
-    for (const LamKindVars& vars : LamVars) {
-        for (int var : {vars.rf, vars.ms, vars.invRf})
-            SetItemDoubleVar(DBL_MAX, var, item);
+    double undefined[3 * MAX_RESULT_KINDS];
+    std::fill(std::begin(undefined), std::end(undefined), DBL_MAX);
+    ForStoreLayout<LamRFLists>().all.Write(item, undefined);
+    for (const LamKindVars& vars : LamVars)
         for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
             SetItemStringVar(var, item, NoText);
-    }
 }
 
 Handle CreateLamResultCopy(Handle source, int copy, int type)

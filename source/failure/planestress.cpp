@@ -5,8 +5,10 @@
 #include "failure/criteria_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -67,18 +69,19 @@ void SetQuadCoeffsOf(FailureEvalState* state, QuadraticForm form, const double (
     };
     thread_local Kept kept[2];
     Kept& last = kept[static_cast<int>(form)];
-    if (!last.set || std::memcmp(last.inputs, inputs, sizeof inputs) != 0) {
+    auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    if (!last.set || !std::equal(std::begin(inputs), std::end(inputs), last.inputs, sameBits)) {
         const double Xt = inputs[0], Xc = inputs[1], Yt = inputs[2], Yc = inputs[3], S = inputs[4];
         const double F12 = form == QuadraticForm::TsaiWu ? inputs[5] / std::sqrt(Xt * Xc * Yt * Yc)
                                                          : -1.0 / (2.0 * Xt * Xc);
         SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc),
                       1.0 / (S * S), F12);
         std::memcpy(last.inputs, inputs, sizeof inputs);
-        std::copy(std::begin(state->quadCoeffs), std::end(state->quadCoeffs), last.coeffs);
+        std::memcpy(last.coeffs, state->quadCoeffs, sizeof last.coeffs);
         last.set = true;
         return;
     }
-    std::copy(std::begin(last.coeffs), std::end(last.coeffs), state->quadCoeffs);
+    std::memcpy(state->quadCoeffs, last.coeffs, sizeof last.coeffs);
 }
 
 // Tsai-Wu and Hoffman: the quadratic in the load factor, its roots, the

@@ -138,8 +138,10 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
     const char* point = std::localeconv()->decimal_point;
     size_t pointLength = std::strlen(point);
     // A value takes at most 15 characters with a one-character point
-    // (" -d.dddddde-ddd" and padding).
-    std::string line(list.size() * (15 + pointLength) + 1, ' ');
+    // (" -d.dddddde-ddd" and padding). The line's storage is kept for the
+    // next line.
+    thread_local std::string line;
+    line.assign(list.size() * (15 + pointLength) + 1, ' ');
     char* out = line.data();
     for (int var : list) {
         double value = GetItemDoubleVar(var, item);

@@ -112,10 +112,14 @@ void ForgetPlyHandles(Handle laminate, Handle ply)
 
 // Deletes the children of the type under the parent whose handle variable
 // (the key) holds the item. Such a child deletes nothing beside its own
-// subtree, so the walk goes on from the sibling after it.
+// subtree, so the walk goes on from the sibling after it. Pending children
+// are layer load responses: those of a loading are dropped without being
+// created, and the walk passes over the others.
 void DeleteChildrenKeyedBy(Handle parent, int type, const VarAtPlace<Handle>& key, Handle item)
 {
-    for (Handle child = FirstChild(parent); child != nullptr;) {
+    if (type == IT_LAYRESXX)
+        DropPendingLayerResponses(parent, item);
+    for (Handle child = FirstCreatedChild(parent); child != nullptr;) {
         Handle next = child->next;
         if (child->type == type && key.Of(child) == item)
             DeleteStoreItem(child);

@@ -121,35 +121,106 @@ private:
     int place_;
 };
 
+// ---- layer load responses left pending ----
+//
+// The load response of a laminate may leave the load-response items of a
+// layer result (IT_LAYRESXX) pending (see MarkChildrenPending): it writes
+// each into a record instead, an image of the item outside the store with
+// the item's type and layout, which the accessors read and write as they
+// would the item. The records of a layer result sit, in the order the items
+// would have been created, as its one pending block; the first reader of the
+// result's children has them created from the records, each with the values
+// of its record (WriteLayerRecord). A record is never linked, made current or
+// stored anywhere: only the run's own writers and readers see it, through
+// ForEachChildOrRecord.
+
+// True when the item is a record of a pending layer load response.
+inline bool IsLayerRecord(Handle item)
+{
+    return item->type == IT_LAYRESXX && item->parent == nullptr;
+}
+
+// True when the load-response items of the layer may be left pending: the
+// records are switched on, the laminate is no sandwich and the layer's ply no
+// core (whose items get tables).
+bool LayerResponsesMayPend(Handle laminate, Handle layer);
+
+// Switches the records on (the default) or off, for comparing both.
+void SetLayerResponsesPending(bool on);
+
+// A new load-response item of the loading and load type under the layer
+// result: with pending a record at the end of the result's pending block
+// (nothing becomes current), else an item created under the current layer
+// result, current on return. Null when it cannot be made.
+Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bool pending);
+
+// The records of the layer result's pending block, in order (none when it
+// has none).
+struct LayerRecordList {
+    const Handle* first = nullptr;
+    const Handle* last = nullptr;
+    const Handle* begin() const { return first; }
+    const Handle* end() const { return last; }
+};
+LayerRecordList PendingLayerRecords(Handle layerResult);
+
+// Gives up the layer result's pending records of the loading without
+// creating them, and its pending block when no record is left.
+void DropPendingLayerResponses(Handle layerResult, Handle loading);
+
+// Calls visit (child) on the parent's children and, at their place among
+// them, on its pending layer records, in order, until it returns true.
+// Creates nothing; visit must not change the parent's children.
+template <typename Visit>
+void ForEachChildOrRecord(Handle parent, Visit visit)
+{
+    if (parent == nullptr)
+        return;
+    Handle child = FirstCreatedChild(parent);
+    if ((parent->flags & ITEM_CHILDREN_PENDING) != 0) {
+        const Handle before = PendingBlockBefore(parent);
+        for (; child != before; child = child->next)
+            if (visit(child))
+                return;
+        for (Handle record : PendingLayerRecords(parent))
+            if (visit(record))
+                return;
+    }
+    for (; child != nullptr; child = child->next)
+        if (visit(child))
+            return;
+}
+
 // The keys of layer load-response items: the loading and the load type.
 struct LayerResponseKeys {
     VarAtPlace<Handle> loading{VRY_hLoading};
     VarAtPlace<int> loadType{VRY_loadtype};
 
     // The first layer load-response item of the loading and load type among
-    // the parent's children, or null (also for a null parent).
-    Handle FirstAmongChildren(Handle parent, Handle itemLoading, int itemLoadType) const
+    // the parent's children, or null (also for a null parent); with records
+    // the pending records count among them (ForEachChildOrRecord), else
+    // pending children are created first.
+    Handle FirstAmongChildren(Handle parent, Handle itemLoading, int itemLoadType, bool records = false) const
     {
         Handle found[1];
-        FirstOfEachAmongChildren(parent, itemLoading, {itemLoadType}, found);
+        FirstOfEachAmongChildren(parent, itemLoading, {itemLoadType}, found, records);
         return found[0];
     }
 
     // For each of the distinct load types, the first layer load-response item
     // of the loading and that load type among the parent's children (null
     // where there is none, and for a null parent), in one walk that ends once
-    // every load type has its item.
+    // every load type has its item; records as for FirstAmongChildren.
     template <int N>
     void FirstOfEachAmongChildren(Handle parent, Handle itemLoading, const int (&itemLoadTypes)[N],
-                                  Handle (&found)[N]) const
+                                  Handle (&found)[N], bool records = false) const
     {
         for (Handle& item : found)
             item = nullptr;
         int missing = N;
-        for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr && missing > 0;
-             child = child->next) {
+        auto visit = [&](Handle child) __attribute__((always_inline)) {
             if (child->type != IT_LAYRESXX || loading.Of(child) != itemLoading)
-                continue;
+                return false;
             const int childLoadType = loadType.Of(child);
             for (int i = 0; i < N; ++i)
                 if (itemLoadTypes[i] == childLoadType) {
@@ -159,7 +230,15 @@ struct LayerResponseKeys {
                     }
                     break;
                 }
+            return missing == 0;
+        };
+        if (records) {
+            ForEachChildOrRecord(parent, visit);
+            return;
         }
+        for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr; child = child->next)
+            if (visit(child))
+                return;
     }
 };
 

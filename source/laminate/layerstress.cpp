@@ -159,41 +159,43 @@ Handle SelectLayerPly(Handle layer)
     return ply;
 }
 
-// A new layer load-response item of the loading and load type under the
-// current layer result; current on return.
-Handle NewLayerItem(const LayerResponseKeys& keys, Handle loading, int loadType)
-{
-    Handle item = CreateStoreItem(IT_LAYRESXX);
-    if (item == nullptr)
-        return nullptr;
-    keys.loading.Set(item, loading);
-    keys.loadType.Set(item, loadType);
-    return item;
-}
-
 // The layer load-response items of one loading, by load type.
 using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // The first load-response item of each load type for the loading among the
-// layer result's children, in one pass.
-LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading)
+// layer result's children, in one pass; with pending, records among them.
+LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool pending)
 {
     LayerItems items{};
-    for (Handle child = FirstChild(layerResult); child != nullptr; child = child->next) {
+    auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
-            continue;
+            return false;
         int loadType = keys.loadType.Of(child);
         if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
             items[loadType] = child;
+        return false;
+    };
+    if (pending) {
+        ForEachChildOrRecord(layerResult, visit);
+        return items;
     }
+    for (Handle child = FirstChild(layerResult); child != nullptr; child = child->next)
+        visit(child);
     return items;
 }
 
-// The item of the load type from the collected ones, created when missing.
-Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, LayerItems& items, Handle loading, int loadType)
+// Where a layer's load-response items go: its result and whether new ones
+// are left pending.
+struct LayerTarget {
+    Handle result;
+    bool pending;
+};
+
+// The item of the load type from the collected ones, made when missing.
+Handle FindOrCreateLayerItem(const LayerTarget& target, LayerItems& items, Handle loading, int loadType)
 {
     if (items[loadType] == nullptr)
-        items[loadType] = NewLayerItem(keys, loading, loadType);
+        items[loadType] = NewLayerResponseItem(target.result, loading, loadType, target.pending);
     return items[loadType];
 }
 
@@ -539,7 +541,6 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
 {
     const MidPlane midPlane{CurrentOrNull(IT_LAMLRSXX)};
     const PointVars pointVars{PointVarList};
-    const LayerResponseKeys keys;
     for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
         SetCurrentItem(layer);
         double zt = GetItemDoubleVar(VRY_Lzt, layer);
@@ -548,12 +549,13 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         SelectLayerPly(layer);
         // The layer result is current: its items are searched without making
         // it current again.
-        if (FindOrCreateLayerResult(theta) == nullptr)
+        Handle layerResult = FindOrCreateLayerResult(theta);
+        if (layerResult == nullptr)
             continue;
         Handle item = LayerResponseOfType(loading, loadType);
         if (item != nullptr)
             SetCurrentItem(item);
-        else if ((item = NewLayerItem(keys, loading, loadType)) == nullptr)
+        else if ((item = NewLayerResponseItem(layerResult, loading, loadType, false)) == nullptr)
             continue;
         const LayerOptics optics{phi};
         PointValues values;
@@ -598,6 +600,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
             continue;
+        // The last layer's items are created, so that the current items are
+        // those of its last item as ever; the others may be left pending.
+        const LayerTarget target{layerResult, i + 1 < layers.size() && LayerResponsesMayPend(laminate, layer)};
         const LayerOptics optics{phi};
         // The split needs the ply's result at the layer's angle.
         Handle plyResult = optics.PlyResult();
@@ -644,16 +649,16 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
 
         // The items, each written once, in the order of the load types.
         if (!failureItemsOnly) {
-            LayerItems items = CollectLayerItems(keys, layerResult, loading);
+            LayerItems items = CollectLayerItems(keys, layerResult, loading, target.pending);
             for (int s = 0; s < STEP_COUNT; ++s) {
                 const LayerStep& step = LayerSteps[s];
-                pointVars.Write(FindOrCreateLayerItem(keys, items, loading, step.loadType), steps[s].total.data());
+                pointVars.Write(FindOrCreateLayerItem(target, items, loading, step.loadType), steps[s].total.data());
                 if (!steps[s].split)
                     continue;
                 const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
-                pointVars.Write(FindOrCreateLayerItem(keys, items, loading, base + step.split->free),
+                pointVars.Write(FindOrCreateLayerItem(target, items, loading, base + step.split->free),
                                 steps[s].free.data());
-                pointVars.Write(FindOrCreateLayerItem(keys, items, loading, base + step.split->residual),
+                pointVars.Write(FindOrCreateLayerItem(target, items, loading, base + step.split->residual),
                                 steps[s].residual.data());
             }
         }
@@ -662,7 +667,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             const double* values = cache.Combine(sum);
             if (failureItemsOnly && !IsFailureLoadType(sum.created))
                 continue;
-            combinedVars.Write(NewLayerItem(keys, loading, sum.created), values);
+            combinedVars.Write(NewLayerResponseItem(layerResult, loading, sum.created, target.pending), values);
         }
     }
     if (parts.items[LLR_CONST_MECH] != nullptr)

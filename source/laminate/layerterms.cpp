@@ -77,19 +77,17 @@ double SumOfResistances(const std::vector<Handle>& layers)
 }
 
 // The layer's load-response item for the loading and load type under the
-// current layer result, created with its keys when missing; current on return.
-Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle loading, int loadType)
+// layer result, which is current, made with its keys when missing (with
+// pending, records among the children and a new one left pending); an item
+// is current on return.
+Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle layerResult, Handle loading, int loadType,
+                             bool pending)
 {
-    Handle item = LayerResponseOfType(loading, loadType);
-    if (item != nullptr) {
-        SetCurrentItem(item);
-        return item;
-    }
-    item = CreateStoreItem(IT_LAYRESXX);
+    Handle item = keys.FirstAmongChildren(layerResult, loading, loadType, pending);
     if (item == nullptr)
-        return nullptr;
-    keys.loading.Set(item, loading);
-    keys.loadType.Set(item, loadType);
+        return NewLayerResponseItem(layerResult, loading, loadType, pending);
+    if (!IsLayerRecord(item))
+        SetCurrentItem(item);
     return item;
 }
 
@@ -229,8 +227,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             }
             const double mean = (P + Q) / 2.0;
             if (layerItems) {
+                // The last layer's item is created, so that it is current
+                // on return as ever.
+                const bool pending = i + 1 < n && LayerResponsesMayPend(laminate, layer);
                 const double values[3] = {mean, P, Q};
-                valueVars.Write(FindOrCreateLayerItem(keys, loading, loadType), values);
+                valueVars.Write(FindOrCreateLayerItem(keys, layerResult, loading, loadType, pending), values);
             }
             if (differences != nullptr)
                 differences->layers[i] = {P, Q, mean};

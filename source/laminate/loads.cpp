@@ -8,7 +8,6 @@
 
 #include "laminate/plyangle_internal.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -131,20 +130,22 @@ public:
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
-    // Added to the exact zeros of Zero, each value is 0 + its term: the cut
-    // never applies to a sum with 0.
+    // Added to exact zeros (+0, as Zero or such a sum of zeros leaves them),
+    // each value is 0 + its term: the cut never applies to a sum with 0.
     void Combine(const LamResponse& other, double sign)
     {
         if (zero_) {
+            bool zero = true;
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
                 double term = sign * ZeroIfUndefined(other.values_[i]);
                 values_[i] = 0.0 + ZeroIfUndefined(term);
+                zero = zero && values_[i] == 0.0;
             }
+            zero_ = zero;
         } else {
             CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
         }
         written_ = AllValues;
-        zero_ = false;
     }
 
     void Store() const
@@ -163,7 +164,7 @@ private:
     Handle item_ = nullptr;
     std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
     uint64_t written_ = 0;
-    bool zero_ = false; // every value is +0 from Zero
+    bool zero_ = false; // every value is +0 from Zero and sums of zeros
 };
 
 // VRL_h of the current laminate; 0 without one (may be undefined).
@@ -252,20 +253,6 @@ void SetProduct3(LamResponse& r, int matrixVar, const double x[3], int group)
     r.Set(group, y);
 }
 
-// out := m v by MatVec6Sorted. A zero v and a finite m make every product a
-// zero, whose sum from +0 is +0: such a product is written without the
-// sorted sums.
-void Product6(const double m[36], const double v[6], double out[6])
-{
-    bool zero = true;
-    for (int i = 0; i < 6; ++i)
-        zero = zero && v[i] == 0.0;
-    if (zero && AllFinite(m, 36))
-        std::fill(out, out + 6, 0.0);
-    else
-        MatVec6Sorted(m, v, out);
-}
-
 // ---- the response operations on local values ----
 
 void ResultantsFromStrains(LamResponse& r, LaminateTerms& terms)
@@ -280,7 +267,7 @@ void ResultantsFromStrains(LamResponse& r, LaminateTerms& terms)
         return;
     }
     double resultants[6];
-    Product6(stiffness, deformation, resultants);
+    MatVec6Sorted(stiffness, deformation, resultants);
     r.Set(Forces, resultants);
     r.Set(Moments, resultants + 3);
 }
@@ -297,7 +284,7 @@ void StrainsFromResultants(LamResponse& r, LaminateTerms& terms)
         return;
     }
     double deformation[6];
-    Product6(compliance, resultants, deformation);
+    MatVec6Sorted(compliance, resultants, deformation);
     r.Set(Strains, deformation);
     r.Set(Curvatures, deformation + 3);
     double h = terms.Thickness();

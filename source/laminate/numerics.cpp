@@ -212,6 +212,13 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
 {
     if (m == nullptr)
         return;
+    // A zero vector and a finite matrix make every product a zero of either
+    // sign, and a sum of zeros from +0 is +0.
+    if (std::all_of(v, v + N, [](double x) { return x == 0.0; }) &&
+        std::all_of(m, m + N * N, [](double x) { return std::isfinite(x); })) {
+        std::fill(out, out + N, 0.0);
+        return;
+    }
     std::array<double, N> result;
     for (int i = 0; i < N; ++i) {
         uint64_t keys[N];

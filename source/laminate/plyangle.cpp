@@ -420,6 +420,16 @@ int PlyResultContext::InPlaneAt(double theta)
     return At(InPlane, theta);
 }
 
+int PlyResultContext::ThermalAt(double theta)
+{
+    return At(Thermal, theta);
+}
+
+int PlyResultContext::MoistureAt(double theta)
+{
+    return At(Moisture, theta);
+}
+
 int PlyCalc2DEng(double theta)
 {
     return PlyResultContext{}.InPlaneAt(theta);
@@ -427,12 +437,12 @@ int PlyCalc2DEng(double theta)
 
 int PlyCalc2DThermal(double theta)
 {
-    return PlyResultContext{}.At(Thermal, theta);
+    return PlyResultContext{}.ThermalAt(theta);
 }
 
 int PlyCalc2DMoisture(double theta)
 {
-    return PlyResultContext{}.At(Moisture, theta);
+    return PlyResultContext{}.MoistureAt(theta);
 }
 
 int PlyCalc3DEng(double theta)
@@ -481,9 +491,20 @@ int PlyCalcOffAxisEng(double theta)
 
 DenseMatrix* PlyTransverseShearAtAngle(DenseMatrix* target, double theta)
 {
+    return PlyTransverseShear{}.At(target, theta);
+}
+
+DenseMatrix* PlyTransverseShear::At(DenseMatrix* target, double theta)
+{
     Handle ply = CurrentPly();
-    double G23 = GetItemDoubleVar(VRP_G_23, ply);
-    double G31 = GetItemDoubleVar(VRP_G_31, ply);
+    if (!read_ || ply != ply_) {
+        G23_ = GetItemDoubleVar(VRP_G_23, ply);
+        G31_ = GetItemDoubleVar(VRP_G_31, ply);
+        ply_ = ply;
+        read_ = true;
+    }
+    const double G23 = G23_;
+    const double G31 = G31_;
     if (!IsDefined(G23) || !IsDefined(G31))
         return nullptr;
     if (target != nullptr && (target->rows < 2 || target->cols < 2 || target->row == nullptr ||

@@ -84,13 +84,28 @@ inline constexpr int RotatedConductivityVars[4] = {VRP_lambda_x, VRP_lambda_y, V
 void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConductivities& ply,
                                 const DoubleVarList<4>& vars);
 
+// PlyTransverseShearAtAngle for the layers of one computation: the moduli
+// of the current ply are read again only when the ply changes. Valid while
+// the computation changes no ply.
+class PlyTransverseShear {
+public:
+    DenseMatrix* At(DenseMatrix* target, double theta);
+
+private:
+    bool read_ = false;
+    Handle ply_ = nullptr;
+    double G23_ = 0.0;
+    double G31_ = 0.0;
+};
+
 struct PlyFamily;
 
 // What the ply results of one computation share: the lists of the variables
 // they write, the options item's in-plane inverse transformation, and for the
 // last ply asked for its result item at 0, whether a family is computed there
-// and its conductivities, found and read once. Valid while the computation neither deletes ply results, nor
-// changes a ply, nor changes the current options item.
+// and its conductivities, found and read once. Valid while the computation
+// neither deletes ply results, nor changes a ply, nor changes the current
+// options item.
 class PlyResultContext {
 public:
     // The lists of the in-plane result variables.
@@ -104,8 +119,11 @@ public:
         Rows();
     };
 
-    // PlyCalc2DEng(theta) for the current ply.
+    // PlyCalc2DEng, PlyCalc2DThermal and PlyCalc2DMoisture (theta) for the
+    // current ply.
     int InPlaneAt(double theta);
+    int ThermalAt(double theta);
+    int MoistureAt(double theta);
 
     // The result item that the last At made current, null after a failure.
     Handle Result() const { return result_; }

@@ -32,13 +32,10 @@ double PlyAnalysisAngle()
     return angle >= -180.0 && angle <= 180.0 ? angle : 0.0;
 }
 
-} // namespace
-
-Handle SelectPlyResultItem()
+// The current ply's result at the angle made current, or made with its key
+// when missing; null without a current ply.
+Handle SelectPlyResultAt(double angle)
 {
-    if (CurrentPly() == nullptr)
-        return nullptr;
-    double angle = PlyAnalysisAngle();
     Handle result = FindItemByDoubleVar(angle, VRP_theta, IT_PLYRES);
     if (result != nullptr) {
         SetCurrentItem(result);
@@ -50,12 +47,21 @@ Handle SelectPlyResultItem()
     return result;
 }
 
+} // namespace
+
+Handle SelectPlyResultItem()
+{
+    return CurrentPly() != nullptr ? SelectPlyResultAt(PlyAnalysisAngle()) : nullptr;
+}
+
 void EvalPlyStiffness2D()
 {
-    Handle result = SelectPlyResultItem();
-    if (result == nullptr)
+    if (CurrentPly() == nullptr)
         return;
     double angle = PlyAnalysisAngle();
+    Handle result = SelectPlyResultAt(angle);
+    if (result == nullptr)
+        return;
     // A result that holds the family is the one PlyCalc2DEng would find and
     // select again: only the transformation of its angle is left to set.
     if (IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result))) {

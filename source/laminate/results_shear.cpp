@@ -10,11 +10,13 @@
 // section 6.4).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
 #include "special/special.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -130,25 +132,42 @@ void LamCalcOopShear(double theta)
     int layerCount = GetItemIntVar(laminate, VRL_n);
     std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
     bool complete = layerCount > 0 && static_cast<int>(layers.size()) >= layerCount;
-    std::vector<double> a44, a45, a55;
+    // The layers' terms of A44, A45 and A55, a run of layerCount each.
+    std::vector<double> terms(complete ? 3 * static_cast<size_t>(layerCount) : 0);
+    double* a44 = terms.data();
+    double* a45 = a44 + (complete ? layerCount : 0);
+    double* a55 = a45 + (complete ? layerCount : 0);
     DenseMatrix* G = complete ? NewDenseMatrix(2, 2) : nullptr;
     complete = complete && G != nullptr;
+    PlyResultContext plyResults;
+    PlyTransverseShear shear;
+    // The ply is looked up by name only when the name differs from the
+    // previous layer's.
+    const char* previousName = nullptr;
+    Handle previousPly = nullptr;
     for (int k = 0; complete && k < layerCount; ++k) {
         Handle layer = layers[k];
         SetCurrentItem(layer);
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
         double layerAngle = GetItemDoubleVar(VRY_Ltheta, layer);
         double t = GetItemDoubleVar(VRY_Lt, layer);
-        Handle ply = plyName != nullptr ? SetItemByName(IT_PLY, plyName) : nullptr;
-        if (ply == nullptr || !IsDefined(layerAngle) || !IsDefined(t) ||
-            !PlyCalc2DEng(theta + layerAngle) ||
-            PlyTransverseShearAtAngle(G, theta + layerAngle) == nullptr) {
+        Handle ply = nullptr;
+        if (previousPly != nullptr && plyName != nullptr && std::strcmp(previousName, plyName) == 0) {
+            ply = previousPly;
+            SetCurrentItem(ply);
+        } else if (plyName != nullptr) {
+            ply = SetItemByName(IT_PLY, plyName);
+        }
+        previousName = plyName;
+        previousPly = ply;
+        if (ply == nullptr || !IsDefined(layerAngle) || !IsDefined(t) || !plyResults.InPlaneAt(theta + layerAngle) ||
+            shear.At(G, theta + layerAngle) == nullptr) {
             complete = false;
             break;
         }
-        a44.push_back(G->row[0][0] * t);
-        a45.push_back(G->row[0][1] * t);
-        a55.push_back(G->row[1][1] * t);
+        a44[k] = G->row[0][0] * t;
+        a45[k] = G->row[0][1] * t;
+        a55[k] = G->row[1][1] * t;
     }
     if (G != nullptr)
         FreeDenseMatrix(G);
@@ -160,11 +179,14 @@ void LamCalcOopShear(double theta)
         return;
     }
 
+    // The orders that sort the terms are kept from the previous computation,
+    // which mostly had the same laminate.
+    thread_local std::vector<int> orders[3];
     double SA44 = (GetItemIntVar(laminate, VRL_iLaminateType) & LT_SANDW_METAL) != 0
                       ? GetMetalSandwichCoreShearTerm()
-                      : SortedSum(a44.data(), layerCount);
-    double SA45 = SortedSum(a45.data(), layerCount);
-    double SA55 = SortedSum(a55.data(), layerCount);
+                      : SortedSumInOrder(a44, layerCount, orders[0]);
+    double SA45 = SortedSumInOrder(a45, layerCount, orders[1]);
+    double SA55 = SortedSumInOrder(a55, layerCount, orders[2]);
     SetCurrentItem(result);
     SetItemDoubleVar(SA44, VRL_SA_44, result);
     SetItemDoubleVar(SA45, VRL_SA_45, result);
@@ -230,12 +252,16 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
                 K->row[i][j] = sharing->K[i][j];
         return K;
     }
+    PlyTransverseShear shear;
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerShearRecord& record = records[k];
         if (record.ply == nullptr)
             return K;
-        SetCurrentItem(record.ply);
-        if (PlyTransverseShearAtAngle(scratch.G, record.theta + context.phi) == nullptr)
+        // The integration changes no current item: a ply made current for
+        // the layer before stays so.
+        if (k == 0 || record.ply != records[k - 1].ply)
+            SetCurrentItem(record.ply);
+        if (shear.At(scratch.G, record.theta + context.phi) == nullptr)
             return K;
         ZeroDenseMatrix(scratch.S);
         Invert2x2(scratch.G, scratch.S);

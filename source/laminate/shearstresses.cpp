@@ -65,9 +65,11 @@ constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes)
 
 // A layer's result at phi and, for each of ShearLoadTypes, the result's
 // first layer item of the pass's loading and that load type (null where
-// there is none yet).
+// there is none yet); with pending, records among them, and a missing one is
+// left pending as well.
 struct LayerPassItems {
     Handle result = nullptr;
+    bool pending = false;
     Handle responses[SHEAR_LOAD_TYPE_COUNT] = {};
 };
 
@@ -133,10 +135,13 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
         return found;
     found.layers.resize(context.layerCount);
     const LayerResponseKeys keys;
+    Handle laminate = CurrentLaminate();
     for (int k = 0; k < context.layerCount; ++k) {
         LayerPassItems& items = found.layers[k];
         items.result = LayerResultAt(records[k].layer, context.phi);
-        keys.FirstOfEachAmongChildren(items.result, found.loading, ShearLoadTypes, items.responses);
+        // The last layer's items are created: they become current.
+        items.pending = k + 1 < context.layerCount && LayerResponsesMayPend(laminate, records[k].layer);
+        keys.FirstOfEachAmongChildren(items.result, found.loading, ShearLoadTypes, items.responses, items.pending);
     }
     return found;
 }
@@ -162,7 +167,12 @@ Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* reco
         LayerPassItems& items = pass.layers[k];
         if (layerItems && items.result != nullptr && items.responses[t] == nullptr) {
             SetCurrentItem(records[k].layer);
-            items.responses[t] = LayerGetLoadResponse(context.phi, pass.loading, loadType);
+            if (items.pending) {
+                items.responses[t] = NewLayerResponseItem(items.result, pass.loading, loadType, true);
+                ZeroLayerResponse(items.responses[t]);
+            } else {
+                items.responses[t] = LayerGetLoadResponse(context.phi, pass.loading, loadType);
+            }
         }
         records[k].layerResult = layerItems ? items.responses[t] : nullptr;
     }

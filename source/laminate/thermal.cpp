@@ -23,7 +23,7 @@ namespace {
 
 // The variables of one family, each as (x, y, s).
 struct HygroFamily {
-    int (*plyCalc)(double theta);
+    int (PlyResultContext::*plyAt)(double theta);
     int plyStress[3];             // gamma at the layer's angle (IT_PLYRES)
     int layerA[3], layerB[3], layerD[3]; // IT_LAYRES
     int lamA[3], lamB[3], lamD[3];       // IT_LAMRES
@@ -32,7 +32,7 @@ struct HygroFamily {
 };
 
 constexpr HygroFamily Thermal = {
-    PlyCalc2DThermal,
+    &PlyResultContext::ThermalAt,
     {VRP_gamma_t_x, VRP_gamma_t_y, VRP_gamma_t_s},
     {VRY_At0, VRY_At1, VRY_At2},
     {VRY_Bt0, VRY_Bt1, VRY_Bt2},
@@ -47,7 +47,7 @@ constexpr HygroFamily Thermal = {
 };
 
 constexpr HygroFamily Moisture = {
-    PlyCalc2DMoisture,
+    &PlyResultContext::MoistureAt,
     {VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m_s},
     {VRY_Am0, VRY_Am1, VRY_Am2},
     {VRY_Bm0, VRY_Bm1, VRY_Bm2},
@@ -131,7 +131,7 @@ struct PassLookups {
 // far as they are found. False when the layer's data or its ply are missing
 // or the ply lacks in-plane or expansion constants.
 bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, Handle layer, double theta,
-                             LayerLookup& found, double gamma[3])
+                             PlyResultContext& plyResults, LayerLookup& found, double gamma[3])
 {
     SetCurrentItem(layer);
     double layerValues[4];
@@ -145,7 +145,7 @@ bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists
     SetCurrentItem(found.ply);
     if ((found.result = FindOrCreateLayerResult(theta)) == nullptr)
         return false;
-    if (!PlyCalc2DEng(found.angle) || !family.plyCalc(found.angle))
+    if (!plyResults.InPlaneAt(found.angle) || !(plyResults.*family.plyAt)(found.angle))
         return false;
     lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
     return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
@@ -157,12 +157,12 @@ bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists
 // ply step sets the angle and the current ply result as the in-plane step
 // would have before it.
 bool FoundLayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, const LayerLookup& found,
-                                  double gamma[3])
+                                  PlyResultContext& plyResults, double gamma[3])
 {
     SetCurrentItem(found.layer);
     SetCurrentItem(found.ply);
     SetCurrentItem(found.result);
-    if (!family.plyCalc(found.angle))
+    if (!(plyResults.*family.plyAt)(found.angle))
         return false;
     lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
     return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
@@ -174,7 +174,7 @@ bool FoundLayerStressCoefficients(const HygroFamily& family, const FamilyLists& 
 // taken from them, else what the pass finds is recorded in lookups (when
 // given).
 bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle laminate, Handle result,
-                   double theta, PassLookups* lookups, const PassLookups* earlier)
+                   double theta, PlyResultContext& plyResults, PassLookups* lookups, const PassLookups* earlier)
 {
     int layerCount = GetItemIntVar(laminate, VRL_n);
     if (layerCount < 0 || (layerCount > 0 && NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr))
@@ -201,9 +201,9 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
         bool ok;
         if (earlier != nullptr) {
             found = earlier->layers[k];
-            ok = FoundLayerStressCoefficients(family, lists, found, gamma);
+            ok = FoundLayerStressCoefficients(family, lists, found, plyResults, gamma);
         } else {
-            ok = LayerStressCoefficients(family, lists, layer, theta, found, gamma);
+            ok = LayerStressCoefficients(family, lists, layer, theta, plyResults, found, gamma);
         }
         if (!ok)
             return false;
@@ -223,8 +223,11 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
 
     std::vector<int>* familyOrders = orders[&family == &Thermal ? 0 : 1];
     double sums[9]; // N, M, third
+    // Terms that are all zeros (a family without expansion) sum to +0 from
+    // +0, whatever their signs.
+    const bool zeroTerms = std::all_of(terms, terms + 9 * layerCount, [](double term) { return term == 0.0; });
     for (int s = 0; s < 9; ++s)
-        sums[s] = SortedSumInOrder(terms + s * layerCount, layerCount, familyOrders[s]);
+        sums[s] = zeroTerms ? 0.0 : SortedSumInOrder(terms + s * layerCount, layerCount, familyOrders[s]);
     double compliance[36];
     SetCurrentItem(result);
     const double* A0 = ItemMatrix(result, VRL_CA0);
@@ -242,7 +245,8 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
 // layers records its lookups when given; the lookups of an earlier pass
 // replace the layer lookups when complete and when the stiffness was known
 // before (so that nothing computed since could have changed the layers).
-int LamCalc2DHygro(const HygroFamily& family, double theta, PassLookups* lookups, const PassLookups* earlier)
+int LamCalc2DHygro(const HygroFamily& family, double theta, PlyResultContext& plyResults, PassLookups* lookups,
+                   const PassLookups* earlier)
 {
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
@@ -271,7 +275,7 @@ int LamCalc2DHygro(const HygroFamily& family, double theta, PassLookups* lookups
     bool stiffnessKnown = stiffnessKnownBefore || LamCalc2DStiff(theta) != 0;
     if (earlier != nullptr && (!earlier->complete || !stiffnessKnownBefore))
         earlier = nullptr;
-    bool ok = stiffnessKnown && ComputeFamily(family, lists, laminate, result, theta, lookups, earlier);
+    bool ok = stiffnessKnown && ComputeFamily(family, lists, laminate, result, theta, plyResults, lookups, earlier);
     SetCurrentItem(result);
     if (!ok) {
         SetFamilyUndefined(result, lists);
@@ -285,18 +289,21 @@ int LamCalc2DHygro(const HygroFamily& family, double theta, PassLookups* lookups
 
 int LamCalc2DThermal(double theta)
 {
-    return LamCalc2DHygro(Thermal, theta, nullptr, nullptr);
+    PlyResultContext plyResults;
+    return LamCalc2DHygro(Thermal, theta, plyResults, nullptr, nullptr);
 }
 
 int LamCalc2DMoisture(double theta)
 {
-    return LamCalc2DHygro(Moisture, theta, nullptr, nullptr);
+    PlyResultContext plyResults;
+    return LamCalc2DHygro(Moisture, theta, plyResults, nullptr, nullptr);
 }
 
 void LamCalc2DThermalAndMoisture(double theta)
 {
     thread_local PassLookups lookups;
     lookups.complete = false;
-    LamCalc2DHygro(Thermal, theta, &lookups, nullptr);
-    LamCalc2DHygro(Moisture, theta, nullptr, &lookups);
+    PlyResultContext plyResults;
+    LamCalc2DHygro(Thermal, theta, plyResults, &lookups, nullptr);
+    LamCalc2DHygro(Moisture, theta, plyResults, nullptr, &lookups);
 }

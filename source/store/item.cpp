@@ -831,6 +831,14 @@ void DropPendingChildren(Handle item)
         producer->drop(item);
 }
 
+Handle PendingBlockBefore(Handle item)
+{
+    if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)
+        return nullptr;
+    auto found = pendingBlockBefore.find(item);
+    return found != pendingBlockBefore.end() ? found->second : nullptr;
+}
+
 void MaterializePendingChildren(Handle item)
 {
     if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)

@@ -575,6 +575,11 @@ inline Handle FirstCreatedChild(Handle item)
     return item->firstChild;
 }
 
+// The created child that the item's pending block precedes: null when the
+// block is at the end of the children or the item has no pending children.
+// For a producer's own bookkeeping only.
+Handle PendingBlockBefore(Handle item);
+
 // The live-item registry. Every item that AllocItem or CopyItem makes gets a
 // serial, unique for the run and never 0, which it keeps until FreeItem frees
 // it. GetItemSerial returns the serial of an allocated item, 0 for null or

@@ -363,6 +363,27 @@ TEST_F(Ply3DTest, TransverseShearStiffnessAtAnAngle)
     EXPECT_EQ(PlyTransverseShearAtAngle(nullptr, 30.0), nullptr);
 }
 
+TEST_F(Ply3DTest, LayerShearOfPliesReadsTheModuliOfEachNewPly)
+{
+    Handle other = MakePly("Other");
+    SetItemDoubleVar(2 * G23, VRP_G_23, other);
+    SetItemDoubleVar(2 * G31, VRP_G_31, other);
+    PlyTransverseShear shear;
+    DenseMatrix* G = NewDenseMatrix(2, 2);
+    // Each row: the ply made current and the G44 and G55 the stiffness at 0 has.
+    const struct {
+        Handle ply;
+        double G44, G55;
+    } rows[] = {{ply, G23, G31}, {ply, G23, G31}, {other, 2 * G23, 2 * G31}, {ply, G23, G31}};
+    for (const auto& row : rows) {
+        SetCurrentItem(row.ply);
+        ASSERT_EQ(shear.At(G, 0.0), G);
+        EXPECT_EQ(G->row[0][0], row.G44);
+        EXPECT_EQ(G->row[1][1], row.G55);
+    }
+    FreeDenseMatrix(G);
+}
+
 TEST_F(PlyAngleTest, WithoutAPlyNothingIsComputed)
 {
     ClearCurrentItem(IT_PLY);

@@ -37,4 +37,19 @@ TEST_F(PlyChecksTest, StackIsCheckedInOrderUpToTheFirstFailure)
     EXPECT_EQ(AskedPlies.size(), 4u);
 }
 
+TEST_F(PlyChecksTest, ARunOfLayersOfOnePlyAsksItOnce)
+{
+    Handle p1 = MakePly("P1");
+    Handle p2 = MakePly("P2");
+    SetItemDoubleVar(DBL_MAX, VRP_G_12, p2);
+    MakeLaminate();
+    Layer("P1", 0);
+    Layer("P1", 45);
+    Layer("P2", 0);
+    Layer("P2", 90);
+    AskedPlies.clear();
+    EXPECT_EQ(CheckLaminatePlies(RecordingInPlaneCheck), 0);
+    EXPECT_EQ(AskedPlies, (std::vector<Handle>{p1, p2})) << "P1 once for its two layers, then P2, which fails";
+}
+
 } // namespace

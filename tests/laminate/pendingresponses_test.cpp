@@ -1,0 +1,268 @@
+// The layer load-response items that a load response leaves pending: every
+// reader after a run (a walk of the case, the current items, a saved case
+// file) sees what creating them at once gives, also after a load edit, a
+// copy of the laminate and the deletion of a layer that meet them pending.
+#include "laminate/response_fixture.h"
+
+#include "casefile/casefile.h"
+#include "failure/failure.h"
+#include "laminate/laminate_internal.h"
+#include "support/failuresetup.h"
+#include "support/scratch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A laminate and its loads.
+struct PendingCase {
+    const char* name;
+    std::vector<double> angles;
+    std::array<double, 6> variable;   // f1, f2, f3, m1, q1, q2 of the variable part
+    std::array<double, 4> surfaces;   // tt, tb, mt, mb of the constant part
+    double constantF1;
+};
+
+const PendingCase Cases[] = {
+    {"8 layers, in-plane load", {0, 45, -45, 90, 90, -45, 45, 0}, {2.0e5, -0.5e5, 0.3e5, 20.0, 0.0, 0.0},
+     {ReferenceTemperature, ReferenceTemperature, ReferenceMoisture, ReferenceMoisture}, 0.0},
+    {"constant part with temperature and moisture", {0, 30, -60, 90}, {1.0e5, 0.0, 0.2e5, 0.0, 0.0, 0.0},
+     {-80.0, -60.0, 0.5, 0.2}, 0.5e5},
+    {"out-of-plane shear", {0, 45, 90, -45, 0}, {1.0e5, 0.0, 0.0, 5.0, 3.0e4, -2.0e4},
+     {ReferenceTemperature, 40.0, ReferenceMoisture, ReferenceMoisture}, 0.0},
+};
+
+// What follows the analyses before the case is read.
+enum class After { Nothing, LoadEdit, LoadEditAndRun, LaminateCopy, LayerDeleted };
+
+const std::pair<After, const char*> Sequences[] = {
+    {After::Nothing, "analyses"},
+    {After::LoadEdit, "load edit"},
+    {After::LoadEditAndRun, "load edit and failure run"},
+    {After::LaminateCopy, "copy of the laminate"},
+    {After::LayerDeleted, "layer deleted"},
+};
+
+// What a reader sees of the current case.
+struct CaseView {
+    std::string file;                 // saved case file, run lines left out
+    std::vector<std::string> current; // current item of each type, by place in the tree
+    std::vector<std::string> tree;    // every item with every variable
+};
+
+std::string Hex(double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%a", value);
+    return text;
+}
+
+class PendingResponsesTest : public ResponseTest {
+protected:
+    void TearDown() override
+    {
+        SetLayerResponsesPending(true);
+        FreeFailureCriteria();
+        ResponseTest::TearDown();
+    }
+
+    // A new case with the laminate, its ply and the loading of the case.
+    void BuildCase(const PendingCase& pending)
+    {
+        CreateStoreItem(IT_CASE);
+        ply = MakePly("CE");
+        const std::pair<int, double> constants[] = {{VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2}, {VRP_beta_1, Beta1},
+                                                    {VRP_beta_2, Beta2},   {VRP_G_31, 7.17e9},   {VRP_G_23, 3.5e9}};
+        for (const auto& [var, value] : constants)
+            SetItemDoubleVar(value, var, ply);
+        MakeUnidirectionalPly(ply);
+        AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6},
+                              {VRS_s6, 68e6}, {VRS_s5, 60e6}, {VRS_s4, 50e6}});
+        SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), CRIT_TSAI_WU);
+        loading = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
+        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        const int variableVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_q1, VRD_q2};
+        for (int k = 0; k < 6; ++k)
+            SetItemDoubleVar(pending.variable[k], variableVars[k], variablePart);
+        SetItemDoubleVar(pending.constantF1, VRD_f1, constantPart);
+        SetSurfaceValues(constantPart, pending.surfaces[0], pending.surfaces[1], pending.surfaces[2],
+                         pending.surfaces[3]);
+        Build(HandLaminate{pending.angles});
+    }
+
+    void FailureRun()
+    {
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
+    // Stiffness, load response and first-ply failure, then the sequence's
+    // step.
+    void Run(After after)
+    {
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalc2DStiff(0.0), 1);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalc(0.0), 1);
+        FailureRun();
+        if (after == After::LoadEdit || after == After::LoadEditAndRun) {
+            SetItemDoubleVar(-1.5e5, VRD_f1, variablePart);
+            SetCurrentItem(variablePart);
+            MarkItemChanged(IT_LOADPART);
+            if (after == After::LoadEditAndRun)
+                FailureRun();
+        } else if (after == After::LaminateCopy) {
+            Handle copy = CopyItem(laminate);
+            ASSERT_NE(copy, nullptr);
+            ASSERT_EQ(AppendChildItem(GetCurrentItem(IT_CASE), copy), 0);
+        } else if (after == After::LayerDeleted) {
+            SetCurrentItem(laminate);
+            DeleteStoreItem(ChildrenOf(laminate, IT_FLAYER)[1]);
+            SetCurrentItem(laminate);
+            RebuildLaminateLayers(1, 0);
+        }
+    }
+
+    // The current case as a reader sees it, read in this order: the current
+    // items, the saved file, then the tree.
+    CaseView Read(const ScratchFolder& folder)
+    {
+        Handle caseItem = GetCurrentItem(IT_CASE);
+        const auto* list = static_cast<const Array*>(GetItemVarPtr(VRC_CurrentItemList, caseItem));
+        std::vector<Handle> current;
+        for (int type = 0; list != nullptr && type < list->count; ++type)
+            current.push_back(GetHandleArrayElem(list, type));
+
+        CaseView view;
+        const std::string path = folder / "case.kdf";
+        EXPECT_EQ(WriteCaseFile(path.c_str()), 1);
+        static const std::regex runLine(R"(((?:^|\n)[ \t]*(?:time|author|version)=)[^\r\n]*)");
+        view.file = std::regex_replace(ReadWholeFile(path), runLine, "$1*");
+
+        std::map<Handle, int> places;
+        std::vector<Handle> items;
+        auto number = [&](auto&& self, Handle item) -> void {
+            places[item] = static_cast<int>(items.size());
+            items.push_back(item);
+            for (Handle child = FirstChild(item); child != nullptr; child = child->next)
+                self(self, child);
+        };
+        number(number, caseItem);
+        auto name = [&](Handle item) {
+            if (item == nullptr)
+                return std::string("null");
+            auto found = places.find(item);
+            return found != places.end() ? std::to_string(found->second) : std::string("outside");
+        };
+        for (Handle item : current)
+            view.current.push_back(name(item));
+        for (Handle item : items) {
+            std::string line = std::string(ItemTypes[item->type].name) + " under " + name(item->parent);
+            const Array* vars = ItemTypes[item->type].varList;
+            for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+                const int var = GetIntArrayElem(vars, i);
+                const VarDef* def = GetVarDef(var);
+                if (def == nullptr || def->place < 0 || def->ownerType != item->type)
+                    continue;
+                line += std::string(" ") + def->name + "=";
+                switch (def->kind) {
+                case SK_DOUBLE: line += Hex(At<double>(item, var)); break;
+                case SK_INT: line += std::to_string(At<int>(item, var)); break;
+                case SK_HANDLE: line += name(At<Handle>(item, var)); break;
+                case SK_STRING: line += Text(item, var) != nullptr ? Text(item, var) : "(null)"; break;
+                case SK_MAT3:
+                case SK_MAT6:
+                    for (int k = 0; k < (def->kind == SK_MAT3 ? 9 : 36); ++k)
+                        line += Hex((&At<double>(item, var))[k]) + ",";
+                    break;
+                case SK_DBL_TBL:
+                    for (int k = 0; k < GetItemTblCount(var, item); ++k)
+                        line += Hex(GetItemDoubleTblVar(var, item, k)) + ",";
+                    break;
+                case SK_INT_TBL:
+                    for (int k = 0; k < GetItemTblCount(var, item); ++k)
+                        line += std::to_string(GetItemIntTblVar(var, item, k)) + ",";
+                    break;
+                default: line += "?"; break;
+                }
+            }
+            view.tree.push_back(line);
+        }
+        return view;
+    }
+
+    CaseView RunAndRead(const PendingCase& pending, After after, bool recordsOn, const ScratchFolder& folder)
+    {
+        SetLayerResponsesPending(recordsOn);
+        BuildCase(pending);
+        Run(after);
+        return Read(folder);
+    }
+
+    // The number of layer load-response items the store holds.
+    static int LayerItemCount(Handle item)
+    {
+        int count = item->type == IT_LAYRESXX ? 1 : 0;
+        for (Handle child = FirstCreatedChild(item); child != nullptr; child = child->next)
+            count += LayerItemCount(child);
+        return count;
+    }
+};
+
+TEST_F(PendingResponsesTest, ReadersSeeTheItemsOfARunThatCreatesThemAtOnce)
+{
+    ScratchFolder folder;
+    for (const PendingCase& pending : Cases)
+        for (const auto& [after, sequence] : Sequences) {
+            const std::string what = std::string(pending.name) + ", " + sequence;
+            const CaseView eager = RunAndRead(pending, after, false, folder);
+            const CaseView lazy = RunAndRead(pending, after, true, folder);
+            if (after == After::Nothing) {
+                const size_t layerItems = std::count_if(eager.tree.begin(), eager.tree.end(), [](const std::string& line) {
+                    return line.starts_with("IT_LAYRESXX ");
+                });
+                EXPECT_EQ(layerItems, 36 * pending.angles.size()) << what;
+            }
+            EXPECT_EQ(lazy.current, eager.current) << what;
+            EXPECT_TRUE(lazy.tree == eager.tree) << what;
+            EXPECT_TRUE(lazy.file == eager.file) << what;
+        }
+}
+
+// A run leaves the items of every layer but the last pending, and a load
+// edit gives them up without creating them.
+TEST_F(PendingResponsesTest, ALoadEditDropsPendingItemsWithoutCreatingThem)
+{
+    const PendingCase& pending = Cases[0];
+    BuildCase(pending);
+    Run(After::Nothing);
+    Handle caseItem = GetCurrentItem(IT_CASE);
+    const int layers = static_cast<int>(pending.angles.size());
+    EXPECT_EQ(LayerItemCount(caseItem), 36);
+    SetItemDoubleVar(-1.5e5, VRD_f1, variablePart);
+    SetCurrentItem(variablePart);
+    MarkItemChanged(IT_LOADPART);
+    EXPECT_EQ(LayerItemCount(caseItem), 0);
+    int pendingResults = 0;
+    for (Handle layer : Stack(laminate))
+        for (Handle result : ChildrenOf(layer, IT_LAYRES))
+            pendingResults += (result->flags & ITEM_CHILDREN_PENDING) != 0 ? 1 : 0;
+    EXPECT_EQ(pendingResults, 0);
+    FailureRun();
+    EXPECT_EQ(LayerItemCount(caseItem), 36);
+    for (Handle layer : Stack(laminate))
+        for (Handle result : ChildrenOf(layer, IT_LAYRES))
+            EXPECT_EQ(ChildrenOf(result, IT_LAYRESXX).size(), 36u);
+    EXPECT_EQ(LayerItemCount(caseItem), 36 * layers);
+}
+
+} // namespace
