@@ -126,12 +126,50 @@ struct PassLookups {
     bool complete = false;
 };
 
+// A ply's stress coefficients of a family at an angle, as a layer of one pass
+// found them, with the ply result that holds them.
+struct PlyStress {
+    Handle ply;
+    double angle;
+    Handle plyResult;
+    double gamma[3];
+};
+
+// The family's stress coefficients of the layer's ply at its angle into
+// gamma, after the ply's in-plane results when withInPlane, with the ply
+// result current. For the ply and angle of an earlier layer of the pass (in
+// known) the ply steps would find that layer's ply result again and only
+// set the angle and select it: they are taken from there; else the steps run
+// and what they give is added to known. False when the steps fail or give an
+// undefined coefficient.
+bool PlyStressCoefficients(const HygroFamily& family, const FamilyLists& lists, const LayerLookup& found,
+                           bool withInPlane, PlyResultContext& plyResults, std::vector<PlyStress>& known,
+                           double gamma[3])
+{
+    for (const PlyStress& entry : known)
+        if (entry.ply == found.ply && entry.angle == found.angle) {
+            SetTransformationAngle(found.angle);
+            SetCurrentItem(entry.plyResult);
+            std::copy_n(entry.gamma, 3, gamma);
+            return true;
+        }
+    if ((withInPlane && !plyResults.InPlaneAt(found.angle)) || !(plyResults.*family.plyAt)(found.angle))
+        return false;
+    Handle plyResult = GetCurrentItem(IT_PLYRES);
+    lists.plyStress.Read(plyResult, gamma);
+    if (!IsDefined(gamma[0]) || !IsDefined(gamma[1]) || !IsDefined(gamma[2]))
+        return false;
+    known.push_back({found.ply, found.angle, plyResult, {gamma[0], gamma[1], gamma[2]}});
+    return true;
+}
+
 // The stress coefficients of the family at the layer's angle, with the layer,
 // its ply, the layer result and the ply result current; found is filled as
 // far as they are found. False when the layer's data or its ply are missing
 // or the ply lacks in-plane or expansion constants.
 bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, Handle layer, double theta,
-                             PlyResultContext& plyResults, LayerLookup& found, double gamma[3])
+                             PlyResultContext& plyResults, std::vector<PlyStress>& known, LayerLookup& found,
+                             double gamma[3])
 {
     SetCurrentItem(layer);
     double layerValues[4];
@@ -145,10 +183,7 @@ bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists
     SetCurrentItem(found.ply);
     if ((found.result = FindOrCreateLayerResult(theta)) == nullptr)
         return false;
-    if (!plyResults.InPlaneAt(found.angle) || !(plyResults.*family.plyAt)(found.angle))
-        return false;
-    lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
-    return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
+    return PlyStressCoefficients(family, lists, found, true, plyResults, known, gamma);
 }
 
 // LayerStressCoefficients of a layer that a complete earlier pass found: its
@@ -157,15 +192,12 @@ bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists
 // ply step sets the angle and the current ply result as the in-plane step
 // would have before it.
 bool FoundLayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, const LayerLookup& found,
-                                  PlyResultContext& plyResults, double gamma[3])
+                                  PlyResultContext& plyResults, std::vector<PlyStress>& known, double gamma[3])
 {
     SetCurrentItem(found.layer);
     SetCurrentItem(found.ply);
     SetCurrentItem(found.result);
-    if (!(plyResults.*family.plyAt)(found.angle))
-        return false;
-    lists.plyStress.Read(GetCurrentItem(IT_PLYRES), gamma);
-    return IsDefined(gamma[0]) && IsDefined(gamma[1]) && IsDefined(gamma[2]);
+    return PlyStressCoefficients(family, lists, found, false, plyResults, known, gamma);
 }
 
 // The family at theta, computed into the laminate result item (current).
@@ -189,7 +221,9 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
     // kept between calls with the orders that sort them, per family.
     thread_local std::vector<double> termBuffer;
     thread_local std::vector<int> orders[2][9];
+    thread_local std::vector<PlyStress> known;
     termBuffer.assign(9 * static_cast<size_t>(layerCount), 0.0);
+    known.clear();
     double* terms = termBuffer.data();
     Handle layer = NthChildOfType(laminate, IT_LAYER, 0);
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
@@ -201,9 +235,9 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
         bool ok;
         if (earlier != nullptr) {
             found = earlier->layers[k];
-            ok = FoundLayerStressCoefficients(family, lists, found, plyResults, gamma);
+            ok = FoundLayerStressCoefficients(family, lists, found, plyResults, known, gamma);
         } else {
-            ok = LayerStressCoefficients(family, lists, layer, theta, plyResults, found, gamma);
+            ok = LayerStressCoefficients(family, lists, layer, theta, plyResults, known, found, gamma);
         }
         if (!ok)
             return false;
