@@ -134,6 +134,13 @@ private:
 // stored anywhere: only the run's own writers and readers see it, through
 // ForEachChildOrRecord.
 
+// True for the physical kinds (VRP_Physical) of core plies, whose layers the
+// shear passes treat as cores.
+inline bool IsCorePlyKind(int kind)
+{
+    return kind == 1 || kind == 2 || kind == 6;
+}
+
 // True when the item is a record of a pending layer load response.
 inline bool IsLayerRecord(Handle item)
 {

@@ -125,16 +125,16 @@ void DropLayerRecords(Handle layerResult)
         ReleaseList(std::move(node.mapped()));
 }
 
-const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords};
+const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords, IT_LAYRESXX};
 
 // The records of the layer result to append to: its pending block when that
 // is at the end of its children, else a new one (any earlier block created
 // first).
 std::vector<Handle>& BlockAtEnd(Handle layerResult)
 {
-    if (layerResult == lastBlock.parent && layerResult->lastChild == lastBlock.lastChild)
+    if (layerResult == lastBlock.parent && LastCreatedChild(layerResult) == lastBlock.lastChild)
         return *lastBlock.records;
-    lastBlock = {layerResult, layerResult->lastChild, nullptr};
+    lastBlock = {layerResult, LastCreatedChild(layerResult), nullptr};
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 && PendingBlockBefore(layerResult) == nullptr)
         if (auto found = blocks.find(layerResult); found != blocks.end())
             return *(lastBlock.records = &found->second);
@@ -149,7 +149,7 @@ std::vector<Handle>& BlockAtEnd(Handle layerResult)
         records = std::move(spareLists.back());
         spareLists.pop_back();
     }
-    lastBlock = {layerResult, layerResult->lastChild, nullptr};
+    lastBlock = {layerResult, LastCreatedChild(layerResult), nullptr};
     return *(lastBlock.records = &blocks.insert_or_assign(layerResult, std::move(records)).first->second);
 }
 
@@ -161,8 +161,7 @@ bool LayerResponsesMayPend(Handle laminate, Handle layer)
     if (!recordsOn || laminate == nullptr || (GetItemIntVar(laminate, VRL_iLaminateType) & SandwichBits) != 0)
         return false;
     Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-    const int kind = ply != nullptr ? GetItemIntVar(ply, VRP_Physical) : 0;
-    return kind != 1 && kind != 2 && kind != 6;
+    return !IsCorePlyKind(ply != nullptr ? GetItemIntVar(ply, VRP_Physical) : 0);
 }
 
 void SetLayerResponsesPending(bool on)

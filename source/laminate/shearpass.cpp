@@ -24,11 +24,6 @@ Handle OptionsItem()
     return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
 }
 
-bool IsCoreKind(int kind)
-{
-    return kind == 1 || kind == 2 || kind == 6;
-}
-
 // Frees the matrix and clears the reference.
 void Release(DenseMatrix*& m)
 {
@@ -291,7 +286,7 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         record.zTop = GetItemDoubleVar(VRY_Lzt, layer);
         record.zBottom = GetItemDoubleVar(VRY_Lzb, layer);
         record.kind = record.ply != nullptr ? GetItemIntVar(record.ply, VRP_Physical) : 0;
-        record.pointCount = IsCoreKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
+        record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
         context.totalPointCount += record.pointCount;
         LayerFillQbar(layer, record.Qbar, context.phi);
     }

@@ -969,12 +969,29 @@ int DeleteStoreItem(Handle item)
     return 0;
 }
 
+namespace {
+
+// The first child of the item for a walk that looks for items of the type
+// (-1 any): without creating pending children that cannot be of the type nor
+// hold one.
+Handle FirstChildFor(Handle item, int type)
+{
+    if ((item->flags & ITEM_CHILDREN_PENDING) != 0) {
+        const PendingChildrenProducer* producer = pendingProducers[item->type];
+        if (type != -1 && producer != nullptr && producer->leafType != -1 && producer->leafType != type)
+            return item->firstChild;
+    }
+    return FirstChild(item);
+}
+
+} // namespace
+
 void DeleteChildItems(Handle item, int type)
 {
     if (item == nullptr)
         return;
     Handle survivor = nullptr;
-    Handle child = FirstChild(item);
+    Handle child = FirstChildFor(item, type);
     while (child != nullptr) {
         int sideEffectsBefore = sideEffectDeletions;
         if (type == -1 || child->type == type) {
@@ -985,7 +1002,7 @@ void DeleteChildItems(Handle item, int type)
         }
         if (sideEffectDeletions != sideEffectsBefore)
             survivor = nullptr;
-        child = survivor != nullptr ? survivor->next : FirstChild(item);
+        child = survivor != nullptr ? survivor->next : FirstChildFor(item, type);
     }
 }
 

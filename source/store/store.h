@@ -550,9 +550,13 @@ int CountChildItemsOfType(Handle item, int type);
 // are restored afterwards, so that reading does not change them. `drop` is
 // called instead when the pending children are given up: when the parent is
 // freed or DropPendingChildren is called; it must not touch the store.
+// `leafType`, when not -1, is the type of every item the producer creates,
+// each without children: a walk that deletes the items of another type
+// (DeleteChildItems) then passes over the pending block without creating it.
 struct PendingChildrenProducer {
     void (*materialize)(Handle parent);
     void (*drop)(Handle parent);
+    int leafType = -1;
 };
 
 // Registers the producer of pending children for items of the parent type,
@@ -568,11 +572,15 @@ void MarkChildrenPending(Handle item);
 // the mark is cleared. Nothing for null or an item without pending children.
 void DropPendingChildren(Handle item);
 
-// The first child of the item among the children created so far, without
-// creating pending ones: for a producer's own bookkeeping only.
+// The first and last child of the item among the children created so far,
+// without creating pending ones: for a producer's own bookkeeping only.
 inline Handle FirstCreatedChild(Handle item)
 {
     return item->firstChild;
+}
+inline Handle LastCreatedChild(Handle item)
+{
+    return item->lastChild;
 }
 
 // The created child that the item's pending block precedes: null when the

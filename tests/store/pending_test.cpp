@@ -33,6 +33,9 @@ void CountDrop(Handle)
 
 constexpr PendingChildrenProducer Producer = {MakeThree, CountDrop};
 
+// The same producer, naming the type of its children.
+constexpr PendingChildrenProducer LeafProducer = {MakeThree, CountDrop, IT_LAYRESXX};
+
 class PendingChildrenTest : public StoreTest {
 protected:
     void SetUp() override
@@ -151,6 +154,28 @@ TEST_F(PendingChildrenTest, StoreWalksCreateThePendingChildren)
         walk();
         EXPECT_EQ(counts.materialized, 1);
         EXPECT_EQ(result->flags & ITEM_CHILDREN_PENDING, 0u);
+    }
+}
+
+// A deletion of another type passes over the block of a producer that names
+// the type of its children; a deletion of that type, or of every type,
+// creates the block first.
+TEST_F(PendingChildrenTest, ADeletionOfAnotherTypePassesOverTheBlockOfNamedChildren)
+{
+    SetPendingChildrenProducer(IT_LAYRES, &LeafProducer);
+    for (int type : {int{IT_LAYRESRF}, int{IT_LAYRESXX}, -1}) {
+        SCOPED_TRACE(type);
+        counts = Counts{};
+        DeleteChildItems(result, -1);
+        SetCurrentItem(result);
+        CreateStoreItem(IT_LAYRESRF);
+        MarkChildrenPending(result);
+        DeleteChildItems(type == -1 ? result : laminate, type);
+        EXPECT_EQ(counts.materialized, type == IT_LAYRESRF ? 0 : 1);
+        const std::vector<int> left = type == IT_LAYRESRF   ? std::vector<int>{1, 2, 3}
+                                    : type == IT_LAYRESXX ? std::vector<int>{-1}
+                                                          : std::vector<int>{};
+        EXPECT_EQ(LoadTypes(result), left);
     }
 }
 
