@@ -147,10 +147,14 @@ inline bool IsLayerRecord(Handle item)
     return item->type == IT_LAYRESXX && item->parent == nullptr;
 }
 
-// True when the load-response items of the layer may be left pending: the
-// records are switched on, the laminate is no sandwich and the layer's ply no
-// core (whose items get tables).
-bool LayerResponsesMayPend(Handle laminate, Handle layer);
+// True when the load-response items of the laminate's layers may be left
+// pending: the records are switched on and the laminate is no sandwich and
+// stores more than the failure items (see LayerPlyMayPend).
+bool LaminateResponsesMayPend(Handle laminate);
+
+// True when the layer's ply is no core, whose items get tables: its items
+// may be left pending when its laminate's may.
+bool LayerPlyMayPend(Handle layer);
 
 // Switches the records on (the default) or off, for comparing both.
 void SetLayerResponsesPending(bool on);

@@ -590,6 +590,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
     const LayerResponseKeys keys;
     const std::vector<Handle> layers = FirstLayers(laminate, n);
+    const bool laminatePends = LaminateResponsesMayPend(laminate);
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
@@ -602,7 +603,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             continue;
         // The last layer's items are created, so that the current items are
         // those of its last item as ever; the others may be left pending.
-        const LayerTarget target{layerResult, i + 1 < layers.size() && LayerResponsesMayPend(laminate, layer)};
+        const LayerTarget target{layerResult, laminatePends && i + 1 < layers.size() && LayerPlyMayPend(layer)};
         const LayerOptics optics{phi};
         // The split needs the ply's result at the layer's angle.
         Handle plyResult = optics.PlyResult();

@@ -169,6 +169,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     std::vector<Handle> layers = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
     int n = static_cast<int>(layers.size());
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
+    const bool laminatePends = layerItems && LaminateResponsesMayPend(laminate);
     if (differences != nullptr)
         differences->layers.assign(n, {DBL_MAX, DBL_MAX, DBL_MAX});
     double resistance = thermal ? SumOfResistances(layers) : 0.0;
@@ -229,7 +230,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             if (layerItems) {
                 // The last layer's item is created, so that it is current
                 // on return as ever.
-                const bool pending = i + 1 < n && LayerResponsesMayPend(laminate, layer);
+                const bool pending = laminatePends && i + 1 < n && LayerPlyMayPend(layer);
                 const double values[3] = {mean, P, Q};
                 valueVars.Write(FindOrCreateLayerItem(keys, layerResult, loading, loadType, pending), values);
             }

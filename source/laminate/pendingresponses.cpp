@@ -155,11 +155,17 @@ std::vector<Handle>& BlockAtEnd(Handle layerResult)
 
 } // namespace
 
-bool LayerResponsesMayPend(Handle laminate, Handle layer)
+bool LaminateResponsesMayPend(Handle laminate)
 {
+    // A laminate that stores only the failure items gets two items a layer,
+    // which cost less to create than a pending block costs to keep.
     constexpr int SandwichBits = LT_SANDWICH | LT_SANDW_HC | LT_SANDW_HM | LT_SANDW_METAL;
-    if (!recordsOn || laminate == nullptr || (GetItemIntVar(laminate, VRL_iLaminateType) & SandwichBits) != 0)
-        return false;
+    return recordsOn && laminate != nullptr && (GetItemIntVar(laminate, VRL_iLaminateType) & SandwichBits) == 0 &&
+           !LamStoresFailureItemsOnly(laminate);
+}
+
+bool LayerPlyMayPend(Handle layer)
+{
     Handle ply = GetItemPtrVar(VRY_LhPly, layer);
     return !IsCorePlyKind(ply != nullptr ? GetItemIntVar(ply, VRP_Physical) : 0);
 }

@@ -135,12 +135,12 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
         return found;
     found.layers.resize(context.layerCount);
     const LayerResponseKeys keys;
-    Handle laminate = CurrentLaminate();
+    const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     for (int k = 0; k < context.layerCount; ++k) {
         LayerPassItems& items = found.layers[k];
         items.result = LayerResultAt(records[k].layer, context.phi);
         // The last layer's items are created: they become current.
-        items.pending = k + 1 < context.layerCount && LayerResponsesMayPend(laminate, records[k].layer);
+        items.pending = laminatePends && k + 1 < context.layerCount && LayerPlyMayPend(records[k].layer);
         keys.FirstOfEachAmongChildren(items.result, found.loading, ShearLoadTypes, items.responses, items.pending);
     }
     return found;
