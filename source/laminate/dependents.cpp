@@ -11,14 +11,6 @@
 
 namespace {
 
-// The case an item belongs to, or null for an unlinked item.
-Handle CaseOf(Handle item)
-{
-    while (item != nullptr && item->type != IT_CASE)
-        item = item->parent;
-    return item;
-}
-
 // The open cases: the listed ones, the current case and the item's own case,
 // each once.
 std::vector<Handle> OpenCases(Handle item)

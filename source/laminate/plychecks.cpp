@@ -52,7 +52,7 @@ int CheckLaminatePlies(PlyPredicate predicate)
         if (child->type != IT_LAYER)
             continue;
         Handle ply = GetItemPtrVar(VRY_LhPly, child);
-        if (ply != passed && (ply == nullptr || predicate(ply) == 0))
+        if (ply == nullptr || (ply != passed && predicate(ply) == 0))
             return 0;
         passed = ply;
         ++checked;

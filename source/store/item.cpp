@@ -89,14 +89,6 @@ void NotePendingBlockUnlink(Handle parent, Handle item)
         found->second = item->next;
 }
 
-// The case an item belongs to, or null for an item outside every case.
-Handle CaseOf(Handle item)
-{
-    while (item != nullptr && item->type != IT_CASE)
-        item = item->parent;
-    return item;
-}
-
 bool IsValidType(int type)
 {
     return type >= 0 && type < ITEM_TYPE_COUNT;
@@ -875,6 +867,13 @@ void MaterializePendingChildren(Handle item)
             list->count = kept;
     }
     CurrentCase = savedCase;
+}
+
+Handle CaseOf(Handle item)
+{
+    while (item != nullptr && item->type != IT_CASE)
+        item = item->parent;
+    return item;
 }
 
 uint64_t GetItemSerial(const Item* item)

@@ -536,6 +536,10 @@ void UnlinkChildItem(Handle item);
 // null item).
 int CountChildItemsOfType(Handle item, int type);
 
+// The case an item belongs to (the item itself for a case), or null for an
+// item outside every case.
+Handle CaseOf(Handle item);
+
 // ---- pending children ----
 //
 // A producer computes the results below an item of its parent type up front

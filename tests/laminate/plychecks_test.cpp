@@ -52,4 +52,15 @@ TEST_F(PlyChecksTest, ARunOfLayersOfOnePlyAsksItOnce)
     EXPECT_EQ(AskedPlies, (std::vector<Handle>{p1, p2})) << "P1 once for its two layers, then P2, which fails";
 }
 
+TEST_F(PlyChecksTest, ALayerWithoutPlyFailsAlsoAtTheStart)
+{
+    MakePly("P1");
+    MakeLaminate();
+    Layer("Missing", 0);
+    Layer("P1", 0);
+    AskedPlies.clear();
+    EXPECT_EQ(CheckLaminatePlies(RecordingInPlaneCheck), 0);
+    EXPECT_TRUE(AskedPlies.empty());
+}
+
 } // namespace
