@@ -179,6 +179,102 @@ double PassZOffset()
     return std::fabs(offset) > RF_CRIT ? 0.0 : offset;
 }
 
+// The in-plane stiffness Qbar of plies at angles for a run of layers, each
+// as LayerFillQbar gives it: the ply current and VRG_PlyAngle set to the
+// angle for EvalPlyStiffness2D, which leaves the rotation of the angle set;
+// Finish puts back VRG_PlyAngle and the current ply of the start (so that
+// the current ply result is cleared) once any ply was made current. A ply and
+// angle that an earlier layer of the run evaluated to a defined Qbar would
+// find its result holding the family and only select it and set the rotation
+// of its angle: the Qbar is copied from that layer, and the rotation of the
+// last copy is set before the next evaluation or in Finish.
+class PlyQbarRun {
+public:
+    PlyQbarRun() = default;
+    PlyQbarRun(const PlyQbarRun&) = delete;
+    PlyQbarRun& operator=(const PlyQbarRun&) = delete;
+
+    // The Qbar of the ply at the angle (degrees, taken into [-180, 180]) into
+    // the 3 x 3 matrix; 0 without ply or options item and where the ply's
+    // in-plane stiffness cannot be computed.
+    void Fill(Handle ply, double angle, DenseMatrix* matrix)
+    {
+        ZeroDenseMatrix(matrix);
+        if (ply == nullptr || options_ == nullptr)
+            return;
+        angle = WithinHalfTurn(angle);
+        for (int e = 0; e < knownCount_; ++e) {
+            if (known_[e].ply == ply && known_[e].angle == angle) {
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        matrix->row[i][j] = known_[e].Qbar->row[i][j];
+                rotationPending_ = true;
+                pendingAngle_ = angle;
+                return;
+            }
+        }
+        if (!plyChanged_) {
+            previousPly_ = GetCurrentItem(IT_PLY);
+            previousAngle_ = GetItemDoubleVar(VRG_PlyAngle, options_);
+            plyChanged_ = true;
+        }
+        SetRotationOfCopy();
+        SetItemDoubleVar(angle, VRG_PlyAngle, options_);
+        SetCurrentItem(ply);
+        EvalPlyStiffness2D();
+        const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
+        bool defined = Qbar != nullptr;
+        for (int i = 0; defined && i < 9; ++i)
+            defined = IsDefined(Qbar[i]);
+        if (!defined)
+            return;
+        for (int i = 0; i < 9; ++i)
+            matrix->row[i / 3][i % 3] = Qbar[i];
+        if (knownCount_ < KNOWN_CAPACITY)
+            known_[knownCount_++] = {ply, angle, matrix};
+    }
+
+    void Finish()
+    {
+        SetRotationOfCopy();
+        if (!plyChanged_)
+            return;
+        if (previousPly_ != nullptr)
+            SetCurrentItem(previousPly_);
+        else
+            ClearCurrentItemTree(IT_PLY);
+        SetItemDoubleVar(previousAngle_, VRG_PlyAngle, options_);
+    }
+
+private:
+    // Sets the rotation of the angle of the copies since the last evaluation,
+    // as the evaluation of the last of them would have.
+    void SetRotationOfCopy()
+    {
+        if (rotationPending_)
+            SetTransformationAngle(pendingAngle_);
+        rotationPending_ = false;
+    }
+
+    // The plies and angles evaluated so far, with the matrix filled for each;
+    // a run of more distinct ones evaluates the rest each time.
+    struct Known {
+        Handle ply;
+        double angle;
+        const DenseMatrix* Qbar;
+    };
+    static constexpr int KNOWN_CAPACITY = 16;
+
+    Handle options_ = OptionsItem();
+    bool plyChanged_ = false;
+    Handle previousPly_ = nullptr;
+    double previousAngle_ = 0.0;
+    bool rotationPending_ = false;
+    double pendingAngle_ = 0.0;
+    Known known_[KNOWN_CAPACITY];
+    int knownCount_ = 0;
+};
+
 } // namespace
 
 double WithinHalfTurn(double angle)
@@ -272,6 +368,7 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     Handle laminate = CurrentLaminate();
     Handle layer = laminate != nullptr ? FirstChild(laminate) : nullptr;
     context.totalPointCount = 0;
+    PlyQbarRun plies;
     for (int i = 0; i < layerCount; ++i, layer = layer->next) {
         while (layer != nullptr && layer->type != IT_LAYER)
             layer = layer->next;
@@ -288,53 +385,44 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         record.kind = record.ply != nullptr ? GetItemIntVar(record.ply, VRP_Physical) : 0;
         record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
         context.totalPointCount += record.pointCount;
-        LayerFillQbar(layer, record.Qbar, context.phi);
+        plies.Fill(record.ply, record.theta + context.phi, record.Qbar);
     }
+    plies.Finish();
 }
 
 void LayerFillQbar(Handle layer, DenseMatrix* matrix, double phi)
 {
     if (layer == nullptr || matrix == nullptr)
         return;
-    ZeroDenseMatrix(matrix);
-    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-    Handle options = OptionsItem();
-    if (ply == nullptr || options == nullptr)
-        return;
-    Handle previousPly = GetCurrentItem(IT_PLY);
-    double previousAngle = GetItemDoubleVar(VRG_PlyAngle, options);
-    SetItemDoubleVar(WithinHalfTurn(GetItemDoubleVar(VRY_Ltheta, layer) + phi), VRG_PlyAngle, options);
-    SetCurrentItem(ply);
-    EvalPlyStiffness2D();
-    const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
-    bool defined = Qbar != nullptr;
-    for (int i = 0; defined && i < 9; ++i)
-        defined = IsDefined(Qbar[i]);
-    for (int i = 0; defined && i < 9; ++i)
-        matrix->row[i / 3][i % 3] = Qbar[i];
-    if (previousPly != nullptr)
-        SetCurrentItem(previousPly);
-    else
-        ClearCurrentItemTree(IT_PLY);
-    SetItemDoubleVar(previousAngle, VRG_PlyAngle, options);
+    PlyQbarRun plies;
+    plies.Fill(GetItemPtrVar(VRY_LhPly, layer), GetItemDoubleVar(VRY_Ltheta, layer) + phi, matrix);
+    plies.Finish();
 }
 
 void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShearRecord* records)
 {
     const double o = context.zOffset;
+    // The integrals down to the bottom of the layer before, element by
+    // element in row order.
+    double above[2][9] = {};
     for (int k = 0; k < context.layerCount; ++k) {
         LayerShearRecord& record = records[k];
         double zt = record.zTop + o;
         double zb = record.zBottom + o;
         double scaleA = zb - zt;
         double scaleB = 0.5 * (zb * zb - zt * zt);
+        double* const* Qbar = record.Qbar->row;
+        double* const* A = record.A->row;
+        double* const* B = record.B->row;
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j) {
-                double q = record.Qbar->row[i][j];
-                double aboveA = k > 0 ? records[k - 1].A->row[i][j] : 0.0;
-                double aboveB = k > 0 ? records[k - 1].B->row[i][j] : 0.0;
-                record.A->row[i][j] = aboveA + scaleA * q;
-                record.B->row[i][j] = aboveB + scaleB * q;
+                double q = Qbar[i][j];
+                double& aboveA = above[0][3 * i + j];
+                double& aboveB = above[1][3 * i + j];
+                aboveA = aboveA + scaleA * q;
+                aboveB = aboveB + scaleB * q;
+                A[i][j] = aboveA;
+                B[i][j] = aboveB;
             }
         }
     }

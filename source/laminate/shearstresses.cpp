@@ -4,6 +4,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "laminate/plyangle_internal.h"
+#include "laminate/results_internal.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -73,15 +74,33 @@ struct LayerPassItems {
     Handle responses[SHEAR_LOAD_TYPE_COUNT] = {};
 };
 
+// The shear forces of the pass's loading: its factor and, for its variable
+// and constant load part (LOAD_PART_VARIABLE, LOAD_PART_CONSTANT), whether it
+// has the part and the part's VRD_q1 and VRD_q2 (undefined as 0); read at the
+// first load type that asks for them.
+struct LoadingForces {
+    bool read = false;
+    bool hasLoading = false;
+    double factor = 1.0;
+    bool hasPart[2] = {};
+    double q1[2] = {};
+    double q2[2] = {};
+};
+
 // What every load type of a stresses pass shares: the current loading and
 // its laminate response at phi (null when either is missing), whether the
-// laminate stores only the failure items, and, with a response, the items
+// laminate stores only the failure items, the response's first item of each
+// of ShearLoadTypes, the index of the last load type whose item was looked
+// up (-1 before), the loading's shear forces and, with a response, the items
 // of each layer (in stack order).
 struct PassLoading {
     Handle loading = nullptr;
     Handle response = nullptr;
     bool failureItemsOnly = false;
-    std::vector<LayerPassItems> layers;
+    Handle parts[SHEAR_LOAD_TYPE_COUNT] = {};
+    int lastLookedUp = -1;
+    LoadingForces forces;
+    LayerPassItems* layers = nullptr;
 };
 
 Handle CurrentOf(int type)
@@ -125,7 +144,21 @@ int LayerSetupShearPoints(ShearPassContext& context, const LayerShearRecord& rec
     return first + n;
 }
 
-PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRecord* records)
+// The slot of the load type in ShearLoadTypes, or -1.
+int ShearSlotOf(int loadType)
+{
+    for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+        if (ShearLoadTypes[t] == loadType)
+            return t;
+    return -1;
+}
+
+// The pass's loading, response and layer items, in layers (a buffer kept
+// from pass to pass). With a response, its items are looked up in one walk
+// of its children after the layers' items, the response made current as
+// looking up one of them makes it.
+PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRecord* records,
+                            std::vector<LayerPassItems>& layers)
 {
     PassLoading found;
     found.loading = CurrentOf(IT_LOADING);
@@ -133,7 +166,8 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
     found.failureItemsOnly = LamStoresFailureItemsOnly(CurrentLaminate());
     if (found.response == nullptr)
         return found;
-    found.layers.resize(context.layerCount);
+    layers.assign(context.layerCount, LayerPassItems{});
+    found.layers = layers.data();
     const LayerResponseKeys keys;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     for (int k = 0; k < context.layerCount; ++k) {
@@ -143,6 +177,19 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
         items.pending = laminatePends && k + 1 < context.layerCount && LayerPlyMayPend(records[k].layer);
         keys.FirstOfEachAmongChildren(items.result, found.loading, ShearLoadTypes, items.responses, items.pending);
     }
+    Handle parent = EnterParent(found.response, IT_LAMLRSP);
+    const VarAtPlace<int> partLoadType{VRL_loadtype};
+    int missing = SHEAR_LOAD_TYPE_COUNT;
+    for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr && missing > 0;
+         child = child->next) {
+        if (child->type != IT_LAMLRSXX)
+            continue;
+        int t = ShearSlotOf(partLoadType.Of(child));
+        if (t >= 0 && found.parts[t] == nullptr) {
+            found.parts[t] = child;
+            --missing;
+        }
+    }
     return found;
 }
 
@@ -150,17 +197,18 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
 // response, with each record's layer item of the load type (none for a load
 // type that a laminate storing only the failure items does not get); null
 // when the response or the item is missing. A missing layer item is created
-// with LayerGetLoadResponse. The current items are left as LayerGetLoadResponse
-// leaves them for the last layer: the layer and, where it is looked up, its
-// result and item.
+// with LayerGetLoadResponse, its layer made current before. The current
+// items that LayerGetLoadResponse leaves for the last layer are set by
+// SetLastLayerItemsCurrent.
 Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* records, PassLoading& pass, int t)
 {
     const int loadType = ShearLoadTypes[t];
     if (pass.response == nullptr)
         return nullptr;
-    Handle part = LamFindLoadResponsePart(pass.response, loadType);
+    Handle part = pass.parts[t];
     if (part == nullptr)
         return nullptr;
+    pass.lastLookedUp = t;
     context.loadType = loadType;
     const bool layerItems = IsFailureLoadType(loadType) || !pass.failureItemsOnly;
     for (int k = 0; k < context.layerCount; ++k) {
@@ -176,15 +224,26 @@ Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* reco
         }
         records[k].layerResult = layerItems ? items.responses[t] : nullptr;
     }
-    if (context.layerCount > 0) {
-        const LayerPassItems& last = pass.layers[context.layerCount - 1];
-        SetCurrentItem(records[context.layerCount - 1].layer);
-        if (layerItems && last.result != nullptr) {
-            SetCurrentItem(last.result);
-            SetCurrentItem(last.responses[t]);
-        }
-    }
     return part;
+}
+
+// Leaves current, as looking up the items of each load type in turn would:
+// the last layer and, where the last load type looked up has layer items, its
+// result and its item of that load type. Each look-up makes the last layer
+// current again, which clears its result and item: the last one decides.
+void SetLastLayerItemsCurrent(const ShearPassContext& context, const LayerShearRecord* records,
+                              const PassLoading& pass)
+{
+    if (pass.lastLookedUp < 0 || context.layerCount == 0)
+        return;
+    const int t = pass.lastLookedUp;
+    const bool layerItems = IsFailureLoadType(ShearLoadTypes[t]) || !pass.failureItemsOnly;
+    const LayerPassItems& last = pass.layers[context.layerCount - 1];
+    SetCurrentItem(records[context.layerCount - 1].layer);
+    if (layerItems && last.result != nullptr) {
+        SetCurrentItem(last.result);
+        SetCurrentItem(last.responses[t]);
+    }
 }
 
 bool IsOneOf(int value, std::initializer_list<int> values)
@@ -195,37 +254,56 @@ bool IsOneOf(int value, std::initializer_list<int> values)
     return false;
 }
 
+// The loading that the response part's response names, its factor (VRL_h of
+// the current laminate for a normalized loading) and its load parts' shear
+// forces.
+void ReadLoadingForces(LoadingForces& forces, Handle part)
+{
+    forces.read = true;
+    Handle response = part != nullptr ? part->parent : nullptr;
+    Handle loading = response != nullptr ? GetItemPtrVar(VRL_hLoading, response) : nullptr;
+    forces.hasLoading = loading != nullptr;
+    if (loading == nullptr)
+        return;
+    if (GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED)
+        forces.factor = GetItemDoubleVar(VRL_h, CurrentLaminate());
+    for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
+        Handle loadPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, which);
+        forces.hasPart[which] = loadPart != nullptr;
+        if (loadPart == nullptr)
+            continue;
+        forces.q1[which] = DefinedOrZero(GetItemDoubleVar(VRD_q1, loadPart));
+        forces.q2[which] = DefinedOrZero(GetItemDoubleVar(VRD_q2, loadPart));
+    }
+}
+
 // The shear forces of the context's load type from the load parts of the
 // loading that the response names. 1 with Qx and Qy in the context; 0 when
 // every contributing component is 0.
-int LamGetTransverseShearForces(ShearPassContext& context, Handle part)
+int LamGetTransverseShearForces(ShearPassContext& context, LoadingForces& forces, Handle part)
 {
-    Handle response = part != nullptr ? part->parent : nullptr;
-    Handle loading = response != nullptr ? GetItemPtrVar(VRL_hLoading, response) : nullptr;
-    if (loading == nullptr)
+    if (!forces.read)
+        ReadLoadingForces(forces, part);
+    if (!forces.hasLoading)
         return 0;
-    double factor = 1.0;
-    if (GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED)
-        factor = GetItemDoubleVar(VRL_h, CurrentLaminate());
     const bool counts[2] = {IsOneOf(context.loadType, {LLR_VAR_ACT, LLR_VAR_MECH, LLR_RES_ACT, LLR_RES_MECH}),
                             IsOneOf(context.loadType, {LLR_CONST_ACT, LLR_CONST_MECH, LLR_RES_ACT, LLR_RES_MECH})};
     double q1 = 0.0;
     double q2 = 0.0;
     bool any = false;
     for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
-        Handle loadPart = counts[which] ? FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, which) : nullptr;
-        if (loadPart == nullptr)
+        if (!counts[which] || !forces.hasPart[which])
             continue;
-        double partQ1 = DefinedOrZero(GetItemDoubleVar(VRD_q1, loadPart));
-        double partQ2 = DefinedOrZero(GetItemDoubleVar(VRD_q2, loadPart));
+        double partQ1 = forces.q1[which];
+        double partQ2 = forces.q2[which];
         any = any || partQ1 != 0.0 || partQ2 != 0.0;
         q1 += partQ1;
         q2 += partQ2;
     }
     if (!any)
         return 0;
-    context.Qx = factor * q1;
-    context.Qy = factor * q2;
+    context.Qx = forces.factor * q1;
+    context.Qy = forces.factor * q2;
     return 1;
 }
 
@@ -340,12 +418,13 @@ void LamStoreCoreShearPoints(int first, const ShearStressPoint* points, Handle p
 
 // The maxima into the laminate's item, and the stations of the first core
 // layer.
-void LamStoreTransverseShearResults(const ShearPassContext& context, const ShearMaxima& maxima, Handle part,
-                                    const LayerShearRecord* records, const ShearStressPoint* points)
+void LamStoreTransverseShearResults(const ShearPassContext& context, const ShearVarLists& lists,
+                                    const ShearMaxima& maxima, Handle part, const LayerShearRecord* records,
+                                    const ShearStressPoint* points)
 {
     const double values[6] = {maxima.tauXz, maxima.tauYz, maxima.resultant,
                               maxima.zXz,   maxima.zYz,   maxima.zResultant};
-    ForStoreLayout<ShearVarLists>().maxima.Write(part, values);
+    lists.maxima.Write(part, values);
     int first = 0;
     int k = 0;
     while (k < context.layerCount && records[k].pointCount != SHEAR_CORE_POINTS)
@@ -365,9 +444,9 @@ void LamStoreTransverseShearResults(const ShearPassContext& context, const Shear
 // Zeros for a load type without shear forces: the core values, maxima and
 // depths of the laminate's item and the twelve point values of every layer
 // item.
-void LamClearTransverseShearResults(const ShearPassContext& context, Handle part, const LayerShearRecord* records)
+void LamClearTransverseShearResults(const ShearPassContext& context, const ShearVarLists& lists, Handle part,
+                                    const LayerShearRecord* records)
 {
-    const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
     const double zeros[12] = {};
     lists.core.Write(part, zeros);
     lists.maxima.Write(part, zeros);
@@ -383,22 +462,24 @@ void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records
         next = LayerSetupShearPoints(context, records[k], points, next);
 }
 
-// The stresses of load type ShearLoadTypes[t]. The points are made and set
-// up for the first load type with shear forces, as the others only clear
-// their results; false when they cannot be had.
+// The stresses of load type ShearLoadTypes[t]. The stiffness integrals of
+// the records and the points are made and set up for the first load type
+// with shear forces, as the others only clear their results; false when the
+// points cannot be had.
 bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, PassLoading& pass,
-                          ShearStressPoint*& points, int t)
+                          const ShearVarLists& lists, ShearStressPoint*& points, int t)
 {
     Handle part = LamFindShearResultItems(context, records, pass, t);
     if (part == nullptr)
         return true;
-    if (!LamGetTransverseShearForces(context, part)) {
-        LamClearTransverseShearResults(context, part, records);
+    if (!LamGetTransverseShearForces(context, pass.forces, part)) {
+        LamClearTransverseShearResults(context, lists, part, records);
         return true;
     }
     if (points == nullptr) {
         if ((points = NewShearStressPoints(context.totalPointCount)) == nullptr)
             return false;
+        AccumulateLayerStiffnessIntegrals(context, records);
         SetupShearPoints(context, records, points);
     }
     ShearMaxima maxima;
@@ -409,7 +490,7 @@ bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
         LayerStoreShearStresses(context, records[k], first, points, end);
         first = end;
     }
-    LamStoreTransverseShearResults(context, maxima, part, records, points);
+    LamStoreTransverseShearResults(context, lists, maxima, part, records, points);
     return true;
 }
 
@@ -541,11 +622,15 @@ void LamCalcTransverseShearStresses()
     ShearStressPoint* points = nullptr;
     if (PrepareShearPass(context) && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
-        AccumulateLayerStiffnessIntegrals(context, records);
-        PassLoading pass = FindPassLoading(context, records);
+        // The layers' items of the pass, kept from pass to pass (a pass of
+        // the mode runs alone).
+        thread_local std::vector<LayerPassItems> layers;
+        PassLoading pass = FindPassLoading(context, records, layers);
+        const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
         for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
-            if (!LamCalcLoadTypeShear(context, records, pass, points, t))
+            if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
                 break;
+        SetLastLayerItemsCurrent(context, records, pass);
     }
     EndShearPass(records, context, points);
 }
