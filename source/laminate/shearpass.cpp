@@ -179,6 +179,15 @@ double PassZOffset()
     return std::fabs(offset) > RF_CRIT ? 0.0 : offset;
 }
 
+// The variables of a layer and its ply that a layer record holds.
+struct LayerRecordVars {
+    VarAtPlace<Handle> ply{VRY_LhPly};
+    VarAtPlace<double> theta{VRY_Ltheta};
+    VarAtPlace<double> zTop{VRY_Lzt};
+    VarAtPlace<double> zBottom{VRY_Lzb};
+    VarAtPlace<int> kind{VRP_Physical};
+};
+
 // The in-plane stiffness Qbar of plies at angles for a run of layers, each
 // as LayerFillQbar gives it: the ply current and VRG_PlyAngle set to the
 // angle for EvalPlyStiffness2D, which leaves the rotation of the angle set;
@@ -199,9 +208,10 @@ public:
     // in-plane stiffness cannot be computed.
     void Fill(Handle ply, double angle, DenseMatrix* matrix)
     {
-        ZeroDenseMatrix(matrix);
-        if (ply == nullptr || options_ == nullptr)
+        if (ply == nullptr || options_ == nullptr) {
+            ZeroDenseMatrix(matrix);
             return;
+        }
         angle = WithinHalfTurn(angle);
         for (int e = 0; e < knownCount_; ++e) {
             if (known_[e].ply == ply && known_[e].angle == angle) {
@@ -226,8 +236,10 @@ public:
         bool defined = Qbar != nullptr;
         for (int i = 0; defined && i < 9; ++i)
             defined = IsDefined(Qbar[i]);
-        if (!defined)
+        if (!defined) {
+            ZeroDenseMatrix(matrix);
             return;
+        }
         for (int i = 0; i < 9; ++i)
             matrix->row[i / 3][i % 3] = Qbar[i];
         if (knownCount_ < KNOWN_CAPACITY)
@@ -368,6 +380,7 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     Handle laminate = CurrentLaminate();
     Handle layer = laminate != nullptr ? FirstChild(laminate) : nullptr;
     context.totalPointCount = 0;
+    const LayerRecordVars& vars = ForStoreLayout<LayerRecordVars>();
     PlyQbarRun plies;
     for (int i = 0; i < layerCount; ++i, layer = layer->next) {
         while (layer != nullptr && layer->type != IT_LAYER)
@@ -377,12 +390,12 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         LayerShearRecord& record = records[i];
         SetCurrentItem(layer);
         record.layer = layer;
-        record.ply = GetItemPtrVar(VRY_LhPly, layer);
+        record.ply = vars.ply.Of(layer);
         record.layerResult = nullptr;
-        record.theta = GetItemDoubleVar(VRY_Ltheta, layer);
-        record.zTop = GetItemDoubleVar(VRY_Lzt, layer);
-        record.zBottom = GetItemDoubleVar(VRY_Lzb, layer);
-        record.kind = record.ply != nullptr ? GetItemIntVar(record.ply, VRP_Physical) : 0;
+        record.theta = vars.theta.Of(layer);
+        record.zTop = vars.zTop.Of(layer);
+        record.zBottom = vars.zBottom.Of(layer);
+        record.kind = record.ply != nullptr ? vars.kind.Of(record.ply) : 0;
         record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
         context.totalPointCount += record.pointCount;
         plies.Fill(record.ply, record.theta + context.phi, record.Qbar);

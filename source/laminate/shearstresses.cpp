@@ -6,7 +6,9 @@
 #include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -144,13 +146,46 @@ int LayerSetupShearPoints(ShearPassContext& context, const LayerShearRecord& rec
     return first + n;
 }
 
+// The slot in ShearLoadTypes of each load type, -1 for the others.
+constexpr auto ShearSlots = [] {
+    std::array<int8_t, LLR_RES_TEMP_RES + 1> slots{};
+    slots.fill(-1);
+    for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+        slots[ShearLoadTypes[t]] = static_cast<int8_t>(t);
+    return slots;
+}();
+
 // The slot of the load type in ShearLoadTypes, or -1.
 int ShearSlotOf(int loadType)
 {
-    for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
-        if (ShearLoadTypes[t] == loadType)
-            return t;
-    return -1;
+    return loadType >= 0 && loadType < static_cast<int>(ShearSlots.size()) ? ShearSlots[loadType] : -1;
+}
+
+// For each of ShearLoadTypes, the first layer load-response item of the
+// loading among the layer result's children, with pending its pending
+// records among them (ForEachChildOrRecord), else pending children created
+// first; null where there is none. One walk, which ends once every load type
+// has its item and takes each child's slot from ShearSlots.
+void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
+                         Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+{
+    int missing = SHEAR_LOAD_TYPE_COUNT;
+    auto visit = [&](Handle child) __attribute__((always_inline)) {
+        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
+            return false;
+        const int t = ShearSlotOf(keys.loadType.Of(child));
+        if (t < 0 || found[t] != nullptr)
+            return false;
+        found[t] = child;
+        return --missing == 0;
+    };
+    if (pending) {
+        ForEachChildOrRecord(result, visit);
+        return;
+    }
+    for (Handle child = result != nullptr ? FirstChild(result) : nullptr; child != nullptr; child = child->next)
+        if (visit(child))
+            return;
 }
 
 // The pass's loading, response and layer items, in layers (a buffer kept
@@ -175,7 +210,7 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
         items.result = LayerResultAt(records[k].layer, context.phi);
         // The last layer's items are created: they become current.
         items.pending = laminatePends && k + 1 < context.layerCount && LayerPlyMayPend(records[k].layer);
-        keys.FirstOfEachAmongChildren(items.result, found.loading, ShearLoadTypes, items.responses, items.pending);
+        FindLayerShearItems(keys, items.result, found.loading, items.pending, items.responses);
     }
     Handle parent = EnterParent(found.response, IT_LAMLRSP);
     const VarAtPlace<int> partLoadType{VRL_loadtype};
