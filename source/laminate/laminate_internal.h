@@ -314,14 +314,24 @@ public:
         if (item == nullptr)
             return;
         const bool own = item->type == owner_;
-        for (int i = 0; i < N; ++i) {
-            if ((mask >> i & 1) == 0)
-                continue;
+        for (; mask != 0; mask &= mask - 1) {
+            const int i = __builtin_ctzll(mask);
             if (own && places_[i] >= 0)
                 DoubleAt(item, places_[i]) = values[i];
             else
                 SetItemDoubleVar(values[i], vars_[i], item);
         }
+    }
+
+    // Writes the values whose bit is set in the mask as WriteSome; where every
+    // variable is at its place in the item, writes all of them in one pass
+    // instead, so the others must hold what the item holds.
+    void WriteChanged(Handle item, const double* values, uint64_t mask) const
+    {
+        if (mask == (uint64_t{1} << N) - 1 || (allDirect_ && item != nullptr && item->type == owner_))
+            Write(item, values);
+        else
+            WriteSome(item, values, mask);
     }
 
     void Read(Handle item, double* values) const
@@ -502,6 +512,16 @@ inline bool IsFailureLoadType(int loadType)
 
 // The number of load types of load-response items.
 constexpr int LOAD_TYPE_COUNT = LLR_RES_TEMP_RES + 1;
+
+// The internal, mechanical and actual load-response items of the current
+// load part, given the part's items by load type (those of the variable part
+// too when the current load part is the constant one) with its thermal and
+// moisture items written: the internal item of the type (LLR_VAR_INT or
+// LLR_CONST_INT) as LamSumResponses of the thermal and moisture items with
+// deformations, then LamApplyLoadDefinition on the items of the current load
+// part, with the same values and current items; the laminate's matrices and
+// thickness are read once for both.
+void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType);
 
 // The temperature or moisture differences to the reference of each stack
 // layer at its top, bottom and middle (LamCalcLayerHygroTerms); a layer

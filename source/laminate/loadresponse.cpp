@@ -46,16 +46,15 @@ void ComputePartResponse(Handle laminateResult, int part, double theta, Response
     LamSelectLoadPart(part);
     SetCurrentItem(laminateResult);
 
-    Handle thermal = NewResponseItem(response, base + LLR_VAR_TEMP, items);
+    NewResponseItem(response, base + LLR_VAR_TEMP, items);
     LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.checks);
-    Handle moisture = NewResponseItem(response, base + LLR_VAR_MOIST, items);
+    NewResponseItem(response, base + LLR_VAR_MOIST, items);
     LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.checks);
 
-    LamSumResponses(NewResponseItem(response, base + LLR_VAR_INT, items), thermal, moisture, true);
-
+    NewResponseItem(response, base + LLR_VAR_INT, items);
     NewResponseItem(response, base + LLR_VAR_MECH, items);
     NewResponseItem(response, base + LLR_VAR_ACT, items);
-    LamApplyLoadDefinition();
+    LamCompletePartResponse(items, base + LLR_VAR_INT);
 }
 
 // The laminate-level sums of both parts: each RES item is CONST + VAR, the

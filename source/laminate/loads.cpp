@@ -8,9 +8,11 @@
 
 #include "laminate/plyangle_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 const int LamResponseVarList[] = {
     VRL_N_x,     VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,    VRL_sig_x,
@@ -47,11 +49,14 @@ constexpr int Curvatures = 18;
 // The in-plane components of a load part.
 constexpr int ForceComponents[3] = {VRD_f1, VRD_f2, VRD_f3};
 constexpr int MomentComponents[3] = {VRD_m1, VRD_m2, VRD_m3};
+constexpr int LoadPartComponents[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
 
-// The lists of whole laminate and layer load responses.
+// The lists of whole laminate and layer load responses and of the in-plane
+// components of a load part.
 struct ResponseLists {
     DoubleVarList<LAM_RESPONSE_VALUE_COUNT> laminate{LamResponseVarList};
     DoubleVarList<LAYER_RESPONSE_VALUE_COUNT> layer{LayerResponseVarList};
+    DoubleVarList<6> loadPart{LoadPartComponents};
 };
 
 const ResponseLists& Lists()
@@ -67,13 +72,6 @@ double ZeroIfUndefined(double value)
 Handle CurrentOrNull(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
-}
-
-// Reads three variables of the item, undefined ones as 0.
-void Read3(Handle item, const int vars[3], double out[3])
-{
-    for (int c = 0; c < 3; ++c)
-        out[c] = ZeroIfUndefined(GetItemDoubleVar(vars[c], item));
 }
 
 double DifferenceWithCut(double a, double b)
@@ -131,30 +129,29 @@ public:
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
     // Added to exact zeros (+0, as Zero or such a sum of zeros leaves them),
-    // each value is 0 + its term: the cut never applies to a sum with 0.
+    // each value is 0 + its term: the cut never applies to a sum with 0, and
+    // terms that are all zeros of either sign or undefined leave the +0.
     void Combine(const LamResponse& other, double sign)
     {
+        written_ = AllValues;
         if (zero_) {
-            bool zero = true;
+            if (std::all_of(other.values_.begin(), other.values_.end(),
+                            [](double v) { return ZeroIfUndefined(v) == 0.0; }))
+                return;
+            bool nonZero = false;
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
                 double term = sign * ZeroIfUndefined(other.values_[i]);
                 values_[i] = 0.0 + ZeroIfUndefined(term);
-                zero = zero && values_[i] == 0.0;
+                nonZero |= values_[i] != 0.0;
             }
-            zero_ = zero;
+            zero_ = !nonZero;
         } else {
             CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
         }
-        written_ = AllValues;
     }
 
-    void Store() const
-    {
-        if (written_ == AllValues)
-            Lists().laminate.Write(item_, values_.data());
-        else
-            Lists().laminate.WriteSome(item_, values_.data(), written_);
-    }
+    // The values not set since hold what the item held when read.
+    void Store() const { Lists().laminate.WriteChanged(item_, values_.data(), written_); }
 
 private:
     LamResponse() = default;
@@ -182,6 +179,18 @@ const double* CurrentLamMatrix(int var)
     return M != nullptr && IsDefined(M[0]) ? M : nullptr;
 }
 
+// [[P, Q], [Q^T, R]] of three 3 x 3 matrices.
+void Assemble6(const double* P, const double* Q, const double* R, double out[36])
+{
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            out[r * 6 + c] = P[r * 3 + c];
+            out[r * 6 + c + 3] = Q[r * 3 + c];
+            out[(r + 3) * 6 + c] = Q[c * 3 + r];
+            out[(r + 3) * 6 + c + 3] = R[r * 3 + c];
+        }
+}
+
 // [[P, Q], [Q^T, R]] of the current laminate result item, or all DBL_MAX.
 int AssembleLamMatrix6(int varP, int varQ, int varR, double out[36])
 {
@@ -193,19 +202,13 @@ int AssembleLamMatrix6(int varP, int varQ, int varR, double out[36])
             out[i] = DBL_MAX;
         return 0;
     }
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            out[r * 6 + c] = P[r * 3 + c];
-            out[r * 6 + c + 3] = Q[r * 3 + c];
-            out[(r + 3) * 6 + c] = Q[c * 3 + r];
-            out[(r + 3) * 6 + c + 3] = R[r * 3 + c];
-        }
+    Assemble6(P, Q, R, out);
     return 1;
 }
 
 // What the response operations read of the current laminate and its current
-// result, each looked up at its first use: the thickness and the 6 x 6
-// stiffness and compliance.
+// result, each looked up at its first use and then kept: the thickness and
+// the 6 x 6 stiffness and compliance.
 class LaminateTerms {
 public:
     double Thickness()
@@ -217,27 +220,61 @@ public:
         return thickness_;
     }
 
-    // Null when the matrices are undefined.
-    const double* Stiffness() { return Assembled(stiffness_, VRL_SA, VRL_SB, VRL_SD); }
-    const double* Compliance() { return Assembled(compliance_, VRL_CA, VRL_CB, VRL_CD); }
+    // y := K x with K the stiffness [[SA, SB], [SB^T, SD]] or the compliance
+    // [[CA, CB], [CB^T, CD]], as MatVec6Sorted gives it; false (y unchanged)
+    // when the matrices are undefined.
+    bool Stiffness(const double x[6], double y[6]) { return Multiply(stiffness_, x, y); }
+    bool Compliance(const double x[6], double y[6]) { return Multiply(compliance_, x, y); }
 
 private:
     struct Matrix6 {
-        int known = -1; // AssembleLamMatrix6's result, -1 before
+        Matrix6(int varP, int varQ, int varR) : vars{varP, varQ, varR} {}
+        int vars[3];
+        int known = -1;  // 1 when all three matrices are defined, 0 when not, -1 before
+        int finite = -1; // 1 when all their elements are finite, -1 before
+        bool assembled = false;
+        const double* parts[3];
         double values[36];
     };
 
-    static const double* Assembled(Matrix6& matrix, int varP, int varQ, int varR)
+    bool Multiply(Matrix6& matrix, const double x[6], double y[6])
     {
-        if (matrix.known < 0)
-            matrix.known = AssembleLamMatrix6(varP, varQ, varR, matrix.values);
-        return matrix.known != 0 ? matrix.values : nullptr;
+        if (matrix.known < 0) {
+            Handle result = CurrentOrNull(IT_LAMRES);
+            matrix.known = 1;
+            for (int k = 0; k < 3; ++k) {
+                const double* M = ItemMatrix(result, matrix.vars[k]);
+                matrix.parts[k] = M;
+                if (M == nullptr || !IsDefined(M[0]))
+                    matrix.known = 0;
+            }
+        }
+        if (matrix.known == 0)
+            return false;
+        // MatVec6Sorted gives +0 for a zero x and a finite matrix; that
+        // needs no assembly.
+        if (std::all_of(x, x + 6, [](double v) { return v == 0.0; })) {
+            if (matrix.finite < 0)
+                matrix.finite = std::all_of(matrix.parts, matrix.parts + 3, [](const double* M) {
+                    return std::all_of(M, M + 9, [](double v) { return std::isfinite(v); });
+                });
+            if (matrix.finite != 0) {
+                std::fill(y, y + 6, 0.0);
+                return true;
+            }
+        }
+        if (!matrix.assembled) {
+            Assemble6(matrix.parts[0], matrix.parts[1], matrix.parts[2], matrix.values);
+            matrix.assembled = true;
+        }
+        MatVec6Sorted(matrix.values, x, y);
+        return true;
     }
 
     double thickness_ = 0.0;
     bool thicknessRead_ = false;
-    Matrix6 stiffness_;
-    Matrix6 compliance_;
+    Matrix6 stiffness_{VRL_SA, VRL_SB, VRL_SD};
+    Matrix6 compliance_{VRL_CA, VRL_CB, VRL_CD};
 };
 
 // group := M x for a 3 x 3 matrix of the current result item, or undefined.
@@ -260,14 +297,12 @@ void ResultantsFromStrains(LamResponse& r, LaminateTerms& terms)
     double deformation[6];
     r.Get(Strains, deformation);
     r.Get(Curvatures, deformation + 3);
-    const double* stiffness = terms.Stiffness();
-    if (stiffness == nullptr) {
+    double resultants[6];
+    if (!terms.Stiffness(deformation, resultants)) {
         r.SetUndefined(Forces);
         r.SetUndefined(Moments);
         return;
     }
-    double resultants[6];
-    MatVec6Sorted(stiffness, deformation, resultants);
     r.Set(Forces, resultants);
     r.Set(Moments, resultants + 3);
 }
@@ -277,14 +312,12 @@ void StrainsFromResultants(LamResponse& r, LaminateTerms& terms)
     double resultants[6];
     r.Get(Forces, resultants);
     r.Get(Moments, resultants + 3);
-    const double* compliance = terms.Compliance();
-    if (compliance == nullptr) {
+    double deformation[6];
+    if (!terms.Compliance(resultants, deformation)) {
         for (int group : {Strains, Curvatures, SurfaceStrains})
             r.SetUndefined(group);
         return;
     }
-    double deformation[6];
-    MatVec6Sorted(compliance, resultants, deformation);
     r.Set(Strains, deformation);
     r.Set(Curvatures, deformation + 3);
     double h = terms.Thickness();
@@ -376,12 +409,12 @@ void SubtractMoments(const LamResponse& first, const LamResponse& second, LamRes
 // undefined ones (or all, without a part, whose getters give 0) as 0.
 void CopyLoadPartTo(LamResponse& r, int forceGroup, int momentGroup)
 {
-    Handle part = CurrentOrNull(IT_LOADPART);
-    double f[3], m[3];
-    Read3(part, ForceComponents, f);
-    Read3(part, MomentComponents, m);
-    r.Set(forceGroup, f);
-    r.Set(momentGroup, m);
+    double components[6];
+    Lists().loadPart.Read(CurrentOrNull(IT_LOADPART), components);
+    for (double& value : components)
+        value = ZeroIfUndefined(value);
+    r.Set(forceGroup, components);
+    r.Set(momentGroup, components + 3);
 }
 
 void CopyLoadPartToStrains(LamResponse& r, LaminateTerms& terms)
@@ -473,8 +506,8 @@ int ScaleByThickness(double (*forceFactor)(double h), double (*momentFactor)(dou
 struct PartResponses {
     LamResponse actual;
     LamResponse mechanical;
-    LamResponse internal;
-    LaminateTerms terms;
+    const LamResponse& internal;
+    LaminateTerms& terms;
 };
 
 void DefineForcesZeroCurvature(PartResponses& r)
@@ -566,6 +599,69 @@ private:
     Handle part_;
     Handle copy_;
 };
+
+// The sum 0 + first + second of the items' values for the target (written
+// by Store), as ZeroLamResponse and AddLamResponse of each term give it; a
+// null term counts as all zeros.
+LamResponse SumOf(Handle target, Handle first, Handle second)
+{
+    LamResponse sum = LamResponse::Zeros(target);
+    for (Handle term : {first, second})
+        if (term != nullptr)
+            sum.Combine(LamResponse(term), 1.0);
+    return sum;
+}
+
+// LamApplyLoadDefinition with the part's items taken from the items by load
+// type when given (else found under the current load response) and the
+// values of its internal item from internalValues when that holds them (else
+// read).
+int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const LamResponse* internalValues,
+                        LaminateTerms& terms)
+{
+    Handle part = CurrentOrNull(IT_LOADPART);
+    Handle loading = CurrentOrNull(IT_LOADING);
+    int type = loading != nullptr ? GetItemIntVar(loading, VRD_Type) : LOAD_AXIAL;
+    const LoadDefinition* definition = nullptr;
+    for (const LoadDefinition& row : LoadDefinitions)
+        if (row.type == type)
+            definition = &row;
+    if (definition == nullptr)
+        return 1;
+
+    int base = part != nullptr && GetItemIntVar(part, VRD_Part) != LOAD_PART_VARIABLE ? LLR_CONST_ACT : LLR_VAR_ACT;
+    auto item = [&](int loadType) {
+        if (items != nullptr)
+            return (*items)[base + loadType];
+        return FindChildItemByIntVar(CurrentOrNull(IT_LAMLRSP), VRL_loadtype, IT_LAMLRSXX, base + loadType);
+    };
+    Handle actual = item(LLR_VAR_ACT);
+    Handle mechanical = item(LLR_VAR_MECH);
+    Handle internal = item(LLR_VAR_INT);
+    if (actual == nullptr || mechanical == nullptr || internal == nullptr)
+        return 0;
+    auto define = [&] {
+        std::optional<LamResponse> read;
+        if (internalValues == nullptr || internalValues->Item() != internal)
+            internalValues = &read.emplace(internal);
+        PartResponses responses{LamResponse(actual), LamResponse(mechanical), *internalValues, terms};
+        definition->define(responses);
+        responses.actual.Store();
+        responses.mechanical.Store();
+    };
+    if (part == nullptr || GetItemIntVar(part, VRD_Choice) == LOADING_A) {
+        define();
+        return 1;
+    }
+    LoadPartWorkCopy copy(part);
+    if (!copy.Made())
+        return 0;
+    for (int (*convert)() : definition->formB)
+        if (convert != nullptr)
+            convert();
+    define();
+    return 1;
+}
 
 } // namespace
 
@@ -687,10 +783,7 @@ void LamSumResponses(Handle target, Handle first, Handle second, bool withDeform
 {
     if (target == nullptr)
         return;
-    LamResponse sum = LamResponse::Zeros(target);
-    for (Handle term : {first, second})
-        if (term != nullptr)
-            sum.Combine(LamResponse(term), 1.0);
+    LamResponse sum = SumOf(target, first, second);
     if (withDeformations) {
         LaminateTerms terms;
         StrainsFromResultants(sum, terms);
@@ -731,40 +824,16 @@ void CopyLoadPartToStrains()
 
 int LamApplyLoadDefinition()
 {
-    Handle part = CurrentOrNull(IT_LOADPART);
-    Handle loading = CurrentOrNull(IT_LOADING);
-    int type = loading != nullptr ? GetItemIntVar(loading, VRD_Type) : LOAD_AXIAL;
-    const LoadDefinition* definition = nullptr;
-    for (const LoadDefinition& row : LoadDefinitions)
-        if (row.type == type)
-            definition = &row;
-    if (definition == nullptr)
-        return 1;
+    LaminateTerms terms;
+    return ApplyLoadDefinition(nullptr, nullptr, terms);
+}
 
-    int base = part != nullptr && GetItemIntVar(part, VRD_Part) != LOAD_PART_VARIABLE ? LLR_CONST_ACT : LLR_VAR_ACT;
-    Handle response = CurrentOrNull(IT_LAMLRSP);
-    Handle actual = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_ACT);
-    Handle mechanical = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_MECH);
-    Handle internal = FindChildItemByIntVar(response, VRL_loadtype, IT_LAMLRSXX, base + LLR_VAR_INT);
-    if (actual == nullptr || mechanical == nullptr || internal == nullptr)
-        return 0;
-    auto define = [&] {
-        PartResponses responses{LamResponse(actual), LamResponse(mechanical), LamResponse(internal), {}};
-        definition->define(responses);
-        responses.actual.Store();
-        responses.mechanical.Store();
-    };
-
-    if (part == nullptr || GetItemIntVar(part, VRD_Choice) == LOADING_A) {
-        define();
-        return 1;
-    }
-    LoadPartWorkCopy copy(part);
-    if (!copy.Made())
-        return 0;
-    for (int (*convert)() : definition->formB)
-        if (convert != nullptr)
-            convert();
-    define();
-    return 1;
+void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
+{
+    LaminateTerms terms;
+    LamResponse internal = SumOf(items[internalType], items[internalType - LLR_VAR_INT + LLR_VAR_TEMP],
+                                 items[internalType - LLR_VAR_INT + LLR_VAR_MOIST]);
+    StrainsFromResultants(internal, terms);
+    internal.Store();
+    ApplyLoadDefinition(&items, &internal, terms);
 }
