@@ -102,21 +102,24 @@ int PlyFailureFunc(Handle ply)
     return GetDefaultFailureFunc(physical - 1, GetItemIntVar(ply, VRP_Mechanical), GetItemIntVar(ply, VRP_Reinforcement));
 }
 
-void LamAssignFailureFuncs()
+namespace {
+
+// Stores in VRY_FFunc of layers 0 to layerCount - 1 (layerAt (i), null past
+// the stack) the criterion of its ply as LamAssignFailureFuncs does; returns
+// the last layer reached (null for none).
+template <typename LayerAt>
+Handle AssignFailureFuncs(int layerCount, LayerAt layerAt)
 {
-    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
-    if (laminate == nullptr)
-        return;
-    int layerCount = GetItemIntVar(laminate, VRL_n);
     std::vector<int> reported;
     Handle layer = nullptr;
     Handle previousPly = nullptr;
     int plyCriterion = CRIT_NONE;
     bool registered = false;
     for (int i = 0; i < layerCount; ++i) {
-        layer = SetNextLayer(layer, i);
-        if (layer == nullptr)
+        Handle next = layerAt(i);
+        if (next == nullptr)
             break;
+        layer = next;
         // Layers of one ply in a row share its criterion.
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
         if (i == 0 || ply != previousPly) {
@@ -134,4 +137,23 @@ void LamAssignFailureFuncs()
         if (const FailureCriterion* entry = FailureCriterionAt(criterion))
             extRequest |= entry->flags & FCF_EXT_REQUEST;
     }
+    return layer;
+}
+
+} // namespace
+
+void LamAssignFailureFuncs()
+{
+    Handle laminate = CurrentCase != nullptr ? GetCurrentItem(IT_LAMINATE) : nullptr;
+    if (laminate == nullptr)
+        return;
+    Handle layer = nullptr;
+    AssignFailureFuncs(GetItemIntVar(laminate, VRL_n), [&layer](int i) { return layer = SetNextLayer(layer, i); });
+}
+
+void AssignStateFailureFuncs(const FailureEvalState* state)
+{
+    Handle last = AssignFailureFuncs(state->layerCount,
+                                     [state](int i) { return GetHandleArrayElem(state->layers, i); });
+    SetCurrentItem(last);
 }

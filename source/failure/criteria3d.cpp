@@ -182,7 +182,7 @@ void EvalTsaiWu3D(FailureEvalState* state)
     const double F23 = ValidStrength(S23) ? 1.0 / (S23 * S23) : 0.0;
     const double Fi[6] = {1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 0.0, 0.0, 0.0, 0.0};
     const double Fii[6] = {1.0 / (Xt * Xc), 1.0 / (Yt * Yc), 0.0, F31, F23, 1.0 / (S * S)};
-    const double F12 = 2.0 * TsaiWuInteraction() / std::sqrt(Xt * Xc * Yt * Yc);
+    const double F12 = 2.0 * TsaiWuInteraction(state) / std::sqrt(Xt * Xc * Yt * Yc);
     const double s[6] = {state->stressScaled[0], state->stressScaled[1], 0.0,
                          state->shearScaled[0], state->shearScaled[1], state->stressScaled[2]};
     const double f[6] = {state->stressFixed[0], state->stressFixed[1], 0.0,

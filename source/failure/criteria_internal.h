@@ -59,8 +59,10 @@ double QuadraticRF(const FailureEvalState* state, int hasRoots);
 
 // The Tsai-Wu interaction term F12* (VRG_Tsai_Wu_F_12, normalised by the
 // square root of Xt Xc Yt Yc); 0 without an options item or when the setting
-// is undefined.
-double TsaiWuInteraction();
+// is undefined. The active state keeps it from its first read while an
+// evaluation claims it (nothing an evaluation calls changes the options);
+// any other state reads it at each call.
+double TsaiWuInteraction(FailureEvalState* state);
 
 // Principal values of a plane stress (s1, s2, s12).
 struct PlanePrincipal {

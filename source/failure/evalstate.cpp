@@ -643,6 +643,7 @@ void ClaimFailureEvalState(FailureEvalState* state)
     (void)wasInUse;
     state->namedModes.count = 0;
     state->moduliPly = nullptr;
+    state->tsaiWuRead = 0;
 }
 
 void InitIlssLists(FailureEvalState* state)
@@ -724,7 +725,7 @@ void FailureEvalInit(double theta)
         state->stopFlag = 1;
         return;
     }
-    LamAssignFailureFuncs();
+    AssignStateFailureFuncs(state);
     state->stopFlag = 0;
     if (extRequest != 0)
         PrepareExtEvalData();

@@ -106,6 +106,8 @@ struct FailureEvalState {
     NamedModeTexts namedModes;     // the mode texts named since the state was claimed
     Handle moduliPly;              // the ply plyModuli were read of since the state was claimed
     double plyModuli[3];           // its E1, E2 and G12
+    int tsaiWuRead;                // 1 once tsaiWuInteraction was read since the state was claimed
+    double tsaiWuInteraction;      // the Tsai-Wu interaction term read then
     int namingDeferred;            // 1 while a point loop names each kind's mode at its end
     int pendingNamePoint[5];       // per kind the point whose mode is still to be named, 0 for none
     double pendingNameValue[5];    // per kind the load factor to name it at

@@ -8,6 +8,7 @@
 #include "special/special.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <vector>
@@ -110,47 +111,94 @@ void AdjustKindValues(FailureEvalState* state, bool hasConstant)
     }
 }
 
-// The lists of a layer failure result's point margins (RF, MS and 1/RF of
-// point p, 0 top, 1 middle, 2 bottom, of kind k at k * 3 + p) and of its
-// layer minima (per kind), for the store's layout.
+// The variables of a layer failure result that a point loop sets: the RF,
+// MS and 1/RF of each kind and point and the layer minimum of each kind.
+constexpr int LAYER_MARGIN_VALUES = MAX_RESULT_KINDS * 3 * 3 + MAX_RESULT_KINDS;
+
+// Those variables in the order of their numbers, which is the order of their
+// places in the item, so that the list reads and writes them in a few runs,
+// and the position in the list of each (for the store's layout).
 struct MarginVarLists {
-    std::vector<DoubleVarList<3>> points;
-    std::vector<DoubleVarList<1>> layerMinima;
+    int marginAt[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
+    int minimumAt[MAX_RESULT_KINDS];
+    DoubleVarList<LAYER_MARGIN_VALUES> all{Vars().data()};
 
     MarginVarLists()
     {
-        for (const KindResultVars& vars : KindResult) {
-            for (const MarginVars& point : vars.points) {
-                const int list[3] = {point.rf, point.ms, point.invRf};
-                points.emplace_back(list);
+        const std::array<int, LAYER_MARGIN_VALUES> vars = Vars();
+        auto positionOf = [&vars](int var) { return static_cast<int>(std::find(vars.begin(), vars.end(), var) - vars.begin()); };
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            for (int p = 0; p < 3; ++p) {
+                const MarginVars& point = KindResult[k].points[p];
+                marginAt[k][p][0] = positionOf(point.rf);
+                marginAt[k][p][1] = positionOf(point.ms);
+                marginAt[k][p][2] = positionOf(point.invRf);
             }
-            layerMinima.emplace_back(&vars.layerRF);
+            minimumAt[k] = positionOf(KindResult[k].layerRF);
         }
+    }
+
+    static std::array<int, LAYER_MARGIN_VALUES> Vars()
+    {
+        std::array<int, LAYER_MARGIN_VALUES> vars;
+        int* next = vars.data();
+        for (const KindResultVars& kind : KindResult) {
+            for (const MarginVars& point : kind.points) {
+                *next++ = point.rf;
+                *next++ = point.ms;
+                *next++ = point.invRf;
+            }
+            *next++ = kind.layerRF;
+        }
+        std::sort(vars.begin(), vars.end());
+        return vars;
     }
 };
 
-// StorePointRF for the state's current layer, with its failure result and
-// the margin lists of the store's layout.
-void StorePointMargins(FailureEvalState* state, Handle result, const MarginVarLists& lists)
-{
-    int i = state->layerIndex;
-    int k = state->resultKind;
-    int p = state->point;
-    if (result == nullptr || p < EVAL_POINT_TOP || p > EVAL_POINT_BOTTOM)
-        return;
-    double margins[3] = {state->kindValue[k], 0.0, 0.0};
-    double rf = margins[0];
-    RFToMargins(rf, &margins[1], &margins[2]);
-    lists.points[k * 3 + p - 1].Write(result, margins);
-    const DoubleVarList<1>& layerMinimum = lists.layerMinima[k];
-    double minimum;
-    layerMinimum.Read(result, &minimum);
-    if (!IsMoreCriticalRF(minimum, rf)) {
-        layerMinimum.Write(result, &rf);
-        state->layerMinRF[k][i] = rf;
-        state->criticalPoint[k][i] = p;
+// The point margins and layer minima of one layer failure result while a
+// point loop sets them: read from the result at the start and written back
+// in one pass (Flush), those the loop left as they were read. Nothing for a
+// null result.
+class LayerMargins {
+public:
+    LayerMargins(Handle result, const MarginVarLists& lists) : result_(result), lists_(lists)
+    {
+        if (result_ != nullptr)
+            lists_.all.Read(result_, values_);
     }
-}
+
+    // StorePointRF for the state's current layer, point and kind into the
+    // kept values.
+    void Store(FailureEvalState* state)
+    {
+        int i = state->layerIndex;
+        int k = state->resultKind;
+        int p = state->point;
+        if (result_ == nullptr || p < EVAL_POINT_TOP || p > EVAL_POINT_BOTTOM)
+            return;
+        const int* at = lists_.marginAt[k][p - 1];
+        double rf = state->kindValue[k];
+        values_[at[0]] = rf;
+        RFToMargins(rf, &values_[at[1]], &values_[at[2]]);
+        double& minimum = values_[lists_.minimumAt[k]];
+        if (!IsMoreCriticalRF(minimum, rf)) {
+            minimum = rf;
+            state->layerMinRF[k][i] = rf;
+            state->criticalPoint[k][i] = p;
+        }
+    }
+
+    void Flush() const
+    {
+        if (result_ != nullptr)
+            lists_.all.Write(result_, values_);
+    }
+
+private:
+    Handle result_;
+    const MarginVarLists& lists_;
+    double values_[LAYER_MARGIN_VALUES];
+};
 
 // Names the modes the point loop left to name, each at its point and kind;
 // the state's point and kind are kept.
@@ -176,7 +224,8 @@ void NamePendingModes(FailureEvalState* state)
 // values of the layer's load parts, the load coefficients of the kinds, the
 // layer's failure result and the margin lists are looked up once: nothing the
 // loop calls changes them (the lists stay in place when the store's layout
-// changes).
+// changes). The margins go to the result in one pass after the loop: nothing
+// the loop calls reads them.
 void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount, int firstKind, int endKind)
 {
     FailureCriterionFunc evaluate = CriterionEvaluate(state->criterion);
@@ -186,8 +235,8 @@ void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCoun
     KindCoefficients coefficients[MAX_RESULT_KINDS];
     for (int k = firstKind; k < endKind; ++k)
         coefficients[k] = KindLoadCoefficients(k, state->fosVariable, state->fosConstant);
-    Handle result = GetHandleArrayElem(state->layerRFResults, state->layerIndex);
-    const MarginVarLists& lists = ForStoreLayout<MarginVarLists>();
+    Handle result = state->degradedPass ? nullptr : GetHandleArrayElem(state->layerRFResults, state->layerIndex);
+    LayerMargins margins(result, ForStoreLayout<MarginVarLists>());
     state->namingDeferred = 1;
     std::fill(std::begin(state->pendingNamePoint), std::end(state->pendingNamePoint), 0);
     for (int n = 0; n < pointCount; ++n) {
@@ -207,9 +256,10 @@ void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCoun
             if (state->degradedPass)
                 StoreLayerPointRF(state);
             else
-                StorePointMargins(state, result, lists);
+                margins.Store(state);
         }
     }
+    margins.Flush();
     state->namingDeferred = 0;
     NamePendingModes(state);
 }
@@ -471,8 +521,10 @@ void AdjustCombinedKinds()
 void StorePointRF()
 {
     FailureEvalState* state = activeFailureState;
-    StorePointMargins(state, GetHandleArrayElem(state->layerRFResults, state->layerIndex),
-                      ForStoreLayout<MarginVarLists>());
+    LayerMargins margins(GetHandleArrayElem(state->layerRFResults, state->layerIndex),
+                         ForStoreLayout<MarginVarLists>());
+    margins.Store(state);
+    margins.Flush();
 }
 
 void StoreShearStationRF(int station)

@@ -143,6 +143,12 @@ Handle FocusStateLayer(FailureEvalState* state, int i);
 // with previous, the layer n - 1 of that laminate, the search starts after it.
 Handle SetNextLayer(Handle previous, int n);
 
+// LamAssignFailureFuncs for the layers in the state's list (every layer of
+// its laminate, found by SetUpLayerResultItems): the same criteria, messages
+// and request bits, and the last of them the current layer, as when the walk
+// made each current in turn.
+void AssignStateFailureFuncs(const FailureEvalState* state);
+
 // ---- state allocation shared by the first-ply-failure and degraded passes (evalstate.cpp) ----
 
 // Creates the state's seven handle lists and two ILSS lists with room for

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -253,44 +254,62 @@ struct StackLayer {
 };
 
 // The layers of the state's stack as the descriptions of the critical layers
-// read them, read once for every kind, and whether they all have the ply of
-// the first one.
+// read them, read once per step for every kind, whether they all have the ply
+// of the first one, and the step's room for the distinct layer minima and the
+// critical layers of a kind. Each thread keeps one between steps
+// (CriticalLayersStep), so that a step allocates only for a stack longer than
+// any before.
 struct StateStack {
     std::vector<StackLayer> layers;
     bool samePlyEverywhere = true;
+    std::vector<double> distinct;
+    std::vector<int> critical; // layer positions of rank 0 of a kind, in order
 
-    explicit StateStack(const FailureEvalState* state)
+    // Reads the state's stack and makes room for its layers; false when the
+    // room cannot be allocated.
+    bool Read(const FailureEvalState* state)
     {
-        layers.reserve(static_cast<size_t>(std::max(state->layerCount, 0)));
+        size_t n = static_cast<size_t>(std::max(state->layerCount, 0));
+        try {
+            layers.reserve(n);
+            distinct.resize(n);
+            critical.reserve(n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        layers.clear();
+        samePlyEverywhere = true;
         for (int i = 0; i < state->layerCount; ++i) {
             Handle layer = StateLayer(state, i);
             layers.push_back({layer, GetItemPtrVar(VRY_LhPly, layer), GetItemDoubleVar(VRY_Ltheta, layer)});
             if (layers.back().ply != layers.front().ply)
                 samePlyEverywhere = false;
         }
+        return true;
     }
 };
 
-// The critical layers of a kind and what the description of CriticalLayerText
-// needs to know about them.
+// What the description of CriticalLayerText needs to know about the critical
+// layers of a kind (StateStack::critical).
 struct CriticalLayerFacts {
-    std::vector<int> critical;   // layer positions of rank 0, in order
     bool sameAngle = true;
     bool sameMagnitude = false;
     bool anyTwin = false;
 };
 
-CriticalLayerFacts GatherCriticalLayers(const StateStack& stack, const int* ranks)
+// Lists the critical layers (rank 0) of a kind in the stack's critical and
+// gathers their facts.
+CriticalLayerFacts GatherCriticalLayers(StateStack& stack, const int* ranks)
 {
     CriticalLayerFacts facts;
     int n = static_cast<int>(stack.layers.size());
-    facts.critical.reserve(static_cast<size_t>(n));
+    stack.critical.clear();
     for (int i = 0; i < n; ++i)
         if (ranks[i] == 0)
-            facts.critical.push_back(i);
-    double firstAngle = stack.layers[facts.critical.front()].angle;
+            stack.critical.push_back(i);
+    double firstAngle = stack.layers[stack.critical.front()].angle;
     bool sameAbsolute = true;
-    for (int i : facts.critical) {
+    for (int i : stack.critical) {
         double angle = stack.layers[i].angle;
         if (angle != firstAngle)
             facts.sameAngle = false;
@@ -298,7 +317,7 @@ CriticalLayerFacts GatherCriticalLayers(const StateStack& stack, const int* rank
             sameAbsolute = false;
     }
     facts.sameMagnitude = sameAbsolute && !facts.sameAngle;
-    for (int i : facts.critical) {
+    for (int i : stack.critical) {
         const StackLayer& layer = stack.layers[i];
         for (int j = 0; j < n && !facts.anyTwin; ++j) {
             const StackLayer& other = stack.layers[j];
@@ -315,7 +334,7 @@ std::string CriticalLayerList(const StateStack& stack, const CriticalLayerFacts&
     std::vector<std::string> entries;
     entries.reserve(MaxListedLayers);
     std::string text;
-    for (int i : facts.critical) {
+    for (int i : stack.critical) {
         const StackLayer& layer = stack.layers[i];
         std::string entry;
         if (facts.anyTwin)
@@ -441,7 +460,7 @@ void MarkDegradedModelObsolete()
 // of one ply whose critical layers have no non-critical twin of the same ply
 // and angle; else a list of up to three entries (layer number when a twin
 // exists, ply code when the plies differ, angle), then "...".
-void CriticalLayerText(FailureEvalState* state, int kind, const StateStack& stack)
+void CriticalLayerText(FailureEvalState* state, int kind, StateStack& stack)
 {
     Handle result = state->lamResult;
     if (result == nullptr || state->layerCount < 1)
@@ -473,7 +492,7 @@ void CriticalLayerText(FailureEvalState* state, int kind, const StateStack& stac
         return;
     }
     CriticalLayerFacts facts = GatherCriticalLayers(stack, ranks);
-    double firstAngle = stack.layers[facts.critical.front()].angle;
+    double firstAngle = stack.layers[stack.critical.front()].angle;
     std::string text;
     if (stack.samePlyEverywhere && facts.sameAngle && !facts.anyTwin) {
         text = AngleText(firstAngle);
@@ -558,18 +577,16 @@ void CriticalLayersStep(FailureEvalState* state)
     int n = state->layerCount;
     if (n < 1 || state->layerMinRF == nullptr || state->criticality == nullptr)
         return;
-    auto* distinct = static_cast<double*>(std::malloc(sizeof(double) * n));
-    if (distinct == nullptr) {
+    thread_local StateStack stack;
+    if (!stack.Read(state)) {
         state->stopFlag = 1;
         return;
     }
-    const StateStack stack(state);
     for (int k = 0; k < resultKindCount; ++k) {
-        int count = DistinctSortedRF(state, k, distinct);
-        RankLayers(state, k, distinct, count);
+        int count = DistinctSortedRF(state, k, stack.distinct.data());
+        RankLayers(state, k, stack.distinct.data(), count);
         CriticalLayerText(state, k, stack);
     }
-    std::free(distinct);
     StoreLayerCriticality(state);
 }
 

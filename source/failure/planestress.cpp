@@ -109,11 +109,19 @@ const char* VonMisesText(const FailureEvalState* state)
 
 } // namespace
 
-double TsaiWuInteraction()
+double TsaiWuInteraction(FailureEvalState* state)
 {
+    const bool claimed = state == activeFailureState && IsFailureEvalActive() != 0;
+    if (claimed && state->tsaiWuRead)
+        return state->tsaiWuInteraction;
     Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
-    const double value = options != nullptr ? GetItemDoubleVar(VRG_Tsai_Wu_F_12, options) : 0.0;
-    return std::isfinite(value) && value < DBL_MAX ? value : 0.0;
+    double value = options != nullptr ? GetItemDoubleVar(VRG_Tsai_Wu_F_12, options) : 0.0;
+    value = std::isfinite(value) && value < DBL_MAX ? value : 0.0;
+    if (claimed) {
+        state->tsaiWuInteraction = value;
+        state->tsaiWuRead = 1;
+    }
+    return value;
 }
 
 void StoreFailureIndex(FailureEvalState* state, double index)
@@ -211,7 +219,7 @@ void EvalMaxFiberStress(FailureEvalState* state)
 void EvalTsaiWu(FailureEvalState* state)
 {
     const double* F = state->strengths;
-    SetQuadCoeffsOf(state, QuadraticForm::TsaiWu, {F[0], F[1], F[2], F[3], F[4], TsaiWuInteraction()});
+    SetQuadCoeffsOf(state, QuadraticForm::TsaiWu, {F[0], F[1], F[2], F[3], F[4], TsaiWuInteraction(state)});
     ReportQuadraticRF(state);
 }
 

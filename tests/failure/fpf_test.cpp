@@ -790,6 +790,35 @@ TEST_F(FirstPlyFailureTest, ModeTextsAndPlyModuliAreReadAfreshByEachEvaluation)
     }
 }
 
+// The Tsai-Wu reserve factor of the 0 degree layer under biaxial tension,
+// by the quadratic a l^2 + b l = 1 written out (Tsai and Wu, J. Composite
+// Materials 5, 1971), each evaluation with the interaction setting of its
+// time: an evaluation keeps the setting while it runs, never beyond.
+TEST_F(FirstPlyFailureTest, TheTsaiWuInteractionSettingIsReadAfreshByEachEvaluation)
+{
+    SetItemIntVar(VRG_FFuncNUD, CRIT_TSAI_WU, options);
+    SetItemDoubleVar(100e3, VRD_f1, variablePart);
+    SetItemDoubleVar(50e3, VRD_f2, variablePart);
+    double previous = 0.0;
+    for (double setting : {-0.5, 0.0, -0.5}) {
+        SetItemDoubleVar(setting, VRG_Tsai_Wu_F_12, options);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        ASSERT_EQ(LamCalcFPF(0.0), 1);
+        Handle response = LayerItem(0, LLR_VAR_ACT);
+        const double s1 = GetItemDoubleVar(VRY_sig_1t, response), s2 = GetItemDoubleVar(VRY_sig_2t, response);
+        const double s6 = GetItemDoubleVar(VRY_sig_6t, response);
+        const double F12 = setting / std::sqrt(Xt * Xc * Yt * Yc);
+        const double a = s1 * s1 / (Xt * Xc) + s2 * s2 / (Yt * Yc) + s6 * s6 / (S12 * S12) + 2.0 * F12 * s1 * s2;
+        const double b = (1.0 / Xt - 1.0 / Xc) * s1 + (1.0 / Yt - 1.0 / Yc) * s2;
+        const double expected = (-b + std::sqrt(b * b + 4.0 * a)) / (2.0 * a);
+        const double rf = GetItemDoubleVar(VRY_RF_v, LayerFailureResult(0));
+        ExpectRelative(rf, expected, 1e-12, 0.0, "F12* " + std::to_string(setting));
+        EXPECT_GT(std::fabs(rf - previous), 1e-3 * rf) << setting;
+        previous = rf;
+    }
+}
+
 #ifndef NDEBUG
 TEST_F(FirstPlyFailureTest, ClaimingTheStateTwiceIsACallersBug)
 {
