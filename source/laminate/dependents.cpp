@@ -4,27 +4,33 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// The open cases: the listed ones, the current case and the item's own case,
-// each once.
-std::vector<Handle> OpenCases(Handle item)
+bool IsListedCase(Handle caseItem)
 {
-    std::vector<Handle> cases;
-    auto add = [&cases](Handle caseItem) {
-        if (caseItem != nullptr && std::find(cases.begin(), cases.end(), caseItem) == cases.end())
-            cases.push_back(caseItem);
-    };
     for (Handle listed = CaseList; listed != nullptr; listed = listed->next)
-        add(listed);
-    add(CurrentCase);
-    add(CaseOf(item));
-    return cases;
+        if (listed == caseItem)
+            return true;
+    return false;
+}
+
+// Calls the function on each open case once: the listed ones in order, then
+// the current case and the item's own case when they are not listed. The
+// function deletes results only, never a case.
+template <typename Function>
+void ForEachOpenCase(Handle item, Function function)
+{
+    const Handle current = CurrentCase, own = CaseOf(item);
+    for (Handle listed = CaseList; listed != nullptr; listed = listed->next)
+        function(listed);
+    if (current != nullptr && !IsListedCase(current))
+        function(current);
+    if (own != nullptr && own != current && !IsListedCase(own))
+        function(own);
 }
 
 bool NamesEqual(const char* a, const char* b)
@@ -136,7 +142,7 @@ void ForEachChildOfType(Handle item, int type, Function function)
         layerResponseKey{VRY_hLoading}, layerFailureKey{VRY_fLoading};
     // The deletions remove results only, never a laminate, layer or layer
     // result that the walks stand on.
-    for (Handle caseItem : OpenCases(loading)) {
+    ForEachOpenCase(loading, [&](Handle caseItem) {
         DeleteChildrenKeyedBy(caseItem, IT_MSWRES, switchResultKey, loading);
         ForEachChildOfType(caseItem, IT_LAMINATE, [&](Handle laminate) {
             DeleteChildrenKeyedBy(laminate, IT_LAMLRSP, responseKey, loading);
@@ -147,18 +153,19 @@ void ForEachChildOfType(Handle item, int type, Function function)
                 });
             });
         });
-    }
+    });
 }
 
 [[gnu::noinline]] void ForgetPly(Handle ply)
 {
     const char* name = ItemTextOrNull(VRP_Name, ply);
-    for (Handle caseItem : OpenCases(ply))
+    ForEachOpenCase(ply, [&](Handle caseItem) {
         for (Handle laminate : ChildrenOfType(caseItem, IT_LAMINATE))
             if (LaminateUsesPly(laminate, ply, name)) {
                 DropLaminateResults(laminate);
                 ForgetPlyHandles(laminate, ply);
             }
+    });
 }
 
 } // namespace

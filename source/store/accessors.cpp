@@ -33,15 +33,6 @@ void ReportBadPosition(const VarDef& def, const Array* table, int position)
                         table->capacity - 1, position);
 }
 
-void ReplaceText(char** cell, const char* text)
-{
-    char* copy = nullptr;
-    if (text != nullptr && (copy = CopyItemText(text)) == nullptr)
-        return;
-    ReleaseItemText(*cell);
-    *cell = copy;
-}
-
 const char* LocalTimeText(int64_t seconds)
 {
     thread_local char buffer[64];
@@ -204,7 +195,7 @@ void SetStringVar(int var, const char* text)
 {
     const VarDef* def;
     if (Handle item = CurrentTarget(kSetStringVar, var, &def))
-        ReplaceText(&ValueAt<char*>(*def, item, def->setter), text);
+        ReplaceItemText(&ValueAt<char*>(*def, item, def->setter), text);
 }
 
 void SetTimeVar(int var, int64_t seconds)

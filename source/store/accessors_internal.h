@@ -132,10 +132,6 @@ T TableElement(const Array* table, int position)
     return static_cast<const T*>(table->data)[position];
 }
 
-// Stores a copy of the text (null for null) in the cell and releases the old
-// text (CopyItemText, ReleaseItemText); nothing changes when no copy is made.
-void ReplaceText(char** cell, const char* text);
-
 // The local time of the seconds as asctime text without its newline, in a
 // buffer of the calling thread that the next call overwrites; NullText when the
 // time cannot be converted.

@@ -322,7 +322,7 @@ char* SetItemStringVar(int var, Handle item, const char* text)
         return nullptr;
     char*& slot = ValueAt<char*>(*def, item, def->setter);
     if (text != nullptr) {
-        ReplaceText(&slot, text);
+        ReplaceItemText(&slot, text);
         return nullptr;
     }
     char* old = slot;

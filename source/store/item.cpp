@@ -605,10 +605,18 @@ void SetItemText(Handle item, int var, const char* text)
     const VarDef* def = OwnedVar(item, var, SK_STRING);
     if (def == nullptr)
         return;
-    char*& slot = *reinterpret_cast<char**>(VarAddress(item, *def));
-    char* copy = text != nullptr ? CopyItemText(text) : nullptr;
-    ReleaseItemText(slot);
-    slot = copy;
+    ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *def)), text);
+}
+
+void ReplaceItemText(char** cell, const char* text)
+{
+    if (text != nullptr && *cell != nullptr && strcmp(*cell, text) == 0)
+        return;
+    char* copy = nullptr;
+    if (text != nullptr && (copy = CopyItemText(text)) == nullptr)
+        return;
+    ReleaseItemText(*cell);
+    *cell = copy;
 }
 
 char* CopyItemText(const char* text)
@@ -960,10 +968,8 @@ int DeleteStoreItem(Handle item)
     }
     LamForgetDeletedItem(item);
     Unlink(item->parent != nullptr ? item->parent : CurrentParentOf(item->type), item);
-    if (CurrentItemOf(item->type) == item) {
-        ClearCurrentInSubtree(item);
-        SetCurrentItemRaw(item->type, nullptr);
-    }
+    // FreeItem clears every current-item reference to the item and to each
+    // item of its subtree, in every case.
     FreeItem(item);
     return 0;
 }

@@ -154,9 +154,15 @@ char* CopyItemText(const char* text);
 // over): a short one is kept for CopyItemText, a longer one freed.
 void ReleaseItemText(char* text);
 
+// Stores a copy of the text (null for null) in the cell of a text variable
+// and releases the old text (CopyItemText, ReleaseItemText). A cell that
+// already holds an equal text keeps it; nothing changes when no copy can be
+// made.
+void ReplaceItemText(char** cell, const char* text);
+
 // Stores a copy of the text (or null) in a text variable of the item and frees
-// the old one; nothing happens for a null item or a variable that is not a
-// laid-out text of the item's type.
+// the old one (ReplaceItemText); nothing happens for a null item or a variable
+// that is not a laid-out text of the item's type.
 void SetItemText(Handle item, int var, const char* text);
 
 // Stores the seconds in a time variable of the item at its place; nothing for

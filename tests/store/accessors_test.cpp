@@ -386,6 +386,25 @@ TEST_F(AccessorTest, TextsAreCopiedFreedAndHandedBack)
     EXPECT_EQ(GetItemStrTblVarDirect(VRL_StrTbl, laminate, 1), nullptr);
 }
 
+TEST_F(AccessorTest, AnEqualTextKeepsItsBlockAnotherReplacesIt)
+{
+    Handle laminate = Create(IT_LAMINATE);
+    SetItemStringVar(VRL_Name, laminate, "L1");
+    const char* stored = GetItemStringVar(VRL_Name, laminate);
+    char equal[] = "L1";
+    SetItemStringVar(VRL_Name, laminate, equal);
+    SetStringVar(VRL_Name, equal);
+    SetItemStringVar(VRL_Name, laminate, stored);
+    EXPECT_EQ(GetItemStringVar(VRL_Name, laminate), stored);
+
+    for (const char* text : {"L", "L12", "l1", ""}) {
+        SetItemStringVar(VRL_Name, laminate, text);
+        EXPECT_STREQ(GetItemStringVar(VRL_Name, laminate), text);
+    }
+    SetStringVar(VRL_Name, "L1");
+    EXPECT_STREQ(GetStringVar(VRL_Name), "L1");
+}
+
 TEST_F(AccessorTest, DeletersMoveTheRestDownAndClearTheLastSlot)
 {
     Handle laminate = Create(IT_LAMINATE);
