@@ -13,7 +13,9 @@
 #include "laminate/plyangle_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -489,6 +491,55 @@ int PlyCalcOffAxisEng(double theta)
     return 1;
 }
 
+namespace {
+
+// The cosine and sine of the rotation of the transverse shear stiffness by
+// theta (degrees), each below 1e-13 in magnitude taken as 0.
+struct ShearRotation {
+    double c, s;
+};
+
+ShearRotation ComputeShearRotation(double theta)
+{
+    double c = 1.0;
+    double s = 0.0;
+    if (theta != 0.0) {
+        c = std::cos(theta * DEGREES_TO_RADIANS);
+        s = std::sin(theta * DEGREES_TO_RADIANS);
+        if (std::fabs(c) < 1e-13)
+            c = 0.0;
+        if (std::fabs(s) < 1e-13)
+            s = 0.0;
+    }
+    return {c, s};
+}
+
+// ComputeShearRotation, with the rotations of the last angles kept by the
+// bits of the angle: the layers of a laminate and the samples of a run ask
+// for the same few angles again and again.
+ShearRotation ShearRotationAt(double theta)
+{
+    constexpr int KEPT = 16;
+    struct Kept {
+        uint64_t bits;
+        ShearRotation rotation;
+    };
+    thread_local Kept kept[KEPT];
+    thread_local int keptCount = 0;
+    thread_local int nextSlot = 0;
+    const uint64_t bits = std::bit_cast<uint64_t>(theta);
+    for (int i = 0; i < keptCount; ++i)
+        if (kept[i].bits == bits)
+            return kept[i].rotation;
+    const ShearRotation rotation = ComputeShearRotation(theta);
+    kept[nextSlot] = {bits, rotation};
+    nextSlot = (nextSlot + 1) % KEPT;
+    keptCount = std::min(keptCount + 1, KEPT);
+    return rotation;
+}
+
+} // namespace
+
 DenseMatrix* PlyTransverseShearAtAngle(DenseMatrix* target, double theta)
 {
     return PlyTransverseShear{}.At(target, theta);
@@ -513,16 +564,7 @@ DenseMatrix* PlyTransverseShear::At(DenseMatrix* target, double theta)
     DenseMatrix* G = target != nullptr ? target : NewDenseMatrix(2, 2);
     if (G == nullptr)
         return nullptr;
-    double c = 1.0;
-    double s = 0.0;
-    if (theta != 0.0) {
-        c = std::cos(theta * DEGREES_TO_RADIANS);
-        s = std::sin(theta * DEGREES_TO_RADIANS);
-        if (std::fabs(c) < 1e-13)
-            c = 0.0;
-        if (std::fabs(s) < 1e-13)
-            s = 0.0;
-    }
+    const auto [c, s] = ShearRotationAt(theta);
     // R^-1 G R with R = [[c, -s], [s, c]], in the order (yz, zx).
     G->row[0][0] = c * c * G23 + s * s * G31;
     G->row[0][1] = c * s * (G31 - G23);
