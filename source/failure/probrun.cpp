@@ -10,9 +10,11 @@
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -70,6 +72,69 @@ int32_t LoopSeed()
         return ProbFixedSeed > 0 ? -ProbFixedSeed : ProbFixedSeed;
     auto low = static_cast<uint32_t>(std::time(nullptr));
     return -static_cast<int32_t>(low & 0x7fffffffu);
+}
+
+// A finite value as to_chars writes it in scientific form with six
+// decimals, "[-]d.dddddde[+-]dd", at out; the end of the text, or null with
+// nothing written for a non-zero magnitude below 1e-16 or from 1e29 on or for
+// one within 1e-8 of a tie of the seventh digit. A zero keeps its sign. The scaled magnitude, times or
+// over a power of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one
+// rounding off the exact one, at most 2^-30 there: away from a tie it rounds
+// to the same seven digits as the exact value.
+char* WriteScientificQuick(double value, char* out)
+{
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0.0) {
+        if (std::signbit(value))
+            *out++ = '-';
+        constexpr char zero[] = "0.000000e+00";
+        return std::copy(zero, zero + sizeof zero - 1, out);
+    }
+    if (!(magnitude >= 1e-16 && magnitude < 1e29))
+        return nullptr;
+    // floor(log10 2^e2) for the binary exponent e2: the decimal exponent or
+    // one below it.
+    const int e2 = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int e10 = (e2 * 78913) >> 18;
+    for (int attempt = 0; attempt < 2; ++attempt, ++e10) {
+        const int k = 6 - e10;
+        if (k > 22)
+            continue;
+        if (k < -22)
+            return nullptr;
+        const double scaled = k >= 0 ? magnitude * PowersOfTen[k] : magnitude / PowersOfTen[-k];
+        if (scaled >= 1e7)
+            continue;
+        if (scaled < 1e6)
+            return nullptr;
+        const auto whole = static_cast<int32_t>(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) < 1e-8)
+            return nullptr;
+        int32_t digits = whole + (fraction > 0.5 ? 1 : 0);
+        if (digits == 10000000) {
+            digits = 1000000;
+            ++e10;
+        }
+        if (value < 0.0)
+            *out++ = '-';
+        char text[7];
+        for (int i = 6; i >= 0; --i, digits /= 10)
+            text[i] = static_cast<char>('0' + digits % 10);
+        *out++ = text[0];
+        *out++ = '.';
+        out = std::copy(text + 1, text + 7, out);
+        *out++ = 'e';
+        *out++ = e10 < 0 ? '-' : '+';
+        const int exponent = e10 < 0 ? -e10 : e10;
+        *out++ = static_cast<char>('0' + exponent / 10);
+        *out++ = static_cast<char>('0' + exponent % 10);
+        return out;
+    }
+    return nullptr;
 }
 
 int FailLoop(ProbAnalysisContext* context, const char* error)
@@ -133,8 +198,9 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
 {
     if (file == nullptr || item == nullptr)
         return 0;
-    // " %-14.6e" per value, formatted here as printf would: the digits of
-    // to_chars (printf's rounding) with the locale's decimal point.
+    // " %-14.6e" per value, formatted here as printf would: the text of
+    // to_chars (printf's rounding), written directly where that is quick,
+    // with the locale's decimal point.
     const char* point = std::localeconv()->decimal_point;
     size_t pointLength = std::strlen(point);
     // A value takes at most 15 characters with a one-character point
@@ -149,13 +215,21 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
             value = 0.0;
         char digits[32];
         const char* first = digits;
-        const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
-        const char* dot = std::find(first, end, '.');
+        const char* end = WriteScientificQuick(value, digits);
+        if (end == nullptr)
+            end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
         char* start = out++;
-        out = std::copy(first, dot, out);
-        if (dot != end) {
-            out = std::copy_n(point, pointLength, out);
-            out = std::copy(dot + 1, end, out);
+        if (pointLength == 1) {
+            // The text has at most one '.': copied character by character.
+            for (const char* c = first; c != end; ++c)
+                *out++ = *c == '.' ? *point : *c;
+        } else {
+            const char* dot = std::find(first, end, '.');
+            out = std::copy(first, dot, out);
+            if (dot != end) {
+                out = std::copy_n(point, pointLength, out);
+                out = std::copy(dot + 1, end, out);
+            }
         }
         out = std::max(out, start + 15);
     }

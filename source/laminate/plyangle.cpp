@@ -13,7 +13,9 @@
 #include "laminate/plyangle_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 
@@ -78,6 +80,11 @@ void WriteInPlaneFamily(Handle result, const double Q[9], const double S[9], con
     rows.constants.Write(result, values);
 }
 
+constexpr int ThermalExpansionVars[3] = {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s};
+constexpr int ThermalStressVars[3] = {VRP_gamma_t_x, VRP_gamma_t_y, VRP_gamma_t_s};
+constexpr int MoistureExpansionVars[3] = {VRP_beta_x, VRP_beta_y, VRP_beta_s};
+constexpr int MoistureStressVars[3] = {VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m_s};
+
 constexpr int InvariantVars[8] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
 
 // The on-axis in-plane family from E1, E2, G12, nu12 of the ply. False, with
@@ -141,25 +148,20 @@ bool PlyRotate2D(Handle zero, Handle result, PlyResultContext& context)
 // The variables of the thermal or the moisture family.
 struct ExpansionFamily {
     int coefficient1, coefficient2; // ply: alpha_1, alpha_2 or beta_1, beta_2
-    int expansion[3];               // result: x, y, s
-    int stress[3];                  // result: x, y, s
+    // The lists of the result's coefficients x, y, s.
+    DoubleVarList<3> PlyResultContext::Rows::*expansion;
+    DoubleVarList<3> PlyResultContext::Rows::*stress;
 };
 
-constexpr ExpansionFamily ThermalFamily = {
-    VRP_alpha_1, VRP_alpha_2, {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s}, {VRP_gamma_t_x, VRP_gamma_t_y, VRP_gamma_t_s}};
-constexpr ExpansionFamily MoistureFamily = {
-    VRP_beta_1, VRP_beta_2, {VRP_beta_x, VRP_beta_y, VRP_beta_s}, {VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m_s}};
+constexpr ExpansionFamily ThermalFamily = {VRP_alpha_1, VRP_alpha_2, &PlyResultContext::Rows::thermalExpansion,
+                                           &PlyResultContext::Rows::thermalStress};
+constexpr ExpansionFamily MoistureFamily = {VRP_beta_1, VRP_beta_2, &PlyResultContext::Rows::moistureExpansion,
+                                            &PlyResultContext::Rows::moistureStress};
 
-void SetVector(Handle result, const int vars[3], const double values[3])
+// The three values of the list in the item; false when one is undefined.
+bool ReadVector(Handle item, const DoubleVarList<3>& list, double values[3])
 {
-    for (int i = 0; i < 3; ++i)
-        SetItemDoubleVar(values[i], vars[i], result);
-}
-
-bool ReadVector(Handle item, const int vars[3], double values[3])
-{
-    for (int i = 0; i < 3; ++i)
-        values[i] = GetItemDoubleVar(vars[i], item);
+    list.Read(item, values);
     return IsDefined(values[0]) && IsDefined(values[1]) && IsDefined(values[2]);
 }
 
@@ -171,43 +173,47 @@ bool OnAxisExpansion(const ExpansionFamily& family, Handle ply, Handle result, P
     double a2 = GetItemDoubleVar(family.coefficient2, ply);
     if (!IsDefined(a1) || !IsDefined(a2))
         return false;
+    const PlyResultContext::Rows& rows = context.VarRows();
     const double expansion[3] = {a1, a2, 0.0};
-    SetVector(result, family.expansion, expansion);
+    (rows.*family.expansion).Write(result, expansion);
     bool stiffnessKnown = IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)) || PlyCalcOnAxis2D(ply, result, context);
-    const double* Q = ItemMatrix(result, VRP_Q_bar);
+    const double* Q = rows.qBar.Of(result);
     double stress[3] = {DBL_MAX, DBL_MAX, 0.0};
     if (stiffnessKnown) {
         stress[0] = Q[0] * a1 + Q[1] * a2;
         stress[1] = Q[1] * a1 + Q[4] * a2;
     }
-    SetVector(result, family.stress, stress);
+    (rows.*family.stress).Write(result, stress);
     return true;
 }
 
 // alpha_lam = T^T alpha(zero), gamma_lam = T^-1 gamma(zero), each by the
 // cancellation-safe products; what cannot be rotated becomes undefined.
-bool RotateExpansion(const ExpansionFamily& family, Handle zero, Handle result)
+bool RotateExpansion(const ExpansionFamily& family, Handle zero, Handle result, PlyResultContext& context)
 {
-    const double* T = OptionsMatrix(VRG_T3);
-    const double* Tinv = OptionsMatrix(VRG_T3_inv);
+    const PlyResultContext::Rows& rows = context.VarRows();
+    const DoubleVarList<3>& expansionList = rows.*family.expansion;
+    const DoubleVarList<3>& stressList = rows.*family.stress;
+    const double* T = context.InPlaneTransformation();
+    const double* Tinv = context.InPlaneInverseTransformation();
     const double undefined[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
     double expansion[3];
-    if (T == nullptr || Tinv == nullptr || !ReadVector(zero, family.expansion, expansion)) {
-        SetVector(result, family.expansion, undefined);
-        SetVector(result, family.stress, undefined);
+    if (T == nullptr || Tinv == nullptr || !ReadVector(zero, expansionList, expansion)) {
+        expansionList.Write(result, undefined);
+        stressList.Write(result, undefined);
         return true;
     }
     double TT[9];
     Transpose3(T, TT);
     double rotated[3];
     MatVec3Sorted(TT, expansion, rotated);
-    SetVector(result, family.expansion, rotated);
+    expansionList.Write(result, rotated);
     double stress[3];
-    if (ReadVector(zero, family.stress, stress)) {
+    if (ReadVector(zero, stressList, stress)) {
         MatVec3Sorted(Tinv, stress, rotated);
-        SetVector(result, family.stress, rotated);
+        stressList.Write(result, rotated);
     } else {
-        SetVector(result, family.stress, undefined);
+        stressList.Write(result, undefined);
     }
     return true;
 }
@@ -217,9 +223,9 @@ bool PlyCalcOnAxisThermal(Handle ply, Handle result, PlyResultContext& context)
     return OnAxisExpansion(ThermalFamily, ply, result, context);
 }
 
-bool PlyRotateThermal(Handle zero, Handle result, PlyResultContext&)
+bool PlyRotateThermal(Handle zero, Handle result, PlyResultContext& context)
 {
-    return RotateExpansion(ThermalFamily, zero, result);
+    return RotateExpansion(ThermalFamily, zero, result, context);
 }
 
 bool PlyCalcOnAxisMoisture(Handle ply, Handle result, PlyResultContext& context)
@@ -227,9 +233,9 @@ bool PlyCalcOnAxisMoisture(Handle ply, Handle result, PlyResultContext& context)
     return OnAxisExpansion(MoistureFamily, ply, result, context);
 }
 
-bool PlyRotateMoisture(Handle zero, Handle result, PlyResultContext&)
+bool PlyRotateMoisture(Handle zero, Handle result, PlyResultContext& context)
 {
-    return RotateExpansion(MoistureFamily, zero, result);
+    return RotateExpansion(MoistureFamily, zero, result, context);
 }
 
 // The on-axis 6 x 6 compliance from the in-plane compliance and the
@@ -332,7 +338,9 @@ Handle FindOrCreatePlyResult(double theta)
 } // namespace
 
 PlyResultContext::Rows::Rows()
-    : constants{InPlaneConstantVars}, invariants{InvariantVars}, conductivities{RotatedConductivityVars}
+    : constants{InPlaneConstantVars}, invariants{InvariantVars}, conductivities{RotatedConductivityVars},
+      thermalExpansion{ThermalExpansionVars}, thermalStress{ThermalStressVars},
+      moistureExpansion{MoistureExpansionVars}, moistureStress{MoistureStressVars}
 {
 }
 
@@ -351,6 +359,13 @@ Handle PlyResultContext::ZeroResult()
     if (zero_ == nullptr)
         zero_ = FindOrCreatePlyResult(0.0);
     return zero_;
+}
+
+const double* PlyResultContext::InPlaneTransformation()
+{
+    if (inPlane_ == nullptr)
+        inPlane_ = OptionsMatrix(VRG_T3);
+    return inPlane_;
 }
 
 const double* PlyResultContext::InPlaneInverseTransformation()
@@ -489,6 +504,55 @@ int PlyCalcOffAxisEng(double theta)
     return 1;
 }
 
+namespace {
+
+// The cosine and sine of the rotation of the transverse shear stiffness by
+// theta (degrees), each below 1e-13 in magnitude taken as 0.
+struct ShearRotation {
+    double c, s;
+};
+
+ShearRotation ComputeShearRotation(double theta)
+{
+    double c = 1.0;
+    double s = 0.0;
+    if (theta != 0.0) {
+        c = std::cos(theta * DEGREES_TO_RADIANS);
+        s = std::sin(theta * DEGREES_TO_RADIANS);
+        if (std::fabs(c) < 1e-13)
+            c = 0.0;
+        if (std::fabs(s) < 1e-13)
+            s = 0.0;
+    }
+    return {c, s};
+}
+
+// ComputeShearRotation, with the rotations of the last angles kept by the
+// bits of the angle: the layers of a laminate and the samples of a run ask
+// for the same few angles again and again.
+ShearRotation ShearRotationAt(double theta)
+{
+    constexpr int KEPT = 16;
+    struct Kept {
+        uint64_t bits;
+        ShearRotation rotation;
+    };
+    thread_local Kept kept[KEPT];
+    thread_local int keptCount = 0;
+    thread_local int nextSlot = 0;
+    const uint64_t bits = std::bit_cast<uint64_t>(theta);
+    for (int i = 0; i < keptCount; ++i)
+        if (kept[i].bits == bits)
+            return kept[i].rotation;
+    const ShearRotation rotation = ComputeShearRotation(theta);
+    kept[nextSlot] = {bits, rotation};
+    nextSlot = (nextSlot + 1) % KEPT;
+    keptCount = std::min(keptCount + 1, KEPT);
+    return rotation;
+}
+
+} // namespace
+
 DenseMatrix* PlyTransverseShearAtAngle(DenseMatrix* target, double theta)
 {
     return PlyTransverseShear{}.At(target, theta);
@@ -513,16 +577,7 @@ DenseMatrix* PlyTransverseShear::At(DenseMatrix* target, double theta)
     DenseMatrix* G = target != nullptr ? target : NewDenseMatrix(2, 2);
     if (G == nullptr)
         return nullptr;
-    double c = 1.0;
-    double s = 0.0;
-    if (theta != 0.0) {
-        c = std::cos(theta * DEGREES_TO_RADIANS);
-        s = std::sin(theta * DEGREES_TO_RADIANS);
-        if (std::fabs(c) < 1e-13)
-            c = 0.0;
-        if (std::fabs(s) < 1e-13)
-            s = 0.0;
-    }
+    const auto [c, s] = ShearRotationAt(theta);
     // R^-1 G R with R = [[c, -s], [s, c]], in the order (yz, zx).
     G->row[0][0] = c * c * G23 + s * s * G31;
     G->row[0][1] = c * s * (G31 - G23);

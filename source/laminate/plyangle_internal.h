@@ -116,6 +116,9 @@ public:
         VarAtPlace<double> theta{VRP_theta};
         MatrixAtPlace qBar{VRP_Q_bar, SK_MAT3};
         MatrixAtPlace sBar{VRP_S_bar, SK_MAT3};
+        // The expansion and stress coefficients (x, y, s) of the thermal
+        // and the moisture family.
+        DoubleVarList<3> thermalExpansion, thermalStress, moistureExpansion, moistureStress;
         Rows();
     };
 
@@ -135,8 +138,9 @@ public:
 
     const Rows& VarRows();
 
-    // The in-plane inverse transformation of the options item, which
-    // SetTransformationAngle rewrites in place; found at its first use.
+    // The in-plane transformation and its inverse of the options item, which
+    // SetTransformationAngle rewrites in place; found at their first use.
+    const double* InPlaneTransformation();
     const double* InPlaneInverseTransformation();
 
 private:
@@ -148,6 +152,7 @@ private:
     Handle zero_ = nullptr;
     const PlyFamily* zeroFamily_ = nullptr; // a family known computed at zero_
     Handle result_ = nullptr;
+    const double* inPlane_ = nullptr;
     const double* inPlaneInverse_ = nullptr;
     std::optional<PlyConductivities> conductivities_;
 };

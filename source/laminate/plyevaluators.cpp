@@ -3,6 +3,7 @@
 // item and leaves the ply result of that angle current.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 #include "store/evaluators.h"
 
 namespace {
@@ -32,11 +33,12 @@ double PlyAnalysisAngle()
     return angle >= -180.0 && angle <= 180.0 ? angle : 0.0;
 }
 
-// The current ply's result at the angle made current, or made with its key
-// when missing; null without a current ply.
-Handle SelectPlyResultAt(double angle)
+// The result of the ply (the current one) at the angle made current, or made
+// with its key when missing; null when it cannot be made. The result is found as
+// FindItemByDoubleVar finds it, with the key read at its place.
+Handle SelectPlyResultAt(Handle ply, double angle)
 {
-    Handle result = FindItemByDoubleVar(angle, VRP_theta, IT_PLYRES);
+    Handle result = FindChildByKey(ply, IT_PLYRES, ForStoreLayout<PlyResultContext::Rows>().theta, angle);
     if (result != nullptr) {
         SetCurrentItem(result);
         return result;
@@ -51,15 +53,17 @@ Handle SelectPlyResultAt(double angle)
 
 Handle SelectPlyResultItem()
 {
-    return CurrentPly() != nullptr ? SelectPlyResultAt(PlyAnalysisAngle()) : nullptr;
+    Handle ply = CurrentPly();
+    return ply != nullptr ? SelectPlyResultAt(ply, PlyAnalysisAngle()) : nullptr;
 }
 
 void EvalPlyStiffness2D()
 {
-    if (CurrentPly() == nullptr)
+    Handle ply = CurrentPly();
+    if (ply == nullptr)
         return;
     double angle = PlyAnalysisAngle();
-    Handle result = SelectPlyResultAt(angle);
+    Handle result = SelectPlyResultAt(ply, angle);
     if (result == nullptr)
         return;
     // A result that holds the family is the one PlyCalc2DEng would find and

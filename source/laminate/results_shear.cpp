@@ -14,9 +14,11 @@
 #include "laminate/results_internal.h"
 #include "special/special.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,8 +56,8 @@ int RunShearStiffnessPass(int mode, Work work)
 }
 
 // R = A B of 2 x 2 arrays, each element summed from +0 with the products in
-// the order of k.
-void Multiply2x2(double R[2][2], const double A[2][2], const double B[2][2])
+// the order of k; inline in the integration loop.
+[[gnu::always_inline]] inline void Multiply2x2(double R[2][2], const double A[2][2], const double B[2][2])
 {
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
@@ -70,9 +72,10 @@ void Elements2x2(const DenseMatrix* m, double out[2][2])
             out[i][j] = m->row[i][j];
 }
 
-// A 2 x 2 matrix over elements of its own: m scaled by a factor.
+// A 2 x 2 matrix over elements of its own: zeros, or m scaled by a factor.
 class Scaled2x2 {
 public:
+    Scaled2x2() = default;
     Scaled2x2(const DenseMatrix* m, double factor)
     {
         for (int i = 0; i < 2; ++i)
@@ -85,7 +88,7 @@ public:
     DenseMatrix* Matrix() { return &matrix_; }
 
 private:
-    double elements_[2][2];
+    double elements_[2][2] = {};
     double* rows_[2] = {elements_[0], elements_[1]};
     DenseMatrix matrix_ = {2, 2, 0, rows_, nullptr};
 };
@@ -130,23 +133,32 @@ void LamCalcOopShear(double theta)
     }
 
     int layerCount = GetItemIntVar(laminate, VRL_n);
-    std::vector<Handle> layers = ChildrenOfType(laminate, IT_LAYER);
-    bool complete = layerCount > 0 && static_cast<int>(layers.size()) >= layerCount;
-    // The layers' terms of A44, A45 and A55, a run of layerCount each.
-    std::vector<double> terms(complete ? 3 * static_cast<size_t>(layerCount) : 0);
+    bool complete = layerCount > 0 && NthChildOfType(laminate, IT_LAYER, layerCount - 1) != nullptr;
+    // The layers' terms of A44, A45 and A55, a run of layerCount each, kept
+    // between calls.
+    thread_local std::vector<double> terms;
+    terms.resize(complete ? 3 * static_cast<size_t>(layerCount) : 0);
     double* a44 = terms.data();
     double* a45 = a44 + (complete ? layerCount : 0);
     double* a55 = a45 + (complete ? layerCount : 0);
-    DenseMatrix* G = complete ? NewDenseMatrix(2, 2) : nullptr;
-    complete = complete && G != nullptr;
+    Scaled2x2 shearStiffness;
+    DenseMatrix* G = shearStiffness.Matrix();
     PlyResultContext plyResults;
     PlyTransverseShear shear;
+    // The ply and angle pairs whose in-plane results a layer before has found
+    // or made: for them a layer other than the last leaves out the step,
+    // which would only find that result, select it and set its angle, all of
+    // which the last layer sets again.
+    thread_local std::vector<std::pair<Handle, double>> known;
+    known.clear();
     // The ply is looked up by name only when the name differs from the
     // previous layer's.
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
-    for (int k = 0; complete && k < layerCount; ++k) {
-        Handle layer = layers[k];
+    Handle layer = complete ? NthChildOfType(laminate, IT_LAYER, 0) : nullptr;
+    for (int k = 0; complete && k < layerCount; ++k, layer = layer->next) {
+        while (layer->type != IT_LAYER)
+            layer = layer->next;
         SetCurrentItem(layer);
         const char* plyName = ItemTextOrNull(VRY_LPly, layer);
         double layerAngle = GetItemDoubleVar(VRY_Ltheta, layer);
@@ -160,17 +172,22 @@ void LamCalcOopShear(double theta)
         }
         previousName = plyName;
         previousPly = ply;
-        if (ply == nullptr || !IsDefined(layerAngle) || !IsDefined(t) || !plyResults.InPlaneAt(theta + layerAngle) ||
-            shear.At(G, theta + layerAngle) == nullptr) {
+        if (ply == nullptr || !IsDefined(layerAngle) || !IsDefined(t)) {
             complete = false;
             break;
         }
+        const double angle = theta + layerAngle;
+        const bool seen = k < layerCount - 1 && std::find(known.begin(), known.end(), std::pair{ply, angle}) != known.end();
+        if ((!seen && !plyResults.InPlaneAt(angle)) || shear.At(G, angle) == nullptr) {
+            complete = false;
+            break;
+        }
+        if (!seen)
+            known.emplace_back(ply, angle);
         a44[k] = G->row[0][0] * t;
         a45[k] = G->row[0][1] * t;
         a55[k] = G->row[1][1] * t;
     }
-    if (G != nullptr)
-        FreeDenseMatrix(G);
     SetCurrentItem(result);
     if (!complete) {
         SetItemDoubleVar(DBL_MAX, VRL_SA_44, result);

@@ -668,6 +668,40 @@ TEST_F(ProbRunTest, ASampleLineFormatsEachValueAsPrintfDoes)
     FreeItem(result);
 }
 
+// Values of every decimal exponent around the range the sample lines format
+// without to_chars, at, just below and just above ties of the seventh digit
+// and at the carries into the next exponent, format as printf's " %-14.6e".
+TEST_F(ProbRunTest, ASampleLineFormatsTiesOfEveryExponentAsPrintfDoes)
+{
+    std::vector<double> values;
+    std::mt19937_64 random(815);
+    std::uniform_int_distribution<int> digits(1000000, 9999999);
+    for (int exponent = -18; exponent <= 30; ++exponent) {
+        const double scale = std::pow(10.0, exponent - 6);
+        for (double seven : {digits(random) + 0.5, 9999999.5, 1000000.5, 9999999.0, 1000000.0})
+            for (double value : {seven * scale, -seven * scale}) {
+                values.push_back(std::nextafter(value, 0.0));
+                values.push_back(value);
+                values.push_back(std::nextafter(value, 2.0 * value));
+            }
+    }
+    Handle result = AllocItem(IT_LAMRESRF);
+    std::string path = scratch / "ties.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::string expected;
+    for (double value : values) {
+        SetItemDoubleVar(value, VRL_RF, result);
+        ASSERT_EQ(ProbWriteSampleLine(file, {VRL_RF}, result), 1);
+        char line[64];
+        std::snprintf(line, sizeof line, " %-14.6e\n", value);
+        expected += line;
+    }
+    std::fclose(file);
+    EXPECT_EQ(ReadWholeFile(path), expected);
+    FreeItem(result);
+}
+
 TEST(ProbStatisticsTest, SampleQuantilesWithoutADistribution)
 {
     struct Case {
