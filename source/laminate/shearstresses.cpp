@@ -172,10 +172,10 @@ void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle lo
 {
     int missing = SHEAR_LOAD_TYPE_COUNT;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
-        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
+        if (child->type != IT_LAYRESXX)
             return false;
         const int t = ShearSlotOf(keys.loadType.Of(child));
-        if (t < 0 || found[t] != nullptr)
+        if (t < 0 || found[t] != nullptr || keys.loading.Of(child) != loading)
             return false;
         found[t] = child;
         return --missing == 0;
