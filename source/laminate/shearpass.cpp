@@ -382,13 +382,17 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     context.totalPointCount = 0;
     const LayerRecordVars& vars = ForStoreLayout<LayerRecordVars>();
     PlyQbarRun plies;
+    // Making each layer current in turn would leave the last one current and
+    // nothing of the records depends on the current layer: only the last one
+    // is made current.
+    Handle lastLayer = nullptr;
     for (int i = 0; i < layerCount; ++i, layer = layer->next) {
         while (layer != nullptr && layer->type != IT_LAYER)
             layer = layer->next;
         if (layer == nullptr)
             break;
         LayerShearRecord& record = records[i];
-        SetCurrentItem(layer);
+        lastLayer = layer;
         record.layer = layer;
         record.ply = vars.ply.Of(layer);
         record.layerResult = nullptr;
@@ -400,6 +404,7 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         context.totalPointCount += record.pointCount;
         plies.Fill(record.ply, record.theta + context.phi, record.Qbar);
     }
+    SetCurrentItem(lastLayer);
     plies.Finish();
 }
 
