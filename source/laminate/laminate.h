@@ -689,7 +689,7 @@ LayerShearRecord* NewLayerShearRecords(int count);
 ShearStressPoint* NewShearStressPoints(int count);
 
 // Fills the records of the first layerCount stack layers of the current
-// laminate (each made current in turn): layer, ply, angle, z, kind, point
+// laminate (the last of them made current): layer, ply, angle, z, kind, point
 // count and Qbar (LayerFillQbar); clears their layer results. The context's total point count becomes the sum of the counts.
 void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount);
 

@@ -382,13 +382,17 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     context.totalPointCount = 0;
     const LayerRecordVars& vars = ForStoreLayout<LayerRecordVars>();
     PlyQbarRun plies;
+    // Making each layer current in turn would leave the last one current and
+    // nothing of the records depends on the current layer: only the last one
+    // is made current.
+    Handle lastLayer = nullptr;
     for (int i = 0; i < layerCount; ++i, layer = layer->next) {
         while (layer != nullptr && layer->type != IT_LAYER)
             layer = layer->next;
         if (layer == nullptr)
             break;
         LayerShearRecord& record = records[i];
-        SetCurrentItem(layer);
+        lastLayer = layer;
         record.layer = layer;
         record.ply = vars.ply.Of(layer);
         record.layerResult = nullptr;
@@ -400,6 +404,7 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         context.totalPointCount += record.pointCount;
         plies.Fill(record.ply, record.theta + context.phi, record.Qbar);
     }
+    SetCurrentItem(lastLayer);
     plies.Finish();
 }
 
@@ -427,7 +432,9 @@ void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShe
         double* const* Qbar = record.Qbar->row;
         double* const* A = record.A->row;
         double* const* B = record.B->row;
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) {
+#pragma GCC unroll 3
             for (int j = 0; j < 3; ++j) {
                 double q = Qbar[i][j];
                 double& aboveA = above[0][3 * i + j];
@@ -445,12 +452,25 @@ void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const Dense
                           const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
                           double zBottom)
 {
+    // A(z), B(z) and the columns 0 and 1 of b and d on local arrays.
     double Az[3][3];
     double Bz[3][3];
+    double bz[3][2];
+    double dz[3][2];
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
+        const double* rowA = A->row[i];
+        const double* rowB = B->row[i];
+        const double* rowb = b->row[i];
+        const double* rowd = d->row[i];
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            Az[i][k] = A->row[i][k];
-            Bz[i][k] = B->row[i][k];
+            Az[i][k] = rowA[k];
+            Bz[i][k] = rowB[k];
+        }
+        for (int j = 0; j < 2; ++j) {
+            bz[i][j] = rowb[j];
+            dz[i][j] = rowd[j];
         }
     }
     if (zBottom - z != 0.0) {
@@ -458,10 +478,13 @@ void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const Dense
         double zz = z + context.zOffset;
         double scaleA = -(zBottom - z);
         double scaleB = -0.5 * (zb * zb - zz * zz);
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) {
+            const double* rowQ = Qbar->row[i];
+#pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) {
-                Az[i][k] += scaleA * Qbar->row[i][k];
-                Bz[i][k] += scaleB * Qbar->row[i][k];
+                Az[i][k] += scaleA * rowQ[k];
+                Bz[i][k] += scaleB * rowQ[k];
             }
         }
     }
@@ -469,16 +492,18 @@ void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const Dense
     auto R = [&](int i, int j) {
         double Azb = 0.0;
         double Bzd = 0.0;
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            Azb += Az[i][k] * b->row[k][j];
-            Bzd += Bz[i][k] * d->row[k][j];
+            Azb += Az[i][k] * bz[k][j];
+            Bzd += Bz[i][k] * dz[k][j];
         }
         return -(Azb + Bzd);
     };
-    T->row[0][0] = R(1, 1);
-    T->row[0][1] = R(2, 0);
-    T->row[1][0] = R(2, 1);
-    T->row[1][1] = R(0, 0);
+    const double shape[2][2] = {{R(1, 1), R(2, 0)}, {R(2, 1), R(0, 0)}};
+    T->row[0][0] = shape[0][0];
+    T->row[0][1] = shape[0][1];
+    T->row[1][0] = shape[1][0];
+    T->row[1][1] = shape[1][1];
 }
 
 int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScratch& scratch)

@@ -47,10 +47,11 @@ constexpr int CoreShearYzVars[3] = {VRL_cs_yz_t, VRL_cs_yz_m, VRL_cs_yz_b};
 constexpr int MaximaVars[6] = {VRL_sig_zx_max,   VRL_sig_yz_max,   VRL_sig_prns_max,
                                VRL_sig_z_zx_max, VRL_sig_z_yz_max, VRL_sig_z_prns_max};
 
-// The twelve point values of a layer item.
-constexpr int LayerPointVars[12] = {TauXzVars.point[0], TauXzVars.point[1], TauXzVars.point[2], TauYzVars.point[0],
-                                    TauYzVars.point[1], TauYzVars.point[2], Tau13Vars.point[0], Tau13Vars.point[1],
-                                    Tau13Vars.point[2], Tau23Vars.point[0], Tau23Vars.point[1], Tau23Vars.point[2]};
+// The twelve point values of a layer item in the order of their variables:
+// tau_23, tau_13, tau_xz and tau_yz, each at the top, middle and bottom.
+constexpr int LayerPointVars[12] = {Tau23Vars.point[0], Tau23Vars.point[1], Tau23Vars.point[2], Tau13Vars.point[0],
+                                    Tau13Vars.point[1], Tau13Vars.point[2], TauXzVars.point[0], TauXzVars.point[1],
+                                    TauXzVars.point[2], TauYzVars.point[0], TauYzVars.point[1], TauYzVars.point[2]};
 
 // The core values of a laminate load-response item, top to bottom, each
 // tau_xz before tau_yz.
@@ -171,10 +172,10 @@ void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle lo
 {
     int missing = SHEAR_LOAD_TYPE_COUNT;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
-        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
+        if (child->type != IT_LAYRESXX)
             return false;
         const int t = ShearSlotOf(keys.loadType.Of(child));
-        if (t < 0 || found[t] != nullptr)
+        if (t < 0 || found[t] != nullptr || keys.loading.Of(child) != loading)
             return false;
         found[t] = child;
         return --missing == 0;
@@ -410,9 +411,10 @@ void StoreShearParabolaTable(const double z[3], bool laminateAxes, Handle item, 
 }
 
 // The top, middle and bottom values of the record's points first .. end - 1
-// in laminate and ply axes into its layer item; the tables of a core layer.
-void LayerStoreShearStresses(const ShearPassContext& context, const LayerShearRecord& record, int first,
-                             const ShearStressPoint* points, int end)
+// (each of the three positions among them) in laminate and ply axes into its
+// layer item; the tables of a core layer.
+void LayerStoreShearStresses(const ShearPassContext& context, const ShearVarLists& lists,
+                             const LayerShearRecord& record, int first, const ShearStressPoint* points, int end)
 {
     Handle item = record.layerResult;
     if (item == nullptr)
@@ -428,11 +430,10 @@ void LayerStoreShearStresses(const ShearPassContext& context, const LayerShearRe
         z[p] = point.z;
         xz[p] = point.tauXz;
         yz[p] = point.tauYz;
-        SetItemDoubleVar(xz[p], TauXzVars.point[p], item);
-        SetItemDoubleVar(yz[p], TauYzVars.point[p], item);
-        SetItemDoubleVar(tau13[p], Tau13Vars.point[p], item);
-        SetItemDoubleVar(tau23[p], Tau23Vars.point[p], item);
     }
+    const double values[12] = {tau23[0], tau23[1], tau23[2], tau13[0], tau13[1], tau13[2],
+                               xz[0],    xz[1],    xz[2],    yz[0],    yz[1],    yz[2]};
+    lists.layerPoints.Write(item, values);
     if (record.pointCount == SHEAR_CORE_POINTS) {
         StoreShearParabolaTable(z, true, item, xz, yz);
         StoreShearParabolaTable(z, false, item, tau13, tau23);
@@ -440,15 +441,17 @@ void LayerStoreShearStresses(const ShearPassContext& context, const LayerShearRe
 }
 
 // The core values at the core's points of position 1, 2 and 3.
-void LamStoreCoreShearPoints(int first, const ShearStressPoint* points, Handle part)
+void LamStoreCoreShearPoints(const ShearVarLists& lists, int first, const ShearStressPoint* points, Handle part)
 {
+    double values[6] = {};
     for (int i = first; i < first + SHEAR_CORE_POINTS; ++i) {
         int position = points[i].position;
         if (position < 1 || position > 3)
             continue;
-        SetItemDoubleVar(points[i].tauXz, CoreShearXzVars[position - 1], part);
-        SetItemDoubleVar(points[i].tauYz, CoreShearYzVars[position - 1], part);
+        values[2 * (position - 1)] = points[i].tauXz;
+        values[2 * (position - 1) + 1] = points[i].tauYz;
     }
+    lists.core.Write(part, values);
 }
 
 // The maxima into the laminate's item, and the stations of the first core
@@ -473,7 +476,7 @@ void LamStoreTransverseShearResults(const ShearPassContext& context, const Shear
         SetItemDoubleTblVar(j, std::sqrt(point.tauXz * point.tauXz + point.tauYz * point.tauYz), VRL_core_prns, part);
         SetItemDoubleTblVar(j, point.z, VRL_core_zscalc, part);
     }
-    LamStoreCoreShearPoints(first, points, part);
+    LamStoreCoreShearPoints(lists, first, points, part);
 }
 
 // Zeros for a load type without shear forces: the core values, maxima and
@@ -522,7 +525,7 @@ bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
     for (int k = 0; k < context.layerCount; ++k) {
         int end = LayerCalcShearStresses(context, records[k], points, first);
         TrackTransverseShearMaxima(maxima, records[k].pointCount, points, first);
-        LayerStoreShearStresses(context, records[k], first, points, end);
+        LayerStoreShearStresses(context, lists, records[k], first, points, end);
         first = end;
     }
     LamStoreTransverseShearResults(context, lists, maxima, part, records, points);

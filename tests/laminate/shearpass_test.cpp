@@ -179,6 +179,43 @@ TEST_F(ShearPassTest, LayerFillQbarPutsBackThePlyAngleAndTheCurrentPly)
     }
 }
 
+// A layer that repeats the ply and angle of an earlier layer takes its Qbar,
+// and the records end as evaluating each layer in turn would: the rotation of
+// the last layer's angle set, the ply angle and the current ply put back, no
+// ply result current. The second lay-up ends with a new ply and angle.
+TEST_F(ShearPassTest, LayerRecordsEndAsEvaluatingEachLayerInTurn)
+{
+    struct Case {
+        std::vector<ShearLayer> layers;
+        double lastAngle;
+    };
+    const double t = 0.125 * MM;
+    const Case cases[] = {
+        {{{"R", 0, t}, {"R", 45, t}, {"ISO", 45, t}, {"R", 45, t}, {"R", 0, t}}, 0.0},
+        {{{"R", 30, t}, {"R", 30, t}, {"R", -60, t}}, -60.0},
+    };
+    Handle other = MakePly("Other");
+    for (const Case& c : cases) {
+        BuildLayers(c.layers);
+        SetItemDoubleVar(17.0, VRG_PlyAngle, Options());
+        SetCurrentItem(other);
+        OpenPass pass(SHEAR_PASS_CORRECTION);
+        ASSERT_NE(pass.records, nullptr);
+        for (size_t k = 0; k < c.layers.size(); ++k) {
+            const ShearLayer& layer = c.layers[k];
+            const std::string what = "layer " + std::to_string(k);
+            std::array<double, 9> expected = QbarAt(layer.ply == std::string("R") ? CarbonEpoxy : Isotropic, layer.theta);
+            for (int i = 0; i < 9; ++i)
+                ExpectRelative(pass.records[k].Qbar->row[i / 3][i % 3], expected[i], 1e-12, expected[0],
+                               what + " Qbar " + std::to_string(i));
+        }
+        EXPECT_EQ(GetItemDoubleVar(VRG_CurrentTable, Options()), c.lastAngle);
+        EXPECT_EQ(GetItemDoubleVar(VRG_PlyAngle, Options()), 17.0);
+        EXPECT_EQ(GetCurrentItem(IT_PLY), other);
+        EXPECT_EQ(GetCurrentItem(IT_PLYRES), nullptr);
+    }
+}
+
 TEST_F(ShearPassTest, APassOfOneModeMayNotStartWhileOneRuns)
 {
     BuildLayers({{"ISO", 0, 2 * MM}});
