@@ -1015,7 +1015,9 @@ void DeleteChildItems(Handle item, int type)
         if (type == -1 || child->type == type) {
             DeleteStoreItem(child);
         } else {
-            DeleteChildItems(child, type);
+            // A child without children, created or pending, holds none.
+            if (child->firstChild != nullptr || (child->flags & ITEM_CHILDREN_PENDING) != 0)
+                DeleteChildItems(child, type);
             survivor = child;
         }
         if (sideEffectDeletions != sideEffectsBefore)
