@@ -72,7 +72,7 @@ public:
 
     Entry* find(const Item* item)
     {
-        if (slots_.empty())
+        if (slots_.empty() || item == nullptr)
             return nullptr;
         for (size_t i = Home(item);; i = (i + 1) & Mask()) {
             if (slots_[i].first == item)
@@ -82,7 +82,7 @@ public:
         }
     }
 
-    // The item's value; a new entry holds Value{}.
+    // The value of the item (not null); a new entry holds Value{}.
     Value& operator[](const Item* item)
     {
         if (2 * (used_ + 1) > slots_.size()) [[unlikely]]
