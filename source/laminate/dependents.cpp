@@ -66,13 +66,14 @@ bool IsLaminateResult(int type)
     return type == IT_LAMRES || type == IT_LAMLRSP || type == IT_LAMSEN || type == IT_STRENGTH || type == IT_LAYRES;
 }
 
-// Appends the result items below the item that no other result item holds.
+// Appends the result items below the item that no other result item holds;
+// a child without children is not searched.
 void CollectResults(Handle item, std::vector<Handle>& results)
 {
     for (Handle child = FirstChild(item); child != nullptr; child = child->next)
         if (IsLaminateResult(child->type))
             results.push_back(child);
-        else
+        else if (FirstChild(child) != nullptr)
             CollectResults(child, results);
 }
 

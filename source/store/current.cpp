@@ -171,21 +171,34 @@ void FreeAllCases()
     CurrentCase = nullptr;
 }
 
-Handle GetCurrentItem(int type)
+namespace {
+
+// Reports a current-item lookup without a current case or outside the list;
+// out of line, so that the good path of GetCurrentItem keeps no frame.
+[[gnu::noinline]] Handle ReportCurrentItemLookup(int type)
 {
-    if (type == IT_CASE)
-        return CurrentCase;
     const char* listName = BuiltinVars[VRC_CurrentItemList].name;
     if (CurrentCase == nullptr) {
         StoreDiagnosticHook(nullptr, "GetItemHandleTblVar: %s uninitialized", listName);
         return nullptr;
     }
     const Array* list = CurrentItemList(CurrentCase);
-    if (type < 0 || type >= list->count) {
-        StoreDiagnosticHook(nullptr, "Table %s index out of range (%d/%d): %d", listName, list->count - 1,
-                            list->capacity - 1, type);
-        return nullptr;
-    }
+    StoreDiagnosticHook(nullptr, "Table %s index out of range (%d/%d): %d", listName, list->count - 1,
+                        list->capacity - 1, type);
+    return nullptr;
+}
+
+} // namespace
+
+Handle GetCurrentItem(int type)
+{
+    if (type == IT_CASE)
+        return CurrentCase;
+    if (CurrentCase == nullptr)
+        return ReportCurrentItemLookup(type);
+    const Array* list = CurrentItemList(CurrentCase);
+    if (type < 0 || type >= list->count)
+        return ReportCurrentItemLookup(type);
     return CurrentListElement(list, type);
 }
 

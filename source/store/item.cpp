@@ -55,12 +55,99 @@ static_assert(TypesInOrder(), "itemtypes.def: rows out of number order");
 // item, so that walks over a child list know when to start again.
 int sideEffectDeletions = 0;
 
+// A table from item addresses to values by open addressing (linear probing,
+// deletion by backward shift), so that lookups and updates allocate nothing
+// once it has grown to its number of entries. It answers like the standard
+// maps: find gives the entry of an item (`first` the item, `second` its
+// value) or end(); an erasure may move the entries after it.
+template <typename Value>
+class ItemAddressMap {
+public:
+    struct Entry {
+        const Item* first = nullptr;
+        Value second{};
+    };
+
+    Entry* end() const { return nullptr; }
+
+    Entry* find(const Item* item)
+    {
+        if (slots_.empty() || item == nullptr)
+            return nullptr;
+        for (size_t i = Home(item);; i = (i + 1) & Mask()) {
+            if (slots_[i].first == item)
+                return &slots_[i];
+            if (slots_[i].first == nullptr)
+                return nullptr;
+        }
+    }
+
+    // The value of the item (not null); a new entry holds Value{}.
+    Value& operator[](const Item* item)
+    {
+        if (2 * (used_ + 1) > slots_.size()) [[unlikely]]
+            Grow();
+        size_t i = Home(item);
+        while (slots_[i].first != nullptr && slots_[i].first != item)
+            i = (i + 1) & Mask();
+        if (slots_[i].first == nullptr) {
+            slots_[i] = Entry{item, Value{}};
+            ++used_;
+        }
+        return slots_[i].second;
+    }
+
+    void erase(Entry* entry)
+    {
+        size_t hole = static_cast<size_t>(entry - slots_.data());
+        // Moves back every later entry of the run that may not skip the hole.
+        for (size_t i = (hole + 1) & Mask(); slots_[i].first != nullptr; i = (i + 1) & Mask()) {
+            if (((i - Home(slots_[i].first)) & Mask()) >= ((i - hole) & Mask())) {
+                slots_[hole] = slots_[i];
+                hole = i;
+            }
+        }
+        slots_[hole] = Entry{};
+        --used_;
+    }
+
+    void erase(const Item* item)
+    {
+        if (Entry* entry = find(item))
+            erase(entry);
+    }
+
+private:
+    size_t Mask() const { return slots_.size() - 1; }
+
+    size_t Home(const Item* item) const
+    {
+        uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item) >> 4) * 0x9E3779B97F4A7C15u;
+        return static_cast<size_t>(key >> 32) & Mask();
+    }
+
+    // Out of line, so that an insertion into a table with room saves no
+    // registers for it.
+    [[gnu::noinline]] void Grow()
+    {
+        std::vector<Entry> old(slots_.empty() ? 1024 : 2 * slots_.size());
+        old.swap(slots_);
+        used_ = 0;
+        for (const Entry& entry : old)
+            if (entry.first != nullptr)
+                (*this)[entry.first] = entry.second;
+    }
+
+    std::vector<Entry> slots_;
+    size_t used_ = 0;
+};
+
 // The producers of pending children, by parent type.
 const PendingChildrenProducer* pendingProducers[ITEM_TYPE_COUNT] = {};
 
 // Where the pending block of each item with pending children sits: the child
 // it precedes, null when it is at the end.
-std::unordered_map<Handle, Handle> pendingBlockBefore;
+constinit ItemAddressMap<Handle> pendingBlockBefore;
 
 // The item whose pending children are being created and the child they
 // precede: what an append to that item links before.
@@ -216,96 +303,15 @@ void CopyOwnedStorage(Handle source, Handle copy)
 
 // The live-item registry: every item allocated and not yet freed, with the
 // serial it got when it was allocated. Serials only grow, so an address that
-// a new item reuses carries a new serial. An open-addressing table (linear
-// probing, deletion by backward shift) keeps lookups and updates free of
-// allocation once it has grown to the number of live items.
-class LiveItemTable {
-public:
-    uint64_t Find(const Item* item) const
-    {
-        if (slots_.empty())
-            return 0;
-        for (size_t i = Home(item);; i = (i + 1) & Mask()) {
-            if (slots_[i].item == item)
-                return slots_[i].serial;
-            if (slots_[i].item == nullptr)
-                return 0;
-        }
-    }
-
-    void Insert(const Item* item, uint64_t serial)
-    {
-        if (2 * (used_ + 1) > slots_.size()) [[unlikely]]
-            Grow();
-        size_t i = Home(item);
-        while (slots_[i].item != nullptr && slots_[i].item != item)
-            i = (i + 1) & Mask();
-        used_ += slots_[i].item == nullptr ? 1 : 0;
-        slots_[i] = Slot{item, serial};
-    }
-
-    // Forgets the item; returns its serial, or 0 when it was not registered.
-    uint64_t Erase(const Item* item)
-    {
-        if (slots_.empty())
-            return 0;
-        size_t hole = Home(item);
-        while (slots_[hole].item != item) {
-            if (slots_[hole].item == nullptr)
-                return 0;
-            hole = (hole + 1) & Mask();
-        }
-        uint64_t serial = slots_[hole].serial;
-        // Moves back every later entry of the run that may not skip the hole.
-        for (size_t i = (hole + 1) & Mask(); slots_[i].item != nullptr; i = (i + 1) & Mask()) {
-            if (((i - Home(slots_[i].item)) & Mask()) >= ((i - hole) & Mask())) {
-                slots_[hole] = slots_[i];
-                hole = i;
-            }
-        }
-        slots_[hole] = Slot{};
-        --used_;
-        return serial;
-    }
-
-private:
-    struct Slot {
-        const Item* item = nullptr;
-        uint64_t serial = 0;
-    };
-
-    size_t Mask() const { return slots_.size() - 1; }
-
-    size_t Home(const Item* item) const
-    {
-        uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item) >> 4) * 0x9E3779B97F4A7C15u;
-        return static_cast<size_t>(key >> 32) & Mask();
-    }
-
-    // Out of line, so that an insertion into a table with room saves no
-    // registers for it.
-    [[gnu::noinline]] void Grow()
-    {
-        std::vector<Slot> old(slots_.empty() ? 1024 : 2 * slots_.size());
-        old.swap(slots_);
-        used_ = 0;
-        for (const Slot& slot : old)
-            if (slot.item != nullptr)
-                Insert(slot.item, slot.serial);
-    }
-
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
-};
-
+// a new item reuses carries a new serial.
 // Constant-initialised, so that it outlives every item freed at exit.
-constinit LiveItemTable liveItems;
+constinit ItemAddressMap<uint64_t> liveItems;
 
 uint64_t LastItemSerial = 0;
 
 void RegisterLiveItem(const Item* item)
 {
-    liveItems.Insert(item, ++LastItemSerial);
+    liveItems[item] = ++LastItemSerial;
 }
 
 // Freed items kept for reuse by AllocItem and CopyItem, per type, up to
@@ -344,7 +350,11 @@ Handle TakeItemBlock(int type)
 // the pool is full or the item is not of the current layout.
 void ReleaseItemBlock(Handle item)
 {
-    uint64_t serial = liveItems.Erase(item);
+    uint64_t serial = 0;
+    if (auto registered = liveItems.find(item); registered != liveItems.end()) {
+        serial = registered->second;
+        liveItems.erase(registered);
+    }
     int type = item->type;
     size_t size = IsValidType(type) ? static_cast<size_t>(ItemTypes[type].itemSize) : 0;
     if (serial < itemPool.firstLayoutSerial || size == 0 || type == IT_CASE ||
@@ -378,10 +388,12 @@ void ReleaseItemPool()
 // KEPT_TEXTS_PER_CLASS blocks that hold at least TEXT_CLASS_BYTES * (k + 1)
 // bytes. Each is a malloc block, so whoever takes a text over may free it.
 // The bytes of a class are poisoned for the address sanitizer while a block
-// is kept.
+// is kept. A class keeps as many blocks as the result texts that dropping the
+// results of a laminate of several hundred layers releases and its next run
+// takes again (about 640 KiB of kept blocks at most).
 constexpr size_t TEXT_CLASS_BYTES = 16;
 constexpr size_t TEXT_CLASSES = 4;
-constexpr int KEPT_TEXTS_PER_CLASS = 256;
+constexpr int KEPT_TEXTS_PER_CLASS = 4096;
 
 struct KeptTexts {
     char* blocks[TEXT_CLASSES][KEPT_TEXTS_PER_CLASS] = {};
@@ -886,7 +898,8 @@ Handle CaseOf(Handle item)
 
 uint64_t GetItemSerial(const Item* item)
 {
-    return liveItems.Find(item);
+    auto registered = liveItems.find(item);
+    return registered != liveItems.end() ? registered->second : 0;
 }
 
 int IsLiveItem(const Item* item, uint64_t serial)
@@ -1002,7 +1015,9 @@ void DeleteChildItems(Handle item, int type)
         if (type == -1 || child->type == type) {
             DeleteStoreItem(child);
         } else {
-            DeleteChildItems(child, type);
+            // A child without children, created or pending, holds none.
+            if (child->firstChild != nullptr || (child->flags & ITEM_CHILDREN_PENDING) != 0)
+                DeleteChildItems(child, type);
             survivor = child;
         }
         if (sideEffectDeletions != sideEffectsBefore)

@@ -135,6 +135,28 @@ TEST_F(LiveItemsTest, ReleasedShortTextsServeTheNextTextsOfTheirSize)
     }
 }
 
+// The result texts of a large laminate, released together when its results
+// are dropped, all come back for the texts of the next run.
+TEST_F(LiveItemsTest, EveryTextOfAThousandFreedItemsServesTheNextThousand)
+{
+    std::vector<Handle> items;
+    std::set<const char*> released;
+    for (int n = 0; n < 1000; ++n) {
+        items.push_back(CreateStoreItem(IT_PLY));
+        SetItemStringVar(VRP_Name, items.back(), ("ply " + std::to_string(1000 + n)).c_str());
+        released.insert(Text(items.back(), VRP_Name));
+    }
+    for (Handle item : items)
+        DeleteStoreItem(item);
+    std::set<const char*> taken;
+    for (int n = 0; n < 1000; ++n) {
+        Handle item = CreateStoreItem(IT_PLY);
+        SetItemStringVar(VRP_Name, item, ("new " + std::to_string(1000 + n)).c_str());
+        taken.insert(Text(item, VRP_Name));
+    }
+    EXPECT_EQ(taken, released);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Freed memory stays in the sanitizer's quarantine, so a block comes back at
 // once only from the pool.
