@@ -75,13 +75,14 @@ int32_t LoopSeed()
 }
 
 // A finite value as to_chars writes it in scientific form with six
-// decimals, "[-]d.dddddde[+-]dd", at out; the end of the text, or null with
-// nothing written for a non-zero magnitude below 1e-16 or from 1e29 on or for
-// one within 1e-8 of a tie of the seventh digit. A zero keeps its sign. The scaled magnitude, times or
-// over a power of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one
-// rounding off the exact one, at most 2^-30 there: away from a tie it rounds
-// to the same seven digits as the exact value.
-char* WriteScientificQuick(double value, char* out)
+// decimals, "[-]d.dddddde[+-]dd", with the decimal point given, at out; the
+// end of the text, or null with nothing written for a non-zero magnitude
+// below 1e-16 or from 1e29 on or for one within 1e-8 of a tie of the seventh
+// digit. A zero keeps its sign. The scaled magnitude, times or over a power
+// of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one rounding off
+// the exact one, at most 2^-30 there: away from a tie it rounds to the same
+// seven digits as the exact value.
+char* WriteScientificQuick(double value, char point, char* out)
 {
     static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -90,7 +91,9 @@ char* WriteScientificQuick(double value, char* out)
     if (magnitude == 0.0) {
         if (std::signbit(value))
             *out++ = '-';
-        constexpr char zero[] = "0.000000e+00";
+        *out++ = '0';
+        *out++ = point;
+        constexpr char zero[] = "000000e+00";
         return std::copy(zero, zero + sizeof zero - 1, out);
     }
     if (!(magnitude >= 1e-16 && magnitude < 1e29))
@@ -125,7 +128,7 @@ char* WriteScientificQuick(double value, char* out)
         for (int i = 6; i >= 0; --i, digits /= 10)
             text[i] = static_cast<char>('0' + digits % 10);
         *out++ = text[0];
-        *out++ = '.';
+        *out++ = point;
         out = std::copy(text + 1, text + 7, out);
         *out++ = 'e';
         *out++ = e10 < 0 ? '-' : '+';
@@ -199,8 +202,8 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
     if (file == nullptr || item == nullptr)
         return 0;
     // " %-14.6e" per value, formatted here as printf would: the text of
-    // to_chars (printf's rounding), written directly where that is quick,
-    // with the locale's decimal point.
+    // to_chars (printf's rounding) with the locale's decimal point, written
+    // directly where that is quick.
     const char* point = std::localeconv()->decimal_point;
     size_t pointLength = std::strlen(point);
     // A value takes at most 15 characters with a one-character point
@@ -213,17 +216,14 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
         double value = GetItemDoubleVar(var, item);
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
             value = 0.0;
-        char digits[32];
-        const char* first = digits;
-        const char* end = WriteScientificQuick(value, digits);
-        if (end == nullptr)
-            end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
         char* start = out++;
-        if (pointLength == 1) {
-            // The text has at most one '.': copied character by character.
-            for (const char* c = first; c != end; ++c)
-                *out++ = *c == '.' ? *point : *c;
+        char* quick = pointLength == 1 ? WriteScientificQuick(value, *point, out) : nullptr;
+        if (quick != nullptr) {
+            out = quick;
         } else {
+            char digits[32];
+            const char* first = digits;
+            const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
             const char* dot = std::find(first, end, '.');
             out = std::copy(first, dot, out);
             if (dot != end) {

@@ -14,11 +14,9 @@
 #include "laminate/results_internal.h"
 #include "special/special.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +85,14 @@ public:
 
     DenseMatrix* Matrix() { return &matrix_; }
 
+    // The matrix made the identity.
+    DenseMatrix* Identity()
+    {
+        elements_[0][0] = elements_[1][1] = 1.0;
+        elements_[0][1] = elements_[1][0] = 0.0;
+        return &matrix_;
+    }
+
 private:
     double elements_[2][2] = {};
     double* rows_[2] = {elements_[0], elements_[1]};
@@ -105,12 +111,16 @@ double CorrectionFactor(double H, double K)
     return zeroK ? 0.0 : K / H;
 }
 
-// The inverse of a copy of m, scaled by factor first; null when it does not
-// exist. The caller frees it.
-DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor)
+// The inverse of a copy of m, scaled by factor first, in inverse's matrix
+// (returned), as InvertDenseMatrix makes it: elimination without row
+// exchanges on the copy and the identity. Null when it does not exist.
+DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor, Scaled2x2& inverse)
 {
     Scaled2x2 copy(m, factor);
-    return InvertDenseMatrix(copy.Matrix());
+    DenseMatrix* target = inverse.Identity();
+    bool inverted = ForwardEliminateDenseMatrix(copy.Matrix(), target) != 0 &&
+                    BackSubstituteDenseMatrix(copy.Matrix(), target) != 0;
+    return inverted ? target : nullptr;
 }
 
 } // namespace
@@ -145,12 +155,6 @@ void LamCalcOopShear(double theta)
     DenseMatrix* G = shearStiffness.Matrix();
     PlyResultContext plyResults;
     PlyTransverseShear shear;
-    // The ply and angle pairs whose in-plane results a layer before has found
-    // or made: for them a layer other than the last leaves out the step,
-    // which would only find that result, select it and set its angle, all of
-    // which the last layer sets again.
-    thread_local std::vector<std::pair<Handle, double>> known;
-    known.clear();
     // The ply is looked up by name only when the name differs from the
     // previous layer's.
     const char* previousName = nullptr;
@@ -177,13 +181,10 @@ void LamCalcOopShear(double theta)
             break;
         }
         const double angle = theta + layerAngle;
-        const bool seen = k < layerCount - 1 && std::find(known.begin(), known.end(), std::pair{ply, angle}) != known.end();
-        if ((!seen && !plyResults.InPlaneAt(angle)) || shear.At(G, angle) == nullptr) {
+        if (!plyResults.InPlaneAt(angle) || shear.At(G, angle) == nullptr) {
             complete = false;
             break;
         }
-        if (!seen)
-            known.emplace_back(ply, angle);
         a44[k] = G->row[0][0] * t;
         a45[k] = G->row[0][1] * t;
         a55[k] = G->row[1][1] * t;
@@ -349,17 +350,17 @@ void LamStoreTransverseShearModuli(ShearStiffnessScratch& scratch, const DenseMa
         SetItemDoubleVar(DBL_MAX, VRL_G_zx, result);
         SetItemDoubleVar(DBL_MAX, VRL_G_yz, result);
     } else {
-        DenseMatrix* compliance = ScaledInverse(K, 1.0);
+        Scaled2x2 complianceElements;
+        Scaled2x2 normalComplianceElements;
+        DenseMatrix* compliance = ScaledInverse(K, 1.0, complianceElements);
         Scaled2x2 normalStiffness(K, 1.0 / h);
-        DenseMatrix* normalCompliance = thickness ? ScaledInverse(K, 1.0 / h) : nullptr;
+        DenseMatrix* normalCompliance = thickness ? ScaledInverse(K, 1.0 / h, normalComplianceElements) : nullptr;
         StoreSymmetric2x2Vars(StiffnessVars, result, K, DBL_MAX);
         StoreSymmetric2x2Vars(ComplianceVars, result, compliance, DBL_MAX);
         StoreSymmetric2x2Vars(NormalStiffnessVars, result, thickness ? normalStiffness.Matrix() : nullptr, DBL_MAX);
         StoreSymmetric2x2Vars(NormalComplianceVars, result, normalCompliance, DBL_MAX);
         SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[1][1] : DBL_MAX, VRL_G_zx, result);
         SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[0][0] : DBL_MAX, VRL_G_yz, result);
-        FreeDenseMatrix(compliance);
-        FreeDenseMatrix(normalCompliance);
     }
     SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_STIFFNESS, result);
     SetCurrentItem(result);
