@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -132,7 +133,9 @@ private:
 // result's children has them created from the records, each with the values
 // of its record (WriteLayerRecord). A record is never linked, made current or
 // stored anywhere: only the run's own writers and readers see it, through
-// ForEachChildOrRecord.
+// ForEachChildOrRecord. An item that no pass of the run reads or writes gets
+// no record but a deferred entry: its keys and the inputs of its layer's
+// values, from which its values are computed when it is created.
 
 // True for the physical kinds (VRP_Physical) of core plies, whose layers the
 // shear passes treat as cores.
@@ -159,29 +162,97 @@ bool LayerPlyMayPend(Handle layer);
 // Switches the records on (the default) or off, for comparing both.
 void SetLayerResponsesPending(bool on);
 
+// The laminate's mid-plane strains and curvatures (x, y, s strains, then x,
+// y, s curvatures; undefined ones as 0) of each elementary load of a load
+// response in the order of the layer pass's steps, shared by its layers.
+using ResponseMidPlanes = std::array<std::array<double, 6>, 6>;
+
+// What the layer pass computes a layer's point values of every load type
+// from, as it took them from the store: the run's mid-plane strains, the
+// layer's depths and angle, the on-axis reduced stiffness of its ply (when
+// the ply has an on-axis result), whether the ply has a result at the angle
+// and then its thermal and moisture expansion coefficients (laminate axes,
+// scaled, undefined ones as 0), and the layer's temperature and moisture
+// differences of each load part at its top, bottom and middle.
+struct LayerResponseInputs {
+    std::shared_ptr<const ResponseMidPlanes> midPlanes;
+    double zt = DBL_MAX;
+    double zb = DBL_MAX;
+    double phi = 0.0;
+    bool hasStiffness = false;
+    std::array<double, 9> stiffness{};
+    bool hasPlyResult = false;
+    std::array<double, 3> expansions[2]{};     // [0 thermal, 1 moisture]
+    std::array<double, 3> differences[2][2]{}; // [load part][0 temperature, 1 moisture]
+};
+
+// One item of a pending block: its record, or, deferred (record null), its
+// load type and the place among the block's inputs of those its values are
+// computed from when it is created.
+struct PendingLayerEntry {
+    Handle record = nullptr;
+    int loadType = -1;
+    int inputs = -1;
+};
+
+// One item that a layer pass leaves pending: its load type and whether it is
+// deferred (or gets a record at once).
+struct PendingLayerItem {
+    int loadType;
+    bool deferred;
+};
+
+// Appends the count items, in order, at the end of the layer result's
+// pending block (see NewLayerResponseItem): a deferred one with the loading
+// and a copy of the inputs, from which its values are computed when it is
+// created (WriteLayerResponseValues); any other as a new record with its
+// keys, stored in records at its place. Records holds null for a deferred
+// item, one that cannot be made, and for a null layer result (nothing
+// appended).
+void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
+                        const PendingLayerItem* items, int count, Handle* records);
+
+// True when the layer result's pending block holds a deferred item of the
+// loading.
+bool HasDeferredLayerResponses(Handle layerResult, Handle loading);
+
+// A new item of a deferred entry, before it is linked, and its load type.
+struct DeferredLayerItem {
+    Handle item;
+    int loadType;
+};
+
+// Computes every load type's values of a layer from the inputs as the layer
+// pass does and writes each item's: the point values of an elementary load
+// type, the point and transverse shear values of a combined one. Reads
+// nothing from the store.
+void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
+                              const DeferredLayerItem* last);
+
 // A new load-response item of the loading and load type under the layer
 // result: with pending a record at the end of the result's pending block
 // (nothing becomes current), else an item created under the current layer
 // result, current on return. Null when it cannot be made.
 Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bool pending);
 
-// The records of the layer result's pending block, in order (none when it
+// The entries of the layer result's pending block, in order (none when it
 // has none).
 struct LayerRecordList {
-    const Handle* first = nullptr;
-    const Handle* last = nullptr;
-    const Handle* begin() const { return first; }
-    const Handle* end() const { return last; }
+    const PendingLayerEntry* first = nullptr;
+    const PendingLayerEntry* last = nullptr;
+    const PendingLayerEntry* begin() const { return first; }
+    const PendingLayerEntry* end() const { return last; }
 };
 LayerRecordList PendingLayerRecords(Handle layerResult);
 
-// Gives up the layer result's pending records of the loading without
-// creating them, and its pending block when no record is left.
+// Gives up the layer result's pending records and deferred items of the
+// loading without creating them, and its pending block when none is left.
 void DropPendingLayerResponses(Handle layerResult, Handle loading);
 
 // Calls visit (child) on the parent's children and, at their place among
-// them, on its pending layer records, in order, until it returns true.
-// Creates nothing; visit must not change the parent's children.
+// them, on its pending layer records (not its deferred items), in order,
+// until it returns true. Creates nothing; visit must not change the parent's
+// children.
 template <typename Visit>
 void ForEachChildOrRecord(Handle parent, Visit visit)
 {
@@ -193,8 +264,8 @@ void ForEachChildOrRecord(Handle parent, Visit visit)
         for (; child != before; child = child->next)
             if (visit(child))
                 return;
-        for (Handle record : PendingLayerRecords(parent))
-            if (visit(record))
+        for (const PendingLayerEntry& entry : PendingLayerRecords(parent))
+            if (entry.record != nullptr && visit(entry.record))
                 return;
     }
     for (; child != nullptr; child = child->next)
@@ -522,6 +593,17 @@ constexpr int LOAD_TYPE_COUNT = LLR_RES_TEMP_RES + 1;
 // part, with the same values and current items; the laminate's matrices and
 // thickness are read once for both.
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType);
+
+// True for the load types whose layer items the passes of a load response
+// after the layer pass read or write: the transverse shear stresses of the
+// mechanical and actual loads of each part and of their results, and the
+// failure evaluation of the actual loads. The layer pass gives pending
+// layers records of these.
+constexpr bool IsLaterPassLoadType(int loadType)
+{
+    return loadType == LLR_VAR_MECH || loadType == LLR_VAR_ACT || loadType == LLR_CONST_MECH ||
+           loadType == LLR_CONST_ACT || loadType == LLR_RES_MECH || loadType == LLR_RES_ACT;
+}
 
 // The temperature or moisture differences to the reference of each stack
 // layer at its top, bottom and middle (LamCalcLayerHygroTerms); a layer

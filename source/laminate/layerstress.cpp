@@ -15,6 +15,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -52,6 +54,14 @@ constexpr LayerStep LayerSteps[] = {
     {LOAD_PART_CONSTANT, LLR_CONST_MOIST, &MoistureSplit, 1}, {LOAD_PART_CONSTANT, LLR_CONST_MECH, nullptr, 0},
 };
 constexpr int STEP_COUNT = sizeof(LayerSteps) / sizeof(LayerSteps[0]);
+static_assert(STEP_COUNT == std::tuple_size_v<ResponseMidPlanes>, "one mid-plane per step");
+
+// The load types of a step's free and stress-producing parts are offset by
+// this from those of the variable part.
+constexpr int PartBase(const LayerStep& step)
+{
+    return step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
+}
 
 // One combined item: created = first + second (or first - second).
 struct ResponseSum {
@@ -88,11 +98,38 @@ constexpr ResponseSum ResponseSums[] = {
 constexpr int SUM_COUNT = sizeof(ResponseSums) / sizeof(ResponseSums[0]);
 static_assert(SUM_COUNT == 22, "22 combined layer items");
 
-// The actual loads of both parts are the first FAILURE_SUM_COUNT combined
-// types and depend on no later one (nor on a stress-producing part).
-constexpr int FAILURE_SUM_COUNT = 8;
-static_assert(ResponseSums[5].created == LLR_VAR_ACT && ResponseSums[7].created == LLR_CONST_ACT,
-              "the actual loads are among the first combined types");
+// Sets of load types, one bit each.
+using LoadTypeSet = uint64_t;
+static_assert(LOAD_TYPE_COUNT <= 64, "a load type set holds every load type");
+
+constexpr LoadTypeSet TypeBit(int loadType)
+{
+    return LoadTypeSet{1} << loadType;
+}
+
+constexpr LoadTypeSet EveryLoadType = (LoadTypeSet{1} << LOAD_TYPE_COUNT) - 1;
+constexpr LoadTypeSet FailureLoadTypes = TypeBit(LLR_VAR_ACT) | TypeBit(LLR_CONST_ACT);
+constexpr LoadTypeSet LaterPassLoadTypes = [] {
+    LoadTypeSet set = 0;
+    for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
+        if (IsLaterPassLoadType(loadType))
+            set |= TypeBit(loadType);
+    return set;
+}();
+
+// The load types and those their combined types are summed from, in turn.
+constexpr LoadTypeSet NeededLoadTypes(LoadTypeSet wanted)
+{
+    for (int k = SUM_COUNT - 1; k >= 0; --k)
+        if ((wanted & TypeBit(ResponseSums[k].created)) != 0)
+            wanted |= TypeBit(ResponseSums[k].first) | TypeBit(ResponseSums[k].second);
+    return wanted;
+}
+
+constexpr LoadTypeSet StressProducingParts = TypeBit(LLR_VAR_TEMP_RES) | TypeBit(LLR_VAR_MOIST_RES) |
+                                             TypeBit(LLR_CONST_TEMP_RES) | TypeBit(LLR_CONST_MOIST_RES);
+static_assert((NeededLoadTypes(FailureLoadTypes) & StressProducingParts) == 0,
+              "the actual loads need no stress-producing part");
 
 Handle CurrentOrNull(int type)
 {
@@ -184,18 +221,12 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
     return items;
 }
 
-// Where a layer's load-response items go: its result and whether new ones
-// are left pending.
-struct LayerTarget {
-    Handle result;
-    bool pending;
-};
-
-// The item of the load type from the collected ones, made when missing.
-Handle FindOrCreateLayerItem(const LayerTarget& target, LayerItems& items, Handle loading, int loadType)
+// The item of the load type from the collected ones, made under the layer
+// result when missing.
+Handle FindOrCreateLayerItem(Handle layerResult, LayerItems& items, Handle loading, int loadType)
 {
     if (items[loadType] == nullptr)
-        items[loadType] = NewLayerResponseItem(target.result, loading, loadType, target.pending);
+        items[loadType] = NewLayerResponseItem(layerResult, loading, loadType, false);
     return items[loadType];
 }
 
@@ -376,19 +407,27 @@ bool AllZero(const PointStrains& strains)
     return bits == 0;
 }
 
-// The laminate's mid-plane strains and curvatures of one load type,
-// undefined ones as 0.
+// The laminate's mid-plane strains and curvatures of one load type as
+// ResponseMidPlanes holds them, undefined ones as 0.
+std::array<double, 6> MidPlaneOf(Handle item)
+{
+    const int vars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+    std::array<double, 6> values;
+    for (int c = 0; c < 6; ++c)
+        values[c] = ZeroIfUndefined(GetItemDoubleVar(vars[c], item));
+    return values;
+}
+
+// The laminate's mid-plane strains and curvatures of one load type.
 struct MidPlane {
     double eps0[3];
     double kappa[3];
 
-    explicit MidPlane(Handle item)
+    explicit MidPlane(const std::array<double, 6>& values)
     {
-        const int strainVars[3] = {VRL_eps_x, VRL_eps_y, VRL_eps_s};
-        const int curvatureVars[3] = {VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
         for (int c = 0; c < 3; ++c) {
-            eps0[c] = ZeroIfUndefined(GetItemDoubleVar(strainVars[c], item));
-            kappa[c] = ZeroIfUndefined(GetItemDoubleVar(curvatureVars[c], item));
+            eps0[c] = values[c];
+            kappa[c] = values[3 + c];
         }
     }
 
@@ -406,20 +445,35 @@ struct MidPlane {
     }
 };
 
+// Takes a layer's angle phi and its ply's on-axis reduced stiffness Q into
+// the inputs: stores the transformation at phi and computes the current
+// ply's result at phi when missing. That result, or null.
+Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi)
+{
+    inputs.phi = phi;
+    SetTransformationAngle(phi);
+    Handle plyResult = nullptr;
+    if (CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
+        PlyCalc2DEng(phi);
+        plyResult = PlyResultAt(phi);
+    }
+    const double* Q = ItemMatrix(PlyResultAt(0.0), VRP_Q_bar);
+    inputs.hasStiffness = Q != nullptr;
+    if (Q != nullptr)
+        std::copy(Q, Q + 9, inputs.stiffness.begin());
+    inputs.hasPlyResult = plyResult != nullptr;
+    return plyResult;
+}
+
 // What a layer's point values are computed with: the rotations for its
-// angle phi and the on-axis reduced stiffness Q of its ply. Setting it up
-// stores the transformation at phi and computes the current ply's result at
-// phi when missing.
+// angle phi and the on-axis reduced stiffness Q of its ply, from inputs that
+// outlive it (ReadLayerOptics).
 class LayerOptics {
 public:
-    explicit LayerOptics(double phi) : rotation_(phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv)
+    explicit LayerOptics(const LayerResponseInputs& inputs)
+        : rotation_(inputs.phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv),
+          stiffness_(inputs.hasStiffness ? inputs.stiffness.data() : nullptr)
     {
-        SetTransformationAngle(phi);
-        if (CurrentOrNull(IT_PLY) != nullptr && (plyResult_ = PlyResultAt(phi)) == nullptr) {
-            PlyCalc2DEng(phi);
-            plyResult_ = PlyResultAt(phi);
-        }
-        stiffness_ = PointMatrix{ItemMatrix(PlyResultAt(0.0), VRP_Q_bar)};
         stiffnessKnown_ = stiffness_.m != nullptr;
         for (int k = 0; stiffnessKnown_ && k < 9; ++k)
             stiffnessKnown_ = IsDefined(stiffness_.m[k]);
@@ -430,9 +484,6 @@ public:
     }
     LayerOptics(const LayerOptics&) = delete;
     LayerOptics& operator=(const LayerOptics&) = delete;
-
-    // The current ply's result at phi, or null.
-    Handle PlyResult() const { return plyResult_; }
 
     // True when the strains are all 0 and their values are +0 or undefined
     // but for the strains themselves.
@@ -492,11 +543,10 @@ public:
 private:
     PlyRotation rotation_;
     PointMatrix toPly_, toLaminate_;
-    PointMatrix stiffness_{nullptr};
+    PointMatrix stiffness_;
     bool stiffnessKnown_ = false;
     bool zeroKept_ = false;  // zero strains give zeroValues_
     PointValues zeroValues_; // but for the laminate-axis strains
-    Handle plyResult_ = nullptr;
 };
 
 // The expansion coefficients of a split in laminate axes, from the ply's
@@ -535,11 +585,83 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
     return layer < differences.layers.size() ? differences.layers[layer] : std::array{DBL_MAX, DBL_MAX, DBL_MAX};
 }
 
+// The variable lists of the layer items' values.
+struct LayerValueLists {
+    DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
+    DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
+};
+
+// A layer's values on local arrays, from its inputs: the point values of the
+// elementary load types and the combined values of the combined types, of
+// the wanted load types and of what their sums need (NeededLoadTypes). A
+// load type that is not wanted and whose strains are all 0 counts as zeros
+// without its values (only the sums read it, and take it so).
+class LayerValues {
+public:
+    LayerValues(const LayerResponseInputs& inputs, LoadTypeSet wanted)
+    {
+        const LayerOptics optics{inputs};
+        const LoadTypeSet needed = NeededLoadTypes(wanted);
+        auto setValues = [&](int loadType, const PointStrains& strains) {
+            PointValues& values = point_[loadType];
+            if ((wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
+                cache_.SetZero(loadType);
+            else
+                cache_.Set(loadType, values, optics.Values(strains, values));
+        };
+        for (int s = 0; s < STEP_COUNT; ++s) {
+            const LayerStep& step = LayerSteps[s];
+            const PointStrains strains = MidPlane{(*inputs.midPlanes)[s]}.At(inputs.zt, inputs.zb);
+            setValues(step.loadType, strains);
+            if (step.split == nullptr || !inputs.hasPlyResult)
+                continue;
+            PointStrains freeStrains, residualStrains;
+            SplitHygroStrains(inputs.expansions[step.quantity], inputs.differences[step.part][step.quantity], strains,
+                              freeStrains, residualStrains);
+            setValues(PartBase(step) + step.split->free, freeStrains);
+            if ((needed & TypeBit(PartBase(step) + step.split->residual)) != 0)
+                setValues(PartBase(step) + step.split->residual, residualStrains);
+        }
+        for (const ResponseSum& sum : ResponseSums)
+            if ((needed & TypeBit(sum.created)) != 0)
+                combined_[sum.created] = cache_.Combine(sum);
+    }
+    LayerValues(const LayerValues&) = delete;
+    LayerValues& operator=(const LayerValues&) = delete;
+
+    // Writes the load type's values into the item: the combined values of a
+    // combined type, else the point values.
+    void Write(Handle item, int loadType, const LayerValueLists& lists) const
+    {
+        if (combined_[loadType] != nullptr)
+            lists.combined.Write(item, combined_[loadType]);
+        else
+            lists.point.Write(item, point_[loadType].data());
+    }
+
+private:
+    std::array<PointValues, LOAD_TYPE_COUNT> point_;
+    LayerValueCache cache_;
+    std::array<const double*, LOAD_TYPE_COUNT> combined_{};
+};
+
 } // namespace
+
+void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
+                              const DeferredLayerItem* last)
+{
+    LoadTypeSet wanted = 0;
+    for (const DeferredLayerItem* deferred = first; deferred != last; ++deferred)
+        wanted |= TypeBit(deferred->loadType);
+    const LayerValues values{inputs, wanted};
+    const LayerValueLists lists;
+    for (; first != last; ++first)
+        values.Write(first->item, first->loadType, lists);
+}
 
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
 {
-    const MidPlane midPlane{CurrentOrNull(IT_LAMLRSXX)};
+    const MidPlane midPlane{MidPlaneOf(CurrentOrNull(IT_LAMLRSXX))};
     const PointVars pointVars{PointVarList};
     for (Handle layer : FirstLayers(CurrentLaminate(), n)) {
         SetCurrentItem(layer);
@@ -557,7 +679,9 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
             SetCurrentItem(item);
         else if ((item = NewLayerResponseItem(layerResult, loading, loadType, false)) == nullptr)
             continue;
-        const LayerOptics optics{phi};
+        LayerResponseInputs inputs;
+        ReadLayerOptics(inputs, phi);
+        const LayerOptics optics{inputs};
         PointValues values;
         optics.Values(midPlane.At(zt, zb), values);
         pointVars.Write(item, values.data());
@@ -578,14 +702,12 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
 
     // A laminate that stores only the failure items needs neither the
     // stress-producing parts of the thermal and moisture loads nor any
-    // combined type after the actual loads of both parts.
+    // combined type but the actual loads of both parts.
     const bool failureItemsOnly = LamStoresFailureItemsOnly(laminate);
-    const int sumCount = failureItemsOnly ? FAILURE_SUM_COUNT : SUM_COUNT;
-    std::vector<MidPlane> midPlanes;
-    for (const LayerStep& step : LayerSteps)
-        midPlanes.emplace_back(parts.items[step.loadType]);
-    const PointVars pointVars{PointVarList};
-    const DoubleVarList<COMBINED_VALUE_COUNT> combinedVars{CombinedVarList.data()};
+    auto midPlanes = std::make_shared<ResponseMidPlanes>();
+    for (int s = 0; s < STEP_COUNT; ++s)
+        (*midPlanes)[s] = MidPlaneOf(parts.items[LayerSteps[s].loadType]);
+    const LayerValueLists lists;
     const DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
     const DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
     const LayerResponseKeys keys;
@@ -594,82 +716,89 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
-        double zt = GetItemDoubleVar(VRY_Lzt, layer);
-        double zb = GetItemDoubleVar(VRY_Lzb, layer);
-        double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
+        LayerResponseInputs inputs;
+        inputs.midPlanes = midPlanes;
+        inputs.zt = GetItemDoubleVar(VRY_Lzt, layer);
+        inputs.zb = GetItemDoubleVar(VRY_Lzb, layer);
+        const double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
         SelectLayerPly(layer);
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
             continue;
         // The last layer's items are created, so that the current items are
         // those of its last item as ever; the others may be left pending.
-        const LayerTarget target{layerResult, laminatePends && i + 1 < layers.size() && LayerPlyMayPend(layer)};
-        const LayerOptics optics{phi};
+        const bool pending = laminatePends && i + 1 < layers.size() && LayerPlyMayPend(layer);
         // The split needs the ply's result at the layer's angle.
-        Handle plyResult = optics.PlyResult();
-        Expansion expansions[2] = {};
+        Handle plyResult = ReadLayerOptics(inputs, phi);
         if (plyResult != nullptr) {
-            expansions[0] = ExpansionOf(ThermalSplit, thermalCoefficients, plyResult);
-            expansions[1] = ExpansionOf(MoistureSplit, moistureCoefficients, plyResult);
+            inputs.expansions[0] = ExpansionOf(ThermalSplit, thermalCoefficients, plyResult);
+            inputs.expansions[1] = ExpansionOf(MoistureSplit, moistureCoefficients, plyResult);
         }
+        for (int part = 0; part < 2; ++part)
+            for (int quantity = 0; quantity < 2; ++quantity)
+                inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
 
-        // Every elementary load type of the layer on local arrays: the
-        // point values of each load and of the free and stress-producing
-        // parts of its thermal and moisture loads.
-        struct StepValues {
-            PointValues total, free, residual;
-            bool split = false;
-        };
-        std::array<StepValues, STEP_COUNT> steps;
-        LayerValueCache cache;
-        // Without its item a load type needs its values only when they are
-        // not all zero.
-        auto setValues = [&](int loadType, const PointStrains& strains, PointValues& values) {
-            if (failureItemsOnly && optics.KeepsZero(strains))
-                cache.SetZero(loadType);
-            else
-                cache.Set(loadType, values, optics.Values(strains, values));
-        };
-        for (int s = 0; s < STEP_COUNT; ++s) {
-            const LayerStep& step = LayerSteps[s];
-            const PointStrains strains = midPlanes[s].At(zt, zb);
-            setValues(step.loadType, strains, steps[s].total);
-            if (step.split == nullptr || plyResult == nullptr)
-                continue;
-            const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
-            PointStrains freeStrains, residualStrains;
-            SplitHygroStrains(expansions[step.quantity],
-                              DifferencesOf(parts.differences[step.part][step.quantity], i), strains, freeStrains,
-                              residualStrains);
-            setValues(base + step.split->free, freeStrains, steps[s].free);
-            if (failureItemsOnly)
-                continue;
-            setValues(base + step.split->residual, residualStrains, steps[s].residual);
-            steps[s].split = true;
-        }
-
-        // The items, each written once, in the order of the load types.
-        if (!failureItemsOnly) {
-            LayerItems items = CollectLayerItems(keys, layerResult, loading, target.pending);
-            for (int s = 0; s < STEP_COUNT; ++s) {
-                const LayerStep& step = LayerSteps[s];
-                pointVars.Write(FindOrCreateLayerItem(target, items, loading, step.loadType), steps[s].total.data());
-                if (!steps[s].split)
+        // The load types of the layer's items in their order: the elementary
+        // ones (with the free and stress-producing parts where the ply has a
+        // result at the layer's angle), then the combined ones.
+        std::array<int, LOAD_TYPE_COUNT> order;
+        int elementaryCount = 0;
+        if (!failureItemsOnly)
+            for (const LayerStep& step : LayerSteps) {
+                order[elementaryCount++] = step.loadType;
+                if (step.split == nullptr || plyResult == nullptr)
                     continue;
-                const int base = step.part == LOAD_PART_VARIABLE ? 0 : LLR_CONST_ACT;
-                pointVars.Write(FindOrCreateLayerItem(target, items, loading, base + step.split->free),
-                                steps[s].free.data());
-                pointVars.Write(FindOrCreateLayerItem(target, items, loading, base + step.split->residual),
-                                steps[s].residual.data());
+                order[elementaryCount++] = PartBase(step) + step.split->free;
+                order[elementaryCount++] = PartBase(step) + step.split->residual;
             }
+        int count = elementaryCount;
+        for (const ResponseSum& sum : ResponseSums)
+            if (!failureItemsOnly || IsFailureLoadType(sum.created))
+                order[count++] = sum.created;
+
+        if (!pending) {
+            // Each item written once: an elementary one found or made, a
+            // combined one made.
+            const LayerValues values{inputs, failureItemsOnly ? FailureLoadTypes : EveryLoadType};
+            LayerItems items{};
+            if (!failureItemsOnly)
+                items = CollectLayerItems(keys, layerResult, loading, false);
+            for (int k = 0; k < count; ++k) {
+                const int loadType = order[k];
+                Handle item = k < elementaryCount ? FindOrCreateLayerItem(layerResult, items, loading, loadType)
+                                                  : NewLayerResponseItem(layerResult, loading, loadType, false);
+                values.Write(item, loadType, lists);
+            }
+            continue;
         }
-        for (int k = 0; k < sumCount; ++k) {
-            const ResponseSum& sum = ResponseSums[k];
-            const double* values = cache.Combine(sum);
-            if (failureItemsOnly && !IsFailureLoadType(sum.created))
-                continue;
-            combinedVars.Write(NewLayerResponseItem(layerResult, loading, sum.created, target.pending), values);
-        }
+
+        // A pending layer computes the values of the items that the later
+        // passes of the run read or write and of those made before it (the
+        // thermal and moisture terms make theirs first), which get records;
+        // every other item is deferred with the inputs. Deferred items of the
+        // loading from an earlier pass are created first, so that this pass
+        // finds them.
+        if (HasDeferredLayerResponses(layerResult, loading))
+            FirstChild(layerResult);
+        const LayerItems found = CollectLayerItems(keys, layerResult, loading, true);
+        LoadTypeSet wanted = LaterPassLoadTypes;
+        for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
+            if (found[loadType] != nullptr)
+                wanted |= TypeBit(loadType);
+        const LayerValues values{inputs, wanted};
+        std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
+        int newCount = 0;
+        for (int k = 0; k < count; ++k)
+            if (k >= elementaryCount || found[order[k]] == nullptr)
+                newItems[newCount++] = {order[k], (wanted & TypeBit(order[k])) == 0};
+        std::array<Handle, LOAD_TYPE_COUNT> records;
+        PendLayerResponses(layerResult, loading, inputs, newItems.data(), newCount, records.data());
+        for (int k = 0; k < elementaryCount; ++k)
+            if (found[order[k]] != nullptr)
+                values.Write(found[order[k]], order[k], lists);
+        for (int k = 0; k < newCount; ++k)
+            if (records[k] != nullptr)
+                values.Write(records[k], newItems[k].loadType, lists);
     }
     if (parts.items[LLR_CONST_MECH] != nullptr)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);

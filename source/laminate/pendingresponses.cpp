@@ -1,8 +1,10 @@
 // Layer load-response items left pending under their layer result: the
-// records that stand for them, their creation on first read and their drop.
+// records and deferred entries that stand for them, their creation on first
+// read and their drop.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -52,24 +54,39 @@ struct RecordSlots {
 
     void Give(Handle slot) { spare.push_back(slot); }
 };
-// The records of each layer result with pending children, in order; the
-// lists of dropped blocks are kept for the next ones. The slots outlive the
-// blocks, which give theirs back at exit.
+// A layer pass's inputs of its deferred items, with their loading (null
+// once they are dropped).
+struct DeferredInputs {
+    Handle loading = nullptr;
+    LayerResponseInputs inputs;
+};
+
+// The pending block of a layer result: its entries in order and the inputs
+// its deferred entries name.
+struct Block {
+    std::vector<PendingLayerEntry> entries;
+    std::vector<DeferredInputs> inputs;
+};
+
+// The block of each layer result with pending children; the map nodes of
+// dropped blocks, with their storage, are kept for the next ones. The slots outlive the blocks,
+// which give theirs back at exit.
 RecordSlots slots;
 
-struct Blocks : std::unordered_map<Handle, std::vector<Handle>> {
+struct Blocks : std::unordered_map<Handle, Block> {
     Blocks() = default;
     Blocks(const Blocks&) = delete;
     Blocks& operator=(const Blocks&) = delete;
     ~Blocks()
     {
-        for (auto& [layerResult, records] : *this)
-            for (Handle record : records)
-                slots.Give(record);
+        for (auto& [layerResult, block] : *this)
+            for (const PendingLayerEntry& entry : block.entries)
+                if (entry.record != nullptr)
+                    slots.Give(entry.record);
     }
 };
 Blocks blocks;
-std::vector<std::vector<Handle>> spareLists;
+std::vector<Blocks::node_type> spareNodes;
 
 // The block last appended to, with the last child its parent had then: while
 // the parent still ends with that child, nothing has been appended after the
@@ -77,7 +94,7 @@ std::vector<std::vector<Handle>> spareLists;
 struct LastBlock {
     Handle parent = nullptr;
     Handle lastChild = nullptr;
-    std::vector<Handle>* records = nullptr;
+    Block* block = nullptr;
 };
 LastBlock lastBlock;
 
@@ -91,66 +108,111 @@ void WriteLayerRecord(Handle item, Handle record)
                 size - sizeof(Item));
 }
 
-void ReleaseList(std::vector<Handle>&& records)
+void ReleaseBlock(Blocks::node_type&& node)
 {
     lastBlock = {};
-    for (Handle record : records)
-        slots.Give(record);
-    records.clear();
-    spareLists.push_back(std::move(records));
+    Block& block = node.mapped();
+    for (const PendingLayerEntry& entry : block.entries)
+        if (entry.record != nullptr)
+            slots.Give(entry.record);
+    block.entries.clear();
+    block.inputs.clear();
+    spareNodes.push_back(std::move(node));
 }
 
-// The items of the records, appended to the layer result at the block's
-// place in the records' order.
+// The items of the entries, appended to the layer result at the block's
+// place in the entries' order: a record's with its values, a deferred one's
+// with its keys and the values computed from its inputs, those of one
+// layer pass computed once.
 void CreateLayerItems(Handle layerResult)
 {
     auto node = blocks.extract(layerResult);
     if (node.empty())
         return;
-    for (Handle record : node.mapped()) {
-        Handle item = AllocItem(IT_LAYRESXX);
+    const Block& block = node.mapped();
+    const LayerResponseKeys keys;
+    std::vector<Handle> items(block.entries.size(), nullptr);
+    for (size_t k = 0; k < block.entries.size(); ++k) {
+        const PendingLayerEntry& entry = block.entries[k];
+        Handle item = items[k] = AllocItem(IT_LAYRESXX);
         if (item == nullptr)
             continue;
-        WriteLayerRecord(item, record);
-        if (AppendChildItem(layerResult, item) != 0)
-            FreeItem(item);
+        if (entry.record != nullptr) {
+            WriteLayerRecord(item, entry.record);
+        } else {
+            keys.loading.Set(item, block.inputs[entry.inputs].loading);
+            keys.loadType.Set(item, entry.loadType);
+        }
     }
-    ReleaseList(std::move(node.mapped()));
+    std::vector<DeferredLayerItem> deferred;
+    for (size_t i = 0; i < block.inputs.size(); ++i) {
+        deferred.clear();
+        for (size_t k = 0; k < block.entries.size(); ++k)
+            if (block.entries[k].record == nullptr && block.entries[k].inputs == static_cast<int>(i) &&
+                items[k] != nullptr)
+                deferred.push_back({items[k], block.entries[k].loadType});
+        if (!deferred.empty())
+            WriteLayerResponseValues(block.inputs[i].inputs, deferred.data(), deferred.data() + deferred.size());
+    }
+    for (Handle item : items)
+        if (item != nullptr && AppendChildItem(layerResult, item) != 0)
+            FreeItem(item);
+    ReleaseBlock(std::move(node));
 }
 
 void DropLayerRecords(Handle layerResult)
 {
     auto node = blocks.extract(layerResult);
     if (!node.empty())
-        ReleaseList(std::move(node.mapped()));
+        ReleaseBlock(std::move(node));
 }
 
 const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords, IT_LAYRESXX};
 
-// The records of the layer result to append to: its pending block when that
+// The block of the layer result to append to: its pending block when that
 // is at the end of its children, else a new one (any earlier block created
 // first).
-std::vector<Handle>& BlockAtEnd(Handle layerResult)
+Block& BlockAtEnd(Handle layerResult)
 {
     if (layerResult == lastBlock.parent && LastCreatedChild(layerResult) == lastBlock.lastChild)
-        return *lastBlock.records;
+        return *lastBlock.block;
     lastBlock = {layerResult, LastCreatedChild(layerResult), nullptr};
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 && PendingBlockBefore(layerResult) == nullptr)
         if (auto found = blocks.find(layerResult); found != blocks.end())
-            return *(lastBlock.records = &found->second);
+            return *(lastBlock.block = &found->second);
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAYRES, &LayerRecordProducer);
         return true;
     }();
     (void)registered;
     MarkChildrenPending(layerResult);
-    std::vector<Handle> records;
-    if (!spareLists.empty()) {
-        records = std::move(spareLists.back());
-        spareLists.pop_back();
+    Blocks::iterator place;
+    if (spareNodes.empty()) {
+        place = blocks.insert_or_assign(layerResult, Block{}).first;
+    } else {
+        Blocks::node_type node = std::move(spareNodes.back());
+        spareNodes.pop_back();
+        node.key() = layerResult;
+        auto inserted = blocks.insert(std::move(node));
+        place = inserted.position;
+        if (!inserted.inserted) {
+            std::swap(place->second, inserted.node.mapped());
+            ReleaseBlock(std::move(inserted.node));
+        }
     }
     lastBlock = {layerResult, LastCreatedChild(layerResult), nullptr};
-    return *(lastBlock.records = &blocks.insert_or_assign(layerResult, std::move(records)).first->second);
+    return *(lastBlock.block = &place->second);
+}
+
+// A new record of the loading and load type, or null.
+Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
+{
+    Handle record = slots.Take();
+    if (record != nullptr) {
+        keys.loading.Set(record, loading);
+        keys.loadType.Set(record, loadType);
+    }
+    return record;
 }
 
 } // namespace
@@ -178,13 +240,13 @@ void SetLayerResponsesPending(bool on)
 Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bool pending)
 {
     const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
-    Handle item = nullptr;
     if (pending && layerResult != nullptr) {
-        if ((item = slots.Take()) != nullptr)
-            BlockAtEnd(layerResult).push_back(item);
-    } else {
-        item = CreateStoreItem(IT_LAYRESXX);
+        Handle record = NewRecord(keys, loading, loadType);
+        if (record != nullptr)
+            BlockAtEnd(layerResult).entries.push_back({record, loadType, -1});
+        return record;
     }
+    Handle item = CreateStoreItem(IT_LAYRESXX);
     if (item == nullptr)
         return nullptr;
     keys.loading.Set(item, loading);
@@ -192,12 +254,44 @@ Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bo
     return item;
 }
 
+void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
+                        const PendingLayerItem* items, int count, Handle* records)
+{
+    std::fill(records, records + count, nullptr);
+    if (layerResult == nullptr)
+        return;
+    const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
+    Block& block = BlockAtEnd(layerResult);
+    const int inputsPlace = static_cast<int>(block.inputs.size());
+    block.inputs.push_back({loading, inputs});
+    block.entries.reserve(block.entries.size() + count);
+    for (int k = 0; k < count; ++k) {
+        if (items[k].deferred) {
+            block.entries.push_back({nullptr, items[k].loadType, inputsPlace});
+        } else if ((records[k] = NewRecord(keys, loading, items[k].loadType)) != nullptr) {
+            block.entries.push_back({records[k], items[k].loadType, -1});
+        }
+    }
+}
+
+bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
+{
+    auto found = blocks.find(layerResult);
+    if (found == blocks.end())
+        return false;
+    const std::vector<DeferredInputs>& inputs = found->second.inputs;
+    return std::any_of(inputs.begin(), inputs.end(), [&](const DeferredInputs& deferred) {
+        return deferred.loading == loading;
+    });
+}
+
 LayerRecordList PendingLayerRecords(Handle layerResult)
 {
     auto found = blocks.find(layerResult);
     if (found == blocks.end())
         return {};
-    return {found->second.data(), found->second.data() + found->second.size()};
+    const std::vector<PendingLayerEntry>& entries = found->second.entries;
+    return {entries.data(), entries.data() + entries.size()};
 }
 
 void DropPendingLayerResponses(Handle layerResult, Handle loading)
@@ -206,15 +300,19 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     if (found == blocks.end())
         return;
     const VarAtPlace<Handle> key{VRY_hLoading};
-    std::vector<Handle>& records = found->second;
+    Block& block = found->second;
+    std::vector<PendingLayerEntry>& entries = block.entries;
     size_t kept = 0;
-    for (Handle record : records) {
-        if (key.Of(record) == loading)
-            slots.Give(record);
-        else
-            records[kept++] = record;
+    for (const PendingLayerEntry& entry : entries) {
+        if (entry.record == nullptr ? block.inputs[entry.inputs].loading != loading : key.Of(entry.record) != loading)
+            entries[kept++] = entry;
+        else if (entry.record != nullptr)
+            slots.Give(entry.record);
     }
-    records.resize(kept);
+    entries.resize(kept);
+    for (DeferredInputs& deferred : block.inputs)
+        if (deferred.loading == loading)
+            deferred.loading = nullptr;
     lastBlock = {};
     if (kept == 0)
         DropPendingChildren(layerResult);

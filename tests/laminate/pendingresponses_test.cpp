@@ -1,7 +1,9 @@
 // The layer load-response items that a load response leaves pending: every
 // reader after a run (a walk of the case, the current items, a saved case
 // file) sees what creating them at once gives, also after a load edit, a
-// copy of the laminate and the deletion of a layer that meet them pending.
+// copy of the laminate and the deletion of a layer that meet them pending,
+// after the inputs of their values change in place, and with the items of a
+// second loading pending beside them.
 #include "laminate/response_fixture.h"
 
 #include "casefile/casefile.h"
@@ -38,7 +40,16 @@ const PendingCase Cases[] = {
 };
 
 // What follows the analyses before the case is read.
-enum class After { Nothing, LoadEdit, LoadEditAndRun, LaminateCopy, LayerDeleted };
+enum class After {
+    Nothing,
+    LoadEdit,
+    LoadEditAndRun,
+    LaminateCopy,
+    LayerDeleted,
+    InputsChanged,
+    SecondLoading,
+    SecondLoadingAndLoadEdit,
+};
 
 const std::pair<After, const char*> Sequences[] = {
     {After::Nothing, "analyses"},
@@ -46,6 +57,9 @@ const std::pair<After, const char*> Sequences[] = {
     {After::LoadEditAndRun, "load edit and failure run"},
     {After::LaminateCopy, "copy of the laminate"},
     {After::LayerDeleted, "layer deleted"},
+    {After::InputsChanged, "inputs changed in place"},
+    {After::SecondLoading, "second loading"},
+    {After::SecondLoadingAndLoadEdit, "second loading and an edit of the first"},
 };
 
 // What a reader sees of the current case.
@@ -104,6 +118,39 @@ protected:
         EXPECT_EQ(LamCalcFPF(0.0), 1);
     }
 
+    // Every value the layer pass reads changed where it is stored, without
+    // an edit that drops the results: the layers' depths, the ply's results
+    // and the laminate's mid-plane strains.
+    void ChangeInputsInPlace()
+    {
+        for (Handle layer : Stack(laminate))
+            SetItemDoubleVar(GetItemDoubleVar(VRY_Lzt, layer) - 1e-4, VRY_Lzt, layer);
+        for (Handle plyResult : ChildrenOf(ply, IT_PLYRES)) {
+            ItemMatrix(plyResult, VRP_Q_bar)[0] *= 2.0;
+            for (int var : {VRP_alpha_x, VRP_beta_y})
+                SetItemDoubleVar(2.0 * GetItemDoubleVar(var, plyResult) + 1e-6, var, plyResult);
+        }
+        for (Handle response : ChildrenOf(laminate, IT_LAMLRSP))
+            for (Handle item : ChildrenOf(response, IT_LAMLRSXX))
+                for (int var : {VRL_eps_x, VRL_kappa_s})
+                    SetItemDoubleVar(GetItemDoubleVar(var, item) + 1e-3, var, item);
+    }
+
+    // Load response and first-ply failure of a second loading.
+    void SecondLoadingRun()
+    {
+        Handle second = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, second);
+        Handle part = MakeLoadPart(LOAD_PART_VARIABLE);
+        SetItemDoubleVar(-0.7e5, VRD_f2, part);
+        SetItemDoubleVar(15.0, VRD_m3, part);
+        MakeLoadPart(LOAD_PART_CONSTANT);
+        SetCurrentItem(second);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalc(0.0), 1);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
     // Stiffness, load response and first-ply failure, then the sequence's
     // step.
     void Run(After after)
@@ -114,12 +161,16 @@ protected:
         SetCurrentItem(laminate);
         EXPECT_EQ(LamLoadCalc(0.0), 1);
         FailureRun();
-        if (after == After::LoadEdit || after == After::LoadEditAndRun) {
+        if (after == After::SecondLoading || after == After::SecondLoadingAndLoadEdit)
+            SecondLoadingRun();
+        if (after == After::LoadEdit || after == After::LoadEditAndRun || after == After::SecondLoadingAndLoadEdit) {
             SetItemDoubleVar(-1.5e5, VRD_f1, variablePart);
             SetCurrentItem(variablePart);
             MarkItemChanged(IT_LOADPART);
             if (after == After::LoadEditAndRun)
                 FailureRun();
+        } else if (after == After::InputsChanged) {
+            ChangeInputsInPlace();
         } else if (after == After::LaminateCopy) {
             Handle copy = CopyItem(laminate);
             ASSERT_NE(copy, nullptr);
