@@ -128,9 +128,10 @@ public:
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
-    // Added to exact zeros (+0, as Zero or such a sum of zeros leaves them),
-    // each value is 0 + its term: the cut never applies to a sum with 0, and
-    // terms that are all zeros of either sign or undefined leave the +0.
+    // Added to exact zeros (+0, as Zero leaves them), each value is 0 + its
+    // term: the cut never applies to a sum with 0, and terms that are all
+    // zeros of either sign or undefined leave the +0. (The general sum gives
+    // the same for +0 values, so leaving the zero path is always exact.)
     void Combine(const LamResponse& other, double sign)
     {
         written_ = AllValues;
@@ -138,13 +139,9 @@ public:
             if (std::all_of(other.values_.begin(), other.values_.end(),
                             [](double v) { return ZeroIfUndefined(v) == 0.0; }))
                 return;
-            bool nonZero = false;
-            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
-                double term = sign * ZeroIfUndefined(other.values_[i]);
-                values_[i] = 0.0 + ZeroIfUndefined(term);
-                nonZero |= values_[i] != 0.0;
-            }
-            zero_ = !nonZero;
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                values_[i] = 0.0 + ZeroIfUndefined(sign * ZeroIfUndefined(other.values_[i]));
+            zero_ = false;
         } else {
             CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
         }
@@ -642,9 +639,10 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         return 0;
     auto define = [&] {
         std::optional<LamResponse> read;
-        if (internalValues == nullptr || internalValues->Item() != internal)
-            internalValues = &read.emplace(internal);
-        PartResponses responses{LamResponse(actual), LamResponse(mechanical), *internalValues, terms};
+        const LamResponse& internalResponse = internalValues != nullptr && internalValues->Item() == internal
+                                                  ? *internalValues
+                                                  : read.emplace(internal);
+        PartResponses responses{LamResponse(actual), LamResponse(mechanical), internalResponse, terms};
         definition->define(responses);
         responses.actual.Store();
         responses.mechanical.Store();

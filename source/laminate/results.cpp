@@ -16,6 +16,21 @@ struct LamResultKey {
     VarAtPlace<double> theta{VRL_theta};
 };
 
+// The key of the laminate load-response items.
+struct LamResponseKey {
+    VarAtPlace<int> loadType{VRL_loadtype};
+};
+
+// The keys that LamResRFCreate gives a laminate failure result, in the order
+// of its arguments.
+struct LamResRFKeys {
+    static constexpr int Count = 7;
+    VarAtPlace<int> keys[Count] = {VarAtPlace<int>(VRL_FFuncN),   VarAtPlace<int>(VRL_FFuncNUD),
+                                   VarAtPlace<int>(VRL_FFuncNH),  VarAtPlace<int>(VRL_FFuncNC),
+                                   VarAtPlace<int>(VRL_FFuncNCH), VarAtPlace<int>(VRL_FFuncNADH),
+                                   VarAtPlace<int>(VRL_ResType)};
+};
+
 // A new layer load response under the current layer result, keyed by the
 // loading and load type, with the layer response list 0; null when it cannot
 // be made.
@@ -60,7 +75,8 @@ Handle LamFindLoadResponse(Handle loading, double theta)
 Handle LamFindLoadResponsePart(Handle loadResponse, int loadType)
 {
     Handle parent = EnterParent(loadResponse, IT_LAMLRSP);
-    return FindChildItemByIntVar(parent, VRL_loadtype, IT_LAMLRSXX, loadType);
+    const VarAtPlace<int>& key = ForStoreLayout<LamResponseKey>().loadType;
+    return FirstChildWhere(parent, IT_LAMLRSXX, [&](Handle part) { return key.Of(part) == loadType; });
 }
 
 Handle LamResRFCreate(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH, int resType)
@@ -70,11 +86,10 @@ Handle LamResRFCreate(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, i
     Handle result = CreateStoreItem(IT_LAMRESRF);
     if (result == nullptr)
         return nullptr;
-    const std::pair<int, int> keys[] = {{VRL_FFuncN, fN},     {VRL_FFuncNUD, fNUD}, {VRL_FFuncNH, fNH},
-                                        {VRL_FFuncNC, fNC},   {VRL_FFuncNCH, fNCH}, {VRL_FFuncNADH, fNADH},
-                                        {VRL_ResType, resType}};
-    for (const auto& [var, value] : keys)
-        SetItemIntVar(var, value, result);
+    const int values[LamResRFKeys::Count] = {fN, fNUD, fNH, fNC, fNCH, fNADH, resType};
+    const LamResRFKeys& keys = ForStoreLayout<LamResRFKeys>();
+    for (int k = 0; k < LamResRFKeys::Count; ++k)
+        keys.keys[k].Set(result, values[k]);
     return result;
 }
 

@@ -3,6 +3,10 @@
 // and input form on a laminate whose stiffness blocks are given by hand, so
 // that every expected value is worked out per component with 2 x 2 algebra.
 #include "laminate/laminate_fixture.h"
+#include "laminate/laminate_internal.h"
+
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -370,6 +374,69 @@ TEST_F(LoadsTest, SumsCancelToExactZeroAndCountUndefinedAsZero)
     SubtractLamResponse(first, second);
     EXPECT_EQ(GetItemDoubleVar(VRL_M_y, first), 0.0);
     EXPECT_EQ(GetItemDoubleVar(VRL_N_x, first), 0.3);
+}
+
+// The one-pass sum with deformations skips terms of zeros and products of
+// zero resultants; it must give the bits that zeroing, adding each term and
+// then the strains from the resultants give, zeros of either sign and
+// undefined values included, and a compliance with an infinite element must
+// still make NaN of zero resultants.
+TEST_F(LoadsTest, OnePassSumsGiveTheBitsOfTheStepwiseOperations)
+{
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    enum Strain { PositiveZero, NaN, Finite };
+    struct Case {
+        const char* what;
+        double first, second; // every value of the terms (N_x of the second: secondNx)
+        double secondNx;
+        double complianceElement; // CA[0][1]
+        Strain epsX;
+    };
+    const Case cases[] = {
+        {"negative zeros", -0.0, -0.0, -0.0, 0.0, PositiveZero},
+        {"undefined and negative zeros", DBL_MAX, -0.0, -0.0, 0.0, PositiveZero},
+        {"zeros and one force", -0.0, -0.0, 2.5, 0.0, Finite},
+        {"values that cancel", 0.5, -0.5, -0.5, 0.0, PositiveZero},
+        {"zero resultants and an infinite compliance", -0.0, 0.0, 0.0, Inf, NaN},
+        {"a force and an infinite compliance", 0.0, 0.0, 1.0, Inf, NaN},
+    };
+    Handle first = ResponseItem(LLR_CONST_ACT);
+    Handle second = ResponseItem(LLR_CONST_MECH);
+    Handle sum = ResponseItem(LLR_VAR_ACT);
+    Handle stepwise = ResponseItem(LLR_VAR_MECH);
+    for (const Case& c : cases) {
+        ItemMatrix(VRL_CA, result)[1] = c.complianceElement;
+        for (const int* var = LamResponseVarList; *var != -1; ++var) {
+            SetItemDoubleVar(c.first, *var, first);
+            SetItemDoubleVar(c.second, *var, second);
+            SetItemDoubleVar(1.0, *var, sum);
+        }
+        SetItemDoubleVar(c.secondNx, VRL_N_x, second);
+        LamSumResponses(sum, first, second, true);
+        ZeroLamResponse(stepwise);
+        AddLamResponse(stepwise, first);
+        AddLamResponse(stepwise, second);
+        SetCurrentItem(stepwise);
+        LamStrainsFromResultants();
+        for (const int* var = LamResponseVarList; *var != -1; ++var) {
+            const double one = GetItemDoubleVar(*var, sum);
+            const double other = GetItemDoubleVar(*var, stepwise);
+            EXPECT_EQ(std::memcmp(&one, &other, sizeof(double)), 0)
+                << c.what << ": " << GetVarName(*var) << " " << one << " against " << other;
+        }
+        const double epsX = GetItemDoubleVar(VRL_eps_x, sum);
+        switch (c.epsX) {
+        case PositiveZero:
+            EXPECT_TRUE(epsX == 0.0 && !std::signbit(epsX)) << c.what << ": " << epsX;
+            break;
+        case NaN:
+            EXPECT_TRUE(std::isnan(epsX)) << c.what << ": " << epsX;
+            break;
+        case Finite:
+            EXPECT_TRUE(std::isfinite(epsX) && epsX != 0.0) << c.what << ": " << epsX;
+            break;
+        }
+    }
 }
 
 TEST_F(LoadsTest, ZeroingCoversTheWholeLists)
