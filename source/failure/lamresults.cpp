@@ -61,9 +61,6 @@ constexpr LayerKindVars LayerVars[MAX_RESULT_KINDS] = {
      VRY_RF_ILS_rb},
 };
 
-// The most distinct layer minima that are sorted by insertion.
-constexpr int InsertionSortLimit = 16;
-
 // Layer minima closer than this are one value when layers are ranked.
 const double SnapTolerance = std::ldexp(1.0, -23);
 
@@ -523,13 +520,12 @@ int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
     }
     auto moreCritical = [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; };
     // On values that IsMoreCriticalRF orders strictly and weakly every stable
-    // sort gives the one order; an insertion sort of a few values needs no
-    // buffer. Many values, or values that break that order (NaN, values
-    // between the infinite marker and the largest double), take the library's
-    // sort.
+    // sort gives the one order; an insertion sort needs no buffer. Values that
+    // break that order (NaN, values between the infinite marker and the
+    // largest double) take the library's sort.
     bool ordered = std::all_of(distinct, distinct + count,
                                [](double value) { return value <= DBL_INF || value == DBL_MAX; });
-    if (count > InsertionSortLimit || !ordered) {
+    if (!ordered) {
         std::stable_sort(distinct, distinct + count, moreCritical);
         return count;
     }
