@@ -110,7 +110,8 @@ PlyStrengthItems LayerStrengthItems(Handle layer, Handle ply)
 }
 
 // Finds the result items, load responses and strength items of every layer
-// and the laminate's load response and failure result at theta. Returns 1;
+// and the laminate's load response and failure result at theta, and copies
+// the shear tables of the layers whose criterion may read them. Returns 1;
 // 0 at the first layer without its layer result, layer failure result or
 // first-failure strength item, or without a laminate load response (the
 // lists then stop short).
@@ -130,6 +131,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     Handle previousPly = nullptr;
     PlyStrengthItems strengthItems;
     int criterion = CRIT_NONE;
+    bool readsStations = false;
     for (int i = 0; i < n; ++i) {
         layer = SetNextLayer(layer, i);
         if (layer == nullptr)
@@ -141,6 +143,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         if (i == 0 || ply != previousPly) {
             strengthItems = LayerStrengthItems(layer, ply);
             criterion = PlyFailureFunc(ply);
+            // Only the out-of-plane shear criteria read the stations of the
+            // shear tables. A registered criterion is the layer's as
+            // LamAssignFailureFuncs assigns it; another one, or any before
+            // the registry exists (asking would create it), may become any.
+            readsStations = criterion == CRIT_OOP_SHEAR_MAX || criterion == CRIT_OOP_SHEAR_ROOT ||
+                            FailureCriteriaCreated() == 0 || IsFailureCriterionIndex(criterion) == 0;
         }
         previousPly = ply;
         Handle firstFailure = strengthItems.firstFailure;
@@ -150,10 +158,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
         Handle constantPart = children.constant;
         Handle variablePart = children.variable;
-        SetShearTable(state, 0, i, constantPart, VRY_sig_31);
-        SetShearTable(state, 1, i, variablePart, VRY_sig_31);
-        SetShearTable(state, 2, i, constantPart, VRY_sig_23);
-        SetShearTable(state, 3, i, variablePart, VRY_sig_23);
+        if (readsStations) {
+            SetShearTable(state, 0, i, constantPart, VRY_sig_31);
+            SetShearTable(state, 1, i, variablePart, VRY_sig_31);
+            SetShearTable(state, 2, i, constantPart, VRY_sig_23);
+            SetShearTable(state, 3, i, variablePart, VRY_sig_23);
+        }
         Handle failureResult =
             LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr)

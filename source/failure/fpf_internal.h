@@ -143,6 +143,10 @@ Handle FocusStateLayer(FailureEvalState* state, int i);
 // with previous, the layer n - 1 of that laminate, the search starts after it.
 Handle SetNextLayer(Handle previous, int n);
 
+// 1 when the registry of failure criteria has been created, else 0; creates
+// nothing (unlike IsFailureCriterionIndex).
+int FailureCriteriaCreated();
+
 // LamAssignFailureFuncs for the layers in the state's list (every layer of
 // its laminate, found by SetUpLayerResultItems): the same criteria, messages
 // and request bits, and the last of them the current layer, as when the walk

@@ -61,8 +61,9 @@ constexpr LayerKindVars LayerVars[MAX_RESULT_KINDS] = {
      VRY_RF_ILS_rb},
 };
 
-// The most distinct layer minima that are sorted by insertion.
-constexpr int InsertionSortLimit = 16;
+// The most distinct layer minima that are sorted by insertion with a linear
+// search for each place.
+constexpr int LinearInsertionLimit = 16;
 
 // Layer minima closer than this are one value when layers are ranked.
 const double SnapTolerance = std::ldexp(1.0, -23);
@@ -523,14 +524,23 @@ int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
     }
     auto moreCritical = [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; };
     // On values that IsMoreCriticalRF orders strictly and weakly every stable
-    // sort gives the one order; an insertion sort of a few values needs no
-    // buffer. Many values, or values that break that order (NaN, values
-    // between the infinite marker and the largest double), take the library's
-    // sort.
+    // sort gives the one order; an insertion sort needs no buffer. Many
+    // values find their places by binary search (after the values they do
+    // not precede). Values that break that order (NaN, values between the
+    // infinite marker and the largest double) take the library's sort.
     bool ordered = std::all_of(distinct, distinct + count,
                                [](double value) { return value <= DBL_INF || value == DBL_MAX; });
-    if (count > InsertionSortLimit || !ordered) {
+    if (!ordered) {
         std::stable_sort(distinct, distinct + count, moreCritical);
+        return count;
+    }
+    if (count > LinearInsertionLimit) {
+        for (int i = 1; i < count; ++i) {
+            double value = distinct[i];
+            double* place = std::upper_bound(distinct, distinct + i, value, moreCritical);
+            std::move_backward(place, distinct + i, distinct + i + 1);
+            *place = value;
+        }
         return count;
     }
     for (int i = 1; i < count; ++i) {

@@ -1,6 +1,7 @@
 // The failure-criterion registry: built-in and external criteria by position,
 // their per-class name lists and the lookups by name, ordinal and index.
 #include "failure/criteria_internal.h"
+#include "failure/fpf_internal.h"
 
 #include "gui/app.h"
 #include "python/python.h"
@@ -200,6 +201,11 @@ void FreeFailureCriteria()
 int FailureCriterionCount()
 {
     return GetFailureCriteria() != nullptr ? EndPosition() : 0;
+}
+
+int FailureCriteriaCreated()
+{
+    return Registry != nullptr ? 1 : 0;
 }
 
 int IsFailureCriterionIndex(int index)
