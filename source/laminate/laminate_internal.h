@@ -135,7 +135,9 @@ private:
 // stored anywhere: only the run's own writers and readers see it, through
 // ForEachChildOrRecord. An item that no pass of the run reads or writes gets
 // no record but a deferred entry: its keys and the inputs of its layer's
-// values, from which its values are computed when it is created.
+// values, from which its values are computed when it is created; a record of
+// an elementary load type, whose point values no pass of the run reads,
+// leaves them to its creation likewise.
 
 // True for the physical kinds (VRP_Physical) of core plies, whose layers the
 // shear passes treat as cores.
@@ -186,43 +188,52 @@ struct LayerResponseInputs {
     std::array<double, 3> differences[2][2]{}; // [load part][0 temperature, 1 moisture]
 };
 
-// One item of a pending block: its record, or, deferred (record null), its
-// load type and the place among the block's inputs of those its values are
-// computed from when it is created.
+// One item of a pending block: its record (null for a deferred item), its
+// load type, and, for a deferred item or a record whose point values are
+// left to its creation, the place among the block's inputs of those its
+// values are computed from (else -1).
 struct PendingLayerEntry {
     Handle record = nullptr;
     int loadType = -1;
     int inputs = -1;
 };
 
-// One item that a layer pass leaves pending: its load type and whether it is
-// deferred (or gets a record at once).
+// How a layer pass leaves an item pending: deferred, as a record whose point
+// values are computed when it is created (an elementary load type's), or as
+// a record that the pass writes.
+enum class PendingLayerKind { Deferred, RecordOfLaterValues, Record };
+
+// One item that a layer pass leaves pending and how.
 struct PendingLayerItem {
     int loadType;
-    bool deferred;
+    PendingLayerKind kind;
 };
 
 // Appends the count items, in order, at the end of the layer result's
-// pending block (see NewLayerResponseItem): a deferred one with the loading
-// and a copy of the inputs, from which its values are computed when it is
-// created (WriteLayerResponseValues); any other as a new record with its
-// keys, stored in records at its place. Records holds null for a deferred
-// item, one that cannot be made, and for a null layer result (nothing
-// appended).
+// pending block (see NewLayerResponseItem), the deferred ones and records of
+// later values with the loading and a copy of the inputs, from which their
+// values are computed when they are created (WriteLayerResponseValues); a
+// record gets its keys. Records holds at each item's place the record that
+// the pass writes (kind Record), else null, also for one that cannot be made
+// and for a null layer result (nothing appended). The earlier records of the
+// block (of elementary load types), made by an earlier pass of the run, get
+// their point values from the inputs likewise.
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
-                        const PendingLayerItem* items, int count, Handle* records);
+                        const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
+                        int earlierCount);
 
 // True when the layer result's pending block holds a deferred item of the
 // loading.
 bool HasDeferredLayerResponses(Handle layerResult, Handle loading);
 
-// A new item of a deferred entry, before it is linked, and its load type.
+// A new item whose values are left to its creation, before it is linked,
+// and its load type.
 struct DeferredLayerItem {
     Handle item;
     int loadType;
 };
 
-// Computes every load type's values of a layer from the inputs as the layer
+// Computes the load types' values of a layer from the inputs as the layer
 // pass does and writes each item's: the point values of an elementary load
 // type, the point and transverse shear values of a combined one. Reads
 // nothing from the store.

@@ -108,6 +108,12 @@ constexpr LoadTypeSet TypeBit(int loadType)
 }
 
 constexpr LoadTypeSet EveryLoadType = (LoadTypeSet{1} << LOAD_TYPE_COUNT) - 1;
+constexpr LoadTypeSet CombinedLoadTypes = [] {
+    LoadTypeSet set = 0;
+    for (const ResponseSum& sum : ResponseSums)
+        set |= TypeBit(sum.created);
+    return set;
+}();
 constexpr LoadTypeSet FailureLoadTypes = TypeBit(LLR_VAR_ACT) | TypeBit(LLR_CONST_ACT);
 constexpr LoadTypeSet LaterPassLoadTypes = [] {
     LoadTypeSet set = 0;
@@ -772,29 +778,41 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             continue;
         }
 
-        // A pending layer computes the values of the items that the later
-        // passes of the run read or write and of those made before it (the
-        // thermal and moisture terms make theirs first), which get records;
-        // every other item is deferred with the inputs. Deferred items of the
-        // loading from an earlier pass are created first, so that this pass
-        // finds them.
+        // A pending layer computes the values that the later passes of the
+        // run read: the combined items of theirs get records with their
+        // values. Their elementary items and those that the thermal and
+        // moisture terms made before get records as well, whose point values
+        // are left to their creation like the values of every other item,
+        // which is deferred. Deferred items of the loading from an earlier
+        // pass are created first, so that this pass finds them.
         if (HasDeferredLayerResponses(layerResult, loading))
             FirstChild(layerResult);
         const LayerItems found = CollectLayerItems(keys, layerResult, loading, true);
-        LoadTypeSet wanted = LaterPassLoadTypes;
-        for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
-            if (found[loadType] != nullptr)
-                wanted |= TypeBit(loadType);
-        const LayerValues values{inputs, wanted};
+        LoadTypeSet wanted = LaterPassLoadTypes & CombinedLoadTypes;
+        std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
+        int earlierCount = 0;
         std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
         int newCount = 0;
-        for (int k = 0; k < count; ++k)
-            if (k >= elementaryCount || found[order[k]] == nullptr)
-                newItems[newCount++] = {order[k], (wanted & TypeBit(order[k])) == 0};
+        for (int k = 0; k < count; ++k) {
+            const int loadType = order[k];
+            if (k < elementaryCount && found[loadType] != nullptr) {
+                if (IsLayerRecord(found[loadType]))
+                    earlierRecords[earlierCount++] = found[loadType];
+                else
+                    wanted |= TypeBit(loadType);
+            } else if (!IsLaterPassLoadType(loadType)) {
+                newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
+            } else {
+                newItems[newCount++] = {loadType, k < elementaryCount ? PendingLayerKind::RecordOfLaterValues
+                                                                      : PendingLayerKind::Record};
+            }
+        }
+        const LayerValues values{inputs, wanted};
         std::array<Handle, LOAD_TYPE_COUNT> records;
-        PendLayerResponses(layerResult, loading, inputs, newItems.data(), newCount, records.data());
+        PendLayerResponses(layerResult, loading, inputs, newItems.data(), newCount, records.data(),
+                           earlierRecords.data(), earlierCount);
         for (int k = 0; k < elementaryCount; ++k)
-            if (found[order[k]] != nullptr)
+            if ((wanted & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
         for (int k = 0; k < newCount; ++k)
             if (records[k] != nullptr)

@@ -122,8 +122,8 @@ void ReleaseBlock(Blocks::node_type&& node)
 
 // The items of the entries, appended to the layer result at the block's
 // place in the entries' order: a record's with its values, a deferred one's
-// with its keys and the values computed from its inputs, those of one
-// layer pass computed once.
+// with its keys, and the values left to their creation computed from their
+// inputs, those of one layer pass once.
 void CreateLayerItems(Handle layerResult)
 {
     auto node = blocks.extract(layerResult);
@@ -148,8 +148,7 @@ void CreateLayerItems(Handle layerResult)
     for (size_t i = 0; i < block.inputs.size(); ++i) {
         deferred.clear();
         for (size_t k = 0; k < block.entries.size(); ++k)
-            if (block.entries[k].record == nullptr && block.entries[k].inputs == static_cast<int>(i) &&
-                items[k] != nullptr)
+            if (block.entries[k].inputs == static_cast<int>(i) && items[k] != nullptr)
                 deferred.push_back({items[k], block.entries[k].loadType});
         if (!deferred.empty())
             WriteLayerResponseValues(block.inputs[i].inputs, deferred.data(), deferred.data() + deferred.size());
@@ -255,7 +254,8 @@ Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bo
 }
 
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
-                        const PendingLayerItem* items, int count, Handle* records)
+                        const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
+                        int earlierCount)
 {
     std::fill(records, records + count, nullptr);
     if (layerResult == nullptr)
@@ -264,12 +264,19 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     Block& block = BlockAtEnd(layerResult);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.push_back({loading, inputs});
+    for (PendingLayerEntry& entry : block.entries)
+        if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) != earlierRecords + earlierCount)
+            entry.inputs = inputsPlace;
     block.entries.reserve(block.entries.size() + count);
     for (int k = 0; k < count; ++k) {
-        if (items[k].deferred) {
-            block.entries.push_back({nullptr, items[k].loadType, inputsPlace});
-        } else if ((records[k] = NewRecord(keys, loading, items[k].loadType)) != nullptr) {
-            block.entries.push_back({records[k], items[k].loadType, -1});
+        const PendingLayerItem& item = items[k];
+        if (item.kind == PendingLayerKind::Deferred) {
+            block.entries.push_back({nullptr, item.loadType, inputsPlace});
+        } else if ((records[k] = NewRecord(keys, loading, item.loadType)) != nullptr) {
+            const int valuesPlace = item.kind == PendingLayerKind::RecordOfLaterValues ? inputsPlace : -1;
+            block.entries.push_back({records[k], item.loadType, valuesPlace});
+            if (valuesPlace >= 0)
+                records[k] = nullptr;
         }
     }
 }
