@@ -87,14 +87,16 @@ constexpr int MoistureStressVars[3] = {VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m
 
 constexpr int InvariantVars[8] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
 
+constexpr int OnAxisConstantVars[4] = {VRP_E_1, VRP_E_2, VRP_G_12, VRP_nu_12};
+
 // The on-axis in-plane family from E1, E2, G12, nu12 of the ply. False, with
 // nothing written, when one is undefined or they give no finite stiffness.
 bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 {
-    double E1 = GetItemDoubleVar(VRP_E_1, ply);
-    double E2 = GetItemDoubleVar(VRP_E_2, ply);
-    double G12 = GetItemDoubleVar(VRP_G_12, ply);
-    double nu12 = GetItemDoubleVar(VRP_nu_12, ply);
+    const PlyResultContext::Rows& rows = context.VarRows();
+    double plyConstants[4];
+    rows.plyConstants.Read(ply, plyConstants);
+    auto [E1, E2, G12, nu12] = plyConstants;
     if (!IsDefined(E1) || !IsDefined(E2) || !IsDefined(G12) || !IsDefined(nu12))
         return false;
     const double S[9] = {1.0 / E1, -nu12 / E1, 0.0, -nu12 / E1, 1.0 / E2, 0.0, 0.0, 0.0, 1.0 / G12};
@@ -113,7 +115,6 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
     if (!AllFinite(S, 9) || !AllFinite(Q, 9) || !AllFinite(invariants, 8) ||
         !AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx}))
         return false;
-    const PlyResultContext::Rows& rows = context.VarRows();
     WriteInPlaneFamily(result, Q, S, k, rows);
     rows.invariants.Write(result, invariants);
     return true;
@@ -317,28 +318,29 @@ constexpr PlyFamily Thermal = {VRP_alpha_x, PlyCalcOnAxisThermal, PlyRotateTherm
 constexpr PlyFamily Moisture = {VRP_beta_x, PlyCalcOnAxisMoisture, PlyRotateMoisture, false};
 constexpr PlyFamily Stiffness3D = {VRP_S6_bar_11, PlyCalcOnAxis3D, PlyRotate3D, false};
 
-// A new result item of the current ply keyed by the angle; null when it
-// cannot be made.
-Handle CreatePlyResult(double theta)
+// A new result item of the current ply keyed by the angle (the key variable
+// VRP_theta); null when it cannot be made.
+Handle CreatePlyResult(double theta, const VarAtPlace<double>& key)
 {
     Handle result = CreateStoreItem(IT_PLYRES);
     if (result != nullptr)
-        SetItemDoubleVar(theta, VRP_theta, result);
+        key.Set(result, theta);
     return result;
 }
 
 // The result item of the current ply at the angle (within 1e-15), created
 // with its key when missing; null without one.
-Handle FindOrCreatePlyResult(double theta)
+Handle FindOrCreatePlyResult(double theta, const VarAtPlace<double>& key)
 {
     Handle result = FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES);
-    return result != nullptr ? result : CreatePlyResult(theta);
+    return result != nullptr ? result : CreatePlyResult(theta, key);
 }
 
 } // namespace
 
 PlyResultContext::Rows::Rows()
     : constants{InPlaneConstantVars}, invariants{InvariantVars}, conductivities{RotatedConductivityVars},
+      plyConstants{OnAxisConstantVars},
       thermalExpansion{ThermalExpansionVars}, thermalStress{ThermalStressVars},
       moistureExpansion{MoistureExpansionVars}, moistureStress{MoistureStressVars}
 {
@@ -357,7 +359,7 @@ const PlyResultContext::Rows& PlyResultContext::VarRows()
 Handle PlyResultContext::ZeroResult()
 {
     if (zero_ == nullptr)
-        zero_ = FindOrCreatePlyResult(0.0);
+        zero_ = FindOrCreatePlyResult(0.0, VarRows().theta);
     return zero_;
 }
 
@@ -401,7 +403,7 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
         result_ = result;
         return 1;
     }
-    if (result == nullptr && (result = CreatePlyResult(theta)) == nullptr)
+    if (result == nullptr && (result = CreatePlyResult(theta, VarRows().theta)) == nullptr)
         return 0;
     // At 0 the result found, or made when none was there, is the first one
     // at 0.
@@ -470,7 +472,7 @@ int PlyCalcOffAxisEng(double theta)
     Handle ply = CurrentPly();
     if (ply == nullptr)
         return 0;
-    Handle result = FindOrCreatePlyResult(theta);
+    Handle result = FindOrCreatePlyResult(theta, PlyResultContext{}.VarRows().theta);
     if (result == nullptr)
         return 0;
     SetCurrentItem(result);
