@@ -87,16 +87,14 @@ constexpr int MoistureStressVars[3] = {VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m
 
 constexpr int InvariantVars[8] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, VRP_E_iso, VRP_G_iso, VRP_nu_iso};
 
-constexpr int OnAxisConstantVars[4] = {VRP_E_1, VRP_E_2, VRP_G_12, VRP_nu_12};
-
 // The on-axis in-plane family from E1, E2, G12, nu12 of the ply. False, with
 // nothing written, when one is undefined or they give no finite stiffness.
 bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 {
-    const PlyResultContext::Rows& rows = context.VarRows();
-    double plyConstants[4];
-    rows.plyConstants.Read(ply, plyConstants);
-    auto [E1, E2, G12, nu12] = plyConstants;
+    double E1 = GetItemDoubleVar(VRP_E_1, ply);
+    double E2 = GetItemDoubleVar(VRP_E_2, ply);
+    double G12 = GetItemDoubleVar(VRP_G_12, ply);
+    double nu12 = GetItemDoubleVar(VRP_nu_12, ply);
     if (!IsDefined(E1) || !IsDefined(E2) || !IsDefined(G12) || !IsDefined(nu12))
         return false;
     const double S[9] = {1.0 / E1, -nu12 / E1, 0.0, -nu12 / E1, 1.0 / E2, 0.0, 0.0, 0.0, 1.0 / G12};
@@ -115,6 +113,7 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
     if (!AllFinite(S, 9) || !AllFinite(Q, 9) || !AllFinite(invariants, 8) ||
         !AllFinite({k.Ex, k.Ey, k.Gxy, k.nuxy, k.nuyx}))
         return false;
+    const PlyResultContext::Rows& rows = context.VarRows();
     WriteInPlaneFamily(result, Q, S, k, rows);
     rows.invariants.Write(result, invariants);
     return true;
@@ -340,7 +339,6 @@ Handle FindOrCreatePlyResult(double theta, const VarAtPlace<double>& key)
 
 PlyResultContext::Rows::Rows()
     : constants{InPlaneConstantVars}, invariants{InvariantVars}, conductivities{RotatedConductivityVars},
-      plyConstants{OnAxisConstantVars},
       thermalExpansion{ThermalExpansionVars}, thermalStress{ThermalStressVars},
       moistureExpansion{MoistureExpansionVars}, moistureStress{MoistureStressVars}
 {

@@ -113,8 +113,6 @@ public:
         DoubleVarList<9> constants;
         DoubleVarList<8> invariants;
         DoubleVarList<4> conductivities;
-        // The ply's on-axis constants E1, E2, G12, nu12.
-        DoubleVarList<4> plyConstants;
         VarAtPlace<double> theta{VRP_theta};
         MatrixAtPlace qBar{VRP_Q_bar, SK_MAT3};
         MatrixAtPlace sBar{VRP_S_bar, SK_MAT3};
