@@ -332,9 +332,39 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// The most terms whose mirrored cancellation MirroredPairsCancel vouches for.
+constexpr int MIRRORED_TERMS_MAX = 48;
+
+// True when the terms cancel in mirrored pairs, as the B terms of a symmetric
+// lay-up do: term n-1-k is the negation of term k, a middle term is zero, n is
+// at most MIRRORED_TERMS_MAX and n times any magnitude is finite. Sorted by
+// their keys, such terms come in groups of one magnitude m, the p negative
+// ones first: the partial sums of a group, starting from +0, run down to
+// about -p m and back, each rounding by at most 2^-53 of its magnitude, so the
+// group ends at a residue below p^2 2^-53 m < 1e-13 m (p <= 24), which is
+// either an exact +0 or cut to +0 against the partial sum of about -m before
+// it; no partial sum inside a group cancels below half the previous one. So
+// the sum is +0, bit for bit, in whichever order sorts the keys.
+bool MirroredPairsCancel(const double terms[], int n)
+{
+    if (n > MIRRORED_TERMS_MAX)
+        return false;
+    const double factor = n;
+    for (int k = 0, mirror = n - 1; k < mirror; ++k, --mirror)
+        if (!(terms[mirror] == -terms[k]) || !(std::fabs(terms[k]) * factor <= DBL_MAX))
+            return false;
+    return n % 2 == 0 || terms[n / 2] == 0.0;
+}
+
+} // namespace
+
 double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 {
     if (n < 1)
+        return 0.0;
+    if (MirroredPairsCancel(terms, n))
         return 0.0;
     // Mostly the previous order still sorts the terms: it is checked while
     // they are added.

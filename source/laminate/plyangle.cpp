@@ -317,22 +317,22 @@ constexpr PlyFamily Thermal = {VRP_alpha_x, PlyCalcOnAxisThermal, PlyRotateTherm
 constexpr PlyFamily Moisture = {VRP_beta_x, PlyCalcOnAxisMoisture, PlyRotateMoisture, false};
 constexpr PlyFamily Stiffness3D = {VRP_S6_bar_11, PlyCalcOnAxis3D, PlyRotate3D, false};
 
-// A new result item of the current ply keyed by the angle; null when it
-// cannot be made.
-Handle CreatePlyResult(double theta)
+// A new result item of the current ply keyed by the angle (the key variable
+// VRP_theta); null when it cannot be made.
+Handle CreatePlyResult(double theta, const VarAtPlace<double>& key)
 {
     Handle result = CreateStoreItem(IT_PLYRES);
     if (result != nullptr)
-        SetItemDoubleVar(theta, VRP_theta, result);
+        key.Set(result, theta);
     return result;
 }
 
 // The result item of the current ply at the angle (within 1e-15), created
 // with its key when missing; null without one.
-Handle FindOrCreatePlyResult(double theta)
+Handle FindOrCreatePlyResult(double theta, const VarAtPlace<double>& key)
 {
     Handle result = FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES);
-    return result != nullptr ? result : CreatePlyResult(theta);
+    return result != nullptr ? result : CreatePlyResult(theta, key);
 }
 
 } // namespace
@@ -357,7 +357,7 @@ const PlyResultContext::Rows& PlyResultContext::VarRows()
 Handle PlyResultContext::ZeroResult()
 {
     if (zero_ == nullptr)
-        zero_ = FindOrCreatePlyResult(0.0);
+        zero_ = FindOrCreatePlyResult(0.0, VarRows().theta);
     return zero_;
 }
 
@@ -401,7 +401,7 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
         result_ = result;
         return 1;
     }
-    if (result == nullptr && (result = CreatePlyResult(theta)) == nullptr)
+    if (result == nullptr && (result = CreatePlyResult(theta, VarRows().theta)) == nullptr)
         return 0;
     // At 0 the result found, or made when none was there, is the first one
     // at 0.
@@ -470,7 +470,7 @@ int PlyCalcOffAxisEng(double theta)
     Handle ply = CurrentPly();
     if (ply == nullptr)
         return 0;
-    Handle result = FindOrCreatePlyResult(theta);
+    Handle result = FindOrCreatePlyResult(theta, PlyResultContext{}.VarRows().theta);
     if (result == nullptr)
         return 0;
     SetCurrentItem(result);

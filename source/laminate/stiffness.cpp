@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -58,12 +59,13 @@ void Block(const double M[36], int row, int column, double out[9])
 }
 
 // Everything the stiffness step writes, computed before anything is written.
+// The matrices follow each other in the order of their variables
+// (MatrixVars).
 struct StiffnessFamily {
-    double A[9], B[9], D[9];
+    double A0[9], a[9], b[9], d[9];
+    double NA0[9], Na[9], Nb[9], Nd[9];
     double NA[9], NB[9], ND[9];
-    double a[9], b[9], d[9];
-    double Na[9], Nb[9], Nd[9];
-    double A0[9], NA0[9];
+    double A[9], B[9], D[9];
     std::array<double, 9> membrane, flexural, zeroCurvature;
     double znx, zny;
     // "A", "B" and "D", each followed by the code of its block of at most two
@@ -74,11 +76,22 @@ struct StiffnessFamily {
 constexpr int NeutralVars[2] = {VRL_zn_x, VRL_zn_y};
 constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
 
-// The matrix variables of the result, in the order A, B, D, their normalised
-// forms, a, b, d, theirs, then A0 and its normalised form.
+// The matrix variables of the result, in the order A0, a, b, d, their
+// normalised forms, the normalised A, B, D, then A, B, D: the order of the
+// matrices in StiffnessFamily and of the variables in the result's layout.
 constexpr int MATRICES = 14;
-constexpr int MatrixVars[MATRICES] = {VRL_SA, VRL_SB,  VRL_SD,  VRL_NSA, VRL_NSB, VRL_NSD, VRL_CA,
-                                      VRL_CB, VRL_CD,  VRL_NCA, VRL_NCB, VRL_NCD, VRL_CA0, VRL_NCA0};
+constexpr int MatrixVars[MATRICES] = {VRL_CA0, VRL_CA,  VRL_CB,  VRL_CD, VRL_NCA0, VRL_NCA, VRL_NCB,
+                                      VRL_NCD, VRL_NSA, VRL_NSB, VRL_NSD, VRL_SA,  VRL_SB,  VRL_SD};
+static_assert(offsetof(StiffnessFamily, D) - offsetof(StiffnessFamily, A0) == (MATRICES - 1) * 9 * sizeof(double));
+static_assert(offsetof(StiffnessFamily, zeroCurvature) - offsetof(StiffnessFamily, membrane) ==
+              2 * 9 * sizeof(double));
+
+// The doubles of the family from the member at the offset on, which follow
+// each other without padding.
+const double* ValuesFrom(const StiffnessFamily& f, size_t offset)
+{
+    return reinterpret_cast<const double*>(reinterpret_cast<const char*>(&f) + offset);
+}
 
 // The double and matrix variables the stiffness step reads and writes.
 struct StiffnessVarLists {
@@ -93,13 +106,32 @@ struct StiffnessVarLists {
             places[i] = MatrixAtPlace{MatrixVars[i], SK_MAT3};
         return places;
     }();
+    // The place of the first matrix when all of them follow each other in
+    // the result's layout, else -1.
+    int matrixRun = [] {
+        const int first = DirectPlace(IT_LAMRES, MatrixVars[0], SK_MAT3);
+        for (int i = 1; i < MATRICES; ++i)
+            if (first < 0 || DirectPlace(IT_LAMRES, MatrixVars[i], SK_MAT3) != first + i * 9 * int(sizeof(double)))
+                return -1;
+        return first;
+    }();
+    VarAtPlace<double> computedTest{VRL_SA_11};
+    VarAtPlace<int> calculationStatus{VRL_EgnCalcStat};
+    VarAtPlace<int> layerCount{VRL_n};
+    VarAtPlace<double> thickness{VRL_h};
+    VarAtPlace<double> referenceOffset{VRG_LamOff_z};
 };
 
 void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarLists& lists)
 {
-    const double* matrices[MATRICES] = {f.A, f.B, f.D, f.NA, f.NB, f.ND, f.a, f.b, f.d, f.Na, f.Nb, f.Nd, f.A0, f.NA0};
-    for (int i = 0; i < MATRICES; ++i)
-        std::memcpy(lists.matrices[i].Of(result), matrices[i], 9 * sizeof(double));
+    if (lists.matrixRun >= 0 && result->type == IT_LAMRES) {
+        std::memcpy(&DoubleAt(result, lists.matrixRun), ValuesFrom(f, offsetof(StiffnessFamily, A0)),
+                    MATRICES * 9 * sizeof(double));
+    } else {
+        const double* matrices[MATRICES] = {f.A0, f.a, f.b, f.d, f.NA0, f.Na, f.Nb, f.Nd, f.NA, f.NB, f.ND, f.A, f.B, f.D};
+        for (int i = 0; i < MATRICES; ++i)
+            std::memcpy(lists.matrices[i].Of(result), matrices[i], 9 * sizeof(double));
+    }
     lists.membrane.Write(result, f.membrane.data());
     lists.flexural.Write(result, f.flexural.data());
     lists.zeroCurvature.Write(result, f.zeroCurvature.data());
@@ -146,13 +178,10 @@ bool CompleteFamily(StiffnessFamily& f, double h)
     appendClass('B', 0, 3);
     appendClass('D', 3, 3);
     *code = '\0';
-    for (const double* M : {f.NA, f.NB, f.ND, f.a, f.b, f.d, f.Na, f.Nb, f.Nd, f.A0, f.NA0})
-        if (!AllFinite(M, 9))
-            return false;
-    for (const auto* values : {&f.membrane, &f.flexural, &f.zeroCurvature})
-        if (!AllFinite(values->data(), 9))
-            return false;
-    return std::isfinite(f.znx) && std::isfinite(f.zny);
+    // A0 to ND, then the three families of constants.
+    return AllFinite(ValuesFrom(f, offsetof(StiffnessFamily, A0)), 11 * 9) &&
+           AllFinite(ValuesFrom(f, offsetof(StiffnessFamily, membrane)), 3 * 9) && std::isfinite(f.znx) &&
+           std::isfinite(f.zny);
 }
 
 // The ply's result item at an angle and its in-plane stiffness there, kept
@@ -210,12 +239,12 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
 
 // The reference-plane offset of the options item; 0 without one or when it
 // is not a value.
-double ReferencePlaneOffset()
+double ReferencePlaneOffset(const StiffnessVarLists& lists)
 {
     Handle options = GetCurrentItem(IT_GENERAL);
     if (options == nullptr)
         return 0.0;
-    double z0 = GetItemDoubleVar(VRG_LamOff_z, options);
+    double z0 = lists.referenceOffset.Of(options);
     return std::fabs(z0) > RF_CRIT ? 0.0 : z0;
 }
 
@@ -229,15 +258,16 @@ int LamCalc2DStiff(double theta)
     Handle result = FindOrCreateLamResult(theta);
     if (result == nullptr)
         return 0;
-    double z0 = ReferencePlaneOffset();
-    auto setComputed = [result] {
-        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | 1, result);
+    const StiffnessVarLists& lists = ForStoreLayout<StiffnessVarLists>();
+    double z0 = ReferencePlaneOffset(lists);
+    auto setComputed = [result, &lists] {
+        lists.calculationStatus.Set(result, lists.calculationStatus.Of(result) | 1);
     };
-    if (IsDefined(GetItemDoubleVar(VRL_SA_11, result))) {
+    if (IsDefined(lists.computedTest.Of(result))) {
         setComputed();
         return 1;
     }
-    int layerCount = GetItemIntVar(laminate, VRL_n);
+    int layerCount = lists.layerCount.Of(laminate);
     Handle firstLayer = NthChildOfType(laminate, IT_LAYER, 0);
     if (layerCount <= 0 || NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr) {
         ClearItemText(VRL_SMClassif, laminate);
@@ -262,7 +292,6 @@ int LamCalc2DStiff(double theta)
     // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
-    const StiffnessVarLists& lists = ForStoreLayout<StiffnessVarLists>();
     PlyResultContext plyResults;
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
@@ -314,7 +343,7 @@ int LamCalc2DStiff(double theta)
             sums[m][CoefficientRow[c] * 3 + CoefficientColumn[c]] = sum;
             sums[m][CoefficientColumn[c] * 3 + CoefficientRow[c]] = sum;
         }
-    double h = GetItemDoubleVar(VRL_h, laminate);
+    double h = lists.thickness.Of(laminate);
     if (!IsDefined(h) || !(h > 0.0) || !AllFinite(family.A, 9) || !AllFinite(family.B, 9) ||
         !AllFinite(family.D, 9) || !CompleteFamily(family, h)) {
         ClearItemText(VRL_SMClassif, laminate);

@@ -494,6 +494,47 @@ TEST(SortedSum, ShortSeriesEqualThePlainStableSortedSumBitForBit)
     }
 }
 
+// Terms that cancel in mirrored pairs (term n-1-k the negation of term k, as
+// the B terms of a symmetric lay-up), with many terms of one magnitude, odd
+// mantissas whose multiples round, subnormals, a middle zero of either sign
+// and magnitudes around the largest whose n-fold sum stays finite: the
+// ordered sum is the plain stable sorted sum bit for bit, whether the pairs
+// are exact or a term breaks them.
+TEST(SortedSumInOrder, MirroredCancellingTermsEqualThePlainSortedSumBitForBit)
+{
+    std::mt19937 random(31);
+    const double oddMantissa = 1.0 - 0x1p-52;
+    for (int n = 1; n <= 64; ++n) {
+        std::vector<int> keptOrder;
+        for (int round = 0; round < 200; ++round) {
+            const double shared = std::ldexp(oddMantissa, int(random() % 40) - 20);
+            const double huge = DBL_MAX / n * (round % 2 == 0 ? 1.0 : 1.0 + 0x1p-52);
+            std::vector<double> terms(n);
+            for (int k = 0; k < n / 2; ++k) {
+                const int kind = int(random() % 5);
+                double term = kind == 0   ? shared
+                              : kind == 1 ? std::ldexp(double(random() % 1000 + 1), -1074)
+                              : kind == 2 ? huge * (round % 3 == 0 ? 1.0 : 0.5)
+                                          : std::ldexp(1.0 + double(random()) / 4294967296.0, int(random() % 60) - 30);
+                if (round % 4 == 1 && kind != 2)
+                    term = shared;
+                terms[k] = random() % 2 == 0 ? term : -term;
+                terms[n - 1 - k] = -terms[k];
+            }
+            if (n % 2 == 1)
+                terms[n / 2] = round % 3 == 0 ? -0.0 : 0.0;
+            if (round % 10 == 9)
+                terms[random() % n] *= 1.0 + 0x1p-52; // a broken pair
+            const double expected = PlainSortedSum(terms);
+            std::vector<int> freshOrder;
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, freshOrder), expected)) << n << " terms, round "
+                                                                                          << round;
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, keptOrder), expected)) << n << " terms, round "
+                                                                                         << round;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // 2 x 2 inverse, quadratic fit and peak, value tests
 // ---------------------------------------------------------------------------
