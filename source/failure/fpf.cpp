@@ -354,11 +354,13 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
         return;
     FailureEvalState* state = &FirstPlyFailureState;
     activeFailureState = state;
+    // FailureEvalInit makes each layer current, which clears the current
+    // layer load-response item that LamLoadCalc leaves.
     if (LamFindLoadResponse(loading, theta) == nullptr) {
         if (entry == FirstPlyEntry::AtLoad)
             LamLoadCalcMechanical(theta);
         else
-            LamLoadCalc(theta);
+            LamLoadCalcLayerItemsUncurrent(theta);
     }
     state->degradedPass = 0;
     FailureEvalInit(theta);

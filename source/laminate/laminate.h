@@ -1253,6 +1253,13 @@ int CountLaminateOrientations();
 // metal-sandwich result too). Returns 1.
 int LamLoadCalc(double theta);
 
+// LamLoadCalc for a run that makes layers or their results current
+// afterwards (which clears the current layer load-response item): the last
+// layer's load-response items may be left pending like the other layers',
+// and no layer load-response item is left current. Every other current item
+// is as LamLoadCalc leaves it. Returns 1.
+int LamLoadCalcLayerItemsUncurrent(double theta);
+
 // Makes LamLoadCalc store for the laminate only the items that the
 // first-ply-failure evaluation reads: every laminate-level load-response
 // item, and of the layers' load-response items only those of LLR_VAR_ACT and

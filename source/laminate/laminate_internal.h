@@ -161,6 +161,10 @@ bool LaminateResponsesMayPend(Handle laminate);
 // may be left pending when its laminate's may.
 bool LayerPlyMayPend(Handle layer);
 
+// True while LamLoadCalcLayerItemsUncurrent runs: the last layer's
+// load-response items may be left pending too, as nothing needs them current.
+bool LastLayerResponsesMayPend();
+
 // Switches the records on (the default) or off, for comparing both.
 void SetLayerResponsesPending(bool on);
 

@@ -719,6 +719,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const LayerResponseKeys keys;
     const std::vector<Handle> layers = FirstLayers(laminate, n);
     const bool laminatePends = LaminateResponsesMayPend(laminate);
+    const bool lastMayPend = LastLayerResponsesMayPend();
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
@@ -732,8 +733,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (layerResult == nullptr)
             continue;
         // The last layer's items are created, so that the current items are
-        // those of its last item as ever; the others may be left pending.
-        const bool pending = laminatePends && i + 1 < layers.size() && LayerPlyMayPend(layer);
+        // those of its last item as ever, unless nothing needs them current;
+        // the others may be left pending.
+        const bool pending = laminatePends && (lastMayPend || i + 1 < layers.size()) && LayerPlyMayPend(layer);
         // The split needs the ply's result at the layer's angle.
         Handle plyResult = ReadLayerOptics(inputs, phi);
         if (plyResult != nullptr) {

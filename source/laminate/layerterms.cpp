@@ -170,6 +170,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     int n = static_cast<int>(layers.size());
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     const bool laminatePends = layerItems && LaminateResponsesMayPend(laminate);
+    const bool lastMayPend = LastLayerResponsesMayPend();
     if (differences != nullptr)
         differences->layers.assign(n, {DBL_MAX, DBL_MAX, DBL_MAX});
     double resistance = thermal ? SumOfResistances(layers) : 0.0;
@@ -229,8 +230,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             const double mean = (P + Q) / 2.0;
             if (layerItems) {
                 // The last layer's item is created, so that it is current
-                // on return as ever.
-                const bool pending = laminatePends && i + 1 < n && LayerPlyMayPend(layer);
+                // on return as ever, unless nothing needs it current.
+                const bool pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer);
                 const double values[3] = {mean, P, Q};
                 valueVars.Write(FindOrCreateLayerItem(keys, layerResult, loading, loadType, pending), values);
             }

@@ -9,6 +9,7 @@
 #include "special/special.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,9 @@ Handle CurrentLoading()
 
 // The laminate that LamLoadCalcFailureItemsOnly named.
 NamedLaminate failureItemsLaminate;
+
+// Set while LamLoadCalcLayerItemsUncurrent runs.
+bool lastLayerMayPend = false;
 
 // The load-response items of one response, by load type.
 using ResponseItems = std::array<Handle, LOAD_TYPE_COUNT>;
@@ -179,6 +183,19 @@ int LamLoadCalc(double theta)
     if ((laminateType & LT_SANDW_METAL) != 0)
         ComputeMetalSandwichResponse();
     return 1;
+}
+
+int LamLoadCalcLayerItemsUncurrent(double theta)
+{
+    const bool earlier = std::exchange(lastLayerMayPend, true);
+    LamLoadCalc(theta);
+    lastLayerMayPend = earlier;
+    return 1;
+}
+
+bool LastLayerResponsesMayPend()
+{
+    return lastLayerMayPend;
 }
 
 void LamLoadCalcMechanical(double theta)

@@ -206,11 +206,13 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
     found.layers = layers.data();
     const LayerResponseKeys keys;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
+    const bool lastMayPend = LastLayerResponsesMayPend();
     for (int k = 0; k < context.layerCount; ++k) {
         LayerPassItems& items = found.layers[k];
         items.result = LayerResultAt(records[k].layer, context.phi);
-        // The last layer's items are created: they become current.
-        items.pending = laminatePends && k + 1 < context.layerCount && LayerPlyMayPend(records[k].layer);
+        // The last layer's items are created where they become current.
+        items.pending =
+            laminatePends && (lastMayPend || k + 1 < context.layerCount) && LayerPlyMayPend(records[k].layer);
         FindLayerShearItems(keys, items.result, found.loading, items.pending, items.responses);
     }
     Handle parent = EnterParent(found.response, IT_LAMLRSP);
@@ -267,6 +269,7 @@ Handle LamFindShearResultItems(ShearPassContext& context, LayerShearRecord* reco
 // the last layer and, where the last load type looked up has layer items, its
 // result and its item of that load type. Each look-up makes the last layer
 // current again, which clears its result and item: the last one decides.
+// With LastLayerResponsesMayPend no layer item is made current.
 void SetLastLayerItemsCurrent(const ShearPassContext& context, const LayerShearRecord* records,
                               const PassLoading& pass)
 {
@@ -278,7 +281,8 @@ void SetLastLayerItemsCurrent(const ShearPassContext& context, const LayerShearR
     SetCurrentItem(records[context.layerCount - 1].layer);
     if (layerItems && last.result != nullptr) {
         SetCurrentItem(last.result);
-        SetCurrentItem(last.responses[t]);
+        if (!LastLayerResponsesMayPend())
+            SetCurrentItem(last.responses[t]);
     }
 }
 

@@ -49,6 +49,7 @@ enum class After {
     InputsChanged,
     SecondLoading,
     SecondLoadingAndLoadEdit,
+    RunReadAndLoadEdit,
 };
 
 const std::pair<After, const char*> Sequences[] = {
@@ -60,6 +61,7 @@ const std::pair<After, const char*> Sequences[] = {
     {After::InputsChanged, "inputs changed in place"},
     {After::SecondLoading, "second loading"},
     {After::SecondLoadingAndLoadEdit, "second loading and an edit of the first"},
+    {After::RunReadAndLoadEdit, "load edit, failure run, read of the last layer, load edit and failure run"},
 };
 
 // What a reader sees of the current case.
@@ -136,6 +138,14 @@ protected:
                     SetItemDoubleVar(GetItemDoubleVar(var, item) + 1e-3, var, item);
     }
 
+    // An edit of the variable load part's f1.
+    void EditLoad(double f1)
+    {
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+    }
+
     // Load response and first-ply failure of a second loading.
     void SecondLoadingRun()
     {
@@ -163,12 +173,17 @@ protected:
         FailureRun();
         if (after == After::SecondLoading || after == After::SecondLoadingAndLoadEdit)
             SecondLoadingRun();
-        if (after == After::LoadEdit || after == After::LoadEditAndRun || after == After::SecondLoadingAndLoadEdit) {
-            SetItemDoubleVar(-1.5e5, VRD_f1, variablePart);
-            SetCurrentItem(variablePart);
-            MarkItemChanged(IT_LOADPART);
-            if (after == After::LoadEditAndRun)
+        if (after == After::LoadEdit || after == After::LoadEditAndRun || after == After::SecondLoadingAndLoadEdit ||
+            after == After::RunReadAndLoadEdit) {
+            EditLoad(-1.5e5);
+            if (after == After::LoadEditAndRun || after == After::RunReadAndLoadEdit)
                 FailureRun();
+            if (after == After::RunReadAndLoadEdit) {
+                for (Handle result : ChildrenOf(Stack(laminate).back(), IT_LAYRES))
+                    EXPECT_FALSE(ChildrenOf(result, IT_LAYRESXX).empty());
+                EditLoad(-1.2e5);
+                FailureRun();
+            }
         } else if (after == After::InputsChanged) {
             ChangeInputsInPlace();
         } else if (after == After::LaminateCopy) {
@@ -289,8 +304,9 @@ TEST_F(PendingResponsesTest, ReadersSeeTheItemsOfARunThatCreatesThemAtOnce)
         }
 }
 
-// A run leaves the items of every layer but the last pending, and a load
-// edit gives them up without creating them.
+// A load response leaves the items of every layer but the last pending, a
+// first-ply-failure run those of the last as well, and a load edit gives
+// them up without creating them.
 TEST_F(PendingResponsesTest, ALoadEditDropsPendingItemsWithoutCreatingThem)
 {
     const PendingCase& pending = Cases[0];
@@ -299,9 +315,7 @@ TEST_F(PendingResponsesTest, ALoadEditDropsPendingItemsWithoutCreatingThem)
     Handle caseItem = GetCurrentItem(IT_CASE);
     const int layers = static_cast<int>(pending.angles.size());
     EXPECT_EQ(LayerItemCount(caseItem), 36);
-    SetItemDoubleVar(-1.5e5, VRD_f1, variablePart);
-    SetCurrentItem(variablePart);
-    MarkItemChanged(IT_LOADPART);
+    EditLoad(-1.5e5);
     EXPECT_EQ(LayerItemCount(caseItem), 0);
     int pendingResults = 0;
     for (Handle layer : Stack(laminate))
@@ -309,7 +323,7 @@ TEST_F(PendingResponsesTest, ALoadEditDropsPendingItemsWithoutCreatingThem)
             pendingResults += (result->flags & ITEM_CHILDREN_PENDING) != 0 ? 1 : 0;
     EXPECT_EQ(pendingResults, 0);
     FailureRun();
-    EXPECT_EQ(LayerItemCount(caseItem), 36);
+    EXPECT_EQ(LayerItemCount(caseItem), 0);
     for (Handle layer : Stack(laminate))
         for (Handle result : ChildrenOf(layer, IT_LAYRES))
             EXPECT_EQ(ChildrenOf(result, IT_LAYRESXX).size(), 36u);
