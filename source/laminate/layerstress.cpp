@@ -448,13 +448,25 @@ std::array<double, 6> MidPlaneOf(Handle item)
 struct MidPlane {
     double eps0[3];
     double kappa[3];
+    bool zero; // every value is 0 (of either sign)
 
     explicit MidPlane(const std::array<double, 6>& values)
     {
+        uint64_t bits = 0;
         for (int c = 0; c < 3; ++c) {
             eps0[c] = values[c];
             kappa[c] = values[3 + c];
+            bits |= (std::bit_cast<uint64_t>(eps0[c]) | std::bit_cast<uint64_t>(kappa[c])) << 1;
         }
+        zero = bits == 0;
+    }
+
+    // True when the strains At gives are all 0 (of either sign): those of a
+    // zero mid-plane at defined, finite depths whose middle is finite too.
+    bool ZeroAt(double zt, double zb) const
+    {
+        return zero && IsDefined(zt) && IsDefined(zb) && std::isfinite(zt) && std::isfinite(zb) &&
+               std::isfinite(zt + zb);
     }
 
     // eps0 + z kappa at the layer's top, bottom and middle; undefined
@@ -518,6 +530,12 @@ public:
     // True when the strains are all 0 and their values are +0 or undefined
     // but for the strains themselves.
     bool KeepsZero(const PointStrains& lamStrains) const { return zeroKept_ && AllZero(lamStrains); }
+
+    // KeepsZero for the strains of the mid-plane at the depths, without them.
+    bool KeepsZero(const MidPlane& midPlane, double zt, double zb) const
+    {
+        return zeroKept_ && midPlane.ZeroAt(zt, zb);
+    }
 
     // The values of the three points (PointVarList): their laminate-axis
     // strains, the ply-axis strains, the ply stresses Q eps_ply and the
@@ -654,14 +672,27 @@ public:
         };
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
-            const PointStrains strains = MidPlane{midPlanes[s]}.At(inputs.zt, inputs.zb);
-            setValues(step.loadType, strains);
-            if (step.split == nullptr || !inputs.hasPlyResult)
+            const bool split = step.split != nullptr && inputs.hasPlyResult;
+            const bool residualNeeded = split && (needs.needed & TypeBit(PartBase(step) + step.split->residual)) != 0;
+            // A load type that is not wanted takes the zero strains of a zero
+            // mid-plane as zeros without computing them, unless the
+            // stress-producing part needs them.
+            const MidPlane midPlane{midPlanes[s]};
+            const bool zeroUnwanted = (needs.wanted & TypeBit(step.loadType)) == 0 &&
+                                      optics.KeepsZero(midPlane, inputs.zt, inputs.zb);
+            PointStrains strains{};
+            if (!zeroUnwanted || residualNeeded)
+                strains = midPlane.At(inputs.zt, inputs.zb);
+            if (zeroUnwanted)
+                cache_.SetZero(step.loadType);
+            else
+                setValues(step.loadType, strains);
+            if (!split)
                 continue;
             const PointStrains freeStrains =
                 FreeHygroStrains(inputs.expansions[step.quantity], inputs.differences[step.part][step.quantity]);
             setValues(PartBase(step) + step.split->free, freeStrains);
-            if ((needs.needed & TypeBit(PartBase(step) + step.split->residual)) != 0)
+            if (residualNeeded)
                 setValues(PartBase(step) + step.split->residual, ResidualHygroStrains(strains, freeStrains));
         }
         for (int k = 0; k < needs.sumCount; ++k)
@@ -788,7 +819,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
 
         // The load types of the layer's items in their order: the elementary
         // ones (with the free and stress-producing parts where the ply has a
-        // result at the layer's angle), then the combined ones.
+        // result at the layer's angle), then the combined ones (combinedOrder,
+        // appended for a pending layer).
         std::array<int, LOAD_TYPE_COUNT> order;
         int elementaryCount = 0;
         if (!failureItemsOnly)
@@ -799,8 +831,6 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 order[elementaryCount++] = PartBase(step) + step.split->free;
                 order[elementaryCount++] = PartBase(step) + step.split->residual;
             }
-        const int count = elementaryCount + combinedCount;
-        std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount, order.begin() + elementaryCount);
 
         if (!pending) {
             // Each item written once: an elementary one found or made, a
@@ -811,10 +841,13 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 for (int k = 0; k < elementaryCount; ++k)
                     values.Write(FindOrCreateLayerItem(layerResult, items, loading, order[k]), order[k], lists);
             }
-            for (int k = elementaryCount; k < count; ++k)
-                values.Write(NewLayerResponseItem(layerResult, loading, order[k], false), order[k], lists);
+            for (int k = 0; k < combinedCount; ++k)
+                values.Write(NewLayerResponseItem(layerResult, loading, combinedOrder[k], false), combinedOrder[k],
+                             lists);
             continue;
         }
+        const int count = elementaryCount + combinedCount;
+        std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount, order.begin() + elementaryCount);
 
         // A pending layer computes the values that the later passes of the
         // run read: the combined items of theirs get records with their
