@@ -174,11 +174,12 @@ void SetLayerResponsesPending(bool on);
 using ResponseMidPlanes = std::array<std::array<double, 6>, 6>;
 
 // What the layer pass computes a layer's point values of every load type
-// from, as it took them from the store: the run's mid-plane strains, the
-// layer's depths and angle, the on-axis reduced stiffness of its ply (when
-// the ply has an on-axis result), whether the ply has a result at the angle
-// and then its thermal and moisture expansion coefficients (laminate axes,
-// scaled, undefined ones as 0), and the layer's temperature and moisture
+// from, as it took them from the store: the run's mid-plane strains (held
+// by a pending layer's inputs only, else null), the layer's depths and
+// angle, the on-axis reduced stiffness of its ply (when the ply has an
+// on-axis result), whether the ply has a result at the angle and then its
+// thermal and moisture expansion coefficients (laminate axes, scaled,
+// undefined ones as 0), and the layer's temperature and moisture
 // differences of each load part at its top, bottom and middle.
 struct LayerResponseInputs {
     std::shared_ptr<const ResponseMidPlanes> midPlanes;

@@ -137,6 +137,26 @@ constexpr LoadTypeSet StressProducingParts = TypeBit(LLR_VAR_TEMP_RES) | TypeBit
 static_assert((NeededLoadTypes(FailureLoadTypes) & StressProducingParts) == 0,
               "the actual loads need no stress-producing part");
 
+// The wanted load types of a layer, those their sums need (NeededLoadTypes)
+// and the sums that make the needed combined types, in their order.
+struct LoadTypeNeeds {
+    LoadTypeSet wanted;
+    LoadTypeSet needed;
+    std::array<const ResponseSum*, SUM_COUNT> sums{};
+    int sumCount = 0;
+
+    constexpr explicit LoadTypeNeeds(LoadTypeSet wantedTypes)
+        : wanted(wantedTypes), needed(NeededLoadTypes(wantedTypes))
+    {
+        for (const ResponseSum& sum : ResponseSums)
+            if ((needed & TypeBit(sum.created)) != 0)
+                sums[sumCount++] = &sum;
+    }
+};
+
+constexpr LoadTypeNeeds EveryLoadTypeNeeds{EveryLoadType};
+constexpr LoadTypeNeeds FailureLoadTypeNeeds{FailureLoadTypes};
+
 Handle CurrentOrNull(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
@@ -428,25 +448,41 @@ std::array<double, 6> MidPlaneOf(Handle item)
 struct MidPlane {
     double eps0[3];
     double kappa[3];
+    bool zero; // every value is 0 (of either sign)
 
     explicit MidPlane(const std::array<double, 6>& values)
     {
+        uint64_t bits = 0;
         for (int c = 0; c < 3; ++c) {
             eps0[c] = values[c];
             kappa[c] = values[3 + c];
+            bits |= (std::bit_cast<uint64_t>(eps0[c]) | std::bit_cast<uint64_t>(kappa[c])) << 1;
         }
+        zero = bits == 0;
+    }
+
+    // True when the strains At gives are all 0 (of either sign): those of a
+    // zero mid-plane at defined, finite depths whose middle is finite too.
+    bool ZeroAt(double zt, double zb) const
+    {
+        return zero && IsDefined(zt) && IsDefined(zb) && std::isfinite(zt) && std::isfinite(zb) &&
+               std::isfinite(zt + zb);
     }
 
     // eps0 + z kappa at the layer's top, bottom and middle; undefined
     // without both depths.
     PointStrains At(double zt, double zb) const
     {
-        const double z[3] = {zt, zb, (zt + zb) / 2.0};
-        const bool known = IsDefined(zt) && IsDefined(zb);
         PointStrains strains;
+        if (!IsDefined(zt) || !IsDefined(zb)) {
+            for (std::array<double, 3>& point : strains)
+                point.fill(DBL_MAX);
+            return strains;
+        }
+        const double z[3] = {zt, zb, (zt + zb) / 2.0};
         for (int p = 0; p < 3; ++p)
             for (int c = 0; c < 3; ++c)
-                strains[p][c] = known ? eps0[c] + z[p] * kappa[c] : DBL_MAX;
+                strains[p][c] = eps0[c] + z[p] * kappa[c];
         return strains;
     }
 };
@@ -494,6 +530,12 @@ public:
     // True when the strains are all 0 and their values are +0 or undefined
     // but for the strains themselves.
     bool KeepsZero(const PointStrains& lamStrains) const { return zeroKept_ && AllZero(lamStrains); }
+
+    // KeepsZero for the strains of the mid-plane at the depths, without them.
+    bool KeepsZero(const MidPlane& midPlane, double zt, double zb) const
+    {
+        return zeroKept_ && midPlane.ZeroAt(zt, zb);
+    }
 
     // The values of the three points (PointVarList): their laminate-axis
     // strains, the ply-axis strains, the ply stresses Q eps_ply and the
@@ -568,20 +610,30 @@ Expansion ExpansionOf(const HygroSplit& split, const DoubleVarList<3>& coefficie
     return a;
 }
 
-// The free and stress-producing parts of a layer's thermal or moisture
-// strains: the free expansion a v at each point (v the layer's difference at
-// the point, undefined as 0) and the total strain (undefined as 0) minus it.
-void SplitHygroStrains(const Expansion& expansion, const std::array<double, 3>& differences,
-                       const PointStrains& total, PointStrains& freeStrains, PointStrains& residualStrains)
+// The free part of a layer's thermal or moisture strains: the free
+// expansion a v at each point (v the layer's difference at the point,
+// undefined as 0).
+PointStrains FreeHygroStrains(const Expansion& expansion, const std::array<double, 3>& differences)
 {
     const double* a = expansion.data();
+    PointStrains freeStrains;
     for (int p = 0; p < 3; ++p) {
         double v = ZeroIfUndefined(differences[p]);
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < 3; ++c)
             freeStrains[p][c] = a[c] * v;
-            residualStrains[p][c] = ZeroIfUndefined(total[p][c]) - a[c] * v;
-        }
     }
+    return freeStrains;
+}
+
+// The stress-producing part of a layer's thermal or moisture strains: the
+// total strain (undefined as 0) minus the free part.
+PointStrains ResidualHygroStrains(const PointStrains& total, const PointStrains& freeStrains)
+{
+    PointStrains residualStrains;
+    for (int p = 0; p < 3; ++p)
+        for (int c = 0; c < 3; ++c)
+            residualStrains[p][c] = ZeroIfUndefined(total[p][c]) - freeStrains[p][c];
+    return residualStrains;
 }
 
 // The layer's differences of a load kind: those LamCalcLayerHygroTerms gave
@@ -591,46 +643,60 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
     return layer < differences.layers.size() ? differences.layers[layer] : std::array{DBL_MAX, DBL_MAX, DBL_MAX};
 }
 
-// The variable lists of the layer items' values.
+// The variable lists of the layer items' values and of the ply result's
+// expansion coefficients.
 struct LayerValueLists {
     DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
     DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
+    DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
+    DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
 };
 
-// A layer's values on local arrays, from its inputs: the point values of the
-// elementary load types and the combined values of the combined types, of
-// the wanted load types and of what their sums need (NeededLoadTypes). A
-// load type that is not wanted and whose strains are all 0 counts as zeros
-// without its values (only the sums read it, and take it so).
+// A layer's values on local arrays, from the run's mid-planes and the
+// layer's inputs: the point values of the elementary load types and the
+// combined values of the combined types, of the wanted load types and of
+// what their sums need. A load type that is not wanted and whose strains are
+// all 0 counts as zeros without its values (only the sums read it, and take
+// it so).
 class LayerValues {
 public:
-    LayerValues(const LayerResponseInputs& inputs, LoadTypeSet wanted)
+    LayerValues(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LoadTypeNeeds& needs)
     {
         const LayerOptics optics{inputs};
-        const LoadTypeSet needed = NeededLoadTypes(wanted);
         auto setValues = [&](int loadType, const PointStrains& strains) {
             PointValues& values = point_[loadType];
-            if ((wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
+            if ((needs.wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
                 cache_.SetZero(loadType);
             else
                 cache_.Set(loadType, values, optics.Values(strains, values));
         };
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
-            const PointStrains strains = MidPlane{(*inputs.midPlanes)[s]}.At(inputs.zt, inputs.zb);
-            setValues(step.loadType, strains);
-            if (step.split == nullptr || !inputs.hasPlyResult)
+            const bool split = step.split != nullptr && inputs.hasPlyResult;
+            const bool residualNeeded = split && (needs.needed & TypeBit(PartBase(step) + step.split->residual)) != 0;
+            // A load type that is not wanted takes the zero strains of a zero
+            // mid-plane as zeros without computing them, unless the
+            // stress-producing part needs them.
+            const MidPlane midPlane{midPlanes[s]};
+            const bool zeroUnwanted = (needs.wanted & TypeBit(step.loadType)) == 0 &&
+                                      optics.KeepsZero(midPlane, inputs.zt, inputs.zb);
+            PointStrains strains{};
+            if (!zeroUnwanted || residualNeeded)
+                strains = midPlane.At(inputs.zt, inputs.zb);
+            if (zeroUnwanted)
+                cache_.SetZero(step.loadType);
+            else
+                setValues(step.loadType, strains);
+            if (!split)
                 continue;
-            PointStrains freeStrains, residualStrains;
-            SplitHygroStrains(inputs.expansions[step.quantity], inputs.differences[step.part][step.quantity], strains,
-                              freeStrains, residualStrains);
+            const PointStrains freeStrains =
+                FreeHygroStrains(inputs.expansions[step.quantity], inputs.differences[step.part][step.quantity]);
             setValues(PartBase(step) + step.split->free, freeStrains);
-            if ((needed & TypeBit(PartBase(step) + step.split->residual)) != 0)
-                setValues(PartBase(step) + step.split->residual, residualStrains);
+            if (residualNeeded)
+                setValues(PartBase(step) + step.split->residual, ResidualHygroStrains(strains, freeStrains));
         }
-        for (const ResponseSum& sum : ResponseSums)
-            if ((needed & TypeBit(sum.created)) != 0)
-                combined_[sum.created] = cache_.Combine(sum);
+        for (int k = 0; k < needs.sumCount; ++k)
+            combined_[needs.sums[k]->created] = cache_.Combine(*needs.sums[k]);
     }
     LayerValues(const LayerValues&) = delete;
     LayerValues& operator=(const LayerValues&) = delete;
@@ -659,8 +725,8 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
     LoadTypeSet wanted = 0;
     for (const DeferredLayerItem* deferred = first; deferred != last; ++deferred)
         wanted |= TypeBit(deferred->loadType);
-    const LayerValues values{inputs, wanted};
-    const LayerValueLists lists;
+    const LayerValues values{*inputs.midPlanes, inputs, LoadTypeNeeds{wanted}};
+    const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     for (; first != last; ++first)
         values.Write(first->item, first->loadType, lists);
 }
@@ -710,21 +776,28 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // stress-producing parts of the thermal and moisture loads nor any
     // combined type but the actual loads of both parts.
     const bool failureItemsOnly = LamStoresFailureItemsOnly(laminate);
-    auto midPlanes = std::make_shared<ResponseMidPlanes>();
+    const LoadTypeNeeds& needs = failureItemsOnly ? FailureLoadTypeNeeds : EveryLoadTypeNeeds;
+    ResponseMidPlanes midPlanes;
     for (int s = 0; s < STEP_COUNT; ++s)
-        (*midPlanes)[s] = MidPlaneOf(parts.items[LayerSteps[s].loadType]);
-    const LayerValueLists lists;
-    const DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
-    const DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
-    const LayerResponseKeys keys;
+        midPlanes[s] = MidPlaneOf(parts.items[LayerSteps[s].loadType]);
+    // The inputs of pending layers share a copy of the mid-planes, made for
+    // the first of them.
+    std::shared_ptr<const ResponseMidPlanes> sharedMidPlanes;
+    const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
+    const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
     const std::vector<Handle> layers = FirstLayers(laminate, n);
     const bool laminatePends = LaminateResponsesMayPend(laminate);
     const bool lastMayPend = LastLayerResponsesMayPend();
+    // The combined load types of the layers' items in their order.
+    std::array<int, SUM_COUNT> combinedOrder;
+    int combinedCount = 0;
+    for (const ResponseSum& sum : ResponseSums)
+        if (!failureItemsOnly || IsFailureLoadType(sum.created))
+            combinedOrder[combinedCount++] = sum.created;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
         LayerResponseInputs inputs;
-        inputs.midPlanes = midPlanes;
         inputs.zt = GetItemDoubleVar(VRY_Lzt, layer);
         inputs.zb = GetItemDoubleVar(VRY_Lzb, layer);
         const double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
@@ -739,8 +812,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // The split needs the ply's result at the layer's angle.
         Handle plyResult = ReadLayerOptics(inputs, phi);
         if (plyResult != nullptr) {
-            inputs.expansions[0] = ExpansionOf(ThermalSplit, thermalCoefficients, plyResult);
-            inputs.expansions[1] = ExpansionOf(MoistureSplit, moistureCoefficients, plyResult);
+            inputs.expansions[0] = ExpansionOf(ThermalSplit, lists.thermalCoefficients, plyResult);
+            inputs.expansions[1] = ExpansionOf(MoistureSplit, lists.moistureCoefficients, plyResult);
         }
         for (int part = 0; part < 2; ++part)
             for (int quantity = 0; quantity < 2; ++quantity)
@@ -748,7 +821,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
 
         // The load types of the layer's items in their order: the elementary
         // ones (with the free and stress-producing parts where the ply has a
-        // result at the layer's angle), then the combined ones.
+        // result at the layer's angle), then the combined ones (combinedOrder,
+        // appended for a pending layer).
         std::array<int, LOAD_TYPE_COUNT> order;
         int elementaryCount = 0;
         if (!failureItemsOnly)
@@ -759,26 +833,23 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 order[elementaryCount++] = PartBase(step) + step.split->free;
                 order[elementaryCount++] = PartBase(step) + step.split->residual;
             }
-        int count = elementaryCount;
-        for (const ResponseSum& sum : ResponseSums)
-            if (!failureItemsOnly || IsFailureLoadType(sum.created))
-                order[count++] = sum.created;
 
         if (!pending) {
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{inputs, failureItemsOnly ? FailureLoadTypes : EveryLoadType};
-            LayerItems items{};
-            if (!failureItemsOnly)
-                items = CollectLayerItems(keys, layerResult, loading, false);
-            for (int k = 0; k < count; ++k) {
-                const int loadType = order[k];
-                Handle item = k < elementaryCount ? FindOrCreateLayerItem(layerResult, items, loading, loadType)
-                                                  : NewLayerResponseItem(layerResult, loading, loadType, false);
-                values.Write(item, loadType, lists);
+            const LayerValues values{midPlanes, inputs, needs};
+            if (elementaryCount > 0) {
+                LayerItems items = CollectLayerItems(keys, layerResult, loading, false);
+                for (int k = 0; k < elementaryCount; ++k)
+                    values.Write(FindOrCreateLayerItem(layerResult, items, loading, order[k]), order[k], lists);
             }
+            for (int k = 0; k < combinedCount; ++k)
+                values.Write(NewLayerResponseItem(layerResult, loading, combinedOrder[k], false), combinedOrder[k],
+                             lists);
             continue;
         }
+        const int count = elementaryCount + combinedCount;
+        std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount, order.begin() + elementaryCount);
 
         // A pending layer computes the values that the later passes of the
         // run read: the combined items of theirs get records with their
@@ -809,7 +880,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                                                                       : PendingLayerKind::Record};
             }
         }
-        const LayerValues values{inputs, wanted};
+        if (sharedMidPlanes == nullptr)
+            sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
+        inputs.midPlanes = sharedMidPlanes;
+        const LayerValues values{midPlanes, inputs, LoadTypeNeeds{wanted}};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, newItems.data(), newCount, records.data(),
                            earlierRecords.data(), earlierCount);
