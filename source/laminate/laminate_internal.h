@@ -289,6 +289,21 @@ void ForEachChildOrRecord(Handle parent, Visit visit)
             return;
 }
 
+// Calls visit for each child of the parent as ForEachChildOrRecord does when
+// records count, the pending records among them; else for its children,
+// pending ones created first.
+template <typename Visit>
+void ForEachChildOrRecordIf(bool records, Handle parent, Visit visit)
+{
+    if (records) {
+        ForEachChildOrRecord(parent, visit);
+        return;
+    }
+    for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr; child = child->next)
+        if (visit(child))
+            return;
+}
+
 // The keys of layer load-response items: the loading and the load type.
 struct LayerResponseKeys {
     VarAtPlace<Handle> loading{VRY_hLoading};
@@ -330,13 +345,7 @@ struct LayerResponseKeys {
                 }
             return missing == 0;
         };
-        if (records) {
-            ForEachChildOrRecord(parent, visit);
-            return;
-        }
-        for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr; child = child->next)
-            if (visit(child))
-                return;
+        ForEachChildOrRecordIf(records, parent, visit);
     }
 };
 

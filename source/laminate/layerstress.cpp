@@ -238,12 +238,7 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
             items[loadType] = child;
         return false;
     };
-    if (pending) {
-        ForEachChildOrRecord(layerResult, visit);
-        return items;
-    }
-    for (Handle child = FirstChild(layerResult); child != nullptr; child = child->next)
-        visit(child);
+    ForEachChildOrRecordIf(pending, layerResult, visit);
     return items;
 }
 

@@ -180,13 +180,7 @@ void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle lo
         found[t] = child;
         return --missing == 0;
     };
-    if (pending) {
-        ForEachChildOrRecord(result, visit);
-        return;
-    }
-    for (Handle child = result != nullptr ? FirstChild(result) : nullptr; child != nullptr; child = child->next)
-        if (visit(child))
-            return;
+    ForEachChildOrRecordIf(pending, result, visit);
 }
 
 // The pass's loading, response and layer items, in layers (a buffer kept
