@@ -1257,7 +1257,7 @@ int LamLoadCalc(double theta);
 // afterwards (which clears the current layer load-response item): the last
 // layer's load-response items may be left pending like the other layers',
 // and no layer load-response item is left current. Every other current item
-// is as LamLoadCalc leaves it. Returns 1.
+// is as LamLoadCalc leaves it. Returns what LamLoadCalc returns.
 int LamLoadCalcLayerItemsUncurrent(double theta);
 
 // Makes LamLoadCalc store for the laminate only the items that the

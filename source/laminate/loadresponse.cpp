@@ -188,9 +188,9 @@ int LamLoadCalc(double theta)
 int LamLoadCalcLayerItemsUncurrent(double theta)
 {
     const bool earlier = std::exchange(lastLayerMayPend, true);
-    LamLoadCalc(theta);
+    const int result = LamLoadCalc(theta);
     lastLayerMayPend = earlier;
-    return 1;
+    return result;
 }
 
 bool LastLayerResponsesMayPend()
