@@ -15,7 +15,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -503,13 +505,15 @@ Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi)
 }
 
 // What a layer's point values are computed with: the rotations for its
-// angle phi and the on-axis reduced stiffness Q of its ply, from inputs that
-// outlive it (ReadLayerOptics).
+// angle phi and a copy of the on-axis reduced stiffness Q of its ply
+// (ReadLayerOptics). Everything it holds follows from the angle and the
+// stiffness alone, so layers with the same ones share it (OpticsCache).
 class LayerOptics {
 public:
     explicit LayerOptics(const LayerResponseInputs& inputs)
-        : rotation_(inputs.phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv),
-          stiffness_(inputs.hasStiffness ? inputs.stiffness.data() : nullptr)
+        : phi_(inputs.phi), hasStiffness_(inputs.hasStiffness), stiffnessValues_(inputs.stiffness),
+          rotation_(inputs.phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv),
+          stiffness_(inputs.hasStiffness ? stiffnessValues_.data() : nullptr)
     {
         stiffnessKnown_ = stiffness_.m != nullptr;
         for (int k = 0; stiffnessKnown_ && k < 9; ++k)
@@ -521,6 +525,16 @@ public:
     }
     LayerOptics(const LayerOptics&) = delete;
     LayerOptics& operator=(const LayerOptics&) = delete;
+
+    // True when it was made from inputs with the same angle and stiffness,
+    // bit for bit.
+    bool MadeFrom(const LayerResponseInputs& inputs) const
+    {
+        return std::bit_cast<uint64_t>(inputs.phi) == std::bit_cast<uint64_t>(phi_) &&
+               inputs.hasStiffness == hasStiffness_ &&
+               (!hasStiffness_ ||
+                std::memcmp(inputs.stiffness.data(), stiffnessValues_.data(), sizeof(stiffnessValues_)) == 0);
+    }
 
     // True when the strains are all 0 and their values are +0 or undefined
     // but for the strains themselves.
@@ -584,12 +598,38 @@ public:
     }
 
 private:
+    double phi_;
+    bool hasStiffness_;
+    std::array<double, 9> stiffnessValues_;
     PlyRotation rotation_;
     PointMatrix toPly_, toLaminate_;
     PointMatrix stiffness_;
     bool stiffnessKnown_ = false;
     bool zeroKept_ = false;  // zero strains give zeroValues_
     PointValues zeroValues_; // but for the laminate-axis strains
+};
+
+// The optics of a pass's layers, one for each angle and stiffness met (the
+// last few of them kept), each made on first use.
+class OpticsCache {
+public:
+    // The optics of the inputs, valid until the next call.
+    const LayerOptics& For(const LayerResponseInputs& inputs)
+    {
+        for (int k = 0; k < count_; ++k)
+            if (entries_[k]->MadeFrom(inputs))
+                return *entries_[k];
+        std::optional<LayerOptics>& entry = entries_[next_];
+        next_ = (next_ + 1) % CAPACITY;
+        count_ = std::min(count_ + 1, CAPACITY);
+        return entry.emplace(inputs);
+    }
+
+private:
+    static constexpr int CAPACITY = 8;
+    std::array<std::optional<LayerOptics>, CAPACITY> entries_;
+    int count_ = 0;
+    int next_ = 0;
 };
 
 // The expansion coefficients of a split in laminate axes, from the ply's
@@ -648,16 +688,16 @@ struct LayerValueLists {
 };
 
 // A layer's values on local arrays, from the run's mid-planes and the
-// layer's inputs: the point values of the elementary load types and the
-// combined values of the combined types, of the wanted load types and of
-// what their sums need. A load type that is not wanted and whose strains are
-// all 0 counts as zeros without its values (only the sums read it, and take
-// it so).
+// layer's inputs and optics: the point values of the elementary load types
+// and the combined values of the combined types, of the wanted load types
+// and of what their sums need. A load type that is not wanted and whose
+// strains are all 0 counts as zeros without its values (only the sums read
+// it, and take it so).
 class LayerValues {
 public:
-    LayerValues(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LoadTypeNeeds& needs)
+    LayerValues(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
+                const LoadTypeNeeds& needs)
     {
-        const LayerOptics optics{inputs};
         auto setValues = [&](int loadType, const PointStrains& strains) {
             PointValues& values = point_[loadType];
             if ((needs.wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
@@ -720,7 +760,8 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
     LoadTypeSet wanted = 0;
     for (const DeferredLayerItem* deferred = first; deferred != last; ++deferred)
         wanted |= TypeBit(deferred->loadType);
-    const LayerValues values{*inputs.midPlanes, inputs, LoadTypeNeeds{wanted}};
+    const LayerOptics optics{inputs};
+    const LayerValues values{*inputs.midPlanes, inputs, optics, LoadTypeNeeds{wanted}};
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     for (; first != last; ++first)
         values.Write(first->item, first->loadType, lists);
@@ -789,6 +830,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (const ResponseSum& sum : ResponseSums)
         if (!failureItemsOnly || IsFailureLoadType(sum.created))
             combinedOrder[combinedCount++] = sum.created;
+    OpticsCache optics;
+    // What the values of a pending layer need, for the load types wanted
+    // last: mostly those of every pending layer.
+    std::optional<LoadTypeNeeds> pendingNeeds;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
@@ -832,7 +877,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (!pending) {
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{midPlanes, inputs, needs};
+            const LayerValues values{midPlanes, inputs, optics.For(inputs), needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, false);
                 for (int k = 0; k < elementaryCount; ++k)
@@ -878,7 +923,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{midPlanes, inputs, LoadTypeNeeds{wanted}};
+        if (!pendingNeeds.has_value() || pendingNeeds->wanted != wanted)
+            pendingNeeds.emplace(wanted);
+        const LayerValues values{midPlanes, inputs, optics.For(inputs), *pendingNeeds};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, newItems.data(), newCount, records.data(),
                            earlierRecords.data(), earlierCount);

@@ -61,11 +61,25 @@ struct DeferredInputs {
     LayerResponseInputs inputs;
 };
 
-// The pending block of a layer result: its entries in order and the inputs
-// its deferred entries name.
+// The pending block of a layer result: its entries in order, the inputs
+// its deferred entries name, and the loading of every entry while they all
+// have one (oneLoading).
 struct Block {
     std::vector<PendingLayerEntry> entries;
     std::vector<DeferredInputs> inputs;
+    Handle loading = nullptr;
+    bool oneLoading = true;
+
+    // Notes the loading of entries about to be appended.
+    void NoteLoading(Handle entryLoading)
+    {
+        if (entries.empty()) {
+            loading = entryLoading;
+            oneLoading = true;
+        } else if (entryLoading != loading) {
+            oneLoading = false;
+        }
+    }
 };
 
 // The block of each layer result with pending children; the map nodes of
@@ -241,8 +255,11 @@ Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bo
     const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
     if (pending && layerResult != nullptr) {
         Handle record = NewRecord(keys, loading, loadType);
-        if (record != nullptr)
-            BlockAtEnd(layerResult).entries.push_back({record, loadType, -1});
+        if (record != nullptr) {
+            Block& block = BlockAtEnd(layerResult);
+            block.NoteLoading(loading);
+            block.entries.push_back({record, loadType, -1});
+        }
         return record;
     }
     Handle item = CreateStoreItem(IT_LAYRESXX);
@@ -262,6 +279,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
         return;
     const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
     Block& block = BlockAtEnd(layerResult);
+    block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.push_back({loading, inputs});
     for (PendingLayerEntry& entry : block.entries)
@@ -306,9 +324,15 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     auto found = blocks.find(layerResult);
     if (found == blocks.end())
         return;
-    const VarAtPlace<Handle> key{VRY_hLoading};
     Block& block = found->second;
     std::vector<PendingLayerEntry>& entries = block.entries;
+    // A block whose entries are all of the loading goes whole, its records
+    // given back as the entries are.
+    if (block.oneLoading && (entries.empty() || block.loading == loading)) {
+        DropPendingChildren(layerResult);
+        return;
+    }
+    const VarAtPlace<Handle> key{VRY_hLoading};
     size_t kept = 0;
     for (const PendingLayerEntry& entry : entries) {
         if (entry.record == nullptr ? block.inputs[entry.inputs].loading != loading : key.Of(entry.record) != loading)
@@ -317,6 +341,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
             slots.Give(entry.record);
     }
     entries.resize(kept);
+    block.oneLoading = false;
     for (DeferredInputs& deferred : block.inputs)
         if (deferred.loading == loading)
             deferred.loading = nullptr;
