@@ -354,21 +354,19 @@ public:
             zero_[sum.created] = true;
             return values_[sum.created] = ZeroValues.data();
         }
-        double* created = own_[sum.created].data();
         const double* first = values_[sum.first];
-        bool zero = false;
+        summed_[sum.created] = true;
         if (zero_[sum.second]) {
-#pragma GCC ivdep
-            for (int v = 0; v < POINT_VALUE_COUNT; ++v)
-                created[v] = 0.0 + first[v];
-        } else {
-            const double* second = values_[sum.second];
-            const double sign = sum.subtract ? -1.0 : 1.0;
-            zero = true;
-            for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
-                created[v] = SumWithCut(SumWithCut(0.0, first[v]), sign * second[v]);
-                zero &= created[v] == 0.0;
-            }
+            zero_[sum.created] = false;
+            return values_[sum.created] = PlusZero(sum.created, sum.first);
+        }
+        double* created = own_[sum.created].data();
+        const double* second = values_[sum.second];
+        const double sign = sum.subtract ? -1.0 : 1.0;
+        bool zero = true;
+        for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
+            created[v] = SumWithCut(SumWithCut(0.0, first[v]), sign * second[v]);
+            zero &= created[v] == 0.0;
         }
         std::fill(created + POINT_VALUE_COUNT, created + COMBINED_VALUE_COUNT, 0.0);
         zero_[sum.created] = zero;
@@ -376,9 +374,38 @@ public:
     }
 
 private:
+    // CombinedValues of 0 + a for each value a of the first load type. The
+    // values of a sum are themselves: a sum from +0 is never -0 (x + y is -0
+    // only for two -0, and the cut gives +0), its NaNs are quiet, and 0 + a
+    // is a then. Other values are copied, once for each place they are in.
+    const double* PlusZero(int created, int firstType)
+    {
+        const double* first = values_[firstType];
+        if (summed_[firstType])
+            return first;
+        for (int k = 0; k < copyCount_; ++k)
+            if (copies_[k].first == first)
+                return copies_[k].copy;
+        double* copy = own_[created].data();
+#pragma GCC ivdep
+        for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+            copy[v] = 0.0 + first[v];
+        std::fill(copy + POINT_VALUE_COUNT, copy + COMBINED_VALUE_COUNT, 0.0);
+        copies_[copyCount_++] = {first, copy};
+        return copy;
+    }
+
+    struct Copy {
+        const double* first;
+        const double* copy;
+    };
+
     std::array<const double*, LOAD_TYPE_COUNT> values_;
     std::array<bool, LOAD_TYPE_COUNT> zero_;
+    std::array<bool, LOAD_TYPE_COUNT> summed_{}; // made by Combine
     std::array<CombinedValues, LOAD_TYPE_COUNT> own_; // the values kept here
+    std::array<Copy, LOAD_TYPE_COUNT> copies_;
+    int copyCount_ = 0;
 };
 
 // A 3 x 3 matrix (or null) with whether all its elements are finite, checked
@@ -752,6 +779,46 @@ private:
     std::array<const double*, LOAD_TYPE_COUNT> combined_{};
 };
 
+// How a pending layer's items are left pending and which values the pass
+// computes, from the elementary load types found among its children as
+// records (of an earlier pass of the run) and as items: a found record gets
+// its values when it is created, a found item is written; of the others, in
+// the order of the layer's items (elementaryCount elementary ones, then the
+// combined ones), the items that the later passes of the run read get
+// records, the combined ones with their values, and the rest is deferred.
+struct PendingLayerPlan {
+    LoadTypeSet foundRecords;
+    LoadTypeSet foundItems;
+    int elementaryCount;
+    std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
+    int newCount = 0;
+    LoadTypeNeeds needs;
+
+    PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
+                     int elementary, int count)
+        : foundRecords(records), foundItems(items), elementaryCount(elementary),
+          needs((LaterPassLoadTypes & CombinedLoadTypes) | items)
+    {
+        for (int k = 0; k < count; ++k) {
+            const int loadType = order[k];
+            if (k < elementaryCount && ((records | items) & TypeBit(loadType)) != 0)
+                continue;
+            if (!IsLaterPassLoadType(loadType))
+                newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
+            else
+                newItems[newCount++] = {loadType, k < elementaryCount ? PendingLayerKind::RecordOfLaterValues
+                                                                      : PendingLayerKind::Record};
+        }
+    }
+
+    // True when it is the plan of a layer with these found load types and
+    // elementary count (which fixes the layer's order in a pass).
+    bool For(LoadTypeSet records, LoadTypeSet items, int elementary) const
+    {
+        return records == foundRecords && items == foundItems && elementary == elementaryCount;
+    }
+};
+
 } // namespace
 
 void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
@@ -831,9 +898,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (!failureItemsOnly || IsFailureLoadType(sum.created))
             combinedOrder[combinedCount++] = sum.created;
     OpticsCache optics;
-    // What the values of a pending layer need, for the load types wanted
-    // last: mostly those of every pending layer.
-    std::optional<LoadTypeNeeds> pendingNeeds;
+    // The plan of the last pending layer, which mostly serves the next.
+    std::optional<PendingLayerPlan> plan;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
@@ -901,40 +967,35 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (HasDeferredLayerResponses(layerResult, loading))
             FirstChild(layerResult);
         const LayerItems found = CollectLayerItems(keys, layerResult, loading, true);
-        LoadTypeSet wanted = LaterPassLoadTypes & CombinedLoadTypes;
         std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
         int earlierCount = 0;
-        std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
-        int newCount = 0;
-        for (int k = 0; k < count; ++k) {
+        LoadTypeSet foundRecords = 0, foundItems = 0;
+        for (int k = 0; k < elementaryCount; ++k) {
             const int loadType = order[k];
-            if (k < elementaryCount && found[loadType] != nullptr) {
-                if (IsLayerRecord(found[loadType]))
-                    earlierRecords[earlierCount++] = found[loadType];
-                else
-                    wanted |= TypeBit(loadType);
-            } else if (!IsLaterPassLoadType(loadType)) {
-                newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
+            if (found[loadType] == nullptr)
+                continue;
+            if (IsLayerRecord(found[loadType])) {
+                earlierRecords[earlierCount++] = found[loadType];
+                foundRecords |= TypeBit(loadType);
             } else {
-                newItems[newCount++] = {loadType, k < elementaryCount ? PendingLayerKind::RecordOfLaterValues
-                                                                      : PendingLayerKind::Record};
+                foundItems |= TypeBit(loadType);
             }
         }
+        if (!plan.has_value() || !plan->For(foundRecords, foundItems, elementaryCount))
+            plan.emplace(foundRecords, foundItems, order, elementaryCount, count);
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         inputs.midPlanes = sharedMidPlanes;
-        if (!pendingNeeds.has_value() || pendingNeeds->wanted != wanted)
-            pendingNeeds.emplace(wanted);
-        const LayerValues values{midPlanes, inputs, optics.For(inputs), *pendingNeeds};
+        const LayerValues values{midPlanes, inputs, optics.For(inputs), plan->needs};
         std::array<Handle, LOAD_TYPE_COUNT> records;
-        PendLayerResponses(layerResult, loading, inputs, newItems.data(), newCount, records.data(),
+        PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
         for (int k = 0; k < elementaryCount; ++k)
-            if ((wanted & TypeBit(order[k])) != 0)
+            if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
-        for (int k = 0; k < newCount; ++k)
+        for (int k = 0; k < plan->newCount; ++k)
             if (records[k] != nullptr)
-                values.Write(records[k], newItems[k].loadType, lists);
+                values.Write(records[k], plan->newItems[k].loadType, lists);
     }
     if (parts.items[LLR_CONST_MECH] != nullptr)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);
