@@ -360,9 +360,11 @@ SpareLayerTables* SpareTablesOf(const FailureEvalState* state)
     return nullptr;
 }
 
-// Gives the state per-layer tables with room for room layers, every entry
-// cleared: its spare ones when they are large enough, else new ones. Returns
-// 1; 0 when they cannot be allocated.
+// Gives the state per-layer tables with room for room layers, no allowables
+// read yet: its spare ones when they are large enough, else new ones. The
+// point values of a layer are set with its parts (SetLayerResponseParts)
+// before anything reads them, and allowables only once their item is set.
+// Returns 1; 0 when they cannot be allocated.
 int TakeLayerTables(FailureEvalState* state, int room)
 {
     SpareLayerTables* spare = SpareTablesOf(state);
@@ -377,8 +379,9 @@ int TakeLayerTables(FailureEvalState* state, int room)
         if (state->pointValues == nullptr || state->allowables == nullptr)
             return 0;
     }
-    std::fill_n(state->pointValues, room, LayerPointValues{});
-    std::fill_n(state->allowables, room, LayerAllowables{});
+    for (int i = 0; i < room; ++i)
+        for (StrengthValues& set : state->allowables[i].sets)
+            set.item = nullptr;
     return 1;
 }
 
