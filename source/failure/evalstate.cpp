@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,14 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
+// The keys of a layer failure result: its loading, result type and
+// criterion.
+struct LayerFailureKeys {
+    VarAtPlace<Handle> loading{VRY_fLoading};
+    VarAtPlace<int> resType{VRY_ResType};
+    VarAtPlace<int> criterion{VRY_FailureFunc};
+};
+
 // What the evaluation of a loading looks for among a layer result's
 // children: its first constant and first variable load response and its
 // first layer failure result of the criterion and result type.
@@ -61,14 +70,12 @@ struct LayerResultChildren {
 };
 
 // Finds the children of a layer result that the evaluation of a loading
-// uses in one walk; the places of their keys are looked up once. Load
-// responses still pending are read from their records, which the
-// evaluation only reads.
+// uses in one walk; the places of their keys are looked up once per store
+// layout (ForStoreLayout). Load responses still pending are read from their
+// records, which the evaluation only reads.
 struct LayerResultChildFinder {
     LayerResponseKeys responseKeys;
-    VarAtPlace<Handle> failureLoading{VRY_fLoading};
-    VarAtPlace<int> failureType{VRY_ResType};
-    VarAtPlace<int> failureCriterion{VRY_FailureFunc};
+    LayerFailureKeys failureKeys;
 
     LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
     {
@@ -81,8 +88,8 @@ struct LayerResultChildFinder {
                 else if (loadType == LLR_VAR_ACT && found.variable == nullptr)
                     found.variable = child;
             } else if (child->type == IT_LAYRESRF && found.failureResult == nullptr &&
-                       failureLoading.Of(child) == loading && failureType.Of(child) == resType &&
-                       failureCriterion.Of(child) == criterion) {
+                       failureKeys.loading.Of(child) == loading && failureKeys.resType.Of(child) == resType &&
+                       failureKeys.criterion.Of(child) == criterion) {
                 found.failureResult = child;
             }
             return false;
@@ -90,6 +97,24 @@ struct LayerResultChildFinder {
         return found;
     }
 };
+
+// Sets element i of one of the state's lists as SetHandleArrayElem or
+// SetDoubleArrayElem would: written in place when the list has room for it
+// (CreateLayerLists gives every layer room). A state list is no case's
+// current-item list, so a handle in it is nobody's current item.
+template <typename T>
+[[gnu::always_inline]] inline void SetStateListElem(Array* list, int i, T value)
+{
+    if (list != nullptr && list->data != nullptr && i >= 0 && i < list->capacity) {
+        static_cast<T*>(list->data)[i] = value;
+        if (list->count <= i)
+            list->count = i + 1;
+    } else if constexpr (std::is_same_v<T, Handle>) {
+        SetHandleArrayElem(i, list, value);
+    } else {
+        SetDoubleArrayElem(i, list, value);
+    }
+}
 
 // The strength items of a ply as a layer uses them: the first-failure item
 // and the one in use.
@@ -123,7 +148,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     if (AllocShearLists(state) == 0)
         return 0;
 
-    const LayerResultChildFinder finder;
+    const LayerResultChildFinder& finder = ForStoreLayout<LayerResultChildFinder>();
     Handle layer = nullptr;
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
@@ -137,9 +162,10 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         if (layer == nullptr)
             return 0;
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        Handle layerResult = LayerFindResult(theta);
-        if (layerResult != nullptr)
-            SetCurrentItem(layerResult);
+        // The layer result becomes current below, once the ply's items are
+        // found (which makes the ply and its strength items current, apart
+        // from the layer's items).
+        Handle layerResult = CurrentCase != nullptr ? LayerResultAt(layer, theta) : nullptr;
         if (i == 0 || ply != previousPly) {
             strengthItems = LayerStrengthItems(layer, ply);
             criterion = PlyFailureFunc(ply);
@@ -153,9 +179,16 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         previousPly = ply;
         Handle firstFailure = strengthItems.firstFailure;
         Handle inUse = strengthItems.inUse;
-        if (layerResult == nullptr || firstFailure == nullptr)
+        if (layerResult == nullptr || firstFailure == nullptr) {
+            if (layerResult != nullptr)
+                SetCurrentItem(layerResult);
             return 0;
+        }
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
+        // LayerFailureResultFor makes the layer result current itself before
+        // it creates a missing failure result.
+        if (children.failureResult != nullptr)
+            SetCurrentItem(layerResult);
         Handle constantPart = children.constant;
         Handle variablePart = children.variable;
         if (readsStations) {
@@ -168,12 +201,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr)
             return 0;
-        SetHandleArrayElem(i, state->layerResults, layerResult);
-        SetHandleArrayElem(i, state->layers, layer);
+        SetStateListElem(state->layerResults, i, layerResult);
+        SetStateListElem(state->layers, i, layer);
         SetLayerResponseParts(state, i, constantPart, variablePart);
-        SetHandleArrayElem(i, state->layerRFResults, failureResult);
-        SetHandleArrayElem(i, state->firstFailureStrengths, firstFailure);
-        SetHandleArrayElem(i, state->strengthsInUse, inUse);
+        SetStateListElem(state->layerRFResults, i, failureResult);
+        SetStateListElem(state->firstFailureStrengths, i, firstFailure);
+        SetStateListElem(state->strengthsInUse, i, inUse);
     }
 
     LamGetResultAtAngle(theta);
@@ -197,25 +230,28 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     return 1;
 }
 
-// The point variables of a layer load response: per point its stresses,
-// strains and out-of-plane shear stresses.
-constexpr int POINT_RESPONSE_VALUES = 8;
-using PointResponseList = DoubleVarList<3 * POINT_RESPONSE_VALUES>;
+// The point variables of a layer load response in the order of
+// PartPointValues: the stresses of the three points, their strains, their
+// out-of-plane shear stresses.
+constexpr int POINT_STRESS_VALUES = 9;
+constexpr int POINT_SHEAR_VALUES = 6;
+constexpr int POINT_RESPONSE_VALUES = 2 * POINT_STRESS_VALUES + POINT_SHEAR_VALUES;
+static_assert(sizeof(PartPointValues) == POINT_RESPONSE_VALUES * sizeof(double));
 
-const PointResponseList& PointResponseVarList()
-{
-    static const PointResponseList list = [] {
-        int vars[3 * POINT_RESPONSE_VALUES];
+struct PointResponseList : DoubleVarList<POINT_RESPONSE_VALUES> {
+    PointResponseList() : DoubleVarList<POINT_RESPONSE_VALUES>(Vars().data()) {}
+
+    static std::array<int, POINT_RESPONSE_VALUES> Vars()
+    {
+        std::array<int, POINT_RESPONSE_VALUES> vars;
         for (int p = 0; p < 3; ++p) {
-            int* row = vars + p * POINT_RESPONSE_VALUES;
-            std::copy_n(PointResponse[p].stress, 3, row);
-            std::copy_n(PointResponse[p].strain, 3, row + 3);
-            std::copy_n(PointResponse[p].shear, 2, row + 6);
+            std::copy_n(PointResponse[p].stress, 3, vars.data() + 3 * p);
+            std::copy_n(PointResponse[p].strain, 3, vars.data() + POINT_STRESS_VALUES + 3 * p);
+            std::copy_n(PointResponse[p].shear, 2, vars.data() + 2 * POINT_STRESS_VALUES + 2 * p);
         }
-        return PointResponseList{vars};
-    }();
-    return list;
-}
+        return vars;
+    }
+};
 
 // The point values of a load-response part; zeros for none.
 void ReadPartPointValues(Handle part, PartPointValues* values)
@@ -224,17 +260,13 @@ void ReadPartPointValues(Handle part, PartPointValues* values)
         *values = NoPartValues;
         return;
     }
-    double read[3 * POINT_RESPONSE_VALUES];
-    PointResponseVarList().Read(part, read);
-    for (int p = 0; p < 3; ++p) {
-        const double* row = read + p * POINT_RESPONSE_VALUES;
-        for (int j = 0; j < 3; ++j) {
-            values->stress[p][j] = ResponseValue(row[j]);
-            values->strain[p][j] = ResponseValue(row[3 + j]);
-        }
-        for (int j = 0; j < 2; ++j)
-            values->shear[p][j] = ResponseValue(row[6 + j]);
-    }
+    double read[POINT_RESPONSE_VALUES];
+    ForStoreLayout<PointResponseList>().Read(part, read);
+    for (double& value : read)
+        value = ResponseValue(value);
+    std::memcpy(values->stress, read, sizeof values->stress);
+    std::memcpy(values->strain, read + POINT_STRESS_VALUES, sizeof values->strain);
+    std::memcpy(values->shear, read + 2 * POINT_STRESS_VALUES, sizeof values->shear);
 }
 
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
@@ -328,9 +360,11 @@ SpareLayerTables* SpareTablesOf(const FailureEvalState* state)
     return nullptr;
 }
 
-// Gives the state per-layer tables with room for room layers, every entry
-// cleared: its spare ones when they are large enough, else new ones. Returns
-// 1; 0 when they cannot be allocated.
+// Gives the state per-layer tables with room for room layers, no allowables
+// read yet: its spare ones when they are large enough, else new ones. The
+// point values of a layer are set with its parts (SetLayerResponseParts)
+// before anything reads them, and allowables only once their item is set.
+// Returns 1; 0 when they cannot be allocated.
 int TakeLayerTables(FailureEvalState* state, int room)
 {
     SpareLayerTables* spare = SpareTablesOf(state);
@@ -345,8 +379,9 @@ int TakeLayerTables(FailureEvalState* state, int room)
         if (state->pointValues == nullptr || state->allowables == nullptr)
             return 0;
     }
-    std::fill_n(state->pointValues, room, LayerPointValues{});
-    std::fill_n(state->allowables, room, LayerAllowables{});
+    for (int i = 0; i < room; ++i)
+        for (StrengthValues& set : state->allowables[i].sets)
+            set.item = nullptr;
     return 1;
 }
 
@@ -502,9 +537,10 @@ Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, i
         result = CreateStoreItem(IT_LAYRESRF);
         if (result == nullptr || result->parent != layerResult)
             return nullptr;
-        SetItemIntVar(VRY_FailureFunc, criterion, result);
-        SetItemIntVar(VRY_ResType, resType, result);
-        SetItemHandleVar(VRY_fLoading, result, loading);
+        const LayerFailureKeys& keys = ForStoreLayout<LayerFailureKeys>();
+        keys.criterion.Set(result, criterion);
+        keys.resType.Set(result, resType);
+        keys.loading.Set(result, loading);
     }
     double undefined[MAX_RESULT_KINDS];
     std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
@@ -514,8 +550,8 @@ Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, i
 
 void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart)
 {
-    SetHandleArrayElem(i, state->layerConstParts, constantPart);
-    SetHandleArrayElem(i, state->layerVarParts, variablePart);
+    SetStateListElem(state->layerConstParts, i, constantPart);
+    SetStateListElem(state->layerVarParts, i, variablePart);
     if (HasLayerEntry(state, state->pointValues, i))
         ReadLayerPointValues(constantPart, variablePart, &state->pointValues[i]);
 }
@@ -661,8 +697,8 @@ void InitIlssLists(FailureEvalState* state)
     state->hasILSS = 0;
     int n = state->layerCount;
     for (int i = 0; i < n; ++i) {
-        SetDoubleArrayElem(i, state->ilssByTop, 0.0);
-        SetDoubleArrayElem(i, state->ilssByBottom, 0.0);
+        SetStateListElem(state->ilssByTop, i, 0.0);
+        SetStateListElem(state->ilssByBottom, i, 0.0);
     }
     if (state->laminate == nullptr)
         return;

@@ -13,6 +13,8 @@
 
 #include "failure/failure.h"
 
+#include <cmath>
+
 // The stress and strain variables of one point of a layer load response
 // (IT_LAYRESXX): in-plane ply stresses and strains, then tau13 and tau23.
 struct PointResponseVars {
@@ -116,10 +118,11 @@ inline KindCoefficients KindLoadCoefficients(int kind, double fosVariable, doubl
 }
 
 // A stored stress or strain as the evaluation reads it: values at or beyond
-// the markers (undefined, infinite, critical) in magnitude read as 0.
+// the markers (undefined, infinite, critical) in magnitude read as 0 (NaN
+// stays); one comparison, so that a loop of them runs on several at once.
 inline double ResponseValue(double value)
 {
-    return value >= RF_CRIT || value <= -RF_CRIT ? 0.0 : value;
+    return std::fabs(value) >= RF_CRIT ? 0.0 : value;
 }
 
 // 1 when the state's current layer and kind address its kind x layer tables.
