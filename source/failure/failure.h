@@ -711,8 +711,9 @@ constexpr int UNRANKED_LAYER = -2;
 
 // Ranks and describes the critical layers of every kind (DistinctSortedRF,
 // RankLayers and the description of VRL_CritLay and VRL_CritLayers per kind),
-// then StoreLayerCriticality. Sets stopFlag and ranks nothing when its work
-// array cannot be allocated.
+// then StoreLayerCriticality. A kind whose layer minima are those of an
+// earlier kind bit for bit takes its snapped minima, ranks and descriptions.
+// Sets stopFlag and ranks nothing when its work array cannot be allocated.
 void CriticalLayersStep(FailureEvalState* state);
 
 // Snaps every layer minimum of the kind that lies within 2^-23 of an earlier

@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -254,10 +255,18 @@ struct StackLayer {
     double angle;
 };
 
+// The two descriptions of the critical layers of a kind: VRL_CritLay and
+// VRL_CritLayers.
+struct CriticalLayerTexts {
+    char last[32] = "-";
+    std::string layers;
+};
+
 // The layers of the state's stack as the descriptions of the critical layers
 // read them, read once per step for every kind, whether they all have the ply
-// of the first one, and the step's room for the distinct layer minima and the
-// critical layers of a kind. Each thread keeps one between steps
+// of the first one, and the step's room for the distinct layer minima, the
+// critical layers of a kind, each kind's layer minima as the step found them
+// and each kind's descriptions. Each thread keeps one between steps
 // (CriticalLayersStep), so that a step allocates only for a stack longer than
 // any before.
 struct StateStack {
@@ -265,6 +274,8 @@ struct StateStack {
     bool samePlyEverywhere = true;
     std::vector<double> distinct;
     std::vector<int> critical; // layer positions of rank 0 of a kind, in order
+    std::vector<double> found; // kind by kind, the layer minima before snapping
+    CriticalLayerTexts texts[MAX_RESULT_KINDS];
 
     // Reads the state's stack and makes room for its layers; false when the
     // room cannot be allocated.
@@ -275,6 +286,7 @@ struct StateStack {
             layers.reserve(n);
             distinct.resize(n);
             critical.reserve(n);
+            found.resize(n * MAX_RESULT_KINDS);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -290,7 +302,7 @@ struct StateStack {
     }
 };
 
-// What the description of CriticalLayerText needs to know about the critical
+// What DescribeCriticalLayers needs to know about the critical
 // layers of a kind (StateStack::critical).
 struct CriticalLayerFacts {
     bool sameAngle = true;
@@ -452,21 +464,16 @@ void MarkDegradedModelObsolete()
         SetItemIntVar(VRLD_Obsolete, 1, model);
 }
 
-// Describes the critical layers (rank 0) of the kind on the state's laminate
-// failure result (nothing without one): VRL_CritLay "%-d(%-d)" of the last
-// critical layer's number and angle ("-" without one), and VRL_CritLayers the
-// text of TXI_LAM_TYPE_ALL when every layer is critical, "-" when none is,
-// "(90°)" when all critical layers have one angle, "±(45°)" when they have
-// one magnitude (the sign only away from 0 and 90), each only in a laminate
-// of one ply whose critical layers have no non-critical twin of the same ply
-// and angle; else a list of up to three entries (layer number when a twin
-// exists, ply code when the plies differ, angle), then "...".
-void CriticalLayerText(FailureEvalState* state, int kind, StateStack& stack)
+// Describes the critical layers (rank 0) of the kind in texts: last
+// "%-d(%-d)" of the last critical layer's number and angle ("-" without one),
+// and layers the text of TXI_LAM_TYPE_ALL when every layer is critical, "-"
+// when none is, "(90°)" when all critical layers have one angle, "±(45°)"
+// when they have one magnitude (the sign only away from 0 and 90), each only
+// in a laminate of one ply whose critical layers have no non-critical twin of
+// the same ply and angle; else a list of up to three entries (layer number
+// when a twin exists, ply code when the plies differ, angle), then "...".
+void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack& stack, CriticalLayerTexts& texts)
 {
-    Handle result = state->lamResult;
-    if (result == nullptr || state->layerCount < 1)
-        return;
-    const LamKindVars& vars = LamVars[kind];
     const int* ranks = state->criticality[kind];
     int n = state->layerCount;
     int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
@@ -474,38 +481,50 @@ void CriticalLayerText(FailureEvalState* state, int kind, StateStack& stack)
     int last = n - 1;
     while (last >= 0 && ranks[last] != 0)
         --last;
-    char lastCritical[32] = "-";
     if (last >= 0) {
-        char* end = std::to_chars(lastCritical, lastCritical + 12, last + 1).ptr;
+        char* end = std::to_chars(texts.last, texts.last + 12, last + 1).ptr;
         *end++ = '(';
         int angle = TruncatedAngle(stack.layers[last].angle);
         end = std::to_chars(end, end + 12, angle).ptr;
         *end++ = ')';
         *end = '\0';
+    } else {
+        std::strcpy(texts.last, NoText);
     }
-    SetItemStringVar(vars.critLay, result, lastCritical);
     if (criticalCount == n) {
-        SetItemStringVar(vars.critLayers, result, GetTxiText(TXI_LAM_TYPE_ALL));
+        texts.layers = GetTxiText(TXI_LAM_TYPE_ALL);
         return;
     }
     if (criticalCount == 0) {
-        SetItemStringVar(vars.critLayers, result, NoText);
+        texts.layers = NoText;
         return;
     }
     CriticalLayerFacts facts = GatherCriticalLayers(stack, ranks);
     double firstAngle = stack.layers[stack.critical.front()].angle;
-    std::string text;
     if (stack.samePlyEverywhere && facts.sameAngle && !facts.anyTwin) {
-        text = AngleText(firstAngle);
+        texts.layers = AngleText(firstAngle);
     } else if (stack.samePlyEverywhere && facts.sameMagnitude && !facts.anyTwin) {
         double magnitude = std::fabs(firstAngle);
+        texts.layers.clear();
         if (magnitude != 0.0 && magnitude != 90.0)
-            text = "\u00b1";
-        text += AngleText(magnitude);
+            texts.layers = "\u00b1";
+        texts.layers += AngleText(magnitude);
     } else {
-        text = CriticalLayerList(stack, facts);
+        texts.layers = CriticalLayerList(stack, facts);
     }
-    SetItemStringVar(vars.critLayers, result, text.c_str());
+}
+
+// The earlier kind whose layer minima, as the step found them, are those of
+// the kind bit for bit (its ranks and descriptions are then the kind's too),
+// or -1; keeps the kind's minima for the later kinds.
+int KindWithSameMinima(StateStack& stack, const double* minima, int kind, int n)
+{
+    const size_t bytes = sizeof(double) * static_cast<size_t>(n);
+    std::memcpy(stack.found.data() + static_cast<size_t>(kind) * n, minima, bytes);
+    for (int j = 0; j < kind; ++j)
+        if (std::memcmp(stack.found.data() + static_cast<size_t>(j) * n, minima, bytes) == 0)
+            return j;
+    return -1;
 }
 
 } // namespace
@@ -592,10 +611,25 @@ void CriticalLayersStep(FailureEvalState* state)
         state->stopFlag = 1;
         return;
     }
+    Handle result = state->lamResult;
     for (int k = 0; k < resultKindCount; ++k) {
-        int count = DistinctSortedRF(state, k, stack.distinct.data());
-        RankLayers(state, k, stack.distinct.data(), count);
-        CriticalLayerText(state, k, stack);
+        // DistinctSortedRF and RankLayers give equal minima equal snapped
+        // minima and ranks.
+        int same = KindWithSameMinima(stack, state->layerMinRF[k], k, n);
+        if (same >= 0) {
+            std::copy_n(state->layerMinRF[same], n, state->layerMinRF[k]);
+            std::copy_n(state->criticality[same], n, state->criticality[k]);
+        } else {
+            int count = DistinctSortedRF(state, k, stack.distinct.data());
+            RankLayers(state, k, stack.distinct.data(), count);
+            if (result != nullptr)
+                DescribeCriticalLayers(state, k, stack, stack.texts[k]);
+        }
+        if (result != nullptr) {
+            const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
+            SetItemStringVar(LamVars[k].critLay, result, texts.last);
+            SetItemStringVar(LamVars[k].critLayers, result, texts.layers.c_str());
+        }
     }
     StoreLayerCriticality(state);
 }
