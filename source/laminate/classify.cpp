@@ -232,10 +232,7 @@ void LamClassify(Handle laminate)
 
     if (!switched)
         return;
-    if (remembered != nullptr)
-        SetCurrentItem(remembered);
-    else
-        ClearCurrentItemTree(IT_LAMINATE);
+    RestoreCurrentItem(remembered, IT_LAMINATE);
 }
 
 void LamCalc2DAll(double theta)

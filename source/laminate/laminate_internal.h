@@ -683,6 +683,11 @@ Handle FindOrCreateLayerResult(double theta);
 // evaluators take it as it is.
 double WithinHalfTurn(double angle);
 
+// Makes the remembered item current again or, when none was remembered,
+// clears the current item of the type and those below it (nothing without a
+// current case).
+void RestoreCurrentItem(Handle remembered, int type);
+
 // What a virtual laminate takes over from one stack layer.
 struct LayerCopy {
     std::string plyName; // "(NULL)" for a layer without ply

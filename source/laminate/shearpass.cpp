@@ -251,10 +251,7 @@ public:
         SetRotationOfCopy();
         if (!plyChanged_)
             return;
-        if (previousPly_ != nullptr)
-            SetCurrentItem(previousPly_);
-        else
-            ClearCurrentItemTree(IT_PLY);
+        RestoreCurrentItem(previousPly_, IT_PLY);
         SetItemDoubleVar(previousAngle_, VRG_PlyAngle, options_);
     }
 
@@ -292,6 +289,14 @@ private:
 double WithinHalfTurn(double angle)
 {
     return angle >= -180.0 && angle <= 180.0 ? angle : std::remainder(angle, 360.0);
+}
+
+void RestoreCurrentItem(Handle remembered, int type)
+{
+    if (remembered != nullptr)
+        SetCurrentItem(remembered);
+    else if (CurrentCase != nullptr)
+        ClearCurrentItemTree(type);
 }
 
 ShearPassContext& ShearPassContextOf(int mode)

@@ -628,10 +628,7 @@ public:
             SetItemDoubleVar(plyAngle_, VRG_PlyAngle, options_);
             SetItemDoubleVar(lamAngle_, VRG_LamAngle, options_);
         }
-        if (ply_ != nullptr)
-            SetCurrentItem(ply_);
-        else if (CurrentCase != nullptr)
-            ClearCurrentItemTree(IT_PLY);
+        RestoreCurrentItem(ply_, IT_PLY);
         for (Handle item : {result_, response_, responseItem_})
             if (item != nullptr)
                 SetCurrentItem(item);
