@@ -1297,6 +1297,9 @@ struct ProbAnalysisContext {
     Handle runObjects[PROB_RUN_OBJECT_COUNT] = {};
     FILE* sampleFiles[PROB_SAMPLE_FILE_COUNT] = {};
     std::string sampleFilePaths[PROB_SAMPLE_FILE_COUNT]; // empty until the file is made
+    // Per sample file, the values its lines give when read back, in the
+    // order written (ProbWriteSampleLine); emptied when the file is made.
+    std::vector<double> sampleValues[PROB_SAMPLE_FILE_COUNT];
     std::vector<int> resultLists[4];        // tags 4 to 7: variable numbers in output order
     std::vector<RandomVarSet> varSets[3];   // tags 8 to 10
 
@@ -1335,7 +1338,8 @@ std::vector<RandomVarSet>* ProbVarSets(ProbAnalysisContext* context, int tag);
 // Makes sample file k (0 to 3) as a new temporary file with a unique name
 // in the temporary folder and opens it for writing; its path is kept in the
 // context. Returns 1; 0 (nothing open) for a bad index or when the file
-// cannot be made. A file of that index made before is closed and removed.
+// cannot be made. A file of that index made before is closed and removed,
+// and the values kept of it are dropped.
 int ProbOpenSampleFile(ProbAnalysisContext* context, int fileIndex);
 
 // Closes the sample files of the context that are open; their paths stay.
@@ -1470,9 +1474,10 @@ void ProbProgressStep(int n, int* percentStep, int* samplesPerStep);
 
 // Appends one line to a sample file: per variable of the list, in order, its
 // value in the item as " %-14.6e", a value above 1.7e308 (a marker) or not
-// finite as 0; then a line end. Returns 1; 0 for a null file or item or a
-// failed write.
-int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item);
+// finite as 0; then a line end. With kept, appends to it the values the
+// line's texts give when read back as ProbReadSampleFile reads them. Returns
+// 1; 0 for a null file or item or a failed write.
+int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, std::vector<double>* kept = nullptr);
 
 // Makes the sample laminate of the laminate named PN_LAMINATE
 // (ProbLamCreatePlies) with only the properties samples read
@@ -1638,9 +1643,10 @@ int ProbReadSampleFile(const ProbAnalysisContext* context, int fileIndex, double
 void ProbStoreStatistics(ProbAnalysisContext* context, int listTag, const double* rows, const int* distributions,
                          int settingIndex, int startRow);
 
-// The statistics of one list from its sample file, stored from startRow on.
-// Returns startRow + the count (startRow for an empty list); -1 when memory
-// runs out or the sample file cannot be read completely.
+// The statistics of one list from its sample file, stored from startRow on:
+// the file's values as the run kept them when it kept them all, else as read
+// from the file. Returns startRow + the count (startRow for an empty list);
+// -1 when memory runs out or the sample file cannot be read completely.
 int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, int fileIndex, int startRow,
                    int total);
 

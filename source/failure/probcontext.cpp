@@ -106,6 +106,7 @@ int ProbOpenSampleFile(ProbAnalysisContext* context, int fileIndex)
     if (fileIndex < 0 || fileIndex >= PROB_SAMPLE_FILE_COUNT)
         return 0;
     RemoveSampleFile(context, fileIndex);
+    context->sampleValues[fileIndex].clear();
     std::string pattern = SampleFileFolder() + "/probab" + std::to_string(fileIndex) + "-XXXXXX";
     int descriptor = mkstemp(pattern.data());
     if (descriptor < 0)

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -81,14 +82,17 @@ int32_t LoopSeed()
 // digit. A zero keeps its sign. The scaled magnitude, times or over a power
 // of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one rounding off
 // the exact one, at most 2^-30 there: away from a tie it rounds to the same
-// seven digits as the exact value.
-char* WriteScientificQuick(double value, char point, char* out)
+// seven digits as the exact value. *written is the value the text gives when
+// read back: its seven digits times or over the power of ten (exact), one
+// rounding of the exact value as strtod rounds it.
+char* WriteScientificQuick(double value, char point, char* out, double* written)
 {
     static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const double magnitude = std::fabs(value);
     if (magnitude == 0.0) {
+        *written = value;
         if (std::signbit(value))
             *out++ = '-';
         *out++ = '0';
@@ -122,6 +126,10 @@ char* WriteScientificQuick(double value, char point, char* out)
             digits = 1000000;
             ++e10;
         }
+        const int power = e10 - 6;
+        const double readBack = power >= 0 ? static_cast<double>(digits) * PowersOfTen[power]
+                                           : static_cast<double>(digits) / PowersOfTen[-power];
+        *written = value < 0.0 ? -readBack : readBack;
         if (value < 0.0)
             *out++ = '-';
         char text[7];
@@ -197,7 +205,7 @@ void ProbProgressStep(int n, int* percentStep, int* samplesPerStep)
     *samplesPerStep = n / (100 / step);
 }
 
-int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
+int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, std::vector<double>* kept)
 {
     if (file == nullptr || item == nullptr)
         return 0;
@@ -217,7 +225,8 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
             value = 0.0;
         char* start = out++;
-        char* quick = pointLength == 1 ? WriteScientificQuick(value, *point, out) : nullptr;
+        double written = 0.0;
+        char* quick = pointLength == 1 ? WriteScientificQuick(value, *point, out, &written) : nullptr;
         if (quick != nullptr) {
             out = quick;
         } else {
@@ -230,7 +239,11 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item)
                 out = std::copy_n(point, pointLength, out);
                 out = std::copy(dot + 1, end, out);
             }
+            // The text ends before a blank of the line.
+            written = std::strtod(start, nullptr);
         }
+        if (kept != nullptr)
+            kept->push_back(written);
         out = std::max(out, start + 15);
     }
     *out++ = '\n';
@@ -311,9 +324,12 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
                 continue;
             std::vector<int>& list = *ProbResultList(context, row.listTag);
             Handle item = context->runObjects[row.runObject];
-            if (i == 0)
+            if (i == 0) {
                 context->settings[row.setting] = ProbFilterResultVars(&list, item);
-            if (!ProbWriteSampleLine(context->sampleFiles[row.fileIndex], list, item))
+                context->sampleValues[row.fileIndex].reserve(static_cast<size_t>(n) * list.size());
+            }
+            if (!ProbWriteSampleLine(context->sampleFiles[row.fileIndex], list, item,
+                                     &context->sampleValues[row.fileIndex]))
                 return FailLoop(context, RunErrorText);
         }
         if (sinceStep > samplesPerStep) {

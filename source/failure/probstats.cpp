@@ -162,6 +162,25 @@ bool ReadSampleValue(const char*& next, bool pointIsDot, double* value)
     return true;
 }
 
+// Moves the values of n lines of count values of sample file k as the run
+// kept them into matrix element (j, i) = matrix[j n + i], as
+// ProbReadSampleFile reads them, and frees them; false, with nothing moved,
+// when it kept other than count x n values.
+bool TakeKeptSampleValues(ProbAnalysisContext* context, int fileIndex, double* matrix, int count, int n)
+{
+    if (fileIndex < 0 || fileIndex >= PROB_SAMPLE_FILE_COUNT)
+        return false;
+    std::vector<double>& kept = context->sampleValues[fileIndex];
+    if (kept.size() != static_cast<size_t>(count) * static_cast<size_t>(n))
+        return false;
+    const double* line = kept.data();
+    for (int i = 0; i < n; ++i, line += count)
+        for (int j = 0; j < count; ++j)
+            matrix[static_cast<size_t>(j) * static_cast<size_t>(n) + i] = line[j];
+    std::vector<double>().swap(kept);
+    return true;
+}
+
 }  // namespace
 
 int ProbFilterResultVars(std::vector<int>* list, Handle item)
@@ -386,7 +405,8 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    if (!ProbReadSampleFile(context, fileIndex, samples.data(), count, n))
+    if (!TakeKeptSampleValues(context, fileIndex, samples.data(), count, n) &&
+        !ProbReadSampleFile(context, fileIndex, samples.data(), count, n))
         return -1;
     for (int j = 0; j < count; ++j) {
         ProbEstimateRow(rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE,

@@ -135,6 +135,54 @@ struct PlyStress {
     double gamma[3];
 };
 
+// The entry of known for the layer's ply and angle, null without one.
+const PlyStress* KnownStress(const std::vector<PlyStress>& known, const LayerLookup& found)
+{
+    for (const PlyStress& entry : known)
+        if (entry.ply == found.ply && entry.angle == found.angle)
+            return &entry;
+    return nullptr;
+}
+
+// The current-item steps of the last layer of a pass whose ply and angle an
+// earlier layer had, held back until a later layer takes steps of its own or
+// fails: those of the ply (the ply, the transformation angle, the ply result)
+// and, when withLayer, those of the layer (the layer and its result) around
+// them. Taken then, in their order, they leave what taking them at once
+// leaves: the steps of a layer and those of a ply change current items of
+// disjoint types, a ply step that runs sets its own angle first, and nothing
+// else reads them in between.
+class DeferredLayerSteps {
+public:
+    void Defer(const LayerLookup& found, Handle plyResult, bool withLayer)
+    {
+        found_ = found;
+        plyResult_ = plyResult;
+        withLayer_ = withLayer;
+        pending_ = true;
+    }
+
+    void Take()
+    {
+        if (!pending_)
+            return;
+        pending_ = false;
+        if (withLayer_)
+            SetCurrentItem(found_.layer);
+        SetCurrentItem(found_.ply);
+        if (withLayer_)
+            SetCurrentItem(found_.result);
+        SetTransformationAngle(found_.angle);
+        SetCurrentItem(plyResult_);
+    }
+
+private:
+    LayerLookup found_{};
+    Handle plyResult_ = nullptr;
+    bool withLayer_ = false;
+    bool pending_ = false;
+};
+
 // The family's stress coefficients of the layer's ply at its angle into
 // gamma, after the ply's in-plane results when withInPlane, with the ply
 // result current. For the ply and angle of an earlier layer of the pass (in
@@ -146,13 +194,12 @@ bool PlyStressCoefficients(const HygroFamily& family, const FamilyLists& lists, 
                            bool withInPlane, PlyResultContext& plyResults, std::vector<PlyStress>& known,
                            double gamma[3])
 {
-    for (const PlyStress& entry : known)
-        if (entry.ply == found.ply && entry.angle == found.angle) {
-            SetTransformationAngle(found.angle);
-            SetCurrentItem(entry.plyResult);
-            std::copy_n(entry.gamma, 3, gamma);
-            return true;
-        }
+    if (const PlyStress* entry = KnownStress(known, found)) {
+        SetTransformationAngle(found.angle);
+        SetCurrentItem(entry->plyResult);
+        std::copy_n(entry->gamma, 3, gamma);
+        return true;
+    }
     if ((withInPlane && !plyResults.InPlaneAt(found.angle)) || !(plyResults.*family.plyAt)(found.angle))
         return false;
     Handle plyResult = GetCurrentItem(IT_PLYRES);
@@ -166,34 +213,57 @@ bool PlyStressCoefficients(const HygroFamily& family, const FamilyLists& lists, 
 // The stress coefficients of the family at the layer's angle, with the layer,
 // its ply, the layer result and the ply result current; found is filled as
 // far as they are found. False when the layer's data or its ply are missing
-// or the ply lacks in-plane or expansion constants.
+// or the ply lacks in-plane or expansion constants. When mayDefer, the ply's
+// current-item steps of a ply and angle an earlier layer had are held back in
+// deferred; else (and before a failure) steps held back are taken first.
 bool LayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, Handle layer, double theta,
                              PlyResultContext& plyResults, std::vector<PlyStress>& known, LayerLookup& found,
-                             double gamma[3])
+                             double gamma[3], bool mayDefer, DeferredLayerSteps& deferred)
 {
-    SetCurrentItem(layer);
     double layerValues[4];
     ForStoreLayout<HygroLists>().layer.Read(layer, layerValues);
     auto [layerAngle, t, zt, zb] = layerValues;
-    if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb))
-        return false;
     found = {layer, GetItemPtrVar(VRY_LhPly, layer), nullptr, theta + layerAngle, t, zt, zb};
-    if (found.ply == nullptr)
+    const bool usable = IsDefined(layerAngle) && IsDefined(t) && IsDefined(zt) && IsDefined(zb) && found.ply != nullptr;
+    const PlyStress* entry = usable && mayDefer ? KnownStress(known, found) : nullptr;
+    if (entry == nullptr)
+        deferred.Take();
+    SetCurrentItem(layer);
+    if (!usable)
         return false;
-    SetCurrentItem(found.ply);
-    if ((found.result = FindOrCreateLayerResult(theta)) == nullptr)
+    if (entry == nullptr)
+        SetCurrentItem(found.ply);
+    if ((found.result = FindOrCreateLayerResult(theta)) == nullptr) {
+        if (entry != nullptr) {
+            deferred.Take();
+            SetCurrentItem(found.ply);
+        }
         return false;
-    return PlyStressCoefficients(family, lists, found, true, plyResults, known, gamma);
+    }
+    if (entry == nullptr)
+        return PlyStressCoefficients(family, lists, found, true, plyResults, known, gamma);
+    std::copy_n(entry->gamma, 3, gamma);
+    deferred.Defer(found, entry->plyResult, false);
+    return true;
 }
 
 // LayerStressCoefficients of a layer that a complete earlier pass found: its
 // data are the same, its result is found again and its ply's in-plane results
 // at the angle are computed, so that they need not be looked up; the family's
 // ply step sets the angle and the current ply result as the in-plane step
-// would have before it.
+// would have before it. When mayDefer, all current-item steps of a ply and
+// angle an earlier layer had are held back in deferred; else steps held back
+// are taken first.
 bool FoundLayerStressCoefficients(const HygroFamily& family, const FamilyLists& lists, const LayerLookup& found,
-                                  PlyResultContext& plyResults, std::vector<PlyStress>& known, double gamma[3])
+                                  PlyResultContext& plyResults, std::vector<PlyStress>& known, double gamma[3],
+                                  bool mayDefer, DeferredLayerSteps& deferred)
 {
+    if (const PlyStress* entry = mayDefer ? KnownStress(known, found) : nullptr) {
+        std::copy_n(entry->gamma, 3, gamma);
+        deferred.Defer(found, entry->plyResult, true);
+        return true;
+    }
+    deferred.Take();
     SetCurrentItem(found.layer);
     SetCurrentItem(found.ply);
     SetCurrentItem(found.result);
@@ -225,6 +295,9 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
     termBuffer.assign(9 * static_cast<size_t>(layerCount), 0.0);
     known.clear();
     double* terms = termBuffer.data();
+    // Layers before the last one hold back the current-item steps of a ply
+    // and angle an earlier layer had; the last one takes its own.
+    DeferredLayerSteps deferred;
     Handle layer = NthChildOfType(laminate, IT_LAYER, 0);
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
@@ -232,12 +305,14 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
         LayerLookup own;
         LayerLookup& found = lookups != nullptr ? lookups->layers[k] : own;
         double gamma[3];
+        const bool mayDefer = k + 1 < layerCount;
         bool ok;
         if (earlier != nullptr) {
             found = earlier->layers[k];
-            ok = FoundLayerStressCoefficients(family, lists, found, plyResults, known, gamma);
+            ok = FoundLayerStressCoefficients(family, lists, found, plyResults, known, gamma, mayDefer, deferred);
         } else {
-            ok = LayerStressCoefficients(family, lists, layer, theta, plyResults, known, found, gamma);
+            ok = LayerStressCoefficients(family, lists, layer, theta, plyResults, known, found, gamma, mayDefer,
+                                         deferred);
         }
         if (!ok)
             return false;
@@ -250,7 +325,7 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
         }
         for (int s = 0; s < 9; ++s)
             terms[s * layerCount + k] = layerTerms[s];
-        lists.layer.Write(GetCurrentItem(IT_LAYRES), layerTerms);
+        lists.layer.Write(found.result, layerTerms);
     }
     if (lookups != nullptr)
         lookups->complete = true;

@@ -10,8 +10,10 @@
 #include "startup/startup.h"
 #include "support/scratch.h"
 
+#include <bit>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -699,6 +701,51 @@ TEST_F(ProbRunTest, ASampleLineFormatsTiesOfEveryExponentAsPrintfDoes)
     }
     std::fclose(file);
     EXPECT_EQ(ReadWholeFile(path), expected);
+    FreeItem(result);
+}
+
+// The values a run keeps as it writes the sample lines are, bit for bit,
+// those the statistics would read back from the file, in the C locale and
+// with a comma as the decimal point: values formatted directly, through
+// to_chars (ties, the ends of the direct range), signed zeros and the
+// markers written as 0.
+TEST_F(ProbRunTest, KeptSampleValuesEqualTheFileReadBack)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -2.5, 9.9999995, 1.0000005, 0.1234565, 2.5e-7, 1e-16, 9.99e-17,
+                                  1e29, 9.9999994e28, -1.7e308, 1.7e308, 4.9e-324, 1e100, -9.9999996e-100};
+    std::mt19937_64 random(4711);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-80, 120);
+    for (int i = 0; i < 400; ++i)
+        values.push_back(std::ldexp(mantissa(random), exponent(random)));
+    Handle result = AllocItem(IT_LAMRESRF);
+    auto check = [&](const char* localeName) {
+        ProbAnalysisContext* context = ProbNewContext();
+        ASSERT_EQ(ProbOpenSampleFile(context, 0), 1);
+        for (size_t i = 0; i + 1 < values.size(); i += 2) {
+            SetItemDoubleVar(values[i], VRL_RF, result);
+            SetItemDoubleVar(values[i + 1], VRL_MS, result);
+            ASSERT_EQ(ProbWriteSampleLine(context->sampleFiles[0], {VRL_RF, VRL_MS}, result, &context->sampleValues[0]),
+                      1);
+        }
+        ProbCloseSampleFiles(context);
+        const int n = static_cast<int>(values.size() / 2);
+        std::vector<double> read(values.size());
+        ASSERT_EQ(ProbReadSampleFile(context, 0, read.data(), 2, n), 1);
+        ASSERT_EQ(context->sampleValues[0].size(), values.size() / 2 * 2);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < 2; ++j)
+                EXPECT_EQ(std::bit_cast<uint64_t>(context->sampleValues[0][2 * i + j]),
+                          std::bit_cast<uint64_t>(read[static_cast<size_t>(j) * n + i]))
+                    << localeName << " " << values[2 * i + j];
+        ProbFreeContext(context);
+    };
+    check("C");
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        check("de_DE.UTF-8");
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
     FreeItem(result);
 }
 

@@ -435,6 +435,49 @@ TEST_F(ThermalTest, BothFamiliesTogetherAsOneAfterTheOther)
     }
 }
 
+// A pass over layers that repeat a ply and angle leaves the items of the
+// last layer current and its angle set; one that fails at a layer after such
+// repeats leaves that layer current with the items and angle of the layer
+// before it, whose ply and angle differ from those of the last layer that
+// met them first.
+TEST_F(ThermalTest, RepeatedPliesAndAnglesLeaveTheLastLayersItemsCurrent)
+{
+    Handle other = MakePly("X", {140e9, 9e9, 5e9, 0.3, 0.2e-3});
+    SetItemDoubleVar(Alpha1, VRP_alpha_1, other);
+    SetItemDoubleVar(Alpha2, VRP_alpha_2, other);
+    SetCurrentItem(laminate);
+    for (auto [name, angle] : {std::pair{"CE", 0.0}, {"X", 45.0}, {"X", 45.0}, {"CE", 0.0}, {"CE", 0.0}})
+        Layer(name, angle);
+    RebuildLaminateLayers(1, 0);
+    auto plyResultAt = [](Handle owner, double theta) {
+        for (Handle result : ChildrenOf(owner, IT_PLYRES))
+            if (GetItemDoubleVar(VRP_theta, result) == theta)
+                return result;
+        return Handle{nullptr};
+    };
+    std::vector<Handle> stack = Stack(laminate);
+    ASSERT_EQ(stack.size(), 5u);
+
+    ASSERT_EQ(LamCalc2DThermal(30.0), 1);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), stack[4]);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRES), LayerResult(4, 30.0));
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+    EXPECT_EQ(GetCurrentItem(IT_PLYRES), plyResultAt(ply, 30.0));
+    EXPECT_EQ(GetDoubleVar(VRG_CurrentTable), 30.0);
+
+    // The last layer's ply missing: the pass fails there after the second X
+    // and CE layers, which repeat earlier layers.
+    DeleteChildItems(laminate, IT_LAMRES);
+    SetItemHandleVar(VRY_LhPly, stack[4], nullptr);
+    SetCurrentItem(laminate);
+    EXPECT_EQ(LamCalc2DThermal(30.0), 0);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), stack[4]);
+    EXPECT_EQ(GetCurrentItem(IT_LAYRES), nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+    EXPECT_EQ(GetCurrentItem(IT_PLYRES), plyResultAt(ply, 30.0));
+    EXPECT_EQ(GetDoubleVar(VRG_CurrentTable), 30.0);
+}
+
 TEST_F(ThermalTest, WithoutLaminateOrLayers)
 {
     ClearCurrentItemTree(IT_LAMINATE);
