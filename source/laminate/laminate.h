@@ -14,7 +14,7 @@
 
 struct DenseMatrix;
 struct LayerDifferences;
-struct PlyDataChecks;
+struct HygroTermsShared;
 struct LayerShearRecord;
 struct ShearPassContext;
 struct ShearStiffnessScratch;
@@ -1317,10 +1317,11 @@ Handle LamSelectLoadPart(int part);
 // the top, bottom and middle difference of each layer that gets values there
 // (by stack index; none for the others); a laminate that stores only the
 // failure items (LamLoadCalcFailureItemsOnly) gets them only there, without
-// layer items. With checks, the ply data checks it shares with the other
-// calls of one load response: each is made on first use only. Returns 1.
+// layer items. With shared, the ply data checks and the layers' data it
+// shares with the other calls of one load response: each is made or read on
+// first use only. Returns 1.
 int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences = nullptr,
-                           PlyDataChecks* checks = nullptr);
+                           HygroTermsShared* shared = nullptr);
 
 // (VRY_Lzb - VRY_Lzt) / VRP_lambda_3 of the layer's ply; 0 when the
 // conductivity is 0 or undefined, or for a null layer.

@@ -570,6 +570,13 @@ void CombineResponses(Handle first, Handle second, double sign, const DoubleVarL
 // null term counts as all zeros, a null target does nothing.
 void LamSumResponses(Handle target, Handle first, Handle second, bool withDeformations = false);
 
+// The item's resultants N_x ... M_xy set to the six values, then its
+// nominal stresses, strains, curvatures and surface strains from them: what
+// setting each resultant and then LamNominalStressesFromResultants and
+// LamStrainsFromResultants with the item current give, the item read and
+// written once. A null item does nothing.
+void LamSetResultantsWithStresses(Handle item, const double resultants[6]);
+
 // LamCalc2DThermal and then LamCalc2DMoisture at theta, with the same
 // results; the moisture pass over the layers takes the layers, their ply
 // and result items and the angles from the thermal pass that found them.
@@ -637,24 +644,54 @@ struct LayerDifferences {
     std::vector<std::array<double, 3>> layers;
 };
 
-// Whether the current laminate's plies all have their in-plane constants
-// and their thermal (0) and moisture (1) expansion coefficients, each
-// checked on first use (-1 until then): the plies do not change while one
-// load response is computed.
-struct PlyDataChecks {
+// A stack layer as the thermal and moisture terms read it: its depth and
+// thickness, its result at the response's angle (null without one) with the
+// result's thermal (0) and moisture (1) terms At, Bt, Dt or Am, Bm, Dm
+// (undefined ones as 0) and whether those are all finite and all zeros,
+// whether its load-response items are left pending, and per
+// load type the first load-response item of the loading among the result's
+// children (the records with pending ones), which a call that creates one
+// keeps here.
+struct HygroLayer {
+    Handle layer = nullptr;
+    Handle result = nullptr;
+    double zt = DBL_MAX;
+    double t = DBL_MAX;
+    std::array<double, 9> terms[2];
+    bool termsFinite[2] = {};
+    bool termsZero[2] = {};
+    bool pending = false;
+    std::array<Handle, LOAD_TYPE_COUNT> items{};
+};
+
+// What the thermal and moisture terms of one load response share, each
+// read by the first call that needs it: whether the current laminate's plies
+// all have their in-plane constants and their thermal (0) and moisture (1)
+// expansion coefficients (-1 until checked), and the first VRL_n stack
+// layers (layersRead once they are) of the laminate, with their results at
+// theta and items of the loading. The plies, the stack and the layers'
+// results do not change while one load response is computed, and only the
+// terms create layer load-response items until its layer pass.
+struct HygroTermsShared {
     int inPlane = -1;
     int expansion[2] = {-1, -1};
+    bool layersRead = false;
+    Handle laminate = nullptr;
+    Handle loading = nullptr;
+    double theta = 0.0;
+    std::vector<Handle> stack;
+    std::vector<HygroLayer> layers;
 };
 
 // What the layer pass of a full load response reads: the response, its
 // laminate items by load type and the layers' differences per load part
 // (LOAD_PART_VARIABLE, LOAD_PART_CONSTANT) and kind (0 temperature, 1
-// moisture); and the ply data checks of its thermal and moisture terms.
+// moisture); and what its thermal and moisture terms share.
 struct ResponseParts {
     Handle response = nullptr;
     std::array<Handle, LOAD_TYPE_COUNT> items{};
     LayerDifferences differences[2][2];
-    PlyDataChecks checks;
+    HygroTermsShared hygro;
 };
 
 // The layer pass of a full load response at theta, for the first VRL_n stack

@@ -10,6 +10,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -22,21 +23,30 @@ struct HygroLoad {
     int bottom;
     int reference; // of the laminate
     PlyPredicate expansionCheck;
-    int layerA[3], layerB[3], layerD[3]; // terms of the layer result
-    int mean, layerTop, layerBottom;     // values of the layer load-response item
-    double scale;                        // applied to the moisture resultants
+    int terms[9];  // A, B, D of the layer result
+    int values[3]; // mean, top, bottom of the layer load-response item
+    double scale;  // applied to the moisture resultants
 };
 
 constexpr HygroLoad ThermalLoad = {
     VRD_tt, VRD_tb, VRL_Tr, CheckPlyThermalExpansion,
-    {VRY_At0, VRY_At1, VRY_At2}, {VRY_Bt0, VRY_Bt1, VRY_Bt2}, {VRY_Dt0, VRY_Dt1, VRY_Dt2},
-    VRY_ta, VRY_tt, VRY_tb, 1.0,
+    {VRY_At0, VRY_At1, VRY_At2, VRY_Bt0, VRY_Bt1, VRY_Bt2, VRY_Dt0, VRY_Dt1, VRY_Dt2},
+    {VRY_ta, VRY_tt, VRY_tb}, 1.0,
 };
 
 constexpr HygroLoad MoistureLoad = {
     VRD_mt, VRD_mb, VRL_mr, CheckPlyMoistureExpansion,
-    {VRY_Am0, VRY_Am1, VRY_Am2}, {VRY_Bm0, VRY_Bm1, VRY_Bm2}, {VRY_Dm0, VRY_Dm1, VRY_Dm2},
-    VRY_ma, VRY_mt, VRY_mb, 100.0,
+    {VRY_Am0, VRY_Am1, VRY_Am2, VRY_Bm0, VRY_Bm1, VRY_Bm2, VRY_Dm0, VRY_Dm1, VRY_Dm2},
+    {VRY_ma, VRY_mt, VRY_mb}, 100.0,
+};
+
+// The variable lists of both load kinds and the keys of layer items.
+struct HygroLists {
+    DoubleVarList<9> thermalTerms{ThermalLoad.terms};
+    DoubleVarList<9> moistureTerms{MoistureLoad.terms};
+    DoubleVarList<3> thermalValues{ThermalLoad.values};
+    DoubleVarList<3> moistureValues{MoistureLoad.values};
+    LayerResponseKeys keys;
 };
 
 // A difference smaller than this fraction of the top-to-bottom difference is
@@ -91,6 +101,35 @@ Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle layerResult, 
     return item;
 }
 
+// Per load type the first load-response item of the loading among the
+// layer result's children into items, in one walk; with records the pending
+// records count among them, else pending children are created first.
+void CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool records,
+                       std::array<Handle, LOAD_TYPE_COUNT>& items)
+{
+    ForEachChildOrRecordIf(records, layerResult, [&](Handle child) {
+        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
+            return false;
+        const int loadType = keys.loadType.Of(child);
+        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
+            items[loadType] = child;
+        return false;
+    });
+}
+
+// The layer's load-response item of the loading and load type: the one
+// collected, current unless a record, or else a new one (a record when the
+// layer's items pend), which the layer keeps.
+Handle LayerItem(HygroLayer& layer, Handle loading, int loadType)
+{
+    Handle& item = layer.items[loadType];
+    if (item == nullptr)
+        item = NewLayerResponseItem(layer.result, loading, loadType, layer.pending);
+    else if (!IsLayerRecord(item))
+        SetCurrentItem(item);
+    return item;
+}
+
 // SortedSum of the n terms. Terms that are all 0 (of either sign) sum to +0,
 // as SortedSum's sum from +0 does, and are not sorted: a load without
 // temperature or moisture differences gives such terms.
@@ -100,6 +139,18 @@ double SumOfTerms(double terms[], int n)
     for (int i = 0; i < n; ++i)
         zero = zero && terms[i] == 0.0;
     return zero ? 0.0 : SortedSum(terms, n);
+}
+
+// True when a layer's contributions scale (A Delta0 + B Delta1) and
+// scale (B Delta0 + D Delta1) are zeros (of either sign): profile values
+// that are zeros with finite terms A, B, D, or terms that are zeros with a
+// finite profile. A load part without a difference to the reference gives
+// the first, plies without expansion the second.
+bool AddsZeros(const HygroLayer& layer, int kind, double delta0, double delta1)
+{
+    if (delta0 == 0.0 && delta1 == 0.0 && layer.termsFinite[kind])
+        return true;
+    return layer.termsZero[kind] && std::isfinite(delta0) && std::isfinite(delta1);
 }
 
 // The zero response of a load kind that cannot be computed.
@@ -132,7 +183,7 @@ double LamThermalResistance(int n)
     return SumOfResistances(FirstLayers(laminate, n));
 }
 
-int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences, PlyDataChecks* checks)
+int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences, HygroTermsShared* shared)
 {
     const bool thermal = quantity == QC_TEMPERATURE;
     const HygroLoad& load = thermal ? ThermalLoad : MoistureLoad;
@@ -141,8 +192,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     // The checks build a missing stack, which drops the laminate's responses,
     // so the item is looked up only afterwards.
-    PlyDataChecks ownChecks;
-    PlyDataChecks& known = checks != nullptr ? *checks : ownChecks;
+    HygroTermsShared own;
+    HygroTermsShared& known = shared != nullptr ? *shared : own;
     auto check = [](int& result, PlyPredicate predicate) {
         if (result < 0)
             result = CheckLaminatePlies(predicate);
@@ -166,37 +217,77 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     int loadType = GetItemIntVar(item, VRL_loadtype);
     Handle loading = CurrentOrNull(IT_LOADING);
     double h = GetItemDoubleVar(VRL_h, laminate);
-    std::vector<Handle> layers = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
-    int n = static_cast<int>(layers.size());
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     const bool laminatePends = layerItems && LaminateResponsesMayPend(laminate);
     const bool lastMayPend = LastLayerResponsesMayPend();
+    // The layers are read by the first call, in its walk over them.
+    const bool read = known.layersRead && known.laminate == laminate && known.loading == loading && known.theta == theta;
+    if (!read) {
+        known.stack = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
+        known.layers.assign(known.stack.size(), HygroLayer{});
+        known.layersRead = true;
+        known.laminate = laminate;
+        known.loading = loading;
+        known.theta = theta;
+    }
+    const std::vector<Handle>& layers = known.stack;
+    int n = static_cast<int>(layers.size());
     if (differences != nullptr)
         differences->layers.assign(n, {DBL_MAX, DBL_MAX, DBL_MAX});
     double resistance = thermal ? SumOfResistances(layers) : 0.0;
 
-    // Per resultant N_x, N_y, N_xy, M_x, M_y, M_xy the contribution of each
-    // layer.
-    std::vector<double> contributions(6 * static_cast<size_t>(n), 0.0);
-    auto contribution = [&](int resultant, int layer) -> double& { return contributions[resultant * n + layer]; };
+    // The profile of each layer, Delta0 and Delta1; and whether every layer
+    // with a result adds only zeros to the resultants (see AddsZeros).
+    std::vector<std::array<double, 2>> profiles(n);
+    bool zeroResultants = true;
 
-    const int termVarList[9] = {load.layerA[0], load.layerA[1], load.layerA[2], load.layerB[0], load.layerB[1],
-                                load.layerB[2], load.layerD[0], load.layerD[1], load.layerD[2]};
-    const DoubleVarList<9> termVars{termVarList};
-    const int valueVarList[3] = {load.mean, load.layerTop, load.layerBottom};
-    const DoubleVarList<3> valueVars{valueVarList};
-    const LayerResponseKeys keys;
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
+    const DoubleVarList<3>& valueVars = thermal ? lists.thermalValues : lists.moistureValues;
+    const bool knownType = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
+    const int kind = thermal ? 0 : 1;
 
     const double drop = bottom - top;
     double P = top - reference; // the difference at the top of the layer
     for (int i = 0; i < n; ++i) {
-        Handle layer = layers[i];
-        SetCurrentItem(layer);
-        double zt = GetItemDoubleVar(VRY_Lzt, layer);
-        double t = GetItemDoubleVar(VRY_Lt, layer);
+        HygroLayer& layer = known.layers[i];
+        if (!read) {
+            layer.layer = layers[i];
+            SetCurrentItem(layer.layer);
+            layer.zt = GetItemDoubleVar(VRY_Lzt, layer.layer);
+            layer.t = GetItemDoubleVar(VRY_Lt, layer.layer);
+            layer.result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+            if (layer.result != nullptr) {
+                SetCurrentItem(layer.result);
+                lists.thermalTerms.Read(layer.result, layer.terms[0].data());
+                lists.moistureTerms.Read(layer.result, layer.terms[1].data());
+                for (int k = 0; k < 2; ++k) {
+                    std::array<double, 9>& terms = layer.terms[k];
+                    for (double& term : terms)
+                        term = ValueOr(term, 0.0);
+                    layer.termsFinite[k] =
+                        std::all_of(terms.begin(), terms.end(), [](double term) { return std::isfinite(term); });
+                    layer.termsZero[k] =
+                        std::all_of(terms.begin(), terms.end(), [](double term) { return term == 0.0; });
+                }
+                // The last layer's items are created, so that one is current
+                // on return as ever, unless nothing needs it current.
+                layer.pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer.layer);
+                if (layerItems)
+                    CollectLayerItems(lists.keys, layer.result, loading, layer.pending, layer.items);
+            }
+        } else if (i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending)) {
+            // A layer whose item is created under it, and the last, become
+            // current as in the first call; the others' current items are
+            // replaced by the last layer's.
+            SetCurrentItem(layer.layer);
+            if (layer.result != nullptr)
+                SetCurrentItem(layer.result);
+        }
+        const double zt = layer.zt;
+        const double t = layer.t;
         double share = 0.0;
         if (resistance != 0.0)
-            share = LayerThermalResistance(layer) / resistance;
+            share = LayerThermalResistance(layers[i]) / resistance;
         else if (IsDefined(h) && h > 0.0 && IsDefined(t))
             share = t / h;
         double Q = P + drop * share; // the difference at the bottom of the layer
@@ -215,25 +306,16 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         double delta1 = hasThickness ? (Q - P) / t : 0.0;
         double delta0 = hasThickness ? P - delta1 * zt : P;
 
-        Handle layerResult = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
-        if (layerResult != nullptr) {
-            SetCurrentItem(layerResult);
-            double terms[9];
-            termVars.Read(layerResult, terms);
-            for (int c = 0; c < 3; ++c) {
-                double A = ValueOr(terms[c], 0.0);
-                double B = ValueOr(terms[3 + c], 0.0);
-                double D = ValueOr(terms[6 + c], 0.0);
-                contribution(c, i) = load.scale * (A * delta0 + B * delta1);
-                contribution(3 + c, i) = load.scale * (B * delta0 + D * delta1);
-            }
+        if (layer.result != nullptr) {
+            profiles[i] = {delta0, delta1};
+            zeroResultants = zeroResultants && AddsZeros(layer, kind, delta0, delta1);
             const double mean = (P + Q) / 2.0;
             if (layerItems) {
-                // The last layer's item is created, so that it is current
-                // on return as ever, unless nothing needs it current.
-                const bool pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer);
                 const double values[3] = {mean, P, Q};
-                valueVars.Write(FindOrCreateLayerItem(keys, layerResult, loading, loadType, pending), values);
+                valueVars.Write(knownType ? LayerItem(layer, loading, loadType)
+                                          : FindOrCreateLayerItem(lists.keys, layer.result, loading, loadType,
+                                                                  layer.pending),
+                                values);
             }
             if (differences != nullptr)
                 differences->layers[i] = {P, Q, mean};
@@ -241,11 +323,28 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         P = Q;
     }
 
-    const int resultants[6] = {VRL_N_x, VRL_N_y, VRL_N_xy, VRL_M_x, VRL_M_y, VRL_M_xy};
-    for (int j = 0; j < 6; ++j)
-        SetItemDoubleVar(SumOfTerms(contributions.data() + j * n, n), resultants[j], item);
+    // Contributions that are all zeros sum to +0 (see SumOfTerms).
+    double resultants[6] = {};
+    if (!zeroResultants) {
+        // Per resultant N_x, N_y, N_xy, M_x, M_y, M_xy the contribution of
+        // each layer.
+        std::vector<double> contributions(6 * static_cast<size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i) {
+            const HygroLayer& layer = known.layers[i];
+            if (layer.result == nullptr)
+                continue;
+            const std::array<double, 9>& terms = layer.terms[kind];
+            const auto [delta0, delta1] = profiles[i];
+            for (int c = 0; c < 3; ++c) {
+                const double A = terms[c], B = terms[3 + c], D = terms[6 + c];
+                contributions[c * n + i] = load.scale * (A * delta0 + B * delta1);
+                contributions[(3 + c) * n + i] = load.scale * (B * delta0 + D * delta1);
+            }
+        }
+        for (int j = 0; j < 6; ++j)
+            resultants[j] = SumOfTerms(contributions.data() + j * n, n);
+    }
     SetCurrentItem(item);
-    LamNominalStressesFromResultants();
-    LamStrainsFromResultants();
+    LamSetResultantsWithStresses(item, resultants);
     return 1;
 }

@@ -51,9 +51,9 @@ void ComputePartResponse(Handle laminateResult, int part, double theta, Response
     SetCurrentItem(laminateResult);
 
     NewResponseItem(response, base + LLR_VAR_TEMP, items);
-    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.checks);
+    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
     NewResponseItem(response, base + LLR_VAR_MOIST, items);
-    LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.checks);
+    LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
 
     NewResponseItem(response, base + LLR_VAR_INT, items);
     NewResponseItem(response, base + LLR_VAR_MECH, items);

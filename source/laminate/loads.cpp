@@ -789,6 +789,19 @@ void LamSumResponses(Handle target, Handle first, Handle second, bool withDeform
     sum.Store();
 }
 
+void LamSetResultantsWithStresses(Handle item, const double resultants[6])
+{
+    if (item == nullptr)
+        return;
+    LamResponse response(item);
+    LaminateTerms terms;
+    response.Set(Forces, resultants);
+    response.Set(Moments, resultants + 3);
+    NominalStressesFromResultants(response, terms);
+    StrainsFromResultants(response, terms);
+    response.Store();
+}
+
 void ZeroLamResponse(Handle item)
 {
     if (item == nullptr)

@@ -215,6 +215,58 @@ TEST_F(LoadResponseTest, TheTemperatureDropIsSharedByThermalResistance)
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRY_tb, LayerItem(2, LLR_VAR_TEMP)), 25.0);
 }
 
+// A load part without temperature or moisture differences, or plies that do
+// not expand, add no thermal or moisture load: the items' resultants,
+// nominal stresses and deformations are +0, also where terms are negative
+// (a negative coefficient, the -45 layer's shear term), whose products with
+// a zero difference are -0. A surface value of -0 against a reference of +0
+// is a difference of -0, which the layers keep.
+TEST_F(LoadResponseTest, ThermalAndMoistureItemsWithoutLoadAreExactPositiveZeros)
+{
+    const int laminateValues[] = {VRL_N_x,   VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,
+                                  VRL_sig_x, VRL_sig_y,   VRL_sig_s,   VRL_sig_f_x, VRL_sig_f_y, VRL_sig_f_s,
+                                  VRL_eps_x, VRL_eps_y,   VRL_eps_s,   VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s,
+                                  VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+    auto expectPositiveZeros = [&](Handle item, const std::string& what) {
+        ASSERT_NE(item, nullptr) << what;
+        for (int var : laminateValues) {
+            const double value = GetItemDoubleVar(var, item);
+            EXPECT_TRUE(value == 0.0 && !std::signbit(value)) << what << " variable " << var << ": " << value;
+        }
+    };
+    SetItemDoubleVar(-0.5e-6, VRP_alpha_1, ply);
+    SetItemDoubleVar(-0.1, VRP_beta_1, ply);
+    HandLaminate hand{{0, 45, -45, 90}};
+    Build(hand);
+    SetSurfaceValues(variablePart, ReferenceTemperature, ReferenceTemperature, -0.0, -0.0);
+    SetSurfaceValues(constantPart, ReferenceTemperature - 50.0, ReferenceTemperature + 10.0, 0.3, 0.1);
+    LamLoadCalc(0.0);
+    Handle response = Response(loading, 0.0);
+    expectPositiveZeros(Part(response, LLR_VAR_TEMP), "variable temperature");
+    expectPositiveZeros(Part(response, LLR_VAR_MOIST), "variable moisture");
+    EXPECT_NE(GetItemDoubleVar(VRL_N_x, Part(response, LLR_CONST_TEMP)), 0.0);
+    for (int k = 0; k < hand.Count(); ++k)
+        for (int var : {VRY_mt, VRY_mb, VRY_ma}) {
+            const double value = GetItemDoubleVar(var, LayerItem(k, LLR_VAR_MOIST));
+            EXPECT_TRUE(value == 0.0 && std::signbit(value)) << "layer " << k << " variable " << var;
+        }
+
+    Handle still = MakePly("Z");
+    for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
+        SetItemDoubleVar(0.0, var, still);
+    laminate = MakeLaminate("still");
+    for (double angle : hand.angles)
+        Layer("Z", angle);
+    RebuildLaminateLayers(1, 0);
+    SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+    SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+    LamLoadCalc(0.0);
+    response = Response(loading, 0.0);
+    expectPositiveZeros(Part(response, LLR_CONST_TEMP), "constant temperature without expansion");
+    expectPositiveZeros(Part(response, LLR_CONST_MOIST), "constant moisture without expansion");
+    EXPECT_EQ(GetItemDoubleVar(VRY_tt, LayerItem(0, LLR_CONST_TEMP)), -50.0);
+}
+
 // A full response holds the 15 laminate items in their order and, in every
 // layer's result at the angle, exactly one item of each of the 36 load types.
 TEST_F(LoadResponseTest, AFullResponseCreatesFifteenLaminateItemsAndThirtySixPerLayer)
