@@ -679,10 +679,11 @@ ShearPassContext& ShearPassContextOf(int mode);
 // its compliances at phi are undefined, or a matrix cannot be had.
 int PrepareShearPass(ShearPassContext& context);
 
-// A zeroed array of count records with their Qbar, A and B matrices, given
-// back by EndShearPass (the block is kept for a later pass that fits in it);
-// null (nothing kept) when count < 1 or memory runs out.
-LayerShearRecord* NewLayerShearRecords(int count);
+// A zeroed array of count records with their Qbar, A and B matrices (null
+// ones without withMatrices, for a pass that reads none), given back by
+// EndShearPass (the block is kept for a later pass that fits in it); null
+// (nothing kept) when count < 1 or memory runs out.
+LayerShearRecord* NewLayerShearRecords(int count, bool withMatrices = true);
 
 // A zeroed array of count points (mode 1), released by EndShearPass; null when
 // count < 1 or memory runs out.
@@ -690,7 +691,9 @@ ShearStressPoint* NewShearStressPoints(int count);
 
 // Fills the records of the first layerCount stack layers of the current
 // laminate (the last of them made current): layer, ply, angle, z, kind, point
-// count and Qbar (LayerFillQbar); clears their layer results. The context's total point count becomes the sum of the counts.
+// count and Qbar (LayerFillQbar; for records without matrices only its
+// evaluations, with what they store and leave current); clears their layer
+// results. The context's total point count becomes the sum of the counts.
 void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount);
 
 // Copies VRP_Q_bar of the layer's ply at VRY_Ltheta + phi (taken into

@@ -265,12 +265,18 @@ LayerRecordList PendingLayerRecords(Handle layerResult);
 // loading without creating them, and its pending block when none is left.
 void DropPendingLayerResponses(Handle layerResult, Handle loading);
 
+// Takes every pending layer record (see ForEachChildOrRecord).
+struct EveryLayerRecord {
+    bool operator()(int) const { return true; }
+};
+
 // Calls visit (child) on the parent's children and, at their place among
-// them, on its pending layer records (not its deferred items), in order,
+// them, on its pending layer records (not its deferred items) for whose
+// load type wanted (load type of the record's entry) is true, in order,
 // until it returns true. Creates nothing; visit must not change the parent's
 // children.
-template <typename Visit>
-void ForEachChildOrRecord(Handle parent, Visit visit)
+template <typename Visit, typename Wanted = EveryLayerRecord>
+void ForEachChildOrRecord(Handle parent, Visit visit, Wanted wanted = {})
 {
     if (parent == nullptr)
         return;
@@ -281,7 +287,7 @@ void ForEachChildOrRecord(Handle parent, Visit visit)
             if (visit(child))
                 return;
         for (const PendingLayerEntry& entry : PendingLayerRecords(parent))
-            if (entry.record != nullptr && visit(entry.record))
+            if (entry.record != nullptr && wanted(entry.loadType) && visit(entry.record))
                 return;
     }
     for (; child != nullptr; child = child->next)
@@ -290,13 +296,13 @@ void ForEachChildOrRecord(Handle parent, Visit visit)
 }
 
 // Calls visit for each child of the parent as ForEachChildOrRecord does when
-// records count, the pending records among them; else for its children,
-// pending ones created first.
-template <typename Visit>
-void ForEachChildOrRecordIf(bool records, Handle parent, Visit visit)
+// records count, the pending records among them (those that wanted takes);
+// else for its children, pending ones created first.
+template <typename Visit, typename Wanted = EveryLayerRecord>
+void ForEachChildOrRecordIf(bool records, Handle parent, Visit visit, Wanted wanted = {})
 {
     if (records) {
-        ForEachChildOrRecord(parent, visit);
+        ForEachChildOrRecord(parent, visit, wanted);
         return;
     }
     for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr; child = child->next)

@@ -196,7 +196,9 @@ struct LayerRecordVars {
 // angle that an earlier layer of the run evaluated to a defined Qbar would
 // find its result holding the family and only select it and set the rotation
 // of its angle: the Qbar is copied from that layer, and the rotation of the
-// last copy is set before the next evaluation or in Finish.
+// last copy is set before the next evaluation or in Finish. A run that
+// fills no matrices evaluates as one that does, for what the evaluations
+// store and leave current.
 class PlyQbarRun {
 public:
     PlyQbarRun() = default;
@@ -204,8 +206,8 @@ public:
     PlyQbarRun& operator=(const PlyQbarRun&) = delete;
 
     // The Qbar of the ply at the angle (degrees, taken into [-180, 180]) into
-    // the 3 x 3 matrix; 0 without ply or options item and where the ply's
-    // in-plane stiffness cannot be computed.
+    // the 3 x 3 matrix (none for a null matrix); 0 without ply or options
+    // item and where the ply's in-plane stiffness cannot be computed.
     void Fill(Handle ply, double angle, DenseMatrix* matrix)
     {
         if (ply == nullptr || options_ == nullptr) {
@@ -215,9 +217,10 @@ public:
         angle = WithinHalfTurn(angle);
         for (int e = 0; e < knownCount_; ++e) {
             if (known_[e].ply == ply && known_[e].angle == angle) {
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j)
-                        matrix->row[i][j] = known_[e].Qbar->row[i][j];
+                if (matrix != nullptr)
+                    for (int i = 0; i < 3; ++i)
+                        for (int j = 0; j < 3; ++j)
+                            matrix->row[i][j] = known_[e].Qbar->row[i][j];
                 rotationPending_ = true;
                 pendingAngle_ = angle;
                 return;
@@ -240,8 +243,9 @@ public:
             ZeroDenseMatrix(matrix);
             return;
         }
-        for (int i = 0; i < 9; ++i)
-            matrix->row[i / 3][i % 3] = Qbar[i];
+        if (matrix != nullptr)
+            for (int i = 0; i < 9; ++i)
+                matrix->row[i / 3][i % 3] = Qbar[i];
         if (knownCount_ < KNOWN_CAPACITY)
             known_[knownCount_++] = {ply, angle, matrix};
     }
@@ -342,7 +346,7 @@ int PrepareShearPass(ShearPassContext& context)
     return 1;
 }
 
-LayerShearRecord* NewLayerShearRecords(int count)
+LayerShearRecord* NewLayerShearRecords(int count, bool withMatrices)
 {
     if (count < 1)
         return nullptr;
@@ -352,7 +356,7 @@ LayerShearRecord* NewLayerShearRecords(int count)
     // FreeDenseMatrix leaves them alone and giving back the records gives
     // back them.
     constexpr int MATRICES_PER_RECORD = 3;
-    const size_t matrixCount = static_cast<size_t>(count) * MATRICES_PER_RECORD;
+    const size_t matrixCount = withMatrices ? static_cast<size_t>(count) * MATRICES_PER_RECORD : 0;
     const size_t bytes = static_cast<size_t>(count) * sizeof(LayerShearRecord) + matrixCount * sizeof(DenseMatrix) +
                          matrixCount * 3 * sizeof(double*) + matrixCount * 9 * sizeof(double);
     RecordBlockHeader* header = TakeRecordBlock(bytes);
@@ -364,6 +368,8 @@ LayerShearRecord* NewLayerShearRecords(int count)
     auto* elements = reinterpret_cast<double*>(rowTables + matrixCount * 3);
     for (int k = 0; k < count; ++k) {
         records[k] = LayerShearRecord{};
+        if (!withMatrices)
+            continue;
         DenseMatrix** own[MATRICES_PER_RECORD] = {&records[k].Qbar, &records[k].A, &records[k].B};
         for (int j = 0; j < MATRICES_PER_RECORD; ++j) {
             size_t i = static_cast<size_t>(k) * MATRICES_PER_RECORD + j;

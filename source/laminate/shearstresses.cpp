@@ -7,6 +7,7 @@
 #include "laminate/results_internal.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -79,10 +80,8 @@ struct LayerPassItems {
 
 // The shear forces of the pass's loading: its factor and, for its variable
 // and constant load part (LOAD_PART_VARIABLE, LOAD_PART_CONSTANT), whether it
-// has the part and the part's VRD_q1 and VRD_q2 (undefined as 0); read at the
-// first load type that asks for them.
+// has the part and the part's VRD_q1 and VRD_q2 (undefined as 0).
 struct LoadingForces {
-    bool read = false;
     bool hasLoading = false;
     double factor = 1.0;
     bool hasPart[2] = {};
@@ -162,54 +161,116 @@ int ShearSlotOf(int loadType)
     return loadType >= 0 && loadType < static_cast<int>(ShearSlots.size()) ? ShearSlots[loadType] : -1;
 }
 
-// For each of ShearLoadTypes, the first layer load-response item of the
-// loading among the layer result's children, with pending its pending
-// records among them (ForEachChildOrRecord), else pending children created
-// first; null where there is none. One walk, which ends once every load type
-// has its item and takes each child's slot from ShearSlots.
-void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
-                         Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+// The load types of ShearLoadTypes whose layer items the pass writes, one
+// bit each: the failure load types alone for a laminate that stores only the
+// failure items.
+uint64_t LayerShearTypeBits(bool failureItemsOnly)
 {
-    int missing = SHEAR_LOAD_TYPE_COUNT;
+    uint64_t bits = 0;
+    for (int loadType : ShearLoadTypes)
+        if (!failureItemsOnly || IsFailureLoadType(loadType))
+            bits |= uint64_t{1} << loadType;
+    return bits;
+}
+
+// For each of ShearLoadTypes whose bit is set, the first layer load-response
+// item of the loading among the layer result's children, with pending its
+// pending records among them (ForEachChildOrRecord), else pending children
+// created first; null where there is none, and for the other load types. One
+// walk, which ends once every such load type has its item and takes each
+// child's slot from ShearSlots; records of other load types, by the load
+// type their entries hold, are passed over.
+void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
+                         uint64_t typeBits, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+{
+    auto wanted = [typeBits](int loadType) __attribute__((always_inline)) {
+        return static_cast<unsigned>(loadType) < 64 && ((typeBits >> loadType) & 1) != 0;
+    };
+    int missing = std::popcount(typeBits);
     auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX)
             return false;
-        const int t = ShearSlotOf(keys.loadType.Of(child));
-        if (t < 0 || found[t] != nullptr || keys.loading.Of(child) != loading)
+        const int loadType = keys.loadType.Of(child);
+        if (!wanted(loadType))
+            return false;
+        const int t = ShearSlots[loadType];
+        if (found[t] != nullptr || keys.loading.Of(child) != loading)
             return false;
         found[t] = child;
         return --missing == 0;
     };
-    ForEachChildOrRecordIf(pending, result, visit);
+    ForEachChildOrRecordIf(pending, result, visit, wanted);
 }
 
-// The pass's loading, response and layer items, in layers (a buffer kept
-// from pass to pass). With a response, its items are looked up in one walk
-// of its children after the layers' items, the response made current as
-// looking up one of them makes it.
-PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRecord* records,
-                            std::vector<LayerPassItems>& layers)
+// The loading that the response names, its factor (VRL_h of the current
+// laminate for a normalized loading) and its load parts' shear forces.
+void ReadLoadingForces(LoadingForces& forces, Handle response)
+{
+    Handle loading = GetItemPtrVar(VRL_hLoading, response);
+    forces.hasLoading = loading != nullptr;
+    if (loading == nullptr)
+        return;
+    if (GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED)
+        forces.factor = GetItemDoubleVar(VRL_h, CurrentLaminate());
+    for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
+        Handle loadPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, which);
+        forces.hasPart[which] = loadPart != nullptr;
+        if (loadPart == nullptr)
+            continue;
+        forces.q1[which] = DefinedOrZero(GetItemDoubleVar(VRD_q1, loadPart));
+        forces.q2[which] = DefinedOrZero(GetItemDoubleVar(VRD_q2, loadPart));
+    }
+}
+
+// True when a load part of the loading has a shear force other than 0: else
+// no load type has shear forces (LamGetTransverseShearForces).
+bool AnyShearForces(const LoadingForces& forces)
+{
+    bool any = false;
+    for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT})
+        any = any || (forces.hasPart[which] && (forces.q1[which] != 0.0 || forces.q2[which] != 0.0));
+    return forces.hasLoading && any;
+}
+
+// The pass's loading, its response at phi and, with a response, the shear
+// forces of the loading that the response names (ReadLoadingForces); looks
+// up and changes nothing else.
+PassLoading FindPassResponse(const ShearPassContext& context)
 {
     PassLoading found;
     found.loading = CurrentOf(IT_LOADING);
     found.response = found.loading != nullptr ? LamFindLoadResponse(found.loading, context.phi) : nullptr;
     found.failureItemsOnly = LamStoresFailureItemsOnly(CurrentLaminate());
-    if (found.response == nullptr)
-        return found;
+    if (found.response != nullptr)
+        ReadLoadingForces(found.forces, found.response);
+    return found;
+}
+
+// With a response, the pass's layer items, in layers (a buffer kept from
+// pass to pass), and then the response's items, looked up in one walk of its
+// children, the response made current as looking up one of them makes it.
+void FindPassItems(const ShearPassContext& context, const LayerShearRecord* records, PassLoading& pass,
+                   std::vector<LayerPassItems>& layers)
+{
+    if (pass.response == nullptr)
+        return;
     layers.assign(context.layerCount, LayerPassItems{});
-    found.layers = layers.data();
+    pass.layers = layers.data();
     const LayerResponseKeys keys;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
+    const uint64_t typeBits = LayerShearTypeBits(pass.failureItemsOnly);
     for (int k = 0; k < context.layerCount; ++k) {
-        LayerPassItems& items = found.layers[k];
+        LayerPassItems& items = pass.layers[k];
         items.result = LayerResultAt(records[k].layer, context.phi);
-        // The last layer's items are created where they become current.
+        // The last layer's items are created where they become current; a
+        // layer's ply is no core (LayerPlyMayPend) by the kind its record
+        // holds.
         items.pending =
-            laminatePends && (lastMayPend || k + 1 < context.layerCount) && LayerPlyMayPend(records[k].layer);
-        FindLayerShearItems(keys, items.result, found.loading, items.pending, items.responses);
+            laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
+        FindLayerShearItems(keys, items.result, pass.loading, items.pending, typeBits, items.responses);
     }
-    Handle parent = EnterParent(found.response, IT_LAMLRSP);
+    Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     const VarAtPlace<int> partLoadType{VRL_loadtype};
     int missing = SHEAR_LOAD_TYPE_COUNT;
     for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr && missing > 0;
@@ -217,12 +278,11 @@ PassLoading FindPassLoading(const ShearPassContext& context, const LayerShearRec
         if (child->type != IT_LAMLRSXX)
             continue;
         int t = ShearSlotOf(partLoadType.Of(child));
-        if (t >= 0 && found.parts[t] == nullptr) {
-            found.parts[t] = child;
+        if (t >= 0 && pass.parts[t] == nullptr) {
+            pass.parts[t] = child;
             --missing;
         }
     }
-    return found;
 }
 
 // The laminate's response item of load type ShearLoadTypes[t] in the pass's
@@ -288,36 +348,11 @@ bool IsOneOf(int value, std::initializer_list<int> values)
     return false;
 }
 
-// The loading that the response part's response names, its factor (VRL_h of
-// the current laminate for a normalized loading) and its load parts' shear
-// forces.
-void ReadLoadingForces(LoadingForces& forces, Handle part)
-{
-    forces.read = true;
-    Handle response = part != nullptr ? part->parent : nullptr;
-    Handle loading = response != nullptr ? GetItemPtrVar(VRL_hLoading, response) : nullptr;
-    forces.hasLoading = loading != nullptr;
-    if (loading == nullptr)
-        return;
-    if (GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED)
-        forces.factor = GetItemDoubleVar(VRL_h, CurrentLaminate());
-    for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
-        Handle loadPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, which);
-        forces.hasPart[which] = loadPart != nullptr;
-        if (loadPart == nullptr)
-            continue;
-        forces.q1[which] = DefinedOrZero(GetItemDoubleVar(VRD_q1, loadPart));
-        forces.q2[which] = DefinedOrZero(GetItemDoubleVar(VRD_q2, loadPart));
-    }
-}
-
 // The shear forces of the context's load type from the load parts of the
 // loading that the response names. 1 with Qx and Qy in the context; 0 when
 // every contributing component is 0.
-int LamGetTransverseShearForces(ShearPassContext& context, LoadingForces& forces, Handle part)
+int LamGetTransverseShearForces(ShearPassContext& context, const LoadingForces& forces)
 {
-    if (!forces.read)
-        ReadLoadingForces(forces, part);
     if (!forces.hasLoading)
         return 0;
     const bool counts[2] = {IsOneOf(context.loadType, {LLR_VAR_ACT, LLR_VAR_MECH, LLR_RES_ACT, LLR_RES_MECH}),
@@ -508,7 +543,7 @@ bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
     Handle part = LamFindShearResultItems(context, records, pass, t);
     if (part == nullptr)
         return true;
-    if (!LamGetTransverseShearForces(context, pass.forces, part)) {
+    if (!LamGetTransverseShearForces(context, pass.forces)) {
         LamClearTransverseShearResults(context, lists, part, records);
         return true;
     }
@@ -653,17 +688,22 @@ void LamCalcTransverseShearStresses()
     ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
     LayerShearRecord* records = nullptr;
     ShearStressPoint* points = nullptr;
-    if (PrepareShearPass(context) && (records = NewLayerShearRecords(context.layerCount)) != nullptr) {
-        BuildLayerShearRecords(records, context, context.layerCount);
-        // The layers' items of the pass, kept from pass to pass (a pass of
-        // the mode runs alone).
-        thread_local std::vector<LayerPassItems> layers;
-        PassLoading pass = FindPassLoading(context, records, layers);
-        const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
-        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
-            if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
-                break;
-        SetLastLayerItemsCurrent(context, records, pass);
+    if (PrepareShearPass(context)) {
+        PassLoading pass = FindPassResponse(context);
+        // Without shear forces every load type only clears its results: the
+        // records need no matrices.
+        if ((records = NewLayerShearRecords(context.layerCount, AnyShearForces(pass.forces))) != nullptr) {
+            BuildLayerShearRecords(records, context, context.layerCount);
+            // The layers' items of the pass, kept from pass to pass (a pass
+            // of the mode runs alone).
+            thread_local std::vector<LayerPassItems> layers;
+            FindPassItems(context, records, pass, layers);
+            const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
+            for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+                if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
+                    break;
+            SetLastLayerItemsCurrent(context, records, pass);
+        }
     }
     EndShearPass(records, context, points);
 }

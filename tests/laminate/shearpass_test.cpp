@@ -264,6 +264,47 @@ TEST_F(ShearPassTest, RecordsOfAnEndedPassComeBackZeroed)
     EndShearPass(records, context, nullptr);
 }
 
+// Records without matrices are built as those with them, with what their
+// ply evaluations leave current and the rotation of the last layer's angle;
+// records with matrices after them get their matrices.
+TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
+{
+    BuildLayers({{"R", 0, 0.5 * MM}, {"R", 45, 0.5 * MM}, {"R", 90, 0.5 * MM}, {"R", 45, 0.5 * MM}});
+    struct Built {
+        double theta1;
+        int points1;
+        Handle ply;
+        Handle plyResult;
+        Handle layer;
+        double table;
+    };
+    auto build = [](bool withMatrices) {
+        ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
+        EXPECT_EQ(PrepareShearPass(context), 1);
+        LayerShearRecord* records = NewLayerShearRecords(context.layerCount, withMatrices);
+        EXPECT_NE(records, nullptr);
+        BuildLayerShearRecords(records, context, context.layerCount);
+        for (int k = 0; k < context.layerCount; ++k)
+            EXPECT_EQ(records[k].Qbar != nullptr, withMatrices) << k;
+        Built built{records[1].theta,           records[1].pointCount,
+                    GetCurrentItem(IT_PLY),     GetCurrentItem(IT_PLYRES),
+                    GetCurrentItem(IT_LAYER),   GetItemDoubleVar(VRG_CurrentTable, GetCurrentItem(IT_GENERAL))};
+        EndShearPass(records, context, nullptr);
+        return built;
+    };
+    const Built without = build(false);
+    SetTransformationAngle(30.0);
+    const Built with = build(true);
+    EXPECT_EQ(without.theta1, 45.0);
+    EXPECT_EQ(without.theta1, with.theta1);
+    EXPECT_EQ(without.points1, with.points1);
+    EXPECT_EQ(without.ply, with.ply);
+    EXPECT_EQ(without.plyResult, with.plyResult);
+    EXPECT_EQ(without.layer, with.layer);
+    EXPECT_EQ(without.table, 45.0) << "the rotation of the last layer's angle";
+    EXPECT_EQ(with.table, 45.0);
+}
+
 TEST_F(ShearPassTest, PreparationSaysWhetherThePassMustRun)
 {
     BuildLayers({{"ISO", 0, 2 * MM}});
