@@ -162,8 +162,13 @@ void ProbClearSampleResults(Handle laminate, int setBits, int kind)
     if ((setBits & 1) == 0 && kind != 1 && kind != 2)
         return;
     int layerCount = GetItemIntVar(laminate, VRL_n);
-    for (int n = 0; n < layerCount; ++n)
-        DeleteResultsBelow(ProbNthChildOfType(laminate, IT_LAYER, n), IT_LAYRES);
+    Handle layer = ProbNthChildOfType(laminate, IT_LAYER, 0);
+    for (int n = 0; n < layerCount && layer != nullptr; ++n) {
+        DeleteResultsBelow(layer, IT_LAYRES);
+        do
+            layer = layer->next;
+        while (layer != nullptr && layer->type != IT_LAYER);
+    }
     // Drawn layer angles would pile up rotation terms sample after sample;
     // fixed ones keep theirs, which are the same for every sample.
     if ((setBits & 1) != 0)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -259,7 +260,7 @@ double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigm
         return DBL_MAX;
     // Every value's distribution function enters the sum twice, computed
     // once.
-    std::vector<double> F(static_cast<size_t>(n));
+    auto F = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         F[i] = StdNormalCdf(((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma);
     double S = 0.0;
@@ -274,7 +275,7 @@ double AndersonDarlingWeibull(int n, const double* sorted, double k, double lamb
 {
     if (n < 1 || !(k > 0.0) || !(lambda > 0.0))
         return DBL_MAX;
-    std::vector<double> F(static_cast<size_t>(n));
+    auto F = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         F[i] = 1.0 - std::exp(-std::pow(sorted[i] / lambda, k));
     double S = 0.0;

@@ -630,6 +630,19 @@ TEST_F(ProbRunTest, ASampleLineWritesMarkersAsZero)
     FreeItem(result);
 }
 
+// Runs the check in the C numeric locale, then, where it is installed, in
+// one with a comma as the decimal point, and restores the locale.
+template <typename Check>
+void InCAndCommaLocales(const Check& check)
+{
+    check("C");
+    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        check("de_DE.UTF-8");
+        std::setlocale(LC_NUMERIC, saved.c_str());
+    }
+}
+
 // The sample files hold what printf's " %-14.6e" gives, in the process's
 // numeric locale: rounding at the sixth digit (ties, carries into the
 // exponent), subnormals, signed zeros and a comma as the decimal point.
@@ -661,12 +674,7 @@ TEST_F(ProbRunTest, ASampleLineFormatsEachValueAsPrintfDoes)
         std::fclose(file);
         EXPECT_EQ(ReadWholeFile(path), expected) << localeName;
     };
-    check("C");
-    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-        check("de_DE.UTF-8");
-        std::setlocale(LC_NUMERIC, saved.c_str());
-    }
+    InCAndCommaLocales(check);
     FreeItem(result);
 }
 
@@ -740,12 +748,7 @@ TEST_F(ProbRunTest, KeptSampleValuesEqualTheFileReadBack)
                     << localeName << " " << values[2 * i + j];
         ProbFreeContext(context);
     };
-    check("C");
-    std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
-        check("de_DE.UTF-8");
-        std::setlocale(LC_NUMERIC, saved.c_str());
-    }
+    InCAndCommaLocales(check);
     FreeItem(result);
 }
 
