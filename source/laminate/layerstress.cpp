@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -576,8 +578,12 @@ public:
     // The values of the three points (PointVarList): their laminate-axis
     // strains, the ply-axis strains, the ply stresses Q eps_ply and the
     // laminate-axis stresses rotated back; a point with an undefined strain,
-    // or a ply without on-axis stiffness, gets undefined values.
-    PointSummary Values(const PointStrains& lamStrains, PointValues& values) const
+    // or a ply without on-axis stiffness, gets undefined values. Without
+    // laminateStresses, the laminate-axis stresses of strains that are not
+    // all 0 are left undefined and the summary counts them as undefined (so
+    // that no sum takes the values as they are); it is zero as it would be
+    // with them, as rotating back a +0 stress with finite rotations is.
+    PointSummary Values(const PointStrains& lamStrains, PointValues& values, bool laminateStresses = true) const
     {
         // Zero strains (of either sign), those of most thermal and moisture
         // loads, give +0 or undefined values that are known beforehand when
@@ -604,8 +610,12 @@ public:
                 zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
                 if (stiffnessKnown_ && AllDefined(plyStrain)) {
                     zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
-                    zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
-                    defined = AllDefined(plyStress) && AllDefined(lamStress);
+                    if (laminateStresses) {
+                        zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
+                        defined = AllDefined(plyStress) && AllDefined(lamStress);
+                    } else {
+                        zero = zero && toLaminate_.finite;
+                    }
                 }
             } else {
                 for (int c = 0; c < 3; ++c)
@@ -636,25 +646,35 @@ private:
     PointValues zeroValues_; // but for the laminate-axis strains
 };
 
+static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made over each other");
+
 // The optics of a pass's layers, one for each angle and stiffness met (the
-// last few of them kept), each made on first use.
+// last few of them kept), each made on first use in storage that is left
+// uninitialised until then.
 class OpticsCache {
 public:
+    OpticsCache() {}
+    OpticsCache(const OpticsCache&) = delete;
+    OpticsCache& operator=(const OpticsCache&) = delete;
+    ~OpticsCache() {}
+
     // The optics of the inputs, valid until the next call.
     const LayerOptics& For(const LayerResponseInputs& inputs)
     {
         for (int k = 0; k < count_; ++k)
-            if (entries_[k]->MadeFrom(inputs))
-                return *entries_[k];
-        std::optional<LayerOptics>& entry = entries_[next_];
+            if (entries_[k].MadeFrom(inputs))
+                return entries_[k];
+        LayerOptics* entry = new (&entries_[next_]) LayerOptics(inputs);
         next_ = (next_ + 1) % CAPACITY;
         count_ = std::min(count_ + 1, CAPACITY);
-        return entry.emplace(inputs);
+        return *entry;
     }
 
 private:
     static constexpr int CAPACITY = 8;
-    std::array<std::optional<LayerOptics>, CAPACITY> entries_;
+    union {
+        LayerOptics entries_[CAPACITY]; // the first count_ are made
+    };
     int count_ = 0;
     int next_ = 0;
 };
@@ -719,18 +739,20 @@ struct LayerValueLists {
 // and the combined values of the combined types, of the wanted load types
 // and of what their sums need. A load type that is not wanted and whose
 // strains are all 0 counts as zeros without its values (only the sums read
-// it, and take it so).
+// it, and take it so). Without laminateStresses the laminate-axis stresses
+// are not computed: the values hold undefined ones or 0 there, and the sums
+// 0.
 class LayerValues {
 public:
     LayerValues(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
-                const LoadTypeNeeds& needs)
+                const LoadTypeNeeds& needs, bool laminateStresses = true)
     {
         auto setValues = [&](int loadType, const PointStrains& strains) {
             PointValues& values = point_[loadType];
             if ((needs.wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
                 cache_.SetZero(loadType);
             else
-                cache_.Set(loadType, values, optics.Values(strains, values));
+                cache_.Set(loadType, values, optics.Values(strains, values, laminateStresses));
         };
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
@@ -764,13 +786,16 @@ public:
     LayerValues& operator=(const LayerValues&) = delete;
 
     // Writes the load type's values into the item: the combined values of a
-    // combined type, else the point values.
-    void Write(Handle item, int loadType, const LayerValueLists& lists) const
+    // combined type (only their point values with pointValuesOnly), else the
+    // point values.
+    void Write(Handle item, int loadType, const LayerValueLists& lists, bool pointValuesOnly = false) const
     {
-        if (combined_[loadType] != nullptr)
-            lists.combined.Write(item, combined_[loadType]);
-        else
+        if (combined_[loadType] == nullptr)
             lists.point.Write(item, point_[loadType].data());
+        else if (pointValuesOnly)
+            lists.point.Write(item, combined_[loadType]);
+        else
+            lists.combined.Write(item, combined_[loadType]);
     }
 
 private:
@@ -786,6 +811,9 @@ private:
 // the order of the layer's items (elementaryCount elementary ones, then the
 // combined ones), the items that the later passes of the run read get
 // records, the combined ones with their values, and the rest is deferred.
+// Without found items the pass computes no laminate-axis stresses, which no
+// later pass reads: the combined records get them, with their other point
+// values again, when they are created.
 struct PendingLayerPlan {
     LoadTypeSet foundRecords;
     LoadTypeSet foundItems;
@@ -793,12 +821,15 @@ struct PendingLayerPlan {
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
     LoadTypeNeeds needs;
+    bool laminateStresses;
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
         : foundRecords(records), foundItems(items), elementaryCount(elementary),
-          needs((LaterPassLoadTypes & CombinedLoadTypes) | items)
+          needs((LaterPassLoadTypes & CombinedLoadTypes) | items), laminateStresses(items != 0)
     {
+        const PendingLayerKind combinedRecord =
+            laminateStresses ? PendingLayerKind::Record : PendingLayerKind::RecordOfPlyAxisValues;
         for (int k = 0; k < count; ++k) {
             const int loadType = order[k];
             if (k < elementaryCount && ((records | items) & TypeBit(loadType)) != 0)
@@ -806,8 +837,8 @@ struct PendingLayerPlan {
             if (!IsLaterPassLoadType(loadType))
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
             else
-                newItems[newCount++] = {loadType, k < elementaryCount ? PendingLayerKind::RecordOfLaterValues
-                                                                      : PendingLayerKind::Record};
+                newItems[newCount++] = {loadType,
+                                        k < elementaryCount ? PendingLayerKind::RecordOfLaterValues : combinedRecord};
         }
     }
 
@@ -831,7 +862,7 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
     const LayerValues values{*inputs.midPlanes, inputs, optics, LoadTypeNeeds{wanted}};
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     for (; first != last; ++first)
-        values.Write(first->item, first->loadType, lists);
+        values.Write(first->item, first->loadType, lists, first->fromRecord);
 }
 
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
@@ -986,7 +1017,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{midPlanes, inputs, optics.For(inputs), plan->needs};
+        const LayerValues values{midPlanes, inputs, optics.For(inputs), plan->needs, plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
