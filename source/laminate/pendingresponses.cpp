@@ -115,7 +115,7 @@ struct LastBlock {
     Block* block = nullptr;
     uint64_t generation = 0; // lastBlockGeneration when it was kept
 };
-constexpr int LAST_BLOCK_PLACE_BITS = 4;
+constexpr int LAST_BLOCK_PLACE_BITS = 7;
 std::array<LastBlock, size_t{1} << LAST_BLOCK_PLACE_BITS> lastBlocks;
 
 // The place of the parent's last block: the top bits of its address times
