@@ -137,9 +137,7 @@ private:
 // no record but a deferred entry: its keys and the inputs of its layer's
 // values, from which its values are computed when it is created; a record of
 // an elementary load type, whose point values no pass of the run reads,
-// leaves them to its creation likewise, and a record of a combined one may
-// leave its laminate-axis stresses, which no pass of the run reads either,
-// to its creation, which computes its point values again.
+// leaves them to its creation likewise.
 
 // True for the physical kinds (VRP_Physical) of core plies, whose layers the
 // shear passes treat as cores.
@@ -206,11 +204,9 @@ struct PendingLayerEntry {
 };
 
 // How a layer pass leaves an item pending: deferred, as a record whose point
-// values are computed when it is created (an elementary load type's), as a
-// record that the pass writes, or as one that the pass writes but for its
-// laminate-axis stresses, which no later pass of the run reads, and whose
-// point values are therefore computed again when it is created.
-enum class PendingLayerKind { Deferred, RecordOfLaterValues, Record, RecordOfPlyAxisValues };
+// values are computed when it is created (an elementary load type's), or as
+// a record that the pass writes.
+enum class PendingLayerKind { Deferred, RecordOfLaterValues, Record };
 
 // One item that a layer pass leaves pending and how.
 struct PendingLayerItem {
@@ -220,12 +216,11 @@ struct PendingLayerItem {
 
 // Appends the count items, in order, at the end of the layer result's
 // pending block (see NewLayerResponseItem), the deferred ones and records of
-// later or ply-axis values with the loading and a copy of the inputs, from
-// which their values are computed when they are created
-// (WriteLayerResponseValues); a record gets its keys. Records holds at each
-// item's place the record that the pass writes (kinds Record and
-// RecordOfPlyAxisValues), else null, also for one that cannot be made and for
-// a null layer result (nothing appended). The earlier records of the
+// later values with the loading and a copy of the inputs, from which their
+// values are computed when they are created (WriteLayerResponseValues); a
+// record gets its keys. Records holds at each item's place the record that
+// the pass writes (kind Record), else null, also for one that cannot be made
+// and for a null layer result (nothing appended). The earlier records of the
 // block (of elementary load types), made by an earlier pass of the run, get
 // their point values from the inputs likewise.
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
@@ -237,18 +232,16 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
 bool HasDeferredLayerResponses(Handle layerResult, Handle loading);
 
 // A new item whose values are left to its creation, before it is linked,
-// its load type, and whether it is made from a record, which holds its
-// transverse shear values.
+// and its load type.
 struct DeferredLayerItem {
     Handle item;
     int loadType;
-    bool fromRecord;
 };
 
 // Computes the load types' values of a layer from the inputs as the layer
 // pass does and writes each item's: the point values of an elementary load
-// type or of an item made from a record, the point and transverse shear
-// values of a combined one. Reads nothing from the store.
+// type, the point and transverse shear values of a combined one. Reads
+// nothing from the store.
 void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
                               const DeferredLayerItem* last);
 

@@ -578,12 +578,8 @@ public:
     // The values of the three points (PointVarList): their laminate-axis
     // strains, the ply-axis strains, the ply stresses Q eps_ply and the
     // laminate-axis stresses rotated back; a point with an undefined strain,
-    // or a ply without on-axis stiffness, gets undefined values. Without
-    // laminateStresses, the laminate-axis stresses of strains that are not
-    // all 0 are left undefined and the summary counts them as undefined (so
-    // that no sum takes the values as they are); it is zero as it would be
-    // with them, as rotating back a +0 stress with finite rotations is.
-    PointSummary Values(const PointStrains& lamStrains, PointValues& values, bool laminateStresses = true) const
+    // or a ply without on-axis stiffness, gets undefined values.
+    PointSummary Values(const PointStrains& lamStrains, PointValues& values) const
     {
         // Zero strains (of either sign), those of most thermal and moisture
         // loads, give +0 or undefined values that are known beforehand when
@@ -610,12 +606,8 @@ public:
                 zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
                 if (stiffnessKnown_ && AllDefined(plyStrain)) {
                     zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
-                    if (laminateStresses) {
-                        zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
-                        defined = AllDefined(plyStress) && AllDefined(lamStress);
-                    } else {
-                        zero = zero && toLaminate_.finite;
-                    }
+                    zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
+                    defined = AllDefined(plyStress) && AllDefined(lamStress);
                 }
             } else {
                 for (int c = 0; c < 3; ++c)
@@ -739,20 +731,18 @@ struct LayerValueLists {
 // and the combined values of the combined types, of the wanted load types
 // and of what their sums need. A load type that is not wanted and whose
 // strains are all 0 counts as zeros without its values (only the sums read
-// it, and take it so). Without laminateStresses the laminate-axis stresses
-// are not computed: the values hold undefined ones or 0 there, and the sums
-// 0.
+// it, and take it so).
 class LayerValues {
 public:
     LayerValues(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
-                const LoadTypeNeeds& needs, bool laminateStresses = true)
+                const LoadTypeNeeds& needs)
     {
         auto setValues = [&](int loadType, const PointStrains& strains) {
             PointValues& values = point_[loadType];
             if ((needs.wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
                 cache_.SetZero(loadType);
             else
-                cache_.Set(loadType, values, optics.Values(strains, values, laminateStresses));
+                cache_.Set(loadType, values, optics.Values(strains, values));
         };
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
@@ -786,16 +776,13 @@ public:
     LayerValues& operator=(const LayerValues&) = delete;
 
     // Writes the load type's values into the item: the combined values of a
-    // combined type (only their point values with pointValuesOnly), else the
-    // point values.
-    void Write(Handle item, int loadType, const LayerValueLists& lists, bool pointValuesOnly = false) const
+    // combined type, else the point values.
+    void Write(Handle item, int loadType, const LayerValueLists& lists) const
     {
-        if (combined_[loadType] == nullptr)
-            lists.point.Write(item, point_[loadType].data());
-        else if (pointValuesOnly)
-            lists.point.Write(item, combined_[loadType]);
-        else
+        if (combined_[loadType] != nullptr)
             lists.combined.Write(item, combined_[loadType]);
+        else
+            lists.point.Write(item, point_[loadType].data());
     }
 
 private:
@@ -811,9 +798,6 @@ private:
 // the order of the layer's items (elementaryCount elementary ones, then the
 // combined ones), the items that the later passes of the run read get
 // records, the combined ones with their values, and the rest is deferred.
-// Without found items the pass computes no laminate-axis stresses, which no
-// later pass reads: the combined records get them, with their other point
-// values again, when they are created.
 struct PendingLayerPlan {
     LoadTypeSet foundRecords;
     LoadTypeSet foundItems;
@@ -821,15 +805,12 @@ struct PendingLayerPlan {
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
     LoadTypeNeeds needs;
-    bool laminateStresses;
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
         : foundRecords(records), foundItems(items), elementaryCount(elementary),
-          needs((LaterPassLoadTypes & CombinedLoadTypes) | items), laminateStresses(items != 0)
+          needs((LaterPassLoadTypes & CombinedLoadTypes) | items)
     {
-        const PendingLayerKind combinedRecord =
-            laminateStresses ? PendingLayerKind::Record : PendingLayerKind::RecordOfPlyAxisValues;
         for (int k = 0; k < count; ++k) {
             const int loadType = order[k];
             if (k < elementaryCount && ((records | items) & TypeBit(loadType)) != 0)
@@ -837,8 +818,8 @@ struct PendingLayerPlan {
             if (!IsLaterPassLoadType(loadType))
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
             else
-                newItems[newCount++] = {loadType,
-                                        k < elementaryCount ? PendingLayerKind::RecordOfLaterValues : combinedRecord};
+                newItems[newCount++] = {loadType, k < elementaryCount ? PendingLayerKind::RecordOfLaterValues
+                                                                      : PendingLayerKind::Record};
         }
     }
 
@@ -862,7 +843,7 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
     const LayerValues values{*inputs.midPlanes, inputs, optics, LoadTypeNeeds{wanted}};
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     for (; first != last; ++first)
-        values.Write(first->item, first->loadType, lists, first->fromRecord);
+        values.Write(first->item, first->loadType, lists);
 }
 
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
@@ -1017,7 +998,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{midPlanes, inputs, optics.For(inputs), plan->needs, plan->laminateStresses};
+        const LayerValues values{midPlanes, inputs, optics.For(inputs), plan->needs};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
