@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -636,25 +638,35 @@ private:
     PointValues zeroValues_; // but for the laminate-axis strains
 };
 
+static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made over each other");
+
 // The optics of a pass's layers, one for each angle and stiffness met (the
-// last few of them kept), each made on first use.
+// last few of them kept), each made on first use in storage that is left
+// uninitialised until then.
 class OpticsCache {
 public:
+    OpticsCache() {}
+    OpticsCache(const OpticsCache&) = delete;
+    OpticsCache& operator=(const OpticsCache&) = delete;
+    ~OpticsCache() {}
+
     // The optics of the inputs, valid until the next call.
     const LayerOptics& For(const LayerResponseInputs& inputs)
     {
         for (int k = 0; k < count_; ++k)
-            if (entries_[k]->MadeFrom(inputs))
-                return *entries_[k];
-        std::optional<LayerOptics>& entry = entries_[next_];
+            if (entries_[k].MadeFrom(inputs))
+                return entries_[k];
+        LayerOptics* entry = new (&entries_[next_]) LayerOptics(inputs);
         next_ = (next_ + 1) % CAPACITY;
         count_ = std::min(count_ + 1, CAPACITY);
-        return entry.emplace(inputs);
+        return *entry;
     }
 
 private:
     static constexpr int CAPACITY = 8;
-    std::array<std::optional<LayerOptics>, CAPACITY> entries_;
+    union {
+        LayerOptics entries_[CAPACITY]; // the first count_ are made
+    };
     int count_ = 0;
     int next_ = 0;
 };

@@ -5,6 +5,8 @@
 #include "laminate/laminate_internal.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -102,15 +104,45 @@ struct Blocks : std::unordered_map<Handle, Block> {
 Blocks blocks;
 std::vector<Blocks::node_type> spareNodes;
 
-// The block last appended to, with the last child its parent had then: while
+// A block last appended to, with the last child its parent had then: while
 // the parent still ends with that child, nothing has been appended after the
-// block, which is therefore still at the end. Forgotten when any block goes.
+// block, which is therefore still at the end. The last ones are kept, one a
+// place (LastBlockOf), so that passes that go from layer to layer find them;
+// all are forgotten when any block goes.
 struct LastBlock {
     Handle parent = nullptr;
     Handle lastChild = nullptr;
     Block* block = nullptr;
+    uint64_t generation = 0; // lastBlockGeneration when it was kept
 };
-LastBlock lastBlock;
+constexpr int LAST_BLOCK_PLACE_BITS = 7;
+std::array<LastBlock, size_t{1} << LAST_BLOCK_PLACE_BITS> lastBlocks;
+
+// The place of the parent's last block: the top bits of its address times
+// 2^64 / golden ratio, which spreads items of any size over the places.
+LastBlock& LastBlockOf(Handle parent)
+{
+    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15;
+    return lastBlocks[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * Multiplier) >>
+                      (64 - LAST_BLOCK_PLACE_BITS)];
+}
+
+// Starts at 1, so that no place holds a block of the current generation
+// before it is kept there.
+uint64_t lastBlockGeneration = 1;
+
+void ForgetLastBlocks()
+{
+    ++lastBlockGeneration;
+}
+
+// Keeps the block as the last one appended to of the parent, which ends
+// with its block now.
+Block& KeepLastBlock(Handle parent, Block& block)
+{
+    LastBlockOf(parent) = {parent, LastCreatedChild(parent), &block, lastBlockGeneration};
+    return block;
+}
 
 // The values of a record into its item: everything after the item's header,
 // the keys included. A new item holds the template's values there, as the
@@ -124,7 +156,7 @@ void WriteLayerRecord(Handle item, Handle record)
 
 void ReleaseBlock(Blocks::node_type&& node)
 {
-    lastBlock = {};
+    ForgetLastBlocks();
     Block& block = node.mapped();
     for (const PendingLayerEntry& entry : block.entries)
         if (entry.record != nullptr)
@@ -187,12 +219,13 @@ const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayer
 // first).
 Block& BlockAtEnd(Handle layerResult)
 {
-    if (layerResult == lastBlock.parent && LastCreatedChild(layerResult) == lastBlock.lastChild)
-        return *lastBlock.block;
-    lastBlock = {layerResult, LastCreatedChild(layerResult), nullptr};
+    if (const LastBlock& last = LastBlockOf(layerResult);
+        layerResult == last.parent && last.generation == lastBlockGeneration &&
+        LastCreatedChild(layerResult) == last.lastChild)
+        return *last.block;
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 && PendingBlockBefore(layerResult) == nullptr)
         if (auto found = blocks.find(layerResult); found != blocks.end())
-            return *(lastBlock.block = &found->second);
+            return KeepLastBlock(layerResult, found->second);
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAYRES, &LayerRecordProducer);
         return true;
@@ -213,8 +246,7 @@ Block& BlockAtEnd(Handle layerResult)
             ReleaseBlock(std::move(inserted.node));
         }
     }
-    lastBlock = {layerResult, LastCreatedChild(layerResult), nullptr};
-    return *(lastBlock.block = &place->second);
+    return KeepLastBlock(layerResult, place->second);
 }
 
 // A new record of the loading and load type, or null.
@@ -345,7 +377,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     for (DeferredInputs& deferred : block.inputs)
         if (deferred.loading == loading)
             deferred.loading = nullptr;
-    lastBlock = {};
+    ForgetLastBlocks();
     if (kept == 0)
         DropPendingChildren(layerResult);
 }

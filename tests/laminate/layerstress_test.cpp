@@ -1,9 +1,13 @@
 // Tests of the layer strains and stresses of a load response: ply stresses
 // under in-plane forces, residual stresses of a uniform temperature change,
-// free moisture strains, strains through an unsymmetric laminate, and the
-// face stresses of a sandwich; expected values come from classical laminate
+// free moisture strains, strains through an unsymmetric laminate, layers of
+// one angle and different plies, and the face stresses of a sandwich; expected values come from classical laminate
 // theory written out in the test.
 #include "laminate/response_fixture.h"
+
+#include "laminate/laminate_internal.h"
+
+#include <utility>
 
 namespace {
 
@@ -194,6 +198,44 @@ TEST_F(LayerStressTest, StrainsThroughAnUnsymmetricLaminateFollowTheCurvature)
                          what + " stress");
         }
     }
+}
+
+// Layers of one angle but of plies of different stiffness each take their
+// own ply's stiffness, whether their items are made at once or left pending
+// and created when read: the ply stresses at every point are Q of the
+// layer's ply times the strains.
+TEST_F(LayerStressTest, LayersOfOneAngleTakeTheStiffnessOfTheirOwnPly)
+{
+    PlyConstants soft = CarbonEpoxy;
+    soft.E2 *= 0.5;
+    soft.nu12 *= 0.8;
+    Handle softPly = MakePly("SOFT", soft);
+    for (auto [var, value] : {std::pair{VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2}, {VRP_beta_1, Beta1},
+                              {VRP_beta_2, Beta2}})
+        SetItemDoubleVar(value, var, softPly);
+    const char* const plies[4] = {"CE", "SOFT", "SOFT", "CE"};
+    const PlyConstants* const constants[4] = {&CarbonEpoxy, &soft, &soft, &CarbonEpoxy};
+    SetItemDoubleVar(1000.0, VRD_f1, variablePart);
+    SetItemDoubleVar(300.0, VRD_f2, variablePart);
+    for (bool pending : {false, true}) {
+        SetLayerResponsesPending(pending);
+        laminate = MakeLaminate(pending ? "pending" : "at once");
+        for (const char* name : plies)
+            Layer(name, 0.0);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+        LamLoadCalc(0.0);
+        for (int k = 0; k < 4; ++k)
+            for (int p = 0; p < 3; ++p) {
+                Handle item = LayerItem(k, LLR_VAR_ACT);
+                std::array<double, 3> stress = PlyStress(*constants[k], Read(item, AllPoints[p]->plyStrain));
+                ExpectTriple(item, AllPoints[p]->plyStress, stress, MaxAbs3(stress),
+                             std::string(pending ? "pending" : "at once") + " layer " + std::to_string(k) + " " +
+                                 PointNames[p]);
+            }
+    }
+    SetLayerResponsesPending(true);
 }
 
 // The faces of a sandwich: the thickness averages of the layer stresses of
