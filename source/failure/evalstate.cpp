@@ -135,10 +135,10 @@ PlyStrengthItems LayerStrengthItems(Handle layer, Handle ply)
 }
 
 // The layer after previous among the laminate's children, the first one for
-// a null previous; null past the last.
+// a null previous; null past the last and without a laminate.
 Handle NextLayer(Handle laminate, Handle previous)
 {
-    Handle layer = previous != nullptr ? previous->next : FirstChild(laminate);
+    Handle layer = previous != nullptr ? previous->next : laminate != nullptr ? FirstChild(laminate) : nullptr;
     while (layer != nullptr && layer->type != IT_LAYER)
         layer = layer->next;
     return layer;
