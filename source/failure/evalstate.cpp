@@ -134,6 +134,34 @@ PlyStrengthItems LayerStrengthItems(Handle layer, Handle ply)
     return items;
 }
 
+// The layer after previous among the laminate's children, the first one for
+// a null previous; null past the last and without a laminate.
+Handle NextLayer(Handle laminate, Handle previous)
+{
+    Handle layer = previous != nullptr ? previous->next : laminate != nullptr ? FirstChild(laminate) : nullptr;
+    while (layer != nullptr && layer->type != IT_LAYER)
+        layer = layer->next;
+    return layer;
+}
+
+// Where the walk over the layers ended: the last layer reached, its layer
+// result and the failure result created for it.
+struct LayerWalkEnd {
+    Handle layer = nullptr;
+    Handle layerResult = nullptr;
+    Handle createdResult = nullptr;
+
+    // Sets the current items as making the layer current, then its layer
+    // result and then its created failure result (those there are) leaves
+    // them.
+    void MakeCurrent() const
+    {
+        SetCurrentItem(layer);
+        SetCurrentItem(layerResult);
+        SetCurrentItem(createdResult);
+    }
+};
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta, and copies
 // the shear tables of the layers whose criterion may read them. Returns 1;
@@ -149,7 +177,11 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         return 0;
 
     const LayerResultChildFinder& finder = ForStoreLayout<LayerResultChildFinder>();
-    Handle layer = nullptr;
+    Handle laminate = GetCurrentItem(IT_LAMINATE);
+    // The walk makes no layer and no layer result current (nothing in it
+    // reads them); where it ends, they are made current as making each layer
+    // current in turn leaves them.
+    LayerWalkEnd end;
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -158,14 +190,14 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     int criterion = CRIT_NONE;
     bool readsStations = false;
     for (int i = 0; i < n; ++i) {
-        layer = SetNextLayer(layer, i);
-        if (layer == nullptr)
+        Handle layer = NextLayer(laminate, end.layer);
+        if (layer == nullptr) {
+            end.MakeCurrent();
             return 0;
+        }
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        // The layer result becomes current below, once the ply's items are
-        // found (which makes the ply and its strength items current, apart
-        // from the layer's items).
-        Handle layerResult = CurrentCase != nullptr ? LayerResultAt(layer, theta) : nullptr;
+        Handle layerResult = LayerResultAt(layer, theta);
+        end = {layer, layerResult, nullptr};
         if (i == 0 || ply != previousPly) {
             strengthItems = LayerStrengthItems(layer, ply);
             criterion = PlyFailureFunc(ply);
@@ -180,15 +212,10 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         Handle firstFailure = strengthItems.firstFailure;
         Handle inUse = strengthItems.inUse;
         if (layerResult == nullptr || firstFailure == nullptr) {
-            if (layerResult != nullptr)
-                SetCurrentItem(layerResult);
+            end.MakeCurrent();
             return 0;
         }
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
-        // LayerFailureResultFor makes the layer result current itself before
-        // it creates a missing failure result.
-        if (children.failureResult != nullptr)
-            SetCurrentItem(layerResult);
         Handle constantPart = children.constant;
         Handle variablePart = children.variable;
         if (readsStations) {
@@ -199,8 +226,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         }
         Handle failureResult =
             LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
-        if (failureResult == nullptr)
+        if (failureResult == nullptr) {
+            end.MakeCurrent();
             return 0;
+        }
+        if (children.failureResult == nullptr)
+            end.createdResult = failureResult;
         SetStateListElem(state->layerResults, i, layerResult);
         SetStateListElem(state->layers, i, layer);
         SetLayerResponseParts(state, i, constantPart, variablePart);
@@ -208,6 +239,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         SetStateListElem(state->firstFailureStrengths, i, firstFailure);
         SetStateListElem(state->strengthsInUse, i, inUse);
     }
+    end.MakeCurrent();
 
     LamGetResultAtAngle(theta);
     Handle response = LamFindLoadResponse(loading, theta);
