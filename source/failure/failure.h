@@ -760,7 +760,10 @@ void IlssStep();
 // the values of t and marks the first IT_DLFMOD of the case obsolete (plain
 // kind); with wrinkling and the degraded pass both asked for, takes into
 // FR_DLF the FR_WRINK kinds where wrinkling governs, else the FR_FPF kinds
-// below it. Steps whose items are missing are skipped.
+// below it. Steps whose items are missing are skipped. Without u, an FR_ILSS
+// found and the wrinkling step, the results it makes are left pending under
+// the response (MarkChildrenPending): created with the values of this call on
+// the first read of the response's children, in their places among them.
 void CombineResultTypes(double theta);
 
 // Copies the laminate failure values of one kind from source to target:

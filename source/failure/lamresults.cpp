@@ -17,6 +17,7 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -255,6 +256,12 @@ struct StackLayer {
     double angle;
 };
 
+// The ply and angle of a layer, for the store's layout.
+struct StackLayerVars {
+    VarAtPlace<Handle> ply{VRY_LhPly};
+    VarAtPlace<double> angle{VRY_Ltheta};
+};
+
 // The two descriptions of the critical layers of a kind: VRL_CritLay and
 // VRL_CritLayers.
 struct CriticalLayerTexts {
@@ -292,9 +299,10 @@ struct StateStack {
         }
         layers.clear();
         samePlyEverywhere = true;
+        const StackLayerVars& vars = ForStoreLayout<StackLayerVars>();
         for (int i = 0; i < state->layerCount; ++i) {
             Handle layer = StateLayer(state, i);
-            layers.push_back({layer, GetItemPtrVar(VRY_LhPly, layer), GetItemDoubleVar(VRY_Ltheta, layer)});
+            layers.push_back({layer, vars.ply.Of(layer), vars.angle.Of(layer)});
             if (layers.back().ply != layers.front().ply)
                 samePlyEverywhere = false;
         }
@@ -454,6 +462,136 @@ void CopyKindIfMoreCritical(Handle source, int kind, Handle target)
 {
     if (IsMoreCriticalRF(KindRF(source, kind), KindRF(target, kind)))
         CopyKindResult(source, kind, target);
+}
+
+// The four texts of a kind's laminate failure values.
+std::array<int, 4> KindTextVars(int kind)
+{
+    const LamKindVars& vars = LamVars[kind];
+    return {vars.mode, vars.mode2, vars.critLayers, vars.critLay};
+}
+
+// ---- combined results left pending ----
+//
+// The results that CombineResultTypes creates when none of its later steps
+// reads or changes them (FR_FPF as a copy of FR_FPF_ONLY, a reset FR_ILSS
+// and FR_WRINK) are left pending under the load response
+// (MarkChildrenPending): each is kept as its image, the values it gets, and
+// created from it on the first read of the response's children, as
+// CreateLamResultCopy would have created it then.
+
+// The image of a pending result: the class criteria in the order of
+// classDefaults, the result type, and reset values or the texts (in the
+// order of KindTextVars) and the RF, MS and 1/RF of every kind copied of a
+// result.
+struct LamResultImage {
+    int criteria[6];
+    int resType;
+    bool reset;
+    std::string texts[MAX_RESULT_KINDS][4];
+    double values[3 * MAX_RESULT_KINDS];
+};
+
+// The images of a load response's pending results, in order; the first
+// count are in use, the others keep their texts' room.
+struct LamResultBlock {
+    std::vector<LamResultImage> images;
+    int count = 0;
+};
+
+using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
+LamResultBlocks resultBlocks;
+// Nodes of given-up blocks, kept with their room for the next ones.
+std::vector<LamResultBlocks::node_type> spareResultNodes;
+
+void ReleaseResultBlock(LamResultBlocks::node_type node)
+{
+    node.mapped().count = 0;
+    spareResultNodes.push_back(std::move(node));
+}
+
+void CreatePendingResults(Handle response)
+{
+    auto node = resultBlocks.extract(response);
+    if (node.empty())
+        return;
+    const LamResultBlock& block = node.mapped();
+    const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = ForStoreLayout<LamRFLists>().all;
+    for (int i = 0; i < block.count; ++i) {
+        const LamResultImage& image = block.images[static_cast<size_t>(i)];
+        const int* c = image.criteria;
+        Handle item = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], image.resType);
+        if (item == nullptr)
+            continue;
+        if (image.reset) {
+            ResetLamKindResults(item);
+            continue;
+        }
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            int t = 0;
+            for (int var : KindTextVars(k))
+                SetItemStringVar(var, item, image.texts[k][t++].c_str());
+        }
+        rf.Write(item, image.values);
+    }
+    ReleaseResultBlock(std::move(node));
+}
+
+void DropPendingResults(Handle response)
+{
+    auto node = resultBlocks.extract(response);
+    if (!node.empty())
+        ReleaseResultBlock(std::move(node));
+}
+
+const PendingChildrenProducer LamResultProducer = {CreatePendingResults, DropPendingResults, IT_LAMRESRF};
+
+// The pending block of the response when it is at the end of its children,
+// else a new one (any earlier pending children created first).
+LamResultBlock& ResultBlockAtEnd(Handle response)
+{
+    if ((response->flags & ITEM_CHILDREN_PENDING) != 0 && PendingBlockBefore(response) == nullptr)
+        if (auto found = resultBlocks.find(response); found != resultBlocks.end())
+            return found->second;
+    static const bool registered = [] {
+        SetPendingChildrenProducer(IT_LAMLRSP, &LamResultProducer);
+        return true;
+    }();
+    (void)registered;
+    MarkChildrenPending(response);
+    if (spareResultNodes.empty())
+        return resultBlocks.insert_or_assign(response, LamResultBlock{}).first->second;
+    LamResultBlocks::node_type node = std::move(spareResultNodes.back());
+    spareResultNodes.pop_back();
+    node.key() = response;
+    return resultBlocks.insert(std::move(node)).position->second;
+}
+
+// CreateLamResultCopy, or with pending the result left pending at the end of
+// the current load response's children (null comes back then).
+Handle NewLamResult(Handle source, int copy, int type, bool pending)
+{
+    if (!pending)
+        return CreateLamResultCopy(source, copy, type);
+    Handle response = CurrentCase != nullptr ? GetCurrentItem(IT_LAMLRSP) : nullptr;
+    if (response == nullptr)
+        return nullptr;
+    LamResultBlock& block = ResultBlockAtEnd(response);
+    if (static_cast<size_t>(block.count) == block.images.size())
+        block.images.emplace_back();
+    LamResultImage& image = block.images[static_cast<size_t>(block.count++)];
+    std::copy_n(activeFailureState->classDefaults, 6, image.criteria);
+    image.resType = type;
+    image.reset = copy == 0;
+    if (image.reset)
+        return nullptr;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        int t = 0;
+        for (int var : KindTextVars(k))
+            image.texts[k][t++] = TextOrNone(var, source);
+    }
+    ForStoreLayout<LamRFLists>().all.Read(source, image.values);
+    return nullptr;
 }
 
 // Marks the first degraded-laminate model of the current case obsolete.
@@ -689,8 +827,7 @@ void CopyKindResult(Handle source, int kind, Handle target)
 {
     if (source == nullptr || target == nullptr || !ValidKind(kind))
         return;
-    const LamKindVars& vars = LamVars[kind];
-    for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
+    for (int var : KindTextVars(kind))
         SetItemStringVar(var, target, TextOrNone(var, source));
     const DoubleVarList<3>& rf = ForStoreLayout<LamRFLists>().kinds[kind];
     double values[3];
@@ -711,8 +848,8 @@ void ResetLamKindResults(Handle item)
     double undefined[3 * MAX_RESULT_KINDS];
     std::fill(std::begin(undefined), std::end(undefined), DBL_MAX);
     ForStoreLayout<LamRFLists>().all.Write(item, undefined);
-    for (const LamKindVars& vars : LamVars)
-        for (int var : {vars.mode, vars.mode2, vars.critLayers, vars.critLay})
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+        for (int var : KindTextVars(k))
             SetItemStringVar(var, item, NoText);
 }
 
@@ -769,20 +906,25 @@ void CombineResultTypes(double theta)
     StateResults results = FindStateResults(state);
     Handle fpfOnly = results[FR_FPF_ONLY];
     Handle dlfOnly = results[FR_DLF_ONLY];
+    // Without a degraded result, an interlaminar shear result and the step of
+    // wrinkling and the degraded pass, no later step reads or changes the
+    // results made here.
+    const bool pending = dlfOnly == nullptr && results[FR_ILSS] == nullptr &&
+                         !(state->wrinkling && state->degradedLaminate);
     if (fpfOnly != nullptr && results[FR_FPF] == nullptr)
-        results[FR_FPF] = CreateLamResultCopy(fpfOnly, 1, FR_FPF);
+        results[FR_FPF] = NewLamResult(fpfOnly, 1, FR_FPF, pending);
     if (dlfOnly != nullptr && results[FR_DLF] == nullptr)
         results[FR_DLF] = CreateLamResultCopy(dlfOnly, 1, FR_DLF);
     if (fpfOnly != nullptr) {
         Handle ilss = results[FR_ILSS];
         if (ilss == nullptr) {
-            results[FR_ILSS] = CreateLamResultCopy(nullptr, 0, FR_ILSS);
+            results[FR_ILSS] = NewLamResult(nullptr, 0, FR_ILSS, pending);
         } else {
             for (int k = 0; k < resultKindCount; ++k)
                 CopyKindIfMoreCritical(ilss, k, results[FR_FPF]);
         }
         if (results[FR_WRINK] == nullptr)
-            results[FR_WRINK] = CreateLamResultCopy(nullptr, 0, FR_WRINK);
+            results[FR_WRINK] = NewLamResult(nullptr, 0, FR_WRINK, pending);
     }
     if (fpfOnly != nullptr && dlfOnly != nullptr) {
         for (int k = 0; k < resultKindCount; ++k) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -376,6 +377,35 @@ TEST_F(LamResultsTest, FirstPlyFailureGetsItsCombinedResultAndEmptyCompanions)
 
     CombineResultTypes(0.0);
     EXPECT_EQ(CountChildItemsOfType(response, IT_LAMRESRF), 4) << "nothing made twice";
+}
+
+// The results made after the run are created on the first read of the
+// response's children: with the values of the run's moment, before a child
+// appended later, and without changing the current items.
+TEST_F(LamResultsTest, CombinedResultsReadLaterHoldTheRunsValuesInTheirPlaces)
+{
+    Build({{plyA, 0}, {plyA, 90}}, 5);
+    FillKinds(state.lamResult, 2.0, "fpf");
+    CombineResultTypes(0.0);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), response);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), nullptr);
+    FillKinds(state.lamResult, 7.0, "later");
+    SetCurrentItem(response);
+    Handle appended = CreateStoreItem(IT_LAMLRSXX);
+    SetCurrentItem(laminate);
+
+    std::vector<int> types;
+    for (Handle child = FirstChild(response); child != nullptr; child = child->next)
+        types.push_back(child->type == IT_LAMRESRF ? GetItemIntVar(child, VRL_ResType) : -1);
+    EXPECT_EQ(types, (std::vector<int>{FR_FPF_ONLY, FR_FPF, FR_ILSS, FR_WRINK, -1}));
+    EXPECT_EQ(LastChild(response), appended);
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate);
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), nullptr) << "the read makes nothing current";
+    EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), nullptr);
+    Handle combined = response->firstChild->next;
+    EXPECT_EQ(GetItemDoubleVar(VRL_RF_r, combined), 6.0);
+    EXPECT_STREQ(Text(VRL_CritLayers_v, combined), "fpf0");
+    EXPECT_STREQ(Text(VRL_FailureMode_c, combined->next), "-");
 }
 
 TEST_F(LamResultsTest, MoreCriticalInterlaminarKindsReplaceThoseOfTheCombinedResult)
