@@ -223,7 +223,7 @@ private:
     FailureEvalState* state_;
     bool allowablesRead_ = false;
     const StrengthValues* allowables_ = nullptr;
-    StrengthValues scratch_{};
+    StrengthValues scratch_; // filled by CurrentLayerStrengthValues when it returns it
     int mechanical_ = -1; // not read yet
 };
 
@@ -236,6 +236,9 @@ void NameFailureMode(double x)
 
 void NamePendingFailureModes(FailureEvalState* state)
 {
+    const int* pending = state->pendingNamePoint;
+    if (std::all_of(pending, pending + MAX_RESULT_KINDS, [](int p) { return p == 0; }))
+        return;
     int point = state->point;
     int kind = state->resultKind;
     LayerModeNamer namer(state);
