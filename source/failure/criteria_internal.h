@@ -92,3 +92,8 @@ void EvalLarc03_09(FailureEvalState* state);            // 21, at-load
 // Stores the failure index as the value of the state's current result kind:
 // how the at-load criteria that name no mode report.
 void StoreFailureIndex(FailureEvalState* state, double index);
+
+// Names the modes a point loop left to name (pendingNamePoint), each at its
+// point and kind as NameFailureMode does; the state's point and kind are
+// kept.
+void NamePendingFailureModes(FailureEvalState* state);

@@ -60,13 +60,13 @@ void CopyMetalSandwichModeName(char (&cell)[FAILURE_MODE_TEXT_SIZE], int bits)
     std::free(text);
 }
 
-// The mode bits of the layer at its failure stresses and strains against the
-// allowables; 0 when no component gives a ratio.
-int LayerModeBits(const FailureEvalState* state, const StrengthValues& allowables)
+// The mode bits of the layer, whose ply has the mechanical class mechanical,
+// at its failure stresses and strains against the allowables; 0 when no
+// component gives a ratio.
+int LayerModeBits(const FailureEvalState* state, int mechanical, const StrengthValues& allowables)
 {
     double stressRatio = 0.0, strainRatio = 0.0;
     int stressBits, strainBits;
-    int mechanical = GetItemIntVar(state->ply, VRP_Mechanical);
     if (mechanical == 1 || mechanical == 2) {
         double E = GetItemDoubleVar(VRP_E_1, state->ply);
         double nu = GetItemDoubleVar(VRP_nu_12, state->ply);
@@ -160,35 +160,95 @@ std::string ModeBitsText(uint32_t bits)
     return text;
 }
 
-void NameFailureMode(double x)
-{
-    FailureEvalState* state = activeFailureState;
-    if (!HasLayerCell(state))
-        return;
-    char(&cell)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts[state->resultKind][state->layerIndex];
-    if (state->metalSandwich) {
-        if (GetItemIntVar(state->ply, VRP_Physical) == 6)
-            CopyMetalSandwichModeName(cell, EvalMetalSandwichModeRow(state->resultKind, state->layerIndex));
-        else if (state->layerIndex == 0)
-            CopyMetalSandwichModeName(cell, 0x40000);
-        else if (state->layerIndex == 2)
-            CopyMetalSandwichModeName(cell, 0x80000);
+namespace {
+
+// Names the failure modes of the state's current layer. What naming reads of
+// the layer besides the load factor, the allowables of its strength item and
+// the mechanical class of its ply, is read at the first naming that needs it
+// and kept for the next: nothing a naming does changes them.
+class LayerModeNamer {
+public:
+    explicit LayerModeNamer(FailureEvalState* state) : state_(state) {}
+
+    // NameFailureMode at the state's current kind.
+    void Name(double x)
+    {
+        FailureEvalState* state = state_;
+        if (!HasLayerCell(state))
+            return;
+        char(&cell)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts[state->resultKind][state->layerIndex];
+        if (state->metalSandwich) {
+            if (GetItemIntVar(state->ply, VRP_Physical) == 6)
+                CopyMetalSandwichModeName(cell, EvalMetalSandwichModeRow(state->resultKind, state->layerIndex));
+            else if (state->layerIndex == 0)
+                CopyMetalSandwichModeName(cell, 0x40000);
+            else if (state->layerIndex == 2)
+                CopyMetalSandwichModeName(cell, 0x80000);
+            else
+                CopyModeText(cell, "-");
+            return;
+        }
+        if (state->criterion == CRIT_NONE || x >= RF_CRIT) {
+            CopyModeText(cell, "-");
+            return;
+        }
+        CombineLayerPointResponse(state, x);
+        bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
+                      std::fabs(state->failureStress[2]) >= 1.0;
+        const StrengthValues* allowables = Allowables();
+        int bits = allowables != nullptr && loaded ? ModeBits(*allowables) : 0;
+        if (bits != 0)
+            std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
         else
             CopyModeText(cell, "-");
-        return;
     }
-    if (state->criterion == CRIT_NONE || x >= RF_CRIT) {
-        CopyModeText(cell, "-");
-        return;
+
+private:
+    const StrengthValues* Allowables()
+    {
+        if (!allowablesRead_) {
+            allowables_ = CurrentLayerStrengthValues(state_, state_->degradedPass ? 0 : 1, scratch_);
+            allowablesRead_ = true;
+        }
+        return allowables_;
     }
-    CombineLayerPointResponse(state, x);
-    bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
-                  std::fabs(state->failureStress[2]) >= 1.0;
-    StrengthValues scratch{};
-    const StrengthValues* allowables = CurrentLayerStrengthValues(state, state->degradedPass ? 0 : 1, scratch);
-    int bits = allowables != nullptr && loaded ? LayerModeBits(state, *allowables) : 0;
-    if (bits != 0)
-        std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
-    else
-        CopyModeText(cell, "-");
+
+    int ModeBits(const StrengthValues& allowables)
+    {
+        if (mechanical_ < 0)
+            mechanical_ = GetItemIntVar(state_->ply, VRP_Mechanical);
+        return LayerModeBits(state_, mechanical_, allowables);
+    }
+
+    FailureEvalState* state_;
+    bool allowablesRead_ = false;
+    const StrengthValues* allowables_ = nullptr;
+    StrengthValues scratch_; // filled by CurrentLayerStrengthValues when it returns it
+    int mechanical_ = -1; // not read yet
+};
+
+} // namespace
+
+void NameFailureMode(double x)
+{
+    LayerModeNamer(activeFailureState).Name(x);
+}
+
+void NamePendingFailureModes(FailureEvalState* state)
+{
+    const int* pending = state->pendingNamePoint;
+    if (std::all_of(pending, pending + MAX_RESULT_KINDS, [](int p) { return p == 0; }))
+        return;
+    int point = state->point;
+    int kind = state->resultKind;
+    LayerModeNamer namer(state);
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        if (state->pendingNamePoint[k] == 0)
+            continue;
+        state->point = state->pendingNamePoint[k];
+        state->resultKind = k;
+        namer.Name(state->pendingNameValue[k]);
+    }
+    state->point = point;
+    state->resultKind = kind;
 }

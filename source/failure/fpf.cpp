@@ -3,6 +3,8 @@
 // the stresses each criterion sees and the reserve factors it leaves.
 #include "failure/fpf_internal.h"
 
+#include "failure/criteria_internal.h"
+
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "special/special.h"
@@ -200,23 +202,6 @@ private:
     double values_[LAYER_MARGIN_VALUES];
 };
 
-// Names the modes the point loop left to name, each at its point and kind;
-// the state's point and kind are kept.
-void NamePendingModes(FailureEvalState* state)
-{
-    int point = state->point;
-    int kind = state->resultKind;
-    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-        if (state->pendingNamePoint[k] == 0)
-            continue;
-        state->point = state->pendingNamePoint[k];
-        state->resultKind = k;
-        NameFailureMode(state->pendingNameValue[k]);
-    }
-    state->point = point;
-    state->resultKind = kind;
-}
-
 // The point loop: every point of the list and the result kinds firstKind to
 // endKind - 1. In the degraded pass each value goes to the layer's RF records.
 // A mode is named once per kind, for the point that left the layer minimum:
@@ -261,7 +246,7 @@ void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCoun
     }
     margins.Flush();
     state->namingDeferred = 0;
-    NamePendingModes(state);
+    NamePendingFailureModes(state);
 }
 
 // The station loop of the out-of-plane shear criteria, for the result kinds

@@ -5,10 +5,8 @@
 #include "failure/criteria_internal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -69,8 +67,7 @@ void SetQuadCoeffsOf(FailureEvalState* state, QuadraticForm form, const double (
     };
     thread_local Kept kept[2];
     Kept& last = kept[static_cast<int>(form)];
-    auto sameBits = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
-    if (!last.set || !std::equal(std::begin(inputs), std::end(inputs), last.inputs, sameBits)) {
+    if (!last.set || std::memcmp(inputs, last.inputs, sizeof inputs) != 0) {
         const double Xt = inputs[0], Xc = inputs[1], Yt = inputs[2], Yc = inputs[3], S = inputs[4];
         const double F12 = form == QuadraticForm::TsaiWu ? inputs[5] / std::sqrt(Xt * Xc * Yt * Yc)
                                                          : -1.0 / (2.0 * Xt * Xc);
