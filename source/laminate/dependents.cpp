@@ -133,6 +133,15 @@ void DeleteChildrenKeyedBy(Handle parent, const KeyedType (&keyed)[N], Handle it
     }
 }
 
+// The results keyed by a loading, by the parent they sit under: the case,
+// a laminate and a layer result.
+struct LoadingKeys {
+    KeyedType switchResults[1] = {{IT_MSWRES, VarAtPlace<Handle>{VRMS_hLoading}}};
+    KeyedType responses[1] = {{IT_LAMLRSP, VarAtPlace<Handle>{VRL_hLoading}}};
+    KeyedType layerResults[2] = {{IT_LAYRESXX, VarAtPlace<Handle>{VRY_hLoading}},
+                                 {IT_LAYRESRF, VarAtPlace<Handle>{VRY_fLoading}}};
+};
+
 // Calls the function on every child of the type of the item, in child order.
 template <typename Function>
 void ForEachChildOfType(Handle item, int type, Function function)
@@ -146,23 +155,20 @@ void ForEachChildOfType(Handle item, int type, Function function)
 // other item without saving registers.
 [[gnu::noinline]] void ForgetLoading(Handle loading)
 {
-    const KeyedType switchResults[] = {{IT_MSWRES, VarAtPlace<Handle>{VRMS_hLoading}}};
-    const KeyedType responses[] = {{IT_LAMLRSP, VarAtPlace<Handle>{VRL_hLoading}}};
-    const KeyedType layerResults[] = {{IT_LAYRESXX, VarAtPlace<Handle>{VRY_hLoading}},
-                                      {IT_LAYRESRF, VarAtPlace<Handle>{VRY_fLoading}}};
+    const LoadingKeys& keys = ForStoreLayout<LoadingKeys>();
     // The deletions remove results only, never a laminate, layer or layer
     // result that the walks stand on.
     ForEachOpenCase(loading, [&](Handle caseItem) {
-        DeleteChildrenKeyedBy(caseItem, switchResults, loading);
+        DeleteChildrenKeyedBy(caseItem, keys.switchResults, loading);
         ForEachChildOfType(caseItem, IT_LAMINATE, [&](Handle laminate) {
-            DeleteChildrenKeyedBy(laminate, responses, loading);
+            DeleteChildrenKeyedBy(laminate, keys.responses, loading);
             ForEachChildOfType(laminate, IT_LAYER, [&](Handle layer) {
                 ForEachChildOfType(layer, IT_LAYRES, [&](Handle result) {
                     // Pending children are layer load responses: those of
                     // the loading are dropped without being created.
                     if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
                         DropPendingLayerResponses(result, loading);
-                    DeleteChildrenKeyedBy(result, layerResults, loading);
+                    DeleteChildrenKeyedBy(result, keys.layerResults, loading);
                 });
             });
         });
