@@ -109,22 +109,38 @@ void ForgetPlyHandles(Handle laminate, Handle ply)
             SetItemHandleTblVar(VRL_PlyRefList, k, laminate, nullptr);
 }
 
-// Deletes the children of the type under the parent whose handle variable
-// (the key) holds the item. Such a child deletes nothing beside its own
-// subtree, so the walk goes on from the sibling after it. Pending children
-// are layer load responses: those of a loading are dropped without being
-// created, and the walk passes over the others.
-void DeleteChildrenKeyedBy(Handle parent, int type, const VarAtPlace<Handle>& key, Handle item)
+// A type of result item and the handle variable (the key) that names the
+// item the result depends on.
+struct KeyedType {
+    int type;
+    VarAtPlace<Handle> key;
+};
+
+// Deletes the created children under the parent of one of the keyed types
+// whose key holds the item, in one walk. Such a child deletes nothing beside
+// its own subtree, so the walk goes on from the sibling after it.
+template <size_t N>
+void DeleteChildrenKeyedBy(Handle parent, const KeyedType (&keyed)[N], Handle item)
 {
-    if (type == IT_LAYRESXX)
-        DropPendingLayerResponses(parent, item);
     for (Handle child = FirstCreatedChild(parent); child != nullptr;) {
         Handle next = child->next;
-        if (child->type == type && key.Of(child) == item)
-            DeleteStoreItem(child);
+        for (const KeyedType& k : keyed)
+            if (child->type == k.type && k.key.Of(child) == item) {
+                DeleteStoreItem(child);
+                break;
+            }
         child = next;
     }
 }
+
+// The results keyed by a loading, by the parent they sit under: the case,
+// a laminate and a layer result.
+struct LoadingKeys {
+    KeyedType switchResults[1] = {{IT_MSWRES, VarAtPlace<Handle>{VRMS_hLoading}}};
+    KeyedType responses[1] = {{IT_LAMLRSP, VarAtPlace<Handle>{VRL_hLoading}}};
+    KeyedType layerResults[2] = {{IT_LAYRESXX, VarAtPlace<Handle>{VRY_hLoading}},
+                                 {IT_LAYRESRF, VarAtPlace<Handle>{VRY_fLoading}}};
+};
 
 // Calls the function on every child of the type of the item, in child order.
 template <typename Function>
@@ -139,18 +155,20 @@ void ForEachChildOfType(Handle item, int type, Function function)
 // other item without saving registers.
 [[gnu::noinline]] void ForgetLoading(Handle loading)
 {
-    const VarAtPlace<Handle> switchResultKey{VRMS_hLoading}, responseKey{VRL_hLoading},
-        layerResponseKey{VRY_hLoading}, layerFailureKey{VRY_fLoading};
+    const LoadingKeys& keys = ForStoreLayout<LoadingKeys>();
     // The deletions remove results only, never a laminate, layer or layer
     // result that the walks stand on.
     ForEachOpenCase(loading, [&](Handle caseItem) {
-        DeleteChildrenKeyedBy(caseItem, IT_MSWRES, switchResultKey, loading);
+        DeleteChildrenKeyedBy(caseItem, keys.switchResults, loading);
         ForEachChildOfType(caseItem, IT_LAMINATE, [&](Handle laminate) {
-            DeleteChildrenKeyedBy(laminate, IT_LAMLRSP, responseKey, loading);
+            DeleteChildrenKeyedBy(laminate, keys.responses, loading);
             ForEachChildOfType(laminate, IT_LAYER, [&](Handle layer) {
                 ForEachChildOfType(layer, IT_LAYRES, [&](Handle result) {
-                    DeleteChildrenKeyedBy(result, IT_LAYRESXX, layerResponseKey, loading);
-                    DeleteChildrenKeyedBy(result, IT_LAYRESRF, layerFailureKey, loading);
+                    // Pending children are layer load responses: those of
+                    // the loading are dropped without being created.
+                    if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
+                        DropPendingLayerResponses(result, loading);
+                    DeleteChildrenKeyedBy(result, keys.layerResults, loading);
                 });
             });
         });

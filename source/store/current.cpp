@@ -22,10 +22,14 @@ namespace {
 std::vector<Handle> liveCases;
 
 // The types below each type in the child-type tree, flattened: the
-// descendants of type t are descendantTypes[descendantStart[t]] up to
-// descendantTypes[descendantStart[t + 1]] (exclusive). Built from the
-// child-type lists by BuildDescendantTypes.
-int descendantStart[ITEM_TYPE_COUNT + 1];
+// descendants of type t are descendantRanges[t].first up to
+// descendantRanges[t].last (exclusive), a range of descendantTypes. Built
+// from the child-type lists by BuildDescendantTypes.
+struct DescendantRange {
+    const int* first = nullptr;
+    const int* last = nullptr;
+};
+DescendantRange descendantRanges[ITEM_TYPE_COUNT];
 std::vector<int> descendantTypes;
 
 void AppendDescendants(int type)
@@ -56,21 +60,22 @@ void StoreListElement(Array* list, int type, Handle item)
     }
 }
 
-// Clears the list's elements of the types below the type. A type's current
-// item sits at its number in the list; no descendant type is IT_CASE, whose
-// current item is CurrentCase. Inlined into SetCurrentItem, which runs it on
-// every call.
-[[gnu::always_inline]] inline void ClearDescendantElements(const Array* list, int type)
+// Clears the elements (count of them) of the types below the type. A
+// type's current item sits at its number in the list; no descendant type is
+// IT_CASE, whose current item is CurrentCase. Inlined into SetCurrentItem,
+// which runs it on every call.
+[[gnu::always_inline]] inline void ClearDescendantElements(Handle* elements, int count, int type)
 {
-    auto elements = static_cast<Handle*>(list->data);
-    if (elements == nullptr)
-        return;
-    const int count = list->count;
-    const int* descendant = descendantTypes.data() + descendantStart[type];
-    const int* end = descendantTypes.data() + descendantStart[type + 1];
-    for (; descendant < end; ++descendant)
+    const DescendantRange range = descendantRanges[type];
+    for (const int* descendant = range.first; descendant < range.last; ++descendant)
         if (*descendant < count)
             elements[*descendant] = nullptr;
+}
+
+void ClearDescendantElements(const Array* list, int type)
+{
+    if (list->data != nullptr)
+        ClearDescendantElements(static_cast<Handle*>(list->data), list->count, type);
 }
 
 void SetStressParent(int type)
@@ -213,26 +218,52 @@ void SetCurrentItemRaw(int type, Handle item)
     StoreListElement(CurrentItemList(CurrentCase), type, item);
 }
 
+namespace {
+
+// SetCurrentItem for an item whose element lies outside the list or the
+// list holds none: the list grows to take it. Without a current case only the
+// parent of the strength items follows a new current ply. Out of line, so
+// that the good path of SetCurrentItem keeps no frame.
+[[gnu::noinline]] void SetCurrentItemGrowing(Handle item)
+{
+    const int type = item->type;
+    Array* list = CurrentCase != nullptr ? CurrentItemList(CurrentCase) : nullptr;
+    if (list != nullptr)
+        StoreListElement(list, type, item);
+    if (type == IT_PLY)
+        SetStressParent(IT_PLY);
+    if (list != nullptr)
+        ClearDescendantElements(list, type);
+}
+
+} // namespace
+
 void SetCurrentItem(Handle item)
 {
-    if (item == nullptr || !IsValidType(item->type))
+    if (item == nullptr)
         return;
     const int type = item->type;
+    if (static_cast<unsigned>(type) >= static_cast<unsigned>(ITEM_TYPE_COUNT))
+        return;
     if (type == IT_CASE) {
         CurrentCase = item;
         return;
     }
-    // The list is looked up once; without a current case only the parent of
-    // the strength items follows a new current ply.
-    Array* list = CurrentCase != nullptr ? CurrentItemList(CurrentCase) : nullptr;
-    if (list == nullptr || CurrentListElement(list, type) != item) {
-        if (list != nullptr)
-            StoreListElement(list, type, item);
+    if (CurrentCase == nullptr)
+        return SetCurrentItemGrowing(item);
+    const Array* list = CurrentItemList(CurrentCase);
+    auto elements = static_cast<Handle*>(list->data);
+    const int count = list->count;
+    if (type >= count || elements == nullptr)
+        return SetCurrentItemGrowing(item);
+    // The item's own type: its element takes it without raising
+    // ITEM_CURRENT_ELSEWHERE.
+    if (elements[type] != item) {
+        elements[type] = item;
         if (type == IT_PLY)
             SetStressParent(IT_PLY);
     }
-    if (list != nullptr)
-        ClearDescendantElements(list, type);
+    ClearDescendantElements(elements, count, type);
 }
 
 void SetCurrentItemOnly(Handle item)
@@ -261,11 +292,14 @@ void ClearCurrentItemTree(int type)
 void BuildDescendantTypes()
 {
     descendantTypes.clear();
+    size_t starts[ITEM_TYPE_COUNT + 1];
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
-        descendantStart[type] = static_cast<int>(descendantTypes.size());
+        starts[type] = descendantTypes.size();
         AppendDescendants(type);
     }
-    descendantStart[ITEM_TYPE_COUNT] = static_cast<int>(descendantTypes.size());
+    starts[ITEM_TYPE_COUNT] = descendantTypes.size();
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+        descendantRanges[type] = {descendantTypes.data() + starts[type], descendantTypes.data() + starts[type + 1]};
 }
 
 void ClearCurrentOfChildTypes(int type)
