@@ -312,6 +312,7 @@ void ReadStrengthValues(Handle item, StrengthValues* values)
     const int strengthVars[7] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6, VRS_s5, VRS_s4};
     const int strainVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
     values->item = item;
+    values->completed = false;
     for (int j = 0; j < 7; ++j)
         values->strengths[j] = GetItemDoubleVar(strengthVars[j], item);
     for (int j = 0; j < 5; ++j)
@@ -598,32 +599,27 @@ const LayerPointValues& CurrentLayerPointValues(const FailureEvalState* state, L
     return scratch;
 }
 
-const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch)
+StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch)
 {
     int i = state->layerIndex;
     Handle item = GetHandleArrayElem(which == 1 ? state->firstFailureStrengths : state->strengthsInUse, i);
     if (item == nullptr)
         return nullptr;
     int set = which == 1 ? 1 : 0;
-    if (!HasLayerEntry(state, state->allowables, i)) {
-        ReadStrengthValues(item, &scratch);
-        return &scratch;
-    }
-    // Layers of one ply share their strength items and nothing changes an
-    // item's values during the evaluation: the values another layer read of
-    // the item are the same.
-    StrengthValues* values = &state->allowables[i].sets[set];
-    if (values->item == item)
-        return values;
-    for (int j = 0; j < state->layerCount; ++j) {
-        const StrengthValues& other = state->allowables[j].sets[set];
-        if (other.item == item) {
-            *values = other;
-            return values;
+    if (HasLayerEntry(state, state->allowables, i)) {
+        // Layers of one ply share their strength items and nothing changes an
+        // item's values during the evaluation: each item is read once, into
+        // the first free entry, and its layers find it among the items read.
+        for (int j = 0; j < state->layerTableRoom; ++j) {
+            StrengthValues& values = state->allowables[j].sets[set];
+            if (values.item == nullptr)
+                ReadStrengthValues(item, &values);
+            if (values.item == item)
+                return &values;
         }
     }
-    ReadStrengthValues(item, values);
-    return values;
+    ReadStrengthValues(item, &scratch);
+    return &scratch;
 }
 
 int CreateLayerLists(FailureEvalState* state)

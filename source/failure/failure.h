@@ -100,7 +100,7 @@ struct FailureEvalState {
     void* extData;           // extended data for rule and script criteria
     int pointCount;          // evaluation points per layer for record grids: 3, or 5
     LayerPointValues* pointValues; // per layer the point values of its load-response parts, read once
-    LayerAllowables* allowables;   // per layer its two strength items' allowables, read on first use
+    LayerAllowables* allowables;   // the allowables of the strength items read, once per item
     int layerTableRoom;            // layers pointValues and allowables have room for
     EvalTables* evalTables;        // the storage of the result tables and shear tables
     NamedModeTexts namedModes;     // the mode texts named since the state was claimed

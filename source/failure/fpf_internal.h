@@ -45,15 +45,22 @@ struct LayerPointValues {
 
 // The allowables of a strength item as the store gives them: s1t, s1c, s2t,
 // s2c, s6, s5, s4 and e1t, e1c, e2t, e2c, e6. item is the strength item they
-// were read from (null before the first read).
+// were read from (null before the first read). LoadLayerStrengths keeps what
+// it completes of them for a ply: strengths[0..6] and strainAllowables[0..6]
+// of the state, valid for completedPly once completed is set.
 struct StrengthValues {
     Handle item;
     double strengths[7];
     double strains[5];
+    bool completed;
+    Handle completedPly;
+    double completedStrengths[7];
+    double completedStrains[7];
 };
 
-// Per layer the allowables of its strength item in use (0) and its
-// first-failure strength item (1), indexed by ReadLayerAllowables' which.
+// The allowables of the strength items in use (0) and first-failure strength
+// items (1) of a state's layers, indexed by ReadLayerAllowables' which: entry
+// j of a set holds the j-th item read during the evaluation.
 struct LayerAllowables {
     StrengthValues sets[2];
 };
@@ -197,11 +204,10 @@ inline PointPartValues CurrentPointParts(const FailureEvalState* state, LayerPoi
 }
 
 // The allowables of the strength item of the state's current layer in the
-// list ReadLayerAllowables' which selects, read at the first use of the item
-// in the state's allowables (copied from the previous layer's when that holds
-// the same item; into scratch for a state without them); null when the layer
-// has no such item.
-const StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch);
+// list ReadLayerAllowables' which selects, read once per item and evaluation
+// into the state's allowables (into scratch for a state without them); null
+// when the layer has no such item.
+StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch);
 
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
 // (zeros) and modeTexts ("-") with resultKindCount rows of layerCount

@@ -6,6 +6,8 @@
 
 #include "laminate/laminate.h"
 
+#include <cstring>
+
 
 namespace {
 
@@ -124,7 +126,7 @@ void CombineLayerPointResponse(FailureEvalState* state, double d)
 
 int ReadLayerAllowables(FailureEvalState* state, int which)
 {
-    StrengthValues scratch{};
+    StrengthValues scratch;
     const StrengthValues* values = CurrentLayerStrengthValues(state, which, scratch);
     if (values == nullptr)
         return 0;
@@ -140,16 +142,13 @@ int ReadLayerAllowables(FailureEvalState* state, int which)
     return 1;
 }
 
-void LoadLayerStrengths(int criterion)
+namespace {
+
+// Completes the allowables of a strength item for the state's ply: a strength
+// or strain allowable left undefined follows from the other one and the ply's
+// modulus.
+void CompleteAllowables(FailureEvalState* state, StrengthValues* values)
 {
-    FailureEvalState* state = activeFailureState;
-    if (criterion == CRIT_NONE || criterion == CRIT_MS_WEB_BUCKLING)
-        return;
-    StrengthValues scratch{};
-    const StrengthValues* values = CurrentLayerStrengthValues(state, 1, scratch);
-    if (values == nullptr)
-        return;
-    SetCurrentItemOnly(values->item);
     // The modulus of each allowable: E1, E1, E2, E2, G12.
     const int modulusIndex[5] = {0, 0, 1, 1, 2};
     for (int k = 0; k < 5; ++k) {
@@ -162,12 +161,34 @@ void LoadLayerStrengths(int criterion)
             else if (IsDefined(E) && E != 0.0)
                 allowable = strength / E;
         }
-        state->strengths[k] = strength;
-        state->strainAllowables[k] = allowable;
+        values->completedStrengths[k] = strength;
+        values->completedStrains[k] = allowable;
     }
-    state->strengths[5] = BelowCritical(values->strengths[5]);
-    state->strengths[6] = BelowCritical(values->strengths[6]);
-    state->strainAllowables[5] = state->strainAllowables[6] = 0.0;
+    values->completedStrengths[5] = BelowCritical(values->strengths[5]);
+    values->completedStrengths[6] = BelowCritical(values->strengths[6]);
+    values->completedStrains[5] = values->completedStrains[6] = 0.0;
+    values->completedPly = state->ply;
+    values->completed = true;
+}
+
+} // namespace
+
+void LoadLayerStrengths(int criterion)
+{
+    FailureEvalState* state = activeFailureState;
+    if (criterion == CRIT_NONE || criterion == CRIT_MS_WEB_BUCKLING)
+        return;
+    StrengthValues scratch;
+    StrengthValues* values = CurrentLayerStrengthValues(state, 1, scratch);
+    if (values == nullptr)
+        return;
+    SetCurrentItemOnly(values->item);
+    // The item's values and the ply's moduli stay as they are while the state
+    // is claimed: what was completed for the ply holds.
+    if (!values->completed || values->completedPly != state->ply)
+        CompleteAllowables(state, values);
+    std::memcpy(state->strengths, values->completedStrengths, sizeof values->completedStrengths);
+    std::memcpy(state->strainAllowables, values->completedStrains, sizeof values->completedStrains);
 }
 
 void SetPuckParameters()

@@ -7,6 +7,7 @@
 #include "laminate/response_fixture.h"
 
 #include "failure/failure.h"
+#include "failure/fpf_internal.h"
 #include "support/failuresetup.h"
 
 #include "testcriterion.h"
@@ -412,6 +413,39 @@ TEST_F(LayerDataTest, AMissingStrengthOrFailureStrainFollowsFromTheOther)
     state.strengths[0] = -1.0;
     LoadLayerStrengths(CRIT_NONE);
     EXPECT_EQ(state.strengths[0], -1.0) << "None reads nothing";
+}
+
+TEST_F(LayerDataTest, AllowablesAreReadOncePerItemAndCompletedPerPly)
+{
+    // A state with allowables tables: layers 0 and 2 share the strength item,
+    // layer 2 with a ply of another E1.
+    std::vector<LayerAllowables> tables(3);
+    for (LayerAllowables& entry : tables)
+        entry.sets[0].item = entry.sets[1].item = nullptr;
+    state.allowables = tables.data();
+    state.layerTableRoom = 3;
+    Handle plyP = state.ply;
+    Handle plyQ = MakePly("Q");
+    SetItemDoubleVar(100e9, VRP_E_1, plyQ);
+    SetItemDoubleVar(1500e6, VRS_s1t, strength);
+
+    state.layerIndex = 0;
+    LoadLayerStrengths(CRIT_MAX_STRAIN);
+    EXPECT_DOUBLE_EQ(state.strainAllowables[0], 1500e6 / 181e9);
+    state.layerIndex = 2;
+    state.ply = plyQ;
+    LoadLayerStrengths(CRIT_MAX_STRAIN);
+    EXPECT_DOUBLE_EQ(state.strainAllowables[0], 1500e6 / 100e9) << "completed again for another ply";
+    EXPECT_EQ(tables[0].sets[1].item, strength);
+    EXPECT_EQ(tables[1].sets[1].item, nullptr) << "an item read once";
+
+    state.layerIndex = 0;
+    state.ply = plyP;
+    LoadLayerStrengths(CRIT_MAX_STRAIN);
+    EXPECT_DOUBLE_EQ(state.strainAllowables[0], 1500e6 / 181e9);
+    EXPECT_EQ(GetCurrentItem(IT_STRESS), strength);
+    state.allowables = nullptr;
+    state.layerTableRoom = 0;
 }
 
 TEST_F(LayerDataTest, LoadPartMultipliersOfEachKind)
