@@ -282,7 +282,8 @@ void ForEachChildOrRecord(Handle parent, Visit visit, Wanted wanted = {})
         return;
     Handle child = FirstCreatedChild(parent);
     if ((parent->flags & ITEM_CHILDREN_PENDING) != 0) {
-        const Handle before = PendingBlockBefore(parent);
+        // The block precedes a created child, or sits at the end of none.
+        const Handle before = child != nullptr ? PendingBlockBefore(parent) : nullptr;
         for (; child != before; child = child->next)
             if (visit(child))
                 return;

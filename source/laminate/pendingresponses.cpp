@@ -223,7 +223,9 @@ Block& BlockAtEnd(Handle layerResult)
         layerResult == last.parent && last.generation == lastBlockGeneration &&
         LastCreatedChild(layerResult) == last.lastChild)
         return *last.block;
-    if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 && PendingBlockBefore(layerResult) == nullptr)
+    // A pending block precedes a created child, or sits at the end of none.
+    if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 &&
+        (FirstCreatedChild(layerResult) == nullptr || PendingBlockBefore(layerResult) == nullptr))
         if (auto found = blocks.find(layerResult); found != blocks.end())
             return KeepLastBlock(layerResult, found->second);
     static const bool registered = [] {
@@ -364,7 +366,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         DropPendingChildren(layerResult);
         return;
     }
-    const VarAtPlace<Handle> key{VRY_hLoading};
+    const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
     size_t kept = 0;
     for (const PendingLayerEntry& entry : entries) {
         if (entry.record == nullptr ? block.inputs[entry.inputs].loading != loading : key.Of(entry.record) != loading)
