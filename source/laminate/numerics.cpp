@@ -205,8 +205,32 @@ double AddCancellationSafe(int n, TermAt termAt)
     return sum;
 }
 
+// The cancellation-safe sum of the terms of N sorted keys. Mostly no partial
+// sum comes near cancelling: the plain partial sums are taken with the
+// surely-kept test of AddCancellationSafe on each, and only when one of them
+// fails it is the sum redone with the cut. A sum whose partial sums all pass
+// is the plain sum there too.
+template <int N>
+double AddKeyedTerms(const uint64_t keys[])
+{
+    constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
+    double sum = 0.0 + TermOfKey(keys[0]);
+    double previous = std::fabs(sum);
+    bool kept = true;
+#pragma GCC unroll 6
+    for (int j = 1; j < N; ++j) {
+        sum += TermOfKey(keys[j]);
+        const double magnitude = std::fabs(sum);
+        kept = kept & (magnitude * SURELY_KEPT_SCALE >= previous);
+        previous = magnitude;
+    }
+    if (kept) [[likely]]
+        return sum;
+    return AddCancellationSafe(N, [keys](int j) { return TermOfKey(keys[j]); });
+}
+
 // m v for an N x N matrix m (N = 3 or 6), each element the cancellation-safe
-// sum of its row's products, sorted by their keys.
+// sum of its row's products, sorted by their keys. out may be v (not m).
 template <int N>
 void MultiplyVectorSorted(const double* m, const double* v, double* out)
 {
@@ -219,16 +243,18 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
         std::fill(out, out + N, 0.0);
         return;
     }
-    std::array<double, N> result;
-    for (int i = 0; i < N; ++i) {
-        uint64_t keys[N];
+    // Every product is formed before an element is written, as out may be v.
+    uint64_t keys[N][N];
+#pragma GCC unroll 6
+    for (int i = 0; i < N; ++i)
 #pragma GCC unroll 6
         for (int j = 0; j < N; ++j)
-            keys[j] = MagnitudeKey(m[i * N + j] * v[j]);
-        SortKeys(keys, N);
-        result[i] = AddCancellationSafe(N, [&keys](int j) { return TermOfKey(keys[j]); });
+            keys[i][j] = MagnitudeKey(m[i * N + j] * v[j]);
+#pragma GCC unroll 6
+    for (int i = 0; i < N; ++i) {
+        SortKeys(keys[i], N);
+        out[i] = AddKeyedTerms<N>(keys[i]);
     }
-    std::copy(result.begin(), result.end(), out);
 }
 
 double QuadraticAt(const double coef[3], double x)
