@@ -237,23 +237,28 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
     if (m == nullptr)
         return;
     // A zero vector and a finite matrix make every product a zero of either
-    // sign, and a sum of zeros from +0 is +0.
-    if (std::all_of(v, v + N, [](double x) { return x == 0.0; }) &&
-        std::all_of(m, m + N * N, [](double x) { return std::isfinite(x); })) {
+    // sign, and a sum of zeros from +0 is +0. The bits of a zero but its sign
+    // are 0.
+    uint64_t vectorBits = 0;
+    double x[N];
+#pragma GCC unroll 6
+    for (int j = 0; j < N; ++j) {
+        x[j] = v[j];
+        vectorBits |= std::bit_cast<uint64_t>(x[j]) << 1;
+    }
+    if (vectorBits == 0 && std::all_of(m, m + N * N, [](double e) { return std::isfinite(e); })) {
         std::fill(out, out + N, 0.0);
         return;
     }
-    // Every product is formed before an element is written, as out may be v.
-    uint64_t keys[N][N];
-#pragma GCC unroll 6
-    for (int i = 0; i < N; ++i)
-#pragma GCC unroll 6
-        for (int j = 0; j < N; ++j)
-            keys[i][j] = MagnitudeKey(m[i * N + j] * v[j]);
+    // x holds v, as out may be v.
 #pragma GCC unroll 6
     for (int i = 0; i < N; ++i) {
-        SortKeys(keys[i], N);
-        out[i] = AddKeyedTerms<N>(keys[i]);
+        uint64_t keys[N];
+#pragma GCC unroll 6
+        for (int j = 0; j < N; ++j)
+            keys[j] = MagnitudeKey(m[i * N + j] * x[j]);
+        SortKeys(keys, N);
+        out[i] = AddKeyedTerms<N>(keys);
     }
 }
 
