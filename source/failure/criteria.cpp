@@ -3,6 +3,7 @@
 // orthotropic forms of a criterion, and the assignment of criteria to layers.
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
+#include "laminate/laminate_internal.h"
 
 #include "store/store.h"
 
@@ -115,13 +116,15 @@ Handle AssignFailureFuncs(int layerCount, LayerAt layerAt)
     Handle previousPly = nullptr;
     int plyCriterion = CRIT_NONE;
     bool registered = false;
+    const VarAtPlace<Handle> plyOf{VRY_LhPly};
+    const VarAtPlace<int> failureFunc{VRY_FFunc};
     for (int i = 0; i < layerCount; ++i) {
         Handle next = layerAt(i);
         if (next == nullptr)
             break;
         layer = next;
         // Layers of one ply in a row share its criterion.
-        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        Handle ply = plyOf.Of(layer);
         if (i == 0 || ply != previousPly) {
             plyCriterion = PlyFailureFunc(ply);
             registered = IsFailureCriterionIndex(plyCriterion) != 0;
@@ -133,7 +136,7 @@ Handle AssignFailureFuncs(int layerCount, LayerAt layerAt)
             reported.push_back(criterion);
             criterion = first ? CheckedFailureCriterionIndex(criterion) : CRIT_NONE;
         }
-        SetItemIntVar(VRY_FFunc, criterion, layer);
+        failureFunc.Set(layer, criterion);
         if (const FailureCriterion* entry = FailureCriterionAt(criterion))
             extRequest |= entry->flags & FCF_EXT_REQUEST;
     }

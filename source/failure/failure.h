@@ -111,6 +111,8 @@ struct FailureEvalState {
     int namingDeferred;            // 1 while a point loop names each kind's mode at its end
     int pendingNamePoint[5];       // per kind the point whose mode is still to be named, 0 for none
     double pendingNameValue[5];    // per kind the load factor to name it at
+    int quadForm;                  // the quadratic form quadCoeffs were worked out for, 0 for none
+    double quadInputs[6];          // the strengths and interaction term they were worked out of
 };
 
 extern FailureEvalState* activeFailureState;

@@ -47,38 +47,33 @@ void SetQuadCoeffs(FailureEvalState* state, double F1, double F2, double F11, do
 {
     const double coeffs[7] = {F1, F2, 0.0, F11, F22, F66, F12};
     std::copy(std::begin(coeffs), std::end(coeffs), state->quadCoeffs);
+    state->quadForm = 0;
 }
 
 // The coefficients of a quadratic criterion from the strengths Xt, Xc, Yt,
-// Yc, S and an interaction input: Tsai-Wu and Hoffman.
-enum class QuadraticForm { TsaiWu, Hoffman };
+// Yc, S and an interaction input: Tsai-Wu (form 1) and Hoffman (form 2).
+enum class QuadraticForm { TsaiWu = 1, Hoffman = 2 };
 
-// Sets the state's quadCoeffs for the form and inputs (Xt, Xc, Yt, Yc, S and
-// the Tsai-Wu interaction term, 0 for Hoffman). The coefficients of the last
-// inputs are kept per thread and form: a layer's points and kinds share them.
-// The inputs are compared bit by bit, so that a kept value is the one the
-// same arithmetic gives.
-void SetQuadCoeffsOf(FailureEvalState* state, QuadraticForm form, const double (&inputs)[6])
+// Sets the state's quadCoeffs for the form and the layer's strengths Xt, Xc,
+// Yt, Yc, S with the interaction term (0 for Hoffman). The state keeps the
+// form and inputs its coefficients were worked out of, so that a layer's
+// points and kinds work them out once. The inputs are compared bit by bit:
+// kept coefficients are the ones the same arithmetic gives.
+void SetQuadCoeffsOf(FailureEvalState* state, QuadraticForm form, double interaction)
 {
-    struct Kept {
-        bool set = false;
-        double inputs[6];
-        double coeffs[7];
-    };
-    thread_local Kept kept[2];
-    Kept& last = kept[static_cast<int>(form)];
-    if (!last.set || std::memcmp(inputs, last.inputs, sizeof inputs) != 0) {
-        const double Xt = inputs[0], Xc = inputs[1], Yt = inputs[2], Yc = inputs[3], S = inputs[4];
-        const double F12 = form == QuadraticForm::TsaiWu ? inputs[5] / std::sqrt(Xt * Xc * Yt * Yc)
-                                                         : -1.0 / (2.0 * Xt * Xc);
-        SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc),
-                      1.0 / (S * S), F12);
-        std::memcpy(last.inputs, inputs, sizeof inputs);
-        std::memcpy(last.coeffs, state->quadCoeffs, sizeof last.coeffs);
-        last.set = true;
+    const double* F = state->strengths;
+    const double* kept = state->quadInputs;
+    if (state->quadForm == static_cast<int>(form) && std::memcmp(F, kept, 5 * sizeof(double)) == 0 &&
+        std::memcmp(&interaction, &kept[5], sizeof(double)) == 0)
         return;
-    }
-    std::memcpy(state->quadCoeffs, last.coeffs, sizeof last.coeffs);
+    const double Xt = F[0], Xc = F[1], Yt = F[2], Yc = F[3], S = F[4];
+    const double F12 = form == QuadraticForm::TsaiWu ? interaction / std::sqrt(Xt * Xc * Yt * Yc)
+                                                     : -1.0 / (2.0 * Xt * Xc);
+    SetQuadCoeffs(state, 1.0 / Xt - 1.0 / Xc, 1.0 / Yt - 1.0 / Yc, 1.0 / (Xt * Xc), 1.0 / (Yt * Yc), 1.0 / (S * S),
+                  F12);
+    std::memcpy(state->quadInputs, F, 5 * sizeof(double));
+    state->quadInputs[5] = interaction;
+    state->quadForm = static_cast<int>(form);
 }
 
 // Tsai-Wu and Hoffman: the quadratic in the load factor, its roots, the
@@ -215,15 +210,13 @@ void EvalMaxFiberStress(FailureEvalState* state)
 
 void EvalTsaiWu(FailureEvalState* state)
 {
-    const double* F = state->strengths;
-    SetQuadCoeffsOf(state, QuadraticForm::TsaiWu, {F[0], F[1], F[2], F[3], F[4], TsaiWuInteraction(state)});
+    SetQuadCoeffsOf(state, QuadraticForm::TsaiWu, TsaiWuInteraction(state));
     ReportQuadraticRF(state);
 }
 
 void EvalHoffman(FailureEvalState* state)
 {
-    const double* F = state->strengths;
-    SetQuadCoeffsOf(state, QuadraticForm::Hoffman, {F[0], F[1], F[2], F[3], F[4], 0.0});
+    SetQuadCoeffsOf(state, QuadraticForm::Hoffman, 0.0);
     ReportQuadraticRF(state);
 }
 

@@ -594,27 +594,35 @@ public:
             return {true, stiffnessKnown_};
         }
         PointSummary summary;
+        double plyStrain[3];
+        double plyStress[3];
+        double lamStress[3];
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
             const double* lamStrain = lamStrains[p].data();
-            double plyStrain[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-            double plyStress[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-            double lamStress[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-            bool zero = true;
-            bool defined = false;
-            if (AllDefined(lamStrain)) {
-                zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
-                if (stiffnessKnown_ && AllDefined(plyStrain)) {
-                    zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
-                    zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
-                    defined = AllDefined(plyStress) && AllDefined(lamStress);
+            // A point with the strains of the point before it, bit for bit
+            // (those of a load without curvature), has its values: the
+            // products are those of the same vectors.
+            if (p == 0 || std::memcmp(lamStrain, lamStrains[p - 1].data(), sizeof lamStrains[p]) != 0) {
+                std::fill(plyStrain, plyStrain + 3, DBL_MAX);
+                std::fill(plyStress, plyStress + 3, DBL_MAX);
+                std::fill(lamStress, lamStress + 3, DBL_MAX);
+                bool zero = true;
+                bool defined = false;
+                if (AllDefined(lamStrain)) {
+                    zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
+                    if (stiffnessKnown_ && AllDefined(plyStrain)) {
+                        zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
+                        zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
+                        defined = AllDefined(plyStress) && AllDefined(lamStress);
+                    }
+                } else {
+                    for (int c = 0; c < 3; ++c)
+                        zero = zero && (lamStrain[c] == 0.0 || !IsDefined(lamStrain[c]));
                 }
-            } else {
-                for (int c = 0; c < 3; ++c)
-                    zero = zero && (lamStrain[c] == 0.0 || !IsDefined(lamStrain[c]));
+                summary.zero = summary.zero && zero;
+                summary.defined = summary.defined && defined;
             }
-            summary.zero = summary.zero && zero;
-            summary.defined = summary.defined && defined;
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
                 values[PointSlot(0, LaminateAxes[c], p)] = lamStrain[c];

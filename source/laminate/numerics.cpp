@@ -205,30 +205,61 @@ double AddCancellationSafe(int n, TermAt termAt)
     return sum;
 }
 
+// The cancellation-safe sum of the terms of N sorted keys. Mostly no partial
+// sum comes near cancelling: the plain partial sums are taken with the
+// surely-kept test of AddCancellationSafe on each, and only when one of them
+// fails it is the sum redone with the cut. A sum whose partial sums all pass
+// is the plain sum there too.
+template <int N>
+double AddKeyedTerms(const uint64_t keys[])
+{
+    constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
+    double sum = 0.0 + TermOfKey(keys[0]);
+    double previous = std::fabs(sum);
+    bool kept = true;
+#pragma GCC unroll 6
+    for (int j = 1; j < N; ++j) {
+        sum += TermOfKey(keys[j]);
+        const double magnitude = std::fabs(sum);
+        kept = kept & (magnitude * SURELY_KEPT_SCALE >= previous);
+        previous = magnitude;
+    }
+    if (kept) [[likely]]
+        return sum;
+    return AddCancellationSafe(N, [keys](int j) { return TermOfKey(keys[j]); });
+}
+
 // m v for an N x N matrix m (N = 3 or 6), each element the cancellation-safe
-// sum of its row's products, sorted by their keys.
+// sum of its row's products, sorted by their keys. out may be v (not m).
 template <int N>
 void MultiplyVectorSorted(const double* m, const double* v, double* out)
 {
     if (m == nullptr)
         return;
     // A zero vector and a finite matrix make every product a zero of either
-    // sign, and a sum of zeros from +0 is +0.
-    if (std::all_of(v, v + N, [](double x) { return x == 0.0; }) &&
-        std::all_of(m, m + N * N, [](double x) { return std::isfinite(x); })) {
+    // sign, and a sum of zeros from +0 is +0. The bits of a zero but its sign
+    // are 0.
+    uint64_t vectorBits = 0;
+    double x[N];
+#pragma GCC unroll 6
+    for (int j = 0; j < N; ++j) {
+        x[j] = v[j];
+        vectorBits |= std::bit_cast<uint64_t>(x[j]) << 1;
+    }
+    if (vectorBits == 0 && std::all_of(m, m + N * N, [](double e) { return std::isfinite(e); })) {
         std::fill(out, out + N, 0.0);
         return;
     }
-    std::array<double, N> result;
+    // x holds v, as out may be v.
+#pragma GCC unroll 6
     for (int i = 0; i < N; ++i) {
         uint64_t keys[N];
 #pragma GCC unroll 6
         for (int j = 0; j < N; ++j)
-            keys[j] = MagnitudeKey(m[i * N + j] * v[j]);
+            keys[j] = MagnitudeKey(m[i * N + j] * x[j]);
         SortKeys(keys, N);
-        result[i] = AddCancellationSafe(N, [&keys](int j) { return TermOfKey(keys[j]); });
+        out[i] = AddKeyedTerms<N>(keys);
     }
-    std::copy(result.begin(), result.end(), out);
 }
 
 double QuadraticAt(const double coef[3], double x)

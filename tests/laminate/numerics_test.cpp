@@ -494,6 +494,42 @@ TEST(SortedSum, ShortSeriesEqualThePlainStableSortedSumBitForBit)
     }
 }
 
+// MatVec3Sorted on rows that tie, hold signed zeros, cancel in the first or
+// the last step of their sum (or nearly so), overflow or hold infinities and
+// NaNs, times vectors that flip signs, are zero of either sign or are the
+// output: each element equals the plain sorted sum of its row's products.
+TEST(MatVecSorted, SpecialRowsEqualThePlainSortedSumBitForBit)
+{
+    const double rows[][3] = {
+        {0.1, 0.2, -0.3},         {1.0, -1.0, 1e-14},   {-1.0, 1.0 + 0x1p-52, 5.0}, {1e-13, -1.0, 1.0},
+        {0.3, -1.0, 1.0},         {2.0, -2.0, 2.0},     {3.0, 3.0, -3.0},           {0.0, -0.0, -0.0},
+        {-0.0, -0.0, -0.0},       {-0.0, 1.0, -1.0},    {INF, -INF, 1.0},           {NaN, 1.0, 2.0},
+        {INF, 1.0, -2.0},         {DBL_MAX, DBL_MAX, -DBL_MAX}, {-DBL_MAX, -DBL_MAX, 1.0},
+        {4.9e-324, -4.9e-324, 1e-320}, {DBL_MIN, -DBL_MIN, 0.5 * DBL_MIN}, {1.0, 1e-13, -1.0},
+    };
+    const double vectors[][3] = {{1, 1, 1}, {1, -1, -1}, {-0.5, 2, 1}, {0.0, -0.0, 0.0}, {-0.0, -0.0, -0.0}};
+    constexpr int ROWS = int(std::size(rows));
+    for (int first = 0; first < ROWS; ++first) {
+        double m[9];
+        for (int i = 0; i < 3; ++i)
+            std::copy(rows[(first + i) % ROWS], rows[(first + i) % ROWS] + 3, m + 3 * i);
+        for (const auto& vector : vectors) {
+            double out[3];
+            MatVec3Sorted(m, vector, out);
+            double inPlace[3] = {vector[0], vector[1], vector[2]};
+            MatVec3Sorted(m, inPlace, inPlace);
+            for (int i = 0; i < 3; ++i) {
+                std::vector<double> products;
+                for (int j = 0; j < 3; ++j)
+                    products.push_back(m[3 * i + j] * vector[j]);
+                const double expected = PlainSortedSum(products);
+                EXPECT_TRUE(SameSum(out[i], expected)) << "row " << (first + i) % ROWS << ": " << out[i];
+                EXPECT_TRUE(SameSum(inPlace[i], expected)) << "row " << (first + i) % ROWS << " in place";
+            }
+        }
+    }
+}
+
 // Terms that cancel in mirrored pairs (term n-1-k the negation of term k, as
 // the B terms of a symmetric lay-up), with many terms of one magnitude, odd
 // mantissas whose multiples round, subnormals, a middle zero of either sign
