@@ -294,6 +294,36 @@ TEST_F(CriterionTest, TsaiWuWithoutItsInteractionSettingHasNoInteraction)
         }
 }
 
+TEST_F(CriterionTest, QuadraticCriteriaWorkTheirCoefficientsOutAgainWhenTheirInputsChange)
+{
+    // One state evaluates the criteria in turn while the strengths and the
+    // interaction setting change; each value must be a fresh state's.
+    struct Step {
+        int criterion;
+        double Xt;
+        double interaction;
+    };
+    const Step steps[] = {{CRIT_TSAI_WU, 1500e6, -0.5}, {CRIT_TSAI_WU, 1500e6, -0.5}, {CRIT_TSAI_WU, 1400e6, -0.5},
+                          {CRIT_TSAI_WU, 1400e6, -0.3}, {CRIT_HOFFMAN, 1400e6, -0.3}, {CRIT_TSAI_HILL, 1400e6, -0.3},
+                          {CRIT_TSAI_WU, 1400e6, -0.3}, {CRIT_HOFFMAN, 1500e6, -0.3}};
+    const double stress[3] = {500e6, 20e6, 30e6};
+    Reset(Carbon, CarbonStrains, carbonPly);
+    FailureEvalState kept = state;
+    for (const Step& step : steps) {
+        SetItemDoubleVar(step.interaction, VRG_Tsai_Wu_F_12, GetCurrentItem(IT_GENERAL));
+        Reset(Carbon, CarbonStrains, carbonPly);
+        state.strengths[0] = step.Xt;
+        std::copy(std::begin(stress), std::end(stress), state.stressScaled);
+        const double fresh = Evaluate(step.criterion);
+        std::swap(kept, state);
+        std::copy(std::begin(stress), std::end(stress), state.stressScaled);
+        state.strengths[0] = step.Xt;
+        const double again = Evaluate(step.criterion);
+        std::swap(kept, state);
+        EXPECT_EQ(again, fresh) << step.criterion << " " << step.Xt << " " << step.interaction;
+    }
+}
+
 TEST_F(CriterionTest, MaximumStrainComparesStrainsWithFailureStrains)
 {
     const double allow[3][2] = {{CarbonStrains[0], CarbonStrains[1]},
