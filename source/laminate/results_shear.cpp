@@ -155,6 +155,22 @@ void LamCalcOopShear(double theta)
     DenseMatrix* G = shearStiffness.Matrix();
     PlyResultContext plyResults;
     PlyTransverseShear shear;
+    // The plies and angles whose in-plane result an earlier layer found or
+    // computed. Asking again would only select that result and set the
+    // rotation of its angle, which the next layer's ply selection and
+    // request replace: only the last layer asks again. Kept between calls.
+    struct KnownInPlane {
+        Handle ply;
+        double angle;
+    };
+    thread_local std::vector<KnownInPlane> known;
+    known.clear();
+    auto isKnown = [](Handle ply, double angle) {
+        for (const KnownInPlane& entry : known)
+            if (entry.ply == ply && entry.angle == angle)
+                return true;
+        return false;
+    };
     // The ply is looked up by name only when the name differs from the
     // previous layer's.
     const char* previousName = nullptr;
@@ -181,10 +197,13 @@ void LamCalcOopShear(double theta)
             break;
         }
         const double angle = theta + layerAngle;
-        if (!plyResults.InPlaneAt(angle) || shear.At(G, angle) == nullptr) {
+        const bool ask = k == layerCount - 1 || !isKnown(ply, angle);
+        if ((ask && !plyResults.InPlaneAt(angle)) || shear.At(G, angle) == nullptr) {
             complete = false;
             break;
         }
+        if (ask)
+            known.push_back({ply, angle});
         a44[k] = G->row[0][0] * t;
         a45[k] = G->row[0][1] * t;
         a55[k] = G->row[1][1] * t;

@@ -7,6 +7,8 @@
 #include "special/special.h"
 
 #include <cfloat>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -91,6 +93,56 @@ TEST_F(OopShearTest, SecondCallComputesNothing)
     EXPECT_EQ(GetCurrentItem(IT_LAMRES), result);
     EXPECT_EQ(GetItemDoubleVar(VRL_SA_55, result), 1.0);
     EXPECT_EQ(GetItemIntVar(result, VRL_EgnCalcStat) & 2, 2);
+}
+
+// Plies and angles that come back in later layers: the sums take every layer,
+// and the last layer's ply, its in-plane result at the layer's angle and the
+// rotation of that angle are left current, also when an earlier layer had the
+// same ply and angle.
+TEST_F(OopShearTest, RepeatedPliesAndAnglesLeaveTheLastLayersPlyResultCurrent)
+{
+    constexpr double OtherG23 = 2.0e9;
+    constexpr double OtherG31 = 4.0e9;
+    Handle other = MakePly("GL");
+    SetItemDoubleVar(OtherG23, VRP_G_23, other);
+    SetItemDoubleVar(OtherG31, VRP_G_31, other);
+    struct LayerRow {
+        const char* ply;
+        double angle;
+    };
+    const LayerRow layers[] = {{"CE", 0}, {"GL", 45}, {"CE", 0}, {"GL", 45}, {"CE", 90}, {"CE", 0}};
+    SetCurrentItem(laminate);
+    for (const LayerRow& row : layers)
+        Layer(row.ply, row.angle, T);
+    RebuildLaminateLayers(1, 0);
+    double A44 = 0, A45 = 0, A55 = 0;
+    for (const LayerRow& row : layers) {
+        const bool ce = std::string(row.ply) == "CE";
+        const double g23 = ce ? G23 : OtherG23;
+        const double g31 = ce ? G31 : OtherG31;
+        const double a = row.angle * PI / 180.0;
+        const double cs = std::cos(a), sn = std::sin(a);
+        A44 += (cs * cs * g23 + sn * sn * g31) * T;
+        A55 += (sn * sn * g23 + cs * cs * g31) * T;
+        A45 += cs * sn * (g31 - g23) * T;
+    }
+    LamCalcOopShear(0.0);
+    Handle result = GetCurrentItem(IT_LAMRES);
+    ASSERT_NE(result, nullptr);
+    const double scale = A44 + A55;
+    EXPECT_NEAR(GetItemDoubleVar(VRL_SA_44, result), A44, 1e-12 * scale);
+    EXPECT_NEAR(GetItemDoubleVar(VRL_SA_45, result), A45, 1e-12 * scale);
+    EXPECT_NEAR(GetItemDoubleVar(VRL_SA_55, result), A55, 1e-12 * scale);
+
+    Handle ce = FindItemByName("CE", VRP_Name, IT_PLY);
+    ASSERT_NE(ce, nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), ChildrenOf(laminate, IT_LAYER).back());
+    EXPECT_EQ(GetCurrentItem(IT_PLY), ce);
+    Handle plyResult = GetCurrentItem(IT_PLYRES);
+    ASSERT_NE(plyResult, nullptr);
+    EXPECT_EQ(plyResult->parent, ce);
+    EXPECT_EQ(GetItemDoubleVar(VRP_theta, plyResult), 0.0);
+    EXPECT_EQ(GetDoubleVar(VRG_CurrentTable), 0.0);
 }
 
 TEST_F(OopShearTest, MissingShearModulusLeavesStiffnessUndefined)
