@@ -199,12 +199,17 @@ void ComputeLaminateProperties()
     case LAM_TYPE_NORMAL:
     case LAM_TYPE_MS: {
         ShearStiffnessSharing sharing;
+        const bool allFamilies = !samplesOnly.Is(laminate);
         LamCalc2DStiff(angle);
         LamCalc2DThermalAndMoisture(angle);
-        LamCalcOopShear(angle);
+        // The plain out-of-plane shear stiffness is computed by its readers
+        // (LamCalcOopShear makes it when missing), none of which a sample
+        // runs.
+        if (allFamilies)
+            LamCalcOopShear(angle);
         LamCalcTransverseShearModuli(angle);
         LamCreateFaceLaminates();
-        if (!samplesOnly.Is(laminate)) {
+        if (allFamilies) {
             LamCalcShearCorrection();
             LamCalcConductivity();
         }

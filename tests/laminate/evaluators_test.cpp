@@ -320,18 +320,32 @@ TEST_F(EvaluatorTest, ComputeLaminatePropertiesFillsTheFamiliesAtTheLaminateAngl
     EXPECT_TRUE(ChildrenOf(other, IT_LAMRES).empty());
 }
 
-TEST_F(EvaluatorTest, ALaminateNamedForSamplesLeavesOutTheCorrectionFactorsAndConductivities)
+// A laminate named for samples leaves out the plain out-of-plane shear
+// stiffness, the correction factors and the conductivities; the shear
+// stiffness made later by its reader (LamCalcOopShear) is the one every other
+// laminate gets at once, to the bit.
+TEST_F(EvaluatorTest, ALaminateNamedForSamplesLeavesOutTheFamiliesNoSampleReads)
 {
     SetItemDoubleVar(5.0, VRP_lambda_1, ply);
     SetItemDoubleVar(1.0, VRP_lambda_2, ply);
     SetItemDoubleVar(0.5, VRP_lambda_3, ply);
-    enum Naming { NAMED, OTHER_NAMED, NAMED_THEN_CLEARED, NAMED_THEN_DELETED };
+    SetItemDoubleVar(3.5e9, VRP_G_23, ply);
+    SetItemDoubleVar(4.5e9, VRP_G_31, ply);
+    constexpr int OopShearVars[] = {VRL_SA_44, VRL_SA_45, VRL_SA_55, VRL_CA_44, VRL_CA_45, VRL_CA_55};
+    auto oopShear = [&](Handle result) {
+        std::vector<double> values;
+        for (int var : OopShearVars)
+            values.push_back(GetItemDoubleVar(var, result));
+        return values;
+    };
+    std::vector<double> eager;
+    enum Naming { OTHER_NAMED, NAMED, NAMED_THEN_CLEARED, NAMED_THEN_DELETED };
     struct Case {
         const char* what;
         Naming naming;
         bool complete;
-    } cases[] = {{"named", NAMED, false},
-                 {"another laminate named", OTHER_NAMED, true},
+    } cases[] = {{"another laminate named", OTHER_NAMED, true},
+                 {"named", NAMED, false},
                  {"named, then none", NAMED_THEN_CLEARED, true},
                  {"a named laminate deleted, then a new one", NAMED_THEN_DELETED, true}};
     for (const Case& c : cases) {
@@ -352,9 +366,22 @@ TEST_F(EvaluatorTest, ALaminateNamedForSamplesLeavesOutTheCorrectionFactorsAndCo
         EXPECT_EQ(result->parent, computed) << c.what;
         EXPECT_NE(GetItemIntVar(result, VRL_EgnCalcStat) & CALC_SHEAR_STIFFNESS, 0) << c.what;
         EXPECT_EQ((GetItemIntVar(result, VRL_EgnCalcStat) & CALC_SHEAR_CORRECTION) != 0, c.complete) << c.what;
+        EXPECT_EQ((GetItemIntVar(result, VRL_EgnCalcStat) & 2) != 0, c.complete) << c.what;
         EXPECT_EQ(GetItemDoubleVar(VRL_lambda_z, result) != DBL_MAX, c.complete) << c.what;
+        EXPECT_EQ(GetItemDoubleVar(VRL_SA_44, result) != DBL_MAX, c.complete) << c.what;
+        EXPECT_NE(GetItemDoubleVar(VRL_G_zx, result), DBL_MAX) << c.what;
         ExpectRelative(GetItemDoubleVar(VRL_SA_11, result), hand.ABD()[0], 1e-9, 0.0, c.what);
+        if (!c.complete) {
+            LamCalcOopShear(0.0);
+            EXPECT_EQ(GetCurrentItem(IT_LAMRES), result) << c.what;
+            EXPECT_NE(GetItemIntVar(result, VRL_EgnCalcStat) & 2, 0) << c.what;
+        }
+        if (eager.empty())
+            eager = oopShear(result);
+        else
+            EXPECT_EQ(oopShear(result), eager) << c.what;
     }
+    EXPECT_NE(eager[0], DBL_MAX);
     LamPropertiesForSamplesOnly(nullptr);
 }
 
