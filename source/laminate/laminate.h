@@ -1632,13 +1632,14 @@ void EvalLaminateThickness();
 // exists. Nothing without a current laminate.
 void ComputeLaminateProperties();
 
-// Makes ComputeLaminateProperties of the laminate leave out the shear
-// correction factors (LamCalcShearCorrection) and the conductivities
-// (LamCalcConductivity), which neither the load response, the failure
-// evaluations nor a probabilistic run's samples read. Meant for a private
-// laminate copy that nothing but its own run reads. One laminate at a time: a
-// later call replaces the earlier laminate, and a null laminate (or the
-// laminate's deletion) gives every laminate every property again.
+// Makes ComputeLaminateProperties of the laminate leave out the plain
+// out-of-plane shear stiffness (LamCalcOopShear, which its readers compute
+// when missing), the shear correction factors (LamCalcShearCorrection) and the
+// conductivities (LamCalcConductivity), which neither the load response, the
+// failure evaluations nor a probabilistic run's samples read. Meant for a
+// private laminate copy that nothing but its own run reads. One laminate at a
+// time: a later call replaces the earlier laminate, and a null laminate (or
+// the laminate's deletion) gives every laminate every property again.
 void LamPropertiesForSamplesOnly(Handle laminate);
 
 // ---- parametric laminates (parametric.cpp) ----
