@@ -47,8 +47,9 @@ void EvaluateCriterion(FailureEvalState* state, FailureCriterionFunc evaluate)
         state->kindValue[state->resultKind] = DBL_MAX;
 }
 
-// SetFailureFuncValue on the given state (the active one).
-void ReportKindValue(FailureEvalState* state, const char* text, int fixedMode, double value)
+// SetFailureFuncValue on the given state (the active one); small enough to
+// go inline into the point loop, the naming out of line.
+inline void ReportKindValue(FailureEvalState* state, const char* text, int fixedMode, double value)
 {
     int k = state->resultKind;
     if (k < 0 || k >= MAX_RESULT_KINDS)
@@ -69,15 +70,15 @@ void ReportKindValue(FailureEvalState* state, const char* text, int fixedMode, d
             state->pendingNameValue[k] = value;
             return;
         }
-        NameFailureMode(value);
-        return;
+    } else {
+        // A mode set now replaces one still to be named.
+        state->pendingNamePoint[k] = 0;
+        if (text != nullptr) {
+            CopyModeText(state->modeTexts[k][i], text);
+            return;
+        }
     }
-    // A mode set now replaces one still to be named.
-    state->pendingNamePoint[k] = 0;
-    if (text != nullptr)
-        CopyModeText(state->modeTexts[k][i], text);
-    else
-        NameFailureMode(value);
+    NameFailureMode(value);
 }
 
 // The scaled and fixed stresses and strains of the parts' row under the
@@ -129,7 +130,7 @@ bool LayerHasConstantPart(const FailureEvalState* state)
 
 // AdjustCombinedKinds for the current kind of a layer with or without a
 // constant load part.
-void AdjustKindValues(FailureEvalState* state, bool hasConstant)
+inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
 {
     double* value = state->kindValue;
     int k = state->resultKind;
