@@ -925,6 +925,10 @@ TEST_F(FirstPlyFailureTest, PreparedPlaneCriteriaReportAsTheirEvaluateFunctions)
                 SetItemDoubleVar(load.variable[j], forces[j], variablePart);
                 SetItemDoubleVar(load.constant[j], forces[j], constantPart);
             }
+            for (Handle part : {variablePart, constantPart}) {
+                SetCurrentItem(part);
+                MarkItemChanged(IT_LOADPART);
+            }
             std::vector<std::vector<KindOutcome>> prepared, pointwise;
             for (auto* outcomes : {&prepared, &pointwise}) {
                 Wrapped = c.evaluate;
@@ -951,8 +955,13 @@ TEST_F(FirstPlyFailureTest, PreparedPlaneCriteriaReportAsTheirEvaluateFunctions)
                     EXPECT_EQ(prepared[i][k].mode, pointwise[i][k].mode) << where << ", layer " << i << ", kind " << k;
                 }
             }
-            // The loads reach failure: the layer minima are finite.
+            // The loads reach failure, and the constant load makes the kinds
+            // differ.
             EXPECT_LT(prepared[1][0].values[0], RF_CRIT) << where;
+            if (load.constant[0] != 0.0)
+                EXPECT_NE(prepared[1][1].values[0], prepared[1][0].values[0]) << where;
+            else
+                EXPECT_EQ(prepared[1][2].values[0], prepared[1][0].values[0]) << where;
         }
     }
 }
