@@ -64,6 +64,54 @@ double QuadraticRF(const FailureEvalState* state, int hasRoots);
 // any other state reads it at each call.
 double TsaiWuInteraction(FailureEvalState* state);
 
+// The tension and compression allowables of one in-plane component and the
+// mode texts of its two sides.
+struct ComponentAllowables {
+    double tension;
+    double compression;
+    const char* tensionText;
+    const char* compressionText;
+};
+
+// What a criterion reports at a point: the reserve factor and its mode text,
+// null for a mode named from the failure stresses (SetFailureFuncValue with
+// fixedMode 1 for a text, else 0).
+struct PlanePointReport {
+    double rf;
+    const char* text;
+};
+
+// A built-in criterion that reports from the in-plane stresses, or strains,
+// of a point alone (maximum stress, strain and fibre stress, Tsai-Wu, Hoffman,
+// Tsai-Hill), prepared for one layer: what depends on the layer's allowables
+// and the settings is worked out once, so that a point loop evaluates each
+// point and kind on its own arrays, with the arithmetic of the criterion's
+// evaluate function and the same report.
+class PreparedPlaneCriterion {
+public:
+    // Prepares the criterion of the evaluate function for the state's current
+    // strengths and strain allowables (the quadratic criteria keep their
+    // coefficients in the state as their evaluate functions do); false, and
+    // nothing prepared, for any other function.
+    bool Prepare(FailureEvalState* state, FailureCriterionFunc evaluate);
+
+    // Whether Report reads the scaled and fixed strains (else the stresses).
+    bool ReadsStrains() const { return readsStrains_; }
+
+    // The report at a point whose scaled and fixed stresses (or strains) are
+    // given.
+    PlanePointReport Report(const double scaled[3], const double fixed[3]) const;
+
+private:
+    enum class Form { Components, Quadratic, TsaiHill };
+    Form form_ = Form::Components;
+    bool readsStrains_ = false;
+    int components_ = 0;
+    // Set by Prepare for its form.
+    ComponentAllowables allow_[3];
+    double coeffs_[4][7]; // F1, F2, F6, F11, F22, F66, F12; one set per Tsai-Hill quadrant
+};
+
 // Principal values of a plane stress (s1, s2, s12).
 struct PlanePrincipal {
     double pI, pII; // mean + R, mean - R

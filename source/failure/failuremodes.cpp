@@ -192,11 +192,8 @@ public:
             CopyModeText(cell, "-");
             return;
         }
-        CombineLayerPointResponse(state, x);
-        bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
-                      std::fabs(state->failureStress[2]) >= 1.0;
-        const StrengthValues* allowables = Allowables();
-        int bits = allowables != nullptr && loaded ? ModeBits(*allowables) : 0;
+        CombineFailureValues(x);
+        int bits = FailureModeBits();
         if (bits != 0)
             std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
         else
@@ -204,6 +201,45 @@ public:
     }
 
 private:
+    // CombineLayerPointResponse at load factor x, with the point values of
+    // the layer looked up at the first naming.
+    void CombineFailureValues(double x)
+    {
+        FailureEvalState* state = state_;
+        double Kc, Kv;
+        ResultKindLoadFactors(state, x, &Kc, &Kv);
+        if (values_ == nullptr)
+            values_ = &CurrentLayerPointValues(state, valuesScratch_);
+        PointPartValues parts = PointParts(*values_, state->point);
+        for (int j = 0; j < 3; ++j) {
+            state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
+            state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
+        }
+    }
+
+    // The mode bits of the state's failure stresses and strains (0 for
+    // negligible stresses or a layer without allowables). They depend on
+    // nothing else that changes between the namings of a layer: kinds that
+    // fail at the same stresses and strains (kinds that differ only in a
+    // constant load part the layer does not have) take the bits of the
+    // last naming.
+    int FailureModeBits()
+    {
+        const FailureEvalState* state = state_;
+        if (hasLast_ && std::memcmp(state->failureStress, lastStress_, sizeof lastStress_) == 0 &&
+            std::memcmp(state->failureStrain, lastStrain_, sizeof lastStrain_) == 0)
+            return lastBits_;
+        bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
+                      std::fabs(state->failureStress[2]) >= 1.0;
+        const StrengthValues* allowables = Allowables();
+        int bits = allowables != nullptr && loaded ? ModeBits(*allowables) : 0;
+        std::memcpy(lastStress_, state->failureStress, sizeof lastStress_);
+        std::memcpy(lastStrain_, state->failureStrain, sizeof lastStrain_);
+        lastBits_ = bits;
+        hasLast_ = true;
+        return bits;
+    }
+
     const StrengthValues* Allowables()
     {
         if (!allowablesRead_) {
@@ -225,6 +261,12 @@ private:
     const StrengthValues* allowables_ = nullptr;
     StrengthValues scratch_; // filled by CurrentLayerStrengthValues when it returns it
     int mechanical_ = -1; // not read yet
+    const LayerPointValues* values_ = nullptr; // not looked up yet
+    LayerPointValues valuesScratch_;           // filled by CurrentLayerPointValues when it returns it
+    bool hasLast_ = false; // the failure values and bits of the last naming
+    double lastStress_[3];
+    double lastStrain_[3];
+    int lastBits_ = 0;
 };
 
 } // namespace

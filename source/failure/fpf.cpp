@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -44,6 +45,40 @@ void EvaluateCriterion(FailureEvalState* state, FailureCriterionFunc evaluate)
         evaluate(state);
     else
         state->kindValue[state->resultKind] = DBL_MAX;
+}
+
+// SetFailureFuncValue on the given state (the active one); small enough to
+// go inline into the point loop, the naming out of line.
+inline void ReportKindValue(FailureEvalState* state, const char* text, int fixedMode, double value)
+{
+    int k = state->resultKind;
+    if (k < 0 || k >= MAX_RESULT_KINDS)
+        return;
+    state->kindValue[k] = value;
+    if (!HasLayerCell(state))
+        return;
+    int i = state->layerIndex;
+    if (fixedMode == 0) {
+        double minimum = state->layerMinRF[k][i];
+        if (minimum == 0.0)
+            minimum = DBL_MAX;
+        if (!IsMoreCriticalRF(value, minimum))
+            return;
+        state->layerMinRF[k][i] = value;
+        if (state->namingDeferred) {
+            state->pendingNamePoint[k] = state->point;
+            state->pendingNameValue[k] = value;
+            return;
+        }
+    } else {
+        // A mode set now replaces one still to be named.
+        state->pendingNamePoint[k] = 0;
+        if (text != nullptr) {
+            CopyModeText(state->modeTexts[k][i], text);
+            return;
+        }
+    }
+    NameFailureMode(value);
 }
 
 // The scaled and fixed stresses and strains of the parts' row under the
@@ -95,7 +130,7 @@ bool LayerHasConstantPart(const FailureEvalState* state)
 
 // AdjustCombinedKinds for the current kind of a layer with or without a
 // constant load part.
-void AdjustKindValues(FailureEvalState* state, bool hasConstant)
+inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
 {
     double* value = state->kindValue;
     int k = state->resultKind;
@@ -202,6 +237,54 @@ private:
     double values_[LAYER_MARGIN_VALUES];
 };
 
+// The scaled and fixed values of a point and kind that a prepared criterion
+// reads (its stresses, or its strains), and whether the point is loaded as
+// PointIsLoaded finds it from the scaled stresses and, with outOfPlane, the
+// scaled out-of-plane shear stresses.
+struct ScaledPointValues {
+    double scaled[3];
+    double fixed[3];
+    bool loaded;
+};
+
+// The values of the parts' row under the coefficients of a kind, with the
+// arithmetic of SetPointStresses.
+ScaledPointValues ScalePointValues(const PointPartValues& parts, const KindCoefficients& f, bool strains)
+{
+    constexpr double Negligible = 0.001; // as PointIsLoaded
+    const PartPointValues& constant = parts.constant;
+    const PartPointValues& variable = parts.variable;
+    int p = parts.p;
+    ScaledPointValues v;
+    bool loaded = false;
+    for (int j = 0; j < 3; ++j) {
+        double C = constant.stress[p][j];
+        double V = variable.stress[p][j];
+        v.scaled[j] = f.c * V + f.d * C;
+        v.fixed[j] = f.b * V + f.a * C;
+        loaded = loaded || std::fabs(v.scaled[j]) > Negligible;
+    }
+    if (strains) {
+        for (int j = 0; j < 3; ++j) {
+            double C = constant.strain[p][j];
+            double V = variable.strain[p][j];
+            v.scaled[j] = f.c * V + f.d * C;
+            v.fixed[j] = f.b * V + f.a * C;
+        }
+    }
+    for (int j = 0; j < 2 && outOfPlane && !loaded; ++j)
+        loaded = std::fabs(f.c * variable.shear[p][j] + f.d * constant.shear[p][j]) > Negligible;
+    v.loaded = loaded;
+    return v;
+}
+
+// Whether two kinds of a point give a prepared criterion the same values,
+// bit for bit, and so the same report.
+bool SameScaledValues(const ScaledPointValues& a, const ScaledPointValues& b)
+{
+    return std::memcmp(a.scaled, b.scaled, sizeof a.scaled) == 0 && std::memcmp(a.fixed, b.fixed, sizeof a.fixed) == 0;
+}
+
 // The point loop: every point of the list and the result kinds firstKind to
 // endKind - 1. In the degraded pass each value goes to the layer's RF records.
 // A mode is named once per kind, for the point that left the layer minimum:
@@ -211,9 +294,16 @@ private:
 // loop calls changes them (the lists stay in place when the store's layout
 // changes). The margins go to the result in one pass after the loop: nothing
 // the loop calls reads them.
+// A criterion that PreparedPlaneCriterion knows is prepared once for the
+// layer and evaluated on local values; a kind whose values equal those of the
+// point's previous kind takes its report. Nothing after the loop reads the
+// state's point stresses before setting them (FetchPointStresses,
+// FetchShearStation), so they are left as they were.
 void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCount, int firstKind, int endKind)
 {
     FailureCriterionFunc evaluate = CriterionEvaluate(state->criterion);
+    PreparedPlaneCriterion prepared;
+    bool direct = state->criterion != CRIT_NONE && evaluate != nullptr && prepared.Prepare(state, evaluate);
     bool hasConstant = LayerHasConstantPart(state);
     LayerPointValues scratch;
     const LayerPointValues& values = CurrentLayerPointValues(state, scratch);
@@ -228,10 +318,26 @@ void FailureEvalPoints(FailureEvalState* state, const int* points, int pointCoun
         state->point = points[n];
         PointPartValues parts = PointParts(values, state->point);
         bool constantUnloaded = state->criterion != CRIT_NONE && HasNoScaledConstant(parts);
+        ScaledPointValues previous;
+        PlanePointReport previousReport{0.0, nullptr};
+        bool hasPrevious = false;
         for (int k = firstKind; k < endKind; ++k) {
             state->resultKind = k;
             if (constantUnloaded && (k == 1 || k == 3)) {
                 state->kindValue[k] = DBL_INF;
+            } else if (direct) {
+                ScaledPointValues v = ScalePointValues(parts, coefficients[k], prepared.ReadsStrains());
+                if (v.loaded) {
+                    PlanePointReport report = hasPrevious && SameScaledValues(v, previous)
+                                                  ? previousReport
+                                                  : prepared.Report(v.scaled, v.fixed);
+                    ReportKindValue(state, report.text, report.text != nullptr ? 1 : 0, report.rf);
+                    previous = v;
+                    previousReport = report;
+                    hasPrevious = true;
+                } else {
+                    state->kindValue[k] = DBL_INF;
+                }
             } else {
                 SetPointStresses(state, parts, coefficients[k]);
                 if (PointIsLoaded(-1))
@@ -553,33 +659,5 @@ void StoreShearStationRF(int station)
 
 void SetFailureFuncValue(const char* text, int fixedMode, double value)
 {
-    FailureEvalState* state = activeFailureState;
-    int k = state->resultKind;
-    if (k < 0 || k >= MAX_RESULT_KINDS)
-        return;
-    state->kindValue[k] = value;
-    if (!HasLayerCell(state))
-        return;
-    int i = state->layerIndex;
-    if (fixedMode == 0) {
-        double minimum = state->layerMinRF[k][i];
-        if (minimum == 0.0)
-            minimum = DBL_MAX;
-        if (!IsMoreCriticalRF(value, minimum))
-            return;
-        state->layerMinRF[k][i] = value;
-        if (state->namingDeferred) {
-            state->pendingNamePoint[k] = state->point;
-            state->pendingNameValue[k] = value;
-            return;
-        }
-        NameFailureMode(value);
-        return;
-    }
-    // A mode set now replaces one still to be named.
-    state->pendingNamePoint[k] = 0;
-    if (text != nullptr)
-        CopyModeText(state->modeTexts[k][i], text);
-    else
-        NameFailureMode(value);
+    ReportKindValue(activeFailureState, text, fixedMode, value);
 }

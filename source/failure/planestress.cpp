@@ -9,17 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace {
-
-// The tension and compression allowables of one in-plane component and the
-// mode texts of its two sides.
-struct ComponentAllowables {
-    double tension;
-    double compression;
-    const char* tensionText;
-    const char* compressionText;
-};
 
 // A reserve factor and the mode text that goes with it.
 struct ComponentRF {
@@ -39,6 +31,56 @@ ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3], const 
             best = {root.factor, root.compression ? allow[j].compressionText : allow[j].tensionText};
     }
     return best;
+}
+
+// The quadratic a l^2 + b l + c = 0 in the load factor l of a criterion
+// F1 s1 + F2 s2 + F6 s6 + F11 s1^2 + F22 s2^2 + F66 s6^2 + 2 F12 s1 s2 = 1
+// with the coefficients F (F1, F2, F6, F11, F22, F66, F12) at the stresses
+// l A + B.
+struct LoadFactorQuadratic {
+    double a, b, c;
+};
+LoadFactorQuadratic QuadraticOf(const double F[7], const double A[3], const double B[3])
+{
+    const double F1 = F[0], F2 = F[1], F6 = F[2];
+    const double F11 = F[3], F22 = F[4], F66 = F[5];
+    const double F12 = F[6];
+    return {F11 * A[0] * A[0] + F22 * A[1] * A[1] + F66 * A[2] * A[2] + 2.0 * F12 * A[0] * A[1],
+            2.0 * F11 * A[0] * B[0] + 2.0 * F22 * A[1] * B[1] + 2.0 * F66 * A[2] * B[2]
+                + 2.0 * F12 * (A[0] * B[1] + A[1] * B[0]) + F1 * A[0] + F2 * A[1] + F6 * A[2],
+            F11 * B[0] * B[0] + F22 * B[1] * B[1] + F66 * B[2] * B[2] + 2.0 * F12 * B[0] * B[1] + F1 * B[0]
+                + F2 * B[1] + F6 * B[2] - 1.0};
+}
+
+// The roots of a quadratic, the larger first.
+struct QuadraticRoots {
+    double high, low;
+};
+
+// The roots of q into roots; false (roots unchanged) when q.a is 0 or the
+// discriminant is not positive.
+bool SolveQuadratic(const LoadFactorQuadratic& q, QuadraticRoots& roots)
+{
+    const double a = q.a, b = q.b, c = q.c;
+    const double discriminant = b * b - 4.0 * a * c;
+    if (a == 0.0 || !(discriminant > 0.0))
+        return false;
+    // The form without cancellation (Numerical Recipes, 3rd ed., eq. 5.6.4).
+    const double q0 = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+    const double r1 = q0 / a;
+    const double r2 = c / q0;
+    roots.high = std::max(r1, r2);
+    roots.low = std::min(r1, r2);
+    return true;
+}
+
+// The reserve factor of solved roots: the higher root when there are roots,
+// it is positive and the lower one is below 1; RF_CRIT otherwise.
+double RFOfRoots(bool hasRoots, const QuadraticRoots& roots)
+{
+    if (hasRoots && roots.high > 0.0 && roots.low < 1.0)
+        return roots.high;
+    return RF_CRIT;
 }
 
 // The strength coefficients F1, F2, F6, F11, F22, F66, F12 of a quadratic
@@ -83,6 +125,58 @@ void ReportQuadraticRF(FailureEvalState* state)
     QuadraticCoefficients(state);
     int hasRoots = SolveQuadraticLoadFactor(state);
     SetFailureFuncValue(nullptr, 0, QuadraticRF(state, hasRoots));
+}
+
+// The Tsai-Hill sign quadrants of (s1, s2), in the order they are solved:
+// (+, +), (+, -), (-, +), (-, -).
+constexpr int TSAI_HILL_QUADRANTS = 4;
+constexpr bool QuadrantS1Tension[TSAI_HILL_QUADRANTS] = {true, true, false, false};
+constexpr bool QuadrantS2Tension[TSAI_HILL_QUADRANTS] = {true, false, true, false};
+
+// The quadratic coefficients of each Tsai-Hill quadrant for the strengths
+// Xt, Xc, Yt, Yc, S: F11 = 1/X^2, F22 = 1/Y^2, F66 = 1/S^2, F12 = -1/(2 X^2)
+// with the X and Y of the quadrant's signs, no linear terms.
+void TsaiHillCoefficients(const double strengths[5], double (&coeffs)[TSAI_HILL_QUADRANTS][7])
+{
+    const double S = strengths[4];
+    for (int n = 0; n < TSAI_HILL_QUADRANTS; ++n) {
+        const double X = QuadrantS1Tension[n] ? strengths[0] : strengths[1];
+        const double Y = QuadrantS2Tension[n] ? strengths[2] : strengths[3];
+        const double F[7] = {0.0, 0.0, 0.0, 1.0 / (X * X), 1.0 / (Y * Y), 1.0 / (S * S), -1.0 / (2.0 * X * X)};
+        std::copy(std::begin(F), std::end(F), coeffs[n]);
+    }
+}
+
+// The Tsai-Hill reserve factor at the stresses l A + B: the least root over
+// the quadrants that lies in its quadrant.
+double TsaiHillRF(const double (&coeffs)[TSAI_HILL_QUADRANTS][7], const double A[3], const double B[3])
+{
+    auto inQuadrant = [&](int n, double r) {
+        return (r * A[0] + B[0] >= 0.0) == QuadrantS1Tension[n] && (r * A[1] + B[1] >= 0.0) == QuadrantS2Tension[n];
+    };
+    double highMin = DBL_MAX;
+    double lowMin = DBL_MAX;
+    for (int n = 0; n < TSAI_HILL_QUADRANTS; ++n) {
+        QuadraticRoots roots;
+        if (!SolveQuadratic(QuadraticOf(coeffs[n], A, B), roots))
+            continue;
+        if (inQuadrant(n, roots.high))
+            highMin = std::min(highMin, roots.high);
+        if (inQuadrant(n, roots.low))
+            lowMin = std::min(lowMin, roots.low);
+    }
+    return highMin > 0.0 && lowMin < 1.0 ? highMin : RF_CRIT;
+}
+
+// The allowables of the maximum stress, strain and fibre stress criteria:
+// strengths (or strain allowables) tension 1, compression 1, tension 2,
+// compression 2, shear; the fibre criterion reads the first component alone.
+int ComponentAllowablesOf(const double F[5], ComponentAllowables (&allow)[3])
+{
+    allow[0] = {F[0], F[1], "1t", "1c"};
+    allow[1] = {F[2], F[3], "2t", "2c"};
+    allow[2] = {F[4], F[4], "s", "s"};
+    return 3;
 }
 
 // The strength a principal value is compared with: tension for p >= 0.
@@ -144,38 +238,25 @@ LinearRoot PickLinearRoot(double A, double B, double Ft, double Fc)
 
 void QuadraticCoefficients(FailureEvalState* state)
 {
-    const double* A = state->stressScaled;
-    const double* B = state->stressFixed;
-    const double F1 = state->quadCoeffs[0], F2 = state->quadCoeffs[1], F6 = state->quadCoeffs[2];
-    const double F11 = state->quadCoeffs[3], F22 = state->quadCoeffs[4], F66 = state->quadCoeffs[5];
-    const double F12 = state->quadCoeffs[6];
-    state->quadA = F11 * A[0] * A[0] + F22 * A[1] * A[1] + F66 * A[2] * A[2] + 2.0 * F12 * A[0] * A[1];
-    state->quadB = 2.0 * F11 * A[0] * B[0] + 2.0 * F22 * A[1] * B[1] + 2.0 * F66 * A[2] * B[2]
-                   + 2.0 * F12 * (A[0] * B[1] + A[1] * B[0]) + F1 * A[0] + F2 * A[1] + F6 * A[2];
-    state->quadC = F11 * B[0] * B[0] + F22 * B[1] * B[1] + F66 * B[2] * B[2] + 2.0 * F12 * B[0] * B[1] + F1 * B[0]
-                   + F2 * B[1] + F6 * B[2] - 1.0;
+    LoadFactorQuadratic q = QuadraticOf(state->quadCoeffs, state->stressScaled, state->stressFixed);
+    state->quadA = q.a;
+    state->quadB = q.b;
+    state->quadC = q.c;
 }
 
 int SolveQuadraticLoadFactor(FailureEvalState* state)
 {
-    const double a = state->quadA, b = state->quadB, c = state->quadC;
-    const double discriminant = b * b - 4.0 * a * c;
-    if (a == 0.0 || !(discriminant > 0.0))
+    QuadraticRoots roots;
+    if (!SolveQuadratic({state->quadA, state->quadB, state->quadC}, roots))
         return 0;
-    // The form without cancellation (Numerical Recipes, 3rd ed., eq. 5.6.4).
-    const double q = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
-    const double r1 = q / a;
-    const double r2 = c / q;
-    state->rootHigh = std::max(r1, r2);
-    state->rootLow = std::min(r1, r2);
+    state->rootHigh = roots.high;
+    state->rootLow = roots.low;
     return 1;
 }
 
 double QuadraticRF(const FailureEvalState* state, int hasRoots)
 {
-    if (hasRoots && state->rootHigh > 0.0 && state->rootLow < 1.0)
-        return state->rootHigh;
-    return RF_CRIT;
+    return RFOfRoots(hasRoots != 0, {state->rootHigh, state->rootLow});
 }
 
 PlanePrincipal PlanePrincipalValues(double s1, double s2, double s12)
@@ -187,25 +268,70 @@ PlanePrincipal PlanePrincipalValues(double s1, double s2, double s12)
 
 void EvalMaxStress(FailureEvalState* state)
 {
-    const double* F = state->strengths;
-    const ComponentAllowables allow[3] = {{F[0], F[1], "1t", "1c"}, {F[2], F[3], "2t", "2c"}, {F[4], F[4], "s", "s"}};
-    ComponentRF result = MaxComponentRF(state->stressScaled, state->stressFixed, allow, 3);
+    ComponentAllowables allow[3];
+    int components = ComponentAllowablesOf(state->strengths, allow);
+    ComponentRF result = MaxComponentRF(state->stressScaled, state->stressFixed, allow, components);
     SetFailureFuncValue(result.text, 1, result.rf);
 }
 
 void EvalMaxStrain(FailureEvalState* state)
 {
-    const double* e = state->strainAllowables;
-    const ComponentAllowables allow[3] = {{e[0], e[1], "1t", "1c"}, {e[2], e[3], "2t", "2c"}, {e[4], e[4], "s", "s"}};
-    ComponentRF result = MaxComponentRF(state->strainScaled, state->strainFixed, allow, 3);
+    ComponentAllowables allow[3];
+    int components = ComponentAllowablesOf(state->strainAllowables, allow);
+    ComponentRF result = MaxComponentRF(state->strainScaled, state->strainFixed, allow, components);
     SetFailureFuncValue(result.text, 1, result.rf);
 }
 
 void EvalMaxFiberStress(FailureEvalState* state)
 {
-    const ComponentAllowables allow[1] = {{state->strengths[0], state->strengths[1], "1t", "1c"}};
+    ComponentAllowables allow[3];
+    ComponentAllowablesOf(state->strengths, allow);
     ComponentRF result = MaxComponentRF(state->stressScaled, state->stressFixed, allow, 1);
     SetFailureFuncValue(result.text, 1, result.rf);
+}
+
+bool PreparedPlaneCriterion::Prepare(FailureEvalState* state, FailureCriterionFunc evaluate)
+{
+    readsStrains_ = false;
+    if (evaluate == EvalMaxStress || evaluate == EvalMaxFiberStress || evaluate == EvalMaxStrain) {
+        form_ = Form::Components;
+        readsStrains_ = evaluate == EvalMaxStrain;
+        components_ = ComponentAllowablesOf(readsStrains_ ? state->strainAllowables : state->strengths, allow_);
+        if (evaluate == EvalMaxFiberStress)
+            components_ = 1;
+    } else if (evaluate == EvalTsaiWu || evaluate == EvalHoffman) {
+        form_ = Form::Quadratic;
+        if (evaluate == EvalTsaiWu)
+            SetQuadCoeffsOf(state, QuadraticForm::TsaiWu, TsaiWuInteraction(state));
+        else
+            SetQuadCoeffsOf(state, QuadraticForm::Hoffman, 0.0);
+        std::copy(std::begin(state->quadCoeffs), std::end(state->quadCoeffs), coeffs_[0]);
+    } else if (evaluate == EvalTsaiHill) {
+        form_ = Form::TsaiHill;
+        static_assert(std::extent_v<decltype(coeffs_)> == TSAI_HILL_QUADRANTS);
+        TsaiHillCoefficients(state->strengths, coeffs_);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+PlanePointReport PreparedPlaneCriterion::Report(const double scaled[3], const double fixed[3]) const
+{
+    switch (form_) {
+    case Form::Components: {
+        ComponentRF result = MaxComponentRF(scaled, fixed, allow_, components_);
+        return {result.rf, result.text};
+    }
+    case Form::Quadratic: {
+        QuadraticRoots roots;
+        bool hasRoots = SolveQuadratic(QuadraticOf(coeffs_[0], scaled, fixed), roots);
+        return {RFOfRoots(hasRoots, roots), nullptr};
+    }
+    case Form::TsaiHill:
+    default:
+        return {TsaiHillRF(coeffs_, scaled, fixed), nullptr};
+    }
 }
 
 void EvalTsaiWu(FailureEvalState* state)
@@ -225,31 +351,13 @@ void EvalHoffman(FailureEvalState* state)
 // where the stress it gives lies in that quadrant.
 void EvalTsaiHill(FailureEvalState* state)
 {
-    const double Xt = state->strengths[0], Xc = state->strengths[1];
-    const double Yt = state->strengths[2], Yc = state->strengths[3], S = state->strengths[4];
-    struct Quadrant {
-        double X, Y;
-        bool s1Tension, s2Tension;
-    };
-    const Quadrant quadrants[4] = {{Xt, Yt, true, true}, {Xt, Yc, true, false}, {Xc, Yt, false, true}, {Xc, Yc, false, false}};
-    const double* A = state->stressScaled;
-    const double* B = state->stressFixed;
-    auto inQuadrant = [&](const Quadrant& q, double r) {
-        return (r * A[0] + B[0] >= 0.0) == q.s1Tension && (r * A[1] + B[1] >= 0.0) == q.s2Tension;
-    };
-    double highMin = DBL_MAX;
-    double lowMin = DBL_MAX;
-    for (const Quadrant& q : quadrants) {
-        SetQuadCoeffs(state, 0.0, 0.0, 1.0 / (q.X * q.X), 1.0 / (q.Y * q.Y), 1.0 / (S * S), -1.0 / (2.0 * q.X * q.X));
-        QuadraticCoefficients(state);
-        if (!SolveQuadraticLoadFactor(state))
-            continue;
-        if (inQuadrant(q, state->rootHigh))
-            highMin = std::min(highMin, state->rootHigh);
-        if (inQuadrant(q, state->rootLow))
-            lowMin = std::min(lowMin, state->rootLow);
-    }
-    SetFailureFuncValue(nullptr, 0, highMin > 0.0 && lowMin < 1.0 ? highMin : RF_CRIT);
+    double coeffs[TSAI_HILL_QUADRANTS][7];
+    TsaiHillCoefficients(state->strengths, coeffs);
+    const double rf = TsaiHillRF(coeffs, state->stressScaled, state->stressFixed);
+    std::copy(std::begin(coeffs[TSAI_HILL_QUADRANTS - 1]), std::end(coeffs[TSAI_HILL_QUADRANTS - 1]),
+              state->quadCoeffs);
+    state->quadForm = 0;
+    SetFailureFuncValue(nullptr, 0, rf);
 }
 
 void EvalMaxStressIsotropic(FailureEvalState* state)

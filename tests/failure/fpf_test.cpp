@@ -6,6 +6,7 @@
 // layer without strengths).
 #include "laminate/response_fixture.h"
 
+#include "failure/criteria_internal.h"
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
 #include "support/failuresetup.h"
@@ -850,6 +851,118 @@ TEST_F(FirstPlyFailureTest, TheTsaiWuInteractionSettingIsReadAfreshByEachEvaluat
         ExpectRelative(rf, expected, 1e-12, 0.0, "F12* " + std::to_string(setting));
         EXPECT_GT(std::fabs(rf - previous), 1e-3 * rf) << setting;
         previous = rf;
+    }
+}
+
+// The evaluate function that NamedAtOnce calls: a wrapper the point loop does
+// not know, so that the layer's points go one by one through the state and
+// each new layer minimum is named at once.
+FailureCriterionFunc Wrapped = nullptr;
+
+void NamedAtOnce(FailureEvalState* state)
+{
+    state->namingDeferred = 0;
+    Wrapped(state);
+}
+
+// Every reserve factor, margin and mode text of a layer failure result, per
+// kind: layer minimum and (RF, MS, 1/RF) at top and bottom.
+struct KindOutcome {
+    double values[7];
+    std::string mode;
+};
+
+std::vector<KindOutcome> Outcomes(Handle result, int kinds)
+{
+    const int modes[5] = {VRY_FailureMode_v, VRY_FailureMode_c, VRY_FailureMode, VRY_FailureMode_vc, VRY_FailureMode_r};
+    std::vector<KindOutcome> outcomes;
+    for (int k = 0; k < kinds; ++k) {
+        const KindVars& v = Kinds[k];
+        outcomes.push_back({{GetItemDoubleVar(v.layer, result), GetItemDoubleVar(v.rf[0], result),
+                             GetItemDoubleVar(v.ms[0], result), GetItemDoubleVar(v.invRf[0], result),
+                             GetItemDoubleVar(v.rf[2], result), GetItemDoubleVar(v.ms[2], result),
+                             GetItemDoubleVar(v.invRf[2], result)},
+                            GetItemStringVar(modes[k], result)});
+    }
+    return outcomes;
+}
+
+// The plane criteria that the point loop prepares once per layer give what
+// their evaluate functions give point by point, bit for bit, with the same
+// mode texts as when each is named at once: on layers of two plies of other
+// strengths in turn, under a variable load alone (the combined kinds equal
+// the variable one) and with a constant load of its own.
+TEST_F(FirstPlyFailureTest, PreparedPlaneCriteriaReportAsTheirEvaluateFunctions)
+{
+    Handle other = MakePly("CF");
+    MakeUnidirectionalPly(other);
+    AddStrengthSets(other, {{VRS_s1t, 0.8 * Xt}, {VRS_s1c, 0.6 * Xc}, {VRS_s2t, 1.5 * Yt}, {VRS_s2c, 0.9 * Yc},
+                            {VRS_s6, 0.7 * S12}, {VRS_s5, S13}});
+    laminate = MakeLaminate("M");
+    for (auto [name, angle] : {std::pair{"CE", 0.0}, {"CF", 45.0}, {"CE", -45.0}, {"CF", 90.0}})
+        Layer(name, angle);
+    RebuildLaminateLayers(1, 0);
+    SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+    SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+    SetItemDoubleVar(1.3, VRG_FoSv, options);
+    SetItemDoubleVar(1.1, VRG_FoSc, options);
+    SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+
+    const struct {
+        int criterion;
+        FailureCriterionFunc evaluate;
+    } criteria[] = {{CRIT_MAX_STRESS, EvalMaxStress}, {CRIT_MAX_STRAIN, EvalMaxStrain},
+                    {CRIT_MAX_FIBER_STRESS, EvalMaxFiberStress}, {CRIT_TSAI_WU, EvalTsaiWu},
+                    {CRIT_HOFFMAN, EvalHoffman}, {CRIT_TSAI_HILL, EvalTsaiHill}};
+    const struct {
+        double variable[3], constant[3];
+    } loads[] = {{{120e3, -60e3, 40e3}, {0.0, 0.0, 0.0}}, {{120e3, -60e3, 40e3}, {-150e3, 80e3, -30e3}}};
+    const int forces[3] = {VRD_f1, VRD_f2, VRD_f3};
+    for (const auto& c : criteria) {
+        SetItemIntVar(VRG_FFuncNUD, c.criterion, options);
+        for (const auto& load : loads) {
+            for (int j = 0; j < 3; ++j) {
+                SetItemDoubleVar(load.variable[j], forces[j], variablePart);
+                SetItemDoubleVar(load.constant[j], forces[j], constantPart);
+            }
+            for (Handle part : {variablePart, constantPart}) {
+                SetCurrentItem(part);
+                MarkItemChanged(IT_LOADPART);
+            }
+            std::vector<std::vector<KindOutcome>> prepared, pointwise;
+            for (auto* outcomes : {&prepared, &pointwise}) {
+                Wrapped = c.evaluate;
+                std::optional<InstalledCriterion> wrapper;
+                if (outcomes == &pointwise)
+                    wrapper.emplace(c.criterion, NamedAtOnce, nullptr);
+                SetCurrentItem(laminate);
+                SetCurrentItem(loading);
+                ASSERT_EQ(LamCalcFPF(0.0), 1);
+                for (Handle layer : Stack(laminate)) {
+                    Handle result = LayerFailureResultAt(layer, loading, 0.0);
+                    ASSERT_NE(result, nullptr);
+                    outcomes->push_back(Outcomes(result, resultKindCount));
+                }
+            }
+            const std::string where = "criterion " + std::to_string(c.criterion) +
+                                      (load.constant[0] != 0.0 ? ", constant load" : ", variable load");
+            ASSERT_EQ(prepared.size(), pointwise.size()) << where;
+            for (size_t i = 0; i < prepared.size(); ++i) {
+                for (size_t k = 0; k < prepared[i].size(); ++k) {
+                    for (int v = 0; v < 7; ++v)
+                        EXPECT_EQ(prepared[i][k].values[v], pointwise[i][k].values[v])
+                            << where << ", layer " << i << ", kind " << k << ", value " << v;
+                    EXPECT_EQ(prepared[i][k].mode, pointwise[i][k].mode) << where << ", layer " << i << ", kind " << k;
+                }
+            }
+            // The loads reach failure, and the constant load makes the kinds
+            // differ.
+            EXPECT_LT(prepared[1][0].values[0], RF_CRIT) << where;
+            if (load.constant[0] != 0.0)
+                EXPECT_NE(prepared[1][1].values[0], prepared[1][0].values[0]) << where;
+            else
+                EXPECT_EQ(prepared[1][2].values[0], prepared[1][0].values[0]) << where;
+        }
     }
 }
 
