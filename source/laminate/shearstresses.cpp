@@ -6,10 +6,12 @@
 #include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -59,11 +61,50 @@ constexpr int LayerPointVars[12] = {Tau23Vars.point[0], Tau23Vars.point[1], Tau2
 constexpr int CoreShearVars[6] = {CoreShearXzVars[0], CoreShearYzVars[0], CoreShearXzVars[1],
                                   CoreShearYzVars[1], CoreShearXzVars[2], CoreShearYzVars[2]};
 
-// The lists of the pass's result variables for the store's layout.
+// N double variables of one item type that the accessors read and write at
+// their places, which follow each other in the type's layout (in any order):
+// zeros go to them as one block of bytes. Else the block is unusable.
+template <int N>
+class ZeroBlock {
+public:
+    explicit ZeroBlock(const int (&vars)[N])
+    {
+        owner_ = vars[0] >= 0 && vars[0] < BUILTIN_VAR_COUNT ? GetVarDef(vars[0])->ownerType : -1;
+        int places[N];
+        for (int i = 0; i < N; ++i)
+            if ((places[i] = DirectPlace(owner_, vars[i], SK_DOUBLE)) < 0)
+                return;
+        std::sort(places, places + N);
+        for (int i = 1; i < N; ++i)
+            if (places[i] != places[0] + i * static_cast<int>(sizeof(double)))
+                return;
+        first_ = places[0];
+    }
+
+    // Writes +0 to every variable of an item of the type; false (nothing
+    // written) for another item or an unusable block.
+    bool Clear(Handle item) const
+    {
+        if (first_ < 0 || item == nullptr || item->type != owner_)
+            return false;
+        std::memset(reinterpret_cast<char*>(item) + first_, 0, N * sizeof(double));
+        return true;
+    }
+
+private:
+    int owner_ = -1;
+    int first_ = -1;
+};
+
+// The lists of the pass's result variables for the store's layout, and their
+// blocks of zeros.
 struct ShearVarLists {
     DoubleVarList<12> layerPoints{LayerPointVars};
     DoubleVarList<6> core{CoreShearVars};
     DoubleVarList<6> maxima{MaximaVars};
+    ZeroBlock<12> layerPointZeros{LayerPointVars};
+    ZeroBlock<6> coreZeros{CoreShearVars};
+    ZeroBlock<6> maximaZeros{MaximaVars};
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -558,13 +599,15 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* re
     for (int t = 0; t <= last; ++t) {
         if (pass.parts[t] == nullptr)
             continue;
-        lists.core.Write(pass.parts[t], zeros);
-        lists.maxima.Write(pass.parts[t], zeros);
+        if (!lists.coreZeros.Clear(pass.parts[t]))
+            lists.core.Write(pass.parts[t], zeros);
+        if (!lists.maximaZeros.Clear(pass.parts[t]))
+            lists.maxima.Write(pass.parts[t], zeros);
     }
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerPassItems& items = pass.layers[k];
         for (int t = 0; t <= last; ++t)
-            if (layerItems[t])
+            if (layerItems[t] && !lists.layerPointZeros.Clear(items.responses[t]))
                 lists.layerPoints.Write(items.responses[t], zeros);
         records[k].layerResult = layerItems[last] ? items.responses[last] : nullptr;
     }
