@@ -27,16 +27,26 @@ bool lastLayerMayPend = false;
 // The load-response items of one response, by load type.
 using ResponseItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
-// A new load-response item of the load type under the response; it is
-// current on return.
-Handle NewResponseItem(Handle response, int loadType, ResponseItems& items)
+// The next load-response item of the load type under the response, right
+// after NewResponseItem or an earlier NextResponseItem with nothing in
+// between that changes the current items: the response is still current, and
+// making it current again would only clear the last new item, which the new
+// one replaces as the current one. It is current on return.
+Handle NextResponseItem(int loadType, ResponseItems& items)
 {
-    SetCurrentItem(response);
     Handle item = CreateStoreItem(IT_LAMLRSXX);
     if (item != nullptr)
         SetItemIntVar(VRL_loadtype, loadType, item);
     items[loadType] = item;
     return item;
+}
+
+// A new load-response item of the load type under the response; it is
+// current on return.
+Handle NewResponseItem(Handle response, int loadType, ResponseItems& items)
+{
+    SetCurrentItem(response);
+    return NextResponseItem(loadType, items);
 }
 
 // The thermal, moisture, internal, mechanical and actual items of one load
@@ -56,21 +66,24 @@ void ComputePartResponse(Handle laminateResult, int part, double theta, Response
     LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
 
     NewResponseItem(response, base + LLR_VAR_INT, items);
-    NewResponseItem(response, base + LLR_VAR_MECH, items);
-    NewResponseItem(response, base + LLR_VAR_ACT, items);
+    NextResponseItem(base + LLR_VAR_MECH, items);
+    NextResponseItem(base + LLR_VAR_ACT, items);
     LamCompletePartResponse(items, base + LLR_VAR_INT);
 }
 
 // The laminate-level sums of both parts: each RES item is CONST + VAR, the
 // constant part added first because the cancellation cut is relative to the
-// first operand.
+// first operand. The sums change no current item.
 void ComputeResultingResponse(Handle response, ResponseItems& items)
 {
     constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
+    bool first = true;
     for (int type : resultingTypes) {
         int k = type - 2 * partStride;
-        LamSumResponses(NewResponseItem(response, type, items), items[LLR_CONST_ACT + k], items[LLR_VAR_ACT + k]);
+        Handle item = first ? NewResponseItem(response, type, items) : NextResponseItem(type, items);
+        first = false;
+        LamSumResponses(item, items[LLR_CONST_ACT + k], items[LLR_VAR_ACT + k]);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -108,10 +109,13 @@ public:
 
     void Set(int group, const double values[3])
     {
-        for (int c = 0; c < 3; ++c)
+        bool plusZeros = true;
+        for (int c = 0; c < 3; ++c) {
             values_[group + c] = values[c];
+            plusZeros &= std::bit_cast<uint64_t>(values[c]) == 0;
+        }
         written_ |= uint64_t{7} << group;
-        zero_ = false;
+        zero_ = zero_ && plusZeros;
     }
 
     void SetUndefined(int group)
@@ -132,16 +136,21 @@ public:
     // term: the cut never applies to a sum with 0, and terms that are all
     // zeros of either sign or undefined leave the +0. (The general sum gives
     // the same for +0 values, so leaving the zero path is always exact.)
+    // Terms that are all +0 add sign * +0 to each value (undefined as 0),
+    // which the cut never takes either: |a + 0| is |a|.
     void Combine(const LamResponse& other, double sign)
     {
         written_ = AllValues;
         if (zero_) {
-            if (std::all_of(other.values_.begin(), other.values_.end(),
-                            [](double v) { return ZeroIfUndefined(v) == 0.0; }))
+            if (other.zero_ || other.AllZeroOrUndefined())
                 return;
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
                 values_[i] = 0.0 + ZeroIfUndefined(sign * ZeroIfUndefined(other.values_[i]));
             zero_ = false;
+        } else if (other.zero_) {
+            const double term = sign * 0.0;
+            for (double& value : values_)
+                value = ZeroIfUndefined(value) + term;
         } else {
             CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
         }
@@ -153,12 +162,18 @@ public:
 private:
     LamResponse() = default;
 
+    // True when every value is 0 of either sign or undefined.
+    bool AllZeroOrUndefined() const
+    {
+        return std::all_of(values_.begin(), values_.end(), [](double v) { return ZeroIfUndefined(v) == 0.0; });
+    }
+
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
 
     Handle item_ = nullptr;
     std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
     uint64_t written_ = 0;
-    bool zero_ = false; // every value is +0 from Zero and sums of zeros
+    bool zero_ = false; // every value is +0: from Zero, sums of zeros and +0s set since
 };
 
 // VRL_h of the current laminate; 0 without one (may be undefined).

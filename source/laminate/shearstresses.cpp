@@ -6,10 +6,12 @@
 #include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -59,11 +61,50 @@ constexpr int LayerPointVars[12] = {Tau23Vars.point[0], Tau23Vars.point[1], Tau2
 constexpr int CoreShearVars[6] = {CoreShearXzVars[0], CoreShearYzVars[0], CoreShearXzVars[1],
                                   CoreShearYzVars[1], CoreShearXzVars[2], CoreShearYzVars[2]};
 
-// The lists of the pass's result variables for the store's layout.
+// N double variables of one item type that the accessors read and write at
+// their places, which follow each other in the type's layout (in any order):
+// zeros go to them as one block of bytes. Else the block is unusable.
+template <int N>
+class ZeroBlock {
+public:
+    explicit ZeroBlock(const int (&vars)[N])
+    {
+        owner_ = vars[0] >= 0 && vars[0] < BUILTIN_VAR_COUNT ? GetVarDef(vars[0])->ownerType : -1;
+        int places[N];
+        for (int i = 0; i < N; ++i)
+            if ((places[i] = DirectPlace(owner_, vars[i], SK_DOUBLE)) < 0)
+                return;
+        std::sort(places, places + N);
+        for (int i = 1; i < N; ++i)
+            if (places[i] != places[0] + i * static_cast<int>(sizeof(double)))
+                return;
+        first_ = places[0];
+    }
+
+    // Writes +0 to every variable of an item of the type; false (nothing
+    // written) for another item or an unusable block.
+    bool Clear(Handle item) const
+    {
+        if (first_ < 0 || item == nullptr || item->type != owner_)
+            return false;
+        std::memset(reinterpret_cast<char*>(item) + first_, 0, N * sizeof(double));
+        return true;
+    }
+
+private:
+    int owner_ = -1;
+    int first_ = -1;
+};
+
+// The lists of the pass's result variables for the store's layout, and their
+// blocks of zeros.
 struct ShearVarLists {
     DoubleVarList<12> layerPoints{LayerPointVars};
     DoubleVarList<6> core{CoreShearVars};
     DoubleVarList<6> maxima{MaximaVars};
+    ZeroBlock<12> layerPointZeros{LayerPointVars};
+    ZeroBlock<6> coreZeros{CoreShearVars};
+    ZeroBlock<6> maximaZeros{MaximaVars};
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -177,16 +218,16 @@ uint64_t LayerShearTypeBits(bool failureItemsOnly)
 // item of the loading among the layer result's children, with pending its
 // pending records among them (ForEachChildOrRecord), else pending children
 // created first; null where there is none, and for the other load types. One
-// walk, which ends once every such load type has its item and takes each
-// child's slot from ShearSlots; records of other load types, by the load
-// type their entries hold, are passed over.
+// walk, which ends once every such load type (typeCount of them) has its
+// item and takes each child's slot from ShearSlots; records of other load
+// types, by the load type their entries hold, are passed over.
 void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
-                         uint64_t typeBits, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+                         uint64_t typeBits, int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
 {
     auto wanted = [typeBits](int loadType) __attribute__((always_inline)) {
         return static_cast<unsigned>(loadType) < 64 && ((typeBits >> loadType) & 1) != 0;
     };
-    int missing = std::popcount(typeBits);
+    int missing = typeCount;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX)
             return false;
@@ -260,6 +301,7 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
     const uint64_t typeBits = LayerShearTypeBits(pass.failureItemsOnly);
+    const int typeCount = std::popcount(typeBits);
     for (int k = 0; k < context.layerCount; ++k) {
         LayerPassItems& items = pass.layers[k];
         items.result = LayerResultAt(records[k].layer, context.phi);
@@ -268,7 +310,7 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         // holds.
         items.pending =
             laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
-        FindLayerShearItems(keys, items.result, pass.loading, items.pending, typeBits, items.responses);
+        FindLayerShearItems(keys, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     const VarAtPlace<int> partLoadType{VRL_loadtype};
@@ -525,6 +567,55 @@ void LamClearTransverseShearResults(const ShearPassContext& context, const Shear
         lists.layerPoints.Write(records[k].layerResult, zeros);
 }
 
+// The results of every load type of a pass whose loading has no shear
+// forces, as LamCalcLoadTypeShear of each in turn gives them, once every
+// layer item that they write exists: each load type only clears its results
+// (LamClearTransverseShearResults), the items are distinct and the order of
+// the writes is not seen, so each layer's items are cleared together. The
+// records and the context are left as the last load type with an item in
+// the response leaves them. False, with nothing written, when a layer item
+// is missing: the load types create those in turn.
+bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* records, PassLoading& pass,
+                                 const ShearVarLists& lists)
+{
+    if (pass.response == nullptr)
+        return true;
+    bool layerItems[SHEAR_LOAD_TYPE_COUNT] = {};
+    int last = -1;
+    for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
+        if (pass.parts[t] == nullptr)
+            continue;
+        last = t;
+        layerItems[t] = IsFailureLoadType(ShearLoadTypes[t]) || !pass.failureItemsOnly;
+        if (!layerItems[t])
+            continue;
+        for (int k = 0; k < context.layerCount; ++k)
+            if (pass.layers[k].result != nullptr && pass.layers[k].responses[t] == nullptr)
+                return false;
+    }
+    if (last < 0)
+        return true;
+    const double zeros[12] = {};
+    for (int t = 0; t <= last; ++t) {
+        if (pass.parts[t] == nullptr)
+            continue;
+        if (!lists.coreZeros.Clear(pass.parts[t]))
+            lists.core.Write(pass.parts[t], zeros);
+        if (!lists.maximaZeros.Clear(pass.parts[t]))
+            lists.maxima.Write(pass.parts[t], zeros);
+    }
+    for (int k = 0; k < context.layerCount; ++k) {
+        const LayerPassItems& items = pass.layers[k];
+        for (int t = 0; t <= last; ++t)
+            if (layerItems[t] && !lists.layerPointZeros.Clear(items.responses[t]))
+                lists.layerPoints.Write(items.responses[t], zeros);
+        records[k].layerResult = layerItems[last] ? items.responses[last] : nullptr;
+    }
+    pass.lastLookedUp = last;
+    context.loadType = ShearLoadTypes[last];
+    return true;
+}
+
 // Places every record's points with the shape matrix of each.
 void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records, ShearStressPoint* points)
 {
@@ -692,16 +783,18 @@ void LamCalcTransverseShearStresses()
         PassLoading pass = FindPassResponse(context);
         // Without shear forces every load type only clears its results: the
         // records need no matrices.
-        if ((records = NewLayerShearRecords(context.layerCount, AnyShearForces(pass.forces))) != nullptr) {
+        const bool anyForces = AnyShearForces(pass.forces);
+        if ((records = NewLayerShearRecords(context.layerCount, anyForces)) != nullptr) {
             BuildLayerShearRecords(records, context, context.layerCount);
             // The layers' items of the pass, kept from pass to pass (a pass
             // of the mode runs alone).
             thread_local std::vector<LayerPassItems> layers;
             FindPassItems(context, records, pass, layers);
             const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
-            for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
-                if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
-                    break;
+            if (anyForces || !ClearPassWithoutShearForces(context, records, pass, lists))
+                for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+                    if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
+                        break;
             SetLastLayerItemsCurrent(context, records, pass);
         }
     }

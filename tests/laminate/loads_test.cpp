@@ -5,8 +5,10 @@
 #include "laminate/laminate_fixture.h"
 #include "laminate/laminate_internal.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -436,6 +438,84 @@ TEST_F(LoadsTest, OnePassSumsGiveTheBitsOfTheStepwiseOperations)
             EXPECT_TRUE(std::isfinite(epsX) && epsX != 0.0) << c.what << ": " << epsX;
             break;
         }
+    }
+}
+
+// LamCompletePartResponse knows when the internal response it sums from the
+// thermal and moisture items is all +0 and then adds it without the general
+// sum; the internal, mechanical and actual items must still get the bits of
+// the stepwise operations (LamApplyLoadDefinition reading the internal item
+// back), with zeros of either sign and undefined values in the terms, -0 in
+// the load part, and a negative thickness, whose surface strains of zero
+// curvatures are -0.
+TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
+{
+    struct Case {
+        const char* what;
+        int type;
+        double term;   // every value of the thermal and moisture items
+        double termNx; // N_x of the thermal item
+        double thickness;
+        Triple f, m;
+    };
+    const Case cases[] = {
+        {"forces and moments, -0 terms", LOAD_FORCEM, -0.0, -0.0, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
+        {"forces and moments, undefined terms", LOAD_FORCEM, DBL_MAX, DBL_MAX, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
+        {"forces and moments, one thermal force", LOAD_FORCEM, 0.0, 1.5, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
+        {"zero curvature, +0 terms", LOAD_FORCE0, 0.0, 0.0, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
+        {"nominal stresses, +0 terms", LOAD_NORMALIZED, 0.0, 0.0, Thickness, {2, -0.0, 0.5}, {1.5, 0, -0.0}},
+        {"strains, +0 terms", LOAD_STRAINS, 0.0, 0.0, Thickness, {1e-3, -0.0, 0}, {-0.0, 2e-3, 0}},
+        {"strains, -0 terms", LOAD_STRAINS, -0.0, -0.0, Thickness, {-0.0, -0.0, -0.0}, {-0.0, -0.0, -0.0}},
+        {"negative thickness, +0 terms", LOAD_FORCEM, 0.0, 0.0, -Thickness, {-0.0, 0, 1}, {-0.0, -0.0, 2}},
+        {"negative thickness, strains", LOAD_STRAINS, 0.0, 0.0, -Thickness, {1e-3, 0, 0}, {-0.0, 0, 0}},
+    };
+    std::array<Handle, LOAD_TYPE_COUNT> items{};
+    items[LLR_VAR_TEMP] = NewResponseItem(LLR_VAR_TEMP);
+    items[LLR_VAR_MOIST] = NewResponseItem(LLR_VAR_MOIST);
+    for (int loadType : {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT})
+        items[loadType] = ResponseItem(loadType);
+    const int results[] = {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT};
+    auto prepare = [&](const Case& c) {
+        for (const int* var = LamResponseVarList; *var != -1; ++var) {
+            SetItemDoubleVar(c.term, *var, items[LLR_VAR_TEMP]);
+            SetItemDoubleVar(c.term, *var, items[LLR_VAR_MOIST]);
+            for (int loadType : results)
+                SetItemDoubleVar(DBL_MAX, *var, items[loadType]);
+        }
+        SetItemDoubleVar(c.termNx, VRL_N_x, items[LLR_VAR_TEMP]);
+        SetCurrentItem(result);
+        SetCurrentItem(part);
+    };
+    for (const Case& c : cases) {
+        SetItemIntVar(VRD_Type, c.type, loading);
+        SetItemDoubleVar(c.thickness, VRL_h, laminate);
+        SetComponents(c.f, c.m);
+
+        prepare(c);
+        LamCompletePartResponse(items, LLR_VAR_INT);
+        const Handle current = GetCurrentItem(IT_LAMLRSXX);
+        std::vector<double> once;
+        for (int loadType : results)
+            for (const int* var = LamResponseVarList; *var != -1; ++var)
+                once.push_back(GetItemDoubleVar(*var, items[loadType]));
+
+        prepare(c);
+        ZeroLamResponse(items[LLR_VAR_INT]);
+        AddLamResponse(items[LLR_VAR_INT], items[LLR_VAR_TEMP]);
+        AddLamResponse(items[LLR_VAR_INT], items[LLR_VAR_MOIST]);
+        SetCurrentItem(items[LLR_VAR_INT]);
+        LamStrainsFromResultants();
+        SetCurrentItem(part);
+        ASSERT_EQ(LamApplyLoadDefinition(), 1) << c.what;
+        EXPECT_EQ(current, GetCurrentItem(IT_LAMLRSXX)) << c.what;
+        size_t k = 0;
+        for (int loadType : results)
+            for (const int* var = LamResponseVarList; *var != -1; ++var, ++k) {
+                const double stepwise = GetItemDoubleVar(*var, items[loadType]);
+                EXPECT_EQ(std::memcmp(&once[k], &stepwise, sizeof(double)), 0)
+                    << c.what << ": load type " << loadType << " " << GetVarName(*var) << " " << once[k]
+                    << " against " << stepwise;
+            }
     }
 }
 

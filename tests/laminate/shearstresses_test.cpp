@@ -5,7 +5,10 @@
 // against a section computed by hand, and the layer maxima of the FE solver.
 #include "laminate/shear_fixture.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -161,6 +164,58 @@ TEST_F(ShearStressTest, WithoutShearForcesEveryValueIsZero)
         for (int var : {VRL_sig_zx_max, VRL_sig_yz_max, VRL_sig_prns_max, VRL_sig_z_zx_max, VRL_sig_z_yz_max,
                         VRL_sig_z_prns_max, VRL_cs_zx_t, VRL_cs_yz_m, VRL_cs_zx_b})
             EXPECT_EQ(Value(Part(response, loadType), var), 0.0) << GetVarName(var) << " type " << loadType;
+    }
+}
+
+// Without shear forces the pass clears every load type's results at once:
+// each value +0, in the records of the pending layers too, and the current
+// items those that the pass with shear forces leaves; a missing layer item
+// is created as that pass creates it, and cleared.
+TEST_F(ShearStressTest, WithoutShearForcesTheResultsArePlusZeroAndTheCurrentItemsThoseOfAPassWithForces)
+{
+    BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", 90, 0.125 * MM}});
+    constexpr int loadTypes[] = {LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT, LLR_RES_MECH, LLR_RES_ACT};
+    constexpr int laminateVars[] = {VRL_sig_zx_max, VRL_sig_yz_max, VRL_sig_prns_max, VRL_sig_z_zx_max,
+                                    VRL_sig_z_yz_max, VRL_sig_z_prns_max, VRL_cs_zx_t, VRL_cs_zx_m,
+                                    VRL_cs_zx_b, VRL_cs_yz_t, VRL_cs_yz_m, VRL_cs_yz_b};
+    constexpr int currentTypes[] = {IT_LAYER, IT_LAYRES, IT_LAYRESXX, IT_LAMLRSP, IT_LAMLRSXX, IT_PLY, IT_PLYRES};
+    auto pass = [&](double q1, double q2) {
+        SetShearForces(variablePart, q1, q2);
+        SetShearForces(constantPart, -0.0, DBL_MAX);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamCalcTransverseShearStresses();
+        std::vector<Handle> current;
+        for (int type : currentTypes)
+            current.push_back(GetCurrentItem(type));
+        return current;
+    };
+    auto isPlusZero = [](double v) { return std::bit_cast<uint64_t>(v) == 0; };
+    SetShearForces(variablePart, 2.0e4, 1.0e4);
+    LamLoadCalc(0.0);
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    for (bool missingItem : {false, true}) {
+        const char* what = missingItem ? "a missing layer item" : "every layer item";
+        if (missingItem)
+            DeleteStoreItem(LayerItem(1, LLR_VAR_MECH));
+        const std::vector<Handle> withForces = pass(2.0e4, 1.0e4);
+        if (missingItem)
+            DeleteStoreItem(LayerItem(1, LLR_VAR_MECH));
+        EXPECT_EQ(pass(0.0, -0.0), withForces) << what;
+        for (int loadType : loadTypes) {
+            for (int k = 0; k < 3; ++k) {
+                Handle item = LayerItem(k, loadType);
+                ASSERT_NE(item, nullptr) << what << " layer " << k << " type " << loadType;
+                for (const PointVars& point : LayerPoints)
+                    for (int var : {point.xz, point.yz, point.tau13, point.tau23})
+                        EXPECT_TRUE(isPlusZero(Value(item, var)))
+                            << what << " layer " << k << " type " << loadType << " " << GetVarName(var);
+            }
+            for (int var : laminateVars)
+                EXPECT_TRUE(isPlusZero(Value(Part(response, loadType), var)))
+                    << what << " type " << loadType << " " << GetVarName(var);
+        }
     }
 }
 
