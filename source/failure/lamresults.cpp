@@ -585,10 +585,16 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending)
     image.reset = copy == 0;
     if (image.reset)
         return nullptr;
+    // An image taken again keeps the texts of its last use: most are the
+    // same and are left as they are.
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         int t = 0;
-        for (int var : KindTextVars(k))
-            image.texts[k][t++] = TextOrNone(var, source);
+        for (int var : KindTextVars(k)) {
+            const char* text = TextOrNone(var, source);
+            std::string& kept = image.texts[k][t++];
+            if (kept != text)
+                kept = text;
+        }
     }
     ForStoreLayout<LamRFLists>().all.Read(source, image.values);
     return nullptr;
@@ -781,10 +787,17 @@ void LaminateRFStep(FailureEvalState* state)
         return;
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
+        // The mode of the last critical layer.
         const char* mode = NoText;
-        for (int i = 0; i < state->layerCount; ++i)
-            if (state->criticality != nullptr && state->criticality[k][i] == 0)
-                mode = state->modeTexts[k][i];
+        if (state->criticality != nullptr) {
+            const int* ranks = state->criticality[k];
+            for (int i = state->layerCount - 1; i >= 0; --i) {
+                if (ranks[i] == 0) {
+                    mode = state->modeTexts[k][i];
+                    break;
+                }
+            }
+        }
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
         StoreKindRF(result, k, MostCriticalOf(state->layerMinRF[k], state->layerCount));
