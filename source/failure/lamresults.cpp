@@ -705,37 +705,6 @@ bool FiniteInCriticalOrder(const double* values, int count)
     });
 }
 
-// DistinctSortedRF's sort of values that FiniteInCriticalOrder takes, step
-// by step, sortedSlots getting the place before sorting of each sorted
-// value.
-void SortDistinctRFTracked(double* distinct, int count, int* sortedSlots)
-{
-    auto moreCritical = [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; };
-    std::iota(sortedSlots, sortedSlots + count, 0);
-    if (count > LinearInsertionLimit) {
-        for (int i = 1; i < count; ++i) {
-            double value = distinct[i];
-            double* place = std::upper_bound(distinct, distinct + i, value, moreCritical);
-            std::move_backward(place, distinct + i, distinct + i + 1);
-            *place = value;
-            int* at = sortedSlots + (place - distinct);
-            std::move_backward(at, sortedSlots + i, sortedSlots + i + 1);
-            *at = i;
-        }
-        return;
-    }
-    for (int i = 1; i < count; ++i) {
-        double value = distinct[i];
-        int j = i;
-        for (; j > 0 && moreCritical(value, distinct[j - 1]); --j) {
-            distinct[j] = distinct[j - 1];
-            sortedSlots[j] = sortedSlots[j - 1];
-        }
-        distinct[j] = value;
-        sortedSlots[j] = i;
-    }
-}
-
 // DistinctSortedRF and RankLayers for the kind with the step's room. In a
 // stack of many layers a layer's rank is the sorted place of its distinct
 // value, kept from the snapping instead of looked up: finite values that
@@ -758,8 +727,15 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
         return;
     }
+    // DistinctSortedRF's sort is stable: its order is that of the
+    // criticality, then of the first appearance.
     int* sortedSlots = stack.sortedSlots.data();
-    SortDistinctRFTracked(distinct, count, sortedSlots);
+    std::iota(sortedSlots, sortedSlots + count, 0);
+    std::sort(sortedSlots, sortedSlots + count, [distinct](int a, int b) {
+        if (IsMoreCriticalRF(distinct[a], distinct[b]))
+            return true;
+        return !IsMoreCriticalRF(distinct[b], distinct[a]) && a < b;
+    });
     int* rankOf = stack.ranksOfSlots.data();
     for (int place = 0; place < count; ++place)
         rankOf[sortedSlots[place]] = place;
