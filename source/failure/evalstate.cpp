@@ -69,10 +69,17 @@ struct LayerResultChildren {
     Handle failureResult = nullptr;
 };
 
+// The pending records that can be a layer result's constant or variable
+// load response: a record's entry carries the load type of its record.
+struct ActingLoadTypes {
+    bool operator()(int loadType) const { return loadType == LLR_CONST_ACT || loadType == LLR_VAR_ACT; }
+};
+
 // Finds the children of a layer result that the evaluation of a loading
 // uses in one walk; the places of their keys are looked up once per store
 // layout (ForStoreLayout). Load responses still pending are read from their
-// records, which the evaluation only reads.
+// records, which the evaluation only reads; records of the other load types
+// are passed over without reading them.
 struct LayerResultChildFinder {
     LayerResponseKeys responseKeys;
     LayerFailureKeys failureKeys;
@@ -93,7 +100,7 @@ struct LayerResultChildFinder {
                 found.failureResult = child;
             }
             return false;
-        });
+        }, ActingLoadTypes{});
         return found;
     }
 };
@@ -160,6 +167,27 @@ struct LayerWalkEnd {
         SetCurrentItem(layerResult);
         SetCurrentItem(createdResult);
     }
+};
+
+// The class criteria keys of a laminate failure result in the order of the
+// state's classDefaults.
+constexpr int LamResultClassVars[6] = {VRL_FFuncN, VRL_FFuncNUD, VRL_FFuncNC, VRL_FFuncNCH, VRL_FFuncNH, VRL_FFuncNADH};
+
+// Whether the keys of a laminate failure result (its class criteria and
+// result type) are read and written at their places, without callbacks.
+struct LamResultKeyPlaces {
+    int owner = -1;
+
+    LamResultKeyPlaces()
+    {
+        int type = GetVarDef(VRL_ResType)->ownerType;
+        bool direct = DirectPlace(type, VRL_ResType, SK_INT) >= 0;
+        for (int var : LamResultClassVars)
+            direct = direct && DirectPlace(type, var, SK_INT) >= 0;
+        owner = direct ? type : -1;
+    }
+
+    bool AllAtPlaceIn(Handle item) const { return item->type == owner; }
 };
 
 // Finds the result items, load responses and strength items of every layer
@@ -253,10 +281,13 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         result = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
     if (result == nullptr)
         return 0;
-    SetItemIntVar(VRL_ResType, FR_FPF_ONLY, result);
-    const int classVars[6] = {VRL_FFuncN, VRL_FFuncNUD, VRL_FFuncNC, VRL_FFuncNCH, VRL_FFuncNH, VRL_FFuncNADH};
-    for (int j = 0; j < 6; ++j)
-        SetItemIntVar(classVars[j], c[j], result);
+    // Found by these keys or created with them: written again only where a
+    // callback stands between a key's reads and writes.
+    if (!ForStoreLayout<LamResultKeyPlaces>().AllAtPlaceIn(result)) {
+        SetItemIntVar(VRL_ResType, FR_FPF_ONLY, result);
+        for (int j = 0; j < 6; ++j)
+            SetItemIntVar(LamResultClassVars[j], c[j], result);
+    }
     state->lamLoadResponse = response;
     state->lamResult = result;
     return 1;
@@ -285,20 +316,47 @@ struct PointResponseList : DoubleVarList<POINT_RESPONSE_VALUES> {
     }
 };
 
-// The point values of a load-response part; zeros for none.
+// The places of the point variables in a layer load response, in the order
+// of PointResponseList, when every one of them is read at its place
+// (DirectPlace); else the list reads them.
+struct PointResponsePlaces {
+    PointResponseList list;
+    int owner = -1;
+    bool direct = true;
+    int places[POINT_RESPONSE_VALUES];
+
+    PointResponsePlaces()
+    {
+        const std::array<int, POINT_RESPONSE_VALUES> vars = PointResponseList::Vars();
+        owner = vars[0] >= 0 && vars[0] < BUILTIN_VAR_COUNT ? GetVarDef(vars[0])->ownerType : -1;
+        for (int i = 0; i < POINT_RESPONSE_VALUES; ++i) {
+            places[i] = DirectPlace(owner, vars[i], SK_DOUBLE);
+            direct = direct && places[i] >= 0;
+        }
+    }
+};
+
+static_assert(std::is_trivially_copyable_v<PartPointValues>);
+
+// The point values of a load-response part; zeros for none. The values of
+// PartPointValues lie in the order of PointResponseList.
 void ReadPartPointValues(Handle part, PartPointValues* values)
 {
     if (part == nullptr) {
         *values = NoPartValues;
         return;
     }
+    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
     double read[POINT_RESPONSE_VALUES];
-    ForStoreLayout<PointResponseList>().Read(part, read);
-    for (double& value : read)
-        value = ResponseValue(value);
-    std::memcpy(values->stress, read, sizeof values->stress);
-    std::memcpy(values->strain, read + POINT_STRESS_VALUES, sizeof values->strain);
-    std::memcpy(values->shear, read + 2 * POINT_STRESS_VALUES, sizeof values->shear);
+    if (places.direct && part->type == places.owner) {
+        for (int i = 0; i < POINT_RESPONSE_VALUES; ++i)
+            read[i] = ResponseValue(DoubleAt(part, places.places[i]));
+    } else {
+        places.list.Read(part, read);
+        for (double& value : read)
+            value = ResponseValue(value);
+    }
+    std::memcpy(values, read, sizeof *values);
 }
 
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)

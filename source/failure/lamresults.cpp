@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -282,6 +283,9 @@ struct StateStack {
     std::vector<double> distinct;
     std::vector<int> critical; // layer positions of rank 0 of a kind, in order
     std::vector<double> found; // kind by kind, the layer minima before snapping
+    std::vector<int> slots;    // per layer the place of its minimum among distinct before sorting
+    std::vector<int> sortedSlots; // per place in the sorted distinct its place before sorting
+    std::vector<int> ranksOfSlots; // per place before sorting the rank
     CriticalLayerTexts texts[MAX_RESULT_KINDS];
 
     // Reads the state's stack and makes room for its layers; false when the
@@ -294,6 +298,9 @@ struct StateStack {
             distinct.resize(n);
             critical.reserve(n);
             found.resize(n * MAX_RESULT_KINDS);
+            slots.resize(n);
+            sortedSlots.resize(n);
+            ranksOfSlots.resize(n);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -585,10 +592,16 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending)
     image.reset = copy == 0;
     if (image.reset)
         return nullptr;
+    // An image taken again keeps the texts of its last use: most are the
+    // same and are left as they are.
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         int t = 0;
-        for (int var : KindTextVars(k))
-            image.texts[k][t++] = TextOrNone(var, source);
+        for (int var : KindTextVars(k)) {
+            const char* text = TextOrNone(var, source);
+            std::string& kept = image.texts[k][t++];
+            if (kept != text)
+                kept = text;
+        }
     }
     ForStoreLayout<LamRFLists>().all.Read(source, image.values);
     return nullptr;
@@ -663,6 +676,75 @@ int KindWithSameMinima(StateStack& stack, const double* minima, int kind, int n)
         if (std::memcmp(stack.found.data() + static_cast<size_t>(j) * n, minima, bytes) == 0)
             return j;
     return -1;
+}
+
+// DistinctSortedRF's snapping, each layer's place among the distinct values
+// (in the order of their first appearance) kept in slots.
+int SnapLayerMinima(FailureEvalState* state, int kind, double* distinct, int* slots)
+{
+    double* minima = state->layerMinRF[kind];
+    int count = 0;
+    for (int i = 0; i < state->layerCount; ++i) {
+        double* match = std::find_if(distinct, distinct + count,
+                                     [&](double value) { return std::fabs(minima[i] - value) <= SnapTolerance; });
+        if (match != distinct + count)
+            minima[i] = *match;
+        else
+            distinct[count++] = minima[i];
+        slots[i] = static_cast<int>(match - distinct);
+    }
+    return count;
+}
+
+// Whether IsMoreCriticalRF orders the values strictly and weakly (as
+// DistinctSortedRF finds them ordered) and every value is finite.
+bool FiniteInCriticalOrder(const double* values, int count)
+{
+    return std::all_of(values, values + count, [](double value) {
+        return std::isfinite(value) && (value <= DBL_INF || value == DBL_MAX);
+    });
+}
+
+// DistinctSortedRF and RankLayers for the kind with the step's room. In a
+// stack of many layers a layer's rank is the sorted place of its distinct
+// value, kept from the snapping instead of looked up: finite values that
+// FiniteInCriticalOrder takes are distinct numbers (two equal ones are
+// within the tolerance), so that the place is the first one holding the
+// layer's minimum. Other values are looked up by RankLayers, as are those
+// of a few layers (where looking up costs less than keeping the places).
+void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
+{
+    double* distinct = stack.distinct.data();
+    if (state->layerCount <= LinearInsertionLimit) {
+        RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
+        return;
+    }
+    int* slots = stack.slots.data();
+    int count = SnapLayerMinima(state, kind, distinct, slots);
+    if (!FiniteInCriticalOrder(distinct, count)) {
+        // Snapped minima snap to themselves: DistinctSortedRF finds the
+        // same distinct values in the same order.
+        RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
+        return;
+    }
+    // DistinctSortedRF's sort is stable: its order is that of the
+    // criticality, then of the first appearance.
+    int* sortedSlots = stack.sortedSlots.data();
+    std::iota(sortedSlots, sortedSlots + count, 0);
+    std::sort(sortedSlots, sortedSlots + count, [distinct](int a, int b) {
+        if (IsMoreCriticalRF(distinct[a], distinct[b]))
+            return true;
+        return !IsMoreCriticalRF(distinct[b], distinct[a]) && a < b;
+    });
+    int* rankOf = stack.ranksOfSlots.data();
+    for (int place = 0; place < count; ++place)
+        rankOf[sortedSlots[place]] = place;
+    const double* minima = state->layerMinRF[kind];
+    int* ranks = state->criticality[kind];
+    int n = state->layerCount;
+    bool onlyMarkers = std::all_of(minima, minima + n, IsMarker);
+    for (int i = 0; i < n; ++i)
+        ranks[i] = onlyMarkers || IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
 }
 
 } // namespace
@@ -758,8 +840,7 @@ void CriticalLayersStep(FailureEvalState* state)
             std::copy_n(state->layerMinRF[same], n, state->layerMinRF[k]);
             std::copy_n(state->criticality[same], n, state->criticality[k]);
         } else {
-            int count = DistinctSortedRF(state, k, stack.distinct.data());
-            RankLayers(state, k, stack.distinct.data(), count);
+            SnapAndRankLayers(state, k, stack);
             if (result != nullptr)
                 DescribeCriticalLayers(state, k, stack, stack.texts[k]);
         }
@@ -781,10 +862,17 @@ void LaminateRFStep(FailureEvalState* state)
         return;
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
+        // The mode of the last critical layer.
         const char* mode = NoText;
-        for (int i = 0; i < state->layerCount; ++i)
-            if (state->criticality != nullptr && state->criticality[k][i] == 0)
-                mode = state->modeTexts[k][i];
+        if (state->criticality != nullptr) {
+            const int* ranks = state->criticality[k];
+            for (int i = state->layerCount - 1; i >= 0; --i) {
+                if (ranks[i] == 0) {
+                    mode = state->modeTexts[k][i];
+                    break;
+                }
+            }
+        }
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
         StoreKindRF(result, k, MostCriticalOf(state->layerMinRF[k], state->layerCount));

@@ -4,6 +4,7 @@
 // shear reserve factor.
 #include "failure/lamresults_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -155,6 +156,70 @@ TEST_F(LamResultsTest, SnappingAndRanksKeepTheirOrderWithNaNTiesAndSignedZero)
             EXPECT_EQ(ranks[PLAIN_RESULT_KIND][i], c.ranks[i]) << c.what << ", layer " << i;
         }
     }
+}
+
+// Stacks of more than sixteen layers, with many and with few distinct
+// minima, markers among them: every layer's minimum snaps to the first close
+// value, and its rank is the number of distinct values more critical than it
+// (critical first, then ascending); undefined and infinite ones stay
+// unranked. With NaN the ranks come from looking the minima up.
+TEST_F(LamResultsTest, ManyLayersAreRankedByTheNumberOfMoreCriticalValues)
+{
+    const double close = 1e-9; // well within 2^-23
+    std::vector<double> many, few;
+    for (int j = 0; j < 20; ++j) {
+        double value = 0.5 * ((j * 7) % 20) - 2.0; // 20 distinct values, -2 to 7.5, shuffled
+        many.push_back(value);
+        many.push_back(value + close);
+    }
+    many.insert(many.begin() + 5, {RF_CRIT, DBL_MAX, DBL_INF, RF_CRIT});
+    for (int j = 0; j < 24; ++j)
+        few.push_back(j % 3 == 0 ? 2.5 : j % 3 == 1 ? 1.5 - close : DBL_INF);
+    struct Case {
+        const char* what;
+        std::vector<double> minima;
+    } cases[] = {{"many distinct", many}, {"few distinct", few}};
+    for (const Case& c : cases) {
+        int n = static_cast<int>(c.minima.size());
+        Build(std::vector<std::pair<Handle, double>>(n, {plyA, 0.0}));
+        SetMinima(PLAIN_RESULT_KIND, c.minima);
+        CriticalLayersStep(&state);
+        // The values a minimum snaps to: the first one within close of it.
+        std::vector<double> firsts;
+        for (double value : c.minima) {
+            auto first = std::find_if(firsts.begin(), firsts.end(),
+                                      [&](double f) { return std::fabs(f - value) <= 2 * close; });
+            if (first == firsts.end())
+                firsts.push_back(value);
+        }
+        bool critical = std::count(firsts.begin(), firsts.end(), RF_CRIT) > 0;
+        for (int i = 0; i < n; ++i) {
+            double value = c.minima[i];
+            double snapped = *std::find_if(firsts.begin(), firsts.end(),
+                                           [&](double f) { return std::fabs(f - value) <= 2 * close; });
+            EXPECT_EQ(minima[PLAIN_RESULT_KIND][i], snapped) << c.what << ", layer " << i;
+            auto below = [&](double f) { return f < snapped; };
+            int expected = UNRANKED_LAYER;
+            if (snapped == RF_CRIT)
+                expected = 0;
+            else if (snapped != DBL_MAX && snapped != DBL_INF)
+                expected = (critical ? 1 : 0) + static_cast<int>(std::count_if(firsts.begin(), firsts.end(), below));
+            EXPECT_EQ(ranks[PLAIN_RESULT_KIND][i], expected) << c.what << ", layer " << i;
+        }
+    }
+
+    // NaN among many layers matches no distinct value, not even itself: its
+    // rank is their number.
+    std::vector<double> withNaN(many.begin(), many.begin() + 20);
+    withNaN[3] = std::nan("");
+    Build(std::vector<std::pair<Handle, double>>(withNaN.size(), {plyA, 0.0}));
+    SetMinima(PLAIN_RESULT_KIND, withNaN);
+    CriticalLayersStep(&state);
+    int distinctCount = 0;
+    for (size_t i = 0; i < withNaN.size(); ++i)
+        distinctCount += std::none_of(withNaN.begin(), withNaN.begin() + i,
+                                      [&](double f) { return std::fabs(f - withNaN[i]) <= 2 * close; });
+    EXPECT_EQ(ranks[PLAIN_RESULT_KIND][3], distinctCount);
 }
 
 TEST_F(LamResultsTest, NoLaminateResultWritesNoTextButStillRanks)
