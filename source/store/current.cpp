@@ -14,12 +14,9 @@
 
 Handle CaseList = nullptr;
 Handle CurrentCase = nullptr;
+std::vector<Handle> LiveCases;
 
 namespace {
-
-// Every case allocated and not yet freed, so that no case, listed or not, keeps
-// a current item that has been freed.
-std::vector<Handle> liveCases;
 
 // The types below each type in the child-type tree, flattened: the
 // descendants of type t are descendantRanges[t].first up to
@@ -122,19 +119,19 @@ Handle ListedCaseOrOverflow(int n)
 
 void RegisterCase(Handle caseItem)
 {
-    liveCases.push_back(caseItem);
+    LiveCases.push_back(caseItem);
 }
 
 void ForgetCase(Handle caseItem)
 {
-    liveCases.erase(std::remove(liveCases.begin(), liveCases.end(), caseItem), liveCases.end());
+    LiveCases.erase(std::remove(LiveCases.begin(), LiveCases.end(), caseItem), LiveCases.end());
 }
 
 void NoteCurrentListElement(const Array* table, int position, Handle handle)
 {
     if (handle == nullptr)
         return;
-    for (Handle caseItem : liveCases) {
+    for (Handle caseItem : LiveCases) {
         if (CurrentItemList(caseItem) != table)
             continue;
         if (GetItemSerial(handle) != 0 && handle->type != position)
@@ -143,12 +140,12 @@ void NoteCurrentListElement(const Array* table, int position, Handle handle)
     }
 }
 
-void ForgetCurrentReferences(Handle item)
+void ForgetCurrentReferencesEverywhere(Handle item)
 {
     if (CurrentCase == item)
         CurrentCase = nullptr;
     const int type = item->type;
-    for (Handle caseItem : liveCases) {
+    for (Handle caseItem : LiveCases) {
         const Array* list = CurrentItemList(caseItem);
         auto element = static_cast<Handle*>(list->data);
         if (element == nullptr)
@@ -170,8 +167,8 @@ void ForgetCurrentReferences(Handle item)
 
 void FreeAllCases()
 {
-    while (!liveCases.empty())
-        FreeItem(liveCases.back());
+    while (!LiveCases.empty())
+        FreeItem(LiveCases.back());
     CaseList = nullptr;
     CurrentCase = nullptr;
 }

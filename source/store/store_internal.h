@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // ---- the dictionary (dictionary.cpp) ----
 
@@ -275,11 +276,31 @@ void ForgetCase(Handle caseItem);
 // element's position, it raises the item's ITEM_CURRENT_ELSEWHERE.
 void NoteCurrentListElement(const Array* table, int position, Handle handle);
 
+// Every case allocated and not yet freed, listed or not, so that no case
+// keeps a current item that has been freed (RegisterCase, ForgetCase).
+extern std::vector<Handle> LiveCases;
+
+// ForgetCurrentReferences for any item: the current case and every element
+// of every live case's list are looked at as the item's flags require.
+void ForgetCurrentReferencesEverywhere(Handle item);
+
 // Clears every reference to the item as a current item: its entry in the
 // current-item list of every live case and, for a case, the current case. An
 // item without ITEM_CURRENT_ELSEWHERE can sit only in the element at its type
-// number; any other item is searched for in every element.
-void ForgetCurrentReferences(Handle item);
+// number; any other item is searched for in every element. Inline for the
+// items that FreeItem frees by the dozen: no case and no flag.
+inline void ForgetCurrentReferences(Handle item)
+{
+    if (item == CurrentCase || (item->flags & ITEM_CURRENT_ELSEWHERE) != 0)
+        return ForgetCurrentReferencesEverywhere(item);
+    const unsigned type = static_cast<unsigned>(item->type);
+    for (Handle caseItem : LiveCases) {
+        const Array* list = CurrentItemList(caseItem);
+        auto elements = static_cast<Handle*>(list->data);
+        if (type < static_cast<unsigned>(list->count) && elements != nullptr && elements[type] == item)
+            elements[type] = nullptr;
+    }
+}
 
 // Frees every live case with its subtree and forgets the list of cases and the
 // current case.
