@@ -25,6 +25,7 @@ namespace {
 struct DescendantRange {
     const int* first = nullptr;
     const int* last = nullptr;
+    int largest = -1; // the largest type number of the range
 };
 DescendantRange descendantRanges[ITEM_TYPE_COUNT];
 std::vector<int> descendantTypes;
@@ -64,6 +65,13 @@ void StoreListElement(Array* list, int type, Handle item)
 [[gnu::always_inline]] inline void ClearDescendantElements(Handle* elements, int count, int type)
 {
     const DescendantRange range = descendantRanges[type];
+    // A list with an element for every descendant (the usual one) needs no
+    // check of each descendant's number.
+    if (count > range.largest) {
+        for (const int* descendant = range.first; descendant < range.last; ++descendant)
+            elements[*descendant] = nullptr;
+        return;
+    }
     for (const int* descendant = range.first; descendant < range.last; ++descendant)
         if (*descendant < count)
             elements[*descendant] = nullptr;
@@ -295,8 +303,11 @@ void BuildDescendantTypes()
         AppendDescendants(type);
     }
     starts[ITEM_TYPE_COUNT] = descendantTypes.size();
-    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
-        descendantRanges[type] = {descendantTypes.data() + starts[type], descendantTypes.data() + starts[type + 1]};
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        const int* first = descendantTypes.data() + starts[type];
+        const int* last = descendantTypes.data() + starts[type + 1];
+        descendantRanges[type] = {first, last, first < last ? *std::max_element(first, last) : -1};
+    }
 }
 
 void ClearCurrentOfChildTypes(int type)

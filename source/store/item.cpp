@@ -437,7 +437,7 @@ bool IsLinkedChild(Handle parent, Handle item)
 
 // Links the item among the parent's children just before `before` (a child
 // of the parent), or at the end when `before` is null.
-void LinkBefore(Handle parent, Handle item, Handle before)
+[[gnu::always_inline]] inline void LinkBefore(Handle parent, Handle item, Handle before)
 {
     if (before == nullptr && parent == materializing.parent)
         before = materializing.before;
