@@ -317,6 +317,11 @@ void SetItemHandleVar(int var, Handle item, Handle handle)
 
 char* SetItemStringVar(int var, Handle item, const char* text)
 {
+    if (const VarDef* direct = DirectRow(kSetItemStringVar, var, item);
+        direct != nullptr && direct->setter == nullptr && text != nullptr) {
+        ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *direct)), text);
+        return nullptr;
+    }
     const VarDef* def;
     if ((item = ItemTarget(kSetItemStringVar, var, item, &def)) == nullptr)
         return nullptr;
@@ -327,7 +332,7 @@ char* SetItemStringVar(int var, Handle item, const char* text)
     }
     char* old = slot;
     slot = nullptr;
-    return old;
+    return OwnItemText(old);
 }
 
 void SetItemTimeVar(int var, Handle item, int64_t seconds)

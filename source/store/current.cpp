@@ -14,12 +14,9 @@
 
 Handle CaseList = nullptr;
 Handle CurrentCase = nullptr;
+std::vector<Handle> LiveCases;
 
 namespace {
-
-// Every case allocated and not yet freed, so that no case, listed or not, keeps
-// a current item that has been freed.
-std::vector<Handle> liveCases;
 
 // The types below each type in the child-type tree, flattened: the
 // descendants of type t are descendantRanges[t].first up to
@@ -28,6 +25,7 @@ std::vector<Handle> liveCases;
 struct DescendantRange {
     const int* first = nullptr;
     const int* last = nullptr;
+    int largest = -1; // the largest type number of the range
 };
 DescendantRange descendantRanges[ITEM_TYPE_COUNT];
 std::vector<int> descendantTypes;
@@ -67,6 +65,13 @@ void StoreListElement(Array* list, int type, Handle item)
 [[gnu::always_inline]] inline void ClearDescendantElements(Handle* elements, int count, int type)
 {
     const DescendantRange range = descendantRanges[type];
+    // A list with an element for every descendant (the usual one) needs no
+    // check of each descendant's number.
+    if (count > range.largest) {
+        for (const int* descendant = range.first; descendant < range.last; ++descendant)
+            elements[*descendant] = nullptr;
+        return;
+    }
     for (const int* descendant = range.first; descendant < range.last; ++descendant)
         if (*descendant < count)
             elements[*descendant] = nullptr;
@@ -122,19 +127,19 @@ Handle ListedCaseOrOverflow(int n)
 
 void RegisterCase(Handle caseItem)
 {
-    liveCases.push_back(caseItem);
+    LiveCases.push_back(caseItem);
 }
 
 void ForgetCase(Handle caseItem)
 {
-    liveCases.erase(std::remove(liveCases.begin(), liveCases.end(), caseItem), liveCases.end());
+    LiveCases.erase(std::remove(LiveCases.begin(), LiveCases.end(), caseItem), LiveCases.end());
 }
 
 void NoteCurrentListElement(const Array* table, int position, Handle handle)
 {
     if (handle == nullptr)
         return;
-    for (Handle caseItem : liveCases) {
+    for (Handle caseItem : LiveCases) {
         if (CurrentItemList(caseItem) != table)
             continue;
         if (GetItemSerial(handle) != 0 && handle->type != position)
@@ -143,12 +148,12 @@ void NoteCurrentListElement(const Array* table, int position, Handle handle)
     }
 }
 
-void ForgetCurrentReferences(Handle item)
+void ForgetCurrentReferencesEverywhere(Handle item)
 {
     if (CurrentCase == item)
         CurrentCase = nullptr;
     const int type = item->type;
-    for (Handle caseItem : liveCases) {
+    for (Handle caseItem : LiveCases) {
         const Array* list = CurrentItemList(caseItem);
         auto element = static_cast<Handle*>(list->data);
         if (element == nullptr)
@@ -170,8 +175,8 @@ void ForgetCurrentReferences(Handle item)
 
 void FreeAllCases()
 {
-    while (!liveCases.empty())
-        FreeItem(liveCases.back());
+    while (!LiveCases.empty())
+        FreeItem(LiveCases.back());
     CaseList = nullptr;
     CurrentCase = nullptr;
 }
@@ -298,8 +303,11 @@ void BuildDescendantTypes()
         AppendDescendants(type);
     }
     starts[ITEM_TYPE_COUNT] = descendantTypes.size();
-    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
-        descendantRanges[type] = {descendantTypes.data() + starts[type], descendantTypes.data() + starts[type + 1]};
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        const int* first = descendantTypes.data() + starts[type];
+        const int* last = descendantTypes.data() + starts[type + 1];
+        descendantRanges[type] = {first, last, first < last ? *std::max_element(first, last) : -1};
+    }
 }
 
 void ClearCurrentOfChildTypes(int type)

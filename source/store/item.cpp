@@ -437,7 +437,7 @@ bool IsLinkedChild(Handle parent, Handle item)
 
 // Links the item among the parent's children just before `before` (a child
 // of the parent), or at the end when `before` is null.
-void LinkBefore(Handle parent, Handle item, Handle before)
+[[gnu::always_inline]] inline void LinkBefore(Handle parent, Handle item, Handle before)
 {
     if (before == nullptr && parent == materializing.parent)
         before = materializing.before;
@@ -620,10 +620,8 @@ void SetItemText(Handle item, int var, const char* text)
     ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *def)), text);
 }
 
-void ReplaceItemText(char** cell, const char* text)
+void StoreItemTextCopy(char** cell, const char* text)
 {
-    if (text != nullptr && *cell != nullptr && strcmp(*cell, text) == 0)
-        return;
     char* copy = nullptr;
     if (text != nullptr && (copy = CopyItemText(text)) == nullptr)
         return;
@@ -631,8 +629,20 @@ void ReplaceItemText(char** cell, const char* text)
     *cell = copy;
 }
 
+char* OwnItemText(char* text)
+{
+    if (!IsSharedItemText(text))
+        return text;
+    char* copy = static_cast<char*>(malloc(strlen(text) + 1));
+    if (copy != nullptr)
+        strcpy(copy, text);
+    return copy;
+}
+
 char* CopyItemText(const char* text)
 {
+    if (char* shared = SharedItemTextFor(text))
+        return shared;
     const size_t bytes = strlen(text) + 1;
     const size_t textClass = (bytes - 1) / TEXT_CLASS_BYTES;
     char* copy;
@@ -647,10 +657,8 @@ char* CopyItemText(const char* text)
     return copy;
 }
 
-void ReleaseItemText(char* text)
+void ReleaseOwnItemText(char* text)
 {
-    if (text == nullptr)
-        return;
     // A block serves the largest class whose bytes it holds.
     const size_t units = malloc_usable_size(text) / TEXT_CLASS_BYTES;
     if (units == 0 || units > TEXT_CLASSES || keptTexts.counts[units - 1] == KEPT_TEXTS_PER_CLASS) {

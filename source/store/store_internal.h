@@ -30,7 +30,10 @@
 #include "store/store.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // ---- the dictionary (dictionary.cpp) ----
 
@@ -145,20 +148,72 @@ inline char* VarAddress(Handle item, const VarDef& def)
 // item is null or the variable is not a laid-out text of the item's type.
 const char* ItemText(Handle item, int var);
 
-// A malloc block holding a copy of the text, for a text variable of an item;
-// null when the allocation fails. Short texts take a block that an item's
-// text released before, when one is kept.
+// The shared text "-", which analyses write into many new items as the
+// placeholder of an empty result. A text variable of an item may point at it
+// instead of a block of its own; it is never written through and never
+// freed, and any other text written to the variable replaces the pointer
+// (copy on write). Its bytes are read-only.
+inline constexpr char SharedItemTexts[2] = {'-', '\0'};
+
+// True when the text is the shared text.
+inline bool IsSharedItemText(const char* text)
+{
+    return text == SharedItemTexts;
+}
+
+// The shared text when the text equals it, else null. The cells of text
+// variables hold char*; no one writes through the shared text.
+inline char* SharedItemTextFor(const char* text)
+{
+    return text[0] == '-' && text[1] == '\0' ? const_cast<char*>(SharedItemTexts) : nullptr;
+}
+
+// A text variable's text for a holder that frees it with free(): the text
+// itself, or a malloc copy of a shared text (null when the allocation fails).
+char* OwnItemText(char* text);
+
+// A text for a text variable of an item: the shared text when it equals it,
+// else a malloc block holding a copy; null when the allocation fails. Short texts
+// take a block that an item's text released before, when one is kept.
 char* CopyItemText(const char* text);
 
-// Releases a text that a text variable of an item held (null is passed
-// over): a short one is kept for CopyItemText, a longer one freed.
-void ReleaseItemText(char* text);
+// ReleaseItemText for a text that is neither null nor shared.
+void ReleaseOwnItemText(char* text);
 
-// Stores a copy of the text (null for null) in the cell of a text variable
-// and releases the old text (CopyItemText, ReleaseItemText). A cell that
-// already holds an equal text keeps it; nothing changes when no copy can be
-// made.
-void ReplaceItemText(char** cell, const char* text);
+// Releases a text that a text variable of an item held (null and the shared
+// text are passed over): a short one is kept for CopyItemText, a longer one
+// freed.
+inline void ReleaseItemText(char* text)
+{
+    if (text != nullptr && !IsSharedItemText(text))
+        ReleaseOwnItemText(text);
+}
+
+// The part of ReplaceItemText that makes a block: stores a copy of the text
+// (null for null) in the cell and releases the old text; nothing changes when
+// no copy can be made.
+void StoreItemTextCopy(char** cell, const char* text);
+
+// Stores a copy of the text (null for null; the shared text for "-")
+// in the cell of a text variable and releases the old text (CopyItemText,
+// ReleaseItemText). A cell that already holds an equal text keeps it; nothing
+// changes when no copy can be made.
+inline void ReplaceItemText(char** cell, const char* text)
+{
+    char* old = *cell;
+    if (text != nullptr) {
+        if (char* shared = SharedItemTextFor(text)) {
+            if (old != shared) {
+                *cell = shared;
+                ReleaseItemText(old);
+            }
+            return;
+        }
+        if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
+            return;
+    }
+    StoreItemTextCopy(cell, text);
+}
 
 // Stores a copy of the text (or null) in a text variable of the item and frees
 // the old one (ReplaceItemText); nothing happens for a null item or a variable
@@ -221,11 +276,31 @@ void ForgetCase(Handle caseItem);
 // element's position, it raises the item's ITEM_CURRENT_ELSEWHERE.
 void NoteCurrentListElement(const Array* table, int position, Handle handle);
 
+// Every case allocated and not yet freed, listed or not, so that no case
+// keeps a current item that has been freed (RegisterCase, ForgetCase).
+extern std::vector<Handle> LiveCases;
+
+// ForgetCurrentReferences for any item: the current case and every element
+// of every live case's list are looked at as the item's flags require.
+void ForgetCurrentReferencesEverywhere(Handle item);
+
 // Clears every reference to the item as a current item: its entry in the
 // current-item list of every live case and, for a case, the current case. An
 // item without ITEM_CURRENT_ELSEWHERE can sit only in the element at its type
-// number; any other item is searched for in every element.
-void ForgetCurrentReferences(Handle item);
+// number; any other item is searched for in every element. Inline for the
+// items that FreeItem frees by the dozen: no case and no flag.
+inline void ForgetCurrentReferences(Handle item)
+{
+    if (item == CurrentCase || (item->flags & ITEM_CURRENT_ELSEWHERE) != 0)
+        return ForgetCurrentReferencesEverywhere(item);
+    const unsigned type = static_cast<unsigned>(item->type);
+    for (Handle caseItem : LiveCases) {
+        const Array* list = CurrentItemList(caseItem);
+        auto elements = static_cast<Handle*>(list->data);
+        if (type < static_cast<unsigned>(list->count) && elements != nullptr && elements[type] == item)
+            elements[type] = nullptr;
+    }
+}
 
 // Frees every live case with its subtree and forgets the list of cases and the
 // current case.

@@ -405,6 +405,58 @@ TEST_F(AccessorTest, AnEqualTextKeepsItsBlockAnotherReplacesIt)
     EXPECT_STREQ(GetStringVar(VRL_Name), "L1");
 }
 
+TEST_F(AccessorTest, DashTextsAreSharedUntilWrittenAndNeverFreed)
+{
+    // Two plies, each with "-" in two texts of its own; writes, copies,
+    // hand-backs and frees must treat each text as the item's own.
+    Handle first = Create(IT_PLY);
+    Handle second = Create(IT_PLY);
+    for (Handle ply : {first, second}) {
+        SetItemStringVar(VRP_Name, ply, "-");
+        SetItemStringVar(VRP_Comment, ply, "-");
+    }
+    EXPECT_EQ(GetItemStringVar(VRP_Name, first), GetItemStringVar(VRP_Name, second));
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, first), "-");
+    EXPECT_STREQ(GetItemStringVar(VRP_Comment, second), "-");
+
+    // Another text replaces the shared one in its item only, and back.
+    for (const char* text : {"-x", "x", "-", "", "-"}) {
+        SetItemStringVar(VRP_Name, first, text);
+        EXPECT_STREQ(GetItemStringVar(VRP_Name, first), text);
+        EXPECT_STREQ(GetItemStringVar(VRP_Name, second), "-") << text;
+    }
+    SetStringVar(VRP_Comment, "c"); // the current ply: the second
+    EXPECT_STREQ(GetItemStringVar(VRP_Comment, second), "c");
+    EXPECT_STREQ(GetItemStringVar(VRP_Comment, first), "-");
+
+    // A handed-back text is the caller's to free, and to write into.
+    char* handed = SetItemStringVar(VRP_Name, first, nullptr);
+    ASSERT_NE(handed, nullptr);
+    EXPECT_STREQ(handed, "-");
+    handed[0] = '+';
+    free(handed);
+    EXPECT_EQ(GetItemStringVar(VRP_Name, first), nullptr);
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, second), "-");
+
+    // A copy reads the same texts; freeing copy and source frees no shared
+    // text (the address sanitizer reports a free of one).
+    Handle copy = CopyItem(second);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, copy), "-");
+    EXPECT_STREQ(GetItemStringVar(VRP_Comment, copy), "c");
+    FreeItem(copy);
+    SetItemStringVar(VRP_Comment, first, "-");
+    DeleteStoreItem(first);
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, second), "-");
+    DeleteStoreItem(second);
+
+    // A new ply starts without texts, and its texts take new values.
+    Handle fresh = Create(IT_PLY);
+    EXPECT_EQ(GetItemStringVar(VRP_Name, fresh), nullptr);
+    SetItemStringVar(VRP_Name, fresh, "P");
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, fresh), "P");
+}
+
 TEST_F(AccessorTest, DeletersMoveTheRestDownAndClearTheLastSlot)
 {
     Handle laminate = Create(IT_LAMINATE);
