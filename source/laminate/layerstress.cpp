@@ -119,6 +119,10 @@ constexpr LoadTypeSet CombinedLoadTypes = [] {
     return set;
 }();
 constexpr LoadTypeSet FailureLoadTypes = TypeBit(LLR_VAR_ACT) | TypeBit(LLR_CONST_ACT);
+// The load types whose point values a pass of the run after the layer pass
+// reads: the failure evaluation's actual loads. The other items of those
+// passes only get their transverse shear values written.
+constexpr LoadTypeSet PointReadLoadTypes = FailureLoadTypes;
 constexpr LoadTypeSet LaterPassLoadTypes = [] {
     LoadTypeSet set = 0;
     for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
@@ -730,6 +734,7 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
 struct LayerValueLists {
     DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
     DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
+    DoubleVarList<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT> shear{CombinedVarList.data() + POINT_VALUE_COUNT};
     DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
     DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
 };
@@ -793,6 +798,12 @@ public:
             lists.point.Write(item, point_[loadType].data());
     }
 
+    // Writes the load type's point values alone into the item.
+    void WritePoints(Handle item, int loadType, const LayerValueLists& lists) const
+    {
+        lists.point.Write(item, combined_[loadType] != nullptr ? combined_[loadType] : point_[loadType].data());
+    }
+
 private:
     std::array<PointValues, LOAD_TYPE_COUNT> point_;
     LayerValueCache cache_;
@@ -805,7 +816,9 @@ private:
 // its values when it is created, a found item is written; of the others, in
 // the order of the layer's items (elementaryCount elementary ones, then the
 // combined ones), the items that the later passes of the run read get
-// records, the combined ones with their values, and the rest is deferred.
+// records, those whose point values are read (PointReadLoadTypes) with their
+// values, the others with theirs left to their creation; the rest is
+// deferred.
 struct PendingLayerPlan {
     LoadTypeSet foundRecords;
     LoadTypeSet foundItems;
@@ -817,7 +830,7 @@ struct PendingLayerPlan {
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
         : foundRecords(records), foundItems(items), elementaryCount(elementary),
-          needs((LaterPassLoadTypes & CombinedLoadTypes) | items)
+          needs((LaterPassLoadTypes & PointReadLoadTypes) | items)
     {
         for (int k = 0; k < count; ++k) {
             const int loadType = order[k];
@@ -826,8 +839,9 @@ struct PendingLayerPlan {
             if (!IsLaterPassLoadType(loadType))
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
             else
-                newItems[newCount++] = {loadType, k < elementaryCount ? PendingLayerKind::RecordOfLaterValues
-                                                                      : PendingLayerKind::Record};
+                newItems[newCount++] = {loadType, (PointReadLoadTypes & TypeBit(loadType)) != 0
+                                                      ? PendingLayerKind::Record
+                                                      : PendingLayerKind::RecordOfLaterValues};
         }
     }
 
@@ -851,7 +865,10 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
     const LayerValues values{*inputs.midPlanes, inputs, optics, LoadTypeNeeds{wanted}};
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     for (; first != last; ++first)
-        values.Write(first->item, first->loadType, lists);
+        if (first->fromRecord)
+            values.WritePoints(first->item, first->loadType, lists);
+        else
+            values.Write(first->item, first->loadType, lists);
 }
 
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
@@ -978,8 +995,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount, order.begin() + elementaryCount);
 
         // A pending layer computes the values that the later passes of the
-        // run read: the combined items of theirs get records with their
-        // values. Their elementary items and those that the thermal and
+        // run read: the items whose point values they read get records with
+        // their values. Their other items and those that the thermal and
         // moisture terms made before get records as well, whose point values
         // are left to their creation like the values of every other item,
         // which is deferred. Deferred items of the loading from an earlier
@@ -1013,9 +1030,17 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         for (int k = 0; k < elementaryCount; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
-        for (int k = 0; k < plan->newCount; ++k)
-            if (records[k] != nullptr)
-                values.Write(records[k], plan->newItems[k].loadType, lists);
+        // A combined record whose point values are left to its creation
+        // gets its transverse shear values, +0 as in every combined item.
+        for (int k = 0; k < plan->newCount; ++k) {
+            const PendingLayerItem& item = plan->newItems[k];
+            if (records[k] == nullptr)
+                continue;
+            if (item.kind == PendingLayerKind::Record)
+                values.Write(records[k], item.loadType, lists);
+            else if ((CombinedLoadTypes & TypeBit(item.loadType)) != 0)
+                lists.shear.Write(records[k], ZeroValues.data() + POINT_VALUE_COUNT);
+        }
     }
     if (parts.items[LLR_CONST_MECH] != nullptr)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);

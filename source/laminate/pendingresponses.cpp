@@ -195,7 +195,7 @@ void CreateLayerItems(Handle layerResult)
         deferred.clear();
         for (size_t k = 0; k < block.entries.size(); ++k)
             if (block.entries[k].inputs == static_cast<int>(i) && items[k] != nullptr)
-                deferred.push_back({items[k], block.entries[k].loadType});
+                deferred.push_back({items[k], block.entries[k].loadType, block.entries[k].record != nullptr});
         if (!deferred.empty())
             WriteLayerResponseValues(block.inputs[i].inputs, deferred.data(), deferred.data() + deferred.size());
     }
@@ -327,8 +327,6 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
         } else if ((records[k] = NewRecord(keys, loading, item.loadType)) != nullptr) {
             const int valuesPlace = item.kind == PendingLayerKind::RecordOfLaterValues ? inputsPlace : -1;
             block.entries.push_back({records[k], item.loadType, valuesPlace});
-            if (valuesPlace >= 0)
-                records[k] = nullptr;
         }
     }
 }
