@@ -215,7 +215,7 @@ Handle PlyResultAt(double theta)
 
 // Makes the layer's ply current, and its on-axis result when it has one; a
 // layer without ply leaves no ply current, so that no other layer's ply
-// answers for it.
+// answers for it. The on-axis result (PlyResultAt(0.0)), or null.
 Handle SelectLayerPly(Handle layer)
 {
     Handle ply = GetItemPtrVar(VRY_LhPly, layer);
@@ -227,7 +227,7 @@ Handle SelectLayerPly(Handle layer)
     Handle onAxis = PlyResultAt(0.0);
     if (onAxis != nullptr)
         SetCurrentItem(onAxis);
-    return ply;
+    return onAxis;
 }
 
 // The layer load-response items of one loading, by load type.
@@ -519,8 +519,10 @@ struct MidPlane {
 
 // Takes a layer's angle phi and its ply's on-axis reduced stiffness Q into
 // the inputs: stores the transformation at phi and computes the current
-// ply's result at phi when missing. That result, or null.
-Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi)
+// ply's result at phi when missing. onAxis is the current ply's on-axis
+// result as SelectLayerPly found it, which stands while no result is
+// computed. The result at phi, or null.
+Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi, Handle onAxis)
 {
     inputs.phi = phi;
     SetTransformationAngle(phi);
@@ -528,8 +530,9 @@ Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi)
     if (CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
         PlyCalc2DEng(phi);
         plyResult = PlyResultAt(phi);
+        onAxis = PlyResultAt(0.0);
     }
-    const double* Q = ItemMatrix(PlyResultAt(0.0), VRP_Q_bar);
+    const double* Q = ItemMatrix(onAxis, VRP_Q_bar);
     inputs.hasStiffness = Q != nullptr;
     if (Q != nullptr)
         std::copy(Q, Q + 9, inputs.stiffness.begin());
@@ -880,7 +883,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         double zt = GetItemDoubleVar(VRY_Lzt, layer);
         double zb = GetItemDoubleVar(VRY_Lzb, layer);
         double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        SelectLayerPly(layer);
+        Handle onAxis = SelectLayerPly(layer);
         // The layer result is current: its items are searched without making
         // it current again.
         Handle layerResult = FindOrCreateLayerResult(theta);
@@ -892,7 +895,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         else if ((item = NewLayerResponseItem(layerResult, loading, loadType, false)) == nullptr)
             continue;
         LayerResponseInputs inputs;
-        ReadLayerOptics(inputs, phi);
+        ReadLayerOptics(inputs, phi, onAxis);
         const LayerOptics optics{inputs};
         PointValues values;
         optics.Values(midPlane.At(zt, zb), values);
@@ -934,7 +937,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (const ResponseSum& sum : ResponseSums)
         if (!failureItemsOnly || IsFailureLoadType(sum.created))
             combinedOrder[combinedCount++] = sum.created;
-    OpticsCache optics;
+    // The optics made by earlier passes are kept: each entry is checked
+    // against the inputs bit for bit.
+    thread_local OpticsCache optics;
     // The plan of the last pending layer, which mostly serves the next.
     std::optional<PendingLayerPlan> plan;
     for (size_t i = 0; i < layers.size(); ++i) {
@@ -944,7 +949,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         inputs.zt = GetItemDoubleVar(VRY_Lzt, layer);
         inputs.zb = GetItemDoubleVar(VRY_Lzb, layer);
         const double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        SelectLayerPly(layer);
+        Handle onAxis = SelectLayerPly(layer);
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
             continue;
@@ -953,7 +958,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // the others may be left pending.
         const bool pending = laminatePends && (lastMayPend || i + 1 < layers.size()) && LayerPlyMayPend(layer);
         // The split needs the ply's result at the layer's angle.
-        Handle plyResult = ReadLayerOptics(inputs, phi);
+        Handle plyResult = ReadLayerOptics(inputs, phi, onAxis);
         if (plyResult != nullptr) {
             inputs.expansions[0] = ExpansionOf(ThermalSplit, lists.thermalCoefficients, plyResult);
             inputs.expansions[1] = ExpansionOf(MoistureSplit, lists.moistureCoefficients, plyResult);
