@@ -254,8 +254,8 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
 // result, current on return. Null when it cannot be made.
 Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bool pending);
 
-// The entries of the layer result's pending block, in order (none when it
-// has none).
+// The entries of the layer result's pending block that have a record, in
+// order (none when it has none).
 struct LayerRecordList {
     const PendingLayerEntry* first = nullptr;
     const PendingLayerEntry* last = nullptr;
