@@ -742,6 +742,110 @@ struct LayerValueLists {
     DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
 };
 
+// The look-ups of a layer pass in the plies of its layers, kept from layer
+// to layer while they find the same: of the ply selected last, its on-axis
+// result, whether its layers may pend and its results at the angles met
+// (exactly) with their expansion coefficients. Nothing the pass does between
+// its layers changes a ply's results but computing one (PlyCalc2DEng),
+// after which the results at the angles are looked up again.
+class PassPlies {
+public:
+    PassPlies() = default;
+    PassPlies(const PassPlies&) = delete;
+    PassPlies& operator=(const PassPlies&) = delete;
+
+    // SelectLayerPly.
+    Handle Select(Handle layer)
+    {
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        if (ply == nullptr) {
+            ClearCurrentItemTree(IT_PLY);
+            Forget();
+            return nullptr;
+        }
+        SetCurrentItem(ply);
+        if (ply != ply_) {
+            Forget();
+            ply_ = ply;
+            onAxis_ = PlyResultAt(0.0);
+        }
+        if (onAxis_ != nullptr)
+            SetCurrentItem(onAxis_);
+        return onAxis_;
+    }
+
+    // LayerPlyMayPend of the layer selected last.
+    bool MayPend(Handle layer)
+    {
+        if (ply_ == nullptr)
+            return LayerPlyMayPend(layer);
+        if (!mayPendKnown_) {
+            mayPend_ = LayerPlyMayPend(layer);
+            mayPendKnown_ = true;
+        }
+        return mayPend_;
+    }
+
+    // ReadLayerOptics for the layer selected last, with the expansion
+    // coefficients of its result at phi in the inputs. That result, or null.
+    Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists)
+    {
+        inputs.phi = phi;
+        SetTransformationAngle(phi);
+        const uint64_t bits = std::bit_cast<uint64_t>(phi);
+        const AtAngle* known = nullptr;
+        for (int k = 0; k < angleCount_ && known == nullptr; ++k)
+            if (angles_[k].phi == bits)
+                known = &angles_[k];
+        Handle plyResult = known != nullptr ? known->result : nullptr;
+        if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
+            PlyCalc2DEng(phi);
+            plyResult = PlyResultAt(phi);
+            onAxis_ = PlyResultAt(0.0);
+            angleCount_ = 0;
+        }
+        const double* Q = ItemMatrix(onAxis_, VRP_Q_bar);
+        inputs.hasStiffness = Q != nullptr;
+        if (Q != nullptr)
+            std::copy(Q, Q + 9, inputs.stiffness.begin());
+        inputs.hasPlyResult = plyResult != nullptr;
+        if (plyResult == nullptr)
+            return nullptr;
+        if (known != nullptr) {
+            inputs.expansions[0] = known->expansions[0];
+            inputs.expansions[1] = known->expansions[1];
+            return plyResult;
+        }
+        inputs.expansions[0] = ExpansionOf(ThermalSplit, lists.thermalCoefficients, plyResult);
+        inputs.expansions[1] = ExpansionOf(MoistureSplit, lists.moistureCoefficients, plyResult);
+        if (ply_ != nullptr && angleCount_ < ANGLE_CAPACITY)
+            angles_[angleCount_++] = {bits, plyResult, {inputs.expansions[0], inputs.expansions[1]}};
+        return plyResult;
+    }
+
+private:
+    void Forget()
+    {
+        ply_ = onAxis_ = nullptr;
+        mayPendKnown_ = false;
+        angleCount_ = 0;
+    }
+
+    struct AtAngle {
+        uint64_t phi; // the bits of the angle
+        Handle result;
+        Expansion expansions[2];
+    };
+    static constexpr int ANGLE_CAPACITY = 8;
+
+    Handle ply_ = nullptr;
+    Handle onAxis_ = nullptr;
+    bool mayPendKnown_ = false;
+    bool mayPend_ = true;
+    std::array<AtAngle, ANGLE_CAPACITY> angles_;
+    int angleCount_ = 0;
+};
+
 // A layer's values on local arrays, from the run's mid-planes and the
 // layer's inputs and optics: the point values of the elementary load types
 // and the combined values of the combined types, of the wanted load types
@@ -942,6 +1046,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     thread_local OpticsCache optics;
     // The plan of the last pending layer, which mostly serves the next.
     std::optional<PendingLayerPlan> plan;
+    PassPlies plies;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
@@ -949,20 +1054,16 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         inputs.zt = GetItemDoubleVar(VRY_Lzt, layer);
         inputs.zb = GetItemDoubleVar(VRY_Lzb, layer);
         const double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        Handle onAxis = SelectLayerPly(layer);
+        plies.Select(layer);
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
             continue;
         // The last layer's items are created, so that the current items are
         // those of its last item as ever, unless nothing needs them current;
         // the others may be left pending.
-        const bool pending = laminatePends && (lastMayPend || i + 1 < layers.size()) && LayerPlyMayPend(layer);
+        const bool pending = laminatePends && (lastMayPend || i + 1 < layers.size()) && plies.MayPend(layer);
         // The split needs the ply's result at the layer's angle.
-        Handle plyResult = ReadLayerOptics(inputs, phi, onAxis);
-        if (plyResult != nullptr) {
-            inputs.expansions[0] = ExpansionOf(ThermalSplit, lists.thermalCoefficients, plyResult);
-            inputs.expansions[1] = ExpansionOf(MoistureSplit, lists.moistureCoefficients, plyResult);
-        }
+        Handle plyResult = plies.ReadOptics(inputs, phi, lists);
         for (int part = 0; part < 2; ++part)
             for (int quantity = 0; quantity < 2; ++quantity)
                 inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
