@@ -480,6 +480,7 @@ struct MidPlane {
     double kappa[3];
     bool zero; // every value is 0 (of either sign)
 
+    MidPlane() = default;
     explicit MidPlane(const std::array<double, 6>& values)
     {
         uint64_t bits = 0;
@@ -516,6 +517,18 @@ struct MidPlane {
         return strains;
     }
 };
+
+// The mid-planes of a load response's elementary loads in the order of the
+// layer pass's steps, made once for all its layers.
+using StepMidPlanes = std::array<MidPlane, std::tuple_size_v<ResponseMidPlanes>>;
+
+StepMidPlanes StepMidPlanesOf(const ResponseMidPlanes& midPlanes)
+{
+    StepMidPlanes steps;
+    for (size_t s = 0; s < steps.size(); ++s)
+        steps[s] = MidPlane{midPlanes[s]};
+    return steps;
+}
 
 // Takes a layer's angle phi and its ply's on-axis reduced stiffness Q into
 // the inputs: stores the transformation at phi and computes the current
@@ -854,7 +867,7 @@ private:
 // it, and take it so).
 class LayerValues {
 public:
-    LayerValues(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
+    LayerValues(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                 const LoadTypeNeeds& needs)
     {
         auto setValues = [&](int loadType, const PointStrains& strains) {
@@ -871,7 +884,7 @@ public:
             // A load type that is not wanted takes the zero strains of a zero
             // mid-plane as zeros without computing them, unless the
             // stress-producing part needs them.
-            const MidPlane midPlane{midPlanes[s]};
+            const MidPlane& midPlane = midPlanes[s];
             const bool zeroUnwanted = (needs.wanted & TypeBit(step.loadType)) == 0 &&
                                       optics.KeepsZero(midPlane, inputs.zt, inputs.zb);
             PointStrains strains{};
@@ -969,7 +982,7 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
     for (const DeferredLayerItem* deferred = first; deferred != last; ++deferred)
         wanted |= TypeBit(deferred->loadType);
     const LayerOptics optics{inputs};
-    const LayerValues values{*inputs.midPlanes, inputs, optics, LoadTypeNeeds{wanted}};
+    const LayerValues values{StepMidPlanesOf(*inputs.midPlanes), inputs, optics, LoadTypeNeeds{wanted}};
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     for (; first != last; ++first)
         if (first->fromRecord)
@@ -1027,6 +1040,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     ResponseMidPlanes midPlanes;
     for (int s = 0; s < STEP_COUNT; ++s)
         midPlanes[s] = MidPlaneOf(parts.items[LayerSteps[s].loadType]);
+    const StepMidPlanes stepMidPlanes = StepMidPlanesOf(midPlanes);
     // The inputs of pending layers share a copy of the mid-planes, made for
     // the first of them.
     std::shared_ptr<const ResponseMidPlanes> sharedMidPlanes;
@@ -1086,7 +1100,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (!pending) {
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{midPlanes, inputs, optics.For(inputs), needs};
+            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, false);
                 for (int k = 0; k < elementaryCount; ++k)
@@ -1129,7 +1143,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{midPlanes, inputs, optics.For(inputs), plan->needs};
+        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), plan->needs};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
