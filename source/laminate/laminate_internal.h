@@ -135,8 +135,9 @@ private:
 // stored anywhere: only the run's own writers and readers see it, through
 // ForEachChildOrRecord. An item that no pass of the run reads or writes gets
 // no record but a deferred entry: its keys and the inputs of its layer's
-// values, from which its values are computed when it is created; a record of
-// an elementary load type, whose point values no pass of the run reads,
+// values, from which its values are computed when it is created; a record
+// whose point values no pass of the run reads (an elementary load type's, or
+// a result's, of which the run writes only the transverse shear values)
 // leaves them to its creation likewise.
 
 // True for the physical kinds (VRP_Physical) of core plies, whose layers the
@@ -204,8 +205,8 @@ struct PendingLayerEntry {
 };
 
 // How a layer pass leaves an item pending: deferred, as a record whose point
-// values are computed when it is created (an elementary load type's), or as
-// a record that the pass writes.
+// values are computed when it is created (the pass writes its other values,
+// if any), or as a record that the pass writes.
 enum class PendingLayerKind { Deferred, RecordOfLaterValues, Record };
 
 // One item that a layer pass leaves pending and how.
@@ -218,9 +219,9 @@ struct PendingLayerItem {
 // pending block (see NewLayerResponseItem), the deferred ones and records of
 // later values with the loading and a copy of the inputs, from which their
 // values are computed when they are created (WriteLayerResponseValues); a
-// record gets its keys. Records holds at each item's place the record that
-// the pass writes (kind Record), else null, also for one that cannot be made
-// and for a null layer result (nothing appended). The earlier records of the
+// record gets its keys. Records holds at each item's place its record (kinds
+// Record and RecordOfLaterValues), else null, also for one that cannot be
+// made and for a null layer result (nothing appended). The earlier records of the
 // block (of elementary load types), made by an earlier pass of the run, get
 // their point values from the inputs likewise.
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
@@ -232,16 +233,18 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
 bool HasDeferredLayerResponses(Handle layerResult, Handle loading);
 
 // A new item whose values are left to its creation, before it is linked,
-// and its load type.
+// its load type and whether it is made from a record, whose other values the
+// run wrote (only its point values are left to its creation).
 struct DeferredLayerItem {
     Handle item;
     int loadType;
+    bool fromRecord = false;
 };
 
 // Computes the load types' values of a layer from the inputs as the layer
 // pass does and writes each item's: the point values of an elementary load
-// type, the point and transverse shear values of a combined one. Reads
-// nothing from the store.
+// type or of an item made from a record, the point and transverse shear
+// values of another combined one. Reads nothing from the store.
 void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
                               const DeferredLayerItem* last);
 
@@ -251,8 +254,8 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
 // result, current on return. Null when it cannot be made.
 Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bool pending);
 
-// The entries of the layer result's pending block, in order (none when it
-// has none).
+// The entries of the layer result's pending block that have a record, in
+// order (none when it has none).
 struct LayerRecordList {
     const PendingLayerEntry* first = nullptr;
     const PendingLayerEntry* last = nullptr;

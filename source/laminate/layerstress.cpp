@@ -119,6 +119,10 @@ constexpr LoadTypeSet CombinedLoadTypes = [] {
     return set;
 }();
 constexpr LoadTypeSet FailureLoadTypes = TypeBit(LLR_VAR_ACT) | TypeBit(LLR_CONST_ACT);
+// The load types whose point values a pass of the run after the layer pass
+// reads: the failure evaluation's actual loads. The other items of those
+// passes only get their transverse shear values written.
+constexpr LoadTypeSet PointReadLoadTypes = FailureLoadTypes;
 constexpr LoadTypeSet LaterPassLoadTypes = [] {
     LoadTypeSet set = 0;
     for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
@@ -211,7 +215,7 @@ Handle PlyResultAt(double theta)
 
 // Makes the layer's ply current, and its on-axis result when it has one; a
 // layer without ply leaves no ply current, so that no other layer's ply
-// answers for it.
+// answers for it. The on-axis result (PlyResultAt(0.0)), or null.
 Handle SelectLayerPly(Handle layer)
 {
     Handle ply = GetItemPtrVar(VRY_LhPly, layer);
@@ -223,7 +227,7 @@ Handle SelectLayerPly(Handle layer)
     Handle onAxis = PlyResultAt(0.0);
     if (onAxis != nullptr)
         SetCurrentItem(onAxis);
-    return ply;
+    return onAxis;
 }
 
 // The layer load-response items of one loading, by load type.
@@ -476,6 +480,7 @@ struct MidPlane {
     double kappa[3];
     bool zero; // every value is 0 (of either sign)
 
+    MidPlane() = default;
     explicit MidPlane(const std::array<double, 6>& values)
     {
         uint64_t bits = 0;
@@ -513,10 +518,24 @@ struct MidPlane {
     }
 };
 
+// The mid-planes of a load response's elementary loads in the order of the
+// layer pass's steps, made once for all its layers.
+using StepMidPlanes = std::array<MidPlane, std::tuple_size_v<ResponseMidPlanes>>;
+
+StepMidPlanes StepMidPlanesOf(const ResponseMidPlanes& midPlanes)
+{
+    StepMidPlanes steps;
+    for (size_t s = 0; s < steps.size(); ++s)
+        steps[s] = MidPlane{midPlanes[s]};
+    return steps;
+}
+
 // Takes a layer's angle phi and its ply's on-axis reduced stiffness Q into
 // the inputs: stores the transformation at phi and computes the current
-// ply's result at phi when missing. That result, or null.
-Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi)
+// ply's result at phi when missing. onAxis is the current ply's on-axis
+// result as SelectLayerPly found it, which stands while no result is
+// computed. The result at phi, or null.
+Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi, Handle onAxis)
 {
     inputs.phi = phi;
     SetTransformationAngle(phi);
@@ -524,8 +543,9 @@ Handle ReadLayerOptics(LayerResponseInputs& inputs, double phi)
     if (CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
         PlyCalc2DEng(phi);
         plyResult = PlyResultAt(phi);
+        onAxis = PlyResultAt(0.0);
     }
-    const double* Q = ItemMatrix(PlyResultAt(0.0), VRP_Q_bar);
+    const double* Q = ItemMatrix(onAxis, VRP_Q_bar);
     inputs.hasStiffness = Q != nullptr;
     if (Q != nullptr)
         std::copy(Q, Q + 9, inputs.stiffness.begin());
@@ -730,8 +750,113 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
 struct LayerValueLists {
     DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
     DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
+    DoubleVarList<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT> shear{CombinedVarList.data() + POINT_VALUE_COUNT};
     DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
     DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
+};
+
+// The look-ups of a layer pass in the plies of its layers, kept from layer
+// to layer while they find the same: of the ply selected last, its on-axis
+// result, whether its layers may pend and its results at the angles met
+// (exactly) with their expansion coefficients. Nothing the pass does between
+// its layers changes a ply's results but computing one (PlyCalc2DEng),
+// after which the results at the angles are looked up again.
+class PassPlies {
+public:
+    PassPlies() = default;
+    PassPlies(const PassPlies&) = delete;
+    PassPlies& operator=(const PassPlies&) = delete;
+
+    // SelectLayerPly.
+    Handle Select(Handle layer)
+    {
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        if (ply == nullptr) {
+            ClearCurrentItemTree(IT_PLY);
+            Forget();
+            return nullptr;
+        }
+        SetCurrentItem(ply);
+        if (ply != ply_) {
+            Forget();
+            ply_ = ply;
+            onAxis_ = PlyResultAt(0.0);
+        }
+        if (onAxis_ != nullptr)
+            SetCurrentItem(onAxis_);
+        return onAxis_;
+    }
+
+    // LayerPlyMayPend of the layer selected last.
+    bool MayPend(Handle layer)
+    {
+        if (ply_ == nullptr)
+            return LayerPlyMayPend(layer);
+        if (!mayPendKnown_) {
+            mayPend_ = LayerPlyMayPend(layer);
+            mayPendKnown_ = true;
+        }
+        return mayPend_;
+    }
+
+    // ReadLayerOptics for the layer selected last, with the expansion
+    // coefficients of its result at phi in the inputs. That result, or null.
+    Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists)
+    {
+        inputs.phi = phi;
+        SetTransformationAngle(phi);
+        const uint64_t bits = std::bit_cast<uint64_t>(phi);
+        const AtAngle* known = nullptr;
+        for (int k = 0; k < angleCount_ && known == nullptr; ++k)
+            if (angles_[k].phi == bits)
+                known = &angles_[k];
+        Handle plyResult = known != nullptr ? known->result : nullptr;
+        if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
+            PlyCalc2DEng(phi);
+            plyResult = PlyResultAt(phi);
+            onAxis_ = PlyResultAt(0.0);
+            angleCount_ = 0;
+        }
+        const double* Q = ItemMatrix(onAxis_, VRP_Q_bar);
+        inputs.hasStiffness = Q != nullptr;
+        if (Q != nullptr)
+            std::copy(Q, Q + 9, inputs.stiffness.begin());
+        inputs.hasPlyResult = plyResult != nullptr;
+        if (plyResult == nullptr)
+            return nullptr;
+        if (known != nullptr) {
+            inputs.expansions[0] = known->expansions[0];
+            inputs.expansions[1] = known->expansions[1];
+            return plyResult;
+        }
+        inputs.expansions[0] = ExpansionOf(ThermalSplit, lists.thermalCoefficients, plyResult);
+        inputs.expansions[1] = ExpansionOf(MoistureSplit, lists.moistureCoefficients, plyResult);
+        if (ply_ != nullptr && angleCount_ < ANGLE_CAPACITY)
+            angles_[angleCount_++] = {bits, plyResult, {inputs.expansions[0], inputs.expansions[1]}};
+        return plyResult;
+    }
+
+private:
+    void Forget()
+    {
+        ply_ = onAxis_ = nullptr;
+        mayPendKnown_ = false;
+        angleCount_ = 0;
+    }
+
+    struct AtAngle {
+        uint64_t phi; // the bits of the angle
+        Handle result;
+        Expansion expansions[2];
+    };
+    static constexpr int ANGLE_CAPACITY = 8;
+
+    Handle ply_ = nullptr;
+    Handle onAxis_ = nullptr;
+    bool mayPendKnown_ = false;
+    bool mayPend_ = true;
+    std::array<AtAngle, ANGLE_CAPACITY> angles_;
+    int angleCount_ = 0;
 };
 
 // A layer's values on local arrays, from the run's mid-planes and the
@@ -742,7 +867,7 @@ struct LayerValueLists {
 // it, and take it so).
 class LayerValues {
 public:
-    LayerValues(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
+    LayerValues(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                 const LoadTypeNeeds& needs)
     {
         auto setValues = [&](int loadType, const PointStrains& strains) {
@@ -759,7 +884,7 @@ public:
             // A load type that is not wanted takes the zero strains of a zero
             // mid-plane as zeros without computing them, unless the
             // stress-producing part needs them.
-            const MidPlane midPlane{midPlanes[s]};
+            const MidPlane& midPlane = midPlanes[s];
             const bool zeroUnwanted = (needs.wanted & TypeBit(step.loadType)) == 0 &&
                                       optics.KeepsZero(midPlane, inputs.zt, inputs.zb);
             PointStrains strains{};
@@ -793,6 +918,12 @@ public:
             lists.point.Write(item, point_[loadType].data());
     }
 
+    // Writes the load type's point values alone into the item.
+    void WritePoints(Handle item, int loadType, const LayerValueLists& lists) const
+    {
+        lists.point.Write(item, combined_[loadType] != nullptr ? combined_[loadType] : point_[loadType].data());
+    }
+
 private:
     std::array<PointValues, LOAD_TYPE_COUNT> point_;
     LayerValueCache cache_;
@@ -805,7 +936,9 @@ private:
 // its values when it is created, a found item is written; of the others, in
 // the order of the layer's items (elementaryCount elementary ones, then the
 // combined ones), the items that the later passes of the run read get
-// records, the combined ones with their values, and the rest is deferred.
+// records, those whose point values are read (PointReadLoadTypes) with their
+// values, the others with theirs left to their creation; the rest is
+// deferred.
 struct PendingLayerPlan {
     LoadTypeSet foundRecords;
     LoadTypeSet foundItems;
@@ -817,7 +950,7 @@ struct PendingLayerPlan {
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
         : foundRecords(records), foundItems(items), elementaryCount(elementary),
-          needs((LaterPassLoadTypes & CombinedLoadTypes) | items)
+          needs((LaterPassLoadTypes & PointReadLoadTypes) | items)
     {
         for (int k = 0; k < count; ++k) {
             const int loadType = order[k];
@@ -826,8 +959,9 @@ struct PendingLayerPlan {
             if (!IsLaterPassLoadType(loadType))
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
             else
-                newItems[newCount++] = {loadType, k < elementaryCount ? PendingLayerKind::RecordOfLaterValues
-                                                                      : PendingLayerKind::Record};
+                newItems[newCount++] = {loadType, (PointReadLoadTypes & TypeBit(loadType)) != 0
+                                                      ? PendingLayerKind::Record
+                                                      : PendingLayerKind::RecordOfLaterValues};
         }
     }
 
@@ -848,10 +982,13 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
     for (const DeferredLayerItem* deferred = first; deferred != last; ++deferred)
         wanted |= TypeBit(deferred->loadType);
     const LayerOptics optics{inputs};
-    const LayerValues values{*inputs.midPlanes, inputs, optics, LoadTypeNeeds{wanted}};
+    const LayerValues values{StepMidPlanesOf(*inputs.midPlanes), inputs, optics, LoadTypeNeeds{wanted}};
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     for (; first != last; ++first)
-        values.Write(first->item, first->loadType, lists);
+        if (first->fromRecord)
+            values.WritePoints(first->item, first->loadType, lists);
+        else
+            values.Write(first->item, first->loadType, lists);
 }
 
 int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double theta)
@@ -863,7 +1000,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         double zt = GetItemDoubleVar(VRY_Lzt, layer);
         double zb = GetItemDoubleVar(VRY_Lzb, layer);
         double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        SelectLayerPly(layer);
+        Handle onAxis = SelectLayerPly(layer);
         // The layer result is current: its items are searched without making
         // it current again.
         Handle layerResult = FindOrCreateLayerResult(theta);
@@ -875,7 +1012,7 @@ int LayerCalcStrainsAndStresses(Handle loading, int n, int loadType, double thet
         else if ((item = NewLayerResponseItem(layerResult, loading, loadType, false)) == nullptr)
             continue;
         LayerResponseInputs inputs;
-        ReadLayerOptics(inputs, phi);
+        ReadLayerOptics(inputs, phi, onAxis);
         const LayerOptics optics{inputs};
         PointValues values;
         optics.Values(midPlane.At(zt, zb), values);
@@ -903,6 +1040,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     ResponseMidPlanes midPlanes;
     for (int s = 0; s < STEP_COUNT; ++s)
         midPlanes[s] = MidPlaneOf(parts.items[LayerSteps[s].loadType]);
+    const StepMidPlanes stepMidPlanes = StepMidPlanesOf(midPlanes);
     // The inputs of pending layers share a copy of the mid-planes, made for
     // the first of them.
     std::shared_ptr<const ResponseMidPlanes> sharedMidPlanes;
@@ -917,9 +1055,12 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (const ResponseSum& sum : ResponseSums)
         if (!failureItemsOnly || IsFailureLoadType(sum.created))
             combinedOrder[combinedCount++] = sum.created;
-    OpticsCache optics;
+    // The optics made by earlier passes are kept: each entry is checked
+    // against the inputs bit for bit.
+    thread_local OpticsCache optics;
     // The plan of the last pending layer, which mostly serves the next.
     std::optional<PendingLayerPlan> plan;
+    PassPlies plies;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
@@ -927,20 +1068,16 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         inputs.zt = GetItemDoubleVar(VRY_Lzt, layer);
         inputs.zb = GetItemDoubleVar(VRY_Lzb, layer);
         const double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
-        SelectLayerPly(layer);
+        plies.Select(layer);
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
             continue;
         // The last layer's items are created, so that the current items are
         // those of its last item as ever, unless nothing needs them current;
         // the others may be left pending.
-        const bool pending = laminatePends && (lastMayPend || i + 1 < layers.size()) && LayerPlyMayPend(layer);
+        const bool pending = laminatePends && (lastMayPend || i + 1 < layers.size()) && plies.MayPend(layer);
         // The split needs the ply's result at the layer's angle.
-        Handle plyResult = ReadLayerOptics(inputs, phi);
-        if (plyResult != nullptr) {
-            inputs.expansions[0] = ExpansionOf(ThermalSplit, lists.thermalCoefficients, plyResult);
-            inputs.expansions[1] = ExpansionOf(MoistureSplit, lists.moistureCoefficients, plyResult);
-        }
+        Handle plyResult = plies.ReadOptics(inputs, phi, lists);
         for (int part = 0; part < 2; ++part)
             for (int quantity = 0; quantity < 2; ++quantity)
                 inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
@@ -963,7 +1100,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (!pending) {
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{midPlanes, inputs, optics.For(inputs), needs};
+            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, false);
                 for (int k = 0; k < elementaryCount; ++k)
@@ -978,8 +1115,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount, order.begin() + elementaryCount);
 
         // A pending layer computes the values that the later passes of the
-        // run read: the combined items of theirs get records with their
-        // values. Their elementary items and those that the thermal and
+        // run read: the items whose point values they read get records with
+        // their values. Their other items and those that the thermal and
         // moisture terms made before get records as well, whose point values
         // are left to their creation like the values of every other item,
         // which is deferred. Deferred items of the loading from an earlier
@@ -1006,16 +1143,24 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{midPlanes, inputs, optics.For(inputs), plan->needs};
+        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), plan->needs};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
         for (int k = 0; k < elementaryCount; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
-        for (int k = 0; k < plan->newCount; ++k)
-            if (records[k] != nullptr)
-                values.Write(records[k], plan->newItems[k].loadType, lists);
+        // A combined record whose point values are left to its creation
+        // gets its transverse shear values, +0 as in every combined item.
+        for (int k = 0; k < plan->newCount; ++k) {
+            const PendingLayerItem& item = plan->newItems[k];
+            if (records[k] == nullptr)
+                continue;
+            if (item.kind == PendingLayerKind::Record)
+                values.Write(records[k], item.loadType, lists);
+            else if ((CombinedLoadTypes & TypeBit(item.loadType)) != 0)
+                lists.shear.Write(records[k], ZeroValues.data() + POINT_VALUE_COUNT);
+        }
     }
     if (parts.items[LLR_CONST_MECH] != nullptr)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);

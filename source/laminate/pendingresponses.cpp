@@ -63,11 +63,13 @@ struct DeferredInputs {
     LayerResponseInputs inputs;
 };
 
-// The pending block of a layer result: its entries in order, the inputs
-// its deferred entries name, and the loading of every entry while they all
-// have one (oneLoading).
+// The pending block of a layer result: its entries in order, those with a
+// record among them again (records, which the readers of the records walk
+// without passing the deferred ones), the inputs its deferred entries name,
+// and the loading of every entry while they all have one (oneLoading).
 struct Block {
     std::vector<PendingLayerEntry> entries;
+    std::vector<PendingLayerEntry> records;
     std::vector<DeferredInputs> inputs;
     Handle loading = nullptr;
     bool oneLoading = true;
@@ -81,6 +83,14 @@ struct Block {
         } else if (entryLoading != loading) {
             oneLoading = false;
         }
+    }
+
+    // Appends the entry (to records as well when it has one).
+    void Append(const PendingLayerEntry& entry)
+    {
+        entries.push_back(entry);
+        if (entry.record != nullptr)
+            records.push_back(entry);
     }
 };
 
@@ -162,6 +172,7 @@ void ReleaseBlock(Blocks::node_type&& node)
         if (entry.record != nullptr)
             slots.Give(entry.record);
     block.entries.clear();
+    block.records.clear();
     block.inputs.clear();
     spareNodes.push_back(std::move(node));
 }
@@ -195,7 +206,7 @@ void CreateLayerItems(Handle layerResult)
         deferred.clear();
         for (size_t k = 0; k < block.entries.size(); ++k)
             if (block.entries[k].inputs == static_cast<int>(i) && items[k] != nullptr)
-                deferred.push_back({items[k], block.entries[k].loadType});
+                deferred.push_back({items[k], block.entries[k].loadType, block.entries[k].record != nullptr});
         if (!deferred.empty())
             WriteLayerResponseValues(block.inputs[i].inputs, deferred.data(), deferred.data() + deferred.size());
     }
@@ -292,7 +303,7 @@ Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bo
         if (record != nullptr) {
             Block& block = BlockAtEnd(layerResult);
             block.NoteLoading(loading);
-            block.entries.push_back({record, loadType, -1});
+            block.Append({record, loadType, -1});
         }
         return record;
     }
@@ -316,10 +327,14 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.push_back({loading, inputs});
-    for (PendingLayerEntry& entry : block.entries)
-        if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) != earlierRecords + earlierCount)
-            entry.inputs = inputsPlace;
+    if (earlierCount > 0)
+        for (std::vector<PendingLayerEntry>* list : {&block.entries, &block.records})
+            for (PendingLayerEntry& entry : *list)
+                if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
+                    earlierRecords + earlierCount)
+                    entry.inputs = inputsPlace;
     block.entries.reserve(block.entries.size() + count);
+    block.records.reserve(block.records.size() + count);
     for (int k = 0; k < count; ++k) {
         const PendingLayerItem& item = items[k];
         if (item.kind == PendingLayerKind::Deferred) {
@@ -327,8 +342,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
         } else if ((records[k] = NewRecord(keys, loading, item.loadType)) != nullptr) {
             const int valuesPlace = item.kind == PendingLayerKind::RecordOfLaterValues ? inputsPlace : -1;
             block.entries.push_back({records[k], item.loadType, valuesPlace});
-            if (valuesPlace >= 0)
-                records[k] = nullptr;
+            block.records.push_back(block.entries.back());
         }
     }
 }
@@ -349,8 +363,8 @@ LayerRecordList PendingLayerRecords(Handle layerResult)
     auto found = blocks.find(layerResult);
     if (found == blocks.end())
         return {};
-    const std::vector<PendingLayerEntry>& entries = found->second.entries;
-    return {entries.data(), entries.data() + entries.size()};
+    const std::vector<PendingLayerEntry>& records = found->second.records;
+    return {records.data(), records.data() + records.size()};
 }
 
 void DropPendingLayerResponses(Handle layerResult, Handle loading)
@@ -367,6 +381,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         return;
     }
     const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
+    std::erase_if(block.records, [&](const PendingLayerEntry& entry) { return key.Of(entry.record) == loading; });
     size_t kept = 0;
     for (const PendingLayerEntry& entry : entries) {
         if (entry.record == nullptr ? block.inputs[entry.inputs].loading != loading : key.Of(entry.record) != loading)

@@ -1,12 +1,15 @@
 // Tests of the layer strains and stresses of a load response: ply stresses
 // under in-plane forces, residual stresses of a uniform temperature change,
 // free moisture strains, strains through an unsymmetric laminate, layers of
-// one angle and different plies, and the face stresses of a sandwich; expected values come from classical laminate
-// theory written out in the test.
+// one angle and different plies, plies that alternate at repeated angles,
+// and the face stresses of a sandwich; expected values come from classical
+// laminate theory written out in the test.
 #include "laminate/response_fixture.h"
 
 #include "laminate/laminate_internal.h"
 
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace {
@@ -234,6 +237,61 @@ TEST_F(LayerStressTest, LayersOfOneAngleTakeTheStiffnessOfTheirOwnPly)
                              std::string(pending ? "pending" : "at once") + " layer " + std::to_string(k) + " " +
                                  PointNames[p]);
             }
+    }
+    SetLayerResponsesPending(true);
+}
+
+// Plies of different stiffness and expansion alternate at repeated angles:
+// each layer's free thermal and moisture strains are those of its own ply at
+// its angle, and its ply stresses are Q of its own ply times its ply
+// strains, whether the items are made at once or left pending.
+TEST_F(LayerStressTest, LayersOfPliesThatAlternateTakeTheExpansionAndStiffnessOfTheirOwnPly)
+{
+    PlyConstants soft = CarbonEpoxy;
+    soft.E2 *= 0.5;
+    Handle softPly = MakePly("SOFT", soft);
+    struct Expansions {
+        double alpha1, alpha2, beta1, beta2;
+    };
+    const Expansions own[2] = {{Alpha1, Alpha2, Beta1, Beta2}, {3.0 * Alpha1, 1.5 * Alpha2, 2.0 * Beta1, 0.5 * Beta2}};
+    SetItemDoubleVar(own[1].alpha1, VRP_alpha_1, softPly);
+    SetItemDoubleVar(own[1].alpha2, VRP_alpha_2, softPly);
+    SetItemDoubleVar(own[1].beta1, VRP_beta_1, softPly);
+    SetItemDoubleVar(own[1].beta2, VRP_beta_2, softPly);
+    const char* const names[2] = {"CE", "SOFT"};
+    const PlyConstants* const constants[2] = {&CarbonEpoxy, &soft};
+    const std::pair<int, double> layers[] = {{0, 30.0}, {0, -30.0}, {1, 30.0}, {1, 30.0}, {0, 30.0}, {1, -30.0}};
+    constexpr double dT = -120.0, dm = 0.4;
+    SetItemDoubleVar(1000.0, VRD_f1, variablePart);
+    SetItemDoubleVar(-300.0, VRD_f2, variablePart);
+    SetSurfaceValues(constantPart, ReferenceTemperature + dT, ReferenceTemperature + dT, ReferenceMoisture + dm,
+                     ReferenceMoisture + dm);
+    for (bool pending : {false, true}) {
+        SetLayerResponsesPending(pending);
+        laminate = MakeLaminate(pending ? "pending" : "at once");
+        for (const auto& [plyIndex, angle] : layers)
+            Layer(names[plyIndex], angle);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+        ASSERT_EQ(LamLoadCalc(0.0), 1);
+        for (int k = 0; k < static_cast<int>(std::size(layers)); ++k) {
+            const auto& [plyIndex, angle] = layers[k];
+            const Expansions& e = own[plyIndex];
+            const std::array<double, 3> thermal = RotatedExpansion(e.alpha1 * dT, e.alpha2 * dT, angle);
+            const std::array<double, 3> moisture = RotatedExpansion(100.0 * e.beta1 * dm, 100.0 * e.beta2 * dm, angle);
+            for (int p = 0; p < 3; ++p) {
+                const std::string what =
+                    std::string(pending ? "pending" : "at once") + " layer " + std::to_string(k) + " " + PointNames[p];
+                ExpectTriple(LayerItem(k, LLR_CONST_TEMP_FREE), AllPoints[p]->lamStrain, thermal, MaxAbs3(thermal),
+                             what + " thermal");
+                ExpectTriple(LayerItem(k, LLR_CONST_MOIST_FREE), AllPoints[p]->lamStrain, moisture, MaxAbs3(moisture),
+                             what + " moisture");
+                Handle item = LayerItem(k, LLR_VAR_ACT);
+                const std::array<double, 3> stress = PlyStress(*constants[plyIndex], Read(item, AllPoints[p]->plyStrain));
+                ExpectTriple(item, AllPoints[p]->plyStress, stress, MaxAbs3(stress), what + " stress");
+            }
+        }
     }
     SetLayerResponsesPending(true);
 }
