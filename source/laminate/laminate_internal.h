@@ -722,9 +722,10 @@ struct HygroLayer {
 // all have their in-plane constants and their thermal (0) and moisture (1)
 // expansion coefficients (-1 until checked), and the first VRL_n stack
 // layers (layersRead once they are) of the laminate, with their results at
-// theta and items of the loading. The plies, the stack and the layers'
-// results do not change while one load response is computed, and only the
-// terms create layer load-response items until its layer pass.
+// theta and items of the loading; and room for a call's layer profiles.
+// The plies, the stack and the layers' results do not change while one load
+// response is computed, and only the terms create layer load-response items
+// until its layer pass.
 struct HygroTermsShared {
     int inPlane = -1;
     int expansion[2] = {-1, -1};
@@ -734,6 +735,7 @@ struct HygroTermsShared {
     double theta = 0.0;
     std::vector<Handle> stack;
     std::vector<HygroLayer> layers;
+    std::vector<std::array<double, 2>> profiles;
 };
 
 // What the layer pass of a full load response reads: the response, its

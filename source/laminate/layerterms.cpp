@@ -257,7 +257,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     // The profile of each layer, Delta0 and Delta1; and whether every layer
     // with a result adds only zeros to the resultants (see AddsZeros).
-    std::vector<std::array<double, 2>> profiles(n);
+    std::vector<std::array<double, 2>>& profiles = known.profiles;
+    profiles.resize(n);
     bool zeroResultants = true;
 
     const HygroLists& lists = ForStoreLayout<HygroLists>();
@@ -293,7 +294,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 layer.pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer.layer);
                 if (layerItems)
                     CollectLayerItems(lists.keys, layer.result, loading, layer.pending, layer.items);
-                if (layerItems && layer.pending)
+                if (layerItems && layer.pending && (layer.result->flags & ITEM_CHILDREN_PENDING) != 0)
                     DeferredLayerDifferences(layer.result, loading, layer.items.data());
             }
         } else if (i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending)) {
