@@ -455,6 +455,10 @@ public:
         }
     }
 
+    // True when every variable of the list is at its place in items of
+    // the list's type, which the accessors read and write as memory.
+    bool AllDirect() const { return allDirect_; }
+
     // Writes only the values whose bit is set in the mask (bit i for value
     // i), each as Write would.
     void WriteSome(Handle item, const double* values, uint64_t mask) const
@@ -629,6 +633,18 @@ void LamSumResponses(Handle target, Handle first, Handle second, bool withDeform
 // written once. A null item does nothing.
 void LamSetResultantsWithStresses(Handle item, const double resultants[6]);
 
+// The values that LamSetResultantsWithStresses sets for the resultants, by
+// their place in LamResponseVarList (written, bit i for place i; the others
+// are 0), computed from the current laminate and laminate result without an
+// item; LamSetComputedResponse sets them in the item as it does. The
+// computation reads nothing of the item.
+struct ComputedLamResponse {
+    uint64_t written = 0;
+    std::array<double, LAM_RESPONSE_VALUE_COUNT> values{};
+};
+ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6]);
+void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed);
+
 // LamCalc2DThermal and then LamCalc2DMoisture at theta, with the same
 // results; the moisture pass over the layers takes the layers, their ply
 // and result items and the angles from the thermal pass that found them.
@@ -722,7 +738,8 @@ struct HygroLayer {
 // all have their in-plane constants and their thermal (0) and moisture (1)
 // expansion coefficients (-1 until checked), and the first VRL_n stack
 // layers (layersRead once they are) of the laminate, with their results at
-// theta and items of the loading; and room for a call's layer profiles.
+// theta and items of the loading; room for a call's layer profiles; and
+// the response of zero resultants.
 // The plies, the stack and the layers' results do not change while one load
 // response is computed, and only the terms create layer load-response items
 // until its layer pass.
@@ -736,6 +753,11 @@ struct HygroTermsShared {
     std::vector<Handle> stack;
     std::vector<HygroLayer> layers;
     std::vector<std::array<double, 2>> profiles;
+    // The response of zero resultants, computed with the laminate and the
+    // laminate result (zeroResponseOf) by the first call that needs it.
+    bool zeroResponseKnown = false;
+    Handle zeroResponseOf[2] = {};
+    ComputedLamResponse zeroResponse;
 };
 
 // What the layer pass of a full load response reads: the response, its

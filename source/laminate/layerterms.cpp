@@ -375,6 +375,18 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             resultants[j] = SumOfTerms(contributions.data() + j * n, n);
     }
     SetCurrentItem(item);
-    LamSetResultantsWithStresses(item, resultants);
+    if (!zeroResultants) {
+        LamSetResultantsWithStresses(item, resultants);
+        return 1;
+    }
+    // The calls of one load response share the laminate and its result, and
+    // so the response of zero resultants.
+    const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
+    if (!known.zeroResponseKnown || !std::equal(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf)) {
+        known.zeroResponse = LamComputeResultantsWithStresses(resultants);
+        known.zeroResponseKnown = true;
+        std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
+    }
+    LamSetComputedResponse(item, known.zeroResponse);
     return 1;
 }
