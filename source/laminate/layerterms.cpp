@@ -281,13 +281,14 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 lists.thermalTerms.Read(layer.result, layer.terms[0].data());
                 lists.moistureTerms.Read(layer.result, layer.terms[1].data());
                 for (int k = 0; k < 2; ++k) {
-                    std::array<double, 9>& terms = layer.terms[k];
-                    for (double& term : terms)
+                    bool finite = true, zero = true;
+                    for (double& term : layer.terms[k]) {
                         term = ValueOr(term, 0.0);
-                    layer.termsFinite[k] =
-                        std::all_of(terms.begin(), terms.end(), [](double term) { return std::isfinite(term); });
-                    layer.termsZero[k] =
-                        std::all_of(terms.begin(), terms.end(), [](double term) { return term == 0.0; });
+                        finite &= std::isfinite(term);
+                        zero &= term == 0.0;
+                    }
+                    layer.termsFinite[k] = finite;
+                    layer.termsZero[k] = zero;
                 }
                 // The last layer's items are created, so that one is current
                 // on return as ever, unless nothing needs it current.
