@@ -473,10 +473,17 @@ Handle DifferencesStandIn(int loadType)
 
 void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
 {
-    auto found = blocks.find(layerResult);
-    if (found == blocks.end())
+    // The block last appended to, which the terms' is until the layer pass
+    // appends, is taken without a lookup.
+    const Block* kept = nullptr;
+    if (const LastBlock& last = LastBlockOf(layerResult);
+        last.parent == layerResult && last.generation == lastBlockGeneration)
+        kept = last.block;
+    else if (auto found = blocks.find(layerResult); found != blocks.end())
+        kept = &found->second;
+    if (kept == nullptr)
         return;
-    const Block& block = found->second;
+    const Block& block = *kept;
     for (const PendingLayerEntry& entry : block.entries)
         if (IsDeferredDifferences(block, entry, loading) && items[entry.loadType] == nullptr)
             items[entry.loadType] = DifferencesStandIn(entry.loadType);
