@@ -268,6 +268,51 @@ LayerRecordList PendingLayerRecords(Handle layerResult);
 // loading without creating them, and its pending block when none is left.
 void DropPendingLayerResponses(Handle layerResult, Handle loading);
 
+// The part and kind (0 temperature, 1 moisture) of the load types whose
+// layer items the thermal and moisture terms write, the index pair of
+// LayerResponseInputs::differences; false for any other load type.
+inline bool DifferencesSlot(int loadType, int& part, int& quantity)
+{
+    switch (loadType) {
+    case LLR_VAR_TEMP: part = LOAD_PART_VARIABLE, quantity = 0; return true;
+    case LLR_VAR_MOIST: part = LOAD_PART_VARIABLE, quantity = 1; return true;
+    case LLR_CONST_TEMP: part = LOAD_PART_CONSTANT, quantity = 0; return true;
+    case LLR_CONST_MOIST: part = LOAD_PART_CONSTANT, quantity = 1; return true;
+    default: return false;
+    }
+}
+
+// Writes the mean, top and bottom differences of the load type's slot of
+// the inputs (see DifferencesSlot) into the layer item, as the thermal and
+// moisture terms write them into their items.
+void WriteLayerDifferences(Handle item, int loadType, const LayerResponseInputs& inputs);
+
+// Leaves the layer item of the loading and load type (one of
+// DifferencesSlot's) that the thermal and moisture terms write with the
+// differences (top, bottom, mean) pending as a deferred item at the end of
+// the layer result's pending block: its differences are kept with it, and
+// its point values are computed from the inputs of the layer pass that finds
+// it (see DeferredLayerDifferences), none without one. With earlier, the
+// deferred item of the terms of the loading and load type that the block
+// holds already (DeferredLayerDifferences found its stand-in) takes the
+// differences instead. False (nothing changed) for a null layer result,
+// another load type or, with earlier, no such item.
+bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, const std::array<double, 3>& differences,
+                           bool earlier);
+
+// For each load type whose slot in items (one a load type) is null, the
+// stand-in (DifferencesStandIn) of the deferred item that
+// DeferLayerDifferences left of the loading and load type in the layer
+// result's pending block, if any.
+void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items);
+
+// The stand-in of the load type's deferred items of DeferLayerDifferences:
+// it counts as a layer record (IsLayerRecord) and is no item. Given among
+// the earlier records to PendLayerResponses, it has the deferred item of the
+// pass's loading and load type compute its point values from the pass's
+// inputs. Nothing reads or writes it.
+Handle DifferencesStandIn(int loadType);
+
 // Takes every pending layer record (see ForEachChildOrRecord).
 struct EveryLayerRecord {
     bool operator()(int) const { return true; }
@@ -412,6 +457,10 @@ public:
                 SetItemDoubleVar(values[i], vars_[i], item);
         }
     }
+
+    // True when every variable of the list is at its place in items of
+    // the list's type, which the accessors read and write as memory.
+    bool AllDirect() const { return allDirect_; }
 
     // Writes only the values whose bit is set in the mask (bit i for value
     // i), each as Write would.
@@ -587,6 +636,18 @@ void LamSumResponses(Handle target, Handle first, Handle second, bool withDeform
 // written once. A null item does nothing.
 void LamSetResultantsWithStresses(Handle item, const double resultants[6]);
 
+// The values that LamSetResultantsWithStresses sets for the resultants, by
+// their place in LamResponseVarList (written, bit i for place i; the others
+// are 0), computed from the current laminate and laminate result without an
+// item; LamSetComputedResponse sets them in the item as it does. The
+// computation reads nothing of the item.
+struct ComputedLamResponse {
+    uint64_t written = 0;
+    std::array<double, LAM_RESPONSE_VALUE_COUNT> values{};
+};
+ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6]);
+void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed);
+
 // LamCalc2DThermal and then LamCalc2DMoisture at theta, with the same
 // results; the moisture pass over the layers takes the layers, their ply
 // and result items and the angles from the thermal pass that found them.
@@ -660,8 +721,9 @@ struct LayerDifferences {
 // (undefined ones as 0) and whether those are all finite and all zeros,
 // whether its load-response items are left pending, and per
 // load type the first load-response item of the loading among the result's
-// children (the records with pending ones), which a call that creates one
-// keeps here.
+// children (the records with pending ones, else the stand-in of a deferred
+// item of the terms, see DeferredLayerDifferences), which a call that
+// creates one keeps here.
 struct HygroLayer {
     Handle layer = nullptr;
     Handle result = nullptr;
@@ -679,9 +741,11 @@ struct HygroLayer {
 // all have their in-plane constants and their thermal (0) and moisture (1)
 // expansion coefficients (-1 until checked), and the first VRL_n stack
 // layers (layersRead once they are) of the laminate, with their results at
-// theta and items of the loading. The plies, the stack and the layers'
-// results do not change while one load response is computed, and only the
-// terms create layer load-response items until its layer pass.
+// theta and items of the loading; room for a call's layer profiles; and
+// the response of zero resultants.
+// The plies, the stack and the layers' results do not change while one load
+// response is computed, and only the terms create layer load-response items
+// until its layer pass.
 struct HygroTermsShared {
     int inPlane = -1;
     int expansion[2] = {-1, -1};
@@ -691,6 +755,12 @@ struct HygroTermsShared {
     double theta = 0.0;
     std::vector<Handle> stack;
     std::vector<HygroLayer> layers;
+    std::vector<std::array<double, 2>> profiles;
+    // The response of zero resultants, computed with the laminate and the
+    // laminate result (zeroResponseOf) by the first call that needs it.
+    bool zeroResponseKnown = false;
+    Handle zeroResponseOf[2] = {};
+    ComputedLamResponse zeroResponse;
 };
 
 // What the layer pass of a full load response reads: the response, its

@@ -234,7 +234,8 @@ Handle SelectLayerPly(Handle layer)
 using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // The first load-response item of each load type for the loading among the
-// layer result's children, in one pass; with pending, records among them.
+// layer result's children, in one pass; with pending, records among them and
+// the stand-ins of the deferred items of the thermal and moisture terms.
 LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool pending)
 {
     LayerItems items{};
@@ -247,6 +248,8 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
         return false;
     };
     ForEachChildOrRecordIf(pending, layerResult, visit);
+    if (pending)
+        DeferredLayerDifferences(layerResult, loading, items.data());
     return items;
 }
 

@@ -130,6 +130,14 @@ Handle LayerItem(HygroLayer& layer, Handle loading, int loadType)
     return item;
 }
 
+// True when the layer's item of the load type is missing or deferred (its
+// stand-in).
+bool DefersItem(const HygroLayer& layer, int loadType)
+{
+    const Handle item = layer.items[loadType];
+    return item == nullptr || item == DifferencesStandIn(loadType);
+}
+
 // SortedSum of the n terms. Terms that are all 0 (of either sign) sum to +0,
 // as SortedSum's sum from +0 does, and are not sorted: a load without
 // temperature or moisture differences gives such terms.
@@ -161,6 +169,17 @@ void WriteZeroResponse(Handle item)
 }
 
 } // namespace
+
+void WriteLayerDifferences(Handle item, int loadType, const LayerResponseInputs& inputs)
+{
+    int part = 0, quantity = 0;
+    if (!DifferencesSlot(loadType, part, quantity))
+        return;
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
+    const std::array<double, 3>& differences = inputs.differences[part][quantity]; // top, bottom, mean
+    const double values[3] = {differences[2], differences[0], differences[1]};
+    (quantity == 0 ? lists.thermalValues : lists.moistureValues).Write(item, values);
+}
 
 double LayerThermalResistance(Handle layer)
 {
@@ -238,7 +257,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     // The profile of each layer, Delta0 and Delta1; and whether every layer
     // with a result adds only zeros to the resultants (see AddsZeros).
-    std::vector<std::array<double, 2>> profiles(n);
+    std::vector<std::array<double, 2>>& profiles = known.profiles;
+    profiles.resize(n);
     bool zeroResultants = true;
 
     const HygroLists& lists = ForStoreLayout<HygroLists>();
@@ -261,19 +281,22 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 lists.thermalTerms.Read(layer.result, layer.terms[0].data());
                 lists.moistureTerms.Read(layer.result, layer.terms[1].data());
                 for (int k = 0; k < 2; ++k) {
-                    std::array<double, 9>& terms = layer.terms[k];
-                    for (double& term : terms)
+                    bool finite = true, zero = true;
+                    for (double& term : layer.terms[k]) {
                         term = ValueOr(term, 0.0);
-                    layer.termsFinite[k] =
-                        std::all_of(terms.begin(), terms.end(), [](double term) { return std::isfinite(term); });
-                    layer.termsZero[k] =
-                        std::all_of(terms.begin(), terms.end(), [](double term) { return term == 0.0; });
+                        finite &= std::isfinite(term);
+                        zero &= term == 0.0;
+                    }
+                    layer.termsFinite[k] = finite;
+                    layer.termsZero[k] = zero;
                 }
                 // The last layer's items are created, so that one is current
                 // on return as ever, unless nothing needs it current.
                 layer.pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer.layer);
                 if (layerItems)
                     CollectLayerItems(lists.keys, layer.result, loading, layer.pending, layer.items);
+                if (layerItems && layer.pending && (layer.result->flags & ITEM_CHILDREN_PENDING) != 0)
+                    DeferredLayerDifferences(layer.result, loading, layer.items.data());
             }
         } else if (i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending)) {
             // A layer whose item is created under it, and the last, become
@@ -310,7 +333,15 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             profiles[i] = {delta0, delta1};
             zeroResultants = zeroResultants && AddsZeros(layer, kind, delta0, delta1);
             const double mean = (P + Q) / 2.0;
-            if (layerItems) {
+            // A pending layer's item that is still to be made, or that is
+            // deferred already, is deferred with its differences.
+            bool deferred = false;
+            if (layerItems && knownType && layer.pending && DefersItem(layer, loadType)) {
+                Handle& item = layer.items[loadType];
+                deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, item != nullptr);
+                item = deferred ? DifferencesStandIn(loadType) : nullptr;
+            }
+            if (layerItems && !deferred) {
                 const double values[3] = {mean, P, Q};
                 valueVars.Write(knownType ? LayerItem(layer, loading, loadType)
                                           : FindOrCreateLayerItem(lists.keys, layer.result, loading, loadType,
@@ -345,6 +376,18 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             resultants[j] = SumOfTerms(contributions.data() + j * n, n);
     }
     SetCurrentItem(item);
-    LamSetResultantsWithStresses(item, resultants);
+    if (!zeroResultants) {
+        LamSetResultantsWithStresses(item, resultants);
+        return 1;
+    }
+    // The calls of one load response share the laminate and its result, and
+    // so the response of zero resultants.
+    const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
+    if (!known.zeroResponseKnown || !std::equal(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf)) {
+        known.zeroResponse = LamComputeResultantsWithStresses(resultants);
+        known.zeroResponseKnown = true;
+        std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
+    }
+    LamSetComputedResponse(item, known.zeroResponse);
     return 1;
 }

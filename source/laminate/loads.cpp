@@ -97,6 +97,28 @@ public:
 
     Handle Item() const { return item_; }
 
+    // A response of no item whose values are all unset, for computing the
+    // values that operations set (Computed) without reading any.
+    static LamResponse Unread()
+    {
+        LamResponse response;
+        response.values_.fill(0.0);
+        return response;
+    }
+
+    // The values set since the response was made, and which they are.
+    ComputedLamResponse Computed() const { return {written_, values_}; }
+
+    // Sets the computed values as the operations that computed them would.
+    void Set(const ComputedLamResponse& computed)
+    {
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            if (((computed.written >> i) & 1) != 0)
+                values_[i] = computed.values[i];
+        written_ |= computed.written;
+        zero_ = false;
+    }
+
     // The value at the position as the item holds it (may be undefined).
     double Raw(int position) const { return values_[position]; }
 
@@ -814,6 +836,33 @@ void LamSetResultantsWithStresses(Handle item, const double resultants[6])
     response.Set(Moments, resultants + 3);
     NominalStressesFromResultants(response, terms);
     StrainsFromResultants(response, terms);
+    response.Store();
+}
+
+ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6])
+{
+    LamResponse response = LamResponse::Unread();
+    LaminateTerms terms;
+    response.Set(Forces, resultants);
+    response.Set(Moments, resultants + 3);
+    NominalStressesFromResultants(response, terms);
+    StrainsFromResultants(response, terms);
+    return response.Computed();
+}
+
+void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed)
+{
+    if (item == nullptr)
+        return;
+    // Items whose values are memory keep the others as they are, which
+    // reading and writing them back leaves them.
+    const auto& list = Lists().laminate;
+    if (list.AllDirect() && item->type == IT_LAMLRSXX) {
+        list.WriteSome(item, computed.values.data(), computed.written);
+        return;
+    }
+    LamResponse response(item);
+    response.Set(computed);
     response.Store();
 }
 

@@ -57,10 +57,14 @@ struct RecordSlots {
     void Give(Handle slot) { spare.push_back(slot); }
 };
 // A layer pass's inputs of its deferred items, with their loading (null
-// once they are dropped).
+// once they are dropped). Those of the deferred items of the thermal and
+// moisture terms (differences) hold only their differences, and the place of
+// the inputs of the layer pass that found them (pass, else -1).
 struct DeferredInputs {
     Handle loading = nullptr;
     LayerResponseInputs inputs;
+    bool differences = false;
+    int pass = -1;
 };
 
 // The pending block of a layer result: its entries in order, those with a
@@ -207,8 +211,17 @@ void CreateLayerItems(Handle layerResult)
         for (size_t k = 0; k < block.entries.size(); ++k)
             if (block.entries[k].inputs == static_cast<int>(i) && items[k] != nullptr)
                 deferred.push_back({items[k], block.entries[k].loadType, block.entries[k].record != nullptr});
-        if (!deferred.empty())
-            WriteLayerResponseValues(block.inputs[i].inputs, deferred.data(), deferred.data() + deferred.size());
+        if (deferred.empty())
+            continue;
+        const DeferredInputs& source = block.inputs[i];
+        if (!source.differences)
+            WriteLayerResponseValues(source.inputs, deferred.data(), deferred.data() + deferred.size());
+        else if (source.pass >= 0)
+            WriteLayerResponseValues(block.inputs[source.pass].inputs, deferred.data(),
+                                     deferred.data() + deferred.size());
+        if (source.differences)
+            for (const DeferredLayerItem& item : deferred)
+                WriteLayerDifferences(item.item, item.loadType, source.inputs);
     }
     for (Handle item : items)
         if (item != nullptr && AppendChildItem(layerResult, item) != 0)
@@ -327,12 +340,28 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.push_back({loading, inputs});
-    if (earlierCount > 0)
-        for (std::vector<PendingLayerEntry>* list : {&block.entries, &block.records})
-            for (PendingLayerEntry& entry : *list)
-                if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
-                    earlierRecords + earlierCount)
-                    entry.inputs = inputsPlace;
+    if (earlierCount > 0) {
+        for (PendingLayerEntry& entry : block.entries) {
+            // A deferred item of the thermal and moisture terms is found by
+            // its stand-in and takes the pass's inputs through its own.
+            DeferredInputs* differences = entry.record == nullptr && block.inputs[entry.inputs].differences &&
+                                                  block.inputs[entry.inputs].loading == loading
+                                              ? &block.inputs[entry.inputs]
+                                              : nullptr;
+            const Handle earlier = differences != nullptr ? DifferencesStandIn(entry.loadType) : entry.record;
+            if (earlier == nullptr ||
+                std::find(earlierRecords, earlierRecords + earlierCount, earlier) == earlierRecords + earlierCount)
+                continue;
+            if (differences != nullptr)
+                differences->pass = inputsPlace;
+            else
+                entry.inputs = inputsPlace;
+        }
+        for (PendingLayerEntry& entry : block.records)
+            if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
+                earlierRecords + earlierCount)
+                entry.inputs = inputsPlace;
+    }
     block.entries.reserve(block.entries.size() + count);
     block.records.reserve(block.records.size() + count);
     for (int k = 0; k < count; ++k) {
@@ -354,7 +383,7 @@ bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
         return false;
     const std::vector<DeferredInputs>& inputs = found->second.inputs;
     return std::any_of(inputs.begin(), inputs.end(), [&](const DeferredInputs& deferred) {
-        return deferred.loading == loading;
+        return deferred.loading == loading && !deferred.differences;
     });
 }
 
@@ -397,4 +426,83 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     ForgetLastBlocks();
     if (kept == 0)
         DropPendingChildren(layerResult);
+}
+
+// ---- deferred items of the thermal and moisture terms ----
+//
+// Their differences sit in inputs of their own, shared by the deferred
+// items of one loading that a layer result's block gets from one load
+// response; a layer pass that finds them has them take their point values
+// from its inputs (PendLayerResponses).
+
+namespace {
+
+// True when the entry is a deferred item of the thermal and moisture terms
+// of the loading.
+bool IsDeferredDifferences(const Block& block, const PendingLayerEntry& entry, Handle loading)
+{
+    return entry.record == nullptr && block.inputs[entry.inputs].differences &&
+           block.inputs[entry.inputs].loading == loading;
+}
+
+} // namespace
+
+bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, const std::array<double, 3>& differences,
+                           bool earlier)
+{
+    int part = 0, quantity = 0;
+    if (layerResult == nullptr || !DifferencesSlot(loadType, part, quantity))
+        return false;
+    if (earlier) {
+        auto found = blocks.find(layerResult);
+        if (found == blocks.end())
+            return false;
+        Block& block = found->second;
+        for (const PendingLayerEntry& entry : block.entries)
+            if (entry.loadType == loadType && IsDeferredDifferences(block, entry, loading)) {
+                block.inputs[entry.inputs].inputs.differences[part][quantity] = differences;
+                return true;
+            }
+        return false;
+    }
+    Block& block = BlockAtEnd(layerResult);
+    block.NoteLoading(loading);
+    if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
+        block.inputs.back().pass >= 0) {
+        DeferredInputs& added = block.inputs.emplace_back();
+        added.loading = loading;
+        added.differences = true;
+    }
+    const int place = static_cast<int>(block.inputs.size()) - 1;
+    block.inputs[place].inputs.differences[part][quantity] = differences;
+    block.entries.push_back({nullptr, loadType, place});
+    return true;
+}
+
+Handle DifferencesStandIn(int loadType)
+{
+    static std::array<Item, LOAD_TYPE_COUNT> standIns = [] {
+        std::array<Item, LOAD_TYPE_COUNT> items;
+        items.fill(Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr});
+        return items;
+    }();
+    return loadType >= 0 && loadType < LOAD_TYPE_COUNT ? &standIns[loadType] : nullptr;
+}
+
+void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
+{
+    // The block last appended to, which the terms' is until the layer pass
+    // appends, is taken without a lookup.
+    const Block* kept = nullptr;
+    if (const LastBlock& last = LastBlockOf(layerResult);
+        last.parent == layerResult && last.generation == lastBlockGeneration)
+        kept = last.block;
+    else if (auto found = blocks.find(layerResult); found != blocks.end())
+        kept = &found->second;
+    if (kept == nullptr)
+        return;
+    const Block& block = *kept;
+    for (const PendingLayerEntry& entry : block.entries)
+        if (IsDeferredDifferences(block, entry, loading) && items[entry.loadType] == nullptr)
+            items[entry.loadType] = DifferencesStandIn(entry.loadType);
 }

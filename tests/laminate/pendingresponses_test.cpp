@@ -2,8 +2,9 @@
 // reader after a run (a walk of the case, the current items, a saved case
 // file) sees what creating them at once gives, also after a load edit, a
 // copy of the laminate and the deletion of a layer that meet them pending,
-// after the inputs of their values change in place, and with the items of a
-// second loading pending beside them.
+// after the inputs of their values change in place, with the items of a
+// second loading pending beside them, and when a run after the deletion of
+// their load response meets them pending.
 #include "laminate/response_fixture.h"
 
 #include "casefile/casefile.h"
@@ -50,6 +51,7 @@ enum class After {
     SecondLoading,
     SecondLoadingAndLoadEdit,
     RunReadAndLoadEdit,
+    ResponseDeletedAndRun,
 };
 
 const std::pair<After, const char*> Sequences[] = {
@@ -62,6 +64,7 @@ const std::pair<After, const char*> Sequences[] = {
     {After::SecondLoading, "second loading"},
     {After::SecondLoadingAndLoadEdit, "second loading and an edit of the first"},
     {After::RunReadAndLoadEdit, "load edit, failure run, read of the last layer, load edit and failure run"},
+    {After::ResponseDeletedAndRun, "load response deleted, surface values changed in place, failure run"},
 };
 
 // What a reader sees of the current case.
@@ -184,6 +187,14 @@ protected:
                 EditLoad(-1.2e5);
                 FailureRun();
             }
+        } else if (after == After::ResponseDeletedAndRun) {
+            // The next run meets the layer items of the loading that the
+            // first left pending, and writes other differences.
+            for (Handle response : ChildrenOf(laminate, IT_LAMLRSP))
+                DeleteStoreItem(response);
+            SetSurfaceValues(constantPart, 35.0, -20.0, 0.4, 0.1);
+            SetSurfaceValues(variablePart, -50.0, -50.0, 0.3, 0.3);
+            FailureRun();
         } else if (after == After::InputsChanged) {
             ChangeInputsInPlace();
         } else if (after == After::LaminateCopy) {
