@@ -678,8 +678,10 @@ int KindWithSameMinima(StateStack& stack, const double* minima, int kind, int n)
     return -1;
 }
 
-// DistinctSortedRF's snapping, each layer's place among the distinct values
-// (in the order of their first appearance) kept in slots.
+// DistinctSortedRF's snapping: each layer's minimum snapped to the first
+// distinct value within the tolerance, or added as a new one; the layer's
+// place among the distinct values (in the order of their first appearance)
+// kept in slots unless null. The count of distinct values.
 int SnapLayerMinima(FailureEvalState* state, int kind, double* distinct, int* slots)
 {
     double* minima = state->layerMinRF[kind];
@@ -691,7 +693,8 @@ int SnapLayerMinima(FailureEvalState* state, int kind, double* distinct, int* sl
             minima[i] = *match;
         else
             distinct[count++] = minima[i];
-        slots[i] = static_cast<int>(match - distinct);
+        if (slots != nullptr)
+            slots[i] = static_cast<int>(match - distinct);
     }
     return count;
 }
@@ -751,16 +754,7 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
 
 int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
 {
-    double* minima = state->layerMinRF[kind];
-    int count = 0;
-    for (int i = 0; i < state->layerCount; ++i) {
-        double* match = std::find_if(distinct, distinct + count,
-                                     [&](double value) { return std::fabs(minima[i] - value) <= SnapTolerance; });
-        if (match != distinct + count)
-            minima[i] = *match;
-        else
-            distinct[count++] = minima[i];
-    }
+    int count = SnapLayerMinima(state, kind, distinct, nullptr);
     auto moreCritical = [](double a, double b) { return IsMoreCriticalRF(a, b) != 0; };
     // On values that IsMoreCriticalRF orders strictly and weakly every stable
     // sort gives the one order; an insertion sort needs no buffer. Many
