@@ -768,6 +768,16 @@ void IlssStep();
 // the first read of the response's children, in their places among them.
 void CombineResultTypes(double theta);
 
+// The double variables vars (count of them) of the IT_LAMRESRF that
+// LamFindResRF would find under the load response with the seven keys, as
+// GetItemDoubleVar would read them, into values, without creating the
+// response's pending results and without changing any current item. True
+// with the values; false when there is no such result, when it is pending
+// and a variable is not one of the RF, MS and 1/RF it gets (or is read
+// through a callback), or when created children follow the pending ones.
+bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
+                                   int resType, const int* vars, int count, double* values);
+
 // Copies the laminate failure values of one kind from source to target:
 // VRL_FailureMode, VRL_FailureM2, VRL_CritLayers, VRL_CritLay ("-" where the
 // source has no text), VRL_RF, VRL_MS and VRL_invRF. Nothing for a null item
@@ -992,6 +1002,12 @@ int LamCalcFailureAtLoad(double theta);
 // again (the result is then current); with VRG_DDF set, then evaluates the
 // design-factor result (LamEvalFailureResult).
 void ApplyFailureSettings();
+
+// ApplyFailureSettings for a caller that makes the laminate current right
+// after it, which clears the load response and result that it selects:
+// without VRG_DDF the computed result is not looked up, so that the load
+// response's results left pending stay pending.
+void ApplyFailureSettingsBeforeLaminate();
 
 // The display name of registry entry index (the registry is created when
 // missing); null when no entry has that index.

@@ -1052,3 +1052,55 @@ double CoreShearRF(double tau)
     double s4 = GetItemDoubleVar(VRS_s4, strength);
     return s4 <= CoreStrengthLimit ? std::fabs(s4 / tau) : DBL_MAX;
 }
+
+bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int fNCH, int fNADH,
+                                   int resType, const int* vars, int count, double* values)
+{
+    if (loadResponse == nullptr || loadResponse->type != IT_LAMLRSP)
+        return false;
+    const bool pending = (loadResponse->flags & ITEM_CHILDREN_PENDING) != 0;
+    // Created children after the pending block would come after its results.
+    if (pending && PendingBlockBefore(loadResponse) != nullptr)
+        return false;
+    // The keys in the order of LamFindResRF's comparisons.
+    constexpr int KeyCount = 7;
+    constexpr int keyVars[KeyCount] = {VRL_FFuncN,  VRL_FFuncNUD,  VRL_FFuncNH, VRL_FFuncNC,
+                                       VRL_FFuncNCH, VRL_FFuncNADH, VRL_ResType};
+    const int keys[KeyCount] = {fN, fNUD, fNH, fNC, fNCH, fNADH, resType};
+    for (Handle child = FirstCreatedChild(loadResponse); child != nullptr; child = child->next) {
+        if (child->type != IT_LAMRESRF)
+            continue;
+        bool same = true;
+        for (int k = 0; k < KeyCount && same; ++k)
+            same = GetItemIntVar(child, keyVars[k]) == keys[k];
+        if (!same)
+            continue;
+        for (int i = 0; i < count; ++i)
+            values[i] = GetItemDoubleVar(vars[i], child);
+        return true;
+    }
+    if (!pending)
+        return false;
+    auto found = resultBlocks.find(loadResponse);
+    if (found == resultBlocks.end())
+        return false;
+    const LamResultBlock& block = found->second;
+    for (int i = 0; i < block.count; ++i) {
+        const LamResultImage& image = block.images[static_cast<size_t>(i)];
+        // CreatePendingResults passes the criteria in this order.
+        const int* c = image.criteria;
+        const int imageKeys[KeyCount] = {c[0], c[1], c[4], c[2], c[3], c[5], image.resType};
+        if (!std::equal(keys, keys + KeyCount, imageKeys))
+            continue;
+        // Only the values the image writes, read back as stored.
+        const std::array<int, 3 * MAX_RESULT_KINDS> all = LamRFLists::AllVars();
+        for (int v = 0; v < count; ++v) {
+            const int* at = std::find(all.begin(), all.end(), vars[v]);
+            if (at == all.end() || DirectPlace(IT_LAMRESRF, vars[v], SK_DOUBLE) < 0)
+                return false;
+            values[v] = image.reset ? DBL_MAX : image.values[at - all.begin()];
+        }
+        return true;
+    }
+    return false;
+}

@@ -29,3 +29,16 @@ Handle ProbNthChildOfType(Handle item, int type, int n);
 // part of load type LLR_RES_ACT into *part and the IT_LAMRESRF of the current
 // criterion keys and FR_FPF into *failure, each null when missing.
 void ProbEvalLoadResults(Handle laminate, Handle loading, Handle* part, Handle* failure);
+
+// ProbSampleLoadResponse for a sample whose failure values are wanted as the
+// variables vars: when they can be read without creating the load
+// response's pending results, they go into values (in order) and
+// runObjects[PO_FAILURE_RESULT] is null; otherwise the result is looked up
+// as ProbSampleLoadResponse does. Store and current items end the same in
+// both cases.
+int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& vars, std::vector<double>* values);
+
+// After a last sample of ProbSampleLoadValues that left
+// runObjects[PO_FAILURE_RESULT] null: looks its failure result up as
+// ProbSampleLoadResponse does, with the same current items.
+void ProbFindSampleFailureResult(ProbAnalysisContext* context);

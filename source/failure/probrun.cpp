@@ -158,7 +158,10 @@ int FailLoop(ProbAnalysisContext* context, const char* error)
 
 // One sample's evaluation after the draw: the laminate properties, then the
 // load response and failure (kind 1) or the strength allowables (kind 2).
-int EvaluateSample(ProbAnalysisContext* context, int kind)
+// With failureVars, a kind 1 sample may read the failure values into
+// failureValues instead (ProbSampleLoadValues).
+int EvaluateSample(ProbAnalysisContext* context, int kind, const std::vector<int>* failureVars,
+                   std::vector<double>* failureValues)
 {
     Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
     ProbClearSampleResults(laminate, context->settings[PS_SET_BITS], kind);
@@ -169,10 +172,58 @@ int EvaluateSample(ProbAnalysisContext* context, int kind)
     if (context->runObjects[PO_LAM_RESULT] == nullptr)
         return 0;
     if (kind == 1)
-        return ProbSampleLoadResponse(context);
+        return failureVars != nullptr ? ProbSampleLoadValues(context, *failureVars, failureValues)
+                                      : ProbSampleLoadResponse(context);
     if (kind == 2)
         return ProbSampleAllowables(context);
     return 1;
+}
+
+// Writes one sample line of the values that valueAt gives for the list's
+// variables, as ProbWriteSampleLine describes.
+template <typename ValueAt>
+int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt, std::vector<double>* kept)
+{
+    // " %-14.6e" per value, formatted here as printf would: the text of
+    // to_chars (printf's rounding) with the locale's decimal point, written
+    // directly where that is quick.
+    const char* point = std::localeconv()->decimal_point;
+    size_t pointLength = std::strlen(point);
+    // A value takes at most 15 characters with a one-character point
+    // (" -d.dddddde-ddd" and padding). The line's storage is kept for the
+    // next line.
+    thread_local std::string line;
+    line.assign(list.size() * (15 + pointLength) + 1, ' ');
+    char* out = line.data();
+    for (size_t i = 0; i < list.size(); ++i) {
+        double value = valueAt(i);
+        if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
+            value = 0.0;
+        char* start = out++;
+        double written = 0.0;
+        char* quick = pointLength == 1 ? WriteScientificQuick(value, *point, out, &written) : nullptr;
+        if (quick != nullptr) {
+            out = quick;
+        } else {
+            char digits[32];
+            const char* first = digits;
+            const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
+            const char* dot = std::find(first, end, '.');
+            out = std::copy(first, dot, out);
+            if (dot != end) {
+                out = std::copy_n(point, pointLength, out);
+                out = std::copy(dot + 1, end, out);
+            }
+            // The text ends before a blank of the line.
+            written = std::strtod(start, nullptr);
+        }
+        if (kept != nullptr)
+            kept->push_back(written);
+        out = std::max(out, start + 15);
+    }
+    *out++ = '\n';
+    size_t length = static_cast<size_t>(out - line.data());
+    return std::fwrite(line.data(), 1, length, file) == length ? 1 : 0;
 }
 
 }  // namespace
@@ -209,46 +260,8 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, s
 {
     if (file == nullptr || item == nullptr)
         return 0;
-    // " %-14.6e" per value, formatted here as printf would: the text of
-    // to_chars (printf's rounding) with the locale's decimal point, written
-    // directly where that is quick.
-    const char* point = std::localeconv()->decimal_point;
-    size_t pointLength = std::strlen(point);
-    // A value takes at most 15 characters with a one-character point
-    // (" -d.dddddde-ddd" and padding). The line's storage is kept for the
-    // next line.
-    thread_local std::string line;
-    line.assign(list.size() * (15 + pointLength) + 1, ' ');
-    char* out = line.data();
-    for (int var : list) {
-        double value = GetItemDoubleVar(var, item);
-        if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
-            value = 0.0;
-        char* start = out++;
-        double written = 0.0;
-        char* quick = pointLength == 1 ? WriteScientificQuick(value, *point, out, &written) : nullptr;
-        if (quick != nullptr) {
-            out = quick;
-        } else {
-            char digits[32];
-            const char* first = digits;
-            const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
-            const char* dot = std::find(first, end, '.');
-            out = std::copy(first, dot, out);
-            if (dot != end) {
-                out = std::copy_n(point, pointLength, out);
-                out = std::copy(dot + 1, end, out);
-            }
-            // The text ends before a blank of the line.
-            written = std::strtod(start, nullptr);
-        }
-        if (kept != nullptr)
-            kept->push_back(written);
-        out = std::max(out, start + 15);
-    }
-    *out++ = '\n';
-    size_t length = static_cast<size_t>(out - line.data());
-    return std::fwrite(line.data(), 1, length, file) == length ? 1 : 0;
+    return WriteSampleValues(
+        file, list, [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept);
 }
 
 int ProbPrepare(ProbAnalysisContext* context)
@@ -311,13 +324,18 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
     if (!ProbShowProgress(ProgressText, 0))
         return FailLoop(context, nullptr);
     int sinceStep = 0, steps = 0;
+    // After the first sample has settled the failure result's variables, a
+    // load sample reads their values without creating the load response's
+    // other results where it can.
+    const std::vector<int>& failureVars = *ProbResultList(context, PT_FAILURE_RESULTS);
+    std::vector<double> failureValues;
     for (int i = 0; i < n; ++i) {
         for (const SetListRow& row : SetListRows) {
             std::vector<RandomVarSet>& sets = *ProbVarSets(context, row.tag);
             if ((row.kindMask & (1 << kind)) != 0 && !sets.empty())
                 ProbDrawSample(sets.data(), &seedCell, static_cast<int>(sets.size()));
         }
-        if (!EvaluateSample(context, kind))
+        if (!EvaluateSample(context, kind, i > 0 ? &failureVars : nullptr, &failureValues))
             return FailLoop(context, RunErrorText);
         for (const SampleFileRow& row : SampleFileRows) {
             if ((row.kindMask & (1 << kind)) == 0)
@@ -328,8 +346,12 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
                 context->settings[row.setting] = ProbFilterResultVars(&list, item);
                 context->sampleValues[row.fileIndex].reserve(static_cast<size_t>(n) * list.size());
             }
-            if (!ProbWriteSampleLine(context->sampleFiles[row.fileIndex], list, item,
-                                     &context->sampleValues[row.fileIndex]))
+            FILE* file = context->sampleFiles[row.fileIndex];
+            std::vector<double>* kept = &context->sampleValues[row.fileIndex];
+            const bool read = item == nullptr && row.runObject == PO_FAILURE_RESULT && i > 0;
+            if (read ? file == nullptr ||
+                           !WriteSampleValues(file, list, [&failureValues](size_t v) { return failureValues[v]; }, kept)
+                     : !ProbWriteSampleLine(file, list, item, kept))
                 return FailLoop(context, RunErrorText);
         }
         if (sinceStep > samplesPerStep) {
@@ -340,6 +362,8 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
         }
         ++sinceStep;
     }
+    if (kind == 1)
+        ProbFindSampleFailureResult(context);
     for (int k = 0; k < PROB_SAMPLE_FILE_COUNT; ++k)
         if (context->sampleFiles[k] != nullptr && std::fflush(context->sampleFiles[k]) != 0)
             return FailLoop(context, RunErrorText);

@@ -4,6 +4,7 @@
 #include "failure/failure.h"
 #include "failure/prob_internal.h"
 
+#include "analysis/analysis.h"
 #include "laminate/laminate.h"
 
 #include <string>
@@ -45,6 +46,53 @@ void DeleteResultsBelow(Handle item, int type)
 Handle CurrentOrNull(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+// The first load-response part of the load type among the response's
+// created children: its pending children are all IT_LAMRESRF, so this is the
+// part LamFindLoadResponsePart finds.
+Handle CreatedResponsePart(Handle response, int loadType)
+{
+    for (Handle child = FirstCreatedChild(response); child != nullptr; child = child->next)
+        if (child->type == IT_LAMLRSXX && GetItemIntVar(child, VRL_loadtype) == loadType)
+            return child;
+    return nullptr;
+}
+
+// ProbEvalLoadResults with the failure result's variables vars read into
+// values instead of the result being looked up, when that needs none of the
+// load response's pending results to be created: true then, with *failure
+// null. The current items end as ProbEvalLoadResults leaves them: the
+// laminate's failure results are computed without selecting one (the
+// laminate is made current right after, which clears that selection), and
+// the load response is made current as the look-ups make it.
+bool EvalLoadValues(Handle laminate, Handle loading, const std::vector<int>& vars, std::vector<double>* values,
+                    Handle* part, Handle* failure)
+{
+    SetCurrentItem(laminate);
+    SetCurrentItem(loading);
+    if (CurrentOrNull(IT_LAMINATE) == nullptr || IsEnvironmentDistributed() != 0) {
+        ProbEvalLoadResults(laminate, loading, part, failure);
+        return false;
+    }
+    ApplyFailureSettingsBeforeLaminate();
+    SetCurrentItem(laminate);
+    Handle response = LamFindLoadResponse(loading, 0.0);
+    if (response == nullptr) {
+        *part = *failure = nullptr;
+        return false;
+    }
+    SetCurrentItem(response);
+    *part = CreatedResponsePart(response, LLR_RES_ACT);
+    LamFailureKeys keys = CurrentLamFailureKeys(0);
+    values->resize(vars.size());
+    if (LamResRFValuesWithoutCreating(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH, keys.fNADH, FR_FPF,
+                                      vars.data(), static_cast<int>(vars.size()), values->data())) {
+        *failure = nullptr;
+        return true;
+    }
+    *failure = LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH, keys.fNADH, FR_FPF);
+    return false;
 }
 
 }  // namespace
@@ -213,6 +261,32 @@ int ProbSampleLoadResponse(ProbAnalysisContext* context)
     context->runObjects[PO_LOAD_RESPONSE_PART] = part;
     context->runObjects[PO_FAILURE_RESULT] = failure;
     return 1;
+}
+
+int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& vars, std::vector<double>* values)
+{
+    Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
+    Handle loading = context->runObjects[PO_SAMPLE_LOADING];
+    if (laminate == nullptr || loading == nullptr)
+        return 0;
+    DeleteResultsBelow(laminate, IT_LAMLRSP);
+    Handle part = nullptr, failure = nullptr;
+    bool read = EvalLoadValues(laminate, loading, vars, values, &part, &failure);
+    if (part == nullptr || (failure == nullptr && !read))
+        return 0;
+    context->runObjects[PO_LOAD_RESPONSE_PART] = part;
+    context->runObjects[PO_FAILURE_RESULT] = failure;
+    return 1;
+}
+
+void ProbFindSampleFailureResult(ProbAnalysisContext* context)
+{
+    Handle part = context->runObjects[PO_LOAD_RESPONSE_PART];
+    if (context->runObjects[PO_FAILURE_RESULT] != nullptr || part == nullptr)
+        return;
+    LamFailureKeys keys = CurrentLamFailureKeys(0);
+    context->runObjects[PO_FAILURE_RESULT] = LamFindResRF(part->parent, keys.fN, keys.fNUD, keys.fNH, keys.fNC,
+                                                          keys.fNCH, keys.fNADH, FR_FPF);
 }
 
 int ProbSampleAllowables(ProbAnalysisContext* context)

@@ -74,6 +74,23 @@ void ApplyFailureSettings()
         LamEvalFailureResult(theta);
 }
 
+void ApplyFailureSettingsBeforeLaminate()
+{
+    double theta = LaminateAnalysisAngle();
+    if (LamFindFailureResult(1) != 0) {
+        if (GetIntVar(VRG_DDF) != 0)
+            LamEvalFailureResult(theta);
+        return;
+    }
+    LamCalcFPF(theta);
+    // The look-up only selects the result; LamEvalFailureResult reads the
+    // selection.
+    if (GetIntVar(VRG_DDF) != 0) {
+        LamFindFailureResult(1);
+        LamEvalFailureResult(theta);
+    }
+}
+
 const char* FailureCriterionName(int index)
 {
     const FailureCriterion* entry = GetFailureCriteria();

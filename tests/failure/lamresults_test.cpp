@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -471,6 +473,51 @@ TEST_F(LamResultsTest, CombinedResultsReadLaterHoldTheRunsValuesInTheirPlaces)
     EXPECT_EQ(GetItemDoubleVar(VRL_RF_r, combined), 6.0);
     EXPECT_STREQ(Text(VRL_CritLayers_v, combined), "fpf0");
     EXPECT_STREQ(Text(VRL_FailureMode_c, combined->next), "-");
+}
+
+// The values of a result left pending, read without creating it, are those
+// its created item holds later: for the copied and the reset results, for a
+// created result ahead of the block, and none for keys that match nothing.
+TEST_F(LamResultsTest, PendingResultValuesReadWithoutCreatingEqualTheCreatedItems)
+{
+    Build({{plyA, 0}, {plyA, 90}}, 5);
+    FillKinds(state.lamResult, 2.0, "fpf");
+    CombineResultTypes(0.0);
+    SetCurrentItem(laminate);
+    const int vars[] = {VRL_RF_v, VRL_MS_v,  VRL_invRF_v, VRL_RF_c, VRL_MS_c,  VRL_invRF_c, VRL_RF,   VRL_MS,
+                        VRL_invRF, VRL_RF_vc, VRL_MS_vc,  VRL_invRF_vc, VRL_RF_r, VRL_MS_r, VRL_invRF_r};
+    constexpr int count = static_cast<int>(std::size(vars));
+    const int* c = ClassCriteria;
+    auto read = [&](int resType, const int* list, int n, double* values) {
+        return LamResRFValuesWithoutCreating(response, c[0], c[1], c[4], c[2], c[3], c[5], resType, list, n, values);
+    };
+    const int types[] = {FR_FPF_ONLY, FR_FPF, FR_ILSS, FR_WRINK};
+    double values[std::size(types)][count];
+    for (size_t t = 0; t < std::size(types); ++t)
+        EXPECT_TRUE(read(types[t], vars, count, values[t])) << types[t];
+    double unused[count];
+    EXPECT_FALSE(read(FR_DLF, vars, count, unused)) << "no such result";
+    const int otherType[] = {VRL_RF, VRL_theta};
+    EXPECT_FALSE(read(FR_FPF, otherType, 2, unused)) << "not a value the pending result gets";
+    EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "still pending";
+    EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), nullptr);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRESRF), nullptr);
+
+    EXPECT_EQ(values[1][0], 2.0);
+    EXPECT_EQ(values[1][12], 6.0);
+    EXPECT_EQ(values[2][8], DBL_MAX);
+    for (size_t t = 0; t < std::size(types); ++t) {
+        Handle created = FindResult(types[t]);
+        ASSERT_NE(created, nullptr) << types[t];
+        for (int v = 0; v < count; ++v) {
+            const double stored = GetItemDoubleVar(vars[v], created);
+            EXPECT_EQ(std::memcmp(&values[t][v], &stored, sizeof stored), 0) << types[t] << " " << vars[v];
+        }
+    }
+    EXPECT_EQ(response->flags & ITEM_CHILDREN_PENDING, 0u);
+    double again[count];
+    ASSERT_TRUE(read(FR_FPF, vars, count, again)) << "from the created item";
+    EXPECT_EQ(std::memcmp(again, values[1], sizeof again), 0);
 }
 
 TEST_F(LamResultsTest, MoreCriticalInterlaminarKindsReplaceThoseOfTheCombinedResult)
