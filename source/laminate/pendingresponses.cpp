@@ -168,9 +168,9 @@ void ReleaseBlock(Blocks::node_type&& node)
 {
     ForgetLastBlocks();
     Block& block = node.mapped();
-    for (const PendingLayerEntry& entry : block.entries)
-        if (entry.record != nullptr)
-            slots.Give(entry.record);
+    // The records are those of the entries that have one.
+    for (const PendingLayerEntry& entry : block.records)
+        slots.Give(entry.record);
     block.entries.clear();
     block.records.clear();
     block.inputs.clear();
