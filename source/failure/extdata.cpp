@@ -19,6 +19,7 @@
 #include "failure/fpf_internal.h"
 
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 
 #include <array>
 #include <cfloat>
@@ -149,6 +150,11 @@ void FillLayerTables(ExtEvalData& data, const FailureEvalState* state)
 {
     for (int i = 0; i < data.layerCount; ++i) {
         Handle parts[2] = {GetHandleArrayElem(state->layerVarParts, i), GetHandleArrayElem(state->layerConstParts, i)};
+        // A part still pending may have its laminate-axis stresses left to
+        // its creation.
+        Handle layerResult = GetHandleArrayElem(state->layerResults, i);
+        for (Handle part : parts)
+            CompleteLayerRecord(layerResult, part);
         for (const SlotSourceRow& row : SlotSources) {
             Handle item = parts[row.constant ? 1 : 0];
             if (item == nullptr)

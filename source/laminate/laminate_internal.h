@@ -206,8 +206,10 @@ struct PendingLayerEntry {
 
 // How a layer pass leaves an item pending: deferred, as a record whose point
 // values are computed when it is created (the pass writes its other values,
-// if any), or as a record that the pass writes.
-enum class PendingLayerKind { Deferred, RecordOfLaterValues, Record };
+// if any), as a record that the pass writes but for its laminate-axis
+// stresses, whose point values are computed again when it is created or
+// completed (CompleteLayerRecord), or as a record that the pass writes.
+enum class PendingLayerKind { Deferred, RecordOfLaterValues, RecordOfLaterLaminateStresses, Record };
 
 // One item that a layer pass leaves pending and how.
 struct PendingLayerItem {
@@ -220,7 +222,7 @@ struct PendingLayerItem {
 // later values with the loading and a copy of the inputs, from which their
 // values are computed when they are created (WriteLayerResponseValues); a
 // record gets its keys. Records holds at each item's place its record (kinds
-// Record and RecordOfLaterValues), else null, also for one that cannot be
+// every kind but Deferred), else null, also for one that cannot be
 // made and for a null layer result (nothing appended). The earlier records of the
 // block (of elementary load types), made by an earlier pass of the run, get
 // their point values from the inputs likewise.
@@ -263,6 +265,14 @@ struct LayerRecordList {
     const PendingLayerEntry* end() const { return last; }
 };
 LayerRecordList PendingLayerRecords(Handle layerResult);
+
+// Completes the point values of the item when it is a pending record of the
+// layer result whose point values, or some of them, are left to its
+// creation: they are computed from its inputs as its creation does, and the
+// creation takes them from the record then. Nothing for any other item. A
+// reader of a record's values that the layer pass may leave out (the
+// laminate-axis stresses) calls it first.
+void CompleteLayerRecord(Handle layerResult, Handle item);
 
 // Gives up the layer result's pending records and deferred items of the
 // loading without creating them, and its pending block when none is left.

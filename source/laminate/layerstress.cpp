@@ -601,8 +601,10 @@ public:
     // The values of the three points (PointVarList): their laminate-axis
     // strains, the ply-axis strains, the ply stresses Q eps_ply and the
     // laminate-axis stresses rotated back; a point with an undefined strain,
-    // or a ply without on-axis stiffness, gets undefined values.
-    PointSummary Values(const PointStrains& lamStrains, PointValues& values) const
+    // or a ply without on-axis stiffness, gets undefined values. Without
+    // laminateStresses the laminate-axis stresses are left out (undefined
+    // where they are computed), and the summary tells of the other values.
+    PointSummary Values(const PointStrains& lamStrains, PointValues& values, bool laminateStresses = true) const
     {
         // Zero strains (of either sign), those of most thermal and moisture
         // loads, give +0 or undefined values that are known beforehand when
@@ -636,8 +638,12 @@ public:
                     zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
                     if (stiffnessKnown_ && AllDefined(plyStrain)) {
                         zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
-                        zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
-                        defined = AllDefined(plyStress) && AllDefined(lamStress);
+                        if (laminateStresses) {
+                            zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
+                            defined = AllDefined(plyStress) && AllDefined(lamStress);
+                        } else {
+                            defined = AllDefined(plyStress);
+                        }
                     }
                 } else {
                     for (int c = 0; c < 3; ++c)
@@ -867,18 +873,22 @@ private:
 // and the combined values of the combined types, of the wanted load types
 // and of what their sums need. A load type that is not wanted and whose
 // strains are all 0 counts as zeros without its values (only the sums read
-// it, and take it so).
+// it, and take it so). Without laminateStresses the laminate-axis stresses
+// of every load type are left out: a combined value comes from the values at
+// its place alone, and the shortcuts that values all 0 or all defined allow
+// are exact at every place whose values are, so the other values are those
+// computed with them.
 class LayerValues {
 public:
     LayerValues(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
-                const LoadTypeNeeds& needs)
+                const LoadTypeNeeds& needs, bool laminateStresses = true)
     {
         auto setValues = [&](int loadType, const PointStrains& strains) {
             PointValues& values = point_[loadType];
             if ((needs.wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
                 cache_.SetZero(loadType);
             else
-                cache_.Set(loadType, values, optics.Values(strains, values));
+                cache_.Set(loadType, values, optics.Values(strains, values, laminateStresses));
         };
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
@@ -941,7 +951,9 @@ private:
 // combined ones), the items that the later passes of the run read get
 // records, those whose point values are read (PointReadLoadTypes) with their
 // values, the others with theirs left to their creation; the rest is
-// deferred.
+// deferred. The later passes read no laminate-axis stresses: without found
+// items, which are written whole, the pass leaves them out (the records
+// get them when they are created or completed).
 struct PendingLayerPlan {
     LoadTypeSet foundRecords;
     LoadTypeSet foundItems;
@@ -949,12 +961,15 @@ struct PendingLayerPlan {
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
     LoadTypeNeeds needs;
+    bool laminateStresses;
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
         : foundRecords(records), foundItems(items), elementaryCount(elementary),
-          needs((LaterPassLoadTypes & PointReadLoadTypes) | items)
+          needs((LaterPassLoadTypes & PointReadLoadTypes) | items), laminateStresses(items != 0)
     {
+        const PendingLayerKind pointRead =
+            laminateStresses ? PendingLayerKind::Record : PendingLayerKind::RecordOfLaterLaminateStresses;
         for (int k = 0; k < count; ++k) {
             const int loadType = order[k];
             if (k < elementaryCount && ((records | items) & TypeBit(loadType)) != 0)
@@ -963,7 +978,7 @@ struct PendingLayerPlan {
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
             else
                 newItems[newCount++] = {loadType, (PointReadLoadTypes & TypeBit(loadType)) != 0
-                                                      ? PendingLayerKind::Record
+                                                      ? pointRead
                                                       : PendingLayerKind::RecordOfLaterValues};
         }
     }
@@ -1146,7 +1161,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), plan->needs};
+        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), plan->needs, plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
@@ -1159,7 +1174,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             const PendingLayerItem& item = plan->newItems[k];
             if (records[k] == nullptr)
                 continue;
-            if (item.kind == PendingLayerKind::Record)
+            if (item.kind == PendingLayerKind::Record || item.kind == PendingLayerKind::RecordOfLaterLaminateStresses)
                 values.Write(records[k], item.loadType, lists);
             else if ((CombinedLoadTypes & TypeBit(item.loadType)) != 0)
                 lists.shear.Write(records[k], ZeroValues.data() + POINT_VALUE_COUNT);

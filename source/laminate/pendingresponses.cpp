@@ -172,9 +172,9 @@ void ReleaseBlock(Blocks::node_type&& node)
 {
     ForgetLastBlocks();
     Block& block = node.mapped();
-    for (const PendingLayerEntry& entry : block.entries)
-        if (entry.record != nullptr)
-            slots.Give(entry.record);
+    // The records are those of the entries that have one.
+    for (const PendingLayerEntry& entry : block.records)
+        slots.Give(entry.record);
     block.entries.clear();
     block.records.clear();
     block.inputs.clear();
@@ -369,7 +369,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
         if (item.kind == PendingLayerKind::Deferred) {
             block.entries.push_back({nullptr, item.loadType, inputsPlace});
         } else if ((records[k] = NewRecord(keys, loading, item.loadType)) != nullptr) {
-            const int valuesPlace = item.kind == PendingLayerKind::RecordOfLaterValues ? inputsPlace : -1;
+            const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
             block.entries.push_back({records[k], item.loadType, valuesPlace});
             block.records.push_back(block.entries.back());
         }
@@ -394,6 +394,25 @@ LayerRecordList PendingLayerRecords(Handle layerResult)
         return {};
     const std::vector<PendingLayerEntry>& records = found->second.records;
     return {records.data(), records.data() + records.size()};
+}
+
+void CompleteLayerRecord(Handle layerResult, Handle item)
+{
+    if (item == nullptr || layerResult == nullptr || (layerResult->flags & ITEM_CHILDREN_PENDING) == 0)
+        return;
+    auto found = blocks.find(layerResult);
+    if (found == blocks.end())
+        return;
+    Block& block = found->second;
+    auto isItem = [item](const PendingLayerEntry& entry) { return entry.record == item; };
+    auto record = std::find_if(block.records.begin(), block.records.end(), isItem);
+    if (record == block.records.end() || record->inputs < 0)
+        return;
+    const DeferredLayerItem completed = {item, record->loadType, true};
+    WriteLayerResponseValues(block.inputs[record->inputs].inputs, &completed, &completed + 1);
+    // Its creation takes the values from the record now.
+    record->inputs = -1;
+    std::find_if(block.entries.begin(), block.entries.end(), isItem)->inputs = -1;
 }
 
 void DropPendingLayerResponses(Handle layerResult, Handle loading)

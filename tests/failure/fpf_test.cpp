@@ -9,11 +9,15 @@
 #include "failure/criteria_internal.h"
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
+#include "laminate/laminate_internal.h"
 #include "support/failuresetup.h"
 
 #include "testcriterion.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -980,5 +984,92 @@ TEST_F(FirstPlyFailureTest, ClaimingTheStateTwiceIsACallersBug)
         "already in use");
 }
 #endif
+
+// The laminate-axis stresses that a criterion asking for them is given, per
+// call: the combined table at factor 1 for the evaluated layer and point,
+// and whether its variable part was still a pending record.
+struct LaminateAxisReport {
+    int layer, point, kind;
+    double xx, yy, xy;
+};
+std::vector<LaminateAxisReport> LaminateAxisReports;
+bool SawPendingPart = false;
+
+std::string Hex(double value)
+{
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(std::bit_cast<uint64_t>(value)));
+    return text;
+}
+
+void LaminateAxisStressRF(FailureEvalState* state)
+{
+    SawPendingPart = SawPendingPart || IsLayerRecord(GetHandleArrayElem(state->layerVarParts, state->layerIndex));
+    CombineExtDataAtLoad(1.0, 1);
+    LaminateAxisReports.push_back({state->layerIndex, state->point, state->resultKind,
+                                   GetFailureStateValue(-1, -1, "xx"), GetFailureStateValue(-1, -1, "yy"),
+                                   GetFailureStateValue(-1, -1, "xy")});
+    TransverseStressRF(state);
+}
+
+TEST_F(FirstPlyFailureTest, TheLaminateAxisStressesOfPendingLayersAreThoseOfCreatedOnes)
+{
+    SetItemDoubleVar(100e3, VRD_f1, variablePart);
+    SetItemDoubleVar(-40e3, VRD_f2, variablePart);
+    SetItemDoubleVar(20e3, VRD_f3, constantPart);
+    SetItemDoubleVar(15.0, VRD_m1, constantPart);
+    FailureCriterion& entry = GetFailureCriteria()[CRIT_MAX_STRESS];
+    const uint32_t savedFlags = entry.flags;
+    entry.flags |= FCF_EXT_DATA_LAMINATE;
+    // Per run the reports and the laminate-axis stresses of the layers'
+    // actual loads as stored afterwards.
+    struct RunValues {
+        std::vector<LaminateAxisReport> reports;
+        std::vector<double> stored;
+        bool sawPending;
+    };
+    auto run = [&](bool pending) {
+        SetLayerResponsesPending(pending);
+        LaminateAxisReports.clear();
+        SawPendingPart = false;
+        {
+            InstalledCriterion criterion(CRIT_MAX_STRESS, LaminateAxisStressRF, nullptr);
+            SetCurrentItem(laminate);
+            SetCurrentItem(loading);
+            EXPECT_EQ(LamCalcFPF(0.0), 1);
+        }
+        RunValues result{LaminateAxisReports, {}, SawPendingPart};
+        for (int k = 0; k < 4; ++k)
+            for (int loadType : {LLR_VAR_ACT, LLR_CONST_ACT}) {
+                Handle item = LayerItem(k, loadType);
+                EXPECT_NE(item, nullptr);
+                for (int var : {VRY_sig_xt, VRY_sig_ym, VRY_sig_sb, VRY_sig_xb, VRY_sig_yt, VRY_sig_sm})
+                    result.stored.push_back(item != nullptr ? GetItemDoubleVar(var, item) : 0.0);
+            }
+        return result;
+    };
+    // Pending first, so that its pass finds no items of an earlier run.
+    const RunValues pending = run(true);
+    const RunValues created = run(false);
+    SetLayerResponsesPending(true);
+    entry.flags = savedFlags;
+
+    EXPECT_FALSE(created.sawPending);
+    EXPECT_TRUE(pending.sawPending) << "the run leaves layers pending";
+    ASSERT_EQ(pending.reports.size(), created.reports.size());
+    ASSERT_FALSE(created.reports.empty());
+    bool loaded = false;
+    for (size_t n = 0; n < created.reports.size(); ++n) {
+        const LaminateAxisReport& a = created.reports[n];
+        const LaminateAxisReport& b = pending.reports[n];
+        EXPECT_EQ(Hex(b.xx) + Hex(b.yy) + Hex(b.xy), Hex(a.xx) + Hex(a.yy) + Hex(a.xy))
+            << "layer " << a.layer << " point " << a.point << " kind " << a.kind;
+        loaded = loaded || (a.xx != 0.0 && a.yy != 0.0 && a.xy != 0.0);
+    }
+    EXPECT_TRUE(loaded) << "the stresses are not all 0";
+    ASSERT_EQ(pending.stored.size(), created.stored.size());
+    for (size_t n = 0; n < created.stored.size(); ++n)
+        EXPECT_EQ(Hex(pending.stored[n]), Hex(created.stored[n])) << n;
+}
 
 } // namespace
