@@ -247,7 +247,15 @@ int ProbPrepareLoading(ProbAnalysisContext* context)
     return ProbLoadResultLists(context);
 }
 
-int ProbSampleLoadResponse(ProbAnalysisContext* context)
+namespace {
+
+// The sample laminate's load response after its earlier results are
+// deleted: evaluate(laminate, loading, &part, &failure) computes it and
+// returns true when it read the failure values without looking up the
+// failure result. 1 with the part and the failure result (null when read)
+// kept in the run objects, else 0.
+template <class Evaluate>
+int SampleLoad(ProbAnalysisContext* context, Evaluate evaluate)
 {
     Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
     Handle loading = context->runObjects[PO_SAMPLE_LOADING];
@@ -255,28 +263,29 @@ int ProbSampleLoadResponse(ProbAnalysisContext* context)
         return 0;
     DeleteResultsBelow(laminate, IT_LAMLRSP);
     Handle part = nullptr, failure = nullptr;
-    ProbEvalLoadResults(laminate, loading, &part, &failure);
-    if (part == nullptr || failure == nullptr)
+    bool read = evaluate(laminate, loading, &part, &failure);
+    if (part == nullptr || (failure == nullptr && !read))
         return 0;
     context->runObjects[PO_LOAD_RESPONSE_PART] = part;
     context->runObjects[PO_FAILURE_RESULT] = failure;
     return 1;
 }
 
+} // namespace
+
+int ProbSampleLoadResponse(ProbAnalysisContext* context)
+{
+    return SampleLoad(context, [](Handle laminate, Handle loading, Handle* part, Handle* failure) {
+        ProbEvalLoadResults(laminate, loading, part, failure);
+        return false;
+    });
+}
+
 int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& vars, std::vector<double>* values)
 {
-    Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
-    Handle loading = context->runObjects[PO_SAMPLE_LOADING];
-    if (laminate == nullptr || loading == nullptr)
-        return 0;
-    DeleteResultsBelow(laminate, IT_LAMLRSP);
-    Handle part = nullptr, failure = nullptr;
-    bool read = EvalLoadValues(laminate, loading, vars, values, &part, &failure);
-    if (part == nullptr || (failure == nullptr && !read))
-        return 0;
-    context->runObjects[PO_LOAD_RESPONSE_PART] = part;
-    context->runObjects[PO_FAILURE_RESULT] = failure;
-    return 1;
+    return SampleLoad(context, [&](Handle laminate, Handle loading, Handle* part, Handle* failure) {
+        return EvalLoadValues(laminate, loading, vars, values, part, failure);
+    });
 }
 
 void ProbFindSampleFailureResult(ProbAnalysisContext* context)
