@@ -161,6 +161,53 @@ bool AddsZeros(const HygroLayer& layer, int kind, double delta0, double delta1)
     return layer.termsZero[kind] && std::isfinite(delta0) && std::isfinite(delta1);
 }
 
+// The ply checks of a load response's first call: whether the plies of the
+// current laminate's first VRL_n stack layers all have their in-plane
+// constants, and their thermal and moisture expansion coefficients, in one
+// walk over the stack as CheckLaminatePlies takes it (a missing stack built
+// first). The predicates only read the plies, so checking all three where
+// the first fails changes nothing. With a stack in place the later checks
+// would rebuild nothing and find the same (the plies and the stack do not
+// change while one load response is computed), so the expansions are known
+// here; without a stack layer they are left to their own checks, which
+// rebuild as ever.
+void CheckPliesOnce(HygroTermsShared& known)
+{
+    RebuildLaminateLayers(0, 0);
+    Handle laminate = CurrentLaminate();
+    const int layerCount = laminate != nullptr ? GetItemIntVar(laminate, VRL_n) : 0;
+    constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
+                                            CheckPlyMoistureExpansion};
+    bool pass[3] = {true, true, true};
+    bool sawLayer = false;
+    int checked = 0;
+    Handle passed = nullptr;
+    for (Handle child = layerCount > 0 ? FirstChild(laminate) : nullptr; child != nullptr && checked < layerCount;
+         child = child->next) {
+        if (child->type != IT_LAYER)
+            continue;
+        sawLayer = true;
+        Handle ply = GetItemPtrVar(VRY_LhPly, child);
+        if (ply == nullptr) {
+            pass[0] = pass[1] = pass[2] = false;
+            break;
+        }
+        if (ply != passed)
+            for (int k = 0; k < 3; ++k)
+                pass[k] = pass[k] && predicates[k](ply) != 0;
+        if (!pass[0] && !pass[1] && !pass[2])
+            break;
+        passed = ply;
+        ++checked;
+    }
+    const bool complete = checked == layerCount;
+    known.inPlane = pass[0] && complete ? 1 : 0;
+    if (!sawLayer)
+        return;
+    for (int k = 0; k < 2; ++k)
+        known.expansion[k] = pass[1 + k] && complete ? 1 : 0;
+}
+
 // The zero response of a load kind that cannot be computed.
 void WriteZeroResponse(Handle item)
 {
@@ -213,6 +260,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // so the item is looked up only afterwards.
     HygroTermsShared own;
     HygroTermsShared& known = shared != nullptr ? *shared : own;
+    if (known.inPlane < 0)
+        CheckPliesOnce(known);
     auto check = [](int& result, PlyPredicate predicate) {
         if (result < 0)
             result = CheckLaminatePlies(predicate);

@@ -4,6 +4,8 @@
 // stored response.
 #include "laminate/response_fixture.h"
 
+#include <tuple>
+
 namespace {
 
 // Every item of the subtree below item (item itself not counted).
@@ -213,6 +215,55 @@ TEST_F(LoadResponseTest, TheTemperatureDropIsSharedByThermalResistance)
     LamLoadCalc(0.0);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRY_tb, LayerItem(0, LLR_VAR_TEMP)), 75.0);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRY_tb, LayerItem(2, LLR_VAR_TEMP)), 25.0);
+}
+
+// A load kind has a load only when every ply of the stack has its expansion
+// coefficients: a ply lacking one kind's, anywhere in the stack, leaves that
+// kind's items at zero and the other kind's loaded.
+TEST_F(LoadResponseTest, APlyWithoutExpansionCoefficientsAnywhereInTheStackUnloadsOnlyItsKind)
+{
+    Handle noMoisture = MakePly("NB");
+    Handle noThermal = MakePly("NA");
+    for (auto [target, var, value] : {std::tuple{noMoisture, VRP_alpha_1, Alpha1}, {noMoisture, VRP_alpha_2, Alpha2},
+                                      {noMoisture, VRP_beta_1, DBL_MAX}, {noMoisture, VRP_beta_2, DBL_MAX},
+                                      {noThermal, VRP_alpha_1, DBL_MAX}, {noThermal, VRP_alpha_2, DBL_MAX},
+                                      {noThermal, VRP_beta_1, Beta1}, {noThermal, VRP_beta_2, Beta2}})
+        SetItemDoubleVar(value, var, target);
+    SetSurfaceValues(variablePart, ReferenceTemperature + 50.0, ReferenceTemperature + 50.0, 0.5, 0.5);
+    struct Case {
+        std::vector<const char*> plies;
+        bool thermal;
+        bool moisture;
+    };
+    const Case cases[] = {
+        {{"CE", "CE", "CE"}, true, true},
+        {{"CE", "CE", "NB"}, true, false},
+        {{"NA", "CE", "CE"}, false, true},
+        {{"CE", "NB", "NA"}, false, false},
+        {{"NB", "CE", "NB"}, true, false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string name = "S" + std::to_string(index++);
+        laminate = MakeLaminate(name.c_str());
+        double angle = 0.0;
+        for (const char* plyName : c.plies) {
+            Layer(plyName, angle);
+            angle = 90.0 - angle;
+        }
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+        ASSERT_EQ(LamLoadCalc(0.0), 1) << name;
+        Handle response = Response(loading, 0.0);
+        ASSERT_NE(response, nullptr) << name;
+        for (auto [type, loaded] : {std::pair{LLR_VAR_TEMP, c.thermal}, {LLR_VAR_MOIST, c.moisture}}) {
+            Handle item = Part(response, type);
+            ASSERT_NE(item, nullptr) << name;
+            const double forces = std::fabs(GetItemDoubleVar(VRL_N_x, item)) + std::fabs(GetItemDoubleVar(VRL_N_y, item));
+            EXPECT_EQ(forces != 0.0, loaded) << name << " load type " << type << ": " << forces;
+        }
+    }
 }
 
 // A load part without temperature or moisture differences, or plies that do
