@@ -9,6 +9,7 @@
 // and B Delta0 + D Delta1 to the moment resultants.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -47,6 +48,7 @@ struct HygroLists {
     DoubleVarList<3> thermalValues{ThermalLoad.values};
     DoubleVarList<3> moistureValues{MoistureLoad.values};
     LayerResponseKeys keys;
+    VarAtPlace<double> theta{VRY_theta};
 };
 
 // A difference smaller than this fraction of the top-to-bottom difference is
@@ -320,13 +322,18 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (!read) {
+            // The layer's values, its result (found among its children as
+            // FindItemByDoubleVar finds it under the current layer) and the
+            // result's terms are read without making them current; the
+            // layers that become current in the later calls become current
+            // here too, before their items are looked up, and the last one
+            // last.
             layer.layer = layers[i];
-            SetCurrentItem(layer.layer);
             layer.zt = GetItemDoubleVar(VRY_Lzt, layer.layer);
             layer.t = GetItemDoubleVar(VRY_Lt, layer.layer);
-            layer.result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+            layer.result = FindChildByKey(layer.layer, IT_LAYRES, lists.theta, theta);
             if (layer.result != nullptr) {
-                SetCurrentItem(layer.result);
+                layer.pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer.layer);
                 lists.thermalTerms.Read(layer.result, layer.terms[0].data());
                 lists.moistureTerms.Read(layer.result, layer.terms[1].data());
                 for (int k = 0; k < 2; ++k) {
@@ -339,9 +346,15 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                     layer.termsFinite[k] = finite;
                     layer.termsZero[k] = zero;
                 }
+            }
+            if (i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending)) {
+                SetCurrentItem(layer.layer);
+                if (layer.result != nullptr)
+                    SetCurrentItem(layer.result);
+            }
+            if (layer.result != nullptr) {
                 // The last layer's items are created, so that one is current
                 // on return as ever, unless nothing needs it current.
-                layer.pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer.layer);
                 if (layerItems)
                     CollectLayerItems(lists.keys, layer.result, loading, layer.pending, layer.items);
                 if (layerItems && layer.pending && (layer.result->flags & ITEM_CHILDREN_PENDING) != 0)
