@@ -132,12 +132,12 @@ Handle LayerItem(HygroLayer& layer, Handle loading, int loadType)
     return item;
 }
 
-// True when the layer's item of the load type is missing or deferred (its
-// stand-in).
-bool DefersItem(const HygroLayer& layer, int loadType)
+// True when the layer's item of the load type is missing or deferred (the
+// load type's stand-in).
+bool DefersItem(const HygroLayer& layer, int loadType, Handle standIn)
 {
     const Handle item = layer.items[loadType];
-    return item == nullptr || item == DifferencesStandIn(loadType);
+    return item == nullptr || item == standIn;
 }
 
 // SortedSum of the n terms. Terms that are all 0 (of either sign) sum to +0,
@@ -316,6 +316,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     const DoubleVarList<3>& valueVars = thermal ? lists.thermalValues : lists.moistureValues;
     const bool knownType = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
     const int kind = thermal ? 0 : 1;
+    const Handle standIn = DifferencesStandIn(loadType);
 
     const double drop = bottom - top;
     double P = top - reference; // the difference at the top of the layer
@@ -398,10 +399,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
             bool deferred = false;
-            if (layerItems && knownType && layer.pending && DefersItem(layer, loadType)) {
+            if (layerItems && knownType && layer.pending && DefersItem(layer, loadType, standIn)) {
                 Handle& item = layer.items[loadType];
                 deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, item != nullptr);
-                item = deferred ? DifferencesStandIn(loadType) : nullptr;
+                item = deferred ? standIn : nullptr;
             }
             if (layerItems && !deferred) {
                 const double values[3] = {mean, P, Q};
