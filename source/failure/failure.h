@@ -451,6 +451,9 @@ int DominantModeBitsIsotropic(const double v[3], const double allow[5], int stra
 // the empty text without bits.
 std::string ModeBitsText(uint32_t bits);
 
+// ModeBitsText written into the cell, cut to the cell's size.
+void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits);
+
 // Reads the first-failure strengths and strain allowables of the active
 // state's current layer into strengths[0..6] and strainAllowables (an
 // undefined strength derived from the allowable times the ply's modulus and

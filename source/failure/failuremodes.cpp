@@ -89,7 +89,7 @@ const char (&NamedModeText(FailureEvalState* state, uint32_t bits))[FAILURE_MODE
             return named.texts[n];
     int n = named.count < NAMED_MODE_TEXTS ? named.count++ : NAMED_MODE_TEXTS - 1;
     named.bits[n] = bits;
-    CopyModeText(named.texts[n], ModeBitsText(bits).c_str());
+    CopyModeBitsText(named.texts[n], bits);
     return named.texts[n];
 }
 
@@ -144,20 +144,45 @@ int DominantModeBitsIsotropic(const double v[3], const double allow[5], int stra
     return bits;
 }
 
-std::string ModeBitsText(uint32_t bits)
+namespace {
+
+// Calls part(text) for each part of the text of the mode bits in turn: the
+// texts of the bits, in mode-table order, each once, with "/" between two
+// parts when the text so far is not empty.
+template <class Part> void ForEachModeTextPart(uint32_t bits, Part&& part)
 {
-    std::string text;
+    bool empty = true;
     int added[std::size(ModeTable)];
     int addedCount = 0;
     for (const ModeText& mode : ModeTable) {
         if ((bits & mode.bit) == 0 || std::find(added, added + addedCount, mode.text) != added + addedCount)
             continue;
         added[addedCount++] = mode.text;
-        if (!text.empty())
-            text += '/';
-        text += GetTxiText(mode.text);
+        const char* text = GetTxiText(mode.text);
+        if (!empty)
+            part("/");
+        part(text);
+        empty = empty && text[0] == '\0';
     }
+}
+
+} // namespace
+
+std::string ModeBitsText(uint32_t bits)
+{
+    std::string text;
+    ForEachModeTextPart(bits, [&text](const char* part) { text += part; });
     return text;
+}
+
+void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
+{
+    size_t length = 0;
+    ForEachModeTextPart(bits, [&cell, &length](const char* part) {
+        for (; length < sizeof cell - 1 && *part != '\0'; ++part)
+            cell[length++] = *part;
+    });
+    cell[length] = '\0';
 }
 
 namespace {

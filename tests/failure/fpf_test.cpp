@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -155,6 +156,29 @@ TEST_F(ModeTextTest, TextsFollowTheModeTableEachOnce)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ModeBitsText(c.bits), c.text) << std::hex << c.bits;
+}
+
+TEST_F(ModeTextTest, CellTextIsCutToTheCellAndEndedOverOldContents)
+{
+    struct Case {
+        uint32_t bits;
+        std::string text; // before cutting
+    } cases[] = {
+        {0x0, ""},
+        {0x400000, ""}, // no bit of the mode table
+        {0x8, "Matrix compression"},
+        {0x21, "Fiber tension/Wrinkling of the top face"},  // one short of the cell
+        {0x24, "Matrix tension/Wrinkling of the top face"}, // one over
+        {0x1f, "Fiber tension/Fiber compression/Matrix tension/Matrix compression/Shear"},
+        {0x300000, "Interlaminar shear"},
+    };
+    for (const Case& c : cases) {
+        char cell[FAILURE_MODE_TEXT_SIZE];
+        std::memset(cell, 'x', sizeof cell);
+        CopyModeBitsText(cell, c.bits);
+        ASSERT_NE(std::memchr(cell, '\0', sizeof cell), nullptr) << std::hex << c.bits;
+        EXPECT_EQ(std::string(cell), c.text.substr(0, FAILURE_MODE_TEXT_SIZE - 1)) << std::hex << c.bits;
+    }
 }
 
 // ---------------------------------------------------------------------------
