@@ -148,17 +148,25 @@ void GiveBackRecordBlock(LayerShearRecord* records)
     std::free(header);
 }
 
-// Copies a 3 x 3 matrix variable of the item into m; false when it is
-// missing or holds a value that is not a finite number.
+// Copies a 3 x 3 matrix variable of the item into m; false, with m left as
+// it was, when it is missing or holds a value that is not a finite number.
 bool CopyItemMatrix(Handle item, int var, DenseMatrix* m)
 {
     const double* values = ItemMatrix(item, var);
-    if (values == nullptr)
+    if (values == nullptr || !AllFinite(values, 9))
         return false;
-    for (int i = 0; i < 9; ++i) {
-        if (!IsDefined(values[i]) || !std::isfinite(values[i]))
-            return false;
-        m->row[i / 3][i % 3] = values[i];
+    bool defined = true;
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i)
+        defined &= IsDefined(values[i]);
+    if (!defined)
+        return false;
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+        double* row = m->row[r];
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            row[c] = values[3 * r + c];
     }
     return true;
 }
