@@ -25,10 +25,13 @@ Handle OptionsItem()
     return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
 }
 
-// Frees the matrix and clears the reference.
+// Frees the matrix and clears the reference. Only a matrix that owns its
+// storage has anything for FreeDenseMatrix to free: the records' matrices and
+// those of the kept storages wrap storage they do not own.
 void Release(DenseMatrix*& m)
 {
-    FreeDenseMatrix(m);
+    if (m != nullptr && (m->flags & DM_OWNS_STORAGE) != 0)
+        FreeDenseMatrix(m);
     m = nullptr;
 }
 
