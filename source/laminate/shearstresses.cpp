@@ -612,10 +612,12 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* re
         if (!lists.maximaZeros.Clear(pass.parts[t]))
             lists.maxima.Write(pass.parts[t], zeros);
     }
+    // A local copy of the block, which the zeros written cannot change.
+    const ZeroBlock<12> layerPointZeros = lists.layerPointZeros;
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerPassItems& items = pass.layers[k];
         for (int t = 0; t <= last; ++t)
-            if (layerItems[t] && !lists.layerPointZeros.Clear(items.responses[t]))
+            if (layerItems[t] && !layerPointZeros.Clear(items.responses[t]))
                 lists.layerPoints.Write(items.responses[t], zeros);
         records[k].layerResult = layerItems[last] ? items.responses[last] : nullptr;
     }
