@@ -6,6 +6,7 @@
 // ed., section 3.8).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <algorithm>
 #include <cassert>
@@ -24,10 +25,13 @@ Handle OptionsItem()
     return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
 }
 
-// Frees the matrix and clears the reference.
+// Frees the matrix and clears the reference. Only a matrix that owns its
+// storage has anything for FreeDenseMatrix to free: the records' matrices and
+// those of the kept storages wrap storage they do not own.
 void Release(DenseMatrix*& m)
 {
-    FreeDenseMatrix(m);
+    if (m != nullptr && (m->flags & DM_OWNS_STORAGE) != 0)
+        FreeDenseMatrix(m);
     m = nullptr;
 }
 
@@ -147,17 +151,25 @@ void GiveBackRecordBlock(LayerShearRecord* records)
     std::free(header);
 }
 
-// Copies a 3 x 3 matrix variable of the item into m; false when it is
-// missing or holds a value that is not a finite number.
+// Copies a 3 x 3 matrix variable of the item into m; false, with m left as
+// it was, when it is missing or holds a value that is not a finite number.
 bool CopyItemMatrix(Handle item, int var, DenseMatrix* m)
 {
     const double* values = ItemMatrix(item, var);
-    if (values == nullptr)
+    if (values == nullptr || !AllFinite(values, 9))
         return false;
-    for (int i = 0; i < 9; ++i) {
-        if (!IsDefined(values[i]) || !std::isfinite(values[i]))
-            return false;
-        m->row[i / 3][i % 3] = values[i];
+    bool defined = true;
+#pragma GCC unroll 9
+    for (int i = 0; i < 9; ++i)
+        defined &= IsDefined(values[i]);
+    if (!defined)
+        return false;
+#pragma GCC unroll 3
+    for (int r = 0; r < 3; ++r) {
+        double* row = m->row[r];
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c)
+            row[c] = values[3 * r + c];
     }
     return true;
 }
@@ -197,8 +209,9 @@ struct LayerRecordVars {
 // find its result holding the family and only select it and set the rotation
 // of its angle: the Qbar is copied from that layer, and the rotation of the
 // last copy is set before the next evaluation or in Finish. A run that
-// fills no matrices evaluates as one that does, for what the evaluations
-// store and leave current.
+// fills no matrices stores and leaves current what one that does leaves; it
+// evaluates only a ply and angle whose result does not yet hold the family
+// (StandsInForEvaluation).
 class PlyQbarRun {
 public:
     PlyQbarRun() = default;
@@ -229,12 +242,16 @@ public:
         if (!plyChanged_) {
             previousPly_ = GetCurrentItem(IT_PLY);
             previousAngle_ = GetItemDoubleVar(VRG_PlyAngle, options_);
+            currentPly_ = previousPly_;
             plyChanged_ = true;
         }
+        if (matrix == nullptr && StandsInForEvaluation(ply, angle))
+            return;
         SetRotationOfCopy();
         SetItemDoubleVar(angle, VRG_PlyAngle, options_);
         SetCurrentItem(ply);
         EvalPlyStiffness2D();
+        currentPly_ = GetCurrentItem(IT_PLY);
         const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
         bool defined = Qbar != nullptr;
         for (int i = 0; defined && i < 9; ++i)
@@ -260,6 +277,37 @@ public:
     }
 
 private:
+    // Without a matrix to fill, an evaluation of a ply whose result at the
+    // angle (an angle that EvalPlyStiffness2D reads back as it is) already
+    // holds the family only makes the ply and that result current and sets
+    // the rotation of the angle. Finish puts back the current ply, which
+    // clears the current ply result, and the ply angle; of the rotations the
+    // last one set stays, except that the kept sines and cosines of an angle
+    // of 0 are those of the first zero asked for, +0 or -0, so a zero's
+    // rotation is set in turn. What stays of making the ply current is
+    // whether the current ply changed at all (the parent type of IT_STRESS):
+    // the ply is made current where it is not. True when the evaluation is
+    // stood in for so; the ply and angle are then known.
+    bool StandsInForEvaluation(Handle ply, double angle)
+    {
+        if (!(angle >= -180.0 && angle <= 180.0))
+            return false;
+        Handle result = FindChildByKey(ply, IT_PLYRES, ForStoreLayout<PlyResultContext::Rows>().theta, angle);
+        if (result == nullptr || !IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)))
+            return false;
+        if (currentPly_ != ply) {
+            SetCurrentItem(ply);
+            currentPly_ = ply;
+        }
+        rotationPending_ = true;
+        pendingAngle_ = angle;
+        if (angle == 0.0)
+            SetRotationOfCopy();
+        if (knownCount_ < KNOWN_CAPACITY)
+            known_[knownCount_++] = {ply, angle, nullptr};
+        return true;
+    }
+
     // Sets the rotation of the angle of the copies since the last evaluation,
     // as the evaluation of the last of them would have.
     void SetRotationOfCopy()
@@ -282,6 +330,8 @@ private:
     bool plyChanged_ = false;
     Handle previousPly_ = nullptr;
     double previousAngle_ = 0.0;
+    // The current ply since the run changed it first.
+    Handle currentPly_ = nullptr;
     bool rotationPending_ = false;
     double pendingAngle_ = 0.0;
     Known known_[KNOWN_CAPACITY];

@@ -135,7 +135,8 @@ struct LoadingForces {
 // laminate stores only the failure items, the response's first item of each
 // of ShearLoadTypes, the index of the last load type whose item was looked
 // up (-1 before), the loading's shear forces and, with a response, the items
-// of each layer (in stack order).
+// of each layer (in stack order), and whether each layer with a result had
+// its items of every load type whose layer items the pass writes.
 struct PassLoading {
     Handle loading = nullptr;
     Handle response = nullptr;
@@ -144,6 +145,7 @@ struct PassLoading {
     int lastLookedUp = -1;
     LoadingForces forces;
     LayerPassItems* layers = nullptr;
+    bool layerItemsComplete = false;
 };
 
 Handle CurrentOf(int type)
@@ -220,8 +222,9 @@ uint64_t LayerShearTypeBits(bool failureItemsOnly)
 // created first; null where there is none, and for the other load types. One
 // walk, which ends once every such load type (typeCount of them) has its
 // item and takes each child's slot from ShearSlots; records of other load
-// types, by the load type their entries hold, are passed over.
-void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
+// types, by the load type their entries hold, are passed over. True when
+// every such load type has its item.
+bool FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
                          uint64_t typeBits, int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
 {
     auto wanted = [typeBits](int loadType) __attribute__((always_inline)) {
@@ -241,6 +244,7 @@ void FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle lo
         return --missing == 0;
     };
     ForEachChildOrRecordIf(pending, result, visit, wanted);
+    return missing == 0;
 }
 
 // The loading that the response names, its factor (VRL_h of the current
@@ -297,6 +301,7 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         return;
     layers.assign(context.layerCount, LayerPassItems{});
     pass.layers = layers.data();
+    pass.layerItemsComplete = true;
     const LayerResponseKeys keys;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
@@ -310,7 +315,9 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         // holds.
         items.pending =
             laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
-        FindLayerShearItems(keys, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
+        const bool complete =
+            FindLayerShearItems(keys, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
+        pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     const VarAtPlace<int> partLoadType{VRL_loadtype};
@@ -587,7 +594,8 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* re
             continue;
         last = t;
         layerItems[t] = IsFailureLoadType(ShearLoadTypes[t]) || !pass.failureItemsOnly;
-        if (!layerItems[t])
+        // Those are the load types whose layer items were looked up.
+        if (!layerItems[t] || pass.layerItemsComplete)
             continue;
         for (int k = 0; k < context.layerCount; ++k)
             if (pass.layers[k].result != nullptr && pass.layers[k].responses[t] == nullptr)
@@ -604,10 +612,12 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* re
         if (!lists.maximaZeros.Clear(pass.parts[t]))
             lists.maxima.Write(pass.parts[t], zeros);
     }
+    // A local copy of the block, which the zeros written cannot change.
+    const ZeroBlock<12> layerPointZeros = lists.layerPointZeros;
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerPassItems& items = pass.layers[k];
         for (int t = 0; t <= last; ++t)
-            if (layerItems[t] && !lists.layerPointZeros.Clear(items.responses[t]))
+            if (layerItems[t] && !layerPointZeros.Clear(items.responses[t]))
                 lists.layerPoints.Write(items.responses[t], zeros);
         records[k].layerResult = layerItems[last] ? items.responses[last] : nullptr;
     }

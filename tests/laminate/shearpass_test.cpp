@@ -265,11 +265,26 @@ TEST_F(ShearPassTest, RecordsOfAnEndedPassComeBackZeroed)
 }
 
 // Records without matrices are built as those with them, with what their
-// ply evaluations leave current and the rotation of the last layer's angle;
-// records with matrices after them get their matrices.
+// ply evaluations store and leave current: the rotation of the last layer's
+// angle, the ply angle and the current ply put back, the parent type of the
+// stress items, a ply result made where one was missing; records with
+// matrices after them get their matrices. Each case starts from the same
+// state for both builds: the current ply (none or another), the stress items
+// under fibres, a missing ply result at an angle (deleted before each build).
 TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
 {
-    BuildLayers({{"R", 0, 0.5 * MM}, {"R", 45, 0.5 * MM}, {"R", 90, 0.5 * MM}, {"R", 45, 0.5 * MM}});
+    struct Case {
+        std::vector<double> angles;
+        bool otherPlyCurrent;
+        double missingAngle; // DBL_MAX: none missing
+        double lastAngle;
+    };
+    const Case cases[] = {
+        {{0, 45, 90, 45}, true, DBL_MAX, 45.0},
+        {{0, 45, 90, 45}, false, DBL_MAX, 45.0},
+        {{30, -60, 30, 0}, true, -60.0, 0.0},
+        {{-0.0, 20, 0}, false, 20.0, 0.0},
+    };
     struct Built {
         double theta1;
         int points1;
@@ -277,32 +292,83 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
         Handle plyResult;
         Handle layer;
         double table;
+        double plyAngle;
+        int stressParent;
+        int plyResults;
+        bool missingMade;
     };
-    auto build = [](bool withMatrices) {
-        ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
-        EXPECT_EQ(PrepareShearPass(context), 1);
-        LayerShearRecord* records = NewLayerShearRecords(context.layerCount, withMatrices);
-        EXPECT_NE(records, nullptr);
-        BuildLayerShearRecords(records, context, context.layerCount);
-        for (int k = 0; k < context.layerCount; ++k)
-            EXPECT_EQ(records[k].Qbar != nullptr, withMatrices) << k;
-        Built built{records[1].theta,           records[1].pointCount,
-                    GetCurrentItem(IT_PLY),     GetCurrentItem(IT_PLYRES),
-                    GetCurrentItem(IT_LAYER),   GetItemDoubleVar(VRG_CurrentTable, GetCurrentItem(IT_GENERAL))};
-        EndShearPass(records, context, nullptr);
-        return built;
-    };
-    const Built without = build(false);
-    SetTransformationAngle(30.0);
-    const Built with = build(true);
-    EXPECT_EQ(without.theta1, 45.0);
-    EXPECT_EQ(without.theta1, with.theta1);
-    EXPECT_EQ(without.points1, with.points1);
-    EXPECT_EQ(without.ply, with.ply);
-    EXPECT_EQ(without.plyResult, with.plyResult);
-    EXPECT_EQ(without.layer, with.layer);
-    EXPECT_EQ(without.table, 45.0) << "the rotation of the last layer's angle";
-    EXPECT_EQ(with.table, 45.0);
+    Handle other = MakePly("Other");
+    Handle fiber = CreateStoreItem(IT_FIBER);
+    for (const Case& c : cases) {
+        std::vector<ShearLayer> layers;
+        for (double angle : c.angles)
+            layers.push_back({"R", angle, 0.5 * MM});
+        BuildLayers(layers);
+        Handle ply = GetItemPtrVar(VRY_LhPly, Stack(laminate)[0]);
+        auto resultAt = [ply](double angle) {
+            for (Handle child = FirstChild(ply); child != nullptr; child = child->next)
+                if (child->type == IT_PLYRES && GetItemDoubleVar(VRP_theta, child) == angle)
+                    return child;
+            return Handle{};
+        };
+        auto build = [&](bool withMatrices) {
+            if (c.missingAngle != DBL_MAX) {
+                Handle missing = resultAt(c.missingAngle);
+                EXPECT_NE(missing, nullptr);
+                DeleteStoreItem(missing);
+            }
+            SetItemDoubleVar(17.0, VRG_PlyAngle, Options());
+            SetTransformationAngle(33.0);
+            if (c.otherPlyCurrent)
+                SetCurrentItem(other);
+            else
+                ClearCurrentItemTree(IT_PLY);
+            ClearCurrentItem(IT_FIBER);
+            SetCurrentItemOnly(fiber);
+            EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_FIBER);
+            ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
+            EXPECT_EQ(PrepareShearPass(context), 1);
+            LayerShearRecord* records = NewLayerShearRecords(context.layerCount, withMatrices);
+            EXPECT_NE(records, nullptr);
+            BuildLayerShearRecords(records, context, context.layerCount);
+            for (int k = 0; k < context.layerCount; ++k)
+                EXPECT_EQ(records[k].Qbar != nullptr, withMatrices) << k;
+            Handle made = c.missingAngle != DBL_MAX ? resultAt(c.missingAngle) : nullptr;
+            Built built{records[1].theta,
+                        records[1].pointCount,
+                        GetCurrentItem(IT_PLY),
+                        GetCurrentItem(IT_PLYRES),
+                        GetCurrentItem(IT_LAYER),
+                        GetItemDoubleVar(VRG_CurrentTable, Options()),
+                        GetItemDoubleVar(VRG_PlyAngle, Options()),
+                        ItemTypes[IT_STRESS].parentType,
+                        CountChildItemsOfType(ply, IT_PLYRES),
+                        made != nullptr && GetItemDoubleVar(VRP_Q_bar_11, made) != DBL_MAX};
+            EndShearPass(records, context, nullptr);
+            return built;
+        };
+        const Built without = build(false);
+        const Built with = build(true);
+        const std::string what = "first angle " + std::to_string(c.angles[0]);
+        EXPECT_EQ(without.theta1, c.angles[1]) << what;
+        EXPECT_EQ(without.theta1, with.theta1) << what;
+        EXPECT_EQ(without.points1, with.points1) << what;
+        EXPECT_EQ(without.ply, c.otherPlyCurrent ? other : nullptr) << what;
+        EXPECT_EQ(without.ply, with.ply) << what;
+        EXPECT_EQ(without.plyResult, nullptr) << what;
+        EXPECT_EQ(with.plyResult, nullptr) << what;
+        EXPECT_EQ(without.layer, with.layer) << what;
+        EXPECT_EQ(without.table, c.lastAngle) << what << ": the rotation of the last layer's angle";
+        EXPECT_EQ(std::signbit(without.table), std::signbit(with.table)) << what;
+        EXPECT_EQ(with.table, c.lastAngle) << what;
+        EXPECT_EQ(without.plyAngle, 17.0) << what;
+        EXPECT_EQ(with.plyAngle, 17.0) << what;
+        EXPECT_EQ(without.stressParent, IT_PLY) << what << ": the current ply changed";
+        EXPECT_EQ(with.stressParent, IT_PLY) << what;
+        EXPECT_EQ(without.plyResults, with.plyResults) << what;
+        EXPECT_EQ(without.missingMade, c.missingAngle != DBL_MAX) << what;
+        EXPECT_EQ(with.missingMade, without.missingMade) << what;
+    }
 }
 
 TEST_F(ShearPassTest, PreparationSaysWhetherThePassMustRun)
