@@ -122,6 +122,14 @@ private:
     int place_;
 };
 
+// ---- ply data checks (plychecks.cpp) ----
+
+// CheckLaminatePlies for several predicates in one walk over the stack:
+// pass[k] is whether CheckLaminatePlies(predicates[k]) holds. The plies are
+// only read, so a ply that fails one predicate is still checked against the
+// others. True when the walk met a stack layer.
+bool CheckLaminatePliesAll(const PlyPredicate* predicates, int count, bool* pass);
+
 // ---- layer load responses left pending ----
 //
 // The load response of a laminate may leave the load-response items of a

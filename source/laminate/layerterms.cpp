@@ -175,39 +175,15 @@ bool AddsZeros(const HygroLayer& layer, int kind, double delta0, double delta1)
 // rebuild as ever.
 void CheckPliesOnce(HygroTermsShared& known)
 {
-    RebuildLaminateLayers(0, 0);
-    Handle laminate = CurrentLaminate();
-    const int layerCount = laminate != nullptr ? GetItemIntVar(laminate, VRL_n) : 0;
     constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
                                             CheckPlyMoistureExpansion};
-    bool pass[3] = {true, true, true};
-    bool sawLayer = false;
-    int checked = 0;
-    Handle passed = nullptr;
-    for (Handle child = layerCount > 0 ? FirstChild(laminate) : nullptr; child != nullptr && checked < layerCount;
-         child = child->next) {
-        if (child->type != IT_LAYER)
-            continue;
-        sawLayer = true;
-        Handle ply = GetItemPtrVar(VRY_LhPly, child);
-        if (ply == nullptr) {
-            pass[0] = pass[1] = pass[2] = false;
-            break;
-        }
-        if (ply != passed)
-            for (int k = 0; k < 3; ++k)
-                pass[k] = pass[k] && predicates[k](ply) != 0;
-        if (!pass[0] && !pass[1] && !pass[2])
-            break;
-        passed = ply;
-        ++checked;
-    }
-    const bool complete = checked == layerCount;
-    known.inPlane = pass[0] && complete ? 1 : 0;
+    bool pass[3];
+    const bool sawLayer = CheckLaminatePliesAll(predicates, 3, pass);
+    known.inPlane = pass[0] ? 1 : 0;
     if (!sawLayer)
         return;
     for (int k = 0; k < 2; ++k)
-        known.expansion[k] = pass[1 + k] && complete ? 1 : 0;
+        known.expansion[k] = pass[1 + k] ? 1 : 0;
 }
 
 // The zero response of a load kind that cannot be computed.

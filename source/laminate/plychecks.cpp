@@ -3,6 +3,8 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
+#include <algorithm>
+
 namespace {
 
 // The variable lists of the predicates, each ended by -1.
@@ -37,27 +39,49 @@ Handle CurrentItemIfAny(int type)
 
 } // namespace
 
-int CheckLaminatePlies(PlyPredicate predicate)
+bool CheckLaminatePliesAll(const PlyPredicate* predicates, int count, bool* pass)
 {
     RebuildLaminateLayers(0, 0);
     Handle laminate = CurrentLaminate();
     int layerCount = laminate != nullptr ? GetItemIntVar(laminate, VRL_n) : 0;
+    std::fill(pass, pass + count, true);
     // One walk over the children: the first VRL_n layers must all pass, and
     // a stack shorter than VRL_n fails like a layer without ply. A ply that
-    // passed is not checked again for the next layers of the same ply.
+    // was checked is not checked again for the next layers of the same ply.
+    bool sawLayer = false;
     int checked = 0;
     Handle passed = nullptr;
     for (Handle child = layerCount > 0 ? FirstChild(laminate) : nullptr; child != nullptr && checked < layerCount;
          child = child->next) {
         if (child->type != IT_LAYER)
             continue;
+        sawLayer = true;
         Handle ply = GetItemPtrVar(VRY_LhPly, child);
-        if (ply == nullptr || (ply != passed && predicate(ply) == 0))
-            return 0;
+        if (ply == nullptr) {
+            std::fill(pass, pass + count, false);
+            return true;
+        }
+        bool any = false;
+        for (int k = 0; k < count; ++k) {
+            if (pass[k] && ply != passed)
+                pass[k] = predicates[k](ply) != 0;
+            any = any || pass[k];
+        }
+        if (!any)
+            return true;
         passed = ply;
         ++checked;
     }
-    return checked == layerCount ? 1 : 0;
+    if (checked != layerCount)
+        std::fill(pass, pass + count, false);
+    return sawLayer;
+}
+
+int CheckLaminatePlies(PlyPredicate predicate)
+{
+    bool pass = false;
+    CheckLaminatePliesAll(&predicate, 1, &pass);
+    return pass ? 1 : 0;
 }
 
 int CheckPlyVarsDefined(const int* vars, Handle ply)
