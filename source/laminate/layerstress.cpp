@@ -680,6 +680,9 @@ static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made ov
 // The optics of a pass's layers, one for each angle and stiffness met (the
 // last few of them kept), each made on first use in storage that is left
 // uninitialised until then.
+// Entries are made over earlier ones without destroying them.
+static_assert(std::is_trivially_destructible_v<LayerOptics>);
+
 class OpticsCache {
 public:
     OpticsCache() {}
