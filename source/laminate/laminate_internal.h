@@ -130,6 +130,12 @@ private:
 // others. True when the walk met a stack layer.
 bool CheckLaminatePliesAll(const PlyPredicate* predicates, int count, bool* pass);
 
+// CheckLaminatePliesAll that also gives the stack layers it walked, in
+// order, and their plies: when the walk met a stack layer and some pass[k]
+// holds, the first VRL_n stack layers of the current laminate.
+bool CheckLaminatePliesOfStack(const PlyPredicate* predicates, int count, bool* pass, std::vector<Handle>& layers,
+                               std::vector<Handle>& plies);
+
 // ---- layer load responses left pending ----
 //
 // The load response of a laminate may leave the load-response items of a
@@ -317,6 +323,33 @@ void WriteLayerDifferences(Handle item, int loadType, const LayerResponseInputs&
 // another load type or, with earlier, no such item.
 bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, const std::array<double, 3>& differences,
                            bool earlier);
+
+// The pending block of a layer result that DeferLayerDifferencesAt appended
+// to last, kept by the caller for its next call for the same layer result.
+struct DeferredDifferencesPlace {
+    Handle parent = nullptr;
+    void* block = nullptr;
+    Handle lastChild = nullptr;
+    uint64_t generation = 0;
+};
+
+// DeferLayerDifferences without earlier, which takes the block kept in place
+// without looking it up while nothing has been appended to the layer result
+// and no pending block has gone since, and keeps there the block it appended
+// to.
+bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
+                             const std::array<double, 3>& differences, DeferredDifferencesPlace& place);
+
+// One layer's differences (top, bottom, mean) for DeferEachLayerDifferences.
+struct LayerDifferencesToDefer {
+    Handle layerResult = nullptr;
+    DeferredDifferencesPlace* place = nullptr;
+    std::array<double, 3> differences{};
+};
+
+// DeferLayerDifferencesAt of the loading and load type for each of the
+// count layers in turn.
+void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count);
 
 // For each load type whose slot in items (one a load type) is null, the
 // stand-in (DifferencesStandIn) of the deferred item that
@@ -752,6 +785,10 @@ struct HygroLayer {
     bool termsZero[2] = {};
     bool pending = false;
     std::array<Handle, LOAD_TYPE_COUNT> items{};
+    // Whether the layer has a thickness (t > 0) and depth to take a profile.
+    bool hasThickness = false;
+    // Where the layer's differences were deferred last.
+    DeferredDifferencesPlace deferred;
 };
 
 // What the thermal and moisture terms of one load response share, each
@@ -779,6 +816,19 @@ struct HygroTermsShared {
     bool zeroResponseKnown = false;
     Handle zeroResponseOf[2] = {};
     ComputedLamResponse zeroResponse;
+    // The stack layers and their plies as the ply checks walked them
+    // (stackChecked when the walk gave the first VRL_n of checkedLaminate).
+    bool stackChecked = false;
+    Handle checkedLaminate = nullptr;
+    std::vector<Handle> checkedStack;
+    std::vector<Handle> plies;
+    // The sum of the layers' thermal resistances (resistanceKnown once
+    // summed) and, when that is not 0, the resistance of each layer.
+    bool resistanceKnown = false;
+    double resistance = 0.0;
+    std::vector<double> resistances;
+    // Room for the differences a call defers after its walk over the layers.
+    std::vector<LayerDifferencesToDefer> toDefer;
 };
 
 // What the layer pass of a full load response reads: the response, its

@@ -464,6 +464,39 @@ bool IsDeferredDifferences(const Block& block, const PendingLayerEntry& entry, H
            block.inputs[entry.inputs].loading == loading;
 }
 
+// Appends a deferred item of the loading and load type, whose differences
+// sit in the slot (part, quantity), to the block, at the end of its layer
+// result's children: into the inputs of the terms' differences of the
+// loading last added, unless a layer pass has added its own since.
+[[gnu::always_inline]] inline void AppendDeferredDifferences(Block& block, Handle loading, int loadType, int part, int quantity,
+                               const std::array<double, 3>& differences)
+{
+    block.NoteLoading(loading);
+    if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
+        block.inputs.back().pass >= 0) {
+        DeferredInputs& added = block.inputs.emplace_back();
+        added.loading = loading;
+        added.differences = true;
+    }
+    const int place = static_cast<int>(block.inputs.size()) - 1;
+    block.inputs[place].inputs.differences[part][quantity] = differences;
+    block.entries.push_back({nullptr, loadType, place});
+}
+
+// BlockAtEnd of the layer result, taken from place while it is still the
+// block at the end of the layer result's children: no block has gone since
+// (any that goes forgets the last blocks) and the layer result still ends
+// with the child it ended with then, as BlockAtEnd checks its last blocks.
+[[gnu::always_inline]] inline Block& KeptBlockAtEnd(Handle layerResult, DeferredDifferencesPlace& place)
+{
+    if (place.parent == layerResult && place.block != nullptr && place.generation == lastBlockGeneration &&
+        place.lastChild == LastCreatedChild(layerResult))
+        return *static_cast<Block*>(place.block);
+    Block& block = BlockAtEnd(layerResult);
+    place = {layerResult, &block, LastCreatedChild(layerResult), lastBlockGeneration};
+    return block;
+}
+
 } // namespace
 
 bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, const std::array<double, 3>& differences,
@@ -484,18 +517,29 @@ bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, con
             }
         return false;
     }
-    Block& block = BlockAtEnd(layerResult);
-    block.NoteLoading(loading);
-    if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
-        block.inputs.back().pass >= 0) {
-        DeferredInputs& added = block.inputs.emplace_back();
-        added.loading = loading;
-        added.differences = true;
-    }
-    const int place = static_cast<int>(block.inputs.size()) - 1;
-    block.inputs[place].inputs.differences[part][quantity] = differences;
-    block.entries.push_back({nullptr, loadType, place});
+    AppendDeferredDifferences(BlockAtEnd(layerResult), loading, loadType, part, quantity, differences);
     return true;
+}
+
+bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
+                             const std::array<double, 3>& differences, DeferredDifferencesPlace& place)
+{
+    int part = 0, quantity = 0;
+    if (layerResult == nullptr || !DifferencesSlot(loadType, part, quantity))
+        return false;
+    AppendDeferredDifferences(KeptBlockAtEnd(layerResult, place), loading, loadType, part, quantity, differences);
+    return true;
+}
+
+void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count)
+{
+    int part = 0, quantity = 0;
+    if (!DifferencesSlot(loadType, part, quantity))
+        return;
+    for (const LayerDifferencesToDefer* layer = layers; layer != layers + count; ++layer)
+        if (layer->layerResult != nullptr)
+            AppendDeferredDifferences(KeptBlockAtEnd(layer->layerResult, *layer->place), loading, loadType, part,
+                                      quantity, layer->differences);
 }
 
 Handle DifferencesStandIn(int loadType)

@@ -4,6 +4,7 @@
 #include "laminate/laminate_internal.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -39,7 +40,15 @@ Handle CurrentItemIfAny(int type)
 
 } // namespace
 
-bool CheckLaminatePliesAll(const PlyPredicate* predicates, int count, bool* pass)
+namespace {
+
+// Room made up front for the layers of a stack of up to this many.
+constexpr int MAX_RESERVED_LAYERS = 4096;
+
+// CheckLaminatePliesAll, appending the layers walked and their plies to
+// layers and plies when given.
+bool WalkLaminatePlies(const PlyPredicate* predicates, int count, bool* pass, std::vector<Handle>* layers,
+                       std::vector<Handle>* plies)
 {
     RebuildLaminateLayers(0, 0);
     Handle laminate = CurrentLaminate();
@@ -47,34 +56,60 @@ bool CheckLaminatePliesAll(const PlyPredicate* predicates, int count, bool* pass
     std::fill(pass, pass + count, true);
     // One walk over the children: the first VRL_n layers must all pass, and
     // a stack shorter than VRL_n fails like a layer without ply. A ply that
-    // was checked is not checked again for the next layers of the same ply.
+    // was checked is not checked again for the next layers of the same ply,
+    // which pass as far as it did.
     bool sawLayer = false;
     int checked = 0;
     Handle passed = nullptr;
+    if (layers != nullptr && layerCount > 0 && layerCount <= MAX_RESERVED_LAYERS) {
+        layers->reserve(layerCount);
+        plies->reserve(layerCount);
+    }
     for (Handle child = layerCount > 0 ? FirstChild(laminate) : nullptr; child != nullptr && checked < layerCount;
          child = child->next) {
         if (child->type != IT_LAYER)
             continue;
         sawLayer = true;
         Handle ply = GetItemPtrVar(VRY_LhPly, child);
+        if (layers != nullptr) {
+            layers->push_back(child);
+            plies->push_back(ply);
+        }
         if (ply == nullptr) {
             std::fill(pass, pass + count, false);
             return true;
         }
-        bool any = false;
-        for (int k = 0; k < count; ++k) {
-            if (pass[k] && ply != passed)
-                pass[k] = predicates[k](ply) != 0;
-            any = any || pass[k];
+        if (ply != passed) {
+            bool any = false;
+            for (int k = 0; k < count; ++k) {
+                if (pass[k])
+                    pass[k] = predicates[k](ply) != 0;
+                any = any || pass[k];
+            }
+            if (!any)
+                return true;
+            passed = ply;
         }
-        if (!any)
-            return true;
-        passed = ply;
         ++checked;
     }
     if (checked != layerCount)
         std::fill(pass, pass + count, false);
     return sawLayer;
+}
+
+} // namespace
+
+bool CheckLaminatePliesAll(const PlyPredicate* predicates, int count, bool* pass)
+{
+    return WalkLaminatePlies(predicates, count, pass, nullptr, nullptr);
+}
+
+bool CheckLaminatePliesOfStack(const PlyPredicate* predicates, int count, bool* pass, std::vector<Handle>& layers,
+                               std::vector<Handle>& plies)
+{
+    layers.clear();
+    plies.clear();
+    return WalkLaminatePlies(predicates, count, pass, &layers, &plies);
 }
 
 int CheckLaminatePlies(PlyPredicate predicate)
