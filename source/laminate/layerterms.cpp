@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -60,9 +63,22 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
-double ValueOr(double value, double fallback)
+// The terms with undefined ones as 0, and whether they are then all finite
+// and all zeros (of either sign), without a branch a term.
+void DefineTerms(std::array<double, 9>& terms, bool& finite, bool& zero)
 {
-    return IsDefined(value) ? value : fallback;
+    // A finite term times 0 is a zero, an infinite or NaN one NaN, which the
+    // sum keeps; the magnitude bits of zeros are all clear.
+    double timesZero = 0.0;
+    uint64_t bits = 0;
+#pragma GCC unroll 9
+    for (double& term : terms) {
+        term = IsDefined(term) ? term : 0.0;
+        timesZero += term * 0.0;
+        bits |= std::bit_cast<uint64_t>(term);
+    }
+    finite = timesZero == 0.0;
+    zero = (bits << 1) == 0;
 }
 
 // The first n stack layers of the laminate (fewer when the stack is shorter).
@@ -87,6 +103,56 @@ double SumOfResistances(const std::vector<Handle>& layers)
     }
     return sum;
 }
+
+// SumOfResistances of the stack, kept with each layer's resistance when the
+// sum is not 0 (the plies and the stack do not change while one load
+// response is computed).
+double KnownSumOfResistances(HygroTermsShared& known)
+{
+    if (known.resistanceKnown)
+        return known.resistance;
+    known.resistances.clear();
+    double sum = 0.0;
+    for (Handle layer : known.stack) {
+        double resistance = LayerThermalResistance(layer);
+        if (resistance == 0.0) {
+            sum = 0.0;
+            break;
+        }
+        known.resistances.push_back(resistance);
+        sum += resistance;
+    }
+    known.resistance = sum;
+    known.resistanceKnown = true;
+    return sum;
+}
+
+// LayerPlyMayPend of the stack layers in turn, asked again only for a layer
+// whose ply differs from the last one asked about, when the plies of the
+// layers are known.
+class PlyPendings {
+public:
+    explicit PlyPendings(const std::vector<Handle>* plies) : plies_(plies) {}
+
+    bool MayPend(int i, Handle layer)
+    {
+        if (plies_ == nullptr)
+            return LayerPlyMayPend(layer);
+        const Handle ply = (*plies_)[i];
+        if (!known_ || ply != ply_) {
+            mayPend_ = LayerPlyMayPend(layer);
+            ply_ = ply;
+            known_ = true;
+        }
+        return mayPend_;
+    }
+
+private:
+    const std::vector<Handle>* plies_;
+    Handle ply_ = nullptr;
+    bool mayPend_ = false;
+    bool known_ = false;
+};
 
 // The layer's load-response item for the loading and load type under the
 // layer result, which is current, made with its keys when missing (with
@@ -178,8 +244,11 @@ void CheckPliesOnce(HygroTermsShared& known)
     constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
                                             CheckPlyMoistureExpansion};
     bool pass[3];
-    const bool sawLayer = CheckLaminatePliesAll(predicates, 3, pass);
+    const bool sawLayer = CheckLaminatePliesOfStack(predicates, 3, pass, known.checkedStack, known.plies);
     known.inPlane = pass[0] ? 1 : 0;
+    // A walk that found its layers passing went through the whole stack.
+    known.stackChecked = sawLayer && (pass[0] || pass[1] || pass[2]);
+    known.checkedLaminate = CurrentLaminate();
     if (!sawLayer)
         return;
     for (int k = 0; k < 2; ++k)
@@ -236,8 +305,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     // The checks build a missing stack, which drops the laminate's responses,
     // so the item is looked up only afterwards.
-    HygroTermsShared own;
-    HygroTermsShared& known = shared != nullptr ? *shared : own;
+    std::optional<HygroTermsShared> own;
+    HygroTermsShared& known = shared != nullptr ? *shared : own.emplace();
     if (known.inPlane < 0)
         CheckPliesOnce(known);
     auto check = [](int& result, PlyPredicate predicate) {
@@ -264,23 +333,41 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     Handle loading = CurrentOrNull(IT_LOADING);
     double h = GetItemDoubleVar(VRL_h, laminate);
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
-    const bool laminatePends = layerItems && LaminateResponsesMayPend(laminate);
-    const bool lastMayPend = LastLayerResponsesMayPend();
     // The layers are read by the first call, in its walk over them.
     const bool read = known.layersRead && known.laminate == laminate && known.loading == loading && known.theta == theta;
+    // Whether the layers' items pend, asked by the first call only.
+    bool laminatePends = false, lastMayPend = false;
+    // The plies of the stack when the ply checks walked it.
+    const std::vector<Handle>* plies = nullptr;
     if (!read) {
-        known.stack = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
-        known.layers.assign(known.stack.size(), HygroLayer{});
+        laminatePends = layerItems && LaminateResponsesMayPend(laminate);
+        lastMayPend = LastLayerResponsesMayPend();
+        if (known.stackChecked && known.checkedLaminate == laminate) {
+            // Taken once: a later first read walks the stack again.
+            known.stack.swap(known.checkedStack);
+            known.stackChecked = false;
+            plies = &known.plies;
+        } else {
+            known.stack = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
+        }
+        known.layers.clear();
+        known.layers.resize(known.stack.size());
         known.layersRead = true;
         known.laminate = laminate;
         known.loading = loading;
         known.theta = theta;
+        known.resistanceKnown = false;
     }
     const std::vector<Handle>& layers = known.stack;
     int n = static_cast<int>(layers.size());
-    if (differences != nullptr)
-        differences->layers.assign(n, {DBL_MAX, DBL_MAX, DBL_MAX});
-    double resistance = thermal ? SumOfResistances(layers) : 0.0;
+    // Every layer's differences are written in the walk below.
+    std::array<double, 3>* layerDifferences = nullptr;
+    if (differences != nullptr) {
+        differences->layers.resize(n);
+        layerDifferences = differences->layers.data();
+    }
+    const double resistance = thermal ? KnownSumOfResistances(known) : 0.0;
+    PlyPendings plyPendings(plies);
 
     // The profile of each layer, Delta0 and Delta1; and whether every layer
     // with a result adds only zeros to the resultants (see AddsZeros).
@@ -293,9 +380,19 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     const bool knownType = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
     const int kind = thermal ? 0 : 1;
     const Handle standIn = DifferencesStandIn(loadType);
+    // A later call defers its layers' differences after its walk: their
+    // blocks are kept from the first call's, and nothing in the walk touches
+    // a pending layer's result.
+    int differencesPart = 0, differencesKind = 0;
+    const bool differencesType = DifferencesSlot(loadType, differencesPart, differencesKind);
+    std::vector<LayerDifferencesToDefer>& toDefer = known.toDefer;
+    toDefer.clear();
+    if (read)
+        toDefer.reserve(n);
 
     const double drop = bottom - top;
-    double P = top - reference; // the difference at the top of the layer
+    const double atTop = top - reference;
+    double P = atTop; // the difference at the top of the layer
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (!read) {
@@ -309,20 +406,13 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             layer.zt = GetItemDoubleVar(VRY_Lzt, layer.layer);
             layer.t = GetItemDoubleVar(VRY_Lt, layer.layer);
             layer.result = FindChildByKey(layer.layer, IT_LAYRES, lists.theta, theta);
+            layer.hasThickness = IsDefined(layer.t) && layer.t > 0.0 && IsDefined(layer.zt);
             if (layer.result != nullptr) {
-                layer.pending = laminatePends && (lastMayPend || i + 1 < n) && LayerPlyMayPend(layer.layer);
+                layer.pending = laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(i, layer.layer);
                 lists.thermalTerms.Read(layer.result, layer.terms[0].data());
                 lists.moistureTerms.Read(layer.result, layer.terms[1].data());
-                for (int k = 0; k < 2; ++k) {
-                    bool finite = true, zero = true;
-                    for (double& term : layer.terms[k]) {
-                        term = ValueOr(term, 0.0);
-                        finite &= std::isfinite(term);
-                        zero &= term == 0.0;
-                    }
-                    layer.termsFinite[k] = finite;
-                    layer.termsZero[k] = zero;
-                }
+                for (int k = 0; k < 2; ++k)
+                    DefineTerms(layer.terms[k], layer.termsFinite[k], layer.termsZero[k]);
             }
             if (i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending)) {
                 SetCurrentItem(layer.layer);
@@ -347,28 +437,30 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         }
         const double zt = layer.zt;
         const double t = layer.t;
-        double share = 0.0;
-        if (resistance != 0.0)
-            share = LayerThermalResistance(layers[i]) / resistance;
-        else if (IsDefined(h) && h > 0.0 && IsDefined(t))
-            share = t / h;
-        double Q = P + drop * share; // the difference at the bottom of the layer
+        double Q; // the difference at the bottom of the layer
         if (drop == 0.0) {
-            P = Q = top - reference;
+            // Without a drop every layer takes the top's difference, whatever
+            // its share.
+            P = Q = atTop;
         } else {
+            double share = 0.0;
+            if (resistance != 0.0)
+                share = known.resistances[i] / resistance;
+            else if (IsDefined(h) && h > 0.0 && IsDefined(t))
+                share = t / h;
+            Q = P + drop * share;
             if (std::fabs(P / drop) < CANCELLATION)
                 P = 0.0;
             if (std::fabs(Q / drop) < CANCELLATION)
                 Q = 0.0;
         }
 
-        // A layer of zero thickness takes no share of the drop and adds
-        // nothing; its profile is the constant P.
-        bool hasThickness = IsDefined(t) && t > 0.0 && IsDefined(zt);
-        double delta1 = hasThickness ? (Q - P) / t : 0.0;
-        double delta0 = hasThickness ? P - delta1 * zt : P;
-
         if (layer.result != nullptr) {
+            // A layer of zero thickness takes no share of the drop and adds
+            // nothing; its profile is the constant P.
+            const bool hasThickness = layer.hasThickness;
+            double delta1 = hasThickness ? (Q - P) / t : 0.0;
+            double delta0 = hasThickness ? P - delta1 * zt : P;
             profiles[i] = {delta0, delta1};
             zeroResultants = zeroResultants && AddsZeros(layer, kind, delta0, delta1);
             const double mean = (P + Q) / 2.0;
@@ -377,7 +469,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             bool deferred = false;
             if (layerItems && knownType && layer.pending && DefersItem(layer, loadType, standIn)) {
                 Handle& item = layer.items[loadType];
-                deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, item != nullptr);
+                if (item != nullptr)
+                    deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, true);
+                else if (!read)
+                    deferred = DeferLayerDifferencesAt(layer.result, loading, loadType, {P, Q, mean}, layer.deferred);
+                else if ((deferred = differencesType))
+                    toDefer.push_back({layer.result, &layer.deferred, {P, Q, mean}});
                 item = deferred ? standIn : nullptr;
             }
             if (layerItems && !deferred) {
@@ -387,11 +484,15 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                                                                   layer.pending),
                                 values);
             }
-            if (differences != nullptr)
-                differences->layers[i] = {P, Q, mean};
+            if (layerDifferences != nullptr)
+                layerDifferences[i] = {P, Q, mean};
+        } else if (layerDifferences != nullptr) {
+            layerDifferences[i] = {DBL_MAX, DBL_MAX, DBL_MAX};
         }
         P = Q;
     }
+    if (!toDefer.empty())
+        DeferEachLayerDifferences(loading, loadType, toDefer.data(), static_cast<int>(toDefer.size()));
 
     // Contributions that are all zeros sum to +0 (see SumOfTerms).
     double resultants[6] = {};

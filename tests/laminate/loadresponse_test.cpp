@@ -4,6 +4,7 @@
 // stored response.
 #include "laminate/response_fixture.h"
 
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -316,6 +317,72 @@ TEST_F(LoadResponseTest, ThermalAndMoistureItemsWithoutLoadAreExactPositiveZeros
     expectPositiveZeros(Part(response, LLR_CONST_TEMP), "constant temperature without expansion");
     expectPositiveZeros(Part(response, LLR_CONST_MOIST), "constant moisture without expansion");
     EXPECT_EQ(GetItemDoubleVar(VRY_tt, LayerItem(0, LLR_CONST_TEMP)), -50.0);
+}
+
+// The thermal terms of a layer decide whether it loads the laminate: with
+// no temperature difference an infinite or NaN term still gives NaN
+// resultants (its product with a zero), an undefined one counts as 0, and a
+// term that is not quite zero loads the laminate under a difference.
+TEST_F(LoadResponseTest, LayerTermsThatAreNotFiniteOrNotZeroLoadTheThermalItem)
+{
+    HandLaminate hand{{0, 90, 45}};
+    Build(hand);
+    ASSERT_EQ(LamLoadCalc(0.0), 1);
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    Handle item = Part(response, LLR_VAR_TEMP);
+    ASSERT_NE(item, nullptr);
+    auto resultOf = [&](int k) {
+        for (Handle result : ChildrenOf(Stack(laminate)[k], IT_LAYRES))
+            if (GetItemDoubleVar(VRY_theta, result) == 0.0)
+                return result;
+        return Handle{nullptr};
+    };
+    const int terms[] = {VRY_At0, VRY_At1, VRY_At2, VRY_Bt0, VRY_Bt1, VRY_Bt2, VRY_Dt0, VRY_Dt1, VRY_Dt2};
+    enum Expect { PositiveZero, NaN, NonZero };
+    struct Case {
+        const char* what;
+        double others; // every other term of every layer
+        double term;   // A_t0 of the middle layer
+        double difference;
+        Expect nx;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"infinite term, no difference", 1.0, inf, 0.0, NaN},
+        {"NaN term, no difference", -1.0, nan, 0.0, NaN},
+        {"undefined term, no difference", 1.0, DBL_MAX, -0.0, PositiveZero},
+        {"undefined and -0 terms, a difference", -0.0, DBL_MAX, 30.0, PositiveZero},
+        {"smallest term among zeros, a difference", 0.0, 5e-324, 30.0, NonZero},
+        {"negative terms, no difference", -2.0, -3.0, -0.0, PositiveZero},
+    };
+    for (const Case& c : cases) {
+        for (int k = 0; k < hand.Count(); ++k) {
+            Handle result = resultOf(k);
+            ASSERT_NE(result, nullptr) << c.what;
+            for (int var : terms)
+                SetItemDoubleVar(c.others, var, result);
+        }
+        SetItemDoubleVar(c.term, VRY_At0, resultOf(1));
+        SetSurfaceValues(variablePart, ReferenceTemperature + c.difference, ReferenceTemperature + c.difference,
+                         ReferenceMoisture, ReferenceMoisture);
+        SetCurrentItem(variablePart);
+        SetCurrentItem(item);
+        ASSERT_EQ(LamCalcLayerHygroTerms(QC_TEMPERATURE, 0.0), 1) << c.what;
+        const double nx = GetItemDoubleVar(VRL_N_x, item);
+        switch (c.nx) {
+        case PositiveZero:
+            EXPECT_TRUE(nx == 0.0 && !std::signbit(nx)) << c.what << ": " << nx;
+            break;
+        case NaN:
+            EXPECT_TRUE(std::isnan(nx)) << c.what << ": " << nx;
+            break;
+        case NonZero:
+            EXPECT_NE(nx, 0.0) << c.what;
+            break;
+        }
+    }
 }
 
 // A full response holds the 15 laminate items in their order and, in every
