@@ -119,6 +119,7 @@ public:
                 values_[i] = computed.values[i];
         written_ |= computed.written;
         zero_ = false;
+        zeroOrUndefined_ = -1;
     }
 
     // The value at the position as the item holds it (may be undefined).
@@ -140,6 +141,7 @@ public:
         }
         written_ |= uint64_t{7} << group;
         zero_ = zero_ && plusZeros;
+        zeroOrUndefined_ = -1;
     }
 
     void SetUndefined(int group)
@@ -153,6 +155,7 @@ public:
         values_.fill(0.0);
         written_ = AllValues;
         zero_ = true;
+        zeroOrUndefined_ = 1;
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
@@ -165,6 +168,7 @@ public:
     void Combine(const LamResponse& other, double sign)
     {
         written_ = AllValues;
+        zeroOrUndefined_ = -1;
         if (zero_) {
             if (other.zero_ || other.AllZeroOrUndefined())
                 return;
@@ -187,10 +191,15 @@ private:
     friend class KeptResponses;
     LamResponse() = default;
 
-    // True when every value is 0 of either sign or undefined.
+    // True when every value is 0 of either sign or undefined; found once
+    // until a value changes.
     bool AllZeroOrUndefined() const
     {
-        return std::all_of(values_.begin(), values_.end(), [](double v) { return ZeroIfUndefined(v) == 0.0; });
+        if (zeroOrUndefined_ < 0)
+            zeroOrUndefined_ =
+                std::all_of(values_.begin(), values_.end(), [](double v) { return ZeroIfUndefined(v) == 0.0; }) ? 1
+                                                                                                                : 0;
+        return zeroOrUndefined_ != 0;
     }
 
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
@@ -199,6 +208,7 @@ private:
     std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
     uint64_t written_ = 0;
     bool zero_ = false; // every value is +0: from Zero, sums of zeros and +0s set since
+    mutable int8_t zeroOrUndefined_ = -1; // AllZeroOrUndefined when known, else -1
 };
 
 // VRL_h of the current laminate; 0 without one (may be undefined).
