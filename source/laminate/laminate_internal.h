@@ -854,6 +854,18 @@ struct ResponseParts {
 // loading of the response or without layers.
 int LamCalcLayerResponses(double theta, const ResponseParts& parts);
 
+// The laminate items of a full load response under parts.response (current
+// on entry), with the laminate result at theta: per load part (the variable
+// one, then the constant one, each selected) its thermal and moisture items
+// (LamCalcLayerHygroTerms, with the part's differences) and its internal,
+// mechanical and actual items (LamCompletePartResponse); then the five sums
+// LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST and LLR_RES_TEMP,
+// each LamSumResponses of the constant and the variable item. The items are
+// kept in parts.items. Each item is written once and the sums take the
+// parts' values as written instead of reading them back; items, values,
+// order and current items are those of the steps one by one.
+void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts& parts);
+
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it
 // cannot be made. Computes nothing.

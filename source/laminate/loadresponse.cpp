@@ -49,44 +49,6 @@ Handle NewResponseItem(Handle response, int loadType, ResponseItems& items)
     return NextResponseItem(loadType, items);
 }
 
-// The thermal, moisture, internal, mechanical and actual items of one load
-// part (0 variable, 1 constant), with the laminate result at theta current
-// for the response operations.
-void ComputePartResponse(Handle laminateResult, int part, double theta, ResponseParts& parts)
-{
-    const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
-    Handle response = parts.response;
-    ResponseItems& items = parts.items;
-    LamSelectLoadPart(part);
-    SetCurrentItem(laminateResult);
-
-    NewResponseItem(response, base + LLR_VAR_TEMP, items);
-    LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
-    NewResponseItem(response, base + LLR_VAR_MOIST, items);
-    LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
-
-    NewResponseItem(response, base + LLR_VAR_INT, items);
-    NextResponseItem(base + LLR_VAR_MECH, items);
-    NextResponseItem(base + LLR_VAR_ACT, items);
-    LamCompletePartResponse(items, base + LLR_VAR_INT);
-}
-
-// The laminate-level sums of both parts: each RES item is CONST + VAR, the
-// constant part added first because the cancellation cut is relative to the
-// first operand. The sums change no current item.
-void ComputeResultingResponse(Handle response, ResponseItems& items)
-{
-    constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
-    constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
-    bool first = true;
-    for (int type : resultingTypes) {
-        int k = type - 2 * partStride;
-        Handle item = first ? NewResponseItem(response, type, items) : NextResponseItem(type, items);
-        first = false;
-        LamSumResponses(item, items[LLR_CONST_ACT + k], items[LLR_VAR_ACT + k]);
-    }
-}
-
 // The metal-sandwich results of the actual load types of both parts; the
 // result of the whole load becomes current.
 void ComputeMetalSandwichResponse()
@@ -186,9 +148,7 @@ int LamLoadCalc(double theta)
 
     ResponseParts parts;
     parts.response = response;
-    ComputePartResponse(laminateResult, LOAD_PART_VARIABLE, theta, parts);
-    ComputePartResponse(laminateResult, LOAD_PART_CONSTANT, theta, parts);
-    ComputeResultingResponse(response, parts.items);
+    LamComputeResponseParts(laminateResult, theta, parts);
 
     LamCalcLayerResponses(theta, parts);
     LamCalcTransverseShearStresses();

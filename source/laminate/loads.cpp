@@ -13,6 +13,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <optional>
 
 const int LamResponseVarList[] = {
@@ -117,6 +119,7 @@ public:
                 values_[i] = computed.values[i];
         written_ |= computed.written;
         zero_ = false;
+        zeroOrUndefined_ = -1;
     }
 
     // The value at the position as the item holds it (may be undefined).
@@ -138,6 +141,7 @@ public:
         }
         written_ |= uint64_t{7} << group;
         zero_ = zero_ && plusZeros;
+        zeroOrUndefined_ = -1;
     }
 
     void SetUndefined(int group)
@@ -151,6 +155,7 @@ public:
         values_.fill(0.0);
         written_ = AllValues;
         zero_ = true;
+        zeroOrUndefined_ = 1;
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
@@ -163,6 +168,7 @@ public:
     void Combine(const LamResponse& other, double sign)
     {
         written_ = AllValues;
+        zeroOrUndefined_ = -1;
         if (zero_) {
             if (other.zero_ || other.AllZeroOrUndefined())
                 return;
@@ -182,12 +188,18 @@ public:
     void Store() const { Lists().laminate.WriteChanged(item_, values_.data(), written_); }
 
 private:
+    friend class KeptResponses;
     LamResponse() = default;
 
-    // True when every value is 0 of either sign or undefined.
+    // True when every value is 0 of either sign or undefined; found once
+    // until a value changes.
     bool AllZeroOrUndefined() const
     {
-        return std::all_of(values_.begin(), values_.end(), [](double v) { return ZeroIfUndefined(v) == 0.0; });
+        if (zeroOrUndefined_ < 0)
+            zeroOrUndefined_ =
+                std::all_of(values_.begin(), values_.end(), [](double v) { return ZeroIfUndefined(v) == 0.0; }) ? 1
+                                                                                                                : 0;
+        return zeroOrUndefined_ != 0;
     }
 
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
@@ -196,6 +208,7 @@ private:
     std::array<double, LAM_RESPONSE_VALUE_COUNT> values_;
     uint64_t written_ = 0;
     bool zero_ = false; // every value is +0: from Zero, sums of zeros and +0s set since
+    mutable int8_t zeroOrUndefined_ = -1; // AllZeroOrUndefined when known, else -1
 };
 
 // VRL_h of the current laminate; 0 without one (may be undefined).
@@ -269,6 +282,10 @@ private:
         bool assembled = false;
         const double* parts[3];
         double values[36];
+        // The last product of a non-zero x, kept for an equal x.
+        bool multiplied = false;
+        double lastX[6];
+        double lastY[6];
     };
 
     bool Multiply(Matrix6& matrix, const double x[6], double y[6])
@@ -297,11 +314,18 @@ private:
                 return true;
             }
         }
+        if (matrix.multiplied && std::memcmp(matrix.lastX, x, sizeof matrix.lastX) == 0) {
+            std::copy(matrix.lastY, matrix.lastY + 6, y);
+            return true;
+        }
         if (!matrix.assembled) {
             Assemble6(matrix.parts[0], matrix.parts[1], matrix.parts[2], matrix.values);
             matrix.assembled = true;
         }
         MatVec6Sorted(matrix.values, x, y);
+        std::copy(x, x + 6, matrix.lastX);
+        std::copy(y, y + 6, matrix.lastY);
+        matrix.multiplied = true;
         return true;
     }
 
@@ -646,12 +670,48 @@ LamResponse SumOf(Handle target, Handle first, Handle second)
     return sum;
 }
 
+// The values of the load-response items of one load response's parts as
+// they were written, by load type, kept where the items hold exactly these
+// values (their variables are memory), so that the sums of the parts read
+// no item back.
+class KeptResponses {
+public:
+    KeptResponses() { std::fill(std::begin(slotOf_), std::end(slotOf_), -1); }
+
+    void Keep(int loadType, const LamResponse& response)
+    {
+        Handle item = response.Item();
+        if (item == nullptr || item->type != IT_LAMLRSXX || !Lists().laminate.AllDirect() || loadType < 0 ||
+            loadType >= LLR_RES_ACT || count_ == Room)
+            return;
+        slots_[count_] = response;
+        slotOf_[loadType] = static_cast<signed char>(count_++);
+    }
+
+    // The values kept for the item of the load type, or null.
+    const LamResponse* Of(int loadType, Handle item) const
+    {
+        if (loadType < 0 || loadType >= LLR_RES_ACT || slotOf_[loadType] < 0)
+            return nullptr;
+        const LamResponse& kept = slots_[slotOf_[loadType]];
+        return kept.Item() == item ? &kept : nullptr;
+    }
+
+private:
+    // The thermal, moisture, internal, mechanical and actual items of both
+    // parts.
+    static constexpr int Room = 10;
+    LamResponse slots_[Room];
+    signed char slotOf_[LLR_RES_ACT];
+    int count_ = 0;
+};
+
 // LamApplyLoadDefinition with the part's items taken from the items by load
 // type when given (else found under the current load response) and the
 // values of its internal item from internalValues when that holds them (else
 // read).
 int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const LamResponse* internalValues,
-                        LaminateTerms& terms)
+                        LaminateTerms& terms, KeptResponses* kept = nullptr)
 {
     Handle part = CurrentOrNull(IT_LOADPART);
     Handle loading = CurrentOrNull(IT_LOADING);
@@ -683,6 +743,10 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         definition->define(responses);
         responses.actual.Store();
         responses.mechanical.Store();
+        if (kept != nullptr) {
+            kept->Keep(base + LLR_VAR_ACT, responses.actual);
+            kept->Keep(base + LLR_VAR_MECH, responses.mechanical);
+        }
     };
     if (part == nullptr || GetItemIntVar(part, VRD_Choice) == LOADING_A) {
         define();
@@ -903,12 +967,107 @@ int LamApplyLoadDefinition()
     return ApplyLoadDefinition(nullptr, nullptr, terms);
 }
 
+namespace {
+
+// LamCompletePartResponse with the laminate terms given, keeping the values
+// of the part's items.
+void CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType, LaminateTerms& terms,
+                          KeptResponses* kept)
+{
+    const int base = internalType - LLR_VAR_INT;
+    LamResponse internal = LamResponse::Zeros(items[internalType]);
+    for (int loadType : {base + LLR_VAR_TEMP, base + LLR_VAR_MOIST}) {
+        Handle term = items[loadType];
+        if (term == nullptr)
+            continue;
+        const LamResponse values(term);
+        internal.Combine(values, 1.0);
+        if (kept != nullptr)
+            kept->Keep(loadType, values);
+    }
+    StrainsFromResultants(internal, terms);
+    internal.Store();
+    if (kept != nullptr)
+        kept->Keep(internalType, internal);
+    ApplyLoadDefinition(&items, &internal, terms, kept);
+}
+
+// A new load-response item of the load type under the current load
+// response, current on return (null when it cannot be made).
+Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items)
+{
+    Handle item = CreateStoreItem(IT_LAMLRSXX);
+    if (item != nullptr)
+        SetItemIntVar(VRL_loadtype, loadType, item);
+    items[loadType] = item;
+    return item;
+}
+
+} // namespace
+
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
 {
     LaminateTerms terms;
-    LamResponse internal = SumOf(items[internalType], items[internalType - LLR_VAR_INT + LLR_VAR_TEMP],
-                                 items[internalType - LLR_VAR_INT + LLR_VAR_MOIST]);
-    StrainsFromResultants(internal, terms);
-    internal.Store();
-    ApplyLoadDefinition(&items, &internal, terms);
+    CompletePartResponse(items, internalType, terms, nullptr);
+}
+
+void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts& parts)
+{
+    Handle response = parts.response;
+    std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
+    KeptResponses kept;
+    // Both parts read the terms of the laminate and its result at theta,
+    // which stay current (and unchanged) through the parts' thermal and
+    // moisture terms; the constant part reads its own should either differ.
+    LaminateTerms variableTerms;
+    LaminateTerms constantTerms;
+    Handle termsOf[2][2] = {};
+    for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
+        const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
+        LamSelectLoadPart(part);
+        SetCurrentItem(laminateResult);
+
+        SetCurrentItem(response);
+        NewPartItem(base + LLR_VAR_TEMP, items);
+        LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
+        SetCurrentItem(response);
+        NewPartItem(base + LLR_VAR_MOIST, items);
+        LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
+
+        // Each new item follows the last one under the still current
+        // response, so that the response need not be made current again.
+        SetCurrentItem(response);
+        NewPartItem(base + LLR_VAR_INT, items);
+        NewPartItem(base + LLR_VAR_MECH, items);
+        NewPartItem(base + LLR_VAR_ACT, items);
+
+        const int p = part == LOAD_PART_VARIABLE ? 0 : 1;
+        termsOf[p][0] = CurrentLaminate();
+        termsOf[p][1] = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
+        const bool shared = p == 1 && std::equal(termsOf[1], termsOf[1] + 2, termsOf[0]);
+        CompletePartResponse(items, base + LLR_VAR_INT, p == 0 || shared ? variableTerms : constantTerms, &kept);
+    }
+
+    // Each sum is CONST + VAR, the constant part added first because the
+    // cancellation cut is relative to the first operand. The sums change no
+    // current item.
+    constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
+    constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
+    SetCurrentItem(response);
+    for (int type : resultingTypes) {
+        Handle target = NewPartItem(type, items);
+        if (target == nullptr)
+            continue;
+        const int k = type - 2 * partStride;
+        LamResponse sum = LamResponse::Zeros(target);
+        for (int term : {LLR_CONST_ACT + k, LLR_VAR_ACT + k}) {
+            if (items[term] == nullptr)
+                continue;
+            if (const LamResponse* values = kept.Of(term, items[term]))
+                sum.Combine(*values, 1.0);
+            else
+                sum.Combine(LamResponse(items[term]), 1.0);
+        }
+        sum.Store();
+    }
 }

@@ -4,8 +4,10 @@
 // stored response.
 #include "laminate/response_fixture.h"
 
+#include <cstring>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -520,6 +522,95 @@ TEST_F(LoadResponseTest, ALaminateWithoutLayersGetsNoResponse)
     SetCurrentItem(loading);
     EXPECT_EQ(LamLoadCalc(0.0), 1);
     EXPECT_TRUE(ChildrenOf(laminate, IT_LAMLRSP).empty());
+}
+
+// The laminate items of a full response get the bits that the response
+// operations give one item at a time on the same items: each part's internal
+// item as the sum of its thermal and moisture items with the strains of its
+// resultants, its mechanical and actual items by the load definition, and
+// each sum as the constant item added to zeros, then the variable one. The
+// cases load both parts, one part, with temperatures and moisture or none,
+// with -0 components, in every load definition.
+TEST_F(LoadResponseTest, TheLaminateItemsAreThoseOfTheOperationsOneItemAtATime)
+{
+    struct PartLoad {
+        std::array<double, 6> load; // f1 f2 f3 m1 m2 m3
+        double tTop, tBottom, moisture;
+    };
+    struct Case {
+        const char* what;
+        int type;
+        PartLoad variable, constant;
+    };
+    constexpr double Tr = ReferenceTemperature, Mr = ReferenceMoisture;
+    const PartLoad none{{0, 0, 0, 0, 0, 0}, Tr, Tr, Mr};
+    const PartLoad forces{{1000.0, -250.0, 120.0, 5.0, 0.0, -2.0}, Tr, Tr, Mr};
+    const PartLoad heated{{-300.0, 40.0, 0.0, 0.0, 1.0, 0.0}, Tr + 30.0, Tr + 10.0, Mr};
+    const PartLoad moist{{200.0, 0.0, 0.0, 0.0, 0.0, 0.0}, Tr, Tr, Mr + 0.3};
+    const PartLoad negativeZeros{{-0.0, 0.0, 800.0, -0.0, -0.0, 0.0}, Tr, Tr, Mr};
+    const PartLoad strains{{1e-3, -4e-4, 2e-4, 0.5, 0.0, -0.2}, Tr - 20.0, Tr - 20.0, Mr};
+    const Case cases[] = {
+        {"forces and moments, both parts", LOAD_FORCEM, forces, heated},
+        {"forces and moments, variable part only", LOAD_FORCEM, forces, none},
+        {"forces and moments, constant part only", LOAD_FORCEM, none, heated},
+        {"forces and moments, -0 components", LOAD_FORCEM, negativeZeros, negativeZeros},
+        {"zero curvature", LOAD_FORCE0, moist, heated},
+        {"nominal stresses", LOAD_NORMALIZED, heated, moist},
+        {"strains", LOAD_STRAINS, strains, moist},
+    };
+    constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
+    constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
+    for (const Case& c : cases) {
+        HandLaminate hand{{0, 45, 90, 30}};
+        Build(hand);
+        SetItemIntVar(VRD_Type, c.type, loading);
+        for (auto [part, values] : {std::pair{variablePart, c.variable}, std::pair{constantPart, c.constant}}) {
+            const int components[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+            for (int i = 0; i < 6; ++i)
+                SetItemDoubleVar(values.load[i], components[i], part);
+            SetSurfaceValues(part, values.tTop, values.tBottom, values.moisture, values.moisture);
+        }
+        ASSERT_EQ(LamLoadCalc(0.0), 1) << c.what;
+        Handle response = Response(loading, 0.0);
+        ASSERT_NE(response, nullptr) << c.what;
+        const std::vector<Handle> items = ChildrenOf(response, IT_LAMLRSXX);
+        ASSERT_EQ(items.size(), 15u) << c.what;
+        std::vector<double> once;
+        for (Handle item : items)
+            for (const int* var = LamResponseVarList; *var != -1; ++var)
+                once.push_back(GetItemDoubleVar(*var, item));
+
+        for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
+            const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
+            LamGetResultAtAngle(0.0);
+            SetCurrentItem(response);
+            Handle internal = Part(response, base + LLR_VAR_INT);
+            ZeroLamResponse(internal);
+            AddLamResponse(internal, Part(response, base + LLR_VAR_TEMP));
+            AddLamResponse(internal, Part(response, base + LLR_VAR_MOIST));
+            SetCurrentItem(internal);
+            LamStrainsFromResultants();
+            SetCurrentItem(response);
+            SetCurrentItem(part == LOAD_PART_VARIABLE ? variablePart : constantPart);
+            ASSERT_EQ(LamApplyLoadDefinition(), 1) << c.what;
+        }
+        for (int type : resultingTypes) {
+            const int k = type - 2 * partStride;
+            Handle sum = Part(response, type);
+            ZeroLamResponse(sum);
+            AddLamResponse(sum, Part(response, LLR_CONST_ACT + k));
+            AddLamResponse(sum, Part(response, LLR_VAR_ACT + k));
+        }
+
+        size_t n = 0;
+        for (Handle item : items)
+            for (const int* var = LamResponseVarList; *var != -1; ++var, ++n) {
+                const double stepwise = GetItemDoubleVar(*var, item);
+                EXPECT_EQ(std::memcmp(&once[n], &stepwise, sizeof(double)), 0)
+                    << c.what << ": load type " << GetItemIntVar(item, VRL_loadtype) << " " << GetVarName(*var)
+                    << " " << once[n] << " against " << stepwise;
+            }
+    }
 }
 
 // The mechanical-only response: always a new response with the internal,
