@@ -148,10 +148,22 @@ static_assert((NeededLoadTypes(FailureLoadTypes) & StressProducingParts) == 0,
 // The wanted load types of a layer, those their sums need (NeededLoadTypes)
 // and the sums that make the needed combined types, in their order.
 struct LoadTypeNeeds {
+    // Of each step: whether its load type and its free part are wanted and
+    // whether its stress-producing part is needed (for a split step), with
+    // the load types of the parts.
+    struct Step {
+        bool wanted = false;
+        bool freeWanted = false;
+        bool residualNeeded = false;
+        int freeType = -1;
+        int residualType = -1;
+    };
+
     LoadTypeSet wanted;
     LoadTypeSet needed;
     std::array<const ResponseSum*, SUM_COUNT> sums{};
     int sumCount = 0;
+    std::array<Step, STEP_COUNT> steps{};
 
     constexpr explicit LoadTypeNeeds(LoadTypeSet wantedTypes)
         : wanted(wantedTypes), needed(NeededLoadTypes(wantedTypes))
@@ -159,6 +171,16 @@ struct LoadTypeNeeds {
         for (const ResponseSum& sum : ResponseSums)
             if ((needed & TypeBit(sum.created)) != 0)
                 sums[sumCount++] = &sum;
+        for (int s = 0; s < STEP_COUNT; ++s) {
+            const LayerStep& step = LayerSteps[s];
+            steps[s].wanted = (wanted & TypeBit(step.loadType)) != 0;
+            if (step.split == nullptr)
+                continue;
+            steps[s].freeType = PartBase(step) + step.split->free;
+            steps[s].residualType = PartBase(step) + step.split->residual;
+            steps[s].freeWanted = (wanted & TypeBit(steps[s].freeType)) != 0;
+            steps[s].residualNeeded = (needed & TypeBit(steps[s].residualType)) != 0;
+        }
     }
 };
 
@@ -497,10 +519,13 @@ struct MidPlane {
 
     // True when the strains At gives are all 0 (of either sign): those of a
     // zero mid-plane at defined, finite depths whose middle is finite too.
-    bool ZeroAt(double zt, double zb) const
+    bool ZeroAt(double zt, double zb) const { return zero && ZeroStrainsAt(zt, zb); }
+
+    // True when a zero mid-plane gives strains that are all 0 at the depths:
+    // they are defined and finite, and their middle is finite too.
+    static bool ZeroStrainsAt(double zt, double zb)
     {
-        return zero && IsDefined(zt) && IsDefined(zb) && std::isfinite(zt) && std::isfinite(zb) &&
-               std::isfinite(zt + zb);
+        return IsDefined(zt) && IsDefined(zb) && std::isfinite(zt) && std::isfinite(zb) && std::isfinite(zt + zb);
     }
 
     // eps0 + z kappa at the layer's top, bottom and middle; undefined
@@ -597,6 +622,9 @@ public:
     {
         return zeroKept_ && midPlane.ZeroAt(zt, zb);
     }
+
+    // True when zero strains give values known beforehand (see KeepsZero).
+    bool KeepsZeroStrains() const { return zeroKept_; }
 
     // The values of the three points (PointVarList): their laminate-axis
     // strains, the ply-axis strains, the ply stresses Q eps_ply and the
@@ -737,6 +765,18 @@ PointStrains FreeHygroStrains(const Expansion& expansion, const std::array<doubl
             freeStrains[p][c] = a[c] * v;
     }
     return freeStrains;
+}
+
+// True when every free strain FreeHygroStrains gives is 0 (of either sign)
+// without computing them: the coefficients are all 0 and the differences
+// (undefined as 0) finite.
+bool FreeHygroStrainsZero(const Expansion& expansion, const std::array<double, 3>& differences)
+{
+    const uint64_t coefficientBits = (std::bit_cast<uint64_t>(expansion[0]) | std::bit_cast<uint64_t>(expansion[1]) |
+                                      std::bit_cast<uint64_t>(expansion[2]))
+                                     << 1;
+    return coefficientBits == 0 && std::isfinite(ZeroIfUndefined(differences[0])) &&
+           std::isfinite(ZeroIfUndefined(differences[1])) && std::isfinite(ZeroIfUndefined(differences[2]));
 }
 
 // The stress-producing part of a layer's thermal or moisture strains: the
@@ -893,17 +933,20 @@ public:
             else
                 cache_.Set(loadType, values, optics.Values(strains, values, laminateStresses));
         };
+        // Whether the zero mid-planes give zero strains at the layer's depths
+        // that keep their values zero (LayerOptics::KeepsZero).
+        const bool zeroMidPlanesKept = optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb);
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
+            const LoadTypeNeeds::Step& stepNeeds = needs.steps[s];
             const bool split = step.split != nullptr && inputs.hasPlyResult;
-            const bool residualNeeded = split && (needs.needed & TypeBit(PartBase(step) + step.split->residual)) != 0;
+            const bool residualNeeded = split && stepNeeds.residualNeeded;
             // A load type that is not wanted takes the zero strains of a zero
             // mid-plane as zeros without computing them, unless the
             // stress-producing part needs them.
             const MidPlane& midPlane = midPlanes[s];
-            const bool zeroUnwanted = (needs.wanted & TypeBit(step.loadType)) == 0 &&
-                                      optics.KeepsZero(midPlane, inputs.zt, inputs.zb);
-            PointStrains strains{};
+            const bool zeroUnwanted = !stepNeeds.wanted && midPlane.zero && zeroMidPlanesKept;
+            PointStrains strains;
             if (!zeroUnwanted || residualNeeded)
                 strains = midPlane.At(inputs.zt, inputs.zb);
             if (zeroUnwanted)
@@ -912,11 +955,20 @@ public:
                 setValues(step.loadType, strains);
             if (!split)
                 continue;
-            const PointStrains freeStrains =
-                FreeHygroStrains(inputs.expansions[step.quantity], inputs.differences[step.part][step.quantity]);
-            setValues(PartBase(step) + step.split->free, freeStrains);
+            const Expansion& expansion = inputs.expansions[step.quantity];
+            const std::array<double, 3>& differences = inputs.differences[step.part][step.quantity];
+            // Free strains that are all 0 of a part that is not wanted are
+            // zeros, as setValues would take them, unless the
+            // stress-producing part needs them.
+            if (!residualNeeded && !stepNeeds.freeWanted && optics.KeepsZeroStrains() &&
+                FreeHygroStrainsZero(expansion, differences)) {
+                cache_.SetZero(stepNeeds.freeType);
+                continue;
+            }
+            const PointStrains freeStrains = FreeHygroStrains(expansion, differences);
+            setValues(stepNeeds.freeType, freeStrains);
             if (residualNeeded)
-                setValues(PartBase(step) + step.split->residual, ResidualHygroStrains(strains, freeStrains));
+                setValues(stepNeeds.residualType, ResidualHygroStrains(strains, freeStrains));
         }
         for (int k = 0; k < needs.sumCount; ++k)
             combined_[needs.sums[k]->created] = cache_.Combine(*needs.sums[k]);
@@ -963,6 +1015,9 @@ struct PendingLayerPlan {
     int elementaryCount;
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
+    // The places among newItems of the items that get records.
+    std::array<int, LOAD_TYPE_COUNT> recordPlaces;
+    int recordCount = 0;
     LoadTypeNeeds needs;
     bool laminateStresses;
 
@@ -977,12 +1032,14 @@ struct PendingLayerPlan {
             const int loadType = order[k];
             if (k < elementaryCount && ((records | items) & TypeBit(loadType)) != 0)
                 continue;
-            if (!IsLaterPassLoadType(loadType))
+            if (!IsLaterPassLoadType(loadType)) {
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
-            else
+            } else {
+                recordPlaces[recordCount++] = newCount;
                 newItems[newCount++] = {loadType, (PointReadLoadTypes & TypeBit(loadType)) != 0
                                                       ? pointRead
                                                       : PendingLayerKind::RecordOfLaterValues};
+            }
         }
     }
 
@@ -1076,6 +1133,28 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (const ResponseSum& sum : ResponseSums)
         if (!failureItemsOnly || IsFailureLoadType(sum.created))
             combinedOrder[combinedCount++] = sum.created;
+    // The load types of a layer's items in their order, without and with
+    // a ply result at the layer's angle: the elementary ones (with the free
+    // and stress-producing parts where the ply has a result at the layer's
+    // angle), then the combined ones (combinedOrder).
+    struct ItemOrder {
+        std::array<int, LOAD_TYPE_COUNT> loadTypes;
+        int elementaryCount = 0;
+    };
+    ItemOrder itemOrders[2];
+    for (int withResult = 0; withResult < 2; ++withResult) {
+        ItemOrder& itemOrder = itemOrders[withResult];
+        if (!failureItemsOnly)
+            for (const LayerStep& step : LayerSteps) {
+                itemOrder.loadTypes[itemOrder.elementaryCount++] = step.loadType;
+                if (step.split == nullptr || withResult == 0)
+                    continue;
+                itemOrder.loadTypes[itemOrder.elementaryCount++] = PartBase(step) + step.split->free;
+                itemOrder.loadTypes[itemOrder.elementaryCount++] = PartBase(step) + step.split->residual;
+            }
+        std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount,
+                  itemOrder.loadTypes.begin() + itemOrder.elementaryCount);
+    }
     // The optics made by earlier passes are kept: each entry is checked
     // against the inputs bit for bit.
     thread_local OpticsCache optics;
@@ -1103,20 +1182,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             for (int quantity = 0; quantity < 2; ++quantity)
                 inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
 
-        // The load types of the layer's items in their order: the elementary
-        // ones (with the free and stress-producing parts where the ply has a
-        // result at the layer's angle), then the combined ones (combinedOrder,
-        // appended for a pending layer).
-        std::array<int, LOAD_TYPE_COUNT> order;
-        int elementaryCount = 0;
-        if (!failureItemsOnly)
-            for (const LayerStep& step : LayerSteps) {
-                order[elementaryCount++] = step.loadType;
-                if (step.split == nullptr || plyResult == nullptr)
-                    continue;
-                order[elementaryCount++] = PartBase(step) + step.split->free;
-                order[elementaryCount++] = PartBase(step) + step.split->residual;
-            }
+        const ItemOrder& itemOrder = itemOrders[plyResult != nullptr ? 1 : 0];
+        const std::array<int, LOAD_TYPE_COUNT>& order = itemOrder.loadTypes;
+        const int elementaryCount = itemOrder.elementaryCount;
 
         if (!pending) {
             // Each item written once: an elementary one found or made, a
@@ -1133,7 +1201,6 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             continue;
         }
         const int count = elementaryCount + combinedCount;
-        std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount, order.begin() + elementaryCount);
 
         // A pending layer computes the values that the later passes of the
         // run read: the items whose point values they read get records with
@@ -1168,12 +1235,13 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
-        for (int k = 0; k < elementaryCount; ++k)
+        for (int k = 0; k < elementaryCount && foundItems != 0; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
         // A combined record whose point values are left to its creation
         // gets its transverse shear values, +0 as in every combined item.
-        for (int k = 0; k < plan->newCount; ++k) {
+        for (int r = 0; r < plan->recordCount; ++r) {
+            const int k = plan->recordPlaces[r];
             const PendingLayerItem& item = plan->newItems[k];
             if (records[k] == nullptr)
                 continue;

@@ -150,6 +150,17 @@ void ForgetLastBlocks()
     ++lastBlockGeneration;
 }
 
+// The pending block of the layer result, or null: the block last appended
+// to when it is the layer result's, without a map lookup.
+Block* FindBlock(Handle layerResult)
+{
+    if (const LastBlock& last = LastBlockOf(layerResult);
+        last.parent == layerResult && last.generation == lastBlockGeneration)
+        return last.block;
+    auto found = blocks.find(layerResult);
+    return found != blocks.end() ? &found->second : nullptr;
+}
+
 // Keeps the block as the last one appended to of the parent, which ends
 // with its block now.
 Block& KeepLastBlock(Handle parent, Block& block)
@@ -275,6 +286,42 @@ Block& BlockAtEnd(Handle layerResult)
     return KeepLastBlock(layerResult, place->second);
 }
 
+// The entries that PendLayerResponses appends for a list of items whose
+// deferred ones and records of later values name the inputs at a place, with
+// their records still null, and the places of the items that get records:
+// kept from call to call, as the layers of a pass mostly leave the same
+// items pending with their inputs at the same place of their blocks.
+struct EntryPattern {
+    std::vector<PendingLayerItem> items;
+    int inputsPlace = -1;
+    std::vector<PendingLayerEntry> entries;
+    std::vector<int> recordPlaces;
+};
+
+const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace)
+{
+    static EntryPattern pattern;
+    static_assert(sizeof(PendingLayerItem) == sizeof(int) + sizeof(PendingLayerKind), "items compare as bytes");
+    if (inputsPlace == pattern.inputsPlace && static_cast<int>(pattern.items.size()) == count &&
+        (count == 0 || std::memcmp(items, pattern.items.data(), count * sizeof(PendingLayerItem)) == 0))
+        return pattern;
+    pattern.items.assign(items, items + count);
+    pattern.inputsPlace = inputsPlace;
+    pattern.entries.clear();
+    pattern.recordPlaces.clear();
+    for (int k = 0; k < count; ++k) {
+        const PendingLayerItem& item = items[k];
+        if (item.kind == PendingLayerKind::Deferred) {
+            pattern.entries.push_back({nullptr, item.loadType, inputsPlace});
+        } else {
+            const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
+            pattern.entries.push_back({nullptr, item.loadType, valuesPlace});
+            pattern.recordPlaces.push_back(k);
+        }
+    }
+    return pattern;
+}
+
 // A new record of the loading and load type, or null.
 Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
 {
@@ -362,26 +409,36 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
                 earlierRecords + earlierCount)
                 entry.inputs = inputsPlace;
     }
-    block.entries.reserve(block.entries.size() + count);
-    block.records.reserve(block.records.size() + count);
-    for (int k = 0; k < count; ++k) {
-        const PendingLayerItem& item = items[k];
-        if (item.kind == PendingLayerKind::Deferred) {
-            block.entries.push_back({nullptr, item.loadType, inputsPlace});
-        } else if ((records[k] = NewRecord(keys, loading, item.loadType)) != nullptr) {
-            const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
-            block.entries.push_back({records[k], item.loadType, valuesPlace});
-            block.records.push_back(block.entries.back());
+    // The entries are appended as prepared, then given their records; an
+    // item whose record cannot be made is left out.
+    const EntryPattern& pattern = PreparedPattern(items, count, inputsPlace);
+    const size_t first = block.entries.size();
+    block.entries.insert(block.entries.end(), pattern.entries.begin(), pattern.entries.end());
+    block.records.reserve(block.records.size() + pattern.recordPlaces.size());
+    PendingLayerEntry* appended = block.entries.data() + first;
+    bool everyRecord = true;
+    for (int k : pattern.recordPlaces) {
+        if ((records[k] = NewRecord(keys, loading, items[k].loadType)) == nullptr) {
+            appended[k].loadType = -1; // left out below
+            everyRecord = false;
+            continue;
         }
+        appended[k].record = records[k];
+        block.records.push_back(appended[k]);
     }
+    if (!everyRecord)
+        block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                           block.entries.end(),
+                                           [](const PendingLayerEntry& entry) { return entry.loadType < 0; }),
+                            block.entries.end());
 }
 
 bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
 {
-    auto found = blocks.find(layerResult);
-    if (found == blocks.end())
+    const Block* block = FindBlock(layerResult);
+    if (block == nullptr)
         return false;
-    const std::vector<DeferredInputs>& inputs = found->second.inputs;
+    const std::vector<DeferredInputs>& inputs = block->inputs;
     return std::any_of(inputs.begin(), inputs.end(), [&](const DeferredInputs& deferred) {
         return deferred.loading == loading && !deferred.differences;
     });
