@@ -87,17 +87,21 @@ public:
     {
         if (first_ < 0 || item == nullptr || item->type != owner_)
             return false;
-        std::memset(reinterpret_cast<char*>(item) + first_, 0, N * sizeof(double));
+        // Copied from zeros rather than set with memset, which the compiler
+        // turns into a string store for a block at a place it does not know.
+        std::memcpy(reinterpret_cast<char*>(item) + first_, Zeros, sizeof(Zeros));
         return true;
     }
 
 private:
+    static constexpr double Zeros[N] = {};
+
     int owner_ = -1;
     int first_ = -1;
 };
 
-// The lists of the pass's result variables for the store's layout, and their
-// blocks of zeros.
+// The lists of the pass's result variables for the store's layout, their
+// blocks of zeros, and the variables by which the pass finds its items.
 struct ShearVarLists {
     DoubleVarList<12> layerPoints{LayerPointVars};
     DoubleVarList<6> core{CoreShearVars};
@@ -105,6 +109,8 @@ struct ShearVarLists {
     ZeroBlock<12> layerPointZeros{LayerPointVars};
     ZeroBlock<6> coreZeros{CoreShearVars};
     ZeroBlock<6> maximaZeros{MaximaVars};
+    LayerResponseKeys keys;
+    VarAtPlace<double> layerResultTheta{VRY_theta};
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -295,21 +301,27 @@ PassLoading FindPassResponse(const ShearPassContext& context)
 // pass to pass), and then the response's items, looked up in one walk of its
 // children, the response made current as looking up one of them makes it.
 void FindPassItems(const ShearPassContext& context, const LayerShearRecord* records, PassLoading& pass,
-                   std::vector<LayerPassItems>& layers)
+                   std::vector<LayerPassItems>& layers, const ShearVarLists& lists)
 {
     if (pass.response == nullptr)
         return;
     layers.assign(context.layerCount, LayerPassItems{});
     pass.layers = layers.data();
     pass.layerItemsComplete = true;
-    const LayerResponseKeys keys;
+    const LayerResponseKeys& keys = lists.keys;
+    const VarAtPlace<double>& theta = lists.layerResultTheta;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
     const uint64_t typeBits = LayerShearTypeBits(pass.failureItemsOnly);
     const int typeCount = std::popcount(typeBits);
     for (int k = 0; k < context.layerCount; ++k) {
         LayerPassItems& items = pass.layers[k];
-        items.result = LayerResultAt(records[k].layer, context.phi);
+        // The layer's result at phi (LayerResultAt).
+        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
+             child != nullptr && items.result == nullptr;
+             child = child->next)
+            if (child->type == IT_LAYRES && theta.Of(child) == context.phi)
+                items.result = child;
         // The last layer's items are created where they become current; a
         // layer's ply is no core (LayerPlyMayPend) by the kind its record
         // holds.
@@ -787,20 +799,30 @@ void LamCalcTransverseShearStresses()
     if (CurrentLaminate() == nullptr)
         return;
     ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
+    // The records of NewLayerShearRecords, which EndShearPass gives back.
+    LayerShearRecord* passRecords = nullptr;
     LayerShearRecord* records = nullptr;
     ShearStressPoint* points = nullptr;
     if (PrepareShearPass(context)) {
         PassLoading pass = FindPassResponse(context);
         // Without shear forces every load type only clears its results: the
-        // records need no matrices.
+        // records need no matrices, and are kept from pass to pass here (a
+        // pass of the mode runs alone).
         const bool anyForces = AnyShearForces(pass.forces);
-        if ((records = NewLayerShearRecords(context.layerCount, anyForces)) != nullptr) {
+        thread_local std::vector<LayerShearRecord> plainRecords;
+        if (anyForces) {
+            records = passRecords = NewLayerShearRecords(context.layerCount);
+        } else {
+            plainRecords.assign(context.layerCount, LayerShearRecord{});
+            records = plainRecords.data();
+        }
+        if (records != nullptr) {
             BuildLayerShearRecords(records, context, context.layerCount);
             // The layers' items of the pass, kept from pass to pass (a pass
             // of the mode runs alone).
             thread_local std::vector<LayerPassItems> layers;
-            FindPassItems(context, records, pass, layers);
             const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
+            FindPassItems(context, records, pass, layers, lists);
             if (anyForces || !ClearPassWithoutShearForces(context, records, pass, lists))
                 for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
                     if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
@@ -808,7 +830,7 @@ void LamCalcTransverseShearStresses()
             SetLastLayerItemsCurrent(context, records, pass);
         }
     }
-    EndShearPass(records, context, points);
+    EndShearPass(passRecords, context, points);
 }
 
 void LayerMaxTransverseShear(Handle layer, Handle loading, double phi, double values[3], double z[3])
