@@ -111,6 +111,10 @@ struct ShearVarLists {
     ZeroBlock<6> maximaZeros{MaximaVars};
     LayerResponseKeys keys;
     VarAtPlace<double> layerResultTheta{VRY_theta};
+    // The places of the keys in layer load-response items, where the
+    // accessors read them there (else -1).
+    int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
+    int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -230,27 +234,49 @@ uint64_t LayerShearTypeBits(bool failureItemsOnly)
 // item and takes each child's slot from ShearSlots; records of other load
 // types, by the load type their entries hold, are passed over. True when
 // every such load type has its item.
-bool FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
-                         uint64_t typeBits, int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+template <bool KeysAtPlaces>
+bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loading, bool pending, uint64_t typeBits,
+                           int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
 {
     auto wanted = [typeBits](int loadType) __attribute__((always_inline)) {
         return static_cast<unsigned>(loadType) < 64 && ((typeBits >> loadType) & 1) != 0;
+    };
+    // The keys of a layer load-response item.
+    auto loadTypeOf = [&lists](Handle child) __attribute__((always_inline)) {
+        if constexpr (KeysAtPlaces)
+            return *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + lists.loadTypePlace);
+        else
+            return lists.keys.loadType.Of(child);
+    };
+    auto loadingOf = [&lists](Handle child) __attribute__((always_inline)) {
+        if constexpr (KeysAtPlaces)
+            return *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(child) + lists.loadingPlace);
+        else
+            return lists.keys.loading.Of(child);
     };
     int missing = typeCount;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX)
             return false;
-        const int loadType = keys.loadType.Of(child);
+        const int loadType = loadTypeOf(child);
         if (!wanted(loadType))
             return false;
         const int t = ShearSlots[loadType];
-        if (found[t] != nullptr || keys.loading.Of(child) != loading)
+        if (found[t] != nullptr || loadingOf(child) != loading)
             return false;
         found[t] = child;
         return --missing == 0;
     };
     ForEachChildOrRecordIf(pending, result, visit, wanted);
     return missing == 0;
+}
+
+bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loading, bool pending, uint64_t typeBits,
+                         int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+{
+    if (lists.loadTypePlace >= 0 && lists.loadingPlace >= 0)
+        return FindLayerShearItemsOf<true>(lists, result, loading, pending, typeBits, typeCount, found);
+    return FindLayerShearItemsOf<false>(lists, result, loading, pending, typeBits, typeCount, found);
 }
 
 // The loading that the response names, its factor (VRL_h of the current
@@ -308,7 +334,6 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     layers.assign(context.layerCount, LayerPassItems{});
     pass.layers = layers.data();
     pass.layerItemsComplete = true;
-    const LayerResponseKeys& keys = lists.keys;
     const VarAtPlace<double>& theta = lists.layerResultTheta;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
@@ -328,7 +353,7 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         items.pending =
             laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
         const bool complete =
-            FindLayerShearItems(keys, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
+            FindLayerShearItems(lists, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
         pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
