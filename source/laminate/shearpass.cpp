@@ -151,11 +151,22 @@ void GiveBackRecordBlock(LayerShearRecord* records)
     std::free(header);
 }
 
+// The variables that PrepareShearPass reads, at their places.
+struct PassInputVars {
+    VarAtPlace<double> lamAngle{VRG_LamAngle};
+    VarAtPlace<double> lamOffZ{VRG_LamOff_z};
+    VarAtPlace<int> layerCount{VRL_n};
+    VarAtPlace<int> laminateType{VRL_iLaminateType};
+    VarAtPlace<int> calcStatus{VRL_EgnCalcStat};
+    MatrixAtPlace b{VRL_CB, SK_MAT3};
+    MatrixAtPlace d{VRL_CD, SK_MAT3};
+};
+
 // Copies a 3 x 3 matrix variable of the item into m; false, with m left as
 // it was, when it is missing or holds a value that is not a finite number.
-bool CopyItemMatrix(Handle item, int var, DenseMatrix* m)
+bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
 {
-    const double* values = ItemMatrix(item, var);
+    const double* values = var.Of(item);
     if (values == nullptr || !AllFinite(values, 9))
         return false;
     bool defined = true;
@@ -174,20 +185,19 @@ bool CopyItemMatrix(Handle item, int var, DenseMatrix* m)
     return true;
 }
 
-// VRG_LamAngle; 0 when it cannot be read or is undefined.
-double PassAngle()
+// VRG_LamAngle of the options item; 0 when it cannot be read or is
+// undefined.
+double PassAngle(const PassInputVars& vars, Handle options)
 {
-    Handle options = OptionsItem();
-    double angle = options != nullptr ? GetItemDoubleVar(VRG_LamAngle, options) : 0.0;
+    double angle = options != nullptr ? vars.lamAngle.Of(options) : 0.0;
     return IsDefined(angle) && std::isfinite(angle) ? angle : 0.0;
 }
 
-// VRG_LamOff_z as the laminate stiffness applies it: 0 without options item
-// or beyond RF_CRIT.
-double PassZOffset()
+// VRG_LamOff_z of the options item as the laminate stiffness applies it: 0
+// without options item or beyond RF_CRIT.
+double PassZOffset(const PassInputVars& vars, Handle options)
 {
-    Handle options = OptionsItem();
-    double offset = options != nullptr ? GetItemDoubleVar(VRG_LamOff_z, options) : 0.0;
+    double offset = options != nullptr ? vars.lamOffZ.Of(options) : 0.0;
     return std::fabs(offset) > RF_CRIT ? 0.0 : offset;
 }
 
@@ -371,8 +381,10 @@ int PrepareShearPass(ShearPassContext& context)
     context.laminateType = 0;
     context.loadType = 0;
     context.Qx = context.Qy = 0.0;
-    context.phi = PassAngle();
-    context.zOffset = PassZOffset();
+    const PassInputVars& vars = ForStoreLayout<PassInputVars>();
+    const Handle options = OptionsItem();
+    context.phi = PassAngle(vars, options);
+    context.zOffset = PassZOffset(vars, options);
 
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
@@ -380,15 +392,15 @@ int PrepareShearPass(ShearPassContext& context)
     Handle result = LamGetResultAtAngle(context.phi);
     if (result == nullptr)
         return 0;
-    context.layerCount = GetItemIntVar(laminate, VRL_n);
-    context.laminateType = GetItemIntVar(laminate, VRL_iLaminateType);
+    context.layerCount = vars.layerCount.Of(laminate);
+    context.laminateType = vars.laminateType.Of(laminate);
     AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
                   CountChildItemsOfType(laminate, IT_LAYER) >= context.layerCount &&
-                  CopyItemMatrix(result, VRL_CB, context.b) && CopyItemMatrix(result, VRL_CD, context.d);
+                  CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d);
     if (!usable)
         return 0;
-    int status = GetItemIntVar(result, VRL_EgnCalcStat);
+    int status = vars.calcStatus.Of(result);
     if (context.mode == SHEAR_PASS_CORRECTION && (status & CALC_SHEAR_CORRECTION) != 0)
         return 0;
     if (context.mode == SHEAR_PASS_STIFFNESS && (status & CALC_SHEAR_STIFFNESS) != 0)

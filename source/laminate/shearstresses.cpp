@@ -87,17 +87,21 @@ public:
     {
         if (first_ < 0 || item == nullptr || item->type != owner_)
             return false;
-        std::memset(reinterpret_cast<char*>(item) + first_, 0, N * sizeof(double));
+        // Copied from zeros rather than set with memset, which the compiler
+        // turns into a string store for a block at a place it does not know.
+        std::memcpy(reinterpret_cast<char*>(item) + first_, Zeros, sizeof(Zeros));
         return true;
     }
 
 private:
+    static constexpr double Zeros[N] = {};
+
     int owner_ = -1;
     int first_ = -1;
 };
 
-// The lists of the pass's result variables for the store's layout, and their
-// blocks of zeros.
+// The lists of the pass's result variables for the store's layout, their
+// blocks of zeros, and the variables by which the pass finds its items.
 struct ShearVarLists {
     DoubleVarList<12> layerPoints{LayerPointVars};
     DoubleVarList<6> core{CoreShearVars};
@@ -105,6 +109,12 @@ struct ShearVarLists {
     ZeroBlock<12> layerPointZeros{LayerPointVars};
     ZeroBlock<6> coreZeros{CoreShearVars};
     ZeroBlock<6> maximaZeros{MaximaVars};
+    LayerResponseKeys keys;
+    VarAtPlace<double> layerResultTheta{VRY_theta};
+    // The places of the keys in layer load-response items, where the
+    // accessors read them there (else -1).
+    int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
+    int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -224,27 +234,49 @@ uint64_t LayerShearTypeBits(bool failureItemsOnly)
 // item and takes each child's slot from ShearSlots; records of other load
 // types, by the load type their entries hold, are passed over. True when
 // every such load type has its item.
-bool FindLayerShearItems(const LayerResponseKeys& keys, Handle result, Handle loading, bool pending,
-                         uint64_t typeBits, int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+template <bool KeysAtPlaces>
+bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loading, bool pending, uint64_t typeBits,
+                           int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
 {
     auto wanted = [typeBits](int loadType) __attribute__((always_inline)) {
         return static_cast<unsigned>(loadType) < 64 && ((typeBits >> loadType) & 1) != 0;
+    };
+    // The keys of a layer load-response item.
+    auto loadTypeOf = [&lists](Handle child) __attribute__((always_inline)) {
+        if constexpr (KeysAtPlaces)
+            return *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + lists.loadTypePlace);
+        else
+            return lists.keys.loadType.Of(child);
+    };
+    auto loadingOf = [&lists](Handle child) __attribute__((always_inline)) {
+        if constexpr (KeysAtPlaces)
+            return *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(child) + lists.loadingPlace);
+        else
+            return lists.keys.loading.Of(child);
     };
     int missing = typeCount;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX)
             return false;
-        const int loadType = keys.loadType.Of(child);
+        const int loadType = loadTypeOf(child);
         if (!wanted(loadType))
             return false;
         const int t = ShearSlots[loadType];
-        if (found[t] != nullptr || keys.loading.Of(child) != loading)
+        if (found[t] != nullptr || loadingOf(child) != loading)
             return false;
         found[t] = child;
         return --missing == 0;
     };
     ForEachChildOrRecordIf(pending, result, visit, wanted);
     return missing == 0;
+}
+
+bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loading, bool pending, uint64_t typeBits,
+                         int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+{
+    if (lists.loadTypePlace >= 0 && lists.loadingPlace >= 0)
+        return FindLayerShearItemsOf<true>(lists, result, loading, pending, typeBits, typeCount, found);
+    return FindLayerShearItemsOf<false>(lists, result, loading, pending, typeBits, typeCount, found);
 }
 
 // The loading that the response names, its factor (VRL_h of the current
@@ -295,28 +327,33 @@ PassLoading FindPassResponse(const ShearPassContext& context)
 // pass to pass), and then the response's items, looked up in one walk of its
 // children, the response made current as looking up one of them makes it.
 void FindPassItems(const ShearPassContext& context, const LayerShearRecord* records, PassLoading& pass,
-                   std::vector<LayerPassItems>& layers)
+                   std::vector<LayerPassItems>& layers, const ShearVarLists& lists)
 {
     if (pass.response == nullptr)
         return;
     layers.assign(context.layerCount, LayerPassItems{});
     pass.layers = layers.data();
     pass.layerItemsComplete = true;
-    const LayerResponseKeys keys;
+    const VarAtPlace<double>& theta = lists.layerResultTheta;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
     const uint64_t typeBits = LayerShearTypeBits(pass.failureItemsOnly);
     const int typeCount = std::popcount(typeBits);
     for (int k = 0; k < context.layerCount; ++k) {
         LayerPassItems& items = pass.layers[k];
-        items.result = LayerResultAt(records[k].layer, context.phi);
+        // The layer's result at phi (LayerResultAt).
+        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
+             child != nullptr && items.result == nullptr;
+             child = child->next)
+            if (child->type == IT_LAYRES && theta.Of(child) == context.phi)
+                items.result = child;
         // The last layer's items are created where they become current; a
         // layer's ply is no core (LayerPlyMayPend) by the kind its record
         // holds.
         items.pending =
             laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
         const bool complete =
-            FindLayerShearItems(keys, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
+            FindLayerShearItems(lists, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
         pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
@@ -787,20 +824,30 @@ void LamCalcTransverseShearStresses()
     if (CurrentLaminate() == nullptr)
         return;
     ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
+    // The records of NewLayerShearRecords, which EndShearPass gives back.
+    LayerShearRecord* passRecords = nullptr;
     LayerShearRecord* records = nullptr;
     ShearStressPoint* points = nullptr;
     if (PrepareShearPass(context)) {
         PassLoading pass = FindPassResponse(context);
         // Without shear forces every load type only clears its results: the
-        // records need no matrices.
+        // records need no matrices, and are kept from pass to pass here (a
+        // pass of the mode runs alone).
         const bool anyForces = AnyShearForces(pass.forces);
-        if ((records = NewLayerShearRecords(context.layerCount, anyForces)) != nullptr) {
+        thread_local std::vector<LayerShearRecord> plainRecords;
+        if (anyForces) {
+            records = passRecords = NewLayerShearRecords(context.layerCount);
+        } else {
+            plainRecords.assign(context.layerCount, LayerShearRecord{});
+            records = plainRecords.data();
+        }
+        if (records != nullptr) {
             BuildLayerShearRecords(records, context, context.layerCount);
             // The layers' items of the pass, kept from pass to pass (a pass
             // of the mode runs alone).
             thread_local std::vector<LayerPassItems> layers;
-            FindPassItems(context, records, pass, layers);
             const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
+            FindPassItems(context, records, pass, layers, lists);
             if (anyForces || !ClearPassWithoutShearForces(context, records, pass, lists))
                 for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
                     if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
@@ -808,7 +855,7 @@ void LamCalcTransverseShearStresses()
             SetLastLayerItemsCurrent(context, records, pass);
         }
     }
-    EndShearPass(records, context, points);
+    EndShearPass(passRecords, context, points);
 }
 
 void LayerMaxTransverseShear(Handle layer, Handle loading, double phi, double values[3], double z[3])
