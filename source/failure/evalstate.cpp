@@ -190,6 +190,56 @@ struct LamResultKeyPlaces {
     bool AllAtPlaceIn(Handle item) const { return item->type == owner; }
 };
 
+bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
+void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+
+// The state's seven handle lists as the walk over the layers fills them:
+// where every list has room for all layers (CreateLayerLists gives it), a
+// layer's elements are written at their places and the counts are raised
+// once where the walk ends, as setting the elements one by one leaves them;
+// else each element is set as SetStateListElem sets it.
+class LayerListFill {
+public:
+    enum List { LayerResults, Layers, ConstParts, VarParts, RFResults, FirstFailure, InUse, Count };
+
+    LayerListFill(FailureEvalState* state, int n)
+        : lists_{state->layerResults,  state->layers,          state->layerConstParts, state->layerVarParts,
+                 state->layerRFResults, state->firstFailureStrengths, state->strengthsInUse}
+    {
+        roomy_ = n > 0;
+        for (Array* list : lists_)
+            roomy_ = roomy_ && list != nullptr && list->data != nullptr && list->capacity >= n;
+        for (int l = 0; l < Count; ++l)
+            data_[l] = roomy_ ? static_cast<Handle*>(lists_[l]->data) : nullptr;
+    }
+
+    bool Roomy() const { return roomy_; }
+
+    // Element i of list l.
+    void Set(List l, int i, Handle value)
+    {
+        if (roomy_)
+            data_[l][i] = value;
+        else
+            SetStateListElem(lists_[l], i, value);
+    }
+
+    // The walk ends with `done` layers set in every list.
+    void Finish(int done) const
+    {
+        if (!roomy_)
+            return;
+        for (Array* list : lists_)
+            if (list->count < done)
+                list->count = done;
+    }
+
+private:
+    Array* lists_[Count];
+    Handle* data_[Count];
+    bool roomy_ = false;
+};
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta, and copies
 // the shear tables of the layers whose criterion may read them. Returns 1;
@@ -210,6 +260,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     // reads them); where it ends, they are made current as making each layer
     // current in turn leaves them.
     LayerWalkEnd end;
+    LayerListFill lists(state, n);
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -220,6 +271,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     for (int i = 0; i < n; ++i) {
         Handle layer = NextLayer(laminate, end.layer);
         if (layer == nullptr) {
+            lists.Finish(i);
             end.MakeCurrent();
             return 0;
         }
@@ -240,6 +292,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         Handle firstFailure = strengthItems.firstFailure;
         Handle inUse = strengthItems.inUse;
         if (layerResult == nullptr || firstFailure == nullptr) {
+            lists.Finish(i);
             end.MakeCurrent();
             return 0;
         }
@@ -255,18 +308,23 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         Handle failureResult =
             LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr) {
+            lists.Finish(i);
             end.MakeCurrent();
             return 0;
         }
         if (children.failureResult == nullptr)
             end.createdResult = failureResult;
-        SetStateListElem(state->layerResults, i, layerResult);
-        SetStateListElem(state->layers, i, layer);
-        SetLayerResponseParts(state, i, constantPart, variablePart);
-        SetStateListElem(state->layerRFResults, i, failureResult);
-        SetStateListElem(state->firstFailureStrengths, i, firstFailure);
-        SetStateListElem(state->strengthsInUse, i, inUse);
+        lists.Set(LayerListFill::LayerResults, i, layerResult);
+        lists.Set(LayerListFill::Layers, i, layer);
+        lists.Set(LayerListFill::ConstParts, i, constantPart);
+        lists.Set(LayerListFill::VarParts, i, variablePart);
+        if (HasLayerEntry(state, state->pointValues, i))
+            ReadLayerPointValues(constantPart, variablePart, &state->pointValues[i]);
+        lists.Set(LayerListFill::RFResults, i, failureResult);
+        lists.Set(LayerListFill::FirstFailure, i, firstFailure);
+        lists.Set(LayerListFill::InUse, i, inUse);
     }
+    lists.Finish(n);
     end.MakeCurrent();
 
     LamGetResultAtAngle(theta);
@@ -715,12 +773,20 @@ int AllocResultTables(FailureEvalState* state)
         tables->rankRows[k] = tables->ranks.data() + row;
         tables->pointRows[k] = tables->points.data() + row;
         tables->textRows[k] = tables->texts.get() + row;
-        std::fill_n(tables->minimaRows[k], n, DBL_MAX);
-        std::fill_n(tables->rankRows[k], n, 0);
-        std::fill_n(tables->pointRows[k], n, 0);
-        for (int i = 0; i < n; ++i) {
-            tables->textRows[k][i][0] = '-';
-            tables->textRows[k][i][1] = '\0';
+    }
+    // Rows of a table follow each other: with room for just the layers, the
+    // rows in use are one run.
+    const bool oneRun = tables->room == n;
+    const int runs = oneRun ? 1 : kinds;
+    const int length = oneRun ? kinds * n : n;
+    for (int k = 0; k < runs; ++k) {
+        std::fill_n(tables->minimaRows[k], length, DBL_MAX);
+        std::fill_n(tables->rankRows[k], length, 0);
+        std::fill_n(tables->pointRows[k], length, 0);
+        EvalTables::ModeCell* cells = tables->textRows[k];
+        for (int i = 0; i < length; ++i) {
+            cells[i][0] = '-';
+            cells[i][1] = '\0';
         }
     }
     state->layerMinRF = tables->minimaRows;
