@@ -192,6 +192,8 @@ struct LamResultKeyPlaces {
 
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType);
+bool NewLayerResultKeysDirect();
 
 // The state's seven handle lists as the walk over the layers fills them:
 // where every list has room for all layers (CreateLayerLists gives it), a
@@ -261,6 +263,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     // current in turn leaves them.
     LayerWalkEnd end;
     LayerListFill lists(state, n);
+    const bool appendNewResults = CurrentCase != nullptr && NewLayerResultKeysDirect();
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -306,7 +309,9 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             SetShearTable(state, 3, i, variablePart, VRY_sig_23);
         }
         Handle failureResult =
-            LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
+            children.failureResult == nullptr && appendNewResults
+                ? NewLayerFailureResult(layerResult, loading, criterion, FR_FPF_ONLY)
+                : LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr) {
             lists.Finish(i);
             end.MakeCurrent();
@@ -676,6 +681,65 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
     }
 };
 
+// Whether the keys of a layer failure result are written at their places,
+// without callbacks (NewLayerFailureResult writes them before the current
+// items are those of the walk's end), and whether a new result holds its
+// layer minima undefined, bit for bit, at their places (its type's template
+// item does), so that writing them undefined again changes nothing.
+struct NewLayerResultPlaces {
+    bool keysDirect = false;
+    bool undefined = false;
+
+    NewLayerResultPlaces()
+    {
+        keysDirect = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE) >= 0 &&
+                     DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT) >= 0 &&
+                     DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT) >= 0;
+        const LayerMinimaList& list = ForStoreLayout<LayerMinimaList>();
+        Handle image = ItemTypes[IT_LAYRESRF].templateItem;
+        if (!list.AllDirect() || image == nullptr || image->type != IT_LAYRESRF)
+            return;
+        double values[MAX_RESULT_KINDS];
+        list.Read(image, values);
+        const double none = DBL_MAX;
+        undefined = std::all_of(std::begin(values), std::end(values),
+                                [&](double value) { return std::memcmp(&value, &none, sizeof none) == 0; });
+    }
+};
+
+// LayerFailureResultFor for a result not found, within the walk over the
+// layers, which makes the layers and their layer results current where it
+// ends: the new result is appended to its layer result without making that
+// current first (the walk's end decides the current items of its type and
+// of the layer's other descendants) and made current as a created item is.
+// Only for keys written at their places (NewLayerResultPlaces).
+Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType)
+{
+    Handle result = AllocItem(IT_LAYRESRF);
+    if (result == nullptr)
+        return nullptr;
+    if (AppendChildItem(layerResult, result) != 0) {
+        FreeItem(result);
+        return nullptr;
+    }
+    SetCurrentItem(result);
+    const LayerFailureKeys& keys = ForStoreLayout<LayerFailureKeys>();
+    keys.criterion.Set(result, criterion);
+    keys.resType.Set(result, resType);
+    keys.loading.Set(result, loading);
+    if (!ForStoreLayout<NewLayerResultPlaces>().undefined) {
+        double undefined[MAX_RESULT_KINDS];
+        std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
+        ForStoreLayout<LayerMinimaList>().Write(result, undefined);
+    }
+    return result;
+}
+
+bool NewLayerResultKeysDirect()
+{
+    return ForStoreLayout<NewLayerResultPlaces>().keysDirect;
+}
+
 } // namespace
 
 Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType)
@@ -848,9 +912,16 @@ void InitIlssLists(FailureEvalState* state)
 {
     state->hasILSS = 0;
     int n = state->layerCount;
-    for (int i = 0; i < n; ++i) {
-        SetStateListElem(state->ilssByTop, i, 0.0);
-        SetStateListElem(state->ilssByBottom, i, 0.0);
+    // Zeros for every layer: in one pass where the list has room for them.
+    for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
+        if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
+            std::fill_n(static_cast<double*>(list->data), n, 0.0);
+            if (list->count < n)
+                list->count = n;
+        } else {
+            for (int i = 0; i < n; ++i)
+                SetStateListElem(list, i, 0.0);
+        }
     }
     if (state->laminate == nullptr)
         return;
