@@ -843,15 +843,29 @@ void RankLayers(FailureEvalState* state, int kind, const double* distinct, int d
 
 void StoreLayerCriticality(FailureEvalState* state)
 {
+    // The kinds' rows, variables and count are taken once: the writes change
+    // none of them.
     const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
-    for (int i = 0; i < state->layerCount; ++i) {
+    const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
+    const VarAtPlace<int>* vars = criticality.kinds.data();
+    const int* ranks[MAX_RESULT_KINDS];
+    using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
+    ModeCell* modeRows[MAX_RESULT_KINDS] = {};
+    for (int k = 0; k < kinds; ++k) {
+        ranks[k] = state->criticality[k];
+        if (state->modeTexts != nullptr)
+            modeRows[k] = state->modeTexts[k];
+    }
+    const bool withTexts = state->modeTexts != nullptr;
+    const int n = state->layerCount;
+    for (int i = 0; i < n; ++i) {
         Handle result = GetHandleArrayElem(state->layerRFResults, i);
         if (result == nullptr)
             continue;
-        for (int k = 0; k < resultKindCount; ++k) {
-            criticality.kinds[k].Set(result, state->criticality[k][i] + 1);
-            if (state->modeTexts != nullptr)
-                SetItemStringVar(LayerVars[k].mode, result, state->modeTexts[k][i]);
+        for (int k = 0; k < kinds; ++k) {
+            vars[k].Set(result, ranks[k][i] + 1);
+            if (withTexts)
+                SetItemStringVar(LayerVars[k].mode, result, modeRows[k][i]);
         }
     }
 }
