@@ -195,6 +195,54 @@ void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointVa
 Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType);
 bool NewLayerResultKeysDirect();
 
+// What the set-up looks for among the laminate load response's children:
+// its first constant and first variable load-response part
+// (LamFindLoadResponsePart) and its first failure result of the class
+// criteria and result type (LamFindResRF).
+struct LamResponseChildren {
+    Handle constant = nullptr;
+    Handle variable = nullptr;
+    Handle failureResult = nullptr;
+};
+
+// Finds the children of a laminate load response that the set-up uses in
+// one walk, the response made current as each of those look-ups makes it
+// before walking (nothing in the walk changes the current items or the
+// children); the keys compared as LamFindResRF compares them.
+struct LamResponseChildFinder {
+    VarAtPlace<int> loadType{VRL_loadtype};
+    // In the order of LamFindResRF's comparisons.
+    VarAtPlace<int> keys[7] = {VarAtPlace<int>{VRL_FFuncN},  VarAtPlace<int>{VRL_FFuncNUD},
+                               VarAtPlace<int>{VRL_FFuncNH}, VarAtPlace<int>{VRL_FFuncNC},
+                               VarAtPlace<int>{VRL_FFuncNCH}, VarAtPlace<int>{VRL_FFuncNADH},
+                               VarAtPlace<int>{VRL_ResType}};
+
+    // classDefaults the class criteria in the order of the state's.
+    LamResponseChildren Find(Handle response, const int* classDefaults, int resType) const
+    {
+        const int* c = classDefaults;
+        const int values[7] = {c[0], c[1], c[4], c[2], c[3], c[5], resType};
+        LamResponseChildren found;
+        SetCurrentItem(response);
+        for (Handle child = FirstChild(response); child != nullptr; child = child->next) {
+            if (child->type == IT_LAMLRSXX) {
+                int type = loadType.Of(child);
+                if (type == LLR_CONST_ACT && found.constant == nullptr)
+                    found.constant = child;
+                else if (type == LLR_VAR_ACT && found.variable == nullptr)
+                    found.variable = child;
+            } else if (child->type == IT_LAMRESRF && found.failureResult == nullptr) {
+                bool match = true;
+                for (int k = 0; k < 7 && match; ++k)
+                    match = keys[k].Of(child) == values[k];
+                if (match)
+                    found.failureResult = child;
+            }
+        }
+        return found;
+    }
+};
+
 // The state's seven handle lists as the walk over the layers fills them:
 // where every list has room for all layers (CreateLayerLists gives it), a
 // layer's elements are written at their places and the counts are raised
@@ -336,10 +384,11 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     Handle response = LamFindLoadResponse(loading, theta);
     if (response == nullptr)
         return 0;
-    state->lamConstPart = LamFindLoadResponsePart(response, LLR_CONST_ACT);
-    state->lamVarPart = LamFindLoadResponsePart(response, LLR_VAR_ACT);
     const int* c = state->classDefaults;
-    Handle result = LamFindResRF(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
+    LamResponseChildren found = ForStoreLayout<LamResponseChildFinder>().Find(response, c, FR_FPF_ONLY);
+    state->lamConstPart = found.constant;
+    state->lamVarPart = found.variable;
+    Handle result = found.failureResult;
     if (result == nullptr)
         result = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
     if (result == nullptr)
