@@ -190,6 +190,106 @@ struct LamResultKeyPlaces {
     bool AllAtPlaceIn(Handle item) const { return item->type == owner; }
 };
 
+bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
+void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType);
+bool NewLayerResultKeysDirect();
+
+// What the set-up looks for among the laminate load response's children:
+// its first constant and first variable load-response part
+// (LamFindLoadResponsePart) and its first failure result of the class
+// criteria and result type (LamFindResRF).
+struct LamResponseChildren {
+    Handle constant = nullptr;
+    Handle variable = nullptr;
+    Handle failureResult = nullptr;
+};
+
+// Finds the children of a laminate load response that the set-up uses in
+// one walk, the response made current as each of those look-ups makes it
+// before walking (nothing in the walk changes the current items or the
+// children); the keys compared as LamFindResRF compares them.
+struct LamResponseChildFinder {
+    VarAtPlace<int> loadType{VRL_loadtype};
+    // In the order of LamFindResRF's comparisons.
+    VarAtPlace<int> keys[7] = {VarAtPlace<int>{VRL_FFuncN},  VarAtPlace<int>{VRL_FFuncNUD},
+                               VarAtPlace<int>{VRL_FFuncNH}, VarAtPlace<int>{VRL_FFuncNC},
+                               VarAtPlace<int>{VRL_FFuncNCH}, VarAtPlace<int>{VRL_FFuncNADH},
+                               VarAtPlace<int>{VRL_ResType}};
+
+    // classDefaults the class criteria in the order of the state's.
+    LamResponseChildren Find(Handle response, const int* classDefaults, int resType) const
+    {
+        const int* c = classDefaults;
+        const int values[7] = {c[0], c[1], c[4], c[2], c[3], c[5], resType};
+        LamResponseChildren found;
+        SetCurrentItem(response);
+        for (Handle child = FirstChild(response); child != nullptr; child = child->next) {
+            if (child->type == IT_LAMLRSXX) {
+                int type = loadType.Of(child);
+                if (type == LLR_CONST_ACT && found.constant == nullptr)
+                    found.constant = child;
+                else if (type == LLR_VAR_ACT && found.variable == nullptr)
+                    found.variable = child;
+            } else if (child->type == IT_LAMRESRF && found.failureResult == nullptr) {
+                bool match = true;
+                for (int k = 0; k < 7 && match; ++k)
+                    match = keys[k].Of(child) == values[k];
+                if (match)
+                    found.failureResult = child;
+            }
+        }
+        return found;
+    }
+};
+
+// The state's seven handle lists as the walk over the layers fills them:
+// where every list has room for all layers (CreateLayerLists gives it), a
+// layer's elements are written at their places and the counts are raised
+// once where the walk ends, as setting the elements one by one leaves them;
+// else each element is set as SetStateListElem sets it.
+class LayerListFill {
+public:
+    enum List { LayerResults, Layers, ConstParts, VarParts, RFResults, FirstFailure, InUse, Count };
+
+    LayerListFill(FailureEvalState* state, int n)
+        : lists_{state->layerResults,  state->layers,          state->layerConstParts, state->layerVarParts,
+                 state->layerRFResults, state->firstFailureStrengths, state->strengthsInUse}
+    {
+        roomy_ = n > 0;
+        for (Array* list : lists_)
+            roomy_ = roomy_ && list != nullptr && list->data != nullptr && list->capacity >= n;
+        for (int l = 0; l < Count; ++l)
+            data_[l] = roomy_ ? static_cast<Handle*>(lists_[l]->data) : nullptr;
+    }
+
+    bool Roomy() const { return roomy_; }
+
+    // Element i of list l.
+    void Set(List l, int i, Handle value)
+    {
+        if (roomy_)
+            data_[l][i] = value;
+        else
+            SetStateListElem(lists_[l], i, value);
+    }
+
+    // The walk ends with `done` layers set in every list.
+    void Finish(int done) const
+    {
+        if (!roomy_)
+            return;
+        for (Array* list : lists_)
+            if (list->count < done)
+                list->count = done;
+    }
+
+private:
+    Array* lists_[Count];
+    Handle* data_[Count];
+    bool roomy_ = false;
+};
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta, and copies
 // the shear tables of the layers whose criterion may read them. Returns 1;
@@ -210,6 +310,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     // reads them); where it ends, they are made current as making each layer
     // current in turn leaves them.
     LayerWalkEnd end;
+    LayerListFill lists(state, n);
+    const bool appendNewResults = CurrentCase != nullptr && NewLayerResultKeysDirect();
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -220,6 +322,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     for (int i = 0; i < n; ++i) {
         Handle layer = NextLayer(laminate, end.layer);
         if (layer == nullptr) {
+            lists.Finish(i);
             end.MakeCurrent();
             return 0;
         }
@@ -240,6 +343,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         Handle firstFailure = strengthItems.firstFailure;
         Handle inUse = strengthItems.inUse;
         if (layerResult == nullptr || firstFailure == nullptr) {
+            lists.Finish(i);
             end.MakeCurrent();
             return 0;
         }
@@ -253,30 +357,38 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             SetShearTable(state, 3, i, variablePart, VRY_sig_23);
         }
         Handle failureResult =
-            LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
+            children.failureResult == nullptr && appendNewResults
+                ? NewLayerFailureResult(layerResult, loading, criterion, FR_FPF_ONLY)
+                : LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr) {
+            lists.Finish(i);
             end.MakeCurrent();
             return 0;
         }
         if (children.failureResult == nullptr)
             end.createdResult = failureResult;
-        SetStateListElem(state->layerResults, i, layerResult);
-        SetStateListElem(state->layers, i, layer);
-        SetLayerResponseParts(state, i, constantPart, variablePart);
-        SetStateListElem(state->layerRFResults, i, failureResult);
-        SetStateListElem(state->firstFailureStrengths, i, firstFailure);
-        SetStateListElem(state->strengthsInUse, i, inUse);
+        lists.Set(LayerListFill::LayerResults, i, layerResult);
+        lists.Set(LayerListFill::Layers, i, layer);
+        lists.Set(LayerListFill::ConstParts, i, constantPart);
+        lists.Set(LayerListFill::VarParts, i, variablePart);
+        if (HasLayerEntry(state, state->pointValues, i))
+            ReadLayerPointValues(constantPart, variablePart, &state->pointValues[i]);
+        lists.Set(LayerListFill::RFResults, i, failureResult);
+        lists.Set(LayerListFill::FirstFailure, i, firstFailure);
+        lists.Set(LayerListFill::InUse, i, inUse);
     }
+    lists.Finish(n);
     end.MakeCurrent();
 
     LamGetResultAtAngle(theta);
     Handle response = LamFindLoadResponse(loading, theta);
     if (response == nullptr)
         return 0;
-    state->lamConstPart = LamFindLoadResponsePart(response, LLR_CONST_ACT);
-    state->lamVarPart = LamFindLoadResponsePart(response, LLR_VAR_ACT);
     const int* c = state->classDefaults;
-    Handle result = LamFindResRF(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
+    LamResponseChildren found = ForStoreLayout<LamResponseChildFinder>().Find(response, c, FR_FPF_ONLY);
+    state->lamConstPart = found.constant;
+    state->lamVarPart = found.variable;
+    Handle result = found.failureResult;
     if (result == nullptr)
         result = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
     if (result == nullptr)
@@ -618,6 +730,65 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
     }
 };
 
+// Whether the keys of a layer failure result are written at their places,
+// without callbacks (NewLayerFailureResult writes them before the current
+// items are those of the walk's end), and whether a new result holds its
+// layer minima undefined, bit for bit, at their places (its type's template
+// item does), so that writing them undefined again changes nothing.
+struct NewLayerResultPlaces {
+    bool keysDirect = false;
+    bool undefined = false;
+
+    NewLayerResultPlaces()
+    {
+        keysDirect = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE) >= 0 &&
+                     DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT) >= 0 &&
+                     DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT) >= 0;
+        const LayerMinimaList& list = ForStoreLayout<LayerMinimaList>();
+        Handle image = ItemTypes[IT_LAYRESRF].templateItem;
+        if (!list.AllDirect() || image == nullptr || image->type != IT_LAYRESRF)
+            return;
+        double values[MAX_RESULT_KINDS];
+        list.Read(image, values);
+        const double none = DBL_MAX;
+        undefined = std::all_of(std::begin(values), std::end(values),
+                                [&](double value) { return std::memcmp(&value, &none, sizeof none) == 0; });
+    }
+};
+
+// LayerFailureResultFor for a result not found, within the walk over the
+// layers, which makes the layers and their layer results current where it
+// ends: the new result is appended to its layer result without making that
+// current first (the walk's end decides the current items of its type and
+// of the layer's other descendants) and made current as a created item is.
+// Only for keys written at their places (NewLayerResultPlaces).
+Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType)
+{
+    Handle result = AllocItem(IT_LAYRESRF);
+    if (result == nullptr)
+        return nullptr;
+    if (AppendChildItem(layerResult, result) != 0) {
+        FreeItem(result);
+        return nullptr;
+    }
+    SetCurrentItem(result);
+    const LayerFailureKeys& keys = ForStoreLayout<LayerFailureKeys>();
+    keys.criterion.Set(result, criterion);
+    keys.resType.Set(result, resType);
+    keys.loading.Set(result, loading);
+    if (!ForStoreLayout<NewLayerResultPlaces>().undefined) {
+        double undefined[MAX_RESULT_KINDS];
+        std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
+        ForStoreLayout<LayerMinimaList>().Write(result, undefined);
+    }
+    return result;
+}
+
+bool NewLayerResultKeysDirect()
+{
+    return ForStoreLayout<NewLayerResultPlaces>().keysDirect;
+}
+
 } // namespace
 
 Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType)
@@ -715,12 +886,20 @@ int AllocResultTables(FailureEvalState* state)
         tables->rankRows[k] = tables->ranks.data() + row;
         tables->pointRows[k] = tables->points.data() + row;
         tables->textRows[k] = tables->texts.get() + row;
-        std::fill_n(tables->minimaRows[k], n, DBL_MAX);
-        std::fill_n(tables->rankRows[k], n, 0);
-        std::fill_n(tables->pointRows[k], n, 0);
-        for (int i = 0; i < n; ++i) {
-            tables->textRows[k][i][0] = '-';
-            tables->textRows[k][i][1] = '\0';
+    }
+    // Rows of a table follow each other: with room for just the layers, the
+    // rows in use are one run.
+    const bool oneRun = tables->room == n;
+    const int runs = oneRun ? 1 : kinds;
+    const int length = oneRun ? kinds * n : n;
+    for (int k = 0; k < runs; ++k) {
+        std::fill_n(tables->minimaRows[k], length, DBL_MAX);
+        std::fill_n(tables->rankRows[k], length, 0);
+        std::fill_n(tables->pointRows[k], length, 0);
+        EvalTables::ModeCell* cells = tables->textRows[k];
+        for (int i = 0; i < length; ++i) {
+            cells[i][0] = '-';
+            cells[i][1] = '\0';
         }
     }
     state->layerMinRF = tables->minimaRows;
@@ -782,9 +961,16 @@ void InitIlssLists(FailureEvalState* state)
 {
     state->hasILSS = 0;
     int n = state->layerCount;
-    for (int i = 0; i < n; ++i) {
-        SetStateListElem(state->ilssByTop, i, 0.0);
-        SetStateListElem(state->ilssByBottom, i, 0.0);
+    // Zeros for every layer: in one pass where the list has room for them.
+    for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
+        if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
+            std::fill_n(static_cast<double*>(list->data), n, 0.0);
+            if (list->count < n)
+                list->count = n;
+        } else {
+            for (int i = 0; i < n; ++i)
+                SetStateListElem(list, i, 0.0);
+        }
     }
     if (state->laminate == nullptr)
         return;

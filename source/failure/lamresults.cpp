@@ -574,6 +574,43 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
     return resultBlocks.insert(std::move(node)).position->second;
 }
 
+// The places of the four texts of every kind (KindTextVars) in a laminate
+// failure result, when each is read at its place (no getter or setter
+// callback); the texts are then read as the accessor reads them.
+struct LamTextPlaces {
+    int owner = -1;
+    int places[MAX_RESULT_KINDS][4] = {};
+
+    LamTextPlaces()
+    {
+        int type = GetVarDef(LamVars[0].mode)->ownerType;
+        bool direct = true;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            int t = 0;
+            for (int var : KindTextVars(k)) {
+                places[k][t] = DirectPlace(type, var, SK_STRING);
+                direct = direct && places[k][t] >= 0;
+                ++t;
+            }
+        }
+        owner = direct ? type : -1;
+    }
+
+    bool In(Handle item) const { return item != nullptr && item->type == owner; }
+
+    const char* Text(Handle item, int kind, int t) const
+    {
+        return *reinterpret_cast<const char* const*>(reinterpret_cast<const char*>(item) + places[kind][t]);
+    }
+};
+
+// Whether the kept text (a C string, no null inside) equals the text,
+// without measuring the text first.
+bool SameText(const std::string& kept, const char* text)
+{
+    return std::strcmp(kept.c_str(), text) == 0;
+}
+
 // CreateLamResultCopy, or with pending the result left pending at the end of
 // the current load response's children (null comes back then).
 Handle NewLamResult(Handle source, int copy, int type, bool pending)
@@ -594,12 +631,16 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending)
         return nullptr;
     // An image taken again keeps the texts of its last use: most are the
     // same and are left as they are.
+    const LamTextPlaces& places = ForStoreLayout<LamTextPlaces>();
+    const bool direct = places.In(source);
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         int t = 0;
         for (int var : KindTextVars(k)) {
-            const char* text = TextOrNone(var, source);
+            const char* text = direct ? places.Text(source, k, t) : GetItemStringVar(var, source);
+            if (text == nullptr || text == NullText || *text == '\0')
+                text = NoText;
             std::string& kept = image.texts[k][t++];
-            if (kept != text)
+            if (!SameText(kept, text))
                 kept = text;
         }
     }
@@ -802,15 +843,29 @@ void RankLayers(FailureEvalState* state, int kind, const double* distinct, int d
 
 void StoreLayerCriticality(FailureEvalState* state)
 {
+    // The kinds' rows, variables and count are taken once: the writes change
+    // none of them.
     const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
-    for (int i = 0; i < state->layerCount; ++i) {
+    const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
+    const VarAtPlace<int>* vars = criticality.kinds.data();
+    const int* ranks[MAX_RESULT_KINDS];
+    using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
+    ModeCell* modeRows[MAX_RESULT_KINDS] = {};
+    for (int k = 0; k < kinds; ++k) {
+        ranks[k] = state->criticality[k];
+        if (state->modeTexts != nullptr)
+            modeRows[k] = state->modeTexts[k];
+    }
+    const bool withTexts = state->modeTexts != nullptr;
+    const int n = state->layerCount;
+    for (int i = 0; i < n; ++i) {
         Handle result = GetHandleArrayElem(state->layerRFResults, i);
         if (result == nullptr)
             continue;
-        for (int k = 0; k < resultKindCount; ++k) {
-            criticality.kinds[k].Set(result, state->criticality[k][i] + 1);
-            if (state->modeTexts != nullptr)
-                SetItemStringVar(LayerVars[k].mode, result, state->modeTexts[k][i]);
+        for (int k = 0; k < kinds; ++k) {
+            vars[k].Set(result, ranks[k][i] + 1);
+            if (withTexts)
+                SetItemStringVar(LayerVars[k].mode, result, modeRows[k][i]);
         }
     }
 }
@@ -854,6 +909,14 @@ void LaminateRFStep(FailureEvalState* state)
     Handle result = state->lamResult;
     if (result == nullptr || state->layerMinRF == nullptr)
         return;
+    // Where the texts and the reserve factors are all at their places, the
+    // reserve factors with their margins and inverses go to the result in one
+    // pass after the texts (no text write reads or changes them); else each
+    // kind's after its texts.
+    const LamRFLists& lists = ForStoreLayout<LamRFLists>();
+    const bool together = resultKindCount == MAX_RESULT_KINDS && lists.all.AllDirect() &&
+                          result->type == IT_LAMRESRF && ForStoreLayout<LamTextPlaces>().In(result);
+    double values[3 * MAX_RESULT_KINDS];
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
         // The mode of the last critical layer.
@@ -869,8 +932,15 @@ void LaminateRFStep(FailureEvalState* state)
         }
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
-        StoreKindRF(result, k, MostCriticalOf(state->layerMinRF[k], state->layerCount));
+        double* kind = values + 3 * k;
+        kind[0] = MostCriticalOf(state->layerMinRF[k], state->layerCount);
+        kind[1] = kind[2] = 0.0;
+        RFToMargins(kind[0], &kind[1], &kind[2]);
+        if (!together)
+            lists.kinds[k].Write(result, kind);
     }
+    if (together)
+        lists.all.Write(result, values);
 }
 
 void IlssStep()

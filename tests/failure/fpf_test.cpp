@@ -994,6 +994,56 @@ TEST_F(FirstPlyFailureTest, PreparedPlaneCriteriaReportAsTheirEvaluateFunctions)
     }
 }
 
+TEST_F(FirstPlyFailureTest, TheSetUpAddsMissingLayerResultsLastAndEndsOnTheLastLayer)
+{
+    // Which stack layers keep the failure result of an earlier run; the
+    // others are deleted and made again by the set-up.
+    struct Case {
+        std::vector<bool> kept;
+    };
+    const Case cases[] = {
+        {{false, false, false, false}}, {{true, true, true, true}},
+        {{true, true, true, false}},    {{false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.kept));
+        SetItemDoubleVar(100e3, VRD_f1, variablePart);
+        Run();
+        std::vector<Handle> layers = Stack(laminate);
+        std::vector<Handle> kept(layers.size(), nullptr);
+        for (size_t k = 0; k < layers.size(); ++k) {
+            if (c.kept[k])
+                kept[k] = LayerFailureResult(static_cast<int>(k));
+            else
+                DeleteStoreItem(LayerFailureResult(static_cast<int>(k)));
+        }
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        SetCurrentItem(options);
+        FailureEvalInit(0.0);
+        FailureEvalState& state = FirstPlyFailureState;
+        ASSERT_EQ(state.stopFlag, 0);
+        for (size_t k = 0; k < layers.size(); ++k) {
+            Handle layerResult = LayerResultAt(layers[k], 0.0);
+            Handle result = GetHandleArrayElem(state.layerRFResults, static_cast<int>(k));
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->parent, layerResult);
+            if (c.kept[k]) {
+                EXPECT_EQ(result, kept[k]);
+            } else {
+                EXPECT_EQ(LastChild(layerResult), result) << "a new result comes after the other children";
+                EXPECT_EQ(GetItemPtrVar(VRY_fLoading, result), loading);
+                EXPECT_EQ(GetItemIntVar(result, VRY_ResType), FR_FPF_ONLY);
+                EXPECT_EQ(GetItemIntVar(result, VRY_FailureFunc), CRIT_MAX_STRESS);
+            }
+            for (const KindVars& kind : Kinds)
+                EXPECT_EQ(GetItemDoubleVar(kind.layer, result), DBL_MAX) << "layer minima start undefined";
+        }
+        EXPECT_EQ(GetCurrentItem(IT_LAYER), layers.back());
+        FailureEvalRelease(&state);
+    }
+}
+
 #ifndef NDEBUG
 TEST_F(FirstPlyFailureTest, ClaimingTheStateTwiceIsACallersBug)
 {
