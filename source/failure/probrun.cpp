@@ -327,6 +327,21 @@ int ProbPrepare(ProbAnalysisContext* context)
 int ProbRunSamples(ProbAnalysisContext* context, int kind)
 {
     ProbLamAngleAtZero angleAtZero;
+    // A properties sample reads of its laminate's results only the variables
+    // of its list; when those are all expansion coefficients, nothing reads
+    // the transverse shear moduli, and the sample laminate goes without them
+    // for the loop.
+    struct ShearModuliLeftOut {
+        explicit ShearModuliLeftOut(bool on) { LamSamplesReadNoShearModuli(on); }
+        ~ShearModuliLeftOut() { LamSamplesReadNoShearModuli(false); }
+        ShearModuliLeftOut(const ShearModuliLeftOut&) = delete;
+        ShearModuliLeftOut& operator=(const ShearModuliLeftOut&) = delete;
+    };
+    const std::vector<int>& lamList = *ProbResultList(context, PT_LAM_RESULTS);
+    ShearModuliLeftOut shearModuli(kind == 0 && std::all_of(lamList.begin(), lamList.end(), [](int var) {
+                                       return var == VRL_alpha_x || var == VRL_alpha_y || var == VRL_beta_x ||
+                                              var == VRL_beta_y;
+                                   }));
     context->seed = LoopSeed();
     int32_t seedCell = context->seed;
     int n = context->settings[PS_SAMPLES];
