@@ -10,6 +10,7 @@
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -87,6 +88,15 @@ int32_t LoopSeed()
 // rounding of the exact value as strtod rounds it.
 char* WriteScientificQuick(double value, char point, char* out, double* written)
 {
+    // The two characters of each number from 0 to 99.
+    static constexpr std::array<char, 200> DigitPairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
     static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -132,18 +142,19 @@ char* WriteScientificQuick(double value, char point, char* out, double* written)
         *written = value < 0.0 ? -readBack : readBack;
         if (value < 0.0)
             *out++ = '-';
-        char text[7];
-        for (int i = 6; i >= 0; --i, digits /= 10)
-            text[i] = static_cast<char>('0' + digits % 10);
-        *out++ = text[0];
+        // The first digit, then the six decimals and the exponent (below 100)
+        // two digits at a time.
+        const int32_t first = digits / 1000000;
+        const int32_t decimals = digits - first * 1000000;
+        const int32_t lastFour = decimals % 10000;
+        *out++ = static_cast<char>('0' + first);
         *out++ = point;
-        out = std::copy(text + 1, text + 7, out);
+        out = std::copy_n(&DigitPairs[2 * (decimals / 10000)], 2, out);
+        out = std::copy_n(&DigitPairs[2 * (lastFour / 100)], 2, out);
+        out = std::copy_n(&DigitPairs[2 * (lastFour % 100)], 2, out);
         *out++ = 'e';
         *out++ = e10 < 0 ? '-' : '+';
-        const int exponent = e10 < 0 ? -e10 : e10;
-        *out++ = static_cast<char>('0' + exponent / 10);
-        *out++ = static_cast<char>('0' + exponent % 10);
-        return out;
+        return std::copy_n(&DigitPairs[2 * (e10 < 0 ? -e10 : e10)], 2, out);
     }
     return nullptr;
 }
@@ -316,6 +327,21 @@ int ProbPrepare(ProbAnalysisContext* context)
 int ProbRunSamples(ProbAnalysisContext* context, int kind)
 {
     ProbLamAngleAtZero angleAtZero;
+    // A properties sample reads of its laminate's results only the variables
+    // of its list; when those are all expansion coefficients, nothing reads
+    // the transverse shear moduli, and the sample laminate goes without them
+    // for the loop.
+    struct ShearModuliLeftOut {
+        explicit ShearModuliLeftOut(bool on) { LamSamplesReadNoShearModuli(on); }
+        ~ShearModuliLeftOut() { LamSamplesReadNoShearModuli(false); }
+        ShearModuliLeftOut(const ShearModuliLeftOut&) = delete;
+        ShearModuliLeftOut& operator=(const ShearModuliLeftOut&) = delete;
+    };
+    const std::vector<int>& lamList = *ProbResultList(context, PT_LAM_RESULTS);
+    ShearModuliLeftOut shearModuli(kind == 0 && std::all_of(lamList.begin(), lamList.end(), [](int var) {
+                                       return var == VRL_alpha_x || var == VRL_alpha_y || var == VRL_beta_x ||
+                                              var == VRL_beta_y;
+                                   }));
     context->seed = LoopSeed();
     int32_t seedCell = context->seed;
     int n = context->settings[PS_SAMPLES];

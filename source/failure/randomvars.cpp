@@ -222,11 +222,24 @@ void DrawStrengthSample(const RandomVarSet& set, const double* u)
 void DrawPlainSample(const RandomVarSet& set, const double* u)
 {
     bool shared = set.itemType == IT_LOADPART;
+    // The standard normal quantile of the shared deviate, which NormalInverse
+    // forms for each normal variable, taken once.
+    bool haveQuantile = false;
+    double quantile = 0.0;
     for (size_t i = 0; i < set.vars.size(); ++i) {
         const RandomVar& v = set.vars[i];
         if (!v.random)
             continue;
-        double value = DrawnValue(v, u[shared ? 0 : i]);
+        double value;
+        if (shared && v.distribution == PD_NORMAL && v.parameter2 > 0.0) {
+            if (!haveQuantile) {
+                quantile = StdNormalInverse(u[0]);
+                haveQuantile = true;
+            }
+            value = (v.parameter1 + v.parameter2 * quantile - v.shift) * v.sign;
+        } else {
+            value = DrawnValue(v, u[shared ? 0 : i]);
+        }
         if (v.var == VRY_Ltheta) {
             if (value < -90.0)
                 value += 180.0;

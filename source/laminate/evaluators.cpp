@@ -14,6 +14,9 @@ namespace {
 // The laminate that LamPropertiesForSamplesOnly named.
 NamedLaminate samplesOnly;
 
+// Set by LamSamplesReadNoShearModuli.
+bool samplesWithoutShearModuli = false;
+
 // The current item of the type, or null without a current case.
 Handle CurrentOf(int type)
 {
@@ -186,6 +189,12 @@ void EvalLaminateThickness()
 void LamPropertiesForSamplesOnly(Handle laminate)
 {
     samplesOnly.Name(laminate);
+    samplesWithoutShearModuli = false;
+}
+
+void LamSamplesReadNoShearModuli(bool on)
+{
+    samplesWithoutShearModuli = on;
 }
 
 void ComputeLaminateProperties()
@@ -207,7 +216,10 @@ void ComputeLaminateProperties()
         // runs.
         if (allFamilies)
             LamCalcOopShear(angle);
-        LamCalcTransverseShearModuli(angle);
+        // The transverse shear moduli are left out only while the samples
+        // read nothing that holds or needs them (LamSamplesReadNoShearModuli).
+        if (allFamilies || !samplesWithoutShearModuli)
+            LamCalcTransverseShearModuli(angle);
         LamCreateFaceLaminates();
         if (allFamilies) {
             LamCalcShearCorrection();

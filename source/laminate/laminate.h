@@ -1642,6 +1642,13 @@ void ComputeLaminateProperties();
 // the laminate's deletion) gives every laminate every property again.
 void LamPropertiesForSamplesOnly(Handle laminate);
 
+// With on, ComputeLaminateProperties of the laminate named by
+// LamPropertiesForSamplesOnly also leaves out the transverse shear moduli
+// (LamCalcTransverseShearModuli), for a run whose samples read nothing but
+// expansion coefficients and run no load or strength step; off again with
+// false and with each LamPropertiesForSamplesOnly.
+void LamSamplesReadNoShearModuli(bool on);
+
 // ---- parametric laminates (parametric.cpp) ----
 //
 // A theta laminate (LAM_TYPE_THETA) has formal layers at the placeholder

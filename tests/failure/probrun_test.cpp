@@ -526,6 +526,7 @@ TEST_F(ProbPinnedRunTest, SampleFilesAndStatisticsStayTheSame)
     } cases[] = {
         {"properties_plies_layers", 0, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES, 2.0, CRIT_TSAI_WU},
         {"properties_plies", 0, PF_ELASTIC | PF_THERMAL, 0.0, CRIT_TSAI_WU},
+        {"properties_expansions", 0, PF_THERMAL | PF_MOISTURE, 0.0, CRIT_TSAI_WU},
         {"load_tsaiwu_every_source", 1,
          PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES | PF_STRENGTHS | PF_LOADS, 2.0, CRIT_TSAI_WU},
         {"load_maxstress_loads_strengths", 1, PF_STRENGTHS | PF_LOADS, 0.0, CRIT_MAX_STRESS},

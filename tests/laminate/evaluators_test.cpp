@@ -5,6 +5,9 @@
 // property computation.
 #include "laminate/maxstress_fixture.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 class EvaluatorTest : public ResponseTest {
@@ -383,6 +386,59 @@ TEST_F(EvaluatorTest, ALaminateNamedForSamplesLeavesOutTheFamiliesNoSampleReads)
     }
     EXPECT_NE(eager[0], DBL_MAX);
     LamPropertiesForSamplesOnly(nullptr);
+}
+
+// Samples that read only expansions let the named laminate go without the
+// transverse shear moduli; every other family is the one a full computation
+// gives, to the bit, and any other naming or setting computes the moduli.
+TEST_F(EvaluatorTest, SamplesReadingNoShearModuliLeaveOnlyThemOut)
+{
+    SetItemDoubleVar(3.5e9, VRP_G_23, ply);
+    SetItemDoubleVar(4.5e9, VRP_G_31, ply);
+    constexpr int KeptVars[] = {VRL_SA_11, VRL_SB_12, VRL_SD_22, VRL_CA_11, VRL_E_x,     VRL_G_f_xy,
+                                VRL_alpha_x, VRL_alpha_y, VRL_beta_x, VRL_At_1, VRL_delta_x, VRL_zn_x};
+    auto kept = [&](Handle result) {
+        std::vector<uint64_t> bits;
+        for (int var : KeptVars)
+            bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(var, result)));
+        return bits;
+    };
+    Handle full = Build(hand, "full");
+    SetCurrentItem(full);
+    ComputeLaminateProperties();
+    Handle fullResult = GetCurrentItem(IT_LAMRES);
+    ASSERT_NE(fullResult, nullptr);
+    ASSERT_NE(GetItemDoubleVar(VRL_G_zx, fullResult), DBL_MAX);
+    enum Setting { ON, ON_THEN_OFF, ON_THEN_NAMED_AGAIN, ON_FOR_ANOTHER };
+    struct Case {
+        const char* what;
+        Setting setting;
+        bool leftOut;
+    } cases[] = {{"on", ON, true},
+                 {"on, then off", ON_THEN_OFF, false},
+                 {"on, then named again", ON_THEN_NAMED_AGAIN, false},
+                 {"on for another laminate", ON_FOR_ANOTHER, false}};
+    for (const Case& c : cases) {
+        Handle computed = Build(hand, c.what);
+        LamPropertiesForSamplesOnly(c.setting == ON_FOR_ANOTHER ? MakeLaminate("other") : computed);
+        LamSamplesReadNoShearModuli(true);
+        if (c.setting == ON_THEN_OFF)
+            LamSamplesReadNoShearModuli(false);
+        if (c.setting == ON_THEN_NAMED_AGAIN)
+            LamPropertiesForSamplesOnly(computed);
+        SetCurrentItem(computed);
+        ComputeLaminateProperties();
+        Handle result = GetCurrentItem(IT_LAMRES);
+        ASSERT_NE(result, nullptr) << c.what;
+        EXPECT_EQ(result->parent, computed) << c.what;
+        EXPECT_EQ(GetCurrentItem(IT_LAMINATE), computed) << c.what;
+        EXPECT_EQ((GetItemIntVar(result, VRL_EgnCalcStat) & CALC_SHEAR_STIFFNESS) == 0, c.leftOut) << c.what;
+        EXPECT_EQ(GetItemDoubleVar(VRL_G_zx, result) == DBL_MAX, c.leftOut) << c.what;
+        if (!c.leftOut)
+            EXPECT_EQ(GetItemDoubleVar(VRL_G_zx, result), GetItemDoubleVar(VRL_G_zx, fullResult)) << c.what;
+        EXPECT_EQ(kept(result), kept(fullResult)) << c.what;
+        LamPropertiesForSamplesOnly(nullptr);
+    }
 }
 
 TEST_F(EvaluatorTest, ReadingAPropertyComputesEveryFamilyOnceAtTheLaminateAngle)
