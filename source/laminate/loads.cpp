@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 const int LamResponseVarList[] = {
     VRL_N_x,     VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,    VRL_sig_x,
@@ -678,14 +679,23 @@ class KeptResponses {
 public:
     KeptResponses() { std::fill(std::begin(slotOf_), std::end(slotOf_), -1); }
 
+    // Keeps the values of the response's item as the load type's, in place
+    // of any kept before for it.
     void Keep(int loadType, const LamResponse& response)
     {
-        Handle item = response.Item();
-        if (item == nullptr || item->type != IT_LAMLRSXX || !Lists().laminate.AllDirect() || loadType < 0 ||
-            loadType >= LLR_RES_ACT || count_ == Room)
+        if (loadType < 0 || loadType >= LLR_RES_ACT)
             return;
-        slots_[count_] = response;
-        slotOf_[loadType] = static_cast<signed char>(count_++);
+        int slot = std::exchange(slotOf_[loadType], -1);
+        Handle item = response.Item();
+        if (item == nullptr || item->type != IT_LAMLRSXX || !Lists().laminate.AllDirect())
+            return;
+        if (slot < 0) {
+            if (count_ == Room)
+                return;
+            slot = count_++;
+        }
+        slots_[slot] = response;
+        slotOf_[loadType] = static_cast<signed char>(slot);
     }
 
     // The values kept for the item of the load type, or null.

@@ -21,6 +21,17 @@ struct LamResponseKey {
     VarAtPlace<int> loadType{VRL_loadtype};
 };
 
+// The keys of the laminate load responses.
+struct LamLoadResponseKeys {
+    VarAtPlace<Handle> loading{VRL_hLoading};
+    VarAtPlace<double> theta{VRL_Ltheta};
+};
+
+// The key of the layer results.
+struct LayerResultKey {
+    VarAtPlace<double> theta{VRY_theta};
+};
+
 // The keys that LamResRFCreate gives a laminate failure result, in the order
 // of its arguments.
 struct LamResRFKeys {
@@ -67,8 +78,9 @@ Handle LamGetResultAtAngle(double theta)
 
 Handle LamFindLoadResponse(Handle loading, double theta)
 {
+    const LamLoadResponseKeys& keys = ForStoreLayout<LamLoadResponseKeys>();
     return FirstChildWhere(CurrentLaminate(), IT_LAMLRSP, [&](Handle response) {
-        return GetItemPtrVar(VRL_hLoading, response) == loading && GetItemDoubleVar(VRL_Ltheta, response) == theta;
+        return keys.loading.Of(response) == loading && keys.theta.Of(response) == theta;
     });
 }
 
@@ -108,8 +120,8 @@ Handle LamFindResRF(Handle loadResponse, int fN, int fNUD, int fNH, int fNC, int
 
 Handle LayerResultAt(Handle layer, double theta)
 {
-    return FirstChildWhere(layer, IT_LAYRES,
-                           [&](Handle result) { return GetItemDoubleVar(VRY_theta, result) == theta; });
+    const VarAtPlace<double>& key = ForStoreLayout<LayerResultKey>().theta;
+    return FirstChildWhere(layer, IT_LAYRES, [&](Handle result) { return key.Of(result) == theta; });
 }
 
 Handle LayerFindResult(double theta)
