@@ -32,7 +32,7 @@ struct RecordSlots {
             std::free(slot);
     }
 
-    Handle Take()
+    [[gnu::always_inline]] Handle Take()
     {
         const ItemType& type = ItemTypes[IT_LAYRESXX];
         const size_t itemSize = static_cast<size_t>(type.itemSize);
@@ -65,6 +65,13 @@ struct DeferredInputs {
     LayerResponseInputs inputs;
     bool differences = false;
     int pass = -1;
+
+    DeferredInputs() = default;
+    // A layer pass's inputs, copied in place.
+    DeferredInputs(Handle passLoading, const LayerResponseInputs& passInputs)
+        : loading(passLoading), inputs(passInputs)
+    {
+    }
 };
 
 // The pending block of a layer result: its entries in order, those with a
@@ -323,7 +330,7 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
 }
 
 // A new record of the loading and load type, or null.
-Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
+[[gnu::always_inline]] inline Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
 {
     Handle record = slots.Take();
     if (record != nullptr) {
@@ -386,7 +393,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     Block& block = BlockAtEnd(layerResult);
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
-    block.inputs.push_back({loading, inputs});
+    block.inputs.emplace_back(loading, inputs);
     if (earlierCount > 0) {
         for (PendingLayerEntry& entry : block.entries) {
             // A deferred item of the thermal and moisture terms is found by
