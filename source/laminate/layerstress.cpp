@@ -569,7 +569,9 @@ struct MidPlane {
             return strains;
         }
         const double z[3] = {zt, zb, (zt + zb) / 2.0};
+#pragma GCC unroll 3
         for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
             for (int c = 0; c < 3; ++c)
                 strains[p][c] = eps0[c] + z[p] * kappa[c];
         return strains;
@@ -982,6 +984,7 @@ public:
         // Whether the zero mid-planes give zero strains at the layer's depths
         // that keep their values zero (LayerOptics::KeepsZero).
         const bool zeroMidPlanesKept = optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb);
+#pragma GCC unroll 6
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
             const LoadTypeNeeds::Step& stepNeeds = needs.steps[s];
@@ -1059,6 +1062,7 @@ struct PendingLayerPlan {
     LoadTypeSet foundRecords;
     LoadTypeSet foundItems;
     int elementaryCount;
+    int itemCount;
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
     // The places among newItems of the items that get records.
@@ -1069,7 +1073,7 @@ struct PendingLayerPlan {
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
-        : foundRecords(records), foundItems(items), elementaryCount(elementary),
+        : foundRecords(records), foundItems(items), elementaryCount(elementary), itemCount(count),
           needs((LaterPassLoadTypes & PointReadLoadTypes) | items), laminateStresses(items != 0)
     {
         const PendingLayerKind pointRead =
@@ -1089,11 +1093,11 @@ struct PendingLayerPlan {
         }
     }
 
-    // True when it is the plan of a layer with these found load types and
-    // elementary count (which fixes the layer's order in a pass).
-    bool For(LoadTypeSet records, LoadTypeSet items, int elementary) const
+    // True when it is the plan of a layer with these found load types,
+    // elementary count and count of items (which fix the layer's order).
+    bool For(LoadTypeSet records, LoadTypeSet items, int elementary, int count) const
     {
-        return records == foundRecords && items == foundItems && elementary == elementaryCount;
+        return records == foundRecords && items == foundItems && elementary == elementaryCount && count == itemCount;
     }
 };
 
@@ -1213,8 +1217,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // The optics made by earlier passes are kept: each entry is checked
     // against the inputs bit for bit.
     thread_local OpticsCache optics;
-    // The plan of the last pending layer, which mostly serves the next.
-    std::optional<PendingLayerPlan> plan;
+    // The plan of the last pending layer, which mostly serves the next, kept
+    // from pass to pass.
+    thread_local std::optional<PendingLayerPlan> plan;
     PassPlies plies;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
@@ -1280,7 +1285,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 foundItems |= TypeBit(loadType);
             }
         }
-        if (!plan.has_value() || !plan->For(foundRecords, foundItems, elementaryCount))
+        if (!plan.has_value() || !plan->For(foundRecords, foundItems, elementaryCount, count))
             plan.emplace(foundRecords, foundItems, order, elementaryCount, count);
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
