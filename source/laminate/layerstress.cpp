@@ -831,7 +831,11 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
 
 // The variable lists of the layer items' values and of the ply result's
 // expansion coefficients.
+// The depths and angle of a stack layer.
+constexpr int LayerVars[3] = {VRY_Lzt, VRY_Lzb, VRY_Ltheta};
+
 struct LayerValueLists {
+    DoubleVarList<3> layer{LayerVars};
     DoubleVarList<6> midPlane{MidPlaneVars};
     DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
     DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
@@ -1225,9 +1229,11 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         Handle layer = layers[i];
         SetCurrentItem(layer);
         LayerResponseInputs inputs;
-        inputs.zt = GetItemDoubleVar(VRY_Lzt, layer);
-        inputs.zb = GetItemDoubleVar(VRY_Lzb, layer);
-        const double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
+        double layerValues[3];
+        lists.layer.Read(layer, layerValues);
+        inputs.zt = layerValues[0];
+        inputs.zb = layerValues[1];
+        const double phi = layerValues[2] + theta;
         plies.Select(layer);
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
@@ -1299,9 +1305,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 values.Write(found[order[k]], order[k], lists);
         // A combined record whose point values are left to its creation
         // gets its transverse shear values, +0 as in every combined item.
-        for (int r = 0; r < plan->recordCount; ++r) {
-            const int k = plan->recordPlaces[r];
-            const PendingLayerItem& item = plan->newItems[k];
+        const PendingLayerPlan& layerPlan = *plan;
+        for (int r = 0; r < layerPlan.recordCount; ++r) {
+            const int k = layerPlan.recordPlaces[r];
+            const PendingLayerItem& item = layerPlan.newItems[k];
             if (records[k] == nullptr)
                 continue;
             if (item.kind == PendingLayerKind::Record || item.kind == PendingLayerKind::RecordOfLaterLaminateStresses)
