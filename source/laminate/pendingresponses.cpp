@@ -208,6 +208,8 @@ void CreateLayerItems(Handle layerResult)
     auto node = blocks.extract(layerResult);
     if (node.empty())
         return;
+    // The block is no longer the layer result's for FindBlock.
+    ForgetLastBlocks();
     const Block& block = node.mapped();
     const LayerResponseKeys keys;
     std::vector<Handle> items(block.entries.size(), nullptr);
@@ -453,10 +455,10 @@ bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
 
 LayerRecordList PendingLayerRecords(Handle layerResult)
 {
-    auto found = blocks.find(layerResult);
-    if (found == blocks.end())
+    const Block* block = FindBlock(layerResult);
+    if (block == nullptr)
         return {};
-    const std::vector<PendingLayerEntry>& records = found->second.records;
+    const std::vector<PendingLayerEntry>& records = block->records;
     return {records.data(), records.data() + records.size()};
 }
 
