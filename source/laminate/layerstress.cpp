@@ -208,6 +208,16 @@ std::vector<Handle> FirstLayers(Handle laminate, int n)
     return layers;
 }
 
+// FirstLayers into the list, which is cleared first.
+void FirstLayersInto(std::vector<Handle>& layers, Handle laminate, int n)
+{
+    layers.clear();
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr;
+         child != nullptr && static_cast<int>(layers.size()) < n; child = child->next)
+        if (child->type == IT_LAYER)
+            layers.push_back(child);
+}
+
 // The laminate-to-ply rotations for phi degrees; c is taken as sin(90 - phi)
 // as the options item's matrices do, so that it is exactly 0 at 90 degrees.
 struct PlyRotation {
@@ -258,20 +268,39 @@ using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 // The first load-response item of each load type for the loading among the
 // layer result's children, in one pass; with pending, records among them and
 // the stand-ins of the deferred items of the thermal and moisture terms.
-LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool pending)
+LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool pending,
+                             LoadTypeSet* present = nullptr)
 {
     LayerItems items{};
+    LoadTypeSet found = 0;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             return false;
         int loadType = keys.loadType.Of(child);
-        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
+        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr) {
             items[loadType] = child;
+            found |= TypeBit(loadType);
+        }
         return false;
     };
     ForEachChildOrRecordIf(pending, layerResult, visit);
-    if (pending)
+    if (pending) {
         DeferredLayerDifferences(layerResult, loading, items.data());
+        // The stand-ins are of the load types of the thermal and moisture
+        // terms alone.
+        static const LoadTypeSet termTypes = [] {
+            LoadTypeSet types = 0;
+            for (int loadType = 0, part = 0, quantity = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
+                if (DifferencesSlot(loadType, part, quantity))
+                    types |= TypeBit(loadType);
+            return types;
+        }();
+        for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
+            if (items[std::countr_zero(rest)] != nullptr)
+                found |= TypeBit(std::countr_zero(rest));
+    }
+    if (present != nullptr)
+        *present = found;
     return items;
 }
 
@@ -490,12 +519,13 @@ bool AllZero(const PointStrains& strains)
 
 // The laminate's mid-plane strains and curvatures of one load type as
 // ResponseMidPlanes holds them, undefined ones as 0.
+constexpr int MidPlaneVars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+
 std::array<double, 6> MidPlaneOf(Handle item)
 {
-    const int vars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
     std::array<double, 6> values;
     for (int c = 0; c < 6; ++c)
-        values[c] = ZeroIfUndefined(GetItemDoubleVar(vars[c], item));
+        values[c] = ZeroIfUndefined(GetItemDoubleVar(MidPlaneVars[c], item));
     return values;
 }
 
@@ -539,7 +569,9 @@ struct MidPlane {
             return strains;
         }
         const double z[3] = {zt, zb, (zt + zb) / 2.0};
+#pragma GCC unroll 3
         for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
             for (int c = 0; c < 3; ++c)
                 strains[p][c] = eps0[c] + z[p] * kappa[c];
         return strains;
@@ -799,7 +831,12 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
 
 // The variable lists of the layer items' values and of the ply result's
 // expansion coefficients.
+// The depths and angle of a stack layer.
+constexpr int LayerVars[3] = {VRY_Lzt, VRY_Lzb, VRY_Ltheta};
+
 struct LayerValueLists {
+    DoubleVarList<3> layer{LayerVars};
+    DoubleVarList<6> midPlane{MidPlaneVars};
     DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
     DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
     DoubleVarList<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT> shear{CombinedVarList.data() + POINT_VALUE_COUNT};
@@ -853,10 +890,13 @@ public:
 
     // ReadLayerOptics for the layer selected last, with the expansion
     // coefficients of its result at phi in the inputs. That result, or null.
+    // The transformation angle is set to phi when a ply result is computed
+    // and else by SettleAngle: nothing else of a pass reads it.
     Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists)
     {
         inputs.phi = phi;
-        SetTransformationAngle(phi);
+        angle_ = phi;
+        anglePending_ = true;
         const uint64_t bits = std::bit_cast<uint64_t>(phi);
         const AtAngle* known = nullptr;
         for (int k = 0; k < angleCount_ && known == nullptr; ++k)
@@ -864,6 +904,7 @@ public:
                 known = &angles_[k];
         Handle plyResult = known != nullptr ? known->result : nullptr;
         if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
+            SettleAngle();
             PlyCalc2DEng(phi);
             plyResult = PlyResultAt(phi);
             onAxis_ = PlyResultAt(0.0);
@@ -888,6 +929,15 @@ public:
         return plyResult;
     }
 
+    // Sets the transformation angle to the angle ReadOptics took last, if
+    // it is not set yet, as ReadLayerOptics sets it.
+    void SettleAngle()
+    {
+        if (anglePending_)
+            SetTransformationAngle(angle_);
+        anglePending_ = false;
+    }
+
 private:
     void Forget()
     {
@@ -909,6 +959,8 @@ private:
     bool mayPend_ = true;
     std::array<AtAngle, ANGLE_CAPACITY> angles_;
     int angleCount_ = 0;
+    double angle_ = 0.0;
+    bool anglePending_ = false;
 };
 
 // A layer's values on local arrays, from the run's mid-planes and the
@@ -936,6 +988,7 @@ public:
         // Whether the zero mid-planes give zero strains at the layer's depths
         // that keep their values zero (LayerOptics::KeepsZero).
         const bool zeroMidPlanesKept = optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb);
+#pragma GCC unroll 6
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
             const LoadTypeNeeds::Step& stepNeeds = needs.steps[s];
@@ -1013,6 +1066,7 @@ struct PendingLayerPlan {
     LoadTypeSet foundRecords;
     LoadTypeSet foundItems;
     int elementaryCount;
+    int itemCount;
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
     // The places among newItems of the items that get records.
@@ -1023,7 +1077,7 @@ struct PendingLayerPlan {
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
-        : foundRecords(records), foundItems(items), elementaryCount(elementary),
+        : foundRecords(records), foundItems(items), elementaryCount(elementary), itemCount(count),
           needs((LaterPassLoadTypes & PointReadLoadTypes) | items), laminateStresses(items != 0)
     {
         const PendingLayerKind pointRead =
@@ -1043,11 +1097,11 @@ struct PendingLayerPlan {
         }
     }
 
-    // True when it is the plan of a layer with these found load types and
-    // elementary count (which fixes the layer's order in a pass).
-    bool For(LoadTypeSet records, LoadTypeSet items, int elementary) const
+    // True when it is the plan of a layer with these found load types,
+    // elementary count and count of items (which fix the layer's order).
+    bool For(LoadTypeSet records, LoadTypeSet items, int elementary, int count) const
     {
-        return records == foundRecords && items == foundItems && elementary == elementaryCount;
+        return records == foundRecords && items == foundItems && elementary == elementaryCount && count == itemCount;
     }
 };
 
@@ -1115,16 +1169,22 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // combined type but the actual loads of both parts.
     const bool failureItemsOnly = LamStoresFailureItemsOnly(laminate);
     const LoadTypeNeeds& needs = failureItemsOnly ? FailureLoadTypeNeeds : EveryLoadTypeNeeds;
+    const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     ResponseMidPlanes midPlanes;
-    for (int s = 0; s < STEP_COUNT; ++s)
-        midPlanes[s] = MidPlaneOf(parts.items[LayerSteps[s].loadType]);
+    for (int s = 0; s < STEP_COUNT; ++s) {
+        lists.midPlane.Read(parts.items[LayerSteps[s].loadType], midPlanes[s].data());
+        for (double& value : midPlanes[s])
+            value = ZeroIfUndefined(value);
+    }
     const StepMidPlanes stepMidPlanes = StepMidPlanesOf(midPlanes);
     // The inputs of pending layers share a copy of the mid-planes, made for
     // the first of them.
     std::shared_ptr<const ResponseMidPlanes> sharedMidPlanes;
-    const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
-    const std::vector<Handle> layers = FirstLayers(laminate, n);
+    // The list of the layers keeps its storage from pass to pass.
+    thread_local std::vector<Handle> spareLayers;
+    std::vector<Handle> layers = std::move(spareLayers);
+    FirstLayersInto(layers, laminate, n);
     const bool laminatePends = LaminateResponsesMayPend(laminate);
     const bool lastMayPend = LastLayerResponsesMayPend();
     // The combined load types of the layers' items in their order.
@@ -1140,6 +1200,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     struct ItemOrder {
         std::array<int, LOAD_TYPE_COUNT> loadTypes;
         int elementaryCount = 0;
+        LoadTypeSet elementaryTypes = 0;
     };
     ItemOrder itemOrders[2];
     for (int withResult = 0; withResult < 2; ++withResult) {
@@ -1152,22 +1213,27 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 itemOrder.loadTypes[itemOrder.elementaryCount++] = PartBase(step) + step.split->free;
                 itemOrder.loadTypes[itemOrder.elementaryCount++] = PartBase(step) + step.split->residual;
             }
+        for (int k = 0; k < itemOrder.elementaryCount; ++k)
+            itemOrder.elementaryTypes |= TypeBit(itemOrder.loadTypes[k]);
         std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount,
                   itemOrder.loadTypes.begin() + itemOrder.elementaryCount);
     }
     // The optics made by earlier passes are kept: each entry is checked
     // against the inputs bit for bit.
     thread_local OpticsCache optics;
-    // The plan of the last pending layer, which mostly serves the next.
-    std::optional<PendingLayerPlan> plan;
+    // The plan of the last pending layer, which mostly serves the next, kept
+    // from pass to pass.
+    thread_local std::optional<PendingLayerPlan> plan;
     PassPlies plies;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         SetCurrentItem(layer);
         LayerResponseInputs inputs;
-        inputs.zt = GetItemDoubleVar(VRY_Lzt, layer);
-        inputs.zb = GetItemDoubleVar(VRY_Lzb, layer);
-        const double phi = GetItemDoubleVar(VRY_Ltheta, layer) + theta;
+        double layerValues[3];
+        lists.layer.Read(layer, layerValues);
+        inputs.zt = layerValues[0];
+        inputs.zb = layerValues[1];
+        const double phi = layerValues[2] + theta;
         plies.Select(layer);
         Handle layerResult = FindOrCreateLayerResult(theta);
         if (layerResult == nullptr)
@@ -1211,14 +1277,13 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // pass are created first, so that this pass finds them.
         if (HasDeferredLayerResponses(layerResult, loading))
             FirstChild(layerResult);
-        const LayerItems found = CollectLayerItems(keys, layerResult, loading, true);
+        LoadTypeSet present = 0;
+        const LayerItems found = CollectLayerItems(keys, layerResult, loading, true, &present);
         std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
         int earlierCount = 0;
         LoadTypeSet foundRecords = 0, foundItems = 0;
-        for (int k = 0; k < elementaryCount; ++k) {
-            const int loadType = order[k];
-            if (found[loadType] == nullptr)
-                continue;
+        for (LoadTypeSet rest = present & itemOrder.elementaryTypes; rest != 0; rest &= rest - 1) {
+            const int loadType = std::countr_zero(rest);
             if (IsLayerRecord(found[loadType])) {
                 earlierRecords[earlierCount++] = found[loadType];
                 foundRecords |= TypeBit(loadType);
@@ -1226,7 +1291,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 foundItems |= TypeBit(loadType);
             }
         }
-        if (!plan.has_value() || !plan->For(foundRecords, foundItems, elementaryCount))
+        if (!plan.has_value() || !plan->For(foundRecords, foundItems, elementaryCount, count))
             plan.emplace(foundRecords, foundItems, order, elementaryCount, count);
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
@@ -1240,9 +1305,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 values.Write(found[order[k]], order[k], lists);
         // A combined record whose point values are left to its creation
         // gets its transverse shear values, +0 as in every combined item.
-        for (int r = 0; r < plan->recordCount; ++r) {
-            const int k = plan->recordPlaces[r];
-            const PendingLayerItem& item = plan->newItems[k];
+        const PendingLayerPlan& layerPlan = *plan;
+        for (int r = 0; r < layerPlan.recordCount; ++r) {
+            const int k = layerPlan.recordPlaces[r];
+            const PendingLayerItem& item = layerPlan.newItems[k];
             if (records[k] == nullptr)
                 continue;
             if (item.kind == PendingLayerKind::Record || item.kind == PendingLayerKind::RecordOfLaterLaminateStresses)
@@ -1251,6 +1317,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 lists.shear.Write(records[k], ZeroValues.data() + POINT_VALUE_COUNT);
         }
     }
+    plies.SettleAngle();
+    spareLayers = std::move(layers);
     if (parts.items[LLR_CONST_MECH] != nullptr)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);
     LamCalcFaceStresses(theta);

@@ -32,7 +32,7 @@ struct RecordSlots {
             std::free(slot);
     }
 
-    Handle Take()
+    [[gnu::always_inline]] Handle Take()
     {
         const ItemType& type = ItemTypes[IT_LAYRESXX];
         const size_t itemSize = static_cast<size_t>(type.itemSize);
@@ -65,6 +65,13 @@ struct DeferredInputs {
     LayerResponseInputs inputs;
     bool differences = false;
     int pass = -1;
+
+    DeferredInputs() = default;
+    // A layer pass's inputs, copied in place.
+    DeferredInputs(Handle passLoading, const LayerResponseInputs& passInputs)
+        : loading(passLoading), inputs(passInputs)
+    {
+    }
 };
 
 // The pending block of a layer result: its entries in order, those with a
@@ -201,6 +208,8 @@ void CreateLayerItems(Handle layerResult)
     auto node = blocks.extract(layerResult);
     if (node.empty())
         return;
+    // The block is no longer the layer result's for FindBlock.
+    ForgetLastBlocks();
     const Block& block = node.mapped();
     const LayerResponseKeys keys;
     std::vector<Handle> items(block.entries.size(), nullptr);
@@ -323,7 +332,7 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
 }
 
 // A new record of the loading and load type, or null.
-Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
+[[gnu::always_inline]] inline Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
 {
     Handle record = slots.Take();
     if (record != nullptr) {
@@ -386,7 +395,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     Block& block = BlockAtEnd(layerResult);
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
-    block.inputs.push_back({loading, inputs});
+    block.inputs.emplace_back(loading, inputs);
     if (earlierCount > 0) {
         for (PendingLayerEntry& entry : block.entries) {
             // A deferred item of the thermal and moisture terms is found by
@@ -446,10 +455,10 @@ bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
 
 LayerRecordList PendingLayerRecords(Handle layerResult)
 {
-    auto found = blocks.find(layerResult);
-    if (found == blocks.end())
+    const Block* block = FindBlock(layerResult);
+    if (block == nullptr)
         return {};
-    const std::vector<PendingLayerEntry>& records = found->second.records;
+    const std::vector<PendingLayerEntry>& records = block->records;
     return {records.data(), records.data() + records.size()};
 }
 
