@@ -495,17 +495,29 @@ void TrackTransverseShearMaxima(ShearMaxima& maxima, int count, const ShearStres
     }
 }
 
-// The point's laminate-axis stresses turned into the ply axes at the angle
-// (degrees, taken into [-90, 90]) by the rotation [[c, -s], [s, c]], each
-// element summed from +0: tau_23 and tau_13.
-void RotateShearToPlyAxes(const ShearStressPoint& point, double angle, double& tau23, double& tau13)
+// The cosine and sine of a ply angle (degrees, taken into [-90, 90]).
+struct PlyAxesRotation {
+    double c;
+    double s;
+};
+
+PlyAxesRotation PlyAxesRotationAt(double angle)
 {
     if (angle > 90.0)
         angle -= 180.0;
     if (angle < -90.0)
         angle += 180.0;
-    double c = std::cos(angle * DEGREES_TO_RADIANS);
-    double s = std::sin(angle * DEGREES_TO_RADIANS);
+    return {std::cos(angle * DEGREES_TO_RADIANS), std::sin(angle * DEGREES_TO_RADIANS)};
+}
+
+// The point's laminate-axis stresses turned into the ply axes by the
+// rotation [[c, -s], [s, c]], each element summed from +0: tau_23 and
+// tau_13.
+void RotateShearToPlyAxes(const ShearStressPoint& point, const PlyAxesRotation& rotation, double& tau23,
+                          double& tau13)
+{
+    const double c = rotation.c;
+    const double s = rotation.s;
     tau23 = (0.0 + c * point.tauYz) + (-s) * point.tauXz;
     tau13 = (0.0 + s * point.tauYz) + c * point.tauXz;
 }
@@ -530,10 +542,11 @@ void StoreShearParabolaTable(const double z[3], bool laminateAxes, Handle item, 
 }
 
 // The top, middle and bottom values of the record's points first .. end - 1
-// (each of the three positions among them) in laminate and ply axes into its
-// layer item; the tables of a core layer.
-void LayerStoreShearStresses(const ShearPassContext& context, const ShearVarLists& lists,
-                             const LayerShearRecord& record, int first, const ShearStressPoint* points, int end)
+// (each of the three positions among them) in laminate and ply axes (the
+// rotation of the layer's angle plus phi) into its layer item; the tables of
+// a core layer.
+void LayerStoreShearStresses(const ShearVarLists& lists, const LayerShearRecord& record,
+                             const PlyAxesRotation& rotation, int first, const ShearStressPoint* points, int end)
 {
     Handle item = record.layerResult;
     if (item == nullptr)
@@ -545,7 +558,7 @@ void LayerStoreShearStresses(const ShearPassContext& context, const ShearVarList
         if (point.position < 1 || point.position > 3)
             continue;
         int p = point.position - 1;
-        RotateShearToPlyAxes(point, record.theta + context.phi, tau23[p], tau13[p]);
+        RotateShearToPlyAxes(point, rotation, tau23[p], tau13[p]);
         z[p] = point.z;
         xz[p] = point.tauXz;
         yz[p] = point.tauYz;
@@ -685,18 +698,25 @@ bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
         LamClearTransverseShearResults(context, lists, part, records);
         return true;
     }
+    // The rotation of each layer into its ply axes, the same for every load
+    // type: made with the points, kept from pass to pass (a pass of the mode
+    // runs alone).
+    thread_local std::vector<PlyAxesRotation> rotations;
     if (points == nullptr) {
         if ((points = NewShearStressPoints(context.totalPointCount)) == nullptr)
             return false;
         AccumulateLayerStiffnessIntegrals(context, records);
         SetupShearPoints(context, records, points);
+        rotations.resize(context.layerCount);
+        for (int k = 0; k < context.layerCount; ++k)
+            rotations[k] = PlyAxesRotationAt(records[k].theta + context.phi);
     }
     ShearMaxima maxima;
     int first = 0;
     for (int k = 0; k < context.layerCount; ++k) {
         int end = LayerCalcShearStresses(context, records[k], points, first);
         TrackTransverseShearMaxima(maxima, records[k].pointCount, points, first);
-        LayerStoreShearStresses(context, lists, records[k], first, points, end);
+        LayerStoreShearStresses(lists, records[k], rotations[k], first, points, end);
         first = end;
     }
     LamStoreTransverseShearResults(context, lists, maxima, part, records, points);
