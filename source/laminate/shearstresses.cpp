@@ -115,6 +115,12 @@ struct ShearVarLists {
     // accessors read them there (else -1).
     int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
     int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
+    // The loading of a response and its load parts' shear forces.
+    VarAtPlace<Handle> responseLoading{VRL_hLoading};
+    VarAtPlace<int> loadingType{VRD_Type};
+    VarAtPlace<double> q1{VRD_q1};
+    VarAtPlace<double> q2{VRD_q2};
+    int loadPartPlace = DirectPlace(IT_LOADPART, VRD_Part, SK_INT);
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -279,23 +285,35 @@ bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loadi
     return FindLayerShearItemsOf<false>(lists, result, loading, pending, typeBits, typeCount, found);
 }
 
+// The loading's load part of the kind (FindChildItemByIntVar).
+Handle FindLoadPart(const ShearVarLists& lists, Handle loading, int which)
+{
+    if (lists.loadPartPlace < 0)
+        return FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, which);
+    for (Handle child = FirstChild(loading); child != nullptr; child = child->next)
+        if (child->type == IT_LOADPART &&
+            *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + lists.loadPartPlace) == which)
+            return child;
+    return nullptr;
+}
+
 // The loading that the response names, its factor (VRL_h of the current
 // laminate for a normalized loading) and its load parts' shear forces.
-void ReadLoadingForces(LoadingForces& forces, Handle response)
+void ReadLoadingForces(const ShearVarLists& lists, LoadingForces& forces, Handle response)
 {
-    Handle loading = GetItemPtrVar(VRL_hLoading, response);
+    Handle loading = lists.responseLoading.Of(response);
     forces.hasLoading = loading != nullptr;
     if (loading == nullptr)
         return;
-    if (GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED)
+    if (lists.loadingType.Of(loading) == LOAD_NORMALIZED)
         forces.factor = GetItemDoubleVar(VRL_h, CurrentLaminate());
     for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
-        Handle loadPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, which);
+        Handle loadPart = FindLoadPart(lists, loading, which);
         forces.hasPart[which] = loadPart != nullptr;
         if (loadPart == nullptr)
             continue;
-        forces.q1[which] = DefinedOrZero(GetItemDoubleVar(VRD_q1, loadPart));
-        forces.q2[which] = DefinedOrZero(GetItemDoubleVar(VRD_q2, loadPart));
+        forces.q1[which] = DefinedOrZero(lists.q1.Of(loadPart));
+        forces.q2[which] = DefinedOrZero(lists.q2.Of(loadPart));
     }
 }
 
@@ -312,14 +330,14 @@ bool AnyShearForces(const LoadingForces& forces)
 // The pass's loading, its response at phi and, with a response, the shear
 // forces of the loading that the response names (ReadLoadingForces); looks
 // up and changes nothing else.
-PassLoading FindPassResponse(const ShearPassContext& context)
+PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarLists& lists)
 {
     PassLoading found;
     found.loading = CurrentOf(IT_LOADING);
     found.response = found.loading != nullptr ? LamFindLoadResponse(found.loading, context.phi) : nullptr;
     found.failureItemsOnly = LamStoresFailureItemsOnly(CurrentLaminate());
     if (found.response != nullptr)
-        ReadLoadingForces(found.forces, found.response);
+        ReadLoadingForces(lists, found.forces, found.response);
     return found;
 }
 
@@ -495,17 +513,29 @@ void TrackTransverseShearMaxima(ShearMaxima& maxima, int count, const ShearStres
     }
 }
 
-// The point's laminate-axis stresses turned into the ply axes at the angle
-// (degrees, taken into [-90, 90]) by the rotation [[c, -s], [s, c]], each
-// element summed from +0: tau_23 and tau_13.
-void RotateShearToPlyAxes(const ShearStressPoint& point, double angle, double& tau23, double& tau13)
+// The cosine and sine of a ply angle (degrees, taken into [-90, 90]).
+struct PlyAxesRotation {
+    double c;
+    double s;
+};
+
+PlyAxesRotation PlyAxesRotationAt(double angle)
 {
     if (angle > 90.0)
         angle -= 180.0;
     if (angle < -90.0)
         angle += 180.0;
-    double c = std::cos(angle * DEGREES_TO_RADIANS);
-    double s = std::sin(angle * DEGREES_TO_RADIANS);
+    return {std::cos(angle * DEGREES_TO_RADIANS), std::sin(angle * DEGREES_TO_RADIANS)};
+}
+
+// The point's laminate-axis stresses turned into the ply axes by the
+// rotation [[c, -s], [s, c]], each element summed from +0: tau_23 and
+// tau_13.
+void RotateShearToPlyAxes(const ShearStressPoint& point, const PlyAxesRotation& rotation, double& tau23,
+                          double& tau13)
+{
+    const double c = rotation.c;
+    const double s = rotation.s;
     tau23 = (0.0 + c * point.tauYz) + (-s) * point.tauXz;
     tau13 = (0.0 + s * point.tauYz) + c * point.tauXz;
 }
@@ -530,10 +560,11 @@ void StoreShearParabolaTable(const double z[3], bool laminateAxes, Handle item, 
 }
 
 // The top, middle and bottom values of the record's points first .. end - 1
-// (each of the three positions among them) in laminate and ply axes into its
-// layer item; the tables of a core layer.
-void LayerStoreShearStresses(const ShearPassContext& context, const ShearVarLists& lists,
-                             const LayerShearRecord& record, int first, const ShearStressPoint* points, int end)
+// (each of the three positions among them) in laminate and ply axes (the
+// rotation of the layer's angle plus phi) into its layer item; the tables of
+// a core layer.
+void LayerStoreShearStresses(const ShearVarLists& lists, const LayerShearRecord& record,
+                             const PlyAxesRotation& rotation, int first, const ShearStressPoint* points, int end)
 {
     Handle item = record.layerResult;
     if (item == nullptr)
@@ -545,7 +576,7 @@ void LayerStoreShearStresses(const ShearPassContext& context, const ShearVarList
         if (point.position < 1 || point.position > 3)
             continue;
         int p = point.position - 1;
-        RotateShearToPlyAxes(point, record.theta + context.phi, tau23[p], tau13[p]);
+        RotateShearToPlyAxes(point, rotation, tau23[p], tau13[p]);
         z[p] = point.z;
         xz[p] = point.tauXz;
         yz[p] = point.tauYz;
@@ -685,18 +716,25 @@ bool LamCalcLoadTypeShear(ShearPassContext& context, LayerShearRecord* records, 
         LamClearTransverseShearResults(context, lists, part, records);
         return true;
     }
+    // The rotation of each layer into its ply axes, the same for every load
+    // type: made with the points, kept from pass to pass (a pass of the mode
+    // runs alone).
+    thread_local std::vector<PlyAxesRotation> rotations;
     if (points == nullptr) {
         if ((points = NewShearStressPoints(context.totalPointCount)) == nullptr)
             return false;
         AccumulateLayerStiffnessIntegrals(context, records);
         SetupShearPoints(context, records, points);
+        rotations.resize(context.layerCount);
+        for (int k = 0; k < context.layerCount; ++k)
+            rotations[k] = PlyAxesRotationAt(records[k].theta + context.phi);
     }
     ShearMaxima maxima;
     int first = 0;
     for (int k = 0; k < context.layerCount; ++k) {
         int end = LayerCalcShearStresses(context, records[k], points, first);
         TrackTransverseShearMaxima(maxima, records[k].pointCount, points, first);
-        LayerStoreShearStresses(context, lists, records[k], first, points, end);
+        LayerStoreShearStresses(lists, records[k], rotations[k], first, points, end);
         first = end;
     }
     LamStoreTransverseShearResults(context, lists, maxima, part, records, points);
@@ -829,7 +867,8 @@ void LamCalcTransverseShearStresses()
     LayerShearRecord* records = nullptr;
     ShearStressPoint* points = nullptr;
     if (PrepareShearPass(context)) {
-        PassLoading pass = FindPassResponse(context);
+        const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
+        PassLoading pass = FindPassResponse(context, lists);
         // Without shear forces every load type only clears its results: the
         // records need no matrices, and are kept from pass to pass here (a
         // pass of the mode runs alone).
@@ -846,7 +885,6 @@ void LamCalcTransverseShearStresses()
             // The layers' items of the pass, kept from pass to pass (a pass
             // of the mode runs alone).
             thread_local std::vector<LayerPassItems> layers;
-            const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
             FindPassItems(context, records, pass, layers, lists);
             if (anyForces || !ClearPassWithoutShearForces(context, records, pass, lists))
                 for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)

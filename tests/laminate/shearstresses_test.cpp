@@ -8,6 +8,7 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -216,6 +217,59 @@ TEST_F(ShearStressTest, WithoutShearForcesTheResultsArePlusZeroAndTheCurrentItem
                 EXPECT_TRUE(isPlusZero(Value(Part(response, loadType), var)))
                     << what << " type " << loadType << " " << GetVarName(var);
         }
+    }
+}
+
+// A pass leaves the bits of a first pass with its shear forces, whatever the
+// forces of the pass before it on the same items: nothing of one pass (its
+// records, the rotations into the ply axes, the zeros) carries over into the
+// next. The core values, which only a pass without forces writes in a
+// laminate without core, are left out.
+TEST_F(ShearStressTest, APassLeavesTheBitsOfAFirstPassWhateverThePassBefore)
+{
+    struct Forces {
+        double q1, q2;
+    };
+    constexpr Forces none = {0.0, 0.0};
+    constexpr Forces some = {2.0e4, -1.0e4};
+    constexpr Forces other = {-0.5e4, 3.0e4};
+    const struct {
+        Forces before, after;
+    } cases[] = {{some, none}, {none, some}, {some, other}};
+    constexpr int loadTypes[] = {LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT, LLR_RES_MECH, LLR_RES_ACT};
+    constexpr int maximaVars[] = {VRL_sig_zx_max,   VRL_sig_yz_max,   VRL_sig_prns_max,
+                                  VRL_sig_z_zx_max, VRL_sig_z_yz_max, VRL_sig_z_prns_max};
+    auto bits = [&] {
+        std::vector<uint64_t> values;
+        Handle response = Response(loading, 0.0);
+        for (int loadType : loadTypes) {
+            for (int k = 0; k < 3; ++k)
+                for (const PointVars& point : LayerPoints)
+                    for (int var : {point.xz, point.yz, point.tau13, point.tau23})
+                        values.push_back(std::bit_cast<uint64_t>(Value(LayerItem(k, loadType), var)));
+            for (int var : maximaVars)
+                values.push_back(std::bit_cast<uint64_t>(Value(Part(response, loadType), var)));
+        }
+        return values;
+    };
+    auto loadCalc = [&](const char* name, Forces forces) {
+        SetShearForces(variablePart, forces.q1, forces.q2);
+        SetShearForces(constantPart, 0.0, 0.0);
+        BuildLayers({{"R", 0, 0.125 * MM}, {"R", 30, 0.125 * MM}, {"R", -60, 0.125 * MM}}, name);
+        SetCurrentItem(loading);
+        LamLoadCalc(0.0);
+    };
+    int n = 0;
+    for (const auto& [before, after] : cases) {
+        const std::string name = std::to_string(n++);
+        loadCalc(("first " + name).c_str(), after);
+        const std::vector<uint64_t> first = bits();
+        loadCalc(("again " + name).c_str(), before);
+        SetShearForces(variablePart, after.q1, after.q2);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamCalcTransverseShearStresses();
+        EXPECT_EQ(bits(), first) << "case " << name;
     }
 }
 
