@@ -27,6 +27,27 @@ constexpr ModeText ModeTable[] = {
     {0x100000, TXI_FMODE_ILS},   {0x200000, TXI_FMODE_ILS},
 };
 
+// Every bit of the mode table.
+constexpr uint32_t TableBits()
+{
+    uint32_t bits = 0;
+    for (const ModeText& mode : ModeTable)
+        bits |= mode.bit;
+    return bits;
+}
+
+constexpr bool DistinctTableBits()
+{
+    uint32_t seen = 0;
+    for (const ModeText& mode : ModeTable) {
+        if ((seen & mode.bit) != 0)
+            return false;
+        seen |= mode.bit;
+    }
+    return true;
+}
+static_assert(DistinctTableBits());
+
 // The bit of each allowable index: tension 1, compression 1, tension 2,
 // compression 2, shear.
 constexpr int AllowableBits[5] = {0x1, 0x2, 0x4, 0x8, 0x10};
@@ -154,8 +175,16 @@ template <class Part> void ForEachModeTextPart(uint32_t bits, Part&& part)
     bool empty = true;
     int added[std::size(ModeTable)];
     int addedCount = 0;
+    // The table's bits are distinct: the walk ends after the last entry
+    // whose bit is set.
+    uint32_t remaining = bits & TableBits();
     for (const ModeText& mode : ModeTable) {
-        if ((bits & mode.bit) == 0 || std::find(added, added + addedCount, mode.text) != added + addedCount)
+        if (remaining == 0)
+            break;
+        if ((bits & mode.bit) == 0)
+            continue;
+        remaining &= ~mode.bit;
+        if (std::find(added, added + addedCount, mode.text) != added + addedCount)
             continue;
         added[addedCount++] = mode.text;
         const char* text = GetTxiText(mode.text);
@@ -190,10 +219,22 @@ namespace {
 // Names the failure modes of the state's current layer. What naming reads of
 // the layer besides the load factor, the allowables of its strength item and
 // the mechanical class of its ply, is read at the first naming that needs it
-// and kept for the next: nothing a naming does changes them.
+// and kept for the next: nothing a naming does changes them. A namer given a
+// cache keeps the class and the last failure values and bits there for the
+// next layer of the same ply and allowables.
 class LayerModeNamer {
 public:
-    explicit LayerModeNamer(FailureEvalState* state) : state_(state) {}
+    explicit LayerModeNamer(FailureEvalState* state) : state_(state), cache_(ownCache_) {}
+
+    LayerModeNamer(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache)
+        : state_(state), allowablesRead_(true), allowables_(allowables), cache_(cache)
+    {
+        if (cache.ply != state->ply || cache.allowables != allowables) {
+            cache = ModeNamingCache{};
+            cache.ply = state->ply;
+            cache.allowables = allowables;
+        }
+    }
 
     // NameFailureMode at the state's current kind.
     void Name(double x)
@@ -244,24 +285,25 @@ private:
 
     // The mode bits of the state's failure stresses and strains (0 for
     // negligible stresses or a layer without allowables). They depend on
-    // nothing else that changes between the namings of a layer: kinds that
-    // fail at the same stresses and strains (kinds that differ only in a
-    // constant load part the layer does not have) take the bits of the
-    // last naming.
+    // nothing else that changes between the namings of a layer, or of layers
+    // of one ply and allowables: kinds that fail at the same stresses and
+    // strains (kinds that differ only in a constant load part the layer does
+    // not have) take the bits of the last naming.
     int FailureModeBits()
     {
         const FailureEvalState* state = state_;
-        if (hasLast_ && std::memcmp(state->failureStress, lastStress_, sizeof lastStress_) == 0 &&
-            std::memcmp(state->failureStrain, lastStrain_, sizeof lastStrain_) == 0)
-            return lastBits_;
+        ModeNamingCache& c = cache_;
+        if (c.hasLast && std::memcmp(state->failureStress, c.lastStress, sizeof c.lastStress) == 0 &&
+            std::memcmp(state->failureStrain, c.lastStrain, sizeof c.lastStrain) == 0)
+            return c.lastBits;
         bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
                       std::fabs(state->failureStress[2]) >= 1.0;
         const StrengthValues* allowables = Allowables();
         int bits = allowables != nullptr && loaded ? ModeBits(*allowables) : 0;
-        std::memcpy(lastStress_, state->failureStress, sizeof lastStress_);
-        std::memcpy(lastStrain_, state->failureStrain, sizeof lastStrain_);
-        lastBits_ = bits;
-        hasLast_ = true;
+        std::memcpy(c.lastStress, state->failureStress, sizeof c.lastStress);
+        std::memcpy(c.lastStrain, state->failureStrain, sizeof c.lastStrain);
+        c.lastBits = bits;
+        c.hasLast = true;
         return bits;
     }
 
@@ -276,23 +318,42 @@ private:
 
     int ModeBits(const StrengthValues& allowables)
     {
-        if (mechanical_ < 0)
-            mechanical_ = GetItemIntVar(state_->ply, VRP_Mechanical);
-        return LayerModeBits(state_, mechanical_, allowables);
+        if (cache_.mechanical < 0)
+            cache_.mechanical = GetItemIntVar(state_->ply, VRP_Mechanical);
+        return LayerModeBits(state_, cache_.mechanical, allowables);
     }
 
     FailureEvalState* state_;
     bool allowablesRead_ = false;
     const StrengthValues* allowables_ = nullptr;
     StrengthValues scratch_; // filled by CurrentLayerStrengthValues when it returns it
-    int mechanical_ = -1; // not read yet
+    ModeNamingCache ownCache_;
+    ModeNamingCache& cache_;
     const LayerPointValues* values_ = nullptr; // not looked up yet
     LayerPointValues valuesScratch_;           // filled by CurrentLayerPointValues when it returns it
-    bool hasLast_ = false; // the failure values and bits of the last naming
-    double lastStress_[3];
-    double lastStrain_[3];
-    int lastBits_ = 0;
 };
+
+// Names the pending modes with the namer, keeping the state's point and kind.
+void NamePending(FailureEvalState* state, LayerModeNamer& namer)
+{
+    int point = state->point;
+    int kind = state->resultKind;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        if (state->pendingNamePoint[k] == 0)
+            continue;
+        state->point = state->pendingNamePoint[k];
+        state->resultKind = k;
+        namer.Name(state->pendingNameValue[k]);
+    }
+    state->point = point;
+    state->resultKind = kind;
+}
+
+bool HasPendingNames(const FailureEvalState* state)
+{
+    const int* pending = state->pendingNamePoint;
+    return std::any_of(pending, pending + MAX_RESULT_KINDS, [](int p) { return p != 0; });
+}
 
 } // namespace
 
@@ -303,19 +364,16 @@ void NameFailureMode(double x)
 
 void NamePendingFailureModes(FailureEvalState* state)
 {
-    const int* pending = state->pendingNamePoint;
-    if (std::all_of(pending, pending + MAX_RESULT_KINDS, [](int p) { return p == 0; }))
+    if (!HasPendingNames(state))
         return;
-    int point = state->point;
-    int kind = state->resultKind;
     LayerModeNamer namer(state);
-    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-        if (state->pendingNamePoint[k] == 0)
-            continue;
-        state->point = state->pendingNamePoint[k];
-        state->resultKind = k;
-        namer.Name(state->pendingNameValue[k]);
-    }
-    state->point = point;
-    state->resultKind = kind;
+    NamePending(state, namer);
+}
+
+void NamePendingFailureModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache)
+{
+    if (!HasPendingNames(state))
+        return;
+    LayerModeNamer namer(state, allowables, cache);
+    NamePending(state, namer);
 }

@@ -380,6 +380,273 @@ bool PlyNeedsOutOfPlane(Handle ply)
     return physical == 1 || physical == 2 || physical == 6;
 }
 
+// The places of the point margins and layer minima in a layer failure result,
+// for a loop that writes them as memory; direct only when every one of them
+// is at its place in items of the owner type.
+struct MarginPlaces {
+    int point[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
+    int minimum[MAX_RESULT_KINDS];
+    int owner = -1;
+    bool direct = true;
+
+    MarginPlaces()
+    {
+        const int first = KindResult[0].layerRF;
+        owner = first >= 0 && first < BUILTIN_VAR_COUNT ? GetVarDef(first)->ownerType : -1;
+        auto place = [this](int var) {
+            int at = DirectPlace(owner, var, SK_DOUBLE);
+            direct = direct && at >= 0;
+            return at;
+        };
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            for (int p = 0; p < 3; ++p) {
+                const MarginVars& vars = KindResult[k].points[p];
+                point[k][p][0] = place(vars.rf);
+                point[k][p][1] = place(vars.ms);
+                point[k][p][2] = place(vars.invRf);
+            }
+            minimum[k] = place(KindResult[k].layerRF);
+        }
+    }
+};
+
+// Whether the built-in criterion at the index is one that
+// PreparedPlaneCriterion prepares (maximum strain and stress, Tsai-Hill,
+// Tsai-Wu, Hoffman, maximum fibre stress).
+bool IsPlaneCriterionIndex(int index)
+{
+    return (index >= CRIT_MAX_STRAIN && index <= CRIT_HOFFMAN) || index == CRIT_MAX_FIBER_STRESS;
+}
+
+// The layers of the first-ply-failure pass that FailureEvalLayer would
+// evaluate with a prepared plane criterion at their points, evaluated on
+// local values with what layers share kept from layer to layer: the
+// allowables of the last strength item, the criterion prepared for the last
+// allowables, what the naming read of the last ply and allowables, the
+// out-of-plane need of the last ply. Each such layer leaves the state, its
+// failure result and its tables as FailureEvalLayer does, except the current
+// items, which the caller sets (DeferredLayerFocus).
+class PlainLayerLoop {
+public:
+    explicit PlainLayerLoop(FailureEvalState* state) : state_(state), places_(ForStoreLayout<MarginPlaces>()) {}
+
+    // Whether the ply needs the out-of-plane shear stresses (PlyNeedsOutOfPlane).
+    bool PlyNeedsOutOfPlaneStresses(Handle ply)
+    {
+        if (ply != needsPly_) {
+            needsPly_ = ply;
+            needs_ = PlyNeedsOutOfPlane(ply);
+        }
+        return needs_;
+    }
+
+    // Evaluates layer i, the state's current layer with its ply (not null)
+    // and outOfPlane set for the ply, when it is such a layer: true, with the
+    // strength item and failure result it would have made current; else
+    // false, and nothing changed.
+    bool Evaluate(int i, Handle& strengthItem, Handle& result)
+    {
+        FailureEvalState* state = state_;
+        int criterion = failureFunc_.Of(state->layer);
+        if (!IsPlaneCriterionIndex(criterion) || FailureCriteriaCreated() == 0 || !places_.direct ||
+            state->layerMinRF == nullptr || state->modeTexts == nullptr || state->criticalPoint == nullptr ||
+            state->pointValues == nullptr || state->allowables == nullptr || i >= state->layerTableRoom ||
+            resultKindCount < 1 || resultKindCount > MAX_RESULT_KINDS)
+            return false;
+        const FailureCriterion* entry = FailureCriterionAt(criterion);
+        if (entry == nullptr || !PreparedPlaneCriterion::Prepares(entry->evaluate))
+            return false;
+        strengthItem = GetHandleArrayElem(state->firstFailureStrengths, i);
+        result = GetHandleArrayElem(state->layerRFResults, i);
+        if (strengthItem == nullptr || result == nullptr || result->type != places_.owner)
+            return false;
+        // FailureEvalLayer and PrepareLayerCriterion.
+        msStressFlag = 0;
+        state->criterion = criterion;
+        if ((entry->flags & FCF_OUT_OF_PLANE) != 0)
+            outOfPlane = 1;
+        // LoadLayerStrengths.
+        if (strengthItem != strengthItem_) {
+            strengthValues_ = CurrentLayerStrengthValues(state, 1, strengthScratch_);
+            // Values read into the scratch are not kept for another layer,
+            // nor is what the naming read of them.
+            bool kept = strengthValues_ != &strengthScratch_;
+            strengthItem_ = kept ? strengthItem : nullptr;
+            if (!kept)
+                naming_ = ModeNamingCache{};
+        }
+        LoadStrengthValues(state, strengthValues_);
+        Prepare(entry->evaluate);
+        EvaluatePoints(i, result);
+        NamePendingFailureModes(state, strengthValues_, naming_);
+        return true;
+    }
+
+    // Forgets the criterion prepared: a layer evaluated otherwise may change
+    // what the preparation leaves in the state.
+    void ForgetPrepared() { preparedFor_ = nullptr; }
+
+private:
+    // PreparedPlaneCriterion::Prepare, unless the criterion was prepared last
+    // for the same allowables: that preparation holds, and the state holds
+    // what it left there.
+    void Prepare(FailureCriterionFunc evaluate)
+    {
+        const FailureEvalState* state = state_;
+        if (evaluate == preparedFor_ && std::memcmp(preparedStrengths_, state->strengths, sizeof preparedStrengths_) == 0 &&
+            std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)
+            return;
+        prepared_.Prepare(state_, evaluate);
+        preparedFor_ = evaluate;
+        std::memcpy(preparedStrengths_, state->strengths, sizeof preparedStrengths_);
+        std::memcpy(preparedStrains_, state->strainAllowables, sizeof preparedStrains_);
+    }
+
+    // FailureEvalPoints of the first-ply-failure pass with the prepared
+    // criterion at the layer's points and every result kind, the margins
+    // written to the layer's failure result at their places and a reported
+    // mode text copied to its cell once, the last one.
+    void EvaluatePoints(int i, Handle result)
+    {
+        FailureEvalState* state = state_;
+        const MarginPlaces& places = places_;
+        const int kinds = resultKindCount;
+        const bool hasConstant = LayerHasConstantPart(state);
+        const bool strains = prepared_.ReadsStrains();
+        const LayerPointValues& values = state->pointValues[i];
+        KindCoefficients coefficients[MAX_RESULT_KINDS];
+        double minimum[MAX_RESULT_KINDS];
+        const char* text[MAX_RESULT_KINDS];
+        for (int k = 0; k < kinds; ++k) {
+            coefficients[k] = KindLoadCoefficients(k, state->fosVariable, state->fosConstant);
+            minimum[k] = DoubleAt(result, places.minimum[k]);
+            text[k] = nullptr;
+        }
+        std::fill(std::begin(state->pendingNamePoint), std::end(state->pendingNamePoint), 0);
+        double* kindValue = state->kindValue;
+        const int count = state->midPlane ? 1 : 2;
+        for (int n = 0; n < count; ++n) {
+            const int point = state->midPlane ? EVAL_POINT_MIDDLE : n == 0 ? EVAL_POINT_TOP : EVAL_POINT_BOTTOM;
+            state->point = point;
+            PointPartValues parts = PointParts(values, point);
+            const bool constantUnloaded = HasNoScaledConstant(parts);
+            ScaledPointValues previous;
+            PlanePointReport previousReport{0.0, nullptr};
+            bool hasPrevious = false;
+            for (int k = 0; k < kinds; ++k) {
+                state->resultKind = k;
+                if (constantUnloaded && (k == 1 || k == 3)) {
+                    kindValue[k] = DBL_INF;
+                } else {
+                    ScaledPointValues v = ScalePointValues(parts, coefficients[k], strains);
+                    if (v.loaded) {
+                        PlanePointReport report = hasPrevious && SameScaledValues(v, previous)
+                                                      ? previousReport
+                                                      : prepared_.Report(v.scaled, v.fixed);
+                        // ReportKindValue with its naming deferred.
+                        kindValue[k] = report.rf;
+                        if (report.text != nullptr) {
+                            state->pendingNamePoint[k] = 0;
+                            text[k] = report.text;
+                        } else {
+                            double least = state->layerMinRF[k][i];
+                            if (least == 0.0)
+                                least = DBL_MAX;
+                            if (IsMoreCriticalRF(report.rf, least)) {
+                                state->layerMinRF[k][i] = report.rf;
+                                state->pendingNamePoint[k] = point;
+                                state->pendingNameValue[k] = report.rf;
+                            }
+                        }
+                        previous = v;
+                        previousReport = report;
+                        hasPrevious = true;
+                    } else {
+                        kindValue[k] = DBL_INF;
+                    }
+                }
+                AdjustKindValues(state, hasConstant);
+                // LayerMargins::Store.
+                const int* at = places.point[k][point - 1];
+                double rf = kindValue[k];
+                DoubleAt(result, at[0]) = rf;
+                RFToMargins(rf, &DoubleAt(result, at[1]), &DoubleAt(result, at[2]));
+                if (!IsMoreCriticalRF(minimum[k], rf)) {
+                    minimum[k] = rf;
+                    state->layerMinRF[k][i] = rf;
+                    state->criticalPoint[k][i] = point;
+                }
+            }
+        }
+        for (int k = 0; k < kinds; ++k) {
+            DoubleAt(result, places.minimum[k]) = minimum[k];
+            // A text reported after the last mode left to name stays.
+            if (text[k] != nullptr && state->pendingNamePoint[k] == 0)
+                CopyModeText(state->modeTexts[k][i], text[k]);
+        }
+        state->namingDeferred = 0;
+    }
+
+    FailureEvalState* state_;
+    const MarginPlaces& places_;
+    const VarAtPlace<int> failureFunc_{VRY_FFunc};
+    Handle needsPly_ = nullptr;
+    bool needs_ = false;
+    Handle strengthItem_ = nullptr; // the item strengthValues_ were found for, when kept
+    StrengthValues* strengthValues_ = nullptr;
+    StrengthValues strengthScratch_; // filled by CurrentLayerStrengthValues when it returns it
+    FailureCriterionFunc preparedFor_ = nullptr;
+    double preparedStrengths_[5];
+    double preparedStrains_[5];
+    PreparedPlaneCriterion prepared_;
+    ModeNamingCache naming_;
+};
+
+// The current items that the layer loop leaves to the last of a run of layers
+// evaluated by PlainLayerLoop: each would make its ply, itself, its strength
+// item and its failure result current in turn, and nothing reads current
+// items before the next layer does the same. Every layer of the run has all
+// four, so that the last one sets every current item the others set; only
+// the parent type of the strength items follows the changes of the current
+// ply: a ply of the run other than the last is made current first when there
+// is one, so that the current ply changes when it would have.
+class DeferredLayerFocus {
+public:
+    void Defer(Handle ply, Handle layer, Handle strengthItem, Handle result)
+    {
+        if (pending_ && ply_ != ply)
+            otherPly_ = ply_;
+        pending_ = true;
+        ply_ = ply;
+        layer_ = layer;
+        strengthItem_ = strengthItem;
+        result_ = result;
+    }
+
+    // Sets the current items of the run's layers (none without one).
+    void Flush()
+    {
+        if (!pending_)
+            return;
+        if (otherPly_ != nullptr)
+            SetCurrentItem(otherPly_);
+        SetCurrentItem(ply_);
+        SetCurrentItem(layer_);
+        SetCurrentItemOnly(strengthItem_);
+        SetCurrentItem(result_);
+        pending_ = false;
+        otherPly_ = nullptr;
+    }
+
+private:
+    bool pending_ = false;
+    Handle otherPly_ = nullptr; // a ply of the run other than the last one's
+    Handle ply_ = nullptr;
+    Handle layer_ = nullptr;
+    Handle strengthItem_ = nullptr;
+    Handle result_ = nullptr;
+};
+
 // The criterion of the state's current layer, with the Puck parameters of
 // its ply for the Puck criteria; outOfPlane is set for a criterion that needs
 // the out-of-plane shear stresses, unless the layer belongs to a metal
@@ -488,8 +755,26 @@ int LamCalcFPF(double theta)
 void FailureEvalLayers(double theta)
 {
     FailureEvalState* state = activeFailureState;
+    PlainLayerLoop plain(state);
+    DeferredLayerFocus focus;
     for (int i = 0; i < state->layerCount; ++i) {
         outOfPlane = 0;
+        Handle layer = state->metalSandwich ? nullptr : GetHandleArrayElem(state->layers, i);
+        Handle ply = layer != nullptr ? GetItemPtrVar(VRY_LhPly, layer) : nullptr;
+        if (ply != nullptr) {
+            state->layer = layer;
+            state->ply = ply;
+            state->layerIndex = i;
+            if (plain.PlyNeedsOutOfPlaneStresses(ply))
+                outOfPlane = 1;
+            Handle strengthItem, result;
+            if (plain.Evaluate(i, strengthItem, result)) {
+                focus.Defer(ply, layer, strengthItem, result);
+                continue;
+            }
+        }
+        focus.Flush();
+        plain.ForgetPrepared();
         if (FocusStateLayer(state, i) == nullptr) {
             state->stopFlag = 1;
             return;
@@ -500,6 +785,7 @@ void FailureEvalLayers(double theta)
         if (state->stopFlag)
             return;
     }
+    focus.Flush();
     if (state->metalSandwich)
         RunMetalSandwichFailureLoads();
     if (!state->stopFlag && state->wrinkling)
