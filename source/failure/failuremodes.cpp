@@ -266,7 +266,76 @@ public:
             CopyModeText(cell, "-");
     }
 
+    // Name for a layer of the first-ply-failure pass with a criterion other
+    // than None, not of a metal sandwich, whose cell the state addresses and
+    // whose point values are given.
+    void NamePlain(double x, const LayerPointValues& values)
+    {
+        FailureEvalState* state = state_;
+        char(&cell)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts[state->resultKind][state->layerIndex];
+        if (x >= RF_CRIT) {
+            CopyModeText(cell, "-");
+            return;
+        }
+        values_ = &values;
+        double Kc, Kv;
+        if (!OrdinaryLoadFactors(x, &Kc, &Kv))
+            ResultKindLoadFactors(state, x, &Kc, &Kv);
+        CombineAt(Kc, Kv);
+        int bits = FailureModeBits();
+        if (bits != 0)
+            std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
+        else
+            CopyModeText(cell, "-");
+    }
+
 private:
+    // ResultKindLoadFactors for a load factor that is none of 0 and the
+    // markers, which it reads nothing else for; false for any other.
+    bool OrdinaryLoadFactors(double d, double* Kc, double* Kv) const
+    {
+        const FailureEvalState* state = state_;
+        if (d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT)
+            return false;
+        double fv = state->fosVariable;
+        double fc = state->fosConstant;
+        *Kc = *Kv = 0.0;
+        switch (state->resultKind) {
+        case 0:
+            *Kv = d * fv;
+            return true;
+        case 1:
+            *Kc = d * fc;
+            return true;
+        case 2:
+            *Kc = fc;
+            *Kv = d * fv;
+            return true;
+        case 3:
+            *Kc = d * fc;
+            *Kv = fv;
+            return true;
+        case 4:
+            *Kc = d * fc;
+            *Kv = d * fv;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The failure stresses and strains of the state's point under the load
+    // factors of the parts.
+    void CombineAt(double Kc, double Kv)
+    {
+        FailureEvalState* state = state_;
+        PointPartValues parts = PointParts(*values_, state->point);
+        for (int j = 0; j < 3; ++j) {
+            state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
+            state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
+        }
+    }
+
     // CombineLayerPointResponse at load factor x, with the point values of
     // the layer looked up at the first naming.
     void CombineFailureValues(double x)
@@ -370,10 +439,21 @@ void NamePendingFailureModes(FailureEvalState* state)
     NamePending(state, namer);
 }
 
-void NamePendingFailureModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache)
+void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                         const LayerPointValues& values)
 {
     if (!HasPendingNames(state))
         return;
     LayerModeNamer namer(state, allowables, cache);
-    NamePending(state, namer);
+    int point = state->point;
+    int kind = state->resultKind;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        if (state->pendingNamePoint[k] == 0)
+            continue;
+        state->point = state->pendingNamePoint[k];
+        state->resultKind = k;
+        namer.NamePlain(state->pendingNameValue[k], values);
+    }
+    state->point = point;
+    state->resultKind = kind;
 }

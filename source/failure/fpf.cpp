@@ -130,10 +130,8 @@ bool LayerHasConstantPart(const FailureEvalState* state)
 
 // AdjustCombinedKinds for the current kind of a layer with or without a
 // constant load part.
-inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
+inline void AdjustKindValue(double* value, int k, bool hasConstant)
 {
-    double* value = state->kindValue;
-    int k = state->resultKind;
     // A load alone that fails (RF below 1, or critical) makes the combined
     // kind that leaves it fixed critical, even when the other load adds
     // nothing.
@@ -146,6 +144,11 @@ inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
     } else if (k == 1 || k == 3) {
         value[k] = DBL_MAX;
     }
+}
+
+inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
+{
+    AdjustKindValue(state->kindValue, state->resultKind, hasConstant);
 }
 
 // The variables of a layer failure result that a point loop sets: the RF,
@@ -277,6 +280,88 @@ ScaledPointValues ScalePointValues(const PointPartValues& parts, const KindCoeff
     v.loaded = loaded;
     return v;
 }
+
+// The products of one array of a point's load parts (its stresses, strains or
+// out-of-plane shear stresses) with the factors of safety and with zero. Each
+// load coefficient of a result kind (KindLoadCoefficients) is FoS^v, FoS^c or
+// 0, so that the values of every kind are sums of these products, in the
+// order ScalePointValues adds them.
+template <int N>
+struct PartProducts {
+    double vF[N], v0[N], cF[N], c0[N]; // FoS^v V, 0 V, FoS^c C, 0 C
+
+    PartProducts(const double* V, const double* C, double fosVariable, double fosConstant)
+    {
+        for (int j = 0; j < N; ++j) {
+            vF[j] = fosVariable * V[j];
+            v0[j] = 0.0 * V[j];
+            cF[j] = fosConstant * C[j];
+            c0[j] = 0.0 * C[j];
+        }
+    }
+
+    // The scaled values c V + d C of kind k (0 to 4).
+    void Scaled(int k, double* out) const
+    {
+        const double* a = k == 1 || k == 3 ? v0 : vF;
+        const double* b = k == 4 || k == 1 || k == 3 ? cF : c0;
+        for (int j = 0; j < N; ++j)
+            out[j] = a[j] + b[j];
+    }
+
+    // The fixed values b V + a C of kind k (0 to 4).
+    void Fixed(int k, double* out) const
+    {
+        const double* a = k == 3 ? vF : v0;
+        const double* b = k == 2 ? cF : c0;
+        for (int j = 0; j < N; ++j)
+            out[j] = a[j] + b[j];
+    }
+};
+
+// ScalePointValues for every result kind of one point: the products of its
+// parts are formed once.
+class PointKindScaler {
+public:
+    PointKindScaler(const PointPartValues& parts, double fosVariable, double fosConstant, bool strains)
+        : strains_(strains),
+          stress_(parts.variable.stress[parts.p], parts.constant.stress[parts.p], fosVariable, fosConstant),
+          strain_(strains ? parts.variable.strain[parts.p] : NoPartValues.strain[0],
+                  strains ? parts.constant.strain[parts.p] : NoPartValues.strain[0], fosVariable, fosConstant),
+          shear_(outOfPlane ? parts.variable.shear[parts.p] : NoPartValues.shear[0],
+                 outOfPlane ? parts.constant.shear[parts.p] : NoPartValues.shear[0], fosVariable, fosConstant)
+    {
+    }
+
+    // ScalePointValues with the coefficients of kind k (0 to 4).
+    ScaledPointValues Values(int k) const
+    {
+        constexpr double Negligible = 0.001; // as PointIsLoaded
+        ScaledPointValues v;
+        stress_.Scaled(k, v.scaled);
+        bool loaded = std::fabs(v.scaled[0]) > Negligible || std::fabs(v.scaled[1]) > Negligible ||
+                      std::fabs(v.scaled[2]) > Negligible;
+        if (strains_) {
+            strain_.Scaled(k, v.scaled);
+            strain_.Fixed(k, v.fixed);
+        } else {
+            stress_.Fixed(k, v.fixed);
+        }
+        if (outOfPlane && !loaded) {
+            double shear[2];
+            shear_.Scaled(k, shear);
+            loaded = std::fabs(shear[0]) > Negligible || std::fabs(shear[1]) > Negligible;
+        }
+        v.loaded = loaded;
+        return v;
+    }
+
+private:
+    bool strains_;
+    PartProducts<3> stress_;
+    PartProducts<3> strain_;
+    PartProducts<2> shear_;
+};
 
 // Whether two kinds of a point give a prepared criterion the same values,
 // bit for bit, and so the same report.
@@ -478,7 +563,7 @@ public:
         LoadStrengthValues(state, strengthValues_);
         Prepare(entry->evaluate);
         EvaluatePoints(i, result);
-        NamePendingFailureModes(state, strengthValues_, naming_);
+        NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
     }
 
@@ -514,76 +599,98 @@ private:
         const bool hasConstant = LayerHasConstantPart(state);
         const bool strains = prepared_.ReadsStrains();
         const LayerPointValues& values = state->pointValues[i];
-        KindCoefficients coefficients[MAX_RESULT_KINDS];
-        double minimum[MAX_RESULT_KINDS];
+        // The loop works on copies of what it changes in the state and the
+        // result, written back after it: nothing it calls reads them.
+        double value[MAX_RESULT_KINDS];      // kindValue
+        double minimum[MAX_RESULT_KINDS];    // the result's layer minima
+        double layerMin[MAX_RESULT_KINDS];   // layerMinRF[k][i]
+        int criticalPoint[MAX_RESULT_KINDS]; // criticalPoint[k][i]
+        int namePoint[MAX_RESULT_KINDS] = {};
+        double nameValue[MAX_RESULT_KINDS];
+        bool nameValueSet[MAX_RESULT_KINDS] = {};
         const char* text[MAX_RESULT_KINDS];
+        double margins[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
         for (int k = 0; k < kinds; ++k) {
-            coefficients[k] = KindLoadCoefficients(k, state->fosVariable, state->fosConstant);
             minimum[k] = DoubleAt(result, places.minimum[k]);
+            layerMin[k] = state->layerMinRF[k][i];
+            criticalPoint[k] = state->criticalPoint[k][i];
             text[k] = nullptr;
         }
-        std::fill(std::begin(state->pendingNamePoint), std::end(state->pendingNamePoint), 0);
-        double* kindValue = state->kindValue;
         const int count = state->midPlane ? 1 : 2;
+        int point = 0;
         for (int n = 0; n < count; ++n) {
-            const int point = state->midPlane ? EVAL_POINT_MIDDLE : n == 0 ? EVAL_POINT_TOP : EVAL_POINT_BOTTOM;
-            state->point = point;
+            point = state->midPlane ? EVAL_POINT_MIDDLE : n == 0 ? EVAL_POINT_TOP : EVAL_POINT_BOTTOM;
             PointPartValues parts = PointParts(values, point);
             const bool constantUnloaded = HasNoScaledConstant(parts);
+            const PointKindScaler scaler(parts, state->fosVariable, state->fosConstant, strains);
             ScaledPointValues previous;
             PlanePointReport previousReport{0.0, nullptr};
             bool hasPrevious = false;
             for (int k = 0; k < kinds; ++k) {
-                state->resultKind = k;
                 if (constantUnloaded && (k == 1 || k == 3)) {
-                    kindValue[k] = DBL_INF;
+                    value[k] = DBL_INF;
                 } else {
-                    ScaledPointValues v = ScalePointValues(parts, coefficients[k], strains);
+                    ScaledPointValues v = scaler.Values(k);
                     if (v.loaded) {
                         PlanePointReport report = hasPrevious && SameScaledValues(v, previous)
                                                       ? previousReport
                                                       : prepared_.Report(v.scaled, v.fixed);
                         // ReportKindValue with its naming deferred.
-                        kindValue[k] = report.rf;
+                        value[k] = report.rf;
                         if (report.text != nullptr) {
-                            state->pendingNamePoint[k] = 0;
+                            namePoint[k] = 0;
                             text[k] = report.text;
                         } else {
-                            double least = state->layerMinRF[k][i];
-                            if (least == 0.0)
-                                least = DBL_MAX;
+                            double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
                             if (IsMoreCriticalRF(report.rf, least)) {
-                                state->layerMinRF[k][i] = report.rf;
-                                state->pendingNamePoint[k] = point;
-                                state->pendingNameValue[k] = report.rf;
+                                layerMin[k] = report.rf;
+                                namePoint[k] = point;
+                                nameValue[k] = report.rf;
+                                nameValueSet[k] = true;
                             }
                         }
                         previous = v;
                         previousReport = report;
                         hasPrevious = true;
                     } else {
-                        kindValue[k] = DBL_INF;
+                        value[k] = DBL_INF;
                     }
                 }
-                AdjustKindValues(state, hasConstant);
+                AdjustKindValue(value, k, hasConstant);
                 // LayerMargins::Store.
-                const int* at = places.point[k][point - 1];
-                double rf = kindValue[k];
-                DoubleAt(result, at[0]) = rf;
-                RFToMargins(rf, &DoubleAt(result, at[1]), &DoubleAt(result, at[2]));
+                double rf = value[k];
+                double* margin = margins[k][point - 1];
+                margin[0] = rf;
+                RFToMargins(rf, &margin[1], &margin[2]);
                 if (!IsMoreCriticalRF(minimum[k], rf)) {
                     minimum[k] = rf;
-                    state->layerMinRF[k][i] = rf;
-                    state->criticalPoint[k][i] = point;
+                    layerMin[k] = rf;
+                    criticalPoint[k] = point;
                 }
             }
         }
         for (int k = 0; k < kinds; ++k) {
+            for (int n = 0; n < count; ++n) {
+                int p = state->midPlane ? EVAL_POINT_MIDDLE : n == 0 ? EVAL_POINT_TOP : EVAL_POINT_BOTTOM;
+                const int* at = places.point[k][p - 1];
+                const double* margin = margins[k][p - 1];
+                DoubleAt(result, at[0]) = margin[0];
+                DoubleAt(result, at[1]) = margin[1];
+                DoubleAt(result, at[2]) = margin[2];
+            }
             DoubleAt(result, places.minimum[k]) = minimum[k];
+            state->kindValue[k] = value[k];
+            state->layerMinRF[k][i] = layerMin[k];
+            state->criticalPoint[k][i] = criticalPoint[k];
+            if (nameValueSet[k])
+                state->pendingNameValue[k] = nameValue[k];
             // A text reported after the last mode left to name stays.
-            if (text[k] != nullptr && state->pendingNamePoint[k] == 0)
+            if (text[k] != nullptr && namePoint[k] == 0)
                 CopyModeText(state->modeTexts[k][i], text[k]);
         }
+        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
+        state->point = point;
+        state->resultKind = kinds - 1;
         state->namingDeferred = 0;
     }
 

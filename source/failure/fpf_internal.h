@@ -228,11 +228,14 @@ struct ModeNamingCache {
     int lastBits = 0;
 };
 
-// NamePendingFailureModes for a layer of the first-ply-failure pass whose
-// allowables (CurrentLayerStrengthValues of its first-failure strength
-// item, not null) are given: what the naming reads of the ply and those
+// NamePendingFailureModes for a layer of the first-ply-failure pass (the
+// state's current layer, whose mode cells it addresses) with a criterion
+// other than None, not of a metal sandwich, whose allowables
+// (CurrentLayerStrengthValues of its first-failure strength item, not null)
+// and point values are given: what the naming reads of the ply and those
 // allowables is taken from the cache when it holds them and kept there.
-void NamePendingFailureModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache);
+void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                         const LayerPointValues& values);
 
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
 // (zeros) and modeTexts ("-") with resultKindCount rows of layerCount
