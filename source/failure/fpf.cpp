@@ -10,6 +10,7 @@
 #include "special/special.h"
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -334,7 +335,7 @@ public:
     }
 
     // ScalePointValues with the coefficients of kind k (0 to 4).
-    ScaledPointValues Values(int k) const
+    [[gnu::always_inline]] ScaledPointValues Values(int k) const
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         ScaledPointValues v;
@@ -367,7 +368,11 @@ private:
 // bit for bit, and so the same report.
 bool SameScaledValues(const ScaledPointValues& a, const ScaledPointValues& b)
 {
-    return std::memcmp(a.scaled, b.scaled, sizeof a.scaled) == 0 && std::memcmp(a.fixed, b.fixed, sizeof a.fixed) == 0;
+    auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+    bool equal = true;
+    for (int j = 0; j < 3; ++j)
+        equal = equal && same(a.scaled[j], b.scaled[j]) && same(a.fixed[j], b.fixed[j]);
+    return equal;
 }
 
 // The point loop: every point of the list and the result kinds firstKind to
@@ -465,6 +470,10 @@ bool PlyNeedsOutOfPlane(Handle ply)
     return physical == 1 || physical == 2 || physical == 6;
 }
 
+constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
+constexpr int MiddleOnly[] = {EVAL_POINT_MIDDLE};
+constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTOM};
+
 // The places of the point margins and layer minima in a layer failure result,
 // for a loop that writes them as memory; direct only when every one of them
 // is at its place in items of the owner type.
@@ -536,11 +545,17 @@ public:
         if (!IsPlaneCriterionIndex(criterion) || FailureCriteriaCreated() == 0 || !places_.direct ||
             state->layerMinRF == nullptr || state->modeTexts == nullptr || state->criticalPoint == nullptr ||
             state->pointValues == nullptr || state->allowables == nullptr || i >= state->layerTableRoom ||
-            resultKindCount < 1 || resultKindCount > MAX_RESULT_KINDS)
+            (resultKindCount != 3 && resultKindCount != 5))
             return false;
-        const FailureCriterion* entry = FailureCriterionAt(criterion);
-        if (entry == nullptr || !PreparedPlaneCriterion::Prepares(entry->evaluate))
-            return false;
+        // The registry's entries keep their places and functions.
+        if (criterion != entryIndex_) {
+            const FailureCriterion* found = FailureCriterionAt(criterion);
+            if (found == nullptr || !PreparedPlaneCriterion::Prepares(found->evaluate))
+                return false;
+            entry_ = found;
+            entryIndex_ = criterion;
+        }
+        const FailureCriterion* entry = entry_;
         strengthItem = GetHandleArrayElem(state->firstFailureStrengths, i);
         result = GetHandleArrayElem(state->layerRFResults, i);
         if (strengthItem == nullptr || result == nullptr || result->type != places_.owner)
@@ -560,16 +575,29 @@ public:
             if (!kept)
                 naming_ = ModeNamingCache{};
         }
-        LoadStrengthValues(state, strengthValues_);
+        // LoadLayerStrengths: the state's strengths are those of the last
+        // layer when it was a layer of the loop with the same allowables and
+        // ply (a layer evaluated otherwise forgets them).
+        if (strengthValues_ != loadedValues_ || state->ply != loadedPly_ || strengthValues_ == &strengthScratch_) {
+            LoadStrengthValues(state, strengthValues_);
+            loadedValues_ = strengthValues_;
+            loadedPly_ = state->ply;
+        }
         Prepare(entry->evaluate);
         EvaluatePoints(i, result);
         NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
     }
 
-    // Forgets the criterion prepared: a layer evaluated otherwise may change
-    // what the preparation leaves in the state.
-    void ForgetPrepared() { preparedFor_ = nullptr; }
+    // Forgets what the loop kept of the state and the registry: a layer
+    // evaluated otherwise may change what the preparation and the strengths
+    // left in the state, or run code that changes the registry.
+    void ForgetStateCopies()
+    {
+        preparedFor_ = nullptr;
+        loadedValues_ = nullptr;
+        entryIndex_ = -1;
+    }
 
 private:
     // PreparedPlaneCriterion::Prepare, unless the criterion was prepared last
@@ -593,11 +621,21 @@ private:
     // mode text copied to its cell once, the last one.
     void EvaluatePoints(int i, Handle result)
     {
+        const bool strains = prepared_.ReadsStrains();
+        if (resultKindCount == 5)
+            strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
+        else
+            strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
+    }
+
+    // EvaluatePoints for the kind count and the values the criterion reads.
+    template <int Kinds, bool Strains>
+    void EvaluatePointsOf(int i, Handle result)
+    {
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
-        const int kinds = resultKindCount;
+        constexpr int kinds = Kinds;
         const bool hasConstant = LayerHasConstantPart(state);
-        const bool strains = prepared_.ReadsStrains();
         const LayerPointValues& values = state->pointValues[i];
         // The loop works on copies of what it changes in the state and the
         // result, written back after it: nothing it calls reads them.
@@ -606,10 +644,11 @@ private:
         double layerMin[MAX_RESULT_KINDS];   // layerMinRF[k][i]
         int criticalPoint[MAX_RESULT_KINDS]; // criticalPoint[k][i]
         int namePoint[MAX_RESULT_KINDS] = {};
-        double nameValue[MAX_RESULT_KINDS];
+        double nameValue[MAX_RESULT_KINDS] = {};
         bool nameValueSet[MAX_RESULT_KINDS] = {};
         const char* text[MAX_RESULT_KINDS];
         double margins[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
+#pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
             minimum[k] = DoubleAt(result, places.minimum[k]);
             layerMin[k] = state->layerMinRF[k][i];
@@ -617,15 +656,17 @@ private:
             text[k] = nullptr;
         }
         const int count = state->midPlane ? 1 : 2;
+        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
         int point = 0;
         for (int n = 0; n < count; ++n) {
-            point = state->midPlane ? EVAL_POINT_MIDDLE : n == 0 ? EVAL_POINT_TOP : EVAL_POINT_BOTTOM;
+            point = points[n];
             PointPartValues parts = PointParts(values, point);
             const bool constantUnloaded = HasNoScaledConstant(parts);
-            const PointKindScaler scaler(parts, state->fosVariable, state->fosConstant, strains);
+            const PointKindScaler scaler(parts, state->fosVariable, state->fosConstant, Strains);
             ScaledPointValues previous;
             PlanePointReport previousReport{0.0, nullptr};
             bool hasPrevious = false;
+#pragma GCC unroll 5
             for (int k = 0; k < kinds; ++k) {
                 if (constantUnloaded && (k == 1 || k == 3)) {
                     value[k] = DBL_INF;
@@ -669,9 +710,10 @@ private:
                 }
             }
         }
+#pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
             for (int n = 0; n < count; ++n) {
-                int p = state->midPlane ? EVAL_POINT_MIDDLE : n == 0 ? EVAL_POINT_TOP : EVAL_POINT_BOTTOM;
+                int p = points[n];
                 const int* at = places.point[k][p - 1];
                 const double* margin = margins[k][p - 1];
                 DoubleAt(result, at[0]) = margin[0];
@@ -702,6 +744,10 @@ private:
     Handle strengthItem_ = nullptr; // the item strengthValues_ were found for, when kept
     StrengthValues* strengthValues_ = nullptr;
     StrengthValues strengthScratch_; // filled by CurrentLayerStrengthValues when it returns it
+    const StrengthValues* loadedValues_ = nullptr; // the allowables the state's strengths hold, for loadedPly_
+    Handle loadedPly_ = nullptr;
+    int entryIndex_ = -1; // the criterion whose registry entry entry_ is
+    const FailureCriterion* entry_ = nullptr;
     FailureCriterionFunc preparedFor_ = nullptr;
     double preparedStrengths_[5];
     double preparedStrains_[5];
@@ -767,9 +813,6 @@ void PrepareLayerCriterion(FailureEvalState* state, int mode)
         outOfPlane = 1;
 }
 
-constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
-constexpr int MiddleOnly[] = {EVAL_POINT_MIDDLE};
-constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTOM};
 
 // A layer of a metal-sandwich laminate: mode 1 its own criterion at top and
 // bottom; mode 2 the face buckling criterion at top and bottom, modes 3 to 5
@@ -881,7 +924,7 @@ void FailureEvalLayers(double theta)
             }
         }
         focus.Flush();
-        plain.ForgetPrepared();
+        plain.ForgetStateCopies();
         if (FocusStateLayer(state, i) == nullptr) {
             state->stopFlag = 1;
             return;
