@@ -216,25 +216,74 @@ void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
 
 namespace {
 
+// The mode bits of the state's failure stresses and strains (0 for
+// negligible stresses or a layer without allowables, which allowables ()
+// gives, called when the bits are worked out). They depend on nothing else
+// that changes between the namings of a layer, or of layers of the cache's
+// ply and allowables: failure values equal to those of the last naming take
+// its bits (kinds that differ only in a constant load part the layer does
+// not have fail at the same stresses and strains).
+template <class AllowablesOf>
+int CachedModeBits(const FailureEvalState* state, AllowablesOf&& allowablesOf, ModeNamingCache& c)
+{
+    if (c.hasLast && std::memcmp(state->failureStress, c.lastStress, sizeof c.lastStress) == 0 &&
+        std::memcmp(state->failureStrain, c.lastStrain, sizeof c.lastStrain) == 0)
+        return c.lastBits;
+    bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
+                  std::fabs(state->failureStress[2]) >= 1.0;
+    const StrengthValues* allowables = allowablesOf();
+    int bits = 0;
+    if (allowables != nullptr && loaded) {
+        if (c.mechanical < 0)
+            c.mechanical = GetItemIntVar(state->ply, VRP_Mechanical);
+        bits = LayerModeBits(state, c.mechanical, *allowables);
+    }
+    std::memcpy(c.lastStress, state->failureStress, sizeof c.lastStress);
+    std::memcpy(c.lastStrain, state->failureStrain, sizeof c.lastStrain);
+    c.lastBits = bits;
+    c.hasLast = true;
+    return bits;
+}
+
+// ResultKindLoadFactors of kind k for a load factor d that is none of 0 and
+// the markers, for which it reads nothing but the factors of safety; false
+// for any other.
+bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+{
+    if (d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT)
+        return false;
+    *Kc = *Kv = 0.0;
+    switch (k) {
+    case 0:
+        *Kv = d * fv;
+        return true;
+    case 1:
+        *Kc = d * fc;
+        return true;
+    case 2:
+        *Kc = fc;
+        *Kv = d * fv;
+        return true;
+    case 3:
+        *Kc = d * fc;
+        *Kv = fv;
+        return true;
+    case 4:
+        *Kc = d * fc;
+        *Kv = d * fv;
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Names the failure modes of the state's current layer. What naming reads of
 // the layer besides the load factor, the allowables of its strength item and
 // the mechanical class of its ply, is read at the first naming that needs it
-// and kept for the next: nothing a naming does changes them. A namer given a
-// cache keeps the class and the last failure values and bits there for the
-// next layer of the same ply and allowables.
+// and kept for the next: nothing a naming does changes them.
 class LayerModeNamer {
 public:
-    explicit LayerModeNamer(FailureEvalState* state) : state_(state), cache_(ownCache_) {}
-
-    LayerModeNamer(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache)
-        : state_(state), allowablesRead_(true), allowables_(allowables), cache_(cache)
-    {
-        if (cache.ply != state->ply || cache.allowables != allowables) {
-            cache = ModeNamingCache{};
-            cache.ply = state->ply;
-            cache.allowables = allowables;
-        }
-    }
+    explicit LayerModeNamer(FailureEvalState* state) : state_(state) {}
 
     // NameFailureMode at the state's current kind.
     void Name(double x)
@@ -266,76 +315,7 @@ public:
             CopyModeText(cell, "-");
     }
 
-    // Name for a layer of the first-ply-failure pass with a criterion other
-    // than None, not of a metal sandwich, whose cell the state addresses and
-    // whose point values are given.
-    void NamePlain(double x, const LayerPointValues& values)
-    {
-        FailureEvalState* state = state_;
-        char(&cell)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts[state->resultKind][state->layerIndex];
-        if (x >= RF_CRIT) {
-            CopyModeText(cell, "-");
-            return;
-        }
-        values_ = &values;
-        double Kc, Kv;
-        if (!OrdinaryLoadFactors(x, &Kc, &Kv))
-            ResultKindLoadFactors(state, x, &Kc, &Kv);
-        CombineAt(Kc, Kv);
-        int bits = FailureModeBits();
-        if (bits != 0)
-            std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
-        else
-            CopyModeText(cell, "-");
-    }
-
 private:
-    // ResultKindLoadFactors for a load factor that is none of 0 and the
-    // markers, which it reads nothing else for; false for any other.
-    bool OrdinaryLoadFactors(double d, double* Kc, double* Kv) const
-    {
-        const FailureEvalState* state = state_;
-        if (d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT)
-            return false;
-        double fv = state->fosVariable;
-        double fc = state->fosConstant;
-        *Kc = *Kv = 0.0;
-        switch (state->resultKind) {
-        case 0:
-            *Kv = d * fv;
-            return true;
-        case 1:
-            *Kc = d * fc;
-            return true;
-        case 2:
-            *Kc = fc;
-            *Kv = d * fv;
-            return true;
-        case 3:
-            *Kc = d * fc;
-            *Kv = fv;
-            return true;
-        case 4:
-            *Kc = d * fc;
-            *Kv = d * fv;
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    // The failure stresses and strains of the state's point under the load
-    // factors of the parts.
-    void CombineAt(double Kc, double Kv)
-    {
-        FailureEvalState* state = state_;
-        PointPartValues parts = PointParts(*values_, state->point);
-        for (int j = 0; j < 3; ++j) {
-            state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
-            state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
-        }
-    }
-
     // CombineLayerPointResponse at load factor x, with the point values of
     // the layer looked up at the first naming.
     void CombineFailureValues(double x)
@@ -360,20 +340,7 @@ private:
     // not have) take the bits of the last naming.
     int FailureModeBits()
     {
-        const FailureEvalState* state = state_;
-        ModeNamingCache& c = cache_;
-        if (c.hasLast && std::memcmp(state->failureStress, c.lastStress, sizeof c.lastStress) == 0 &&
-            std::memcmp(state->failureStrain, c.lastStrain, sizeof c.lastStrain) == 0)
-            return c.lastBits;
-        bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
-                      std::fabs(state->failureStress[2]) >= 1.0;
-        const StrengthValues* allowables = Allowables();
-        int bits = allowables != nullptr && loaded ? ModeBits(*allowables) : 0;
-        std::memcpy(c.lastStress, state->failureStress, sizeof c.lastStress);
-        std::memcpy(c.lastStrain, state->failureStrain, sizeof c.lastStrain);
-        c.lastBits = bits;
-        c.hasLast = true;
-        return bits;
+        return CachedModeBits(state_, [this] { return Allowables(); }, cache_);
     }
 
     const StrengthValues* Allowables()
@@ -385,19 +352,11 @@ private:
         return allowables_;
     }
 
-    int ModeBits(const StrengthValues& allowables)
-    {
-        if (cache_.mechanical < 0)
-            cache_.mechanical = GetItemIntVar(state_->ply, VRP_Mechanical);
-        return LayerModeBits(state_, cache_.mechanical, allowables);
-    }
-
     FailureEvalState* state_;
     bool allowablesRead_ = false;
     const StrengthValues* allowables_ = nullptr;
     StrengthValues scratch_; // filled by CurrentLayerStrengthValues when it returns it
-    ModeNamingCache ownCache_;
-    ModeNamingCache& cache_;
+    ModeNamingCache cache_; // the class of the ply and the last failure values with their bits
     const LayerPointValues* values_ = nullptr; // not looked up yet
     LayerPointValues valuesScratch_;           // filled by CurrentLayerPointValues when it returns it
 };
@@ -444,16 +403,41 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
 {
     if (!HasPendingNames(state))
         return;
-    LayerModeNamer namer(state, allowables, cache);
-    int point = state->point;
-    int kind = state->resultKind;
-    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-        if (state->pendingNamePoint[k] == 0)
-            continue;
-        state->point = state->pendingNamePoint[k];
-        state->resultKind = k;
-        namer.NamePlain(state->pendingNameValue[k], values);
+    if (cache.ply != state->ply || cache.allowables != allowables) {
+        cache = ModeNamingCache{};
+        cache.ply = state->ply;
+        cache.allowables = allowables;
     }
-    state->point = point;
-    state->resultKind = kind;
+    const int i = state->layerIndex;
+    const double fv = state->fosVariable;
+    const double fc = state->fosConstant;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        const int point = state->pendingNamePoint[k];
+        if (point == 0)
+            continue;
+        // LayerModeNamer::Name at the point and kind.
+        const double x = state->pendingNameValue[k];
+        char(&cell)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts[k][i];
+        if (x >= RF_CRIT) {
+            CopyModeText(cell, "-");
+            continue;
+        }
+        double Kc, Kv;
+        if (!OrdinaryLoadFactors(k, x, fv, fc, &Kc, &Kv)) {
+            const int kind = state->resultKind;
+            state->resultKind = k;
+            ResultKindLoadFactors(state, x, &Kc, &Kv);
+            state->resultKind = kind;
+        }
+        PointPartValues parts = PointParts(values, point);
+        for (int j = 0; j < 3; ++j) {
+            state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
+            state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
+        }
+        int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
+        if (bits != 0)
+            std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
+        else
+            CopyModeText(cell, "-");
+    }
 }
