@@ -10,8 +10,8 @@
 #include "special/special.h"
 
 #include <algorithm>
-#include <bit>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -565,7 +565,8 @@ public:
         state->criterion = criterion;
         if ((entry->flags & FCF_OUT_OF_PLANE) != 0)
             outOfPlane = 1;
-        // LoadLayerStrengths.
+        // LoadLayerStrengths: the allowables of the first-failure strength
+        // item, found once while the layers share the item.
         if (strengthItem != strengthItem_) {
             strengthValues_ = CurrentLayerStrengthValues(state, 1, strengthScratch_);
             // Values read into the scratch are not kept for another layer,
@@ -575,9 +576,9 @@ public:
             if (!kept)
                 naming_ = ModeNamingCache{};
         }
-        // LoadLayerStrengths: the state's strengths are those of the last
-        // layer when it was a layer of the loop with the same allowables and
-        // ply (a layer evaluated otherwise forgets them).
+        // The state's strengths are those of the last layer when it was a
+        // layer of the loop with the same allowables and ply (a layer
+        // evaluated otherwise forgets them).
         if (strengthValues_ != loadedValues_ || state->ply != loadedPly_ || strengthValues_ == &strengthScratch_) {
             LoadStrengthValues(state, strengthValues_);
             loadedValues_ = strengthValues_;
