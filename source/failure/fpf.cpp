@@ -24,6 +24,14 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
+// GetHandleArrayElem read inline, for the state's lists in the layer loop.
+inline Handle ListElem(const Array* list, int i)
+{
+    return list != nullptr && list->kind == SK_HND_TBL && i >= 0 && i < list->count && list->data != nullptr
+               ? static_cast<Handle*>(list->data)[i]
+               : nullptr;
+}
+
 // The registry flags of the criterion; 0 without a registry.
 uint32_t CriterionFlags(int criterion)
 {
@@ -114,7 +122,7 @@ void SetPointStresses(FailureEvalState* state, const PointPartValues& parts, con
 // PointIsLoaded weighs. The kinds 1 and 3 scale the constant part alone (their
 // scaled stresses are 0 V + FoS^c C), so that there PointIsLoaded finds them
 // unloaded, whatever the criterion but None, and makes them infinite.
-bool HasNoScaledConstant(const PointPartValues& parts)
+inline bool HasNoScaledConstant(const PointPartValues& parts)
 {
     const double* stress = parts.constant.stress[parts.p];
     const double* shear = parts.constant.shear[parts.p];
@@ -556,8 +564,8 @@ public:
             entryIndex_ = criterion;
         }
         const FailureCriterion* entry = entry_;
-        strengthItem = GetHandleArrayElem(state->firstFailureStrengths, i);
-        result = GetHandleArrayElem(state->layerRFResults, i);
+        strengthItem = ListElem(state->firstFailureStrengths, i);
+        result = ListElem(state->layerRFResults, i);
         if (strengthItem == nullptr || result == nullptr || result->type != places_.owner)
             return false;
         // FailureEvalLayer and PrepareLayerCriterion.
@@ -636,7 +644,7 @@ private:
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
         constexpr int kinds = Kinds;
-        const bool hasConstant = LayerHasConstantPart(state);
+        const bool hasConstant = state->lamConstPart != nullptr && ListElem(state->layerConstParts, i) != nullptr;
         const LayerPointValues& values = state->pointValues[i];
         // The loop works on copies of what it changes in the state and the
         // result, written back after it: nothing it calls reads them.
@@ -910,7 +918,7 @@ void FailureEvalLayers(double theta)
     DeferredLayerFocus focus;
     for (int i = 0; i < state->layerCount; ++i) {
         outOfPlane = 0;
-        Handle layer = state->metalSandwich ? nullptr : GetHandleArrayElem(state->layers, i);
+        Handle layer = state->metalSandwich ? nullptr : ListElem(state->layers, i);
         Handle ply = layer != nullptr ? GetItemPtrVar(VRY_LhPly, layer) : nullptr;
         if (ply != nullptr) {
             state->layer = layer;
