@@ -95,6 +95,9 @@ public:
     // nothing prepared, for any other function.
     bool Prepare(FailureEvalState* state, FailureCriterionFunc evaluate);
 
+    // Whether Prepare prepares the criterion of the evaluate function.
+    static bool Prepares(FailureCriterionFunc evaluate);
+
     // Whether Report reads the scaled and fixed strains (else the stresses).
     bool ReadsStrains() const { return readsStrains_; }
 

@@ -27,6 +27,27 @@ constexpr ModeText ModeTable[] = {
     {0x100000, TXI_FMODE_ILS},   {0x200000, TXI_FMODE_ILS},
 };
 
+// Every bit of the mode table.
+constexpr uint32_t TableBits()
+{
+    uint32_t bits = 0;
+    for (const ModeText& mode : ModeTable)
+        bits |= mode.bit;
+    return bits;
+}
+
+constexpr bool DistinctTableBits()
+{
+    uint32_t seen = 0;
+    for (const ModeText& mode : ModeTable) {
+        if ((seen & mode.bit) != 0)
+            return false;
+        seen |= mode.bit;
+    }
+    return true;
+}
+static_assert(DistinctTableBits());
+
 // The bit of each allowable index: tension 1, compression 1, tension 2,
 // compression 2, shear.
 constexpr int AllowableBits[5] = {0x1, 0x2, 0x4, 0x8, 0x10};
@@ -154,8 +175,16 @@ template <class Part> void ForEachModeTextPart(uint32_t bits, Part&& part)
     bool empty = true;
     int added[std::size(ModeTable)];
     int addedCount = 0;
+    // The table's bits are distinct: the walk ends after the last entry
+    // whose bit is set.
+    uint32_t remaining = bits & TableBits();
     for (const ModeText& mode : ModeTable) {
-        if ((bits & mode.bit) == 0 || std::find(added, added + addedCount, mode.text) != added + addedCount)
+        if (remaining == 0)
+            break;
+        if ((bits & mode.bit) == 0)
+            continue;
+        remaining &= ~mode.bit;
+        if (std::find(added, added + addedCount, mode.text) != added + addedCount)
             continue;
         added[addedCount++] = mode.text;
         const char* text = GetTxiText(mode.text);
@@ -186,6 +215,67 @@ void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
 }
 
 namespace {
+
+// The mode bits of the state's failure stresses and strains (0 for
+// negligible stresses or a layer without allowables, which allowables ()
+// gives, called when the bits are worked out). They depend on nothing else
+// that changes between the namings of a layer, or of layers of the cache's
+// ply and allowables: failure values equal to those of the last naming take
+// its bits (kinds that differ only in a constant load part the layer does
+// not have fail at the same stresses and strains).
+template <class AllowablesOf>
+int CachedModeBits(const FailureEvalState* state, AllowablesOf&& allowablesOf, ModeNamingCache& c)
+{
+    if (c.hasLast && std::memcmp(state->failureStress, c.lastStress, sizeof c.lastStress) == 0 &&
+        std::memcmp(state->failureStrain, c.lastStrain, sizeof c.lastStrain) == 0)
+        return c.lastBits;
+    bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
+                  std::fabs(state->failureStress[2]) >= 1.0;
+    const StrengthValues* allowables = allowablesOf();
+    int bits = 0;
+    if (allowables != nullptr && loaded) {
+        if (c.mechanical < 0)
+            c.mechanical = GetItemIntVar(state->ply, VRP_Mechanical);
+        bits = LayerModeBits(state, c.mechanical, *allowables);
+    }
+    std::memcpy(c.lastStress, state->failureStress, sizeof c.lastStress);
+    std::memcpy(c.lastStrain, state->failureStrain, sizeof c.lastStrain);
+    c.lastBits = bits;
+    c.hasLast = true;
+    return bits;
+}
+
+// ResultKindLoadFactors of kind k for a load factor d that is none of 0 and
+// the markers, for which it reads nothing but the factors of safety; false
+// for any other.
+bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+{
+    if (d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT)
+        return false;
+    *Kc = *Kv = 0.0;
+    switch (k) {
+    case 0:
+        *Kv = d * fv;
+        return true;
+    case 1:
+        *Kc = d * fc;
+        return true;
+    case 2:
+        *Kc = fc;
+        *Kv = d * fv;
+        return true;
+    case 3:
+        *Kc = d * fc;
+        *Kv = fv;
+        return true;
+    case 4:
+        *Kc = d * fc;
+        *Kv = d * fv;
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Names the failure modes of the state's current layer. What naming reads of
 // the layer besides the load factor, the allowables of its strength item and
@@ -244,25 +334,13 @@ private:
 
     // The mode bits of the state's failure stresses and strains (0 for
     // negligible stresses or a layer without allowables). They depend on
-    // nothing else that changes between the namings of a layer: kinds that
-    // fail at the same stresses and strains (kinds that differ only in a
-    // constant load part the layer does not have) take the bits of the
-    // last naming.
+    // nothing else that changes between the namings of a layer, or of layers
+    // of one ply and allowables: kinds that fail at the same stresses and
+    // strains (kinds that differ only in a constant load part the layer does
+    // not have) take the bits of the last naming.
     int FailureModeBits()
     {
-        const FailureEvalState* state = state_;
-        if (hasLast_ && std::memcmp(state->failureStress, lastStress_, sizeof lastStress_) == 0 &&
-            std::memcmp(state->failureStrain, lastStrain_, sizeof lastStrain_) == 0)
-            return lastBits_;
-        bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
-                      std::fabs(state->failureStress[2]) >= 1.0;
-        const StrengthValues* allowables = Allowables();
-        int bits = allowables != nullptr && loaded ? ModeBits(*allowables) : 0;
-        std::memcpy(lastStress_, state->failureStress, sizeof lastStress_);
-        std::memcpy(lastStrain_, state->failureStrain, sizeof lastStrain_);
-        lastBits_ = bits;
-        hasLast_ = true;
-        return bits;
+        return CachedModeBits(state_, [this] { return Allowables(); }, cache_);
     }
 
     const StrengthValues* Allowables()
@@ -274,25 +352,36 @@ private:
         return allowables_;
     }
 
-    int ModeBits(const StrengthValues& allowables)
-    {
-        if (mechanical_ < 0)
-            mechanical_ = GetItemIntVar(state_->ply, VRP_Mechanical);
-        return LayerModeBits(state_, mechanical_, allowables);
-    }
-
     FailureEvalState* state_;
     bool allowablesRead_ = false;
     const StrengthValues* allowables_ = nullptr;
     StrengthValues scratch_; // filled by CurrentLayerStrengthValues when it returns it
-    int mechanical_ = -1; // not read yet
+    ModeNamingCache cache_; // the class of the ply and the last failure values with their bits
     const LayerPointValues* values_ = nullptr; // not looked up yet
     LayerPointValues valuesScratch_;           // filled by CurrentLayerPointValues when it returns it
-    bool hasLast_ = false; // the failure values and bits of the last naming
-    double lastStress_[3];
-    double lastStrain_[3];
-    int lastBits_ = 0;
 };
+
+// Names the pending modes with the namer, keeping the state's point and kind.
+void NamePending(FailureEvalState* state, LayerModeNamer& namer)
+{
+    int point = state->point;
+    int kind = state->resultKind;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        if (state->pendingNamePoint[k] == 0)
+            continue;
+        state->point = state->pendingNamePoint[k];
+        state->resultKind = k;
+        namer.Name(state->pendingNameValue[k]);
+    }
+    state->point = point;
+    state->resultKind = kind;
+}
+
+bool HasPendingNames(const FailureEvalState* state)
+{
+    const int* pending = state->pendingNamePoint;
+    return std::any_of(pending, pending + MAX_RESULT_KINDS, [](int p) { return p != 0; });
+}
 
 } // namespace
 
@@ -303,19 +392,52 @@ void NameFailureMode(double x)
 
 void NamePendingFailureModes(FailureEvalState* state)
 {
-    const int* pending = state->pendingNamePoint;
-    if (std::all_of(pending, pending + MAX_RESULT_KINDS, [](int p) { return p == 0; }))
+    if (!HasPendingNames(state))
         return;
-    int point = state->point;
-    int kind = state->resultKind;
     LayerModeNamer namer(state);
-    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-        if (state->pendingNamePoint[k] == 0)
-            continue;
-        state->point = state->pendingNamePoint[k];
-        state->resultKind = k;
-        namer.Name(state->pendingNameValue[k]);
+    NamePending(state, namer);
+}
+
+void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                         const LayerPointValues& values)
+{
+    if (!HasPendingNames(state))
+        return;
+    if (cache.ply != state->ply || cache.allowables != allowables) {
+        cache = ModeNamingCache{};
+        cache.ply = state->ply;
+        cache.allowables = allowables;
     }
-    state->point = point;
-    state->resultKind = kind;
+    const int i = state->layerIndex;
+    const double fv = state->fosVariable;
+    const double fc = state->fosConstant;
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        const int point = state->pendingNamePoint[k];
+        if (point == 0)
+            continue;
+        // LayerModeNamer::Name at the point and kind.
+        const double x = state->pendingNameValue[k];
+        char(&cell)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts[k][i];
+        if (x >= RF_CRIT) {
+            CopyModeText(cell, "-");
+            continue;
+        }
+        double Kc, Kv;
+        if (!OrdinaryLoadFactors(k, x, fv, fc, &Kc, &Kv)) {
+            const int kind = state->resultKind;
+            state->resultKind = k;
+            ResultKindLoadFactors(state, x, &Kc, &Kv);
+            state->resultKind = kind;
+        }
+        PointPartValues parts = PointParts(values, point);
+        for (int j = 0; j < 3; ++j) {
+            state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
+            state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
+        }
+        int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
+        if (bits != 0)
+            std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
+        else
+            CopyModeText(cell, "-");
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -21,6 +22,14 @@ namespace {
 Handle CurrentOrNull(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
+}
+
+// GetHandleArrayElem read inline, for the state's lists in the layer loop.
+inline Handle ListElem(const Array* list, int i)
+{
+    return list != nullptr && list->kind == SK_HND_TBL && i >= 0 && i < list->count && list->data != nullptr
+               ? static_cast<Handle*>(list->data)[i]
+               : nullptr;
 }
 
 // The registry flags of the criterion; 0 without a registry.
@@ -113,7 +122,7 @@ void SetPointStresses(FailureEvalState* state, const PointPartValues& parts, con
 // PointIsLoaded weighs. The kinds 1 and 3 scale the constant part alone (their
 // scaled stresses are 0 V + FoS^c C), so that there PointIsLoaded finds them
 // unloaded, whatever the criterion but None, and makes them infinite.
-bool HasNoScaledConstant(const PointPartValues& parts)
+inline bool HasNoScaledConstant(const PointPartValues& parts)
 {
     const double* stress = parts.constant.stress[parts.p];
     const double* shear = parts.constant.shear[parts.p];
@@ -130,10 +139,8 @@ bool LayerHasConstantPart(const FailureEvalState* state)
 
 // AdjustCombinedKinds for the current kind of a layer with or without a
 // constant load part.
-inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
+inline void AdjustKindValue(double* value, int k, bool hasConstant)
 {
-    double* value = state->kindValue;
-    int k = state->resultKind;
     // A load alone that fails (RF below 1, or critical) makes the combined
     // kind that leaves it fixed critical, even when the other load adds
     // nothing.
@@ -146,6 +153,11 @@ inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
     } else if (k == 1 || k == 3) {
         value[k] = DBL_MAX;
     }
+}
+
+inline void AdjustKindValues(FailureEvalState* state, bool hasConstant)
+{
+    AdjustKindValue(state->kindValue, state->resultKind, hasConstant);
 }
 
 // The variables of a layer failure result that a point loop sets: the RF,
@@ -278,11 +290,97 @@ ScaledPointValues ScalePointValues(const PointPartValues& parts, const KindCoeff
     return v;
 }
 
+// The products of one array of a point's load parts (its stresses, strains or
+// out-of-plane shear stresses) with the factors of safety and with zero. Each
+// load coefficient of a result kind (KindLoadCoefficients) is FoS^v, FoS^c or
+// 0, so that the values of every kind are sums of these products, in the
+// order ScalePointValues adds them.
+template <int N>
+struct PartProducts {
+    double vF[N], v0[N], cF[N], c0[N]; // FoS^v V, 0 V, FoS^c C, 0 C
+
+    PartProducts(const double* V, const double* C, double fosVariable, double fosConstant)
+    {
+        for (int j = 0; j < N; ++j) {
+            vF[j] = fosVariable * V[j];
+            v0[j] = 0.0 * V[j];
+            cF[j] = fosConstant * C[j];
+            c0[j] = 0.0 * C[j];
+        }
+    }
+
+    // The scaled values c V + d C of kind k (0 to 4).
+    void Scaled(int k, double* out) const
+    {
+        const double* a = k == 1 || k == 3 ? v0 : vF;
+        const double* b = k == 4 || k == 1 || k == 3 ? cF : c0;
+        for (int j = 0; j < N; ++j)
+            out[j] = a[j] + b[j];
+    }
+
+    // The fixed values b V + a C of kind k (0 to 4).
+    void Fixed(int k, double* out) const
+    {
+        const double* a = k == 3 ? vF : v0;
+        const double* b = k == 2 ? cF : c0;
+        for (int j = 0; j < N; ++j)
+            out[j] = a[j] + b[j];
+    }
+};
+
+// ScalePointValues for every result kind of one point: the products of its
+// parts are formed once.
+class PointKindScaler {
+public:
+    PointKindScaler(const PointPartValues& parts, double fosVariable, double fosConstant, bool strains)
+        : strains_(strains),
+          stress_(parts.variable.stress[parts.p], parts.constant.stress[parts.p], fosVariable, fosConstant),
+          strain_(strains ? parts.variable.strain[parts.p] : NoPartValues.strain[0],
+                  strains ? parts.constant.strain[parts.p] : NoPartValues.strain[0], fosVariable, fosConstant),
+          shear_(outOfPlane ? parts.variable.shear[parts.p] : NoPartValues.shear[0],
+                 outOfPlane ? parts.constant.shear[parts.p] : NoPartValues.shear[0], fosVariable, fosConstant)
+    {
+    }
+
+    // ScalePointValues with the coefficients of kind k (0 to 4).
+    [[gnu::always_inline]] ScaledPointValues Values(int k) const
+    {
+        constexpr double Negligible = 0.001; // as PointIsLoaded
+        ScaledPointValues v;
+        stress_.Scaled(k, v.scaled);
+        bool loaded = std::fabs(v.scaled[0]) > Negligible || std::fabs(v.scaled[1]) > Negligible ||
+                      std::fabs(v.scaled[2]) > Negligible;
+        if (strains_) {
+            strain_.Scaled(k, v.scaled);
+            strain_.Fixed(k, v.fixed);
+        } else {
+            stress_.Fixed(k, v.fixed);
+        }
+        if (outOfPlane && !loaded) {
+            double shear[2];
+            shear_.Scaled(k, shear);
+            loaded = std::fabs(shear[0]) > Negligible || std::fabs(shear[1]) > Negligible;
+        }
+        v.loaded = loaded;
+        return v;
+    }
+
+private:
+    bool strains_;
+    PartProducts<3> stress_;
+    PartProducts<3> strain_;
+    PartProducts<2> shear_;
+};
+
 // Whether two kinds of a point give a prepared criterion the same values,
 // bit for bit, and so the same report.
 bool SameScaledValues(const ScaledPointValues& a, const ScaledPointValues& b)
 {
-    return std::memcmp(a.scaled, b.scaled, sizeof a.scaled) == 0 && std::memcmp(a.fixed, b.fixed, sizeof a.fixed) == 0;
+    auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+    bool equal = true;
+    for (int j = 0; j < 3; ++j)
+        equal = equal && same(a.scaled[j], b.scaled[j]) && same(a.fixed[j], b.fixed[j]);
+    return equal;
 }
 
 // The point loop: every point of the list and the result kinds firstKind to
@@ -380,6 +478,337 @@ bool PlyNeedsOutOfPlane(Handle ply)
     return physical == 1 || physical == 2 || physical == 6;
 }
 
+constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
+constexpr int MiddleOnly[] = {EVAL_POINT_MIDDLE};
+constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTOM};
+
+// The places of the point margins and layer minima in a layer failure result,
+// for a loop that writes them as memory; direct only when every one of them
+// is at its place in items of the owner type.
+struct MarginPlaces {
+    int point[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
+    int minimum[MAX_RESULT_KINDS];
+    int owner = -1;
+    bool direct = true;
+
+    MarginPlaces()
+    {
+        const int first = KindResult[0].layerRF;
+        owner = first >= 0 && first < BUILTIN_VAR_COUNT ? GetVarDef(first)->ownerType : -1;
+        auto place = [this](int var) {
+            int at = DirectPlace(owner, var, SK_DOUBLE);
+            direct = direct && at >= 0;
+            return at;
+        };
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            for (int p = 0; p < 3; ++p) {
+                const MarginVars& vars = KindResult[k].points[p];
+                point[k][p][0] = place(vars.rf);
+                point[k][p][1] = place(vars.ms);
+                point[k][p][2] = place(vars.invRf);
+            }
+            minimum[k] = place(KindResult[k].layerRF);
+        }
+    }
+};
+
+// Whether the built-in criterion at the index is one that
+// PreparedPlaneCriterion prepares (maximum strain and stress, Tsai-Hill,
+// Tsai-Wu, Hoffman, maximum fibre stress).
+bool IsPlaneCriterionIndex(int index)
+{
+    return (index >= CRIT_MAX_STRAIN && index <= CRIT_HOFFMAN) || index == CRIT_MAX_FIBER_STRESS;
+}
+
+// The layers of the first-ply-failure pass that FailureEvalLayer would
+// evaluate with a prepared plane criterion at their points, evaluated on
+// local values with what layers share kept from layer to layer: the
+// allowables of the last strength item, the criterion prepared for the last
+// allowables, what the naming read of the last ply and allowables, the
+// out-of-plane need of the last ply. Each such layer leaves the state, its
+// failure result and its tables as FailureEvalLayer does, except the current
+// items, which the caller sets (DeferredLayerFocus).
+class PlainLayerLoop {
+public:
+    explicit PlainLayerLoop(FailureEvalState* state) : state_(state), places_(ForStoreLayout<MarginPlaces>()) {}
+
+    // Whether the ply needs the out-of-plane shear stresses (PlyNeedsOutOfPlane).
+    bool PlyNeedsOutOfPlaneStresses(Handle ply)
+    {
+        if (ply != needsPly_) {
+            needsPly_ = ply;
+            needs_ = PlyNeedsOutOfPlane(ply);
+        }
+        return needs_;
+    }
+
+    // Evaluates layer i, the state's current layer with its ply (not null)
+    // and outOfPlane set for the ply, when it is such a layer: true, with the
+    // strength item and failure result it would have made current; else
+    // false, and nothing changed.
+    bool Evaluate(int i, Handle& strengthItem, Handle& result)
+    {
+        FailureEvalState* state = state_;
+        int criterion = failureFunc_.Of(state->layer);
+        if (!IsPlaneCriterionIndex(criterion) || FailureCriteriaCreated() == 0 || !places_.direct ||
+            state->layerMinRF == nullptr || state->modeTexts == nullptr || state->criticalPoint == nullptr ||
+            state->pointValues == nullptr || state->allowables == nullptr || i >= state->layerTableRoom ||
+            (resultKindCount != 3 && resultKindCount != 5))
+            return false;
+        // The registry's entries keep their places and functions.
+        if (criterion != entryIndex_) {
+            const FailureCriterion* found = FailureCriterionAt(criterion);
+            if (found == nullptr || !PreparedPlaneCriterion::Prepares(found->evaluate))
+                return false;
+            entry_ = found;
+            entryIndex_ = criterion;
+        }
+        const FailureCriterion* entry = entry_;
+        strengthItem = ListElem(state->firstFailureStrengths, i);
+        result = ListElem(state->layerRFResults, i);
+        if (strengthItem == nullptr || result == nullptr || result->type != places_.owner)
+            return false;
+        // FailureEvalLayer and PrepareLayerCriterion.
+        msStressFlag = 0;
+        state->criterion = criterion;
+        if ((entry->flags & FCF_OUT_OF_PLANE) != 0)
+            outOfPlane = 1;
+        // LoadLayerStrengths: the allowables of the first-failure strength
+        // item, found once while the layers share the item.
+        if (strengthItem != strengthItem_) {
+            strengthValues_ = CurrentLayerStrengthValues(state, 1, strengthScratch_);
+            // Values read into the scratch are not kept for another layer,
+            // nor is what the naming read of them.
+            bool kept = strengthValues_ != &strengthScratch_;
+            strengthItem_ = kept ? strengthItem : nullptr;
+            if (!kept)
+                naming_ = ModeNamingCache{};
+        }
+        // The state's strengths are those of the last layer when it was a
+        // layer of the loop with the same allowables and ply (a layer
+        // evaluated otherwise forgets them).
+        if (strengthValues_ != loadedValues_ || state->ply != loadedPly_ || strengthValues_ == &strengthScratch_) {
+            LoadStrengthValues(state, strengthValues_);
+            loadedValues_ = strengthValues_;
+            loadedPly_ = state->ply;
+        }
+        Prepare(entry->evaluate);
+        EvaluatePoints(i, result);
+        NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
+        return true;
+    }
+
+    // Forgets what the loop kept of the state and the registry: a layer
+    // evaluated otherwise may change what the preparation and the strengths
+    // left in the state, or run code that changes the registry.
+    void ForgetStateCopies()
+    {
+        preparedFor_ = nullptr;
+        loadedValues_ = nullptr;
+        entryIndex_ = -1;
+    }
+
+private:
+    // PreparedPlaneCriterion::Prepare, unless the criterion was prepared last
+    // for the same allowables: that preparation holds, and the state holds
+    // what it left there.
+    void Prepare(FailureCriterionFunc evaluate)
+    {
+        const FailureEvalState* state = state_;
+        if (evaluate == preparedFor_ && std::memcmp(preparedStrengths_, state->strengths, sizeof preparedStrengths_) == 0 &&
+            std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)
+            return;
+        prepared_.Prepare(state_, evaluate);
+        preparedFor_ = evaluate;
+        std::memcpy(preparedStrengths_, state->strengths, sizeof preparedStrengths_);
+        std::memcpy(preparedStrains_, state->strainAllowables, sizeof preparedStrains_);
+    }
+
+    // FailureEvalPoints of the first-ply-failure pass with the prepared
+    // criterion at the layer's points and every result kind, the margins
+    // written to the layer's failure result at their places and a reported
+    // mode text copied to its cell once, the last one.
+    void EvaluatePoints(int i, Handle result)
+    {
+        const bool strains = prepared_.ReadsStrains();
+        if (resultKindCount == 5)
+            strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
+        else
+            strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
+    }
+
+    // EvaluatePoints for the kind count and the values the criterion reads.
+    template <int Kinds, bool Strains>
+    void EvaluatePointsOf(int i, Handle result)
+    {
+        FailureEvalState* state = state_;
+        const MarginPlaces& places = places_;
+        constexpr int kinds = Kinds;
+        const bool hasConstant = state->lamConstPart != nullptr && ListElem(state->layerConstParts, i) != nullptr;
+        const LayerPointValues& values = state->pointValues[i];
+        // The loop works on copies of what it changes in the state and the
+        // result, written back after it: nothing it calls reads them.
+        double value[MAX_RESULT_KINDS];      // kindValue
+        double minimum[MAX_RESULT_KINDS];    // the result's layer minima
+        double layerMin[MAX_RESULT_KINDS];   // layerMinRF[k][i]
+        int criticalPoint[MAX_RESULT_KINDS]; // criticalPoint[k][i]
+        int namePoint[MAX_RESULT_KINDS] = {};
+        double nameValue[MAX_RESULT_KINDS] = {};
+        bool nameValueSet[MAX_RESULT_KINDS] = {};
+        const char* text[MAX_RESULT_KINDS];
+        double margins[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            minimum[k] = DoubleAt(result, places.minimum[k]);
+            layerMin[k] = state->layerMinRF[k][i];
+            criticalPoint[k] = state->criticalPoint[k][i];
+            text[k] = nullptr;
+        }
+        const int count = state->midPlane ? 1 : 2;
+        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
+        int point = 0;
+        for (int n = 0; n < count; ++n) {
+            point = points[n];
+            PointPartValues parts = PointParts(values, point);
+            const bool constantUnloaded = HasNoScaledConstant(parts);
+            const PointKindScaler scaler(parts, state->fosVariable, state->fosConstant, Strains);
+            ScaledPointValues previous;
+            PlanePointReport previousReport{0.0, nullptr};
+            bool hasPrevious = false;
+#pragma GCC unroll 5
+            for (int k = 0; k < kinds; ++k) {
+                if (constantUnloaded && (k == 1 || k == 3)) {
+                    value[k] = DBL_INF;
+                } else {
+                    ScaledPointValues v = scaler.Values(k);
+                    if (v.loaded) {
+                        PlanePointReport report = hasPrevious && SameScaledValues(v, previous)
+                                                      ? previousReport
+                                                      : prepared_.Report(v.scaled, v.fixed);
+                        // ReportKindValue with its naming deferred.
+                        value[k] = report.rf;
+                        if (report.text != nullptr) {
+                            namePoint[k] = 0;
+                            text[k] = report.text;
+                        } else {
+                            double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
+                            if (IsMoreCriticalRF(report.rf, least)) {
+                                layerMin[k] = report.rf;
+                                namePoint[k] = point;
+                                nameValue[k] = report.rf;
+                                nameValueSet[k] = true;
+                            }
+                        }
+                        previous = v;
+                        previousReport = report;
+                        hasPrevious = true;
+                    } else {
+                        value[k] = DBL_INF;
+                    }
+                }
+                AdjustKindValue(value, k, hasConstant);
+                // LayerMargins::Store.
+                double rf = value[k];
+                double* margin = margins[k][point - 1];
+                margin[0] = rf;
+                RFToMargins(rf, &margin[1], &margin[2]);
+                if (!IsMoreCriticalRF(minimum[k], rf)) {
+                    minimum[k] = rf;
+                    layerMin[k] = rf;
+                    criticalPoint[k] = point;
+                }
+            }
+        }
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            for (int n = 0; n < count; ++n) {
+                int p = points[n];
+                const int* at = places.point[k][p - 1];
+                const double* margin = margins[k][p - 1];
+                DoubleAt(result, at[0]) = margin[0];
+                DoubleAt(result, at[1]) = margin[1];
+                DoubleAt(result, at[2]) = margin[2];
+            }
+            DoubleAt(result, places.minimum[k]) = minimum[k];
+            state->kindValue[k] = value[k];
+            state->layerMinRF[k][i] = layerMin[k];
+            state->criticalPoint[k][i] = criticalPoint[k];
+            if (nameValueSet[k])
+                state->pendingNameValue[k] = nameValue[k];
+            // A text reported after the last mode left to name stays.
+            if (text[k] != nullptr && namePoint[k] == 0)
+                CopyModeText(state->modeTexts[k][i], text[k]);
+        }
+        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
+        state->point = point;
+        state->resultKind = kinds - 1;
+        state->namingDeferred = 0;
+    }
+
+    FailureEvalState* state_;
+    const MarginPlaces& places_;
+    const VarAtPlace<int> failureFunc_{VRY_FFunc};
+    Handle needsPly_ = nullptr;
+    bool needs_ = false;
+    Handle strengthItem_ = nullptr; // the item strengthValues_ were found for, when kept
+    StrengthValues* strengthValues_ = nullptr;
+    StrengthValues strengthScratch_; // filled by CurrentLayerStrengthValues when it returns it
+    const StrengthValues* loadedValues_ = nullptr; // the allowables the state's strengths hold, for loadedPly_
+    Handle loadedPly_ = nullptr;
+    int entryIndex_ = -1; // the criterion whose registry entry entry_ is
+    const FailureCriterion* entry_ = nullptr;
+    FailureCriterionFunc preparedFor_ = nullptr;
+    double preparedStrengths_[5];
+    double preparedStrains_[5];
+    PreparedPlaneCriterion prepared_;
+    ModeNamingCache naming_;
+};
+
+// The current items that the layer loop leaves to the last of a run of layers
+// evaluated by PlainLayerLoop: each would make its ply, itself, its strength
+// item and its failure result current in turn, and nothing reads current
+// items before the next layer does the same. Every layer of the run has all
+// four, so that the last one sets every current item the others set; only
+// the parent type of the strength items follows the changes of the current
+// ply: a ply of the run other than the last is made current first when there
+// is one, so that the current ply changes when it would have.
+class DeferredLayerFocus {
+public:
+    void Defer(Handle ply, Handle layer, Handle strengthItem, Handle result)
+    {
+        if (pending_ && ply_ != ply)
+            otherPly_ = ply_;
+        pending_ = true;
+        ply_ = ply;
+        layer_ = layer;
+        strengthItem_ = strengthItem;
+        result_ = result;
+    }
+
+    // Sets the current items of the run's layers (none without one).
+    void Flush()
+    {
+        if (!pending_)
+            return;
+        if (otherPly_ != nullptr)
+            SetCurrentItem(otherPly_);
+        SetCurrentItem(ply_);
+        SetCurrentItem(layer_);
+        SetCurrentItemOnly(strengthItem_);
+        SetCurrentItem(result_);
+        pending_ = false;
+        otherPly_ = nullptr;
+    }
+
+private:
+    bool pending_ = false;
+    Handle otherPly_ = nullptr; // a ply of the run other than the last one's
+    Handle ply_ = nullptr;
+    Handle layer_ = nullptr;
+    Handle strengthItem_ = nullptr;
+    Handle result_ = nullptr;
+};
+
 // The criterion of the state's current layer, with the Puck parameters of
 // its ply for the Puck criteria; outOfPlane is set for a criterion that needs
 // the out-of-plane shear stresses, unless the layer belongs to a metal
@@ -393,9 +822,6 @@ void PrepareLayerCriterion(FailureEvalState* state, int mode)
         outOfPlane = 1;
 }
 
-constexpr int TopAndBottom[] = {EVAL_POINT_TOP, EVAL_POINT_BOTTOM};
-constexpr int MiddleOnly[] = {EVAL_POINT_MIDDLE};
-constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTOM};
 
 // A layer of a metal-sandwich laminate: mode 1 its own criterion at top and
 // bottom; mode 2 the face buckling criterion at top and bottom, modes 3 to 5
@@ -488,8 +914,26 @@ int LamCalcFPF(double theta)
 void FailureEvalLayers(double theta)
 {
     FailureEvalState* state = activeFailureState;
+    PlainLayerLoop plain(state);
+    DeferredLayerFocus focus;
     for (int i = 0; i < state->layerCount; ++i) {
         outOfPlane = 0;
+        Handle layer = state->metalSandwich ? nullptr : ListElem(state->layers, i);
+        Handle ply = layer != nullptr ? GetItemPtrVar(VRY_LhPly, layer) : nullptr;
+        if (ply != nullptr) {
+            state->layer = layer;
+            state->ply = ply;
+            state->layerIndex = i;
+            if (plain.PlyNeedsOutOfPlaneStresses(ply))
+                outOfPlane = 1;
+            Handle strengthItem, result;
+            if (plain.Evaluate(i, strengthItem, result)) {
+                focus.Defer(ply, layer, strengthItem, result);
+                continue;
+            }
+        }
+        focus.Flush();
+        plain.ForgetStateCopies();
         if (FocusStateLayer(state, i) == nullptr) {
             state->stopFlag = 1;
             return;
@@ -500,6 +944,7 @@ void FailureEvalLayers(double theta)
         if (state->stopFlag)
             return;
     }
+    focus.Flush();
     if (state->metalSandwich)
         RunMetalSandwichFailureLoads();
     if (!state->stopFlag && state->wrinkling)

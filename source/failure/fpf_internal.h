@@ -209,6 +209,34 @@ inline PointPartValues CurrentPointParts(const FailureEvalState* state, LayerPoi
 // when the layer has no such item.
 StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, StrengthValues& scratch);
 
+// LoadLayerStrengths from the allowables of the state's current layer that
+// CurrentLayerStrengthValues gave (not null), without making their item
+// current.
+void LoadStrengthValues(FailureEvalState* state, StrengthValues* values);
+
+// What the naming of failure modes reads of a ply and its allowables, kept
+// from layer to layer while they stay the same (NamePendingFailureModes):
+// the mechanical class of the ply (-1 before it is read) and the failure
+// stresses and strains of the last naming with the mode bits they gave.
+struct ModeNamingCache {
+    Handle ply = nullptr;
+    const StrengthValues* allowables = nullptr;
+    int mechanical = -1;
+    bool hasLast = false;
+    double lastStress[3];
+    double lastStrain[3];
+    int lastBits = 0;
+};
+
+// NamePendingFailureModes for a layer of the first-ply-failure pass (the
+// state's current layer, whose mode cells it addresses) with a criterion
+// other than None, not of a metal sandwich, whose allowables
+// (CurrentLayerStrengthValues of its first-failure strength item, not null)
+// and point values are given: what the naming reads of the ply and those
+// allowables is taken from the cache when it holds them and kept there.
+void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                         const LayerPointValues& values);
+
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
 // (zeros) and modeTexts ("-") with resultKindCount rows of layerCount
 // elements. Returns 1; 0 when one cannot be allocated (or for no layers).

@@ -290,6 +290,12 @@ void EvalMaxFiberStress(FailureEvalState* state)
     SetFailureFuncValue(result.text, 1, result.rf);
 }
 
+bool PreparedPlaneCriterion::Prepares(FailureCriterionFunc evaluate)
+{
+    return evaluate == EvalMaxStress || evaluate == EvalMaxFiberStress || evaluate == EvalMaxStrain ||
+           evaluate == EvalTsaiWu || evaluate == EvalHoffman || evaluate == EvalTsaiHill;
+}
+
 bool PreparedPlaneCriterion::Prepare(FailureEvalState* state, FailureCriterionFunc evaluate)
 {
     readsStrains_ = false;

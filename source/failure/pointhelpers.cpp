@@ -183,6 +183,11 @@ void LoadLayerStrengths(int criterion)
     if (values == nullptr)
         return;
     SetCurrentItemOnly(values->item);
+    LoadStrengthValues(state, values);
+}
+
+void LoadStrengthValues(FailureEvalState* state, StrengthValues* values)
+{
     // The item's values and the ply's moduli stay as they are while the state
     // is claimed: what was completed for the ply holds.
     if (!values->completed || values->completedPly != state->ply)

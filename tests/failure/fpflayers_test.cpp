@@ -1,0 +1,151 @@
+// The first-ply failure of layers whose criterion reports from a point's
+// in-plane values: what layers of one ply share (its allowables, the
+// criterion prepared for them, the class and failure values that name its
+// modes) is kept from layer to layer, and the current items are set for the
+// last layer only. A run after a run under another load must store what a
+// run from scratch point by point stores, and leave the current items the
+// per-layer walk leaves.
+#include "laminate/response_fixture.h"
+
+#include "failure/criteria_internal.h"
+#include "failure/failure.h"
+#include "support/failuresetup.h"
+#include "testcriterion.h"
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Glass/epoxy (Kaw, Mechanics of Composite Materials, table 2.1, E-glass/epoxy).
+constexpr PlyConstants GlassEpoxy = {38.6e9, 8.27e9, 4.14e9, 0.26, 0.2e-3};
+
+// Tsai-Wu under another function: the evaluation goes point by point
+// through the criterion's evaluate function.
+void PointwiseTsaiWu(FailureEvalState* state)
+{
+    EvalTsaiWu(state);
+}
+
+class PlainLayerLoopTest : public ResponseTest {
+protected:
+    void SetUp() override
+    {
+        ResponseTest::SetUp();
+        options = GetCurrentItem(IT_GENERAL);
+        SetPlainFailureOptions(options, CRIT_TSAI_WU);
+        SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+        MakeUnidirectionalPly(ply);
+        carbonStrength = AddStrengthItem(ply, 1, {{VRS_s1t, 1500e6}, {VRS_s1c, 1500e6}, {VRS_s2t, 40e6},
+                                                  {VRS_s2c, 246e6}, {VRS_s6, 68e6}});
+        glass = MakePly("GL", GlassEpoxy);
+        MakeUnidirectionalPly(glass);
+        SetItemIntVar(VRP_Mechanical, 1, glass); // its modes named from principal values
+        glassStrength = AddStrengthItem(glass, 1, {{VRS_s1t, 1062e6}, {VRS_s1c, 610e6}, {VRS_s2t, 31e6},
+                                                   {VRS_s2c, 118e6}, {VRS_s6, 72e6}});
+        // The variable part of the fixture's loading pulls; a second loading
+        // pushes and bends.
+        SetItemDoubleVar(150e3, VRD_f1, variablePart);
+        SetItemDoubleVar(10e3, VRD_f2, variablePart);
+        pushing = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, pushing);
+        Handle part = MakeLoadPart(LOAD_PART_VARIABLE);
+        SetItemDoubleVar(-200e3, VRD_f1, part);
+        SetItemDoubleVar(-30e3, VRD_f2, part);
+        SetItemDoubleVar(8e3, VRD_f3, part);
+        SetItemDoubleVar(15.0, VRD_m1, part);
+        MakeLoadPart(LOAD_PART_CONSTANT);
+    }
+
+    // A laminate of carbon and glass layers in a row of each and alternating.
+    Handle Stack(const char* name)
+    {
+        Handle made = MakeLaminate(name);
+        for (const auto& [plyName, angle] : {std::pair{"CE", 0.0}, {"CE", 45.0}, {"GL", 90.0}, {"CE", -45.0},
+                                             {"GL", 0.0}, {"GL", 90.0}, {"CE", 0.0}})
+            Layer(plyName, angle);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, made);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, made);
+        return made;
+    }
+
+    static void Run(Handle onLaminate, Handle underLoading)
+    {
+        SetCurrentItem(onLaminate);
+        SetCurrentItem(underLoading);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
+    // The mode texts and the bits of every double of the layer failure
+    // results of the loading, layer by layer.
+    static std::vector<std::string> Results(Handle onLaminate, Handle underLoading)
+    {
+        std::vector<std::string> rows;
+        for (Handle layer : LaminateTest::Stack(onLaminate)) {
+            Handle result = LayerFailureResultAt(layer, underLoading, 0.0);
+            EXPECT_NE(result, nullptr);
+            if (result == nullptr)
+                continue;
+            std::string row;
+            for (int var : {VRY_FailureMode_v, VRY_FailureMode_c, VRY_FailureMode, VRY_FailureMode_vc, VRY_FailureMode_r})
+                row += std::string(GetItemStringVar(var, result)) + "|";
+            for (int var : {VRY_RF_v, VRY_RF_vt, VRY_MS_vt, VRY_invRF_vt, VRY_RF_vb, VRY_MS_vb, VRY_invRF_vb, VRY_RF,
+                            VRY_RFt, VRY_RFb, VRY_RF_c, VRY_RF_ct, VRY_RF_r, VRY_RF_rt, VRY_RF_rb, VRY_RF_vc})
+                row += std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, result))) + " ";
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    Handle options = nullptr;
+    Handle glass = nullptr;
+    Handle carbonStrength = nullptr;
+    Handle glassStrength = nullptr;
+    Handle pushing = nullptr;
+};
+
+TEST_F(PlainLayerLoopTest, ARunAfterAnotherLoadStoresWhatAPointwiseRunFromScratchStores)
+{
+    Handle first = Stack("A");
+    Handle fresh = Stack("B");
+    Run(first, loading);
+    std::vector<std::string> pulled = Results(first, loading);
+    Run(first, pushing);
+    std::vector<std::string> pushed = Results(first, pushing);
+    {
+        InstalledCriterion pointwise(CRIT_TSAI_WU, PointwiseTsaiWu, nullptr);
+        Run(fresh, pushing);
+    }
+    EXPECT_EQ(pushed, Results(fresh, pushing));
+    // The loads fail the layers in other modes: the second run names anew.
+    ASSERT_EQ(pulled.size(), pushed.size());
+    int changed = 0;
+    for (size_t k = 0; k < pulled.size(); ++k)
+        changed += pulled[k].substr(0, pulled[k].find(' ')) != pushed[k].substr(0, pushed[k].find(' ')) ? 1 : 0;
+    EXPECT_GT(changed, 0);
+}
+
+TEST_F(PlainLayerLoopTest, TheLastLayerItsPlyStrengthsAndResultAreLeftCurrent)
+{
+    // Runs that start with another ply current, and with the carbon ply of
+    // the last layer current but a fibre making the strength items its
+    // children, all end as the walk over the layers ends.
+    Handle fibre = CreateStoreItem(IT_FIBER);
+    Handle laminate = Stack("A");
+    for (Handle before : {glass, ply}) {
+        SetCurrentItemOnly(before);
+        SetCurrentItemOnly(fibre);
+        Run(laminate, loading);
+        Handle last = LaminateTest::Stack(laminate).back();
+        EXPECT_EQ(GetCurrentItem(IT_LAYER), last);
+        EXPECT_EQ(GetCurrentItem(IT_PLY), ply);
+        EXPECT_EQ(GetCurrentItem(IT_STRESS), carbonStrength);
+        EXPECT_EQ(GetCurrentItem(IT_LAYRESRF), LayerFailureResultAt(last, loading, 0.0));
+        EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_PLY) << "the current ply changed during the run";
+    }
+}
+
+} // namespace
