@@ -787,6 +787,12 @@ struct HygroLayer {
     std::array<Handle, LOAD_TYPE_COUNT> items{};
     // Whether the layer has a thickness (t > 0) and depth to take a profile.
     bool hasThickness = false;
+    // Whether the layer becomes current in each call: its item is created
+    // under it, or it is the last.
+    bool becomesCurrent = false;
+    // Whether terms[k] holds its undefined terms as 0 and termsZero[k] is
+    // known; until then terms[k] is as read (termsFinite[k] is known).
+    bool termsDefined[2] = {};
     // Where the layer's differences were deferred last.
     DeferredDifferencesPlace deferred;
 };
