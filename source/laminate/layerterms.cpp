@@ -226,6 +226,16 @@ double SumOfTerms(double terms[], int n)
     return zero ? 0.0 : SortedSum(terms, n);
 }
 
+// The layer's profile Delta0, Delta1 between the differences P at its top
+// and Q at its bottom. A layer of zero thickness takes no share of the drop
+// and adds nothing; its profile is the constant P.
+std::array<double, 2> ProfileOf(const HygroLayer& layer, double P, double Q)
+{
+    const double delta1 = layer.hasThickness ? (Q - P) / layer.t : 0.0;
+    const double delta0 = layer.hasThickness ? P - delta1 * layer.zt : P;
+    return {delta0, delta1};
+}
+
 // True when a layer's contributions scale (A Delta0 + B Delta1) and
 // scale (B Delta0 + D Delta1) are zeros (of either sign): profile values
 // that are zeros with finite terms A, B, D, or terms that are zeros with a
@@ -404,8 +414,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         toDefer.reserve(n);
 
     const double drop = bottom - top;
-    const bool noDrop = drop == 0.0;
     const double atTop = top - reference;
+    const bool noDrop = drop == 0.0;
+    // Without a drop and with a zero (of either sign) at the top, every
+    // layer's differences are that zero and their mean its mean.
+    const bool zeroDifferences = noDrop && atTop == 0.0;
+    const double zeroMean = (atTop + atTop) / 2.0;
     double P = atTop; // the difference at the top of the layer
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
@@ -471,14 +485,22 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         }
 
         if (layer.result != nullptr) {
-            // A layer of zero thickness takes no share of the drop and adds
-            // nothing; its profile is the constant P.
-            const bool hasThickness = layer.hasThickness;
-            double delta1 = hasThickness ? (Q - P) / t : 0.0;
-            double delta0 = hasThickness ? P - delta1 * zt : P;
-            profiles[i] = {delta0, delta1};
-            zeroResultants = zeroResultants && AddsZeros(layer, kind, delta0, delta1);
-            const double mean = (P + Q) / 2.0;
+            double mean;
+            if (zeroDifferences) {
+                // The profile of a zero difference, (0 / t) and the zero
+                // less (0 / t) zt, is a pair of zeros where the depth is
+                // finite (see ProfileOf), and AddsZeros then asks only for
+                // finite terms; a NaN depth gives a NaN profile, which adds
+                // more than zeros.
+                zeroResultants = zeroResultants && layer.termsFinite[kind] &&
+                                 (!layer.hasThickness || std::isfinite(zt));
+                mean = zeroMean;
+            } else {
+                const std::array<double, 2> profile = ProfileOf(layer, P, Q);
+                profiles[i] = profile;
+                zeroResultants = zeroResultants && AddsZeros(layer, kind, profile[0], profile[1]);
+                mean = (P + Q) / 2.0;
+            }
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
             bool deferred = false;
@@ -508,6 +530,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     }
     if (!toDefer.empty())
         DeferEachLayerDifferences(loading, loadType, toDefer.data(), static_cast<int>(toDefer.size()));
+    // The profiles of the zero differences are needed only for resultants
+    // that are not all zeros.
+    if (zeroDifferences && !zeroResultants)
+        for (int i = 0; i < n; ++i)
+            if (known.layers[i].result != nullptr)
+                profiles[i] = ProfileOf(known.layers[i], atTop, atTop);
 
     // Contributions that are all zeros sum to +0 (see SumOfTerms).
     double resultants[6] = {};
