@@ -331,6 +331,11 @@ struct DeferredDifferencesPlace {
     void* block = nullptr;
     Handle lastChild = nullptr;
     uint64_t generation = 0;
+    // The loading and the place of the inputs appended to, and the block's
+    // count of inputs then.
+    Handle loading = nullptr;
+    int inputs = -1;
+    size_t inputsCount = 0;
 };
 
 // DeferLayerDifferences without earlier, which takes the block kept in place
