@@ -331,6 +331,11 @@ struct DeferredDifferencesPlace {
     void* block = nullptr;
     Handle lastChild = nullptr;
     uint64_t generation = 0;
+    // The loading and the place of the inputs appended to, and the block's
+    // count of inputs then.
+    Handle loading = nullptr;
+    int inputs = -1;
+    size_t inputsCount = 0;
 };
 
 // DeferLayerDifferences without earlier, which takes the block kept in place
@@ -787,6 +792,12 @@ struct HygroLayer {
     std::array<Handle, LOAD_TYPE_COUNT> items{};
     // Whether the layer has a thickness (t > 0) and depth to take a profile.
     bool hasThickness = false;
+    // Whether the layer becomes current in each call: its item is created
+    // under it, or it is the last.
+    bool becomesCurrent = false;
+    // Whether terms[k] holds its undefined terms as 0 and termsZero[k] is
+    // known; until then terms[k] is as read (termsFinite[k] is known).
+    bool termsDefined[2] = {};
     // Where the layer's differences were deferred last.
     DeferredDifferencesPlace deferred;
 };

@@ -16,7 +16,6 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -63,22 +62,32 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
-// The terms with undefined ones as 0, and whether they are then all finite
-// and all zeros (of either sign), without a branch a term.
-void DefineTerms(std::array<double, 9>& terms, bool& finite, bool& zero)
+// Whether the terms as read are all finite, an undefined one (DBL_MAX) as
+// the 0 it stands for: a finite term times 0 is a zero, an infinite or NaN
+// one NaN, which the sum keeps.
+bool FiniteTerms(const std::array<double, 9>& terms)
 {
-    // A finite term times 0 is a zero, an infinite or NaN one NaN, which the
-    // sum keeps; the magnitude bits of zeros are all clear.
     double timesZero = 0.0;
-    uint64_t bits = 0;
 #pragma GCC unroll 9
-    for (double& term : terms) {
-        term = IsDefined(term) ? term : 0.0;
+    for (double term : terms)
         timesZero += term * 0.0;
+    return timesZero == 0.0;
+}
+
+// The layer's terms of the kind with undefined ones as 0, and whether they
+// are all zeros (of either sign: the magnitude bits clear), made so on first
+// use.
+void DefineTerms(HygroLayer& layer, int kind)
+{
+    if (layer.termsDefined[kind])
+        return;
+    uint64_t bits = 0;
+    for (double& term : layer.terms[kind]) {
+        term = IsDefined(term) ? term : 0.0;
         bits |= std::bit_cast<uint64_t>(term);
     }
-    finite = timesZero == 0.0;
-    zero = (bits << 1) == 0;
+    layer.termsZero[kind] = (bits << 1) == 0;
+    layer.termsDefined[kind] = true;
 }
 
 // The first n stack layers of the laminate (fewer when the stack is shorter).
@@ -217,15 +226,26 @@ double SumOfTerms(double terms[], int n)
     return zero ? 0.0 : SortedSum(terms, n);
 }
 
+// The layer's profile Delta0, Delta1 between the differences P at its top
+// and Q at its bottom. A layer of zero thickness takes no share of the drop
+// and adds nothing; its profile is the constant P.
+std::array<double, 2> ProfileOf(const HygroLayer& layer, double P, double Q)
+{
+    const double delta1 = layer.hasThickness ? (Q - P) / layer.t : 0.0;
+    const double delta0 = layer.hasThickness ? P - delta1 * layer.zt : P;
+    return {delta0, delta1};
+}
+
 // True when a layer's contributions scale (A Delta0 + B Delta1) and
 // scale (B Delta0 + D Delta1) are zeros (of either sign): profile values
 // that are zeros with finite terms A, B, D, or terms that are zeros with a
 // finite profile. A load part without a difference to the reference gives
 // the first, plies without expansion the second.
-bool AddsZeros(const HygroLayer& layer, int kind, double delta0, double delta1)
+bool AddsZeros(HygroLayer& layer, int kind, double delta0, double delta1)
 {
     if (delta0 == 0.0 && delta1 == 0.0 && layer.termsFinite[kind])
         return true;
+    DefineTerms(layer, kind);
     return layer.termsZero[kind] && std::isfinite(delta0) && std::isfinite(delta1);
 }
 
@@ -298,6 +318,11 @@ double LamThermalResistance(int n)
 
 int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences, HygroTermsShared* shared)
 {
+    if (shared == nullptr) {
+        HygroTermsShared own;
+        return LamCalcLayerHygroTerms(quantity, theta, differences, &own);
+    }
+    HygroTermsShared& known = *shared;
     const bool thermal = quantity == QC_TEMPERATURE;
     const HygroLoad& load = thermal ? ThermalLoad : MoistureLoad;
     if (differences != nullptr)
@@ -305,8 +330,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     // The checks build a missing stack, which drops the laminate's responses,
     // so the item is looked up only afterwards.
-    std::optional<HygroTermsShared> own;
-    HygroTermsShared& known = shared != nullptr ? *shared : own.emplace();
     if (known.inPlane < 0)
         CheckPliesOnce(known);
     auto check = [](int& result, PlyPredicate predicate) {
@@ -392,6 +415,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     const double drop = bottom - top;
     const double atTop = top - reference;
+    const bool noDrop = drop == 0.0;
+    // Without a drop and with a zero (of either sign) at the top, every
+    // layer's differences are that zero and their mean its mean.
+    const bool zeroDifferences = noDrop && atTop == 0.0;
+    const double zeroMean = (atTop + atTop) / 2.0;
     double P = atTop; // the difference at the top of the layer
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
@@ -412,9 +440,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 lists.thermalTerms.Read(layer.result, layer.terms[0].data());
                 lists.moistureTerms.Read(layer.result, layer.terms[1].data());
                 for (int k = 0; k < 2; ++k)
-                    DefineTerms(layer.terms[k], layer.termsFinite[k], layer.termsZero[k]);
+                    layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
             }
-            if (i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending)) {
+            layer.becomesCurrent = i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending);
+            if (layer.becomesCurrent) {
                 SetCurrentItem(layer.layer);
                 if (layer.result != nullptr)
                     SetCurrentItem(layer.result);
@@ -427,7 +456,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 if (layerItems && layer.pending && (layer.result->flags & ITEM_CHILDREN_PENDING) != 0)
                     DeferredLayerDifferences(layer.result, loading, layer.items.data());
             }
-        } else if (i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending)) {
+        } else if (layer.becomesCurrent) {
             // A layer whose item is created under it, and the last, become
             // current as in the first call; the others' current items are
             // replaced by the last layer's.
@@ -438,7 +467,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         const double zt = layer.zt;
         const double t = layer.t;
         double Q; // the difference at the bottom of the layer
-        if (drop == 0.0) {
+        if (noDrop) {
             // Without a drop every layer takes the top's difference, whatever
             // its share.
             P = Q = atTop;
@@ -456,14 +485,22 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         }
 
         if (layer.result != nullptr) {
-            // A layer of zero thickness takes no share of the drop and adds
-            // nothing; its profile is the constant P.
-            const bool hasThickness = layer.hasThickness;
-            double delta1 = hasThickness ? (Q - P) / t : 0.0;
-            double delta0 = hasThickness ? P - delta1 * zt : P;
-            profiles[i] = {delta0, delta1};
-            zeroResultants = zeroResultants && AddsZeros(layer, kind, delta0, delta1);
-            const double mean = (P + Q) / 2.0;
+            double mean;
+            if (zeroDifferences) {
+                // The profile of a zero difference, (0 / t) and the zero
+                // less (0 / t) zt, is a pair of zeros where the depth is
+                // finite (see ProfileOf), and AddsZeros then asks only for
+                // finite terms; a NaN depth gives a NaN profile, which adds
+                // more than zeros.
+                zeroResultants = zeroResultants && layer.termsFinite[kind] &&
+                                 (!layer.hasThickness || std::isfinite(zt));
+                mean = zeroMean;
+            } else {
+                const std::array<double, 2> profile = ProfileOf(layer, P, Q);
+                profiles[i] = profile;
+                zeroResultants = zeroResultants && AddsZeros(layer, kind, profile[0], profile[1]);
+                mean = (P + Q) / 2.0;
+            }
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
             bool deferred = false;
@@ -493,6 +530,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     }
     if (!toDefer.empty())
         DeferEachLayerDifferences(loading, loadType, toDefer.data(), static_cast<int>(toDefer.size()));
+    // The profiles of the zero differences are needed only for resultants
+    // that are not all zeros.
+    if (zeroDifferences && !zeroResultants)
+        for (int i = 0; i < n; ++i)
+            if (known.layers[i].result != nullptr)
+                profiles[i] = ProfileOf(known.layers[i], atTop, atTop);
 
     // Contributions that are all zeros sum to +0 (see SumOfTerms).
     double resultants[6] = {};
@@ -501,9 +544,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         // each layer.
         std::vector<double> contributions(6 * static_cast<size_t>(n), 0.0);
         for (int i = 0; i < n; ++i) {
-            const HygroLayer& layer = known.layers[i];
+            HygroLayer& layer = known.layers[i];
             if (layer.result == nullptr)
                 continue;
+            DefineTerms(layer, kind);
             const std::array<double, 9>& terms = layer.terms[kind];
             const auto [delta0, delta1] = profiles[i];
             for (int c = 0; c < 3; ++c) {

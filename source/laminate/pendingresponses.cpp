@@ -533,9 +533,10 @@ bool IsDeferredDifferences(const Block& block, const PendingLayerEntry& entry, H
 // Appends a deferred item of the loading and load type, whose differences
 // sit in the slot (part, quantity), to the block, at the end of its layer
 // result's children: into the inputs of the terms' differences of the
-// loading last added, unless a layer pass has added its own since.
-[[gnu::always_inline]] inline void AppendDeferredDifferences(Block& block, Handle loading, int loadType, int part, int quantity,
-                               const std::array<double, 3>& differences)
+// loading last added, unless a layer pass has added its own since. Returns
+// the place of those inputs.
+[[gnu::always_inline]] inline int AppendDeferredDifferences(Block& block, Handle loading, int loadType, int part,
+                                                            int quantity, const std::array<double, 3>& differences)
 {
     block.NoteLoading(loading);
     if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
@@ -547,20 +548,42 @@ bool IsDeferredDifferences(const Block& block, const PendingLayerEntry& entry, H
     const int place = static_cast<int>(block.inputs.size()) - 1;
     block.inputs[place].inputs.differences[part][quantity] = differences;
     block.entries.push_back({nullptr, loadType, place});
+    return place;
 }
 
-// BlockAtEnd of the layer result, taken from place while it is still the
+// AppendDeferredDifferences to the block kept in place while it is still the
 // block at the end of the layer result's children: no block has gone since
 // (any that goes forgets the last blocks) and the layer result still ends
-// with the child it ended with then, as BlockAtEnd checks its last blocks.
-[[gnu::always_inline]] inline Block& KeptBlockAtEnd(Handle layerResult, DeferredDifferencesPlace& place)
+// with the child it ended with then, as BlockAtEnd checks its last blocks;
+// else to BlockAtEnd, which place keeps then. While the block has got no
+// inputs since, the item's differences go into the inputs of the last
+// append, for the same loading: a block that gets inputs, or whose entries
+// of a loading go, changes its count of inputs or forgets the last blocks.
+[[gnu::always_inline]] inline void AppendAtKeptBlock(Handle layerResult, Handle loading, int loadType, int part,
+                                                     int quantity, const std::array<double, 3>& differences,
+                                                     DeferredDifferencesPlace& place)
 {
     if (place.parent == layerResult && place.block != nullptr && place.generation == lastBlockGeneration &&
-        place.lastChild == LastCreatedChild(layerResult))
-        return *static_cast<Block*>(place.block);
+        place.lastChild == LastCreatedChild(layerResult)) {
+        Block& block = *static_cast<Block*>(place.block);
+        if (place.loading == loading && block.inputs.size() == place.inputsCount) {
+            block.inputs[place.inputs].inputs.differences[part][quantity] = differences;
+            block.entries.push_back({nullptr, loadType, place.inputs});
+            return;
+        }
+        place.inputs = AppendDeferredDifferences(block, loading, loadType, part, quantity, differences);
+        place.loading = loading;
+        place.inputsCount = block.inputs.size();
+        return;
+    }
     Block& block = BlockAtEnd(layerResult);
-    place = {layerResult, &block, LastCreatedChild(layerResult), lastBlockGeneration};
-    return block;
+    place.parent = layerResult;
+    place.block = &block;
+    place.lastChild = LastCreatedChild(layerResult);
+    place.generation = lastBlockGeneration;
+    place.inputs = AppendDeferredDifferences(block, loading, loadType, part, quantity, differences);
+    place.loading = loading;
+    place.inputsCount = block.inputs.size();
 }
 
 } // namespace
@@ -593,7 +616,7 @@ bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
     int part = 0, quantity = 0;
     if (layerResult == nullptr || !DifferencesSlot(loadType, part, quantity))
         return false;
-    AppendDeferredDifferences(KeptBlockAtEnd(layerResult, place), loading, loadType, part, quantity, differences);
+    AppendAtKeptBlock(layerResult, loading, loadType, part, quantity, differences, place);
     return true;
 }
 
@@ -604,8 +627,8 @@ void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferen
         return;
     for (const LayerDifferencesToDefer* layer = layers; layer != layers + count; ++layer)
         if (layer->layerResult != nullptr)
-            AppendDeferredDifferences(KeptBlockAtEnd(layer->layerResult, *layer->place), loading, loadType, part,
-                                      quantity, layer->differences);
+            AppendAtKeptBlock(layer->layerResult, loading, loadType, part, quantity, layer->differences,
+                              *layer->place);
 }
 
 Handle DifferencesStandIn(int loadType)

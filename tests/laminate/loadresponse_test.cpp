@@ -321,11 +321,13 @@ TEST_F(LoadResponseTest, ThermalAndMoistureItemsWithoutLoadAreExactPositiveZeros
     EXPECT_EQ(GetItemDoubleVar(VRY_tt, LayerItem(0, LLR_CONST_TEMP)), -50.0);
 }
 
-// The thermal terms of a layer decide whether it loads the laminate: with
-// no temperature difference an infinite or NaN term still gives NaN
-// resultants (its product with a zero), an undefined one counts as 0, and a
-// term that is not quite zero loads the laminate under a difference.
-TEST_F(LoadResponseTest, LayerTermsThatAreNotFiniteOrNotZeroLoadTheThermalItem)
+// The thermal terms and depths of the layers decide whether they load the
+// laminate: with no temperature difference an infinite or NaN term, or an
+// infinite depth, still gives NaN resultants (a product with a zero), an
+// undefined term counts as 0, and a term that is not quite zero loads the
+// laminate under a difference. Without a drop every layer keeps the
+// difference at the top, -0 included, and its mean.
+TEST_F(LoadResponseTest, LayerTermsAndDepthsThatAreNotFiniteOrNotZeroLoadTheThermalItem)
 {
     HandLaminate hand{{0, 90, 45}};
     Build(hand);
@@ -341,23 +343,29 @@ TEST_F(LoadResponseTest, LayerTermsThatAreNotFiniteOrNotZeroLoadTheThermalItem)
         return Handle{nullptr};
     };
     const int terms[] = {VRY_At0, VRY_At1, VRY_At2, VRY_Bt0, VRY_Bt1, VRY_Bt2, VRY_Dt0, VRY_Dt1, VRY_Dt2};
+    Handle middle = Stack(laminate)[1];
+    const double depth = GetItemDoubleVar(VRY_Lzt, middle);
     enum Expect { PositiveZero, NaN, NonZero };
     struct Case {
         const char* what;
         double others; // every other term of every layer
         double term;   // A_t0 of the middle layer
-        double difference;
+        double zt;     // of the middle layer
+        double reference, top, bottom;
         Expect nx;
     };
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {"infinite term, no difference", 1.0, inf, 0.0, NaN},
-        {"NaN term, no difference", -1.0, nan, 0.0, NaN},
-        {"undefined term, no difference", 1.0, DBL_MAX, -0.0, PositiveZero},
-        {"undefined and -0 terms, a difference", -0.0, DBL_MAX, 30.0, PositiveZero},
-        {"smallest term among zeros, a difference", 0.0, 5e-324, 30.0, NonZero},
-        {"negative terms, no difference", -2.0, -3.0, -0.0, PositiveZero},
+        {"infinite term, no difference", 1.0, inf, depth, 20.0, 20.0, 20.0, NaN},
+        {"NaN term, no difference", -1.0, nan, depth, 20.0, 20.0, 20.0, NaN},
+        {"undefined term, no difference", 1.0, DBL_MAX, depth, 20.0, 20.0, 20.0, PositiveZero},
+        {"undefined and -0 terms, a difference", -0.0, DBL_MAX, depth, 20.0, 50.0, 50.0, PositiveZero},
+        {"smallest term among zeros, a difference", 0.0, 5e-324, depth, 20.0, 50.0, 50.0, NonZero},
+        {"negative terms, a difference of -0", -2.0, -3.0, depth, 0.0, -0.0, -0.0, PositiveZero},
+        {"negative terms, a difference of +0 from -0", -2.0, -3.0, depth, -0.0, -0.0, -0.0, PositiveZero},
+        {"infinite depth, no difference", 1.0, 1.0, inf, 20.0, 20.0, 20.0, NaN},
+        {"infinite depth, a difference of -0", 1.0, 1.0, -inf, 0.0, -0.0, -0.0, NaN},
     };
     for (const Case& c : cases) {
         for (int k = 0; k < hand.Count(); ++k) {
@@ -367,8 +375,9 @@ TEST_F(LoadResponseTest, LayerTermsThatAreNotFiniteOrNotZeroLoadTheThermalItem)
                 SetItemDoubleVar(c.others, var, result);
         }
         SetItemDoubleVar(c.term, VRY_At0, resultOf(1));
-        SetSurfaceValues(variablePart, ReferenceTemperature + c.difference, ReferenceTemperature + c.difference,
-                         ReferenceMoisture, ReferenceMoisture);
+        SetItemDoubleVar(c.zt, VRY_Lzt, middle);
+        SetItemDoubleVar(c.reference, VRL_Tr, laminate);
+        SetSurfaceValues(variablePart, c.top, c.bottom, ReferenceMoisture, ReferenceMoisture);
         SetCurrentItem(variablePart);
         SetCurrentItem(item);
         ASSERT_EQ(LamCalcLayerHygroTerms(QC_TEMPERATURE, 0.0), 1) << c.what;
@@ -384,7 +393,19 @@ TEST_F(LoadResponseTest, LayerTermsThatAreNotFiniteOrNotZeroLoadTheThermalItem)
             EXPECT_NE(nx, 0.0) << c.what;
             break;
         }
+        const double atTop = c.top - c.reference;
+        const double mean = (atTop + atTop) / 2.0;
+        for (int k = 0; k < hand.Count(); ++k) {
+            Handle layerItem = LayerItem(k, LLR_VAR_TEMP);
+            ASSERT_NE(layerItem, nullptr) << c.what << " layer " << k;
+            for (auto [var, expected] : {std::pair{VRY_tt, atTop}, {VRY_tb, atTop}, {VRY_ta, mean}}) {
+                const double value = GetItemDoubleVar(var, layerItem);
+                EXPECT_EQ(std::memcmp(&value, &expected, sizeof(double)), 0)
+                    << c.what << " layer " << k << " variable " << var << ": " << value;
+            }
+        }
     }
+    SetItemDoubleVar(depth, VRY_Lzt, middle);
 }
 
 // A full response holds the 15 laminate items in their order and, in every
