@@ -453,6 +453,8 @@ bool IsLinkedChild(Handle parent, Handle item)
         before = materializing.before;
     if ((parent->flags & ITEM_CHILDREN_PENDING) != 0)
         NotePendingBlockInsert(parent, item, before);
+    if (item->type == IT_PLYENVIRON)
+        parent->flags |= ITEM_HAD_PLY_ENVIRONMENT;
     Handle after = before != nullptr ? before->previous : parent->lastChild;
     item->parent = parent;
     item->next = before;
