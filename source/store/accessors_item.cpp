@@ -194,7 +194,7 @@ int DeleteTableElement(const Accessor& accessor, int var, Handle item, int posit
 
 } // namespace
 
-double GetItemDoubleVar(int var, Handle item)
+double GetItemDoubleVarChecked(int var, Handle item)
 {
     return ItemValue<double>(kGetItemDoubleVar, var, item, Via::Getter, 0.0);
 }

@@ -16,18 +16,12 @@ Handle CaseList = nullptr;
 Handle CurrentCase = nullptr;
 std::vector<Handle> LiveCases;
 
+DescendantTypeRange DescendantTypeRanges[ITEM_TYPE_COUNT];
+
 namespace {
 
-// The types below each type in the child-type tree, flattened: the
-// descendants of type t are descendantRanges[t].first up to
-// descendantRanges[t].last (exclusive), a range of descendantTypes. Built
-// from the child-type lists by BuildDescendantTypes.
-struct DescendantRange {
-    const int* first = nullptr;
-    const int* last = nullptr;
-    int largest = -1; // the largest type number of the range
-};
-DescendantRange descendantRanges[ITEM_TYPE_COUNT];
+// The descendant types of every type, flattened: DescendantTypeRanges
+// points into it. Built from the child-type lists by BuildDescendantTypes.
 std::vector<int> descendantTypes;
 
 void AppendDescendants(int type)
@@ -64,7 +58,7 @@ void StoreListElement(Array* list, int type, Handle item)
 // which runs it on every call.
 [[gnu::always_inline]] inline void ClearDescendantElements(Handle* elements, int count, int type)
 {
-    const DescendantRange range = descendantRanges[type];
+    const DescendantTypeRange range = DescendantTypeRanges[type];
     // A list with an element for every descendant (the usual one) needs no
     // check of each descendant's number.
     if (count > range.largest) {
@@ -243,7 +237,7 @@ namespace {
 
 } // namespace
 
-void SetCurrentItem(Handle item)
+void SetCurrentItemChecked(Handle item)
 {
     if (item == nullptr)
         return;
@@ -306,7 +300,7 @@ void BuildDescendantTypes()
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         const int* first = descendantTypes.data() + starts[type];
         const int* last = descendantTypes.data() + starts[type + 1];
-        descendantRanges[type] = {first, last, first < last ? *std::max_element(first, last) : -1};
+        DescendantTypeRanges[type] = {first, last, first < last ? *std::max_element(first, last) : -1};
     }
 }
 

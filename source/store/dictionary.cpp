@@ -76,11 +76,21 @@ int CompareNoCase(const char* a, const char* b)
 const std::array<int, BUILTIN_VAR_COUNT>& NameIndex()
 {
     static const std::array<int, BUILTIN_VAR_COUNT> index = [] {
+        // The names lower-cased once, one after the other: strcmp orders them
+        // as CompareNoCase orders the names.
+        std::string lowered;
+        std::array<size_t, BUILTIN_VAR_COUNT> starts{};
+        for (int i = 0; i < BUILTIN_VAR_COUNT; ++i) {
+            starts[i] = lowered.size();
+            for (const char* c = BuiltinVars[i].name; *c != '\0'; ++c)
+                lowered.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(*c))));
+            lowered.push_back('\0');
+        }
         std::array<int, BUILTIN_VAR_COUNT> numbers{};
         for (int i = 0; i < BUILTIN_VAR_COUNT; ++i)
             numbers[i] = i;
-        std::stable_sort(numbers.begin(), numbers.end(), [](int a, int b) {
-            return CompareNoCase(BuiltinVars[a].name, BuiltinVars[b].name) < 0;
+        std::stable_sort(numbers.begin(), numbers.end(), [&](int a, int b) {
+            return std::strcmp(lowered.data() + starts[a], lowered.data() + starts[b]) < 0;
         });
         return numbers;
     }();

@@ -217,11 +217,13 @@ struct OwnedSlot {
 };
 
 // The owned slots of one type, in varsToFree order within each storage class:
-// texts, tables (Array) and data tables.
+// texts, tables (Array) and data tables; and the places of the tables' buffer
+// pointers, which freeing reads at once to pass over tables without buffers.
 struct TypeOwnedSlots {
     std::vector<OwnedSlot> texts;
     std::vector<OwnedSlot> tables;
     std::vector<OwnedSlot> dataTables;
+    std::vector<int> tableBufferPlaces;
 };
 
 // The owned slots of every type; built with the templates, so that freeing and
@@ -250,10 +252,18 @@ void FreeOwnedStorage(Handle item)
     const TypeOwnedSlots& slots = ownedSlots.types[item->type];
     for (const OwnedSlot& slot : slots.texts)
         ReleaseItemText(SlotValue<char*>(item, slot));
-    for (const OwnedSlot& slot : slots.tables) {
-        Array& table = SlotValue<Array>(item, slot);
-        if (table.data != nullptr)
-            ReleaseStringArray(&table);
+    // The tables of most items hold no buffer: one look at every buffer
+    // pointer tells.
+    uintptr_t buffers = 0;
+    const char* bytes = reinterpret_cast<const char*>(item);
+    for (int place : slots.tableBufferPlaces)
+        buffers |= *reinterpret_cast<const uintptr_t*>(bytes + place);
+    if (buffers != 0) {
+        for (const OwnedSlot& slot : slots.tables) {
+            Array& table = SlotValue<Array>(item, slot);
+            if (table.data != nullptr)
+                ReleaseStringArray(&table);
+        }
     }
     for (const OwnedSlot& slot : slots.dataTables)
         FreeDataTableVar(slot.var, item);
@@ -443,6 +453,8 @@ bool IsLinkedChild(Handle parent, Handle item)
         before = materializing.before;
     if ((parent->flags & ITEM_CHILDREN_PENDING) != 0)
         NotePendingBlockInsert(parent, item, before);
+    if (item->type == IT_PLYENVIRON)
+        parent->flags |= ITEM_HAD_PLY_ENVIRONMENT;
     Handle after = before != nullptr ? before->previous : parent->lastChild;
     item->parent = parent;
     item->next = before;
@@ -708,6 +720,9 @@ void BuildItemTemplates()
             if (slots != nullptr) {
                 SetIntArrayElem(itemType.varsToFree->count, itemType.varsToFree, var);
                 slots->push_back(OwnedSlot{var, def->place});
+                if (slots == &ownedSlots.types[type].tables)
+                    ownedSlots.types[type].tableBufferPlaces.push_back(def->place +
+                                                                      static_cast<int>(offsetof(Array, data)));
             }
         }
     }

@@ -85,9 +85,12 @@ constexpr auto StrengthCallbacks = StrengthEntries(std::make_index_sequence<STRE
 
 // The environment set that the ply's VRP_Env_Temp and VRP_Env_Moist select, or
 // null. A ply without environment sets, the common case, selects none without
-// reading its keys.
+// reading its keys; one under which none was ever linked, and whose children
+// are all created, without a walk over its children.
 Handle SelectedEnvironment(Handle ply)
 {
+    if ((ply->flags & (ITEM_HAD_PLY_ENVIRONMENT | ITEM_CHILDREN_PENDING)) == 0)
+        return nullptr;
     Handle child = FirstChild(ply);
     while (child != nullptr && child->type != IT_PLYENVIRON)
         child = child->next;

@@ -167,6 +167,10 @@ struct VarDef {
 // the diagnostic hook) for a number that names no variable.
 VarDef* GetVarDef(int var);
 
+// The rows of the built-in variables, indexed by number; the inline accessors
+// below read them.
+extern VarDef BuiltinVars[BUILTIN_VAR_COUNT];
+
 // ---------------------------------------------------------------------------
 // Typed arrays
 // ---------------------------------------------------------------------------
@@ -824,8 +828,19 @@ void ClearTblVar(int var);
 // (as "DeleteItemTblVar") under their names, GetItemTimeStr as "GetTimeStr";
 // the others are silent about it.
 
-// A double or alias of the item, through the getter callback; 0.0.
-double GetItemDoubleVar(int var, Handle item);
+// A double or alias of the item, through the getter callback; 0.0. Inline for
+// the usual read: a built-in double of the item's own type without getter is
+// read at its place; any other read goes to GetItemDoubleVarChecked.
+double GetItemDoubleVarChecked(int var, Handle item);
+inline double GetItemDoubleVar(int var, Handle item)
+{
+    if (static_cast<unsigned>(var) < static_cast<unsigned>(BUILTIN_VAR_COUNT) && item != nullptr) {
+        const VarDef& def = BuiltinVars[var];
+        if (def.kind == SK_DOUBLE && def.getter == nullptr && item->type == def.ownerType && def.place >= 0)
+            return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(item) + def.place);
+    }
+    return GetItemDoubleVarChecked(var, item);
+}
 // The same read at item + place; 0.0.
 double GetItemDoubleVarDirect(int var, Handle item);
 // An int of the item, through the getter callback; 0.
@@ -955,12 +970,43 @@ Handle GetCurrentItem(int type);
 // Nothing happens without a current case or for a negative type.
 void SetCurrentItemRaw(int type, Handle item);
 
+// The types below each type in the child-type tree: those of type t are
+// first up to last (exclusive), the largest of them `largest` (-1 for none).
+// Built at start-up from the child-type lists.
+struct DescendantTypeRange {
+    const int* first = nullptr;
+    const int* last = nullptr;
+    int largest = -1;
+};
+extern DescendantTypeRange DescendantTypeRanges[ITEM_TYPE_COUNT];
+
 // Makes the item current. A case becomes the current case and nothing else
 // changes. Any other item becomes current when it is not already (a ply then
 // makes IT_PLY the parent type of IT_STRESS) and, in both cases, the current
 // items of its child types are cleared down the child-type lists. A null item
-// does nothing.
-void SetCurrentItem(Handle item);
+// does nothing. Inline for the usual call: an item of a type other than a
+// case or a ply, whose element and those of its descendant types lie inside
+// the current case's list; SetCurrentItemChecked does the rest.
+void SetCurrentItemChecked(Handle item);
+inline void SetCurrentItem(Handle item)
+{
+    if (item != nullptr && CurrentCase != nullptr) {
+        const int type = item->type;
+        if (static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT) && type != IT_CASE && type != IT_PLY) {
+            const Array* list = reinterpret_cast<const Array*>(reinterpret_cast<const char*>(CurrentCase) +
+                                                               BuiltinVars[VRC_CurrentItemList].place);
+            const auto elements = static_cast<Handle*>(list->data);
+            const DescendantTypeRange range = DescendantTypeRanges[type];
+            if (elements != nullptr && type < list->count && range.largest < list->count) {
+                elements[type] = item;
+                for (const int* descendant = range.first; descendant < range.last; ++descendant)
+                    elements[*descendant] = nullptr;
+                return;
+            }
+        }
+    }
+    SetCurrentItemChecked(item);
+}
 
 // Makes the item current (the current case for a case) without clearing
 // anything; a fibre, matrix or ply makes its type the parent type of IT_STRESS.

@@ -131,6 +131,13 @@ size_t DataTableCellSize(int kind);
 
 // ---- items (item.cpp) ----
 
+// An Item::flags bit of the store's own, beside the public ones: raised on an
+// item when a child of type IT_PLYENVIRON is linked under it, and never
+// lowered (an item copy gets it from the children linked under the copy).
+// The redirection of a ply's variables looks for environment sets only under
+// a ply that has it.
+constexpr uint32_t ITEM_HAD_PLY_ENVIRONMENT = 4u;
+
 // Builds every type's template item and list of variables to free, once the
 // places are known.
 void BuildItemTemplates();

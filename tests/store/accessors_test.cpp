@@ -584,6 +584,54 @@ TEST_F(AccessorTest, CallbackAccessorsFollowTheRedirectionDirectOnesDoNot)
     Redirect::answer = true;
 }
 
+TEST_F(AccessorTest, TheInlineDoubleReadAgreesWithTheCheckedOne)
+{
+    Handle ply = Create(IT_PLY);
+    Handle laminate = Create(IT_LAMINATE);
+    Handle general = GetCurrentItem(IT_GENERAL);
+    At<double>(ply, VRP_E_1) = 3.5;
+    At<double>(laminate, VRL_h) = 0.25;
+    At<double>(general, VRG_T_11) = 4.0;
+    CallbackGuard guard(VRP_E_2, Redirect::Double, nullptr);
+    Redirect::value = 6.0;
+    Redirect::answer = true;
+
+    struct Row {
+        const char* label;
+        int var;
+        Handle item;
+        double expected;
+    };
+    const Row rows[] = {
+        {"a double of the item's type", VRP_E_1, ply, 3.5},
+        {"a matrix element alias", VRG_T_11, general, 4.0},
+        {"a double with a getter", VRP_E_2, ply, 6.0},
+        {"a double of another type", VRL_h, ply, 0.0},
+        {"a null item", VRP_E_1, nullptr, 0.0},
+        {"an int", VRL_n, laminate, 0.0},
+        {"a handle table", VRL_PlyRefList, laminate, 0.0},
+        {"a marker row", VR_DOUBLE_FIRST, ply, 0.0},
+        {"a negative number", -1, ply, 0.0},
+        {"the first number past the built-in rows", BUILTIN_VAR_COUNT, ply, 0.0},
+        {"an undefined extension number", EXT_VAR_FIRST, ply, 0.0},
+    };
+    for (const Row& row : rows) {
+        CapturedDiagnostics.clear();
+        const double fast = GetItemDoubleVar(row.var, row.item);
+        const std::vector<std::string> fastReports = CapturedDiagnostics;
+        CapturedDiagnostics.clear();
+        const double checked = GetItemDoubleVarChecked(row.var, row.item);
+        EXPECT_EQ(Show(fast), Show(row.expected)) << row.label;
+        EXPECT_EQ(Show(checked), Show(row.expected)) << row.label;
+        EXPECT_EQ(fastReports, CapturedDiagnostics) << row.label;
+    }
+    // A report for each refused read, none for the null item.
+    CapturedDiagnostics.clear();
+    GetItemDoubleVar(VRL_h, ply);
+    GetItemDoubleVar(VRP_E_1, nullptr);
+    EXPECT_EQ(CapturedDiagnostics, std::vector<std::string>{"GetItemDoubleVar: VRL_h is not a variable of IT_PLY"});
+}
+
 TEST_F(AccessorTest, TableAccessorsChooseTheirCallbackOrNone)
 {
     Handle ply = Create(IT_PLY);

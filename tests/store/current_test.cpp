@@ -227,3 +227,102 @@ TEST_F(CurrentTest, ClearingTreesAndSubtrees)
 }
 
 } // namespace
+
+namespace {
+
+// What making an item current may change: the current case, the count and
+// elements of its current-item list, and the parent type of strength items.
+struct CurrentState {
+    Handle currentCase = nullptr;
+    int count = 0;
+    std::vector<Handle> elements;
+    int stressParent = 0;
+
+    bool operator==(const CurrentState&) const = default;
+};
+
+CurrentState TakeCurrentState(Handle caseItem)
+{
+    const Array* list = Table(caseItem, VRC_CurrentItemList);
+    CurrentState state{CurrentCase, list->count, {}, ItemTypes[IT_STRESS].parentType};
+    for (int i = 0; i < list->capacity; ++i)
+        state.elements.push_back(static_cast<Handle*>(list->data)[i]);
+    return state;
+}
+
+void PutCurrentState(Handle caseItem, const CurrentState& state)
+{
+    Array* list = Table(caseItem, VRC_CurrentItemList);
+    for (int i = 0; i < list->capacity; ++i)
+        static_cast<Handle*>(list->data)[i] = i < static_cast<int>(state.elements.size()) ? state.elements[i] : nullptr;
+    list->count = state.count;
+    CurrentCase = state.currentCase;
+    ItemTypes[IT_STRESS].parentType = state.stressParent;
+}
+
+// Leaves the first `count` elements of the case's list, as in a list that
+// has not grown to every type yet.
+void CutCurrentList(Handle caseItem, int count)
+{
+    Array* list = Table(caseItem, VRC_CurrentItemList);
+    for (int i = count; i < list->capacity; ++i)
+        static_cast<Handle*>(list->data)[i] = nullptr;
+    list->count = count;
+}
+
+} // namespace
+
+// SetCurrentItem takes a short way for most items; each call below leaves the
+// same current items, list and strength parent as the full way from the same
+// state.
+TEST_F(CurrentTest, TheShortWayOfSetCurrentItemLeavesWhatTheFullWayLeaves)
+{
+    Handle caseItem = CurrentCase;
+    Handle ply = Create(IT_PLY);
+    Handle fibre = Create(IT_FIBER);
+    Handle laminate = Create(IT_LAMINATE);
+    Handle layer = Create(IT_LAYER);
+    Handle layerResult = Create(IT_LAYRES);
+    Handle layerResponse = Create(IT_LAYRESXX);
+    Handle layerFailure = Create(IT_LAYRESRF);
+    Handle otherCase = CreateStoreItem(IT_CASE);
+    SetCurrentItem(caseItem);
+    struct Row {
+        const char* label;
+        Handle item;
+        int listCount = 0;        // the list cut to this many elements; 0 leaves it
+        bool itemCurrent = true;  // the item current before the call
+        bool withoutCase = false; // no current case
+    };
+    const Row rows[] = {
+        {"a layer result", layerResult},
+        {"a laminate", laminate},
+        {"a type without descendants", layerResponse},
+        {"a ply already current", ply},
+        {"a ply not yet current", ply, 0, false},
+        {"a layer not yet current", layer, 0, false},
+        {"a case", otherCase},
+        {"a null item", nullptr},
+        {"descendants past the list's end", laminate, IT_LAMINATE + 1},
+        {"the type past the list's end", layerFailure, IT_LAYRESRF},
+        {"no current case", laminate, 0, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        // Every item current, the strength items under the fibre.
+        for (Handle item : {ply, laminate, layer, layerResult, layerResponse, layerFailure, fibre})
+            SetCurrentItemRaw(item->type, item == row.item && !row.itemCurrent ? nullptr : item);
+        ItemTypes[IT_STRESS].parentType = IT_FIBER;
+        if (row.listCount > 0)
+            CutCurrentList(caseItem, row.listCount);
+        if (row.withoutCase)
+            CurrentCase = nullptr;
+        const CurrentState before = TakeCurrentState(caseItem);
+        SetCurrentItem(row.item);
+        const CurrentState shortWay = TakeCurrentState(caseItem);
+        PutCurrentState(caseItem, before);
+        SetCurrentItemChecked(row.item);
+        EXPECT_EQ(TakeCurrentState(caseItem), shortWay);
+        CurrentCase = caseItem;
+    }
+}

@@ -246,6 +246,33 @@ TEST_F(ItemTest, CopiesOwnTheirStorage)
     EXPECT_EQ(CopyItem(nullptr), nullptr);
 }
 
+// Freeing an item releases the buffer of a table wherever the table lies
+// among the item's tables, the others holding none; the leak check of the
+// sanitizer build reports a buffer left behind.
+TEST_F(ItemTest, FreeingAnItemReleasesTheBufferOfEachOfItsTables)
+{
+    const Array* owned = ItemTypes[IT_LAMINATE].varsToFree;
+    int tables = 0;
+    for (int i = 0; i < owned->count; ++i) {
+        const int var = GetIntArrayElem(owned, i);
+        const int kind = GetVarStorageKind(var);
+        if (kind != SK_DBL_TBL && kind != SK_HND_TBL && kind != SK_INT_TBL && kind != SK_LONG_TBL &&
+            kind != SK_STR_TBL)
+            continue;
+        ++tables;
+        Handle laminate = AllocItem(IT_LAMINATE);
+        Array* table = Table(laminate, var);
+        ASSERT_EQ(table->data, nullptr) << GetVarName(var);
+        table->data = calloc(2, sizeof(double)); // room for two elements of any kind
+        table->capacity = 2;
+        table->count = 1;
+        if (kind == SK_STR_TBL)
+            static_cast<char**>(table->data)[0] = strdup("text");
+        FreeItem(laminate);
+    }
+    EXPECT_GE(tables, 4);
+}
+
 TEST_F(ItemTest, ACopiedCaseKeepsItsOwnCurrentItems)
 {
     Handle source = CreateStoreItem(IT_CASE);

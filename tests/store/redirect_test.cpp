@@ -80,6 +80,55 @@ TEST_F(RedirectTest, PlyWithoutEnvironmentSetsUsesItsOwnFields)
     EXPECT_EQ(GetDoubleVar(VRP_E_1), 140e9);
 }
 
+// However an environment set came under a ply, the ply reads it; once the
+// set is gone, the ply reads its own values again.
+TEST_F(RedirectTest, AnEnvironmentSetIsFoundHoweverItCameUnderThePly)
+{
+    SetItemDoubleVarDirect(1.0e9, VRP_E_1, ply);
+    AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle source = CreateStoreItem(IT_PLY);
+    Handle sourceSet = AddPlyEnvironment(source, DBL_MAX, DBL_MAX, "Nominal");
+    SetItemDoubleVar(2.0e9, VRPV_E_1, sourceSet);
+
+    struct Way {
+        const char* name;
+        Handle (*bring)(Handle ply, Handle source); // the ply that holds the set afterwards
+    };
+    const Way ways[] = {
+        {"appended", [](Handle ply, Handle) {
+             SetItemDoubleVar(2.0e9, VRPV_E_1, AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal"));
+             return ply;
+         }},
+        {"inserted before a strength item", [](Handle ply, Handle source) {
+             Handle set = CopyItem(FirstChild(source));
+             InsertChildItem(ply, set, FirstChild(ply));
+             return ply;
+         }},
+        {"moved from another ply", [](Handle ply, Handle source) {
+             Handle set = CopyItem(FirstChild(source));
+             Handle other = AllocItem(IT_PLY);
+             AppendChildItem(other, set);
+             const int types[] = {IT_PLYENVIRON, -1};
+             MoveChildItems(ply, other, types);
+             FreeItem(other);
+             return ply;
+         }},
+        {"in a copy of the ply", [](Handle, Handle source) { return CopyItem(source); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_EQ(GetItemDoubleVar(VRP_E_1, ply), 1.0e9);
+        Handle holder = way.bring(ply, source);
+        EXPECT_EQ(GetItemDoubleVar(VRP_E_1, holder), 2.0e9);
+        if (holder != ply) {
+            FreeItem(holder);
+            continue;
+        }
+        DeleteChildItems(ply, IT_PLYENVIRON);
+        EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), 1.0e9);
+    }
+}
+
 TEST_F(RedirectTest, PlyReadsTheEnvironmentSetThatTheCaseEnvironmentSelects)
 {
     SetItemDoubleVarDirect(1.0e9, VRP_E_1, ply);
