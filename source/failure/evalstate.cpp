@@ -83,6 +83,17 @@ struct ActingLoadTypes {
 struct LayerResultChildFinder {
     LayerResponseKeys responseKeys;
     LayerFailureKeys failureKeys;
+    VarAtPlace<Handle> ply{VRY_LhPly};
+    VarAtPlace<double> theta{VRY_theta};
+
+    // The layer's result at the angle, as LayerResultAt finds it.
+    Handle ResultAt(Handle layer, double angle) const
+    {
+        for (Handle child = FirstChild(layer); child != nullptr; child = child->next)
+            if (child->type == IT_LAYRES && theta.Of(child) == angle)
+                return child;
+        return nullptr;
+    }
 
     LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
     {
@@ -328,8 +339,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             end.MakeCurrent();
             return 0;
         }
-        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        Handle layerResult = LayerResultAt(layer, theta);
+        Handle ply = finder.ply.Of(layer);
+        Handle layerResult = finder.ResultAt(layer, theta);
         end = {layer, layerResult, nullptr};
         if (i == 0 || ply != previousPly) {
             strengthItems = LayerStrengthItems(layer, ply);
