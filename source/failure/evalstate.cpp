@@ -83,6 +83,17 @@ struct ActingLoadTypes {
 struct LayerResultChildFinder {
     LayerResponseKeys responseKeys;
     LayerFailureKeys failureKeys;
+    VarAtPlace<Handle> ply{VRY_LhPly};
+    VarAtPlace<double> theta{VRY_theta};
+
+    // The layer's result at the angle, as LayerResultAt finds it.
+    Handle ResultAt(Handle layer, double angle) const
+    {
+        for (Handle child = FirstChild(layer); child != nullptr; child = child->next)
+            if (child->type == IT_LAYRES && theta.Of(child) == angle)
+                return child;
+        return nullptr;
+    }
 
     LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
     {
@@ -203,6 +214,7 @@ struct LamResponseChildren {
     Handle constant = nullptr;
     Handle variable = nullptr;
     Handle failureResult = nullptr;
+    bool anyFailureResult = false; // a failure result of any keys among them
 };
 
 // Finds the children of a laminate load response that the set-up uses in
@@ -232,6 +244,7 @@ struct LamResponseChildFinder {
                 else if (type == LLR_VAR_ACT && found.variable == nullptr)
                     found.variable = child;
             } else if (child->type == IT_LAMRESRF && found.failureResult == nullptr) {
+                found.anyFailureResult = true;
                 bool match = true;
                 for (int k = 0; k < 7 && match; ++k)
                     match = keys[k].Of(child) == values[k];
@@ -326,8 +339,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             end.MakeCurrent();
             return 0;
         }
-        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-        Handle layerResult = LayerResultAt(layer, theta);
+        Handle ply = finder.ply.Of(layer);
+        Handle layerResult = finder.ResultAt(layer, theta);
         end = {layer, layerResult, nullptr};
         if (i == 0 || ply != previousPly) {
             strengthItems = LayerStrengthItems(layer, ply);
@@ -389,6 +402,17 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     state->lamConstPart = found.constant;
     state->lamVarPart = found.variable;
     Handle result = found.failureResult;
+    // The first-ply result of a response without failure results, which no
+    // step but the critical-layer and laminate RF steps and the combination
+    // of result types reads or writes (no interface strengths, wrinkling,
+    // degraded pass or metal sandwich), is left pending.
+    if (result == nullptr && !found.anyFailureResult && state == &FirstPlyFailureState && state->hasILSS == 0 &&
+        state->wrinkling == 0 && state->degradedLaminate == 0 && state->metalSandwich == 0 &&
+        ForStoreLayout<LamResultKeyPlaces>().owner == IT_LAMRESRF && PendFirstPlyResult(state, response)) {
+        state->lamLoadResponse = response;
+        state->lamResult = nullptr;
+        return 1;
+    }
     if (result == nullptr)
         result = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], FR_FPF_ONLY);
     if (result == nullptr)
@@ -1079,6 +1103,7 @@ int FailureEvalRelease(FailureEvalState* state)
         }
     }
     FreeExtEvalData(state);
+    EndFirstPlyResultWrites(state);
     if (std::atomic<bool>* inUse = InUseFlag(state))
         inUse->store(false);
     return 1;

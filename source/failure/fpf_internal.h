@@ -272,6 +272,23 @@ void SetShearTable(FailureEvalState* state, int table, int i, Handle response, i
 // new one. Null when it cannot be created.
 Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, int criterion, int resType);
 
+// Leaves the first-ply result (FR_FPF_ONLY) of the state's evaluation
+// pending as the first result of a new block at the end of the load
+// response's children, the state's lamResult null: the critical-layer and
+// laminate RF steps write its image, CombineResultTypes leaves its copies
+// pending after it, and a read of the response's children creates it (the
+// state's lamResult then). Only for a response without pending children, a
+// store whose failure-result texts and reserve factors lie at their places,
+// and one evaluation at a time; false (nothing done) otherwise.
+bool PendFirstPlyResult(FailureEvalState* state, Handle response);
+
+// The state's evaluation writes no more into a pending first-ply result.
+void EndFirstPlyResultWrites(const FailureEvalState* state);
+
+// Whether PendFirstPlyResult may leave results pending (on by default); off,
+// every first-ply result is created at once.
+void SetFirstPlyResultPendingOn(bool on);
+
 // ---- the first-ply-failure driver and the layer evaluation of the degraded pass (fpf.cpp) ----
 
 // The two entries of the first-ply-failure analysis: the laminate analyses

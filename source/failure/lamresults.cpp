@@ -2,6 +2,7 @@
 // their description, laminate reserve factors, interlaminar shear results of
 // the ply interfaces and the combined result types.
 #include "failure/failure.h"
+#include "failure/fpf_internal.h"
 
 #include "editors/editors.h"
 #include "laminate/laminate.h"
@@ -197,7 +198,9 @@ struct StateResults {
 };
 
 // The state's results of every type, found in one walk (no item made current).
-StateResults FindStateResults(const FailureEvalState* state)
+// With createdOnly the pending children are not created: the created
+// children are walked alone.
+StateResults FindStateResults(const FailureEvalState* state, bool createdOnly = false)
 {
     StateResults results;
     Handle response = state->lamLoadResponse;
@@ -206,7 +209,8 @@ StateResults FindStateResults(const FailureEvalState* state)
     const int* c = state->classDefaults;
     const std::pair<int, int> keys[] = {{VRL_FFuncN, c[0]},  {VRL_FFuncNUD, c[1]}, {VRL_FFuncNH, c[4]},
                                         {VRL_FFuncNC, c[2]}, {VRL_FFuncNCH, c[3]}, {VRL_FFuncNADH, c[5]}};
-    for (Handle child = FirstChild(response); child != nullptr; child = child->next) {
+    for (Handle child = createdOnly ? FirstCreatedChild(response) : FirstChild(response); child != nullptr;
+         child = child->next) {
         if (child->type != IT_LAMRESRF)
             continue;
         bool match = std::all_of(std::begin(keys), std::end(keys),
@@ -490,14 +494,32 @@ std::array<int, 4> KindTextVars(int kind)
 // The image of a pending result: the class criteria in the order of
 // classDefaults, the result type, and reset values or the texts (in the
 // order of KindTextVars) and the RF, MS and 1/RF of every kind copied of a
-// result.
+// result. Only the texts and values whose bits are set are written to the
+// item (bit 4 k + t of texts[k][t], bit i of values[i]); the others keep
+// what a new item holds, which the values not written hold too.
 struct LamResultImage {
     int criteria[6];
     int resType;
     bool reset;
+    uint32_t textsSet;
+    uint32_t valuesSet;
     std::string texts[MAX_RESULT_KINDS][4];
     double values[3 * MAX_RESULT_KINDS];
 };
+
+constexpr uint32_t AllImageTexts = (uint32_t{1} << (4 * MAX_RESULT_KINDS)) - 1;
+constexpr uint32_t AllImageValues = (uint32_t{1} << (3 * MAX_RESULT_KINDS)) - 1;
+
+// The first-ply result (FR_FPF_ONLY) of an evaluation left pending as the
+// image `index` of its load response's block: the steps of the evaluation
+// write into the image while it is pending (PendingFirstPlyImage); created
+// before the evaluation ends, the item becomes the state's lamResult.
+struct PendingFirstPly {
+    FailureEvalState* state = nullptr;
+    Handle response = nullptr;
+    int index = -1;
+};
+PendingFirstPly pendingFirstPly;
 
 // The images of a load response's pending results, in order; the first
 // count are in use, the others keep their texts' room.
@@ -528,6 +550,11 @@ void CreatePendingResults(Handle response)
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
         const int* c = image.criteria;
         Handle item = LamResRFCreate(response, c[0], c[1], c[4], c[2], c[3], c[5], image.resType);
+        if (response == pendingFirstPly.response && i == pendingFirstPly.index) {
+            // Created during its evaluation: its later steps write the item.
+            pendingFirstPly.state->lamResult = item;
+            pendingFirstPly = {};
+        }
         if (item == nullptr)
             continue;
         if (image.reset) {
@@ -536,16 +563,24 @@ void CreatePendingResults(Handle response)
         }
         for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
             int t = 0;
-            for (int var : KindTextVars(k))
-                SetItemStringVar(var, item, image.texts[k][t++].c_str());
+            for (int var : KindTextVars(k)) {
+                if ((image.textsSet >> (4 * k + t) & 1) != 0)
+                    SetItemStringVar(var, item, image.texts[k][t].c_str());
+                ++t;
+            }
         }
-        rf.Write(item, image.values);
+        if (image.valuesSet == AllImageValues)
+            rf.Write(item, image.values);
+        else
+            rf.WriteSome(item, image.values, image.valuesSet);
     }
     ReleaseResultBlock(std::move(node));
 }
 
 void DropPendingResults(Handle response)
 {
+    if (response == pendingFirstPly.response)
+        pendingFirstPly = {};
     auto node = resultBlocks.extract(response);
     if (!node.empty())
         ReleaseResultBlock(std::move(node));
@@ -627,8 +662,27 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending)
     std::copy_n(activeFailureState->classDefaults, 6, image.criteria);
     image.resType = type;
     image.reset = copy == 0;
+    image.textsSet = AllImageTexts;
+    image.valuesSet = AllImageValues;
     if (image.reset)
         return nullptr;
+    if (source == nullptr && pendingFirstPly.response == response && pendingFirstPly.index >= 0) {
+        // The copy of the pending first-ply result, an earlier image of the
+        // block: its texts as TextOrNone reads them from its item.
+        const LamResultImage& first = block.images[static_cast<size_t>(pendingFirstPly.index)];
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            for (int t = 0; t < 4; ++t) {
+                const std::string& text = first.texts[k][t];
+                const bool set = (first.textsSet >> (4 * k + t) & 1) != 0 && !text.empty();
+                const char* copied = set ? text.c_str() : NoText;
+                std::string& kept = image.texts[k][t];
+                if (!SameText(kept, copied))
+                    kept = copied;
+            }
+        }
+        std::copy_n(first.values, 3 * MAX_RESULT_KINDS, image.values);
+        return nullptr;
+    }
     // An image taken again keeps the texts of its last use: most are the
     // same and are left as they are.
     const LamTextPlaces& places = ForStoreLayout<LamTextPlaces>();
@@ -646,6 +700,35 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending)
     }
     ForStoreLayout<LamRFLists>().all.Read(source, image.values);
     return nullptr;
+}
+
+// The image of the state's first-ply result while it is pending; null when
+// it is an item or none.
+LamResultImage* PendingFirstPlyImage(const FailureEvalState* state)
+{
+    if (state == nullptr || pendingFirstPly.state != state || state->lamResult != nullptr)
+        return nullptr;
+    auto found = resultBlocks.find(pendingFirstPly.response);
+    if (found == resultBlocks.end() || pendingFirstPly.index >= found->second.count)
+        return nullptr;
+    return &found->second.images[static_cast<size_t>(pendingFirstPly.index)];
+}
+
+// Text t (KindTextVars) of the kind written into an image as
+// SetItemStringVar would write it into the item.
+void SetImageText(LamResultImage& image, int kind, int t, const char* text)
+{
+    std::string& kept = image.texts[kind][t];
+    if (!SameText(kept, text))
+        kept = text;
+    image.textsSet |= uint32_t{1} << (4 * kind + t);
+}
+
+// The kind's RF with its margin and inverse written into an image.
+void SetImageKindRF(LamResultImage& image, int kind, const double* values)
+{
+    std::copy_n(values, 3, image.values + 3 * kind);
+    image.valuesSet |= uint32_t{7} << (3 * kind);
 }
 
 // Marks the first degraded-laminate model of the current case obsolete.
@@ -881,6 +964,7 @@ void CriticalLayersStep(FailureEvalState* state)
         return;
     }
     Handle result = state->lamResult;
+    LamResultImage* image = result == nullptr ? PendingFirstPlyImage(state) : nullptr;
     for (int k = 0; k < resultKindCount; ++k) {
         // DistinctSortedRF and RankLayers give equal minima equal snapped
         // minima and ranks.
@@ -890,23 +974,57 @@ void CriticalLayersStep(FailureEvalState* state)
             std::copy_n(state->criticality[same], n, state->criticality[k]);
         } else {
             SnapAndRankLayers(state, k, stack);
-            if (result != nullptr)
+            if (result != nullptr || image != nullptr)
                 DescribeCriticalLayers(state, k, stack, stack.texts[k]);
         }
         if (result != nullptr) {
             const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
             SetItemStringVar(LamVars[k].critLay, result, texts.last);
             SetItemStringVar(LamVars[k].critLayers, result, texts.layers.c_str());
+        } else if (image != nullptr) {
+            // KindTextVars: critLayers 2, critLay 3.
+            const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
+            SetImageText(*image, k, 3, texts.last);
+            SetImageText(*image, k, 2, texts.layers.c_str());
         }
     }
     StoreLayerCriticality(state);
 }
+
+namespace {
+
+// The mode of the kind's last critical layer; "-" without one.
+const char* LastCriticalMode(const FailureEvalState* state, int kind)
+{
+    if (state->criticality == nullptr)
+        return NoText;
+    const int* ranks = state->criticality[kind];
+    for (int i = state->layerCount - 1; i >= 0; --i)
+        if (ranks[i] == 0)
+            return state->modeTexts[kind][i];
+    return NoText;
+}
+
+} // namespace
 
 void LaminateRFStep(FailureEvalState* state)
 {
     SetCurrentItem(state->lamLoadResponse);
     SetCurrentItem(state->lamResult);
     Handle result = state->lamResult;
+    if (result == nullptr && state->layerMinRF != nullptr) {
+        if (LamResultImage* image = PendingFirstPlyImage(state)) {
+            for (int k = 0; k < resultKindCount; ++k) {
+                const char* mode = LastCriticalMode(state, k);
+                SetImageText(*image, k, 0, mode);
+                SetImageText(*image, k, 1, mode);
+                double values[3] = {MostCriticalOf(state->layerMinRF[k], state->layerCount), 0.0, 0.0};
+                RFToMargins(values[0], &values[1], &values[2]);
+                SetImageKindRF(*image, k, values);
+            }
+            return;
+        }
+    }
     if (result == nullptr || state->layerMinRF == nullptr)
         return;
     // Where the texts and the reserve factors are all at their places, the
@@ -919,17 +1037,7 @@ void LaminateRFStep(FailureEvalState* state)
     double values[3 * MAX_RESULT_KINDS];
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
-        // The mode of the last critical layer.
-        const char* mode = NoText;
-        if (state->criticality != nullptr) {
-            const int* ranks = state->criticality[k];
-            for (int i = state->layerCount - 1; i >= 0; --i) {
-                if (ranks[i] == 0) {
-                    mode = state->modeTexts[k][i];
-                    break;
-                }
-            }
-        }
+        const char* mode = LastCriticalMode(state, k);
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
         double* kind = values + 3 * k;
@@ -1005,6 +1113,50 @@ void ResetLamKindResults(Handle item)
             SetItemStringVar(var, item, NoText);
 }
 
+bool firstPlyPendingOn = true;
+
+void SetFirstPlyResultPendingOn(bool on)
+{
+    firstPlyPendingOn = on;
+}
+
+bool PendFirstPlyResult(FailureEvalState* state, Handle response)
+{
+    if (!firstPlyPendingOn || state == nullptr || response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr ||
+        pendingFirstPly.state != nullptr || (response->flags & ITEM_CHILDREN_PENDING) != 0)
+        return false;
+    const LamRFLists& lists = ForStoreLayout<LamRFLists>();
+    Handle blank = ItemTypes[IT_LAMRESRF].templateItem;
+    if (!lists.all.AllDirect() || !ForStoreLayout<LamTextPlaces>().In(blank))
+        return false;
+    LamResultBlock& block = ResultBlockAtEnd(response);
+    if (static_cast<size_t>(block.count) == block.images.size())
+        block.images.emplace_back();
+    const int index = block.count++;
+    LamResultImage& image = block.images[static_cast<size_t>(index)];
+    std::copy_n(state->classDefaults, 6, image.criteria);
+    image.resType = FR_FPF_ONLY;
+    image.reset = false;
+    image.textsSet = 0;
+    image.valuesSet = 0;
+    // Values not written read as the new item holds them.
+    lists.all.Read(blank, image.values);
+    pendingFirstPly = {state, response, index};
+    // Creating the result would have made it current, which the load
+    // response made current again clears: the case's current-item list
+    // reaches its type as it would have.
+    auto* currentItems = static_cast<Array*>(GetItemVarPtr(VRC_CurrentItemList, CurrentCase));
+    if (currentItems != nullptr && currentItems->count <= IT_LAMRESRF)
+        SetHandleArrayElem(IT_LAMRESRF, currentItems, nullptr);
+    return true;
+}
+
+void EndFirstPlyResultWrites(const FailureEvalState* state)
+{
+    if (pendingFirstPly.state == state)
+        pendingFirstPly = {};
+}
+
 Handle CreateLamResultCopy(Handle source, int copy, int type)
 {
     Handle loadResponse = CurrentCase != nullptr ? GetCurrentItem(IT_LAMLRSP) : nullptr;
@@ -1055,7 +1207,12 @@ void CombineResultTypes(double theta)
 {
     FailureEvalState* state = activeFailureState;
     SetCurrentItem(state->lamLoadResponse);
-    StateResults results = FindStateResults(state);
+    // A first-ply result still pending is the first image of the block at
+    // the end of the response's children: the created children hold the
+    // other results.
+    bool firstPlyPending = PendingFirstPlyImage(state) != nullptr &&
+                           PendingBlockBefore(state->lamLoadResponse) == nullptr;
+    StateResults results = FindStateResults(state, firstPlyPending);
     Handle fpfOnly = results[FR_FPF_ONLY];
     Handle dlfOnly = results[FR_DLF_ONLY];
     // Without a degraded result, an interlaminar shear result and the step of
@@ -1063,11 +1220,20 @@ void CombineResultTypes(double theta)
     // results made here.
     const bool pending = dlfOnly == nullptr && results[FR_ILSS] == nullptr &&
                          !(state->wrinkling && state->degradedLaminate);
-    if (fpfOnly != nullptr && results[FR_FPF] == nullptr)
+    if (firstPlyPending && (!pending || fpfOnly != nullptr)) {
+        // Later steps read the first-ply result: it is created now, at its
+        // place, and the results are found again.
+        FirstChild(state->lamLoadResponse);
+        firstPlyPending = false;
+        results = FindStateResults(state);
+        fpfOnly = results[FR_FPF_ONLY];
+        dlfOnly = results[FR_DLF_ONLY];
+    }
+    if ((fpfOnly != nullptr || firstPlyPending) && results[FR_FPF] == nullptr)
         results[FR_FPF] = NewLamResult(fpfOnly, 1, FR_FPF, pending);
     if (dlfOnly != nullptr && results[FR_DLF] == nullptr)
         results[FR_DLF] = CreateLamResultCopy(dlfOnly, 1, FR_DLF);
-    if (fpfOnly != nullptr) {
+    if (fpfOnly != nullptr || firstPlyPending) {
         Handle ilss = results[FR_ILSS];
         if (ilss == nullptr) {
             results[FR_ILSS] = NewLamResult(nullptr, 0, FR_ILSS, pending);

@@ -1146,4 +1146,95 @@ TEST_F(FirstPlyFailureTest, TheLaminateAxisStressesOfPendingLayersAreThoseOfCrea
         EXPECT_EQ(Hex(pending.stored[n]), Hex(created.stored[n])) << n;
 }
 
+// What readers find among a load response's children after the run: the
+// type of each, and of each laminate failure result its keys, the RF, MS
+// and 1/RF of every kind as bits and its texts ("null" for none).
+std::vector<std::string> ResponseChildrenImage(Handle response)
+{
+    const int keys[] = {VRL_FFuncN, VRL_FFuncNUD, VRL_FFuncNH, VRL_FFuncNC, VRL_FFuncNCH, VRL_FFuncNADH, VRL_ResType};
+    const int values[] = {VRL_RF_v, VRL_MS_v, VRL_invRF_v, VRL_RF_c,  VRL_MS_c,  VRL_invRF_c,  VRL_RF,   VRL_MS,
+                          VRL_invRF, VRL_RF_vc, VRL_MS_vc, VRL_invRF_vc, VRL_RF_r, VRL_MS_r, VRL_invRF_r};
+    const int texts[] = {VRL_FailureMode_v,  VRL_FailureM2_v,  VRL_CritLayers_v,  VRL_CritLay_v,
+                         VRL_FailureMode_c,  VRL_FailureM2_c,  VRL_CritLayers_c,  VRL_CritLay_c,
+                         VRL_FailureMode,    VRL_FailureM2,    VRL_CritLayers,    VRL_CritLay,
+                         VRL_FailureMode_vc, VRL_FailureM2_vc, VRL_CritLayers_vc, VRL_CritLay_vc,
+                         VRL_FailureMode_r,  VRL_FailureM2_r,  VRL_CritLayers_r,  VRL_CritLay_r};
+    std::vector<std::string> image;
+    for (Handle child = FirstChild(response); child != nullptr; child = child->next) {
+        std::string entry = std::to_string(child->type);
+        if (child->type == IT_LAMRESRF) {
+            for (int var : keys)
+                entry += " " + std::to_string(GetItemIntVar(child, var));
+            for (int var : values)
+                entry += " " + Hex(GetItemDoubleVar(var, child));
+            for (int var : texts) {
+                const char* text = GetItemStringVar(var, child);
+                entry += text == nullptr ? std::string(" null") : " [" + std::string(text) + "]";
+            }
+        }
+        image.push_back(entry);
+    }
+    return image;
+}
+
+TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
+{
+    // Each case runs on a fresh load response, then again: after a load
+    // change (the response deleted first), or on the response of the first
+    // run, which then holds the results.
+    // With the mechanical load alone there are three result kinds, whose
+    // texts the others do not get.
+    struct Case {
+        const char* name;
+        bool deleteResponse;
+        double secondLoad;
+        bool mechanicalOnly;
+    };
+    const Case cases[] = {{"a new response", true, -80e3, false},
+                          {"the same response", false, 100e3, false},
+                          {"three kinds", true, 60e3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> images[2];
+        Handle current[2][3] = {};
+        for (bool pend : {false, true}) {
+            SetFirstPlyResultPendingOn(pend);
+            if (Handle old = Response(loading, 0.0))
+                DeleteStoreItem(old);
+            auto run = [&](double load) {
+                SetItemDoubleVar(load, VRD_f1, variablePart);
+                if (c.mechanicalOnly) {
+                    SetCurrentItem(laminate);
+                    SetCurrentItem(loading);
+                    LamLoadCalcMechanical(0.0);
+                }
+                Run();
+            };
+            run(100e3);
+            if (c.deleteResponse)
+                DeleteStoreItem(Response(loading, 0.0));
+            run(c.secondLoad);
+            Handle response = Response(loading, 0.0);
+            ASSERT_NE(response, nullptr);
+            if (pend && c.deleteResponse) {
+                EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "left pending";
+            }
+            current[pend][0] = GetCurrentItem(IT_LAMLRSP);
+            current[pend][1] = GetCurrentItem(IT_LAMRESRF);
+            current[pend][2] = GetCurrentItem(IT_LAYRESRF);
+            images[pend] = ResponseChildrenImage(response);
+        }
+        SetFirstPlyResultPendingOn(true);
+        EXPECT_EQ(images[1], images[0]);
+        EXPECT_EQ(current[1][0], current[0][0]);
+        EXPECT_EQ(current[1][1], nullptr);
+        EXPECT_EQ(current[0][1], nullptr);
+        EXPECT_EQ(GetCurrentItem(IT_LAMLRSP), current[1][0]) << "the read makes nothing current";
+        EXPECT_EQ(std::count_if(images[1].begin(), images[1].end(),
+                                [](const std::string& entry) { return entry.rfind(std::to_string(IT_LAMRESRF) + " ", 0) == 0; }),
+                  4)
+            << "the first-ply result, its combination and two companions";
+    }
+}
+
 } // namespace
