@@ -382,6 +382,17 @@ const PlyConductivities& PlyResultContext::Conductivities()
     return *conductivities_;
 }
 
+bool PlyResultContext::TransformationHolds(double theta)
+{
+    if (!tableFound_) {
+        Handle options = CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
+        if (options != nullptr && options->type == IT_GENERAL)
+            table_ = static_cast<const double*>(GetItemVarPtr(VRG_CurrentTable, options));
+        tableFound_ = true;
+    }
+    return table_ != nullptr && *table_ == theta;
+}
+
 int PlyResultContext::At(const PlyFamily& family, double theta)
 {
     Handle ply = CurrentPly();
@@ -392,17 +403,33 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
         zero_ = nullptr;
         zeroFamily_ = nullptr;
         conductivities_.reset();
+        lastResult_ = nullptr;
     }
     result_ = nullptr;
-    SetTransformationAngle(theta);
-    Handle result = FindChildByKey(ply, IT_PLYRES, VarRows().theta, theta);
+    const uint64_t thetaBits = std::bit_cast<uint64_t>(theta);
+    Handle result = nullptr;
+    if (lastResult_ != nullptr && thetaBits == lastThetaBits_ && theta == theta) {
+        // SetTransformationAngle writes nothing when the options item
+        // already holds the angle whose terms it keeps.
+        if (!(lastAngleSet_ && TransformationHolds(theta)))
+            lastAngleSet_ = SetTransformationAngle(theta) == 0;
+        result = lastResult_;
+    } else {
+        lastAngleSet_ = SetTransformationAngle(theta) == 0;
+        result = FindChildByKey(ply, IT_PLYRES, VarRows().theta, theta);
+    }
+    lastResult_ = nullptr;
     if (result != nullptr && IsDefined(GetItemDoubleVar(family.testVar, result))) {
         SetCurrentItem(result);
         result_ = result;
+        lastResult_ = result;
+        lastThetaBits_ = thetaBits;
         return 1;
     }
     if (result == nullptr && (result = CreatePlyResult(theta, VarRows().theta)) == nullptr)
         return 0;
+    lastResult_ = result;
+    lastThetaBits_ = thetaBits;
     // At 0 the result found, or made when none was there, is the first one
     // at 0.
     if (theta == 0.0 && zero_ == nullptr)

@@ -146,6 +146,8 @@ public:
 private:
     Handle ZeroResult();
     const PlyConductivities& Conductivities();
+    // True when the options item holds the transformation of theta.
+    bool TransformationHolds(double theta);
 
     const Rows* rows_ = nullptr;
     Handle ply_ = nullptr;
@@ -155,4 +157,13 @@ private:
     const double* inPlane_ = nullptr;
     const double* inPlaneInverse_ = nullptr;
     std::optional<PlyConductivities> conductivities_;
+    // The result item the last At found or made, of the ply ply_ at the
+    // angle with these bits, and whether it set that angle's
+    // transformation: asked again for that angle, At finds the same item
+    // and the rotation's sines and cosines are kept.
+    Handle lastResult_ = nullptr;
+    uint64_t lastThetaBits_ = 0;
+    bool lastAngleSet_ = false;
+    bool tableFound_ = false;
+    const double* table_ = nullptr;
 };

@@ -392,6 +392,42 @@ TEST_F(PlyAngleTest, WithoutAPlyNothingIsComputed)
     EXPECT_EQ(CountChildItemsOfType(ply, IT_PLYRES), 0);
 }
 
+// One computation asks for the in-plane and then the thermal family at the
+// same angle, with the rotation of another angle set or not in between: the
+// thermal family goes to the same item, which is left current, and the
+// rotation matrices are those of the angle again.
+TEST_F(PlyAngleTest, FamiliesAtOneAngleShareTheItemAndTheRotation)
+{
+    const double alpha1 = 0.02e-6, alpha2 = 22.5e-6;
+    SetItemDoubleVar(alpha1, VRP_alpha_1, ply);
+    SetItemDoubleVar(alpha2, VRP_alpha_2, ply);
+    const double c2 = 0.75, s2 = 0.25, cs = std::sqrt(3.0) / 4; // 30 degrees
+    Handle options = GetCurrentItem(IT_GENERAL);
+    for (double between : {DBL_MAX, 45.0, 30.0, -30.0}) {
+        SetCurrentItem(ply);
+        MarkItemChanged(IT_PLY);
+        PlyResultContext context;
+        ASSERT_EQ(context.InPlaneAt(30.0), 1) << between;
+        Handle inPlane = context.Result();
+        if (between != DBL_MAX)
+            SetTransformationAngle(between);
+        ASSERT_EQ(context.ThermalAt(30.0), 1) << between;
+        EXPECT_EQ(context.Result(), inPlane) << between;
+        EXPECT_EQ(Result(), inPlane) << between;
+        EXPECT_EQ(CountChildItemsOfType(ply, IT_PLYRES), 2) << "0 and 30";
+        EXPECT_EQ(GetItemDoubleVar(VRG_CurrentTable, options), 30.0) << between;
+        const double* T3 = static_cast<const double*>(GetItemVarPtr(VRG_T3, options));
+        const double* T3inv = static_cast<const double*>(GetItemVarPtr(VRG_T3_inv, options));
+        ExpectRelative(T3[0], c2, TOL, 0, "c^2");
+        ExpectRelative(T3[1], s2, TOL, 0, "s^2");
+        ExpectRelative(T3[2], 2 * cs, TOL, 0, "2cs");
+        ExpectRelative(T3inv[2], -2 * cs, TOL, 0, "-2cs");
+        ExpectRelative(GetItemDoubleVar(VRP_alpha_x, inPlane), c2 * alpha1 + s2 * alpha2, TOL, alpha2, "alpha_x");
+        ExpectRelative(GetItemDoubleVar(VRP_alpha_s, inPlane), 2 * cs * (alpha1 - alpha2), TOL, alpha2, "alpha_s");
+        ExpectRelative(GetItemDoubleVar(VRP_Q_bar_11, inPlane), QbarAt(CarbonEpoxy, 30.0)[0], TOL, 0, "Q11");
+    }
+}
+
 TEST_F(PlyAngleTest, ConductivitiesRotateWithTheAngle)
 {
     SetItemDoubleVar(5.0, VRP_lambda_1, ply);
