@@ -7,6 +7,7 @@
 #include "editors/editors.h"
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "store/store_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -136,13 +137,44 @@ struct LamRFLists {
 
 // The criticality of each kind on a layer failure result, for the store's
 // layout.
+// A text variable written at its place in items of its owner type, as
+// SetItemStringVar writes it there (ReplaceItemText: an equal text is kept, "-"
+// takes the shared text), without looking up the row for each item. Another
+// item type, a null item or text, or a variable with a callback go through
+// SetItemStringVar.
+class TextAtPlace {
+public:
+    explicit TextAtPlace(int var) : var_(var)
+    {
+        const int owner = var >= 0 && var < BUILTIN_VAR_COUNT ? GetVarDef(var)->ownerType : -1;
+        place_ = DirectPlace(owner, var, SK_STRING);
+        owner_ = place_ >= 0 ? owner : -1;
+    }
+
+    void Set(Handle item, const char* text) const
+    {
+        if (item != nullptr && item->type == owner_ && text != nullptr)
+            ReplaceItemText(reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place_), text);
+        else
+            SetItemStringVar(var_, item, text);
+    }
+
+private:
+    int var_;
+    int owner_;
+    int place_;
+};
+
 struct LayerCriticalityVars {
     std::vector<VarAtPlace<int>> kinds;
+    std::vector<TextAtPlace> modes;
 
     LayerCriticalityVars()
     {
-        for (const LayerKindVars& vars : LayerVars)
+        for (const LayerKindVars& vars : LayerVars) {
             kinds.emplace_back(vars.criticality);
+            modes.emplace_back(vars.mode);
+        }
     }
 };
 
@@ -931,6 +963,7 @@ void StoreLayerCriticality(FailureEvalState* state)
     const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
     const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
     const VarAtPlace<int>* vars = criticality.kinds.data();
+    const TextAtPlace* modes = criticality.modes.data();
     const int* ranks[MAX_RESULT_KINDS];
     using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
     ModeCell* modeRows[MAX_RESULT_KINDS] = {};
@@ -948,7 +981,7 @@ void StoreLayerCriticality(FailureEvalState* state)
         for (int k = 0; k < kinds; ++k) {
             vars[k].Set(result, ranks[k][i] + 1);
             if (withTexts)
-                SetItemStringVar(LayerVars[k].mode, result, modeRows[k][i]);
+                modes[k].Set(result, modeRows[k][i]);
         }
     }
 }
