@@ -501,16 +501,71 @@ void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointVa
     ReadPartPointValues(variablePart, &values->variable);
 }
 
+// The strengths of a strength item, then its strains, in the order of
+// StrengthValues, read in one pass: the rows are looked up once per store
+// layout and the item's type once per item. Each value is read where
+// GetItemDoubleVar reads it: at the address its getter callback gives (the
+// strength set its ply selects), else at its place in the item. An item of
+// another type, a null item, or a variable that is not a laid-out double
+// of the first variable's type go through GetItemDoubleVar.
+constexpr int STRENGTH_VALUES = 7;
+constexpr int STRAIN_VALUES = 5;
+constexpr int ALLOWABLE_VALUES = STRENGTH_VALUES + STRAIN_VALUES;
+
+class StrengthValueList {
+public:
+    StrengthValueList()
+    {
+        const VarDef* first = GetVarDef(vars_[0]);
+        owner_ = first != nullptr ? first->ownerType : -1;
+        for (int i = 0; i < ALLOWABLE_VALUES; ++i) {
+            const VarDef* def = GetVarDef(vars_[i]);
+            if (def == nullptr || def->kind != SK_DOUBLE || def->ownerType != owner_ || def->place < 0) {
+                owner_ = -1;
+                return;
+            }
+            places_[i] = def->place;
+            getters_[i] = def->getter;
+        }
+    }
+
+    void Read(Handle item, double* values) const
+    {
+        if (item == nullptr || item->type != owner_) {
+            for (int i = 0; i < ALLOWABLE_VALUES; ++i)
+                values[i] = GetItemDoubleVar(vars_[i], item);
+            return;
+        }
+        for (int i = 0; i < ALLOWABLE_VALUES; ++i) {
+            void* address = nullptr;
+            if (getters_[i] != nullptr) {
+                Handle cell = item;
+                address = getters_[i](&cell);
+            }
+            if (address == nullptr)
+                address = reinterpret_cast<char*>(item) + places_[i];
+            values[i] = *static_cast<const double*>(address);
+        }
+    }
+
+private:
+    static constexpr int vars_[ALLOWABLE_VALUES] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6, VRS_s5,
+                                                    VRS_s4,  VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
+    int owner_ = -1;
+    int places_[ALLOWABLE_VALUES] = {};
+    VarAddressCallback getters_[ALLOWABLE_VALUES] = {};
+};
+
 void ReadStrengthValues(Handle item, StrengthValues* values)
 {
-    const int strengthVars[7] = {VRS_s1t, VRS_s1c, VRS_s2t, VRS_s2c, VRS_s6, VRS_s5, VRS_s4};
-    const int strainVars[5] = {VRS_e1t, VRS_e1c, VRS_e2t, VRS_e2c, VRS_e6};
+    static_assert(sizeof(StrengthValues::strengths) == STRENGTH_VALUES * sizeof(double) &&
+                  sizeof(StrengthValues::strains) == STRAIN_VALUES * sizeof(double));
     values->item = item;
     values->completed = false;
-    for (int j = 0; j < 7; ++j)
-        values->strengths[j] = GetItemDoubleVar(strengthVars[j], item);
-    for (int j = 0; j < 5; ++j)
-        values->strains[j] = GetItemDoubleVar(strainVars[j], item);
+    double read[ALLOWABLE_VALUES];
+    ForStoreLayout<StrengthValueList>().Read(item, read);
+    std::copy_n(read, STRENGTH_VALUES, values->strengths);
+    std::copy_n(read + STRENGTH_VALUES, STRAIN_VALUES, values->strains);
 }
 
 // The state's handle lists and ILSS lists, in the order CreateLayerLists
