@@ -11,6 +11,7 @@
 #include "failure/fpf_internal.h"
 #include "laminate/laminate_internal.h"
 #include "support/failuresetup.h"
+#include "support/plyenvironments.h"
 
 #include "testcriterion.h"
 
@@ -632,6 +633,48 @@ TEST_F(FirstPlyFailureTest, EachResultKindScalesItsLoadPartsByTheirFactorsOfSafe
         EXPECT_EQ(GetItemDoubleVar(Kinds[k].rf[1], result), DBL_MAX) << "no middle point by default";
     }
     EXPECT_STREQ(GetItemStringVar(VRY_FailureMode_v, result), "Matrix tension");
+}
+
+// A ply whose environment set selects a strength set is judged by that set's
+// allowables, not by its strength items' own storage, in every run: the
+// set's transverse strength changed between runs gives the RF it alone gives.
+TEST_F(FirstPlyFailureTest, TheStrengthSetThePlySelectsGivesTheAllowables)
+{
+    // The ply's constants move with it into the environment set it selects.
+    const int constants[] = {VRP_E_1,     VRP_E_2,     VRP_E_3,     VRP_G_12,    VRP_G_23,     VRP_G_31,
+                             VRP_nu_12,   VRP_nu_13,   VRP_nu_23,   VRP_alpha_1, VRP_alpha_2,  VRP_alpha_3,
+                             VRP_beta_1,  VRP_beta_2,  VRP_beta_3,  VRP_lambda_1, VRP_lambda_2, VRP_lambda_3};
+    double values[std::size(constants)];
+    for (size_t j = 0; j < std::size(constants); ++j)
+        values[j] = GetItemDoubleVar(constants[j], ply);
+    std::vector<Handle> strengths;
+    for (Handle child = FirstChild(ply); child != nullptr; child = child->next)
+        if (child->type == IT_STRESS)
+            strengths.push_back(child);
+    ASSERT_EQ(strengths.size(), 2u);
+    SetItemDoubleVar(80.0, VRP_Env_Temp, ply);
+    SetItemDoubleVar(0.01, VRP_Env_Moist, ply);
+    Handle hot = AddPlyEnvironment(ply, 80.0, 0.01, "Hot");
+    SetItemStringVar(VRPV_StrengthSetName, hot, "Hot");
+    for (size_t j = 0; j < std::size(constants); ++j)
+        SetItemDoubleVar(values[j], constants[j], ply);
+    for (int type : {1, 0})
+        AddStrengthSet(hot, "Hot", type);
+    const double Nv = 100e3;
+    SetItemDoubleVar(Nv, VRD_f1, variablePart);
+    for (double yt : {0.5 * Yt, 0.25 * Yt}) {
+        for (Handle strength : strengths)
+            for (auto [var, value] : {VarValue{VRS_s1t, Xt}, {VRS_s1c, Xc}, {VRS_s2t, yt}, {VRS_s2c, Yc},
+                                      {VRS_s6, S12}, {VRS_s5, S13}})
+                SetItemDoubleVar(value, var, strength);
+        for (Handle strength : strengths)
+            ASSERT_EQ(GetItemDoubleVarDirect(VRS_s2t, strength), Yt) << "the items' own storage keeps its value";
+        Run();
+        Handle result = LayerFailureResult(1);
+        ASSERT_NE(result, nullptr);
+        ExpectRelative(GetItemDoubleVar(VRY_RF_v, result), yt / (Sigma2PerNx() * Nv), 1e-6, 0.0,
+                       "RF at transverse strength " + std::to_string(yt));
+    }
 }
 
 TEST_F(FirstPlyFailureTest, ALoadingWithoutConstantPartHasThreeKindsAndNoConstantResults)
