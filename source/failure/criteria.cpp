@@ -105,6 +105,12 @@ int PlyFailureFunc(Handle ply)
 
 namespace {
 
+// The layer variables that AssignFailureFuncs reads and writes.
+struct FailureFuncVars {
+    VarAtPlace<Handle> plyOf{VRY_LhPly};
+    VarAtPlace<int> failureFunc{VRY_FFunc};
+};
+
 // Stores in VRY_FFunc of layers 0 to layerCount - 1 (layerAt (i), null past
 // the stack) the criterion of its ply as LamAssignFailureFuncs does; returns
 // the last layer reached (null for none).
@@ -116,8 +122,17 @@ Handle AssignFailureFuncs(int layerCount, LayerAt layerAt)
     Handle previousPly = nullptr;
     int plyCriterion = CRIT_NONE;
     bool registered = false;
-    const VarAtPlace<Handle> plyOf{VRY_LhPly};
-    const VarAtPlace<int> failureFunc{VRY_FFunc};
+    const FailureFuncVars& vars = ForStoreLayout<FailureFuncVars>();
+    const VarAtPlace<Handle>& plyOf = vars.plyOf;
+    const VarAtPlace<int>& failureFunc = vars.failureFunc;
+    // The registry entry of the criterion last looked up. Looking up a
+    // registered criterion again gives the same entry and reports nothing,
+    // so it is taken again, until a checked lookup (which may report) comes
+    // between; an unregistered criterion is looked up each time, as its
+    // lookup reports.
+    int entryCriterion = CRIT_NONE;
+    const FailureCriterion* entry = nullptr;
+    bool reusable = false;
     for (int i = 0; i < layerCount; ++i) {
         Handle next = layerAt(i);
         if (next == nullptr)
@@ -134,10 +149,20 @@ Handle AssignFailureFuncs(int layerCount, LayerAt layerAt)
         if (!registered) {
             bool first = std::find(reported.begin(), reported.end(), criterion) == reported.end();
             reported.push_back(criterion);
-            criterion = first ? CheckedFailureCriterionIndex(criterion) : CRIT_NONE;
+            if (first) {
+                criterion = CheckedFailureCriterionIndex(criterion);
+                reusable = false;
+            } else {
+                criterion = CRIT_NONE;
+            }
         }
         failureFunc.Set(layer, criterion);
-        if (const FailureCriterion* entry = FailureCriterionAt(criterion))
+        if (!reusable || criterion != entryCriterion) {
+            entry = FailureCriterionAt(criterion);
+            entryCriterion = criterion;
+            reusable = entry != nullptr && IsFailureCriterionIndex(criterion) != 0;
+        }
+        if (entry != nullptr)
             extRequest |= entry->flags & FCF_EXT_REQUEST;
     }
     return layer;
