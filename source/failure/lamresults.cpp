@@ -7,7 +7,6 @@
 #include "editors/editors.h"
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
-#include "store/store_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -135,11 +134,9 @@ struct LamRFLists {
     }
 };
 
-// The criticality of each kind on a layer failure result, for the store's
-// layout.
 // A text variable written at its place in items of its owner type, as
-// SetItemStringVar writes it there (ReplaceItemText: an equal text is kept, "-"
-// takes the shared text), without looking up the row for each item. Another
+// SetItemStringVar writes it there (SetItemStringAtPlace: an equal text is
+// kept, "-" takes the shared text), without looking up the row for each item. Another
 // item type, a null item or text, or a variable with a callback go through
 // SetItemStringVar.
 class TextAtPlace {
@@ -154,7 +151,7 @@ public:
     void Set(Handle item, const char* text) const
     {
         if (item != nullptr && item->type == owner_ && text != nullptr)
-            ReplaceItemText(reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place_), text);
+            SetItemStringAtPlace(item, place_, text);
         else
             SetItemStringVar(var_, item, text);
     }
@@ -165,6 +162,8 @@ private:
     int place_;
 };
 
+// The criticality of each kind on a layer failure result, for the store's
+// layout.
 struct LayerCriticalityVars {
     std::vector<VarAtPlace<int>> kinds;
     std::vector<TextAtPlace> modes;

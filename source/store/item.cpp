@@ -632,6 +632,11 @@ void SetItemText(Handle item, int var, const char* text)
     ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *def)), text);
 }
 
+void SetItemStringAtPlace(Handle item, int place, const char* text)
+{
+    ReplaceItemText(reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place), text);
+}
+
 void StoreItemTextCopy(char** cell, const char* text)
 {
     char* copy = nullptr;

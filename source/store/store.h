@@ -891,6 +891,11 @@ void SetItemHandleVar(int var, Handle item, Handle handle);
 // freeing the old text and returns it: the caller then owns it and frees it
 // with free(). Null on any failure.
 char* SetItemStringVar(int var, Handle item, const char* text);
+// A non-null text stored, as SetItemStringVar stores it without a setter
+// callback, into the text cell at `place` bytes into the item: for a caller
+// that has found the place of a laid-out text variable of the item's type
+// that has no callbacks. An equal text already there is kept.
+void SetItemStringAtPlace(Handle item, int place, const char* text);
 // A time in seconds since 1970, direct.
 void SetItemTimeVar(int var, Handle item, int64_t seconds);
 // An element of a double table, through the setter callback, growing it.
