@@ -204,7 +204,7 @@ double GetItemDoubleVarDirect(int var, Handle item)
     return ItemValue<double>(kGetItemDoubleVarDirect, var, item, Via::Direct, 0.0);
 }
 
-int GetItemIntVar(Handle item, int var)
+int GetItemIntVarChecked(Handle item, int var)
 {
     return ItemValue<int>(kGetItemIntVar, var, item, Via::Getter, 0);
 }

@@ -843,8 +843,19 @@ inline double GetItemDoubleVar(int var, Handle item)
 }
 // The same read at item + place; 0.0.
 double GetItemDoubleVarDirect(int var, Handle item);
-// An int of the item, through the getter callback; 0.
-int GetItemIntVar(Handle item, int var);
+// An int of the item, through the getter callback; 0. Inline for the usual
+// read, as GetItemDoubleVar: a built-in int of the item's own type without
+// getter; any other read goes to GetItemIntVarChecked.
+int GetItemIntVarChecked(Handle item, int var);
+inline int GetItemIntVar(Handle item, int var)
+{
+    if (static_cast<unsigned>(var) < static_cast<unsigned>(BUILTIN_VAR_COUNT) && item != nullptr) {
+        const VarDef& def = BuiltinVars[var];
+        if (def.kind == SK_INT && def.getter == nullptr && item->type == def.ownerType && def.place >= 0)
+            return *reinterpret_cast<const int*>(reinterpret_cast<const char*>(item) + def.place);
+    }
+    return GetItemIntVarChecked(item, var);
+}
 // A handle of the item, direct; null.
 Handle GetItemPtrVar(int var, Handle item);
 // A text of the item, through the getter callback; NullText for a null item.
@@ -990,19 +1001,23 @@ extern DescendantTypeRange DescendantTypeRanges[ITEM_TYPE_COUNT];
 // makes IT_PLY the parent type of IT_STRESS) and, in both cases, the current
 // items of its child types are cleared down the child-type lists. A null item
 // does nothing. Inline for the usual call: an item of a type other than a
-// case or a ply, whose element and those of its descendant types lie inside
-// the current case's list; SetCurrentItemChecked does the rest.
+// case, whose element and those of its descendant types lie inside the
+// current case's list; SetCurrentItemChecked does the rest.
 void SetCurrentItemChecked(Handle item);
 inline void SetCurrentItem(Handle item)
 {
     if (item != nullptr && CurrentCase != nullptr) {
         const int type = item->type;
-        if (static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT) && type != IT_CASE && type != IT_PLY) {
+        if (static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT) && type != IT_CASE) {
             const Array* list = reinterpret_cast<const Array*>(reinterpret_cast<const char*>(CurrentCase) +
                                                                BuiltinVars[VRC_CurrentItemList].place);
             const auto elements = static_cast<Handle*>(list->data);
             const DescendantTypeRange range = DescendantTypeRanges[type];
             if (elements != nullptr && type < list->count && range.largest < list->count) {
+                // A ply that becomes current makes IT_PLY the parent type of
+                // the strength items.
+                if (type == IT_PLY && elements[type] != item)
+                    ItemTypes[IT_STRESS].parentType = IT_PLY;
                 elements[type] = item;
                 for (const int* descendant = range.first; descendant < range.last; ++descendant)
                     elements[*descendant] = nullptr;

@@ -504,6 +504,12 @@ struct Redirect {
         asked = *cell;
         return answer ? &value : nullptr;
     }
+    static inline int number = 0;
+    static void* Int(Handle* cell)
+    {
+        asked = *cell;
+        return answer ? &number : nullptr;
+    }
     static void* IntTable(Handle* cell)
     {
         asked = *cell;
@@ -630,6 +636,56 @@ TEST_F(AccessorTest, TheInlineDoubleReadAgreesWithTheCheckedOne)
     GetItemDoubleVar(VRL_h, ply);
     GetItemDoubleVar(VRP_E_1, nullptr);
     EXPECT_EQ(CapturedDiagnostics, std::vector<std::string>{"GetItemDoubleVar: VRL_h is not a variable of IT_PLY"});
+}
+
+TEST_F(AccessorTest, TheInlineIntReadAgreesWithTheCheckedOne)
+{
+    Handle ply = Create(IT_PLY);
+    Handle laminate = Create(IT_LAMINATE);
+    At<int>(laminate, VRL_n) = 7;
+    At<int>(ply, VRP_Role) = -3;
+    At<int>(ply, VRP_Mechanical) = 11;
+    CallbackGuard guard(VRP_Mechanical, Redirect::Int, nullptr);
+    Redirect::number = 42;
+    Redirect::answer = true;
+
+    struct Row {
+        const char* label;
+        Handle item;
+        int var;
+        int expected;
+    };
+    const Row rows[] = {
+        {"an int of the item's type", laminate, VRL_n, 7},
+        {"a negative int", ply, VRP_Role, -3},
+        {"an int with a getter", ply, VRP_Mechanical, 42},
+        {"an int of another type", ply, VRL_n, 0},
+        {"a null item", nullptr, VRL_n, 0},
+        {"a double", ply, VRP_E_1, 0},
+        {"a handle table", laminate, VRL_PlyRefList, 0},
+        {"a marker row", ply, VR_INT_FIRST, 0},
+        {"a negative number", ply, -1, 0},
+        {"the first number past the built-in rows", ply, BUILTIN_VAR_COUNT, 0},
+        {"an undefined extension number", ply, EXT_VAR_FIRST, 0},
+    };
+    for (const Row& row : rows) {
+        CapturedDiagnostics.clear();
+        const int fast = GetItemIntVar(row.item, row.var);
+        const std::vector<std::string> fastReports = CapturedDiagnostics;
+        CapturedDiagnostics.clear();
+        const int checked = GetItemIntVarChecked(row.item, row.var);
+        EXPECT_EQ(fast, row.expected) << row.label;
+        EXPECT_EQ(checked, row.expected) << row.label;
+        EXPECT_EQ(fastReports, CapturedDiagnostics) << row.label;
+    }
+    // The getter is asked with the item; a refused read reports, a null item does not.
+    Redirect::asked = nullptr;
+    GetItemIntVar(ply, VRP_Mechanical);
+    EXPECT_EQ(Redirect::asked, ply);
+    CapturedDiagnostics.clear();
+    GetItemIntVar(ply, VRL_n);
+    GetItemIntVar(nullptr, VRL_n);
+    EXPECT_EQ(CapturedDiagnostics, std::vector<std::string>{"GetItemIntVar: VRL_n is not a variable of IT_PLY"});
 }
 
 TEST_F(AccessorTest, TableAccessorsChooseTheirCallbackOrNone)

@@ -293,13 +293,17 @@ TEST_F(CurrentTest, TheShortWayOfSetCurrentItemLeavesWhatTheFullWayLeaves)
         int listCount = 0;        // the list cut to this many elements; 0 leaves it
         bool itemCurrent = true;  // the item current before the call
         bool withoutCase = false; // no current case
+        int stressParent = IT_FIBER; // the parent type of the strength items after the call
     };
     const Row rows[] = {
         {"a layer result", layerResult},
         {"a laminate", laminate},
         {"a type without descendants", layerResponse},
         {"a ply already current", ply},
-        {"a ply not yet current", ply, 0, false},
+        {"a ply not yet current", ply, 0, false, false, IT_PLY},
+        {"a ply past the list's end", ply, IT_PLY, false, false, IT_PLY},
+        {"a ply's descendants past the list's end", ply, IT_PLY + 1, false, false, IT_PLY},
+        {"a ply without current case", ply, 0, false, true, IT_PLY},
         {"a layer not yet current", layer, 0, false},
         {"a case", otherCase},
         {"a null item", nullptr},
@@ -320,6 +324,7 @@ TEST_F(CurrentTest, TheShortWayOfSetCurrentItemLeavesWhatTheFullWayLeaves)
         const CurrentState before = TakeCurrentState(caseItem);
         SetCurrentItem(row.item);
         const CurrentState shortWay = TakeCurrentState(caseItem);
+        EXPECT_EQ(shortWay.stressParent, row.stressParent);
         PutCurrentState(caseItem, before);
         SetCurrentItemChecked(row.item);
         EXPECT_EQ(TakeCurrentState(caseItem), shortWay);
