@@ -209,7 +209,7 @@ int GetItemIntVarChecked(Handle item, int var)
     return ItemValue<int>(kGetItemIntVar, var, item, Via::Getter, 0);
 }
 
-Handle GetItemPtrVar(int var, Handle item)
+Handle GetItemPtrVarChecked(int var, Handle item)
 {
     return ItemValue<Handle>(kGetItemPtrVar, var, item, Via::Direct, nullptr);
 }

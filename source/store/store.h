@@ -856,8 +856,18 @@ inline int GetItemIntVar(Handle item, int var)
     }
     return GetItemIntVarChecked(item, var);
 }
-// A handle of the item, direct; null.
-Handle GetItemPtrVar(int var, Handle item);
+// A handle of the item, direct; null. Inline for a built-in handle of the
+// item's own type; any other read goes to GetItemPtrVarChecked.
+Handle GetItemPtrVarChecked(int var, Handle item);
+inline Handle GetItemPtrVar(int var, Handle item)
+{
+    if (static_cast<unsigned>(var) < static_cast<unsigned>(BUILTIN_VAR_COUNT) && item != nullptr) {
+        const VarDef& def = BuiltinVars[var];
+        if (def.kind == SK_HANDLE && item->type == def.ownerType && def.place >= 0)
+            return *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(item) + def.place);
+    }
+    return GetItemPtrVarChecked(var, item);
+}
 // A text of the item, through the getter callback; NullText for a null item.
 const char* GetItemStringVar(int var, Handle item);
 // A time of the item, direct; 0.
@@ -1001,8 +1011,8 @@ extern DescendantTypeRange DescendantTypeRanges[ITEM_TYPE_COUNT];
 // makes IT_PLY the parent type of IT_STRESS) and, in both cases, the current
 // items of its child types are cleared down the child-type lists. A null item
 // does nothing. Inline for the usual call: an item of a type other than a
-// case, whose element and those of its descendant types lie inside the
-// current case's list; SetCurrentItemChecked does the rest.
+// case whose element lies inside the current case's list;
+// SetCurrentItemChecked does the rest.
 void SetCurrentItemChecked(Handle item);
 inline void SetCurrentItem(Handle item)
 {
@@ -1013,14 +1023,22 @@ inline void SetCurrentItem(Handle item)
                                                                BuiltinVars[VRC_CurrentItemList].place);
             const auto elements = static_cast<Handle*>(list->data);
             const DescendantTypeRange range = DescendantTypeRanges[type];
-            if (elements != nullptr && type < list->count && range.largest < list->count) {
+            const int count = list->count;
+            if (elements != nullptr && type < count) {
                 // A ply that becomes current makes IT_PLY the parent type of
                 // the strength items.
                 if (type == IT_PLY && elements[type] != item)
                     ItemTypes[IT_STRESS].parentType = IT_PLY;
                 elements[type] = item;
-                for (const int* descendant = range.first; descendant < range.last; ++descendant)
-                    elements[*descendant] = nullptr;
+                if (range.largest < count) {
+                    for (const int* descendant = range.first; descendant < range.last; ++descendant)
+                        elements[*descendant] = nullptr;
+                } else {
+                    // A list that has not grown to every descendant type.
+                    for (const int* descendant = range.first; descendant < range.last; ++descendant)
+                        if (*descendant < count)
+                            elements[*descendant] = nullptr;
+                }
                 return;
             }
         }

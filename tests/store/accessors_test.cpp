@@ -688,6 +688,45 @@ TEST_F(AccessorTest, TheInlineIntReadAgreesWithTheCheckedOne)
     EXPECT_EQ(CapturedDiagnostics, std::vector<std::string>{"GetItemIntVar: VRL_n is not a variable of IT_PLY"});
 }
 
+TEST_F(AccessorTest, TheInlineHandleReadAgreesWithTheCheckedOne)
+{
+    Handle ply = Create(IT_PLY);
+    Create(IT_LAMINATE);
+    Handle layer = Create(IT_LAYER);
+    At<Handle>(layer, VRY_LhPly) = ply;
+    // A direct read passes over a getter.
+    CallbackGuard guard(VRY_LhPly, Redirect::Double, nullptr);
+    Redirect::answer = true;
+
+    struct Row {
+        const char* label;
+        int var;
+        Handle item;
+        Handle expected;
+    };
+    const Row rows[] = {
+        {"a handle of the item's type, past its getter", VRY_LhPly, layer, ply},
+        {"a handle of another type", VRY_FhPly, layer, nullptr},
+        {"a null item", VRY_LhPly, nullptr, nullptr},
+        {"an int", VRL_n, layer, nullptr},
+        {"a handle table", VRL_PlyRefList, layer, nullptr},
+        {"a marker row", VR_HANDLE_FIRST, layer, nullptr},
+        {"a negative number", -1, layer, nullptr},
+        {"the first number past the built-in rows", BUILTIN_VAR_COUNT, layer, nullptr},
+        {"an undefined extension number", EXT_VAR_FIRST, layer, nullptr},
+    };
+    for (const Row& row : rows) {
+        CapturedDiagnostics.clear();
+        const Handle fast = GetItemPtrVar(row.var, row.item);
+        const std::vector<std::string> fastReports = CapturedDiagnostics;
+        CapturedDiagnostics.clear();
+        const Handle checked = GetItemPtrVarChecked(row.var, row.item);
+        EXPECT_EQ(fast, row.expected) << row.label;
+        EXPECT_EQ(checked, row.expected) << row.label;
+        EXPECT_EQ(fastReports, CapturedDiagnostics) << row.label;
+    }
+}
+
 TEST_F(AccessorTest, TableAccessorsChooseTheirCallbackOrNone)
 {
     Handle ply = Create(IT_PLY);
