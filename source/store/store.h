@@ -828,18 +828,29 @@ void ClearTblVar(int var);
 // (as "DeleteItemTblVar") under their names, GetItemTimeStr as "GetTimeStr";
 // the others are silent about it.
 
+// For the inline reads below: the value of a built-in variable of the storage
+// kind at its place in the item, when the item is of the variable's owner
+// type, the variable is laid out there and, unless withGetter, has no getter
+// callback; null for any other read.
+template <typename T>
+inline const T* InlineVarValue(int var, Handle item, int kind, bool withGetter = false)
+{
+    if (static_cast<unsigned>(var) >= static_cast<unsigned>(BUILTIN_VAR_COUNT) || item == nullptr)
+        return nullptr;
+    const VarDef& def = BuiltinVars[var];
+    if (def.kind != kind || (!withGetter && def.getter != nullptr) || item->type != def.ownerType || def.place < 0)
+        return nullptr;
+    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(item) + def.place);
+}
+
 // A double or alias of the item, through the getter callback; 0.0. Inline for
 // the usual read: a built-in double of the item's own type without getter is
 // read at its place; any other read goes to GetItemDoubleVarChecked.
 double GetItemDoubleVarChecked(int var, Handle item);
 inline double GetItemDoubleVar(int var, Handle item)
 {
-    if (static_cast<unsigned>(var) < static_cast<unsigned>(BUILTIN_VAR_COUNT) && item != nullptr) {
-        const VarDef& def = BuiltinVars[var];
-        if (def.kind == SK_DOUBLE && def.getter == nullptr && item->type == def.ownerType && def.place >= 0)
-            return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(item) + def.place);
-    }
-    return GetItemDoubleVarChecked(var, item);
+    const double* value = InlineVarValue<double>(var, item, SK_DOUBLE);
+    return value != nullptr ? *value : GetItemDoubleVarChecked(var, item);
 }
 // The same read at item + place; 0.0.
 double GetItemDoubleVarDirect(int var, Handle item);
@@ -849,24 +860,17 @@ double GetItemDoubleVarDirect(int var, Handle item);
 int GetItemIntVarChecked(Handle item, int var);
 inline int GetItemIntVar(Handle item, int var)
 {
-    if (static_cast<unsigned>(var) < static_cast<unsigned>(BUILTIN_VAR_COUNT) && item != nullptr) {
-        const VarDef& def = BuiltinVars[var];
-        if (def.kind == SK_INT && def.getter == nullptr && item->type == def.ownerType && def.place >= 0)
-            return *reinterpret_cast<const int*>(reinterpret_cast<const char*>(item) + def.place);
-    }
-    return GetItemIntVarChecked(item, var);
+    const int* value = InlineVarValue<int>(var, item, SK_INT);
+    return value != nullptr ? *value : GetItemIntVarChecked(item, var);
 }
-// A handle of the item, direct; null. Inline for a built-in handle of the
-// item's own type; any other read goes to GetItemPtrVarChecked.
+// A handle of the item, direct (a getter is not called); null. Inline for a
+// built-in handle of the item's own type; any other read goes to
+// GetItemPtrVarChecked.
 Handle GetItemPtrVarChecked(int var, Handle item);
 inline Handle GetItemPtrVar(int var, Handle item)
 {
-    if (static_cast<unsigned>(var) < static_cast<unsigned>(BUILTIN_VAR_COUNT) && item != nullptr) {
-        const VarDef& def = BuiltinVars[var];
-        if (def.kind == SK_HANDLE && item->type == def.ownerType && def.place >= 0)
-            return *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(item) + def.place);
-    }
-    return GetItemPtrVarChecked(var, item);
+    const Handle* value = InlineVarValue<Handle>(var, item, SK_HANDLE, true);
+    return value != nullptr ? *value : GetItemPtrVarChecked(var, item);
 }
 // A text of the item, through the getter callback; NullText for a null item.
 const char* GetItemStringVar(int var, Handle item);
