@@ -468,16 +468,41 @@ private:
     int copyCount_ = 0;
 };
 
-// A 3 x 3 matrix (or null) with whether all its elements are finite, checked
-// once.
+// A 3 x 3 matrix (or null) with whether all its elements are finite and
+// whether each row has at most one element that is not 0 (of either sign),
+// checked once.
 struct PointMatrix {
     const double* m;
     bool finite;
+    // Every row has at most one element that is not 0 (single), whose
+    // place in the matrix is in place (any of a row of zeros).
+    bool single = false;
+    std::array<int, 3> place{0, 3, 6};
 
     explicit PointMatrix(const double* elements)
         : m(elements), finite(elements != nullptr &&
                               std::all_of(elements, elements + 9, [](double x) { return std::isfinite(x); }))
     {
+        if (elements == nullptr)
+            return;
+        single = true;
+        for (int i = 0; i < 3; ++i) {
+            int count = 0;
+            for (int j = 0; j < 3; ++j)
+                if (elements[3 * i + j] != 0.0) {
+                    ++count;
+                    place[i] = 3 * i + j;
+                }
+            single = single && count <= 1;
+        }
+    }
+
+    // The same checks for a copy of the elements at another address.
+    PointMatrix At(const double* elements) const
+    {
+        PointMatrix copy = *this;
+        copy.m = elements;
+        return copy;
     }
 };
 
@@ -486,11 +511,26 @@ struct PointMatrix {
 // without the sums: the thermal and moisture responses of a laminate without
 // expansion, or without a temperature or moisture load, are zero throughout.
 // True when it was taken.
-bool MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
+// A finite v times a matrix whose rows have at most one element that is not
+// 0 (the rotations of the angles that are multiples of 90 degrees) is taken
+// without the sorting as well: the other products of a row are zeros, whose
+// keys sort them first, so the sorted sum is +0 + (+-0) + (+-0) + p, which
+// is +0 + p, and +0 + (+-0) = +0 for a row of zeros (any of its products).
+[[gnu::always_inline]] inline bool MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
 {
     if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && matrix.finite) {
         out[0] = out[1] = out[2] = 0.0;
         return true;
+    }
+    if (matrix.single && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+        const double* m = matrix.m;
+        const int* place = matrix.place.data();
+        const double products[3] = {0.0 + m[place[0]] * v[place[0]], 0.0 + m[place[1]] * v[place[1] - 3],
+                                    0.0 + m[place[2]] * v[place[2] - 6]};
+        out[0] = products[0];
+        out[1] = products[1];
+        out[2] = products[2];
+        return false;
     }
     MatVec3Sorted(matrix.m, v, out);
     return false;
@@ -515,6 +555,14 @@ bool AllZero(const PointStrains& strains)
         for (int c = 0; c < 3; ++c)
             bits |= std::bit_cast<uint64_t>(strains[p][c]) << 1;
     return bits == 0;
+}
+
+// True when the strains of two points are equal bit for bit.
+inline bool SameBits(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return ((std::bit_cast<uint64_t>(a[0]) ^ std::bit_cast<uint64_t>(b[0])) |
+            (std::bit_cast<uint64_t>(a[1]) ^ std::bit_cast<uint64_t>(b[1])) |
+            (std::bit_cast<uint64_t>(a[2]) ^ std::bit_cast<uint64_t>(b[2]))) == 0;
 }
 
 // The laminate's mid-plane strains and curvatures of one load type as
@@ -624,6 +672,39 @@ public:
           rotation_(inputs.phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv),
           stiffness_(inputs.hasStiffness ? stiffnessValues_.data() : nullptr)
     {
+        TakeStiffness();
+    }
+
+    // The rotations of an angle with their checked matrices.
+    struct Rotations {
+        PlyRotation rotation;
+        PointMatrix toPly, toLaminate;
+    };
+
+    // Optics of the inputs whose angle is that of the rotations, which are
+    // taken as they are instead of made again.
+    LayerOptics(const LayerResponseInputs& inputs, const Rotations& rotations)
+        : phi_(inputs.phi), hasStiffness_(inputs.hasStiffness), stiffnessValues_(inputs.stiffness),
+          rotation_(rotations.rotation), toPly_(rotations.toPly.At(rotation_.TinvT)),
+          toLaminate_(rotations.toLaminate.At(rotation_.Tinv)),
+          stiffness_(inputs.hasStiffness ? stiffnessValues_.data() : nullptr)
+    {
+        TakeStiffness();
+    }
+
+    // True when it was made for the angle, bit for bit.
+    bool AtAngle(double phi) const { return std::bit_cast<uint64_t>(phi) == std::bit_cast<uint64_t>(phi_); }
+
+    // Its rotations, for optics of its angle.
+    Rotations RotationsOf() const { return {rotation_, toPly_, toLaminate_}; }
+
+    LayerOptics(const LayerOptics&) = delete;
+    LayerOptics& operator=(const LayerOptics&) = delete;
+
+private:
+    // What follows from the stiffness and the rotations' checks.
+    void TakeStiffness()
+    {
         stiffnessKnown_ = stiffness_.m != nullptr;
         for (int k = 0; stiffnessKnown_ && k < 9; ++k)
             stiffnessKnown_ = IsDefined(stiffness_.m[k]);
@@ -632,9 +713,8 @@ public:
         std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
         std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
     }
-    LayerOptics(const LayerOptics&) = delete;
-    LayerOptics& operator=(const LayerOptics&) = delete;
 
+public:
     // True when it was made from inputs with the same angle and stiffness,
     // bit for bit.
     bool MadeFrom(const LayerResponseInputs& inputs) const
@@ -688,7 +768,7 @@ public:
             // A point with the strains of the point before it, bit for bit
             // (those of a load without curvature), has its values: the
             // products are those of the same vectors.
-            if (p == 0 || std::memcmp(lamStrain, lamStrains[p - 1].data(), sizeof lamStrains[p]) != 0) {
+            if (p == 0 || !SameBits(lamStrains[p], lamStrains[p - 1])) {
                 std::fill(plyStrain, plyStrain + 3, DBL_MAX);
                 std::fill(plyStress, plyStress + 3, DBL_MAX);
                 std::fill(lamStress, lamStress + 3, DBL_MAX);
@@ -756,7 +836,20 @@ public:
         for (int k = 0; k < count_; ++k)
             if (entries_[k].MadeFrom(inputs))
                 return entries_[k];
-        LayerOptics* entry = new (&entries_[next_]) LayerOptics(inputs);
+        // Optics of the angle with another stiffness (a ply's, changed since)
+        // lend their rotations, copied first as the new entry may take their
+        // place.
+        const LayerOptics* sameAngle = nullptr;
+        for (int k = 0; k < count_ && sameAngle == nullptr; ++k)
+            if (entries_[k].AtAngle(inputs.phi))
+                sameAngle = &entries_[k];
+        LayerOptics* entry = nullptr;
+        if (sameAngle != nullptr) {
+            const LayerOptics::Rotations rotations = sameAngle->RotationsOf();
+            entry = new (&entries_[next_]) LayerOptics(inputs, rotations);
+        } else {
+            entry = new (&entries_[next_]) LayerOptics(inputs);
+        }
         next_ = (next_ + 1) % CAPACITY;
         count_ = std::min(count_ + 1, CAPACITY);
         return *entry;

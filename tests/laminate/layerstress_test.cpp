@@ -8,6 +8,9 @@
 
 #include "laminate/laminate_internal.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -363,6 +366,74 @@ TEST_F(LayerStressTest, SandwichFaceStressesAreTheThicknessAveragesOfTheFaceLaye
     LamLoadCalc(0.0);
     for (Handle item : ChildrenOf(Response(loading, 0.0), IT_LAMLRSXX))
         EXPECT_EQ(GetItemDoubleVar(VRL_sig_ft_x, item), DBL_MAX) << GetItemIntVar(item, VRL_loadtype);
+}
+
+// Layers at multiples of 90 degrees, whose rotations have one element that
+// is not 0 in a row, and at other angles: at every point of the elementary
+// load types the ply strains, the ply stresses and the
+// laminate-axis stresses are the sorted products of the rotations and the
+// ply's on-axis stiffness with the strains before them, bit for bit, whether
+// the items are made at once or left pending and created when read.
+TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
+{
+    auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    SetItemDoubleVar(1000.0, VRD_f1, variablePart);
+    SetItemDoubleVar(-300.0, VRD_f2, variablePart);
+    SetItemDoubleVar(2.0, VRD_m1, variablePart);
+    SetSurfaceValues(variablePart, ReferenceTemperature - 90.0, ReferenceTemperature - 40.0, ReferenceMoisture,
+                     ReferenceMoisture);
+    const std::vector<double> angles = {0, 90, -90, 45, 180, 0};
+    for (bool pending : {false, true}) {
+        SetLayerResponsesPending(pending);
+        laminate = MakeLaminate(pending ? "pending" : "at once");
+        for (double angle : angles)
+            Layer("CE", angle);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+        ASSERT_EQ(LamLoadCalc(0.0), 1);
+        Handle onAxis = nullptr;
+        for (Handle result : ChildrenOf(ply, IT_PLYRES))
+            if (GetItemDoubleVar(VRP_theta, result) == 0.0)
+                onAxis = result;
+        ASSERT_NE(onAxis, nullptr);
+        const double* Q = ItemMatrix(onAxis, VRP_Q_bar);
+        ASSERT_NE(Q, nullptr);
+        int products = 0;
+        for (size_t k = 0; k < angles.size(); ++k) {
+            constexpr double DEG = 0.017453292519943295;
+            const double s = std::sin(angles[k] * DEG), c = std::sin((90.0 - angles[k]) * DEG);
+            const double c2 = c * c, s2 = s * s, cs = c * s, d = c2 - s2;
+            const double toPly[9] = {c2, s2, cs, s2, c2, -cs, -2.0 * cs, 2.0 * cs, d};
+            const double toLaminate[9] = {c2, s2, -2.0 * cs, s2, c2, 2.0 * cs, cs, -cs, d};
+            for (int type : {LLR_VAR_MECH, LLR_VAR_TEMP, LLR_VAR_TEMP_FREE, LLR_VAR_TEMP_RES}) {
+                Handle item = LayerItem(static_cast<int>(k), type);
+                ASSERT_NE(item, nullptr);
+                for (int p = 0; p < 3; ++p) {
+                    const std::string what = std::string(pending ? "pending" : "at once") + " layer " +
+                                             std::to_string(k) + " type " + std::to_string(type) + " " +
+                                             PointNames[p];
+                    const std::array<double, 3> strain = Read(item, AllPoints[p]->lamStrain);
+                    std::array<double, 3> plyStrain, plyStress, lamStress;
+                    MatVec3Sorted(toPly, strain.data(), plyStrain.data());
+                    MatVec3Sorted(Q, plyStrain.data(), plyStress.data());
+                    MatVec3Sorted(toLaminate, plyStress.data(), lamStress.data());
+                    const std::array<double, 3> stored[3] = {Read(item, AllPoints[p]->plyStrain),
+                                                             Read(item, AllPoints[p]->plyStress),
+                                                             Read(item, AllPoints[p]->lamStress)};
+                    const std::array<double, 3>* expected[3] = {&plyStrain, &plyStress, &lamStress};
+                    for (int v = 0; v < 3; ++v)
+                        for (int component = 0; component < 3; ++component) {
+                            EXPECT_EQ(bits(stored[v][component]), bits((*expected[v])[component]))
+                                << what << " value " << v << " component " << component;
+                            products += stored[v][component] != 0.0;
+                        }
+                }
+            }
+        }
+        EXPECT_GT(products, 0);
+    }
+    SetLayerResponsesPending(true);
 }
 
 } // namespace
