@@ -536,9 +536,10 @@ struct PointMatrix {
     return false;
 }
 
-bool AllDefined(const double v[3])
+// All three are defined: compared without a branch for each.
+inline bool AllDefined(const double v[3])
 {
-    return IsDefined(v[0]) && IsDefined(v[1]) && IsDefined(v[2]);
+    return static_cast<int>(IsDefined(v[0])) & static_cast<int>(IsDefined(v[1])) & static_cast<int>(IsDefined(v[2]));
 }
 
 

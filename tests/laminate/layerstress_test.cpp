@@ -383,9 +383,19 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
     SetSurfaceValues(variablePart, ReferenceTemperature - 90.0, ReferenceTemperature - 40.0, ReferenceMoisture,
                      ReferenceMoisture);
     const std::vector<double> angles = {0, 90, -90, 45, 180, 0};
-    for (bool pending : {false, true}) {
+    // A pass after the first at the same angles has the ply's stiffness
+    // changed before it.
+    const std::pair<bool, const char*> passes[] = {{false, "at once"}, {false, "at once, stiffer"},
+                                                   {true, "pending, stiffer again"}};
+    double previousQ22 = 0.0;
+    for (const auto& [pending, name] : passes) {
         SetLayerResponsesPending(pending);
-        laminate = MakeLaminate(pending ? "pending" : "at once");
+        if (previousQ22 != 0.0) {
+            SetItemDoubleVar(1.3 * GetItemDoubleVar(VRP_E_2, ply), VRP_E_2, ply);
+            SetCurrentItem(ply);
+            MarkItemChanged(IT_PLY);
+        }
+        laminate = MakeLaminate(name);
         for (double angle : angles)
             Layer("CE", angle);
         RebuildLaminateLayers(1, 0);
@@ -399,6 +409,8 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
         ASSERT_NE(onAxis, nullptr);
         const double* Q = ItemMatrix(onAxis, VRP_Q_bar);
         ASSERT_NE(Q, nullptr);
+        EXPECT_NE(Q[4], previousQ22) << name;
+        previousQ22 = Q[4];
         int products = 0;
         for (size_t k = 0; k < angles.size(); ++k) {
             constexpr double DEG = 0.017453292519943295;
@@ -410,7 +422,7 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
                 Handle item = LayerItem(static_cast<int>(k), type);
                 ASSERT_NE(item, nullptr);
                 for (int p = 0; p < 3; ++p) {
-                    const std::string what = std::string(pending ? "pending" : "at once") + " layer " +
+                    const std::string what = std::string(name) + " layer " +
                                              std::to_string(k) + " type " + std::to_string(type) + " " +
                                              PointNames[p];
                     const std::array<double, 3> strain = Read(item, AllPoints[p]->lamStrain);
