@@ -485,16 +485,13 @@ struct PointMatrix {
     {
         if (elements == nullptr)
             return;
-        single = true;
+        int most = 0;
         for (int i = 0; i < 3; ++i) {
-            int count = 0;
-            for (int j = 0; j < 3; ++j)
-                if (elements[3 * i + j] != 0.0) {
-                    ++count;
-                    place[i] = 3 * i + j;
-                }
-            single = single && count <= 1;
+            const int a = elements[3 * i] != 0.0, b = elements[3 * i + 1] != 0.0, c = elements[3 * i + 2] != 0.0;
+            most = std::max(most, a + b + c);
+            place[i] = 3 * i + (c != 0 ? 2 : b);
         }
+        single = most <= 1;
     }
 
     // The same checks for a copy of the elements at another address.
