@@ -409,6 +409,8 @@ int LamCalc2DHygro(const HygroFamily& family, double theta, PlyResultContext& pl
 // gives +0 throughout; the layers' terms are the products of these with
 // their thicknesses and z factors, zeros that sum to +0. The laminate values
 // are those of the zero sums: the same for both families.
+struct ZeroPassLists;
+
 class ZeroExpansionPass {
 public:
     // True when the families were written (or the general passes ran after
@@ -449,7 +451,10 @@ private:
     std::vector<PlyEntry> plies_;
     std::vector<AngleEntry> angles_;
     std::vector<LayerEntry> layers_;
-    PlyResultContext context_;
+    // The lists of the store's layout, found at the start of a run.
+    const ZeroPassLists* lists_ = nullptr;
+    const HygroLists* hygro_ = nullptr;
+    const PlyResultContext::Rows* rows_ = nullptr;
 };
 
 // The lists the shortcut reads besides those of the passes.
@@ -464,6 +469,8 @@ struct ZeroPassLists {
     VarAtPlace<double> betaX{VRP_beta_x};
     // The compliances a, b, d and A0 of a laminate result.
     MatrixAtPlace compliance[4] = {{VRL_CA, SK_MAT3}, {VRL_CB, SK_MAT3}, {VRL_CD, SK_MAT3}, {VRL_CA0, SK_MAT3}};
+    // The in-plane transformation and its inverse of the options item.
+    MatrixAtPlace transformation[2] = {{VRG_T3, SK_MAT3}, {VRG_T3_inv, SK_MAT3}};
 };
 
 int ZeroExpansionPass::PlyIndex(Handle ply)
@@ -471,8 +478,8 @@ int ZeroExpansionPass::PlyIndex(Handle ply)
     for (size_t i = 0; i < plies_.size(); ++i)
         if (plies_[i].ply == ply)
             return static_cast<int>(i);
-    const ZeroPassLists& lists = ForStoreLayout<ZeroPassLists>();
-    const PlyResultContext::Rows& rows = context_.VarRows();
+    const ZeroPassLists& lists = *lists_;
+    const PlyResultContext::Rows& rows = *rows_;
     Handle zero = FindChildByKey(ply, IT_PLYRES, rows.theta, 0.0);
     if (zero == nullptr || !IsDefined(lists.qBar11.Of(zero)) || IsDefined(lists.alphaX.Of(zero)) ||
         IsDefined(lists.betaX.Of(zero)))
@@ -515,8 +522,8 @@ void LayerTerms(double t, double squares, double cubes, const double gamma[3], d
 
 bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta)
 {
-    const ZeroPassLists& lists = ForStoreLayout<ZeroPassLists>();
-    const HygroLists& hygro = ForStoreLayout<HygroLists>();
+    const ZeroPassLists& lists = *lists_;
+    const HygroLists& hygro = *hygro_;
     if (IsDefined(GetItemDoubleVar(Moisture.lamA[0], result)))
         return false;
     const int layerCount = lists.layerCount.Of(laminate);
@@ -525,11 +532,12 @@ bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta)
         return false;
     // The rotations of zero vectors give +0 only with finite transformations;
     // those the passes set are finite for finite angles.
-    const double* T = context_.InPlaneTransformation();
-    const double* Tinv = context_.InPlaneInverseTransformation();
+    Handle options = GetCurrentItem(IT_GENERAL);
+    const double* T = lists.transformation[0].Of(options);
+    const double* Tinv = lists.transformation[1].Of(options);
     if (T == nullptr || Tinv == nullptr || !AllFinite(T, 9) || !AllFinite(Tinv, 9))
         return false;
-    const PlyResultContext::Rows& rows = context_.VarRows();
+    const PlyResultContext::Rows& rows = *rows_;
     plies_.clear();
     angles_.clear();
     layers_.clear();
@@ -573,9 +581,8 @@ bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta)
 // A0 times them. The products of finite matrices with a zero vector are +0
 // (MatVec6Sorted, MatVec3Sorted); other matrices are multiplied. False when
 // ComputeFamily fails for want of the matrices.
-bool ZeroSumValues(Handle result, double values[LaminateValueCount])
+bool ZeroSumValues(const ZeroPassLists& lists, Handle result, double values[LaminateValueCount])
 {
-    const ZeroPassLists& lists = ForStoreLayout<ZeroPassLists>();
     const double* matrices[4];
     for (int i = 0; i < 4; ++i) {
         matrices[i] = lists.compliance[i].Of(result);
@@ -599,8 +606,10 @@ bool ZeroExpansionPass::Run(double theta)
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
         return false;
-    context_ = PlyResultContext{};
-    const ZeroPassLists& lists = ForStoreLayout<ZeroPassLists>();
+    lists_ = &ForStoreLayout<ZeroPassLists>();
+    hygro_ = &ForStoreLayout<HygroLists>();
+    rows_ = &ForStoreLayout<PlyResultContext::Rows>();
+    const ZeroPassLists& lists = *lists_;
     Handle result = FindChildByKey(laminate, IT_LAMRES, lists.lamKey, theta);
     if (result == nullptr)
         return false;
@@ -616,7 +625,7 @@ bool ZeroExpansionPass::Run(double theta)
     if (thermalKnown || !Collect(laminate, result, theta))
         return false;
     double values[LaminateValueCount];
-    if (!ZeroSumValues(result, values))
+    if (!ZeroSumValues(lists, result, values))
         return false;
 
     // The layer results, made as the first pass makes them; should one fail,
@@ -635,13 +644,14 @@ bool ZeroExpansionPass::Run(double theta)
         } else if ((entry.result = CreateStoreItem(IT_LAYRES)) != nullptr) {
             lists.layerKey.Set(entry.result, theta);
         } else {
-            LamCalc2DHygro(Thermal, theta, context_, nullptr, nullptr);
-            LamCalc2DHygro(Moisture, theta, context_, nullptr, nullptr);
+            PlyResultContext plyResults;
+            LamCalc2DHygro(Thermal, theta, plyResults, nullptr, nullptr);
+            LamCalc2DHygro(Moisture, theta, plyResults, nullptr, nullptr);
             return true;
         }
     }
-    const HygroLists& hygro = ForStoreLayout<HygroLists>();
-    const PlyResultContext::Rows& rows = context_.VarRows();
+    const HygroLists& hygro = *hygro_;
+    const PlyResultContext::Rows& rows = *rows_;
     const DoubleVarList<3>* expansionLists[2] = {&rows.thermalExpansion, &rows.moistureExpansion};
     const DoubleVarList<3>* stressLists[2] = {&rows.thermalStress, &rows.moistureStress};
     const double zeros[3] = {0.0, 0.0, 0.0};
