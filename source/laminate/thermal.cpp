@@ -630,18 +630,35 @@ bool ZeroExpansionPass::Run(double theta)
 
     // The layer results, made as the first pass makes them; should one fail,
     // the passes run and find those made.
-    // FindOrCreateLayerResult, with the key read at its place; the ply is
-    // made current as the pass makes it (the last layer's always, the others'
-    // only where it changes, the rest being overwritten by the last).
+    // FindOrCreateLayerResult, with the key read at its place. The current
+    // items that the pass leaves are those the last layer makes current: the
+    // layer, its ply and its result are made current for it, and before it
+    // only a ply that changes (which makes IT_PLY the strength items' parent
+    // type); the other layers' results are found, or made at the end of
+    // their layers' children as CreateStoreItem makes them when it stamps
+    // no creation time, without making current what the last layer's steps
+    // make current again.
+    const bool linkOnly = GetItemIdentVar(IT_LAYRES, IDENT_TIME) == 0;
     Handle currentPly = GetCurrentItem(IT_PLY);
     for (LayerEntry& entry : layers_) {
-        SetCurrentItem(entry.layer);
-        if (&entry == &layers_.back() || currentPly != entry.ply)
+        const bool last = &entry == &layers_.back();
+        if (last || !linkOnly)
+            SetCurrentItem(entry.layer);
+        if (last || currentPly != entry.ply)
             SetCurrentItem(currentPly = entry.ply);
         entry.result = FindChildByKey(entry.layer, IT_LAYRES, lists.layerKey, theta);
         if (entry.result != nullptr) {
-            SetCurrentItem(entry.result);
-        } else if ((entry.result = CreateStoreItem(IT_LAYRES)) != nullptr) {
+            if (last || !linkOnly)
+                SetCurrentItem(entry.result);
+            continue;
+        }
+        if (last || !linkOnly) {
+            entry.result = CreateStoreItem(IT_LAYRES);
+        } else if ((entry.result = AllocItem(IT_LAYRES)) != nullptr && AppendChildItem(entry.layer, entry.result) != 0) {
+            FreeItem(entry.result);
+            entry.result = nullptr;
+        }
+        if (entry.result != nullptr) {
             lists.layerKey.Set(entry.result, theta);
         } else {
             PlyResultContext plyResults;
