@@ -628,16 +628,15 @@ bool ZeroExpansionPass::Run(double theta)
     if (!ZeroSumValues(lists, result, values))
         return false;
 
-    // The layer results, made as the first pass makes them; should one fail,
-    // the passes run and find those made.
-    // FindOrCreateLayerResult, with the key read at its place. The current
-    // items that the pass leaves are those the last layer makes current: the
-    // layer, its ply and its result are made current for it, and before it
-    // only a ply that changes (which makes IT_PLY the strength items' parent
-    // type); the other layers' results are found, or made at the end of
-    // their layers' children as CreateStoreItem makes them when it stamps
-    // no creation time, without making current what the last layer's steps
-    // make current again.
+    // The layer results, found or made as FindOrCreateLayerResult finds or
+    // makes them (the key read at its place); should one fail, the passes
+    // run and find those made. The current items that the passes leave are
+    // those the last layer makes current: the layer, its ply and its result
+    // are made current for it, and before it only a ply that changes (which
+    // makes IT_PLY the strength items' parent type); the other layers'
+    // results are made at the end of their layers' children as
+    // CreateStoreItem makes them when it stamps no creation time, without
+    // making current what the last layer's steps make current again.
     const bool linkOnly = GetItemIdentVar(IT_LAYRES, IDENT_TIME) == 0;
     Handle currentPly = GetCurrentItem(IT_PLY);
     for (LayerEntry& entry : layers_) {
