@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -394,6 +395,321 @@ int LamCalc2DHygro(const HygroFamily& family, double theta, PlyResultContext& pl
     return 1;
 }
 
+// Both families of a laminate whose plies expand neither with temperature
+// nor with moisture (every expansion coefficient an exact zero of either
+// sign), written as the two passes of LamCalc2DHygro write them, without
+// their lookups and rotations. It applies when both families are missing
+// from a result whose stiffness is known, every layer is usable and every
+// ply result at a layer's angle holds the in-plane family and neither
+// expansion family, as after a stiffness computation on new ply results.
+//
+// Such a pass writes, per ply, on axis (at the ply's first result at 0) the
+// expansion coefficients (a1, a2, 0) and the stress coefficients Q a; at any
+// other angle it rotates these zero vectors by finite transformations, which
+// gives +0 throughout; the layers' terms are the products of these with
+// their thicknesses and z factors, zeros that sum to +0. The laminate values
+// are those of the zero sums: the same for both families.
+struct ZeroPassLists;
+
+class ZeroExpansionPass {
+public:
+    // True when the families were written (or the general passes ran after
+    // the layer results could not all be made); false, with nothing changed
+    // but the laminate result made current, when the shortcut does not apply.
+    bool Run(double theta);
+
+private:
+    struct PlyEntry {
+        Handle ply;
+        Handle zero; // the ply's first result at 0
+        double expansion[2][3]; // thermal, moisture on axis
+        double stress[2][3];
+    };
+    struct AngleEntry {
+        Handle ply;
+        double angle;
+        Handle result;
+        int plyIndex;
+    };
+    // A layer with the factors of its terms: t, zb^2 - zt^2 and
+    // zb^3 - zt^3.
+    struct LayerEntry {
+        Handle layer;
+        Handle ply;
+        int angleIndex;
+        double t, squares, cubes;
+        Handle result;
+    };
+
+    bool Collect(Handle laminate, Handle result, double theta);
+    int PlyIndex(Handle ply);
+    // The stress coefficients of the family that the passes find for the
+    // layer: the on-axis ones at the ply's result at 0, else the rotated
+    // zeros; null for those (+0 throughout).
+    const double* Gamma(const LayerEntry& layer, int family) const;
+
+    std::vector<PlyEntry> plies_;
+    std::vector<AngleEntry> angles_;
+    std::vector<LayerEntry> layers_;
+    // The lists of the store's layout, found at the start of a run.
+    const ZeroPassLists* lists_ = nullptr;
+    const HygroLists* hygro_ = nullptr;
+    const PlyResultContext::Rows* rows_ = nullptr;
+};
+
+// The lists the shortcut reads besides those of the passes.
+struct ZeroPassLists {
+    VarAtPlace<double> lamKey{VRL_theta};
+    VarAtPlace<double> layerKey{VRY_theta};
+    VarAtPlace<int> layerCount{VRL_n};
+    VarAtPlace<int> calculationStatus{VRL_EgnCalcStat};
+    VarAtPlace<Handle> layerPly{VRY_LhPly};
+    VarAtPlace<double> qBar11{VRP_Q_bar_11};
+    VarAtPlace<double> alphaX{VRP_alpha_x};
+    VarAtPlace<double> betaX{VRP_beta_x};
+    // The compliances a, b, d and A0 of a laminate result.
+    MatrixAtPlace compliance[4] = {{VRL_CA, SK_MAT3}, {VRL_CB, SK_MAT3}, {VRL_CD, SK_MAT3}, {VRL_CA0, SK_MAT3}};
+    // The in-plane transformation and its inverse of the options item.
+    MatrixAtPlace transformation[2] = {{VRG_T3, SK_MAT3}, {VRG_T3_inv, SK_MAT3}};
+};
+
+int ZeroExpansionPass::PlyIndex(Handle ply)
+{
+    for (size_t i = 0; i < plies_.size(); ++i)
+        if (plies_[i].ply == ply)
+            return static_cast<int>(i);
+    const ZeroPassLists& lists = *lists_;
+    const PlyResultContext::Rows& rows = *rows_;
+    Handle zero = FindChildByKey(ply, IT_PLYRES, rows.theta, 0.0);
+    if (zero == nullptr || !IsDefined(lists.qBar11.Of(zero)) || IsDefined(lists.alphaX.Of(zero)) ||
+        IsDefined(lists.betaX.Of(zero)))
+        return -1;
+    const double* Q = rows.qBar.Of(zero);
+    PlyEntry entry{ply, zero, {}, {}};
+    const int coefficientVars[2][2] = {{VRP_alpha_1, VRP_alpha_2}, {VRP_beta_1, VRP_beta_2}};
+    for (int f = 0; f < 2; ++f) {
+        const double a1 = GetItemDoubleVar(coefficientVars[f][0], ply);
+        const double a2 = GetItemDoubleVar(coefficientVars[f][1], ply);
+        if (!(a1 == 0.0 && a2 == 0.0))
+            return -1;
+        const double expansion[3] = {a1, a2, 0.0};
+        const double stress[3] = {Q[0] * a1 + Q[1] * a2, Q[1] * a1 + Q[4] * a2, 0.0};
+        if (!(stress[0] == 0.0 && stress[1] == 0.0))
+            return -1;
+        std::copy_n(expansion, 3, entry.expansion[f]);
+        std::copy_n(stress, 3, entry.stress[f]);
+    }
+    plies_.push_back(entry);
+    return static_cast<int>(plies_.size()) - 1;
+}
+
+const double* ZeroExpansionPass::Gamma(const LayerEntry& layer, int family) const
+{
+    const AngleEntry& at = angles_[layer.angleIndex];
+    const PlyEntry& ply = plies_[at.plyIndex];
+    return at.result == ply.zero ? ply.stress[family] : nullptr;
+}
+
+// The terms of a layer as ComputeFamily forms them.
+void LayerTerms(double t, double squares, double cubes, const double gamma[3], double terms[9])
+{
+    for (int c = 0; c < 3; ++c) {
+        terms[c] = t * gamma[c];
+        terms[3 + c] = gamma[c] * squares / 2.0;
+        terms[6 + c] = gamma[c] * cubes / 3.0;
+    }
+}
+
+bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta)
+{
+    const ZeroPassLists& lists = *lists_;
+    const HygroLists& hygro = *hygro_;
+    if (IsDefined(GetItemDoubleVar(Moisture.lamA[0], result)))
+        return false;
+    const int layerCount = lists.layerCount.Of(laminate);
+    if (layerCount <= 0 || (lists.calculationStatus.Of(result) & 1) == 0 ||
+        NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr)
+        return false;
+    // The rotations of zero vectors give +0 only with finite transformations;
+    // those the passes set are finite for finite angles.
+    Handle options = GetCurrentItem(IT_GENERAL);
+    const double* T = lists.transformation[0].Of(options);
+    const double* Tinv = lists.transformation[1].Of(options);
+    if (T == nullptr || Tinv == nullptr || !AllFinite(T, 9) || !AllFinite(Tinv, 9))
+        return false;
+    const PlyResultContext::Rows& rows = *rows_;
+    plies_.clear();
+    angles_.clear();
+    layers_.clear();
+    Handle layer = NthChildOfType(laminate, IT_LAYER, 0);
+    for (int k = 0; k < layerCount; ++k, layer = layer->next) {
+        while (layer->type != IT_LAYER)
+            layer = layer->next;
+        double layerValues[4];
+        hygro.layer.Read(layer, layerValues);
+        auto [layerAngle, t, zt, zb] = layerValues;
+        Handle ply = lists.layerPly.Of(layer);
+        if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb) || ply == nullptr)
+            return false;
+        const double angle = theta + layerAngle;
+        if (!std::isfinite(angle))
+            return false;
+        int angleIndex = -1;
+        for (size_t i = 0; i < angles_.size() && angleIndex < 0; ++i)
+            if (angles_[i].ply == ply && angles_[i].angle == angle)
+                angleIndex = static_cast<int>(i);
+        if (angleIndex < 0) {
+            const int plyIndex = PlyIndex(ply);
+            Handle plyResult = plyIndex >= 0 ? FindChildByKey(ply, IT_PLYRES, rows.theta, angle) : nullptr;
+            if (plyResult == nullptr || !IsDefined(lists.qBar11.Of(plyResult)) ||
+                IsDefined(lists.alphaX.Of(plyResult)) || IsDefined(lists.betaX.Of(plyResult)))
+                return false;
+            angles_.push_back({ply, angle, plyResult, plyIndex});
+            angleIndex = static_cast<int>(angles_.size()) - 1;
+        }
+        // Zero coefficients give zero terms with finite factors only.
+        const double factors[3] = {t, zb * zb - zt * zt, zb * zb * zb - zt * zt * zt};
+        if (!AllFinite(factors, 3))
+            return false;
+        layers_.push_back({layer, ply, angleIndex, factors[0], factors[1], factors[2], nullptr});
+    }
+    return true;
+}
+
+// The laminate values of a family whose sums are zeros, as ComputeFamily
+// forms them from the result (current): the sums (+0), the compliance and
+// A0 times them. The products of finite matrices with a zero vector are +0
+// (MatVec6Sorted, MatVec3Sorted); other matrices are multiplied. False when
+// ComputeFamily fails for want of the matrices.
+bool ZeroSumValues(const ZeroPassLists& lists, Handle result, double values[LaminateValueCount])
+{
+    const double* matrices[4];
+    for (int i = 0; i < 4; ++i) {
+        matrices[i] = lists.compliance[i].Of(result);
+        if (matrices[i] == nullptr || !IsDefined(matrices[i][0]))
+            return false;
+    }
+    std::fill(values, values + LaminateValueCount, 0.0);
+    if (AllFinite(matrices[0], 9) && AllFinite(matrices[1], 9) && AllFinite(matrices[2], 9) &&
+        AllFinite(matrices[3], 9))
+        return true;
+    double compliance[36];
+    if (!BuildLamCompliance6(compliance))
+        return false;
+    MatVec6Sorted(compliance, values, values + 9);
+    MatVec3Sorted(matrices[3], values, values + 15);
+    return true;
+}
+
+bool ZeroExpansionPass::Run(double theta)
+{
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr)
+        return false;
+    lists_ = &ForStoreLayout<ZeroPassLists>();
+    hygro_ = &ForStoreLayout<HygroLists>();
+    rows_ = &ForStoreLayout<PlyResultContext::Rows>();
+    const ZeroPassLists& lists = *lists_;
+    Handle result = FindChildByKey(laminate, IT_LAMRES, lists.lamKey, theta);
+    if (result == nullptr)
+        return false;
+    // As the first pass finds the result.
+    SetCurrentItem(result);
+    const bool thermalKnown = IsDefined(GetItemDoubleVar(Thermal.lamA[0], result));
+    if (thermalKnown && IsDefined(GetItemDoubleVar(Moisture.lamA[0], result))) {
+        // What the passes do with families they find computed.
+        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
+        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
+        return true;
+    }
+    if (thermalKnown || !Collect(laminate, result, theta))
+        return false;
+    double values[LaminateValueCount];
+    if (!ZeroSumValues(lists, result, values))
+        return false;
+
+    // The layer results, found or made as FindOrCreateLayerResult finds or
+    // makes them (the key read at its place); should one fail, the passes
+    // run and find those made. The current items that the passes leave are
+    // those the last layer makes current: the layer, its ply and its result
+    // are made current for it, and before it only a ply that changes (which
+    // makes IT_PLY the strength items' parent type); the other layers'
+    // results are made at the end of their layers' children as
+    // CreateStoreItem makes them when it stamps no creation time, without
+    // making current what the last layer's steps make current again.
+    const bool linkOnly = GetItemIdentVar(IT_LAYRES, IDENT_TIME) == 0;
+    Handle currentPly = GetCurrentItem(IT_PLY);
+    for (LayerEntry& entry : layers_) {
+        const bool last = &entry == &layers_.back();
+        if (last || !linkOnly)
+            SetCurrentItem(entry.layer);
+        if (last || currentPly != entry.ply)
+            SetCurrentItem(currentPly = entry.ply);
+        entry.result = FindChildByKey(entry.layer, IT_LAYRES, lists.layerKey, theta);
+        if (entry.result != nullptr) {
+            if (last || !linkOnly)
+                SetCurrentItem(entry.result);
+            continue;
+        }
+        if (last || !linkOnly) {
+            entry.result = CreateStoreItem(IT_LAYRES);
+        } else if ((entry.result = AllocItem(IT_LAYRES)) != nullptr && AppendChildItem(entry.layer, entry.result) != 0) {
+            FreeItem(entry.result);
+            entry.result = nullptr;
+        }
+        if (entry.result != nullptr) {
+            lists.layerKey.Set(entry.result, theta);
+        } else {
+            PlyResultContext plyResults;
+            LamCalc2DHygro(Thermal, theta, plyResults, nullptr, nullptr);
+            LamCalc2DHygro(Moisture, theta, plyResults, nullptr, nullptr);
+            return true;
+        }
+    }
+    const HygroLists& hygro = *hygro_;
+    const PlyResultContext::Rows& rows = *rows_;
+    const DoubleVarList<3>* expansionLists[2] = {&rows.thermalExpansion, &rows.moistureExpansion};
+    const DoubleVarList<3>* stressLists[2] = {&rows.thermalStress, &rows.moistureStress};
+    const double zeros[3] = {0.0, 0.0, 0.0};
+    for (const PlyEntry& ply : plies_)
+        for (int f = 0; f < 2; ++f) {
+            expansionLists[f]->Write(ply.zero, ply.expansion[f]);
+            stressLists[f]->Write(ply.zero, ply.stress[f]);
+        }
+    for (const AngleEntry& at : angles_)
+        if (at.result != plies_[at.plyIndex].zero)
+            for (int f = 0; f < 2; ++f) {
+                expansionLists[f]->Write(at.result, zeros);
+                stressLists[f]->Write(at.result, zeros);
+            }
+    for (const LayerEntry& entry : layers_) {
+        double layerTerms[2][9];
+        for (int f = 0; f < 2; ++f) {
+            const double* gamma = Gamma(entry, f);
+            if (gamma != nullptr || f == 0)
+                LayerTerms(entry.t, entry.squares, entry.cubes, gamma != nullptr ? gamma : zeros, layerTerms[f]);
+            else
+                std::copy_n(layerTerms[0], 9, layerTerms[1]);
+        }
+        hygro.thermal.layer.Write(entry.result, layerTerms[0]);
+        hygro.moisture.layer.Write(entry.result, layerTerms[1]);
+    }
+    hygro.thermal.laminate.Write(result, values);
+    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
+    hygro.moisture.laminate.Write(result, values);
+    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
+
+    // The current items and the transformation that the last layer of the
+    // moisture pass leaves: its layer, ply and layer result (current after
+    // the loop above), the angle and ply result at its angle, then the
+    // laminate result.
+    const LayerEntry& last = layers_.back();
+    SetTransformationAngle(angles_[last.angleIndex].angle);
+    SetCurrentItem(angles_[last.angleIndex].result);
+    SetCurrentItem(result);
+    return true;
+}
+
 } // namespace
 
 int LamCalc2DThermal(double theta)
@@ -410,6 +726,9 @@ int LamCalc2DMoisture(double theta)
 
 void LamCalc2DThermalAndMoisture(double theta)
 {
+    thread_local ZeroExpansionPass zeroPass;
+    if (zeroPass.Run(theta))
+        return;
     thread_local PassLookups lookups;
     lookups.complete = false;
     PlyResultContext plyResults;

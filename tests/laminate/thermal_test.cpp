@@ -370,17 +370,25 @@ std::vector<std::string> CaseState()
         Array* vars = ItemTypes[item->type].varList;
         for (int i = 0; GetIntArrayElem(vars, i) != -1; ++i) {
             int var = GetIntArrayElem(vars, i);
-            if (GetVarDef(var)->kind == SK_DOUBLE)
+            const int kind = GetVarDef(var)->kind;
+            if (kind == SK_DOUBLE)
                 lines.push_back(place + ' ' + GetVarName(var) + ' ' +
                                 std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, item))));
+            else if (kind == SK_INT)
+                lines.push_back(place + ' ' + GetVarName(var) + ' ' + std::to_string(GetItemIntVar(item, var)));
+            else if (const double* matrix = kind == SK_MAT3 ? ItemMatrix(item, var) : nullptr)
+                for (int e = 0; e < 9; ++e)
+                    lines.push_back(place + ' ' + GetVarName(var) + '[' + std::to_string(e) + "] " +
+                                    std::to_string(std::bit_cast<uint64_t>(matrix[e])));
         }
         int index = 0;
         for (Handle child = FirstChild(item); child != nullptr; child = child->next)
             walk(child, place + '/' + ItemTypes[child->type].name + ':' + std::to_string(index++));
     };
     walk(CurrentCase, "case");
-    for (int type : {IT_LAMRES, IT_LAYER, IT_LAYRES, IT_PLY, IT_PLYRES})
+    for (int type : {IT_LAMRES, IT_LAYER, IT_LAYRES, IT_PLY, IT_PLYRES, IT_LAMINATE})
         lines.push_back(std::string("current ") + ItemTypes[type].name + ' ' + places[GetCurrentItem(type)]);
+    lines.push_back("strength parent " + std::to_string(ItemTypes[IT_STRESS].parentType));
     return lines;
 }
 
@@ -424,6 +432,81 @@ TEST_F(ThermalTest, BothFamiliesTogetherAsOneAfterTheOther)
             LamCalc2DThermal(30.0);
             LamCalc2DMoisture(30.0);
         }
+        return CaseState();
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> together = run(c, true);
+        std::vector<std::string> apart = run(c, false);
+        ASSERT_EQ(together.size(), apart.size()) << c.label;
+        auto [differs, expected] = std::mismatch(together.begin(), together.end(), apart.begin());
+        EXPECT_TRUE(differs == together.end()) << c.label << ": " << *differs << " instead of " << *expected;
+    }
+}
+
+// Plies that expand neither with temperature nor with moisture: both
+// families computed together give the items, bits (zeros of either sign),
+// current items and transformation of the two computed one after the other,
+// and so do plies with expansion mixed in, families or layer results
+// already there and a stiffness not yet computed.
+TEST_F(ThermalTest, ZeroExpansionTogetherAsOneAfterTheOther)
+{
+    constexpr double Z = 0.0;
+    constexpr double N = -0.0;
+    struct Case {
+        const char* label;
+        double theta;
+        double ce[4], x[4]; // alpha_1, alpha_2, beta_1, beta_2 of "CE" and of "X"
+        bool stiffnessFirst;
+        int before; // 0 nothing, 1 the families computed, 2 layer results kept from a run
+    };
+    const Case cases[] = {
+        {"zeros off axis", 30.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, true, 0},
+        {"zeros with layers on axis", 0.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, true, 0},
+        {"negative zeros", 0.0, {N, N, N, Z}, {N, Z, N, N}, true, 0},
+        {"negative zeros off axis", -15.0, {N, N, Z, N}, {N, N, N, N}, true, 0},
+        {"one ply expanding", 0.0, {Z, Z, Z, Z}, {Alpha1, Alpha2, Z, Z}, true, 0},
+        {"one family expanding", 30.0, {Z, Z, Beta1, Beta2}, {Z, Z, Z, Z}, true, 0},
+        {"stiffness not computed", 0.0, {Z, Z, Z, Z}, {N, N, N, N}, false, 0},
+        {"families computed before", 0.0, {N, Z, Z, Z}, {Z, Z, Z, Z}, true, 1},
+        {"layer results kept", 30.0, {N, N, N, N}, {Z, Z, Z, Z}, true, 2},
+    };
+    auto run = [this](const Case& c, bool together) {
+        TearDown();
+        SetUp();
+        // Negative nu12: a negative Q12 turns the sign of its products.
+        Handle other = MakePly("X", {140e9, 9e9, 5e9, -0.1, 0.2e-3});
+        Handle plies[2] = {ply, other};
+        const int vars[4] = {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2};
+        for (int i = 0; i < 4; ++i) {
+            SetItemDoubleVar(c.ce[i], vars[i], plies[0]);
+            SetItemDoubleVar(c.x[i], vars[i], plies[1]);
+        }
+        SetCurrentItem(laminate);
+        for (auto [name, angle] : {std::pair{"CE", 0.0}, {"X", 45.0}, {"CE", -45.0}, {"X", 90.0}, {"X", 90.0},
+                                   {"CE", -45.0}, {"X", 45.0}, {"CE", 0.0}})
+            Layer(name, angle);
+        RebuildLaminateLayers(1, 0);
+        auto compute = [&] {
+            if (c.stiffnessFirst)
+                LamCalc2DStiff(c.theta);
+            if (together) {
+                LamCalc2DThermalAndMoisture(c.theta);
+            } else {
+                LamCalc2DThermal(c.theta);
+                LamCalc2DMoisture(c.theta);
+            }
+        };
+        if (c.before != 0) {
+            compute();
+            if (c.before == 2) {
+                DeleteChildItems(laminate, IT_LAMRES);
+                DeleteChildItems(plies[0], IT_PLYRES);
+                DeleteChildItems(plies[1], IT_PLYRES);
+            }
+            SetCurrentItem(plies[1]);
+            SetCurrentItem(laminate);
+        }
+        compute();
         return CaseState();
     };
     for (const Case& c : cases) {
