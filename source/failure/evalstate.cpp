@@ -203,8 +203,10 @@ struct LamResultKeyPlaces {
 
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
-Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType);
-bool NewLayerResultKeysDirect();
+struct NewLayerResultPlaces;
+Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
+                             int resType);
+const NewLayerResultPlaces* NewLayerResultPlacesIfDirect();
 
 // What the set-up looks for among the laminate load response's children:
 // its first constant and first variable load-response part
@@ -324,7 +326,9 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     // current in turn leaves them.
     LayerWalkEnd end;
     LayerListFill lists(state, n);
-    const bool appendNewResults = CurrentCase != nullptr && NewLayerResultKeysDirect();
+    // Where new failure results are appended within the walk, the places of
+    // their keys, looked up once for the walk.
+    const NewLayerResultPlaces* newResults = CurrentCase != nullptr ? NewLayerResultPlacesIfDirect() : nullptr;
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -370,8 +374,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             SetShearTable(state, 3, i, variablePart, VRY_sig_23);
         }
         Handle failureResult =
-            children.failureResult == nullptr && appendNewResults
-                ? NewLayerFailureResult(layerResult, loading, criterion, FR_FPF_ONLY)
+            children.failureResult == nullptr && newResults != nullptr
+                ? NewLayerFailureResult(*newResults, layerResult, loading, criterion, FR_FPF_ONLY)
                 : LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr) {
             lists.Finish(i);
@@ -817,6 +821,7 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
 struct NewLayerResultPlaces {
     bool keysDirect = false;
     bool undefined = false;
+    LayerFailureKeys keys;
 
     NewLayerResultPlaces()
     {
@@ -841,7 +846,8 @@ struct NewLayerResultPlaces {
 // current first (the walk's end decides the current items of its type and
 // of the layer's other descendants) and made current as a created item is.
 // Only for keys written at their places (NewLayerResultPlaces).
-Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType)
+Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
+                             int resType)
 {
     Handle result = AllocItem(IT_LAYRESRF);
     if (result == nullptr)
@@ -851,11 +857,11 @@ Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, 
         return nullptr;
     }
     SetCurrentItem(result);
-    const LayerFailureKeys& keys = ForStoreLayout<LayerFailureKeys>();
+    const LayerFailureKeys& keys = places.keys;
     keys.criterion.Set(result, criterion);
     keys.resType.Set(result, resType);
     keys.loading.Set(result, loading);
-    if (!ForStoreLayout<NewLayerResultPlaces>().undefined) {
+    if (!places.undefined) {
         double undefined[MAX_RESULT_KINDS];
         std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
         ForStoreLayout<LayerMinimaList>().Write(result, undefined);
@@ -863,9 +869,10 @@ Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, 
     return result;
 }
 
-bool NewLayerResultKeysDirect()
+const NewLayerResultPlaces* NewLayerResultPlacesIfDirect()
 {
-    return ForStoreLayout<NewLayerResultPlaces>().keysDirect;
+    const NewLayerResultPlaces& places = ForStoreLayout<NewLayerResultPlaces>();
+    return places.keysDirect ? &places : nullptr;
 }
 
 } // namespace

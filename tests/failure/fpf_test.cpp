@@ -1259,13 +1259,34 @@ TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
             run(c.secondLoad);
             Handle response = Response(loading, 0.0);
             ASSERT_NE(response, nullptr);
-            if (pend && c.deleteResponse) {
+            // The combined result, a copy of the pending first-ply result,
+            // read without creating it: as its item holds the values later.
+            const int rfVars[] = {VRL_RF_v, VRL_MS_v,  VRL_invRF_v,  VRL_RF_c, VRL_MS_c, VRL_invRF_c,
+                                  VRL_RF,   VRL_MS,    VRL_invRF,    VRL_RF_vc, VRL_MS_vc, VRL_invRF_vc,
+                                  VRL_RF_r, VRL_MS_r,  VRL_invRF_r};
+            constexpr int rfCount = static_cast<int>(std::size(rfVars));
+            double unread[rfCount] = {};
+            const LamFailureKeys keys = CurrentLamFailureKeys(0);
+            const bool readPending = pend && c.deleteResponse;
+            if (readPending) {
                 EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "left pending";
+                EXPECT_TRUE(LamResRFValuesWithoutCreating(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH,
+                                                          keys.fNADH, FR_FPF, rfVars, rfCount, unread));
+                EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "still pending";
             }
             current[pend][0] = GetCurrentItem(IT_LAMLRSP);
             current[pend][1] = GetCurrentItem(IT_LAMRESRF);
             current[pend][2] = GetCurrentItem(IT_LAYRESRF);
             images[pend] = ResponseChildrenImage(response);
+            if (readPending) {
+                Handle combined = FirstChild(response);
+                while (combined != nullptr &&
+                       (combined->type != IT_LAMRESRF || GetItemIntVar(combined, VRL_ResType) != FR_FPF))
+                    combined = combined->next;
+                ASSERT_NE(combined, nullptr);
+                for (int v = 0; v < rfCount; ++v)
+                    EXPECT_EQ(Hex(unread[v]), Hex(GetItemDoubleVar(rfVars[v], combined))) << rfVars[v];
+            }
         }
         SetFirstPlyResultPendingOn(true);
         EXPECT_EQ(images[1], images[0]);
