@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -456,14 +457,53 @@ struct PointResponseList : DoubleVarList<POINT_RESPONSE_VALUES> {
     }
 };
 
+// Where the point variables lie as three runs in a layer load response:
+// the stresses of each direction j (1, 2, 6) in turn at the points bottom,
+// middle, top (stress[p][j] the (3 j + 2 - p)-th of its run), the strains
+// likewise, and the shear stresses tau23 then tau13 each at the points top,
+// middle, bottom (shear[p][1] the p-th, shear[p][0] the (3 + p)-th).
+struct PointResponseRuns {
+    int stress = -1; // place of the first of each run
+    int strain = -1;
+    int shear = -1;
+
+    PointResponseRuns() = default;
+
+    // The runs of the places in the order of PointResponseList, or none
+    // (stress -1) when they do not lie so.
+    explicit PointResponseRuns(const int* places)
+    {
+        const int stressBase = places[3 * 2];
+        const int strainBase = places[POINT_STRESS_VALUES + 3 * 2];
+        const int shearBase = places[2 * POINT_STRESS_VALUES + 1];
+        bool runs = true;
+        for (int p = 0; p < 3; ++p) {
+            for (int j = 0; j < 3; ++j) {
+                const int offset = static_cast<int>(sizeof(double)) * (3 * j + 2 - p);
+                runs = runs && places[3 * p + j] == stressBase + offset &&
+                       places[POINT_STRESS_VALUES + 3 * p + j] == strainBase + offset;
+            }
+            runs = runs && places[2 * POINT_STRESS_VALUES + 2 * p] ==
+                               shearBase + static_cast<int>(sizeof(double)) * (3 + p) &&
+                   places[2 * POINT_STRESS_VALUES + 2 * p + 1] == shearBase + static_cast<int>(sizeof(double)) * p;
+        }
+        if (runs) {
+            stress = stressBase;
+            strain = strainBase;
+            shear = shearBase;
+        }
+    }
+};
+
 // The places of the point variables in a layer load response, in the order
 // of PointResponseList, when every one of them is read at its place
-// (DirectPlace); else the list reads them.
+// (DirectPlace), and their runs when they lie so; else the list reads them.
 struct PointResponsePlaces {
     PointResponseList list;
     int owner = -1;
     bool direct = true;
     int places[POINT_RESPONSE_VALUES];
+    PointResponseRuns runs;
 
     PointResponsePlaces()
     {
@@ -473,8 +513,41 @@ struct PointResponsePlaces {
             places[i] = DirectPlace(owner, vars[i], SK_DOUBLE);
             direct = direct && places[i] >= 0;
         }
+        if (direct)
+            runs = PointResponseRuns(places);
     }
 };
+
+// Two doubles, and their bits, as one vector.
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+using DoublePairBits = int64_t __attribute__((vector_size(2 * sizeof(double))));
+
+// The values of a run of Count doubles at the place in the item, as the
+// evaluation reads them (ResponseValue), two at a time: a value whose
+// magnitude reaches RF_CRIT becomes +0, every other (NaN too) keeps its bits.
+template <int Count>
+[[gnu::always_inline]] inline void ReadResponseRun(Handle item, int place, double (&run)[Count])
+{
+    const char* first = reinterpret_cast<const char*>(item) + place;
+    const DoublePair limit = {RF_CRIT, RF_CRIT};
+    const DoublePairBits magnitudeBits = {INT64_MAX, INT64_MAX};
+    int k = 0;
+#pragma GCC unroll 8
+    for (; k + 2 <= Count; k += 2) {
+        DoublePairBits bits;
+        std::memcpy(&bits, first + sizeof(double) * k, sizeof bits);
+        const DoublePairBits magnitudeOnly = bits & magnitudeBits;
+        DoublePair magnitude;
+        std::memcpy(&magnitude, &magnitudeOnly, sizeof magnitude);
+        const DoublePairBits kept = bits & ~(magnitude >= limit);
+        std::memcpy(run + k, &kept, sizeof kept);
+    }
+    for (; k < Count; ++k) {
+        double value;
+        std::memcpy(&value, first + sizeof(double) * k, sizeof value);
+        run[k] = ResponseValue(value);
+    }
+}
 
 static_assert(std::is_trivially_copyable_v<PartPointValues>);
 
@@ -487,6 +560,23 @@ void ReadPartPointValues(Handle part, PartPointValues* values)
         return;
     }
     const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
+    if (places.runs.stress >= 0 && part->type == places.owner) {
+        // Each run read at once, its values then put in their places.
+        double stress[9], strain[9], shear[6];
+        ReadResponseRun(part, places.runs.stress, stress);
+        ReadResponseRun(part, places.runs.strain, strain);
+        ReadResponseRun(part, places.runs.shear, shear);
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            for (int j = 0; j < 3; ++j) {
+                values->stress[p][j] = stress[3 * j + 2 - p];
+                values->strain[p][j] = strain[3 * j + 2 - p];
+            }
+            values->shear[p][0] = shear[3 + p];
+            values->shear[p][1] = shear[p];
+        }
+        return;
+    }
     double read[POINT_RESPONSE_VALUES];
     if (places.direct && part->type == places.owner) {
         for (int i = 0; i < POINT_RESPONSE_VALUES; ++i)
