@@ -96,10 +96,12 @@ struct LayerResultChildFinder {
         return nullptr;
     }
 
+    // As ForEachChildOrRecord walks the children and records: the records,
+    // all load responses, are passed over once both parts are found.
     LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
     {
         LayerResultChildren found;
-        ForEachChildOrRecord(layerResult, [&](Handle child) __attribute__((always_inline)) {
+        auto visit = [&](Handle child) __attribute__((always_inline)) {
             if (child->type == IT_LAYRESXX && responseKeys.loading.Of(child) == loading) {
                 int loadType = responseKeys.loadType.Of(child);
                 if (loadType == LLR_CONST_ACT && found.constant == nullptr)
@@ -111,8 +113,23 @@ struct LayerResultChildFinder {
                        failureKeys.criterion.Of(child) == criterion) {
                 found.failureResult = child;
             }
-            return false;
-        }, ActingLoadTypes{});
+        };
+        Handle child = FirstCreatedChild(layerResult);
+        if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0) {
+            // The block precedes a created child, or sits at the end of none.
+            const Handle before = child != nullptr ? PendingBlockBefore(layerResult) : nullptr;
+            for (; child != before; child = child->next)
+                visit(child);
+            const ActingLoadTypes acting;
+            for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
+                if (found.constant != nullptr && found.variable != nullptr)
+                    break;
+                if (entry.record != nullptr && acting(entry.loadType))
+                    visit(entry.record);
+            }
+        }
+        for (; child != nullptr; child = child->next)
+            visit(child);
         return found;
     }
 };
