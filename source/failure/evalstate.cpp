@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,10 +96,12 @@ struct LayerResultChildFinder {
         return nullptr;
     }
 
+    // As ForEachChildOrRecord walks the children and records: the records,
+    // all load responses, are passed over once both parts are found.
     LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
     {
         LayerResultChildren found;
-        ForEachChildOrRecord(layerResult, [&](Handle child) __attribute__((always_inline)) {
+        auto visit = [&](Handle child) __attribute__((always_inline)) {
             if (child->type == IT_LAYRESXX && responseKeys.loading.Of(child) == loading) {
                 int loadType = responseKeys.loadType.Of(child);
                 if (loadType == LLR_CONST_ACT && found.constant == nullptr)
@@ -110,8 +113,23 @@ struct LayerResultChildFinder {
                        failureKeys.criterion.Of(child) == criterion) {
                 found.failureResult = child;
             }
-            return false;
-        }, ActingLoadTypes{});
+        };
+        Handle child = FirstCreatedChild(layerResult);
+        if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0) {
+            // The block precedes a created child, or sits at the end of none.
+            const Handle before = child != nullptr ? PendingBlockBefore(layerResult) : nullptr;
+            for (; child != before; child = child->next)
+                visit(child);
+            const ActingLoadTypes acting;
+            for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
+                if (found.constant != nullptr && found.variable != nullptr)
+                    break;
+                if (entry.record != nullptr && acting(entry.loadType))
+                    visit(entry.record);
+            }
+        }
+        for (; child != nullptr; child = child->next)
+            visit(child);
         return found;
     }
 };
@@ -203,8 +221,10 @@ struct LamResultKeyPlaces {
 
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
-Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType);
-bool NewLayerResultKeysDirect();
+struct NewLayerResultPlaces;
+Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
+                             int resType);
+const NewLayerResultPlaces* NewLayerResultPlacesIfDirect();
 
 // What the set-up looks for among the laminate load response's children:
 // its first constant and first variable load-response part
@@ -324,7 +344,9 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
     // current in turn leaves them.
     LayerWalkEnd end;
     LayerListFill lists(state, n);
-    const bool appendNewResults = CurrentCase != nullptr && NewLayerResultKeysDirect();
+    // Where new failure results are appended within the walk, the places of
+    // their keys, looked up once for the walk.
+    const NewLayerResultPlaces* newResults = CurrentCase != nullptr ? NewLayerResultPlacesIfDirect() : nullptr;
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -370,8 +392,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             SetShearTable(state, 3, i, variablePart, VRY_sig_23);
         }
         Handle failureResult =
-            children.failureResult == nullptr && appendNewResults
-                ? NewLayerFailureResult(layerResult, loading, criterion, FR_FPF_ONLY)
+            children.failureResult == nullptr && newResults != nullptr
+                ? NewLayerFailureResult(*newResults, layerResult, loading, criterion, FR_FPF_ONLY)
                 : LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr) {
             lists.Finish(i);
@@ -452,14 +474,53 @@ struct PointResponseList : DoubleVarList<POINT_RESPONSE_VALUES> {
     }
 };
 
+// Where the point variables lie as three runs in a layer load response:
+// the stresses of each direction j (1, 2, 6) in turn at the points bottom,
+// middle, top (stress[p][j] the (3 j + 2 - p)-th of its run), the strains
+// likewise, and the shear stresses tau23 then tau13 each at the points top,
+// middle, bottom (shear[p][1] the p-th, shear[p][0] the (3 + p)-th).
+struct PointResponseRuns {
+    int stress = -1; // place of the first of each run
+    int strain = -1;
+    int shear = -1;
+
+    PointResponseRuns() = default;
+
+    // The runs of the places in the order of PointResponseList, or none
+    // (stress -1) when they do not lie so.
+    explicit PointResponseRuns(const int* places)
+    {
+        const int stressBase = places[3 * 2];
+        const int strainBase = places[POINT_STRESS_VALUES + 3 * 2];
+        const int shearBase = places[2 * POINT_STRESS_VALUES + 1];
+        bool runs = true;
+        for (int p = 0; p < 3; ++p) {
+            for (int j = 0; j < 3; ++j) {
+                const int offset = static_cast<int>(sizeof(double)) * (3 * j + 2 - p);
+                runs = runs && places[3 * p + j] == stressBase + offset &&
+                       places[POINT_STRESS_VALUES + 3 * p + j] == strainBase + offset;
+            }
+            runs = runs && places[2 * POINT_STRESS_VALUES + 2 * p] ==
+                               shearBase + static_cast<int>(sizeof(double)) * (3 + p) &&
+                   places[2 * POINT_STRESS_VALUES + 2 * p + 1] == shearBase + static_cast<int>(sizeof(double)) * p;
+        }
+        if (runs) {
+            stress = stressBase;
+            strain = strainBase;
+            shear = shearBase;
+        }
+    }
+};
+
 // The places of the point variables in a layer load response, in the order
 // of PointResponseList, when every one of them is read at its place
-// (DirectPlace); else the list reads them.
+// (DirectPlace), and their runs when they lie so; else the list reads them.
 struct PointResponsePlaces {
     PointResponseList list;
     int owner = -1;
     bool direct = true;
     int places[POINT_RESPONSE_VALUES];
+    PointResponseRuns runs;
 
     PointResponsePlaces()
     {
@@ -469,8 +530,41 @@ struct PointResponsePlaces {
             places[i] = DirectPlace(owner, vars[i], SK_DOUBLE);
             direct = direct && places[i] >= 0;
         }
+        if (direct)
+            runs = PointResponseRuns(places);
     }
 };
+
+// Two doubles, and their bits, as one vector.
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+using DoublePairBits = int64_t __attribute__((vector_size(2 * sizeof(double))));
+
+// The values of a run of Count doubles at the place in the item, as the
+// evaluation reads them (ResponseValue), two at a time: a value whose
+// magnitude reaches RF_CRIT becomes +0, every other (NaN too) keeps its bits.
+template <int Count>
+[[gnu::always_inline]] inline void ReadResponseRun(Handle item, int place, double (&run)[Count])
+{
+    const char* first = reinterpret_cast<const char*>(item) + place;
+    const DoublePair limit = {RF_CRIT, RF_CRIT};
+    const DoublePairBits magnitudeBits = {INT64_MAX, INT64_MAX};
+    int k = 0;
+#pragma GCC unroll 8
+    for (; k + 2 <= Count; k += 2) {
+        DoublePairBits bits;
+        std::memcpy(&bits, first + sizeof(double) * k, sizeof bits);
+        const DoublePairBits magnitudeOnly = bits & magnitudeBits;
+        DoublePair magnitude;
+        std::memcpy(&magnitude, &magnitudeOnly, sizeof magnitude);
+        const DoublePairBits kept = bits & ~(magnitude >= limit);
+        std::memcpy(run + k, &kept, sizeof kept);
+    }
+    for (; k < Count; ++k) {
+        double value;
+        std::memcpy(&value, first + sizeof(double) * k, sizeof value);
+        run[k] = ResponseValue(value);
+    }
+}
 
 static_assert(std::is_trivially_copyable_v<PartPointValues>);
 
@@ -483,6 +577,23 @@ void ReadPartPointValues(Handle part, PartPointValues* values)
         return;
     }
     const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
+    if (places.runs.stress >= 0 && part->type == places.owner) {
+        // Each run read at once, its values then put in their places.
+        double stress[9], strain[9], shear[6];
+        ReadResponseRun(part, places.runs.stress, stress);
+        ReadResponseRun(part, places.runs.strain, strain);
+        ReadResponseRun(part, places.runs.shear, shear);
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            for (int j = 0; j < 3; ++j) {
+                values->stress[p][j] = stress[3 * j + 2 - p];
+                values->strain[p][j] = strain[3 * j + 2 - p];
+            }
+            values->shear[p][0] = shear[3 + p];
+            values->shear[p][1] = shear[p];
+        }
+        return;
+    }
     double read[POINT_RESPONSE_VALUES];
     if (places.direct && part->type == places.owner) {
         for (int i = 0; i < POINT_RESPONSE_VALUES; ++i)
@@ -817,6 +928,7 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
 struct NewLayerResultPlaces {
     bool keysDirect = false;
     bool undefined = false;
+    LayerFailureKeys keys;
 
     NewLayerResultPlaces()
     {
@@ -841,7 +953,8 @@ struct NewLayerResultPlaces {
 // current first (the walk's end decides the current items of its type and
 // of the layer's other descendants) and made current as a created item is.
 // Only for keys written at their places (NewLayerResultPlaces).
-Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, int resType)
+Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
+                             int resType)
 {
     Handle result = AllocItem(IT_LAYRESRF);
     if (result == nullptr)
@@ -851,11 +964,11 @@ Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, 
         return nullptr;
     }
     SetCurrentItem(result);
-    const LayerFailureKeys& keys = ForStoreLayout<LayerFailureKeys>();
+    const LayerFailureKeys& keys = places.keys;
     keys.criterion.Set(result, criterion);
     keys.resType.Set(result, resType);
     keys.loading.Set(result, loading);
-    if (!ForStoreLayout<NewLayerResultPlaces>().undefined) {
+    if (!places.undefined) {
         double undefined[MAX_RESULT_KINDS];
         std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
         ForStoreLayout<LayerMinimaList>().Write(result, undefined);
@@ -863,9 +976,10 @@ Handle NewLayerFailureResult(Handle layerResult, Handle loading, int criterion, 
     return result;
 }
 
-bool NewLayerResultKeysDirect()
+const NewLayerResultPlaces* NewLayerResultPlacesIfDirect()
 {
-    return ForStoreLayout<NewLayerResultPlaces>().keysDirect;
+    const NewLayerResultPlaces& places = ForStoreLayout<NewLayerResultPlaces>();
+    return places.keysDirect ? &places : nullptr;
 }
 
 } // namespace

@@ -163,10 +163,15 @@ private:
 };
 
 // The criticality of each kind on a layer failure result, for the store's
-// layout.
+// layout; with owner the type whose items hold every criticality and mode
+// text of every kind at its place (intPlaces, textPlaces), without
+// callbacks, else -1.
 struct LayerCriticalityVars {
     std::vector<VarAtPlace<int>> kinds;
     std::vector<TextAtPlace> modes;
+    int owner = -1;
+    int intPlaces[MAX_RESULT_KINDS] = {};
+    int textPlaces[MAX_RESULT_KINDS] = {};
 
     LayerCriticalityVars()
     {
@@ -174,6 +179,14 @@ struct LayerCriticalityVars {
             kinds.emplace_back(vars.criticality);
             modes.emplace_back(vars.mode);
         }
+        const int type = GetVarDef(LayerVars[0].criticality)->ownerType;
+        bool direct = true;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            intPlaces[k] = DirectPlace(type, LayerVars[k].criticality, SK_INT);
+            textPlaces[k] = DirectPlace(type, LayerVars[k].mode, SK_STRING);
+            direct = direct && intPlaces[k] >= 0 && textPlaces[k] >= 0;
+        }
+        owner = direct ? type : -1;
     }
 };
 
@@ -342,8 +355,14 @@ struct StateStack {
         layers.clear();
         samePlyEverywhere = true;
         const StackLayerVars& vars = ForStoreLayout<StackLayerVars>();
+        // The layers from the list's elements where it holds them all.
+        const Array* list = state->layers;
+        const Handle* elements = list != nullptr && list->kind == SK_HND_TBL && list->data != nullptr &&
+                                         list->count >= state->layerCount
+                                     ? static_cast<const Handle*>(list->data)
+                                     : nullptr;
         for (int i = 0; i < state->layerCount; ++i) {
-            Handle layer = StateLayer(state, i);
+            Handle layer = elements != nullptr ? elements[i] : StateLayer(state, i);
             layers.push_back({layer, vars.ply.Of(layer), vars.angle.Of(layer)});
             if (layers.back().ply != layers.front().ply)
                 samePlyEverywhere = false;
@@ -527,11 +546,15 @@ std::array<int, 4> KindTextVars(int kind)
 // order of KindTextVars) and the RF, MS and 1/RF of every kind copied of a
 // result. Only the texts and values whose bits are set are written to the
 // item (bit 4 k + t of texts[k][t], bit i of values[i]); the others keep
-// what a new item holds, which the values not written hold too.
+// what a new item holds, which the values not written hold too. The copy
+// of an earlier image of its block (copyOf, else -1) holds none of its own:
+// it gets every text and value of that image, as CopiedImageText gives the
+// texts, when it is created.
 struct LamResultImage {
     int criteria[6];
     int resType;
     bool reset;
+    int copyOf;
     uint32_t textsSet;
     uint32_t valuesSet;
     std::string texts[MAX_RESULT_KINDS][4];
@@ -564,6 +587,16 @@ LamResultBlocks resultBlocks;
 // Nodes of given-up blocks, kept with their room for the next ones.
 std::vector<LamResultBlocks::node_type> spareResultNodes;
 
+// Text t (KindTextVars) of the kind that a copy of the image gets, as
+// TextOrNone reads it from the image's item: "-" for a text not written or
+// empty.
+const char* CopiedImageText(const LamResultImage& image, int kind, int t)
+{
+    const std::string& text = image.texts[kind][t];
+    const bool set = (image.textsSet >> (4 * kind + t) & 1) != 0 && !text.empty();
+    return set ? text.c_str() : NoText;
+}
+
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
     node.mapped().count = 0;
@@ -590,6 +623,18 @@ void CreatePendingResults(Handle response)
             continue;
         if (image.reset) {
             ResetLamKindResults(item);
+            continue;
+        }
+        if (image.copyOf >= 0) {
+            // Every text and value of the earlier image, which nothing has
+            // changed since the copy was taken.
+            const LamResultImage& source = block.images[static_cast<size_t>(image.copyOf)];
+            for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+                int t = 0;
+                for (int var : KindTextVars(k))
+                    SetItemStringVar(var, item, CopiedImageText(source, k, t++));
+            }
+            rf.Write(item, source.values);
             continue;
         }
         for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
@@ -677,41 +722,44 @@ bool SameText(const std::string& kept, const char* text)
     return std::strcmp(kept.c_str(), text) == 0;
 }
 
+// The block that the results left pending in a row by CombineResultTypes go
+// to: the current load response's block at the end of its children, found
+// by the first of them; nothing is appended to the response between them.
+struct PendingResultsTarget {
+    Handle response = nullptr;
+    LamResultBlock* block = nullptr;
+};
+
 // CreateLamResultCopy, or with pending the result left pending at the end of
-// the current load response's children (null comes back then).
-Handle NewLamResult(Handle source, int copy, int type, bool pending)
+// the current load response's children (null comes back then), in the block
+// of target (found first when it has none).
+Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResultsTarget& target)
 {
     if (!pending)
         return CreateLamResultCopy(source, copy, type);
-    Handle response = CurrentCase != nullptr ? GetCurrentItem(IT_LAMLRSP) : nullptr;
-    if (response == nullptr)
-        return nullptr;
-    LamResultBlock& block = ResultBlockAtEnd(response);
+    if (target.block == nullptr) {
+        target.response = CurrentCase != nullptr ? GetCurrentItem(IT_LAMLRSP) : nullptr;
+        if (target.response == nullptr)
+            return nullptr;
+        target.block = &ResultBlockAtEnd(target.response);
+    }
+    Handle response = target.response;
+    LamResultBlock& block = *target.block;
     if (static_cast<size_t>(block.count) == block.images.size())
         block.images.emplace_back();
     LamResultImage& image = block.images[static_cast<size_t>(block.count++)];
     std::copy_n(activeFailureState->classDefaults, 6, image.criteria);
     image.resType = type;
     image.reset = copy == 0;
+    image.copyOf = -1;
     image.textsSet = AllImageTexts;
     image.valuesSet = AllImageValues;
     if (image.reset)
         return nullptr;
     if (source == nullptr && pendingFirstPly.response == response && pendingFirstPly.index >= 0) {
         // The copy of the pending first-ply result, an earlier image of the
-        // block: its texts as TextOrNone reads them from its item.
-        const LamResultImage& first = block.images[static_cast<size_t>(pendingFirstPly.index)];
-        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-            for (int t = 0; t < 4; ++t) {
-                const std::string& text = first.texts[k][t];
-                const bool set = (first.textsSet >> (4 * k + t) & 1) != 0 && !text.empty();
-                const char* copied = set ? text.c_str() : NoText;
-                std::string& kept = image.texts[k][t];
-                if (!SameText(kept, copied))
-                    kept = copied;
-            }
-        }
-        std::copy_n(first.values, 3 * MAX_RESULT_KINDS, image.values);
+        // block, which the evaluation no longer writes.
+        image.copyOf = pendingFirstPly.index;
         return nullptr;
     }
     // An image taken again keeps the texts of its last use: most are the
@@ -973,10 +1021,24 @@ void StoreLayerCriticality(FailureEvalState* state)
     }
     const bool withTexts = state->modeTexts != nullptr;
     const int n = state->layerCount;
+    // The failure results of the layers, from the list's elements where it
+    // holds them all.
+    const Array* list = state->layerRFResults;
+    const Handle* results = list != nullptr && list->kind == SK_HND_TBL && list->data != nullptr && list->count >= n
+                                ? static_cast<const Handle*>(list->data)
+                                : nullptr;
     for (int i = 0; i < n; ++i) {
-        Handle result = GetHandleArrayElem(state->layerRFResults, i);
+        Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
         if (result == nullptr)
             continue;
+        if (result->type == criticality.owner && withTexts) {
+            // Every value at its place: no write reads or changes another.
+            for (int k = 0; k < kinds; ++k) {
+                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
+                SetItemStringAtPlace(result, criticality.textPlaces[k], modeRows[k][i]);
+            }
+            continue;
+        }
         for (int k = 0; k < kinds; ++k) {
             vars[k].Set(result, ranks[k][i] + 1);
             if (withTexts)
@@ -1037,6 +1099,30 @@ const char* LastCriticalMode(const FailureEvalState* state, int kind)
     return NoText;
 }
 
+// The laminate reserve factor of each of the state's kinds, the most
+// critical of its layer minima, with its margin and inverse, into values
+// (three a kind): a kind whose minima are those of an earlier kind bit for
+// bit (the critical-layer step leaves such kinds) takes its values.
+void LaminateKindRFs(const FailureEvalState* state, double* values)
+{
+    const int n = state->layerCount;
+    const size_t bytes = sizeof(double) * static_cast<size_t>(std::max(n, 0));
+    for (int k = 0; k < resultKindCount; ++k) {
+        const double* minima = state->layerMinRF[k];
+        double* kind = values + 3 * k;
+        int same = 0;
+        while (same < k && std::memcmp(state->layerMinRF[same], minima, bytes) != 0)
+            ++same;
+        if (same < k) {
+            std::copy_n(values + 3 * same, 3, kind);
+            continue;
+        }
+        kind[0] = MostCriticalOf(minima, n);
+        kind[1] = kind[2] = 0.0;
+        RFToMargins(kind[0], &kind[1], &kind[2]);
+    }
+}
+
 } // namespace
 
 void LaminateRFStep(FailureEvalState* state)
@@ -1046,13 +1132,13 @@ void LaminateRFStep(FailureEvalState* state)
     Handle result = state->lamResult;
     if (result == nullptr && state->layerMinRF != nullptr) {
         if (LamResultImage* image = PendingFirstPlyImage(state)) {
+            double values[3 * MAX_RESULT_KINDS];
+            LaminateKindRFs(state, values);
             for (int k = 0; k < resultKindCount; ++k) {
                 const char* mode = LastCriticalMode(state, k);
                 SetImageText(*image, k, 0, mode);
                 SetImageText(*image, k, 1, mode);
-                double values[3] = {MostCriticalOf(state->layerMinRF[k], state->layerCount), 0.0, 0.0};
-                RFToMargins(values[0], &values[1], &values[2]);
-                SetImageKindRF(*image, k, values);
+                SetImageKindRF(*image, k, values + 3 * k);
             }
             return;
         }
@@ -1067,17 +1153,14 @@ void LaminateRFStep(FailureEvalState* state)
     const bool together = resultKindCount == MAX_RESULT_KINDS && lists.all.AllDirect() &&
                           result->type == IT_LAMRESRF && ForStoreLayout<LamTextPlaces>().In(result);
     double values[3 * MAX_RESULT_KINDS];
+    LaminateKindRFs(state, values);
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
         const char* mode = LastCriticalMode(state, k);
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
-        double* kind = values + 3 * k;
-        kind[0] = MostCriticalOf(state->layerMinRF[k], state->layerCount);
-        kind[1] = kind[2] = 0.0;
-        RFToMargins(kind[0], &kind[1], &kind[2]);
         if (!together)
-            lists.kinds[k].Write(result, kind);
+            lists.kinds[k].Write(result, values + 3 * k);
     }
     if (together)
         lists.all.Write(result, values);
@@ -1169,6 +1252,7 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
     std::copy_n(state->classDefaults, 6, image.criteria);
     image.resType = FR_FPF_ONLY;
     image.reset = false;
+    image.copyOf = -1;
     image.textsSet = 0;
     image.valuesSet = 0;
     // Values not written read as the new item holds them.
@@ -1261,20 +1345,21 @@ void CombineResultTypes(double theta)
         fpfOnly = results[FR_FPF_ONLY];
         dlfOnly = results[FR_DLF_ONLY];
     }
+    PendingResultsTarget target;
     if ((fpfOnly != nullptr || firstPlyPending) && results[FR_FPF] == nullptr)
-        results[FR_FPF] = NewLamResult(fpfOnly, 1, FR_FPF, pending);
+        results[FR_FPF] = NewLamResult(fpfOnly, 1, FR_FPF, pending, target);
     if (dlfOnly != nullptr && results[FR_DLF] == nullptr)
         results[FR_DLF] = CreateLamResultCopy(dlfOnly, 1, FR_DLF);
     if (fpfOnly != nullptr || firstPlyPending) {
         Handle ilss = results[FR_ILSS];
         if (ilss == nullptr) {
-            results[FR_ILSS] = NewLamResult(nullptr, 0, FR_ILSS, pending);
+            results[FR_ILSS] = NewLamResult(nullptr, 0, FR_ILSS, pending, target);
         } else {
             for (int k = 0; k < resultKindCount; ++k)
                 CopyKindIfMoreCritical(ilss, k, results[FR_FPF]);
         }
         if (results[FR_WRINK] == nullptr)
-            results[FR_WRINK] = NewLamResult(nullptr, 0, FR_WRINK, pending);
+            results[FR_WRINK] = NewLamResult(nullptr, 0, FR_WRINK, pending, target);
     }
     if (fpfOnly != nullptr && dlfOnly != nullptr) {
         for (int k = 0; k < resultKindCount; ++k) {
@@ -1360,13 +1445,15 @@ bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fN
         const int imageKeys[KeyCount] = {c[0], c[1], c[4], c[2], c[3], c[5], image.resType};
         if (!std::equal(keys, keys + KeyCount, imageKeys))
             continue;
-        // Only the values the image writes, read back as stored.
+        // Only the values the image writes, read back as stored; those of
+        // the image it copies for a copy.
+        const LamResultImage& held = image.copyOf >= 0 ? block.images[static_cast<size_t>(image.copyOf)] : image;
         const std::array<int, 3 * MAX_RESULT_KINDS> all = LamRFLists::AllVars();
         for (int v = 0; v < count; ++v) {
             const int* at = std::find(all.begin(), all.end(), vars[v]);
             if (at == all.end() || DirectPlace(IT_LAMRESRF, vars[v], SK_DOUBLE) < 0)
                 return false;
-            values[v] = image.reset ? DBL_MAX : image.values[at - all.begin()];
+            values[v] = image.reset ? DBL_MAX : held.values[at - all.begin()];
         }
         return true;
     }

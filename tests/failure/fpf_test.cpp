@@ -1220,6 +1220,69 @@ std::vector<std::string> ResponseChildrenImage(Handle response)
     return image;
 }
 
+// The point values the evaluation reads of a layer load response: each
+// stress, strain and out-of-plane shear stress at its point and direction, a
+// value whose magnitude reaches the critical marker as +0, every other one
+// (NaN and -0 too) with its bits; no part reads as zeros.
+TEST_F(FirstPlyFailureTest, ALayerResponseIsReadAtItsPointsWithMarkersAsZero)
+{
+    Handle part = AllocItem(IT_LAYRESXX);
+    ASSERT_NE(part, nullptr);
+    const double nan = std::bit_cast<double>(uint64_t{0x7ff8000000000123});
+    // Value n of the 24 in the order stresses, strains, shear stresses, and
+    // what the evaluation reads of it.
+    struct Marked {
+        int n;
+        double stored;
+        double read;
+    };
+    const Marked marked[] = {{1, RF_CRIT, 0.0},     {4, -RF_CRIT, 0.0}, {6, DBL_MAX, 0.0},
+                             {10, -DBL_INF, 0.0},    {12, nan, nan},     {15, -0.0, -0.0},
+                             {19, std::nextafter(RF_CRIT, 0.0), std::nextafter(RF_CRIT, 0.0)},
+                             {22, -DBL_MAX, 0.0}};
+    auto stored = [&](int n) {
+        for (const Marked& m : marked)
+            if (m.n == n)
+                return m.stored;
+        return (n % 2 != 0 ? -1.0 : 1.0) * (n + 1) * 1.25e6;
+    };
+    auto expected = [&](int n) {
+        for (const Marked& m : marked)
+            if (m.n == n)
+                return m.read;
+        return stored(n);
+    };
+    std::vector<int> vars;
+    for (int p = 0; p < 3; ++p)
+        vars.insert(vars.end(), std::begin(PointResponse[p].stress), std::end(PointResponse[p].stress));
+    for (int p = 0; p < 3; ++p)
+        vars.insert(vars.end(), std::begin(PointResponse[p].strain), std::end(PointResponse[p].strain));
+    for (int p = 0; p < 3; ++p)
+        vars.insert(vars.end(), std::begin(PointResponse[p].shear), std::end(PointResponse[p].shear));
+    for (int n = 0; n < static_cast<int>(vars.size()); ++n)
+        SetItemDoubleVar(stored(n), vars[n], part);
+
+    FailureEvalState state{};
+    state.layerCount = 1;
+    state.layerConstParts = CreateArray(1, SK_HND_TBL);
+    state.layerVarParts = CreateArray(1, SK_HND_TBL);
+    SetHandleArrayElem(0, state.layerConstParts, part);
+    LayerPointValues scratch;
+    const LayerPointValues& values = CurrentLayerPointValues(&state, scratch);
+    for (int p = 0; p < 3; ++p) {
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(Hex(values.constant.stress[p][j]), Hex(expected(3 * p + j))) << "stress " << p << " " << j;
+            EXPECT_EQ(Hex(values.constant.strain[p][j]), Hex(expected(9 + 3 * p + j))) << "strain " << p << " " << j;
+            EXPECT_EQ(Hex(values.variable.stress[p][j]), Hex(0.0));
+        }
+        for (int j = 0; j < 2; ++j)
+            EXPECT_EQ(Hex(values.constant.shear[p][j]), Hex(expected(18 + 2 * p + j))) << "shear " << p << " " << j;
+    }
+    DeleteArray(&state.layerConstParts);
+    DeleteArray(&state.layerVarParts);
+    FreeItem(part);
+}
+
 TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
 {
     // Each case runs on a fresh load response, then again: after a load
@@ -1259,13 +1322,34 @@ TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
             run(c.secondLoad);
             Handle response = Response(loading, 0.0);
             ASSERT_NE(response, nullptr);
-            if (pend && c.deleteResponse) {
+            // The combined result, a copy of the pending first-ply result,
+            // read without creating it: as its item holds the values later.
+            const int rfVars[] = {VRL_RF_v, VRL_MS_v,  VRL_invRF_v,  VRL_RF_c, VRL_MS_c, VRL_invRF_c,
+                                  VRL_RF,   VRL_MS,    VRL_invRF,    VRL_RF_vc, VRL_MS_vc, VRL_invRF_vc,
+                                  VRL_RF_r, VRL_MS_r,  VRL_invRF_r};
+            constexpr int rfCount = static_cast<int>(std::size(rfVars));
+            double unread[rfCount] = {};
+            const LamFailureKeys keys = CurrentLamFailureKeys(0);
+            const bool readPending = pend && c.deleteResponse;
+            if (readPending) {
                 EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "left pending";
+                EXPECT_TRUE(LamResRFValuesWithoutCreating(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH,
+                                                          keys.fNADH, FR_FPF, rfVars, rfCount, unread));
+                EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << "still pending";
             }
             current[pend][0] = GetCurrentItem(IT_LAMLRSP);
             current[pend][1] = GetCurrentItem(IT_LAMRESRF);
             current[pend][2] = GetCurrentItem(IT_LAYRESRF);
             images[pend] = ResponseChildrenImage(response);
+            if (readPending) {
+                Handle combined = FirstChild(response);
+                while (combined != nullptr &&
+                       (combined->type != IT_LAMRESRF || GetItemIntVar(combined, VRL_ResType) != FR_FPF))
+                    combined = combined->next;
+                ASSERT_NE(combined, nullptr);
+                for (int v = 0; v < rfCount; ++v)
+                    EXPECT_EQ(Hex(unread[v]), Hex(GetItemDoubleVar(rfVars[v], combined))) << rfVars[v];
+            }
         }
         SetFirstPlyResultPendingOn(true);
         EXPECT_EQ(images[1], images[0]);
