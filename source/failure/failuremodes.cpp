@@ -5,6 +5,7 @@
 #include "special/special.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -277,6 +278,29 @@ bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, doub
     }
 }
 
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Whether factor times +0 is +0 (factor neither negative, infinite nor NaN).
+bool ZeroTimesZero(double factor)
+{
+    return std::bit_cast<uint64_t>(factor * 0.0) == 0;
+}
+
+// Whether the constant part's stresses and strains at the point are +0, bit
+// for bit: each product with a factor that ZeroTimesZero accepts is then +0,
+// so that the failure values do not depend on which such factor it is.
+bool IsZeroConstantRow(const PointPartValues& parts)
+{
+    uint64_t bits = 0;
+    for (int j = 0; j < 3; ++j)
+        bits |= std::bit_cast<uint64_t>(parts.constant.stress[parts.p][j]) |
+                std::bit_cast<uint64_t>(parts.constant.strain[parts.p][j]);
+    return bits == 0;
+}
+
 // Names the failure modes of the state's current layer. What naming reads of
 // the layer besides the load factor, the allowables of its strength item and
 // the mechanical class of its ply, is read at the first naming that needs it
@@ -411,6 +435,14 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
     const int i = state->layerIndex;
     const double fv = state->fosVariable;
     const double fc = state->fosConstant;
+    // The last kind named from failure values: its point, load factors and
+    // text (null for "-"). A kind at the same point whose failure values come
+    // out the same, bit for bit, takes that text (the naming depends on
+    // nothing else).
+    bool named = false;
+    const char(*lastText)[FAILURE_MODE_TEXT_SIZE] = nullptr;
+    int lastPoint = 0;
+    double lastKc = 0.0, lastKv = 0.0;
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         const int point = state->pendingNamePoint[k];
         if (point == 0)
@@ -430,14 +462,27 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             state->resultKind = kind;
         }
         PointPartValues parts = PointParts(values, point);
+        if (named && point == lastPoint && SameBits(Kv, lastKv) &&
+            (SameBits(Kc, lastKc) || (ZeroTimesZero(Kc) && ZeroTimesZero(lastKc) && IsZeroConstantRow(parts)))) {
+            if (lastText != nullptr)
+                std::memcpy(cell, *lastText, sizeof cell);
+            else
+                CopyModeText(cell, "-");
+            continue;
+        }
         for (int j = 0; j < 3; ++j) {
             state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
             state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
         }
         int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
-        if (bits != 0)
-            std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
+        lastText = bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
+        if (lastText != nullptr)
+            std::memcpy(cell, *lastText, sizeof cell);
         else
             CopyModeText(cell, "-");
+        named = true;
+        lastPoint = point;
+        lastKc = Kc;
+        lastKv = Kv;
     }
 }

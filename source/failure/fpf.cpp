@@ -631,10 +631,154 @@ private:
     void EvaluatePoints(int i, Handle result)
     {
         const bool strains = prepared_.ReadsStrains();
+        if (HasZeroConstantRows(i, strains)) {
+            if (resultKindCount == 5)
+                strains ? EvaluateWithoutConstantOf<5, true>(i, result) : EvaluateWithoutConstantOf<5, false>(i, result);
+            else
+                strains ? EvaluateWithoutConstantOf<3, true>(i, result) : EvaluateWithoutConstantOf<3, false>(i, result);
+            return;
+        }
         if (resultKindCount == 5)
             strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
         else
             strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
+    }
+
+    // Whether the constant part of layer i is +0, bit for bit, in every value
+    // the points of the layer read (the stresses, the strains when strains
+    // is set, the out-of-plane shear stresses with outOfPlane) and FoS^c
+    // times +0 is +0 as well: then every product with the constant part is
+    // +0, which adds nothing to a sum but turns -0 into +0.
+    bool HasZeroConstantRows(int i, bool strains) const
+    {
+        const FailureEvalState* state = state_;
+        if (std::bit_cast<uint64_t>(state->fosConstant * 0.0) != 0)
+            return false;
+        const PartPointValues& constant = state->pointValues[i].constant;
+        uint64_t bits = 0;
+        auto add = [&bits](const double* row, int n) {
+            for (int j = 0; j < n; ++j)
+                bits |= std::bit_cast<uint64_t>(row[j]);
+        };
+        for (int p = 0; p < 3; ++p) {
+            if (state->midPlane ? p != 1 : p == 1)
+                continue;
+            add(constant.stress[p], 3);
+            if (strains)
+                add(constant.strain[p], 3);
+            if (outOfPlane)
+                add(constant.shear[p], 2);
+        }
+        return bits == 0;
+    }
+
+    // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
+    // finds +0. Every product with it being +0, the variable load alone (0),
+    // with the constant fixed (2) and both together (4) give the criterion
+    // the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so one
+    // report; the constant load alone (1) and with the variable fixed (3)
+    // scale nothing and are infinite before AdjustKindValue. The report is
+    // worked out once per point, the rest kind by kind as EvaluatePointsOf
+    // does, with the margins written to the result at once (nothing reads
+    // them during the loop).
+    template <int Kinds, bool Strains>
+    void EvaluateWithoutConstantOf(int i, Handle result)
+    {
+        constexpr double Negligible = 0.001; // as PointIsLoaded
+        FailureEvalState* state = state_;
+        const MarginPlaces& places = places_;
+        constexpr int kinds = Kinds;
+        const bool hasConstant = state->lamConstPart != nullptr && ListElem(state->layerConstParts, i) != nullptr;
+        const PartPointValues& variable = state->pointValues[i].variable;
+        const double fv = state->fosVariable;
+        double value[MAX_RESULT_KINDS];
+        double minimum[MAX_RESULT_KINDS];
+        double layerMin[MAX_RESULT_KINDS];
+        int criticalPoint[MAX_RESULT_KINDS];
+        int namePoint[MAX_RESULT_KINDS] = {};
+        const char* text[MAX_RESULT_KINDS];
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            minimum[k] = DoubleAt(result, places.minimum[k]);
+            layerMin[k] = state->layerMinRF[k][i];
+            criticalPoint[k] = state->criticalPoint[k][i];
+            text[k] = nullptr;
+        }
+        const int count = state->midPlane ? 1 : 2;
+        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
+        int point = 0;
+        for (int n = 0; n < count; ++n) {
+            point = points[n];
+            const int p = point - 1;
+            double scaled[3], fixed[3];
+            bool loaded = false;
+            for (int j = 0; j < 3; ++j) {
+                scaled[j] = fv * variable.stress[p][j] + 0.0;
+                loaded = loaded || std::fabs(scaled[j]) > Negligible;
+            }
+            if (Strains) {
+                for (int j = 0; j < 3; ++j) {
+                    scaled[j] = fv * variable.strain[p][j] + 0.0;
+                    fixed[j] = 0.0 * variable.strain[p][j] + 0.0;
+                }
+            } else {
+                for (int j = 0; j < 3; ++j)
+                    fixed[j] = 0.0 * variable.stress[p][j] + 0.0;
+            }
+            if (outOfPlane && !loaded)
+                loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
+                         std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
+            PlanePointReport report{DBL_INF, nullptr};
+            if (loaded)
+                report = prepared_.Report(scaled, fixed);
+#pragma GCC unroll 5
+            for (int k = 0; k < kinds; ++k) {
+                if (k == 1 || k == 3 || !loaded) {
+                    value[k] = DBL_INF;
+                } else {
+                    // ReportKindValue with its naming deferred.
+                    value[k] = report.rf;
+                    if (report.text != nullptr) {
+                        namePoint[k] = 0;
+                        text[k] = report.text;
+                    } else {
+                        double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
+                        if (IsMoreCriticalRF(report.rf, least)) {
+                            layerMin[k] = report.rf;
+                            namePoint[k] = point;
+                            state->pendingNameValue[k] = report.rf;
+                        }
+                    }
+                }
+                AdjustKindValue(value, k, hasConstant);
+                // LayerMargins::Store.
+                double rf = value[k];
+                const int* at = places.point[k][p];
+                double& ms = DoubleAt(result, at[1]);
+                double& invRf = DoubleAt(result, at[2]);
+                DoubleAt(result, at[0]) = rf;
+                RFToMargins(rf, &ms, &invRf);
+                if (!IsMoreCriticalRF(minimum[k], rf)) {
+                    minimum[k] = rf;
+                    layerMin[k] = rf;
+                    criticalPoint[k] = point;
+                }
+            }
+        }
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            DoubleAt(result, places.minimum[k]) = minimum[k];
+            state->kindValue[k] = value[k];
+            state->layerMinRF[k][i] = layerMin[k];
+            state->criticalPoint[k][i] = criticalPoint[k];
+            // A text reported after the last mode left to name stays.
+            if (text[k] != nullptr && namePoint[k] == 0)
+                CopyModeText(state->modeTexts[k][i], text[k]);
+        }
+        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
+        state->point = point;
+        state->resultKind = kinds - 1;
+        state->namingDeferred = 0;
     }
 
     // EvaluatePoints for the kind count and the values the criterion reads.
