@@ -249,10 +249,14 @@ int CachedModeBits(const FailureEvalState* state, AllowablesOf&& allowablesOf, M
 // ResultKindLoadFactors of kind k for a load factor d that is none of 0 and
 // the markers, for which it reads nothing but the factors of safety; false
 // for any other.
-bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+bool IsOrdinaryLoadFactor(double d)
 {
-    if (d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT)
-        return false;
+    return !(d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT);
+}
+
+// OrdinaryLoadFactors for a load factor that IsOrdinaryLoadFactor accepts.
+bool KindLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+{
     *Kc = *Kv = 0.0;
     switch (k) {
     case 0:
@@ -276,6 +280,11 @@ bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, doub
     default:
         return false;
     }
+}
+
+bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+{
+    return IsOrdinaryLoadFactor(d) && KindLoadFactors(k, d, fv, fc, Kc, Kv);
 }
 
 bool SameBits(double a, double b)
@@ -442,7 +451,8 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
     bool named = false;
     const char(*lastText)[FAILURE_MODE_TEXT_SIZE] = nullptr;
     int lastPoint = 0;
-    double lastKc = 0.0, lastKv = 0.0;
+    double lastKc = 0.0, lastKv = 0.0, lastX = 0.0;
+    bool lastOrdinary = false; // whether OrdinaryLoadFactors took lastX
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         const int point = state->pendingNamePoint[k];
         if (point == 0)
@@ -455,13 +465,20 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             continue;
         }
         double Kc, Kv;
-        if (!OrdinaryLoadFactors(k, x, fv, fc, &Kc, &Kv)) {
+        PointPartValues parts = PointParts(values, point);
+        // The load factor of the last kind named at the point, ordinary as
+        // that was, gives the load factors without the check.
+        const bool again = named && point == lastPoint && SameBits(x, lastX);
+        bool ordinary = true;
+        if (again && lastOrdinary) {
+            KindLoadFactors(k, x, fv, fc, &Kc, &Kv);
+        } else if (!OrdinaryLoadFactors(k, x, fv, fc, &Kc, &Kv)) {
             const int kind = state->resultKind;
             state->resultKind = k;
             ResultKindLoadFactors(state, x, &Kc, &Kv);
             state->resultKind = kind;
+            ordinary = false;
         }
-        PointPartValues parts = PointParts(values, point);
         if (named && point == lastPoint && SameBits(Kv, lastKv) &&
             (SameBits(Kc, lastKc) || (ZeroTimesZero(Kc) && ZeroTimesZero(lastKc) && IsZeroConstantRow(parts)))) {
             if (lastText != nullptr)
@@ -484,5 +501,7 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
         lastPoint = point;
         lastKc = Kc;
         lastKv = Kv;
+        lastX = x;
+        lastOrdinary = ordinary;
     }
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -591,6 +592,7 @@ public:
             LoadStrengthValues(state, strengthValues_);
             loadedValues_ = strengthValues_;
             loadedPly_ = state->ply;
+            strengthsLoaded_ = true;
         }
         Prepare(entry->evaluate);
         EvaluatePoints(i, result);
@@ -615,8 +617,12 @@ private:
     void Prepare(FailureCriterionFunc evaluate)
     {
         const FailureEvalState* state = state_;
-        if (evaluate == preparedFor_ && std::memcmp(preparedStrengths_, state->strengths, sizeof preparedStrengths_) == 0 &&
-            std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)
+        // Only LoadStrengthValues changes the state's allowables between two
+        // layers of the loop.
+        const bool loaded = std::exchange(strengthsLoaded_, false);
+        if (evaluate == preparedFor_ &&
+            (!loaded || (std::memcmp(preparedStrengths_, state->strengths, sizeof preparedStrengths_) == 0 &&
+                         std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)))
             return;
         prepared_.Prepare(state_, evaluate);
         preparedFor_ = evaluate;
@@ -660,9 +666,10 @@ private:
             for (int j = 0; j < n; ++j)
                 bits |= std::bit_cast<uint64_t>(row[j]);
         };
-        for (int p = 0; p < 3; ++p) {
-            if (state->midPlane ? p != 1 : p == 1)
-                continue;
+        const int count = state->midPlane ? 1 : 2;
+        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
+        for (int n = 0; n < count; ++n) {
+            const int p = points[n] - 1;
             add(constant.stress[p], 3);
             if (strains)
                 add(constant.strain[p], 3);
@@ -676,11 +683,13 @@ private:
     // finds +0. Every product with it being +0, the variable load alone (0),
     // with the constant fixed (2) and both together (4) give the criterion
     // the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so one
-    // report; the constant load alone (1) and with the variable fixed (3)
-    // scale nothing and are infinite before AdjustKindValue. The report is
-    // worked out once per point, the rest kind by kind as EvaluatePointsOf
-    // does, with the margins written to the result at once (nothing reads
-    // them during the loop).
+    // report, which AdjustKindValue leaves (kind 2 changes only after a
+    // failing kind 1); the constant load alone (1) and with the variable
+    // fixed (3) scale nothing and are infinite before AdjustKindValue. The
+    // report is worked out once per point. Kinds 0, 2 and 4 that start from
+    // the same minima and critical point stay alike, so that the bookkeeping
+    // of kind 0 serves them all; the margins are written at their places as
+    // they are worked out (nothing reads them during the loop).
     template <int Kinds, bool Strains>
     void EvaluateWithoutConstantOf(int i, Handle result)
     {
@@ -696,14 +705,34 @@ private:
         double layerMin[MAX_RESULT_KINDS];
         int criticalPoint[MAX_RESULT_KINDS];
         int namePoint[MAX_RESULT_KINDS] = {};
-        const char* text[MAX_RESULT_KINDS];
+        bool nameSet[MAX_RESULT_KINDS] = {};
+        const char* text[MAX_RESULT_KINDS] = {};
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
             minimum[k] = DoubleAt(result, places.minimum[k]);
             layerMin[k] = state->layerMinRF[k][i];
             criticalPoint[k] = state->criticalPoint[k][i];
-            text[k] = nullptr;
         }
+        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+        bool alike = true;
+        for (int k = 2; k < kinds; k += 2)
+            alike = alike && same(minimum[k], minimum[0]) && same(layerMin[k], layerMin[0]) &&
+                    criticalPoint[k] == criticalPoint[0];
+        // The margins of kind k at point p.
+        auto store = [&](int k, int p, double rf, double ms, double invRf) {
+            const int* at = places.point[k][p];
+            DoubleAt(result, at[0]) = rf;
+            DoubleAt(result, at[1]) = ms;
+            DoubleAt(result, at[2]) = invRf;
+        };
+        // LayerMargins::Store of the minimum.
+        auto keepMinimum = [&](int k, int point, double rf) {
+            if (!IsMoreCriticalRF(minimum[k], rf)) {
+                minimum[k] = rf;
+                layerMin[k] = rf;
+                criticalPoint[k] = point;
+            }
+        };
         const int count = state->midPlane ? 1 : 2;
         const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
         int point = 0;
@@ -731,39 +760,48 @@ private:
             PlanePointReport report{DBL_INF, nullptr};
             if (loaded)
                 report = prepared_.Report(scaled, fixed);
-#pragma GCC unroll 5
-            for (int k = 0; k < kinds; ++k) {
-                if (k == 1 || k == 3 || !loaded) {
-                    value[k] = DBL_INF;
-                } else {
-                    // ReportKindValue with its naming deferred.
-                    value[k] = report.rf;
-                    if (report.text != nullptr) {
-                        namePoint[k] = 0;
-                        text[k] = report.text;
-                    } else {
-                        double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
-                        if (IsMoreCriticalRF(report.rf, least)) {
-                            layerMin[k] = report.rf;
-                            namePoint[k] = point;
-                            state->pendingNameValue[k] = report.rf;
-                        }
+            const double rf = report.rf;
+            double ms, invRf;
+            RFToMargins(rf, &ms, &invRf);
+#pragma GCC unroll 3
+            for (int k = 0; k < kinds; k += 2) {
+                value[k] = rf;
+                store(k, p, rf, ms, invRf);
+                if (alike && k > 0)
+                    continue;
+                // ReportKindValue with its naming deferred.
+                if (report.text != nullptr) {
+                    namePoint[k] = 0;
+                    text[k] = report.text;
+                } else if (loaded) {
+                    double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
+                    if (IsMoreCriticalRF(rf, least)) {
+                        layerMin[k] = rf;
+                        namePoint[k] = point;
+                        nameSet[k] = true;
+                        state->pendingNameValue[k] = rf;
                     }
                 }
-                AdjustKindValue(value, k, hasConstant);
-                // LayerMargins::Store.
-                double rf = value[k];
-                const int* at = places.point[k][p];
-                double& ms = DoubleAt(result, at[1]);
-                double& invRf = DoubleAt(result, at[2]);
-                DoubleAt(result, at[0]) = rf;
-                RFToMargins(rf, &ms, &invRf);
-                if (!IsMoreCriticalRF(minimum[k], rf)) {
-                    minimum[k] = rf;
-                    layerMin[k] = rf;
-                    criticalPoint[k] = point;
-                }
+                keepMinimum(k, point, rf);
             }
+#pragma GCC unroll 2
+            for (int k = 1; k < kinds; k += 2) {
+                value[k] = DBL_INF;
+                AdjustKindValue(value, k, hasConstant);
+                double rfk = value[k], msk, invRfk;
+                RFToMargins(rfk, &msk, &invRfk);
+                store(k, p, rfk, msk, invRfk);
+                keepMinimum(k, point, rfk);
+            }
+        }
+        for (int k = 2; k < kinds && alike; k += 2) {
+            minimum[k] = minimum[0];
+            layerMin[k] = layerMin[0];
+            criticalPoint[k] = criticalPoint[0];
+            namePoint[k] = namePoint[0];
+            text[k] = text[0];
+            if (nameSet[0])
+                state->pendingNameValue[k] = state->pendingNameValue[0];
         }
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
@@ -902,6 +940,7 @@ private:
     int entryIndex_ = -1; // the criterion whose registry entry entry_ is
     const FailureCriterion* entry_ = nullptr;
     FailureCriterionFunc preparedFor_ = nullptr;
+    bool strengthsLoaded_ = false; // LoadStrengthValues called since the last Prepare
     double preparedStrengths_[5];
     double preparedStrains_[5];
     PreparedPlaneCriterion prepared_;
