@@ -784,12 +784,22 @@ private:
                 }
                 keepMinimum(k, point, rf);
             }
+            // AdjustKindValue of kinds 1 and 3: undefined without a constant
+            // part; else infinite, or critical for kind 3 when kind 0 fails.
+            // RFToMargins of those markers: undefined and critical give
+            // themselves, infinite gives MS infinite and 1/RF 0.
 #pragma GCC unroll 2
             for (int k = 1; k < kinds; k += 2) {
-                value[k] = DBL_INF;
-                AdjustKindValue(value, k, hasConstant);
-                double rfk = value[k], msk, invRfk;
-                RFToMargins(rfk, &msk, &invRfk);
+                double rfk = DBL_MAX, msk = DBL_MAX, invRfk = DBL_MAX;
+                if (hasConstant) {
+                    if (k == 3 && (rf < 1.0 || rf == RF_CRIT)) {
+                        rfk = msk = invRfk = RF_CRIT;
+                    } else {
+                        rfk = msk = DBL_INF;
+                        invRfk = 0.0;
+                    }
+                }
+                value[k] = rfk;
                 store(k, p, rfk, msk, invRfk);
                 keepMinimum(k, point, rfk);
             }
