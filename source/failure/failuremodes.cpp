@@ -82,6 +82,22 @@ void CopyMetalSandwichModeName(char (&cell)[FAILURE_MODE_TEXT_SIZE], int bits)
     std::free(text);
 }
 
+// DominantModeBits, inline for the naming of a layer.
+inline int InlineDominantModeBits(const double v[3], const double allow[5], double* ratio)
+{
+    double m = 0.0;
+    int bits = 0;
+    *ratio = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        int index = j < 2 ? 2 * j + (v[j] < 0.0 ? 1 : 0) : 4;
+        if (!IsUsableAllowable(allow[index]))
+            return 0;
+        KeepDominant(std::fabs(v[j] / allow[index]), AllowableBits[index], m, bits);
+    }
+    *ratio = m;
+    return bits;
+}
+
 // The mode bits of the layer, whose ply has the mechanical class mechanical,
 // at its failure stresses and strains against the allowables; 0 when no
 // component gives a ratio.
@@ -95,8 +111,8 @@ int LayerModeBits(const FailureEvalState* state, int mechanical, const StrengthV
         stressBits = DominantModeBitsIsotropic(state->failureStress, allowables.strengths, 0, E, nu, &stressRatio);
         strainBits = DominantModeBitsIsotropic(state->failureStress, allowables.strains, 1, E, nu, &strainRatio);
     } else {
-        stressBits = DominantModeBits(state->failureStress, allowables.strengths, &stressRatio);
-        strainBits = DominantModeBits(state->failureStrain, allowables.strains, &strainRatio);
+        stressBits = InlineDominantModeBits(state->failureStress, allowables.strengths, &stressRatio);
+        strainBits = InlineDominantModeBits(state->failureStrain, allowables.strains, &strainRatio);
     }
     return stressRatio != 0.0 || strainRatio != 0.0 ? stressBits | strainBits : 0;
 }
@@ -119,17 +135,7 @@ const char (&NamedModeText(FailureEvalState* state, uint32_t bits))[FAILURE_MODE
 
 int DominantModeBits(const double v[3], const double allow[5], double* ratio)
 {
-    double m = 0.0;
-    int bits = 0;
-    *ratio = 0.0;
-    for (int j = 0; j < 3; ++j) {
-        int index = j < 2 ? 2 * j + (v[j] < 0.0 ? 1 : 0) : 4;
-        if (!IsUsableAllowable(allow[index]))
-            return 0;
-        KeepDominant(std::fabs(v[j] / allow[index]), AllowableBits[index], m, bits);
-    }
-    *ratio = m;
-    return bits;
+    return InlineDominantModeBits(v, allow, ratio);
 }
 
 int DominantModeBitsIsotropic(const double v[3], const double allow[5], int strains, double E, double nu,
@@ -310,6 +316,24 @@ bool IsZeroConstantRow(const PointPartValues& parts)
     return bits == 0;
 }
 
+// IsZeroConstantRow of the points of a layer, each worked out once.
+class ZeroConstantRows {
+public:
+    // For the point (1 to 3) whose parts are given.
+    bool Of(int point, const PointPartValues& parts)
+    {
+        if (point < 1 || point > 3)
+            return IsZeroConstantRow(parts);
+        int& known = known_[point - 1];
+        if (known == 0)
+            known = IsZeroConstantRow(parts) ? 1 : -1;
+        return known > 0;
+    }
+
+private:
+    int known_[3] = {};
+};
+
 // Names the failure modes of the state's current layer. What naming reads of
 // the layer besides the load factor, the allowables of its strength item and
 // the mechanical class of its ply, is read at the first naming that needs it
@@ -453,6 +477,8 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
     int lastPoint = 0;
     double lastKc = 0.0, lastKv = 0.0, lastX = 0.0;
     bool lastOrdinary = false; // whether OrdinaryLoadFactors took lastX
+    bool lastKcZero = false;   // ZeroTimesZero(lastKc)
+    ZeroConstantRows zeroRow;
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         const int point = state->pendingNamePoint[k];
         if (point == 0)
@@ -480,7 +506,7 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             ordinary = false;
         }
         if (named && point == lastPoint && SameBits(Kv, lastKv) &&
-            (SameBits(Kc, lastKc) || (ZeroTimesZero(Kc) && ZeroTimesZero(lastKc) && IsZeroConstantRow(parts)))) {
+            (SameBits(Kc, lastKc) || (ZeroTimesZero(Kc) && lastKcZero && zeroRow.Of(point, parts)))) {
             if (lastText != nullptr)
                 std::memcpy(cell, *lastText, sizeof cell);
             else
@@ -500,6 +526,7 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
         named = true;
         lastPoint = point;
         lastKc = Kc;
+        lastKcZero = ZeroTimesZero(Kc);
         lastKv = Kv;
         lastX = x;
         lastOrdinary = ordinary;

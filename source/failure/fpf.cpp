@@ -638,10 +638,19 @@ private:
     {
         const bool strains = prepared_.ReadsStrains();
         if (HasZeroConstantRows(i, strains)) {
-            if (resultKindCount == 5)
-                strains ? EvaluateWithoutConstantOf<5, true>(i, result) : EvaluateWithoutConstantOf<5, false>(i, result);
+            const bool alike = KindsStartAlike(i, result);
+            if (resultKindCount == 5 && alike)
+                strains ? EvaluateWithoutConstantOf<5, true, true>(i, result)
+                        : EvaluateWithoutConstantOf<5, false, true>(i, result);
+            else if (resultKindCount == 5)
+                strains ? EvaluateWithoutConstantOf<5, true, false>(i, result)
+                        : EvaluateWithoutConstantOf<5, false, false>(i, result);
+            else if (alike)
+                strains ? EvaluateWithoutConstantOf<3, true, true>(i, result)
+                        : EvaluateWithoutConstantOf<3, false, true>(i, result);
             else
-                strains ? EvaluateWithoutConstantOf<3, true>(i, result) : EvaluateWithoutConstantOf<3, false>(i, result);
+                strains ? EvaluateWithoutConstantOf<3, true, false>(i, result)
+                        : EvaluateWithoutConstantOf<3, false, false>(i, result);
             return;
         }
         if (resultKindCount == 5)
@@ -679,6 +688,23 @@ private:
         return bits == 0;
     }
 
+    // Whether the kinds that scale the variable load (0, 2 and 4 of
+    // resultKindCount) start from the same layer minima, in the result and
+    // the state, and the same critical point, bit for bit.
+    bool KindsStartAlike(int i, Handle result) const
+    {
+        const FailureEvalState* state = state_;
+        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+        const double minimum = DoubleAt(result, places_.minimum[0]);
+        const double layerMin = state->layerMinRF[0][i];
+        const int criticalPoint = state->criticalPoint[0][i];
+        for (int k = 2; k < resultKindCount; k += 2)
+            if (!same(DoubleAt(result, places_.minimum[k]), minimum) || !same(state->layerMinRF[k][i], layerMin) ||
+                state->criticalPoint[k][i] != criticalPoint)
+                return false;
+        return true;
+    }
+
     // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
     // finds +0. Every product with it being +0, the variable load alone (0),
     // with the constant fixed (2) and both together (4) give the criterion
@@ -687,10 +713,11 @@ private:
     // failing kind 1); the constant load alone (1) and with the variable
     // fixed (3) scale nothing and are infinite before AdjustKindValue. The
     // report is worked out once per point. Kinds 0, 2 and 4 that start from
-    // the same minima and critical point stay alike, so that the bookkeeping
-    // of kind 0 serves them all; the margins are written at their places as
-    // they are worked out (nothing reads them during the loop).
-    template <int Kinds, bool Strains>
+    // the same minima and critical point (Alike, KindsStartAlike) stay alike,
+    // so that the bookkeeping of kind 0 serves them all; the margins are
+    // written at their places as they are worked out (nothing reads them
+    // during the loop).
+    template <int Kinds, bool Strains, bool Alike>
     void EvaluateWithoutConstantOf(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
@@ -713,11 +740,7 @@ private:
             layerMin[k] = state->layerMinRF[k][i];
             criticalPoint[k] = state->criticalPoint[k][i];
         }
-        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
-        bool alike = true;
-        for (int k = 2; k < kinds; k += 2)
-            alike = alike && same(minimum[k], minimum[0]) && same(layerMin[k], layerMin[0]) &&
-                    criticalPoint[k] == criticalPoint[0];
+        constexpr bool alike = Alike;
         // The margins of kind k at point p.
         auto store = [&](int k, int p, double rf, double ms, double invRf) {
             const int* at = places.point[k][p];
