@@ -551,13 +551,16 @@ public:
     {
         FailureEvalState* state = state_;
         int criterion = failureFunc_.Of(state->layer);
-        if (!IsPlaneCriterionIndex(criterion) || FailureCriteriaCreated() == 0 || !places_.direct ||
+        if (!IsPlaneCriterionIndex(criterion) || !places_.direct ||
             state->layerMinRF == nullptr || state->modeTexts == nullptr || state->criticalPoint == nullptr ||
             state->pointValues == nullptr || state->allowables == nullptr || i >= state->layerTableRoom ||
             (resultKindCount != 3 && resultKindCount != 5))
             return false;
-        // The registry's entries keep their places and functions.
+        // The registry's entries keep their places and functions, and the
+        // registry stays while the loop evaluates layers.
         if (criterion != entryIndex_) {
+            if (FailureCriteriaCreated() == 0)
+                return false;
             const FailureCriterion* found = FailureCriterionAt(criterion);
             if (found == nullptr || !PreparedPlaneCriterion::Prepares(found->evaluate))
                 return false;
