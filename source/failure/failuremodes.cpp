@@ -5,6 +5,7 @@
 #include "special/special.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,22 @@ void CopyMetalSandwichModeName(char (&cell)[FAILURE_MODE_TEXT_SIZE], int bits)
     std::free(text);
 }
 
+// DominantModeBits, inline for the naming of a layer.
+inline int InlineDominantModeBits(const double v[3], const double allow[5], double* ratio)
+{
+    double m = 0.0;
+    int bits = 0;
+    *ratio = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        int index = j < 2 ? 2 * j + (v[j] < 0.0 ? 1 : 0) : 4;
+        if (!IsUsableAllowable(allow[index]))
+            return 0;
+        KeepDominant(std::fabs(v[j] / allow[index]), AllowableBits[index], m, bits);
+    }
+    *ratio = m;
+    return bits;
+}
+
 // The mode bits of the layer, whose ply has the mechanical class mechanical,
 // at its failure stresses and strains against the allowables; 0 when no
 // component gives a ratio.
@@ -94,8 +111,8 @@ int LayerModeBits(const FailureEvalState* state, int mechanical, const StrengthV
         stressBits = DominantModeBitsIsotropic(state->failureStress, allowables.strengths, 0, E, nu, &stressRatio);
         strainBits = DominantModeBitsIsotropic(state->failureStress, allowables.strains, 1, E, nu, &strainRatio);
     } else {
-        stressBits = DominantModeBits(state->failureStress, allowables.strengths, &stressRatio);
-        strainBits = DominantModeBits(state->failureStrain, allowables.strains, &strainRatio);
+        stressBits = InlineDominantModeBits(state->failureStress, allowables.strengths, &stressRatio);
+        strainBits = InlineDominantModeBits(state->failureStrain, allowables.strains, &strainRatio);
     }
     return stressRatio != 0.0 || strainRatio != 0.0 ? stressBits | strainBits : 0;
 }
@@ -118,17 +135,7 @@ const char (&NamedModeText(FailureEvalState* state, uint32_t bits))[FAILURE_MODE
 
 int DominantModeBits(const double v[3], const double allow[5], double* ratio)
 {
-    double m = 0.0;
-    int bits = 0;
-    *ratio = 0.0;
-    for (int j = 0; j < 3; ++j) {
-        int index = j < 2 ? 2 * j + (v[j] < 0.0 ? 1 : 0) : 4;
-        if (!IsUsableAllowable(allow[index]))
-            return 0;
-        KeepDominant(std::fabs(v[j] / allow[index]), AllowableBits[index], m, bits);
-    }
-    *ratio = m;
-    return bits;
+    return InlineDominantModeBits(v, allow, ratio);
 }
 
 int DominantModeBitsIsotropic(const double v[3], const double allow[5], int strains, double E, double nu,
@@ -248,10 +255,14 @@ int CachedModeBits(const FailureEvalState* state, AllowablesOf&& allowablesOf, M
 // ResultKindLoadFactors of kind k for a load factor d that is none of 0 and
 // the markers, for which it reads nothing but the factors of safety; false
 // for any other.
-bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+bool IsOrdinaryLoadFactor(double d)
 {
-    if (d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT)
-        return false;
+    return !(d == 0.0 || d == DBL_MAX || d == DBL_INF || d == RF_CRIT);
+}
+
+// OrdinaryLoadFactors for a load factor that IsOrdinaryLoadFactor accepts.
+bool KindLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+{
     *Kc = *Kv = 0.0;
     switch (k) {
     case 0:
@@ -276,6 +287,52 @@ bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, doub
         return false;
     }
 }
+
+bool OrdinaryLoadFactors(int k, double d, double fv, double fc, double* Kc, double* Kv)
+{
+    return IsOrdinaryLoadFactor(d) && KindLoadFactors(k, d, fv, fc, Kc, Kv);
+}
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Whether factor times +0 is +0 (factor neither negative, infinite nor NaN).
+bool ZeroTimesZero(double factor)
+{
+    return std::bit_cast<uint64_t>(factor * 0.0) == 0;
+}
+
+// Whether the constant part's stresses and strains at the point are +0, bit
+// for bit: each product with a factor that ZeroTimesZero accepts is then +0,
+// so that the failure values do not depend on which such factor it is.
+bool IsZeroConstantRow(const PointPartValues& parts)
+{
+    uint64_t bits = 0;
+    for (int j = 0; j < 3; ++j)
+        bits |= std::bit_cast<uint64_t>(parts.constant.stress[parts.p][j]) |
+                std::bit_cast<uint64_t>(parts.constant.strain[parts.p][j]);
+    return bits == 0;
+}
+
+// IsZeroConstantRow of the points of a layer, each worked out once.
+class ZeroConstantRows {
+public:
+    // For the point (1 to 3) whose parts are given.
+    bool Of(int point, const PointPartValues& parts)
+    {
+        if (point < 1 || point > 3)
+            return IsZeroConstantRow(parts);
+        int& known = known_[point - 1];
+        if (known == 0)
+            known = IsZeroConstantRow(parts) ? 1 : -1;
+        return known > 0;
+    }
+
+private:
+    int known_[3] = {};
+};
 
 // Names the failure modes of the state's current layer. What naming reads of
 // the layer besides the load factor, the allowables of its strength item and
@@ -411,6 +468,17 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
     const int i = state->layerIndex;
     const double fv = state->fosVariable;
     const double fc = state->fosConstant;
+    // The last kind named from failure values: its point, load factors and
+    // text (null for "-"). A kind at the same point whose failure values come
+    // out the same, bit for bit, takes that text (the naming depends on
+    // nothing else).
+    bool named = false;
+    const char(*lastText)[FAILURE_MODE_TEXT_SIZE] = nullptr;
+    int lastPoint = 0;
+    double lastKc = 0.0, lastKv = 0.0, lastX = 0.0;
+    bool lastOrdinary = false; // whether OrdinaryLoadFactors took lastX
+    bool lastKcZero = false;   // ZeroTimesZero(lastKc)
+    ZeroConstantRows zeroRow;
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         const int point = state->pendingNamePoint[k];
         if (point == 0)
@@ -423,21 +491,44 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             continue;
         }
         double Kc, Kv;
-        if (!OrdinaryLoadFactors(k, x, fv, fc, &Kc, &Kv)) {
+        PointPartValues parts = PointParts(values, point);
+        // The load factor of the last kind named at the point, ordinary as
+        // that was, gives the load factors without the check.
+        const bool again = named && point == lastPoint && SameBits(x, lastX);
+        bool ordinary = true;
+        if (again && lastOrdinary) {
+            KindLoadFactors(k, x, fv, fc, &Kc, &Kv);
+        } else if (!OrdinaryLoadFactors(k, x, fv, fc, &Kc, &Kv)) {
             const int kind = state->resultKind;
             state->resultKind = k;
             ResultKindLoadFactors(state, x, &Kc, &Kv);
             state->resultKind = kind;
+            ordinary = false;
         }
-        PointPartValues parts = PointParts(values, point);
+        if (named && point == lastPoint && SameBits(Kv, lastKv) &&
+            (SameBits(Kc, lastKc) || (ZeroTimesZero(Kc) && lastKcZero && zeroRow.Of(point, parts)))) {
+            if (lastText != nullptr)
+                std::memcpy(cell, *lastText, sizeof cell);
+            else
+                CopyModeText(cell, "-");
+            continue;
+        }
         for (int j = 0; j < 3; ++j) {
             state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
             state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
         }
         int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
-        if (bits != 0)
-            std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
+        lastText = bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
+        if (lastText != nullptr)
+            std::memcpy(cell, *lastText, sizeof cell);
         else
             CopyModeText(cell, "-");
+        named = true;
+        lastPoint = point;
+        lastKc = Kc;
+        lastKcZero = ZeroTimesZero(Kc);
+        lastKv = Kv;
+        lastX = x;
+        lastOrdinary = ordinary;
     }
 }

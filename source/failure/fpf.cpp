@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -550,13 +551,16 @@ public:
     {
         FailureEvalState* state = state_;
         int criterion = failureFunc_.Of(state->layer);
-        if (!IsPlaneCriterionIndex(criterion) || FailureCriteriaCreated() == 0 || !places_.direct ||
+        if (!IsPlaneCriterionIndex(criterion) || !places_.direct ||
             state->layerMinRF == nullptr || state->modeTexts == nullptr || state->criticalPoint == nullptr ||
             state->pointValues == nullptr || state->allowables == nullptr || i >= state->layerTableRoom ||
             (resultKindCount != 3 && resultKindCount != 5))
             return false;
-        // The registry's entries keep their places and functions.
+        // The registry's entries keep their places and functions, and the
+        // registry stays while the loop evaluates layers.
         if (criterion != entryIndex_) {
+            if (FailureCriteriaCreated() == 0)
+                return false;
             const FailureCriterion* found = FailureCriterionAt(criterion);
             if (found == nullptr || !PreparedPlaneCriterion::Prepares(found->evaluate))
                 return false;
@@ -591,6 +595,7 @@ public:
             LoadStrengthValues(state, strengthValues_);
             loadedValues_ = strengthValues_;
             loadedPly_ = state->ply;
+            strengthsLoaded_ = true;
         }
         Prepare(entry->evaluate);
         EvaluatePoints(i, result);
@@ -615,8 +620,12 @@ private:
     void Prepare(FailureCriterionFunc evaluate)
     {
         const FailureEvalState* state = state_;
-        if (evaluate == preparedFor_ && std::memcmp(preparedStrengths_, state->strengths, sizeof preparedStrengths_) == 0 &&
-            std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)
+        // Only LoadStrengthValues changes the state's allowables between two
+        // layers of the loop.
+        const bool loaded = std::exchange(strengthsLoaded_, false);
+        if (evaluate == preparedFor_ &&
+            (!loaded || (std::memcmp(preparedStrengths_, state->strengths, sizeof preparedStrengths_) == 0 &&
+                         std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)))
             return;
         prepared_.Prepare(state_, evaluate);
         preparedFor_ = evaluate;
@@ -631,10 +640,219 @@ private:
     void EvaluatePoints(int i, Handle result)
     {
         const bool strains = prepared_.ReadsStrains();
+        if (HasZeroConstantRows(i, strains)) {
+            const bool alike = KindsStartAlike(i, result);
+            if (resultKindCount == 5 && alike)
+                strains ? EvaluateWithoutConstantOf<5, true, true>(i, result)
+                        : EvaluateWithoutConstantOf<5, false, true>(i, result);
+            else if (resultKindCount == 5)
+                strains ? EvaluateWithoutConstantOf<5, true, false>(i, result)
+                        : EvaluateWithoutConstantOf<5, false, false>(i, result);
+            else if (alike)
+                strains ? EvaluateWithoutConstantOf<3, true, true>(i, result)
+                        : EvaluateWithoutConstantOf<3, false, true>(i, result);
+            else
+                strains ? EvaluateWithoutConstantOf<3, true, false>(i, result)
+                        : EvaluateWithoutConstantOf<3, false, false>(i, result);
+            return;
+        }
         if (resultKindCount == 5)
             strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
         else
             strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
+    }
+
+    // Whether the constant part of layer i is +0, bit for bit, in every value
+    // the points of the layer read (the stresses, the strains when strains
+    // is set, the out-of-plane shear stresses with outOfPlane) and FoS^c
+    // times +0 is +0 as well: then every product with the constant part is
+    // +0, which adds nothing to a sum but turns -0 into +0.
+    bool HasZeroConstantRows(int i, bool strains) const
+    {
+        const FailureEvalState* state = state_;
+        if (std::bit_cast<uint64_t>(state->fosConstant * 0.0) != 0)
+            return false;
+        const PartPointValues& constant = state->pointValues[i].constant;
+        uint64_t bits = 0;
+        auto add = [&bits](const double* row, int n) {
+            for (int j = 0; j < n; ++j)
+                bits |= std::bit_cast<uint64_t>(row[j]);
+        };
+        const int count = state->midPlane ? 1 : 2;
+        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
+        for (int n = 0; n < count; ++n) {
+            const int p = points[n] - 1;
+            add(constant.stress[p], 3);
+            if (strains)
+                add(constant.strain[p], 3);
+            if (outOfPlane)
+                add(constant.shear[p], 2);
+        }
+        return bits == 0;
+    }
+
+    // Whether the kinds that scale the variable load (0, 2 and 4 of
+    // resultKindCount) start from the same layer minima, in the result and
+    // the state, and the same critical point, bit for bit.
+    bool KindsStartAlike(int i, Handle result) const
+    {
+        const FailureEvalState* state = state_;
+        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+        const double minimum = DoubleAt(result, places_.minimum[0]);
+        const double layerMin = state->layerMinRF[0][i];
+        const int criticalPoint = state->criticalPoint[0][i];
+        for (int k = 2; k < resultKindCount; k += 2)
+            if (!same(DoubleAt(result, places_.minimum[k]), minimum) || !same(state->layerMinRF[k][i], layerMin) ||
+                state->criticalPoint[k][i] != criticalPoint)
+                return false;
+        return true;
+    }
+
+    // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
+    // finds +0. Every product with it being +0, the variable load alone (0),
+    // with the constant fixed (2) and both together (4) give the criterion
+    // the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so one
+    // report, which AdjustKindValue leaves (kind 2 changes only after a
+    // failing kind 1); the constant load alone (1) and with the variable
+    // fixed (3) scale nothing and are infinite before AdjustKindValue. The
+    // report is worked out once per point. Kinds 0, 2 and 4 that start from
+    // the same minima and critical point (Alike, KindsStartAlike) stay alike,
+    // so that the bookkeeping of kind 0 serves them all; the margins are
+    // written at their places as they are worked out (nothing reads them
+    // during the loop).
+    template <int Kinds, bool Strains, bool Alike>
+    void EvaluateWithoutConstantOf(int i, Handle result)
+    {
+        constexpr double Negligible = 0.001; // as PointIsLoaded
+        FailureEvalState* state = state_;
+        const MarginPlaces& places = places_;
+        constexpr int kinds = Kinds;
+        const bool hasConstant = state->lamConstPart != nullptr && ListElem(state->layerConstParts, i) != nullptr;
+        const PartPointValues& variable = state->pointValues[i].variable;
+        const double fv = state->fosVariable;
+        double value[MAX_RESULT_KINDS];
+        double minimum[MAX_RESULT_KINDS];
+        double layerMin[MAX_RESULT_KINDS];
+        int criticalPoint[MAX_RESULT_KINDS];
+        int namePoint[MAX_RESULT_KINDS] = {};
+        bool nameSet[MAX_RESULT_KINDS] = {};
+        const char* text[MAX_RESULT_KINDS] = {};
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            minimum[k] = DoubleAt(result, places.minimum[k]);
+            layerMin[k] = state->layerMinRF[k][i];
+            criticalPoint[k] = state->criticalPoint[k][i];
+        }
+        constexpr bool alike = Alike;
+        // The margins of kind k at point p.
+        auto store = [&](int k, int p, double rf, double ms, double invRf) {
+            const int* at = places.point[k][p];
+            DoubleAt(result, at[0]) = rf;
+            DoubleAt(result, at[1]) = ms;
+            DoubleAt(result, at[2]) = invRf;
+        };
+        // LayerMargins::Store of the minimum.
+        auto keepMinimum = [&](int k, int point, double rf) {
+            if (!IsMoreCriticalRF(minimum[k], rf)) {
+                minimum[k] = rf;
+                layerMin[k] = rf;
+                criticalPoint[k] = point;
+            }
+        };
+        const int count = state->midPlane ? 1 : 2;
+        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
+        int point = 0;
+        for (int n = 0; n < count; ++n) {
+            point = points[n];
+            const int p = point - 1;
+            double scaled[3], fixed[3];
+            bool loaded = false;
+            for (int j = 0; j < 3; ++j) {
+                scaled[j] = fv * variable.stress[p][j] + 0.0;
+                loaded = loaded || std::fabs(scaled[j]) > Negligible;
+            }
+            if (Strains) {
+                for (int j = 0; j < 3; ++j) {
+                    scaled[j] = fv * variable.strain[p][j] + 0.0;
+                    fixed[j] = 0.0 * variable.strain[p][j] + 0.0;
+                }
+            } else {
+                for (int j = 0; j < 3; ++j)
+                    fixed[j] = 0.0 * variable.stress[p][j] + 0.0;
+            }
+            if (outOfPlane && !loaded)
+                loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
+                         std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
+            PlanePointReport report{DBL_INF, nullptr};
+            if (loaded)
+                report = prepared_.Report(scaled, fixed);
+            const double rf = report.rf;
+            double ms, invRf;
+            RFToMargins(rf, &ms, &invRf);
+#pragma GCC unroll 3
+            for (int k = 0; k < kinds; k += 2) {
+                value[k] = rf;
+                store(k, p, rf, ms, invRf);
+                if (alike && k > 0)
+                    continue;
+                // ReportKindValue with its naming deferred.
+                if (report.text != nullptr) {
+                    namePoint[k] = 0;
+                    text[k] = report.text;
+                } else if (loaded) {
+                    double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
+                    if (IsMoreCriticalRF(rf, least)) {
+                        layerMin[k] = rf;
+                        namePoint[k] = point;
+                        nameSet[k] = true;
+                        state->pendingNameValue[k] = rf;
+                    }
+                }
+                keepMinimum(k, point, rf);
+            }
+            // AdjustKindValue of kinds 1 and 3: undefined without a constant
+            // part; else infinite, or critical for kind 3 when kind 0 fails.
+            // RFToMargins of those markers: undefined and critical give
+            // themselves, infinite gives MS infinite and 1/RF 0.
+#pragma GCC unroll 2
+            for (int k = 1; k < kinds; k += 2) {
+                double rfk = DBL_MAX, msk = DBL_MAX, invRfk = DBL_MAX;
+                if (hasConstant) {
+                    if (k == 3 && (rf < 1.0 || rf == RF_CRIT)) {
+                        rfk = msk = invRfk = RF_CRIT;
+                    } else {
+                        rfk = msk = DBL_INF;
+                        invRfk = 0.0;
+                    }
+                }
+                value[k] = rfk;
+                store(k, p, rfk, msk, invRfk);
+                keepMinimum(k, point, rfk);
+            }
+        }
+        for (int k = 2; k < kinds && alike; k += 2) {
+            minimum[k] = minimum[0];
+            layerMin[k] = layerMin[0];
+            criticalPoint[k] = criticalPoint[0];
+            namePoint[k] = namePoint[0];
+            text[k] = text[0];
+            if (nameSet[0])
+                state->pendingNameValue[k] = state->pendingNameValue[0];
+        }
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            DoubleAt(result, places.minimum[k]) = minimum[k];
+            state->kindValue[k] = value[k];
+            state->layerMinRF[k][i] = layerMin[k];
+            state->criticalPoint[k][i] = criticalPoint[k];
+            // A text reported after the last mode left to name stays.
+            if (text[k] != nullptr && namePoint[k] == 0)
+                CopyModeText(state->modeTexts[k][i], text[k]);
+        }
+        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
+        state->point = point;
+        state->resultKind = kinds - 1;
+        state->namingDeferred = 0;
     }
 
     // EvaluatePoints for the kind count and the values the criterion reads.
@@ -758,6 +976,7 @@ private:
     int entryIndex_ = -1; // the criterion whose registry entry entry_ is
     const FailureCriterion* entry_ = nullptr;
     FailureCriterionFunc preparedFor_ = nullptr;
+    bool strengthsLoaded_ = false; // LoadStrengthValues called since the last Prepare
     double preparedStrengths_[5];
     double preparedStrains_[5];
     PreparedPlaneCriterion prepared_;

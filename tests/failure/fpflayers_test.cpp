@@ -9,6 +9,7 @@
 
 #include "failure/criteria_internal.h"
 #include "failure/failure.h"
+#include "failure/fpf_internal.h"
 #include "support/failuresetup.h"
 #include "testcriterion.h"
 
@@ -27,6 +28,14 @@ constexpr PlyConstants GlassEpoxy = {38.6e9, 8.27e9, 4.14e9, 0.26, 0.2e-3};
 void PointwiseTsaiWu(FailureEvalState* state)
 {
     EvalTsaiWu(state);
+}
+
+// A criterion's evaluate function under another function: the evaluation
+// goes point by point through it.
+template <FailureCriterionFunc Evaluate>
+void Pointwise(FailureEvalState* state)
+{
+    Evaluate(state);
 }
 
 class PlainLayerLoopTest : public ResponseTest {
@@ -100,6 +109,29 @@ protected:
         return rows;
     }
 
+    // The mode texts and the bits of every reserve factor, margin and layer
+    // minimum of the layer failure results of the loading, layer by layer.
+    static std::vector<std::string> AllResults(Handle onLaminate, Handle underLoading)
+    {
+        std::vector<std::string> rows;
+        for (Handle layer : LaminateTest::Stack(onLaminate)) {
+            Handle result = LayerFailureResultAt(layer, underLoading, 0.0);
+            EXPECT_NE(result, nullptr);
+            if (result == nullptr)
+                continue;
+            std::string row;
+            for (const KindResultVars& kind : KindResult) {
+                row += std::string(GetItemStringVar(kind.mode, result)) + "|";
+                row += std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(kind.layerRF, result))) + " ";
+                for (const MarginVars& point : kind.points)
+                    for (int var : {point.rf, point.ms, point.invRf})
+                        row += std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, result))) + " ";
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
     Handle options = nullptr;
     Handle glass = nullptr;
     Handle carbonStrength = nullptr;
@@ -145,6 +177,62 @@ TEST_F(PlainLayerLoopTest, TheLastLayerItsPlyStrengthsAndResultAreLeftCurrent)
         EXPECT_EQ(GetCurrentItem(IT_STRESS), carbonStrength);
         EXPECT_EQ(GetCurrentItem(IT_LAYRESRF), LayerFailureResultAt(last, loading, 0.0));
         EXPECT_EQ(ItemTypes[IT_STRESS].parentType, IT_PLY) << "the current ply changed during the run";
+    }
+}
+
+TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWithOrWithoutAConstantLoad)
+{
+    // Loadings without a constant part (three result kinds), with a constant
+    // part that adds nothing (five kinds, each product with it +0) and with
+    // one that loads the layers; factors of safety that keep the products
+    // with a zero constant part +0 or make them -0.
+    auto loadingOf = [](std::vector<std::pair<int, double>> variable, std::vector<std::pair<int, double>> constant,
+                        bool withConstant) {
+        Handle made = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, made);
+        for (auto [var, value] : variable)
+            SetItemDoubleVar(value, var, MakeLoadPart(LOAD_PART_VARIABLE));
+        if (withConstant) {
+            Handle part = MakeLoadPart(LOAD_PART_CONSTANT);
+            for (auto [var, value] : constant)
+                SetItemDoubleVar(value, var, part);
+        }
+        return made;
+    };
+    const std::vector<std::pair<int, double>> bending = {{VRD_f1, -120e3}, {VRD_f2, 20e3}, {VRD_f3, 9e3}, {VRD_m1, 25.0}};
+    Handle variableOnly = loadingOf(bending, {}, false);
+    Handle constantZero = loadingOf(bending, {}, true);
+    Handle constantLoad = loadingOf(bending, {{VRD_f1, 60e3}, {VRD_f3, -5e3}}, true);
+    struct Case {
+        Handle loading;
+        double fosVariable, fosConstant;
+    };
+    const Case cases[] = {{variableOnly, 1.5, 1.25}, {constantZero, 1.0, 1.0},  {constantZero, 1.5, 0.0},
+                          {constantZero, 1.2, -1.0}, {constantLoad, 1.0, 1.0}, {pushing, 1.5, 1.25}};
+    struct Criterion {
+        int index;
+        FailureCriterionFunc pointwise;
+    };
+    const Criterion criteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_MAX_STRESS, Pointwise<EvalMaxStress>},
+                                  {CRIT_TSAI_HILL, Pointwise<EvalTsaiHill>},   {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>},
+                                  {CRIT_HOFFMAN, Pointwise<EvalHoffman>},      {CRIT_MAX_FIBER_STRESS, Pointwise<EvalMaxFiberStress>}};
+    Handle laminate = Stack("A");
+    Handle fresh = Stack("B");
+    for (const Criterion& criterion : criteria) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", case " << &c - cases);
+            SetPlainFailureOptions(options, criterion.index);
+            SetItemDoubleVar(c.fosVariable, VRG_FoSv, options);
+            SetItemDoubleVar(c.fosConstant, VRG_FoSc, options);
+            Run(laminate, loading);
+            Run(laminate, c.loading);
+            std::vector<std::string> stored = AllResults(laminate, c.loading);
+            {
+                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
+                Run(fresh, c.loading);
+            }
+            EXPECT_EQ(stored, AllResults(fresh, c.loading));
+        }
     }
 }
 
