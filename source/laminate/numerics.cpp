@@ -2,6 +2,7 @@
 // 6 x 6 inverses and products, cancellation-safe sums, and the helpers of the
 // through-thickness passes and the failure analysis.
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 
 #include "store/store.h"
 
@@ -130,6 +131,8 @@ inline void OrderPair(uint64_t& a, uint64_t& b)
     if (n == 3) {
         OrderPair(keys[0], keys[1]);
         OrderPair(keys[1], keys[2]);
+        OrderPair(keys[0], keys[1]);
+    } else if (n == 2) {
         OrderPair(keys[0], keys[1]);
     } else if (n == 6) {
         OrderPair(keys[0], keys[5]);
@@ -260,6 +263,21 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
         SortKeys(keys, N);
         out[i] = AddKeyedTerms<N>(keys);
     }
+}
+
+// The cancellation-safe sum of the N products m[j] v[j] of the row that the
+// set bits of the row's mask name, sorted by their keys.
+template <int N>
+[[gnu::always_inline]] inline double SumOfRowProducts(const double* row, const double* v, unsigned mask)
+{
+    uint64_t keys[N];
+    int n = 0;
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j)
+        if ((mask & (1u << j)) != 0)
+            keys[n++] = MagnitudeKey(row[j] * v[j]);
+    SortKeys(keys, N);
+    return AddKeyedTerms<N>(keys);
 }
 
 double QuadraticAt(const double coef[3], double x)
@@ -419,6 +437,27 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 void MatVec3Sorted(const double* m, const double v[3], double out[3])
 {
     MultiplyVectorSorted<3>(m, v, out);
+}
+
+void MatVec3SortedNonZero(const double* m, unsigned nonZero, const double v[3], double out[3])
+{
+    // The products of the elements left out are zeros of either sign, as v
+    // is finite: their keys sort them first, and their sum from +0 is +0,
+    // which passes every test of the cancellation cut; +0 plus the first
+    // product left in is that product's sum from +0. So the sum is that of
+    // the other products, or +0 without any.
+    const double x[3] = {v[0], v[1], v[2]};
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        const unsigned mask = (nonZero >> (3 * i)) & 7u;
+        const double* row = m + 3 * i;
+        switch (std::popcount(mask)) {
+        case 0: out[i] = 0.0; break;
+        case 1: out[i] = SumOfRowProducts<1>(row, x, mask); break;
+        case 2: out[i] = SumOfRowProducts<2>(row, x, mask); break;
+        default: out[i] = SumOfRowProducts<3>(row, x, mask); break;
+        }
+    }
 }
 
 void MatVec6Sorted(const double* m, const double v[6], double out[6])
