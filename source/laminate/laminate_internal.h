@@ -882,10 +882,10 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 // cannot be made. Computes nothing.
 Handle FindOrCreateLamResult(double theta);
 
-// MatVec3Sorted of a finite v, given which elements of m may be other than 0
-// (of either sign): bit 3 i + j of nonZero set for m[3 i + j] that may be,
-// clear only for one that is 0. The same bits as MatVec3Sorted; out may be v.
-void MatVec3SortedNonZero(const double* m, unsigned nonZero, const double v[3], double out[3]);
+// MatVec3Sorted of a finite v for an m whose row i has no element other
+// than 0 (of either sign) but m[places[2 i]] and m[places[2 i + 1]], two
+// places of the row. The same bits as MatVec3Sorted; out may be v.
+void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3]);
 
 // The current layer's result at theta (IT_LAYRES keyed by VRY_theta), created
 // with its key when missing; current on return. Null when it cannot be made.

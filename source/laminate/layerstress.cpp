@@ -478,10 +478,10 @@ struct PointMatrix {
     // place in the matrix is in place (any of a row of zeros).
     bool single = false;
     std::array<int, 3> place{0, 3, 6};
-    // Some row has an element that is 0 (sparse); bit 3 i + j of nonZero is
-    // set for an element that is not.
-    bool sparse = false;
-    unsigned nonZero = 0x1ff;
+    // Every row has at most two elements that are not 0 (two), row i's
+    // among the places pairs[2 i] and pairs[2 i + 1].
+    bool two = false;
+    std::array<int, 6> pairs{0, 1, 3, 4, 6, 7};
 
     explicit PointMatrix(const double* elements)
         : m(elements), finite(elements != nullptr &&
@@ -490,15 +490,17 @@ struct PointMatrix {
         if (elements == nullptr)
             return;
         int most = 0;
-        nonZero = 0;
         for (int i = 0; i < 3; ++i) {
             const int a = elements[3 * i] != 0.0, b = elements[3 * i + 1] != 0.0, c = elements[3 * i + 2] != 0.0;
             most = std::max(most, a + b + c);
             place[i] = 3 * i + (c != 0 ? 2 : b);
-            nonZero |= static_cast<unsigned>(a | b << 1 | c << 2) << (3 * i);
+            // Without a or b, the other two; else a and b, or with c the one
+            // of them that is not 0.
+            pairs[2 * i] = 3 * i + (a == 0 ? 1 : 0);
+            pairs[2 * i + 1] = 3 * i + (a == 0 || b == 0 ? 2 : 1);
         }
         single = most <= 1;
-        sparse = nonZero != 0x1ff;
+        two = most <= 2;
     }
 
     // The same checks for a copy of the elements at another address.
@@ -538,8 +540,8 @@ struct PointMatrix {
     }
     // Rows with zeros (those of the on-axis stiffness) sum only their other
     // products, as the sorted sum comes to the same.
-    if (matrix.sparse && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
-        MatVec3SortedNonZero(matrix.m, matrix.nonZero, v, out);
+    if (matrix.two && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+        MatVec3SortedTwoPerRow(matrix.m, matrix.pairs.data(), v, out);
         return false;
     }
     MatVec3Sorted(matrix.m, v, out);

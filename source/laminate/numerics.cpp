@@ -132,8 +132,6 @@ inline void OrderPair(uint64_t& a, uint64_t& b)
         OrderPair(keys[0], keys[1]);
         OrderPair(keys[1], keys[2]);
         OrderPair(keys[0], keys[1]);
-    } else if (n == 2) {
-        OrderPair(keys[0], keys[1]);
     } else if (n == 6) {
         OrderPair(keys[0], keys[5]);
         OrderPair(keys[1], keys[3]);
@@ -265,19 +263,18 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
     }
 }
 
-// The cancellation-safe sum of the N products m[j] v[j] of the row that the
-// set bits of the row's mask name, sorted by their keys.
-template <int N>
-[[gnu::always_inline]] inline double SumOfRowProducts(const double* row, const double* v, unsigned mask)
+// The sum of two terms as AddKeyedTerms<2> gives it for their sorted keys.
+inline double AddTwoSorted(double a, double b)
 {
-    uint64_t keys[N];
-    int n = 0;
-#pragma GCC unroll 3
-    for (int j = 0; j < 3; ++j)
-        if ((mask & (1u << j)) != 0)
-            keys[n++] = MagnitudeKey(row[j] * v[j]);
-    SortKeys(keys, N);
-    return AddKeyedTerms<N>(keys);
+    constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
+    uint64_t low = MagnitudeKey(a), high = MagnitudeKey(b);
+    OrderPair(low, high);
+    const double first = 0.0 + TermOfKey(low);
+    double sum = first + TermOfKey(high);
+    if (!(std::fabs(sum) * SURELY_KEPT_SCALE >= std::fabs(first))) [[unlikely]]
+        if (first != 0.0 && std::fabs(sum / first) < CANCELLATION_CUT)
+            sum = 0.0;
+    return sum;
 }
 
 double QuadraticAt(const double coef[3], double x)
@@ -439,24 +436,18 @@ void MatVec3Sorted(const double* m, const double v[3], double out[3])
     MultiplyVectorSorted<3>(m, v, out);
 }
 
-void MatVec3SortedNonZero(const double* m, unsigned nonZero, const double v[3], double out[3])
+void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3])
 {
-    // The products of the elements left out are zeros of either sign, as v
-    // is finite: their keys sort them first, and their sum from +0 is +0,
-    // which passes every test of the cancellation cut; +0 plus the first
-    // product left in is that product's sum from +0. So the sum is that of
-    // the other products, or +0 without any.
+    // The products of the other elements are zeros of either sign, as v is
+    // finite: their keys sort them first, and their sum from +0 is +0, which
+    // passes every test of the cancellation cut, and +0 plus the first of the
+    // two products is that product's sum from +0. So the sum is that of the
+    // two products alone.
     const double x[3] = {v[0], v[1], v[2]};
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
-        const unsigned mask = (nonZero >> (3 * i)) & 7u;
-        const double* row = m + 3 * i;
-        switch (std::popcount(mask)) {
-        case 0: out[i] = 0.0; break;
-        case 1: out[i] = SumOfRowProducts<1>(row, x, mask); break;
-        case 2: out[i] = SumOfRowProducts<2>(row, x, mask); break;
-        default: out[i] = SumOfRowProducts<3>(row, x, mask); break;
-        }
+        const int p = places[2 * i], q = places[2 * i + 1];
+        out[i] = AddTwoSorted(m[p] * x[p - 3 * i], m[q] * x[q - 3 * i]);
     }
 }
 

@@ -531,36 +531,49 @@ TEST(MatVecSorted, SpecialRowsEqualThePlainSortedSumBitForBit)
     }
 }
 
-// MatVec3SortedNonZero equals MatVec3Sorted bit for bit for finite vectors,
-// told exactly which elements are 0 or told that all may be: rows of an
-// on-axis stiffness and rows with zeros of either sign among terms that tie,
-// cancel (nearly), overflow, are subnormal, infinite or NaN, in every order
-// of their places; then random rows with zeros put in.
-TEST(MatVecSorted, RowsWithKnownZerosEqualTheFullSortedSumBitForBit)
+// MatVec3SortedTwoPerRow equals MatVec3Sorted bit for bit for finite vectors
+// and matrices whose rows have at most two elements that are not 0, given
+// any two places of each row that hold those: rows of an on-axis stiffness
+// and rows with zeros of either sign among terms that tie, cancel (nearly),
+// overflow, are subnormal, infinite or NaN, in every order of their places;
+// then random rows with a zero put in.
+TEST(MatVecSorted, RowsOfTwoProductsEqualTheFullSortedSumBitForBit)
 {
     const double rows[][3] = {
         {1.4e5, 3.1e3, 0.0},   {3.1e3, 9.8e3, -0.0}, {0.0, 0.0, 5.2e3},    {-0.0, 0.0, -0.0},     {0.0, 1.0, -1.0},
-        {-0.0, 1e-13, -1.0},   {2.0, -2.0, 0.0},     {-3.0, 0.0, -3.0},    {1.0, 1.0 + 0x1p-52, -0.0},
+        {-0.0, 1e-13, -1.0},   {2.0, -2.0, 0.0},     {-3.0, 0.0, -3.0},    {1.0, -1.0 - 0x1p-52, -0.0},
         {INF, 0.0, 1.0},       {NaN, -0.0, 2.0},     {INF, -INF, 0.0},     {DBL_MAX, -0.0, DBL_MAX},
-        {4.9e-324, 0.0, -4.9e-324}, {DBL_MIN, -0.5 * DBL_MIN, 0.0}, {0.1, 0.2, -0.3},
+        {4.9e-324, 0.0, -4.9e-324}, {DBL_MIN, -0.5 * DBL_MIN, 0.0}, {1.0, 0.0, -1.0 + 1e-13},
     };
     const double vectors[][3] = {{1, 1, 1},      {1, -1, -1},  {-0.5, 2, 1},           {0.0, -0.0, 0.0},
                                  {-0.0, -0.0, -0.0}, {1e-3, -0.0, 2e-4}, {DBL_MAX, 2.0, -DBL_MAX}, {4.9e-324, -1.0, 0.5},
                                  {1.0, 1e-13, -1.0}};
-    auto expectSame = [](const double* m, const double* v, const char* what) {
-        unsigned nonZero = 0;
-        for (int k = 0; k < 9; ++k)
-            nonZero |= (m[k] != 0.0 ? 1u : 0u) << k;
+    const int rowPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    int checked = 0;
+    auto expectSame = [&](const double* m, const double* v, const char* what) {
         double expected[3];
         MatVec3Sorted(m, v, expected);
-        for (unsigned mask : {nonZero, 0x1ffu}) {
+        // Every choice of two places a row that hold its elements other than 0.
+        for (int choice = 0; choice < 27; ++choice) {
+            int places[6];
+            bool valid = true;
+            for (int i = 0, rest = choice; i < 3; ++i, rest /= 3) {
+                const int* pair = rowPairs[rest % 3];
+                places[2 * i] = 3 * i + pair[0];
+                places[2 * i + 1] = 3 * i + pair[1];
+                for (int j = 0; j < 3; ++j)
+                    valid = valid && (j == pair[0] || j == pair[1] || m[3 * i + j] == 0.0);
+            }
+            if (!valid)
+                continue;
+            ++checked;
             double out[3];
-            MatVec3SortedNonZero(m, mask, v, out);
+            MatVec3SortedTwoPerRow(m, places, v, out);
             double inPlace[3] = {v[0], v[1], v[2]};
-            MatVec3SortedNonZero(m, mask, inPlace, inPlace);
+            MatVec3SortedTwoPerRow(m, places, inPlace, inPlace);
             for (int i = 0; i < 3; ++i) {
                 EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(double)), 0)
-                    << what << ", row " << i << ": " << out[i] << " vs " << expected[i] << ", mask " << mask;
+                    << what << ", row " << i << ": " << out[i] << " vs " << expected[i] << ", choice " << choice;
                 EXPECT_EQ(std::memcmp(&inPlace[i], &expected[i], sizeof(double)), 0) << what << " in place";
             }
         }
@@ -580,14 +593,13 @@ TEST(MatVecSorted, RowsWithKnownZerosEqualTheFullSortedSumBitForBit)
     std::mt19937 pick{31};
     for (int round = 0; round < 3000; ++round) {
         std::vector<double> m = maker.Make(9);
-        std::vector<double> v = maker.Make(3);
-        for (double& element : m)
-            if (pick() % 3 == 0)
-                element = pick() % 2 == 0 ? 0.0 : -0.0;
-        if (!std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); }))
-            continue;
-        expectSame(m.data(), v.data(), "random");
+        const std::vector<double> v = maker.Make(3);
+        for (int i = 0; i < 3; ++i)
+            m[3 * i + pick() % 3] = pick() % 2 == 0 ? 0.0 : -0.0;
+        if (std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); }))
+            expectSame(m.data(), v.data(), "random");
     }
+    EXPECT_GT(checked, 1000);
 }
 
 // Terms that cancel in mirrored pairs (term n-1-k the negation of term k, as
