@@ -447,7 +447,16 @@ void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         const int p = places[2 * i], q = places[2 * i + 1];
-        out[i] = AddTwoSorted(m[p] * x[p - 3 * i], m[q] * x[q - 3 * i]);
+        const double a = m[p] * x[p - 3 * i], b = m[q] * x[q - 3 * i];
+        // Without a NaN among the terms or the sum (which fails the test),
+        // adding them from +0 in either order gives the same sum, and the
+        // smaller magnitude is that of the first sorted term: the sum that
+        // surely passes the cut is the sorted one.
+        const double sum = (0.0 + a) + b;
+        if (std::fabs(sum) * (0.5 / CANCELLATION_CUT) >= std::min(std::fabs(a), std::fabs(b))) [[likely]]
+            out[i] = sum;
+        else
+            out[i] = AddTwoSorted(a, b);
     }
 }
 
