@@ -882,9 +882,19 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 // cannot be made. Computes nothing.
 Handle FindOrCreateLamResult(double theta);
 
+// MatVec3Sorted of a finite v for an m whose row i has no element other
+// than 0 (of either sign) but m[places[2 i]] and m[places[2 i + 1]], two
+// places of the row. The same bits as MatVec3Sorted; out may be v.
+void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3]);
+
 // The current layer's result at theta (IT_LAYRES keyed by VRY_theta), created
 // with its key when missing; current on return. Null when it cannot be made.
 Handle FindOrCreateLayerResult(double theta);
+
+// The layer's result at theta as FindOrCreateLayerResult finds it with the
+// layer current (its key within DOUBLE_KEY_TOLERANCE), without making
+// anything current; null when it has none.
+Handle LayerResultNear(Handle layer, double theta);
 
 // The angle (degrees) in [-180, 180]: unchanged inside the range, else
 // reduced by whole turns, so that it names the same direction and the ply

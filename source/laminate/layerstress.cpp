@@ -478,6 +478,10 @@ struct PointMatrix {
     // place in the matrix is in place (any of a row of zeros).
     bool single = false;
     std::array<int, 3> place{0, 3, 6};
+    // Every row has at most two elements that are not 0 (two), row i's
+    // among the places pairs[2 i] and pairs[2 i + 1].
+    bool two = false;
+    std::array<int, 6> pairs{0, 1, 3, 4, 6, 7};
 
     explicit PointMatrix(const double* elements)
         : m(elements), finite(elements != nullptr &&
@@ -490,8 +494,13 @@ struct PointMatrix {
             const int a = elements[3 * i] != 0.0, b = elements[3 * i + 1] != 0.0, c = elements[3 * i + 2] != 0.0;
             most = std::max(most, a + b + c);
             place[i] = 3 * i + (c != 0 ? 2 : b);
+            // Without a or b, the other two; else a and b, or with c the one
+            // of them that is not 0.
+            pairs[2 * i] = 3 * i + (a == 0 ? 1 : 0);
+            pairs[2 * i + 1] = 3 * i + (a == 0 || b == 0 ? 2 : 1);
         }
         single = most <= 1;
+        two = most <= 2;
     }
 
     // The same checks for a copy of the elements at another address.
@@ -527,6 +536,12 @@ struct PointMatrix {
         out[0] = products[0];
         out[1] = products[1];
         out[2] = products[2];
+        return false;
+    }
+    // Rows with zeros (those of the on-axis stiffness) sum only their other
+    // products, as the sorted sum comes to the same.
+    if (matrix.two && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+        MatVec3SortedTwoPerRow(matrix.m, matrix.pairs.data(), v, out);
         return false;
     }
     MatVec3Sorted(matrix.m, v, out);
@@ -983,7 +998,10 @@ public:
     // coefficients of its result at phi in the inputs. That result, or null.
     // The transformation angle is set to phi when a ply result is computed
     // and else by SettleAngle: nothing else of a pass reads it.
-    Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists)
+    // beforeComputing is called before a ply result is computed.
+    template <typename BeforeComputing>
+    Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists,
+                      BeforeComputing beforeComputing)
     {
         inputs.phi = phi;
         angle_ = phi;
@@ -995,6 +1013,7 @@ public:
                 known = &angles_[k];
         Handle plyResult = known != nullptr ? known->result : nullptr;
         if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
+            beforeComputing();
             SettleAngle();
             PlyCalc2DEng(phi);
             plyResult = PlyResultAt(phi);
@@ -1318,7 +1337,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     PassPlies plies;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
-        SetCurrentItem(layer);
+        const bool last = i + 1 == layers.size();
         LayerResponseInputs inputs;
         double layerValues[3];
         lists.layer.Read(layer, layerValues);
@@ -1326,15 +1345,33 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         inputs.zb = layerValues[1];
         const double phi = layerValues[2] + theta;
         plies.Select(layer);
-        Handle layerResult = FindOrCreateLayerResult(theta);
-        if (layerResult == nullptr)
-            continue;
         // The last layer's items are created, so that the current items are
         // those of its last item as ever, unless nothing needs them current;
         // the others may be left pending.
-        const bool pending = laminatePends && (lastMayPend || i + 1 < layers.size()) && plies.MayPend(layer);
+        const bool pending = laminatePends && (lastMayPend || !last) && plies.MayPend(layer);
+        // A pending layer that is not the last and has its result is not
+        // made current, nor its result: nothing of its pass reads the
+        // current layer or result but a ply computation (made current for
+        // it), and the last layer makes itself and its result current, which
+        // clears whatever the layers before it left current below the
+        // layer. The layer and the ply types lie apart, so the layer may be
+        // made current after the ply.
+        Handle layerResult = pending && !last ? LayerResultNear(layer, theta) : nullptr;
+        bool layerCurrent = layerResult == nullptr;
+        if (layerCurrent) {
+            SetCurrentItem(layer);
+            if ((layerResult = FindOrCreateLayerResult(theta)) == nullptr)
+                continue;
+        }
+        auto makeCurrent = [&] {
+            if (!layerCurrent) {
+                SetCurrentItem(layer);
+                SetCurrentItem(layerResult);
+                layerCurrent = true;
+            }
+        };
         // The split needs the ply's result at the layer's angle.
-        Handle plyResult = plies.ReadOptics(inputs, phi, lists);
+        Handle plyResult = plies.ReadOptics(inputs, phi, lists, makeCurrent);
         for (int part = 0; part < 2; ++part)
             for (int quantity = 0; quantity < 2; ++quantity)
                 inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);

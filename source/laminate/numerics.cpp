@@ -2,6 +2,7 @@
 // 6 x 6 inverses and products, cancellation-safe sums, and the helpers of the
 // through-thickness passes and the failure analysis.
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 
 #include "store/store.h"
 
@@ -262,6 +263,20 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
     }
 }
 
+// The sum of two terms as AddKeyedTerms<2> gives it for their sorted keys.
+inline double AddTwoSorted(double a, double b)
+{
+    constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
+    uint64_t low = MagnitudeKey(a), high = MagnitudeKey(b);
+    OrderPair(low, high);
+    const double first = 0.0 + TermOfKey(low);
+    double sum = first + TermOfKey(high);
+    if (!(std::fabs(sum) * SURELY_KEPT_SCALE >= std::fabs(first))) [[unlikely]]
+        if (first != 0.0 && std::fabs(sum / first) < CANCELLATION_CUT)
+            sum = 0.0;
+    return sum;
+}
+
 double QuadraticAt(const double coef[3], double x)
 {
     return coef[0] * x * x + coef[1] * x + coef[2];
@@ -419,6 +434,30 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 void MatVec3Sorted(const double* m, const double v[3], double out[3])
 {
     MultiplyVectorSorted<3>(m, v, out);
+}
+
+void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3])
+{
+    // The products of the other elements are zeros of either sign, as v is
+    // finite: their keys sort them first, and their sum from +0 is +0, which
+    // passes every test of the cancellation cut, and +0 plus the first of the
+    // two products is that product's sum from +0. So the sum is that of the
+    // two products alone.
+    const double x[3] = {v[0], v[1], v[2]};
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        const int p = places[2 * i], q = places[2 * i + 1];
+        const double a = m[p] * x[p - 3 * i], b = m[q] * x[q - 3 * i];
+        // Without a NaN among the terms or the sum (which fails the test),
+        // adding them from +0 in either order gives the same sum, and the
+        // smaller magnitude is that of the first sorted term: the sum that
+        // surely passes the cut is the sorted one.
+        const double sum = (0.0 + a) + b;
+        if (std::fabs(sum) * (0.5 / CANCELLATION_CUT) >= std::min(std::fabs(a), std::fabs(b))) [[likely]]
+            out[i] = sum;
+        else
+            out[i] = AddTwoSorted(a, b);
+    }
 }
 
 void MatVec6Sorted(const double* m, const double v[6], double out[6])

@@ -243,3 +243,8 @@ Handle FindOrCreateLayerResult(double theta)
         SetItemDoubleVar(theta, VRY_theta, result);
     return result;
 }
+
+Handle LayerResultNear(Handle layer, double theta)
+{
+    return FindChildByKey(layer, IT_LAYRES, ForStoreLayout<LayerResultKey>().theta, theta);
+}

@@ -1,5 +1,6 @@
 // Tests of the laminate matrix numerics against hand-computed values.
 #include "laminate/laminate.h"
+#include "laminate/laminate_internal.h"
 
 #include "store/store.h"
 
@@ -528,6 +529,77 @@ TEST(MatVecSorted, SpecialRowsEqualThePlainSortedSumBitForBit)
             }
         }
     }
+}
+
+// MatVec3SortedTwoPerRow equals MatVec3Sorted bit for bit for finite vectors
+// and matrices whose rows have at most two elements that are not 0, given
+// any two places of each row that hold those: rows of an on-axis stiffness
+// and rows with zeros of either sign among terms that tie, cancel (nearly),
+// overflow, are subnormal, infinite or NaN, in every order of their places;
+// then random rows with a zero put in.
+TEST(MatVecSorted, RowsOfTwoProductsEqualTheFullSortedSumBitForBit)
+{
+    const double rows[][3] = {
+        {1.4e5, 3.1e3, 0.0},   {3.1e3, 9.8e3, -0.0}, {0.0, 0.0, 5.2e3},    {-0.0, 0.0, -0.0},     {0.0, 1.0, -1.0},
+        {-0.0, 1e-13, -1.0},   {2.0, -2.0, 0.0},     {-3.0, 0.0, -3.0},    {1.0, -1.0 - 0x1p-52, -0.0},
+        {INF, 0.0, 1.0},       {NaN, -0.0, 2.0},     {INF, -INF, 0.0},     {DBL_MAX, -0.0, DBL_MAX},
+        {4.9e-324, 0.0, -4.9e-324}, {DBL_MIN, -0.5 * DBL_MIN, 0.0}, {1.0, 0.0, -1.0 + 1e-13},
+    };
+    const double vectors[][3] = {{1, 1, 1},      {1, -1, -1},  {-0.5, 2, 1},           {0.0, -0.0, 0.0},
+                                 {-0.0, -0.0, -0.0}, {1e-3, -0.0, 2e-4}, {DBL_MAX, 2.0, -DBL_MAX}, {4.9e-324, -1.0, 0.5},
+                                 {1.0, 1e-13, -1.0}};
+    const int rowPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    int checked = 0;
+    auto expectSame = [&](const double* m, const double* v, const char* what) {
+        double expected[3];
+        MatVec3Sorted(m, v, expected);
+        // Every choice of two places a row that hold its elements other than 0.
+        for (int choice = 0; choice < 27; ++choice) {
+            int places[6];
+            bool valid = true;
+            for (int i = 0, rest = choice; i < 3; ++i, rest /= 3) {
+                const int* pair = rowPairs[rest % 3];
+                places[2 * i] = 3 * i + pair[0];
+                places[2 * i + 1] = 3 * i + pair[1];
+                for (int j = 0; j < 3; ++j)
+                    valid = valid && (j == pair[0] || j == pair[1] || m[3 * i + j] == 0.0);
+            }
+            if (!valid)
+                continue;
+            ++checked;
+            double out[3];
+            MatVec3SortedTwoPerRow(m, places, v, out);
+            double inPlace[3] = {v[0], v[1], v[2]};
+            MatVec3SortedTwoPerRow(m, places, inPlace, inPlace);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(double)), 0)
+                    << what << ", row " << i << ": " << out[i] << " vs " << expected[i] << ", choice " << choice;
+                EXPECT_EQ(std::memcmp(&inPlace[i], &expected[i], sizeof(double)), 0) << what << " in place";
+            }
+        }
+    };
+    constexpr int ROWS = int(std::size(rows));
+    const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (int first = 0; first < ROWS; ++first)
+        for (const auto& order : orders) {
+            double m[9];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    m[3 * i + j] = rows[(first + i) % ROWS][order[j]];
+            for (const auto& vector : vectors)
+                expectSame(m, vector, "table");
+        }
+    SeriesMaker maker;
+    std::mt19937 pick{31};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<double> m = maker.Make(9);
+        const std::vector<double> v = maker.Make(3);
+        for (int i = 0; i < 3; ++i)
+            m[3 * i + pick() % 3] = pick() % 2 == 0 ? 0.0 : -0.0;
+        if (std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); }))
+            expectSame(m.data(), v.data(), "random");
+    }
+    EXPECT_GT(checked, 1000);
 }
 
 // Terms that cancel in mirrored pairs (term n-1-k the negation of term k, as
