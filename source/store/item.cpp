@@ -241,6 +241,26 @@ struct OwnedSlotLists {
 };
 constinit OwnedSlotLists ownedSlots;
 
+// What freeing an item of a type reads, in one record: its owned slots as
+// arrays, and the size with which its block enters the item pool (0: it is
+// freed, as a case is). Built with the templates; all zero without them.
+struct FreePlan {
+    const OwnedSlot* texts = nullptr;
+    const TableRun* tableRuns = nullptr;
+    int textCount = 0;
+    int tableRunCount = 0;
+    bool dataTables = false;
+    uint32_t poolSize = 0;
+};
+FreePlan freePlans[ITEM_TYPE_COUNT];
+
+// The plan of an item's type; an empty one for a type outside the table.
+const FreePlan& FreePlanOf(Handle item)
+{
+    static const FreePlan none;
+    return IsValidType(item->type) ? freePlans[item->type] : none;
+}
+
 // Per type, the identity time variable that CreateStoreItem stamps, or
 // NO_IDENT_VAR when the type has none in the dictionary; built with the
 // templates.
@@ -255,16 +275,16 @@ T& SlotValue(Handle item, const OwnedSlot& slot)
 // Frees what the item's texts, tables and data tables hold. The item's block
 // is released next, so the texts are not reset and a table that holds nothing
 // is passed over.
-[[gnu::always_inline]] inline void FreeOwnedStorage(Handle item)
+[[gnu::always_inline]] inline void FreeOwnedStorage(Handle item, const FreePlan& plan)
 {
-    const TypeOwnedSlots& slots = ownedSlots.types[item->type];
-    for (const OwnedSlot& slot : slots.texts)
-        ReleaseItemText(SlotValue<char*>(item, slot));
+    for (int k = 0; k < plan.textCount; ++k)
+        ReleaseItemText(SlotValue<char*>(item, plan.texts[k]));
     // The tables of most items hold no buffer: one look at every buffer
     // pointer tells.
     uintptr_t buffers = 0;
     const char* bytes = reinterpret_cast<const char*>(item);
-    for (const TableRun& run : slots.tableBufferRuns) {
+    for (int r = 0; r < plan.tableRunCount; ++r) {
+        const TableRun& run = plan.tableRuns[r];
         const char* pointer = bytes + run.place;
         const char* const end = pointer + static_cast<size_t>(run.count) * sizeof(Array);
         auto at = [](const char* place) { return *reinterpret_cast<const uintptr_t*>(place); };
@@ -274,6 +294,9 @@ T& SlotValue(Handle item, const OwnedSlot& slot)
         for (; pointer < end; pointer += sizeof(Array))
             buffers |= at(pointer);
     }
+    if (buffers == 0 && !plan.dataTables) [[likely]]
+        return;
+    const TypeOwnedSlots& slots = ownedSlots.types[item->type];
     if (buffers != 0) {
         for (const OwnedSlot& slot : slots.tables) {
             Array& table = SlotValue<Array>(item, slot);
@@ -376,14 +399,13 @@ Handle TakeItemBlock(int type)
 
 // Forgets a freed item in the registry and pools its block, or frees it when
 // the pool is full or the item is not of the current layout.
-[[gnu::always_inline]] inline void ReleaseItemBlock(Handle item)
+[[gnu::always_inline]] inline void ReleaseItemBlock(Handle item, const FreePlan& plan)
 {
     auto registered = liveItems.find(item);
     uint64_t serial = registered != liveItems.end() ? registered->second : 0;
-    int type = item->type;
-    size_t size = IsValidType(type) ? static_cast<size_t>(ItemTypes[type].itemSize) : 0;
-    if (serial < itemPool.firstLayoutSerial || size == 0 || type == IT_CASE ||
-        itemPool.bytes + size > ITEM_POOL_BYTES) {
+    const int type = item->type;
+    const size_t size = plan.poolSize;
+    if (serial < itemPool.firstLayoutSerial || size == 0 || itemPool.bytes + size > ITEM_POOL_BYTES) {
         if (registered != liveItems.end())
             liveItems.erase(registered);
         free(item);
@@ -756,6 +778,16 @@ void BuildItemTemplates()
             }
         }
     }
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        const TypeOwnedSlots& slots = ownedSlots.types[type];
+        const bool laidOut = ItemTypes[type].templateItem != nullptr;
+        freePlans[type] = FreePlan{slots.texts.data(),
+                                   slots.tableBufferRuns.data(),
+                                   static_cast<int>(slots.texts.size()),
+                                   static_cast<int>(slots.tableBufferRuns.size()),
+                                   !slots.dataTables.empty(),
+                                   laidOut && type != IT_CASE ? static_cast<uint32_t>(ItemTypes[type].itemSize) : 0u};
+    }
 }
 
 void FreeItemTemplates()
@@ -764,6 +796,7 @@ void FreeItemTemplates()
     ReleaseKeptTexts();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         ownedSlots.types[type] = TypeOwnedSlots{};
+        freePlans[type] = FreePlan{};
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
         ItemTypes[type].itemSize = 0;
@@ -989,14 +1022,41 @@ namespace {
 
 // Frees an item whose children are gone: its storage, its current-item
 // references and its block.
-[[gnu::always_inline]] inline void FreeChildlessItem(Handle item)
+//
+// With one live case, its current-item list is read once for the items that
+// one FreeItem frees (OnlyCaseElements): such an item without
+// ITEM_CURRENT_ELSEWHERE can sit only in the element at its type number. A
+// case, the current case and an item current elsewhere go the general way.
+struct OnlyCaseElements {
+    Handle* elements = nullptr;
+    unsigned count = 0;
+
+    // Read again after anything that may have freed a case.
+    void Read()
+    {
+        const Array* list = LiveCases.size() == 1 ? CurrentItemList(LiveCases.front()) : nullptr;
+        elements = list != nullptr ? static_cast<Handle*>(list->data) : nullptr;
+        count = elements != nullptr ? static_cast<unsigned>(list->count) : 0;
+    }
+};
+
+[[gnu::always_inline]] inline void FreeChildlessItem(Handle item, OnlyCaseElements& only)
 {
-    if (IsValidType(item->type))
-        FreeOwnedStorage(item);
-    ForgetCurrentReferences(item);
-    if (item->type == IT_CASE)
+    const FreePlan& plan = FreePlanOf(item);
+    FreeOwnedStorage(item, plan);
+    const unsigned type = static_cast<unsigned>(item->type);
+    if (only.elements != nullptr && type != IT_CASE && item != CurrentCase &&
+        (item->flags & ITEM_CURRENT_ELSEWHERE) == 0) [[likely]] {
+        if (type < only.count && only.elements[type] == item)
+            only.elements[type] = nullptr;
+    } else {
+        ForgetCurrentReferences(item);
+    }
+    if (type == IT_CASE) {
         ForgetCase(item);
-    ReleaseItemBlock(item);
+        only.Read();
+    }
+    ReleaseItemBlock(item, plan);
 }
 
 } // namespace
@@ -1012,16 +1072,19 @@ void FreeItem(Handle item)
     // than by a call each.
     Handle child = item->firstChild;
     item->firstChild = item->lastChild = nullptr;
+    OnlyCaseElements only;
+    only.Read();
     for (;;) {
         Handle freed = child != nullptr ? child : item;
         if (child != nullptr) {
             child = child->next;
             if (freed->firstChild != nullptr || (freed->flags & ITEM_CHILDREN_PENDING) != 0) {
                 FreeItem(freed);
+                only.Read();
                 continue;
             }
         }
-        FreeChildlessItem(freed);
+        FreeChildlessItem(freed, only);
         if (freed == item)
             return;
     }
