@@ -1020,13 +1020,10 @@ Handle CopyItem(Handle item)
 
 namespace {
 
-// Frees an item whose children are gone: its storage, its current-item
-// references and its block.
-//
-// With one live case, its current-item list is read once for the items that
-// one FreeItem frees (OnlyCaseElements): such an item without
-// ITEM_CURRENT_ELSEWHERE can sit only in the element at its type number. A
-// case, the current case and an item current elsewhere go the general way.
+// With one live case, its current-item list as read once for the items that
+// one FreeItem frees: such an item without ITEM_CURRENT_ELSEWHERE can sit
+// only in the element at its type number. Null elements with several cases
+// or none.
 struct OnlyCaseElements {
     Handle* elements = nullptr;
     unsigned count = 0;
@@ -1040,6 +1037,9 @@ struct OnlyCaseElements {
     }
 };
 
+// Frees an item whose children are gone: its storage, its current-item
+// references (a case, the current case and an item current elsewhere as
+// ForgetCurrentReferences does) and its block.
 [[gnu::always_inline]] inline void FreeChildlessItem(Handle item, OnlyCaseElements& only)
 {
     const FreePlan& plan = FreePlanOf(item);
