@@ -25,6 +25,12 @@ int PlyRefIndex(Handle laminate, Handle ply)
     return -1;
 }
 
+// True when the item has children, created or pending.
+bool HasChildren(Handle item)
+{
+    return FirstCreatedChild(item) != nullptr || (item->flags & ITEM_CHILDREN_PENDING) != 0;
+}
+
 // Deletes the items of the type among the item's children and below them: a
 // child of the type goes, other children are searched.
 void DeleteResultsBelow(Handle item, int type)
@@ -36,8 +42,41 @@ void DeleteResultsBelow(Handle item, int type)
         Handle next = child->next;
         if (child->type == type)
             DeleteStoreItem(child);
-        else
+        else if (HasChildren(child))
             DeleteChildItems(child, type);
+        child = next;
+    }
+}
+
+// DeleteResultsBelow(laminate, IT_LAMRES) and, when `layerCount` is above 0,
+// DeleteResultsBelow(layer, IT_LAYRES) for the first layerCount stack layers,
+// in one walk over the laminate's children. A layer result goes whole
+// without being searched for laminate results first, as the separate walks
+// would leave nothing of it either.
+void DeleteLaminateAndLayerResults(Handle laminate, int layerCount)
+{
+    int layers = 0;
+    Handle child = FirstChild(laminate);
+    while (child != nullptr) {
+        Handle next = child->next;
+        if (child->type == IT_LAMRES) {
+            DeleteStoreItem(child);
+        } else if (child->type == IT_LAYER && layers < layerCount) {
+            ++layers;
+            Handle result = FirstChild(child);
+            while (result != nullptr) {
+                Handle after = result->next;
+                if (result->type == IT_LAMRES || result->type == IT_LAYRES) {
+                    DeleteStoreItem(result);
+                } else if (HasChildren(result)) {
+                    DeleteChildItems(result, IT_LAMRES);
+                    DeleteChildItems(result, IT_LAYRES);
+                }
+                result = after;
+            }
+        } else if (HasChildren(child)) {
+            DeleteChildItems(child, IT_LAMRES);
+        }
         child = next;
     }
 }
@@ -203,20 +242,15 @@ void ProbClearSampleResults(Handle laminate, int setBits, int kind)
 {
     if (laminate == nullptr)
         return;
-    DeleteResultsBelow(laminate, IT_LAMRES);
+    // The layer results go with the laminate results; the plies' results,
+    // which lie outside the laminate, after them.
+    const bool layers = (setBits & 1) != 0 || kind == 1 || kind == 2;
+    DeleteLaminateAndLayerResults(laminate, layers ? GetItemIntVar(laminate, VRL_n) : 0);
     int entries = GetItemTblCount(VRL_PlyRefList, laminate);
     for (int j = 0; j < entries; ++j)
         DeleteResultsBelow(GetItemHandleTblVar(VRL_PlyRefList, laminate, j), IT_PLYRES);
-    if ((setBits & 1) == 0 && kind != 1 && kind != 2)
+    if (!layers)
         return;
-    int layerCount = GetItemIntVar(laminate, VRL_n);
-    Handle layer = ProbNthChildOfType(laminate, IT_LAYER, 0);
-    for (int n = 0; n < layerCount && layer != nullptr; ++n) {
-        DeleteResultsBelow(layer, IT_LAYRES);
-        do
-            layer = layer->next;
-        while (layer != nullptr && layer->type != IT_LAYER);
-    }
     // Drawn layer angles would pile up rotation terms sample after sample;
     // fixed ones keep theirs, which are the same for every sample.
     if ((setBits & 1) != 0)

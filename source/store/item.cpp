@@ -216,14 +216,22 @@ struct OwnedSlot {
     int place;
 };
 
+// A run of tables laid out one after the other: the place of the first one's
+// buffer pointer and the number of tables.
+struct TableRun {
+    int place;
+    int count;
+};
+
 // The owned slots of one type, in varsToFree order within each storage class:
 // texts, tables (Array) and data tables; and the places of the tables' buffer
-// pointers, which freeing reads at once to pass over tables without buffers.
+// pointers, as runs of adjacent tables, which freeing reads at once to pass
+// over tables without buffers.
 struct TypeOwnedSlots {
     std::vector<OwnedSlot> texts;
     std::vector<OwnedSlot> tables;
     std::vector<OwnedSlot> dataTables;
-    std::vector<int> tableBufferPlaces;
+    std::vector<TableRun> tableBufferRuns;
 };
 
 // The owned slots of every type; built with the templates, so that freeing and
@@ -232,6 +240,26 @@ struct OwnedSlotLists {
     TypeOwnedSlots types[ITEM_TYPE_COUNT];
 };
 constinit OwnedSlotLists ownedSlots;
+
+// What freeing an item of a type reads, in one record: its owned slots as
+// arrays, and the size with which its block enters the item pool (0: it is
+// freed, as a case is). Built with the templates; all zero without them.
+struct FreePlan {
+    const OwnedSlot* texts = nullptr;
+    const TableRun* tableRuns = nullptr;
+    int textCount = 0;
+    int tableRunCount = 0;
+    bool dataTables = false;
+    uint32_t poolSize = 0;
+};
+FreePlan freePlans[ITEM_TYPE_COUNT];
+
+// The plan of an item's type; an empty one for a type outside the table.
+const FreePlan& FreePlanOf(Handle item)
+{
+    static const FreePlan none;
+    return IsValidType(item->type) ? freePlans[item->type] : none;
+}
 
 // Per type, the identity time variable that CreateStoreItem stamps, or
 // NO_IDENT_VAR when the type has none in the dictionary; built with the
@@ -247,17 +275,28 @@ T& SlotValue(Handle item, const OwnedSlot& slot)
 // Frees what the item's texts, tables and data tables hold. The item's block
 // is released next, so the texts are not reset and a table that holds nothing
 // is passed over.
-void FreeOwnedStorage(Handle item)
+[[gnu::always_inline]] inline void FreeOwnedStorage(Handle item, const FreePlan& plan)
 {
-    const TypeOwnedSlots& slots = ownedSlots.types[item->type];
-    for (const OwnedSlot& slot : slots.texts)
-        ReleaseItemText(SlotValue<char*>(item, slot));
+    for (int k = 0; k < plan.textCount; ++k)
+        ReleaseItemText(SlotValue<char*>(item, plan.texts[k]));
     // The tables of most items hold no buffer: one look at every buffer
     // pointer tells.
     uintptr_t buffers = 0;
     const char* bytes = reinterpret_cast<const char*>(item);
-    for (int place : slots.tableBufferPlaces)
-        buffers |= *reinterpret_cast<const uintptr_t*>(bytes + place);
+    for (int r = 0; r < plan.tableRunCount; ++r) {
+        const TableRun& run = plan.tableRuns[r];
+        const char* pointer = bytes + run.place;
+        const char* const end = pointer + static_cast<size_t>(run.count) * sizeof(Array);
+        auto at = [](const char* place) { return *reinterpret_cast<const uintptr_t*>(place); };
+        for (; end - pointer >= static_cast<ptrdiff_t>(4 * sizeof(Array)); pointer += 4 * sizeof(Array))
+            buffers |= (at(pointer) | at(pointer + sizeof(Array))) |
+                       (at(pointer + 2 * sizeof(Array)) | at(pointer + 3 * sizeof(Array)));
+        for (; pointer < end; pointer += sizeof(Array))
+            buffers |= at(pointer);
+    }
+    if (buffers == 0 && !plan.dataTables) [[likely]]
+        return;
+    const TypeOwnedSlots& slots = ownedSlots.types[item->type];
     if (buffers != 0) {
         for (const OwnedSlot& slot : slots.tables) {
             Array& table = SlotValue<Array>(item, slot);
@@ -313,7 +352,9 @@ void CopyOwnedStorage(Handle source, Handle copy)
 
 // The live-item registry: every item allocated and not yet freed, with the
 // serial it got when it was allocated. Serials only grow, so an address that
-// a new item reuses carries a new serial.
+// a new item reuses carries a new serial. A block in the item pool keeps its
+// entry with serial 0 (no item), so that the item it serves next takes the
+// entry over.
 // Constant-initialised, so that it outlives every item freed at exit.
 constinit ItemAddressMap<uint64_t> liveItems;
 
@@ -358,20 +399,19 @@ Handle TakeItemBlock(int type)
 
 // Forgets a freed item in the registry and pools its block, or frees it when
 // the pool is full or the item is not of the current layout.
-void ReleaseItemBlock(Handle item)
+[[gnu::always_inline]] inline void ReleaseItemBlock(Handle item, const FreePlan& plan)
 {
-    uint64_t serial = 0;
-    if (auto registered = liveItems.find(item); registered != liveItems.end()) {
-        serial = registered->second;
-        liveItems.erase(registered);
-    }
-    int type = item->type;
-    size_t size = IsValidType(type) ? static_cast<size_t>(ItemTypes[type].itemSize) : 0;
-    if (serial < itemPool.firstLayoutSerial || size == 0 || type == IT_CASE ||
-        itemPool.bytes + size > ITEM_POOL_BYTES) {
+    auto registered = liveItems.find(item);
+    uint64_t serial = registered != liveItems.end() ? registered->second : 0;
+    const int type = item->type;
+    const size_t size = plan.poolSize;
+    if (serial < itemPool.firstLayoutSerial || size == 0 || itemPool.bytes + size > ITEM_POOL_BYTES) {
+        if (registered != liveItems.end())
+            liveItems.erase(registered);
         free(item);
         return;
     }
+    registered->second = 0;
     item->next = itemPool.first[type];
     itemPool.first[type] = item;
     itemPool.bytes += size;
@@ -386,6 +426,7 @@ void ReleaseItemPool()
         while (Handle item = itemPool.first[type]) {
             ASAN_UNPOISON_MEMORY_REGION(item, ItemTypes[type].itemSize);
             itemPool.first[type] = item->next;
+            liveItems.erase(item);
             free(item);
         }
     }
@@ -725,11 +766,27 @@ void BuildItemTemplates()
             if (slots != nullptr) {
                 SetIntArrayElem(itemType.varsToFree->count, itemType.varsToFree, var);
                 slots->push_back(OwnedSlot{var, def->place});
-                if (slots == &ownedSlots.types[type].tables)
-                    ownedSlots.types[type].tableBufferPlaces.push_back(def->place +
-                                                                      static_cast<int>(offsetof(Array, data)));
+                if (slots == &ownedSlots.types[type].tables) {
+                    std::vector<TableRun>& runs = ownedSlots.types[type].tableBufferRuns;
+                    const int place = def->place + static_cast<int>(offsetof(Array, data));
+                    if (!runs.empty() &&
+                        runs.back().place + runs.back().count * static_cast<int>(sizeof(Array)) == place)
+                        ++runs.back().count;
+                    else
+                        runs.push_back(TableRun{place, 1});
+                }
             }
         }
+    }
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+        const TypeOwnedSlots& slots = ownedSlots.types[type];
+        const bool laidOut = ItemTypes[type].templateItem != nullptr;
+        freePlans[type] = FreePlan{slots.texts.data(),
+                                   slots.tableBufferRuns.data(),
+                                   static_cast<int>(slots.texts.size()),
+                                   static_cast<int>(slots.tableBufferRuns.size()),
+                                   !slots.dataTables.empty(),
+                                   laidOut && type != IT_CASE ? static_cast<uint32_t>(ItemTypes[type].itemSize) : 0u};
     }
 }
 
@@ -739,6 +796,7 @@ void FreeItemTemplates()
     ReleaseKeptTexts();
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         ownedSlots.types[type] = TypeOwnedSlots{};
+        freePlans[type] = FreePlan{};
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
         ItemTypes[type].itemSize = 0;
@@ -960,20 +1018,76 @@ Handle CopyItem(Handle item)
     return copy;
 }
 
+namespace {
+
+// With one live case, its current-item list as read once for the items that
+// one FreeItem frees: such an item without ITEM_CURRENT_ELSEWHERE can sit
+// only in the element at its type number. Null elements with several cases
+// or none.
+struct OnlyCaseElements {
+    Handle* elements = nullptr;
+    unsigned count = 0;
+
+    // Read again after anything that may have freed a case.
+    void Read()
+    {
+        const Array* list = LiveCases.size() == 1 ? CurrentItemList(LiveCases.front()) : nullptr;
+        elements = list != nullptr ? static_cast<Handle*>(list->data) : nullptr;
+        count = elements != nullptr ? static_cast<unsigned>(list->count) : 0;
+    }
+};
+
+// Frees an item whose children are gone: its storage, its current-item
+// references (a case, the current case and an item current elsewhere as
+// ForgetCurrentReferences does) and its block.
+[[gnu::always_inline]] inline void FreeChildlessItem(Handle item, OnlyCaseElements& only)
+{
+    const FreePlan& plan = FreePlanOf(item);
+    FreeOwnedStorage(item, plan);
+    const unsigned type = static_cast<unsigned>(item->type);
+    if (only.elements != nullptr && type != IT_CASE && item != CurrentCase &&
+        (item->flags & ITEM_CURRENT_ELSEWHERE) == 0) [[likely]] {
+        if (type < only.count && only.elements[type] == item)
+            only.elements[type] = nullptr;
+    } else {
+        ForgetCurrentReferences(item);
+    }
+    if (type == IT_CASE) {
+        ForgetCase(item);
+        only.Read();
+    }
+    ReleaseItemBlock(item, plan);
+}
+
+} // namespace
+
 void FreeItem(Handle item)
 {
     if (item == nullptr)
         return;
     if ((item->flags & ITEM_CHILDREN_PENDING) != 0)
         DropPendingChildren(item);
-    FreeItemList(item->firstChild);
+    // Children without children of their own, created or pending (most
+    // result items), are freed in the loop that frees the item last, rather
+    // than by a call each.
+    Handle child = item->firstChild;
     item->firstChild = item->lastChild = nullptr;
-    if (IsValidType(item->type))
-        FreeOwnedStorage(item);
-    ForgetCurrentReferences(item);
-    if (item->type == IT_CASE)
-        ForgetCase(item);
-    ReleaseItemBlock(item);
+    OnlyCaseElements only;
+    only.Read();
+    for (;;) {
+        Handle freed = child != nullptr ? child : item;
+        if (child != nullptr) {
+            child = child->next;
+            if (freed->firstChild != nullptr || (freed->flags & ITEM_CHILDREN_PENDING) != 0) {
+                FreeItem(freed);
+                only.Read();
+                continue;
+            }
+        }
+        FreeChildlessItem(freed, only);
+        if (freed == item)
+            return;
+    }
 }
 
 void FreeItemList(Handle first)
@@ -1007,7 +1121,9 @@ int DeleteStoreItem(Handle item)
     } else if (item->type == IT_PANEL_SPEC) {
         DeleteAsSideEffect(FindResultImport(item, VRPS_ResultName, VRPS_ResultTime));
     }
-    LamForgetDeletedItem(item);
+    // Only plies and loadings have results and handles that depend on them.
+    if (item->type == IT_PLY || item->type == IT_LOADING)
+        LamForgetDeletedItem(item);
     Unlink(item->parent != nullptr ? item->parent : CurrentParentOf(item->type), item);
     // FreeItem clears every current-item reference to the item and to each
     // item of its subtree, in every case.

@@ -398,6 +398,63 @@ TEST_F(ProbRunTest, ClearingSampleResultsKeepsLayerResultsOnlyForPlyPropertyRuns
     }
 }
 
+// The item types of a subtree in order, children in brackets.
+std::string Shape(Handle item)
+{
+    std::string shape = std::to_string(item->type);
+    if (FirstChild(item) == nullptr)
+        return shape;
+    shape += "(";
+    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
+        shape += Shape(child) + " ";
+    return shape + ")";
+}
+
+// Clearing walks the laminate once for its own and its layers' results: it
+// leaves the items that a search for the laminate results below every child
+// and then for the layer results below each of the first VRL_n layers
+// leaves, results in odd places included.
+TEST_F(ProbRunTest, ClearingSampleResultsLeavesWhatSeparateSearchesLeave)
+{
+    RunFirstPlyFailure();
+    SetCurrentItem(laminate);
+    EvalLaminateProperties();
+    const std::vector<Handle> layers = Stack(laminate);
+    ASSERT_GE(layers.size(), 3u);
+    // A laminate result right below a layer and, below the last layer
+    // (outside VRL_n), one inside its layer result; a formal layer below a
+    // layer holding both kinds of results.
+    AppendChildItem(layers[0], AllocItem(IT_LAMRES));
+    ASSERT_FALSE(ChildrenOf(layers.back(), IT_LAYRES).empty());
+    AppendChildItem(ChildrenOf(layers.back(), IT_LAYRES)[0], AllocItem(IT_LAMRES));
+    const Handle odd = AllocItem(IT_FLAYER);
+    AppendChildItem(layers[1], odd);
+    for (int type : {IT_LAMRES, IT_LAYRES, IT_FLAYER})
+        AppendChildItem(odd, AllocItem(type));
+    SetItemIntVar(VRL_n, static_cast<int>(layers.size()) - 1, laminate);
+    struct Case {
+        int setBits, kind;
+    } cases[] = {{0, 1}, {2, 0}};
+    for (const Case& c : cases) {
+        const Handle cleared = CopyItem(laminate);
+        const Handle searched = CopyItem(laminate);
+        ASSERT_NE(cleared, nullptr);
+        ASSERT_NE(searched, nullptr);
+        AppendChildItem(CurrentCase, cleared);
+        AppendChildItem(CurrentCase, searched);
+        ProbClearSampleResults(cleared, c.setBits, c.kind);
+        DeleteChildItems(searched, IT_LAMRES);
+        if ((c.setBits & 1) != 0 || c.kind == 1 || c.kind == 2)
+            for (size_t k = 0; k + 1 < layers.size(); ++k)
+                DeleteChildItems(Stack(searched)[k], IT_LAYRES);
+        EXPECT_EQ(Shape(cleared), Shape(searched)) << c.setBits << " " << c.kind;
+        EXPECT_TRUE(ChildrenOf(cleared, IT_LAMRES).empty());
+        EXPECT_FALSE(ChildrenOf(Stack(cleared).back(), IT_LAYRES).empty()) << "a layer outside VRL_n keeps them";
+        DeleteStoreItem(cleared);
+        DeleteStoreItem(searched);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pinned runs
 // ---------------------------------------------------------------------------

@@ -157,6 +157,81 @@ TEST_F(LiveItemsTest, EveryTextOfAThousandFreedItemsServesTheNextThousand)
     EXPECT_EQ(taken, released);
 }
 
+// A layer freed with its result and the result's failure items, with one
+// live case and with two: every item of the subtree is dead, no element of
+// any case's current-item list keeps one (also an element of another type),
+// the storage the items held is released (the leak checker of the sanitizer
+// build tells), and new items of their types take the blocks back with fresh
+// values and new serials, current nowhere.
+TEST_F(LiveItemsTest, AFreedSubtreeLeavesNothingLiveOrCurrentAndItsBlocksServeFreshItems)
+{
+    for (bool secondCaseHoldsOne : {false, true}) {
+        SCOPED_TRACE(secondCaseHoldsOne ? "two cases" : "one case");
+        // The start-up case first, the only one; then two new ones.
+        const Handle firstCase = CurrentCase != nullptr ? CurrentCase : CreateStoreItem(IT_CASE);
+        const Handle laminate = CreateStoreItem(IT_LAMINATE);
+        const Handle layer = CreateStoreItem(IT_LAYER);
+        const Handle result = CreateStoreItem(IT_LAYRES);
+        std::vector<Handle> subtree = {layer, result};
+        for (int n = 0; n < 3; ++n) {
+            SetCurrentItem(result);
+            const Handle failure = CreateStoreItem(IT_LAYRESRF);
+            At<double>(failure, VRY_MSb) = 0.25 * n;
+            SetItemStringVar(VRY_FailureMode, failure, "mode");
+            SetItemDoubleTblVar(0, 2.0, VRY_RF_oops_c, failure);
+            subtree.push_back(failure);
+        }
+        // The last failure item is current in its own element, the first one
+        // in the element of another type as well.
+        SetItemHandleTblVar(VRC_CurrentItemList, IT_PLY, firstCase, subtree[2]);
+        std::vector<Handle> cases = {firstCase};
+        if (secondCaseHoldsOne) {
+            cases.push_back(CreateStoreItem(IT_CASE));
+            SetItemHandleTblVar(VRC_CurrentItemList, IT_LAYRESRF, cases.back(), subtree[3]);
+            SetCurrentItemOnly(firstCase);
+        }
+        ASSERT_EQ(GetHandleArrayElem(Table(firstCase, VRC_CurrentItemList), IT_LAYRESRF), subtree.back());
+        std::vector<uint64_t> serials;
+        for (Handle item : subtree)
+            serials.push_back(GetItemSerial(item));
+        const uint64_t laminateSerial = GetItemSerial(laminate);
+
+        DeleteStoreItem(layer);
+        for (size_t k = 0; k < subtree.size(); ++k) {
+            EXPECT_EQ(IsLiveItem(subtree[k], serials[k]), 0) << k;
+            EXPECT_EQ(GetItemSerial(subtree[k]), 0u) << k;
+            EXPECT_EQ(IsLiveItemOfType(subtree[k]), 0) << k;
+        }
+        EXPECT_EQ(IsLiveItem(laminate, laminateSerial), 1);
+        EXPECT_EQ(FirstChild(laminate), nullptr);
+        for (Handle caseItem : cases)
+            for (int type : {IT_PLY, IT_LAYER, IT_LAYRES, IT_LAYRESRF})
+                EXPECT_EQ(GetHandleArrayElem(Table(caseItem, VRC_CurrentItemList), type), nullptr) << type;
+#if defined(__SANITIZE_ADDRESS__)
+        for (Handle item : subtree)
+            EXPECT_NE(__asan_region_is_poisoned(item, sizeof(Item)), nullptr) << "a use of the freed item must be caught";
+#endif
+
+        // The failure items went into the pool last freed first.
+        const Handle fresh = AllocItem(IT_LAYRESRF);
+        ASSERT_EQ(fresh, subtree.back());
+        EXPECT_GT(GetItemSerial(fresh), serials.back());
+        EXPECT_EQ(IsLiveItem(fresh, serials.back()), 0);
+        EXPECT_EQ(At<double>(fresh, VRY_MSb), DBL_MAX);
+        EXPECT_EQ(Text(fresh, VRY_FailureMode), nullptr);
+        EXPECT_EQ(Table(fresh, VRY_RF_oops_c)->data, nullptr);
+        EXPECT_EQ(Table(fresh, VRY_RF_oops_c)->count, 0);
+        for (Handle caseItem : cases) {
+            const Array* list = Table(caseItem, VRC_CurrentItemList);
+            for (int k = 0; k < list->count; ++k)
+                EXPECT_NE(GetHandleArrayElem(list, k), fresh) << k;
+        }
+        FreeItem(fresh);
+        for (Handle caseItem : cases)
+            DeleteStoreItem(caseItem);
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Freed memory stays in the sanitizer's quarantine, so a block comes back at
 // once only from the pool.
