@@ -184,6 +184,69 @@ bool TakeKeptSampleValues(ProbAnalysisContext* context, int fileIndex, double* m
 
 }  // namespace
 
+void ProbSortSample(double* values, int n)
+{
+    // Without zeros (-0 and +0 compare equal) and NaN, two values compare
+    // equal only when their bits are the same, so ascending order is one
+    // sequence of bits whatever sort makes it. Then the values go into as
+    // many buckets as there are values by their offset from the smallest, a
+    // mapping that never puts a larger value into a lower bucket, and each
+    // bucket is sorted by insertion. Zeros, NaN, infinities, small samples
+    // and crowded buckets take std::sort.
+    constexpr int SmallSample = 32;
+    constexpr int CrowdedBucket = 64;
+    if (n < SmallSample) {
+        std::sort(values, values + n);
+        return;
+    }
+    double lo = values[0], hi = values[0];
+    for (int i = 0; i < n; ++i) {
+        double v = values[i];
+        if (v == 0.0 || !std::isfinite(v)) {
+            std::sort(values, values + n);
+            return;
+        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (lo == hi)
+        return;
+    const double range = hi - lo;
+    const double scale = static_cast<double>(n) / range;
+    if (!std::isfinite(range) || !std::isfinite(scale)) {
+        std::sort(values, values + n);
+        return;
+    }
+    thread_local std::vector<int> bucketOf, start;
+    thread_local std::vector<double> byBucket;
+    bucketOf.resize(static_cast<size_t>(n));
+    start.assign(static_cast<size_t>(n) + 1, 0);
+    byBucket.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int b = std::min(static_cast<int>((values[i] - lo) * scale), n - 1);
+        bucketOf[static_cast<size_t>(i)] = b;
+        ++start[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 1; b <= n; ++b) {
+        if (start[static_cast<size_t>(b)] > CrowdedBucket) {
+            std::sort(values, values + n);
+            return;
+        }
+        start[static_cast<size_t>(b)] += start[static_cast<size_t>(b) - 1];
+    }
+    for (int i = 0; i < n; ++i)
+        byBucket[static_cast<size_t>(start[static_cast<size_t>(bucketOf[static_cast<size_t>(i)])]++)] = values[i];
+    // The buckets stand in order; a value moves only inside its own.
+    values[0] = byBucket[0];
+    for (int k = 1; k < n; ++k) {
+        double v = byBucket[static_cast<size_t>(k)];
+        int j = k;
+        for (; j > 0 && v < values[j - 1]; --j)
+            values[j] = values[j - 1];
+        values[j] = v;
+    }
+}
+
 int ProbFilterResultVars(std::vector<int>* list, Handle item)
 {
     if (item == nullptr) {
@@ -262,7 +325,7 @@ double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigm
     // once.
     auto F = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        F[i] = StdNormalCdf(((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma);
+        F[i] = ProbStdNormalCdf(((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma);
     double S = 0.0;
     for (int i = 1; i <= n; ++i)
         S += (2.0 * i - 1.0) * (std::log(F[i - 1]) + std::log(1.0 - F[n - i]));
@@ -354,7 +417,7 @@ void ProbEstimateRow(double* row, double* values, int* distribution, int n, doub
     *distribution = PD_NONE;
     if (n < 1)
         return;
-    std::sort(values, values + n);
+    ProbSortSample(values, n);
     int status = 0;
     for (ProbEstimator estimator : Estimators) {
         estimator(row, values, distribution, n, &status);
