@@ -5,11 +5,14 @@
 // progress steps, sample lines, cancel and the removal of the sample files
 // and sample objects; whole runs of each kind pinned byte for byte.
 #include "failure/crossply_fixture.h"
+#include "failure/prob_internal.h"
 
 #include "analysis/analysis.h"
+#include "editors/editors.h"
 #include "startup/startup.h"
 #include "support/scratch.h"
 
+#include <algorithm>
 #include <bit>
 #include <clocale>
 #include <cmath>
@@ -284,6 +287,33 @@ TEST_F(ProbRunTest, AFixedSeedRepeatsTheRun)
         else
             EXPECT_EQ(stats, first);
     }
+}
+
+TEST_F(ProbRunTest, APlySampleLandsWhereThePlysSetterWritesIt)
+{
+    // E_2 normal: drawn with the same seed, a ply without environment sets
+    // takes the value at its own place; one that selects a set sends it
+    // there and keeps its own value.
+    RandomPlyEntries({"VRP_E_2"}, 0.05 * CarbonEpoxy.E2);
+    auto draw = [this] {
+        RandomVarSet set;
+        EXPECT_EQ(ProbPlyVarSet(ply, &set, PF_ELASTIC), 1);
+        EXPECT_EQ(ProbPrepareDistParams(&set), 1);
+        int32_t seed = -4711;
+        ProbDrawSample(&set, &seed, 1);
+        return GetItemDoubleVar(VRP_E_2, ply);
+    };
+    double plain = draw();
+    EXPECT_NE(plain, CarbonEpoxy.E2);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRP_E_2, ply), plain);
+
+    SetItemDoubleVar(CarbonEpoxy.E2, VRP_E_2, ply);
+    Handle environment = EnsureDefaultPlyEnvironment(ply);
+    ASSERT_NE(environment, nullptr);
+    SetItemDoubleVarDirect(-1.0, VRP_E_2, ply);
+    EXPECT_EQ(draw(), plain);
+    EXPECT_EQ(GetItemDoubleVar(VRPV_E_2, environment), plain);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRP_E_2, ply), -1.0);
 }
 
 TEST_F(ProbRunTest, CancelAndFailedPreparationLeaveNothingBehind)
@@ -863,6 +893,54 @@ TEST(ProbStatisticsTest, AndersonDarlingAgainstHandSums)
     EXPECT_NEAR(AndersonDarlingWeibull(2, w, 1.0, 1.0), (-2.0 - Sw / 2.0) * (1.0 + 0.2 / std::sqrt(2.0)), 1e-12);
 
     EXPECT_EQ(AndersonDarlingNormal(2, values, 0.0, 0.0, 0), DBL_MAX);
+}
+
+TEST(ProbStatisticsTest, SortedSamplesAreThoseOfStdSort)
+{
+    // The same bits in the same order as std::sort, for samples that take
+    // the buckets and for those that must not: signed zeros, infinities,
+    // crowded values, a range beyond the largest double.
+    std::mt19937_64 random(17);
+    std::normal_distribution<double> normal(3.0e-3, 0.2e-3);
+    auto sample = [&](int n, double scale) {
+        std::vector<double> values(static_cast<size_t>(n));
+        for (double& v : values)
+            v = scale * normal(random);
+        return values;
+    };
+    std::vector<std::pair<const char*, std::vector<double>>> cases = {
+        {"normal", sample(1000, 1.0)},
+        {"negative", sample(999, -1e6)},
+        {"short", sample(7, 1.0)},
+        {"two values", {}},
+        {"repeated", {}},
+        {"an outlier", sample(500, 1.0)},
+        {"signed zeros", sample(300, 1.0)},
+        {"infinity", sample(300, 1.0)},
+        {"whole range", sample(300, 1.0)},
+        {"subnormal spread", {}},
+        {"equal", std::vector<double>(100, 2.5)},
+    };
+    for (int i = 0; i < 400; ++i) {
+        cases[3].second.push_back(i % 2 == 0 ? 1.0 : 1.0 + 0x1p-52);
+        cases[4].second.push_back(std::round(normal(random) * 1e6) / 1e6);
+        cases[9].second.push_back((i % 7 + 1) * 0x1p-1070);
+    }
+    cases[5].second[250] = 1e6;
+    for (int i = 0; i < 300; i += 10)
+        cases[6].second[static_cast<size_t>(i)] = i % 20 == 0 ? -0.0 : 0.0;
+    cases[7].second[10] = -HUGE_VAL;
+    cases[8].second[0] = -DBL_MAX;
+    cases[8].second[1] = DBL_MAX;
+    for (const auto& [what, values] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<double> expected = values, sorted = values;
+        std::sort(expected.begin(), expected.end());
+        ProbSortSample(sorted.data(), static_cast<int>(sorted.size()));
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(sorted[i]), std::bit_cast<uint64_t>(expected[i])) << i;
+    }
 }
 
 TEST(ProbStatisticsTest, TheBestFitIsTheSmallestRatioToItsCriticalValue)
