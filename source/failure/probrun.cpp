@@ -191,14 +191,15 @@ int EvaluateSample(ProbAnalysisContext* context, int kind, const std::vector<int
 }
 
 // Writes one sample line of the values that valueAt gives for the list's
-// variables, as ProbWriteSampleLine describes.
+// variables, as ProbWriteSampleLine describes, with the decimal point given
+// (the locale's).
 template <typename ValueAt>
-int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt, std::vector<double>* kept)
+int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt, std::vector<double>* kept,
+                      const char* point)
 {
     // " %-14.6e" per value, formatted here as printf would: the text of
     // to_chars (printf's rounding) with the locale's decimal point, written
     // directly where that is quick.
-    const char* point = std::localeconv()->decimal_point;
     size_t pointLength = std::strlen(point);
     // A value takes at most 15 characters with a one-character point
     // (" -d.dddddde-ddd" and padding). The line's storage is kept for the
@@ -272,7 +273,8 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, s
     if (file == nullptr || item == nullptr)
         return 0;
     return WriteSampleValues(
-        file, list, [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept);
+        file, list, [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept,
+        std::localeconv()->decimal_point);
 }
 
 int ProbPrepare(ProbAnalysisContext* context)
@@ -355,6 +357,9 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
     // other results where it can.
     const std::vector<int>& failureVars = *ProbResultList(context, PT_FAILURE_RESULTS);
     std::vector<double> failureValues;
+    // Nothing in the loop sets the locale: its decimal point is read once.
+    const std::string pointText = std::localeconv()->decimal_point;
+    const char* point = pointText.c_str();
     for (int i = 0; i < n; ++i) {
         for (const SetListRow& row : SetListRows) {
             std::vector<RandomVarSet>& sets = *ProbVarSets(context, row.tag);
@@ -375,9 +380,14 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
             FILE* file = context->sampleFiles[row.fileIndex];
             std::vector<double>* kept = &context->sampleValues[row.fileIndex];
             const bool read = item == nullptr && row.runObject == PO_FAILURE_RESULT && i > 0;
-            if (read ? file == nullptr ||
-                           !WriteSampleValues(file, list, [&failureValues](size_t v) { return failureValues[v]; }, kept)
-                     : !ProbWriteSampleLine(file, list, item, kept))
+            if (file == nullptr || (!read && item == nullptr))
+                return FailLoop(context, RunErrorText);
+            int written = read ? WriteSampleValues(
+                                     file, list, [&failureValues](size_t v) { return failureValues[v]; }, kept, point)
+                               : WriteSampleValues(
+                                     file, list, [item, &list](size_t v) { return GetItemDoubleVar(list[v], item); },
+                                     kept, point);
+            if (!written)
                 return FailLoop(context, RunErrorText);
         }
         if (sinceStep > samplesPerStep) {
