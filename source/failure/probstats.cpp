@@ -317,18 +317,44 @@ void ProbEstDistParams(double* row, const double* /*sorted*/, int* /*distributio
     }
 }
 
+namespace {
+
+// The Anderson-Darling sum of the sorted sample under the distribution
+// function F: sum over i of (2 i - 1) (ln F(x_i) + ln(1 - F(x_(n+1-i)))).
+// Each value's two logarithms are taken once, and a value equal to the one
+// before it takes that one's.
+template <typename Cdf>
+double AndersonDarlingSum(int n, const double* sorted, Cdf F)
+{
+    thread_local std::vector<double> logs;
+    logs.resize(2 * static_cast<size_t>(n));
+    double* logF = logs.data();
+    double* logRest = logF + n;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && sorted[i] == sorted[i - 1]) {
+            logF[i] = logF[i - 1];
+            logRest[i] = logRest[i - 1];
+            continue;
+        }
+        double f = F(sorted[i]);
+        logF[i] = std::log(f);
+        logRest[i] = std::log(1.0 - f);
+    }
+    double S = 0.0;
+    for (int i = 1; i <= n; ++i)
+        S += (2.0 * i - 1.0) * (logF[i - 1] + logRest[n - i]);
+    return S;
+}
+
+}  // namespace
+
 double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigma, int logarithmic)
 {
     if (n < 1 || !(sigma > 0.0))
         return DBL_MAX;
-    // Every value's distribution function enters the sum twice, computed
-    // once.
-    auto F = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        F[i] = ProbStdNormalCdf(((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma);
-    double S = 0.0;
-    for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (std::log(F[i - 1]) + std::log(1.0 - F[n - i]));
+    double S = logarithmic ? AndersonDarlingSum(n, sorted,
+                                                [mu, sigma](double x) { return ProbStdNormalCdf((std::log(x) - mu) / sigma); })
+                           : AndersonDarlingSum(n, sorted, [mu, sigma](double x) { return ProbStdNormalCdf((x - mu) / sigma); });
     double A2 = -n - S / n;
     double result = A2 * (1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n));
     return Defined(result) ? result : DBL_MAX;
@@ -338,12 +364,7 @@ double AndersonDarlingWeibull(int n, const double* sorted, double k, double lamb
 {
     if (n < 1 || !(k > 0.0) || !(lambda > 0.0))
         return DBL_MAX;
-    auto F = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        F[i] = 1.0 - std::exp(-std::pow(sorted[i] / lambda, k));
-    double S = 0.0;
-    for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (std::log(F[i - 1]) + std::log(1.0 - F[n - i]));
+    double S = AndersonDarlingSum(n, sorted, [k, lambda](double x) { return 1.0 - std::exp(-std::pow(x / lambda, k)); });
     double result = (-n - S / n) * (1.0 + 0.2 / std::sqrt(static_cast<double>(n)));
     return Defined(result) ? result : DBL_MAX;
 }

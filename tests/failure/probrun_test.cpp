@@ -892,6 +892,14 @@ TEST(ProbStatisticsTest, AndersonDarlingAgainstHandSums)
     double Sw = 1.0 * (std::log(F(0.5)) + std::log(1.0 - F(2.0))) + 3.0 * (std::log(F(2.0)) + std::log(1.0 - F(0.5)));
     EXPECT_NEAR(AndersonDarlingWeibull(2, w, 1.0, 1.0), (-2.0 - Sw / 2.0) * (1.0 + 0.2 / std::sqrt(2.0)), 1e-12);
 
+    // Repeated values: -1, -1, 1 give S = 1 (ln Phi(-1) + ln(1 - Phi(1)))
+    // + 3 (ln Phi(-1) + ln(1 - Phi(-1))) + 5 (ln Phi(1) + ln(1 - Phi(-1))).
+    const double repeated[] = {-1.0, -1.0, 1.0};
+    double Sr = 1.0 * (std::log(Phi(-1.0)) + std::log(1.0 - Phi(1.0))) +
+                3.0 * (std::log(Phi(-1.0)) + std::log(1.0 - Phi(-1.0))) +
+                5.0 * (std::log(Phi(1.0)) + std::log(1.0 - Phi(-1.0)));
+    EXPECT_NEAR(AndersonDarlingNormal(3, repeated, 0.0, 1.0, 0), (-3.0 - Sr / 3.0) * (1.0 + 0.25 + 0.25), 1e-6);
+
     EXPECT_EQ(AndersonDarlingNormal(2, values, 0.0, 0.0, 0), DBL_MAX);
 }
 
