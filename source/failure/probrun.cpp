@@ -22,6 +22,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 int32_t ProbFixedSeed = 0;
 
@@ -143,15 +144,17 @@ char* WriteScientificQuick(double value, char point, char* out, double* written)
         if (value < 0.0)
             *out++ = '-';
         // The first digit, then the six decimals and the exponent (below 100)
-        // two digits at a time.
-        const int32_t first = digits / 1000000;
-        const int32_t decimals = digits - first * 1000000;
-        const int32_t lastFour = decimals % 10000;
+        // two digits at a time: the leading three digits and the last four
+        // each split once more.
+        const int32_t high = digits / 10000;
+        const int32_t low = digits - high * 10000;
+        const int32_t first = high / 100;
+        const int32_t lowPair = low / 100;
         *out++ = static_cast<char>('0' + first);
         *out++ = point;
-        out = std::copy_n(&DigitPairs[2 * (decimals / 10000)], 2, out);
-        out = std::copy_n(&DigitPairs[2 * (lastFour / 100)], 2, out);
-        out = std::copy_n(&DigitPairs[2 * (lastFour % 100)], 2, out);
+        out = std::copy_n(&DigitPairs[2 * (high - first * 100)], 2, out);
+        out = std::copy_n(&DigitPairs[2 * lowPair], 2, out);
+        out = std::copy_n(&DigitPairs[2 * (low - lowPair * 100)], 2, out);
         *out++ = 'e';
         *out++ = e10 < 0 ? '-' : '+';
         return std::copy_n(&DigitPairs[2 * (e10 < 0 ? -e10 : e10)], 2, out);
@@ -190,12 +193,11 @@ int EvaluateSample(ProbAnalysisContext* context, int kind, const std::vector<int
     return 1;
 }
 
-// Writes one sample line of the values that valueAt gives for the list's
-// variables, as ProbWriteSampleLine describes, with the decimal point given
-// (the locale's).
+// Writes one sample line of the count values that valueAt gives, as
+// ProbWriteSampleLine describes, with the decimal point given (the
+// locale's).
 template <typename ValueAt>
-int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt, std::vector<double>* kept,
-                      const char* point)
+int WriteSampleValues(FILE* file, size_t count, ValueAt valueAt, std::vector<double>* kept, const char* point)
 {
     // " %-14.6e" per value, formatted here as printf would: the text of
     // to_chars (printf's rounding) with the locale's decimal point, written
@@ -205,9 +207,15 @@ int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt,
     // (" -d.dddddde-ddd" and padding). The line's storage is kept for the
     // next line.
     thread_local std::string line;
-    line.assign(list.size() * (15 + pointLength) + 1, ' ');
+    line.assign(count * (15 + pointLength) + 1, ' ');
     char* out = line.data();
-    for (size_t i = 0; i < list.size(); ++i) {
+    double* keptValues = nullptr;
+    if (kept != nullptr) {
+        size_t at = kept->size();
+        kept->resize(at + count);
+        keptValues = kept->data() + at;
+    }
+    for (size_t i = 0; i < count; ++i) {
         double value = valueAt(i);
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
             value = 0.0;
@@ -229,14 +237,51 @@ int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt,
             // The text ends before a blank of the line.
             written = std::strtod(start, nullptr);
         }
-        if (kept != nullptr)
-            kept->push_back(written);
+        if (keptValues != nullptr)
+            keptValues[i] = written;
         out = std::max(out, start + 15);
     }
     *out++ = '\n';
     size_t length = static_cast<size_t>(out - line.data());
     return std::fwrite(line.data(), 1, length, file) == length ? 1 : 0;
 }
+
+// Reads the list's variables of result items of one type: a built-in double
+// of that type without getter at its place, looked up once per list, any
+// other through GetItemDoubleVar.
+class ResultReader {
+public:
+    void Settle(const std::vector<int>& list, Handle item)
+    {
+        places.assign(list.size(), -1);
+        type = item != nullptr ? item->type : -1;
+        for (size_t v = 0; v < list.size(); ++v) {
+            int var = list[v];
+            if (static_cast<unsigned>(var) >= static_cast<unsigned>(BUILTIN_VAR_COUNT))
+                continue;
+            const VarDef& def = BuiltinVars[var];
+            if (def.kind == SK_DOUBLE && def.getter == nullptr && def.ownerType == type && def.place >= 0)
+                places[v] = def.place;
+        }
+        generation = StoreLayoutGeneration();
+    }
+
+    // The item's value of list[v], as GetItemDoubleVar reads it.
+    double Value(const std::vector<int>& list, Handle item, size_t v) const
+    {
+        int place = places[v];
+        if (place >= 0 && item->type == type)
+            return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(item) + place);
+        return GetItemDoubleVar(list[v], item);
+    }
+
+    bool Current() const { return generation == StoreLayoutGeneration(); }
+
+private:
+    std::vector<int> places;
+    int type = -1;
+    uint64_t generation = 0;
+};
 
 }  // namespace
 
@@ -273,7 +318,7 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, s
     if (file == nullptr || item == nullptr)
         return 0;
     return WriteSampleValues(
-        file, list, [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept,
+        file, list.size(), [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept,
         std::localeconv()->decimal_point);
 }
 
@@ -360,6 +405,7 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
     // Nothing in the loop sets the locale: its decimal point is read once.
     const std::string pointText = std::localeconv()->decimal_point;
     const char* point = pointText.c_str();
+    ResultReader readers[PROB_SAMPLE_FILE_COUNT];
     for (int i = 0; i < n; ++i) {
         for (const SetListRow& row : SetListRows) {
             std::vector<RandomVarSet>& sets = *ProbVarSets(context, row.tag);
@@ -382,11 +428,14 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
             const bool read = item == nullptr && row.runObject == PO_FAILURE_RESULT && i > 0;
             if (file == nullptr || (!read && item == nullptr))
                 return FailLoop(context, RunErrorText);
-            int written = read ? WriteSampleValues(
-                                     file, list, [&failureValues](size_t v) { return failureValues[v]; }, kept, point)
-                               : WriteSampleValues(
-                                     file, list, [item, &list](size_t v) { return GetItemDoubleVar(list[v], item); },
-                                     kept, point);
+            ResultReader& reader = readers[row.fileIndex];
+            if (!read && (i == 0 || !reader.Current()))
+                reader.Settle(list, item);
+            int written =
+                read ? WriteSampleValues(
+                           file, list.size(), [&failureValues](size_t v) { return failureValues[v]; }, kept, point)
+                     : WriteSampleValues(
+                           file, list.size(), [&](size_t v) { return reader.Value(list, item, v); }, kept, point);
             if (!written)
                 return FailLoop(context, RunErrorText);
         }

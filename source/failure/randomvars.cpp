@@ -5,6 +5,7 @@
 #include "failure/failure.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -124,19 +125,36 @@ void WriteDouble(double value, int var, Handle item)
 // place or sends the write, as its getter sends the read, to the environment
 // set that the ply selects, and to the place when the ply selects none: the
 // same for every property, so when the first one's read comes from its place
-// every write goes to its place.
+// every write goes to its place. The rows are checked once per store layout.
 bool PlyPropertyPlaces(Handle ply, double* places[PLY_PROPERTY_COUNT])
 {
-    if (ply == nullptr)
-        return false;
-    for (int p = 0; p < PLY_PROPERTY_COUNT; ++p) {
-        const VarDef& def = BuiltinVars[PlyPropertyVars[p]];
-        if (def.kind != SK_DOUBLE || def.setter != def.getter || def.ownerType != ply->type || def.place < 0)
-            return false;
-        places[p] = reinterpret_cast<double*>(reinterpret_cast<char*>(ply) + def.place);
+    struct Rows {
+        uint64_t generation = 0;
+        bool valid = false;
+        bool plain = false;     // every property laid out in plies, setter as getter
+        bool redirected = false; // the first one has a getter
+        int place[PLY_PROPERTY_COUNT] = {};
+    };
+    thread_local Rows rows;
+    uint64_t generation = StoreLayoutGeneration();
+    if (!rows.valid || rows.generation != generation) {
+        rows = Rows{};
+        rows.generation = generation;
+        rows.valid = true;
+        rows.plain = true;
+        for (int p = 0; p < PLY_PROPERTY_COUNT; ++p) {
+            const VarDef& def = BuiltinVars[PlyPropertyVars[p]];
+            if (def.kind != SK_DOUBLE || def.setter != def.getter || def.ownerType != IT_PLY || def.place < 0)
+                rows.plain = false;
+            rows.place[p] = def.place;
+        }
+        rows.redirected = BuiltinVars[PlyPropertyVars[0]].getter != nullptr;
     }
-    return BuiltinVars[PlyPropertyVars[0]].getter == nullptr ||
-           GetItemVarAddress(PlyPropertyVars[0], ply) == static_cast<void*>(places[0]);
+    if (ply == nullptr || !rows.plain || ply->type != IT_PLY)
+        return false;
+    for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
+        places[p] = reinterpret_cast<double*>(reinterpret_cast<char*>(ply) + rows.place[p]);
+    return !rows.redirected || GetItemVarAddress(PlyPropertyVars[0], ply) == static_cast<void*>(places[0]);
 }
 
 // A value drawn from the variable's distribution at the uniform deviate u.
