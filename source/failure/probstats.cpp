@@ -322,7 +322,11 @@ namespace {
 // The Anderson-Darling sum of the sorted sample under the distribution
 // function F: sum over i of (2 i - 1) (ln F(x_i) + ln(1 - F(x_(n+1-i)))).
 // Each value's two logarithms are taken once, and a value equal to the one
-// before it takes that one's.
+// before it takes that one's. Every logarithm enters the sum once and none
+// is above 0 (F stays within [0, 1]), so one that is -infinity or NaN makes
+// the sum -infinity or NaN: when the largest or the smallest value gives
+// one, -infinity comes back at once, which gives the statistic the same
+// undefined value.
 template <typename Cdf>
 double AndersonDarlingSum(int n, const double* sorted, Cdf F)
 {
@@ -330,8 +334,17 @@ double AndersonDarlingSum(int n, const double* sorted, Cdf F)
     logs.resize(2 * static_cast<size_t>(n));
     double* logF = logs.data();
     double* logRest = logF + n;
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && sorted[i] == sorted[i - 1]) {
+    // The largest and the smallest value first: those that reach F = 1 or
+    // F = 0 when any does.
+    for (int i : {n - 1, 0}) {
+        double f = F(sorted[i]);
+        logF[i] = std::log(f);
+        logRest[i] = std::log(1.0 - f);
+        if (!(logF[i] > -HUGE_VAL) || !(logRest[i] > -HUGE_VAL))
+            return -HUGE_VAL;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        if (sorted[i] == sorted[i - 1]) {
             logF[i] = logF[i - 1];
             logRest[i] = logRest[i - 1];
             continue;

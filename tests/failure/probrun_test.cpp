@@ -901,6 +901,14 @@ TEST(ProbStatisticsTest, AndersonDarlingAgainstHandSums)
     EXPECT_NEAR(AndersonDarlingNormal(3, repeated, 0.0, 1.0, 0), (-3.0 - Sr / 3.0) * (1.0 + 0.25 + 0.25), 1e-6);
 
     EXPECT_EQ(AndersonDarlingNormal(2, values, 0.0, 0.0, 0), DBL_MAX);
+
+    // A value at F = 1 or F = 0 (1 - F or F rounds to 0, its logarithm is
+    // -infinity) leaves the statistic undefined, wherever it stands.
+    const double beyondOne[] = {0.99, 1.0, 1.05}; // 1.05^1000 = e^48.8
+    EXPECT_EQ(AndersonDarlingWeibull(3, beyondOne, 1000.0, 1.0), DBL_MAX);
+    const double farOut[][4] = {{-1.0, 0.0, 0.5, 40.0}, {-40.0, 0.0, 0.5, 1.0}, {-1.0, 0.0, 40.0, 40.0}};
+    for (const auto& sample : farOut)
+        EXPECT_EQ(AndersonDarlingNormal(4, sample, 0.0, 1.0, 0), DBL_MAX) << sample[0] << " " << sample[3];
 }
 
 TEST(ProbStatisticsTest, SortedSamplesAreThoseOfStdSort)
