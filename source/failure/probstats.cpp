@@ -359,27 +359,147 @@ double AndersonDarlingSum(int n, const double* sorted, Cdf F)
     return S;
 }
 
+// The statistics from their sums, as AndersonDarlingNormal and
+// AndersonDarlingWeibull give them.
+double NormalStatistic(int n, double S)
+{
+    double A2 = -n - S / n;
+    double result = A2 * (1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n));
+    return Defined(result) ? result : DBL_MAX;
+}
+
+double WeibullStatistic(int n, double S)
+{
+    double result = (-n - S / n) * (1.0 + 0.2 / std::sqrt(static_cast<double>(n)));
+    return Defined(result) ? result : DBL_MAX;
+}
+
+// The distribution functions of the candidates at x.
+struct NormalCdfAt {
+    double mu, sigma;
+    double operator()(double x) const { return ProbStdNormalCdf((x - mu) / sigma); }
+};
+
+struct LogNormalCdfAt {
+    double mu, sigma;
+    double operator()(double x) const { return ProbStdNormalCdf((std::log(x) - mu) / sigma); }
+};
+
+struct WeibullCdfAt {
+    double k, lambda;
+    double operator()(double x) const { return 1.0 - std::exp(-std::pow(x / lambda, k)); }
+};
+
+// Per value i (from 0) of a sample of n, the largest its share of the sum
+// can be: the share (2 i + 1) ln F + (2 n - 2 i - 1) ln(1 - F) of a value at
+// F is concave in F with its top at F = (2 i + 1) / 2 n. Kept for the last
+// n; *total is their sum.
+const std::vector<double>& LargestShares(int n, double* total)
+{
+    thread_local std::vector<double> shares;
+    thread_local int sharesOf = -1;
+    thread_local double sum = 0.0;
+    if (sharesOf != n) {
+        shares.resize(static_cast<size_t>(n));
+        sum = 0.0;
+        double twoN = 2.0 * n;
+        for (int i = 0; i < n; ++i) {
+            double a = 2.0 * i + 1.0, b = twoN - a;
+            shares[static_cast<size_t>(i)] = a * std::log(a / twoN) + b * std::log(b / twoN);
+            sum += shares[static_cast<size_t>(i)];
+        }
+        sharesOf = n;
+    }
+    *total = sum;
+    return shares;
+}
+
+// The Anderson-Darling sum of the sorted sample under F as
+// AndersonDarlingSum gives it, unless loses(bound) says, for a lower bound of
+// -n - sum / n, that the candidate cannot be the best fit: then *lost is
+// set and the sum is not finished. The values are taken in stages: the
+// largest and every 16th, every 4th, all; after each of the first two the
+// shares of the values not taken count at their largest (LargestShares).
+template <typename Cdf, typename Loses>
+double StagedAndersonDarlingSum(int n, const double* sorted, Cdf F, Loses loses, bool* lost)
+{
+    *lost = false;
+    thread_local std::vector<double> logs;
+    logs.resize(2 * static_cast<size_t>(n));
+    double* logF = logs.data();
+    double* logRest = logF + n;
+    auto take = [&](int i) {
+        double f = F(sorted[i]);
+        logF[i] = std::log(f);
+        logRest[i] = std::log(1.0 - f);
+        return logF[i] > -HUGE_VAL && logRest[i] > -HUGE_VAL;
+    };
+    // The lower bound with the values i + 1 < n at multiples of the stride
+    // and the largest value taken.
+    auto bound = [&](int stride) {
+        double totalLargest = 0.0;
+        const std::vector<double>& largest = LargestShares(n, &totalLargest);
+        double shares = 0.0, largestTaken = 0.0;
+        auto add = [&](int i) {
+            shares += (2.0 * i + 1.0) * logF[i] + (2.0 * (n - i) - 1.0) * logRest[i];
+            largestTaken += largest[static_cast<size_t>(i)];
+        };
+        add(n - 1);
+        for (int i = 0; i + 1 < n; i += stride)
+            add(i);
+        return -n - (shares + (totalLargest - largestTaken)) / n;
+    };
+    // An infinite logarithm makes the sum -infinity or NaN, as in
+    // AndersonDarlingSum.
+    if (!take(n - 1))
+        return -HUGE_VAL;
+    for (int i = 0; i + 1 < n; i += 16)
+        if (!take(i))
+            return -HUGE_VAL;
+    if (loses(bound(16))) {
+        *lost = true;
+        return 0.0;
+    }
+    for (int i = 4; i + 1 < n; i += 4)
+        if (i % 16 != 0 && !take(i))
+            return -HUGE_VAL;
+    if (loses(bound(4))) {
+        *lost = true;
+        return 0.0;
+    }
+    // The rest; a value equal to the one before it takes that one's.
+    for (int i = 1; i + 1 < n; ++i) {
+        if (i % 4 == 0)
+            continue;
+        if (sorted[i] == sorted[i - 1]) {
+            logF[i] = logF[i - 1];
+            logRest[i] = logRest[i - 1];
+        } else if (!take(i)) {
+            return -HUGE_VAL;
+        }
+    }
+    double S = 0.0;
+    for (int i = 1; i <= n; ++i)
+        S += (2.0 * i - 1.0) * (logF[i - 1] + logRest[n - i]);
+    return S;
+}
+
 }  // namespace
 
 double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigma, int logarithmic)
 {
     if (n < 1 || !(sigma > 0.0))
         return DBL_MAX;
-    double S = logarithmic ? AndersonDarlingSum(n, sorted,
-                                                [mu, sigma](double x) { return ProbStdNormalCdf((std::log(x) - mu) / sigma); })
-                           : AndersonDarlingSum(n, sorted, [mu, sigma](double x) { return ProbStdNormalCdf((x - mu) / sigma); });
-    double A2 = -n - S / n;
-    double result = A2 * (1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n));
-    return Defined(result) ? result : DBL_MAX;
+    double S = logarithmic ? AndersonDarlingSum(n, sorted, LogNormalCdfAt{mu, sigma})
+                           : AndersonDarlingSum(n, sorted, NormalCdfAt{mu, sigma});
+    return NormalStatistic(n, S);
 }
 
 double AndersonDarlingWeibull(int n, const double* sorted, double k, double lambda)
 {
     if (n < 1 || !(k > 0.0) || !(lambda > 0.0))
         return DBL_MAX;
-    double S = AndersonDarlingSum(n, sorted, [k, lambda](double x) { return 1.0 - std::exp(-std::pow(x / lambda, k)); });
-    double result = (-n - S / n) * (1.0 + 0.2 / std::sqrt(static_cast<double>(n)));
-    return Defined(result) ? result : DBL_MAX;
+    return WeibullStatistic(n, AndersonDarlingSum(n, sorted, WeibullCdfAt{k, lambda}));
 }
 
 double ProbSelectBestFit(int* distribution, const double statistics[3])
@@ -397,6 +517,50 @@ double ProbSelectBestFit(int* distribution, const double statistics[3])
     return statistics[winner];
 }
 
+namespace {
+
+// The statistic of candidate c (1 log-normal, 2 Weibull) of the row as
+// AndersonDarlingNormal or AndersonDarlingWeibull gives it; or DBL_MAX when
+// a lower bound of it shows that its ratio to its critical value lies above
+// the smallest ratio of the defined statistics of the earlier candidates in
+// A: ProbSelectBestFit then picks the same earlier candidate with either
+// value. The bound is lowered by far more than the rounding of the sums can
+// move the statistic (about n^2 times the precision).
+double LaterCandidateStatistic(int c, int n, const double* sorted, const double* row, const double* A)
+{
+    double first = c == 1 ? row[PSR_LOG_MU] : row[PSR_WEIBULL_K];
+    double second = c == 1 ? row[PSR_LOG_SIGMA] : row[PSR_WEIBULL_LAMBDA];
+    bool haveBest = false;
+    double best = 0.0;
+    for (int j = 0; j < c; ++j) {
+        if (!Defined(A[j]))
+            continue;
+        double ratio = A[j] / CriticalValue(j);
+        if (!haveBest || ratio < best) {
+            best = ratio;
+            haveBest = true;
+        }
+    }
+    if (!haveBest)
+        return c == 1 ? AndersonDarlingNormal(n, sorted, first, second, 1)
+                      : AndersonDarlingWeibull(n, sorted, first, second);
+    if (n < 1 || (c == 1 ? !(second > 0.0) : !(first > 0.0) || !(second > 0.0)))
+        return DBL_MAX;
+    const double factor =
+        c == 1 ? 1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n) : 1.0 + 0.2 / std::sqrt(static_cast<double>(n));
+    const double margin = 1e-7 + 1e-12 * static_cast<double>(n) * n;
+    const double critical = CriticalValue(c);
+    auto loses = [&](double lowerA2) { return (lowerA2 - margin) * factor / critical > best; };
+    bool lost = false;
+    double S = c == 1 ? StagedAndersonDarlingSum(n, sorted, LogNormalCdfAt{first, second}, loses, &lost)
+                      : StagedAndersonDarlingSum(n, sorted, WeibullCdfAt{first, second}, loses, &lost);
+    if (lost)
+        return DBL_MAX;
+    return c == 1 ? NormalStatistic(n, S) : WeibullStatistic(n, S);
+}
+
+}  // namespace
+
 void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, int n, int* /*status*/)
 {
     *distribution = PD_NONE;
@@ -409,8 +573,8 @@ void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, 
     if (sorted[0] <= 0.0) {
         A[1] = A[2] = DBL_MAX;
     } else {
-        A[1] = AndersonDarlingNormal(n, sorted, row[PSR_LOG_MU], row[PSR_LOG_SIGMA], 1);
-        A[2] = AndersonDarlingWeibull(n, sorted, row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]);
+        A[1] = LaterCandidateStatistic(1, n, sorted, row, A);
+        A[2] = LaterCandidateStatistic(2, n, sorted, row, A);
     }
     if (Defined(A[0]) || Defined(A[1]) || Defined(A[2]))
         row[PSR_FIT] = ProbSelectBestFit(distribution, A);

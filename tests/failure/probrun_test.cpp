@@ -21,8 +21,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -957,6 +959,53 @@ TEST(ProbStatisticsTest, SortedSamplesAreThoseOfStdSort)
         for (size_t i = 0; i < sorted.size(); ++i)
             ASSERT_EQ(std::bit_cast<uint64_t>(sorted[i]), std::bit_cast<uint64_t>(expected[i])) << i;
     }
+}
+
+TEST(ProbStatisticsTest, TheFitOfARowIsTheBestOfTheThreeWholeStatistics)
+{
+    // Whatever the row's estimators skip, its fit and distribution are those
+    // that the three statistics computed over the whole sample select.
+    std::mt19937_64 random(29);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    struct Case {
+        const char* what;
+        int n;
+        std::function<double()> draw;
+    } cases[] = {
+        {"normal", 1000, [&] { return 10.0 + normal(random); }},
+        {"narrow normal", 1000, [&] { return 3.0 * (1.0 + 0.002 * normal(random)); }},
+        {"log-normal", 1000, [&] { return std::exp(0.5 * normal(random)); }},
+        {"wide log-normal", 300, [&] { return std::exp(1.5 * normal(random)); }},
+        {"Weibull k = 3", 1000, [&] { return 2.0 * std::pow(-std::log(1.0 - uniform(random)), 1.0 / 3.0); }},
+        {"Weibull k = 30", 500, [&] { return 2.0 * std::pow(-std::log(1.0 - uniform(random)), 1.0 / 30.0); }},
+        {"uniform", 1000, [&] { return 1.0 + uniform(random); }},
+        {"small normal", 12, [&] { return 5.0 + normal(random); }},
+        {"small Weibull", 40, [&] { return std::pow(-std::log(1.0 - uniform(random)), 0.5); }},
+    };
+    std::set<int> picked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values(static_cast<size_t>(c.n));
+        for (double& v : values)
+            v = c.draw();
+        double row[PROB_STATS_ROW_SIZE] = {};
+        int distribution = -1;
+        ProbEstimateRow(row, values.data(), &distribution, c.n, 90.0);
+        const double* sorted = values.data();
+        double A[3] = {AndersonDarlingNormal(c.n, sorted, row[PSR_MEAN], row[PSR_STD_DEV], 0), DBL_MAX, DBL_MAX};
+        if (sorted[0] > 0.0) {
+            A[1] = AndersonDarlingNormal(c.n, sorted, row[PSR_LOG_MU], row[PSR_LOG_SIGMA], 1);
+            A[2] = AndersonDarlingWeibull(c.n, sorted, row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]);
+        }
+        int expected = -1;
+        double fit = ProbSelectBestFit(&expected, A);
+        EXPECT_EQ(distribution, expected);
+        EXPECT_EQ(std::bit_cast<uint64_t>(row[PSR_FIT]), std::bit_cast<uint64_t>(fit)) << fit;
+        picked.insert(expected);
+    }
+    // The table reaches each choice.
+    EXPECT_EQ(picked, (std::set<int>{PD_NONE, PD_NORMAL, PD_LOGNORMAL, PD_WEIBULL}));
 }
 
 TEST(ProbStatisticsTest, TheBestFitIsTheSmallestRatioToItsCriticalValue)
