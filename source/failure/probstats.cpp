@@ -418,8 +418,9 @@ const std::vector<double>& LargestShares(int n, double* total)
 // AndersonDarlingSum gives it, unless loses(bound) says, for a lower bound of
 // -n - sum / n, that the candidate cannot be the best fit: then *lost is
 // set and the sum is not finished. The values are taken in stages: the
-// largest and every 16th, every 4th, all; after each of the first two the
-// shares of the values not taken count at their largest (LargestShares).
+// largest and every 16th, every 4th, every 2nd, all; after each but the last
+// the shares of the values not taken count at their largest
+// (LargestShares).
 template <typename Cdf, typename Loses>
 double StagedAndersonDarlingSum(int n, const double* sorted, Cdf F, Loses loses, bool* lost)
 {
@@ -467,10 +468,15 @@ double StagedAndersonDarlingSum(int n, const double* sorted, Cdf F, Loses loses,
         *lost = true;
         return 0.0;
     }
+    for (int i = 2; i + 1 < n; i += 4)
+        if (!take(i))
+            return -HUGE_VAL;
+    if (loses(bound(2))) {
+        *lost = true;
+        return 0.0;
+    }
     // The rest; a value equal to the one before it takes that one's.
-    for (int i = 1; i + 1 < n; ++i) {
-        if (i % 4 == 0)
-            continue;
+    for (int i = 1; i + 1 < n; i += 2) {
         if (sorted[i] == sorted[i - 1]) {
             logF[i] = logF[i - 1];
             logRest[i] = logRest[i - 1];
