@@ -676,10 +676,23 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
     if (!TakeKeptSampleValues(context, fileIndex, samples.data(), count, n) &&
         !ProbReadSampleFile(context, fileIndex, samples.data(), count, n))
         return -1;
+    // A variable whose samples are those of the one before it, bit for bit
+    // (as E_x and E_y of a balanced laminate), gets that one's row.
+    std::vector<char> sameAsBefore(static_cast<size_t>(count), 0);
+    const size_t rowBytes = static_cast<size_t>(n) * sizeof(double);
+    for (int j = 1; j < count; ++j)
+        sameAsBefore[static_cast<size_t>(j)] =
+            std::memcmp(samples.data() + static_cast<size_t>(j) * static_cast<size_t>(n),
+                        samples.data() + static_cast<size_t>(j - 1) * static_cast<size_t>(n), rowBytes) == 0;
     for (int j = 0; j < count; ++j) {
-        ProbEstimateRow(rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE,
-                        samples.data() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j], n,
-                        context->reals[PR_CONFIDENCE]);
+        double* row = rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE;
+        if (sameAsBefore[static_cast<size_t>(j)] != 0) {
+            std::copy(row - PROB_STATS_ROW_SIZE, row, row);
+            distributions[j] = distributions[j - 1];
+        } else {
+            ProbEstimateRow(row, samples.data() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j],
+                            n, context->reals[PR_CONFIDENCE]);
+        }
         if (total > 0)
             ProbShowProgress(StatsText, 100 * (startRow + j + 1) / total);
     }
