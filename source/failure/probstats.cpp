@@ -664,17 +664,19 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
     int n = context->settings[PS_SAMPLES];
     if (count <= 0)
         return startRow;
-    std::vector<double> samples, rows;
+    // Every sample value is written before it is read.
+    std::unique_ptr<double[]> samples;
+    std::vector<double> rows;
     std::vector<int> distributions;
     try {
-        samples.assign(static_cast<size_t>(count) * static_cast<size_t>(n), 0.0);
+        samples = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(count) * static_cast<size_t>(n));
         rows.assign(static_cast<size_t>(count) * PROB_STATS_ROW_SIZE, 0.0);
         distributions.assign(static_cast<size_t>(count), PD_NONE);
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    if (!TakeKeptSampleValues(context, fileIndex, samples.data(), count, n) &&
-        !ProbReadSampleFile(context, fileIndex, samples.data(), count, n))
+    if (!TakeKeptSampleValues(context, fileIndex, samples.get(), count, n) &&
+        !ProbReadSampleFile(context, fileIndex, samples.get(), count, n))
         return -1;
     // A variable whose samples are those of the one before it, bit for bit
     // (as E_x and E_y of a balanced laminate), gets that one's row.
@@ -682,21 +684,21 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
     const size_t rowBytes = static_cast<size_t>(n) * sizeof(double);
     for (int j = 1; j < count; ++j)
         sameAsBefore[static_cast<size_t>(j)] =
-            std::memcmp(samples.data() + static_cast<size_t>(j) * static_cast<size_t>(n),
-                        samples.data() + static_cast<size_t>(j - 1) * static_cast<size_t>(n), rowBytes) == 0;
+            std::memcmp(samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n),
+                        samples.get() + static_cast<size_t>(j - 1) * static_cast<size_t>(n), rowBytes) == 0;
     for (int j = 0; j < count; ++j) {
         double* row = rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE;
         if (sameAsBefore[static_cast<size_t>(j)] != 0) {
             std::copy(row - PROB_STATS_ROW_SIZE, row, row);
             distributions[j] = distributions[j - 1];
         } else {
-            ProbEstimateRow(row, samples.data() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j],
+            ProbEstimateRow(row, samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j],
                             n, context->reals[PR_CONFIDENCE]);
         }
         if (total > 0)
             ProbShowProgress(StatsText, 100 * (startRow + j + 1) / total);
     }
-    samples.clear();
+    samples.reset();
     ProbStoreStatistics(context, listTag, rows.data(), distributions.data(), settingIndex, startRow);
     ProbShowProgress("Analysis completed", -1);
     return startRow + count;
