@@ -77,16 +77,62 @@ int32_t LoopSeed()
     return -static_cast<int32_t>(low & 0x7fffffffu);
 }
 
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The seven digits and the decimal exponent of a non-zero finite value in
+// scientific form with six decimals, "[-]d.dddddde[+-]dd", as to_chars
+// writes it; false for a magnitude below 1e-16 or from 1e29 on or for one
+// within 1e-8 of a tie of the seventh digit. The scaled magnitude, times or
+// over a power of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one
+// rounding off the exact one, at most 2^-30 there: away from a tie it rounds
+// to the same seven digits as the exact value. *written is the value the
+// text gives when read back: its seven digits times or over the power of
+// ten (exact), one rounding of the exact value as strtod rounds it.
+bool ScientificDigits(double value, int32_t* digitsOut, int* e10Out, double* written)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-16 && magnitude < 1e29))
+        return false;
+    // floor(log10 2^e2) for the binary exponent e2: the decimal exponent or
+    // one below it.
+    const int e2 = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int e10 = (e2 * 78913) >> 18;
+    for (int attempt = 0; attempt < 2; ++attempt, ++e10) {
+        const int k = 6 - e10;
+        if (k > 22)
+            continue;
+        if (k < -22)
+            return false;
+        const double scaled = k >= 0 ? magnitude * PowersOfTen[k] : magnitude / PowersOfTen[-k];
+        if (scaled >= 1e7)
+            continue;
+        if (scaled < 1e6)
+            return false;
+        const auto whole = static_cast<int32_t>(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) < 1e-8)
+            return false;
+        int32_t digits = whole + (fraction > 0.5 ? 1 : 0);
+        if (digits == 10000000) {
+            digits = 1000000;
+            ++e10;
+        }
+        const int power = e10 - 6;
+        const double readBack = power >= 0 ? static_cast<double>(digits) * PowersOfTen[power]
+                                           : static_cast<double>(digits) / PowersOfTen[-power];
+        *written = value < 0.0 ? -readBack : readBack;
+        *digitsOut = digits;
+        *e10Out = e10;
+        return true;
+    }
+    return false;
+}
+
 // A finite value as to_chars writes it in scientific form with six
-// decimals, "[-]d.dddddde[+-]dd", with the decimal point given, at out; the
-// end of the text, or null with nothing written for a non-zero magnitude
-// below 1e-16 or from 1e29 on or for one within 1e-8 of a tie of the seventh
-// digit. A zero keeps its sign. The scaled magnitude, times or over a power
-// of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one rounding off
-// the exact one, at most 2^-30 there: away from a tie it rounds to the same
-// seven digits as the exact value. *written is the value the text gives when
-// read back: its seven digits times or over the power of ten (exact), one
-// rounding of the exact value as strtod rounds it.
+// decimals, with the decimal point given, at out; the end of the text, or
+// null with nothing written where ScientificDigits gives false. A zero keeps
+// its sign. *written is the value the text gives when read back.
 char* WriteScientificQuick(double value, char point, char* out, double* written)
 {
     // The two characters of each number from 0 to 99.
@@ -98,11 +144,7 @@ char* WriteScientificQuick(double value, char point, char* out, double* written)
         }
         return pairs;
     }();
-    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double magnitude = std::fabs(value);
-    if (magnitude == 0.0) {
+    if (value == 0.0) {
         *written = value;
         if (std::signbit(value))
             *out++ = '-';
@@ -111,55 +153,44 @@ char* WriteScientificQuick(double value, char point, char* out, double* written)
         constexpr char zero[] = "000000e+00";
         return std::copy(zero, zero + sizeof zero - 1, out);
     }
-    if (!(magnitude >= 1e-16 && magnitude < 1e29))
+    int32_t digits = 0;
+    int e10 = 0;
+    if (!ScientificDigits(value, &digits, &e10, written))
         return nullptr;
-    // floor(log10 2^e2) for the binary exponent e2: the decimal exponent or
-    // one below it.
-    const int e2 = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int e10 = (e2 * 78913) >> 18;
-    for (int attempt = 0; attempt < 2; ++attempt, ++e10) {
-        const int k = 6 - e10;
-        if (k > 22)
-            continue;
-        if (k < -22)
-            return nullptr;
-        const double scaled = k >= 0 ? magnitude * PowersOfTen[k] : magnitude / PowersOfTen[-k];
-        if (scaled >= 1e7)
-            continue;
-        if (scaled < 1e6)
-            return nullptr;
-        const auto whole = static_cast<int32_t>(scaled);
-        const double fraction = scaled - whole;
-        if (std::fabs(fraction - 0.5) < 1e-8)
-            return nullptr;
-        int32_t digits = whole + (fraction > 0.5 ? 1 : 0);
-        if (digits == 10000000) {
-            digits = 1000000;
-            ++e10;
-        }
-        const int power = e10 - 6;
-        const double readBack = power >= 0 ? static_cast<double>(digits) * PowersOfTen[power]
-                                           : static_cast<double>(digits) / PowersOfTen[-power];
-        *written = value < 0.0 ? -readBack : readBack;
-        if (value < 0.0)
-            *out++ = '-';
-        // The first digit, then the six decimals and the exponent (below 100)
-        // two digits at a time: the leading three digits and the last four
-        // each split once more.
-        const int32_t high = digits / 10000;
-        const int32_t low = digits - high * 10000;
-        const int32_t first = high / 100;
-        const int32_t lowPair = low / 100;
-        *out++ = static_cast<char>('0' + first);
-        *out++ = point;
-        out = std::copy_n(&DigitPairs[2 * (high - first * 100)], 2, out);
-        out = std::copy_n(&DigitPairs[2 * lowPair], 2, out);
-        out = std::copy_n(&DigitPairs[2 * (low - lowPair * 100)], 2, out);
-        *out++ = 'e';
-        *out++ = e10 < 0 ? '-' : '+';
-        return std::copy_n(&DigitPairs[2 * (e10 < 0 ? -e10 : e10)], 2, out);
+    if (value < 0.0)
+        *out++ = '-';
+    // The first digit, then the six decimals and the exponent (below 100)
+    // two digits at a time: the leading three digits and the last four each
+    // split once more.
+    const int32_t high = digits / 10000;
+    const int32_t low = digits - high * 10000;
+    const int32_t first = high / 100;
+    const int32_t lowPair = low / 100;
+    *out++ = static_cast<char>('0' + first);
+    *out++ = point;
+    out = std::copy_n(&DigitPairs[2 * (high - first * 100)], 2, out);
+    out = std::copy_n(&DigitPairs[2 * lowPair], 2, out);
+    out = std::copy_n(&DigitPairs[2 * (low - lowPair * 100)], 2, out);
+    *out++ = 'e';
+    *out++ = e10 < 0 ? '-' : '+';
+    return std::copy_n(&DigitPairs[2 * (e10 < 0 ? -e10 : e10)], 2, out);
+}
+
+// The value as to_chars writes it in scientific form with six decimals,
+// with the decimal point given (of pointLength characters), at out; the end
+// of the text.
+char* WriteScientificSlow(double value, const char* point, size_t pointLength, char* out)
+{
+    char digits[32];
+    const char* first = digits;
+    const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
+    const char* dot = std::find(first, end, '.');
+    out = std::copy(first, dot, out);
+    if (dot != end) {
+        out = std::copy_n(point, pointLength, out);
+        out = std::copy(dot + 1, end, out);
     }
-    return nullptr;
+    return out;
 }
 
 int FailLoop(ProbAnalysisContext* context, const char* error)
@@ -225,15 +256,7 @@ int WriteSampleValues(FILE* file, size_t count, ValueAt valueAt, std::vector<dou
         if (quick != nullptr) {
             out = quick;
         } else {
-            char digits[32];
-            const char* first = digits;
-            const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
-            const char* dot = std::find(first, end, '.');
-            out = std::copy(first, dot, out);
-            if (dot != end) {
-                out = std::copy_n(point, pointLength, out);
-                out = std::copy(dot + 1, end, out);
-            }
+            out = WriteScientificSlow(value, point, pointLength, out);
             // The text ends before a blank of the line.
             written = std::strtod(start, nullptr);
         }
