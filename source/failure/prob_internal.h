@@ -61,3 +61,7 @@ inline double ProbStdNormalCdf(double z)
 {
     return z >= 0.0 ? ProbStdNormalCdfAbs(z) : 1.0 - ProbStdNormalCdfAbs(-z);
 }
+
+// Appends to kept the values that ProbWriteSampleLine keeps for the item's
+// variables of the list, without writing a line.
+void ProbKeepSampleLine(const std::vector<int>& list, Handle item, std::vector<double>* kept);

@@ -269,6 +269,31 @@ int WriteSampleValues(FILE* file, size_t count, ValueAt valueAt, std::vector<dou
     return std::fwrite(line.data(), 1, length, file) == length ? 1 : 0;
 }
 
+// Appends to kept the values that WriteSampleValues keeps for a line of the
+// count values that valueAt gives, without writing the line.
+template <typename ValueAt>
+void KeepSampleValues(size_t count, ValueAt valueAt, std::vector<double>* kept, const char* point)
+{
+    size_t pointLength = std::strlen(point);
+    size_t at = kept->size();
+    kept->resize(at + count);
+    double* keptValues = kept->data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        double value = valueAt(i);
+        if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
+            value = 0.0;
+        double written = value;
+        int32_t digits = 0;
+        int e10 = 0;
+        if (value != 0.0 && (pointLength != 1 || !ScientificDigits(value, &digits, &e10, &written))) {
+            char text[64];
+            *WriteScientificSlow(value, point, pointLength, text) = '\0';
+            written = std::strtod(text, nullptr);
+        }
+        keptValues[i] = written;
+    }
+}
+
 // Reads the list's variables of result items of one type: a built-in double
 // of that type without getter at its place, looked up once per list, any
 // other through GetItemDoubleVar.
@@ -345,6 +370,13 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, s
         std::localeconv()->decimal_point);
 }
 
+void ProbKeepSampleLine(const std::vector<int>& list, Handle item, std::vector<double>* kept)
+{
+    KeepSampleValues(
+        list.size(), [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept,
+        std::localeconv()->decimal_point);
+}
+
 int ProbPrepare(ProbAnalysisContext* context)
 {
     Handle laminate = FindItemByName(context->names[PN_LAMINATE].c_str(), VRL_Name, IT_LAMINATE);
@@ -394,7 +426,11 @@ int ProbPrepare(ProbAnalysisContext* context)
     return 1;
 }
 
-int ProbRunSamples(ProbAnalysisContext* context, int kind)
+namespace {
+
+// ProbRunSamples; without writeLines the sample files stay empty and only
+// the values their lines would give when read back are kept.
+int RunSamples(ProbAnalysisContext* context, int kind, bool writeLines)
 {
     ProbLamAngleAtZero angleAtZero;
     // A properties sample reads of its laminate's results only the variables
@@ -454,11 +490,17 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
             ResultReader& reader = readers[row.fileIndex];
             if (!read && (i == 0 || !reader.Current()))
                 reader.Settle(list, item);
-            int written =
-                read ? WriteSampleValues(
-                           file, list.size(), [&failureValues](size_t v) { return failureValues[v]; }, kept, point)
-                     : WriteSampleValues(
-                           file, list.size(), [&](size_t v) { return reader.Value(list, item, v); }, kept, point);
+            auto failureValue = [&failureValues](size_t v) { return failureValues[v]; };
+            auto resultValue = [&](size_t v) { return reader.Value(list, item, v); };
+            if (!writeLines) {
+                if (read)
+                    KeepSampleValues(list.size(), failureValue, kept, point);
+                else
+                    KeepSampleValues(list.size(), resultValue, kept, point);
+                continue;
+            }
+            int written = read ? WriteSampleValues(file, list.size(), failureValue, kept, point)
+                               : WriteSampleValues(file, list.size(), resultValue, kept, point);
             if (!written)
                 return FailLoop(context, RunErrorText);
         }
@@ -477,6 +519,13 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
             return FailLoop(context, RunErrorText);
     ProbCloseSampleFiles(context);
     return 1;
+}
+
+}  // namespace
+
+int ProbRunSamples(ProbAnalysisContext* context, int kind)
+{
+    return RunSamples(context, kind, true);
 }
 
 int ProbRunLamProperties(ProbAnalysisContext* context)
@@ -514,7 +563,9 @@ int ProbAnalysisRun(ProbAnalysisContext* context, int kind)
         ProbFreeContext(context);
         return 0;
     }
-    int completed = ProbRunSamples(context, kind);
+    // The statistics read the kept values, and the context removes the
+    // sample files with it: nothing reads their lines.
+    int completed = RunSamples(context, kind, false);
     if (completed)
         completed = ProbStatsForKind(context, kind) >= 0 ? 1 : 0;
     if (completed)

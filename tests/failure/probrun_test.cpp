@@ -581,6 +581,31 @@ TEST_F(ProbPinnedRunTest, SampleFilesAndStatisticsStayTheSame)
     }
 }
 
+TEST_F(ProbPinnedRunTest, AWholeRunGivesTheStatisticsOfTheStepsWithTheirSampleFiles)
+{
+    // ProbAnalysisRun, which removes its sample files, stores the statistics
+    // that the steps store after writing the files in full.
+    struct Case {
+        int kind;
+        int filter;
+        double layerAngleError;
+    } cases[] = {
+        {0, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES, 2.0},
+        {1, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES | PF_STRENGTHS | PF_LOADS, 2.0},
+        {2, PF_ELASTIC | PF_STRENGTHS, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string steps = PinnedRun(c.kind, c.filter, c.layerAngleError);
+        size_t at = steps.find("statistics\n");
+        ASSERT_NE(at, std::string::npos);
+        analysis = nullptr;
+        ASSERT_EQ(Run(c.kind, c.filter, 50.0, 20.0, c.layerAngleError), 1) << ProbLastRunError();
+        EXPECT_EQ(Statistics(), steps.substr(at + std::string("statistics\n").size()));
+        EXPECT_TRUE(TemporaryFiles().empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pieces
 // ---------------------------------------------------------------------------
@@ -770,15 +795,27 @@ TEST_F(ProbRunTest, KeptSampleValuesEqualTheFileReadBack)
                       1);
         }
         ProbCloseSampleFiles(context);
+        // The same values kept without writing the lines.
+        std::vector<double> keptOnly;
+        for (size_t i = 0; i + 1 < values.size(); i += 2) {
+            SetItemDoubleVar(values[i], VRL_RF, result);
+            SetItemDoubleVar(values[i + 1], VRL_MS, result);
+            ProbKeepSampleLine({VRL_RF, VRL_MS}, result, &keptOnly);
+        }
         const int n = static_cast<int>(values.size() / 2);
         std::vector<double> read(values.size());
         ASSERT_EQ(ProbReadSampleFile(context, 0, read.data(), 2, n), 1);
         ASSERT_EQ(context->sampleValues[0].size(), values.size() / 2 * 2);
+        ASSERT_EQ(keptOnly.size(), values.size() / 2 * 2);
         for (int i = 0; i < n; ++i)
-            for (int j = 0; j < 2; ++j)
+            for (int j = 0; j < 2; ++j) {
                 EXPECT_EQ(std::bit_cast<uint64_t>(context->sampleValues[0][2 * i + j]),
                           std::bit_cast<uint64_t>(read[static_cast<size_t>(j) * n + i]))
                     << localeName << " " << values[2 * i + j];
+                EXPECT_EQ(std::bit_cast<uint64_t>(keptOnly[2 * i + j]),
+                          std::bit_cast<uint64_t>(read[static_cast<size_t>(j) * n + i]))
+                    << localeName << " " << values[2 * i + j];
+            }
         ProbFreeContext(context);
     };
     InCAndCommaLocales(check);
