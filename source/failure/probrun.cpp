@@ -89,7 +89,7 @@ constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 // to the same seven digits as the exact value. *written is the value the
 // text gives when read back: its seven digits times or over the power of
 // ten (exact), one rounding of the exact value as strtod rounds it.
-bool ScientificDigits(double value, int32_t* digitsOut, int* e10Out, double* written)
+[[gnu::always_inline]] inline bool ScientificDigits(double value, int32_t* digitsOut, int* e10Out, double* written)
 {
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-16 && magnitude < 1e29))
