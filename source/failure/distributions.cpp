@@ -4,6 +4,7 @@
 // the normal distribution and the gamma function behind them, and the sample
 // estimators and sample count. Plain arithmetic on doubles, no store access.
 #include "failure/failure.h"
+#include "failure/prob_internal.h"
 
 #include <climits>
 #include <cmath>
@@ -167,16 +168,12 @@ double ExtremeValueInverse(double p, double u, double alpha)
 
 double StdNormalCdfAbs(double x)
 {
-    // Abramowitz and Stegun, Handbook of Mathematical Functions, 26.2.17;
-    // absolute error below 7.5e-8.
-    double t = 1.0 / (1.0 + 0.2316419 * x);
-    double poly = t * (0.31938153 + t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
-    return 1.0 - StdNormalDensity(x) * poly;
+    return ProbStdNormalCdfAbs(x);
 }
 
 double StdNormalCdf(double z)
 {
-    return z >= 0.0 ? StdNormalCdfAbs(z) : 1.0 - StdNormalCdfAbs(-z);
+    return ProbStdNormalCdf(z);
 }
 
 double StdNormalInverse(double p)

@@ -4,6 +4,8 @@
 
 #include "failure/failure.h"
 
+#include <cmath>
+
 // Values above this are the undefined, infinite or critical markers.
 constexpr double PROB_LARGEST_RESULT = 1.7e308;
 
@@ -42,3 +44,24 @@ int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& v
 // runObjects[PO_FAILURE_RESULT] null: looks its failure result up as
 // ProbSampleLoadResponse does, with the same current items.
 void ProbFindSampleFailureResult(ProbAnalysisContext* context);
+
+// Sorts the n values ascending into the same sequence as std::sort.
+void ProbSortSample(double* values, int n);
+
+// StdNormalCdfAbs and StdNormalCdf, inline for the sums over a sample:
+// Abramowitz and Stegun 26.2.17, absolute error below 7.5e-8.
+inline double ProbStdNormalCdfAbs(double x)
+{
+    double t = 1.0 / (1.0 + 0.2316419 * x);
+    double poly = t * (0.31938153 + t * (-0.356563782 + t * (1.781477937 + t * (-1.821255978 + t * 1.330274429))));
+    return 1.0 - 0.3989422804 * std::exp(-x * x / 2.0) * poly;
+}
+
+inline double ProbStdNormalCdf(double z)
+{
+    return z >= 0.0 ? ProbStdNormalCdfAbs(z) : 1.0 - ProbStdNormalCdfAbs(-z);
+}
+
+// Appends to kept the values that ProbWriteSampleLine keeps for the item's
+// variables of the list, without writing a line.
+void ProbKeepSampleLine(const std::vector<int>& list, Handle item, std::vector<double>* kept);

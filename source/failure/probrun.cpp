@@ -22,6 +22,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 int32_t ProbFixedSeed = 0;
 
@@ -76,16 +77,62 @@ int32_t LoopSeed()
     return -static_cast<int32_t>(low & 0x7fffffffu);
 }
 
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The seven digits and the decimal exponent of a non-zero finite value in
+// scientific form with six decimals, "[-]d.dddddde[+-]dd", as to_chars
+// writes it; false for a magnitude below 1e-16 or from 1e29 on or for one
+// within 1e-8 of a tie of the seventh digit. The scaled magnitude, times or
+// over a power of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one
+// rounding off the exact one, at most 2^-30 there: away from a tie it rounds
+// to the same seven digits as the exact value. *written is the value the
+// text gives when read back: its seven digits times or over the power of
+// ten (exact), one rounding of the exact value as strtod rounds it.
+[[gnu::always_inline]] inline bool ScientificDigits(double value, int32_t* digitsOut, int* e10Out, double* written)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-16 && magnitude < 1e29))
+        return false;
+    // floor(log10 2^e2) for the binary exponent e2: the decimal exponent or
+    // one below it.
+    const int e2 = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int e10 = (e2 * 78913) >> 18;
+    for (int attempt = 0; attempt < 2; ++attempt, ++e10) {
+        const int k = 6 - e10;
+        if (k > 22)
+            continue;
+        if (k < -22)
+            return false;
+        const double scaled = k >= 0 ? magnitude * PowersOfTen[k] : magnitude / PowersOfTen[-k];
+        if (scaled >= 1e7)
+            continue;
+        if (scaled < 1e6)
+            return false;
+        const auto whole = static_cast<int32_t>(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) < 1e-8)
+            return false;
+        int32_t digits = whole + (fraction > 0.5 ? 1 : 0);
+        if (digits == 10000000) {
+            digits = 1000000;
+            ++e10;
+        }
+        const int power = e10 - 6;
+        const double readBack = power >= 0 ? static_cast<double>(digits) * PowersOfTen[power]
+                                           : static_cast<double>(digits) / PowersOfTen[-power];
+        *written = value < 0.0 ? -readBack : readBack;
+        *digitsOut = digits;
+        *e10Out = e10;
+        return true;
+    }
+    return false;
+}
+
 // A finite value as to_chars writes it in scientific form with six
-// decimals, "[-]d.dddddde[+-]dd", with the decimal point given, at out; the
-// end of the text, or null with nothing written for a non-zero magnitude
-// below 1e-16 or from 1e29 on or for one within 1e-8 of a tie of the seventh
-// digit. A zero keeps its sign. The scaled magnitude, times or over a power
-// of ten up to 1e22 (both exact) to lie in [1e6, 1e7), is one rounding off
-// the exact one, at most 2^-30 there: away from a tie it rounds to the same
-// seven digits as the exact value. *written is the value the text gives when
-// read back: its seven digits times or over the power of ten (exact), one
-// rounding of the exact value as strtod rounds it.
+// decimals, with the decimal point given, at out; the end of the text, or
+// null with nothing written where ScientificDigits gives false. A zero keeps
+// its sign. *written is the value the text gives when read back.
 char* WriteScientificQuick(double value, char point, char* out, double* written)
 {
     // The two characters of each number from 0 to 99.
@@ -97,11 +144,7 @@ char* WriteScientificQuick(double value, char point, char* out, double* written)
         }
         return pairs;
     }();
-    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double magnitude = std::fabs(value);
-    if (magnitude == 0.0) {
+    if (value == 0.0) {
         *written = value;
         if (std::signbit(value))
             *out++ = '-';
@@ -110,53 +153,44 @@ char* WriteScientificQuick(double value, char point, char* out, double* written)
         constexpr char zero[] = "000000e+00";
         return std::copy(zero, zero + sizeof zero - 1, out);
     }
-    if (!(magnitude >= 1e-16 && magnitude < 1e29))
+    int32_t digits = 0;
+    int e10 = 0;
+    if (!ScientificDigits(value, &digits, &e10, written))
         return nullptr;
-    // floor(log10 2^e2) for the binary exponent e2: the decimal exponent or
-    // one below it.
-    const int e2 = static_cast<int>((std::bit_cast<uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
-    int e10 = (e2 * 78913) >> 18;
-    for (int attempt = 0; attempt < 2; ++attempt, ++e10) {
-        const int k = 6 - e10;
-        if (k > 22)
-            continue;
-        if (k < -22)
-            return nullptr;
-        const double scaled = k >= 0 ? magnitude * PowersOfTen[k] : magnitude / PowersOfTen[-k];
-        if (scaled >= 1e7)
-            continue;
-        if (scaled < 1e6)
-            return nullptr;
-        const auto whole = static_cast<int32_t>(scaled);
-        const double fraction = scaled - whole;
-        if (std::fabs(fraction - 0.5) < 1e-8)
-            return nullptr;
-        int32_t digits = whole + (fraction > 0.5 ? 1 : 0);
-        if (digits == 10000000) {
-            digits = 1000000;
-            ++e10;
-        }
-        const int power = e10 - 6;
-        const double readBack = power >= 0 ? static_cast<double>(digits) * PowersOfTen[power]
-                                           : static_cast<double>(digits) / PowersOfTen[-power];
-        *written = value < 0.0 ? -readBack : readBack;
-        if (value < 0.0)
-            *out++ = '-';
-        // The first digit, then the six decimals and the exponent (below 100)
-        // two digits at a time.
-        const int32_t first = digits / 1000000;
-        const int32_t decimals = digits - first * 1000000;
-        const int32_t lastFour = decimals % 10000;
-        *out++ = static_cast<char>('0' + first);
-        *out++ = point;
-        out = std::copy_n(&DigitPairs[2 * (decimals / 10000)], 2, out);
-        out = std::copy_n(&DigitPairs[2 * (lastFour / 100)], 2, out);
-        out = std::copy_n(&DigitPairs[2 * (lastFour % 100)], 2, out);
-        *out++ = 'e';
-        *out++ = e10 < 0 ? '-' : '+';
-        return std::copy_n(&DigitPairs[2 * (e10 < 0 ? -e10 : e10)], 2, out);
+    if (value < 0.0)
+        *out++ = '-';
+    // The first digit, then the six decimals and the exponent (below 100)
+    // two digits at a time: the leading three digits and the last four each
+    // split once more.
+    const int32_t high = digits / 10000;
+    const int32_t low = digits - high * 10000;
+    const int32_t first = high / 100;
+    const int32_t lowPair = low / 100;
+    *out++ = static_cast<char>('0' + first);
+    *out++ = point;
+    out = std::copy_n(&DigitPairs[2 * (high - first * 100)], 2, out);
+    out = std::copy_n(&DigitPairs[2 * lowPair], 2, out);
+    out = std::copy_n(&DigitPairs[2 * (low - lowPair * 100)], 2, out);
+    *out++ = 'e';
+    *out++ = e10 < 0 ? '-' : '+';
+    return std::copy_n(&DigitPairs[2 * (e10 < 0 ? -e10 : e10)], 2, out);
+}
+
+// The value as to_chars writes it in scientific form with six decimals,
+// with the decimal point given (of pointLength characters), at out; the end
+// of the text.
+char* WriteScientificSlow(double value, const char* point, size_t pointLength, char* out)
+{
+    char digits[32];
+    const char* first = digits;
+    const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
+    const char* dot = std::find(first, end, '.');
+    out = std::copy(first, dot, out);
+    if (dot != end) {
+        out = std::copy_n(point, pointLength, out);
+        out = std::copy(dot + 1, end, out);
     }
-    return nullptr;
+    return out;
 }
 
 int FailLoop(ProbAnalysisContext* context, const char* error)
@@ -190,23 +224,29 @@ int EvaluateSample(ProbAnalysisContext* context, int kind, const std::vector<int
     return 1;
 }
 
-// Writes one sample line of the values that valueAt gives for the list's
-// variables, as ProbWriteSampleLine describes.
+// Writes one sample line of the count values that valueAt gives, as
+// ProbWriteSampleLine describes, with the decimal point given (the
+// locale's).
 template <typename ValueAt>
-int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt, std::vector<double>* kept)
+int WriteSampleValues(FILE* file, size_t count, ValueAt valueAt, std::vector<double>* kept, const char* point)
 {
     // " %-14.6e" per value, formatted here as printf would: the text of
     // to_chars (printf's rounding) with the locale's decimal point, written
     // directly where that is quick.
-    const char* point = std::localeconv()->decimal_point;
     size_t pointLength = std::strlen(point);
     // A value takes at most 15 characters with a one-character point
     // (" -d.dddddde-ddd" and padding). The line's storage is kept for the
     // next line.
     thread_local std::string line;
-    line.assign(list.size() * (15 + pointLength) + 1, ' ');
+    line.assign(count * (15 + pointLength) + 1, ' ');
     char* out = line.data();
-    for (size_t i = 0; i < list.size(); ++i) {
+    double* keptValues = nullptr;
+    if (kept != nullptr) {
+        size_t at = kept->size();
+        kept->resize(at + count);
+        keptValues = kept->data() + at;
+    }
+    for (size_t i = 0; i < count; ++i) {
         double value = valueAt(i);
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
             value = 0.0;
@@ -216,26 +256,80 @@ int WriteSampleValues(FILE* file, const std::vector<int>& list, ValueAt valueAt,
         if (quick != nullptr) {
             out = quick;
         } else {
-            char digits[32];
-            const char* first = digits;
-            const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 6).ptr;
-            const char* dot = std::find(first, end, '.');
-            out = std::copy(first, dot, out);
-            if (dot != end) {
-                out = std::copy_n(point, pointLength, out);
-                out = std::copy(dot + 1, end, out);
-            }
+            out = WriteScientificSlow(value, point, pointLength, out);
             // The text ends before a blank of the line.
             written = std::strtod(start, nullptr);
         }
-        if (kept != nullptr)
-            kept->push_back(written);
+        if (keptValues != nullptr)
+            keptValues[i] = written;
         out = std::max(out, start + 15);
     }
     *out++ = '\n';
     size_t length = static_cast<size_t>(out - line.data());
     return std::fwrite(line.data(), 1, length, file) == length ? 1 : 0;
 }
+
+// Appends to kept the values that WriteSampleValues keeps for a line of the
+// count values that valueAt gives, without writing the line.
+template <typename ValueAt>
+void KeepSampleValues(size_t count, ValueAt valueAt, std::vector<double>* kept, const char* point)
+{
+    size_t pointLength = std::strlen(point);
+    size_t at = kept->size();
+    kept->resize(at + count);
+    double* keptValues = kept->data() + at;
+    for (size_t i = 0; i < count; ++i) {
+        double value = valueAt(i);
+        if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
+            value = 0.0;
+        double written = value;
+        int32_t digits = 0;
+        int e10 = 0;
+        if (value != 0.0 && (pointLength != 1 || !ScientificDigits(value, &digits, &e10, &written))) {
+            char text[64];
+            *WriteScientificSlow(value, point, pointLength, text) = '\0';
+            written = std::strtod(text, nullptr);
+        }
+        keptValues[i] = written;
+    }
+}
+
+// Reads the list's variables of result items of one type: a built-in double
+// of that type without getter at its place, looked up once per list, any
+// other through GetItemDoubleVar.
+class ResultReader {
+public:
+    void Settle(const std::vector<int>& list, Handle item)
+    {
+        places.assign(list.size(), -1);
+        type = item != nullptr ? item->type : -1;
+        for (size_t v = 0; v < list.size(); ++v) {
+            int var = list[v];
+            if (static_cast<unsigned>(var) >= static_cast<unsigned>(BUILTIN_VAR_COUNT))
+                continue;
+            const VarDef& def = BuiltinVars[var];
+            if (def.kind == SK_DOUBLE && def.getter == nullptr && def.ownerType == type && def.place >= 0)
+                places[v] = def.place;
+        }
+        generation = StoreLayoutGeneration();
+    }
+
+    // The item's value of list[v], as GetItemDoubleVar reads it.
+    double Value(const std::vector<int>& list, Handle item, size_t v) const
+    {
+        int place = places[v];
+        if (place >= 0 && item->type == type)
+            return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(item) + place);
+        return GetItemDoubleVar(list[v], item);
+    }
+
+    bool Current() const { return generation == StoreLayoutGeneration(); }
+
+private:
+    std::vector<int> places;
+    int type = -1;
+    uint64_t generation = 0;
+};
 
 }  // namespace
 
@@ -272,7 +366,15 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, s
     if (file == nullptr || item == nullptr)
         return 0;
     return WriteSampleValues(
-        file, list, [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept);
+        file, list.size(), [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept,
+        std::localeconv()->decimal_point);
+}
+
+void ProbKeepSampleLine(const std::vector<int>& list, Handle item, std::vector<double>* kept)
+{
+    KeepSampleValues(
+        list.size(), [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept,
+        std::localeconv()->decimal_point);
 }
 
 int ProbPrepare(ProbAnalysisContext* context)
@@ -324,7 +426,11 @@ int ProbPrepare(ProbAnalysisContext* context)
     return 1;
 }
 
-int ProbRunSamples(ProbAnalysisContext* context, int kind)
+namespace {
+
+// ProbRunSamples; without writeLines the sample files stay empty and only
+// the values their lines would give when read back are kept.
+int RunSamples(ProbAnalysisContext* context, int kind, bool writeLines)
 {
     ProbLamAngleAtZero angleAtZero;
     // A properties sample reads of its laminate's results only the variables
@@ -355,6 +461,10 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
     // other results where it can.
     const std::vector<int>& failureVars = *ProbResultList(context, PT_FAILURE_RESULTS);
     std::vector<double> failureValues;
+    // Nothing in the loop sets the locale: its decimal point is read once.
+    const std::string pointText = std::localeconv()->decimal_point;
+    const char* point = pointText.c_str();
+    ResultReader readers[PROB_SAMPLE_FILE_COUNT];
     for (int i = 0; i < n; ++i) {
         for (const SetListRow& row : SetListRows) {
             std::vector<RandomVarSet>& sets = *ProbVarSets(context, row.tag);
@@ -375,9 +485,23 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
             FILE* file = context->sampleFiles[row.fileIndex];
             std::vector<double>* kept = &context->sampleValues[row.fileIndex];
             const bool read = item == nullptr && row.runObject == PO_FAILURE_RESULT && i > 0;
-            if (read ? file == nullptr ||
-                           !WriteSampleValues(file, list, [&failureValues](size_t v) { return failureValues[v]; }, kept)
-                     : !ProbWriteSampleLine(file, list, item, kept))
+            if (file == nullptr || (!read && item == nullptr))
+                return FailLoop(context, RunErrorText);
+            ResultReader& reader = readers[row.fileIndex];
+            if (!read && (i == 0 || !reader.Current()))
+                reader.Settle(list, item);
+            auto failureValue = [&failureValues](size_t v) { return failureValues[v]; };
+            auto resultValue = [&](size_t v) { return reader.Value(list, item, v); };
+            if (!writeLines) {
+                if (read)
+                    KeepSampleValues(list.size(), failureValue, kept, point);
+                else
+                    KeepSampleValues(list.size(), resultValue, kept, point);
+                continue;
+            }
+            int written = read ? WriteSampleValues(file, list.size(), failureValue, kept, point)
+                               : WriteSampleValues(file, list.size(), resultValue, kept, point);
+            if (!written)
                 return FailLoop(context, RunErrorText);
         }
         if (sinceStep > samplesPerStep) {
@@ -395,6 +519,13 @@ int ProbRunSamples(ProbAnalysisContext* context, int kind)
             return FailLoop(context, RunErrorText);
     ProbCloseSampleFiles(context);
     return 1;
+}
+
+}  // namespace
+
+int ProbRunSamples(ProbAnalysisContext* context, int kind)
+{
+    return RunSamples(context, kind, true);
 }
 
 int ProbRunLamProperties(ProbAnalysisContext* context)
@@ -432,7 +563,9 @@ int ProbAnalysisRun(ProbAnalysisContext* context, int kind)
         ProbFreeContext(context);
         return 0;
     }
-    int completed = ProbRunSamples(context, kind);
+    // The statistics read the kept values, and the context removes the
+    // sample files with it: nothing reads their lines.
+    int completed = RunSamples(context, kind, false);
     if (completed)
         completed = ProbStatsForKind(context, kind) >= 0 ? 1 : 0;
     if (completed)

@@ -184,6 +184,69 @@ bool TakeKeptSampleValues(ProbAnalysisContext* context, int fileIndex, double* m
 
 }  // namespace
 
+void ProbSortSample(double* values, int n)
+{
+    // Without zeros (-0 and +0 compare equal) and NaN, two values compare
+    // equal only when their bits are the same, so ascending order is one
+    // sequence of bits whatever sort makes it. Then the values go into as
+    // many buckets as there are values by their offset from the smallest, a
+    // mapping that never puts a larger value into a lower bucket, and each
+    // bucket is sorted by insertion. Zeros, NaN, infinities, small samples
+    // and crowded buckets take std::sort.
+    constexpr int SmallSample = 32;
+    constexpr int CrowdedBucket = 64;
+    if (n < SmallSample) {
+        std::sort(values, values + n);
+        return;
+    }
+    double lo = values[0], hi = values[0];
+    for (int i = 0; i < n; ++i) {
+        double v = values[i];
+        if (v == 0.0 || !std::isfinite(v)) {
+            std::sort(values, values + n);
+            return;
+        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    if (lo == hi)
+        return;
+    const double range = hi - lo;
+    const double scale = static_cast<double>(n) / range;
+    if (!std::isfinite(range) || !std::isfinite(scale)) {
+        std::sort(values, values + n);
+        return;
+    }
+    thread_local std::vector<int> bucketOf, start;
+    thread_local std::vector<double> byBucket;
+    bucketOf.resize(static_cast<size_t>(n));
+    start.assign(static_cast<size_t>(n) + 1, 0);
+    byBucket.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int b = std::min(static_cast<int>((values[i] - lo) * scale), n - 1);
+        bucketOf[static_cast<size_t>(i)] = b;
+        ++start[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 1; b <= n; ++b) {
+        if (start[static_cast<size_t>(b)] > CrowdedBucket) {
+            std::sort(values, values + n);
+            return;
+        }
+        start[static_cast<size_t>(b)] += start[static_cast<size_t>(b) - 1];
+    }
+    for (int i = 0; i < n; ++i)
+        byBucket[static_cast<size_t>(start[static_cast<size_t>(bucketOf[static_cast<size_t>(i)])]++)] = values[i];
+    // The buckets stand in order; a value moves only inside its own.
+    values[0] = byBucket[0];
+    for (int k = 1; k < n; ++k) {
+        double v = byBucket[static_cast<size_t>(k)];
+        int j = k;
+        for (; j > 0 && v < values[j - 1]; --j)
+            values[j] = values[j - 1];
+        values[j] = v;
+    }
+}
+
 int ProbFilterResultVars(std::vector<int>* list, Handle item)
 {
     if (item == nullptr) {
@@ -254,35 +317,195 @@ void ProbEstDistParams(double* row, const double* /*sorted*/, int* /*distributio
     }
 }
 
+namespace {
+
+// The Anderson-Darling sum of the sorted sample under the distribution
+// function F: sum over i of (2 i - 1) (ln F(x_i) + ln(1 - F(x_(n+1-i)))).
+// Each value's two logarithms are taken once, and a value equal to the one
+// before it takes that one's. Every logarithm enters the sum once and none
+// is above 0 (F stays within [0, 1]), so one that is -infinity or NaN makes
+// the sum -infinity or NaN: when the largest or the smallest value gives
+// one, -infinity comes back at once, which gives the statistic the same
+// undefined value.
+template <typename Cdf>
+double AndersonDarlingSum(int n, const double* sorted, Cdf F)
+{
+    thread_local std::vector<double> logs;
+    logs.resize(2 * static_cast<size_t>(n));
+    double* logF = logs.data();
+    double* logRest = logF + n;
+    // The largest and the smallest value first: those that reach F = 1 or
+    // F = 0 when any does.
+    for (int i : {n - 1, 0}) {
+        double f = F(sorted[i]);
+        logF[i] = std::log(f);
+        logRest[i] = std::log(1.0 - f);
+        if (!(logF[i] > -HUGE_VAL) || !(logRest[i] > -HUGE_VAL))
+            return -HUGE_VAL;
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        if (sorted[i] == sorted[i - 1]) {
+            logF[i] = logF[i - 1];
+            logRest[i] = logRest[i - 1];
+            continue;
+        }
+        double f = F(sorted[i]);
+        logF[i] = std::log(f);
+        logRest[i] = std::log(1.0 - f);
+    }
+    double S = 0.0;
+    for (int i = 1; i <= n; ++i)
+        S += (2.0 * i - 1.0) * (logF[i - 1] + logRest[n - i]);
+    return S;
+}
+
+// The statistics from their sums, as AndersonDarlingNormal and
+// AndersonDarlingWeibull give them.
+double NormalStatistic(int n, double S)
+{
+    double A2 = -n - S / n;
+    double result = A2 * (1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n));
+    return Defined(result) ? result : DBL_MAX;
+}
+
+double WeibullStatistic(int n, double S)
+{
+    double result = (-n - S / n) * (1.0 + 0.2 / std::sqrt(static_cast<double>(n)));
+    return Defined(result) ? result : DBL_MAX;
+}
+
+// The distribution functions of the candidates at x.
+struct NormalCdfAt {
+    double mu, sigma;
+    double operator()(double x) const { return ProbStdNormalCdf((x - mu) / sigma); }
+};
+
+struct LogNormalCdfAt {
+    double mu, sigma;
+    double operator()(double x) const { return ProbStdNormalCdf((std::log(x) - mu) / sigma); }
+};
+
+struct WeibullCdfAt {
+    double k, lambda;
+    double operator()(double x) const { return 1.0 - std::exp(-std::pow(x / lambda, k)); }
+};
+
+// Per value i (from 0) of a sample of n, the largest its share of the sum
+// can be: the share (2 i + 1) ln F + (2 n - 2 i - 1) ln(1 - F) of a value at
+// F is concave in F with its top at F = (2 i + 1) / 2 n. Kept for the last
+// n; *total is their sum.
+const std::vector<double>& LargestShares(int n, double* total)
+{
+    thread_local std::vector<double> shares;
+    thread_local int sharesOf = -1;
+    thread_local double sum = 0.0;
+    if (sharesOf != n) {
+        shares.resize(static_cast<size_t>(n));
+        sum = 0.0;
+        double twoN = 2.0 * n;
+        for (int i = 0; i < n; ++i) {
+            double a = 2.0 * i + 1.0, b = twoN - a;
+            shares[static_cast<size_t>(i)] = a * std::log(a / twoN) + b * std::log(b / twoN);
+            sum += shares[static_cast<size_t>(i)];
+        }
+        sharesOf = n;
+    }
+    *total = sum;
+    return shares;
+}
+
+// The Anderson-Darling sum of the sorted sample under F as
+// AndersonDarlingSum gives it, unless loses(bound) says, for a lower bound of
+// -n - sum / n, that the candidate cannot be the best fit: then *lost is
+// set and the sum is not finished. The values are taken in stages: the
+// largest and every 16th, every 4th, every 2nd, all; after each but the last
+// the shares of the values not taken count at their largest
+// (LargestShares).
+template <typename Cdf, typename Loses>
+double StagedAndersonDarlingSum(int n, const double* sorted, Cdf F, Loses loses, bool* lost)
+{
+    *lost = false;
+    thread_local std::vector<double> logs;
+    logs.resize(2 * static_cast<size_t>(n));
+    double* logF = logs.data();
+    double* logRest = logF + n;
+    auto take = [&](int i) {
+        double f = F(sorted[i]);
+        logF[i] = std::log(f);
+        logRest[i] = std::log(1.0 - f);
+        return logF[i] > -HUGE_VAL && logRest[i] > -HUGE_VAL;
+    };
+    // The lower bound with the values i + 1 < n at multiples of the stride
+    // and the largest value taken.
+    auto bound = [&](int stride) {
+        double totalLargest = 0.0;
+        const std::vector<double>& largest = LargestShares(n, &totalLargest);
+        double shares = 0.0, largestTaken = 0.0;
+        auto add = [&](int i) {
+            shares += (2.0 * i + 1.0) * logF[i] + (2.0 * (n - i) - 1.0) * logRest[i];
+            largestTaken += largest[static_cast<size_t>(i)];
+        };
+        add(n - 1);
+        for (int i = 0; i + 1 < n; i += stride)
+            add(i);
+        return -n - (shares + (totalLargest - largestTaken)) / n;
+    };
+    // An infinite logarithm makes the sum -infinity or NaN, as in
+    // AndersonDarlingSum.
+    if (!take(n - 1))
+        return -HUGE_VAL;
+    for (int i = 0; i + 1 < n; i += 16)
+        if (!take(i))
+            return -HUGE_VAL;
+    if (loses(bound(16))) {
+        *lost = true;
+        return 0.0;
+    }
+    for (int i = 4; i + 1 < n; i += 4)
+        if (i % 16 != 0 && !take(i))
+            return -HUGE_VAL;
+    if (loses(bound(4))) {
+        *lost = true;
+        return 0.0;
+    }
+    for (int i = 2; i + 1 < n; i += 4)
+        if (!take(i))
+            return -HUGE_VAL;
+    if (loses(bound(2))) {
+        *lost = true;
+        return 0.0;
+    }
+    // The rest; a value equal to the one before it takes that one's.
+    for (int i = 1; i + 1 < n; i += 2) {
+        if (sorted[i] == sorted[i - 1]) {
+            logF[i] = logF[i - 1];
+            logRest[i] = logRest[i - 1];
+        } else if (!take(i)) {
+            return -HUGE_VAL;
+        }
+    }
+    double S = 0.0;
+    for (int i = 1; i <= n; ++i)
+        S += (2.0 * i - 1.0) * (logF[i - 1] + logRest[n - i]);
+    return S;
+}
+
+}  // namespace
+
 double AndersonDarlingNormal(int n, const double* sorted, double mu, double sigma, int logarithmic)
 {
     if (n < 1 || !(sigma > 0.0))
         return DBL_MAX;
-    // Every value's distribution function enters the sum twice, computed
-    // once.
-    auto F = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        F[i] = StdNormalCdf(((logarithmic ? std::log(sorted[i]) : sorted[i]) - mu) / sigma);
-    double S = 0.0;
-    for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (std::log(F[i - 1]) + std::log(1.0 - F[n - i]));
-    double A2 = -n - S / n;
-    double result = A2 * (1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n));
-    return Defined(result) ? result : DBL_MAX;
+    double S = logarithmic ? AndersonDarlingSum(n, sorted, LogNormalCdfAt{mu, sigma})
+                           : AndersonDarlingSum(n, sorted, NormalCdfAt{mu, sigma});
+    return NormalStatistic(n, S);
 }
 
 double AndersonDarlingWeibull(int n, const double* sorted, double k, double lambda)
 {
     if (n < 1 || !(k > 0.0) || !(lambda > 0.0))
         return DBL_MAX;
-    auto F = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        F[i] = 1.0 - std::exp(-std::pow(sorted[i] / lambda, k));
-    double S = 0.0;
-    for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (std::log(F[i - 1]) + std::log(1.0 - F[n - i]));
-    double result = (-n - S / n) * (1.0 + 0.2 / std::sqrt(static_cast<double>(n)));
-    return Defined(result) ? result : DBL_MAX;
+    return WeibullStatistic(n, AndersonDarlingSum(n, sorted, WeibullCdfAt{k, lambda}));
 }
 
 double ProbSelectBestFit(int* distribution, const double statistics[3])
@@ -300,6 +523,50 @@ double ProbSelectBestFit(int* distribution, const double statistics[3])
     return statistics[winner];
 }
 
+namespace {
+
+// The statistic of candidate c (1 log-normal, 2 Weibull) of the row as
+// AndersonDarlingNormal or AndersonDarlingWeibull gives it; or DBL_MAX when
+// a lower bound of it shows that its ratio to its critical value lies above
+// the smallest ratio of the defined statistics of the earlier candidates in
+// A: ProbSelectBestFit then picks the same earlier candidate with either
+// value. The bound is lowered by far more than the rounding of the sums can
+// move the statistic (about n^2 times the precision).
+double LaterCandidateStatistic(int c, int n, const double* sorted, const double* row, const double* A)
+{
+    double first = c == 1 ? row[PSR_LOG_MU] : row[PSR_WEIBULL_K];
+    double second = c == 1 ? row[PSR_LOG_SIGMA] : row[PSR_WEIBULL_LAMBDA];
+    bool haveBest = false;
+    double best = 0.0;
+    for (int j = 0; j < c; ++j) {
+        if (!Defined(A[j]))
+            continue;
+        double ratio = A[j] / CriticalValue(j);
+        if (!haveBest || ratio < best) {
+            best = ratio;
+            haveBest = true;
+        }
+    }
+    if (!haveBest)
+        return c == 1 ? AndersonDarlingNormal(n, sorted, first, second, 1)
+                      : AndersonDarlingWeibull(n, sorted, first, second);
+    if (n < 1 || (c == 1 ? !(second > 0.0) : !(first > 0.0) || !(second > 0.0)))
+        return DBL_MAX;
+    const double factor =
+        c == 1 ? 1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n) : 1.0 + 0.2 / std::sqrt(static_cast<double>(n));
+    const double margin = 1e-7 + 1e-12 * static_cast<double>(n) * n;
+    const double critical = CriticalValue(c);
+    auto loses = [&](double lowerA2) { return (lowerA2 - margin) * factor / critical > best; };
+    bool lost = false;
+    double S = c == 1 ? StagedAndersonDarlingSum(n, sorted, LogNormalCdfAt{first, second}, loses, &lost)
+                      : StagedAndersonDarlingSum(n, sorted, WeibullCdfAt{first, second}, loses, &lost);
+    if (lost)
+        return DBL_MAX;
+    return c == 1 ? NormalStatistic(n, S) : WeibullStatistic(n, S);
+}
+
+}  // namespace
+
 void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, int n, int* /*status*/)
 {
     *distribution = PD_NONE;
@@ -312,8 +579,8 @@ void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, 
     if (sorted[0] <= 0.0) {
         A[1] = A[2] = DBL_MAX;
     } else {
-        A[1] = AndersonDarlingNormal(n, sorted, row[PSR_LOG_MU], row[PSR_LOG_SIGMA], 1);
-        A[2] = AndersonDarlingWeibull(n, sorted, row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]);
+        A[1] = LaterCandidateStatistic(1, n, sorted, row, A);
+        A[2] = LaterCandidateStatistic(2, n, sorted, row, A);
     }
     if (Defined(A[0]) || Defined(A[1]) || Defined(A[2]))
         row[PSR_FIT] = ProbSelectBestFit(distribution, A);
@@ -354,7 +621,7 @@ void ProbEstimateRow(double* row, double* values, int* distribution, int n, doub
     *distribution = PD_NONE;
     if (n < 1)
         return;
-    std::sort(values, values + n);
+    ProbSortSample(values, n);
     int status = 0;
     for (ProbEstimator estimator : Estimators) {
         estimator(row, values, distribution, n, &status);
@@ -397,26 +664,41 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
     int n = context->settings[PS_SAMPLES];
     if (count <= 0)
         return startRow;
-    std::vector<double> samples, rows;
+    // Every sample value is written before it is read.
+    std::unique_ptr<double[]> samples;
+    std::vector<double> rows;
     std::vector<int> distributions;
     try {
-        samples.assign(static_cast<size_t>(count) * static_cast<size_t>(n), 0.0);
+        samples = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(count) * static_cast<size_t>(n));
         rows.assign(static_cast<size_t>(count) * PROB_STATS_ROW_SIZE, 0.0);
         distributions.assign(static_cast<size_t>(count), PD_NONE);
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    if (!TakeKeptSampleValues(context, fileIndex, samples.data(), count, n) &&
-        !ProbReadSampleFile(context, fileIndex, samples.data(), count, n))
+    if (!TakeKeptSampleValues(context, fileIndex, samples.get(), count, n) &&
+        !ProbReadSampleFile(context, fileIndex, samples.get(), count, n))
         return -1;
+    // A variable whose samples are those of the one before it, bit for bit
+    // (as E_x and E_y of a balanced laminate), gets that one's row.
+    std::vector<char> sameAsBefore(static_cast<size_t>(count), 0);
+    const size_t rowBytes = static_cast<size_t>(n) * sizeof(double);
+    for (int j = 1; j < count; ++j)
+        sameAsBefore[static_cast<size_t>(j)] =
+            std::memcmp(samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n),
+                        samples.get() + static_cast<size_t>(j - 1) * static_cast<size_t>(n), rowBytes) == 0;
     for (int j = 0; j < count; ++j) {
-        ProbEstimateRow(rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE,
-                        samples.data() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j], n,
-                        context->reals[PR_CONFIDENCE]);
+        double* row = rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE;
+        if (sameAsBefore[static_cast<size_t>(j)] != 0) {
+            std::copy(row - PROB_STATS_ROW_SIZE, row, row);
+            distributions[j] = distributions[j - 1];
+        } else {
+            ProbEstimateRow(row, samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j],
+                            n, context->reals[PR_CONFIDENCE]);
+        }
         if (total > 0)
             ProbShowProgress(StatsText, 100 * (startRow + j + 1) / total);
     }
-    samples.clear();
+    samples.reset();
     ProbStoreStatistics(context, listTag, rows.data(), distributions.data(), settingIndex, startRow);
     ProbShowProgress("Analysis completed", -1);
     return startRow + count;

@@ -5,6 +5,7 @@
 #include "failure/failure.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -96,6 +97,64 @@ void FillVar(RandomVar* v, int var, double mean, int distribution, double sd)
     v->parameter2 = sd;
     v->cov = mean != 0.0 ? sd / std::fabs(mean) : sd;
     v->random = false;
+}
+
+// The place at which SetItemDoubleVar writes the built-in double of the item
+// when it writes without a setter callback, else null.
+double* PlainDoublePlace(int var, Handle item)
+{
+    if (static_cast<unsigned>(var) >= static_cast<unsigned>(BUILTIN_VAR_COUNT) || item == nullptr)
+        return nullptr;
+    const VarDef& def = BuiltinVars[var];
+    if (def.kind != SK_DOUBLE || def.setter != nullptr || def.ownerType != item->type || def.place < 0)
+        return nullptr;
+    return reinterpret_cast<double*>(reinterpret_cast<char*>(item) + def.place);
+}
+
+// SetItemDoubleVar, written at the place directly when it has no setter.
+void WriteDouble(double value, int var, Handle item)
+{
+    if (double* place = PlainDoublePlace(var, item))
+        *place = value;
+    else
+        SetItemDoubleVar(value, var, item);
+}
+
+// The places at which SetItemDoubleVar writes the ply's properties, or false
+// when a write may land elsewhere. A property's setter either writes at its
+// place or sends the write, as its getter sends the read, to the environment
+// set that the ply selects, and to the place when the ply selects none: the
+// same for every property, so when the first one's read comes from its place
+// every write goes to its place. The rows are checked once per store layout.
+bool PlyPropertyPlaces(Handle ply, double* places[PLY_PROPERTY_COUNT])
+{
+    struct Rows {
+        uint64_t generation = 0;
+        bool valid = false;
+        bool plain = false;     // every property laid out in plies, setter as getter
+        bool redirected = false; // the first one has a getter
+        int place[PLY_PROPERTY_COUNT] = {};
+    };
+    thread_local Rows rows;
+    uint64_t generation = StoreLayoutGeneration();
+    if (!rows.valid || rows.generation != generation) {
+        rows = Rows{};
+        rows.generation = generation;
+        rows.valid = true;
+        rows.plain = true;
+        for (int p = 0; p < PLY_PROPERTY_COUNT; ++p) {
+            const VarDef& def = BuiltinVars[PlyPropertyVars[p]];
+            if (def.kind != SK_DOUBLE || def.setter != def.getter || def.ownerType != IT_PLY || def.place < 0)
+                rows.plain = false;
+            rows.place[p] = def.place;
+        }
+        rows.redirected = BuiltinVars[PlyPropertyVars[0]].getter != nullptr;
+    }
+    if (ply == nullptr || !rows.plain || ply->type != IT_PLY)
+        return false;
+    for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
+        places[p] = reinterpret_cast<double*>(reinterpret_cast<char*>(ply) + rows.place[p]);
+    return !rows.redirected || GetItemVarAddress(PlyPropertyVars[0], ply) == static_cast<void*>(places[0]);
 }
 
 // A value drawn from the variable's distribution at the uniform deviate u.
@@ -196,6 +255,12 @@ void DrawPlySample(const RandomVarSet& set, const double* u)
     for (const ClassCopy& copy : PropertyCopies)
         if (copy.mechanical == mechanical)
             value[copy.target] = value[copy.source];
+    double* places[PLY_PROPERTY_COUNT];
+    if (PlyPropertyPlaces(set.item, places)) {
+        for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
+            *places[p] = value[p];
+        return;
+    }
     for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
         SetItemDoubleVar(value[p], PlyPropertyVars[p], set.item);
 }
@@ -246,7 +311,7 @@ void DrawPlainSample(const RandomVarSet& set, const double* u)
             else if (value > 90.0)
                 value -= 180.0;
         }
-        SetItemDoubleVar(value, v.var, set.item);
+        WriteDouble(value, v.var, set.item);
     }
 }
 

@@ -5,11 +5,14 @@
 // progress steps, sample lines, cancel and the removal of the sample files
 // and sample objects; whole runs of each kind pinned byte for byte.
 #include "failure/crossply_fixture.h"
+#include "failure/prob_internal.h"
 
 #include "analysis/analysis.h"
+#include "editors/editors.h"
 #include "startup/startup.h"
 #include "support/scratch.h"
 
+#include <algorithm>
 #include <bit>
 #include <clocale>
 #include <cmath>
@@ -18,8 +21,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -284,6 +289,33 @@ TEST_F(ProbRunTest, AFixedSeedRepeatsTheRun)
         else
             EXPECT_EQ(stats, first);
     }
+}
+
+TEST_F(ProbRunTest, APlySampleLandsWhereThePlysSetterWritesIt)
+{
+    // E_2 normal: drawn with the same seed, a ply without environment sets
+    // takes the value at its own place; one that selects a set sends it
+    // there and keeps its own value.
+    RandomPlyEntries({"VRP_E_2"}, 0.05 * CarbonEpoxy.E2);
+    auto draw = [this] {
+        RandomVarSet set;
+        EXPECT_EQ(ProbPlyVarSet(ply, &set, PF_ELASTIC), 1);
+        EXPECT_EQ(ProbPrepareDistParams(&set), 1);
+        int32_t seed = -4711;
+        ProbDrawSample(&set, &seed, 1);
+        return GetItemDoubleVar(VRP_E_2, ply);
+    };
+    double plain = draw();
+    EXPECT_NE(plain, CarbonEpoxy.E2);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRP_E_2, ply), plain);
+
+    SetItemDoubleVar(CarbonEpoxy.E2, VRP_E_2, ply);
+    Handle environment = EnsureDefaultPlyEnvironment(ply);
+    ASSERT_NE(environment, nullptr);
+    SetItemDoubleVarDirect(-1.0, VRP_E_2, ply);
+    EXPECT_EQ(draw(), plain);
+    EXPECT_EQ(GetItemDoubleVar(VRPV_E_2, environment), plain);
+    EXPECT_EQ(GetItemDoubleVarDirect(VRP_E_2, ply), -1.0);
 }
 
 TEST_F(ProbRunTest, CancelAndFailedPreparationLeaveNothingBehind)
@@ -606,6 +638,31 @@ TEST_F(ProbPinnedRunTest, SampleFilesAndStatisticsStayTheSame)
     }
 }
 
+TEST_F(ProbPinnedRunTest, AWholeRunGivesTheStatisticsOfTheStepsWithTheirSampleFiles)
+{
+    // ProbAnalysisRun, which removes its sample files, stores the statistics
+    // that the steps store after writing the files in full.
+    struct Case {
+        int kind;
+        int filter;
+        double layerAngleError;
+    } cases[] = {
+        {0, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES, 2.0},
+        {1, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_LAYER_ANGLES | PF_STRENGTHS | PF_LOADS, 2.0},
+        {2, PF_ELASTIC | PF_STRENGTHS, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string steps = PinnedRun(c.kind, c.filter, c.layerAngleError);
+        size_t at = steps.find("statistics\n");
+        ASSERT_NE(at, std::string::npos);
+        analysis = nullptr;
+        ASSERT_EQ(Run(c.kind, c.filter, 50.0, 20.0, c.layerAngleError), 1) << ProbLastRunError();
+        EXPECT_EQ(Statistics(), steps.substr(at + std::string("statistics\n").size()));
+        EXPECT_TRUE(TemporaryFiles().empty());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Pieces
 // ---------------------------------------------------------------------------
@@ -795,19 +852,74 @@ TEST_F(ProbRunTest, KeptSampleValuesEqualTheFileReadBack)
                       1);
         }
         ProbCloseSampleFiles(context);
+        // The same values kept without writing the lines.
+        std::vector<double> keptOnly;
+        for (size_t i = 0; i + 1 < values.size(); i += 2) {
+            SetItemDoubleVar(values[i], VRL_RF, result);
+            SetItemDoubleVar(values[i + 1], VRL_MS, result);
+            ProbKeepSampleLine({VRL_RF, VRL_MS}, result, &keptOnly);
+        }
         const int n = static_cast<int>(values.size() / 2);
         std::vector<double> read(values.size());
         ASSERT_EQ(ProbReadSampleFile(context, 0, read.data(), 2, n), 1);
         ASSERT_EQ(context->sampleValues[0].size(), values.size() / 2 * 2);
+        ASSERT_EQ(keptOnly.size(), values.size() / 2 * 2);
         for (int i = 0; i < n; ++i)
-            for (int j = 0; j < 2; ++j)
+            for (int j = 0; j < 2; ++j) {
                 EXPECT_EQ(std::bit_cast<uint64_t>(context->sampleValues[0][2 * i + j]),
                           std::bit_cast<uint64_t>(read[static_cast<size_t>(j) * n + i]))
                     << localeName << " " << values[2 * i + j];
+                EXPECT_EQ(std::bit_cast<uint64_t>(keptOnly[2 * i + j]),
+                          std::bit_cast<uint64_t>(read[static_cast<size_t>(j) * n + i]))
+                    << localeName << " " << values[2 * i + j];
+            }
         ProbFreeContext(context);
     };
     InCAndCommaLocales(check);
     FreeItem(result);
+}
+
+TEST_F(ProbRunTest, EachResultVariableGetsTheStatisticsOfItsOwnSamples)
+{
+    // Four variables: the second's samples repeat the first's, the fourth's
+    // differ from the third's in the last sample only. Each stored row is
+    // the row of its own samples.
+    constexpr int n = 200;
+    std::mt19937_64 random(5);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<std::vector<double>> columns(4, std::vector<double>(n));
+    for (int i = 0; i < n; ++i) {
+        columns[0][i] = columns[1][i] = 3.0 + 0.1 * normal(random);
+        columns[2][i] = columns[3][i] = std::exp(0.3 * normal(random));
+    }
+    columns[3][n - 1] = 100.0;
+    analysis = CreateStoreItem(IT_PROPABSA);
+    ProbAnalysisContext* context = ProbNewContext();
+    context->runObjects[PO_ANALYSIS] = analysis;
+    context->settings[PS_SAMPLES] = n;
+    context->settings[PS_LAM_RESULTS] = 4;
+    context->reals[PR_CONFIDENCE] = 90.0;
+    *ProbResultList(context, PT_LAM_RESULTS) = {VRL_E_x, VRL_E_y, VRL_G_xy, VRL_nu_xy};
+    for (int i = 0; i < n; ++i)
+        for (const std::vector<double>& column : columns)
+            context->sampleValues[0].push_back(column[i]);
+    ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, 4), 4);
+    for (int j = 0; j < 4; ++j) {
+        SCOPED_TRACE(j);
+        double row[PROB_STATS_ROW_SIZE] = {};
+        int distribution = -1;
+        ProbEstimateRow(row, columns[j].data(), &distribution, n, 90.0);
+        EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, j), distribution);
+        const std::pair<int, int> stored[] = {{VRPB_ResAvg, PSR_MEAN}, {VRPB_ResStdDev, PSR_STD_DEV},
+                                              {VRPB_ADTest, PSR_FIT},  {VRPB_Median, PSR_MEDIAN},
+                                              {VRPB_ResMax, PSR_MAX}};
+        for (const auto& [table, slot] : stored)
+            EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleTblVar(table, analysis, j)),
+                      std::bit_cast<uint64_t>(row[slot]))
+                << table;
+    }
+    EXPECT_NE(GetItemDoubleTblVar(VRPB_ResMax, analysis, 3), GetItemDoubleTblVar(VRPB_ResMax, analysis, 2));
+    ProbFreeContext(context);
 }
 
 TEST(ProbStatisticsTest, SampleQuantilesWithoutADistribution)
@@ -919,7 +1031,118 @@ TEST(ProbStatisticsTest, AndersonDarlingAgainstHandSums)
     double Sw = 1.0 * (std::log(F(0.5)) + std::log(1.0 - F(2.0))) + 3.0 * (std::log(F(2.0)) + std::log(1.0 - F(0.5)));
     EXPECT_NEAR(AndersonDarlingWeibull(2, w, 1.0, 1.0), (-2.0 - Sw / 2.0) * (1.0 + 0.2 / std::sqrt(2.0)), 1e-12);
 
+    // Repeated values: -1, -1, 1 give S = 1 (ln Phi(-1) + ln(1 - Phi(1)))
+    // + 3 (ln Phi(-1) + ln(1 - Phi(-1))) + 5 (ln Phi(1) + ln(1 - Phi(-1))).
+    const double repeated[] = {-1.0, -1.0, 1.0};
+    double Sr = 1.0 * (std::log(Phi(-1.0)) + std::log(1.0 - Phi(1.0))) +
+                3.0 * (std::log(Phi(-1.0)) + std::log(1.0 - Phi(-1.0))) +
+                5.0 * (std::log(Phi(1.0)) + std::log(1.0 - Phi(-1.0)));
+    EXPECT_NEAR(AndersonDarlingNormal(3, repeated, 0.0, 1.0, 0), (-3.0 - Sr / 3.0) * (1.0 + 0.25 + 0.25), 1e-6);
+
     EXPECT_EQ(AndersonDarlingNormal(2, values, 0.0, 0.0, 0), DBL_MAX);
+
+    // A value at F = 1 or F = 0 (1 - F or F rounds to 0, its logarithm is
+    // -infinity) leaves the statistic undefined, wherever it stands.
+    const double beyondOne[] = {0.99, 1.0, 1.05}; // 1.05^1000 = e^48.8
+    EXPECT_EQ(AndersonDarlingWeibull(3, beyondOne, 1000.0, 1.0), DBL_MAX);
+    const double farOut[][4] = {{-1.0, 0.0, 0.5, 40.0}, {-40.0, 0.0, 0.5, 1.0}, {-1.0, 0.0, 40.0, 40.0}};
+    for (const auto& sample : farOut)
+        EXPECT_EQ(AndersonDarlingNormal(4, sample, 0.0, 1.0, 0), DBL_MAX) << sample[0] << " " << sample[3];
+}
+
+TEST(ProbStatisticsTest, SortedSamplesAreThoseOfStdSort)
+{
+    // The same bits in the same order as std::sort, for samples that take
+    // the buckets and for those that must not: signed zeros, infinities,
+    // crowded values, a range beyond the largest double.
+    std::mt19937_64 random(17);
+    std::normal_distribution<double> normal(3.0e-3, 0.2e-3);
+    auto sample = [&](int n, double scale) {
+        std::vector<double> values(static_cast<size_t>(n));
+        for (double& v : values)
+            v = scale * normal(random);
+        return values;
+    };
+    std::vector<std::pair<const char*, std::vector<double>>> cases = {
+        {"normal", sample(1000, 1.0)},
+        {"negative", sample(999, -1e6)},
+        {"short", sample(7, 1.0)},
+        {"two values", {}},
+        {"repeated", {}},
+        {"an outlier", sample(500, 1.0)},
+        {"signed zeros", sample(300, 1.0)},
+        {"infinity", sample(300, 1.0)},
+        {"whole range", sample(300, 1.0)},
+        {"subnormal spread", {}},
+        {"equal", std::vector<double>(100, 2.5)},
+    };
+    for (int i = 0; i < 400; ++i) {
+        cases[3].second.push_back(i % 2 == 0 ? 1.0 : 1.0 + 0x1p-52);
+        cases[4].second.push_back(std::round(normal(random) * 1e6) / 1e6);
+        cases[9].second.push_back((i % 7 + 1) * 0x1p-1070);
+    }
+    cases[5].second[250] = 1e6;
+    for (int i = 0; i < 300; i += 10)
+        cases[6].second[static_cast<size_t>(i)] = i % 20 == 0 ? -0.0 : 0.0;
+    cases[7].second[10] = -HUGE_VAL;
+    cases[8].second[0] = -DBL_MAX;
+    cases[8].second[1] = DBL_MAX;
+    for (const auto& [what, values] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<double> expected = values, sorted = values;
+        std::sort(expected.begin(), expected.end());
+        ProbSortSample(sorted.data(), static_cast<int>(sorted.size()));
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(sorted[i]), std::bit_cast<uint64_t>(expected[i])) << i;
+    }
+}
+
+TEST(ProbStatisticsTest, TheFitOfARowIsTheBestOfTheThreeWholeStatistics)
+{
+    // Whatever the row's estimators skip, its fit and distribution are those
+    // that the three statistics computed over the whole sample select.
+    std::mt19937_64 random(29);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    struct Case {
+        const char* what;
+        int n;
+        std::function<double()> draw;
+    } cases[] = {
+        {"normal", 1000, [&] { return 10.0 + normal(random); }},
+        {"narrow normal", 1000, [&] { return 3.0 * (1.0 + 0.002 * normal(random)); }},
+        {"log-normal", 1000, [&] { return std::exp(0.5 * normal(random)); }},
+        {"wide log-normal", 300, [&] { return std::exp(1.5 * normal(random)); }},
+        {"Weibull k = 3", 1000, [&] { return 2.0 * std::pow(-std::log(1.0 - uniform(random)), 1.0 / 3.0); }},
+        {"Weibull k = 30", 500, [&] { return 2.0 * std::pow(-std::log(1.0 - uniform(random)), 1.0 / 30.0); }},
+        {"uniform", 1000, [&] { return 1.0 + uniform(random); }},
+        {"small normal", 12, [&] { return 5.0 + normal(random); }},
+        {"small Weibull", 40, [&] { return std::pow(-std::log(1.0 - uniform(random)), 0.5); }},
+    };
+    std::set<int> picked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values(static_cast<size_t>(c.n));
+        for (double& v : values)
+            v = c.draw();
+        double row[PROB_STATS_ROW_SIZE] = {};
+        int distribution = -1;
+        ProbEstimateRow(row, values.data(), &distribution, c.n, 90.0);
+        const double* sorted = values.data();
+        double A[3] = {AndersonDarlingNormal(c.n, sorted, row[PSR_MEAN], row[PSR_STD_DEV], 0), DBL_MAX, DBL_MAX};
+        if (sorted[0] > 0.0) {
+            A[1] = AndersonDarlingNormal(c.n, sorted, row[PSR_LOG_MU], row[PSR_LOG_SIGMA], 1);
+            A[2] = AndersonDarlingWeibull(c.n, sorted, row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]);
+        }
+        int expected = -1;
+        double fit = ProbSelectBestFit(&expected, A);
+        EXPECT_EQ(distribution, expected);
+        EXPECT_EQ(std::bit_cast<uint64_t>(row[PSR_FIT]), std::bit_cast<uint64_t>(fit)) << fit;
+        picked.insert(expected);
+    }
+    // The table reaches each choice.
+    EXPECT_EQ(picked, (std::set<int>{PD_NONE, PD_NORMAL, PD_LOGNORMAL, PD_WEIBULL}));
 }
 
 TEST(ProbStatisticsTest, TheBestFitIsTheSmallestRatioToItsCriticalValue)
