@@ -914,3 +914,34 @@ void CollectLayers(Handle laminate, int first, int last, std::vector<LayerCopy>&
 // return. The caller deletes it (TemporaryItem). Null when it cannot be made
 // or linked.
 Handle CreateVirtualLaminate(const char* name, const std::vector<LayerCopy>& copies);
+
+// ---- through-thickness shear passes on local arrays (shearpass.cpp) ----
+
+// The laminate result at phi that PrepareShearPass found for the context's
+// pass, made current there (LamGetResultAtAngle); null when it found none.
+Handle ShearPassResult(const ShearPassContext& context);
+
+// A layer's Qbar and its integrals A and B as AccumulateLayerStiffnessIntegrals
+// makes them, on local arrays.
+struct LayerStiffnessIntegrals {
+    double Qbar[3][3];
+    double A[3][3];
+    double B[3][3];
+};
+
+// AccumulateLayerStiffnessIntegrals into one entry of integrals a record,
+// each record's Qbar copied along; the records are left alone.
+void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord* records,
+                              LayerStiffnessIntegrals* integrals);
+
+// The columns 0 and 1 of the pass's b and d, which every shape matrix reads.
+struct ShearShapeColumns {
+    double b[3][2];
+    double d[3][2];
+};
+ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d);
+
+// CalcShearStressShape on local arrays: the shape matrix of the layer at
+// depth z, element for element as that computes it.
+void ShearStressShapeAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                        double z, double zBottom, double (&shape)[2][2]);

@@ -20,6 +20,10 @@ namespace {
 
 ShearPassContext PassContexts[3];
 
+// The laminate result at phi of each mode's pass that PrepareShearPass found
+// (null before and when it found none).
+Handle PreparedResults[3];
+
 Handle OptionsItem()
 {
     return CurrentCase != nullptr ? GetCurrentItem(IT_GENERAL) : nullptr;
@@ -255,7 +259,7 @@ public:
             currentPly_ = previousPly_;
             plyChanged_ = true;
         }
-        if (matrix == nullptr && StandsInForEvaluation(ply, angle))
+        if (StandsInForEvaluation(ply, angle, matrix))
             return;
         SetRotationOfCopy();
         SetItemDoubleVar(angle, VRG_PlyAngle, options_);
@@ -271,8 +275,11 @@ public:
             return;
         }
         if (matrix != nullptr)
-            for (int i = 0; i < 9; ++i)
-                matrix->row[i / 3][i % 3] = Qbar[i];
+            for (int r = 0; r < 3; ++r) {
+                double* row = matrix->row[r];
+                for (int c = 0; c < 3; ++c)
+                    row[c] = Qbar[3 * r + c];
+            }
         if (knownCount_ < KNOWN_CAPACITY)
             known_[knownCount_++] = {ply, angle, matrix};
     }
@@ -296,15 +303,34 @@ private:
     // of 0 are those of the first zero asked for, +0 or -0, so a zero's
     // rotation is set in turn. What stays of making the ply current is
     // whether the current ply changed at all (the parent type of IT_STRESS):
-    // the ply is made current where it is not. True when the evaluation is
-    // stood in for so; the ply and angle are then known.
-    bool StandsInForEvaluation(Handle ply, double angle)
+    // the ply is made current where it is not. With a matrix to fill, the
+    // evaluation would read the Qbar of that same result (the one it makes
+    // current): where all of it is defined, it is copied from there. True
+    // when the evaluation is stood in for so; the ply and angle are then
+    // known.
+    bool StandsInForEvaluation(Handle ply, double angle, DenseMatrix* matrix)
     {
         if (!(angle >= -180.0 && angle <= 180.0))
             return false;
         Handle result = FindChildByKey(ply, IT_PLYRES, ForStoreLayout<PlyResultContext::Rows>().theta, angle);
         if (result == nullptr || !IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)))
             return false;
+        if (matrix != nullptr) {
+            const double* Qbar = ForStoreLayout<PlyResultContext::Rows>().qBar.Of(result);
+            if (Qbar == nullptr)
+                return false;
+            bool defined = true;
+#pragma GCC unroll 9
+            for (int i = 0; i < 9; ++i)
+                defined &= IsDefined(Qbar[i]);
+            if (!defined)
+                return false;
+            for (int r = 0; r < 3; ++r) {
+                double* row = matrix->row[r];
+                for (int c = 0; c < 3; ++c)
+                    row[c] = Qbar[3 * r + c];
+            }
+        }
         if (currentPly_ != ply) {
             SetCurrentItem(ply);
             currentPly_ = ply;
@@ -314,7 +340,7 @@ private:
         if (angle == 0.0)
             SetRotationOfCopy();
         if (knownCount_ < KNOWN_CAPACITY)
-            known_[knownCount_++] = {ply, angle, nullptr};
+            known_[knownCount_++] = {ply, angle, matrix};
         return true;
     }
 
@@ -381,6 +407,7 @@ int PrepareShearPass(ShearPassContext& context)
     context.laminateType = 0;
     context.loadType = 0;
     context.Qx = context.Qy = 0.0;
+    PreparedResults[context.mode - 1] = nullptr;
     const PassInputVars& vars = ForStoreLayout<PassInputVars>();
     const Handle options = OptionsItem();
     context.phi = PassAngle(vars, options);
@@ -390,6 +417,7 @@ int PrepareShearPass(ShearPassContext& context)
     if (laminate == nullptr)
         return 0;
     Handle result = LamGetResultAtAngle(context.phi);
+    PreparedResults[context.mode - 1] = result;
     if (result == nullptr)
         return 0;
     context.layerCount = vars.layerCount.Of(laminate);
@@ -406,6 +434,11 @@ int PrepareShearPass(ShearPassContext& context)
     if (context.mode == SHEAR_PASS_STIFFNESS && (status & CALC_SHEAR_STIFFNESS) != 0)
         return 0;
     return 1;
+}
+
+Handle ShearPassResult(const ShearPassContext& context)
+{
+    return PreparedResults[context.mode - 1];
 }
 
 LayerShearRecord* NewLayerShearRecords(int count, bool withMatrices)
@@ -521,43 +554,73 @@ void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShe
     }
 }
 
-void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
-                          const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
-                          double zBottom)
+void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord* records,
+                              LayerStiffnessIntegrals* integrals)
 {
-    // A(z), B(z) and the columns 0 and 1 of b and d on local arrays.
-    double Az[3][3];
-    double Bz[3][3];
-    double bz[3][2];
-    double dz[3][2];
+    const double o = context.zOffset;
+    // As AccumulateLayerStiffnessIntegrals: the integrals down to the bottom
+    // of the layer before, element by element in row order.
+    double above[2][9] = {};
+    for (int k = 0; k < context.layerCount; ++k) {
+        const LayerShearRecord& record = records[k];
+        LayerStiffnessIntegrals& layer = integrals[k];
+        double zt = record.zTop + o;
+        double zb = record.zBottom + o;
+        double scaleA = zb - zt;
+        double scaleB = 0.5 * (zb * zb - zt * zt);
+        double* const* Qbar = record.Qbar->row;
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        const double* rowA = A->row[i];
-        const double* rowB = B->row[i];
-        const double* rowb = b->row[i];
-        const double* rowd = d->row[i];
+        for (int i = 0; i < 3; ++i) {
 #pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            Az[i][k] = rowA[k];
-            Bz[i][k] = rowB[k];
-        }
-        for (int j = 0; j < 2; ++j) {
-            bz[i][j] = rowb[j];
-            dz[i][j] = rowd[j];
+            for (int j = 0; j < 3; ++j) {
+                double q = Qbar[i][j];
+                double& aboveA = above[0][3 * i + j];
+                double& aboveB = above[1][3 * i + j];
+                aboveA = aboveA + scaleA * q;
+                aboveB = aboveB + scaleB * q;
+                layer.Qbar[i][j] = q;
+                layer.A[i][j] = aboveA;
+                layer.B[i][j] = aboveB;
+            }
         }
     }
+}
+
+ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d)
+{
+    ShearShapeColumns columns;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j) {
+            columns.b[i][j] = b->row[i][j];
+            columns.d[i][j] = d->row[i][j];
+        }
+    return columns;
+}
+
+void ShearStressShapeAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                        double z, double zBottom, double (&shape)[2][2])
+{
+    // A(z) and B(z) on local arrays.
+    double Az[3][3];
+    double Bz[3][3];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            Az[i][k] = layer.A[i][k];
+            Bz[i][k] = layer.B[i][k];
+        }
     if (zBottom - z != 0.0) {
-        double zb = zBottom + context.zOffset;
-        double zz = z + context.zOffset;
+        double zb = zBottom + zOffset;
+        double zz = z + zOffset;
         double scaleA = -(zBottom - z);
         double scaleB = -0.5 * (zb * zb - zz * zz);
 #pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) {
-            const double* rowQ = Qbar->row[i];
 #pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) {
-                Az[i][k] += scaleA * rowQ[k];
-                Bz[i][k] += scaleB * rowQ[k];
+                Az[i][k] += scaleA * layer.Qbar[i][k];
+                Bz[i][k] += scaleB * layer.Qbar[i][k];
             }
         }
     }
@@ -567,12 +630,32 @@ void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const Dense
         double Bzd = 0.0;
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            Azb += Az[i][k] * bz[k][j];
-            Bzd += Bz[i][k] * dz[k][j];
+            Azb += Az[i][k] * columns.b[k][j];
+            Bzd += Bz[i][k] * columns.d[k][j];
         }
         return -(Azb + Bzd);
     };
-    const double shape[2][2] = {{R(1, 1), R(2, 0)}, {R(2, 1), R(0, 0)}};
+    shape[0][0] = R(1, 1);
+    shape[0][1] = R(2, 0);
+    shape[1][0] = R(2, 1);
+    shape[1][1] = R(0, 0);
+}
+
+void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
+                          const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
+                          double zBottom)
+{
+    LayerStiffnessIntegrals layer;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            layer.Qbar[i][k] = Qbar->row[i][k];
+            layer.A[i][k] = A->row[i][k];
+            layer.B[i][k] = B->row[i][k];
+        }
+    double shape[2][2];
+    ShearStressShapeAt(ShearShapeColumnsOf(b, d), context.zOffset, layer, z, zBottom, shape);
     T->row[0][0] = shape[0][0];
     T->row[0][1] = shape[0][1];
     T->row[1][0] = shape[1][0];
