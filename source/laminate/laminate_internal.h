@@ -922,26 +922,39 @@ Handle CreateVirtualLaminate(const char* name, const std::vector<LayerCopy>& cop
 Handle ShearPassResult(const ShearPassContext& context);
 
 // A layer's Qbar and its integrals A and B as AccumulateLayerStiffnessIntegrals
-// makes them, on local arrays.
+// makes them, on local arrays laid out for ShearStressShapesAt: column k of
+// each at the rows (1, 2, 2, 0) of the four elements of R that a shape
+// matrix takes.
 struct LayerStiffnessIntegrals {
-    double Qbar[3][3];
-    double A[3][3];
-    double B[3][3];
+    double Qbar[3][4];
+    double A[3][4];
+    double B[3][4];
 };
 
-// AccumulateLayerStiffnessIntegrals into one entry of integrals a record,
-// each record's Qbar copied along; the records are left alone.
-void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord* records,
-                              LayerStiffnessIntegrals* integrals);
+// The integrals of 3 x 3 matrices (row by row) of a layer.
+LayerStiffnessIntegrals LayerIntegralsOf(const DenseMatrix* Qbar, const DenseMatrix* A, const DenseMatrix* B);
 
-// The columns 0 and 1 of the pass's b and d, which every shape matrix reads.
+// The running integrals of AccumulateLayerStiffnessIntegrals down to the
+// bottom of the layer before (zeros above the first), in row order.
+struct LayerIntegralSums {
+    double A[9] = {};
+    double B[9] = {};
+};
+
+// The record's layer onto the sums, as AccumulateLayerStiffnessIntegrals
+// adds it: its Qbar and integrals into layer.
+void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord& record,
+                              LayerIntegralSums& sums, LayerStiffnessIntegrals& layer);
+
+// The columns 0 and 1 of the pass's b and d, which every shape matrix reads,
+// laid out for ShearStressShapesAt.
 struct ShearShapeColumns {
-    double b[3][2];
-    double d[3][2];
+    double b[3][4];
+    double d[3][4];
 };
 ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d);
 
-// CalcShearStressShape on local arrays: the shape matrix of the layer at
-// depth z, element for element as that computes it.
-void ShearStressShapeAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
-                        double z, double zBottom, double (&shape)[2][2]);
+// CalcShearStressShape on local arrays at count depths of the layer: the
+// shape matrices, element for element as that computes them.
+void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                         const double* depths, int count, double zBottom, double (*shapes)[2][2]);

@@ -80,14 +80,6 @@ public:
 
     DenseMatrix* Matrix() { return &matrix_; }
 
-    // The matrix made the identity.
-    DenseMatrix* Identity()
-    {
-        elements_[0][0] = elements_[1][1] = 1.0;
-        elements_[0][1] = elements_[1][0] = 0.0;
-        return &matrix_;
-    }
-
 private:
     double elements_[2][2] = {};
     double* rows_[2] = {elements_[0], elements_[1]};
@@ -108,14 +100,44 @@ double CorrectionFactor(double H, double K)
 
 // The inverse of a copy of m, scaled by factor first, in inverse's matrix
 // (returned), as InvertDenseMatrix makes it: elimination without row
-// exchanges on the copy and the identity. Null when it does not exist.
+// exchanges on the copy and the identity (ForwardEliminateDenseMatrix,
+// BackSubstituteDenseMatrix), written out for 2 x 2. Null when it does not
+// exist.
 DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor, Scaled2x2& inverse)
 {
-    Scaled2x2 copy(m, factor);
-    DenseMatrix* target = inverse.Identity();
-    bool inverted = ForwardEliminateDenseMatrix(copy.Matrix(), target) != 0 &&
-                    BackSubstituteDenseMatrix(copy.Matrix(), target) != 0;
-    return inverted ? target : nullptr;
+    double a00 = m->row[0][0] * factor;
+    double a01 = m->row[0][1] * factor;
+    double a10 = m->row[1][0] * factor;
+    double a11 = m->row[1][1] * factor;
+    double b00 = 1.0, b01 = 0.0, b10 = 0.0, b11 = 1.0;
+    // Forward elimination: row 1 -= a10 / a00 row 0.
+    if (a00 == 0.0)
+        return nullptr;
+    double f = -a10 / a00;
+    a11 += f * a01;
+    b10 += f * b00;
+    b11 += f * b01;
+    if (a11 == 0.0)
+        return nullptr;
+    // Back substitution: row 0 -= a01 / a11 row 1, then each row over its
+    // pivot.
+    f = -a01 / a11;
+    b00 += f * b10;
+    b01 += f * b11;
+    double q = 1.0 / a00;
+    b00 *= q;
+    b01 *= q;
+    q = 1.0 / a11;
+    b10 *= q;
+    b11 *= q;
+    if (!std::isfinite(b00) || !std::isfinite(b01) || !std::isfinite(b10) || !std::isfinite(b11))
+        return nullptr;
+    DenseMatrix* target = inverse.Matrix();
+    target->row[0][0] = b00;
+    target->row[0][1] = b01;
+    target->row[1][0] = b10;
+    target->row[1][1] = b11;
+    return target;
 }
 
 // The fourteen moduli variables of the laminate result that the mode 3
@@ -222,12 +244,13 @@ void KeepSharedStiffness(const ShearPassContext& context, Handle result, const d
 }
 
 // The integration of CalcLaminateShearStiffness on local arrays, from the
-// layers' integrals: K, true when every layer had a ply with transverse shear
+// layers' integrals (layerIntegrals (k) of each layer k in turn): K, true when every layer had a ply with transverse shear
 // moduli; else false with K zero. The inverse G^-1 of a ply and angle met
 // before is taken again: the moduli of the current ply and the rotation of
 // the angle are those it was made from.
+template <typename LayerIntegrals>
 bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRecord* records,
-                             const LayerStiffnessIntegrals* integrals, double (&K)[2][2])
+                             LayerIntegrals layerIntegrals, double (&K)[2][2])
 {
     K[0][0] = K[0][1] = K[1][0] = K[1][1] = 0.0;
     double F[2][2] = {};
@@ -283,10 +306,13 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
         }
         const double(&S)[2][2] = inverse->S;
         double half = (record.zBottom - record.zTop) / 2.0;
+        double depths[3];
+        for (int g = 0; g < 3; ++g)
+            depths[g] = (GaussAbscissae[g] + 1.0) * half + record.zTop;
+        double shapes[3][2][2];
+        ShearStressShapesAt(columns, context.zOffset, layerIntegrals(k), depths, 3, record.zBottom, shapes);
         for (int g = 0; g < 3; ++g) {
-            double z = (GaussAbscissae[g] + 1.0) * half + record.zTop;
-            double T[2][2];
-            ShearStressShapeAt(columns, context.zOffset, integrals[k], z, record.zBottom, T);
+            const double(&T)[2][2] = shapes[g];
             const double Tt[2][2] = {{T[0][0], T[1][0]}, {T[0][1], T[1][1]}};
             double ST[2][2];
             double TtST[2][2];
@@ -312,21 +338,20 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
 }
 
 // K of the pass's layers into the array (CalcLaminateShearStiffness): the
-// sharing's, else integrated from the layers' integrals, which make_integrals
-// fills when called.
-template <typename MakeIntegrals>
+// sharing's, else integrated from the layers' integrals (IntegrateShearStiffness).
+template <typename LayerIntegrals>
 void LaminateShearStiffness(const ShearPassContext& context, const LayerShearRecord* records, Handle result,
-                            MakeIntegrals makeIntegrals, double (&K)[2][2])
+                            LayerIntegrals layerIntegrals, double (&K)[2][2])
 {
     if (TakeSharedStiffness(context, records, result, K))
         return;
-    if (IntegrateShearStiffness(context, records, makeIntegrals(), K))
+    if (IntegrateShearStiffness(context, records, layerIntegrals, K))
         KeepSharedStiffness(context, result, K);
 }
 
 // The records of mode 3 passes, each with a Qbar matrix over storage of its
-// own (A and B left null: the pass takes the integrals on local arrays), and
-// those integrals; kept from pass to pass (a pass of a mode runs alone).
+// own (A and B left null: the pass takes the integrals on local arrays), kept
+// from pass to pass (a pass of a mode runs alone).
 class StiffnessPassRecords {
 public:
     // count records, cleared, with zero Qbar matrices.
@@ -340,24 +365,18 @@ public:
             matrices_.resize(n);
             rowTables_.resize(3 * n);
             elements_.resize(9 * n);
+            for (size_t k = 0; k < n; ++k) {
+                for (int r = 0; r < 3; ++r)
+                    rowTables_[3 * k + r] = elements_.data() + 9 * k + 3 * r;
+                matrices_[k] = {3, 3, 0, rowTables_.data() + 3 * k, nullptr};
+            }
         }
         std::fill_n(elements_.data(), 9 * n, 0.0);
         for (size_t k = 0; k < n; ++k) {
-            DenseMatrix& m = matrices_[k];
-            for (int r = 0; r < 3; ++r)
-                rowTables_[3 * k + r] = elements_.data() + 9 * k + 3 * r;
-            m = {3, 3, 0, rowTables_.data() + 3 * k, nullptr};
             records_[k] = LayerShearRecord{};
-            records_[k].Qbar = &m;
+            records_[k].Qbar = &matrices_[k];
         }
         return records_.data();
-    }
-
-    LayerStiffnessIntegrals* Integrals(int count)
-    {
-        if (integrals_.size() < static_cast<size_t>(count))
-            integrals_.resize(static_cast<size_t>(count));
-        return integrals_.data();
     }
 
 private:
@@ -365,7 +384,6 @@ private:
     std::vector<DenseMatrix> matrices_;
     std::vector<double*> rowTables_;
     std::vector<double> elements_;
-    std::vector<LayerStiffnessIntegrals> integrals_;
 };
 
 // The laminate result at phi of a prepared pass, as NewShearStiffnessScratch
@@ -513,12 +531,14 @@ int LamCalcTransverseShearModuli(double angle)
         (records = kept.Take(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
         double K[2][2];
+        // The integrals of each layer onto those of the layers above it.
+        LayerIntegralSums sums;
+        LayerStiffnessIntegrals layer;
         LaminateShearStiffness(
             context, records, result,
-            [&] {
-                LayerStiffnessIntegrals* integrals = kept.Integrals(context.layerCount);
-                AccumulateLayerIntegrals(context, records, integrals);
-                return integrals;
+            [&](int k) -> const LayerStiffnessIntegrals& {
+                AccumulateLayerIntegrals(context, records[k], sums, layer);
+                return layer;
             },
             K);
         StoreTransverseShearModuli(result, K);
@@ -555,20 +575,13 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
 {
     ZeroDenseMatrix(scratch.accumulator);
     DenseMatrix* K = ZeroDenseMatrix(scratch.result);
-    thread_local std::vector<LayerStiffnessIntegrals> integrals;
     double stiffness[2][2];
+    LayerStiffnessIntegrals layer;
     LaminateShearStiffness(
         context, records, scratch.laminateResult,
-        [&] {
-            integrals.resize(static_cast<size_t>(std::max(context.layerCount, 0)));
-            for (int k = 0; k < context.layerCount; ++k)
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) {
-                        integrals[k].Qbar[i][j] = records[k].Qbar->row[i][j];
-                        integrals[k].A[i][j] = records[k].A->row[i][j];
-                        integrals[k].B[i][j] = records[k].B->row[i][j];
-                    }
-            return integrals.data();
+        [&](int k) -> const LayerStiffnessIntegrals& {
+            layer = LayerIntegralsOf(records[k].Qbar, records[k].A, records[k].B);
+            return layer;
         },
         stiffness);
     for (int i = 0; i < 2; ++i)

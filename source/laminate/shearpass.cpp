@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -554,112 +555,133 @@ void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShe
     }
 }
 
-void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord* records,
-                              LayerStiffnessIntegrals* integrals)
+namespace {
+
+// Four doubles, each operation element by element (pairs of SSE2 operations
+// on the baseline target), so each element takes the operations the scalar
+// code gives it, in the same order.
+using Vec4 = double __attribute__((vector_size(32)));
+
+// The four elements (i, j) of R that a shape matrix takes, in the order of
+// its elements: (1, 1), (2, 0), (2, 1), (0, 0).
+constexpr int ShapeRows[4] = {1, 2, 2, 0};
+constexpr int ShapeColumns[4] = {1, 0, 1, 0};
+
+} // namespace
+
+void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord& record,
+                              LayerIntegralSums& sums, LayerStiffnessIntegrals& layer)
 {
     const double o = context.zOffset;
-    // As AccumulateLayerStiffnessIntegrals: the integrals down to the bottom
-    // of the layer before, element by element in row order.
-    double above[2][9] = {};
-    for (int k = 0; k < context.layerCount; ++k) {
-        const LayerShearRecord& record = records[k];
-        LayerStiffnessIntegrals& layer = integrals[k];
-        double zt = record.zTop + o;
-        double zb = record.zBottom + o;
-        double scaleA = zb - zt;
-        double scaleB = 0.5 * (zb * zb - zt * zt);
-        double* const* Qbar = record.Qbar->row;
+    double zt = record.zTop + o;
+    double zb = record.zBottom + o;
+    double scaleA = zb - zt;
+    double scaleB = 0.5 * (zb * zb - zt * zt);
+    double* const* Qbar = record.Qbar->row;
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i) {
 #pragma GCC unroll 3
-            for (int j = 0; j < 3; ++j) {
-                double q = Qbar[i][j];
-                double& aboveA = above[0][3 * i + j];
-                double& aboveB = above[1][3 * i + j];
-                aboveA = aboveA + scaleA * q;
-                aboveB = aboveB + scaleB * q;
-                layer.Qbar[i][j] = q;
-                layer.A[i][j] = aboveA;
-                layer.B[i][j] = aboveB;
-            }
+        for (int j = 0; j < 3; ++j) {
+            double q = Qbar[i][j];
+            double& aboveA = sums.A[3 * i + j];
+            double& aboveB = sums.B[3 * i + j];
+            aboveA = aboveA + scaleA * q;
+            aboveB = aboveB + scaleB * q;
         }
     }
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+#pragma GCC unroll 4
+        for (int e = 0; e < 4; ++e) {
+            layer.Qbar[k][e] = Qbar[ShapeRows[e]][k];
+            layer.A[k][e] = sums.A[3 * ShapeRows[e] + k];
+            layer.B[k][e] = sums.B[3 * ShapeRows[e] + k];
+        }
+}
+
+LayerStiffnessIntegrals LayerIntegralsOf(const DenseMatrix* Qbar, const DenseMatrix* A, const DenseMatrix* B)
+{
+    LayerStiffnessIntegrals layer;
+    for (int k = 0; k < 3; ++k)
+        for (int e = 0; e < 4; ++e) {
+            layer.Qbar[k][e] = Qbar->row[ShapeRows[e]][k];
+            layer.A[k][e] = A->row[ShapeRows[e]][k];
+            layer.B[k][e] = B->row[ShapeRows[e]][k];
+        }
+    return layer;
 }
 
 ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d)
 {
     ShearShapeColumns columns;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 2; ++j) {
-            columns.b[i][j] = b->row[i][j];
-            columns.d[i][j] = d->row[i][j];
+    for (int k = 0; k < 3; ++k)
+        for (int e = 0; e < 4; ++e) {
+            columns.b[k][e] = b->row[k][ShapeColumns[e]];
+            columns.d[k][e] = d->row[k][ShapeColumns[e]];
         }
     return columns;
 }
 
-void ShearStressShapeAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
-                        double z, double zBottom, double (&shape)[2][2])
+void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                         const double* depths, int count, double zBottom, double (*shapes)[2][2])
 {
-    // A(z) and B(z) on local arrays.
-    double Az[3][3];
-    double Bz[3][3];
+    // Column k of A, B and Qbar at the rows of the four elements, and of b
+    // and d at their columns.
+    struct {
+        Vec4 A[3], B[3], Q[3], b[3], d[3];
+    } m;
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            Az[i][k] = layer.A[i][k];
-            Bz[i][k] = layer.B[i][k];
-        }
-    if (zBottom - z != 0.0) {
-        double zb = zBottom + zOffset;
-        double zz = z + zOffset;
-        double scaleA = -(zBottom - z);
-        double scaleB = -0.5 * (zb * zb - zz * zz);
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k) {
+        std::memcpy(&m.A[k], layer.A[k], sizeof(Vec4));
+        std::memcpy(&m.B[k], layer.B[k], sizeof(Vec4));
+        std::memcpy(&m.Q[k], layer.Qbar[k], sizeof(Vec4));
+        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
+        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
+    }
+    const Vec4 zero = {0.0, 0.0, 0.0, 0.0};
+    for (int p = 0; p < count; ++p) {
+        const double z = depths[p];
+        // Each element of R: its products summed from +0 in the order of k,
+        // of A(z) and B(z), which are A + scaleA Qbar and B + scaleB Qbar
+        // below z.
+        Vec4 Azb = zero;
+        Vec4 Bzd = zero;
+        if (zBottom - z != 0.0) {
+            double zb = zBottom + zOffset;
+            double zz = z + zOffset;
+            double scaleA = -(zBottom - z);
+            double scaleB = -0.5 * (zb * zb - zz * zz);
 #pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) {
-                Az[i][k] += scaleA * layer.Qbar[i][k];
-                Bz[i][k] += scaleB * layer.Qbar[i][k];
+                Azb = Azb + (m.A[k] + scaleA * m.Q[k]) * m.b[k];
+                Bzd = Bzd + (m.B[k] + scaleB * m.Q[k]) * m.d[k];
+            }
+        } else {
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) {
+                Azb = Azb + m.A[k] * m.b[k];
+                Bzd = Bzd + m.B[k] * m.d[k];
             }
         }
+        const Vec4 R = -(Azb + Bzd);
+        shapes[p][0][0] = R[0];
+        shapes[p][0][1] = R[1];
+        shapes[p][1][0] = R[2];
+        shapes[p][1][1] = R[3];
     }
-    // Element (i, j) of R; each product summed from +0 in the order of k.
-    auto R = [&](int i, int j) {
-        double Azb = 0.0;
-        double Bzd = 0.0;
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            Azb += Az[i][k] * columns.b[k][j];
-            Bzd += Bz[i][k] * columns.d[k][j];
-        }
-        return -(Azb + Bzd);
-    };
-    shape[0][0] = R(1, 1);
-    shape[0][1] = R(2, 0);
-    shape[1][0] = R(2, 1);
-    shape[1][1] = R(0, 0);
 }
 
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
                           const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
                           double zBottom)
 {
-    LayerStiffnessIntegrals layer;
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            layer.Qbar[i][k] = Qbar->row[i][k];
-            layer.A[i][k] = A->row[i][k];
-            layer.B[i][k] = B->row[i][k];
-        }
-    double shape[2][2];
-    ShearStressShapeAt(ShearShapeColumnsOf(b, d), context.zOffset, layer, z, zBottom, shape);
-    T->row[0][0] = shape[0][0];
-    T->row[0][1] = shape[0][1];
-    T->row[1][0] = shape[1][0];
-    T->row[1][1] = shape[1][1];
+    double shape[1][2][2];
+    ShearStressShapesAt(ShearShapeColumnsOf(b, d), context.zOffset, LayerIntegralsOf(Qbar, A, B), &z, 1, zBottom,
+                        shape);
+    T->row[0][0] = shape[0][0][0];
+    T->row[0][1] = shape[0][0][1];
+    T->row[1][0] = shape[0][1][0];
+    T->row[1][1] = shape[0][1][1];
 }
 
 int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScratch& scratch)
