@@ -156,6 +156,19 @@ void GiveBackRecordBlock(LayerShearRecord* records)
     std::free(header);
 }
 
+// True when the item has at least count children of the type
+// (CountChildItemsOfType (item, type) >= count): the walk ends at the
+// count-th.
+bool HasChildrenOfType(Handle item, int type, int count)
+{
+    if (count <= 0)
+        return true;
+    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
+        if (child->type == type && --count == 0)
+            return true;
+    return false;
+}
+
 // The variables that PrepareShearPass reads, at their places.
 struct PassInputVars {
     VarAtPlace<double> lamAngle{VRG_LamAngle};
@@ -425,7 +438,7 @@ int PrepareShearPass(ShearPassContext& context)
     context.laminateType = vars.laminateType.Of(laminate);
     AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
-                  CountChildItemsOfType(laminate, IT_LAYER) >= context.layerCount &&
+                  HasChildrenOfType(laminate, IT_LAYER, context.layerCount) &&
                   CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d);
     if (!usable)
         return 0;
