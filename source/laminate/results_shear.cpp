@@ -244,8 +244,9 @@ void KeepSharedStiffness(const ShearPassContext& context, Handle result, const d
 }
 
 // The integration of CalcLaminateShearStiffness on local arrays, from the
-// layers' integrals (layerIntegrals (k) of each layer k in turn): K, true when every layer had a ply with transverse shear
-// moduli; else false with K zero. The inverse G^-1 of a ply and angle met
+// layers' integrals (layerIntegrals (k) of each layer k in turn): K, true
+// when every layer had a ply with transverse shear moduli; else false with K
+// zero. The inverse G^-1 of a ply and angle met
 // before is taken again: the moduli of the current ply and the rotation of
 // the angle are those it was made from.
 template <typename LayerIntegrals>
@@ -338,7 +339,8 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
 }
 
 // K of the pass's layers into the array (CalcLaminateShearStiffness): the
-// sharing's, else integrated from the layers' integrals (IntegrateShearStiffness).
+// sharing's, else integrated from the layers' integrals
+// (IntegrateShearStiffness).
 template <typename LayerIntegrals>
 void LaminateShearStiffness(const ShearPassContext& context, const LayerShearRecord* records, Handle result,
                             LayerIntegrals layerIntegrals, double (&K)[2][2])
@@ -520,8 +522,8 @@ int LamCalcTransverseShearModuli(double angle)
         SetItemDoubleVar(angle, VRG_LamAngle, options);
     if (CurrentLaminate() == nullptr)
         return 0;
-    // RunShearStiffnessPass with the mode's work, on records and integrals
-    // kept from pass to pass.
+    // RunShearStiffnessPass with the mode's work, on records kept from pass
+    // to pass and the integrals on local arrays.
     ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STIFFNESS);
     thread_local StiffnessPassRecords kept;
     int ran = 0;
