@@ -924,3 +924,47 @@ void CollectLayers(Handle laminate, int first, int last, std::vector<LayerCopy>&
 // return. The caller deletes it (TemporaryItem). Null when it cannot be made
 // or linked.
 Handle CreateVirtualLaminate(const char* name, const std::vector<LayerCopy>& copies);
+
+// ---- through-thickness shear passes on local arrays (shearpass.cpp) ----
+
+// The laminate result at phi that PrepareShearPass found for the context's
+// pass, made current there (LamGetResultAtAngle); null when it found none.
+Handle ShearPassResult(const ShearPassContext& context);
+
+// A layer's Qbar and its integrals A and B as AccumulateLayerStiffnessIntegrals
+// makes them, on local arrays laid out for ShearStressShapesAt: column k of
+// each at the rows (1, 2, 2, 0) of the four elements of R that a shape
+// matrix takes.
+struct LayerStiffnessIntegrals {
+    double Qbar[3][4];
+    double A[3][4];
+    double B[3][4];
+};
+
+// The integrals of 3 x 3 matrices (row by row) of a layer.
+LayerStiffnessIntegrals LayerIntegralsOf(const DenseMatrix* Qbar, const DenseMatrix* A, const DenseMatrix* B);
+
+// The running integrals of AccumulateLayerStiffnessIntegrals down to the
+// bottom of the layer before (zeros above the first), in row order.
+struct LayerIntegralSums {
+    double A[9] = {};
+    double B[9] = {};
+};
+
+// The record's layer onto the sums, as AccumulateLayerStiffnessIntegrals
+// adds it: its Qbar and integrals into layer.
+void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord& record,
+                              LayerIntegralSums& sums, LayerStiffnessIntegrals& layer);
+
+// The columns 0 and 1 of the pass's b and d, which every shape matrix reads,
+// laid out for ShearStressShapesAt.
+struct ShearShapeColumns {
+    double b[3][4];
+    double d[3][4];
+};
+ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d);
+
+// CalcShearStressShape on local arrays at count depths of the layer: the
+// shape matrices, element for element as that computes them.
+void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                         const double* depths, int count, double zBottom, double (*shapes)[2][2]);

@@ -14,7 +14,10 @@
 #include "laminate/results_internal.h"
 #include "special/special.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -62,14 +65,6 @@ int RunShearStiffnessPass(int mode, Work work)
             R[i][j] = (0.0 + A[i][0] * B[0][j]) + A[i][1] * B[1][j];
 }
 
-// The 2 x 2 array of a matrix's elements.
-void Elements2x2(const DenseMatrix* m, double out[2][2])
-{
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            out[i][j] = m->row[i][j];
-}
-
 // A 2 x 2 matrix over elements of its own: zeros, or m scaled by a factor.
 class Scaled2x2 {
 public:
@@ -84,14 +79,6 @@ public:
     Scaled2x2& operator=(const Scaled2x2&) = delete;
 
     DenseMatrix* Matrix() { return &matrix_; }
-
-    // The matrix made the identity.
-    DenseMatrix* Identity()
-    {
-        elements_[0][0] = elements_[1][1] = 1.0;
-        elements_[0][1] = elements_[1][0] = 0.0;
-        return &matrix_;
-    }
 
 private:
     double elements_[2][2] = {};
@@ -113,14 +100,307 @@ double CorrectionFactor(double H, double K)
 
 // The inverse of a copy of m, scaled by factor first, in inverse's matrix
 // (returned), as InvertDenseMatrix makes it: elimination without row
-// exchanges on the copy and the identity. Null when it does not exist.
+// exchanges on the copy and the identity (ForwardEliminateDenseMatrix,
+// BackSubstituteDenseMatrix), written out for 2 x 2. Null when it does not
+// exist.
 DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor, Scaled2x2& inverse)
 {
-    Scaled2x2 copy(m, factor);
-    DenseMatrix* target = inverse.Identity();
-    bool inverted = ForwardEliminateDenseMatrix(copy.Matrix(), target) != 0 &&
-                    BackSubstituteDenseMatrix(copy.Matrix(), target) != 0;
-    return inverted ? target : nullptr;
+    double a00 = m->row[0][0] * factor;
+    double a01 = m->row[0][1] * factor;
+    double a10 = m->row[1][0] * factor;
+    double a11 = m->row[1][1] * factor;
+    double b00 = 1.0, b01 = 0.0, b10 = 0.0, b11 = 1.0;
+    // Forward elimination: row 1 -= a10 / a00 row 0.
+    if (a00 == 0.0)
+        return nullptr;
+    double f = -a10 / a00;
+    a11 += f * a01;
+    b10 += f * b00;
+    b11 += f * b01;
+    if (a11 == 0.0)
+        return nullptr;
+    // Back substitution: row 0 -= a01 / a11 row 1, then each row over its
+    // pivot.
+    f = -a01 / a11;
+    b00 += f * b10;
+    b01 += f * b11;
+    double q = 1.0 / a00;
+    b00 *= q;
+    b01 *= q;
+    q = 1.0 / a11;
+    b10 *= q;
+    b11 *= q;
+    if (!std::isfinite(b00) || !std::isfinite(b01) || !std::isfinite(b10) || !std::isfinite(b11))
+        return nullptr;
+    DenseMatrix* target = inverse.Matrix();
+    target->row[0][0] = b00;
+    target->row[0][1] = b01;
+    target->row[1][0] = b10;
+    target->row[1][1] = b11;
+    return target;
+}
+
+// The fourteen moduli variables of the laminate result that the mode 3
+// work writes, in this order: kSA, kCA, kNSA and kNCA (44, 45, 55 each),
+// VRL_G_zx and VRL_G_yz.
+constexpr int ModuliVars[14] = {VRL_kSA_44,  VRL_kSA_45,  VRL_kSA_55,  VRL_kCA_44,  VRL_kCA_45,
+                                VRL_kCA_55,  VRL_kNSA_44, VRL_kNSA_45, VRL_kNSA_55, VRL_kNCA_44,
+                                VRL_kNCA_45, VRL_kNCA_55, VRL_G_zx,    VRL_G_yz};
+
+struct ModuliLists {
+    DoubleVarList<14> moduli{ModuliVars};
+};
+
+// A 2 x 2 matrix over the elements of an array it does not own.
+class Wrapped2x2 {
+public:
+    explicit Wrapped2x2(double (&elements)[2][2]) : rows_{elements[0], elements[1]} {}
+    Wrapped2x2(const Wrapped2x2&) = delete;
+    Wrapped2x2& operator=(const Wrapped2x2&) = delete;
+
+    DenseMatrix* Matrix() { return &matrix_; }
+
+private:
+    double* rows_[2];
+    DenseMatrix matrix_ = {2, 2, 0, rows_, nullptr};
+};
+
+// The three stored values of a 2 x 2 matrix as StoreSymmetric2x2Vars leaves
+// them (44, 45, 55: elements (0,0), (1,0) and (1,1)), or the fallback for
+// each when there is no matrix.
+void Symmetric2x2Values(const DenseMatrix* m, double fallback, double* values)
+{
+    values[0] = m != nullptr ? m->row[0][0] : fallback;
+    values[1] = m != nullptr ? m->row[1][0] : fallback;
+    values[2] = m != nullptr ? m->row[1][1] : fallback;
+}
+
+// The mode 3 work's values and bit into the result, as
+// LamStoreTransverseShearModuli describes them.
+void StoreTransverseShearModuli(Handle result, double (&K)[2][2])
+{
+    double h = GetItemDoubleVar(VRL_h, CurrentLaminate());
+    bool thickness = IsDefined(h) && h != 0.0;
+    Wrapped2x2 stiffness(K);
+    DenseMatrix* Km = stiffness.Matrix();
+    double values[14];
+    if (DenseMatrixElementsWithin(Km, 0.0, 1e-12)) {
+        std::fill(values, values + 14, DBL_MAX);
+    } else {
+        Scaled2x2 complianceElements;
+        Scaled2x2 normalComplianceElements;
+        DenseMatrix* compliance = ScaledInverse(Km, 1.0, complianceElements);
+        Scaled2x2 normalStiffness(Km, 1.0 / h);
+        DenseMatrix* normalCompliance = thickness ? ScaledInverse(Km, 1.0 / h, normalComplianceElements) : nullptr;
+        Symmetric2x2Values(Km, DBL_MAX, values);
+        Symmetric2x2Values(compliance, DBL_MAX, values + 3);
+        Symmetric2x2Values(thickness ? normalStiffness.Matrix() : nullptr, DBL_MAX, values + 6);
+        Symmetric2x2Values(normalCompliance, DBL_MAX, values + 9);
+        values[12] = normalCompliance != nullptr ? 1.0 / normalCompliance->row[1][1] : DBL_MAX;
+        values[13] = normalCompliance != nullptr ? 1.0 / normalCompliance->row[0][0] : DBL_MAX;
+    }
+    ForStoreLayout<ModuliLists>().moduli.Write(result, values);
+    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_STIFFNESS, result);
+    SetCurrentItem(result);
+}
+
+Handle CurrentPlyOrNull()
+{
+    return CurrentCase != nullptr ? GetCurrentItem(IT_PLY) : nullptr;
+}
+
+// The K that the active sharing keeps for the result at the pass's angle and
+// z offset, the layers' plies made current in turn as the integration makes
+// them; false, with nothing done, when there is none.
+bool TakeSharedStiffness(const ShearPassContext& context, const LayerShearRecord* records, Handle result,
+                         double (&K)[2][2])
+{
+    const ShearStiffnessSharing* sharing = ShearStiffnessSharing::Active();
+    if (sharing == nullptr || sharing->result == nullptr || sharing->result != result ||
+        !IsLiveItem(result, sharing->resultSerial) || sharing->phi != context.phi ||
+        sharing->zOffset != context.zOffset)
+        return false;
+    for (int k = 0; k < context.layerCount; ++k)
+        SetCurrentItem(records[k].ply);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            K[i][j] = sharing->K[i][j];
+    return true;
+}
+
+// Keeps K of the result for the later passes of the active sharing.
+void KeepSharedStiffness(const ShearPassContext& context, Handle result, const double (&K)[2][2])
+{
+    ShearStiffnessSharing* sharing = ShearStiffnessSharing::Active();
+    if (sharing == nullptr)
+        return;
+    sharing->result = result;
+    sharing->resultSerial = GetItemSerial(result);
+    sharing->phi = context.phi;
+    sharing->zOffset = context.zOffset;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            sharing->K[i][j] = K[i][j];
+}
+
+// The integration of CalcLaminateShearStiffness on local arrays, from the
+// layers' integrals (layerIntegrals (k) of each layer k in turn): K, true
+// when every layer had a ply with transverse shear moduli; else false with K
+// zero. The inverse G^-1 of a ply and angle met
+// before is taken again: the moduli of the current ply and the rotation of
+// the angle are those it was made from.
+template <typename LayerIntegrals>
+bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRecord* records,
+                             LayerIntegrals layerIntegrals, double (&K)[2][2])
+{
+    K[0][0] = K[0][1] = K[1][0] = K[1][1] = 0.0;
+    double F[2][2] = {};
+    const ShearShapeColumns columns = ShearShapeColumnsOf(context.b, context.d);
+    PlyTransverseShear shear;
+    double gElements[2][2] = {};
+    Wrapped2x2 G(gElements);
+    struct KnownInverse {
+        Handle ply;
+        uint64_t angle;
+        double S[2][2];
+    };
+    constexpr int KNOWN_CAPACITY = 8;
+    KnownInverse known[KNOWN_CAPACITY];
+    int knownCount = 0;
+    Handle currentPly = nullptr;
+    for (int k = 0; k < context.layerCount; ++k) {
+        const LayerShearRecord& record = records[k];
+        if (record.ply == nullptr)
+            return false;
+        // The integration changes no current item: a ply made current for
+        // the layer before stays so.
+        if (k == 0 || record.ply != records[k - 1].ply) {
+            SetCurrentItem(record.ply);
+            currentPly = CurrentPlyOrNull();
+        }
+        const double angle = record.theta + context.phi;
+        const uint64_t angleBits = std::bit_cast<uint64_t>(angle);
+        const KnownInverse* inverse = nullptr;
+        for (int e = 0; e < knownCount && inverse == nullptr; ++e)
+            if (known[e].ply == currentPly && known[e].angle == angleBits)
+                inverse = &known[e];
+        KnownInverse made;
+        if (inverse == nullptr) {
+            if (shear.At(G.Matrix(), angle) == nullptr)
+                return false;
+            // Invert2x2 of G into zeros.
+            made = {currentPly, angleBits, {}};
+            const double a11 = gElements[0][0];
+            const double a12 = gElements[0][1];
+            const double a21 = gElements[1][0];
+            const double a22 = gElements[1][1];
+            const double det = a11 * a22 - a21 * a12;
+            if (det != 0.0) {
+                made.S[0][0] = a22 / det;
+                made.S[0][1] = -a12 / det;
+                made.S[1][0] = -a21 / det;
+                made.S[1][1] = a11 / det;
+            }
+            inverse = &made;
+            if (knownCount < KNOWN_CAPACITY)
+                known[knownCount++] = made;
+        }
+        const double(&S)[2][2] = inverse->S;
+        double half = (record.zBottom - record.zTop) / 2.0;
+        double depths[3];
+        for (int g = 0; g < 3; ++g)
+            depths[g] = (GaussAbscissae[g] + 1.0) * half + record.zTop;
+        double shapes[3][2][2];
+        ShearStressShapesAt(columns, context.zOffset, layerIntegrals(k), depths, 3, record.zBottom, shapes);
+        for (int g = 0; g < 3; ++g) {
+            const double(&T)[2][2] = shapes[g];
+            const double Tt[2][2] = {{T[0][0], T[1][0]}, {T[0][1], T[1][1]}};
+            double ST[2][2];
+            double TtST[2][2];
+            Multiply2x2(ST, S, T);
+            Multiply2x2(TtST, Tt, ST);
+            double weight = GaussWeights[g] * half;
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j)
+                    F[i][j] += weight * TtST[i][j];
+        }
+    }
+    // Invert2x2 of F into zeros.
+    const double det = F[0][0] * F[1][1] - F[1][0] * F[0][1];
+    if (det != 0.0) {
+        K[0][0] = F[1][1] / det;
+        K[0][1] = -F[0][1] / det;
+        K[1][0] = -F[1][0] / det;
+        K[1][1] = F[0][0] / det;
+    }
+    Wrapped2x2 stiffness(K);
+    ClearSmallDenseMatrixElements(stiffness.Matrix());
+    return true;
+}
+
+// K of the pass's layers into the array (CalcLaminateShearStiffness): the
+// sharing's, else integrated from the layers' integrals
+// (IntegrateShearStiffness).
+template <typename LayerIntegrals>
+void LaminateShearStiffness(const ShearPassContext& context, const LayerShearRecord* records, Handle result,
+                            LayerIntegrals layerIntegrals, double (&K)[2][2])
+{
+    if (TakeSharedStiffness(context, records, result, K))
+        return;
+    if (IntegrateShearStiffness(context, records, layerIntegrals, K))
+        KeepSharedStiffness(context, result, K);
+}
+
+// The records of mode 3 passes, each with a Qbar matrix over storage of its
+// own (A and B left null: the pass takes the integrals on local arrays), kept
+// from pass to pass (a pass of a mode runs alone).
+class StiffnessPassRecords {
+public:
+    // count records, cleared, with zero Qbar matrices.
+    LayerShearRecord* Take(int count)
+    {
+        if (count < 1)
+            return nullptr;
+        const size_t n = static_cast<size_t>(count);
+        if (records_.size() < n) {
+            records_.resize(n);
+            matrices_.resize(n);
+            rowTables_.resize(3 * n);
+            elements_.resize(9 * n);
+            for (size_t k = 0; k < n; ++k) {
+                for (int r = 0; r < 3; ++r)
+                    rowTables_[3 * k + r] = elements_.data() + 9 * k + 3 * r;
+                matrices_[k] = {3, 3, 0, rowTables_.data() + 3 * k, nullptr};
+            }
+        }
+        std::fill_n(elements_.data(), 9 * n, 0.0);
+        for (size_t k = 0; k < n; ++k) {
+            records_[k] = LayerShearRecord{};
+            records_[k].Qbar = &matrices_[k];
+        }
+        return records_.data();
+    }
+
+private:
+    std::vector<LayerShearRecord> records_;
+    std::vector<DenseMatrix> matrices_;
+    std::vector<double*> rowTables_;
+    std::vector<double> elements_;
+};
+
+// The laminate result at phi of a prepared pass, as NewShearStiffnessScratch
+// finds it: the one PrepareShearPass made current, whose stiffness is
+// computed, is found again and made current with nothing else done; else
+// the look-up runs.
+Handle StiffnessResultOf(const ShearPassContext& context)
+{
+    // The bit of VRL_EgnCalcStat that LamGetResultAtAngle checks.
+    constexpr int STIFFNESS_COMPUTED = 1;
+    Handle result = ShearPassResult(context);
+    if (result != nullptr && (GetItemIntVar(result, VRL_EgnCalcStat) & STIFFNESS_COMPUTED) != 0 &&
+        CurrentCase != nullptr && GetCurrentItem(IT_LAMRES) == result)
+        return result;
+    return LamGetResultAtAngle(context.phi);
 }
 
 } // namespace
@@ -242,10 +522,32 @@ int LamCalcTransverseShearModuli(double angle)
         SetItemDoubleVar(angle, VRG_LamAngle, options);
     if (CurrentLaminate() == nullptr)
         return 0;
-    return RunShearStiffnessPass(SHEAR_PASS_STIFFNESS, [](ShearStiffnessScratch& scratch, ShearPassContext& context,
-                                                          const LayerShearRecord* records) {
-        LamStoreTransverseShearModuli(scratch, CalcLaminateShearStiffness(scratch, context, records));
-    });
+    // RunShearStiffnessPass with the mode's work, on records kept from pass
+    // to pass and the integrals on local arrays.
+    ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STIFFNESS);
+    thread_local StiffnessPassRecords kept;
+    int ran = 0;
+    Handle result = nullptr;
+    LayerShearRecord* records = nullptr;
+    if (PrepareShearPass(context) && (result = StiffnessResultOf(context)) != nullptr &&
+        (records = kept.Take(context.layerCount)) != nullptr) {
+        BuildLayerShearRecords(records, context, context.layerCount);
+        double K[2][2];
+        // The integrals of each layer onto those of the layers above it.
+        LayerIntegralSums sums;
+        LayerStiffnessIntegrals layer;
+        LaminateShearStiffness(
+            context, records, result,
+            [&](int k) -> const LayerStiffnessIntegrals& {
+                AccumulateLayerIntegrals(context, records[k], sums, layer);
+                return layer;
+            },
+            K);
+        StoreTransverseShearModuli(result, K);
+        ran = 1;
+    }
+    EndShearPass(nullptr, context, nullptr);
+    return ran;
 }
 
 void LamCalcShearCorrection()
@@ -273,66 +575,20 @@ ShearStiffnessSharing* ShearStiffnessSharing::Active()
 DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPassContext& context,
                                         const LayerShearRecord* records)
 {
-    DenseMatrix* F = ZeroDenseMatrix(scratch.accumulator);
+    ZeroDenseMatrix(scratch.accumulator);
     DenseMatrix* K = ZeroDenseMatrix(scratch.result);
-    ShearStiffnessSharing* sharing = ShearStiffnessSharing::Active();
-    Handle result = scratch.laminateResult;
-    if (sharing != nullptr && sharing->result != nullptr && sharing->result == result &&
-        IsLiveItem(result, sharing->resultSerial) && sharing->phi == context.phi &&
-        sharing->zOffset == context.zOffset) {
-        // The kept K was integrated over every layer: its plies are made
-        // current in turn as the integration does.
-        for (int k = 0; k < context.layerCount; ++k)
-            SetCurrentItem(records[k].ply);
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j)
-                K->row[i][j] = sharing->K[i][j];
-        return K;
-    }
-    PlyTransverseShear shear;
-    for (int k = 0; k < context.layerCount; ++k) {
-        const LayerShearRecord& record = records[k];
-        if (record.ply == nullptr)
-            return K;
-        // The integration changes no current item: a ply made current for
-        // the layer before stays so.
-        if (k == 0 || record.ply != records[k - 1].ply)
-            SetCurrentItem(record.ply);
-        if (shear.At(scratch.G, record.theta + context.phi) == nullptr)
-            return K;
-        ZeroDenseMatrix(scratch.S);
-        Invert2x2(scratch.G, scratch.S);
-        double S[2][2];
-        Elements2x2(scratch.S, S);
-        double half = (record.zBottom - record.zTop) / 2.0;
-        for (int g = 0; g < 3; ++g) {
-            double z = (GaussAbscissae[g] + 1.0) * half + record.zTop;
-            CalcShearStressShape(context, scratch.T, record.A, record.B, context.b, context.d, record.Qbar, z,
-                                 record.zBottom);
-            double T[2][2];
-            Elements2x2(scratch.T, T);
-            const double Tt[2][2] = {{T[0][0], T[1][0]}, {T[0][1], T[1][1]}};
-            double ST[2][2];
-            double TtST[2][2];
-            Multiply2x2(ST, S, T);
-            Multiply2x2(TtST, Tt, ST);
-            double weight = GaussWeights[g] * half;
-            for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j)
-                    F->row[i][j] += weight * TtST[i][j];
-        }
-    }
-    Invert2x2(F, K);
-    ClearSmallDenseMatrixElements(K);
-    if (sharing != nullptr) {
-        sharing->result = result;
-        sharing->resultSerial = GetItemSerial(result);
-        sharing->phi = context.phi;
-        sharing->zOffset = context.zOffset;
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j)
-                sharing->K[i][j] = K->row[i][j];
-    }
+    double stiffness[2][2];
+    LayerStiffnessIntegrals layer;
+    LaminateShearStiffness(
+        context, records, scratch.laminateResult,
+        [&](int k) -> const LayerStiffnessIntegrals& {
+            layer = LayerIntegralsOf(records[k].Qbar, records[k].A, records[k].B);
+            return layer;
+        },
+        stiffness);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            K->row[i][j] = stiffness[i][j];
     return K;
 }
 

@@ -13,12 +13,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
 namespace {
 
 ShearPassContext PassContexts[3];
+
+// The laminate result at phi of each mode's pass that PrepareShearPass found
+// (null before and when it found none).
+Handle PreparedResults[3];
 
 Handle OptionsItem()
 {
@@ -151,6 +156,19 @@ void GiveBackRecordBlock(LayerShearRecord* records)
     std::free(header);
 }
 
+// True when the item has at least count children of the type
+// (CountChildItemsOfType (item, type) >= count): the walk ends at the
+// count-th.
+bool HasChildrenOfType(Handle item, int type, int count)
+{
+    if (count <= 0)
+        return true;
+    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
+        if (child->type == type && --count == 0)
+            return true;
+    return false;
+}
+
 // The variables that PrepareShearPass reads, at their places.
 struct PassInputVars {
     VarAtPlace<double> lamAngle{VRG_LamAngle};
@@ -255,7 +273,7 @@ public:
             currentPly_ = previousPly_;
             plyChanged_ = true;
         }
-        if (matrix == nullptr && StandsInForEvaluation(ply, angle))
+        if (StandsInForEvaluation(ply, angle, matrix))
             return;
         SetRotationOfCopy();
         SetItemDoubleVar(angle, VRG_PlyAngle, options_);
@@ -271,8 +289,11 @@ public:
             return;
         }
         if (matrix != nullptr)
-            for (int i = 0; i < 9; ++i)
-                matrix->row[i / 3][i % 3] = Qbar[i];
+            for (int r = 0; r < 3; ++r) {
+                double* row = matrix->row[r];
+                for (int c = 0; c < 3; ++c)
+                    row[c] = Qbar[3 * r + c];
+            }
         if (knownCount_ < KNOWN_CAPACITY)
             known_[knownCount_++] = {ply, angle, matrix};
     }
@@ -296,15 +317,34 @@ private:
     // of 0 are those of the first zero asked for, +0 or -0, so a zero's
     // rotation is set in turn. What stays of making the ply current is
     // whether the current ply changed at all (the parent type of IT_STRESS):
-    // the ply is made current where it is not. True when the evaluation is
-    // stood in for so; the ply and angle are then known.
-    bool StandsInForEvaluation(Handle ply, double angle)
+    // the ply is made current where it is not. With a matrix to fill, the
+    // evaluation would read the Qbar of that same result (the one it makes
+    // current): where all of it is defined, it is copied from there. True
+    // when the evaluation is stood in for so; the ply and angle are then
+    // known.
+    bool StandsInForEvaluation(Handle ply, double angle, DenseMatrix* matrix)
     {
         if (!(angle >= -180.0 && angle <= 180.0))
             return false;
         Handle result = FindChildByKey(ply, IT_PLYRES, ForStoreLayout<PlyResultContext::Rows>().theta, angle);
         if (result == nullptr || !IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)))
             return false;
+        if (matrix != nullptr) {
+            const double* Qbar = ForStoreLayout<PlyResultContext::Rows>().qBar.Of(result);
+            if (Qbar == nullptr)
+                return false;
+            bool defined = true;
+#pragma GCC unroll 9
+            for (int i = 0; i < 9; ++i)
+                defined &= IsDefined(Qbar[i]);
+            if (!defined)
+                return false;
+            for (int r = 0; r < 3; ++r) {
+                double* row = matrix->row[r];
+                for (int c = 0; c < 3; ++c)
+                    row[c] = Qbar[3 * r + c];
+            }
+        }
         if (currentPly_ != ply) {
             SetCurrentItem(ply);
             currentPly_ = ply;
@@ -314,7 +354,7 @@ private:
         if (angle == 0.0)
             SetRotationOfCopy();
         if (knownCount_ < KNOWN_CAPACITY)
-            known_[knownCount_++] = {ply, angle, nullptr};
+            known_[knownCount_++] = {ply, angle, matrix};
         return true;
     }
 
@@ -381,6 +421,7 @@ int PrepareShearPass(ShearPassContext& context)
     context.laminateType = 0;
     context.loadType = 0;
     context.Qx = context.Qy = 0.0;
+    PreparedResults[context.mode - 1] = nullptr;
     const PassInputVars& vars = ForStoreLayout<PassInputVars>();
     const Handle options = OptionsItem();
     context.phi = PassAngle(vars, options);
@@ -390,13 +431,14 @@ int PrepareShearPass(ShearPassContext& context)
     if (laminate == nullptr)
         return 0;
     Handle result = LamGetResultAtAngle(context.phi);
+    PreparedResults[context.mode - 1] = result;
     if (result == nullptr)
         return 0;
     context.layerCount = vars.layerCount.Of(laminate);
     context.laminateType = vars.laminateType.Of(laminate);
     AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
-                  CountChildItemsOfType(laminate, IT_LAYER) >= context.layerCount &&
+                  HasChildrenOfType(laminate, IT_LAYER, context.layerCount) &&
                   CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d);
     if (!usable)
         return 0;
@@ -406,6 +448,11 @@ int PrepareShearPass(ShearPassContext& context)
     if (context.mode == SHEAR_PASS_STIFFNESS && (status & CALC_SHEAR_STIFFNESS) != 0)
         return 0;
     return 1;
+}
+
+Handle ShearPassResult(const ShearPassContext& context)
+{
+    return PreparedResults[context.mode - 1];
 }
 
 LayerShearRecord* NewLayerShearRecords(int count, bool withMatrices)
@@ -521,62 +568,133 @@ void AccumulateLayerStiffnessIntegrals(const ShearPassContext& context, LayerShe
     }
 }
 
+namespace {
+
+// Four doubles, each operation element by element (pairs of SSE2 operations
+// on the baseline target), so each element takes the operations the scalar
+// code gives it, in the same order.
+using Vec4 = double __attribute__((vector_size(32)));
+
+// The four elements (i, j) of R that a shape matrix takes, in the order of
+// its elements: (1, 1), (2, 0), (2, 1), (0, 0).
+constexpr int ShapeRows[4] = {1, 2, 2, 0};
+constexpr int ShapeColumns[4] = {1, 0, 1, 0};
+
+} // namespace
+
+void AccumulateLayerIntegrals(const ShearPassContext& context, const LayerShearRecord& record,
+                              LayerIntegralSums& sums, LayerStiffnessIntegrals& layer)
+{
+    const double o = context.zOffset;
+    double zt = record.zTop + o;
+    double zb = record.zBottom + o;
+    double scaleA = zb - zt;
+    double scaleB = 0.5 * (zb * zb - zt * zt);
+    double* const* Qbar = record.Qbar->row;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) {
+            double q = Qbar[i][j];
+            double& aboveA = sums.A[3 * i + j];
+            double& aboveB = sums.B[3 * i + j];
+            aboveA = aboveA + scaleA * q;
+            aboveB = aboveB + scaleB * q;
+        }
+    }
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+#pragma GCC unroll 4
+        for (int e = 0; e < 4; ++e) {
+            layer.Qbar[k][e] = Qbar[ShapeRows[e]][k];
+            layer.A[k][e] = sums.A[3 * ShapeRows[e] + k];
+            layer.B[k][e] = sums.B[3 * ShapeRows[e] + k];
+        }
+}
+
+LayerStiffnessIntegrals LayerIntegralsOf(const DenseMatrix* Qbar, const DenseMatrix* A, const DenseMatrix* B)
+{
+    LayerStiffnessIntegrals layer;
+    for (int k = 0; k < 3; ++k)
+        for (int e = 0; e < 4; ++e) {
+            layer.Qbar[k][e] = Qbar->row[ShapeRows[e]][k];
+            layer.A[k][e] = A->row[ShapeRows[e]][k];
+            layer.B[k][e] = B->row[ShapeRows[e]][k];
+        }
+    return layer;
+}
+
+ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d)
+{
+    ShearShapeColumns columns;
+    for (int k = 0; k < 3; ++k)
+        for (int e = 0; e < 4; ++e) {
+            columns.b[k][e] = b->row[k][ShapeColumns[e]];
+            columns.d[k][e] = d->row[k][ShapeColumns[e]];
+        }
+    return columns;
+}
+
+void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                         const double* depths, int count, double zBottom, double (*shapes)[2][2])
+{
+    // Column k of A, B and Qbar at the rows of the four elements, and of b
+    // and d at their columns.
+    struct {
+        Vec4 A[3], B[3], Q[3], b[3], d[3];
+    } m;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        std::memcpy(&m.A[k], layer.A[k], sizeof(Vec4));
+        std::memcpy(&m.B[k], layer.B[k], sizeof(Vec4));
+        std::memcpy(&m.Q[k], layer.Qbar[k], sizeof(Vec4));
+        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
+        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
+    }
+    const Vec4 zero = {0.0, 0.0, 0.0, 0.0};
+    for (int p = 0; p < count; ++p) {
+        const double z = depths[p];
+        // Each element of R: its products summed from +0 in the order of k,
+        // of A(z) and B(z), which are A + scaleA Qbar and B + scaleB Qbar
+        // below z.
+        Vec4 Azb = zero;
+        Vec4 Bzd = zero;
+        if (zBottom - z != 0.0) {
+            double zb = zBottom + zOffset;
+            double zz = z + zOffset;
+            double scaleA = -(zBottom - z);
+            double scaleB = -0.5 * (zb * zb - zz * zz);
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) {
+                Azb = Azb + (m.A[k] + scaleA * m.Q[k]) * m.b[k];
+                Bzd = Bzd + (m.B[k] + scaleB * m.Q[k]) * m.d[k];
+            }
+        } else {
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) {
+                Azb = Azb + m.A[k] * m.b[k];
+                Bzd = Bzd + m.B[k] * m.d[k];
+            }
+        }
+        const Vec4 R = -(Azb + Bzd);
+        shapes[p][0][0] = R[0];
+        shapes[p][0][1] = R[1];
+        shapes[p][1][0] = R[2];
+        shapes[p][1][1] = R[3];
+    }
+}
+
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
                           const DenseMatrix* b, const DenseMatrix* d, const DenseMatrix* Qbar, double z,
                           double zBottom)
 {
-    // A(z), B(z) and the columns 0 and 1 of b and d on local arrays.
-    double Az[3][3];
-    double Bz[3][3];
-    double bz[3][2];
-    double dz[3][2];
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        const double* rowA = A->row[i];
-        const double* rowB = B->row[i];
-        const double* rowb = b->row[i];
-        const double* rowd = d->row[i];
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            Az[i][k] = rowA[k];
-            Bz[i][k] = rowB[k];
-        }
-        for (int j = 0; j < 2; ++j) {
-            bz[i][j] = rowb[j];
-            dz[i][j] = rowd[j];
-        }
-    }
-    if (zBottom - z != 0.0) {
-        double zb = zBottom + context.zOffset;
-        double zz = z + context.zOffset;
-        double scaleA = -(zBottom - z);
-        double scaleB = -0.5 * (zb * zb - zz * zz);
-#pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
-            const double* rowQ = Qbar->row[i];
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k) {
-                Az[i][k] += scaleA * rowQ[k];
-                Bz[i][k] += scaleB * rowQ[k];
-            }
-        }
-    }
-    // Element (i, j) of R; each product summed from +0 in the order of k.
-    auto R = [&](int i, int j) {
-        double Azb = 0.0;
-        double Bzd = 0.0;
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            Azb += Az[i][k] * bz[k][j];
-            Bzd += Bz[i][k] * dz[k][j];
-        }
-        return -(Azb + Bzd);
-    };
-    const double shape[2][2] = {{R(1, 1), R(2, 0)}, {R(2, 1), R(0, 0)}};
-    T->row[0][0] = shape[0][0];
-    T->row[0][1] = shape[0][1];
-    T->row[1][0] = shape[1][0];
-    T->row[1][1] = shape[1][1];
+    double shape[1][2][2];
+    ShearStressShapesAt(ShearShapeColumnsOf(b, d), context.zOffset, LayerIntegralsOf(Qbar, A, B), &z, 1, zBottom,
+                        shape);
+    T->row[0][0] = shape[0][0][0];
+    T->row[0][1] = shape[0][0][1];
+    T->row[1][0] = shape[0][1][0];
+    T->row[1][1] = shape[0][1][1];
 }
 
 int NewShearStiffnessScratch(const ShearPassContext& context, ShearStiffnessScratch& scratch)

@@ -93,6 +93,17 @@ public:
         return true;
     }
 
+    // The place of the block in items of the type, or -1 (for another type
+    // or an unusable block).
+    int PlaceIn(int type) const { return type == owner_ ? first_ : -1; }
+
+    // Writes +0 to the variables of an item of the block's type at the
+    // block's place (PlaceIn).
+    static void ClearAt(Handle item, int place)
+    {
+        std::memcpy(reinterpret_cast<char*>(item) + place, Zeros, sizeof(Zeros));
+    }
+
 private:
     static constexpr double Zeros[N] = {};
 
@@ -680,13 +691,20 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* re
         if (!lists.maximaZeros.Clear(pass.parts[t]))
             lists.maxima.Write(pass.parts[t], zeros);
     }
-    // A local copy of the block, which the zeros written cannot change.
-    const ZeroBlock<12> layerPointZeros = lists.layerPointZeros;
+    // The layer items, found as IT_LAYRESXX items, take the zeros at the
+    // block's place where it has one.
+    const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerPassItems& items = pass.layers[k];
-        for (int t = 0; t <= last; ++t)
-            if (layerItems[t] && !layerPointZeros.Clear(items.responses[t]))
-                lists.layerPoints.Write(items.responses[t], zeros);
+        for (int t = 0; t <= last; ++t) {
+            Handle item = items.responses[t];
+            if (!layerItems[t] || item == nullptr)
+                continue;
+            if (place >= 0)
+                ZeroBlock<12>::ClearAt(item, place);
+            else
+                lists.layerPoints.Write(item, zeros);
+        }
         records[k].layerResult = layerItems[last] ? items.responses[last] : nullptr;
     }
     pass.lastLookedUp = last;

@@ -4,7 +4,9 @@
 // force) for any lay-up, the ply stiffness step and the guard of a pass.
 #include "laminate/shear_fixture.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 
 namespace {
 
@@ -296,6 +298,9 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
         int stressParent;
         int plyResults;
         bool missingMade;
+        // With matrices: whether every record's Qbar holds, element for
+        // element, the Q_bar of its ply's result at its angle.
+        bool qbarOfResults;
     };
     Handle other = MakePly("Other");
     Handle fiber = CreateStoreItem(IT_FIBER);
@@ -334,6 +339,15 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
             for (int k = 0; k < context.layerCount; ++k)
                 EXPECT_EQ(records[k].Qbar != nullptr, withMatrices) << k;
             Handle made = c.missingAngle != DBL_MAX ? resultAt(c.missingAngle) : nullptr;
+            bool qbarOfResults = withMatrices;
+            for (int k = 0; withMatrices && k < context.layerCount; ++k) {
+                Handle plyResult = resultAt(records[k].theta);
+                const double* Q = plyResult != nullptr ? static_cast<const double*>(GetItemVarPtr(VRP_Q_bar, plyResult)) : nullptr;
+                for (int e = 0; e < 9; ++e)
+                    qbarOfResults = qbarOfResults && Q != nullptr &&
+                                    std::bit_cast<uint64_t>(records[k].Qbar->row[e / 3][e % 3]) ==
+                                        std::bit_cast<uint64_t>(Q[e]);
+            }
             Built built{records[1].theta,
                         records[1].pointCount,
                         GetCurrentItem(IT_PLY),
@@ -343,7 +357,8 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
                         GetItemDoubleVar(VRG_PlyAngle, Options()),
                         ItemTypes[IT_STRESS].parentType,
                         CountChildItemsOfType(ply, IT_PLYRES),
-                        made != nullptr && GetItemDoubleVar(VRP_Q_bar_11, made) != DBL_MAX};
+                        made != nullptr && GetItemDoubleVar(VRP_Q_bar_11, made) != DBL_MAX,
+                        qbarOfResults};
             EndShearPass(records, context, nullptr);
             return built;
         };
@@ -368,6 +383,7 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
         EXPECT_EQ(without.plyResults, with.plyResults) << what;
         EXPECT_EQ(without.missingMade, c.missingAngle != DBL_MAX) << what;
         EXPECT_EQ(with.missingMade, without.missingMade) << what;
+        EXPECT_TRUE(with.qbarOfResults) << what << ": found, made or copied from an earlier layer";
     }
 }
 

@@ -118,6 +118,48 @@ TEST_F(ShearStiffnessTest, LayersOfOneInPlaneStiffnessFollowTheParabolicEnergy)
 // A single layer's shear stresses have the shape f (z) whatever its angle,
 // so K = 5/6 h G (angle) with the coupling term of the turned ply, and every
 // correction factor, the 45 one included, is 5/6.
+// Plies of one in-plane stiffness but other transverse shear moduli, in
+// turn at one angle and at two: each layer's flexibility takes its own ply's
+// moduli, whichever layers before had the same ply or angle.
+TEST_F(ShearStiffnessTest, EachLayerTakesTheModuliOfItsOwnPlyAndAngle)
+{
+    constexpr double otherG23 = 1.2e9, otherG31 = 2.1e9;
+    MakeShearPly("TI2", InPlaneIsotropic, otherG23, otherG31, Homogeneous);
+    struct Layer {
+        const char* ply;
+        double angle;
+    };
+    const std::vector<std::vector<Layer>> cases = {
+        {{"TI", 0}, {"TI2", 0}, {"TI", 0}},
+        {{"TI2", 90}, {"TI", 0}, {"TI2", 0}, {"TI", 90}, {"TI2", 90}},
+    };
+    int n = 0;
+    for (const std::vector<Layer>& layers : cases) {
+        std::vector<ShearLayer> stack;
+        for (const Layer& layer : layers)
+            stack.push_back({layer.ply, layer.angle, T});
+        const std::string what = "case " + std::to_string(n);
+        BuildLayers(stack, what.c_str());
+        ++n;
+        const double h = T * static_cast<double>(layers.size());
+        double F44 = 0.0, F55 = 0.0;
+        for (size_t k = 0; k < layers.size(); ++k) {
+            const bool other = std::string(layers[k].ply) == "TI2";
+            const double g23 = other ? otherG23 : G23, g31 = other ? otherG31 : G31;
+            const bool turned = layers[k].angle == 90.0;
+            const double zt = -h / 2.0 + static_cast<double>(k) * T;
+            const double J = ParabolicShapeSquaredIntegral(h, zt, zt + T);
+            F44 += J / (turned ? g31 : g23);
+            F55 += J / (turned ? g23 : g31);
+        }
+        EXPECT_EQ(LamCalcTransverseShearModuli(0.0), 1) << what;
+        Handle result = ResultAt(0.0);
+        ASSERT_NE(result, nullptr) << what;
+        ExpectRelative(Value(result, VRL_kSA_44), 1.0 / F44, 1e-8, 0, what + " kSA_44");
+        ExpectRelative(Value(result, VRL_kSA_55), 1.0 / F55, 1e-8, 0, what + " kSA_55");
+    }
+}
+
 TEST_F(ShearStiffnessTest, AnOffAxisLayerKeepsItsCoupling)
 {
     for (double angle : {30.0, -60.0}) {
