@@ -1026,6 +1026,8 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     Handle response = parts.response;
     std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
     KeptResponses kept;
+    // The first thermal term takes the layers' differences of all four.
+    parts.hygro.responseDifferences = parts.differences;
     // Both parts read the terms of the laminate and its result at theta,
     // which stay current (and unchanged) through the parts' thermal and
     // moisture terms; the constant part reads its own should either differ.
