@@ -454,6 +454,7 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         std::fill(slot.resultants, slot.resultants + 6, 0.0);
         if (!zero) {
             std::vector<std::array<double, 2>>& profiles = known.profiles;
+            profiles.resize(n);
             for (int i = 0; i < n; ++i)
                 if (known.layers[i].result != nullptr)
                     profiles[i] = ProfileOf(known.layers[i], differences[i][0], differences[i][1]);
@@ -545,13 +546,13 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     int loadType = GetItemIntVar(item, VRL_loadtype);
     Handle loading = CurrentOrNull(IT_LOADING);
-    double h = GetItemDoubleVar(VRL_h, laminate);
-    const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // The layers are read by the first call, in its walk over them.
     const bool read = known.layersRead && known.laminate == laminate && known.loading == loading && known.theta == theta;
     // The first call took this call's differences along with its own and
-    // left each layer as this call's walk would: the layers that become
-    // current in the walk become current again, and the item is written.
+    // left each layer as this call's walk would: only the item is written.
+    // The layers that become current in the walk became current in the
+    // first call, and the steps of the response between the calls make no
+    // layer, layer result or layer item current.
     int slotPart = 0, slotKind = 0;
     if (read && known.walkedAll && known.responseDifferences != nullptr &&
         DifferencesSlot(loadType, slotPart, slotKind) && slotKind == (thermal ? 0 : 1) &&
@@ -559,12 +560,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         const HygroTermsShared::WalkedSlot& slot = known.walked[slotPart][slotKind];
         auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
         if (slot.walked && same(slot.top, top) && same(slot.bottom, bottom) && same(slot.reference, reference)) {
-            for (const HygroLayer& layer : known.layers)
-                if (layer.becomesCurrent) {
-                    SetCurrentItem(layer.layer);
-                    if (layer.result != nullptr)
-                        SetCurrentItem(layer.result);
-                }
             SetCurrentItem(item);
             if (!slot.zero) {
                 LamSetResultantsWithStresses(item, slot.resultants);
@@ -582,6 +577,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         }
     }
     clearDifferences();
+    double h = GetItemDoubleVar(VRL_h, laminate);
+    const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // Whether the layers' items pend, asked by the first call only.
     bool laminatePends = false, lastMayPend = false;
     // The plies of the stack when the ply checks walked it.
@@ -623,7 +620,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // The profile of each layer, Delta0 and Delta1; and whether every layer
     // with a result adds only zeros to the resultants (see AddsZeros).
     std::vector<std::array<double, 2>>& profiles = known.profiles;
-    profiles.resize(n);
     bool zeroResultants = true;
 
     const HygroLists& lists = ForStoreLayout<HygroLists>();
@@ -642,6 +638,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         toDefer.reserve(n);
 
     DifferencesDown down(top, bottom, reference);
+    // Zero differences take no profile unless their resultants need them.
+    if (!down.zeroDifferences)
+        profiles.resize(n);
+    const std::array<double, 2> noProfile{};
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (!read) {
@@ -692,7 +692,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         if (layer.result != nullptr) {
             if (!down.zeroDifferences)
                 profiles[i] = ProfileOf(layer, P, Q);
-            zeroResultants = zeroResultants && down.AddsOnlyZeros(layer, kind, profiles[i]);
+            zeroResultants =
+                zeroResultants && down.AddsOnlyZeros(layer, kind, down.zeroDifferences ? noProfile : profiles[i]);
             const double mean = down.Mean(Q);
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
@@ -725,10 +726,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         DeferEachLayerDifferences(loading, loadType, toDefer.data(), static_cast<int>(toDefer.size()));
     // The profiles of the zero differences are needed only for resultants
     // that are not all zeros.
-    if (down.zeroDifferences && !zeroResultants)
+    if (down.zeroDifferences && !zeroResultants) {
+        profiles.resize(n);
         for (int i = 0; i < n; ++i)
             if (known.layers[i].result != nullptr)
                 profiles[i] = ProfileOf(known.layers[i], down.atTop, down.atTop);
+    }
 
     // Contributions that are all zeros sum to +0 (see SumOfTerms).
     double resultants[6] = {};
