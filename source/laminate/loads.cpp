@@ -966,15 +966,25 @@ void LamSetResultantsWithStresses(Handle item, const double resultants[6])
     response.Store();
 }
 
-ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6])
+namespace {
+
+// LamComputeResultantsWithStresses with the laminate terms given.
+ComputedLamResponse ComputeResultantsWithStresses(const double resultants[6], LaminateTerms& terms)
 {
     LamResponse response = LamResponse::Unread();
-    LaminateTerms terms;
     response.Set(Forces, resultants);
     response.Set(Moments, resultants + 3);
     NominalStressesFromResultants(response, terms);
     StrainsFromResultants(response, terms);
     return response.Computed();
+}
+
+} // namespace
+
+ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6])
+{
+    LaminateTerms terms;
+    return ComputeResultantsWithStresses(resultants, terms);
 }
 
 void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed)
@@ -1089,6 +1099,18 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
         LamSelectLoadPart(part);
         SetCurrentItem(laminateResult);
+        if (part == LOAD_PART_VARIABLE) {
+            // The thermal and moisture terms without resultants take the
+            // response of zero resultants, which the variable part's terms
+            // give from the laminate and its result current now, as the
+            // terms find them.
+            const double zeros[6] = {};
+            HygroTermsShared& hygro = parts.hygro;
+            hygro.zeroResponseOf[0] = CurrentLaminate();
+            hygro.zeroResponseOf[1] = CurrentOrNull(IT_LAMRES);
+            hygro.zeroResponse = ComputeResultantsWithStresses(zeros, variableTerms);
+            hygro.zeroResponseKnown = true;
+        }
 
         SetCurrentItem(response);
         NewPartItem(base + LLR_VAR_TEMP, items);
