@@ -7,10 +7,12 @@
 #include "laminate/laminate_internal.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,36 @@ double MaxAbs(const std::array<double, 6>& v, int first, int count)
     for (int i = first; i < first + count; ++i)
         m = std::fmax(m, std::fabs(v[i]));
     return m;
+}
+
+// The bits of every value of the laminate's load-response items and of its
+// stack layers' load-response items (which reading creates), in tree order,
+// each item's load type first.
+std::vector<uint64_t> ResponseBits(Handle laminate, const std::vector<Handle>& stack)
+{
+    std::vector<uint64_t> bits;
+    auto add = [&](Handle item, const int* vars) {
+        for (const int* var = vars; *var != -1; ++var)
+            bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(*var, item)));
+    };
+    const int differences[] = {VRY_ta, VRY_tt, VRY_tb, VRY_ma, VRY_mt, VRY_mb, -1};
+    for (Handle response = FirstChild(laminate); response != nullptr; response = response->next)
+        if (response->type == IT_LAMLRSP)
+            for (Handle item = FirstChild(response); item != nullptr; item = item->next)
+                if (item->type == IT_LAMLRSXX) {
+                    bits.push_back(static_cast<uint64_t>(GetItemIntVar(item, VRL_loadtype)));
+                    add(item, LamResponseVarList);
+                }
+    for (Handle layer : stack)
+        for (Handle result = FirstChild(layer); result != nullptr; result = result->next)
+            if (result->type == IT_LAYRES)
+                for (Handle item = FirstChild(result); item != nullptr; item = item->next)
+                    if (item->type == IT_LAYRESXX) {
+                        bits.push_back(static_cast<uint64_t>(GetItemIntVar(item, VRY_loadtype)));
+                        add(item, LayerResponseVarList);
+                        add(item, differences);
+                    }
+    return bits;
 }
 
 using LoadResponseTest = ResponseTest;
@@ -703,28 +735,6 @@ TEST_F(LoadResponseTest, TheTermsOfAResponseTakenInOneWalkAreThoseOfOneWalkEach)
         {"drops in both parts, last layer written", {"CE", "Z", "CE"}, drop, uniform, false},
         {"no differences, last layer written", {"Z", "CE", "Z", "CE"}, none, none, false},
     };
-    // Every value of the laminate's response and layer items, in tree order.
-    auto values = [this](Handle of) {
-        std::vector<uint64_t> bits;
-        auto add = [&](Handle item, const int* vars) {
-            for (const int* var = vars; *var != -1; ++var)
-                bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(*var, item)));
-        };
-        const int differences[] = {VRY_ta, VRY_tt, VRY_tb, VRY_ma, VRY_mt, VRY_mb, -1};
-        for (Handle response : ChildrenOf(of, IT_LAMLRSP))
-            for (Handle item : ChildrenOf(response, IT_LAMLRSXX)) {
-                bits.push_back(static_cast<uint64_t>(GetItemIntVar(item, VRL_loadtype)));
-                add(item, LamResponseVarList);
-            }
-        for (Handle layer : Stack(of))
-            for (Handle result : ChildrenOf(layer, IT_LAYRES))
-                for (Handle item : ChildrenOf(result, IT_LAYRESXX)) {
-                    bits.push_back(static_cast<uint64_t>(GetItemIntVar(item, VRY_loadtype)));
-                    add(item, LayerResponseVarList);
-                    add(item, differences);
-                }
-        return bits;
-    };
     // Records are switched on again whatever the test meets.
     struct RecordsOnAtEnd {
         ~RecordsOnAtEnd() { SetLayerResponsesPending(true); }
@@ -748,9 +758,37 @@ TEST_F(LoadResponseTest, TheTermsOfAResponseTakenInOneWalkAreThoseOfOneWalkEach)
             SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
             SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
             ASSERT_EQ(c.lastPends ? LamLoadCalcLayerItemsUncurrent(0.0) : LamLoadCalc(0.0), 1) << c.what;
-            read[pending ? 0 : 1] = values(laminate);
+            read[pending ? 0 : 1] = ResponseBits(laminate, Stack(laminate));
         }
         EXPECT_FALSE(read[0].empty()) << c.what;
         EXPECT_EQ(read[0], read[1]) << c.what;
     }
+}
+
+// Responses computed one after the other share the room of their parts:
+// the response of a laminate after a load edit, right after its own or
+// after one of a larger stack under other loads, holds the bits it held
+// when computed first.
+TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
+{
+    Build(HandLaminate{{0, 45, 90}}, "B");
+    Handle first = laminate;
+    SetSurfaceValues(constantPart, ReferenceTemperature - 30.0, ReferenceTemperature + 5.0, 0.2, 0.6);
+    auto run = [&](Handle of, double tt, double f1) {
+        SetSurfaceValues(variablePart, tt, ReferenceTemperature, ReferenceMoisture, ReferenceMoisture);
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(of);
+        laminate = of;
+        EXPECT_EQ(LamLoadCalcLayerItemsUncurrent(0.0), 1);
+        return ResponseBits(of, Stack(of));
+    };
+    const std::vector<uint64_t> once = run(first, ReferenceTemperature, 1.5e4);
+    EXPECT_NE(run(first, ReferenceTemperature + 20.0, 1.5e4), once);
+    EXPECT_EQ(run(first, ReferenceTemperature, 1.5e4), once);
+    Handle larger = Build(HandLaminate{{0, 30, 60, 90, -60, -30}}, "C");
+    run(larger, ReferenceTemperature + 60.0, -2.0e4);
+    EXPECT_EQ(run(first, ReferenceTemperature, 1.5e4), once);
 }
