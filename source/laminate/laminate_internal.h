@@ -840,6 +840,26 @@ struct HygroTermsShared {
     std::vector<double> resistances;
     // Room for the differences a call defers after its walk over the layers.
     std::vector<LayerDifferencesToDefer> toDefer;
+    // The differences of a whole load response by load part and kind, when
+    // its calls fill them: the first call (the variable part's temperature)
+    // then walks the layers for the other three load types as well, when
+    // their calls would find all they read defined, and each of those
+    // calls only writes its load-response item. Null for calls on their own.
+    LayerDifferences (*responseDifferences)[2] = nullptr;
+    // What the first call found for each load part and kind: its surface
+    // and reference values and its resultants (zero when all zeros).
+    struct WalkedSlot {
+        bool walked = false;
+        double top = 0.0;
+        double bottom = 0.0;
+        double reference = 0.0;
+        bool zero = true;
+        double resultants[6] = {};
+    };
+    WalkedSlot walked[2][2];
+    // Whether the first call took every layer's differences of all four load
+    // types as the later calls would (else they walk the layers again).
+    bool walkedAll = false;
 };
 
 // What the layer pass of a full load response reads: the response, its

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -282,6 +283,190 @@ void WriteZeroResponse(Handle item)
     LamStrainsFromResultants();
 }
 
+// The differences of one load part and kind down the stack, layer by layer:
+// P is the difference at the top of the next layer. Without a drop and with
+// a zero (of either sign) at the top, every layer's differences are that
+// zero and their mean its mean.
+struct DifferencesDown {
+    double drop;
+    double atTop;
+    double P;
+    bool noDrop;
+    bool zeroDifferences;
+    double zeroMean;
+
+    DifferencesDown(double top, double bottom, double reference)
+        : drop(bottom - top), atTop(top - reference), P(atTop), noDrop(drop == 0.0),
+          zeroDifferences(noDrop && atTop == 0.0), zeroMean((atTop + atTop) / 2.0)
+    {
+    }
+
+    // The difference at the bottom of stack layer i of thickness t, with P
+    // cut to the one at its top; the caller makes P the returned value after
+    // using both. The drop is shared by the layers' thermal resistances when
+    // their sum is not 0, else by their thicknesses.
+    double Bottom(int i, double t, double h, double resistance, const std::vector<double>& resistances)
+    {
+        if (noDrop) {
+            // Without a drop every layer takes the top's difference, whatever
+            // its share.
+            P = atTop;
+            return atTop;
+        }
+        double share = 0.0;
+        if (resistance != 0.0)
+            share = resistances[i] / resistance;
+        else if (IsDefined(h) && h > 0.0 && IsDefined(t))
+            share = t / h;
+        double Q = P + drop * share;
+        if (std::fabs(P / drop) < CANCELLATION)
+            P = 0.0;
+        if (std::fabs(Q / drop) < CANCELLATION)
+            Q = 0.0;
+        return Q;
+    }
+
+    double Mean(double Q) const { return zeroDifferences ? zeroMean : (P + Q) / 2.0; }
+
+    // Whether the layer (with a result) adds only zeros to the resultants of
+    // the kind (see AddsZeros), given its profile between P and Q unless the
+    // differences are zeros. The profile of a zero difference, (0 / t) and
+    // the zero less (0 / t) zt, is a pair of zeros where the depth is finite
+    // (see ProfileOf), and AddsZeros then asks only for finite terms; a NaN
+    // depth gives a NaN profile, which adds more than zeros.
+    bool AddsOnlyZeros(HygroLayer& layer, int kind, const std::array<double, 2>& profile) const
+    {
+        if (zeroDifferences)
+            return layer.termsFinite[kind] && (!layer.hasThickness || std::isfinite(layer.zt));
+        return AddsZeros(layer, kind, profile[0], profile[1]);
+    }
+};
+
+// The resultants N_x, N_y, N_xy, M_x, M_y, M_xy of the kind: per resultant
+// the sorted sum of the contributions of the layers with a result, each from
+// its profile.
+void SumResultants(std::vector<HygroLayer>& layers, int kind, double scale,
+                   const std::vector<std::array<double, 2>>& profiles, double resultants[6])
+{
+    const int n = static_cast<int>(layers.size());
+    std::vector<double> contributions(6 * static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        HygroLayer& layer = layers[i];
+        if (layer.result == nullptr)
+            continue;
+        DefineTerms(layer, kind);
+        const std::array<double, 9>& terms = layer.terms[kind];
+        const auto [delta0, delta1] = profiles[i];
+        for (int c = 0; c < 3; ++c) {
+            const double A = terms[c], B = terms[3 + c], D = terms[6 + c];
+            contributions[c * n + i] = scale * (A * delta0 + B * delta1);
+            contributions[(3 + c) * n + i] = scale * (B * delta0 + D * delta1);
+        }
+    }
+    for (int j = 0; j < 6; ++j)
+        resultants[j] = SumOfTerms(contributions.data() + j * n, n);
+}
+
+// The load types whose differences the first call of a load response takes
+// along with its own (LLR_VAR_TEMP), by load part and kind.
+constexpr int WalkedLoadTypes[2][2] = {{LLR_VAR_TEMP, LLR_VAR_MOIST}, {LLR_CONST_TEMP, LLR_CONST_MOIST}};
+
+// The differences of the other three load types of a full load response
+// (the variable part's moisture, the constant part's temperature and
+// moisture), taken by its first call (the variable part's temperature)
+// after its own walk, when their calls will find their data complete and
+// their surface and reference values defined (the constant part as
+// LamSelectLoadPart finds it): their walks are the same but for these
+// values, and the stack, the layers, their results and items do not change
+// between the calls. A pending layer's item of such a load type that is
+// still to be made is deferred as the type's call would defer it, after the
+// walk and in the order of the calls: nothing else is appended to the
+// layers' blocks in between. Unless every layer with items has them
+// deferred so (walkedAll), the later calls walk the layers again and take
+// these as items deferred before.
+void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle laminate, Handle loading, double h,
+                        double resistance, bool layerItems)
+{
+    static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
+    if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
+        return;
+    const Handle constantPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, LOAD_PART_CONSTANT);
+    if (constantPart == nullptr)
+        return;
+    constexpr std::pair<int, int> slots[3] = {
+        {LOAD_PART_VARIABLE, 1}, {LOAD_PART_CONSTANT, 0}, {LOAD_PART_CONSTANT, 1}};
+    for (const auto& [part, kind] : slots) {
+        const HygroLoad& load = kind == 0 ? ThermalLoad : MoistureLoad;
+        const Handle partItem = part == LOAD_PART_VARIABLE ? variablePart : constantPart;
+        HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
+        slot.top = GetItemDoubleVar(load.top, partItem);
+        slot.bottom = GetItemDoubleVar(load.bottom, partItem);
+        slot.reference = GetItemDoubleVar(load.reference, laminate);
+        if (!IsDefined(slot.top) || !IsDefined(slot.bottom) || !IsDefined(slot.reference))
+            return;
+    }
+    const int n = static_cast<int>(known.layers.size());
+    std::vector<LayerDifferencesToDefer>& toDefer = known.toDefer;
+    toDefer.resize(n);
+    bool everyLayer = true;
+    for (const auto& [part, kind] : slots) {
+        HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
+        const int loadType = WalkedLoadTypes[part][kind];
+        const Handle standIn = DifferencesStandIn(loadType);
+        std::vector<std::array<double, 3>>& differences = known.responseDifferences[part][kind].layers;
+        differences.resize(n);
+        int deferCount = 0;
+        DifferencesDown down(slot.top, slot.bottom, slot.reference);
+        const double kindResistance = kind == 0 ? resistance : 0.0;
+        bool zero = true;
+        for (int i = 0; i < n; ++i) {
+            HygroLayer& layer = known.layers[i];
+            // Zero differences are the same for every layer (see Bottom).
+            const double Q = down.zeroDifferences ? down.atTop
+                                                  : down.Bottom(i, layer.t, h, kindResistance, known.resistances);
+            const double P = down.zeroDifferences ? down.atTop : down.P;
+            if (layer.result == nullptr) {
+                differences[i] = {DBL_MAX, DBL_MAX, DBL_MAX};
+                down.P = Q;
+                continue;
+            }
+            if (zero) {
+                const std::array<double, 2> profile =
+                    down.zeroDifferences ? std::array<double, 2>{} : ProfileOf(layer, P, Q);
+                zero = down.AddsOnlyZeros(layer, kind, profile);
+            }
+            const std::array<double, 3> layerDifferences = {P, Q, down.Mean(Q)};
+            differences[i] = layerDifferences;
+            if (layerItems) {
+                if (layer.pending && layer.items[loadType] == nullptr) {
+                    toDefer[deferCount++] = {layer.result, &layer.deferred, layerDifferences};
+                    layer.items[loadType] = standIn;
+                } else {
+                    everyLayer = false;
+                }
+            }
+            down.P = Q;
+        }
+        if (deferCount > 0)
+            DeferEachLayerDifferences(loading, loadType, toDefer.data(), deferCount);
+        // The resultants from the profiles as the type's walk takes them.
+        slot.zero = zero;
+        std::fill(slot.resultants, slot.resultants + 6, 0.0);
+        if (!zero) {
+            std::vector<std::array<double, 2>>& profiles = known.profiles;
+            profiles.resize(n);
+            for (int i = 0; i < n; ++i)
+                if (known.layers[i].result != nullptr)
+                    profiles[i] = ProfileOf(known.layers[i], differences[i][0], differences[i][1]);
+            SumResultants(known.layers, kind, kind == 0 ? ThermalLoad.scale : MoistureLoad.scale, profiles,
+                          slot.resultants);
+        }
+        slot.walked = true;
+    }
+    toDefer.clear();
+    known.walkedAll = everyLayer;
+}
+
 } // namespace
 
 void WriteLayerDifferences(Handle item, int loadType, const LayerResponseInputs& inputs)
@@ -325,8 +510,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     HygroTermsShared& known = *shared;
     const bool thermal = quantity == QC_TEMPERATURE;
     const HygroLoad& load = thermal ? ThermalLoad : MoistureLoad;
-    if (differences != nullptr)
-        differences->layers.clear();
+    // The differences are emptied unless the first call of the response has
+    // taken them already.
+    auto clearDifferences = [differences] {
+        if (differences != nullptr)
+            differences->layers.clear();
+    };
 
     // The checks build a missing stack, which drops the laminate's responses,
     // so the item is looked up only afterwards.
@@ -342,22 +531,54 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     Handle item = CurrentOrNull(IT_LAMLRSXX);
     Handle laminate = CurrentLaminate();
     Handle part = CurrentOrNull(IT_LOADPART);
-    if (item == nullptr)
+    if (item == nullptr) {
+        clearDifferences();
         return 1;
+    }
     double top = part != nullptr ? GetItemDoubleVar(load.top, part) : DBL_MAX;
     double bottom = part != nullptr ? GetItemDoubleVar(load.bottom, part) : DBL_MAX;
     double reference = laminate != nullptr ? GetItemDoubleVar(load.reference, laminate) : DBL_MAX;
     if (!dataComplete || !IsDefined(top) || !IsDefined(bottom) || !IsDefined(reference)) {
+        clearDifferences();
         WriteZeroResponse(item);
         return 1;
     }
 
     int loadType = GetItemIntVar(item, VRL_loadtype);
     Handle loading = CurrentOrNull(IT_LOADING);
-    double h = GetItemDoubleVar(VRL_h, laminate);
-    const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // The layers are read by the first call, in its walk over them.
     const bool read = known.layersRead && known.laminate == laminate && known.loading == loading && known.theta == theta;
+    // The first call took this call's differences along with its own and
+    // left each layer as this call's walk would: only the item is written.
+    // The layers that become current in the walk became current in the
+    // first call, and the steps of the response between the calls make no
+    // layer, layer result or layer item current.
+    int slotPart = 0, slotKind = 0;
+    if (read && known.walkedAll && known.responseDifferences != nullptr &&
+        DifferencesSlot(loadType, slotPart, slotKind) && slotKind == (thermal ? 0 : 1) &&
+        differences == &known.responseDifferences[slotPart][slotKind]) {
+        const HygroTermsShared::WalkedSlot& slot = known.walked[slotPart][slotKind];
+        auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+        if (slot.walked && same(slot.top, top) && same(slot.bottom, bottom) && same(slot.reference, reference)) {
+            SetCurrentItem(item);
+            if (!slot.zero) {
+                LamSetResultantsWithStresses(item, slot.resultants);
+                return 1;
+            }
+            const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
+            if (!known.zeroResponseKnown || !std::equal(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf)) {
+                const double zeros[6] = {};
+                known.zeroResponse = LamComputeResultantsWithStresses(zeros);
+                known.zeroResponseKnown = true;
+                std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
+            }
+            LamSetComputedResponse(item, known.zeroResponse);
+            return 1;
+        }
+    }
+    clearDifferences();
+    double h = GetItemDoubleVar(VRL_h, laminate);
+    const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // Whether the layers' items pend, asked by the first call only.
     bool laminatePends = false, lastMayPend = false;
     // The plies of the stack when the ply checks walked it.
@@ -380,6 +601,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         known.loading = loading;
         known.theta = theta;
         known.resistanceKnown = false;
+        known.walkedAll = false;
+        for (auto& slots : known.walked)
+            for (HygroTermsShared::WalkedSlot& slot : slots)
+                slot.walked = false;
     }
     const std::vector<Handle>& layers = known.stack;
     int n = static_cast<int>(layers.size());
@@ -395,7 +620,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // The profile of each layer, Delta0 and Delta1; and whether every layer
     // with a result adds only zeros to the resultants (see AddsZeros).
     std::vector<std::array<double, 2>>& profiles = known.profiles;
-    profiles.resize(n);
     bool zeroResultants = true;
 
     const HygroLists& lists = ForStoreLayout<HygroLists>();
@@ -413,14 +637,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     if (read)
         toDefer.reserve(n);
 
-    const double drop = bottom - top;
-    const double atTop = top - reference;
-    const bool noDrop = drop == 0.0;
-    // Without a drop and with a zero (of either sign) at the top, every
-    // layer's differences are that zero and their mean its mean.
-    const bool zeroDifferences = noDrop && atTop == 0.0;
-    const double zeroMean = (atTop + atTop) / 2.0;
-    double P = atTop; // the difference at the top of the layer
+    DifferencesDown down(top, bottom, reference);
+    // Zero differences take no profile unless their resultants need them.
+    if (!down.zeroDifferences)
+        profiles.resize(n);
+    const std::array<double, 2> noProfile{};
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (!read) {
@@ -464,43 +685,16 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             if (layer.result != nullptr)
                 SetCurrentItem(layer.result);
         }
-        const double zt = layer.zt;
-        const double t = layer.t;
-        double Q; // the difference at the bottom of the layer
-        if (noDrop) {
-            // Without a drop every layer takes the top's difference, whatever
-            // its share.
-            P = Q = atTop;
-        } else {
-            double share = 0.0;
-            if (resistance != 0.0)
-                share = known.resistances[i] / resistance;
-            else if (IsDefined(h) && h > 0.0 && IsDefined(t))
-                share = t / h;
-            Q = P + drop * share;
-            if (std::fabs(P / drop) < CANCELLATION)
-                P = 0.0;
-            if (std::fabs(Q / drop) < CANCELLATION)
-                Q = 0.0;
-        }
+        // The differences at the top and bottom of the layer.
+        const double Q = down.Bottom(i, layer.t, h, resistance, known.resistances);
+        const double P = down.P;
 
         if (layer.result != nullptr) {
-            double mean;
-            if (zeroDifferences) {
-                // The profile of a zero difference, (0 / t) and the zero
-                // less (0 / t) zt, is a pair of zeros where the depth is
-                // finite (see ProfileOf), and AddsZeros then asks only for
-                // finite terms; a NaN depth gives a NaN profile, which adds
-                // more than zeros.
-                zeroResultants = zeroResultants && layer.termsFinite[kind] &&
-                                 (!layer.hasThickness || std::isfinite(zt));
-                mean = zeroMean;
-            } else {
-                const std::array<double, 2> profile = ProfileOf(layer, P, Q);
-                profiles[i] = profile;
-                zeroResultants = zeroResultants && AddsZeros(layer, kind, profile[0], profile[1]);
-                mean = (P + Q) / 2.0;
-            }
+            if (!down.zeroDifferences)
+                profiles[i] = ProfileOf(layer, P, Q);
+            zeroResultants =
+                zeroResultants && down.AddsOnlyZeros(layer, kind, down.zeroDifferences ? noProfile : profiles[i]);
+            const double mean = down.Mean(Q);
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
             bool deferred = false;
@@ -526,39 +720,28 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         } else if (layerDifferences != nullptr) {
             layerDifferences[i] = {DBL_MAX, DBL_MAX, DBL_MAX};
         }
-        P = Q;
+        down.P = Q;
     }
     if (!toDefer.empty())
         DeferEachLayerDifferences(loading, loadType, toDefer.data(), static_cast<int>(toDefer.size()));
     // The profiles of the zero differences are needed only for resultants
     // that are not all zeros.
-    if (zeroDifferences && !zeroResultants)
+    if (down.zeroDifferences && !zeroResultants) {
+        profiles.resize(n);
         for (int i = 0; i < n; ++i)
             if (known.layers[i].result != nullptr)
-                profiles[i] = ProfileOf(known.layers[i], atTop, atTop);
+                profiles[i] = ProfileOf(known.layers[i], down.atTop, down.atTop);
+    }
 
     // Contributions that are all zeros sum to +0 (see SumOfTerms).
     double resultants[6] = {};
-    if (!zeroResultants) {
-        // Per resultant N_x, N_y, N_xy, M_x, M_y, M_xy the contribution of
-        // each layer.
-        std::vector<double> contributions(6 * static_cast<size_t>(n), 0.0);
-        for (int i = 0; i < n; ++i) {
-            HygroLayer& layer = known.layers[i];
-            if (layer.result == nullptr)
-                continue;
-            DefineTerms(layer, kind);
-            const std::array<double, 9>& terms = layer.terms[kind];
-            const auto [delta0, delta1] = profiles[i];
-            for (int c = 0; c < 3; ++c) {
-                const double A = terms[c], B = terms[3 + c], D = terms[6 + c];
-                contributions[c * n + i] = load.scale * (A * delta0 + B * delta1);
-                contributions[(3 + c) * n + i] = load.scale * (B * delta0 + D * delta1);
-            }
-        }
-        for (int j = 0; j < 6; ++j)
-            resultants[j] = SumOfTerms(contributions.data() + j * n, n);
-    }
+    if (!zeroResultants)
+        SumResultants(known.layers, kind, load.scale, profiles, resultants);
+
+    if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
+        differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
+        WalkOtherLoadTypes(known, part, laminate, loading, h, resistance, layerItems);
+
     SetCurrentItem(item);
     if (!zeroResultants) {
         LamSetResultantsWithStresses(item, resultants);

@@ -9,6 +9,7 @@
 #include "special/special.h"
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -59,6 +60,71 @@ void ComputeMetalSandwichResponse()
     if (result != nullptr)
         SetCurrentItem(result);
 }
+
+// The parts of the load responses that LamLoadCalc computes one after the
+// other: each response starts from parts as new, but for the room of their
+// lists, which they keep from response to response. A response computed
+// while another one is (from within its passes) takes parts of its own.
+class PartsRoom {
+public:
+    // Parts as new for one response, until the returned guard goes.
+    class Lease {
+    public:
+        explicit Lease(PartsRoom& room) : room_(room), shared_(!room.inUse_)
+        {
+            if (shared_) {
+                room_.inUse_ = true;
+                Renew(room_.parts_);
+                parts_ = &room_.parts_;
+            } else {
+                parts_ = &own_.emplace();
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease()
+        {
+            if (shared_)
+                room_.inUse_ = false;
+        }
+        ResponseParts& Parts() { return *parts_; }
+
+    private:
+        PartsRoom& room_;
+        bool shared_;
+        std::optional<ResponseParts> own_;
+        ResponseParts* parts_ = nullptr;
+    };
+
+private:
+    // The parts made as new, their lists emptied but keeping their room.
+    static void Renew(ResponseParts& parts)
+    {
+        ResponseParts renewed;
+        auto keepRoom = [](auto& list, auto& into) {
+            list.clear();
+            into.swap(list);
+        };
+        for (int part = 0; part < 2; ++part)
+            for (int kind = 0; kind < 2; ++kind)
+                keepRoom(parts.differences[part][kind].layers, renewed.differences[part][kind].layers);
+        HygroTermsShared& hygro = parts.hygro;
+        HygroTermsShared& into = renewed.hygro;
+        keepRoom(hygro.stack, into.stack);
+        keepRoom(hygro.layers, into.layers);
+        keepRoom(hygro.profiles, into.profiles);
+        keepRoom(hygro.checkedStack, into.checkedStack);
+        keepRoom(hygro.plies, into.plies);
+        keepRoom(hygro.resistances, into.resistances);
+        keepRoom(hygro.toDefer, into.toDefer);
+        parts = std::move(renewed);
+    }
+
+    ResponseParts parts_;
+    bool inUse_ = false;
+};
+
+PartsRoom partsRoom;
 
 } // namespace
 
@@ -146,7 +212,8 @@ int LamLoadCalc(double theta)
     LamCalc2DThermalAndMoisture(theta);
     Handle laminateResult = GetCurrentItem(IT_LAMRES);
 
-    ResponseParts parts;
+    PartsRoom::Lease lease(partsRoom);
+    ResponseParts& parts = lease.Parts();
     parts.response = response;
     LamComputeResponseParts(laminateResult, theta, parts);
 

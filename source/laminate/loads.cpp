@@ -55,6 +55,50 @@ constexpr int ForceComponents[3] = {VRD_f1, VRD_f2, VRD_f3};
 constexpr int MomentComponents[3] = {VRD_m1, VRD_m2, VRD_m3};
 constexpr int LoadPartComponents[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
 
+// The places of the values of LamResponseVarList in load-response items,
+// when every one is at its place (else none), for writing a set of values
+// given by a mask: the positions and places of the values of the last mask
+// are kept for the next.
+class LamResponsePlaces {
+public:
+    LamResponsePlaces()
+    {
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            places_[i] = DirectPlace(IT_LAMLRSXX, LamResponseVarList[i], SK_DOUBLE);
+            known_ = known_ && places_[i] >= 0;
+        }
+    }
+
+    // Writes the values whose bit is set in the mask into the item, of type
+    // IT_LAMLRSXX, at their places; false (nothing written) when the places
+    // are not known.
+    bool WriteSome(Handle item, const double* values, uint64_t mask) const
+    {
+        if (!known_)
+            return false;
+        if (mask != mask_) {
+            count_ = 0;
+            for (uint64_t bits = mask; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctzll(bits);
+                positions_[count_] = i;
+                maskPlaces_[count_++] = places_[i];
+            }
+            mask_ = mask;
+        }
+        for (int k = 0; k < count_; ++k)
+            DoubleAt(item, maskPlaces_[k]) = values[positions_[k]];
+        return true;
+    }
+
+private:
+    int places_[LAM_RESPONSE_VALUE_COUNT];
+    bool known_ = true;
+    mutable uint64_t mask_ = 0;
+    mutable int count_ = 0;
+    mutable int positions_[LAM_RESPONSE_VALUE_COUNT];
+    mutable int maskPlaces_[LAM_RESPONSE_VALUE_COUNT];
+};
+
 // The lists of whole laminate and layer load responses and of the in-plane
 // components of a load part.
 struct ResponseLists {
@@ -621,18 +665,24 @@ void DefineStrains(PartResponses& r)
 }
 
 // One load definition type: the conversions that turn a form-B part into the
-// type's natural form (in order, null-ended) and the definition itself.
+// type's natural form (in order, null-ended), the definition itself, and
+// whether it sets the actual or the mechanical response to zeros before it
+// reads any of its values (so that the item's values need not be read).
 struct LoadDefinition {
     int type;
     int (*formB[3])();
     void (*define)(PartResponses&);
+    bool zeroesActual;
+    bool zeroesMechanical;
 };
 
 constexpr LoadDefinition LoadDefinitions[] = {
-    {LOAD_FORCE0, {LoadPartFromNominalStresses, LoadPartMomentsAddOffset, nullptr}, DefineForcesZeroCurvature},
-    {LOAD_FORCEM, {LoadPartFromNominalStresses, LoadPartMomentsAddOffset, nullptr}, DefineForcesAndMoments},
-    {LOAD_NORMALIZED, {LoadPartToNominalStresses, nullptr, nullptr}, DefineNominalStresses},
-    {LOAD_STRAINS, {LoadPartScaleInvHalfHeight, nullptr, nullptr}, DefineStrains},
+    {LOAD_FORCE0, {LoadPartFromNominalStresses, LoadPartMomentsAddOffset, nullptr}, DefineForcesZeroCurvature, false,
+     false},
+    {LOAD_FORCEM, {LoadPartFromNominalStresses, LoadPartMomentsAddOffset, nullptr}, DefineForcesAndMoments, true,
+     false},
+    {LOAD_NORMALIZED, {LoadPartToNominalStresses, nullptr, nullptr}, DefineNominalStresses, true, false},
+    {LOAD_STRAINS, {LoadPartScaleInvHalfHeight, nullptr, nullptr}, DefineStrains, false, true},
 };
 
 // While it lives, a copy of the load part is the current load part; then the
@@ -749,7 +799,10 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         const LamResponse& internalResponse = internalValues != nullptr && internalValues->Item() == internal
                                                   ? *internalValues
                                                   : read.emplace(internal);
-        PartResponses responses{LamResponse(actual), LamResponse(mechanical), internalResponse, terms};
+        PartResponses responses{definition->zeroesActual ? LamResponse::Zeros(actual) : LamResponse(actual),
+                                definition->zeroesMechanical ? LamResponse::Zeros(mechanical)
+                                                             : LamResponse(mechanical),
+                                internalResponse, terms};
         definition->define(responses);
         responses.actual.Store();
         responses.mechanical.Store();
@@ -913,15 +966,25 @@ void LamSetResultantsWithStresses(Handle item, const double resultants[6])
     response.Store();
 }
 
-ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6])
+namespace {
+
+// LamComputeResultantsWithStresses with the laminate terms given.
+ComputedLamResponse ComputeResultantsWithStresses(const double resultants[6], LaminateTerms& terms)
 {
     LamResponse response = LamResponse::Unread();
-    LaminateTerms terms;
     response.Set(Forces, resultants);
     response.Set(Moments, resultants + 3);
     NominalStressesFromResultants(response, terms);
     StrainsFromResultants(response, terms);
     return response.Computed();
+}
+
+} // namespace
+
+ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6])
+{
+    LaminateTerms terms;
+    return ComputeResultantsWithStresses(resultants, terms);
 }
 
 void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed)
@@ -930,11 +993,9 @@ void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed)
         return;
     // Items whose values are memory keep the others as they are, which
     // reading and writing them back leaves them.
-    const auto& list = Lists().laminate;
-    if (list.AllDirect() && item->type == IT_LAMLRSXX) {
-        list.WriteSome(item, computed.values.data(), computed.written);
+    if (item->type == IT_LAMLRSXX &&
+        ForStoreLayout<LamResponsePlaces>().WriteSome(item, computed.values.data(), computed.written))
         return;
-    }
     LamResponse response(item);
     response.Set(computed);
     response.Store();
@@ -1026,6 +1087,8 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     Handle response = parts.response;
     std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
     KeptResponses kept;
+    // The first thermal term takes the layers' differences of all four.
+    parts.hygro.responseDifferences = parts.differences;
     // Both parts read the terms of the laminate and its result at theta,
     // which stay current (and unchanged) through the parts' thermal and
     // moisture terms; the constant part reads its own should either differ.
@@ -1036,6 +1099,18 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
         LamSelectLoadPart(part);
         SetCurrentItem(laminateResult);
+        if (part == LOAD_PART_VARIABLE) {
+            // The thermal and moisture terms without resultants take the
+            // response of zero resultants, which the variable part's terms
+            // give from the laminate and its result current now, as the
+            // terms find them.
+            const double zeros[6] = {};
+            HygroTermsShared& hygro = parts.hygro;
+            hygro.zeroResponseOf[0] = CurrentLaminate();
+            hygro.zeroResponseOf[1] = CurrentOrNull(IT_LAMRES);
+            hygro.zeroResponse = ComputeResultantsWithStresses(zeros, variableTerms);
+            hygro.zeroResponseKnown = true;
+        }
 
         SetCurrentItem(response);
         NewPartItem(base + LLR_VAR_TEMP, items);

@@ -4,10 +4,15 @@
 // stored response.
 #include "laminate/response_fixture.h"
 
+#include "laminate/laminate_internal.h"
+
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +31,36 @@ double MaxAbs(const std::array<double, 6>& v, int first, int count)
     for (int i = first; i < first + count; ++i)
         m = std::fmax(m, std::fabs(v[i]));
     return m;
+}
+
+// The bits of every value of the laminate's load-response items and of its
+// stack layers' load-response items (which reading creates), in tree order,
+// each item's load type first.
+std::vector<uint64_t> ResponseBits(Handle laminate, const std::vector<Handle>& stack)
+{
+    std::vector<uint64_t> bits;
+    auto add = [&](Handle item, const int* vars) {
+        for (const int* var = vars; *var != -1; ++var)
+            bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(*var, item)));
+    };
+    const int differences[] = {VRY_ta, VRY_tt, VRY_tb, VRY_ma, VRY_mt, VRY_mb, -1};
+    for (Handle response = FirstChild(laminate); response != nullptr; response = response->next)
+        if (response->type == IT_LAMLRSP)
+            for (Handle item = FirstChild(response); item != nullptr; item = item->next)
+                if (item->type == IT_LAMLRSXX) {
+                    bits.push_back(static_cast<uint64_t>(GetItemIntVar(item, VRL_loadtype)));
+                    add(item, LamResponseVarList);
+                }
+    for (Handle layer : stack)
+        for (Handle result = FirstChild(layer); result != nullptr; result = result->next)
+            if (result->type == IT_LAYRES)
+                for (Handle item = FirstChild(result); item != nullptr; item = item->next)
+                    if (item->type == IT_LAYRESXX) {
+                        bits.push_back(static_cast<uint64_t>(GetItemIntVar(item, VRY_loadtype)));
+                        add(item, LayerResponseVarList);
+                        add(item, differences);
+                    }
+    return bits;
 }
 
 using LoadResponseTest = ResponseTest;
@@ -666,3 +701,94 @@ TEST_F(LoadResponseTest, MechanicalOnlyResponseAddsAResponseEveryCall)
 }
 
 } // namespace
+
+// The first thermal term of a response takes the layers' differences of
+// every load part and kind in one walk and defers the layers' items of all
+// four; the other terms then only write their laminate items. Whatever the
+// plies expand and the parts load, the response and every layer item, read
+// after the run, hold the bits of a run whose layers do not pend (where each
+// term walks the layers and writes the items at once). Without a pending
+// last layer the later terms walk again over the items deferred for them.
+TEST_F(LoadResponseTest, TheTermsOfAResponseTakenInOneWalkAreThoseOfOneWalkEach)
+{
+    Handle still = MakePly("Z");
+    for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
+        SetItemDoubleVar(0.0, var, still);
+    struct Surfaces {
+        double tt, tb, mt, mb;
+    };
+    constexpr double Tr = ReferenceTemperature, Mr = ReferenceMoisture;
+    const Surfaces none{Tr, Tr, Mr, Mr};
+    const Surfaces drop{Tr - 40.0, Tr + 15.0, Mr + 0.4, Mr + 0.1};
+    const Surfaces uniform{Tr + 30.0, Tr + 30.0, -0.0, -0.0};
+    struct Case {
+        const char* what;
+        std::vector<const char*> plies;
+        Surfaces variable, constant;
+        bool lastPends;
+    };
+    const Case cases[] = {
+        {"no differences, expanding plies", {"CE", "CE", "CE", "CE"}, none, none, true},
+        {"no differences, still plies", {"Z", "Z", "Z"}, none, none, true},
+        {"drops in the constant part, mixed plies", {"CE", "Z", "CE", "Z", "CE"}, none, drop, true},
+        {"uniform and -0 differences, still plies", {"Z", "Z", "Z", "Z"}, uniform, drop, true},
+        {"drops in both parts, last layer written", {"CE", "Z", "CE"}, drop, uniform, false},
+        {"no differences, last layer written", {"Z", "CE", "Z", "CE"}, none, none, false},
+    };
+    // Records are switched on again whatever the test meets.
+    struct RecordsOnAtEnd {
+        ~RecordsOnAtEnd() { SetLayerResponsesPending(true); }
+    } recordsOnAtEnd;
+    int index = 0;
+    for (const Case& c : cases) {
+        SetSurfaceValues(variablePart, c.variable.tt, c.variable.tb, c.variable.mt, c.variable.mb);
+        SetSurfaceValues(constantPart, c.constant.tt, c.constant.tb, c.constant.mt, c.constant.mb);
+        SetItemDoubleVar(2.0e4, VRD_f1, variablePart);
+        std::vector<uint64_t> read[2];
+        for (bool pending : {true, false}) {
+            SetLayerResponsesPending(pending);
+            const std::string name = "T" + std::to_string(index++);
+            laminate = MakeLaminate(name.c_str());
+            double angle = 0.0;
+            for (const char* plyName : c.plies) {
+                Layer(plyName, angle);
+                angle = angle == 0.0 ? 45.0 : angle == 45.0 ? -45.0 : 0.0;
+            }
+            RebuildLaminateLayers(1, 0);
+            SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+            SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+            ASSERT_EQ(c.lastPends ? LamLoadCalcLayerItemsUncurrent(0.0) : LamLoadCalc(0.0), 1) << c.what;
+            read[pending ? 0 : 1] = ResponseBits(laminate, Stack(laminate));
+        }
+        EXPECT_FALSE(read[0].empty()) << c.what;
+        EXPECT_EQ(read[0], read[1]) << c.what;
+    }
+}
+
+// Responses computed one after the other share the room of their parts:
+// the response of a laminate after a load edit, right after its own or
+// after one of a larger stack under other loads, holds the bits it held
+// when computed first.
+TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
+{
+    Build(HandLaminate{{0, 45, 90}}, "B");
+    Handle first = laminate;
+    SetSurfaceValues(constantPart, ReferenceTemperature - 30.0, ReferenceTemperature + 5.0, 0.2, 0.6);
+    auto run = [&](Handle of, double tt, double f1) {
+        SetSurfaceValues(variablePart, tt, ReferenceTemperature, ReferenceMoisture, ReferenceMoisture);
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(of);
+        laminate = of;
+        EXPECT_EQ(LamLoadCalcLayerItemsUncurrent(0.0), 1);
+        return ResponseBits(of, Stack(of));
+    };
+    const std::vector<uint64_t> once = run(first, ReferenceTemperature, 1.5e4);
+    EXPECT_NE(run(first, ReferenceTemperature + 20.0, 1.5e4), once);
+    EXPECT_EQ(run(first, ReferenceTemperature, 1.5e4), once);
+    Handle larger = Build(HandLaminate{{0, 30, 60, 90, -60, -30}}, "C");
+    run(larger, ReferenceTemperature + 60.0, -2.0e4);
+    EXPECT_EQ(run(first, ReferenceTemperature, 1.5e4), once);
+}
