@@ -3,7 +3,9 @@
 // sines and cosines of every angle kept for the whole run.
 #include "store/store_internal.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -24,11 +26,31 @@ struct RotationNode {
 
 RotationNode* rotationNodes = nullptr;
 
+// The nodes found last, by a hash of the bits of the angle asked for. A run
+// asks for a few angles again and again; no two nodes hold angles that
+// compare equal (a node is added only when none is found), so a slot's node
+// whose angle equals the one asked for is the node the list gives.
+constexpr int FOUND_BITS = 4;
+constexpr int FOUND_SLOTS = 1 << FOUND_BITS;
+RotationNode* foundNodes[FOUND_SLOTS] = {};
+
+int FoundSlot(double angle)
+{
+    // The top bits of a multiplicative hash: round angles differ only in
+    // their high bits.
+    return static_cast<int>((std::bit_cast<uint64_t>(angle) * 0x9E3779B97F4A7C15u) >> (64 - FOUND_BITS));
+}
+
 RotationNode* FindRotationNode(double angle)
 {
+    RotationNode*& slot = foundNodes[FoundSlot(angle)];
+    if (slot != nullptr && slot->angle == angle)
+        return slot;
     for (RotationNode* node = rotationNodes; node != nullptr; node = node->next)
-        if (node->angle == angle)
+        if (node->angle == angle) {
+            slot = node;
             return node;
+        }
     return nullptr;
 }
 
@@ -105,6 +127,8 @@ int SetTransformationAngle(double angle)
 
 void FreeRotationNodes()
 {
+    for (RotationNode*& slot : foundNodes)
+        slot = nullptr;
     while (rotationNodes != nullptr) {
         RotationNode* next = rotationNodes->next;
         delete rotationNodes;

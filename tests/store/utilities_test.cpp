@@ -8,6 +8,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -291,6 +292,44 @@ TEST_F(UtilitiesTest, RotationIsWrittenOnlyWhenTheAngleChanges)
 
     ClearCurrentItem(IT_CASE);
     EXPECT_EQ(SetTransformationAngle(60.0), 0); // nowhere to write
+}
+
+// The kept terms of an angle are found again whatever was asked for in
+// between, among more angles than the lookup remembers; an angle equal to a
+// kept one (-0 after 0) takes that one's terms; freed terms are made anew.
+TEST_F(UtilitiesTest, KeptRotationsAreFoundAgainAmongManyAngles)
+{
+    Handle options = GetCurrentItem(IT_GENERAL);
+    auto written = [options](double angle) {
+        EXPECT_EQ(SetTransformationAngle(angle), 0);
+        std::vector<double> values;
+        for (int var : {VRG_T, VRG_T_inv})
+            values.insert(values.end(), &At<double>(options, var), &At<double>(options, var) + 36);
+        for (int var : {VRG_T3, VRG_T3_inv})
+            values.insert(values.end(), &At<double>(options, var), &At<double>(options, var) + 9);
+        return values;
+    };
+    std::vector<double> angles;
+    for (int k = 0; k < 40; ++k)
+        angles.push_back(-150.0 + 7.5 * k);
+    std::vector<std::vector<double>> first;
+    for (double angle : angles)
+        first.push_back(written(angle));
+    auto sameBits = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    };
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 2)
+            FreeRotationNodes();
+        for (size_t n = 0; n < angles.size(); ++n) {
+            const size_t i = pass == 0 ? angles.size() - 1 - n : (n * 7) % angles.size();
+            EXPECT_TRUE(sameBits(written(angles[i]), first[i])) << "pass " << pass << ", " << angles[i];
+        }
+    }
+    const size_t zero = 20;
+    ASSERT_EQ(angles[zero], 0.0);
+    written(45.0);
+    EXPECT_TRUE(sameBits(written(-0.0), first[zero]));
 }
 
 TEST_F(UtilitiesTest, RotationLeavesAnItemOfAnotherTypeInTheOptionsSlotAlone)
