@@ -281,4 +281,42 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
     }
 }
 
+TEST_F(PlainLayerLoopTest, QuadraticCriteriaWithInfiniteCoefficientsStoreWhatTheirPointwiseRunsStore)
+{
+    // A subnormal fibre tension strength of carbon makes the linear
+    // coefficient F1 of the quadratic criteria infinite (its compression
+    // strength keeps F11 finite at these stresses): the constant coefficient
+    // of the load-factor quadratic is NaN even where the fixed stresses are
+    // zeros, and the criteria find no roots where -1 would give some. The
+    // loads with and without a constant part give fixed stresses that are
+    // zeros and ones that are not.
+    SetItemDoubleVar(1e-310, VRS_s1t, carbonStrength);
+    SetItemDoubleVar(1e20, VRS_s1c, carbonStrength);
+    Handle variableOnly = CreateStoreItem(IT_LOADING);
+    SetItemIntVar(VRD_Type, LOAD_FORCEM, variableOnly);
+    Handle part = MakeLoadPart(LOAD_PART_VARIABLE);
+    SetItemDoubleVar(5e3, VRD_f1, part);
+    SetItemDoubleVar(100e3, VRD_f2, part);
+    struct Criterion {
+        int index;
+        FailureCriterionFunc pointwise;
+    };
+    const Criterion criteria[] = {{CRIT_TSAI_WU, Pointwise<EvalTsaiWu>}, {CRIT_HOFFMAN, Pointwise<EvalHoffman>}};
+    Handle laminate = Stack("A");
+    Handle fresh = Stack("B");
+    for (const Criterion& criterion : criteria) {
+        for (Handle underLoading : {variableOnly, pushing}) {
+            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index);
+            SetPlainFailureOptions(options, criterion.index);
+            Run(laminate, underLoading);
+            std::vector<std::string> stored = AllResults(laminate, underLoading);
+            {
+                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
+                Run(fresh, underLoading);
+            }
+            EXPECT_EQ(stored, AllResults(fresh, underLoading));
+        }
+    }
+}
+
 } // namespace
