@@ -19,14 +19,36 @@ struct ComponentRF {
     const char* text;
 };
 
+// PickLinearRoot, inline for the component criteria.
+[[gnu::always_inline]] inline LinearRoot LinearRootOf(double A, double B, double Ft, double Fc)
+{
+    if (A == 0.0) {
+        // The component does not grow with the load: safe inside the band.
+        if (B < Ft && B > -Fc)
+            return {DBL_INF, 0};
+        return {RF_CRIT, B <= -Fc ? 1 : 0};
+    }
+    double lt = (Ft - B) / A;
+    double lc = (-Fc - B) / A;
+    if (lt > 0.0 && lc <= 0.0)
+        return {lt, 0};
+    if (lt <= 0.0 && lc > 0.0)
+        return {lc, 1};
+    if (lt <= 0.0 && lc <= 0.0)
+        return {RF_CRIT, lt > lc ? 1 : 0};
+    if (lt >= 1.0 && lc >= 1.0)
+        return {RF_CRIT, lc > lt ? 1 : 0};
+    return {std::max(lt, lc), lc > lt ? 1 : 0};
+}
+
 // The most critical linear component root of the first `components` in-plane
 // components (the earlier one on equal values) and the mode text of its side.
-ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3], const ComponentAllowables allow[3],
-                           int components)
+[[gnu::always_inline]] inline ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3],
+                                                         const ComponentAllowables allow[3], int components)
 {
     ComponentRF best{DBL_MAX, "-"};
     for (int j = 0; j < components; ++j) {
-        LinearRoot root = PickLinearRoot(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
+        LinearRoot root = LinearRootOf(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
         if (j == 0 || IsMoreCriticalRF(root.factor, best.rf))
             best = {root.factor, root.compression ? allow[j].compressionText : allow[j].tensionText};
     }
@@ -225,23 +247,7 @@ void StoreFailureIndex(FailureEvalState* state, double index)
 
 LinearRoot PickLinearRoot(double A, double B, double Ft, double Fc)
 {
-    if (A == 0.0) {
-        // The component does not grow with the load: safe inside the band.
-        if (B < Ft && B > -Fc)
-            return {DBL_INF, 0};
-        return {RF_CRIT, B <= -Fc ? 1 : 0};
-    }
-    double lt = (Ft - B) / A;
-    double lc = (-Fc - B) / A;
-    if (lt > 0.0 && lc <= 0.0)
-        return {lt, 0};
-    if (lt <= 0.0 && lc > 0.0)
-        return {lc, 1};
-    if (lt <= 0.0 && lc <= 0.0)
-        return {RF_CRIT, lt > lc ? 1 : 0};
-    if (lt >= 1.0 && lc >= 1.0)
-        return {RF_CRIT, lc > lt ? 1 : 0};
-    return {std::max(lt, lc), lc > lt ? 1 : 0};
+    return LinearRootOf(A, B, Ft, Fc);
 }
 
 void QuadraticCoefficients(FailureEvalState* state)
