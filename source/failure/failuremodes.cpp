@@ -216,8 +216,10 @@ void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
 {
     size_t length = 0;
     ForEachModeTextPart(bits, [&cell, &length](const char* part) {
-        for (; length < sizeof cell - 1 && *part != '\0'; ++part)
-            cell[length++] = *part;
+        // As much of the part as fits before the terminating null.
+        const size_t n = strnlen(part, sizeof cell - 1 - length);
+        std::memcpy(cell + length, part, n);
+        length += n;
     });
     cell[length] = '\0';
 }
