@@ -113,6 +113,9 @@ private:
     // Set by Prepare for its form.
     ComponentAllowables allow_[3];
     double coeffs_[4][7]; // F1, F2, F6, F11, F22, F66, F12; one set per Tsai-Hill quadrant
+    // Quadratic: whether the coefficients of the constant coefficient's
+    // terms in the fixed values are finite.
+    bool finiteConstantTerm_ = false;
 };
 
 // Principal values of a plane stress (s1, s2, s12).

@@ -101,7 +101,8 @@ inline int InlineDominantModeBits(const double v[3], const double allow[5], doub
 // The mode bits of the layer, whose ply has the mechanical class mechanical,
 // at its failure stresses and strains against the allowables; 0 when no
 // component gives a ratio.
-int LayerModeBits(const FailureEvalState* state, int mechanical, const StrengthValues& allowables)
+[[gnu::always_inline]] inline int LayerModeBits(const FailureEvalState* state, int mechanical,
+                                                const StrengthValues& allowables)
 {
     double stressRatio = 0.0, strainRatio = 0.0;
     int stressBits, strainBits;
@@ -215,8 +216,10 @@ void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
 {
     size_t length = 0;
     ForEachModeTextPart(bits, [&cell, &length](const char* part) {
-        for (; length < sizeof cell - 1 && *part != '\0'; ++part)
-            cell[length++] = *part;
+        // As much of the part as fits before the terminating null.
+        const size_t n = strnlen(part, sizeof cell - 1 - length);
+        std::memcpy(cell + length, part, n);
+        length += n;
     });
     cell[length] = '\0';
 }
@@ -491,7 +494,6 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             continue;
         }
         double Kc, Kv;
-        PointPartValues parts = PointParts(values, point);
         // The load factor of the last kind named at the point, ordinary as
         // that was, gives the load factors without the check.
         const bool again = named && point == lastPoint && SameBits(x, lastX);
@@ -505,6 +507,7 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             state->resultKind = kind;
             ordinary = false;
         }
+        PointPartValues parts = PointParts(values, point);
         if (named && point == lastPoint && SameBits(Kv, lastKv) &&
             (SameBits(Kc, lastKc) || (ZeroTimesZero(Kc) && lastKcZero && zeroRow.Of(point, parts)))) {
             if (lastText != nullptr)

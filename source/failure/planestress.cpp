@@ -19,14 +19,36 @@ struct ComponentRF {
     const char* text;
 };
 
+// PickLinearRoot, inline for the component criteria.
+[[gnu::always_inline]] inline LinearRoot LinearRootOf(double A, double B, double Ft, double Fc)
+{
+    if (A == 0.0) {
+        // The component does not grow with the load: safe inside the band.
+        if (B < Ft && B > -Fc)
+            return {DBL_INF, 0};
+        return {RF_CRIT, B <= -Fc ? 1 : 0};
+    }
+    double lt = (Ft - B) / A;
+    double lc = (-Fc - B) / A;
+    if (lt > 0.0 && lc <= 0.0)
+        return {lt, 0};
+    if (lt <= 0.0 && lc > 0.0)
+        return {lc, 1};
+    if (lt <= 0.0 && lc <= 0.0)
+        return {RF_CRIT, lt > lc ? 1 : 0};
+    if (lt >= 1.0 && lc >= 1.0)
+        return {RF_CRIT, lc > lt ? 1 : 0};
+    return {std::max(lt, lc), lc > lt ? 1 : 0};
+}
+
 // The most critical linear component root of the first `components` in-plane
 // components (the earlier one on equal values) and the mode text of its side.
-ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3], const ComponentAllowables allow[3],
-                           int components)
+[[gnu::always_inline]] inline ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3],
+                                                         const ComponentAllowables allow[3], int components)
 {
     ComponentRF best{DBL_MAX, "-"};
     for (int j = 0; j < components; ++j) {
-        LinearRoot root = PickLinearRoot(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
+        LinearRoot root = LinearRootOf(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
         if (j == 0 || IsMoreCriticalRF(root.factor, best.rf))
             best = {root.factor, root.compression ? allow[j].compressionText : allow[j].tensionText};
     }
@@ -40,16 +62,24 @@ ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3], const 
 struct LoadFactorQuadratic {
     double a, b, c;
 };
-LoadFactorQuadratic QuadraticOf(const double F[7], const double A[3], const double B[3])
+// Its coefficients a, b and c, each on its own.
+[[gnu::always_inline]] inline double QuadraticA(const double F[7], const double A[3])
 {
-    const double F1 = F[0], F2 = F[1], F6 = F[2];
-    const double F11 = F[3], F22 = F[4], F66 = F[5];
-    const double F12 = F[6];
-    return {F11 * A[0] * A[0] + F22 * A[1] * A[1] + F66 * A[2] * A[2] + 2.0 * F12 * A[0] * A[1],
-            2.0 * F11 * A[0] * B[0] + 2.0 * F22 * A[1] * B[1] + 2.0 * F66 * A[2] * B[2]
-                + 2.0 * F12 * (A[0] * B[1] + A[1] * B[0]) + F1 * A[0] + F2 * A[1] + F6 * A[2],
-            F11 * B[0] * B[0] + F22 * B[1] * B[1] + F66 * B[2] * B[2] + 2.0 * F12 * B[0] * B[1] + F1 * B[0]
-                + F2 * B[1] + F6 * B[2] - 1.0};
+    return F[3] * A[0] * A[0] + F[4] * A[1] * A[1] + F[5] * A[2] * A[2] + 2.0 * F[6] * A[0] * A[1];
+}
+[[gnu::always_inline]] inline double QuadraticB(const double F[7], const double A[3], const double B[3])
+{
+    return 2.0 * F[3] * A[0] * B[0] + 2.0 * F[4] * A[1] * B[1] + 2.0 * F[5] * A[2] * B[2]
+           + 2.0 * F[6] * (A[0] * B[1] + A[1] * B[0]) + F[0] * A[0] + F[1] * A[1] + F[2] * A[2];
+}
+[[gnu::always_inline]] inline double QuadraticC(const double F[7], const double B[3])
+{
+    return F[3] * B[0] * B[0] + F[4] * B[1] * B[1] + F[5] * B[2] * B[2] + 2.0 * F[6] * B[0] * B[1] + F[0] * B[0]
+           + F[1] * B[1] + F[2] * B[2] - 1.0;
+}
+[[gnu::always_inline]] inline LoadFactorQuadratic QuadraticOf(const double F[7], const double A[3], const double B[3])
+{
+    return {QuadraticA(F, A), QuadraticB(F, A, B), QuadraticC(F, B)};
 }
 
 // The roots of a quadratic, the larger first.
@@ -59,7 +89,7 @@ struct QuadraticRoots {
 
 // The roots of q into roots; false (roots unchanged) when q.a is 0 or the
 // discriminant is not positive.
-bool SolveQuadratic(const LoadFactorQuadratic& q, QuadraticRoots& roots)
+[[gnu::always_inline]] inline bool SolveQuadratic(const LoadFactorQuadratic& q, QuadraticRoots& roots)
 {
     const double a = q.a, b = q.b, c = q.c;
     const double discriminant = b * b - 4.0 * a * c;
@@ -217,23 +247,7 @@ void StoreFailureIndex(FailureEvalState* state, double index)
 
 LinearRoot PickLinearRoot(double A, double B, double Ft, double Fc)
 {
-    if (A == 0.0) {
-        // The component does not grow with the load: safe inside the band.
-        if (B < Ft && B > -Fc)
-            return {DBL_INF, 0};
-        return {RF_CRIT, B <= -Fc ? 1 : 0};
-    }
-    double lt = (Ft - B) / A;
-    double lc = (-Fc - B) / A;
-    if (lt > 0.0 && lc <= 0.0)
-        return {lt, 0};
-    if (lt <= 0.0 && lc > 0.0)
-        return {lc, 1};
-    if (lt <= 0.0 && lc <= 0.0)
-        return {RF_CRIT, lt > lc ? 1 : 0};
-    if (lt >= 1.0 && lc >= 1.0)
-        return {RF_CRIT, lc > lt ? 1 : 0};
-    return {std::max(lt, lc), lc > lt ? 1 : 0};
+    return LinearRootOf(A, B, Ft, Fc);
 }
 
 void QuadraticCoefficients(FailureEvalState* state)
@@ -312,6 +326,12 @@ bool PreparedPlaneCriterion::Prepare(FailureEvalState* state, FailureCriterionFu
         else
             SetQuadCoeffsOf(state, QuadraticForm::Hoffman, 0.0);
         std::copy(std::begin(state->quadCoeffs), std::end(state->quadCoeffs), coeffs_[0]);
+        // The coefficients that multiply the fixed values alone in the
+        // constant coefficient: F11, F22, F66, 2 F12, F1, F2, F6.
+        const double* F = coeffs_[0];
+        finiteConstantTerm_ = std::isfinite(F[3]) && std::isfinite(F[4]) && std::isfinite(F[5]) &&
+                              std::isfinite(2.0 * F[6]) && std::isfinite(F[0]) && std::isfinite(F[1]) &&
+                              std::isfinite(F[2]);
     } else if (evaluate == EvalTsaiHill) {
         form_ = Form::TsaiHill;
         static_assert(std::extent_v<decltype(coeffs_)> == TSAI_HILL_QUADRANTS);
@@ -330,8 +350,14 @@ PlanePointReport PreparedPlaneCriterion::Report(const double scaled[3], const do
         return {result.rf, result.text};
     }
     case Form::Quadratic: {
+        // With fixed values that are zeros (+0 or -0) and finite coefficients
+        // of its terms, every term of c but -1 is a zero, so that c is -1.
+        const double* F = coeffs_[0];
+        const bool noFixed = finiteConstantTerm_ && fixed[0] == 0.0 && fixed[1] == 0.0 && fixed[2] == 0.0;
+        const LoadFactorQuadratic q{QuadraticA(F, scaled), QuadraticB(F, scaled, fixed),
+                                    noFixed ? -1.0 : QuadraticC(F, fixed)};
         QuadraticRoots roots;
-        bool hasRoots = SolveQuadratic(QuadraticOf(coeffs_[0], scaled, fixed), roots);
+        bool hasRoots = SolveQuadratic(q, roots);
         return {RFOfRoots(hasRoots, roots), nullptr};
     }
     case Form::TsaiHill:

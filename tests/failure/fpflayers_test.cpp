@@ -121,7 +121,8 @@ protected:
                 continue;
             std::string row;
             for (const KindResultVars& kind : KindResult) {
-                row += std::string(GetItemStringVar(kind.mode, result)) + "|";
+                const char* mode = GetItemStringVar(kind.mode, result); // none for a kind not evaluated
+                row += std::string(mode != nullptr ? mode : "(none)") + "|";
                 row += std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(kind.layerRF, result))) + " ";
                 for (const MarginVars& point : kind.points)
                     for (int var : {point.rf, point.ms, point.invRf})
@@ -232,6 +233,88 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
                 Run(fresh, c.loading);
             }
             EXPECT_EQ(stored, AllResults(fresh, c.loading));
+        }
+    }
+}
+
+TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWithoutAConstantResponsePart)
+{
+    // The analysis at a given load makes a load response of the mechanical
+    // loads alone, without a constant part: three result kinds. Factors of
+    // safety that keep the products with the missing constant part +0 or
+    // make them -0; each run under the pushing load follows one under the
+    // pulling load, over the results of the cases before.
+    auto runAtLoad = [](Handle onLaminate, Handle underLoading) {
+        SetCurrentItem(onLaminate);
+        SetCurrentItem(underLoading);
+        EXPECT_EQ(LamCalcFailureAtLoad(0.0), 1);
+        EXPECT_EQ(resultKindCount, 3);
+    };
+    struct Case {
+        double fosVariable, fosConstant;
+    };
+    const Case cases[] = {{1.0, 1.0}, {1.5, 1.25}, {1.2, -1.0}, {0.8, 0.0}};
+    struct Criterion {
+        int index;
+        FailureCriterionFunc pointwise;
+    };
+    const Criterion criteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_MAX_STRESS, Pointwise<EvalMaxStress>},
+                                  {CRIT_TSAI_HILL, Pointwise<EvalTsaiHill>},   {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>},
+                                  {CRIT_HOFFMAN, Pointwise<EvalHoffman>},      {CRIT_MAX_FIBER_STRESS, Pointwise<EvalMaxFiberStress>}};
+    Handle laminate = Stack("A");
+    Handle fresh = Stack("B");
+    for (const Criterion& criterion : criteria) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", case " << &c - cases);
+            SetPlainFailureOptions(options, criterion.index);
+            SetItemDoubleVar(c.fosVariable, VRG_FoSv, options);
+            SetItemDoubleVar(c.fosConstant, VRG_FoSc, options);
+            runAtLoad(laminate, loading);
+            runAtLoad(laminate, pushing);
+            std::vector<std::string> stored = AllResults(laminate, pushing);
+            {
+                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
+                runAtLoad(fresh, pushing);
+            }
+            EXPECT_EQ(stored, AllResults(fresh, pushing));
+        }
+    }
+}
+
+TEST_F(PlainLayerLoopTest, QuadraticCriteriaWithInfiniteCoefficientsStoreWhatTheirPointwiseRunsStore)
+{
+    // A subnormal fibre tension strength of carbon makes the linear
+    // coefficient F1 of the quadratic criteria infinite (its compression
+    // strength keeps F11 finite at these stresses): the constant coefficient
+    // of the load-factor quadratic is NaN even where the fixed stresses are
+    // zeros, and the criteria find no roots where -1 would give some. The
+    // loads with and without a constant part give fixed stresses that are
+    // zeros and ones that are not.
+    SetItemDoubleVar(1e-310, VRS_s1t, carbonStrength);
+    SetItemDoubleVar(1e20, VRS_s1c, carbonStrength);
+    Handle variableOnly = CreateStoreItem(IT_LOADING);
+    SetItemIntVar(VRD_Type, LOAD_FORCEM, variableOnly);
+    Handle part = MakeLoadPart(LOAD_PART_VARIABLE);
+    SetItemDoubleVar(5e3, VRD_f1, part);
+    SetItemDoubleVar(100e3, VRD_f2, part);
+    struct Criterion {
+        int index;
+        FailureCriterionFunc pointwise;
+    };
+    const Criterion criteria[] = {{CRIT_TSAI_WU, Pointwise<EvalTsaiWu>}, {CRIT_HOFFMAN, Pointwise<EvalHoffman>}};
+    Handle laminate = Stack("A");
+    Handle fresh = Stack("B");
+    for (const Criterion& criterion : criteria) {
+        for (Handle underLoading : {variableOnly, pushing}) {
+            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index);
+            SetPlainFailureOptions(options, criterion.index);
+            Run(laminate, underLoading);
+            std::vector<std::string> stored = AllResults(laminate, underLoading);
+            {
+                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
+                Run(fresh, underLoading);
+            }
+            EXPECT_EQ(stored, AllResults(fresh, underLoading));
         }
     }
 }
