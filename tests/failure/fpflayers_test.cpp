@@ -38,6 +38,15 @@ void Pointwise(FailureEvalState* state)
     Evaluate(state);
 }
 
+// A plane criterion and its pointwise evaluation.
+struct Criterion {
+    int index;
+    FailureCriterionFunc pointwise;
+};
+const Criterion PlaneCriteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_MAX_STRESS, Pointwise<EvalMaxStress>},
+                                   {CRIT_TSAI_HILL, Pointwise<EvalTsaiHill>},   {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>},
+                                   {CRIT_HOFFMAN, Pointwise<EvalHoffman>},      {CRIT_MAX_FIBER_STRESS, Pointwise<EvalMaxFiberStress>}};
+
 class PlainLayerLoopTest : public ResponseTest {
 protected:
     void SetUp() override
@@ -210,16 +219,9 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
     };
     const Case cases[] = {{variableOnly, 1.5, 1.25}, {constantZero, 1.0, 1.0},  {constantZero, 1.5, 0.0},
                           {constantZero, 1.2, -1.0}, {constantLoad, 1.0, 1.0}, {pushing, 1.5, 1.25}};
-    struct Criterion {
-        int index;
-        FailureCriterionFunc pointwise;
-    };
-    const Criterion criteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_MAX_STRESS, Pointwise<EvalMaxStress>},
-                                  {CRIT_TSAI_HILL, Pointwise<EvalTsaiHill>},   {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>},
-                                  {CRIT_HOFFMAN, Pointwise<EvalHoffman>},      {CRIT_MAX_FIBER_STRESS, Pointwise<EvalMaxFiberStress>}};
     Handle laminate = Stack("A");
     Handle fresh = Stack("B");
-    for (const Criterion& criterion : criteria) {
+    for (const Criterion& criterion : PlaneCriteria) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", case " << &c - cases);
             SetPlainFailureOptions(options, criterion.index);
@@ -254,16 +256,9 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
         double fosVariable, fosConstant;
     };
     const Case cases[] = {{1.0, 1.0}, {1.5, 1.25}, {1.2, -1.0}, {0.8, 0.0}};
-    struct Criterion {
-        int index;
-        FailureCriterionFunc pointwise;
-    };
-    const Criterion criteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_MAX_STRESS, Pointwise<EvalMaxStress>},
-                                  {CRIT_TSAI_HILL, Pointwise<EvalTsaiHill>},   {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>},
-                                  {CRIT_HOFFMAN, Pointwise<EvalHoffman>},      {CRIT_MAX_FIBER_STRESS, Pointwise<EvalMaxFiberStress>}};
     Handle laminate = Stack("A");
     Handle fresh = Stack("B");
-    for (const Criterion& criterion : criteria) {
+    for (const Criterion& criterion : PlaneCriteria) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", case " << &c - cases);
             SetPlainFailureOptions(options, criterion.index);
@@ -297,10 +292,6 @@ TEST_F(PlainLayerLoopTest, QuadraticCriteriaWithInfiniteCoefficientsStoreWhatThe
     Handle part = MakeLoadPart(LOAD_PART_VARIABLE);
     SetItemDoubleVar(5e3, VRD_f1, part);
     SetItemDoubleVar(100e3, VRD_f2, part);
-    struct Criterion {
-        int index;
-        FailureCriterionFunc pointwise;
-    };
     const Criterion criteria[] = {{CRIT_TSAI_WU, Pointwise<EvalTsaiWu>}, {CRIT_HOFFMAN, Pointwise<EvalHoffman>}};
     Handle laminate = Stack("A");
     Handle fresh = Stack("B");
