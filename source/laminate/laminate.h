@@ -562,19 +562,6 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
 void LamStoreShearCorrection(ShearStiffnessScratch& scratch, ShearPassContext& context,
                              const LayerShearRecord* records);
 
-// The mode 3 work with K and h = VRL_h of the current laminate: VRL_kSA = K,
-// VRL_kCA = K^-1, VRL_kNSA = K / h, VRL_kNCA = (K / h)^-1, VRL_G_zx = 1 /
-// kNCA(1,1), VRL_G_yz = 1 / kNCA(0,0); an inverse that does not exist (or an
-// undefined or zero h) gives DBL_MAX values; a K whose elements all lie
-// within 1e-12 of 0 gives DBL_MAX for all fourteen. Sets CALC_SHEAR_STIFFNESS;
-// the result is current.
-void LamStoreTransverseShearModuli(ShearStiffnessScratch& scratch, const DenseMatrix* K);
-
-// Stores a 2 x 2 matrix in row order into the four variables of the item (so
-// a symmetric pair's variable named twice gets element (1,0)), or the
-// fallback into all four for a null matrix. Nothing for a null item.
-void StoreSymmetric2x2Vars(const int vars[4], Handle item, const DenseMatrix* matrix, double fallback);
-
 // ---- through-thickness passes (shearpass.cpp) ----
 //
 // The transverse shear behaviour of a laminate comes from integrating the

@@ -30,12 +30,6 @@ ShearStiffnessSharing* ActiveSharing = nullptr;
 constexpr double GaussAbscissae[3] = {-0.7745966692, 0.0, 0.7745966692};
 constexpr double GaussWeights[3] = {0.5555555555, 0.8888888888, 0.5555555555};
 
-// The 2 x 2 matrix variables of the laminate result in row order.
-constexpr int StiffnessVars[4] = {VRL_kSA_44, VRL_kSA_45, VRL_kSA_45, VRL_kSA_55};
-constexpr int ComplianceVars[4] = {VRL_kCA_44, VRL_kCA_45, VRL_kCA_45, VRL_kCA_55};
-constexpr int NormalStiffnessVars[4] = {VRL_kNSA_44, VRL_kNSA_45, VRL_kNSA_45, VRL_kNSA_55};
-constexpr int NormalComplianceVars[4] = {VRL_kNCA_44, VRL_kNCA_45, VRL_kNCA_45, VRL_kNCA_55};
-
 // A mode 2 or 3 pass with its work; 1 when the work ran.
 template <typename Work>
 int RunShearStiffnessPass(int mode, Work work)
@@ -165,9 +159,8 @@ private:
     DenseMatrix matrix_ = {2, 2, 0, rows_, nullptr};
 };
 
-// The three stored values of a 2 x 2 matrix as StoreSymmetric2x2Vars leaves
-// them (44, 45, 55: elements (0,0), (1,0) and (1,1)), or the fallback for
-// each when there is no matrix.
+// The three stored values of a symmetric 2 x 2 matrix (44, 45, 55: elements
+// (0,0), (1,0) and (1,1)), or the fallback for each when there is no matrix.
 void Symmetric2x2Values(const DenseMatrix* m, double fallback, double* values)
 {
     values[0] = m != nullptr ? m->row[0][0] : fallback;
@@ -175,8 +168,12 @@ void Symmetric2x2Values(const DenseMatrix* m, double fallback, double* values)
     values[2] = m != nullptr ? m->row[1][1] : fallback;
 }
 
-// The mode 3 work's values and bit into the result, as
-// LamStoreTransverseShearModuli describes them.
+// The mode 3 work with K and h = VRL_h of the current laminate: VRL_kSA = K,
+// VRL_kCA = K^-1, VRL_kNSA = K / h, VRL_kNCA = (K / h)^-1, VRL_G_zx = 1 /
+// kNCA(1,1), VRL_G_yz = 1 / kNCA(0,0); an inverse that does not exist (or an
+// undefined or zero h) gives DBL_MAX values; a K whose elements all lie
+// within 1e-12 of 0 gives DBL_MAX for all fourteen. Sets CALC_SHEAR_STIFFNESS;
+// the result is current.
 void StoreTransverseShearModuli(Handle result, double (&K)[2][2])
 {
     double h = GetItemDoubleVar(VRL_h, CurrentLaminate());
@@ -614,37 +611,3 @@ void LamStoreShearCorrection(ShearStiffnessScratch& scratch, ShearPassContext& c
     SetCurrentItem(result);
 }
 
-void LamStoreTransverseShearModuli(ShearStiffnessScratch& scratch, const DenseMatrix* K)
-{
-    Handle result = scratch.laminateResult;
-    double h = GetItemDoubleVar(VRL_h, CurrentLaminate());
-    bool thickness = IsDefined(h) && h != 0.0;
-    if (DenseMatrixElementsWithin(K, 0.0, 1e-12)) {
-        for (const int* vars : {StiffnessVars, ComplianceVars, NormalStiffnessVars, NormalComplianceVars})
-            StoreSymmetric2x2Vars(vars, result, nullptr, DBL_MAX);
-        SetItemDoubleVar(DBL_MAX, VRL_G_zx, result);
-        SetItemDoubleVar(DBL_MAX, VRL_G_yz, result);
-    } else {
-        Scaled2x2 complianceElements;
-        Scaled2x2 normalComplianceElements;
-        DenseMatrix* compliance = ScaledInverse(K, 1.0, complianceElements);
-        Scaled2x2 normalStiffness(K, 1.0 / h);
-        DenseMatrix* normalCompliance = thickness ? ScaledInverse(K, 1.0 / h, normalComplianceElements) : nullptr;
-        StoreSymmetric2x2Vars(StiffnessVars, result, K, DBL_MAX);
-        StoreSymmetric2x2Vars(ComplianceVars, result, compliance, DBL_MAX);
-        StoreSymmetric2x2Vars(NormalStiffnessVars, result, thickness ? normalStiffness.Matrix() : nullptr, DBL_MAX);
-        StoreSymmetric2x2Vars(NormalComplianceVars, result, normalCompliance, DBL_MAX);
-        SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[1][1] : DBL_MAX, VRL_G_zx, result);
-        SetItemDoubleVar(normalCompliance != nullptr ? 1.0 / normalCompliance->row[0][0] : DBL_MAX, VRL_G_yz, result);
-    }
-    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_STIFFNESS, result);
-    SetCurrentItem(result);
-}
-
-void StoreSymmetric2x2Vars(const int vars[4], Handle item, const DenseMatrix* matrix, double fallback)
-{
-    if (item == nullptr)
-        return;
-    for (int i = 0; i < 4; ++i)
-        SetItemDoubleVar(matrix != nullptr ? matrix->row[i / 2][i % 2] : fallback, vars[i], item);
-}
