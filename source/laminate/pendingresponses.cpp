@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,18 +20,23 @@ namespace {
 bool recordsOn = true;
 
 // Record storage: blocks of the item size, kept for reuse once their record
-// is created or dropped.
+// is created or dropped. The spare ones are the first `count` of `spare`,
+// which is only ever grown, so that giving back writes no more than the slot.
 struct RecordSlots {
     std::vector<Handle> spare;
+    size_t count = 0;
     size_t size = 0;
 
     RecordSlots() = default;
     RecordSlots(const RecordSlots&) = delete;
     RecordSlots& operator=(const RecordSlots&) = delete;
-    ~RecordSlots()
+    ~RecordSlots() { FreeSpare(); }
+
+    void FreeSpare()
     {
-        for (Handle slot : spare)
-            std::free(slot);
+        for (size_t k = 0; k < count; ++k)
+            std::free(spare[k]);
+        count = 0;
     }
 
     [[gnu::always_inline]] Handle Take()
@@ -37,15 +44,12 @@ struct RecordSlots {
         const ItemType& type = ItemTypes[IT_LAYRESXX];
         const size_t itemSize = static_cast<size_t>(type.itemSize);
         if (itemSize > size) {
-            for (Handle slot : spare)
-                std::free(slot);
-            spare.clear();
+            FreeSpare();
             size = itemSize;
         }
         Handle slot = nullptr;
-        if (!spare.empty()) {
-            slot = spare.back();
-            spare.pop_back();
+        if (count > 0) {
+            slot = spare[--count];
         } else if ((slot = static_cast<Handle>(std::malloc(size))) == nullptr) {
             return nullptr;
         }
@@ -54,7 +58,28 @@ struct RecordSlots {
         return slot;
     }
 
-    void Give(Handle slot) { spare.push_back(slot); }
+    // Room for `more` slots after the spare ones.
+    void Reserve(size_t more)
+    {
+        if (spare.size() - count < more)
+            spare.resize(std::max(count + more, 2 * spare.size()));
+    }
+
+    void Give(Handle slot)
+    {
+        Reserve(1);
+        spare[count++] = slot;
+    }
+
+    // Gives back the records of the entries, in their order.
+    void GiveAll(const std::vector<PendingLayerEntry>& entries)
+    {
+        Reserve(entries.size());
+        Handle* to = spare.data() + count;
+        for (const PendingLayerEntry& entry : entries)
+            *to++ = entry.record;
+        count += entries.size();
+    }
 };
 // A layer pass's inputs of its deferred items, with their loading (null
 // once they are dropped). Those of the deferred items of the thermal and
@@ -84,6 +109,8 @@ struct Block {
     std::vector<DeferredInputs> inputs;
     Handle loading = nullptr;
     bool oneLoading = true;
+    // Dropped, cleared and left in blocks for the next block of its key.
+    bool released = false;
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -165,7 +192,7 @@ Block* FindBlock(Handle layerResult)
         last.parent == layerResult && last.generation == lastBlockGeneration)
         return last.block;
     auto found = blocks.find(layerResult);
-    return found != blocks.end() ? &found->second : nullptr;
+    return found != blocks.end() && !found->second.released ? &found->second : nullptr;
 }
 
 // Keeps the block as the last one appended to of the parent, which ends
@@ -186,17 +213,53 @@ void WriteLayerRecord(Handle item, Handle record)
                 size - sizeof(Item));
 }
 
-void ReleaseBlock(Blocks::node_type&& node)
+// Blocks left released in blocks: they stand for none, and are taken out
+// (SweepReleased) once there are many of them.
+size_t releasedCount = 0;
+
+// Clears the block, its records given back.
+void ClearBlock(Block& block)
 {
     ForgetLastBlocks();
-    Block& block = node.mapped();
     // The records are those of the entries that have one.
-    for (const PendingLayerEntry& entry : block.records)
-        slots.Give(entry.record);
+    slots.GiveAll(block.records);
     block.entries.clear();
     block.records.clear();
     block.inputs.clear();
+}
+
+void ReleaseBlock(Blocks::node_type&& node)
+{
+    Block& block = node.mapped();
+    if (block.released) {
+        block.released = false;
+        --releasedCount;
+    }
+    ClearBlock(block);
     spareNodes.push_back(std::move(node));
+}
+
+// Makes a released block a block of its key again.
+void Revive(Block& block)
+{
+    block.released = false;
+    --releasedCount;
+}
+
+// Takes the released blocks out of blocks once they are many.
+void SweepReleased()
+{
+    if (releasedCount <= 64 || releasedCount <= blocks.size() / 2)
+        return;
+    for (auto at = blocks.begin(); at != blocks.end();) {
+        auto next = std::next(at);
+        if (at->second.released) {
+            at->second.released = false;
+            spareNodes.push_back(blocks.extract(at));
+        }
+        at = next;
+    }
+    releasedCount = 0;
 }
 
 // The items of the entries, appended to the layer result at the block's
@@ -249,11 +312,35 @@ void CreateLayerItems(Handle layerResult)
     ReleaseBlock(std::move(node));
 }
 
+// The layer result whose pending children are being dropped with its block
+// already released in place (DropReleasingInPlace).
+Handle droppingInPlace = nullptr;
+
 void DropLayerRecords(Handle layerResult)
 {
+    if (layerResult == droppingInPlace)
+        return;
     auto node = blocks.extract(layerResult);
     if (!node.empty())
         ReleaseBlock(std::move(node));
+}
+
+// Drops the layer result's pending children, the block being its: the block
+// is released where it is, for a next block of the layer result to take up
+// without a new entry in blocks.
+void DropReleasingInPlace(Handle layerResult, Block& block)
+{
+    if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
+        DropPendingChildren(layerResult);
+        return;
+    }
+    ClearBlock(block);
+    block.released = true;
+    ++releasedCount;
+    droppingInPlace = layerResult;
+    DropPendingChildren(layerResult);
+    droppingInPlace = nullptr;
+    SweepReleased();
 }
 
 const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords, IT_LAYRESXX};
@@ -270,7 +357,7 @@ Block& BlockAtEnd(Handle layerResult)
     // A pending block precedes a created child, or sits at the end of none.
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 &&
         (FirstCreatedChild(layerResult) == nullptr || PendingBlockBefore(layerResult) == nullptr))
-        if (auto found = blocks.find(layerResult); found != blocks.end())
+        if (auto found = blocks.find(layerResult); found != blocks.end() && !found->second.released)
             return KeepLastBlock(layerResult, found->second);
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAYRES, &LayerRecordProducer);
@@ -280,7 +367,14 @@ Block& BlockAtEnd(Handle layerResult)
     MarkChildrenPending(layerResult);
     Blocks::iterator place;
     if (spareNodes.empty()) {
-        place = blocks.insert_or_assign(layerResult, Block{}).first;
+        bool added = false;
+        std::tie(place, added) = blocks.try_emplace(layerResult);
+        if (!added) {
+            if (place->second.released)
+                Revive(place->second);
+            else
+                place->second = Block{};
+        }
     } else {
         Blocks::node_type node = std::move(spareNodes.back());
         spareNodes.pop_back();
@@ -288,8 +382,14 @@ Block& BlockAtEnd(Handle layerResult)
         auto inserted = blocks.insert(std::move(node));
         place = inserted.position;
         if (!inserted.inserted) {
-            std::swap(place->second, inserted.node.mapped());
-            ReleaseBlock(std::move(inserted.node));
+            if (place->second.released) {
+                // The released block, cleared, is taken up again.
+                Revive(place->second);
+                spareNodes.push_back(std::move(inserted.node));
+            } else {
+                std::swap(place->second, inserted.node.mapped());
+                ReleaseBlock(std::move(inserted.node));
+            }
         }
     }
     return KeepLastBlock(layerResult, place->second);
@@ -467,7 +567,7 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
     if (item == nullptr || layerResult == nullptr || (layerResult->flags & ITEM_CHILDREN_PENDING) == 0)
         return;
     auto found = blocks.find(layerResult);
-    if (found == blocks.end())
+    if (found == blocks.end() || found->second.released)
         return;
     Block& block = found->second;
     auto isItem = [item](const PendingLayerEntry& entry) { return entry.record == item; };
@@ -484,14 +584,14 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
 void DropPendingLayerResponses(Handle layerResult, Handle loading)
 {
     auto found = blocks.find(layerResult);
-    if (found == blocks.end())
+    if (found == blocks.end() || found->second.released)
         return;
     Block& block = found->second;
     std::vector<PendingLayerEntry>& entries = block.entries;
     // A block whose entries are all of the loading goes whole, its records
     // given back as the entries are.
     if (block.oneLoading && (entries.empty() || block.loading == loading)) {
-        DropPendingChildren(layerResult);
+        DropReleasingInPlace(layerResult, block);
         return;
     }
     const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
@@ -510,7 +610,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
             deferred.loading = nullptr;
     ForgetLastBlocks();
     if (kept == 0)
-        DropPendingChildren(layerResult);
+        DropReleasingInPlace(layerResult, block);
 }
 
 // ---- deferred items of the thermal and moisture terms ----
@@ -596,7 +696,7 @@ bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, con
         return false;
     if (earlier) {
         auto found = blocks.find(layerResult);
-        if (found == blocks.end())
+        if (found == blocks.end() || found->second.released)
             return false;
         Block& block = found->second;
         for (const PendingLayerEntry& entry : block.entries)
@@ -649,7 +749,7 @@ void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
     if (const LastBlock& last = LastBlockOf(layerResult);
         last.parent == layerResult && last.generation == lastBlockGeneration)
         kept = last.block;
-    else if (auto found = blocks.find(layerResult); found != blocks.end())
+    else if (auto found = blocks.find(layerResult); found != blocks.end() && !found->second.released)
         kept = &found->second;
     if (kept == nullptr)
         return;

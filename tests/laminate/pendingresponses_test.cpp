@@ -22,6 +22,15 @@
 
 namespace {
 
+// Angles 0, 45, -45, 90 over and over.
+std::vector<double> ManyAngles(int count)
+{
+    std::vector<double> angles;
+    for (int k = 0; k < count; ++k)
+        angles.push_back(std::array<double, 4>{0, 45, -45, 90}[k % 4]);
+    return angles;
+}
+
 // A laminate and its loads.
 struct PendingCase {
     const char* name;
@@ -38,6 +47,9 @@ const PendingCase Cases[] = {
      {-80.0, -60.0, 0.5, 0.2}, 0.5e5},
     {"out-of-plane shear", {0, 45, 90, -45, 0}, {1.0e5, 0.0, 0.0, 5.0, 3.0e4, -2.0e4},
      {ReferenceTemperature, 40.0, ReferenceMoisture, ReferenceMoisture}, 0.0},
+    // More layers than the dropped blocks kept for reuse.
+    {"72 layers", ManyAngles(72), {1.5e5, -0.4e5, 0.2e5, 10.0, 0.0, 0.0},
+     {ReferenceTemperature, 30.0, ReferenceMoisture, ReferenceMoisture}, 0.0},
 };
 
 // What follows the analyses before the case is read.
