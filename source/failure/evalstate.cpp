@@ -616,7 +616,8 @@ void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointVa
 // StrengthValues, read in one pass: the rows are looked up once per store
 // layout and the item's type once per item. Each value is read where
 // GetItemDoubleVar reads it: at the address its getter callback gives (the
-// strength set its ply selects), else at its place in the item. An item of
+// strength set its ply selects, looked up once per item when the getters
+// are the strength-set callbacks), else at its place in the item. An item of
 // another type, a null item, or a variable that is not a laid-out double
 // of the first variable's type go through GetItemDoubleVar.
 constexpr int STRENGTH_VALUES = 7;
@@ -637,6 +638,8 @@ public:
             }
             places_[i] = def->place;
             getters_[i] = def->getter;
+            targets_[i] = GetRedirectionTarget(vars_[i]);
+            viaSet_ = viaSet_ && IsStrengthSetGetter(vars_[i], def->getter) && targets_[i] >= 0;
         }
     }
 
@@ -645,6 +648,18 @@ public:
         if (item == nullptr || item->type != owner_) {
             for (int i = 0; i < ALLOWABLE_VALUES; ++i)
                 values[i] = GetItemDoubleVar(vars_[i], item);
+            return;
+        }
+        if (viaSet_) {
+            // Every getter sends its value to the one selected strength set:
+            // the set is looked up once for all of them.
+            Handle set = SelectedStrengthSet(item);
+            for (int i = 0; i < ALLOWABLE_VALUES; ++i) {
+                void* address = set != nullptr ? GetItemVarPtr(targets_[i], set) : nullptr;
+                if (address == nullptr)
+                    address = reinterpret_cast<char*>(item) + places_[i];
+                values[i] = *static_cast<const double*>(address);
+            }
             return;
         }
         for (int i = 0; i < ALLOWABLE_VALUES; ++i) {
@@ -665,6 +680,8 @@ private:
     int owner_ = -1;
     int places_[ALLOWABLE_VALUES] = {};
     VarAddressCallback getters_[ALLOWABLE_VALUES] = {};
+    int targets_[ALLOWABLE_VALUES] = {};
+    bool viaSet_ = true; // all getters are the strength-set callbacks
 };
 
 void ReadStrengthValues(Handle item, StrengthValues* values)

@@ -116,9 +116,8 @@ void* PlyEnvironmentAddress(Handle* itemCell, int target)
     return environment != nullptr ? GetItemVarPtr(target, environment) : nullptr;
 }
 
-void* StrengthSetAddress(Handle* itemCell, int target)
+Handle SelectedStrengthSet(Handle strength)
 {
-    Handle strength = itemCell != nullptr ? *itemCell : nullptr;
     if (strength == nullptr || strength->type != IT_STRESS)
         return nullptr;
     Handle ply = strength->parent;
@@ -132,9 +131,21 @@ void* StrengthSetAddress(Handle* itemCell, int target)
     for (Handle set = FirstChild(environment); set != nullptr; set = set->next) {
         if (set->type == IT_STRESSSET && GetItemIntVar(set, VRSS_Type) == stressType &&
             strcmp(TextOrNullText(GetItemStringVar(VRSS_Name, set)), setName) == 0)
-            return GetItemVarPtr(target, set);
+            return set;
     }
     return nullptr;
+}
+
+bool IsStrengthSetGetter(int var, VarAddressCallback getter)
+{
+    return var >= VRS_e1c && var <= VRS_is6 && getter != nullptr &&
+           getter == StrengthCallbacks[static_cast<size_t>(var - VRS_e1c)];
+}
+
+void* StrengthSetAddress(Handle* itemCell, int target)
+{
+    Handle set = SelectedStrengthSet(itemCell != nullptr ? *itemCell : nullptr);
+    return set != nullptr ? GetItemVarPtr(target, set) : nullptr;
 }
 
 void InstallPlyRedirection()

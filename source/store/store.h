@@ -1666,6 +1666,17 @@ void* PlyEnvironmentAddress(Handle* itemCell, int target);
 // set its ply selects, or null (item + place) when there is none.
 void* StrengthSetAddress(Handle* itemCell, int target);
 
+// The strength set that StrengthSetAddress sends the allowables of the
+// IT_STRESS item `strength` to, or null when they use the item's own storage
+// (and for any other item). Its answer holds for all 36 allowables, so a
+// reader of several of them searches once.
+Handle SelectedStrengthSet(Handle strength);
+
+// True when `getter` is the callback InstallPlyRedirection gave the strength
+// allowable `var`: the address it gives is then SelectedStrengthSet's
+// variable GetRedirectionTarget(var), or null without a set.
+bool IsStrengthSetGetter(int var, VarAddressCallback getter);
+
 // Gives the redirected variables their getter and setter callbacks in the
 // dictionary; InitStore calls it. Calling it again changes nothing.
 void InstallPlyRedirection();

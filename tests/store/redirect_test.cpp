@@ -263,6 +263,59 @@ TEST_F(RedirectTest, StrengthItemsUseTheNamedSetOfTheirTypeInTheSelectedEnvironm
     EXPECT_EQ(GetItemDoubleVar(VRS_s1t, firstFailure), 50e6);
 }
 
+// A reader of several allowables looks the set up once: the set found and the
+// getter check must agree with the per-variable reads, allowable by
+// allowable, whether or not the item selects a set.
+TEST_F(RedirectTest, TheSelectedStrengthSetAnswersForEveryAllowable)
+{
+    Handle firstFailure = AddTypedChild(ply, IT_STRESS, VRS_Type, 1);
+    Handle ultimate = AddTypedChild(ply, IT_STRESS, VRS_Type, 0);
+    Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    Handle nominal = AddStrengthSet(environment, "Nominal", 1);
+    for (int var = VRS_e1c; var <= VRS_is6; ++var) {
+        const double own = 1000.0 + var;
+        SetItemDoubleVarDirect(own, var, firstFailure);
+        SetItemDoubleVarDirect(own + 0.5, var, ultimate);
+        SetItemDoubleVar(-own, GetRedirectionTarget(var), nominal);
+    }
+
+    struct Case {
+        const char* what;
+        const char* setName;
+        Handle item;
+        Handle expectedSet;
+    };
+    const Case cases[] = {
+        {"named set of the item's type", "Nominal", firstFailure, nominal},
+        {"no set of the item's type", "Nominal", ultimate, nullptr},
+        {"no set of that name", "Minimum", firstFailure, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetItemStringVar(VRPV_StrengthSetName, environment, c.setName);
+        Handle set = SelectedStrengthSet(c.item);
+        EXPECT_EQ(set, c.expectedSet) << c.what;
+        for (int var = VRS_e1c; var <= VRS_is6; ++var) {
+            ASSERT_TRUE(IsStrengthSetGetter(var, GetVarDef(var)->getter)) << GetVarName(var);
+            const double viaSet = set != nullptr ? GetItemDoubleVar(GetRedirectionTarget(var), set)
+                                                 : GetItemDoubleVarDirect(var, c.item);
+            EXPECT_EQ(viaSet, GetItemDoubleVar(var, c.item)) << c.what << " " << GetVarName(var);
+        }
+    }
+
+    // Not a strength item, or a strength item outside a ply: no set.
+    EXPECT_EQ(SelectedStrengthSet(ply), nullptr);
+    EXPECT_EQ(SelectedStrengthSet(nullptr), nullptr);
+    Handle loose = AllocItem(IT_STRESS);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(SelectedStrengthSet(loose), nullptr);
+    FreeItem(loose);
+
+    // The getter of another allowable, or of a ply variable, is not the one.
+    EXPECT_FALSE(IsStrengthSetGetter(VRS_s1t, GetVarDef(VRS_s1c)->getter));
+    EXPECT_FALSE(IsStrengthSetGetter(VRS_s1t, nullptr));
+    EXPECT_FALSE(IsStrengthSetGetter(VRP_E_1, GetVarDef(VRP_E_1)->getter));
+}
+
 TEST_F(RedirectTest, ACopiedPlyUsesItsOwnEnvironmentSets)
 {
     Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
