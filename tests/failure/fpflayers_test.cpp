@@ -101,34 +101,20 @@ protected:
     // results of the loading, layer by layer.
     static std::vector<std::string> Results(Handle onLaminate, Handle underLoading)
     {
-        std::vector<std::string> rows;
-        for (Handle layer : LaminateTest::Stack(onLaminate)) {
-            Handle result = LayerFailureResultAt(layer, underLoading, 0.0);
-            EXPECT_NE(result, nullptr);
-            if (result == nullptr)
-                continue;
-            std::string row;
+        return RowsOf(onLaminate, underLoading, [](Handle result, std::string& row) {
             for (int var : {VRY_FailureMode_v, VRY_FailureMode_c, VRY_FailureMode, VRY_FailureMode_vc, VRY_FailureMode_r})
                 row += std::string(GetItemStringVar(var, result)) + "|";
             for (int var : {VRY_RF_v, VRY_RF_vt, VRY_MS_vt, VRY_invRF_vt, VRY_RF_vb, VRY_MS_vb, VRY_invRF_vb, VRY_RF,
                             VRY_RFt, VRY_RFb, VRY_RF_c, VRY_RF_ct, VRY_RF_r, VRY_RF_rt, VRY_RF_rb, VRY_RF_vc})
                 row += std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, result))) + " ";
-            rows.push_back(row);
-        }
-        return rows;
+        });
     }
 
     // The mode texts and the bits of every reserve factor, margin and layer
     // minimum of the layer failure results of the loading, layer by layer.
     static std::vector<std::string> AllResults(Handle onLaminate, Handle underLoading)
     {
-        std::vector<std::string> rows;
-        for (Handle layer : LaminateTest::Stack(onLaminate)) {
-            Handle result = LayerFailureResultAt(layer, underLoading, 0.0);
-            EXPECT_NE(result, nullptr);
-            if (result == nullptr)
-                continue;
-            std::string row;
+        return RowsOf(onLaminate, underLoading, [](Handle result, std::string& row) {
             for (const KindResultVars& kind : KindResult) {
                 const char* mode = GetItemStringVar(kind.mode, result); // none for a kind not evaluated
                 row += std::string(mode != nullptr ? mode : "(none)") + "|";
@@ -137,6 +123,22 @@ protected:
                     for (int var : {point.rf, point.ms, point.invRf})
                         row += std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, result))) + " ";
             }
+        });
+    }
+
+    // One row per layer of the laminate, written by rowOf from the layer's
+    // failure result under the loading.
+    template <typename RowOf>
+    static std::vector<std::string> RowsOf(Handle onLaminate, Handle underLoading, RowOf rowOf)
+    {
+        std::vector<std::string> rows;
+        for (Handle layer : LaminateTest::Stack(onLaminate)) {
+            Handle result = LayerFailureResultAt(layer, underLoading, 0.0);
+            EXPECT_NE(result, nullptr);
+            if (result == nullptr)
+                continue;
+            std::string row;
+            rowOf(result, row);
             rows.push_back(row);
         }
         return rows;

@@ -392,6 +392,15 @@ std::vector<std::string> CaseState()
     return lines;
 }
 
+// The case states of two ways of computing are the same, line by line.
+void ExpectSameState(const std::vector<std::string>& together, const std::vector<std::string>& apart,
+                     const char* label)
+{
+    ASSERT_EQ(together.size(), apart.size()) << label;
+    auto [differs, expected] = std::mismatch(together.begin(), together.end(), apart.begin());
+    EXPECT_TRUE(differs == together.end()) << label << ": " << *differs << " instead of " << *expected;
+}
+
 // Both families computed together leave the case as the two computed one
 // after the other, also where a ply lacks the data of one or both.
 TEST_F(ThermalTest, BothFamiliesTogetherAsOneAfterTheOther)
@@ -434,13 +443,8 @@ TEST_F(ThermalTest, BothFamiliesTogetherAsOneAfterTheOther)
         }
         return CaseState();
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> together = run(c, true);
-        std::vector<std::string> apart = run(c, false);
-        ASSERT_EQ(together.size(), apart.size()) << c.label;
-        auto [differs, expected] = std::mismatch(together.begin(), together.end(), apart.begin());
-        EXPECT_TRUE(differs == together.end()) << c.label << ": " << *differs << " instead of " << *expected;
-    }
+    for (const Case& c : cases)
+        ExpectSameState(run(c, true), run(c, false), c.label);
 }
 
 // Plies that expand neither with temperature nor with moisture: both
@@ -509,13 +513,8 @@ TEST_F(ThermalTest, ZeroExpansionTogetherAsOneAfterTheOther)
         compute();
         return CaseState();
     };
-    for (const Case& c : cases) {
-        std::vector<std::string> together = run(c, true);
-        std::vector<std::string> apart = run(c, false);
-        ASSERT_EQ(together.size(), apart.size()) << c.label;
-        auto [differs, expected] = std::mismatch(together.begin(), together.end(), apart.begin());
-        EXPECT_TRUE(differs == together.end()) << c.label << ": " << *differs << " instead of " << *expected;
-    }
+    for (const Case& c : cases)
+        ExpectSameState(run(c, true), run(c, false), c.label);
 }
 
 // A pass over layers that repeat a ply and angle leaves the items of the
