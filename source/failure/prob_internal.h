@@ -38,7 +38,19 @@ void ProbEvalLoadResults(Handle laminate, Handle loading, Handle* part, Handle* 
 // runObjects[PO_FAILURE_RESULT] is null; otherwise the result is looked up
 // as ProbSampleLoadResponse does. Store and current items end the same in
 // both cases.
-int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& vars, std::vector<double>* values);
+// With responsesCleared, the sample laminate's load responses are known to
+// be deleted already (ProbClearLoadSampleResults) and are not searched for.
+int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& vars, std::vector<double>* values,
+                         bool responsesCleared = false);
+
+// ProbSampleLoadResponse; with responsesCleared as for ProbSampleLoadValues.
+int ProbSampleLoadResponse(ProbAnalysisContext* context, bool responsesCleared);
+
+// ProbClearSampleResults(laminate, setBits, 1) followed by
+// DeleteResultsBelow(laminate, IT_LAMLRSP), in one walk over the laminate's
+// children: the sample results of a load sample together with its load
+// responses, which nothing before its load response reads.
+void ProbClearLoadSampleResults(Handle laminate, int setBits);
 
 // After a last sample of ProbSampleLoadValues that left
 // runObjects[PO_FAILURE_RESULT] null: looks its failure result up as

@@ -209,7 +209,11 @@ int EvaluateSample(ProbAnalysisContext* context, int kind, const std::vector<int
                    std::vector<double>* failureValues)
 {
     Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
-    ProbClearSampleResults(laminate, context->settings[PS_SET_BITS], kind);
+    // A load sample's earlier load responses go with its other results.
+    if (kind == 1)
+        ProbClearLoadSampleResults(laminate, context->settings[PS_SET_BITS]);
+    else
+        ProbClearSampleResults(laminate, context->settings[PS_SET_BITS], kind);
     SetCurrentItem(laminate);
     EvalLaminateProperties();
     SetCurrentItem(laminate);
@@ -217,8 +221,8 @@ int EvaluateSample(ProbAnalysisContext* context, int kind, const std::vector<int
     if (context->runObjects[PO_LAM_RESULT] == nullptr)
         return 0;
     if (kind == 1)
-        return failureVars != nullptr ? ProbSampleLoadValues(context, *failureVars, failureValues)
-                                      : ProbSampleLoadResponse(context);
+        return failureVars != nullptr ? ProbSampleLoadValues(context, *failureVars, failureValues, true)
+                                      : ProbSampleLoadResponse(context, true);
     if (kind == 2)
         return ProbSampleAllowables(context);
     return 1;

@@ -52,30 +52,37 @@ void DeleteResultsBelow(Handle item, int type)
 // DeleteResultsBelow(layer, IT_LAYRES) for the first layerCount stack layers,
 // in one walk over the laminate's children. A layer result goes whole
 // without being searched for laminate results first, as the separate walks
-// would leave nothing of it either.
-void DeleteLaminateAndLayerResults(Handle laminate, int layerCount)
+// would leave nothing of it either. With `responses`, the walk also does
+// DeleteResultsBelow(laminate, IT_LAMLRSP): an item that either search would
+// delete goes whole, and the others are searched for both.
+void DeleteLaminateAndLayerResults(Handle laminate, int layerCount, bool responses = false)
 {
+    auto isResponse = [responses](Handle item) { return responses && item->type == IT_LAMLRSP; };
     int layers = 0;
     Handle child = FirstChild(laminate);
     while (child != nullptr) {
         Handle next = child->next;
-        if (child->type == IT_LAMRES) {
+        if (child->type == IT_LAMRES || isResponse(child)) {
             DeleteStoreItem(child);
         } else if (child->type == IT_LAYER && layers < layerCount) {
             ++layers;
             Handle result = FirstChild(child);
             while (result != nullptr) {
                 Handle after = result->next;
-                if (result->type == IT_LAMRES || result->type == IT_LAYRES) {
+                if (result->type == IT_LAMRES || result->type == IT_LAYRES || isResponse(result)) {
                     DeleteStoreItem(result);
                 } else if (HasChildren(result)) {
                     DeleteChildItems(result, IT_LAMRES);
                     DeleteChildItems(result, IT_LAYRES);
+                    if (responses && HasChildren(result))
+                        DeleteChildItems(result, IT_LAMLRSP);
                 }
                 result = after;
             }
         } else if (HasChildren(child)) {
             DeleteChildItems(child, IT_LAMRES);
+            if (responses && HasChildren(child))
+                DeleteChildItems(child, IT_LAMLRSP);
         }
         child = next;
     }
@@ -238,14 +245,18 @@ void ProbSetPlyClasses(Handle laminate)
     }
 }
 
-void ProbClearSampleResults(Handle laminate, int setBits, int kind)
+namespace {
+
+// ProbClearSampleResults; with `responses`, the laminate's load responses
+// go in the same walk as its results.
+void ClearSampleResults(Handle laminate, int setBits, int kind, bool responses)
 {
     if (laminate == nullptr)
         return;
     // The layer results go with the laminate results; the plies' results,
     // which lie outside the laminate, after them.
     const bool layers = (setBits & 1) != 0 || kind == 1 || kind == 2;
-    DeleteLaminateAndLayerResults(laminate, layers ? GetItemIntVar(laminate, VRL_n) : 0);
+    DeleteLaminateAndLayerResults(laminate, layers ? GetItemIntVar(laminate, VRL_n) : 0, responses);
     int entries = GetItemTblCount(VRL_PlyRefList, laminate);
     for (int j = 0; j < entries; ++j)
         DeleteResultsBelow(GetItemHandleTblVar(VRL_PlyRefList, laminate, j), IT_PLYRES);
@@ -255,6 +266,18 @@ void ProbClearSampleResults(Handle laminate, int setBits, int kind)
     // fixed ones keep theirs, which are the same for every sample.
     if ((setBits & 1) != 0)
         FreeRotationNodes();
+}
+
+} // namespace
+
+void ProbClearSampleResults(Handle laminate, int setBits, int kind)
+{
+    ClearSampleResults(laminate, setBits, kind, false);
+}
+
+void ProbClearLoadSampleResults(Handle laminate, int setBits)
+{
+    ClearSampleResults(laminate, setBits, 1, true);
 }
 
 int ProbPrepareLoading(ProbAnalysisContext* context)
@@ -284,18 +307,20 @@ int ProbPrepareLoading(ProbAnalysisContext* context)
 namespace {
 
 // The sample laminate's load response after its earlier results are
-// deleted: evaluate(laminate, loading, &part, &failure) computes it and
-// returns true when it read the failure values without looking up the
-// failure result. 1 with the part and the failure result (null when read)
-// kept in the run objects, else 0.
+// deleted (here, unless `responsesCleared` says that they went with the
+// sample's other results): evaluate(laminate, loading, &part, &failure)
+// computes it and returns true when it read the failure values without
+// looking up the failure result. 1 with the part and the failure result
+// (null when read) kept in the run objects, else 0.
 template <class Evaluate>
-int SampleLoad(ProbAnalysisContext* context, Evaluate evaluate)
+int SampleLoad(ProbAnalysisContext* context, Evaluate evaluate, bool responsesCleared)
 {
     Handle laminate = context->runObjects[PO_SAMPLE_LAMINATE];
     Handle loading = context->runObjects[PO_SAMPLE_LOADING];
     if (laminate == nullptr || loading == nullptr)
         return 0;
-    DeleteResultsBelow(laminate, IT_LAMLRSP);
+    if (!responsesCleared)
+        DeleteResultsBelow(laminate, IT_LAMLRSP);
     Handle part = nullptr, failure = nullptr;
     bool read = evaluate(laminate, loading, &part, &failure);
     if (part == nullptr || (failure == nullptr && !read))
@@ -309,17 +334,29 @@ int SampleLoad(ProbAnalysisContext* context, Evaluate evaluate)
 
 int ProbSampleLoadResponse(ProbAnalysisContext* context)
 {
-    return SampleLoad(context, [](Handle laminate, Handle loading, Handle* part, Handle* failure) {
-        ProbEvalLoadResults(laminate, loading, part, failure);
-        return false;
-    });
+    return ProbSampleLoadResponse(context, false);
 }
 
-int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& vars, std::vector<double>* values)
+int ProbSampleLoadResponse(ProbAnalysisContext* context, bool responsesCleared)
 {
-    return SampleLoad(context, [&](Handle laminate, Handle loading, Handle* part, Handle* failure) {
-        return EvalLoadValues(laminate, loading, vars, values, part, failure);
-    });
+    return SampleLoad(
+        context,
+        [](Handle laminate, Handle loading, Handle* part, Handle* failure) {
+            ProbEvalLoadResults(laminate, loading, part, failure);
+            return false;
+        },
+        responsesCleared);
+}
+
+int ProbSampleLoadValues(ProbAnalysisContext* context, const std::vector<int>& vars, std::vector<double>* values,
+                         bool responsesCleared)
+{
+    return SampleLoad(
+        context,
+        [&](Handle laminate, Handle loading, Handle* part, Handle* failure) {
+            return EvalLoadValues(laminate, loading, vars, values, part, failure);
+        },
+        responsesCleared);
 }
 
 void ProbFindSampleFailureResult(ProbAnalysisContext* context)

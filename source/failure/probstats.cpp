@@ -678,19 +678,25 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
     if (!TakeKeptSampleValues(context, fileIndex, samples.get(), count, n) &&
         !ProbReadSampleFile(context, fileIndex, samples.get(), count, n))
         return -1;
-    // A variable whose samples are those of the one before it, bit for bit
-    // (as E_x and E_y of a balanced laminate), gets that one's row.
-    std::vector<char> sameAsBefore(static_cast<size_t>(count), 0);
+    // A variable whose samples are those of an earlier one, bit for bit (as
+    // E_x and E_y of a balanced laminate, or load factors of results that
+    // fail alike), gets that one's row: the row depends on nothing else. The
+    // samples are compared before any of them is sorted.
+    std::vector<int> sameAs(static_cast<size_t>(count), -1);
     const size_t rowBytes = static_cast<size_t>(n) * sizeof(double);
+    auto sampleOf = [&](int j) { return samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n); };
     for (int j = 1; j < count; ++j)
-        sameAsBefore[static_cast<size_t>(j)] =
-            std::memcmp(samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n),
-                        samples.get() + static_cast<size_t>(j - 1) * static_cast<size_t>(n), rowBytes) == 0;
+        for (int i = 0; i < j; ++i)
+            if (sameAs[static_cast<size_t>(i)] < 0 && std::memcmp(sampleOf(j), sampleOf(i), rowBytes) == 0) {
+                sameAs[static_cast<size_t>(j)] = i;
+                break;
+            }
     for (int j = 0; j < count; ++j) {
         double* row = rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE;
-        if (sameAsBefore[static_cast<size_t>(j)] != 0) {
-            std::copy(row - PROB_STATS_ROW_SIZE, row, row);
-            distributions[j] = distributions[j - 1];
+        if (const int i = sameAs[static_cast<size_t>(j)]; i >= 0) {
+            const double* earlier = rows.data() + static_cast<size_t>(i) * PROB_STATS_ROW_SIZE;
+            std::copy(earlier, earlier + PROB_STATS_ROW_SIZE, row);
+            distributions[j] = distributions[i];
         } else {
             ProbEstimateRow(row, samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j],
                             n, context->reals[PR_CONFIDENCE]);

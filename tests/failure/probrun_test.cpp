@@ -445,7 +445,9 @@ std::string Shape(Handle item)
 // Clearing walks the laminate once for its own and its layers' results: it
 // leaves the items that a search for the laminate results below every child
 // and then for the layer results below each of the first VRL_n layers
-// leaves, results in odd places included.
+// leaves, results in odd places included; clearing a load sample's results
+// also leaves what a search for the load responses below every child leaves
+// after them.
 TEST_F(ProbRunTest, ClearingSampleResultsLeavesWhatSeparateSearchesLeave)
 {
     RunFirstPlyFailure();
@@ -461,12 +463,19 @@ TEST_F(ProbRunTest, ClearingSampleResultsLeavesWhatSeparateSearchesLeave)
     AppendChildItem(ChildrenOf(layers.back(), IT_LAYRES)[0], AllocItem(IT_LAMRES));
     const Handle odd = AllocItem(IT_FLAYER);
     AppendChildItem(layers[1], odd);
-    for (int type : {IT_LAMRES, IT_LAYRES, IT_FLAYER})
+    for (int type : {IT_LAMRES, IT_LAYRES, IT_FLAYER, IT_LAMLRSP})
         AppendChildItem(odd, AllocItem(type));
+    // Load responses below a layer, in a layer's result and below the
+    // last layer, besides those of the laminate.
+    ASSERT_FALSE(ChildrenOf(laminate, IT_LAMLRSP).empty());
+    AppendChildItem(layers[2], AllocItem(IT_LAMLRSP));
+    AppendChildItem(ChildrenOf(layers[0], IT_LAYRES)[0], AllocItem(IT_LAMLRSP));
+    AppendChildItem(layers.back(), AllocItem(IT_LAMLRSP));
     SetItemIntVar(VRL_n, static_cast<int>(layers.size()) - 1, laminate);
     struct Case {
         int setBits, kind;
-    } cases[] = {{0, 1}, {2, 0}};
+        bool responses;
+    } cases[] = {{0, 1, false}, {2, 0, false}, {0, 1, true}, {1, 1, true}};
     for (const Case& c : cases) {
         const Handle cleared = CopyItem(laminate);
         const Handle searched = CopyItem(laminate);
@@ -474,12 +483,18 @@ TEST_F(ProbRunTest, ClearingSampleResultsLeavesWhatSeparateSearchesLeave)
         ASSERT_NE(searched, nullptr);
         AppendChildItem(CurrentCase, cleared);
         AppendChildItem(CurrentCase, searched);
-        ProbClearSampleResults(cleared, c.setBits, c.kind);
+        if (c.responses)
+            ProbClearLoadSampleResults(cleared, c.setBits);
+        else
+            ProbClearSampleResults(cleared, c.setBits, c.kind);
         DeleteChildItems(searched, IT_LAMRES);
         if ((c.setBits & 1) != 0 || c.kind == 1 || c.kind == 2)
             for (size_t k = 0; k + 1 < layers.size(); ++k)
                 DeleteChildItems(Stack(searched)[k], IT_LAYRES);
-        EXPECT_EQ(Shape(cleared), Shape(searched)) << c.setBits << " " << c.kind;
+        if (c.responses)
+            DeleteChildItems(searched, IT_LAMLRSP);
+        EXPECT_EQ(Shape(cleared), Shape(searched)) << c.setBits << " " << c.kind << " " << c.responses;
+        EXPECT_EQ(ChildrenOf(cleared, IT_LAMLRSP).empty(), c.responses);
         EXPECT_TRUE(ChildrenOf(cleared, IT_LAMRES).empty());
         EXPECT_FALSE(ChildrenOf(Stack(cleared).back(), IT_LAYRES).empty()) << "a layer outside VRL_n keeps them";
         DeleteStoreItem(cleared);
