@@ -9,6 +9,9 @@
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 // The laminate that LamPropertiesForSamplesOnly named.
@@ -165,6 +168,14 @@ int SelectLamResultItem()
     return 0;
 }
 
+namespace {
+
+// ComputeLaminateProperties; for a plain or metal-sandwich laminate, the
+// laminate result it finds at the end and leaves current, null otherwise.
+Handle ComputeLaminatePropertiesOf(double* resultKey);
+
+} // namespace
+
 void EvalLaminateProperties()
 {
     if (SelectLamResultItem() != 0)
@@ -172,10 +183,22 @@ void EvalLaminateProperties()
     // A parametric laminate is computed on its virtual laminate, which takes
     // the distributed environment itself; a copy of the parametric laminate
     // would lose its parameter.
-    if (IsParametricLaminate(CurrentLaminate()))
+    if (IsParametricLaminate(CurrentLaminate())) {
         ComputeLaminateProperties();
-    else
-        ComputeDirectOrDistributed(AO_LAMINATE_PROPERTIES, ComputeLaminateProperties);
+    } else if (IsEnvironmentDistributed() != 0) {
+        RunAnalysisObject(AO_LAMINATE_PROPERTIES);
+    } else {
+        // SelectLamResultItem would find the result that the computation
+        // found last, as nothing has changed since, at the same key, and
+        // make it current again, which it already is.
+        double key = 0.0;
+        Handle laminate = CurrentLaminate();
+        Handle result = ComputeLaminatePropertiesOf(&key);
+        const double theta = LaminateAnalysisAngle();
+        if (result != nullptr && CurrentLaminate() == laminate && GetItemIntVar(laminate, VRL_Type) != LAM_TYPE_P &&
+            std::bit_cast<uint64_t>(theta) == std::bit_cast<uint64_t>(key) && CurrentOf(IT_LAMRES) == result)
+            return;
+    }
     SelectLamResultItem();
 }
 
@@ -199,14 +222,24 @@ void LamSamplesReadNoShearModuli(bool on)
 
 void ComputeLaminateProperties()
 {
+    double resultKey = 0.0;
+    ComputeLaminatePropertiesOf(&resultKey);
+}
+
+namespace {
+
+Handle ComputeLaminatePropertiesOf(double* foundKey)
+{
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
-        return;
+        return nullptr;
     double angle = LaminateAnalysisAngle();
     double resultKey = angle;
+    bool plain = false;
     switch (GetItemIntVar(laminate, VRL_Type)) {
     case LAM_TYPE_NORMAL:
     case LAM_TYPE_MS: {
+        plain = true;
         ShearStiffnessSharing sharing;
         const bool allFamilies = !samplesOnly.Is(laminate);
         LamCalc2DStiff(angle);
@@ -241,4 +274,8 @@ void ComputeLaminateProperties()
     Handle result = FindItemByDoubleVar(resultKey, VRL_theta, IT_LAMRES);
     if (result != nullptr)
         SetCurrentItem(result);
+    *foundKey = resultKey;
+    return plain ? result : nullptr;
 }
+
+} // namespace
