@@ -7,6 +7,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -462,6 +464,56 @@ TEST_F(EvaluatorTest, ReadingAPropertyComputesEveryFamilyOnceAtTheLaminateAngle)
         ExpectRelative(ReadVar(VRL_SA_11), abd[0], 1e-9, 0.0, "A11 at " + std::to_string(angle));
     }
     EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES).size(), 3u);
+}
+
+// Where an item sits: the positions of it and its ancestors among their
+// siblings, from the case down.
+std::string PlaceOf(Handle item)
+{
+    std::string place;
+    for (; item != nullptr && item->parent != nullptr; item = item->parent) {
+        int position = 0;
+        for (Handle sibling = FirstChild(item->parent); sibling != item; sibling = sibling->next)
+            ++position;
+        place = "/" + std::to_string(position) + place;
+    }
+    return place;
+}
+
+// The current item of every type, each by its place.
+std::vector<std::string> CurrentPlaces()
+{
+    std::vector<std::string> places;
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+        if (type != IT_CASE)
+            places.push_back(std::to_string(type) + ":" + PlaceOf(GetCurrentItem(type)));
+    return places;
+}
+
+// Computing the properties leaves the items and current items that looking
+// the result up before and after the computation leaves, at keys that are
+// the angle and one that is not (200 is read at 0).
+TEST_F(EvaluatorTest, ComputedPropertiesLeaveTheCurrentItemsOfALookupAfterTheComputation)
+{
+    Build(hand);
+    for (double angle : {0.0, 30.0, 200.0}) {
+        SetItemDoubleVar(angle, VRG_LamAngle, options);
+        auto clear = [this] {
+            ProbClearSampleResults(laminate, 0, 1);
+            SetCurrentItem(laminate);
+        };
+        clear();
+        EvalLaminateProperties();
+        const std::vector<std::string> evaluated = CurrentPlaces();
+        const std::string shape = PlaceOf(GetCurrentItem(IT_LAMRES));
+        clear();
+        ASSERT_EQ(SelectLamResultItem(), 0);
+        ComputeLaminateProperties();
+        ASSERT_EQ(SelectLamResultItem(), 1);
+        EXPECT_EQ(CurrentPlaces(), evaluated) << angle;
+        EXPECT_EQ(PlaceOf(GetCurrentItem(IT_LAMRES)), shape) << angle;
+        EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES).size(), 1u) << angle;
+    }
 }
 
 TEST_F(EvaluatorTest, AnExistingResultAtTheAngleIsTakenAsComputed)
