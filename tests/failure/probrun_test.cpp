@@ -896,30 +896,34 @@ TEST_F(ProbRunTest, KeptSampleValuesEqualTheFileReadBack)
 
 TEST_F(ProbRunTest, EachResultVariableGetsTheStatisticsOfItsOwnSamples)
 {
-    // Four variables: the second's samples repeat the first's, the fourth's
-    // differ from the third's in the last sample only. Each stored row is
-    // the row of its own samples.
+    // Six variables: the second's samples repeat the first's, the fourth's
+    // differ from the third's in the last sample only, the fifth's repeat
+    // the third's and the sixth's the fourth's, after others. Each stored
+    // row is the row of its own samples.
     constexpr int n = 200;
+    constexpr int count = 6;
     std::mt19937_64 random(5);
     std::normal_distribution<double> normal(0.0, 1.0);
-    std::vector<std::vector<double>> columns(4, std::vector<double>(n));
+    std::vector<std::vector<double>> columns(count, std::vector<double>(n));
     for (int i = 0; i < n; ++i) {
         columns[0][i] = columns[1][i] = 3.0 + 0.1 * normal(random);
         columns[2][i] = columns[3][i] = std::exp(0.3 * normal(random));
     }
     columns[3][n - 1] = 100.0;
+    columns[4] = columns[2];
+    columns[5] = columns[3];
     analysis = CreateStoreItem(IT_PROPABSA);
     ProbAnalysisContext* context = ProbNewContext();
     context->runObjects[PO_ANALYSIS] = analysis;
     context->settings[PS_SAMPLES] = n;
-    context->settings[PS_LAM_RESULTS] = 4;
+    context->settings[PS_LAM_RESULTS] = count;
     context->reals[PR_CONFIDENCE] = 90.0;
-    *ProbResultList(context, PT_LAM_RESULTS) = {VRL_E_x, VRL_E_y, VRL_G_xy, VRL_nu_xy};
+    *ProbResultList(context, PT_LAM_RESULTS) = {VRL_E_x, VRL_E_y, VRL_G_xy, VRL_nu_xy, VRL_nu_yx, VRL_E_f_x};
     for (int i = 0; i < n; ++i)
         for (const std::vector<double>& column : columns)
             context->sampleValues[0].push_back(column[i]);
-    ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, 4), 4);
-    for (int j = 0; j < 4; ++j) {
+    ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, count), count);
+    for (int j = 0; j < count; ++j) {
         SCOPED_TRACE(j);
         double row[PROB_STATS_ROW_SIZE] = {};
         int distribution = -1;
