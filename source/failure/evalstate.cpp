@@ -1083,6 +1083,24 @@ StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, S
     return &scratch;
 }
 
+namespace {
+
+// ClearArray for a state list: the elements past the count are zero already
+// (an array keeps them so), so only those before it are zeroed.
+void EmptyStateList(Array* list)
+{
+    if ((list->kind != SK_HND_TBL && list->kind != SK_DBL_TBL) || list->count < 0 || list->count > list->capacity) {
+        ClearArray(list);
+        return;
+    }
+    static_assert(sizeof(Handle) == sizeof(double));
+    if (list->data != nullptr)
+        std::memset(list->data, 0, static_cast<size_t>(list->count) * sizeof(double));
+    list->count = 0;
+}
+
+} // namespace
+
 int CreateLayerLists(FailureEvalState* state)
 {
     int room = state->layerCount > 0 ? state->layerCount : 64;
@@ -1095,7 +1113,7 @@ int CreateLayerLists(FailureEvalState* state)
         // read as null or 0 and grow as they do.
         Array* kept = spare != nullptr ? std::exchange(spare->lists[n], nullptr) : nullptr;
         if (kept != nullptr)
-            ClearArray(kept);
+            EmptyStateList(kept);
         else
             kept = CreateArray(room, n < 7 ? SK_HND_TBL : SK_DBL_TBL);
         *lists[n] = kept;
