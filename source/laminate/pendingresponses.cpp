@@ -585,6 +585,47 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     return pattern;
 }
 
+// Takes the records of one pass from the slots, the slots' count and the
+// template kept in locals while it does (Finish writes the count back).
+class RecordTaker {
+public:
+    explicit RecordTaker(RecordSlots& slots) : slots_(slots)
+    {
+        const ItemType& type = ItemTypes[IT_LAYRESXX];
+        itemSize_ = static_cast<size_t>(type.itemSize);
+        image_ = type.templateItem;
+        if (itemSize_ > slots.size) {
+            slots.FreeSpare();
+            slots.size = itemSize_;
+        }
+        spare_ = slots.spare.data();
+        count_ = slots.count;
+    }
+
+    // As RecordSlots::Take.
+    [[gnu::always_inline]] Handle Take()
+    {
+        Handle slot = nullptr;
+        if (count_ > 0) {
+            slot = spare_[--count_];
+        } else if ((slot = static_cast<Handle>(std::malloc(slots_.size))) == nullptr) {
+            return nullptr;
+        }
+        std::memcpy(slot, image_, itemSize_);
+        *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+        return slot;
+    }
+
+    void Finish() { slots_.count = count_; }
+
+private:
+    RecordSlots& slots_;
+    size_t itemSize_ = 0;
+    Handle image_ = nullptr;
+    Handle* spare_ = nullptr;
+    size_t count_ = 0;
+};
+
 // A new record of the loading and load type, or null.
 [[gnu::always_inline]] inline Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
 {
@@ -680,15 +721,21 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
     PendingLayerEntry* appended = block.entries.data() + first;
     bool everyRecord = true;
+    RecordTaker taker(slots);
     for (int k : pattern.recordPlaces) {
-        if ((records[k] = NewRecord(keys, loading, items[k].loadType)) == nullptr) {
+        Handle record = taker.Take();
+        if (record == nullptr) {
             appended[k].loadType = -1; // left out below
             everyRecord = false;
             continue;
         }
-        appended[k].record = records[k];
+        keys.loading.Set(record, loading);
+        keys.loadType.Set(record, items[k].loadType);
+        records[k] = record;
+        appended[k].record = record;
         block.records.push_back(appended[k]);
     }
+    taker.Finish();
     if (!everyRecord)
         block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
                                            block.entries.end(),
