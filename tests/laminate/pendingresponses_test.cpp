@@ -355,7 +355,15 @@ TEST_F(PendingResponsesTest, ALoadEditDropsPendingItemsWithoutCreatingThem)
 
 // Where a layer failure result that a failure run leaves pending is met
 // first, in a layer result other than the last layer's.
-enum class FirstRead { FoundByKey, CountedByType, MadeCurrent, FoundAndDeleted, DeletedByType, LoadEditsAndRuns };
+enum class FirstRead {
+    FoundByKey,
+    CountedByType,
+    MadeCurrent,
+    FoundAndDeleted,
+    DeletedByType,
+    LoadEditsAndRuns,
+    RunStoppedAtTheLastLayer
+};
 
 const std::pair<FirstRead, const char*> FirstReads[] = {
     {FirstRead::FoundByKey, "found by its result type"},
@@ -364,6 +372,7 @@ const std::pair<FirstRead, const char*> FirstReads[] = {
     {FirstRead::FoundAndDeleted, "found and deleted"},
     {FirstRead::DeletedByType, "deleted with the children of its type"},
     {FirstRead::LoadEditsAndRuns, "two load edits, each with a failure run"},
+    {FirstRead::RunStoppedAtTheLastLayer, "a load edit and a run that stops at the last layer, without its result"},
 };
 
 class PendingFailureResultsTest : public PendingResponsesTest {
@@ -386,6 +395,14 @@ protected:
         if (read == FirstRead::LoadEditsAndRuns) {
             EditLoad(0.8e5);
             FailureRun();
+        } else if (read == FirstRead::RunStoppedAtTheLastLayer) {
+            EditLoad(0.8e5);
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            EXPECT_EQ(LamLoadCalc(0.0), 1);
+            for (Handle layerResult : ChildrenOf(Stack(laminate).back(), IT_LAYRES))
+                DeleteStoreItem(layerResult);
+            FailureRun();
         }
         const std::vector<Handle> layers = Stack(laminate);
         // Every layer's result but the last layer's waits pending.
@@ -403,7 +420,8 @@ protected:
             DeleteChildItems(layerResult, IT_LAYRESRF);
             EXPECT_EQ(CountChildItemsOfType(layerResult, IT_LAYRESRF), 0);
             break;
-        case FirstRead::LoadEditsAndRuns: break;
+        case FirstRead::LoadEditsAndRuns:
+        case FirstRead::RunStoppedAtTheLastLayer: break;
         }
         return Read(folder);
     }
