@@ -121,12 +121,16 @@ struct LayerResultChildFinder {
             for (; child != before; child = child->next)
                 visit(child);
             const ActingLoadTypes acting;
-            for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
+            const LayerRecordList pending = PendingLayerRecords(layerResult);
+            for (const PendingLayerEntry& entry : pending) {
                 if (found.constant != nullptr && found.variable != nullptr)
                     break;
                 if (entry.record != nullptr && acting(entry.loadType))
                     visit(entry.record);
             }
+            // The block's failure result follows its load responses.
+            if (pending.failure != nullptr)
+                visit(pending.failure);
         }
         for (; child != nullptr; child = child->next)
             visit(child);
@@ -223,7 +227,7 @@ bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
 struct NewLayerResultPlaces;
 Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
-                             int resType);
+                             int resType, bool pending);
 const NewLayerResultPlaces* NewLayerResultPlacesIfDirect();
 
 // What the set-up looks for among the laminate load response's children:
@@ -391,9 +395,11 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
             SetShearTable(state, 2, i, constantPart, VRY_sig_23);
             SetShearTable(state, 3, i, variablePart, VRY_sig_23);
         }
+        // The last layer's result is left current by the run: it is
+        // created; the others may be left pending.
         Handle failureResult =
             children.failureResult == nullptr && newResults != nullptr
-                ? NewLayerFailureResult(*newResults, layerResult, loading, criterion, FR_FPF_ONLY)
+                ? NewLayerFailureResult(*newResults, layerResult, loading, criterion, FR_FPF_ONLY, i + 1 < n)
                 : LayerFailureResultFor(layerResult, children.failureResult, loading, criterion, FR_FPF_ONLY);
         if (failureResult == nullptr) {
             lists.Finish(i);
@@ -964,23 +970,11 @@ struct NewLayerResultPlaces {
     }
 };
 
-// LayerFailureResultFor for a result not found, within the walk over the
-// layers, which makes the layers and their layer results current where it
-// ends: the new result is appended to its layer result without making that
-// current first (the walk's end decides the current items of its type and
-// of the layer's other descendants) and made current as a created item is.
-// Only for keys written at their places (NewLayerResultPlaces).
-Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
-                             int resType)
+// Writes the keys and the undefined layer minima of a new layer failure
+// result as LayerFailureResultFor does.
+void KeyNewLayerFailureResult(const NewLayerResultPlaces& places, Handle result, Handle loading, int criterion,
+                              int resType)
 {
-    Handle result = AllocItem(IT_LAYRESRF);
-    if (result == nullptr)
-        return nullptr;
-    if (AppendChildItem(layerResult, result) != 0) {
-        FreeItem(result);
-        return nullptr;
-    }
-    SetCurrentItem(result);
     const LayerFailureKeys& keys = places.keys;
     keys.criterion.Set(result, criterion);
     keys.resType.Set(result, resType);
@@ -990,6 +984,34 @@ Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerRes
         std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
         ForStoreLayout<LayerMinimaList>().Write(result, undefined);
     }
+}
+
+// LayerFailureResultFor for a result not found, within the walk over the
+// layers, which makes the layers and their layer results current where it
+// ends: the new result is appended to its layer result without making that
+// current first (the walk's end decides the current items of its type and
+// of the layer's other descendants) and made current as a created item is.
+// With pending, a layer result whose pending block ends its children gets
+// it at the end of the block instead (PendLayerFailureResult), not current:
+// the walk's end, and the run after it, make the results of its layers
+// current in turn. Only for keys written at their places
+// (NewLayerResultPlaces).
+Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
+                             int resType, bool pending)
+{
+    if (Handle result = pending ? PendLayerFailureResult(layerResult, loading) : nullptr) {
+        KeyNewLayerFailureResult(places, result, loading, criterion, resType);
+        return result;
+    }
+    Handle result = AllocItem(IT_LAYRESRF);
+    if (result == nullptr)
+        return nullptr;
+    if (AppendChildItem(layerResult, result) != 0) {
+        FreeItem(result);
+        return nullptr;
+    }
+    SetCurrentItem(result);
+    KeyNewLayerFailureResult(places, result, loading, criterion, resType);
     return result;
 }
 
@@ -1061,6 +1083,24 @@ StrengthValues* CurrentLayerStrengthValues(FailureEvalState* state, int which, S
     return &scratch;
 }
 
+namespace {
+
+// ClearArray for a state list: the elements past the count are zero already
+// (an array keeps them so), so only those before it are zeroed.
+void EmptyStateList(Array* list)
+{
+    if ((list->kind != SK_HND_TBL && list->kind != SK_DBL_TBL) || list->count < 0 || list->count > list->capacity) {
+        ClearArray(list);
+        return;
+    }
+    static_assert(sizeof(Handle) == sizeof(double));
+    if (list->data != nullptr)
+        std::memset(list->data, 0, static_cast<size_t>(list->count) * sizeof(double));
+    list->count = 0;
+}
+
+} // namespace
+
 int CreateLayerLists(FailureEvalState* state)
 {
     int room = state->layerCount > 0 ? state->layerCount : 64;
@@ -1073,7 +1113,7 @@ int CreateLayerLists(FailureEvalState* state)
         // read as null or 0 and grow as they do.
         Array* kept = spare != nullptr ? std::exchange(spare->lists[n], nullptr) : nullptr;
         if (kept != nullptr)
-            ClearArray(kept);
+            EmptyStateList(kept);
         else
             kept = CreateArray(room, n < 7 ? SK_HND_TBL : SK_DBL_TBL);
         *lists[n] = kept;
@@ -1219,6 +1259,27 @@ void ReadFailureSettings(FailureEvalState* state)
     }
 }
 
+namespace {
+
+// A layer failure result left pending that the run leaves current (a run
+// that stops early) is created in its place, so that the current items
+// hold created items only.
+void CreateCurrentPendingFailureResult(const FailureEvalState* state)
+{
+    Handle current = CurrentOrNull(IT_LAYRESRF);
+    if (current == nullptr || current->parent != nullptr)
+        return;
+    for (int i = 0; i < state->layerCount; ++i)
+        if (GetHandleArrayElem(state->layerRFResults, i) == current) {
+            Handle layerResult = GetHandleArrayElem(state->layerResults, i);
+            if (layerResult != nullptr)
+                MaterializePendingChildren(layerResult);
+            return;
+        }
+}
+
+} // namespace
+
 void FailureEvalInit(double theta)
 {
     FailureEvalState* state = &FirstPlyFailureState;
@@ -1236,6 +1297,9 @@ void FailureEvalInit(double theta)
     const int defaults[6] = {keys.fN, keys.fNUD, keys.fNC, keys.fNCH, keys.fNH, keys.fNADH};
     std::memcpy(state->classDefaults, defaults, sizeof defaults);
 
+    // The run makes the layers' failure results current in turn, those left
+    // pending among them.
+    SetPendingFailuresMayBeCurrent(true);
     if (CreateLayerLists(state) == 0) {
         state->stopFlag = 1;
         return;
@@ -1261,6 +1325,10 @@ void FailureEvalInit(double theta)
 
 int FailureEvalRelease(FailureEvalState* state)
 {
+    if (state == &FirstPlyFailureState) {
+        CreateCurrentPendingFailureResult(state);
+        SetPendingFailuresMayBeCurrent(false);
+    }
     if (state->metalSandwich != 0) {
         FreeMetalSandwichFailureRecord();
         MetalSandwichContextReady = false;

@@ -271,14 +271,29 @@ void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredL
 Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bool pending);
 
 // The entries of the layer result's pending block that have a record, in
-// order (none when it has none).
+// order (none when it has none), and the block's pending layer failure
+// result, which follows them (null without one).
 struct LayerRecordList {
     const PendingLayerEntry* first = nullptr;
     const PendingLayerEntry* last = nullptr;
+    Handle failure = nullptr;
     const PendingLayerEntry* begin() const { return first; }
     const PendingLayerEntry* end() const { return last; }
 };
 LayerRecordList PendingLayerRecords(Handle layerResult);
+
+// Leaves a new layer failure result (IT_LAYRESRF) of the loading pending at
+// the end of the layer result's pending block, which must be at the end of
+// its children: an item as AllocItem makes it, linked nowhere, which its
+// caller keys and writes and which is appended in its place, after the
+// block's other items, when they are created; a given-up one is kept for a
+// next one. The block takes no more entries. Null (nothing changed) without
+// such a block or when it holds a failure result already.
+Handle PendLayerFailureResult(Handle layerResult, Handle loading);
+
+// Raised while a run may make pending layer failure results current: one
+// given up then is freed rather than kept.
+void SetPendingFailuresMayBeCurrent(bool on);
 
 // Completes the point values of the item when it is a pending record of the
 // layer result whose point values, or some of them, are left to its

@@ -102,13 +102,18 @@ struct DeferredInputs {
 // The pending block of a layer result: its entries in order, those with a
 // record among them again (records, which the readers of the records walk
 // without passing the deferred ones), the inputs its deferred entries name,
-// and the loading of every entry while they all have one (oneLoading).
+// the loading of every entry while they all have one (oneLoading), and the
+// layer failure result that follows the entries, with its loading: an item
+// linked nowhere until the block's items are created (PendLayerFailureResult).
+// A block with a failure result takes no more entries.
 struct Block {
     std::vector<PendingLayerEntry> entries;
     std::vector<PendingLayerEntry> records;
     std::vector<DeferredInputs> inputs;
     Handle loading = nullptr;
     bool oneLoading = true;
+    Handle failure = nullptr;
+    Handle failureLoading = nullptr;
     // Dropped, cleared and left in blocks for the next block of its key.
     bool released = false;
 
@@ -137,16 +142,151 @@ struct Block {
 // which give theirs back at exit.
 RecordSlots slots;
 
+// ---- pending layer failure results ----
+
+// The places of the texts and tables that a layer failure result owns, and
+// whether those are all it owns (else a given-up result is freed, not kept);
+// the text that every text variable set to "-" shares (null when there is
+// none), which releasing leaves alone; the layout they belong to.
+struct FailureOwnedPlaces {
+    bool keepable = false;
+    std::vector<int> texts;
+    std::vector<int> tables;
+    const char* sharedText = nullptr;
+    uint64_t layout = StoreLayoutGeneration();
+
+    FailureOwnedPlaces()
+    {
+        Find();
+        if (keepable && !texts.empty())
+            FindSharedText();
+    }
+
+    // Two text cells set to "-" at once hold the same text when it is
+    // shared (two copies are two blocks).
+    void FindSharedText()
+    {
+        const ItemType& type = ItemTypes[IT_LAYRESRF];
+        const int place = texts.front();
+        std::vector<char> images[2];
+        Handle scratch[2];
+        for (int k = 0; k < 2; ++k) {
+            images[k].assign(reinterpret_cast<const char*>(type.templateItem),
+                             reinterpret_cast<const char*>(type.templateItem) + type.itemSize);
+            scratch[k] = reinterpret_cast<Handle>(images[k].data());
+            SetItemStringAtPlace(scratch[k], place, "-");
+        }
+        const char* first = *reinterpret_cast<char**>(images[0].data() + place);
+        if (first != nullptr && first == *reinterpret_cast<char**>(images[1].data() + place))
+            sharedText = first;
+        for (Handle item : scratch)
+            SetItemStringAtPlace(item, place, nullptr);
+    }
+
+    void Find()
+    {
+        const ItemType& type = ItemTypes[IT_LAYRESRF];
+        if (type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)) ||
+            type.varsToFree == nullptr)
+            return;
+        for (int i = 0; i < type.varsToFree->count; ++i) {
+            const VarDef* def = GetVarDef(GetIntArrayElem(type.varsToFree, i));
+            if (def == nullptr || def->ownerType != IT_LAYRESRF || def->place < static_cast<int>(sizeof(Item)))
+                return;
+            const bool table = def->kind == SK_DBL_TBL || def->kind == SK_HND_TBL || def->kind == SK_INT_TBL ||
+                               def->kind == SK_LONG_TBL || def->kind == SK_STR_TBL;
+            if (def->kind != SK_STRING && !table)
+                return;
+            // The template holds no text and no table buffer.
+            const char* image = reinterpret_cast<const char*>(type.templateItem) + def->place;
+            if (table ? reinterpret_cast<const Array*>(image)->data != nullptr
+                      : *reinterpret_cast<char* const*>(image) != nullptr)
+                return;
+            (table ? tables : texts).push_back(def->place);
+        }
+        keepable = true;
+    }
+};
+
+// Given-up pending failure results, each as AllocItem makes one, kept for
+// the next ones while the store's layout stays (those of an earlier layout
+// are set aside, never used again). Allocated once and never destroyed, so
+// that the kept items stay reachable at exit.
+struct SpareFailures {
+    std::vector<Handle> items;
+    std::vector<Handle> setAside;
+    uint64_t layout = 0;
+};
+SpareFailures& spareFailures = *new SpareFailures;
+
+// While raised, a pending failure result may be the current one of its
+// type (a first-ply run makes its layers' results current in turn): one
+// given up then is freed, which clears it from the current items.
+bool failuresMayBeCurrent = false;
+
+// Gives up a pending failure result: kept, its texts and tables released
+// and its values those of a new item again, or freed.
+void GiveUpFailure(Handle item)
+{
+    const FailureOwnedPlaces& owned = ForStoreLayout<FailureOwnedPlaces>();
+    if (failuresMayBeCurrent || (item->flags & ITEM_CURRENT_ELSEWHERE) != 0 || !owned.keepable) {
+        FreeItem(item);
+        return;
+    }
+    // Only the texts and table buffers the item holds are released (the
+    // shared text needs no release): the template holds none.
+    char* bytes = reinterpret_cast<char*>(item);
+    for (int place : owned.texts)
+        if (const char* text = *reinterpret_cast<char**>(bytes + place); text != nullptr && text != owned.sharedText)
+            SetItemStringAtPlace(item, place, nullptr);
+    // Most results hold no table buffer: one pass finds whether any does.
+    uintptr_t anyTable = 0;
+    for (int place : owned.tables)
+        anyTable |= reinterpret_cast<uintptr_t>(reinterpret_cast<Array*>(bytes + place)->data);
+    if (anyTable != 0)
+        for (int place : owned.tables)
+            if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)
+                ReleaseStringArray(table);
+    const ItemType& type = ItemTypes[IT_LAYRESRF];
+    std::memcpy(bytes + sizeof(Item), reinterpret_cast<const char*>(type.templateItem) + sizeof(Item),
+                static_cast<size_t>(type.itemSize) - sizeof(Item));
+    *item = Item{nullptr, nullptr, nullptr, IT_LAYRESRF, 0, nullptr, nullptr};
+    const uint64_t layout = owned.layout;
+    if (spareFailures.layout != layout) {
+        spareFailures.setAside.insert(spareFailures.setAside.end(), spareFailures.items.begin(),
+                                      spareFailures.items.end());
+        spareFailures.items.clear();
+        spareFailures.layout = layout;
+    }
+    spareFailures.items.push_back(item);
+}
+
+// A new layer failure result as AllocItem makes one: a kept one of the
+// store's layout, else a new one; null when none can be made.
+Handle NewFailureItem()
+{
+    if (spareFailures.layout == StoreLayoutGeneration() && !spareFailures.items.empty()) {
+        Handle item = spareFailures.items.back();
+        spareFailures.items.pop_back();
+        return item;
+    }
+    return AllocItem(IT_LAYRESRF);
+}
+
 struct Blocks : std::unordered_map<Handle, Block> {
     Blocks() = default;
     Blocks(const Blocks&) = delete;
     Blocks& operator=(const Blocks&) = delete;
     ~Blocks()
     {
-        for (auto& [layerResult, block] : *this)
+        for (auto& [layerResult, block] : *this) {
             for (const PendingLayerEntry& entry : block.entries)
                 if (entry.record != nullptr)
                     slots.Give(entry.record);
+            // Set aside without touching the store, which may be gone.
+            if (block.failure != nullptr)
+                spareFailures.setAside.push_back(std::exchange(block.failure, nullptr));
+        }
     }
 };
 Blocks blocks;
@@ -217,7 +357,7 @@ void WriteLayerRecord(Handle item, Handle record)
 // (SweepReleased) once there are many of them.
 size_t releasedCount = 0;
 
-// Clears the block, its records given back.
+// Clears the block, its records given back and its failure result given up.
 void ClearBlock(Block& block)
 {
     ForgetLastBlocks();
@@ -226,6 +366,9 @@ void ClearBlock(Block& block)
     block.entries.clear();
     block.records.clear();
     block.inputs.clear();
+    if (block.failure != nullptr)
+        GiveUpFailure(std::exchange(block.failure, nullptr));
+    block.failureLoading = nullptr;
 }
 
 void ReleaseBlock(Blocks::node_type&& node)
@@ -309,6 +452,10 @@ void CreateLayerItems(Handle layerResult)
     for (Handle item : items)
         if (item != nullptr && AppendChildItem(layerResult, item) != 0)
             FreeItem(item);
+    // The failure result follows the entries' items.
+    if (Handle failure = std::exchange(node.mapped().failure, nullptr);
+        failure != nullptr && AppendChildItem(layerResult, failure) != 0)
+        FreeItem(failure);
     ReleaseBlock(std::move(node));
 }
 
@@ -343,21 +490,25 @@ void DropReleasingInPlace(Handle layerResult, Block& block)
     SweepReleased();
 }
 
-const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords, IT_LAYRESXX};
+// The blocks hold load responses and layer failure results: a walk for items
+// of any type has them created.
+const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords, -1};
 
 // The block of the layer result to append to: its pending block when that
 // is at the end of its children, else a new one (any earlier block created
 // first).
 Block& BlockAtEnd(Handle layerResult)
 {
+    // A block with a failure result takes no more entries.
     if (const LastBlock& last = LastBlockOf(layerResult);
         layerResult == last.parent && last.generation == lastBlockGeneration &&
-        LastCreatedChild(layerResult) == last.lastChild)
+        LastCreatedChild(layerResult) == last.lastChild && last.block->failure == nullptr)
         return *last.block;
     // A pending block precedes a created child, or sits at the end of none.
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 &&
         (FirstCreatedChild(layerResult) == nullptr || PendingBlockBefore(layerResult) == nullptr))
-        if (auto found = blocks.find(layerResult); found != blocks.end() && !found->second.released)
+        if (auto found = blocks.find(layerResult);
+            found != blocks.end() && !found->second.released && found->second.failure == nullptr)
             return KeepLastBlock(layerResult, found->second);
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAYRES, &LayerRecordProducer);
@@ -370,10 +521,13 @@ Block& BlockAtEnd(Handle layerResult)
         bool added = false;
         std::tie(place, added) = blocks.try_emplace(layerResult);
         if (!added) {
-            if (place->second.released)
+            if (place->second.released) {
                 Revive(place->second);
-            else
+            } else {
+                if (place->second.failure != nullptr)
+                    GiveUpFailure(std::exchange(place->second.failure, nullptr));
                 place->second = Block{};
+            }
         }
     } else {
         Blocks::node_type node = std::move(spareNodes.back());
@@ -430,6 +584,47 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     }
     return pattern;
 }
+
+// Takes the records of one pass from the slots, the slots' count and the
+// template kept in locals while it does (Finish writes the count back).
+class RecordTaker {
+public:
+    explicit RecordTaker(RecordSlots& slots) : slots_(slots)
+    {
+        const ItemType& type = ItemTypes[IT_LAYRESXX];
+        itemSize_ = static_cast<size_t>(type.itemSize);
+        image_ = type.templateItem;
+        if (itemSize_ > slots.size) {
+            slots.FreeSpare();
+            slots.size = itemSize_;
+        }
+        spare_ = slots.spare.data();
+        count_ = slots.count;
+    }
+
+    // As RecordSlots::Take.
+    [[gnu::always_inline]] Handle Take()
+    {
+        Handle slot = nullptr;
+        if (count_ > 0) {
+            slot = spare_[--count_];
+        } else if ((slot = static_cast<Handle>(std::malloc(slots_.size))) == nullptr) {
+            return nullptr;
+        }
+        std::memcpy(slot, image_, itemSize_);
+        *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+        return slot;
+    }
+
+    void Finish() { slots_.count = count_; }
+
+private:
+    RecordSlots& slots_;
+    size_t itemSize_ = 0;
+    Handle image_ = nullptr;
+    Handle* spare_ = nullptr;
+    size_t count_ = 0;
+};
 
 // A new record of the loading and load type, or null.
 [[gnu::always_inline]] inline Handle NewRecord(const LayerResponseKeys& keys, Handle loading, int loadType)
@@ -526,15 +721,21 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
     PendingLayerEntry* appended = block.entries.data() + first;
     bool everyRecord = true;
+    RecordTaker taker(slots);
     for (int k : pattern.recordPlaces) {
-        if ((records[k] = NewRecord(keys, loading, items[k].loadType)) == nullptr) {
+        Handle record = taker.Take();
+        if (record == nullptr) {
             appended[k].loadType = -1; // left out below
             everyRecord = false;
             continue;
         }
-        appended[k].record = records[k];
+        keys.loading.Set(record, loading);
+        keys.loadType.Set(record, items[k].loadType);
+        records[k] = record;
+        appended[k].record = record;
         block.records.push_back(appended[k]);
     }
+    taker.Finish();
     if (!everyRecord)
         block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
                                            block.entries.end(),
@@ -559,7 +760,7 @@ LayerRecordList PendingLayerRecords(Handle layerResult)
     if (block == nullptr)
         return {};
     const std::vector<PendingLayerEntry>& records = block->records;
-    return {records.data(), records.data() + records.size()};
+    return {records.data(), records.data() + records.size(), block->failure};
 }
 
 void CompleteLayerRecord(Handle layerResult, Handle item)
@@ -588,11 +789,15 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         return;
     Block& block = found->second;
     std::vector<PendingLayerEntry>& entries = block.entries;
-    // A block whose entries are all of the loading goes whole, its records
-    // given back as the entries are.
-    if (block.oneLoading && (entries.empty() || block.loading == loading)) {
+    // A block whose entries and failure result are all of the loading goes
+    // whole, its records given back as the entries are.
+    if (block.oneLoading && (block.loading == loading || (entries.empty() && block.failure == nullptr))) {
         DropReleasingInPlace(layerResult, block);
         return;
+    }
+    if (block.failure != nullptr && block.failureLoading == loading) {
+        GiveUpFailure(std::exchange(block.failure, nullptr));
+        block.failureLoading = nullptr;
     }
     const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
     std::erase_if(block.records, [&](const PendingLayerEntry& entry) { return key.Of(entry.record) == loading; });
@@ -609,8 +814,37 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         if (deferred.loading == loading)
             deferred.loading = nullptr;
     ForgetLastBlocks();
-    if (kept == 0)
+    if (kept == 0 && block.failure == nullptr)
         DropReleasingInPlace(layerResult, block);
+}
+
+Handle PendLayerFailureResult(Handle layerResult, Handle loading)
+{
+    if (layerResult == nullptr || (layerResult->flags & ITEM_CHILDREN_PENDING) == 0)
+        return nullptr;
+    // The block last appended to while the children still end with it, as
+    // BlockAtEnd finds it, else the block when it ends the children.
+    Block* block = nullptr;
+    if (const LastBlock& last = LastBlockOf(layerResult); layerResult == last.parent &&
+                                                          last.generation == lastBlockGeneration &&
+                                                          LastCreatedChild(layerResult) == last.lastChild)
+        block = last.block;
+    else if (PendingBlockBefore(layerResult) == nullptr)
+        block = FindBlock(layerResult);
+    if (block == nullptr || block->failure != nullptr)
+        return nullptr;
+    Handle item = NewFailureItem();
+    if (item == nullptr)
+        return nullptr;
+    block->NoteLoading(loading);
+    block->failure = item;
+    block->failureLoading = loading;
+    return item;
+}
+
+void SetPendingFailuresMayBeCurrent(bool on)
+{
+    failuresMayBeCurrent = on;
 }
 
 // ---- deferred items of the thermal and moisture terms ----
@@ -664,7 +898,7 @@ bool IsDeferredDifferences(const Block& block, const PendingLayerEntry& entry, H
                                                      DeferredDifferencesPlace& place)
 {
     if (place.parent == layerResult && place.block != nullptr && place.generation == lastBlockGeneration &&
-        place.lastChild == LastCreatedChild(layerResult)) {
+        place.lastChild == LastCreatedChild(layerResult) && static_cast<Block*>(place.block)->failure == nullptr) {
         Block& block = *static_cast<Block*>(place.block);
         if (place.loading == loading && block.inputs.size() == place.inputsCount) {
             block.inputs[place.inputs].inputs.differences[part][quantity] = differences;

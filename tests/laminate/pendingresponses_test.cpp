@@ -353,4 +353,90 @@ TEST_F(PendingResponsesTest, ALoadEditDropsPendingItemsWithoutCreatingThem)
     EXPECT_EQ(LayerItemCount(caseItem), 36 * layers);
 }
 
+// Where a layer failure result that a failure run leaves pending is met
+// first, in a layer result other than the last layer's.
+enum class FirstRead {
+    FoundByKey,
+    CountedByType,
+    MadeCurrent,
+    FoundAndDeleted,
+    DeletedByType,
+    LoadEditsAndRuns,
+    RunStoppedAtTheLastLayer
+};
+
+const std::pair<FirstRead, const char*> FirstReads[] = {
+    {FirstRead::FoundByKey, "found by its result type"},
+    {FirstRead::CountedByType, "counted by type"},
+    {FirstRead::MadeCurrent, "made current"},
+    {FirstRead::FoundAndDeleted, "found and deleted"},
+    {FirstRead::DeletedByType, "deleted with the children of its type"},
+    {FirstRead::LoadEditsAndRuns, "two load edits, each with a failure run"},
+    {FirstRead::RunStoppedAtTheLastLayer, "a load edit and a run that stops at the last layer, without its result"},
+};
+
+class PendingFailureResultsTest : public PendingResponsesTest {
+protected:
+    // The layer failure results among the created children of the layer
+    // result.
+    static int CreatedFailureResults(Handle layerResult)
+    {
+        int count = 0;
+        for (Handle child = FirstCreatedChild(layerResult); child != nullptr; child = child->next)
+            count += child->type == IT_LAYRESRF ? 1 : 0;
+        return count;
+    }
+
+    CaseView RunAndReadFirst(FirstRead read, bool recordsOn, const ScratchFolder& folder)
+    {
+        SetLayerResponsesPending(recordsOn);
+        BuildCase(Cases[0]);
+        Run(read == FirstRead::LoadEditsAndRuns ? After::LoadEditAndRun : After::Nothing);
+        if (read == FirstRead::LoadEditsAndRuns) {
+            EditLoad(0.8e5);
+            FailureRun();
+        } else if (read == FirstRead::RunStoppedAtTheLastLayer) {
+            EditLoad(0.8e5);
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            EXPECT_EQ(LamLoadCalc(0.0), 1);
+            for (Handle layerResult : ChildrenOf(Stack(laminate).back(), IT_LAYRES))
+                DeleteStoreItem(layerResult);
+            FailureRun();
+        }
+        const std::vector<Handle> layers = Stack(laminate);
+        // Every layer's result but the last layer's waits pending.
+        for (size_t k = 0; k < layers.size(); ++k)
+            for (Handle layerResult : ChildrenOf(layers[k], IT_LAYRES))
+                EXPECT_EQ(CreatedFailureResults(layerResult), recordsOn && k + 1 < layers.size() ? 0 : 1) << k;
+        Handle layerResult = ChildrenOf(layers[2], IT_LAYRES).front();
+        auto found = [&] { return FindChildItemByIntVar(layerResult, VRY_ResType, IT_LAYRESRF, FR_FPF_ONLY); };
+        switch (read) {
+        case FirstRead::FoundByKey: EXPECT_NE(found(), nullptr); break;
+        case FirstRead::CountedByType: EXPECT_EQ(CountChildItemsOfType(layerResult, IT_LAYRESRF), 1); break;
+        case FirstRead::MadeCurrent: SetCurrentItem(found()); break;
+        case FirstRead::FoundAndDeleted: DeleteStoreItem(found()); break;
+        case FirstRead::DeletedByType:
+            DeleteChildItems(layerResult, IT_LAYRESRF);
+            EXPECT_EQ(CountChildItemsOfType(layerResult, IT_LAYRESRF), 0);
+            break;
+        case FirstRead::LoadEditsAndRuns:
+        case FirstRead::RunStoppedAtTheLastLayer: break;
+        }
+        return Read(folder);
+    }
+};
+
+TEST_F(PendingFailureResultsTest, APendingLayerFailureResultIsCreatedInItsPlaceOnFirstRead)
+{
+    ScratchFolder folder;
+    for (const auto& [read, what] : FirstReads) {
+        const CaseView eager = RunAndReadFirst(read, false, folder);
+        const CaseView lazy = RunAndReadFirst(read, true, folder);
+        EXPECT_EQ(lazy.current, eager.current) << what;
+        EXPECT_TRUE(lazy.tree == eager.tree) << what;
+        EXPECT_TRUE(lazy.file == eager.file) << what;
+    }
+}
+
 } // namespace
