@@ -52,6 +52,7 @@ struct HygroLists {
     DoubleVarList<3> moistureValues{MoistureLoad.values};
     LayerResponseKeys keys;
     VarAtPlace<double> theta{VRY_theta};
+    VarAtPlace<Handle> ply{VRY_LhPly};
 };
 
 // A difference smaller than this fraction of the top-to-bottom difference is
@@ -250,6 +251,66 @@ bool AddsZeros(HygroLayer& layer, int kind, double delta0, double delta1)
     return layer.termsZero[kind] && std::isfinite(delta0) && std::isfinite(delta1);
 }
 
+// CheckLaminatePliesOfStack of the three predicates, taking the laminate's
+// stack as it finds it: a laminate with a layer among its children has its
+// stack, which RebuildLaminateLayers would leave as it is, so the walk
+// starts at that layer (the children before it are no layers); one without
+// is left to CheckLaminatePliesOfStack, which builds it first. As there,
+// the first VRL_n layers must all pass, a stack shorter than VRL_n fails
+// like a layer without ply, a ply is checked once for the layers of it that
+// follow one another, and the walk ends where all three fail.
+bool CheckPliesOfStack(const PlyPredicate (&predicates)[3], bool (&pass)[3], std::vector<Handle>& layers,
+                       std::vector<Handle>& plies)
+{
+    const Handle laminate = CurrentLaminate();
+    Handle first = laminate != nullptr ? FirstChild(laminate) : nullptr;
+    while (first != nullptr && first->type != IT_LAYER)
+        first = first->next;
+    if (first == nullptr)
+        return CheckLaminatePliesOfStack(predicates, 3, pass, layers, plies);
+    const VarAtPlace<Handle>& plyOf = ForStoreLayout<HygroLists>().ply;
+    const int layerCount = GetItemIntVar(laminate, VRL_n);
+    std::fill(pass, pass + 3, true);
+    layers.clear();
+    plies.clear();
+    // Room made up front for a stack of up to 4096 layers.
+    if (layerCount > 0 && layerCount <= 4096) {
+        layers.reserve(layerCount);
+        plies.reserve(layerCount);
+    }
+    bool sawLayer = false;
+    int checked = 0;
+    Handle passed = nullptr;
+    for (Handle child = layerCount > 0 ? first : nullptr; child != nullptr && checked < layerCount;
+         child = child->next) {
+        if (child->type != IT_LAYER)
+            continue;
+        sawLayer = true;
+        const Handle ply = plyOf.Of(child);
+        layers.push_back(child);
+        plies.push_back(ply);
+        if (ply == nullptr) {
+            std::fill(pass, pass + 3, false);
+            return true;
+        }
+        if (ply != passed) {
+            bool any = false;
+            for (int k = 0; k < 3; ++k) {
+                if (pass[k])
+                    pass[k] = predicates[k](ply) != 0;
+                any = any || pass[k];
+            }
+            if (!any)
+                return true;
+            passed = ply;
+        }
+        ++checked;
+    }
+    if (checked != layerCount)
+        std::fill(pass, pass + 3, false);
+    return sawLayer;
+}
+
 // The ply checks of a load response's first call: whether the plies of the
 // current laminate's first VRL_n stack layers all have their in-plane
 // constants, and their thermal and moisture expansion coefficients, in one
@@ -265,7 +326,7 @@ void CheckPliesOnce(HygroTermsShared& known)
     constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
                                             CheckPlyMoistureExpansion};
     bool pass[3];
-    const bool sawLayer = CheckLaminatePliesOfStack(predicates, 3, pass, known.checkedStack, known.plies);
+    const bool sawLayer = CheckPliesOfStack(predicates, pass, known.checkedStack, known.plies);
     known.inPlane = pass[0] ? 1 : 0;
     // A walk that found its layers passing went through the whole stack.
     known.stackChecked = sawLayer && (pass[0] || pass[1] || pass[2]);
@@ -337,8 +398,14 @@ struct DifferencesDown {
     bool AddsOnlyZeros(HygroLayer& layer, int kind, const std::array<double, 2>& profile) const
     {
         if (zeroDifferences)
-            return layer.termsFinite[kind] && (!layer.hasThickness || std::isfinite(layer.zt));
+            return AddsZerosOfZeroDifferences(layer, kind);
         return AddsZeros(layer, kind, profile[0], profile[1]);
+    }
+
+    // AddsOnlyZeros of zero differences, which takes no profile.
+    static bool AddsZerosOfZeroDifferences(const HygroLayer& layer, int kind)
+    {
+        return layer.termsFinite[kind] && (!layer.hasThickness || std::isfinite(layer.zt));
     }
 };
 
@@ -409,6 +476,14 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
     std::vector<LayerDifferencesToDefer>& toDefer = known.toDefer;
     toDefer.resize(n);
     bool everyLayer = true;
+    // Whether the layers with a result add only zeros of each kind under
+    // zero differences: the same for every walk of zero differences.
+    bool zerosOfZeroDifferences[2] = {true, true};
+    for (const HygroLayer& layer : known.layers)
+        if (layer.result != nullptr)
+            for (int k = 0; k < 2; ++k)
+                zerosOfZeroDifferences[k] =
+                    zerosOfZeroDifferences[k] && DifferencesDown::AddsZerosOfZeroDifferences(layer, k);
     for (const auto& [part, kind] : slots) {
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
         const int loadType = WalkedLoadTypes[part][kind];
@@ -418,7 +493,8 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         int deferCount = 0;
         DifferencesDown down(slot.top, slot.bottom, slot.reference);
         const double kindResistance = kind == 0 ? resistance : 0.0;
-        bool zero = true;
+        // With zero differences, known for all layers up front.
+        bool zero = down.zeroDifferences ? zerosOfZeroDifferences[kind] : true;
         for (int i = 0; i < n; ++i) {
             HygroLayer& layer = known.layers[i];
             // Zero differences are the same for every layer (see Bottom).
@@ -430,11 +506,8 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
                 down.P = Q;
                 continue;
             }
-            if (zero) {
-                const std::array<double, 2> profile =
-                    down.zeroDifferences ? std::array<double, 2>{} : ProfileOf(layer, P, Q);
-                zero = down.AddsOnlyZeros(layer, kind, profile);
-            }
+            if (zero && !down.zeroDifferences)
+                zero = down.AddsOnlyZeros(layer, kind, ProfileOf(layer, P, Q));
             const std::array<double, 3> layerDifferences = {P, Q, down.Mean(Q)};
             differences[i] = layerDifferences;
             if (layerItems) {
