@@ -53,6 +53,14 @@ struct HygroLists {
     LayerResponseKeys keys;
     VarAtPlace<double> theta{VRY_theta};
     VarAtPlace<Handle> ply{VRY_LhPly};
+    VarAtPlace<double> zt{VRY_Lzt};
+    VarAtPlace<double> t{VRY_Lt};
+    // Per load kind (thermal, moisture) the surface values of a load part
+    // and the reference value of the laminate.
+    VarAtPlace<double> top[2] = {VarAtPlace<double>(ThermalLoad.top), VarAtPlace<double>(MoistureLoad.top)};
+    VarAtPlace<double> bottom[2] = {VarAtPlace<double>(ThermalLoad.bottom), VarAtPlace<double>(MoistureLoad.bottom)};
+    VarAtPlace<double> reference[2] = {VarAtPlace<double>(ThermalLoad.reference),
+                                       VarAtPlace<double>(MoistureLoad.reference)};
 };
 
 // A difference smaller than this fraction of the top-to-bottom difference is
@@ -462,13 +470,13 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         return;
     constexpr std::pair<int, int> slots[3] = {
         {LOAD_PART_VARIABLE, 1}, {LOAD_PART_CONSTANT, 0}, {LOAD_PART_CONSTANT, 1}};
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
     for (const auto& [part, kind] : slots) {
-        const HygroLoad& load = kind == 0 ? ThermalLoad : MoistureLoad;
         const Handle partItem = part == LOAD_PART_VARIABLE ? variablePart : constantPart;
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
-        slot.top = GetItemDoubleVar(load.top, partItem);
-        slot.bottom = GetItemDoubleVar(load.bottom, partItem);
-        slot.reference = GetItemDoubleVar(load.reference, laminate);
+        slot.top = lists.top[kind].Of(partItem);
+        slot.bottom = lists.bottom[kind].Of(partItem);
+        slot.reference = lists.reference[kind].Of(laminate);
         if (!IsDefined(slot.top) || !IsDefined(slot.bottom) || !IsDefined(slot.reference))
             return;
     }
@@ -608,9 +616,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         clearDifferences();
         return 1;
     }
-    double top = part != nullptr ? GetItemDoubleVar(load.top, part) : DBL_MAX;
-    double bottom = part != nullptr ? GetItemDoubleVar(load.bottom, part) : DBL_MAX;
-    double reference = laminate != nullptr ? GetItemDoubleVar(load.reference, laminate) : DBL_MAX;
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
+    const int kind = thermal ? 0 : 1;
+    double top = part != nullptr ? lists.top[kind].Of(part) : DBL_MAX;
+    double bottom = part != nullptr ? lists.bottom[kind].Of(part) : DBL_MAX;
+    double reference = laminate != nullptr ? lists.reference[kind].Of(laminate) : DBL_MAX;
     if (!dataComplete || !IsDefined(top) || !IsDefined(bottom) || !IsDefined(reference)) {
         clearDifferences();
         WriteZeroResponse(item);
@@ -695,10 +705,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     std::vector<std::array<double, 2>>& profiles = known.profiles;
     bool zeroResultants = true;
 
-    const HygroLists& lists = ForStoreLayout<HygroLists>();
     const DoubleVarList<3>& valueVars = thermal ? lists.thermalValues : lists.moistureValues;
     const bool knownType = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
-    const int kind = thermal ? 0 : 1;
     const Handle standIn = DifferencesStandIn(loadType);
     // A later call defers its layers' differences after its walk: their
     // blocks are kept from the first call's, and nothing in the walk touches
@@ -725,8 +733,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // here too, before their items are looked up, and the last one
             // last.
             layer.layer = layers[i];
-            layer.zt = GetItemDoubleVar(VRY_Lzt, layer.layer);
-            layer.t = GetItemDoubleVar(VRY_Lt, layer.layer);
+            layer.zt = lists.zt.Of(layer.layer);
+            layer.t = lists.t.Of(layer.layer);
             layer.result = FindChildByKey(layer.layer, IT_LAYRES, lists.theta, theta);
             layer.hasThickness = IsDefined(layer.t) && layer.t > 0.0 && IsDefined(layer.zt);
             if (layer.result != nullptr) {
