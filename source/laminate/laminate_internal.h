@@ -815,6 +815,10 @@ struct HygroLayer {
     bool termsDefined[2] = {};
     // Where the layer's differences were deferred last.
     DeferredDifferencesPlace deferred;
+
+    // A layer as yet unread: its terms, read before use, are not zeroed
+    // first (as a vector's value-initialization would).
+    HygroLayer() {}
 };
 
 // What the thermal and moisture terms of one load response share, each

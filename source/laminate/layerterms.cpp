@@ -52,6 +52,15 @@ struct HygroLists {
     DoubleVarList<3> moistureValues{MoistureLoad.values};
     LayerResponseKeys keys;
     VarAtPlace<double> theta{VRY_theta};
+    VarAtPlace<Handle> ply{VRY_LhPly};
+    VarAtPlace<double> zt{VRY_Lzt};
+    VarAtPlace<double> t{VRY_Lt};
+    // Per load kind (thermal, moisture) the surface values of a load part
+    // and the reference value of the laminate.
+    VarAtPlace<double> top[2] = {VarAtPlace<double>(ThermalLoad.top), VarAtPlace<double>(MoistureLoad.top)};
+    VarAtPlace<double> bottom[2] = {VarAtPlace<double>(ThermalLoad.bottom), VarAtPlace<double>(MoistureLoad.bottom)};
+    VarAtPlace<double> reference[2] = {VarAtPlace<double>(ThermalLoad.reference),
+                                       VarAtPlace<double>(MoistureLoad.reference)};
 };
 
 // A difference smaller than this fraction of the top-to-bottom difference is
@@ -250,6 +259,66 @@ bool AddsZeros(HygroLayer& layer, int kind, double delta0, double delta1)
     return layer.termsZero[kind] && std::isfinite(delta0) && std::isfinite(delta1);
 }
 
+// CheckLaminatePliesOfStack of the three predicates, taking the laminate's
+// stack as it finds it: a laminate with a layer among its children has its
+// stack, which RebuildLaminateLayers would leave as it is, so the walk
+// starts at that layer (the children before it are no layers); one without
+// is left to CheckLaminatePliesOfStack, which builds it first. As there,
+// the first VRL_n layers must all pass, a stack shorter than VRL_n fails
+// like a layer without ply, a ply is checked once for the layers of it that
+// follow one another, and the walk ends where all three fail.
+bool CheckPliesOfStack(const PlyPredicate (&predicates)[3], bool (&pass)[3], std::vector<Handle>& layers,
+                       std::vector<Handle>& plies)
+{
+    const Handle laminate = CurrentLaminate();
+    Handle first = laminate != nullptr ? FirstChild(laminate) : nullptr;
+    while (first != nullptr && first->type != IT_LAYER)
+        first = first->next;
+    if (first == nullptr)
+        return CheckLaminatePliesOfStack(predicates, 3, pass, layers, plies);
+    const VarAtPlace<Handle>& plyOf = ForStoreLayout<HygroLists>().ply;
+    const int layerCount = GetItemIntVar(laminate, VRL_n);
+    std::fill(pass, pass + 3, true);
+    layers.clear();
+    plies.clear();
+    // Room made up front for a stack of up to 4096 layers.
+    if (layerCount > 0 && layerCount <= 4096) {
+        layers.reserve(layerCount);
+        plies.reserve(layerCount);
+    }
+    bool sawLayer = false;
+    int checked = 0;
+    Handle passed = nullptr;
+    for (Handle child = layerCount > 0 ? first : nullptr; child != nullptr && checked < layerCount;
+         child = child->next) {
+        if (child->type != IT_LAYER)
+            continue;
+        sawLayer = true;
+        const Handle ply = plyOf.Of(child);
+        layers.push_back(child);
+        plies.push_back(ply);
+        if (ply == nullptr) {
+            std::fill(pass, pass + 3, false);
+            return true;
+        }
+        if (ply != passed) {
+            bool any = false;
+            for (int k = 0; k < 3; ++k) {
+                if (pass[k])
+                    pass[k] = predicates[k](ply) != 0;
+                any = any || pass[k];
+            }
+            if (!any)
+                return true;
+            passed = ply;
+        }
+        ++checked;
+    }
+    if (checked != layerCount)
+        std::fill(pass, pass + 3, false);
+    return sawLayer;
+}
+
 // The ply checks of a load response's first call: whether the plies of the
 // current laminate's first VRL_n stack layers all have their in-plane
 // constants, and their thermal and moisture expansion coefficients, in one
@@ -265,7 +334,7 @@ void CheckPliesOnce(HygroTermsShared& known)
     constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
                                             CheckPlyMoistureExpansion};
     bool pass[3];
-    const bool sawLayer = CheckLaminatePliesOfStack(predicates, 3, pass, known.checkedStack, known.plies);
+    const bool sawLayer = CheckPliesOfStack(predicates, pass, known.checkedStack, known.plies);
     known.inPlane = pass[0] ? 1 : 0;
     // A walk that found its layers passing went through the whole stack.
     known.stackChecked = sawLayer && (pass[0] || pass[1] || pass[2]);
@@ -337,8 +406,14 @@ struct DifferencesDown {
     bool AddsOnlyZeros(HygroLayer& layer, int kind, const std::array<double, 2>& profile) const
     {
         if (zeroDifferences)
-            return layer.termsFinite[kind] && (!layer.hasThickness || std::isfinite(layer.zt));
+            return AddsZerosOfZeroDifferences(layer, kind);
         return AddsZeros(layer, kind, profile[0], profile[1]);
+    }
+
+    // AddsOnlyZeros of zero differences, which takes no profile.
+    static bool AddsZerosOfZeroDifferences(const HygroLayer& layer, int kind)
+    {
+        return layer.termsFinite[kind] && (!layer.hasThickness || std::isfinite(layer.zt));
     }
 };
 
@@ -395,13 +470,13 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         return;
     constexpr std::pair<int, int> slots[3] = {
         {LOAD_PART_VARIABLE, 1}, {LOAD_PART_CONSTANT, 0}, {LOAD_PART_CONSTANT, 1}};
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
     for (const auto& [part, kind] : slots) {
-        const HygroLoad& load = kind == 0 ? ThermalLoad : MoistureLoad;
         const Handle partItem = part == LOAD_PART_VARIABLE ? variablePart : constantPart;
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
-        slot.top = GetItemDoubleVar(load.top, partItem);
-        slot.bottom = GetItemDoubleVar(load.bottom, partItem);
-        slot.reference = GetItemDoubleVar(load.reference, laminate);
+        slot.top = lists.top[kind].Of(partItem);
+        slot.bottom = lists.bottom[kind].Of(partItem);
+        slot.reference = lists.reference[kind].Of(laminate);
         if (!IsDefined(slot.top) || !IsDefined(slot.bottom) || !IsDefined(slot.reference))
             return;
     }
@@ -409,6 +484,14 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
     std::vector<LayerDifferencesToDefer>& toDefer = known.toDefer;
     toDefer.resize(n);
     bool everyLayer = true;
+    // Whether the layers with a result add only zeros of each kind under
+    // zero differences: the same for every walk of zero differences.
+    bool zerosOfZeroDifferences[2] = {true, true};
+    for (const HygroLayer& layer : known.layers)
+        if (layer.result != nullptr)
+            for (int k = 0; k < 2; ++k)
+                zerosOfZeroDifferences[k] =
+                    zerosOfZeroDifferences[k] && DifferencesDown::AddsZerosOfZeroDifferences(layer, k);
     for (const auto& [part, kind] : slots) {
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
         const int loadType = WalkedLoadTypes[part][kind];
@@ -418,7 +501,8 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         int deferCount = 0;
         DifferencesDown down(slot.top, slot.bottom, slot.reference);
         const double kindResistance = kind == 0 ? resistance : 0.0;
-        bool zero = true;
+        // With zero differences, known for all layers up front.
+        bool zero = down.zeroDifferences ? zerosOfZeroDifferences[kind] : true;
         for (int i = 0; i < n; ++i) {
             HygroLayer& layer = known.layers[i];
             // Zero differences are the same for every layer (see Bottom).
@@ -430,11 +514,8 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
                 down.P = Q;
                 continue;
             }
-            if (zero) {
-                const std::array<double, 2> profile =
-                    down.zeroDifferences ? std::array<double, 2>{} : ProfileOf(layer, P, Q);
-                zero = down.AddsOnlyZeros(layer, kind, profile);
-            }
+            if (zero && !down.zeroDifferences)
+                zero = down.AddsOnlyZeros(layer, kind, ProfileOf(layer, P, Q));
             const std::array<double, 3> layerDifferences = {P, Q, down.Mean(Q)};
             differences[i] = layerDifferences;
             if (layerItems) {
@@ -535,9 +616,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         clearDifferences();
         return 1;
     }
-    double top = part != nullptr ? GetItemDoubleVar(load.top, part) : DBL_MAX;
-    double bottom = part != nullptr ? GetItemDoubleVar(load.bottom, part) : DBL_MAX;
-    double reference = laminate != nullptr ? GetItemDoubleVar(load.reference, laminate) : DBL_MAX;
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
+    const int kind = thermal ? 0 : 1;
+    double top = part != nullptr ? lists.top[kind].Of(part) : DBL_MAX;
+    double bottom = part != nullptr ? lists.bottom[kind].Of(part) : DBL_MAX;
+    double reference = laminate != nullptr ? lists.reference[kind].Of(laminate) : DBL_MAX;
     if (!dataComplete || !IsDefined(top) || !IsDefined(bottom) || !IsDefined(reference)) {
         clearDifferences();
         WriteZeroResponse(item);
@@ -622,10 +705,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     std::vector<std::array<double, 2>>& profiles = known.profiles;
     bool zeroResultants = true;
 
-    const HygroLists& lists = ForStoreLayout<HygroLists>();
     const DoubleVarList<3>& valueVars = thermal ? lists.thermalValues : lists.moistureValues;
     const bool knownType = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
-    const int kind = thermal ? 0 : 1;
     const Handle standIn = DifferencesStandIn(loadType);
     // A later call defers its layers' differences after its walk: their
     // blocks are kept from the first call's, and nothing in the walk touches
@@ -652,8 +733,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // here too, before their items are looked up, and the last one
             // last.
             layer.layer = layers[i];
-            layer.zt = GetItemDoubleVar(VRY_Lzt, layer.layer);
-            layer.t = GetItemDoubleVar(VRY_Lt, layer.layer);
+            layer.zt = lists.zt.Of(layer.layer);
+            layer.t = lists.t.Of(layer.layer);
             layer.result = FindChildByKey(layer.layer, IT_LAYRES, lists.theta, theta);
             layer.hasThickness = IsDefined(layer.t) && layer.t > 0.0 && IsDefined(layer.zt);
             if (layer.result != nullptr) {
