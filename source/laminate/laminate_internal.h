@@ -208,6 +208,11 @@ struct LayerResponseInputs {
     std::array<double, 3> differences[2][2]{}; // [load part][0 temperature, 1 moisture]
 };
 
+// Forgets the layer optics (rotations at a layer's angle with its ply's
+// on-axis stiffness) that the layer pass keeps from pass to pass, so that the
+// next pass makes them afresh.
+void ForgetKeptLayerOptics();
+
 // One item of a pending block: its record (null for a deferred item), its
 // load type, and, for a deferred item or a record whose point values are
 // left to its creation, the place among the block's inputs of those its
