@@ -101,6 +101,26 @@ constexpr ResponseSum ResponseSums[] = {
 };
 constexpr int SUM_COUNT = sizeof(ResponseSums) / sizeof(ResponseSums[0]);
 static_assert(SUM_COUNT == 22, "22 combined layer items");
+static_assert(
+    [] {
+        // Each load type is made once at most: by a step or by one sum.
+        uint64_t made = 0;
+        auto make = [&made](int loadType) {
+            const uint64_t bit = uint64_t{1} << loadType;
+            const bool first = (made & bit) == 0;
+            made |= bit;
+            return first;
+        };
+        for (const LayerStep& step : LayerSteps)
+            if (!make(step.loadType) || (step.split != nullptr && (!make(PartBase(step) + step.split->free) ||
+                                                                   !make(PartBase(step) + step.split->residual))))
+                return false;
+        for (const ResponseSum& sum : ResponseSums)
+            if (!make(sum.created))
+                return false;
+        return true;
+    }(),
+    "each load type of a layer is made once");
 
 // Sets of load types, one bit each.
 using LoadTypeSet = uint64_t;
@@ -159,9 +179,15 @@ struct LoadTypeNeeds {
         int residualType = -1;
     };
 
+    // A sum with the bits of its load types.
+    struct Sum {
+        const ResponseSum* sum = nullptr;
+        LoadTypeSet created = 0, first = 0, second = 0;
+    };
+
     LoadTypeSet wanted;
     LoadTypeSet needed;
-    std::array<const ResponseSum*, SUM_COUNT> sums{};
+    std::array<Sum, SUM_COUNT> sums{};
     int sumCount = 0;
     LoadTypeSet combined = 0; // the load types the sums make
 
@@ -172,7 +198,7 @@ struct LoadTypeNeeds {
     {
         for (const ResponseSum& sum : ResponseSums)
             if ((needed & TypeBit(sum.created)) != 0) {
-                sums[sumCount++] = &sum;
+                sums[sumCount++] = {&sum, TypeBit(sum.created), TypeBit(sum.first), TypeBit(sum.second)};
                 combined |= TypeBit(sum.created);
             }
         for (int s = 0; s < STEP_COUNT; ++s) {
@@ -384,16 +410,11 @@ struct PointSummary {
 // Combine), so the combined items' shear values are +0.
 class LayerValueCache {
 public:
+    // Every load type counts as zeros until its values are set or made,
+    // each once at most.
     LayerValueCache() = default;
     LayerValueCache(const LayerValueCache&) = delete;
     LayerValueCache& operator=(const LayerValueCache&) = delete;
-
-    // The elementary load type's values as all zeros.
-    void SetZero(int loadType)
-    {
-        zero_ |= TypeBit(loadType);
-        set_ &= ~TypeBit(loadType);
-    }
 
     // The elementary load type's point values, which stay in place while the
     // cache is used; only values with undefined ones among them are copied.
@@ -415,15 +436,13 @@ public:
     // as SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that is 0 + a
     // (x + +-0 is x, and the cut never takes a finite x != 0 or +0), and with
     // a = +-0 as well it is +0, so zero operands skip the sums.
-    const double* Combine(const ResponseSum& sum)
+    const double* Combine(const LoadTypeNeeds::Sum& prepared)
     {
-        const LoadTypeSet created = TypeBit(sum.created);
-        const LoadTypeSet first = TypeBit(sum.first), second = TypeBit(sum.second);
-        if ((zero_ & (first | second)) == (first | second)) {
-            zero_ |= created;
-            set_ &= ~created;
-            return ZeroValues.data();
-        }
+        const ResponseSum& sum = *prepared.sum;
+        const LoadTypeSet created = prepared.created, first = prepared.first, second = prepared.second;
+        if ((zero_ & (first | second)) == (first | second))
+            return ZeroValues.data(); // the created type stays zeros
+
         set_ |= created;
         if ((zero_ & second) != 0) {
             zero_ &= ~created;
@@ -818,16 +837,18 @@ public:
             // (those of a load without curvature), has its values: the
             // products are those of the same vectors.
             if (p == 0 || !SameBits(lamStrains[p], lamStrains[p - 1])) {
-                std::fill(plyStrain, plyStrain + 3, DBL_MAX);
-                std::fill(plyStress, plyStress + 3, DBL_MAX);
-                std::fill(lamStress, lamStress + 3, DBL_MAX);
+                // The products write each of their values (their matrices
+                // are not null here); the values not computed are undefined.
                 bool zero = true;
                 bool defined = false;
+                bool stresses = false, laminate = false;
                 if (AllDefined(lamStrain)) {
                     zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
                     if (stiffnessKnown_ && AllDefined(plyStrain)) {
+                        stresses = true;
                         zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
                         if (laminateStresses) {
+                            laminate = true;
                             zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
                             defined = AllDefined(plyStress) && AllDefined(lamStress);
                         } else {
@@ -835,9 +856,14 @@ public:
                         }
                     }
                 } else {
+                    std::fill(plyStrain, plyStrain + 3, DBL_MAX);
                     for (int c = 0; c < 3; ++c)
                         zero = zero && (lamStrain[c] == 0.0 || !IsDefined(lamStrain[c]));
                 }
+                if (!stresses)
+                    std::fill(plyStress, plyStress + 3, DBL_MAX);
+                if (!laminate)
+                    std::fill(lamStress, lamStress + 3, DBL_MAX);
                 summary.zero = summary.zero && zero;
                 summary.defined = summary.defined && defined;
             }
@@ -1153,11 +1179,11 @@ public:
     LayerValues(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                 const LoadTypeNeeds& needs, bool laminateStresses = true)
     {
+        // Each elementary load type is set once at most: one that is not set
+        // counts as zeros in the cache (see LayerValueCache).
         auto setValues = [&](int loadType, const PointStrains& strains) {
             PointValues& values = point_[loadType];
-            if ((needs.wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
-                cache_.SetZero(loadType);
-            else
+            if ((needs.wanted & TypeBit(loadType)) != 0 || !optics.KeepsZero(strains))
                 cache_.Set(loadType, values, optics.Values(strains, values, laminateStresses));
         };
         // Whether the zero mid-planes give zero strains at the layer's depths
@@ -1177,9 +1203,7 @@ public:
             PointStrains strains;
             if (!zeroUnwanted || residualNeeded)
                 strains = midPlane.At(inputs.zt, inputs.zb);
-            if (zeroUnwanted)
-                cache_.SetZero(step.loadType);
-            else
+            if (!zeroUnwanted)
                 setValues(step.loadType, strains);
             if (!split)
                 continue;
@@ -1189,17 +1213,15 @@ public:
             // zeros, as setValues would take them, unless the
             // stress-producing part needs them.
             if (!residualNeeded && !stepNeeds.freeWanted && optics.KeepsZeroStrains() &&
-                FreeHygroStrainsZero(expansion, differences)) {
-                cache_.SetZero(stepNeeds.freeType);
+                FreeHygroStrainsZero(expansion, differences))
                 continue;
-            }
             const PointStrains freeStrains = FreeHygroStrains(expansion, differences);
             setValues(stepNeeds.freeType, freeStrains);
             if (residualNeeded)
                 setValues(stepNeeds.residualType, ResidualHygroStrains(strains, freeStrains));
         }
         for (int k = 0; k < needs.sumCount; ++k)
-            combined_[needs.sums[k]->created] = cache_.Combine(*needs.sums[k]);
+            combined_[needs.sums[k].sum->created] = cache_.Combine(needs.sums[k]);
         combinedTypes_ = needs.combined;
     }
     LayerValues(const LayerValues&) = delete;
