@@ -21,6 +21,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -590,10 +591,10 @@ struct PointMatrix {
     // Rows with zeros (those of the on-axis stiffness) sum only their other
     // products, as the sorted sum comes to the same.
     if (matrix.two && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
-        MatVec3SortedTwoPerRow(matrix.m, matrix.pairs.data(), v, out);
+        MatVec3SortedTwoPerRowInline(matrix.m, matrix.pairs.data(), v, out);
         return false;
     }
-    MatVec3Sorted(matrix.m, v, out);
+    MatVec3SortedInline(matrix.m, v, out);
     return false;
 }
 
