@@ -1047,7 +1047,10 @@ public:
     PassPlies(const PassPlies&) = delete;
     PassPlies& operator=(const PassPlies&) = delete;
 
-    // SelectLayerPly.
+    // SelectLayerPly. The ply selected last, with its on-axis result, is
+    // left current as it is: nothing of a pass makes an item below a ply
+    // current but a ply computation (ReadOptics), after which it is made
+    // current again.
     Handle Select(Handle layer)
     {
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
@@ -1056,6 +1059,8 @@ public:
             Forget();
             return nullptr;
         }
+        if (ply == ply_ && selected_)
+            return onAxis_;
         SetCurrentItem(ply);
         if (ply != ply_) {
             Forget();
@@ -1064,6 +1069,7 @@ public:
         }
         if (onAxis_ != nullptr)
             SetCurrentItem(onAxis_);
+        selected_ = onAxis_ != nullptr;
         return onAxis_;
     }
 
@@ -1102,6 +1108,7 @@ public:
         if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
             beforeComputing();
             SettleAngle();
+            selected_ = false;
             PlyCalc2DEng(phi);
             plyResult = PlyResultAt(phi);
             onAxis_ = PlyResultAt(0.0);
@@ -1144,6 +1151,7 @@ private:
     void Forget()
     {
         ply_ = onAxis_ = nullptr;
+        selected_ = false;
         mayPendKnown_ = false;
         angleCount_ = 0;
     }
@@ -1157,6 +1165,7 @@ private:
 
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
+    bool selected_ = false; // ply_ and onAxis_ are current as Select left them
     bool mayPendKnown_ = false;
     bool mayPend_ = true;
     std::array<AtAngle, ANGLE_CAPACITY> angles_;
