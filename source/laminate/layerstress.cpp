@@ -966,10 +966,18 @@ thread_local OpticsCache keptOptics;
 // result at the layer's angle, scaled; undefined ones as 0.
 using Expansion = std::array<double, 3>;
 
-Expansion ExpansionOf(const HygroSplit& split, const DoubleVarList<3>& coefficients, Handle plyResult)
+using ThreeVars = std::array<VarAtPlace<double>, 3>;
+
+// The three variables of the list, read one by one as DoubleVarList reads
+// them.
+inline std::array<double, 3> ReadThree(const ThreeVars& vars, Handle item)
 {
-    Expansion a;
-    coefficients.Read(plyResult, a.data());
+    return {vars[0].Of(item), vars[1].Of(item), vars[2].Of(item)};
+}
+
+Expansion ExpansionOf(const HygroSplit& split, const ThreeVars& coefficients, Handle plyResult)
+{
+    Expansion a = ReadThree(coefficients, plyResult);
     for (double& coefficient : a)
         coefficient = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
     return a;
@@ -1026,13 +1034,18 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
 constexpr int LayerVars[3] = {VRY_Lzt, VRY_Lzb, VRY_Ltheta};
 
 struct LayerValueLists {
-    DoubleVarList<3> layer{LayerVars};
+    ThreeVars layer{VarAtPlace<double>{LayerVars[0]}, VarAtPlace<double>{LayerVars[1]},
+                    VarAtPlace<double>{LayerVars[2]}};
     DoubleVarList<6> midPlane{MidPlaneVars};
     DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
     DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
     DoubleVarList<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT> shear{CombinedVarList.data() + POINT_VALUE_COUNT};
-    DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
-    DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
+    ThreeVars thermalCoefficients{VarAtPlace<double>{ThermalSplit.coefficients[0]},
+                                  VarAtPlace<double>{ThermalSplit.coefficients[1]},
+                                  VarAtPlace<double>{ThermalSplit.coefficients[2]}};
+    ThreeVars moistureCoefficients{VarAtPlace<double>{MoistureSplit.coefficients[0]},
+                                   VarAtPlace<double>{MoistureSplit.coefficients[1]},
+                                   VarAtPlace<double>{MoistureSplit.coefficients[2]}};
 };
 
 // The look-ups of a layer pass in the plies of its layers, kept from layer
@@ -1470,8 +1483,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         const bool last = i + 1 == layers.size();
-        double layerValues[3];
-        lists.layer.Read(layer, layerValues);
+        const std::array<double, 3> layerValues = ReadThree(lists.layer, layer);
         inputs.zt = layerValues[0];
         inputs.zb = layerValues[1];
         const double phi = layerValues[2] + theta;
