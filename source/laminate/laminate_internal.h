@@ -7,6 +7,7 @@
 #include "store/store.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 // A stored double is undefined when it holds DBL_MAX.
@@ -207,6 +209,11 @@ struct LayerResponseInputs {
     std::array<double, 3> expansions[2]{};     // [0 thermal, 1 moisture]
     std::array<double, 3> differences[2][2]{}; // [load part][0 temperature, 1 moisture]
 };
+
+// Forgets the layer optics (rotations at a layer's angle with its ply's
+// on-axis stiffness) that the layer pass keeps from pass to pass, so that the
+// next pass makes them afresh.
+void ForgetKeptLayerOptics();
 
 // One item of a pending block: its record (null for a deferred item), its
 // load type, and, for a deferred item or a record whose point values are
@@ -925,6 +932,75 @@ Handle FindOrCreateLamResult(double theta);
 // than 0 (of either sign) but m[places[2 i]] and m[places[2 i + 1]], two
 // places of the row. The same bits as MatVec3Sorted; out may be v.
 void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v[3], double out[3]);
+
+// MatVec3SortedTwoPerRow for out other than v, inline: each row's two
+// products summed from +0 where every row's sum surely passes the
+// cancellation cut of the sorted sums (1e-13) against the smaller of its
+// products, as MatVec3SortedTwoPerRow takes them then; else that function.
+[[gnu::always_inline]] inline void MatVec3SortedTwoPerRowInline(const double* m, const int places[6],
+                                                                const double v[3], double out[3])
+{
+    constexpr double SurelyKeptScale = 0.5 / 1e-13;
+    double sums[3];
+    bool kept = true;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        const int p = places[2 * i], q = places[2 * i + 1];
+        const double a = m[p] * v[p - 3 * i], b = m[q] * v[q - 3 * i];
+        sums[i] = (0.0 + a) + b;
+        const double fa = std::fabs(a), fb = std::fabs(b);
+        kept = kept & (std::fabs(sums[i]) * SurelyKeptScale >= (fb < fa ? fb : fa));
+    }
+    if (kept) [[likely]] {
+        out[0] = sums[0];
+        out[1] = sums[1];
+        out[2] = sums[2];
+        return;
+    }
+    MatVec3SortedTwoPerRow(m, places, v, out);
+}
+
+// MatVec3Sorted of a non-null m for out other than v, inline. A row's sorted
+// sum adds its two products of the smaller keys from +0, then the one of the
+// largest key (the order of the other two does not change their sum from +0
+// when they are finite); it is taken as it is when the row's sum is finite
+// and each partial sum surely passes the cancellation cut (1e-13) against
+// the one before, the first against the smaller of the two magnitudes, as
+// the sorted sum takes it then. Else MatVec3Sorted takes the product.
+[[gnu::always_inline]] inline void MatVec3SortedInline(const double* m, const double v[3], double out[3])
+{
+    constexpr double SurelyKeptScale = 0.5 / 1e-13;
+    // The sorted sums' key of a term: ascending magnitude, a negative term
+    // before a positive one of the same magnitude.
+    auto key = [](double x) { return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1; };
+    double sums[3];
+    bool kept = true;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        double a = m[3 * i] * v[0], b = m[3 * i + 1] * v[1], c = m[3 * i + 2] * v[2];
+        uint64_t ka = key(a), kb = key(b), kc = key(c);
+        if (ka > kc) {
+            std::swap(a, c);
+            std::swap(ka, kc);
+        }
+        if (kb > kc) {
+            std::swap(b, c);
+            std::swap(kb, kc);
+        }
+        const double first = (0.0 + a) + b;
+        sums[i] = first + c;
+        const double fa = std::fabs(a), fb = std::fabs(b);
+        kept = kept & std::isfinite(sums[i]) & (std::fabs(first) * SurelyKeptScale >= (fb < fa ? fb : fa)) &
+               (std::fabs(sums[i]) * SurelyKeptScale >= std::fabs(first));
+    }
+    if (kept) [[likely]] {
+        out[0] = sums[0];
+        out[1] = sums[1];
+        out[2] = sums[2];
+        return;
+    }
+    MatVec3Sorted(m, v, out);
+}
 
 // The current layer's result at theta (IT_LAYRES keyed by VRY_theta), created
 // with its key when missing; current on return. Null when it cannot be made.

@@ -21,6 +21,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,6 +102,26 @@ constexpr ResponseSum ResponseSums[] = {
 };
 constexpr int SUM_COUNT = sizeof(ResponseSums) / sizeof(ResponseSums[0]);
 static_assert(SUM_COUNT == 22, "22 combined layer items");
+static_assert(
+    [] {
+        // Each load type is made once at most: by a step or by one sum.
+        uint64_t made = 0;
+        auto make = [&made](int loadType) {
+            const uint64_t bit = uint64_t{1} << loadType;
+            const bool first = (made & bit) == 0;
+            made |= bit;
+            return first;
+        };
+        for (const LayerStep& step : LayerSteps)
+            if (!make(step.loadType) || (step.split != nullptr && (!make(PartBase(step) + step.split->free) ||
+                                                                   !make(PartBase(step) + step.split->residual))))
+                return false;
+        for (const ResponseSum& sum : ResponseSums)
+            if (!make(sum.created))
+                return false;
+        return true;
+    }(),
+    "each load type of a layer is made once");
 
 // Sets of load types, one bit each.
 using LoadTypeSet = uint64_t;
@@ -159,18 +180,28 @@ struct LoadTypeNeeds {
         int residualType = -1;
     };
 
+    // A sum with the bits of its load types.
+    struct Sum {
+        const ResponseSum* sum = nullptr;
+        LoadTypeSet created = 0, first = 0, second = 0;
+    };
+
     LoadTypeSet wanted;
     LoadTypeSet needed;
-    std::array<const ResponseSum*, SUM_COUNT> sums{};
+    std::array<Sum, SUM_COUNT> sums{};
     int sumCount = 0;
+    LoadTypeSet combined = 0; // the load types the sums make
+
     std::array<Step, STEP_COUNT> steps{};
 
     constexpr explicit LoadTypeNeeds(LoadTypeSet wantedTypes)
         : wanted(wantedTypes), needed(NeededLoadTypes(wantedTypes))
     {
         for (const ResponseSum& sum : ResponseSums)
-            if ((needed & TypeBit(sum.created)) != 0)
-                sums[sumCount++] = &sum;
+            if ((needed & TypeBit(sum.created)) != 0) {
+                sums[sumCount++] = {&sum, TypeBit(sum.created), TypeBit(sum.first), TypeBit(sum.second)};
+                combined |= TypeBit(sum.created);
+            }
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
             steps[s].wanted = (wanted & TypeBit(step.loadType)) != 0;
@@ -271,13 +302,17 @@ using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool pending,
                              LoadTypeSet* present = nullptr)
 {
-    LayerItems items{};
+    // With pending, only the items of the load types found are set (the
+    // callers read no other), else every other one is null.
+    LayerItems items;
+    if (!pending)
+        items.fill(nullptr);
     LoadTypeSet found = 0;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             return false;
         int loadType = keys.loadType.Of(child);
-        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr) {
+        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && (found & TypeBit(loadType)) == 0) {
             items[loadType] = child;
             found |= TypeBit(loadType);
         }
@@ -285,9 +320,8 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
     };
     ForEachChildOrRecordIf(pending, layerResult, visit);
     if (pending) {
-        DeferredLayerDifferences(layerResult, loading, items.data());
         // The stand-ins are of the load types of the thermal and moisture
-        // terms alone.
+        // terms alone, set where those are null.
         static const LoadTypeSet termTypes = [] {
             LoadTypeSet types = 0;
             for (int loadType = 0, part = 0, quantity = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
@@ -295,6 +329,9 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
                     types |= TypeBit(loadType);
             return types;
         }();
+        for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
+            items[std::countr_zero(rest)] = nullptr;
+        DeferredLayerDifferences(layerResult, loading, items.data());
         for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
             if (items[std::countr_zero(rest)] != nullptr)
                 found |= TypeBit(std::countr_zero(rest));
@@ -374,26 +411,18 @@ struct PointSummary {
 // Combine), so the combined items' shear values are +0.
 class LayerValueCache {
 public:
-    LayerValueCache()
-    {
-        values_.fill(ZeroValues.data());
-        zero_.fill(true);
-    }
+    // Every load type counts as zeros until its values are set or made,
+    // each once at most.
+    LayerValueCache() = default;
     LayerValueCache(const LayerValueCache&) = delete;
     LayerValueCache& operator=(const LayerValueCache&) = delete;
-
-    // The elementary load type's values as all zeros.
-    void SetZero(int loadType)
-    {
-        zero_[loadType] = true;
-        values_[loadType] = ZeroValues.data();
-    }
 
     // The elementary load type's point values, which stay in place while the
     // cache is used; only values with undefined ones among them are copied.
     void Set(int loadType, const PointValues& point, PointSummary summary)
     {
-        zero_[loadType] = summary.zero;
+        zero_ = summary.zero ? zero_ | TypeBit(loadType) : zero_ & ~TypeBit(loadType);
+        set_ |= TypeBit(loadType);
         if (summary.defined) {
             values_[loadType] = point.data();
             return;
@@ -408,48 +437,65 @@ public:
     // as SumWithCut(SumWithCut(0, a), sign * b). With b = +-0 that is 0 + a
     // (x + +-0 is x, and the cut never takes a finite x != 0 or +0), and with
     // a = +-0 as well it is +0, so zero operands skip the sums.
-    const double* Combine(const ResponseSum& sum)
+    const double* Combine(const LoadTypeNeeds::Sum& prepared)
     {
-        if (zero_[sum.first] && zero_[sum.second]) {
-            zero_[sum.created] = true;
-            return values_[sum.created] = ZeroValues.data();
-        }
-        const double* first = values_[sum.first];
-        summed_[sum.created] = true;
-        if (zero_[sum.second]) {
-            zero_[sum.created] = false;
+        const ResponseSum& sum = *prepared.sum;
+        const LoadTypeSet created = prepared.created, first = prepared.first, second = prepared.second;
+        if ((zero_ & (first | second)) == (first | second))
+            return ZeroValues.data(); // the created type stays zeros
+
+        set_ |= created;
+        if ((zero_ & second) != 0) {
+            zero_ &= ~created;
+            summed_ |= created;
             return values_[sum.created] = PlusZero(sum.created, sum.first);
         }
-        double* created = own_[sum.created].data();
-        const double* second = values_[sum.second];
+        summed_ |= created;
+        const double* firstValues = ValuesOf(sum.first);
+        double* createdValues = own_[sum.created].data();
+        const double* secondValues = ValuesOf(sum.second);
         const double sign = sum.subtract ? -1.0 : 1.0;
         bool zero = true;
         for (int v = 0; v < POINT_VALUE_COUNT; ++v) {
-            created[v] = SumWithCut(SumWithCut(0.0, first[v]), sign * second[v]);
-            zero &= created[v] == 0.0;
+            createdValues[v] = SumWithCut(SumWithCut(0.0, firstValues[v]), sign * secondValues[v]);
+            zero &= createdValues[v] == 0.0;
         }
-        std::fill(created + POINT_VALUE_COUNT, created + COMBINED_VALUE_COUNT, 0.0);
-        zero_[sum.created] = zero;
-        return values_[sum.created] = created;
+        std::fill(createdValues + POINT_VALUE_COUNT, createdValues + COMBINED_VALUE_COUNT, 0.0);
+        zero_ = zero ? zero_ | created : zero_ & ~created;
+        return values_[sum.created] = createdValues;
     }
 
 private:
+    // The load type's values: those set or made, else zeros.
+    const double* ValuesOf(int loadType) const
+    {
+        return (set_ & TypeBit(loadType)) != 0 ? values_[loadType] : ZeroValues.data();
+    }
+
     // CombinedValues of 0 + a for each value a of the first load type. The
     // values of a sum are themselves: a sum from +0 is never -0 (x + y is -0
     // only for two -0, and the cut gives +0), its NaNs are quiet, and 0 + a
     // is a then. Other values are copied, once for each place they are in.
     const double* PlusZero(int created, int firstType)
     {
-        const double* first = values_[firstType];
-        if (summed_[firstType])
+        const double* first = ValuesOf(firstType);
+        if ((summed_ & TypeBit(firstType)) != 0)
             return first;
         for (int k = 0; k < copyCount_; ++k)
             if (copies_[k].first == first)
                 return copies_[k].copy;
         double* copy = own_[created].data();
-#pragma GCC ivdep
-        for (int v = 0; v < POINT_VALUE_COUNT; ++v)
-            copy[v] = 0.0 + first[v];
+        // Two values at a time: each lane is added as the double alone.
+        using Pair = double __attribute__((vector_size(16)));
+        static_assert(POINT_VALUE_COUNT % 2 == 0, "the point values come in pairs");
+        const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 18
+        for (int v = 0; v < POINT_VALUE_COUNT; v += 2) {
+            Pair pair;
+            std::memcpy(&pair, first + v, sizeof pair);
+            pair = zero + pair;
+            std::memcpy(copy + v, &pair, sizeof pair);
+        }
         std::fill(copy + POINT_VALUE_COUNT, copy + COMBINED_VALUE_COUNT, 0.0);
         copies_[copyCount_++] = {first, copy};
         return copy;
@@ -460,9 +506,13 @@ private:
         const double* copy;
     };
 
+    // Of each load type, one bit each: whether its values are all 0,
+    // whether they were set or made (values_ holds them; else they are
+    // zeros) and whether they were made by Combine.
+    LoadTypeSet zero_ = EveryLoadType;
+    LoadTypeSet set_ = 0;
+    LoadTypeSet summed_ = 0;
     std::array<const double*, LOAD_TYPE_COUNT> values_;
-    std::array<bool, LOAD_TYPE_COUNT> zero_;
-    std::array<bool, LOAD_TYPE_COUNT> summed_{}; // made by Combine
     std::array<CombinedValues, LOAD_TYPE_COUNT> own_; // the values kept here
     std::array<Copy, LOAD_TYPE_COUNT> copies_;
     int copyCount_ = 0;
@@ -541,10 +591,10 @@ struct PointMatrix {
     // Rows with zeros (those of the on-axis stiffness) sum only their other
     // products, as the sorted sum comes to the same.
     if (matrix.two && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
-        MatVec3SortedTwoPerRow(matrix.m, matrix.pairs.data(), v, out);
+        MatVec3SortedTwoPerRowInline(matrix.m, matrix.pairs.data(), v, out);
         return false;
     }
-    MatVec3Sorted(matrix.m, v, out);
+    MatVec3SortedInline(matrix.m, v, out);
     return false;
 }
 
@@ -732,10 +782,16 @@ public:
     // bit for bit.
     bool MadeFrom(const LayerResponseInputs& inputs) const
     {
-        return std::bit_cast<uint64_t>(inputs.phi) == std::bit_cast<uint64_t>(phi_) &&
-               inputs.hasStiffness == hasStiffness_ &&
-               (!hasStiffness_ ||
-                std::memcmp(inputs.stiffness.data(), stiffnessValues_.data(), sizeof(stiffnessValues_)) == 0);
+        if (std::bit_cast<uint64_t>(inputs.phi) != std::bit_cast<uint64_t>(phi_) ||
+            inputs.hasStiffness != hasStiffness_)
+            return false;
+        if (!hasStiffness_)
+            return true;
+        uint64_t differentBits = 0;
+#pragma GCC unroll 9
+        for (int k = 0; k < 9; ++k)
+            differentBits |= std::bit_cast<uint64_t>(inputs.stiffness[k]) ^ std::bit_cast<uint64_t>(stiffnessValues_[k]);
+        return differentBits == 0;
     }
 
     // True when the strains are all 0 and their values are +0 or undefined
@@ -782,16 +838,18 @@ public:
             // (those of a load without curvature), has its values: the
             // products are those of the same vectors.
             if (p == 0 || !SameBits(lamStrains[p], lamStrains[p - 1])) {
-                std::fill(plyStrain, plyStrain + 3, DBL_MAX);
-                std::fill(plyStress, plyStress + 3, DBL_MAX);
-                std::fill(lamStress, lamStress + 3, DBL_MAX);
+                // The products write each of their values (their matrices
+                // are not null here); the values not computed are undefined.
                 bool zero = true;
                 bool defined = false;
+                bool stresses = false, laminate = false;
                 if (AllDefined(lamStrain)) {
                     zero = MultiplyPointVector(toPly_, lamStrain, plyStrain);
                     if (stiffnessKnown_ && AllDefined(plyStrain)) {
+                        stresses = true;
                         zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
                         if (laminateStresses) {
+                            laminate = true;
                             zero = MultiplyPointVector(toLaminate_, plyStress, lamStress) && zero;
                             defined = AllDefined(plyStress) && AllDefined(lamStress);
                         } else {
@@ -799,9 +857,14 @@ public:
                         }
                     }
                 } else {
+                    std::fill(plyStrain, plyStrain + 3, DBL_MAX);
                     for (int c = 0; c < 3; ++c)
                         zero = zero && (lamStrain[c] == 0.0 || !IsDefined(lamStrain[c]));
                 }
+                if (!stresses)
+                    std::fill(plyStress, plyStress + 3, DBL_MAX);
+                if (!laminate)
+                    std::fill(lamStress, lamStress + 3, DBL_MAX);
                 summary.zero = summary.zero && zero;
                 summary.defined = summary.defined && defined;
             }
@@ -843,12 +906,20 @@ public:
     OpticsCache& operator=(const OpticsCache&) = delete;
     ~OpticsCache() {}
 
-    // The optics of the inputs, valid until the next call.
-    const LayerOptics& For(const LayerResponseInputs& inputs)
+    // The optics of the inputs, valid until the next call. The entry that
+    // served the layer at the place (of a pass's layers) last is tried
+    // first: a pass mostly meets its layers' inputs again.
+    const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer)
     {
+        uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
+        if (hint < count_ && entries_[hint].MadeFrom(inputs))
+            return entries_[hint];
         for (int k = 0; k < count_; ++k)
-            if (entries_[k].MadeFrom(inputs))
+            if (entries_[k].MadeFrom(inputs)) {
+                hint = static_cast<uint8_t>(k);
                 return entries_[k];
+            }
+        hint = static_cast<uint8_t>(next_);
         // Optics of the angle with another stiffness (a ply's, changed since)
         // lend their rotations, copied first as the new entry may take their
         // place.
@@ -868,23 +939,45 @@ public:
         return *entry;
     }
 
+    // Forgets every entry.
+    void Clear()
+    {
+        count_ = 0;
+        next_ = 0;
+    }
+
 private:
     static constexpr int CAPACITY = 8;
+    static constexpr size_t HINTS = 64;
     union {
         LayerOptics entries_[CAPACITY]; // the first count_ are made
     };
     int count_ = 0;
     int next_ = 0;
+    std::array<uint8_t, HINTS> hints_{};
+    uint8_t spareHint_ = 0;
 };
+
+// The optics made by earlier passes, kept from pass to pass: each entry is
+// checked against the inputs bit for bit.
+thread_local OpticsCache keptOptics;
 
 // The expansion coefficients of a split in laminate axes, from the ply's
 // result at the layer's angle, scaled; undefined ones as 0.
 using Expansion = std::array<double, 3>;
 
-Expansion ExpansionOf(const HygroSplit& split, const DoubleVarList<3>& coefficients, Handle plyResult)
+using ThreeVars = std::array<VarAtPlace<double>, 3>;
+
+// The three variables of the list, read one by one as DoubleVarList reads
+// them.
+inline std::array<double, 3> ReadThree(const ThreeVars& vars, Handle item)
 {
-    Expansion a;
-    coefficients.Read(plyResult, a.data());
+    return {vars[0].Of(item), vars[1].Of(item), vars[2].Of(item)};
+}
+
+Expansion ExpansionOf(const HygroSplit& split, const ThreeVars& coefficients, Handle plyResult)
+{
+    Expansion a = ReadThree(coefficients, plyResult);
     for (double& coefficient : a)
         coefficient = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
     return a;
@@ -941,13 +1034,18 @@ std::array<double, 3> DifferencesOf(const LayerDifferences& differences, size_t 
 constexpr int LayerVars[3] = {VRY_Lzt, VRY_Lzb, VRY_Ltheta};
 
 struct LayerValueLists {
-    DoubleVarList<3> layer{LayerVars};
+    ThreeVars layer{VarAtPlace<double>{LayerVars[0]}, VarAtPlace<double>{LayerVars[1]},
+                    VarAtPlace<double>{LayerVars[2]}};
     DoubleVarList<6> midPlane{MidPlaneVars};
     DoubleVarList<POINT_VALUE_COUNT> point{PointVarList};
     DoubleVarList<COMBINED_VALUE_COUNT> combined{CombinedVarList.data()};
     DoubleVarList<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT> shear{CombinedVarList.data() + POINT_VALUE_COUNT};
-    DoubleVarList<3> thermalCoefficients{ThermalSplit.coefficients};
-    DoubleVarList<3> moistureCoefficients{MoistureSplit.coefficients};
+    ThreeVars thermalCoefficients{VarAtPlace<double>{ThermalSplit.coefficients[0]},
+                                  VarAtPlace<double>{ThermalSplit.coefficients[1]},
+                                  VarAtPlace<double>{ThermalSplit.coefficients[2]}};
+    ThreeVars moistureCoefficients{VarAtPlace<double>{MoistureSplit.coefficients[0]},
+                                   VarAtPlace<double>{MoistureSplit.coefficients[1]},
+                                   VarAtPlace<double>{MoistureSplit.coefficients[2]}};
 };
 
 // The look-ups of a layer pass in the plies of its layers, kept from layer
@@ -962,7 +1060,10 @@ public:
     PassPlies(const PassPlies&) = delete;
     PassPlies& operator=(const PassPlies&) = delete;
 
-    // SelectLayerPly.
+    // SelectLayerPly. The ply selected last, with its on-axis result, is
+    // left current as it is: nothing of a pass makes an item below a ply
+    // current but a ply computation (ReadOptics), after which it is made
+    // current again.
     Handle Select(Handle layer)
     {
         Handle ply = GetItemPtrVar(VRY_LhPly, layer);
@@ -971,6 +1072,8 @@ public:
             Forget();
             return nullptr;
         }
+        if (ply == ply_ && selected_)
+            return onAxis_;
         SetCurrentItem(ply);
         if (ply != ply_) {
             Forget();
@@ -979,6 +1082,7 @@ public:
         }
         if (onAxis_ != nullptr)
             SetCurrentItem(onAxis_);
+        selected_ = onAxis_ != nullptr;
         return onAxis_;
     }
 
@@ -995,7 +1099,9 @@ public:
     }
 
     // ReadLayerOptics for the layer selected last, with the expansion
-    // coefficients of its result at phi in the inputs. That result, or null.
+    // coefficients of its result at phi in the inputs (zeros without one, as
+    // the stiffness without on-axis result, as in new inputs). That result,
+    // or null.
     // The transformation angle is set to phi when a ply result is computed
     // and else by SettleAngle: nothing else of a pass reads it.
     // beforeComputing is called before a ply result is computed.
@@ -1015,6 +1121,7 @@ public:
         if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
             beforeComputing();
             SettleAngle();
+            selected_ = false;
             PlyCalc2DEng(phi);
             plyResult = PlyResultAt(phi);
             onAxis_ = PlyResultAt(0.0);
@@ -1024,9 +1131,14 @@ public:
         inputs.hasStiffness = Q != nullptr;
         if (Q != nullptr)
             std::copy(Q, Q + 9, inputs.stiffness.begin());
+        else
+            inputs.stiffness.fill(0.0);
         inputs.hasPlyResult = plyResult != nullptr;
-        if (plyResult == nullptr)
+        if (plyResult == nullptr) {
+            inputs.expansions[0].fill(0.0);
+            inputs.expansions[1].fill(0.0);
             return nullptr;
+        }
         if (known != nullptr) {
             inputs.expansions[0] = known->expansions[0];
             inputs.expansions[1] = known->expansions[1];
@@ -1052,6 +1164,7 @@ private:
     void Forget()
     {
         ply_ = onAxis_ = nullptr;
+        selected_ = false;
         mayPendKnown_ = false;
         angleCount_ = 0;
     }
@@ -1065,6 +1178,7 @@ private:
 
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
+    bool selected_ = false; // ply_ and onAxis_ are current as Select left them
     bool mayPendKnown_ = false;
     bool mayPend_ = true;
     std::array<AtAngle, ANGLE_CAPACITY> angles_;
@@ -1088,11 +1202,11 @@ public:
     LayerValues(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                 const LoadTypeNeeds& needs, bool laminateStresses = true)
     {
+        // Each elementary load type is set once at most: one that is not set
+        // counts as zeros in the cache (see LayerValueCache).
         auto setValues = [&](int loadType, const PointStrains& strains) {
             PointValues& values = point_[loadType];
-            if ((needs.wanted & TypeBit(loadType)) == 0 && optics.KeepsZero(strains))
-                cache_.SetZero(loadType);
-            else
+            if ((needs.wanted & TypeBit(loadType)) != 0 || !optics.KeepsZero(strains))
                 cache_.Set(loadType, values, optics.Values(strains, values, laminateStresses));
         };
         // Whether the zero mid-planes give zero strains at the layer's depths
@@ -1112,9 +1226,7 @@ public:
             PointStrains strains;
             if (!zeroUnwanted || residualNeeded)
                 strains = midPlane.At(inputs.zt, inputs.zb);
-            if (zeroUnwanted)
-                cache_.SetZero(step.loadType);
-            else
+            if (!zeroUnwanted)
                 setValues(step.loadType, strains);
             if (!split)
                 continue;
@@ -1124,17 +1236,16 @@ public:
             // zeros, as setValues would take them, unless the
             // stress-producing part needs them.
             if (!residualNeeded && !stepNeeds.freeWanted && optics.KeepsZeroStrains() &&
-                FreeHygroStrainsZero(expansion, differences)) {
-                cache_.SetZero(stepNeeds.freeType);
+                FreeHygroStrainsZero(expansion, differences))
                 continue;
-            }
             const PointStrains freeStrains = FreeHygroStrains(expansion, differences);
             setValues(stepNeeds.freeType, freeStrains);
             if (residualNeeded)
                 setValues(stepNeeds.residualType, ResidualHygroStrains(strains, freeStrains));
         }
         for (int k = 0; k < needs.sumCount; ++k)
-            combined_[needs.sums[k]->created] = cache_.Combine(*needs.sums[k]);
+            combined_[needs.sums[k].sum->created] = cache_.Combine(needs.sums[k]);
+        combinedTypes_ = needs.combined;
     }
     LayerValues(const LayerValues&) = delete;
     LayerValues& operator=(const LayerValues&) = delete;
@@ -1143,7 +1254,7 @@ public:
     // combined type, else the point values.
     void Write(Handle item, int loadType, const LayerValueLists& lists) const
     {
-        if (combined_[loadType] != nullptr)
+        if ((combinedTypes_ & TypeBit(loadType)) != 0)
             lists.combined.Write(item, combined_[loadType]);
         else
             lists.point.Write(item, point_[loadType].data());
@@ -1152,14 +1263,60 @@ public:
     // Writes the load type's point values alone into the item.
     void WritePoints(Handle item, int loadType, const LayerValueLists& lists) const
     {
-        lists.point.Write(item, combined_[loadType] != nullptr ? combined_[loadType] : point_[loadType].data());
+        lists.point.Write(item, (combinedTypes_ & TypeBit(loadType)) != 0 ? combined_[loadType]
+                                                                            : point_[loadType].data());
     }
 
 private:
     std::array<PointValues, LOAD_TYPE_COUNT> point_;
     LayerValueCache cache_;
-    std::array<const double*, LOAD_TYPE_COUNT> combined_{};
+    // The combined values of the combined load types made (combinedTypes_).
+    std::array<const double*, LOAD_TYPE_COUNT> combined_;
+    LoadTypeSet combinedTypes_ = 0;
 };
+
+// The load types of a layer's items in their order, without and with a ply
+// result at the layer's angle (withResult[0], [1]): the elementary ones (with
+// the free and stress-producing parts where the ply has a result at the
+// layer's angle), then the combined ones (combined), of a laminate that
+// stores every item or only the failure items (which have no elementary
+// ones).
+struct LayerItemOrder {
+    std::array<int, LOAD_TYPE_COUNT> loadTypes{};
+    int elementaryCount = 0;
+    LoadTypeSet elementaryTypes = 0;
+};
+
+struct LayerItemOrders {
+    std::array<int, SUM_COUNT> combined{};
+    int combinedCount = 0;
+    LayerItemOrder withResult[2];
+
+    constexpr explicit LayerItemOrders(bool failureItemsOnly)
+    {
+        for (const ResponseSum& sum : ResponseSums)
+            if (!failureItemsOnly || (FailureLoadTypes & TypeBit(sum.created)) != 0)
+                combined[combinedCount++] = sum.created;
+        for (int result = 0; result < 2; ++result) {
+            LayerItemOrder& order = withResult[result];
+            if (!failureItemsOnly)
+                for (const LayerStep& step : LayerSteps) {
+                    order.loadTypes[order.elementaryCount++] = step.loadType;
+                    if (step.split == nullptr || result == 0)
+                        continue;
+                    order.loadTypes[order.elementaryCount++] = PartBase(step) + step.split->free;
+                    order.loadTypes[order.elementaryCount++] = PartBase(step) + step.split->residual;
+                }
+            for (int k = 0; k < order.elementaryCount; ++k)
+                order.elementaryTypes |= TypeBit(order.loadTypes[k]);
+            for (int k = 0; k < combinedCount; ++k)
+                order.loadTypes[order.elementaryCount + k] = combined[k];
+        }
+    }
+};
+
+// Of a laminate that stores every item (0) or only the failure items (1).
+constexpr LayerItemOrders ItemOrdersOf[2] = {LayerItemOrders{false}, LayerItemOrders{true}};
 
 // How a pending layer's items are left pending and which values the pass
 // computes, from the elementary load types found among its children as
@@ -1179,9 +1336,16 @@ struct PendingLayerPlan {
     int itemCount;
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
-    // The places among newItems of the items that get records.
-    std::array<int, LOAD_TYPE_COUNT> recordPlaces;
-    int recordCount = 0;
+    // The records the pass writes, in the order of newItems: those of the
+    // point-read kinds whole, the other combined ones their transverse shear
+    // values.
+    struct RecordWrite {
+        int place; // among newItems
+        int loadType;
+        bool whole;
+    };
+    std::array<RecordWrite, LOAD_TYPE_COUNT> writes;
+    int writeCount = 0;
     LoadTypeNeeds needs;
     bool laminateStresses;
 
@@ -1198,11 +1362,13 @@ struct PendingLayerPlan {
                 continue;
             if (!IsLaterPassLoadType(loadType)) {
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
+            } else if ((PointReadLoadTypes & TypeBit(loadType)) != 0) {
+                writes[writeCount++] = {newCount, loadType, true};
+                newItems[newCount++] = {loadType, pointRead};
             } else {
-                recordPlaces[recordCount++] = newCount;
-                newItems[newCount++] = {loadType, (PointReadLoadTypes & TypeBit(loadType)) != 0
-                                                      ? pointRead
-                                                      : PendingLayerKind::RecordOfLaterValues};
+                if ((CombinedLoadTypes & TypeBit(loadType)) != 0)
+                    writes[writeCount++] = {newCount, loadType, false};
+                newItems[newCount++] = {loadType, PendingLayerKind::RecordOfLaterValues};
             }
         }
     }
@@ -1216,6 +1382,11 @@ struct PendingLayerPlan {
 };
 
 } // namespace
+
+void ForgetKeptLayerOptics()
+{
+    keptOptics.Clear();
+}
 
 void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
                               const DeferredLayerItem* last)
@@ -1297,50 +1468,22 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     FirstLayersInto(layers, laminate, n);
     const bool laminatePends = LaminateResponsesMayPend(laminate);
     const bool lastMayPend = LastLayerResponsesMayPend();
-    // The combined load types of the layers' items in their order.
-    std::array<int, SUM_COUNT> combinedOrder;
-    int combinedCount = 0;
-    for (const ResponseSum& sum : ResponseSums)
-        if (!failureItemsOnly || IsFailureLoadType(sum.created))
-            combinedOrder[combinedCount++] = sum.created;
-    // The load types of a layer's items in their order, without and with
-    // a ply result at the layer's angle: the elementary ones (with the free
-    // and stress-producing parts where the ply has a result at the layer's
-    // angle), then the combined ones (combinedOrder).
-    struct ItemOrder {
-        std::array<int, LOAD_TYPE_COUNT> loadTypes;
-        int elementaryCount = 0;
-        LoadTypeSet elementaryTypes = 0;
-    };
-    ItemOrder itemOrders[2];
-    for (int withResult = 0; withResult < 2; ++withResult) {
-        ItemOrder& itemOrder = itemOrders[withResult];
-        if (!failureItemsOnly)
-            for (const LayerStep& step : LayerSteps) {
-                itemOrder.loadTypes[itemOrder.elementaryCount++] = step.loadType;
-                if (step.split == nullptr || withResult == 0)
-                    continue;
-                itemOrder.loadTypes[itemOrder.elementaryCount++] = PartBase(step) + step.split->free;
-                itemOrder.loadTypes[itemOrder.elementaryCount++] = PartBase(step) + step.split->residual;
-            }
-        for (int k = 0; k < itemOrder.elementaryCount; ++k)
-            itemOrder.elementaryTypes |= TypeBit(itemOrder.loadTypes[k]);
-        std::copy(combinedOrder.begin(), combinedOrder.begin() + combinedCount,
-                  itemOrder.loadTypes.begin() + itemOrder.elementaryCount);
-    }
-    // The optics made by earlier passes are kept: each entry is checked
-    // against the inputs bit for bit.
-    thread_local OpticsCache optics;
+    const LayerItemOrders& orders = ItemOrdersOf[failureItemsOnly ? 1 : 0];
+    const int combinedCount = orders.combinedCount;
+    const std::array<int, SUM_COUNT>& combinedOrder = orders.combined;
+    const LayerItemOrder* itemOrders = orders.withResult;
+    OpticsCache& optics = keptOptics;
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
     thread_local std::optional<PendingLayerPlan> plan;
     PassPlies plies;
+    // The inputs of each layer in turn: every member is set for the layer
+    // (the mid-planes are those of the pending layers).
+    LayerResponseInputs inputs;
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         const bool last = i + 1 == layers.size();
-        LayerResponseInputs inputs;
-        double layerValues[3];
-        lists.layer.Read(layer, layerValues);
+        const std::array<double, 3> layerValues = ReadThree(lists.layer, layer);
         inputs.zt = layerValues[0];
         inputs.zb = layerValues[1];
         const double phi = layerValues[2] + theta;
@@ -1376,14 +1519,16 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             for (int quantity = 0; quantity < 2; ++quantity)
                 inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
 
-        const ItemOrder& itemOrder = itemOrders[plyResult != nullptr ? 1 : 0];
+        const LayerItemOrder& itemOrder = itemOrders[plyResult != nullptr ? 1 : 0];
         const std::array<int, LOAD_TYPE_COUNT>& order = itemOrder.loadTypes;
         const int elementaryCount = itemOrder.elementaryCount;
 
         if (!pending) {
+            if (inputs.midPlanes != nullptr)
+                inputs.midPlanes.reset();
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), needs};
+            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, false);
                 for (int k = 0; k < elementaryCount; ++k)
@@ -1423,8 +1568,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             plan.emplace(foundRecords, foundItems, order, elementaryCount, count);
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
-        inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs), plan->needs, plan->laminateStresses};
+        if (inputs.midPlanes != sharedMidPlanes)
+            inputs.midPlanes = sharedMidPlanes;
+        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), plan->needs, plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount);
@@ -1434,15 +1580,12 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // A combined record whose point values are left to its creation
         // gets its transverse shear values, +0 as in every combined item.
         const PendingLayerPlan& layerPlan = *plan;
-        for (int r = 0; r < layerPlan.recordCount; ++r) {
-            const int k = layerPlan.recordPlaces[r];
-            const PendingLayerItem& item = layerPlan.newItems[k];
-            if (records[k] == nullptr)
-                continue;
-            if (item.kind == PendingLayerKind::Record || item.kind == PendingLayerKind::RecordOfLaterLaminateStresses)
-                values.Write(records[k], item.loadType, lists);
-            else if ((CombinedLoadTypes & TypeBit(item.loadType)) != 0)
-                lists.shear.Write(records[k], ZeroValues.data() + POINT_VALUE_COUNT);
+        for (int w = 0; w < layerPlan.writeCount; ++w) {
+            const PendingLayerPlan::RecordWrite& write = layerPlan.writes[w];
+            if (write.whole)
+                values.Write(records[write.place], write.loadType, lists);
+            else
+                lists.shear.Write(records[write.place], ZeroValues.data() + POINT_VALUE_COUNT);
         }
     }
     plies.SettleAngle();

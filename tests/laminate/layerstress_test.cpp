@@ -11,9 +11,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -444,6 +446,92 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
             }
         }
         EXPECT_GT(products, 0);
+    }
+    SetLayerResponsesPending(true);
+}
+
+// The layer pass keeps the optics of a layer (the rotations at its angle with
+// its ply's on-axis stiffness) from pass to pass. After an input they are made
+// from changes (a ply constant, a layer's angle, the response angle), the
+// next pass stores what a pass without kept optics stores, bit
+// for bit, made at once or pending.
+TEST_F(LayerStressTest, KeptLayerOpticsFollowEveryInputTheyAreMadeFrom)
+{
+    SetItemDoubleVar(1000.0, VRD_f1, variablePart);
+    SetItemDoubleVar(-300.0, VRD_f2, variablePart);
+    SetItemDoubleVar(150.0, VRD_f3, variablePart);
+    SetItemDoubleVar(2.0, VRD_m1, variablePart);
+    SetSurfaceValues(constantPart, ReferenceTemperature - 60.0, ReferenceTemperature - 40.0, ReferenceMoisture,
+                     ReferenceMoisture);
+    const LayerPointVars* const points[3] = {&LayerTop, &LayerBottom, &LayerMiddle};
+    // Every point value of every layer item at theta, as bits: those of the
+    // pending records as the later passes of the run read them, then those
+    // of the items (created on this read).
+    auto snapshot = [&](double theta) {
+        std::vector<uint64_t> bits;
+        auto take = [&](Handle item) {
+            bits.push_back(static_cast<uint64_t>(GetItemIntVar(item, VRY_loadtype)));
+            for (const LayerPointVars* point : points)
+                for (const int* vars : {point->lamStrain, point->plyStrain, point->lamStress, point->plyStress})
+                    for (int c = 0; c < 3; ++c)
+                        bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(vars[c], item)));
+        };
+        for (Handle layer : Stack(laminate))
+            for (Handle result = FirstCreatedChild(layer); result != nullptr; result = result->next) {
+                if (result->type != IT_LAYRES || GetItemDoubleVar(VRY_theta, result) != theta)
+                    continue;
+                for (const PendingLayerEntry& entry : PendingLayerRecords(result))
+                    take(entry.record);
+                for (Handle item : ChildrenOf(result, IT_LAYRESXX))
+                    take(item);
+            }
+        return bits;
+    };
+    struct Edit {
+        const char* name;
+        std::function<void()> apply;
+        double theta; // of the pass after the edit
+    };
+    const Edit edits[] = {
+        {"ply constant",
+         [&] {
+             SetItemDoubleVar(1.07 * GetItemDoubleVar(VRP_E_1, ply), VRP_E_1, ply);
+             SetCurrentItem(ply);
+             MarkItemChanged(IT_PLY);
+         },
+         0.0},
+        {"layer angle",
+         [&] {
+             SetItemDoubleVar(52.0, VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
+             SetCurrentItem(laminate);
+             RebuildLaminateLayers(1, 0);
+         },
+         0.0},
+        {"response angle", [] {}, 15.0},
+    };
+    for (bool pending : {true, false}) {
+        SetLayerResponsesPending(pending);
+        for (const Edit& edit : edits) {
+            const std::string what = std::string(edit.name) + (pending ? ", pending" : ", at once");
+            Build({{0, 45, -30, 90}}, edit.name);
+            ASSERT_EQ(LamLoadCalc(0.0), 1) << what;
+            const std::vector<uint64_t> before = snapshot(0.0);
+            edit.apply();
+            SetCurrentItem(laminate);
+            ASSERT_EQ(LamLoadCalc(edit.theta), 1) << what;
+            const std::vector<uint64_t> kept = snapshot(edit.theta);
+            // The loading's results dropped, as a load edit drops them, so
+            // that the pass runs again.
+            ForgetKeptLayerOptics();
+            SetCurrentItem(variablePart);
+            MarkItemChanged(IT_LOADPART);
+            SetCurrentItem(laminate);
+            ASSERT_EQ(LamLoadCalc(edit.theta), 1) << what;
+            const std::vector<uint64_t> afresh = snapshot(edit.theta);
+            EXPECT_GT(kept.size(), 100u) << what;
+            EXPECT_TRUE(kept == afresh) << what;
+            EXPECT_FALSE(kept == before) << what;
+        }
     }
     SetLayerResponsesPending(true);
 }

@@ -498,7 +498,8 @@ TEST(SortedSum, ShortSeriesEqualThePlainStableSortedSumBitForBit)
 // MatVec3Sorted on rows that tie, hold signed zeros, cancel in the first or
 // the last step of their sum (or nearly so), overflow or hold infinities and
 // NaNs, times vectors that flip signs, are zero of either sign or are the
-// output: each element equals the plain sorted sum of its row's products.
+// output: each element equals the plain sorted sum of its row's products, and
+// so does MatVec3SortedInline's.
 TEST(MatVecSorted, SpecialRowsEqualThePlainSortedSumBitForBit)
 {
     const double rows[][3] = {
@@ -519,6 +520,8 @@ TEST(MatVecSorted, SpecialRowsEqualThePlainSortedSumBitForBit)
             MatVec3Sorted(m, vector, out);
             double inPlace[3] = {vector[0], vector[1], vector[2]};
             MatVec3Sorted(m, inPlace, inPlace);
+            double inlined[3];
+            MatVec3SortedInline(m, vector, inlined);
             for (int i = 0; i < 3; ++i) {
                 std::vector<double> products;
                 for (int j = 0; j < 3; ++j)
@@ -526,17 +529,20 @@ TEST(MatVecSorted, SpecialRowsEqualThePlainSortedSumBitForBit)
                 const double expected = PlainSortedSum(products);
                 EXPECT_TRUE(SameSum(out[i], expected)) << "row " << (first + i) % ROWS << ": " << out[i];
                 EXPECT_TRUE(SameSum(inPlace[i], expected)) << "row " << (first + i) % ROWS << " in place";
+                EXPECT_EQ(std::memcmp(&inlined[i], &out[i], sizeof(double)), 0)
+                    << "row " << (first + i) % ROWS << " inline: " << inlined[i];
             }
         }
     }
 }
 
-// MatVec3SortedTwoPerRow equals MatVec3Sorted bit for bit for finite vectors
-// and matrices whose rows have at most two elements that are not 0, given
-// any two places of each row that hold those: rows of an on-axis stiffness
-// and rows with zeros of either sign among terms that tie, cancel (nearly),
-// overflow, are subnormal, infinite or NaN, in every order of their places;
-// then random rows with a zero put in.
+// MatVec3SortedTwoPerRow (and its inline form) equals MatVec3Sorted bit for
+// bit for finite vectors and matrices whose rows have at most two elements
+// that are not 0, given any two places of each row that hold those: rows of
+// an on-axis stiffness and rows with zeros of either sign among terms that
+// tie, cancel (nearly), overflow, are subnormal, infinite or NaN, in every
+// order of their places; then random rows with a zero put in, which
+// MatVec3SortedInline takes as well.
 TEST(MatVecSorted, RowsOfTwoProductsEqualTheFullSortedSumBitForBit)
 {
     const double rows[][3] = {
@@ -571,12 +577,18 @@ TEST(MatVecSorted, RowsOfTwoProductsEqualTheFullSortedSumBitForBit)
             MatVec3SortedTwoPerRow(m, places, v, out);
             double inPlace[3] = {v[0], v[1], v[2]};
             MatVec3SortedTwoPerRow(m, places, inPlace, inPlace);
+            double inlined[3];
+            MatVec3SortedTwoPerRowInline(m, places, v, inlined);
             for (int i = 0; i < 3; ++i) {
                 EXPECT_EQ(std::memcmp(&out[i], &expected[i], sizeof(double)), 0)
                     << what << ", row " << i << ": " << out[i] << " vs " << expected[i] << ", choice " << choice;
                 EXPECT_EQ(std::memcmp(&inPlace[i], &expected[i], sizeof(double)), 0) << what << " in place";
+                EXPECT_EQ(std::memcmp(&inlined[i], &expected[i], sizeof(double)), 0) << what << " inline";
             }
         }
+        double inlined[3];
+        MatVec3SortedInline(m, v, inlined);
+        EXPECT_EQ(std::memcmp(inlined, expected, sizeof inlined), 0) << what << ", three per row inline";
     };
     constexpr int ROWS = int(std::size(rows));
     const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
