@@ -766,11 +766,12 @@ private:
             point = points[n];
             const int p = point - 1;
             double scaled[3], fixed[3];
-            bool loaded = false;
-            for (int j = 0; j < 3; ++j) {
+            // The three tests of each point taken together (no test has an
+            // effect).
+            for (int j = 0; j < 3; ++j)
                 scaled[j] = fv * variable.stress[p][j] + 0.0;
-                loaded = loaded || std::fabs(scaled[j]) > Negligible;
-            }
+            bool loaded = (std::fabs(scaled[0]) > Negligible) | (std::fabs(scaled[1]) > Negligible) |
+                          (std::fabs(scaled[2]) > Negligible);
             if (Strains) {
                 for (int j = 0; j < 3; ++j) {
                     scaled[j] = fv * variable.strain[p][j] + 0.0;

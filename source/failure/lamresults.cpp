@@ -920,6 +920,13 @@ bool FiniteInCriticalOrder(const double* values, int count)
 // of a few layers (where looking up costs less than keeping the places).
 void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
 {
+    // Minima that are all markers are distinct numbers far apart, which the
+    // snapping leaves as they are, and RankLayers ranks none of them.
+    const double* minima = state->layerMinRF[kind];
+    if (std::all_of(minima, minima + state->layerCount, IsMarker)) {
+        std::fill_n(state->criticality[kind], state->layerCount, UNRANKED_LAYER);
+        return;
+    }
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
@@ -945,12 +952,10 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
     int* rankOf = stack.ranksOfSlots.data();
     for (int place = 0; place < count; ++place)
         rankOf[sortedSlots[place]] = place;
-    const double* minima = state->layerMinRF[kind];
     int* ranks = state->criticality[kind];
     int n = state->layerCount;
-    bool onlyMarkers = std::all_of(minima, minima + n, IsMarker);
     for (int i = 0; i < n; ++i)
-        ranks[i] = onlyMarkers || IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
+        ranks[i] = IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
 }
 
 } // namespace
