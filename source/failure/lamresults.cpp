@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -911,6 +912,50 @@ bool FiniteInCriticalOrder(const double* values, int count)
     });
 }
 
+// DistinctSortedRF and RankLayers for the kind of a few layers (at most
+// LinearInsertionLimit) whose minima are all ordinary numbers (finite, below
+// the markers in magnitude), any two of them either equal bit for bit or
+// further apart than the snapping tolerance: the snapping leaves them as they
+// are, IsMoreCriticalRF orders them as <, and a layer's rank is the number of
+// distinct minima below its own. The minima sorted once (two that lie within
+// the tolerance lie so with a neighbour in that order). False, nothing
+// changed, for other minima.
+bool RankOrdinaryMinima(FailureEvalState* state, int kind)
+{
+    const double* minima = state->layerMinRF[kind];
+    const int n = state->layerCount;
+    if (n > LinearInsertionLimit)
+        return false;
+    int order[LinearInsertionLimit];
+    for (int i = 0; i < n; ++i) {
+        const double value = minima[i];
+        if (!(std::fabs(value) < RF_CRIT))
+            return false;
+        int j = i;
+        for (; j > 0 && value < minima[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
+    int rankAt[LinearInsertionLimit];
+    int rank = 0;
+    for (int s = 0; s < n; ++s) {
+        if (s > 0) {
+            const double below = minima[order[s - 1]];
+            const double value = minima[order[s]];
+            if (std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value)) {
+                if (std::fabs(value - below) <= SnapTolerance)
+                    return false;
+                ++rank;
+            }
+        }
+        rankAt[s] = rank;
+    }
+    int* ranks = state->criticality[kind];
+    for (int s = 0; s < n; ++s)
+        ranks[order[s]] = rankAt[s];
+    return true;
+}
+
 // DistinctSortedRF and RankLayers for the kind with the step's room. In a
 // stack of many layers a layer's rank is the sorted place of its distinct
 // value, kept from the snapping instead of looked up: finite values that
@@ -929,7 +974,8 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
     }
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
-        RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
+        if (!RankOrdinaryMinima(state, kind))
+            RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
         return;
     }
     int* slots = stack.slots.data();
