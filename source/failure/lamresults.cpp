@@ -334,6 +334,8 @@ struct StateStack {
     std::vector<double> found; // kind by kind, the layer minima before snapping
     std::vector<int> slots;    // per layer the place of its minimum among distinct before sorting
     std::vector<int> sortedSlots; // per place in the sorted distinct its place before sorting
+    // (RankOrdinaryMinima: the layers in the order of their minima, and the
+    // rank at each place of that order)
     std::vector<int> ranksOfSlots; // per place before sorting the rank
     CriticalLayerTexts texts[MAX_RESULT_KINDS];
 
@@ -912,31 +914,33 @@ bool FiniteInCriticalOrder(const double* values, int count)
     });
 }
 
-// DistinctSortedRF and RankLayers for the kind of a few layers (at most
-// LinearInsertionLimit) whose minima are all ordinary numbers (finite, below
-// the markers in magnitude), any two of them either equal bit for bit or
-// further apart than the snapping tolerance: the snapping leaves them as they
-// are, IsMoreCriticalRF orders them as <, and a layer's rank is the number of
-// distinct minima below its own. The minima sorted once (two that lie within
-// the tolerance lie so with a neighbour in that order). False, nothing
+// DistinctSortedRF and RankLayers for the kind when its minima are all
+// ordinary numbers (finite, below the markers in magnitude), any two of them
+// either equal bit for bit or further apart than the snapping tolerance: the
+// snapping leaves them as they are, IsMoreCriticalRF orders them as <, and a
+// layer's rank is the number of distinct minima below its own. The minima
+// are sorted once (two that lie within the tolerance lie so with a neighbour
+// in that order); order and rankAt have room for the layers. False, nothing
 // changed, for other minima.
-bool RankOrdinaryMinima(FailureEvalState* state, int kind)
+bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rankAt)
 {
     const double* minima = state->layerMinRF[kind];
     const int n = state->layerCount;
-    if (n > LinearInsertionLimit)
-        return false;
-    int order[LinearInsertionLimit];
-    for (int i = 0; i < n; ++i) {
-        const double value = minima[i];
-        if (!(std::fabs(value) < RF_CRIT))
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(minima[i]) < RF_CRIT))
             return false;
-        int j = i;
-        for (; j > 0 && value < minima[order[j - 1]]; --j)
-            order[j] = order[j - 1];
-        order[j] = i;
+    if (n <= LinearInsertionLimit) {
+        for (int i = 0; i < n; ++i) {
+            const double value = minima[i];
+            int j = i;
+            for (; j > 0 && value < minima[order[j - 1]]; --j)
+                order[j] = order[j - 1];
+            order[j] = i;
+        }
+    } else {
+        std::iota(order, order + n, 0);
+        std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
     }
-    int rankAt[LinearInsertionLimit];
     int rank = 0;
     for (int s = 0; s < n; ++s) {
         if (s > 0) {
@@ -972,10 +976,11 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
         std::fill_n(state->criticality[kind], state->layerCount, UNRANKED_LAYER);
         return;
     }
+    if (RankOrdinaryMinima(state, kind, stack.sortedSlots.data(), stack.slots.data()))
+        return;
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
-        if (!RankOrdinaryMinima(state, kind))
-            RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
+        RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
         return;
     }
     int* slots = stack.slots.data();
