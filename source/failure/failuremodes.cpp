@@ -448,7 +448,8 @@ bool HasPendingNames(const FailureEvalState* state)
 const char (*CopyNamedModeText(FailureEvalState* state, int bits,
                                char (&cell)[FAILURE_MODE_TEXT_SIZE]))[FAILURE_MODE_TEXT_SIZE]
 {
-    const char(*text)[FAILURE_MODE_TEXT_SIZE] = bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
+    const char(*text)[FAILURE_MODE_TEXT_SIZE] =
+        bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
     if (text != nullptr)
         std::memcpy(cell, *text, sizeof cell);
     else
@@ -597,11 +598,7 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
         }
         int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
-        lastText = bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
-        if (lastText != nullptr)
-            std::memcpy(cell, *lastText, sizeof cell);
-        else
-            CopyModeText(cell, "-");
+        lastText = CopyNamedModeText(state, bits, cell);
         named = true;
         lastPoint = point;
         lastKc = Kc;

@@ -513,6 +513,13 @@ struct MarginPlaces {
     }
 };
 
+// The value at a place of a layer failure result, which the plain layer loop
+// reads and writes only through this.
+inline double& LayerResultValue(Handle result, int place)
+{
+    return DoubleAt(result, place);
+}
+
 // Whether the built-in criterion at the index is one that
 // PreparedPlaneCriterion prepares (maximum strain and stress, Tsai-Hill,
 // Tsai-Wu, Hoffman, maximum fibre stress).
@@ -698,12 +705,12 @@ private:
     {
         const FailureEvalState* state = state_;
         auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
-        const double minimum = DoubleAt(result, places_.minimum[0]);
+        const double minimum = LayerResultValue(result, places_.minimum[0]);
         const double layerMin = state->layerMinRF[0][i];
         const int criticalPoint = state->criticalPoint[0][i];
         for (int k = 2; k < resultKindCount; k += 2)
-            if (!same(DoubleAt(result, places_.minimum[k]), minimum) || !same(state->layerMinRF[k][i], layerMin) ||
-                state->criticalPoint[k][i] != criticalPoint)
+            if (!same(LayerResultValue(result, places_.minimum[k]), minimum) ||
+                !same(state->layerMinRF[k][i], layerMin) || state->criticalPoint[k][i] != criticalPoint)
                 return false;
         return true;
     }
@@ -739,7 +746,7 @@ private:
         const char* text[MAX_RESULT_KINDS] = {};
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            minimum[k] = DoubleAt(result, places.minimum[k]);
+            minimum[k] = LayerResultValue(result, places.minimum[k]);
             layerMin[k] = state->layerMinRF[k][i];
             criticalPoint[k] = state->criticalPoint[k][i];
         }
@@ -747,9 +754,9 @@ private:
         // The margins of kind k at point p.
         auto store = [&](int k, int p, double rf, double ms, double invRf) {
             const int* at = places.point[k][p];
-            DoubleAt(result, at[0]) = rf;
-            DoubleAt(result, at[1]) = ms;
-            DoubleAt(result, at[2]) = invRf;
+            LayerResultValue(result, at[0]) = rf;
+            LayerResultValue(result, at[1]) = ms;
+            LayerResultValue(result, at[2]) = invRf;
         };
         // LayerMargins::Store of the minimum.
         auto keepMinimum = [&](int k, int point, double rf) {
@@ -842,7 +849,7 @@ private:
         }
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            DoubleAt(result, places.minimum[k]) = minimum[k];
+            LayerResultValue(result, places.minimum[k]) = minimum[k];
             state->kindValue[k] = value[k];
             state->layerMinRF[k][i] = layerMin[k];
             state->criticalPoint[k][i] = criticalPoint[k];
@@ -878,7 +885,7 @@ private:
         double margins[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            minimum[k] = DoubleAt(result, places.minimum[k]);
+            minimum[k] = LayerResultValue(result, places.minimum[k]);
             layerMin[k] = state->layerMinRF[k][i];
             criticalPoint[k] = state->criticalPoint[k][i];
             text[k] = nullptr;
@@ -944,11 +951,11 @@ private:
                 int p = points[n];
                 const int* at = places.point[k][p - 1];
                 const double* margin = margins[k][p - 1];
-                DoubleAt(result, at[0]) = margin[0];
-                DoubleAt(result, at[1]) = margin[1];
-                DoubleAt(result, at[2]) = margin[2];
+                LayerResultValue(result, at[0]) = margin[0];
+                LayerResultValue(result, at[1]) = margin[1];
+                LayerResultValue(result, at[2]) = margin[2];
             }
-            DoubleAt(result, places.minimum[k]) = minimum[k];
+            LayerResultValue(result, places.minimum[k]) = minimum[k];
             state->kindValue[k] = value[k];
             state->layerMinRF[k][i] = layerMin[k];
             state->criticalPoint[k][i] = criticalPoint[k];

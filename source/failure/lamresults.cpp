@@ -191,6 +191,16 @@ struct LayerCriticalityVars {
     }
 };
 
+// The criticality and mode text of a kind on a layer failure result of the
+// owner type of vars, at their places: the writes of the critical-layer step
+// to layer failure results go through this.
+inline void SetLayerCriticalityAt(Handle result, const LayerCriticalityVars& vars, int kind, int criticality,
+                                  const char* mode)
+{
+    *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + vars.intPlaces[kind]) = criticality;
+    SetItemStringAtPlace(result, vars.textPlaces[kind], mode);
+}
+
 // The kind's RF with its margin and inverse on a laminate failure result.
 void StoreKindRF(Handle item, int kind, double rf)
 {
@@ -1089,10 +1099,8 @@ void StoreLayerCriticality(FailureEvalState* state)
             continue;
         if (result->type == criticality.owner && withTexts) {
             // Every value at its place: no write reads or changes another.
-            for (int k = 0; k < kinds; ++k) {
-                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
-                SetItemStringAtPlace(result, criticality.textPlaces[k], modeRows[k][i]);
-            }
+            for (int k = 0; k < kinds; ++k)
+                SetLayerCriticalityAt(result, criticality, k, ranks[k][i] + 1, modeRows[k][i]);
             continue;
         }
         for (int k = 0; k < kinds; ++k) {
