@@ -445,11 +445,10 @@ bool HasPendingNames(const FailureEvalState* state)
 
 // The text of mode bits into a cell, as a naming writes it: the named text,
 // or "-" for none. Returns the named text (null for none).
-const char (*CopyNamedModeText(FailureEvalState* state, int bits,
-                               char (&cell)[FAILURE_MODE_TEXT_SIZE]))[FAILURE_MODE_TEXT_SIZE]
+using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
+[[gnu::always_inline]] inline const ModeCell* CopyNamedModeText(FailureEvalState* state, int bits, ModeCell& cell)
 {
-    const char(*text)[FAILURE_MODE_TEXT_SIZE] =
-        bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
+    const ModeCell* text = bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
     if (text != nullptr)
         std::memcpy(cell, *text, sizeof cell);
     else

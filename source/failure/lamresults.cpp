@@ -194,8 +194,8 @@ struct LayerCriticalityVars {
 // The criticality and mode text of a kind on a layer failure result of the
 // owner type of vars, at their places: the writes of the critical-layer step
 // to layer failure results go through this.
-inline void SetLayerCriticalityAt(Handle result, const LayerCriticalityVars& vars, int kind, int criticality,
-                                  const char* mode)
+[[gnu::always_inline]] inline void SetLayerCriticalityAt(Handle result, const LayerCriticalityVars& vars, int kind,
+                                                         int criticality, const char* mode)
 {
     *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + vars.intPlaces[kind]) = criticality;
     SetItemStringAtPlace(result, vars.textPlaces[kind], mode);
