@@ -528,6 +528,84 @@ bool IsPlaneCriterionIndex(int index)
     return (index >= CRIT_MAX_STRAIN && index <= CRIT_HOFFMAN) || index == CRIT_MAX_FIBER_STRESS;
 }
 
+// What LoadStrengthValues completed of a strength item's allowables for a
+// ply, kept from run to run with all it was worked out of: the allowables as
+// read and, when the completion may have read them, the ply's E1, E2 and
+// G12. Inputs equal to those bit for bit give the same completion.
+struct KeptCompletion {
+    bool valid = false;
+    bool withModuli = false;
+    double strengths[7];
+    double strains[5];
+    double moduli[3];
+    double completedStrengths[7];
+    double completedStrains[7];
+};
+
+// The completions of the last few strength items completed, the next one
+// kept in place of the oldest.
+struct KeptCompletions {
+    static constexpr int Count = 4;
+    KeptCompletion entries[Count];
+    int next = 0;
+};
+
+thread_local KeptCompletions keptCompletions;
+
+// E1, E2 and G12 of the state's ply (not null), read once per ply while the
+// state is claimed, as the completion of allowables reads them.
+const double* StatePlyModuli(FailureEvalState* state)
+{
+    if (state->moduliPly != state->ply) {
+        state->plyModuli[0] = GetItemDoubleVar(VRP_E_1, state->ply);
+        state->plyModuli[1] = GetItemDoubleVar(VRP_E_2, state->ply);
+        state->plyModuli[2] = GetItemDoubleVar(VRP_G_12, state->ply);
+        state->moduliPly = state->ply;
+    }
+    return state->plyModuli;
+}
+
+// Gives allowables not completed for the state's ply (not null) a kept
+// completion when they, and the ply's moduli where it read them, are those it
+// was worked out of, so that LoadStrengthValues takes it as its own: true
+// then, else false.
+bool TakeKeptCompletion(FailureEvalState* state, StrengthValues* values)
+{
+    for (const KeptCompletion& kept : keptCompletions.entries) {
+        if (!kept.valid || std::memcmp(values->strengths, kept.strengths, sizeof kept.strengths) != 0 ||
+            std::memcmp(values->strains, kept.strains, sizeof kept.strains) != 0 ||
+            (kept.withModuli && std::memcmp(StatePlyModuli(state), kept.moduli, sizeof kept.moduli) != 0))
+            continue;
+        std::memcpy(values->completedStrengths, kept.completedStrengths, sizeof kept.completedStrengths);
+        std::memcpy(values->completedStrains, kept.completedStrains, sizeof kept.completedStrains);
+        values->completedPly = state->ply;
+        values->completed = true;
+        return true;
+    }
+    return false;
+}
+
+// Keeps the completion of the allowables for the state's ply (not null)
+// that LoadStrengthValues has just worked out, with what it was worked out
+// of: the moduli the state holds for the ply when the completion read them
+// (one that reads none may leave the state's moduli of another ply).
+void KeepCompletion(const FailureEvalState* state, const StrengthValues& values)
+{
+    if (!values.completed || values.completedPly != state->ply)
+        return;
+    KeptCompletions& all = keptCompletions;
+    KeptCompletion& kept = all.entries[all.next];
+    all.next = (all.next + 1) % KeptCompletions::Count;
+    std::memcpy(kept.strengths, values.strengths, sizeof kept.strengths);
+    std::memcpy(kept.strains, values.strains, sizeof kept.strains);
+    kept.withModuli = state->moduliPly == state->ply;
+    if (kept.withModuli)
+        std::memcpy(kept.moduli, state->plyModuli, sizeof kept.moduli);
+    std::memcpy(kept.completedStrengths, values.completedStrengths, sizeof kept.completedStrengths);
+    std::memcpy(kept.completedStrains, values.completedStrains, sizeof kept.completedStrains);
+    kept.valid = true;
+}
+
 // The layers of the first-ply-failure pass that FailureEvalLayer would
 // evaluate with a prepared plane criterion at their points, evaluated on
 // local values with what layers share kept from layer to layer: the
@@ -599,7 +677,13 @@ public:
         // layer of the loop with the same allowables and ply (a layer
         // evaluated otherwise forgets them).
         if (strengthValues_ != loadedValues_ || state->ply != loadedPly_ || strengthValues_ == &strengthScratch_) {
+            // A completion LoadStrengthValues works out now is kept for the
+            // next run.
+            const bool completes = !strengthValues_->completed || strengthValues_->completedPly != state->ply;
+            const bool took = completes && TakeKeptCompletion(state, strengthValues_);
             LoadStrengthValues(state, strengthValues_);
+            if (completes && !took)
+                KeepCompletion(state, *strengthValues_);
             loadedValues_ = strengthValues_;
             loadedPly_ = state->ply;
             strengthsLoaded_ = true;

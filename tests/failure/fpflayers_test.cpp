@@ -383,4 +383,39 @@ TEST_F(PlainLayerLoopTest, KindsNamedTogetherTakeTheTextsEachTakesNamedAlone)
     }
 }
 
+TEST_F(PlainLayerLoopTest, AnAllowableOrModulusChangedBetweenRunsGivesTheNextRunItsOwnCompletion)
+{
+    // The carbon strengths leave the strain allowables undefined: each is
+    // completed from a strength and a modulus of the ply. Each change, of a
+    // strength, a strain allowable or a modulus, is followed by a run of the
+    // plain loop and one point by point on the same load response, which
+    // completes the allowables anew.
+    struct Change {
+        Handle item;
+        int var;
+        double value;
+    };
+    const Change changes[] = {{carbonStrength, VRS_s1t, 1400e6}, {carbonStrength, VRS_s2c, 230e6},
+                              {carbonStrength, VRS_e2c, 0.002},  {carbonStrength, VRS_e2c, DBL_MAX},
+                              {ply, VRP_E_1, 120e9},             {ply, VRP_E_2, 9.5e9},
+                              {ply, VRP_G_12, 4.1e9},            {ply, VRP_G_12, 4.0e9}};
+    const Criterion criteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>}};
+    Handle laminate = Stack("A");
+    for (const Criterion& criterion : criteria) {
+        SetPlainFailureOptions(options, criterion.index);
+        Run(laminate, pushing);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", change " << &change - changes);
+            SetItemDoubleVar(change.value, change.var, change.item);
+            Run(laminate, pushing);
+            std::vector<std::string> stored = AllResults(laminate, pushing);
+            {
+                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
+                Run(laminate, pushing);
+            }
+            EXPECT_EQ(stored, AllResults(laminate, pushing));
+        }
+    }
+}
+
 } // namespace
