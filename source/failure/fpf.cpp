@@ -567,35 +567,46 @@ const double* StatePlyModuli(FailureEvalState* state)
 
 // Gives allowables not completed for the state's ply (not null) a kept
 // completion when they, and the ply's moduli where it read them, are those it
-// was worked out of, so that LoadStrengthValues takes it as its own: true
-// then, else false.
-bool TakeKeptCompletion(FailureEvalState* state, StrengthValues* values)
+// was worked out of, so that LoadStrengthValues takes it as its own: took
+// then set. Else the kept completion of the same allowables with other
+// moduli, which the completion worked out now replaces; null for none.
+KeptCompletion* TakeKeptCompletion(FailureEvalState* state, StrengthValues* values, bool& took)
 {
-    for (const KeptCompletion& kept : keptCompletions.entries) {
+    took = false;
+    KeptCompletion* sameAllowables = nullptr;
+    for (KeptCompletion& kept : keptCompletions.entries) {
         if (!kept.valid || std::memcmp(values->strengths, kept.strengths, sizeof kept.strengths) != 0 ||
-            std::memcmp(values->strains, kept.strains, sizeof kept.strains) != 0 ||
-            (kept.withModuli && std::memcmp(StatePlyModuli(state), kept.moduli, sizeof kept.moduli) != 0))
+            std::memcmp(values->strains, kept.strains, sizeof kept.strains) != 0)
             continue;
+        if (kept.withModuli && std::memcmp(StatePlyModuli(state), kept.moduli, sizeof kept.moduli) != 0) {
+            sameAllowables = &kept;
+            continue;
+        }
         std::memcpy(values->completedStrengths, kept.completedStrengths, sizeof kept.completedStrengths);
         std::memcpy(values->completedStrains, kept.completedStrains, sizeof kept.completedStrains);
         values->completedPly = state->ply;
         values->completed = true;
-        return true;
+        took = true;
+        return &kept;
     }
-    return false;
+    return sameAllowables;
 }
 
 // Keeps the completion of the allowables for the state's ply (not null)
 // that LoadStrengthValues has just worked out, with what it was worked out
 // of: the moduli the state holds for the ply when the completion read them
-// (one that reads none may leave the state's moduli of another ply).
-void KeepCompletion(const FailureEvalState* state, const StrengthValues& values)
+// (one that reads none may leave the state's moduli of another ply). It
+// replaces the given kept completion, else the oldest one.
+void KeepCompletion(const FailureEvalState* state, const StrengthValues& values, KeptCompletion* replaced)
 {
     if (!values.completed || values.completedPly != state->ply)
         return;
     KeptCompletions& all = keptCompletions;
-    KeptCompletion& kept = all.entries[all.next];
-    all.next = (all.next + 1) % KeptCompletions::Count;
+    if (replaced == nullptr) {
+        replaced = &all.entries[all.next];
+        all.next = (all.next + 1) % KeptCompletions::Count;
+    }
+    KeptCompletion& kept = *replaced;
     std::memcpy(kept.strengths, values.strengths, sizeof kept.strengths);
     std::memcpy(kept.strains, values.strains, sizeof kept.strains);
     kept.withModuli = state->moduliPly == state->ply;
@@ -680,10 +691,11 @@ public:
             // A completion LoadStrengthValues works out now is kept for the
             // next run.
             const bool completes = !strengthValues_->completed || strengthValues_->completedPly != state->ply;
-            const bool took = completes && TakeKeptCompletion(state, strengthValues_);
+            bool took = false;
+            KeptCompletion* kept = completes ? TakeKeptCompletion(state, strengthValues_, took) : nullptr;
             LoadStrengthValues(state, strengthValues_);
             if (completes && !took)
-                KeepCompletion(state, *strengthValues_);
+                KeepCompletion(state, *strengthValues_, kept);
             loadedValues_ = strengthValues_;
             loadedPly_ = state->ply;
             strengthsLoaded_ = true;
