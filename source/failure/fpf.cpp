@@ -702,7 +702,11 @@ public:
         }
         Prepare(entry->evaluate);
         EvaluatePoints(i, result);
-        NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
+        // Nothing to name without a kind left to name (texts reported).
+        static_assert(MAX_RESULT_KINDS == 5);
+        const int* pending = state->pendingNamePoint;
+        if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
+            NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
     }
 
@@ -949,9 +953,15 @@ private:
             state->kindValue[k] = value[k];
             state->layerMinRF[k][i] = layerMin[k];
             state->criticalPoint[k][i] = criticalPoint[k];
-            // A text reported after the last mode left to name stays.
-            if (text[k] != nullptr && namePoint[k] == 0)
-                CopyModeText(state->modeTexts[k][i], text[k]);
+            // A text reported after the last mode left to name stays; kinds
+            // alike take the text of kind 0 from its cell (the texts are
+            // read up to their ends).
+            if (text[k] != nullptr && namePoint[k] == 0) {
+                if (alike && k > 0 && k % 2 == 0)
+                    std::memcpy(state->modeTexts[k][i], state->modeTexts[0][i], FAILURE_MODE_TEXT_SIZE);
+                else
+                    CopyModeText(state->modeTexts[k][i], text[k]);
+            }
         }
         std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
         state->point = point;
