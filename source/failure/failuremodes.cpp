@@ -443,6 +443,80 @@ bool HasPendingNames(const FailureEvalState* state)
     return std::any_of(pending, pending + MAX_RESULT_KINDS, [](int p) { return p != 0; });
 }
 
+// The text of mode bits into a cell, as a naming writes it: the named text,
+// or "-" for none. Returns the named text (null for none).
+using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
+[[gnu::always_inline]] inline const ModeCell* CopyNamedModeText(FailureEvalState* state, int bits, ModeCell& cell)
+{
+    const ModeCell* text = bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
+    if (text != nullptr)
+        std::memcpy(cell, *text, sizeof cell);
+    else
+        CopyModeText(cell, "-");
+    return text;
+}
+
+// NamePlainLayerModes for a layer whose kinds 0, 2 and 4 are left to name
+// at one point and load factor x, bit for bit, and kinds 1 and 3 are not:
+// kind 0 named, and kinds 2 and 4 given its text where the loop would give
+// it to them (an ordinary load factor gives all three the variable load
+// factor x FoS^v, and their constant load factors, 0, FoS^c and x FoS^c,
+// the same failure values where the constant part's row is +0 and its
+// products +0; a load factor at or beyond the critical marker gives all
+// three "-"). False, with nothing named, for a load factor that is not
+// ordinary or kinds that would not all take the text: the loop names them.
+bool NameAlikeKinds(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                    const LayerPointValues& values)
+{
+    const int i = state->layerIndex;
+    const int point = state->pendingNamePoint[0];
+    const double x = state->pendingNameValue[0];
+    constexpr int Alike[] = {0, 2, 4};
+    if (x >= RF_CRIT) {
+        for (int k : Alike)
+            CopyModeText(state->modeTexts[k][i], "-");
+        return true;
+    }
+    if (!IsOrdinaryLoadFactor(x))
+        return false;
+    const double fv = state->fosVariable;
+    const double fc = state->fosConstant;
+    PointPartValues parts = PointParts(values, point);
+    // Kind 2's constant load factor FoS^c, kind 4's x FoS^c, against kind
+    // 0's 0 (ZeroTimesZero).
+    const double Kc2 = fc, Kc4 = x * fc;
+    const bool zeroRow = IsZeroConstantRow(parts);
+    auto alike = [zeroRow](double Kc) { return SameBits(Kc, 0.0) || (ZeroTimesZero(Kc) && zeroRow); };
+    if (!alike(Kc2) || !alike(Kc4))
+        return false;
+    double Kc, Kv;
+    KindLoadFactors(0, x, fv, fc, &Kc, &Kv);
+    for (int j = 0; j < 3; ++j) {
+        state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
+        state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
+    }
+    int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
+    const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, state->modeTexts[0][i]);
+    for (int k = 2; k <= 4; k += 2) {
+        if (text != nullptr)
+            std::memcpy(state->modeTexts[k][i], *text, FAILURE_MODE_TEXT_SIZE);
+        else
+            CopyModeText(state->modeTexts[k][i], "-");
+    }
+    return true;
+}
+
+// Whether kinds 0, 2 and 4 are left to name at one point and load factor,
+// bit for bit, and kinds 1 and 3 are not.
+bool KindsLeftAlike(const FailureEvalState* state)
+{
+    static_assert(MAX_RESULT_KINDS == 5);
+    const int* p = state->pendingNamePoint;
+    const double* v = state->pendingNameValue;
+    return p[0] != 0 && p[1] == 0 && p[3] == 0 && p[2] == p[0] && p[4] == p[0] && SameBits(v[2], v[0]) &&
+           SameBits(v[4], v[0]);
+}
+
 } // namespace
 
 void NameFailureMode(double x)
@@ -468,6 +542,8 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
         cache.ply = state->ply;
         cache.allowables = allowables;
     }
+    if (KindsLeftAlike(state) && NameAlikeKinds(state, allowables, cache, values))
+        return;
     const int i = state->layerIndex;
     const double fv = state->fosVariable;
     const double fc = state->fosConstant;
@@ -521,11 +597,7 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
             state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
         }
         int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
-        lastText = bits != 0 ? &NamedModeText(state, static_cast<uint32_t>(bits)) : nullptr;
-        if (lastText != nullptr)
-            std::memcpy(cell, *lastText, sizeof cell);
-        else
-            CopyModeText(cell, "-");
+        lastText = CopyNamedModeText(state, bits, cell);
         named = true;
         lastPoint = point;
         lastKc = Kc;

@@ -513,12 +513,108 @@ struct MarginPlaces {
     }
 };
 
+// The value at a place of a layer failure result, which the plain layer loop
+// reads and writes only through this.
+inline double& LayerResultValue(Handle result, int place)
+{
+    return DoubleAt(result, place);
+}
+
 // Whether the built-in criterion at the index is one that
 // PreparedPlaneCriterion prepares (maximum strain and stress, Tsai-Hill,
 // Tsai-Wu, Hoffman, maximum fibre stress).
 bool IsPlaneCriterionIndex(int index)
 {
     return (index >= CRIT_MAX_STRAIN && index <= CRIT_HOFFMAN) || index == CRIT_MAX_FIBER_STRESS;
+}
+
+// What LoadStrengthValues completed of a strength item's allowables for a
+// ply, kept from run to run with all it was worked out of: the allowables as
+// read and, when the completion may have read them, the ply's E1, E2 and
+// G12. Inputs equal to those bit for bit give the same completion.
+struct KeptCompletion {
+    bool valid = false;
+    bool withModuli = false;
+    double strengths[7];
+    double strains[5];
+    double moduli[3];
+    double completedStrengths[7];
+    double completedStrains[7];
+};
+
+// The completions of the last few strength items completed, the next one
+// kept in place of the oldest.
+struct KeptCompletions {
+    static constexpr int Count = 4;
+    KeptCompletion entries[Count];
+    int next = 0;
+};
+
+thread_local KeptCompletions keptCompletions;
+
+// E1, E2 and G12 of the state's ply (not null), read once per ply while the
+// state is claimed, as the completion of allowables reads them.
+const double* StatePlyModuli(FailureEvalState* state)
+{
+    if (state->moduliPly != state->ply) {
+        state->plyModuli[0] = GetItemDoubleVar(VRP_E_1, state->ply);
+        state->plyModuli[1] = GetItemDoubleVar(VRP_E_2, state->ply);
+        state->plyModuli[2] = GetItemDoubleVar(VRP_G_12, state->ply);
+        state->moduliPly = state->ply;
+    }
+    return state->plyModuli;
+}
+
+// Gives allowables not completed for the state's ply (not null) a kept
+// completion when they, and the ply's moduli where it read them, are those it
+// was worked out of, so that LoadStrengthValues takes it as its own: took
+// then set. Else the kept completion of the same allowables with other
+// moduli, which the completion worked out now replaces; null for none.
+KeptCompletion* TakeKeptCompletion(FailureEvalState* state, StrengthValues* values, bool& took)
+{
+    took = false;
+    KeptCompletion* sameAllowables = nullptr;
+    for (KeptCompletion& kept : keptCompletions.entries) {
+        if (!kept.valid || std::memcmp(values->strengths, kept.strengths, sizeof kept.strengths) != 0 ||
+            std::memcmp(values->strains, kept.strains, sizeof kept.strains) != 0)
+            continue;
+        if (kept.withModuli && std::memcmp(StatePlyModuli(state), kept.moduli, sizeof kept.moduli) != 0) {
+            sameAllowables = &kept;
+            continue;
+        }
+        std::memcpy(values->completedStrengths, kept.completedStrengths, sizeof kept.completedStrengths);
+        std::memcpy(values->completedStrains, kept.completedStrains, sizeof kept.completedStrains);
+        values->completedPly = state->ply;
+        values->completed = true;
+        took = true;
+        return &kept;
+    }
+    return sameAllowables;
+}
+
+// Keeps the completion of the allowables for the state's ply (not null)
+// that LoadStrengthValues has just worked out, with what it was worked out
+// of: the moduli the state holds for the ply when the completion read them
+// (one that reads none may leave the state's moduli of another ply). It
+// replaces the given kept completion, else the oldest one.
+void KeepCompletion(const FailureEvalState* state, const StrengthValues& values, KeptCompletion* replaced)
+{
+    if (!values.completed || values.completedPly != state->ply)
+        return;
+    KeptCompletions& all = keptCompletions;
+    if (replaced == nullptr) {
+        replaced = &all.entries[all.next];
+        all.next = (all.next + 1) % KeptCompletions::Count;
+    }
+    KeptCompletion& kept = *replaced;
+    std::memcpy(kept.strengths, values.strengths, sizeof kept.strengths);
+    std::memcpy(kept.strains, values.strains, sizeof kept.strains);
+    kept.withModuli = state->moduliPly == state->ply;
+    if (kept.withModuli)
+        std::memcpy(kept.moduli, state->plyModuli, sizeof kept.moduli);
+    std::memcpy(kept.completedStrengths, values.completedStrengths, sizeof kept.completedStrengths);
+    std::memcpy(kept.completedStrains, values.completedStrains, sizeof kept.completedStrains);
+    kept.valid = true;
 }
 
 // The layers of the first-ply-failure pass that FailureEvalLayer would
@@ -592,14 +688,25 @@ public:
         // layer of the loop with the same allowables and ply (a layer
         // evaluated otherwise forgets them).
         if (strengthValues_ != loadedValues_ || state->ply != loadedPly_ || strengthValues_ == &strengthScratch_) {
+            // A completion LoadStrengthValues works out now is kept for the
+            // next run.
+            const bool completes = !strengthValues_->completed || strengthValues_->completedPly != state->ply;
+            bool took = false;
+            KeptCompletion* kept = completes ? TakeKeptCompletion(state, strengthValues_, took) : nullptr;
             LoadStrengthValues(state, strengthValues_);
+            if (completes && !took)
+                KeepCompletion(state, *strengthValues_, kept);
             loadedValues_ = strengthValues_;
             loadedPly_ = state->ply;
             strengthsLoaded_ = true;
         }
         Prepare(entry->evaluate);
         EvaluatePoints(i, result);
-        NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
+        // Nothing to name without a kind left to name (texts reported).
+        static_assert(MAX_RESULT_KINDS == 5);
+        const int* pending = state->pendingNamePoint;
+        if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
+            NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
     }
 
@@ -698,12 +805,12 @@ private:
     {
         const FailureEvalState* state = state_;
         auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
-        const double minimum = DoubleAt(result, places_.minimum[0]);
+        const double minimum = LayerResultValue(result, places_.minimum[0]);
         const double layerMin = state->layerMinRF[0][i];
         const int criticalPoint = state->criticalPoint[0][i];
         for (int k = 2; k < resultKindCount; k += 2)
-            if (!same(DoubleAt(result, places_.minimum[k]), minimum) || !same(state->layerMinRF[k][i], layerMin) ||
-                state->criticalPoint[k][i] != criticalPoint)
+            if (!same(LayerResultValue(result, places_.minimum[k]), minimum) ||
+                !same(state->layerMinRF[k][i], layerMin) || state->criticalPoint[k][i] != criticalPoint)
                 return false;
         return true;
     }
@@ -739,7 +846,7 @@ private:
         const char* text[MAX_RESULT_KINDS] = {};
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            minimum[k] = DoubleAt(result, places.minimum[k]);
+            minimum[k] = LayerResultValue(result, places.minimum[k]);
             layerMin[k] = state->layerMinRF[k][i];
             criticalPoint[k] = state->criticalPoint[k][i];
         }
@@ -747,9 +854,9 @@ private:
         // The margins of kind k at point p.
         auto store = [&](int k, int p, double rf, double ms, double invRf) {
             const int* at = places.point[k][p];
-            DoubleAt(result, at[0]) = rf;
-            DoubleAt(result, at[1]) = ms;
-            DoubleAt(result, at[2]) = invRf;
+            LayerResultValue(result, at[0]) = rf;
+            LayerResultValue(result, at[1]) = ms;
+            LayerResultValue(result, at[2]) = invRf;
         };
         // LayerMargins::Store of the minimum.
         auto keepMinimum = [&](int k, int point, double rf) {
@@ -766,11 +873,12 @@ private:
             point = points[n];
             const int p = point - 1;
             double scaled[3], fixed[3];
-            bool loaded = false;
-            for (int j = 0; j < 3; ++j) {
+            // The three tests of each point taken together (no test has an
+            // effect).
+            for (int j = 0; j < 3; ++j)
                 scaled[j] = fv * variable.stress[p][j] + 0.0;
-                loaded = loaded || std::fabs(scaled[j]) > Negligible;
-            }
+            bool loaded = (std::fabs(scaled[0]) > Negligible) | (std::fabs(scaled[1]) > Negligible) |
+                          (std::fabs(scaled[2]) > Negligible);
             if (Strains) {
                 for (int j = 0; j < 3; ++j) {
                     scaled[j] = fv * variable.strain[p][j] + 0.0;
@@ -841,13 +949,19 @@ private:
         }
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            DoubleAt(result, places.minimum[k]) = minimum[k];
+            LayerResultValue(result, places.minimum[k]) = minimum[k];
             state->kindValue[k] = value[k];
             state->layerMinRF[k][i] = layerMin[k];
             state->criticalPoint[k][i] = criticalPoint[k];
-            // A text reported after the last mode left to name stays.
-            if (text[k] != nullptr && namePoint[k] == 0)
-                CopyModeText(state->modeTexts[k][i], text[k]);
+            // A text reported after the last mode left to name stays; kinds
+            // alike take the text of kind 0 from its cell (the texts are
+            // read up to their ends).
+            if (text[k] != nullptr && namePoint[k] == 0) {
+                if (alike && k > 0 && k % 2 == 0)
+                    std::memcpy(state->modeTexts[k][i], state->modeTexts[0][i], FAILURE_MODE_TEXT_SIZE);
+                else
+                    CopyModeText(state->modeTexts[k][i], text[k]);
+            }
         }
         std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
         state->point = point;
@@ -877,7 +991,7 @@ private:
         double margins[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            minimum[k] = DoubleAt(result, places.minimum[k]);
+            minimum[k] = LayerResultValue(result, places.minimum[k]);
             layerMin[k] = state->layerMinRF[k][i];
             criticalPoint[k] = state->criticalPoint[k][i];
             text[k] = nullptr;
@@ -943,11 +1057,11 @@ private:
                 int p = points[n];
                 const int* at = places.point[k][p - 1];
                 const double* margin = margins[k][p - 1];
-                DoubleAt(result, at[0]) = margin[0];
-                DoubleAt(result, at[1]) = margin[1];
-                DoubleAt(result, at[2]) = margin[2];
+                LayerResultValue(result, at[0]) = margin[0];
+                LayerResultValue(result, at[1]) = margin[1];
+                LayerResultValue(result, at[2]) = margin[2];
             }
-            DoubleAt(result, places.minimum[k]) = minimum[k];
+            LayerResultValue(result, places.minimum[k]) = minimum[k];
             state->kindValue[k] = value[k];
             state->layerMinRF[k][i] = layerMin[k];
             state->criticalPoint[k][i] = criticalPoint[k];

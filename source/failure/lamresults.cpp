@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -190,6 +191,16 @@ struct LayerCriticalityVars {
     }
 };
 
+// The criticality and mode text of a kind on a layer failure result of the
+// owner type of vars, at their places: the writes of the critical-layer step
+// to layer failure results go through this.
+[[gnu::always_inline]] inline void SetLayerCriticalityAt(Handle result, const LayerCriticalityVars& vars, int kind,
+                                                         int criticality, const char* mode)
+{
+    *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + vars.intPlaces[kind]) = criticality;
+    SetItemStringAtPlace(result, vars.textPlaces[kind], mode);
+}
+
 // The kind's RF with its margin and inverse on a laminate failure result.
 void StoreKindRF(Handle item, int kind, double rf)
 {
@@ -333,6 +344,8 @@ struct StateStack {
     std::vector<double> found; // kind by kind, the layer minima before snapping
     std::vector<int> slots;    // per layer the place of its minimum among distinct before sorting
     std::vector<int> sortedSlots; // per place in the sorted distinct its place before sorting
+    // (RankOrdinaryMinima: the layers in the order of their minima, and the
+    // rank at each place of that order)
     std::vector<int> ranksOfSlots; // per place before sorting the rank
     CriticalLayerTexts texts[MAX_RESULT_KINDS];
 
@@ -911,6 +924,52 @@ bool FiniteInCriticalOrder(const double* values, int count)
     });
 }
 
+// DistinctSortedRF and RankLayers for the kind when its minima are all
+// ordinary numbers (finite, below the markers in magnitude), any two of them
+// either equal bit for bit or further apart than the snapping tolerance: the
+// snapping leaves them as they are, IsMoreCriticalRF orders them as <, and a
+// layer's rank is the number of distinct minima below its own. The minima
+// are sorted once (two that lie within the tolerance lie so with a neighbour
+// in that order); order and rankAt have room for the layers. False, nothing
+// changed, for other minima.
+bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rankAt)
+{
+    const double* minima = state->layerMinRF[kind];
+    const int n = state->layerCount;
+    for (int i = 0; i < n; ++i)
+        if (!(std::fabs(minima[i]) < RF_CRIT))
+            return false;
+    if (n <= LinearInsertionLimit) {
+        for (int i = 0; i < n; ++i) {
+            const double value = minima[i];
+            int j = i;
+            for (; j > 0 && value < minima[order[j - 1]]; --j)
+                order[j] = order[j - 1];
+            order[j] = i;
+        }
+    } else {
+        std::iota(order, order + n, 0);
+        std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
+    }
+    int rank = 0;
+    for (int s = 0; s < n; ++s) {
+        if (s > 0) {
+            const double below = minima[order[s - 1]];
+            const double value = minima[order[s]];
+            if (std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value)) {
+                if (std::fabs(value - below) <= SnapTolerance)
+                    return false;
+                ++rank;
+            }
+        }
+        rankAt[s] = rank;
+    }
+    int* ranks = state->criticality[kind];
+    for (int s = 0; s < n; ++s)
+        ranks[order[s]] = rankAt[s];
+    return true;
+}
+
 // DistinctSortedRF and RankLayers for the kind with the step's room. In a
 // stack of many layers a layer's rank is the sorted place of its distinct
 // value, kept from the snapping instead of looked up: finite values that
@@ -920,6 +979,15 @@ bool FiniteInCriticalOrder(const double* values, int count)
 // of a few layers (where looking up costs less than keeping the places).
 void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
 {
+    // Minima that are all markers are distinct numbers far apart, which the
+    // snapping leaves as they are, and RankLayers ranks none of them.
+    const double* minima = state->layerMinRF[kind];
+    if (std::all_of(minima, minima + state->layerCount, IsMarker)) {
+        std::fill_n(state->criticality[kind], state->layerCount, UNRANKED_LAYER);
+        return;
+    }
+    if (RankOrdinaryMinima(state, kind, stack.sortedSlots.data(), stack.slots.data()))
+        return;
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
@@ -945,12 +1013,10 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
     int* rankOf = stack.ranksOfSlots.data();
     for (int place = 0; place < count; ++place)
         rankOf[sortedSlots[place]] = place;
-    const double* minima = state->layerMinRF[kind];
     int* ranks = state->criticality[kind];
     int n = state->layerCount;
-    bool onlyMarkers = std::all_of(minima, minima + n, IsMarker);
     for (int i = 0; i < n; ++i)
-        ranks[i] = onlyMarkers || IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
+        ranks[i] = IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
 }
 
 } // namespace
@@ -1033,10 +1099,8 @@ void StoreLayerCriticality(FailureEvalState* state)
             continue;
         if (result->type == criticality.owner && withTexts) {
             // Every value at its place: no write reads or changes another.
-            for (int k = 0; k < kinds; ++k) {
-                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
-                SetItemStringAtPlace(result, criticality.textPlaces[k], modeRows[k][i]);
-            }
+            for (int k = 0; k < kinds; ++k)
+                SetLayerCriticalityAt(result, criticality, k, ranks[k][i] + 1, modeRows[k][i]);
             continue;
         }
         for (int k = 0; k < kinds; ++k) {

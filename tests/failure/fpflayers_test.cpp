@@ -13,8 +13,10 @@
 #include "support/failuresetup.h"
 #include "testcriterion.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -308,6 +310,110 @@ TEST_F(PlainLayerLoopTest, QuadraticCriteriaWithInfiniteCoefficientsStoreWhatThe
                 Run(fresh, underLoading);
             }
             EXPECT_EQ(stored, AllResults(fresh, underLoading));
+        }
+    }
+}
+
+TEST_F(PlainLayerLoopTest, KindsNamedTogetherTakeTheTextsEachTakesNamedAlone)
+{
+    // Kinds 0, 2 and 4 left to name at one point and load factor; each named
+    // alone is the reference. The constant part's row at the point and the
+    // factor of safety FoS^c decide whether the kinds fail at the same
+    // stresses and strains: a row with strains or a -0, a negative FoS^c or
+    // one whose product with the load factor overflows can give kinds 2 and
+    // 4 other texts than kind 0.
+    StrengthValues allowables{};
+    const double strengths[7] = {1500e6, 1200e6, 40e6, 246e6, 68e6, DBL_MAX, DBL_MAX};
+    const double strains[5] = {0.011, 0.009, 0.004, 0.02, 0.015};
+    std::copy(std::begin(strengths), std::end(strengths), allowables.strengths);
+    std::copy(std::begin(strains), std::end(strains), allowables.strains);
+    struct Case {
+        double constantStress[3];
+        double constantStrain[3];
+        double fosConstant;
+        double x;
+    };
+    const Case cases[] = {
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, 1.7},     {{0.0, 0.0, 0.0}, {0.0, 0.01, 0.0}, 1.25, 1.7},
+        {{0.0, -0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, 1.7},    {{0.0, 0.0, 0.0}, {0.0, 0.01, 0.0}, 0.0, 1.7},
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, -1.0, 1.7},     {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1e308, 10.0},
+        {{0.0, 0.0, 0.0}, {0.0, 0.01, 0.0}, 1.25, RF_CRIT}, {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, DBL_INF},
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, 0.0},
+    };
+    constexpr int point = EVAL_POINT_BOTTOM;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        LayerPointValues values{};
+        const double variableStress[3] = {300e6, 12e6, 20e6};
+        const double variableStrain[3] = {0.002, 0.0005, 0.001};
+        for (int j = 0; j < 3; ++j) {
+            values.variable.stress[point - 1][j] = variableStress[j];
+            values.variable.strain[point - 1][j] = variableStrain[j];
+            values.constant.stress[point - 1][j] = c.constantStress[j];
+            values.constant.strain[point - 1][j] = c.constantStrain[j];
+        }
+        // The texts of the kinds left to name.
+        auto name = [&](std::initializer_list<int> kinds) {
+            char cells[MAX_RESULT_KINDS][1][FAILURE_MODE_TEXT_SIZE];
+            char(*rows[MAX_RESULT_KINDS])[FAILURE_MODE_TEXT_SIZE];
+            FailureEvalState state{};
+            for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+                std::strcpy(cells[k][0], "(none)");
+                rows[k] = cells[k];
+            }
+            state.modeTexts = rows;
+            state.ply = ply;
+            state.fosVariable = 1.5;
+            state.fosConstant = c.fosConstant;
+            for (int k : kinds) {
+                state.pendingNamePoint[k] = point;
+                state.pendingNameValue[k] = c.x;
+            }
+            ModeNamingCache cache;
+            NamePlainLayerModes(&state, &allowables, cache, values);
+            std::vector<std::string> texts;
+            for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+                texts.emplace_back(cells[k][0]);
+            return texts;
+        };
+        std::vector<std::string> alone(MAX_RESULT_KINDS, "(none)");
+        for (int k : {0, 2, 4})
+            alone[k] = name({k})[k];
+        EXPECT_EQ(name({0, 2, 4}), alone);
+    }
+}
+
+TEST_F(PlainLayerLoopTest, AnAllowableOrModulusChangedBetweenRunsGivesTheNextRunItsOwnCompletion)
+{
+    // The carbon strengths leave the strain allowables undefined: each is
+    // completed from a strength and a modulus of the ply. Each change, of a
+    // strength, a strain allowable or a modulus, is followed by a run of the
+    // plain loop and one point by point on the same load response, which
+    // completes the allowables anew.
+    struct Change {
+        Handle item;
+        int var;
+        double value;
+    };
+    const Change changes[] = {{carbonStrength, VRS_s1t, 1400e6}, {carbonStrength, VRS_s2c, 230e6},
+                              {carbonStrength, VRS_e2c, 0.002},  {carbonStrength, VRS_e2c, DBL_MAX},
+                              {ply, VRP_E_1, 120e9},             {ply, VRP_E_2, 9.5e9},
+                              {ply, VRP_G_12, 4.1e9},            {ply, VRP_G_12, 4.0e9}};
+    const Criterion criteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>}};
+    Handle laminate = Stack("A");
+    for (const Criterion& criterion : criteria) {
+        SetPlainFailureOptions(options, criterion.index);
+        Run(laminate, pushing);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", change " << &change - changes);
+            SetItemDoubleVar(change.value, change.var, change.item);
+            Run(laminate, pushing);
+            std::vector<std::string> stored = AllResults(laminate, pushing);
+            {
+                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
+                Run(laminate, pushing);
+            }
+            EXPECT_EQ(stored, AllResults(laminate, pushing));
         }
     }
 }

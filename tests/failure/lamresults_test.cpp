@@ -161,10 +161,11 @@ TEST_F(LamResultsTest, SnappingAndRanksKeepTheirOrderWithNaNTiesAndSignedZero)
 }
 
 // Stacks of more than sixteen layers, with many and with few distinct
-// minima, markers among them: every layer's minimum snaps to the first close
-// value, and its rank is the number of distinct values more critical than it
-// (critical first, then ascending); undefined and infinite ones stay
-// unranked. With NaN the ranks come from looking the minima up.
+// minima, markers among them, and stacks of a few layers with ties and with
+// close values: every layer's minimum snaps to the first close value, and its
+// rank is the number of distinct values more critical than it (critical
+// first, then ascending); undefined and infinite ones stay unranked. With NaN
+// the ranks come from looking the minima up.
 TEST_F(LamResultsTest, ManyLayersAreRankedByTheNumberOfMoreCriticalValues)
 {
     const double close = 1e-9; // well within 2^-23
@@ -177,10 +178,17 @@ TEST_F(LamResultsTest, ManyLayersAreRankedByTheNumberOfMoreCriticalValues)
     many.insert(many.begin() + 5, {RF_CRIT, DBL_MAX, DBL_INF, RF_CRIT});
     for (int j = 0; j < 24; ++j)
         few.push_back(j % 3 == 0 ? 2.5 : j % 3 == 1 ? 1.5 - close : DBL_INF);
+    std::vector<double> manyTies;
+    for (int j = 0; j < 40; ++j)
+        manyTies.push_back(0.25 * ((j * 11) % 17) - 1.0); // 17 distinct values, -1 to 3, shuffled, repeated
     struct Case {
         const char* what;
         std::vector<double> minima;
-    } cases[] = {{"many distinct", many}, {"few distinct", few}};
+    } cases[] = {{"many distinct", many},
+                 {"few distinct", few},
+                 {"a few layers with ties", {3.5, -1.0, 2.0, 3.5, 0.25, -1.0, 7.0, 2.0, 0.0, 1e-3, 3.5, 0.25}},
+                 {"many layers with ties", manyTies},
+                 {"a few layers with close values", {2.0, 1.0 + close, 0.5, 1.0, 2.0 - close, 0.5, 3.0}}};
     for (const Case& c : cases) {
         int n = static_cast<int>(c.minima.size());
         Build(std::vector<std::pair<Handle, double>>(n, {plyA, 0.0}));
