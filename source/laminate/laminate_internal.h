@@ -988,3 +988,9 @@ ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d
 // shape matrices, element for element as that computes them.
 void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
                          const double* depths, int count, double zBottom, double (*shapes)[2][2]);
+
+// AccumulateLayerIntegrals of the record onto the sums and ShearStressShapesAt
+// of the layer's integrals (the pass's z offset) at count depths in one step,
+// on the same values in the same order.
+void AccumulateLayerShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerShearRecord& record,
+                             LayerIntegralSums& sums, const double* depths, int count, double (*shapes)[2][2]);

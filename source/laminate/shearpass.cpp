@@ -635,22 +635,20 @@ ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d
     return columns;
 }
 
-void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
-                         const double* depths, int count, double zBottom, double (*shapes)[2][2])
+namespace {
+
+// Column k of a layer's A, B and Qbar at the rows of the four elements of a
+// shape matrix, and of the pass's b and d at their columns.
+struct ShapeColumnVectors {
+    Vec4 A[3], B[3], Q[3], b[3], d[3];
+};
+
+// The shape matrices at count depths of the layer whose columns m holds,
+// element for element as CalcShearStressShape computes them.
+[[gnu::always_inline]] inline void ShapesFromColumns(const ShapeColumnVectors& m, double zOffset,
+                                                      const double* depths, int count, double zBottom,
+                                                      double (*shapes)[2][2])
 {
-    // Column k of A, B and Qbar at the rows of the four elements, and of b
-    // and d at their columns.
-    struct {
-        Vec4 A[3], B[3], Q[3], b[3], d[3];
-    } m;
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        std::memcpy(&m.A[k], layer.A[k], sizeof(Vec4));
-        std::memcpy(&m.B[k], layer.B[k], sizeof(Vec4));
-        std::memcpy(&m.Q[k], layer.Qbar[k], sizeof(Vec4));
-        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
-        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
-    }
     const Vec4 zero = {0.0, 0.0, 0.0, 0.0};
     for (int p = 0; p < count; ++p) {
         const double z = depths[p];
@@ -682,6 +680,59 @@ void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const
         shapes[p][1][0] = R[2];
         shapes[p][1][1] = R[3];
     }
+}
+
+} // namespace
+
+void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                         const double* depths, int count, double zBottom, double (*shapes)[2][2])
+{
+    ShapeColumnVectors m;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        std::memcpy(&m.A[k], layer.A[k], sizeof(Vec4));
+        std::memcpy(&m.B[k], layer.B[k], sizeof(Vec4));
+        std::memcpy(&m.Q[k], layer.Qbar[k], sizeof(Vec4));
+        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
+        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
+    }
+    ShapesFromColumns(m, zOffset, depths, count, zBottom, shapes);
+}
+
+void AccumulateLayerShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerShearRecord& record,
+                             LayerIntegralSums& sums, const double* depths, int count, double (*shapes)[2][2])
+{
+    double zt = record.zTop + zOffset;
+    double zb = record.zBottom + zOffset;
+    double scaleA = zb - zt;
+    double scaleB = 0.5 * (zb * zb - zt * zt);
+    double* const* Qbar = record.Qbar->row;
+    ShapeColumnVectors m;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        // Column k: the sums of rows 0, 1 and 2 onto those above, each
+        // element as AccumulateLayerIntegrals adds it.
+        const double q0 = Qbar[0][k], q1 = Qbar[1][k], q2 = Qbar[2][k];
+        const double a0 = sums.A[k] + scaleA * q0;
+        const double a1 = sums.A[3 + k] + scaleA * q1;
+        const double a2 = sums.A[6 + k] + scaleA * q2;
+        const double b0 = sums.B[k] + scaleB * q0;
+        const double b1 = sums.B[3 + k] + scaleB * q1;
+        const double b2 = sums.B[6 + k] + scaleB * q2;
+        sums.A[k] = a0;
+        sums.A[3 + k] = a1;
+        sums.A[6 + k] = a2;
+        sums.B[k] = b0;
+        sums.B[3 + k] = b1;
+        sums.B[6 + k] = b2;
+        // The rows (1, 2, 2, 0) of ShapeRows.
+        m.A[k] = Vec4{a1, a2, a2, a0};
+        m.B[k] = Vec4{b1, b2, b2, b0};
+        m.Q[k] = Vec4{q1, q2, q2, q0};
+        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
+        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
+    }
+    ShapesFromColumns(m, zOffset, depths, count, record.zBottom, shapes);
 }
 
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,
