@@ -994,3 +994,8 @@ void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const
 // on the same values in the same order.
 void AccumulateLayerShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerShearRecord& record,
                              LayerIntegralSums& sums, const double* depths, int count, double (*shapes)[2][2]);
+
+// Switches on (the default) or off the inverses of the plies' transverse
+// shear stiffness that the moduli passes keep from pass to pass, for
+// comparing a pass with a computation from scratch.
+void SetShearInversesKept(bool on);

@@ -26,6 +26,10 @@ namespace {
 
 ShearStiffnessSharing* ActiveSharing = nullptr;
 
+// Whether the moduli passes keep the inverses of the plies' transverse shear
+// stiffness (SetShearInversesKept).
+bool ShearInversesKept = true;
+
 // The three-point Gauss-Legendre rule on [-1, 1], to ten digits.
 constexpr double GaussAbscissae[3] = {-0.7745966692, 0.0, 0.7745966692};
 constexpr double GaussWeights[3] = {0.5555555555, 0.8888888888, 0.5555555555};
@@ -336,7 +340,7 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
             // G^-1 as an earlier pass made it from the same moduli and angle.
             KeptShearInverses::Key key{};
             bool keyed = false;
-            if (currentPly != nullptr) {
+            if (currentPly != nullptr && ShearInversesKept) {
                 if (plyModuli != currentPly) {
                     G23 = GetItemDoubleVar(VRP_G_23, currentPly);
                     G31 = GetItemDoubleVar(VRP_G_31, currentPly);
@@ -578,6 +582,11 @@ void LamCalcOopShear(double theta)
     SetItemDoubleVar(det == 0.0 ? DBL_MAX : -SA45 / det, VRL_CA_45, result);
     SetItemDoubleVar(det == 0.0 ? DBL_MAX : SA44 / det, VRL_CA_55, result);
     SetItemIntVar(VRL_EgnCalcStat, status | 2, result);
+}
+
+void SetShearInversesKept(bool on)
+{
+    ShearInversesKept = on;
 }
 
 int LamCalcTransverseShearModuli(double angle)

@@ -5,6 +5,7 @@
 // against a section computed by hand, and the layer maxima of the FE solver.
 #include "laminate/shear_fixture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -217,6 +218,51 @@ TEST_F(ShearStressTest, WithoutShearForcesTheResultsArePlusZeroAndTheCurrentItem
                 EXPECT_TRUE(isPlusZero(Value(Part(response, loadType), var)))
                     << what << " type " << loadType << " " << GetVarName(var);
         }
+    }
+}
+
+// Without shear forces a load type whose laminate item the response lacks
+// is passed over as the pass with forces passes it over: its layer items
+// keep their values, while every other load type is cleared.
+TEST_F(ShearStressTest, WithoutShearForcesALoadTypeWithoutLaminateItemKeepsItsLayerValues)
+{
+    BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", 90, 0.125 * MM}});
+    constexpr int loadTypes[] = {LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT, LLR_RES_MECH, LLR_RES_ACT};
+    auto pass = [&](double q) {
+        SetShearForces(variablePart, q, 0.5 * q);
+        SetShearForces(constantPart, 0.25 * q, q);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamCalcTransverseShearStresses();
+    };
+    SetShearForces(variablePart, 2.0e4, 1.0e4);
+    LamLoadCalc(0.0);
+    Handle response = Response(loading, 0.0);
+    ASSERT_NE(response, nullptr);
+    std::vector<int> missing;
+    for (int without : {LLR_CONST_MECH, LLR_RES_ACT}) {
+        pass(2.0e4);
+        DeleteStoreItem(Part(response, without));
+        missing.push_back(without);
+        std::vector<double> kept;
+        for (int loadType : missing)
+            for (int k = 0; k < 3; ++k)
+                kept.push_back(Value(LayerItem(k, loadType), VRY_sig_zxm));
+        pass(-0.0);
+        size_t i = 0;
+        for (int loadType : loadTypes) {
+            const bool passedOver = std::find(missing.begin(), missing.end(), loadType) != missing.end();
+            for (int k = 0; k < 3; ++k) {
+                const double value = Value(LayerItem(k, loadType), VRY_sig_zxm);
+                if (passedOver)
+                    EXPECT_NE(value, 0.0) << "type " << loadType << " layer " << k;
+                else
+                    EXPECT_EQ(std::bit_cast<uint64_t>(value), 0u) << "type " << loadType << " layer " << k;
+            }
+        }
+        for (int loadType : missing)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(Value(LayerItem(k, loadType), VRY_sig_zxm), kept[i++]) << "type " << loadType;
     }
 }
 
