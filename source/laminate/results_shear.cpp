@@ -138,6 +138,42 @@ DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor, Scaled2x2& inver
     return target;
 }
 
+// DenseMatrixElementsWithin (m, 0, t) of the 2 x 2 array: true when every
+// element lies in [-t, t].
+bool AllWithinOfZero(const double (&m)[2][2], double t)
+{
+    for (const double(&row)[2] : m)
+        for (double value : row)
+            if (value < -t || value > t)
+                return false;
+    return true;
+}
+
+// ClearSmallDenseMatrixElements of the 2 x 2 array: the largest and the
+// smallest element, taken from the first in the order of the rows, give the
+// scale (the largest when its magnitude is not below the smallest's, else
+// the smallest's magnitude); every element of a magnitude below 1e-12 of
+// the scale becomes +0.
+void ClearSmall2x2Elements(double (&m)[2][2])
+{
+    double largest = m[0][0];
+    double smallest = m[0][0];
+    for (const double(&row)[2] : m)
+        for (double value : row)
+            if (value > largest)
+                largest = value;
+    for (const double(&row)[2] : m)
+        for (double value : row)
+            if (value < smallest)
+                smallest = value;
+    const double scale = std::fabs(largest) >= std::fabs(smallest) ? largest : std::fabs(smallest);
+    const double threshold = scale * 1e-12;
+    for (double(&row)[2] : m)
+        for (double& value : row)
+            if (std::fabs(value) < threshold)
+                value = 0.0;
+}
+
 // The fourteen moduli variables of the laminate result that the mode 3
 // work writes, in this order: kSA, kCA, kNSA and kNCA (44, 45, 55 each),
 // VRL_G_zx and VRL_G_yz.
@@ -185,7 +221,7 @@ void StoreTransverseShearModuli(Handle result, double (&K)[2][2])
     Wrapped2x2 stiffness(K);
     DenseMatrix* Km = stiffness.Matrix();
     double values[14];
-    if (DenseMatrixElementsWithin(Km, 0.0, 1e-12)) {
+    if (AllWithinOfZero(K, 1e-12)) {
         std::fill(values, values + 14, DBL_MAX);
     } else {
         Scaled2x2 complianceElements;
@@ -402,8 +438,7 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
         K[1][0] = -F[1][0] / det;
         K[1][1] = F[0][0] / det;
     }
-    Wrapped2x2 stiffness(K);
-    ClearSmallDenseMatrixElements(stiffness.Matrix());
+    ClearSmall2x2Elements(K);
     return true;
 }
 

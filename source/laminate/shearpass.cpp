@@ -9,6 +9,7 @@
 #include "laminate/plyangle_internal.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -185,13 +186,24 @@ struct PassInputVars {
 bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
 {
     const double* values = var.Of(item);
-    if (values == nullptr || !AllFinite(values, 9))
+    if (values == nullptr)
         return false;
-    bool defined = true;
-#pragma GCC unroll 9
-    for (int i = 0; i < 9; ++i)
-        defined &= IsDefined(values[i]);
-    if (!defined)
+    // Finite (x - x is +0) and defined (not DBL_MAX), two values at a time.
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    using Mask = long long __attribute__((vector_size(2 * sizeof(long long))));
+    const Pair undefined = {DBL_MAX, DBL_MAX};
+    Pair sums = {0.0, 0.0};
+    Mask anyUndefined = {0, 0};
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        Pair pair;
+        std::memcpy(&pair, values + i, sizeof pair);
+        sums += pair - pair;
+        anyUndefined |= pair == undefined;
+    }
+    const double last = values[8];
+    if (!(sums[0] + sums[1] + (last - last) == 0.0) || (anyUndefined[0] | anyUndefined[1]) != 0 ||
+        !IsDefined(last))
         return false;
 #pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
@@ -251,6 +263,29 @@ public:
     // item and where the ply's in-plane stiffness cannot be computed.
     void Fill(Handle ply, double angle, DenseMatrix* matrix)
     {
+        FillOrShare(ply, angle, matrix, false);
+    }
+
+    // Fill, except that a ply and angle that an earlier layer of the run
+    // filled a matrix for has matrix point to that one (which the run's
+    // caller keeps unchanged while it reads either), with nothing copied.
+    void FillOrShare(Handle ply, double angle, DenseMatrix*& matrix)
+    {
+        FillOrShare(ply, angle, matrix, true);
+    }
+
+    void Finish()
+    {
+        SetRotationOfCopy();
+        if (!plyChanged_)
+            return;
+        RestoreCurrentItem(previousPly_, IT_PLY);
+        SetItemDoubleVar(previousAngle_, VRG_PlyAngle, options_);
+    }
+
+private:
+    void FillOrShare(Handle ply, double angle, DenseMatrix*& matrix, bool share)
+    {
         if (ply == nullptr || options_ == nullptr) {
             ZeroDenseMatrix(matrix);
             return;
@@ -258,7 +293,9 @@ public:
         angle = WithinHalfTurn(angle);
         for (int e = 0; e < knownCount_; ++e) {
             if (known_[e].ply == ply && known_[e].angle == angle) {
-                if (matrix != nullptr)
+                if (matrix != nullptr && share)
+                    matrix = known_[e].Qbar;
+                else if (matrix != nullptr)
                     for (int i = 0; i < 3; ++i)
                         for (int j = 0; j < 3; ++j)
                             matrix->row[i][j] = known_[e].Qbar->row[i][j];
@@ -298,16 +335,6 @@ public:
             known_[knownCount_++] = {ply, angle, matrix};
     }
 
-    void Finish()
-    {
-        SetRotationOfCopy();
-        if (!plyChanged_)
-            return;
-        RestoreCurrentItem(previousPly_, IT_PLY);
-        SetItemDoubleVar(previousAngle_, VRG_PlyAngle, options_);
-    }
-
-private:
     // Without a matrix to fill, an evaluation of a ply whose result at the
     // angle (an angle that EvalPlyStiffness2D reads back as it is) already
     // holds the family only makes the ply and that result current and sets
@@ -372,7 +399,7 @@ private:
     struct Known {
         Handle ply;
         double angle;
-        const DenseMatrix* Qbar;
+        DenseMatrix* Qbar;
     };
     static constexpr int KNOWN_CAPACITY = 16;
 
@@ -504,7 +531,8 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     PlyQbarRun plies;
     // Making each layer current in turn would leave the last one current and
     // nothing of the records depends on the current layer: only the last one
-    // is made current.
+    // is made current. A record whose ply and angle an earlier record has
+    // points to that record's Qbar (the passes only read them).
     Handle lastLayer = nullptr;
     for (int i = 0; i < layerCount; ++i, layer = layer->next) {
         while (layer != nullptr && layer->type != IT_LAYER)
@@ -522,7 +550,7 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         record.kind = record.ply != nullptr ? vars.kind.Of(record.ply) : 0;
         record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
         context.totalPointCount += record.pointCount;
-        plies.Fill(record.ply, record.theta + context.phi, record.Qbar);
+        plies.FillOrShare(record.ply, record.theta + context.phi, record.Qbar);
     }
     SetCurrentItem(lastLayer);
     plies.Finish();
