@@ -707,10 +707,10 @@ void LamClearTransverseShearResults(const ShearPassContext& context, const Shear
 // (LamClearTransverseShearResults), the items are distinct and the order of
 // the writes is not seen, so each layer's items are cleared together, or
 // all of them in one run of the pass's list when the response has an item
-// of every load type. The context is left as the last load type with an
-// item in the response leaves it (the records' layer items are not read
-// again). False, with nothing written, when a layer item is missing: the
-// load types create those in turn.
+// of every load type that has layer items. The context is left as the last
+// load type with an item in the response leaves it (the records' layer
+// items are not read again). False, with nothing written, when a layer item
+// is missing: the load types create those in turn.
 bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, const ShearVarLists& lists)
 {
     if (pass.response == nullptr)
@@ -743,11 +743,13 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
     // The layer items, found as IT_LAYRESXX items, take the zeros at the
     // block's place where it has one.
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
-    bool everyPart = true;
-    for (Handle part : pass.parts)
-        everyPart = everyPart && part != nullptr;
-    if (everyPart && place >= 0) {
-        // Every load type clears its layer items: the list holds those.
+    // The list holds the layer items of the load types that have them: when
+    // each of those has its laminate item, each clears its layer items.
+    bool listCleared = true;
+    for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+        listCleared = listCleared && (pass.parts[t] != nullptr ||
+                                      !(IsFailureLoadType(ShearLoadTypes[t]) || !pass.failureItemsOnly));
+    if (listCleared && place >= 0) {
         for (Handle item : *pass.layerItems)
             ZeroBlock<12>::ClearAt(item, place);
     } else {
