@@ -263,29 +263,6 @@ public:
     // item and where the ply's in-plane stiffness cannot be computed.
     void Fill(Handle ply, double angle, DenseMatrix* matrix)
     {
-        FillOrShare(ply, angle, matrix, false);
-    }
-
-    // Fill, except that a ply and angle that an earlier layer of the run
-    // filled a matrix for has matrix point to that one (which the run's
-    // caller keeps unchanged while it reads either), with nothing copied.
-    void FillOrShare(Handle ply, double angle, DenseMatrix*& matrix)
-    {
-        FillOrShare(ply, angle, matrix, true);
-    }
-
-    void Finish()
-    {
-        SetRotationOfCopy();
-        if (!plyChanged_)
-            return;
-        RestoreCurrentItem(previousPly_, IT_PLY);
-        SetItemDoubleVar(previousAngle_, VRG_PlyAngle, options_);
-    }
-
-private:
-    void FillOrShare(Handle ply, double angle, DenseMatrix*& matrix, bool share)
-    {
         if (ply == nullptr || options_ == nullptr) {
             ZeroDenseMatrix(matrix);
             return;
@@ -293,9 +270,7 @@ private:
         angle = WithinHalfTurn(angle);
         for (int e = 0; e < knownCount_; ++e) {
             if (known_[e].ply == ply && known_[e].angle == angle) {
-                if (matrix != nullptr && share)
-                    matrix = known_[e].Qbar;
-                else if (matrix != nullptr)
+                if (matrix != nullptr)
                     for (int i = 0; i < 3; ++i)
                         for (int j = 0; j < 3; ++j)
                             matrix->row[i][j] = known_[e].Qbar->row[i][j];
@@ -335,6 +310,35 @@ private:
             known_[knownCount_++] = {ply, angle, matrix};
     }
 
+    // Fill, except that a ply and angle that an earlier layer of the run
+    // filled a matrix for has matrix point to that one (which the run's
+    // caller keeps unchanged while it reads either), with nothing copied.
+    void FillOrShare(Handle ply, double angle, DenseMatrix*& matrix)
+    {
+        if (matrix != nullptr && ply != nullptr && options_ != nullptr) {
+            const double within = WithinHalfTurn(angle);
+            for (int e = 0; e < knownCount_; ++e) {
+                if (known_[e].ply == ply && known_[e].angle == within) {
+                    matrix = known_[e].Qbar;
+                    rotationPending_ = true;
+                    pendingAngle_ = within;
+                    return;
+                }
+            }
+        }
+        Fill(ply, angle, matrix);
+    }
+
+    void Finish()
+    {
+        SetRotationOfCopy();
+        if (!plyChanged_)
+            return;
+        RestoreCurrentItem(previousPly_, IT_PLY);
+        SetItemDoubleVar(previousAngle_, VRG_PlyAngle, options_);
+    }
+
+private:
     // Without a matrix to fill, an evaluation of a ply whose result at the
     // angle (an angle that EvalPlyStiffness2D reads back as it is) already
     // holds the family only makes the ply and that result current and sets
@@ -550,7 +554,10 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         record.kind = record.ply != nullptr ? vars.kind.Of(record.ply) : 0;
         record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
         context.totalPointCount += record.pointCount;
-        plies.FillOrShare(record.ply, record.theta + context.phi, record.Qbar);
+        if (record.Qbar != nullptr)
+            plies.FillOrShare(record.ply, record.theta + context.phi, record.Qbar);
+        else
+            plies.Fill(record.ply, record.theta + context.phi, nullptr);
     }
     SetCurrentItem(lastLayer);
     plies.Finish();
