@@ -1083,3 +1083,14 @@ ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d
 // shape matrices, element for element as that computes them.
 void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
                          const double* depths, int count, double zBottom, double (*shapes)[2][2]);
+
+// AccumulateLayerIntegrals of the record onto the sums and ShearStressShapesAt
+// of the layer's integrals (the pass's z offset) at count depths in one step,
+// on the same values in the same order.
+void AccumulateLayerShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerShearRecord& record,
+                             LayerIntegralSums& sums, const double* depths, int count, double (*shapes)[2][2]);
+
+// Switches on (the default) or off the inverses of the plies' transverse
+// shear stiffness that the moduli passes keep from pass to pass, for
+// comparing a pass with a computation from scratch.
+void SetShearInversesKept(bool on);

@@ -26,6 +26,10 @@ namespace {
 
 ShearStiffnessSharing* ActiveSharing = nullptr;
 
+// Whether the moduli passes keep the inverses of the plies' transverse shear
+// stiffness (SetShearInversesKept).
+bool ShearInversesKept = true;
+
 // The three-point Gauss-Legendre rule on [-1, 1], to ten digits.
 constexpr double GaussAbscissae[3] = {-0.7745966692, 0.0, 0.7745966692};
 constexpr double GaussWeights[3] = {0.5555555555, 0.8888888888, 0.5555555555};
@@ -134,6 +138,42 @@ DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor, Scaled2x2& inver
     return target;
 }
 
+// DenseMatrixElementsWithin (m, 0, t) of the 2 x 2 array: true when every
+// element lies in [-t, t].
+bool AllWithinOfZero(const double (&m)[2][2], double t)
+{
+    for (const double(&row)[2] : m)
+        for (double value : row)
+            if (value < -t || value > t)
+                return false;
+    return true;
+}
+
+// ClearSmallDenseMatrixElements of the 2 x 2 array: the largest and the
+// smallest element, taken from the first in the order of the rows, give the
+// scale (the largest when its magnitude is not below the smallest's, else
+// the smallest's magnitude); every element of a magnitude below 1e-12 of
+// the scale becomes +0.
+void ClearSmall2x2Elements(double (&m)[2][2])
+{
+    double largest = m[0][0];
+    double smallest = m[0][0];
+    for (const double(&row)[2] : m)
+        for (double value : row)
+            if (value > largest)
+                largest = value;
+    for (const double(&row)[2] : m)
+        for (double value : row)
+            if (value < smallest)
+                smallest = value;
+    const double scale = std::fabs(largest) >= std::fabs(smallest) ? largest : std::fabs(smallest);
+    const double threshold = scale * 1e-12;
+    for (double(&row)[2] : m)
+        for (double& value : row)
+            if (std::fabs(value) < threshold)
+                value = 0.0;
+}
+
 // The fourteen moduli variables of the laminate result that the mode 3
 // work writes, in this order: kSA, kCA, kNSA and kNCA (44, 45, 55 each),
 // VRL_G_zx and VRL_G_yz.
@@ -181,7 +221,7 @@ void StoreTransverseShearModuli(Handle result, double (&K)[2][2])
     Wrapped2x2 stiffness(K);
     DenseMatrix* Km = stiffness.Matrix();
     double values[14];
-    if (DenseMatrixElementsWithin(Km, 0.0, 1e-12)) {
+    if (AllWithinOfZero(K, 1e-12)) {
         std::fill(values, values + 14, DBL_MAX);
     } else {
         Scaled2x2 complianceElements;
@@ -240,19 +280,62 @@ void KeepSharedStiffness(const ShearPassContext& context, Handle result, const d
             sharing->K[i][j] = K[i][j];
 }
 
+// The inverses G^-1 of the transverse shear stiffness G of plies at angles
+// (PlyTransverseShear::At, inverted into zeros where singular), kept from
+// pass to pass by the bits of the ply's G23 and G31 and of the angle, the
+// only values they are made from; the oldest gives way to a new one.
+class KeptShearInverses {
+public:
+    struct Key {
+        uint64_t g23;
+        uint64_t g31;
+        uint64_t angle;
+    };
+
+    // The inverse kept for the key into S; false when none is.
+    bool Find(const Key& key, double (&S)[2][2]) const
+    {
+        for (int e = 0; e < count_; ++e)
+            if (std::memcmp(&entries_[e].key, &key, sizeof(Key)) == 0) {
+                std::memcpy(S, entries_[e].S, sizeof(S));
+                return true;
+            }
+        return false;
+    }
+
+    void Keep(const Key& key, const double (&S)[2][2])
+    {
+        Entry& entry = entries_[next_];
+        entry.key = key;
+        std::memcpy(entry.S, S, sizeof(S));
+        next_ = (next_ + 1) % CAPACITY;
+        count_ = std::min(count_ + 1, CAPACITY);
+    }
+
+private:
+    static constexpr int CAPACITY = 16;
+    struct Entry {
+        Key key;
+        double S[2][2];
+    };
+    Entry entries_[CAPACITY];
+    int count_ = 0;
+    int next_ = 0;
+};
+
 // The integration of CalcLaminateShearStiffness on local arrays, from the
-// layers' integrals (layerIntegrals (k) of each layer k in turn): K, true
+// layers' shape matrices (layerShapes (k, depths, count, shapes) of each
+// layer k in turn, as ShearStressShapesAt of its integrals): K, true
 // when every layer had a ply with transverse shear moduli; else false with K
 // zero. The inverse G^-1 of a ply and angle met
 // before is taken again: the moduli of the current ply and the rotation of
 // the angle are those it was made from.
-template <typename LayerIntegrals>
+template <typename LayerShapes>
 bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRecord* records,
-                             LayerIntegrals layerIntegrals, double (&K)[2][2])
+                             LayerShapes layerShapes, double (&K)[2][2])
 {
     K[0][0] = K[0][1] = K[1][0] = K[1][1] = 0.0;
     double F[2][2] = {};
-    const ShearShapeColumns columns = ShearShapeColumnsOf(context.b, context.d);
     PlyTransverseShear shear;
     double gElements[2][2] = {};
     Wrapped2x2 G(gElements);
@@ -265,6 +348,12 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
     KnownInverse known[KNOWN_CAPACITY];
     int knownCount = 0;
     Handle currentPly = nullptr;
+    // The transverse shear moduli of the ply plyModuli, read once it has an
+    // angle without a known inverse.
+    Handle plyModuli = nullptr;
+    double G23 = 0.0;
+    double G31 = 0.0;
+    thread_local KeptShearInverses keptInverses;
     for (int k = 0; k < context.layerCount; ++k) {
         const LayerShearRecord& record = records[k];
         if (record.ply == nullptr)
@@ -283,20 +372,39 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
                 inverse = &known[e];
         KnownInverse made;
         if (inverse == nullptr) {
-            if (shear.At(G.Matrix(), angle) == nullptr)
-                return false;
-            // Invert2x2 of G into zeros.
             made = {currentPly, angleBits, {}};
-            const double a11 = gElements[0][0];
-            const double a12 = gElements[0][1];
-            const double a21 = gElements[1][0];
-            const double a22 = gElements[1][1];
-            const double det = a11 * a22 - a21 * a12;
-            if (det != 0.0) {
-                made.S[0][0] = a22 / det;
-                made.S[0][1] = -a12 / det;
-                made.S[1][0] = -a21 / det;
-                made.S[1][1] = a11 / det;
+            // G^-1 as an earlier pass made it from the same moduli and angle.
+            KeptShearInverses::Key key{};
+            bool keyed = false;
+            if (currentPly != nullptr && ShearInversesKept) {
+                if (plyModuli != currentPly) {
+                    G23 = GetItemDoubleVar(VRP_G_23, currentPly);
+                    G31 = GetItemDoubleVar(VRP_G_31, currentPly);
+                    plyModuli = currentPly;
+                }
+                // What PlyTransverseShear::At refuses.
+                if (!IsDefined(G23) || !IsDefined(G31))
+                    return false;
+                key = {std::bit_cast<uint64_t>(G23), std::bit_cast<uint64_t>(G31), angleBits};
+                keyed = true;
+            }
+            if (!keyed || !keptInverses.Find(key, made.S)) {
+                if (shear.At(G.Matrix(), angle) == nullptr)
+                    return false;
+                // Invert2x2 of G into zeros.
+                const double a11 = gElements[0][0];
+                const double a12 = gElements[0][1];
+                const double a21 = gElements[1][0];
+                const double a22 = gElements[1][1];
+                const double det = a11 * a22 - a21 * a12;
+                if (det != 0.0) {
+                    made.S[0][0] = a22 / det;
+                    made.S[0][1] = -a12 / det;
+                    made.S[1][0] = -a21 / det;
+                    made.S[1][1] = a11 / det;
+                }
+                if (keyed)
+                    keptInverses.Keep(key, made.S);
             }
             inverse = &made;
             if (knownCount < KNOWN_CAPACITY)
@@ -308,7 +416,7 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
         for (int g = 0; g < 3; ++g)
             depths[g] = (GaussAbscissae[g] + 1.0) * half + record.zTop;
         double shapes[3][2][2];
-        ShearStressShapesAt(columns, context.zOffset, layerIntegrals(k), depths, 3, record.zBottom, shapes);
+        layerShapes(k, depths, 3, shapes);
         for (int g = 0; g < 3; ++g) {
             const double(&T)[2][2] = shapes[g];
             const double Tt[2][2] = {{T[0][0], T[1][0]}, {T[0][1], T[1][1]}};
@@ -330,21 +438,20 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
         K[1][0] = -F[1][0] / det;
         K[1][1] = F[0][0] / det;
     }
-    Wrapped2x2 stiffness(K);
-    ClearSmallDenseMatrixElements(stiffness.Matrix());
+    ClearSmall2x2Elements(K);
     return true;
 }
 
 // K of the pass's layers into the array (CalcLaminateShearStiffness): the
-// sharing's, else integrated from the layers' integrals
+// sharing's, else integrated from the layers' shape matrices
 // (IntegrateShearStiffness).
-template <typename LayerIntegrals>
+template <typename LayerShapes>
 void LaminateShearStiffness(const ShearPassContext& context, const LayerShearRecord* records, Handle result,
-                            LayerIntegrals layerIntegrals, double (&K)[2][2])
+                            LayerShapes layerShapes, double (&K)[2][2])
 {
     if (TakeSharedStiffness(context, records, result, K))
         return;
-    if (IntegrateShearStiffness(context, records, layerIntegrals, K))
+    if (IntegrateShearStiffness(context, records, layerShapes, K))
         KeepSharedStiffness(context, result, K);
 }
 
@@ -512,6 +619,11 @@ void LamCalcOopShear(double theta)
     SetItemIntVar(VRL_EgnCalcStat, status | 2, result);
 }
 
+void SetShearInversesKept(bool on)
+{
+    ShearInversesKept = on;
+}
+
 int LamCalcTransverseShearModuli(double angle)
 {
     Handle options = OptionsItem();
@@ -530,14 +642,14 @@ int LamCalcTransverseShearModuli(double angle)
         (records = kept.Take(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
         double K[2][2];
-        // The integrals of each layer onto those of the layers above it.
+        // The integrals of each layer onto those of the layers above it,
+        // taken with its shape matrices.
         LayerIntegralSums sums;
-        LayerStiffnessIntegrals layer;
+        const ShearShapeColumns columns = ShearShapeColumnsOf(context.b, context.d);
         LaminateShearStiffness(
             context, records, result,
-            [&](int k) -> const LayerStiffnessIntegrals& {
-                AccumulateLayerIntegrals(context, records[k], sums, layer);
-                return layer;
+            [&](int k, const double* depths, int count, double(*shapes)[2][2]) {
+                AccumulateLayerShapesAt(columns, context.zOffset, records[k], sums, depths, count, shapes);
             },
             K);
         StoreTransverseShearModuli(result, K);
@@ -575,12 +687,13 @@ DenseMatrix* CalcLaminateShearStiffness(ShearStiffnessScratch& scratch, ShearPas
     ZeroDenseMatrix(scratch.accumulator);
     DenseMatrix* K = ZeroDenseMatrix(scratch.result);
     double stiffness[2][2];
-    LayerStiffnessIntegrals layer;
+    const ShearShapeColumns columns = ShearShapeColumnsOf(context.b, context.d);
     LaminateShearStiffness(
         context, records, scratch.laminateResult,
-        [&](int k) -> const LayerStiffnessIntegrals& {
-            layer = LayerIntegralsOf(records[k].Qbar, records[k].A, records[k].B);
-            return layer;
+        [&](int k, const double* depths, int count, double(*shapes)[2][2]) {
+            ShearStressShapesAt(columns, context.zOffset,
+                                LayerIntegralsOf(records[k].Qbar, records[k].A, records[k].B), depths, count,
+                                records[k].zBottom, shapes);
         },
         stiffness);
     for (int i = 0; i < 2; ++i)

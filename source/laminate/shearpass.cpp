@@ -9,6 +9,7 @@
 #include "laminate/plyangle_internal.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -185,13 +186,24 @@ struct PassInputVars {
 bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
 {
     const double* values = var.Of(item);
-    if (values == nullptr || !AllFinite(values, 9))
+    if (values == nullptr)
         return false;
-    bool defined = true;
-#pragma GCC unroll 9
-    for (int i = 0; i < 9; ++i)
-        defined &= IsDefined(values[i]);
-    if (!defined)
+    // Finite (x - x is +0) and defined (not DBL_MAX), two values at a time.
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    using Mask = long long __attribute__((vector_size(2 * sizeof(long long))));
+    const Pair undefined = {DBL_MAX, DBL_MAX};
+    Pair sums = {0.0, 0.0};
+    Mask anyUndefined = {0, 0};
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        Pair pair;
+        std::memcpy(&pair, values + i, sizeof pair);
+        sums += pair - pair;
+        anyUndefined |= pair == undefined;
+    }
+    const double last = values[8];
+    if (!(sums[0] + sums[1] + (last - last) == 0.0) || (anyUndefined[0] | anyUndefined[1]) != 0 ||
+        !IsDefined(last))
         return false;
 #pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
@@ -298,6 +310,25 @@ public:
             known_[knownCount_++] = {ply, angle, matrix};
     }
 
+    // Fill, except that a ply and angle that an earlier layer of the run
+    // filled a matrix for has matrix point to that one (which the run's
+    // caller keeps unchanged while it reads either), with nothing copied.
+    void FillOrShare(Handle ply, double angle, DenseMatrix*& matrix)
+    {
+        if (matrix != nullptr && ply != nullptr && options_ != nullptr) {
+            const double within = WithinHalfTurn(angle);
+            for (int e = 0; e < knownCount_; ++e) {
+                if (known_[e].ply == ply && known_[e].angle == within) {
+                    matrix = known_[e].Qbar;
+                    rotationPending_ = true;
+                    pendingAngle_ = within;
+                    return;
+                }
+            }
+        }
+        Fill(ply, angle, matrix);
+    }
+
     void Finish()
     {
         SetRotationOfCopy();
@@ -372,7 +403,7 @@ private:
     struct Known {
         Handle ply;
         double angle;
-        const DenseMatrix* Qbar;
+        DenseMatrix* Qbar;
     };
     static constexpr int KNOWN_CAPACITY = 16;
 
@@ -504,7 +535,8 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     PlyQbarRun plies;
     // Making each layer current in turn would leave the last one current and
     // nothing of the records depends on the current layer: only the last one
-    // is made current.
+    // is made current. A record whose ply and angle an earlier record has
+    // points to that record's Qbar (the passes only read them).
     Handle lastLayer = nullptr;
     for (int i = 0; i < layerCount; ++i, layer = layer->next) {
         while (layer != nullptr && layer->type != IT_LAYER)
@@ -522,7 +554,10 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         record.kind = record.ply != nullptr ? vars.kind.Of(record.ply) : 0;
         record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
         context.totalPointCount += record.pointCount;
-        plies.Fill(record.ply, record.theta + context.phi, record.Qbar);
+        if (record.Qbar != nullptr)
+            plies.FillOrShare(record.ply, record.theta + context.phi, record.Qbar);
+        else
+            plies.Fill(record.ply, record.theta + context.phi, nullptr);
     }
     SetCurrentItem(lastLayer);
     plies.Finish();
@@ -635,22 +670,20 @@ ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d
     return columns;
 }
 
-void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
-                         const double* depths, int count, double zBottom, double (*shapes)[2][2])
+namespace {
+
+// Column k of a layer's A, B and Qbar at the rows of the four elements of a
+// shape matrix, and of the pass's b and d at their columns.
+struct ShapeColumnVectors {
+    Vec4 A[3], B[3], Q[3], b[3], d[3];
+};
+
+// The shape matrices at count depths of the layer whose columns m holds,
+// element for element as CalcShearStressShape computes them.
+[[gnu::always_inline]] inline void ShapesFromColumns(const ShapeColumnVectors& m, double zOffset,
+                                                      const double* depths, int count, double zBottom,
+                                                      double (*shapes)[2][2])
 {
-    // Column k of A, B and Qbar at the rows of the four elements, and of b
-    // and d at their columns.
-    struct {
-        Vec4 A[3], B[3], Q[3], b[3], d[3];
-    } m;
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        std::memcpy(&m.A[k], layer.A[k], sizeof(Vec4));
-        std::memcpy(&m.B[k], layer.B[k], sizeof(Vec4));
-        std::memcpy(&m.Q[k], layer.Qbar[k], sizeof(Vec4));
-        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
-        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
-    }
     const Vec4 zero = {0.0, 0.0, 0.0, 0.0};
     for (int p = 0; p < count; ++p) {
         const double z = depths[p];
@@ -682,6 +715,59 @@ void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const
         shapes[p][1][0] = R[2];
         shapes[p][1][1] = R[3];
     }
+}
+
+} // namespace
+
+void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerStiffnessIntegrals& layer,
+                         const double* depths, int count, double zBottom, double (*shapes)[2][2])
+{
+    ShapeColumnVectors m;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        std::memcpy(&m.A[k], layer.A[k], sizeof(Vec4));
+        std::memcpy(&m.B[k], layer.B[k], sizeof(Vec4));
+        std::memcpy(&m.Q[k], layer.Qbar[k], sizeof(Vec4));
+        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
+        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
+    }
+    ShapesFromColumns(m, zOffset, depths, count, zBottom, shapes);
+}
+
+void AccumulateLayerShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerShearRecord& record,
+                             LayerIntegralSums& sums, const double* depths, int count, double (*shapes)[2][2])
+{
+    double zt = record.zTop + zOffset;
+    double zb = record.zBottom + zOffset;
+    double scaleA = zb - zt;
+    double scaleB = 0.5 * (zb * zb - zt * zt);
+    double* const* Qbar = record.Qbar->row;
+    ShapeColumnVectors m;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        // Column k: the sums of rows 0, 1 and 2 onto those above, each
+        // element as AccumulateLayerIntegrals adds it.
+        const double q0 = Qbar[0][k], q1 = Qbar[1][k], q2 = Qbar[2][k];
+        const double a0 = sums.A[k] + scaleA * q0;
+        const double a1 = sums.A[3 + k] + scaleA * q1;
+        const double a2 = sums.A[6 + k] + scaleA * q2;
+        const double b0 = sums.B[k] + scaleB * q0;
+        const double b1 = sums.B[3 + k] + scaleB * q1;
+        const double b2 = sums.B[6 + k] + scaleB * q2;
+        sums.A[k] = a0;
+        sums.A[3 + k] = a1;
+        sums.A[6 + k] = a2;
+        sums.B[k] = b0;
+        sums.B[3 + k] = b1;
+        sums.B[6 + k] = b2;
+        // The rows (1, 2, 2, 0) of ShapeRows.
+        m.A[k] = Vec4{a1, a2, a2, a0};
+        m.B[k] = Vec4{b1, b2, b2, b0};
+        m.Q[k] = Vec4{q1, q2, q2, q0};
+        std::memcpy(&m.b[k], columns.b[k], sizeof(Vec4));
+        std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
+    }
+    ShapesFromColumns(m, zOffset, depths, count, record.zBottom, shapes);
 }
 
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,

@@ -132,6 +132,8 @@ struct ShearVarLists {
     VarAtPlace<double> q1{VRD_q1};
     VarAtPlace<double> q2{VRD_q2};
     int loadPartPlace = DirectPlace(IT_LOADPART, VRD_Part, SK_INT);
+    // The key of the response's items.
+    VarAtPlace<int> partLoadType{VRL_loadtype};
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -173,6 +175,8 @@ struct PassLoading {
     LoadingForces forces;
     LayerPassItems* layers = nullptr;
     bool layerItemsComplete = false;
+    // Every item of layers, in any order.
+    const std::vector<Handle>* layerItems = nullptr;
 };
 
 Handle CurrentOf(int type)
@@ -231,33 +235,52 @@ int ShearSlotOf(int loadType)
     return loadType >= 0 && loadType < static_cast<int>(ShearSlots.size()) ? ShearSlots[loadType] : -1;
 }
 
-// The load types of ShearLoadTypes whose layer items the pass writes, one
-// bit each: the failure load types alone for a laminate that stores only the
-// failure items.
-uint64_t LayerShearTypeBits(bool failureItemsOnly)
-{
-    uint64_t bits = 0;
+// The number of load types of ShearLoadTypes whose layer items the pass
+// writes: the failure load types alone for a laminate that stores only the
+// failure items (index 1), else every one.
+const auto LayerShearTypeCounts = [] {
+    std::array<int, 2> counts{SHEAR_LOAD_TYPE_COUNT, 0};
     for (int loadType : ShearLoadTypes)
-        if (!failureItemsOnly || IsFailureLoadType(loadType))
-            bits |= uint64_t{1} << loadType;
-    return bits;
+        counts[1] += IsFailureLoadType(loadType) ? 1 : 0;
+    return counts;
+}();
+
+// The slot in ShearLoadTypes of each load type whose layer items the pass
+// writes (LayerShearTypeCounts), -1 for the others: index 1 for a laminate
+// that stores only the failure items.
+const auto LayerShearSlots = [] {
+    std::array<std::array<int8_t, LLR_RES_TEMP_RES + 1>, 2> slots{};
+    for (int failureItemsOnly = 0; failureItemsOnly < 2; ++failureItemsOnly) {
+        slots[failureItemsOnly].fill(-1);
+        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+            if (failureItemsOnly == 0 || IsFailureLoadType(ShearLoadTypes[t]))
+                slots[failureItemsOnly][ShearLoadTypes[t]] = static_cast<int8_t>(t);
+    }
+    return slots;
+}();
+
+// The slot of the load type in the table, or -1 (also for a load type out
+// of its range).
+inline int SlotIn(const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int loadType)
+{
+    return static_cast<unsigned>(loadType) < slots.size() ? slots[loadType] : -1;
 }
 
-// For each of ShearLoadTypes whose bit is set, the first layer load-response
-// item of the loading among the layer result's children, with pending its
-// pending records among them (ForEachChildOrRecord), else pending children
-// created first; null where there is none, and for the other load types. One
-// walk, which ends once every such load type (typeCount of them) has its
-// item and takes each child's slot from ShearSlots; records of other load
-// types, by the load type their entries hold, are passed over. True when
-// every such load type has its item.
+// For each load type that has a slot in the table (LayerShearSlots), the
+// first layer load-response item of the loading among the layer result's
+// children, with pending its pending records among them (as
+// ForEachChildOrRecordIf visits them), else pending children created first;
+// null where there is none, and for the other load types. One walk, which
+// ends once every such load type (typeCount of them) has its item and takes
+// each child's slot from its load type; records of other load types, by the
+// load type their entries hold, are passed over. Each item found is
+// appended to the list as well. True when every such load type has its
+// item.
 template <bool KeysAtPlaces>
-bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loading, bool pending, uint64_t typeBits,
-                           int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loading, bool pending,
+                           const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
+                           Handle (&found)[SHEAR_LOAD_TYPE_COUNT], std::vector<Handle>& list)
 {
-    auto wanted = [typeBits](int loadType) __attribute__((always_inline)) {
-        return static_cast<unsigned>(loadType) < 64 && ((typeBits >> loadType) & 1) != 0;
-    };
     // The keys of a layer load-response item.
     auto loadTypeOf = [&lists](Handle child) __attribute__((always_inline)) {
         if constexpr (KeysAtPlaces)
@@ -272,28 +295,50 @@ bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loa
             return lists.keys.loading.Of(child);
     };
     int missing = typeCount;
+    // True once every load type has its item.
     auto visit = [&](Handle child) __attribute__((always_inline)) {
         if (child->type != IT_LAYRESXX)
             return false;
-        const int loadType = loadTypeOf(child);
-        if (!wanted(loadType))
-            return false;
-        const int t = ShearSlots[loadType];
-        if (found[t] != nullptr || loadingOf(child) != loading)
+        const int t = SlotIn(slots, loadTypeOf(child));
+        if (t < 0 || found[t] != nullptr || loadingOf(child) != loading)
             return false;
         found[t] = child;
+        list.push_back(child);
         return --missing == 0;
     };
-    ForEachChildOrRecordIf(pending, result, visit, wanted);
-    return missing == 0;
+    if (result == nullptr || missing == 0)
+        return missing == 0;
+    if (!pending) {
+        for (Handle child = FirstChild(result); child != nullptr; child = child->next)
+            if (visit(child))
+                return true;
+        return false;
+    }
+    // ForEachChildOrRecord: the created children before the pending block,
+    // the block's records, then the created children after it.
+    Handle child = FirstCreatedChild(result);
+    if ((result->flags & ITEM_CHILDREN_PENDING) != 0) {
+        const Handle before = child != nullptr ? PendingBlockBefore(result) : nullptr;
+        for (; child != before; child = child->next)
+            if (visit(child))
+                return true;
+        for (const PendingLayerEntry& entry : PendingLayerRecords(result))
+            if (entry.record != nullptr && SlotIn(slots, entry.loadType) >= 0 && visit(entry.record))
+                return true;
+    }
+    for (; child != nullptr; child = child->next)
+        if (visit(child))
+            return true;
+    return false;
 }
 
-bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loading, bool pending, uint64_t typeBits,
-                         int typeCount, Handle (&found)[SHEAR_LOAD_TYPE_COUNT])
+bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loading, bool pending,
+                         const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
+                         Handle (&found)[SHEAR_LOAD_TYPE_COUNT], std::vector<Handle>& list)
 {
     if (lists.loadTypePlace >= 0 && lists.loadingPlace >= 0)
-        return FindLayerShearItemsOf<true>(lists, result, loading, pending, typeBits, typeCount, found);
-    return FindLayerShearItemsOf<false>(lists, result, loading, pending, typeBits, typeCount, found);
+        return FindLayerShearItemsOf<true>(lists, result, loading, pending, slots, typeCount, found, list);
+    return FindLayerShearItemsOf<false>(lists, result, loading, pending, slots, typeCount, found, list);
 }
 
 // The loading's load part of the kind (FindChildItemByIntVar).
@@ -352,22 +397,25 @@ PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarList
     return found;
 }
 
-// With a response, the pass's layer items, in layers (a buffer kept from
-// pass to pass), and then the response's items, looked up in one walk of its
-// children, the response made current as looking up one of them makes it.
+// With a response, the pass's layer items, in layers and, all of them, in
+// list (buffers kept from pass to pass), and then the response's items,
+// looked up in one walk of its children, the response made current as
+// looking up one of them makes it.
 void FindPassItems(const ShearPassContext& context, const LayerShearRecord* records, PassLoading& pass,
-                   std::vector<LayerPassItems>& layers, const ShearVarLists& lists)
+                   std::vector<LayerPassItems>& layers, std::vector<Handle>& list, const ShearVarLists& lists)
 {
     if (pass.response == nullptr)
         return;
     layers.assign(context.layerCount, LayerPassItems{});
+    list.clear();
     pass.layers = layers.data();
+    pass.layerItems = &list;
     pass.layerItemsComplete = true;
     const VarAtPlace<double>& theta = lists.layerResultTheta;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
-    const uint64_t typeBits = LayerShearTypeBits(pass.failureItemsOnly);
-    const int typeCount = std::popcount(typeBits);
+    const auto& slots = LayerShearSlots[pass.failureItemsOnly ? 1 : 0];
+    const int typeCount = LayerShearTypeCounts[pass.failureItemsOnly ? 1 : 0];
     for (int k = 0; k < context.layerCount; ++k) {
         LayerPassItems& items = pass.layers[k];
         // The layer's result at phi (LayerResultAt).
@@ -381,12 +429,12 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         // holds.
         items.pending =
             laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
-        const bool complete =
-            FindLayerShearItems(lists, items.result, pass.loading, items.pending, typeBits, typeCount, items.responses);
+        const bool complete = FindLayerShearItems(lists, items.result, pass.loading, items.pending, slots, typeCount,
+                                                  items.responses, list);
         pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
-    const VarAtPlace<int> partLoadType{VRL_loadtype};
+    const VarAtPlace<int>& partLoadType = lists.partLoadType;
     int missing = SHEAR_LOAD_TYPE_COUNT;
     for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr && missing > 0;
          child = child->next) {
@@ -657,12 +705,13 @@ void LamClearTransverseShearResults(const ShearPassContext& context, const Shear
 // forces, as LamCalcLoadTypeShear of each in turn gives them, once every
 // layer item that they write exists: each load type only clears its results
 // (LamClearTransverseShearResults), the items are distinct and the order of
-// the writes is not seen, so each layer's items are cleared together. The
-// records and the context are left as the last load type with an item in
-// the response leaves them. False, with nothing written, when a layer item
+// the writes is not seen, so each layer's items are cleared together, or
+// all of them in one run of the pass's list when the response has an item
+// of every load type that has layer items. The context is left as the last
+// load type with an item in the response leaves it (the records' layer
+// items are not read again). False, with nothing written, when a layer item
 // is missing: the load types create those in turn.
-bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* records, PassLoading& pass,
-                                 const ShearVarLists& lists)
+bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, const ShearVarLists& lists)
 {
     if (pass.response == nullptr)
         return true;
@@ -694,18 +743,28 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, LayerShearRecord* re
     // The layer items, found as IT_LAYRESXX items, take the zeros at the
     // block's place where it has one.
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
-    for (int k = 0; k < context.layerCount; ++k) {
-        const LayerPassItems& items = pass.layers[k];
-        for (int t = 0; t <= last; ++t) {
-            Handle item = items.responses[t];
-            if (!layerItems[t] || item == nullptr)
-                continue;
-            if (place >= 0)
-                ZeroBlock<12>::ClearAt(item, place);
-            else
-                lists.layerPoints.Write(item, zeros);
+    // The list holds the layer items of the load types that have them: when
+    // each of those has its laminate item, each clears its layer items.
+    bool listCleared = true;
+    for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+        listCleared = listCleared && (pass.parts[t] != nullptr ||
+                                      !(IsFailureLoadType(ShearLoadTypes[t]) || !pass.failureItemsOnly));
+    if (listCleared && place >= 0) {
+        for (Handle item : *pass.layerItems)
+            ZeroBlock<12>::ClearAt(item, place);
+    } else {
+        for (int k = 0; k < context.layerCount; ++k) {
+            const LayerPassItems& items = pass.layers[k];
+            for (int t = 0; t <= last; ++t) {
+                Handle item = items.responses[t];
+                if (!layerItems[t] || item == nullptr)
+                    continue;
+                if (place >= 0)
+                    ZeroBlock<12>::ClearAt(item, place);
+                else
+                    lists.layerPoints.Write(item, zeros);
+            }
         }
-        records[k].layerResult = layerItems[last] ? items.responses[last] : nullptr;
     }
     pass.lastLookedUp = last;
     context.loadType = ShearLoadTypes[last];
@@ -903,8 +962,9 @@ void LamCalcTransverseShearStresses()
             // The layers' items of the pass, kept from pass to pass (a pass
             // of the mode runs alone).
             thread_local std::vector<LayerPassItems> layers;
-            FindPassItems(context, records, pass, layers, lists);
-            if (anyForces || !ClearPassWithoutShearForces(context, records, pass, lists))
+            thread_local std::vector<Handle> layerItems;
+            FindPassItems(context, records, pass, layers, layerItems, lists);
+            if (anyForces || !ClearPassWithoutShearForces(context, pass, lists))
                 for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
                     if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))
                         break;

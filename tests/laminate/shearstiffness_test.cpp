@@ -7,9 +7,12 @@
 // single isotropic layer gives K = 5/6 G h.
 #include "laminate/shear_fixture.h"
 
+#include "laminate/laminate_internal.h"
 #include "laminate/results_internal.h"
 
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -269,6 +272,54 @@ TEST_F(ShearStiffnessTest, PliesWithoutTransverseModuliGiveNoStiffness)
                     VRL_kNSA_55, VRL_kNCA_44, VRL_kNCA_45, VRL_kNCA_55, VRL_G_zx, VRL_G_yz, VRL_k_44, VRL_k_55,
                     VRL_k_45})
         EXPECT_EQ(Value(result, var), DBL_MAX) << GetVarName(var);
+}
+
+// The inverses of the plies' transverse shear stiffness kept from pass to
+// pass serve only the moduli and angles they were made from: after each
+// change of a ply's G23 or G31 (written in place, as a sample writes them)
+// or of the laminate angle (also to -0, whose layer angles are -0 where the
+// layer's is), and back, the moduli are those of a computation from
+// scratch, bit for bit.
+TEST_F(ShearStiffnessTest, KeptInversesServeOnlyTheModuliAndAnglesTheyWereMadeFrom)
+{
+    const Handle ply = FindItemByName("R", VRP_Name, IT_PLY);
+    BuildLayers({{"R", 30, T}, {"R", -0.0, T}, {"TI", 90, T}, {"R", -0.0, T}});
+    constexpr int moduliVars[] = {VRL_kSA_44,  VRL_kSA_45,  VRL_kSA_55,  VRL_kCA_44,  VRL_kCA_45,
+                                  VRL_kCA_55,  VRL_kNSA_44, VRL_kNSA_45, VRL_kNSA_55, VRL_kNCA_44,
+                                  VRL_kNCA_45, VRL_kNCA_55, VRL_G_zx,    VRL_G_yz};
+    auto moduli = [&](double angle, bool kept) {
+        // The results dropped, so that the pass runs.
+        SetCurrentItem(ply);
+        MarkItemChanged(IT_PLY);
+        SetCurrentItem(laminate);
+        SetShearInversesKept(kept);
+        EXPECT_EQ(LamCalcTransverseShearModuli(angle), 1);
+        SetShearInversesKept(true);
+        std::vector<uint64_t> bits;
+        Handle result = ResultAt(angle);
+        for (int var : moduliVars)
+            bits.push_back(std::bit_cast<uint64_t>(Value(result, var)));
+        return bits;
+    };
+    const struct {
+        const char* what;
+        double g23, g31, angle;
+    } cases[] = {
+        {"start", G23, G31, 0.0},
+        {"G23 of the ply", 1.5 * G23, G31, 0.0},
+        {"G31 of the ply", 1.5 * G23, 0.7 * G31, 0.0},
+        {"laminate angle", 1.5 * G23, 0.7 * G31, 30.0},
+        {"laminate angle -0", 1.5 * G23, 0.7 * G31, -0.0},
+        {"laminate angle +0", 1.5 * G23, 0.7 * G31, 0.0},
+        {"back to the start", G23, G31, 0.0},
+    };
+    for (const auto& c : cases) {
+        SetItemDoubleVar(c.g23, VRP_G_23, ply);
+        SetItemDoubleVar(c.g31, VRP_G_31, ply);
+        const std::vector<uint64_t> next = moduli(c.angle, true);
+        EXPECT_EQ(next, moduli(c.angle, false)) << c.what;
+        EXPECT_NE(std::bit_cast<double>(next[1]), 0.0) << c.what << ": the coupling term is exercised";
+    }
 }
 
 } // namespace

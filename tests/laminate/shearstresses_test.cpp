@@ -3,8 +3,10 @@
 // the shear forces of each load type, normalized-stress loadings, the ply
 // axes, the core tables of a sandwich, the sandwich core shear of beam theory
 // against a section computed by hand, and the layer maxima of the FE solver.
+#include "laminate/laminate_internal.h"
 #include "laminate/shear_fixture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -217,6 +219,75 @@ TEST_F(ShearStressTest, WithoutShearForcesTheResultsArePlusZeroAndTheCurrentItem
                 EXPECT_TRUE(isPlusZero(Value(Part(response, loadType), var)))
                     << what << " type " << loadType << " " << GetVarName(var);
         }
+    }
+}
+
+// Without shear forces a load type whose laminate item the response lacks
+// is passed over as the pass with forces passes it over: its layer items
+// keep their values, while every other load type is cleared; also for a
+// laminate that stores only the failure items, whose layers have items of
+// the actual loads alone.
+TEST_F(ShearStressTest, WithoutShearForcesALoadTypeWithoutLaminateItemKeepsItsLayerValues)
+{
+    constexpr int loadTypes[] = {LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT, LLR_RES_MECH, LLR_RES_ACT};
+    auto pass = [&](double q) {
+        SetShearForces(variablePart, q, 0.5 * q);
+        SetShearForces(constantPart, 0.25 * q, q);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamCalcTransverseShearStresses();
+    };
+    const struct {
+        const char* name;
+        bool failureItemsOnly;
+        std::vector<int> withoutInTurn;
+    } cases[] = {
+        {"every item", false, {LLR_CONST_MECH, LLR_RES_ACT}},
+        {"failure items only", true, {LLR_RES_MECH, LLR_CONST_ACT}},
+    };
+    for (const auto& c : cases) {
+        BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", 90, 0.125 * MM}}, c.name);
+        LamLoadCalcFailureItemsOnly(c.failureItemsOnly ? laminate : nullptr);
+        SetShearForces(variablePart, 2.0e4, 1.0e4);
+        SetCurrentItem(loading);
+        LamLoadCalc(0.0);
+        Handle response = Response(loading, 0.0);
+        ASSERT_NE(response, nullptr) << c.name;
+        std::vector<int> missing;
+        for (int without : c.withoutInTurn) {
+            pass(2.0e4);
+            ASSERT_NE(Part(response, without), nullptr) << c.name << " type " << without;
+            DeleteStoreItem(Part(response, without));
+            missing.push_back(without);
+            auto isMissing = [&](int loadType) {
+                return std::find(missing.begin(), missing.end(), loadType) != missing.end();
+            };
+            std::vector<double> kept;
+            for (int loadType : loadTypes)
+                for (int k = 0; k < 3; ++k)
+                    if (Handle item = LayerItem(k, loadType); item != nullptr && isMissing(loadType)) {
+                        kept.push_back(Value(item, VRY_sig_zxm));
+                        EXPECT_NE(kept.back(), 0.0) << c.name << " type " << loadType << " layer " << k;
+                    }
+            pass(-0.0);
+            size_t i = 0;
+            for (int loadType : loadTypes) {
+                const bool passedOver = isMissing(loadType);
+                for (int k = 0; k < 3; ++k) {
+                    Handle item = LayerItem(k, loadType);
+                    ASSERT_EQ(item != nullptr, !c.failureItemsOnly || IsFailureLoadType(loadType))
+                        << c.name << " type " << loadType << " layer " << k;
+                    if (item == nullptr)
+                        continue;
+                    const double value = Value(item, VRY_sig_zxm);
+                    if (passedOver)
+                        EXPECT_EQ(value, kept[i++]) << c.name << " type " << loadType << " layer " << k;
+                    else
+                        EXPECT_EQ(std::bit_cast<uint64_t>(value), 0u) << c.name << " type " << loadType;
+                }
+            }
+        }
+        LamLoadCalcFailureItemsOnly(nullptr);
     }
 }
 
