@@ -679,8 +679,9 @@ ShearStressPoint* NewShearStressPoints(int count);
 // Fills the records of the first layerCount stack layers of the current
 // laminate (the last of them made current): layer, ply, angle, z, kind, point
 // count and Qbar (LayerFillQbar; for records without matrices only its
-// evaluations, with what they store and leave current); clears their layer
-// results. The context's total point count becomes the sum of the counts.
+// evaluations, with what they store and leave current; a layer whose ply and
+// angle an earlier record of the pass has points at that record's Qbar, which
+// the passes only read); clears their layer results. The context's total point count becomes the sum of the counts.
 void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount);
 
 // Copies VRP_Q_bar of the layer's ply at VRY_Ltheta + phi (taken into
