@@ -127,6 +127,59 @@ double DifferenceWithCut(double a, double b)
     return SumWithCut(a, 0.0 - ZeroIfUndefined(b));
 }
 
+// Two response values at once. Each lane of an operation on pairs gets what
+// the scalar expression gives the value alone (the arithmetic is IEEE per
+// lane).
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = int64_t __attribute__((vector_size(16)));
+
+Pair PairAt(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Pair Splat(double x)
+{
+    return Pair{x, x};
+}
+
+// ZeroIfUndefined of each lane.
+Pair ZeroIfUndefinedPair(Pair v)
+{
+    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & ~(v == Splat(DBL_MAX)));
+}
+
+// SumWithCut of each lane.
+Pair SumWithCutPair(Pair a, Pair b)
+{
+    constexpr double Cancellation = 1e-13;
+    const PairBits magnitude = {INT64_MAX, INT64_MAX};
+    a = ZeroIfUndefinedPair(a);
+    b = ZeroIfUndefinedPair(b);
+    const Pair sum = a + b;
+    const Pair absSum = reinterpret_cast<Pair>(reinterpret_cast<PairBits>(sum) & magnitude);
+    const Pair absA = reinterpret_cast<Pair>(reinterpret_cast<PairBits>(a) & magnitude);
+    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(sum) & ~(absSum < absA * Splat(Cancellation)));
+}
+
+// values[i] := op(values[i], others[i]) for the values of two load
+// responses, two by two (op takes pairs; the last value goes as a pair with
+// a copy of itself).
+template <typename Op>
+void CombinePairs(double* values, const double* others, Op op)
+{
+    constexpr int N = LAM_RESPONSE_VALUE_COUNT;
+    int i = 0;
+    for (; i + 2 <= N; i += 2) {
+        const Pair result = op(PairAt(values + i), PairAt(others + i));
+        std::memcpy(values + i, &result, sizeof result);
+    }
+    if constexpr (N % 2 != 0)
+        values[i] = op(Splat(values[i]), Splat(others[i]))[0];
+}
+
 // The values of a load-response item, read once into a local array; Store
 // writes back to the item the values set since.
 class LamResponse {
@@ -210,22 +263,26 @@ public:
     // the same for +0 values, so leaving the zero path is always exact.)
     // Terms that are all +0 add sign * +0 to each value (undefined as 0),
     // which the cut never takes either: |a + 0| is |a|.
+    // The values go two by two, each as the scalar sums give it.
     void Combine(const LamResponse& other, double sign)
     {
         written_ = AllValues;
         zeroOrUndefined_ = -1;
+        const Pair signs = Splat(sign);
         if (zero_) {
             if (other.zero_ || other.AllZeroOrUndefined())
                 return;
-            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
-                values_[i] = 0.0 + ZeroIfUndefined(sign * ZeroIfUndefined(other.values_[i]));
+            CombinePairs(values_.data(), other.values_.data(), [&](Pair, Pair b) {
+                return Splat(0.0) + ZeroIfUndefinedPair(signs * ZeroIfUndefinedPair(b));
+            });
             zero_ = false;
         } else if (other.zero_) {
-            const double term = sign * 0.0;
-            for (double& value : values_)
-                value = ZeroIfUndefined(value) + term;
+            const Pair term = Splat(sign * 0.0);
+            CombinePairs(values_.data(), other.values_.data(),
+                         [&](Pair a, Pair) { return ZeroIfUndefinedPair(a) + term; });
         } else {
-            CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
+            CombinePairs(values_.data(), other.values_.data(),
+                         [&](Pair a, Pair b) { return SumWithCutPair(a, signs * ZeroIfUndefinedPair(b)); });
         }
     }
 
@@ -241,10 +298,24 @@ private:
     bool AllZeroOrUndefined() const
     {
         if (zeroOrUndefined_ < 0)
-            zeroOrUndefined_ =
-                std::all_of(values_.begin(), values_.end(), [](double v) { return ZeroIfUndefined(v) == 0.0; }) ? 1
-                                                                                                                : 0;
+            zeroOrUndefined_ = ScanZeroOrUndefined() ? 1 : 0;
         return zeroOrUndefined_ != 0;
+    }
+
+    // The values two by two, up to the first pair with a value other than
+    // 0 or undefined.
+    bool ScanZeroOrUndefined() const
+    {
+        constexpr int N = LAM_RESPONSE_VALUE_COUNT;
+        const double* values = values_.data();
+        int i = 0;
+        for (; i + 2 <= N; i += 2) {
+            const Pair v = PairAt(values + i);
+            const PairBits zeros = (v == Splat(0.0)) | (v == Splat(DBL_MAX));
+            if ((zeros[0] & zeros[1]) == 0)
+                return false;
+        }
+        return i == N || ZeroIfUndefined(values[i]) == 0.0;
     }
 
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
@@ -298,9 +369,31 @@ int AssembleLamMatrix6(int varP, int varQ, int varR, double out[36])
     return 1;
 }
 
+// What the products with one 6 x 6 laminate matrix know of it, kept from
+// response to response (a load edit leaves the laminate's matrices as they
+// were): the bits of the three 3 x 3 matrices it is made of (inputs), whether
+// all their elements are finite (-1 before), its assembly and its last
+// product of a non-zero x. Each use first compares the matrices it reads with
+// the inputs, and whatever else is kept goes when they differ in any bit.
+struct KnownMatrix6 {
+    uint64_t generation = 0; // a new number whenever the inputs change, 0 before any
+    double inputs[27];
+    int finite = -1;
+    bool assembled = false;
+    double values[36];
+    bool multiplied = false;
+    double lastX[6];
+    double lastY[6];
+};
+
+KnownMatrix6 knownStiffness;
+KnownMatrix6 knownCompliance;
+uint64_t knownMatrixGenerations = 0;
+
 // What the response operations read of the current laminate and its current
 // result, each looked up at its first use and then kept: the thickness and
-// the 6 x 6 stiffness and compliance.
+// the 6 x 6 stiffness and compliance (with what is known of their products
+// from earlier responses, for matrices of the same bits).
 class LaminateTerms {
 public:
     double Thickness()
@@ -320,18 +413,38 @@ public:
 
 private:
     struct Matrix6 {
-        Matrix6(int varP, int varQ, int varR) : vars{varP, varQ, varR} {}
+        Matrix6(int varP, int varQ, int varR, KnownMatrix6& known) : vars{varP, varQ, varR}, kept(known) {}
         int vars[3];
-        int known = -1;  // 1 when all three matrices are defined, 0 when not, -1 before
-        int finite = -1; // 1 when all their elements are finite, -1 before
-        bool assembled = false;
+        int known = -1; // 1 when all three matrices are defined, 0 when not, -1 before
         const double* parts[3];
-        double values[36];
-        // The last product of a non-zero x, kept for an equal x.
-        bool multiplied = false;
-        double lastX[6];
-        double lastY[6];
+        KnownMatrix6& kept;
+        // The generation of kept when its inputs were found to be the
+        // parts' elements; 0 before.
+        uint64_t generation = 0;
     };
+
+    // What is kept of the matrix, for its elements as they were at its
+    // first use: the same as before when they equal the inputs bit for bit,
+    // else taken as the new inputs with nothing known of them.
+    static KnownMatrix6& Known(Matrix6& matrix)
+    {
+        KnownMatrix6& kept = matrix.kept;
+        if (matrix.generation != 0 && matrix.generation == kept.generation)
+            return kept;
+        bool same = kept.generation != 0;
+        for (int k = 0; k < 3 && same; ++k)
+            same = std::memcmp(kept.inputs + 9 * k, matrix.parts[k], 9 * sizeof(double)) == 0;
+        if (!same) {
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(kept.inputs + 9 * k, matrix.parts[k], 9 * sizeof(double));
+            kept.finite = -1;
+            kept.assembled = false;
+            kept.multiplied = false;
+            kept.generation = ++knownMatrixGenerations;
+        }
+        matrix.generation = kept.generation;
+        return kept;
+    }
 
     bool Multiply(Matrix6& matrix, const double x[6], double y[6])
     {
@@ -347,37 +460,36 @@ private:
         }
         if (matrix.known == 0)
             return false;
+        KnownMatrix6& kept = Known(matrix);
         // MatVec6Sorted gives +0 for a zero x and a finite matrix; that
         // needs no assembly.
         if (std::all_of(x, x + 6, [](double v) { return v == 0.0; })) {
-            if (matrix.finite < 0)
-                matrix.finite = std::all_of(matrix.parts, matrix.parts + 3, [](const double* M) {
-                    return std::all_of(M, M + 9, [](double v) { return std::isfinite(v); });
-                });
-            if (matrix.finite != 0) {
+            if (kept.finite < 0)
+                kept.finite = std::all_of(kept.inputs, kept.inputs + 27, [](double v) { return std::isfinite(v); });
+            if (kept.finite != 0) {
                 std::fill(y, y + 6, 0.0);
                 return true;
             }
         }
-        if (matrix.multiplied && std::memcmp(matrix.lastX, x, sizeof matrix.lastX) == 0) {
-            std::copy(matrix.lastY, matrix.lastY + 6, y);
+        if (kept.multiplied && std::memcmp(kept.lastX, x, sizeof kept.lastX) == 0) {
+            std::copy(kept.lastY, kept.lastY + 6, y);
             return true;
         }
-        if (!matrix.assembled) {
-            Assemble6(matrix.parts[0], matrix.parts[1], matrix.parts[2], matrix.values);
-            matrix.assembled = true;
+        if (!kept.assembled) {
+            Assemble6(kept.inputs, kept.inputs + 9, kept.inputs + 18, kept.values);
+            kept.assembled = true;
         }
-        MatVec6Sorted(matrix.values, x, y);
-        std::copy(x, x + 6, matrix.lastX);
-        std::copy(y, y + 6, matrix.lastY);
-        matrix.multiplied = true;
+        MatVec6Sorted(kept.values, x, y);
+        std::copy(x, x + 6, kept.lastX);
+        std::copy(y, y + 6, kept.lastY);
+        kept.multiplied = true;
         return true;
     }
 
     double thickness_ = 0.0;
     bool thicknessRead_ = false;
-    Matrix6 stiffness_{VRL_SA, VRL_SB, VRL_SD};
-    Matrix6 compliance_{VRL_CA, VRL_CB, VRL_CD};
+    Matrix6 stiffness_{VRL_SA, VRL_SB, VRL_SD, knownStiffness};
+    Matrix6 compliance_{VRL_CA, VRL_CB, VRL_CD, knownCompliance};
 };
 
 // group := M x for a 3 x 3 matrix of the current result item, or undefined.
@@ -1075,6 +1187,12 @@ Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items)
 }
 
 } // namespace
+
+void LamForgetKeptLaminateMatrices()
+{
+    knownStiffness = KnownMatrix6{};
+    knownCompliance = KnownMatrix6{};
+}
 
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
 {
