@@ -302,20 +302,23 @@ private:
         return zeroOrUndefined_ != 0;
     }
 
-    // The values two by two, up to the first pair with a value other than
-    // 0 or undefined.
+    // The first two values, then blocks of eight, then the last one, up to
+    // the first of them with a value other than 0 or undefined.
     bool ScanZeroOrUndefined() const
     {
-        constexpr int N = LAM_RESPONSE_VALUE_COUNT;
+        static_assert(LAM_RESPONSE_VALUE_COUNT == 2 + 3 * 8 + 1);
         const double* values = values_.data();
-        int i = 0;
-        for (; i + 2 <= N; i += 2) {
+        auto zeros = [&](int i) {
             const Pair v = PairAt(values + i);
-            const PairBits zeros = (v == Splat(0.0)) | (v == Splat(DBL_MAX));
-            if ((zeros[0] & zeros[1]) == 0)
+            return (v == Splat(0.0)) | (v == Splat(DBL_MAX));
+        };
+        auto all = [](PairBits z) { return __builtin_ia32_movmskpd(reinterpret_cast<Pair>(z)) == 3; };
+        if (!all(zeros(0)))
+            return false;
+        for (int i = 2; i < 26; i += 8)
+            if (!all(zeros(i) & zeros(i + 2) & zeros(i + 4) & zeros(i + 6)))
                 return false;
-        }
-        return i == N || ZeroIfUndefined(values[i]) == 0.0;
+        return ZeroIfUndefined(values[26]) == 0.0;
     }
 
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
@@ -907,10 +910,11 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
     if (actual == nullptr || mechanical == nullptr || internal == nullptr)
         return 0;
     auto define = [&] {
+        const bool given = internalValues != nullptr && internalValues->Item() == internal;
         std::optional<LamResponse> read;
-        const LamResponse& internalResponse = internalValues != nullptr && internalValues->Item() == internal
-                                                  ? *internalValues
-                                                  : read.emplace(internal);
+        if (!given)
+            read.emplace(internal);
+        const LamResponse& internalResponse = given ? *internalValues : *read;
         PartResponses responses{definition->zeroesActual ? LamResponse::Zeros(actual) : LamResponse(actual),
                                 definition->zeroesMechanical ? LamResponse::Zeros(mechanical)
                                                              : LamResponse(mechanical),
