@@ -195,6 +195,24 @@ public:
         return response;
     }
 
+    // A response to make in place (ReadFrom, ZerosFor) before any use.
+    LamResponse() = default;
+
+    // In place, what LamResponse(item) and Zeros(item) make.
+    void ReadFrom(Handle item)
+    {
+        item_ = item;
+        Lists().laminate.Read(item, values_.data());
+        written_ = 0;
+        zero_ = false;
+        zeroOrUndefined_ = -1;
+    }
+    void ZerosFor(Handle item)
+    {
+        item_ = item;
+        Zero();
+    }
+
     Handle Item() const { return item_; }
 
     // A response of no item whose values are all unset, for computing the
@@ -290,8 +308,6 @@ public:
     void Store() const { Lists().laminate.WriteChanged(item_, values_.data(), written_); }
 
 private:
-    friend class KeptResponses;
-    LamResponse() = default;
 
     // True when every value is 0 of either sign or undefined; found once
     // until a value changes.
@@ -722,8 +738,8 @@ int ScaleByThickness(double (*forceFactor)(double h), double (*momentFactor)(dou
 // The values of the three load-response items of one load part, with the
 // laminate terms the definition reads.
 struct PartResponses {
-    LamResponse actual;
-    LamResponse mechanical;
+    LamResponse& actual;
+    LamResponse& mechanical;
     const LamResponse& internal;
     LaminateTerms& terms;
 };
@@ -844,23 +860,24 @@ class KeptResponses {
 public:
     KeptResponses() { std::fill(std::begin(slotOf_), std::end(slotOf_), -1); }
 
-    // Keeps the values of the response's item as the load type's, in place
-    // of any kept before for it.
-    void Keep(int loadType, const LamResponse& response)
+    // Where the response of the item of the load type is made and computed:
+    // the load type's slot, in place of any kept before for it, when the
+    // values of the item may be kept (Of then finds them there), else
+    // other.
+    LamResponse& Place(int loadType, Handle item, LamResponse& other)
     {
         if (loadType < 0 || loadType >= LLR_RES_ACT)
-            return;
+            return other;
         int slot = std::exchange(slotOf_[loadType], -1);
-        Handle item = response.Item();
         if (item == nullptr || item->type != IT_LAMLRSXX || !Lists().laminate.AllDirect())
-            return;
+            return other;
         if (slot < 0) {
             if (count_ == Room)
-                return;
+                return other;
             slot = count_++;
         }
-        slots_[slot] = response;
         slotOf_[loadType] = static_cast<signed char>(slot);
+        return slots_[slot];
     }
 
     // The values kept for the item of the load type, or null.
@@ -915,17 +932,24 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         if (!given)
             read.emplace(internal);
         const LamResponse& internalResponse = given ? *internalValues : *read;
-        PartResponses responses{definition->zeroesActual ? LamResponse::Zeros(actual) : LamResponse(actual),
-                                definition->zeroesMechanical ? LamResponse::Zeros(mechanical)
-                                                             : LamResponse(mechanical),
-                                internalResponse, terms};
+        // Made where their values are kept, when they are.
+        LamResponse actualHere, mechanicalHere;
+        LamResponse& actualResponse =
+            kept != nullptr ? kept->Place(base + LLR_VAR_ACT, actual, actualHere) : actualHere;
+        LamResponse& mechanicalResponse =
+            kept != nullptr ? kept->Place(base + LLR_VAR_MECH, mechanical, mechanicalHere) : mechanicalHere;
+        if (definition->zeroesActual)
+            actualResponse.ZerosFor(actual);
+        else
+            actualResponse.ReadFrom(actual);
+        if (definition->zeroesMechanical)
+            mechanicalResponse.ZerosFor(mechanical);
+        else
+            mechanicalResponse.ReadFrom(mechanical);
+        PartResponses responses{actualResponse, mechanicalResponse, internalResponse, terms};
         definition->define(responses);
         responses.actual.Store();
         responses.mechanical.Store();
-        if (kept != nullptr) {
-            kept->Keep(base + LLR_VAR_ACT, responses.actual);
-            kept->Keep(base + LLR_VAR_MECH, responses.mechanical);
-        }
     };
     if (part == nullptr || GetItemIntVar(part, VRD_Choice) == LOADING_A) {
         define();
@@ -1162,20 +1186,24 @@ void CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int 
                           KeptResponses* kept)
 {
     const int base = internalType - LLR_VAR_INT;
-    LamResponse internal = LamResponse::Zeros(items[internalType]);
-    for (int loadType : {base + LLR_VAR_TEMP, base + LLR_VAR_MOIST}) {
+    // Each response is made where its values are kept, when they are.
+    LamResponse internalHere, termsHere[2];
+    auto place = [&](int loadType, LamResponse& other) -> LamResponse& {
+        return kept != nullptr ? kept->Place(loadType, items[loadType], other) : other;
+    };
+    LamResponse& internal = place(internalType, internalHere);
+    internal.ZerosFor(items[internalType]);
+    for (int k = 0; k < 2; ++k) {
+        const int loadType = k == 0 ? base + LLR_VAR_TEMP : base + LLR_VAR_MOIST;
         Handle term = items[loadType];
         if (term == nullptr)
             continue;
-        const LamResponse values(term);
+        LamResponse& values = place(loadType, termsHere[k]);
+        values.ReadFrom(term);
         internal.Combine(values, 1.0);
-        if (kept != nullptr)
-            kept->Keep(loadType, values);
     }
     StrainsFromResultants(internal, terms);
     internal.Store();
-    if (kept != nullptr)
-        kept->Keep(internalType, internal);
     ApplyLoadDefinition(&items, &internal, terms, kept);
 }
 
