@@ -430,6 +430,18 @@ public:
     bool Stiffness(const double x[6], double y[6]) { return Multiply(stiffness_, x, y); }
     bool Compliance(const double x[6], double y[6]) { return Multiply(compliance_, x, y); }
 
+    // Whether the compliance is defined and, when it is, the generation of
+    // what is kept of it: equal generations mean equal elements, bit for
+    // bit.
+    bool ComplianceGeneration(uint64_t& generation)
+    {
+        Resolve(compliance_);
+        if (compliance_.known == 0)
+            return false;
+        generation = Known(compliance_).generation;
+        return true;
+    }
+
 private:
     struct Matrix6 {
         Matrix6(int varP, int varQ, int varR, KnownMatrix6& known) : vars{varP, varQ, varR}, kept(known) {}
@@ -465,18 +477,24 @@ private:
         return kept;
     }
 
+    // The matrices looked up at their first use.
+    static void Resolve(Matrix6& matrix)
+    {
+        if (matrix.known >= 0)
+            return;
+        Handle result = CurrentOrNull(IT_LAMRES);
+        matrix.known = 1;
+        for (int k = 0; k < 3; ++k) {
+            const double* M = ItemMatrix(result, matrix.vars[k]);
+            matrix.parts[k] = M;
+            if (M == nullptr || !IsDefined(M[0]))
+                matrix.known = 0;
+        }
+    }
+
     bool Multiply(Matrix6& matrix, const double x[6], double y[6])
     {
-        if (matrix.known < 0) {
-            Handle result = CurrentOrNull(IT_LAMRES);
-            matrix.known = 1;
-            for (int k = 0; k < 3; ++k) {
-                const double* M = ItemMatrix(result, matrix.vars[k]);
-                matrix.parts[k] = M;
-                if (M == nullptr || !IsDefined(M[0]))
-                    matrix.known = 0;
-            }
-        }
+        Resolve(matrix);
         if (matrix.known == 0)
             return false;
         KnownMatrix6& kept = Known(matrix);
@@ -1121,6 +1139,42 @@ ComputedLamResponse ComputeResultantsWithStresses(const double resultants[6], La
 
 } // namespace
 
+namespace {
+
+// The response of zero resultants, kept from response to response with
+// whether the compliance was defined, the generation of what is kept of it
+// and the bits of the thickness, which are all it reads.
+struct KeptZeroResponse {
+    bool held = false;
+    bool known = false;
+    uint64_t generation = 0;
+    double thickness = 0.0;
+    ComputedLamResponse response;
+};
+
+KeptZeroResponse keptZeroResponse;
+
+// ComputeResultantsWithStresses of zero resultants.
+ComputedLamResponse ZeroResponse(LaminateTerms& terms)
+{
+    uint64_t generation = 0;
+    const bool known = terms.ComplianceGeneration(generation);
+    const double thickness = terms.Thickness();
+    KeptZeroResponse& kept = keptZeroResponse;
+    if (kept.held && kept.known == known && kept.generation == generation &&
+        std::memcmp(&kept.thickness, &thickness, sizeof thickness) == 0)
+        return kept.response;
+    const double zeros[6] = {};
+    kept.response = ComputeResultantsWithStresses(zeros, terms);
+    kept.held = true;
+    kept.known = known;
+    kept.generation = generation;
+    kept.thickness = thickness;
+    return kept.response;
+}
+
+} // namespace
+
 ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6])
 {
     LaminateTerms terms;
@@ -1224,6 +1278,7 @@ void LamForgetKeptLaminateMatrices()
 {
     knownStiffness = KnownMatrix6{};
     knownCompliance = KnownMatrix6{};
+    keptZeroResponse = KeptZeroResponse{};
 }
 
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
@@ -1254,11 +1309,10 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
             // response of zero resultants, which the variable part's terms
             // give from the laminate and its result current now, as the
             // terms find them.
-            const double zeros[6] = {};
             HygroTermsShared& hygro = parts.hygro;
             hygro.zeroResponseOf[0] = CurrentLaminate();
             hygro.zeroResponseOf[1] = CurrentOrNull(IT_LAMRES);
-            hygro.zeroResponse = ComputeResultantsWithStresses(zeros, variableTerms);
+            hygro.zeroResponse = ZeroResponse(variableTerms);
             hygro.zeroResponseKnown = true;
         }
 

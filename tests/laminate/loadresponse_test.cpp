@@ -794,11 +794,12 @@ TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
     EXPECT_EQ(run(first, ReferenceTemperature, 1.5e4), once);
 }
 
-// The response operations keep the laminate's 6 x 6 matrices and their last
-// products from response to response while the matrices stay the same bit
-// for bit. After each edit in turn (each changes what the matrices are made
-// of, the load, or only the sign of an angle's zero) the next response
-// holds what it holds when computed again with nothing kept.
+// The response operations keep the laminate's 6 x 6 matrices, their last
+// products and the response of zero resultants from response to response
+// while the matrices stay the same bit for bit. After each edit in turn
+// (each changes what the matrices are made of, the load, only the sign of
+// an angle's zero, or an element of the compliance written in place) the
+// next response holds what it holds when computed again with nothing kept.
 TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
 {
     Build(HandLaminate{{0, 45, -30, 90}});
@@ -842,6 +843,14 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         {"variable force", [&] { setLoad(variablePart, VRD_f1, -3.0e4); }, true},
         {"constant moment", [&] { setLoad(constantPart, VRD_m1, 40.0); }, true},
         {"constant temperature", [&] { setLoad(constantPart, VRD_tt, ReferenceTemperature + 70.0); }, true},
+        {"compliance element infinite",
+         [&] {
+             for (Handle result : ChildrenOf(laminate, IT_LAMRES))
+                 if (GetItemDoubleVar(VRL_theta, result) == 0.0)
+                     ItemMatrix(result, VRL_CA)[1] = std::numeric_limits<double>::infinity();
+             changed(variablePart, IT_LOADPART);
+         },
+         true},
     };
     std::vector<uint64_t> last = run();
     for (const auto& [name, edit, changes] : edits) {
