@@ -105,6 +105,8 @@ struct ResponseLists {
     DoubleVarList<LAM_RESPONSE_VALUE_COUNT> laminate{LamResponseVarList};
     DoubleVarList<LAYER_RESPONSE_VALUE_COUNT> layer{LayerResponseVarList};
     DoubleVarList<6> loadPart{LoadPartComponents};
+    // The place of VRL_loadtype in load-response items (-1: not at a place).
+    int loadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
 };
 
 const ResponseLists& Lists()
@@ -250,13 +252,13 @@ public:
 
     void Set(int group, const double values[3])
     {
-        bool plusZeros = true;
+        uint64_t bits = 0;
         for (int c = 0; c < 3; ++c) {
             values_[group + c] = values[c];
-            plusZeros &= std::bit_cast<uint64_t>(values[c]) == 0;
+            bits |= std::bit_cast<uint64_t>(values[c]);
         }
         written_ |= uint64_t{7} << group;
-        zero_ = zero_ && plusZeros;
+        zero_ &= bits == 0; // all three +0
         zeroOrUndefined_ = -1;
     }
 
@@ -1262,11 +1264,14 @@ void CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int 
 }
 
 // A new load-response item of the load type under the current load
-// response, current on return (null when it cannot be made).
-Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items)
+// response, current on return (null when it cannot be made); its load type
+// written at the place (ResponseLists::loadTypePlace) when there is one.
+Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items, int place)
 {
     Handle item = CreateStoreItem(IT_LAMLRSXX);
-    if (item != nullptr)
+    if (item != nullptr && item->type == IT_LAMLRSXX && place >= 0)
+        *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + place) = loadType;
+    else if (item != nullptr)
         SetItemIntVar(VRL_loadtype, loadType, item);
     items[loadType] = item;
     return item;
@@ -1292,6 +1297,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     Handle response = parts.response;
     std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
     KeptResponses kept;
+    const int loadTypePlace = Lists().loadTypePlace;
     // The first thermal term takes the layers' differences of all four.
     parts.hygro.responseDifferences = parts.differences;
     // Both parts read the terms of the laminate and its result at theta,
@@ -1317,18 +1323,18 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         }
 
         SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_TEMP, items);
+        NewPartItem(base + LLR_VAR_TEMP, items, loadTypePlace);
         LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
         SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_MOIST, items);
+        NewPartItem(base + LLR_VAR_MOIST, items, loadTypePlace);
         LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
 
         // Each new item follows the last one under the still current
         // response, so that the response need not be made current again.
         SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_INT, items);
-        NewPartItem(base + LLR_VAR_MECH, items);
-        NewPartItem(base + LLR_VAR_ACT, items);
+        NewPartItem(base + LLR_VAR_INT, items, loadTypePlace);
+        NewPartItem(base + LLR_VAR_MECH, items, loadTypePlace);
+        NewPartItem(base + LLR_VAR_ACT, items, loadTypePlace);
 
         const int p = part == LOAD_PART_VARIABLE ? 0 : 1;
         termsOf[p][0] = CurrentLaminate();
@@ -1344,7 +1350,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
     SetCurrentItem(response);
     for (int type : resultingTypes) {
-        Handle target = NewPartItem(type, items);
+        Handle target = NewPartItem(type, items, loadTypePlace);
         if (target == nullptr)
             continue;
         const int k = type - 2 * partStride;
