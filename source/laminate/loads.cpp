@@ -396,6 +396,7 @@ int AssembleLamMatrix6(int varP, int varQ, int varR, double out[36])
 // all their elements are finite (-1 before), its assembly and its last
 // product of a non-zero x. Each use first compares the matrices it reads with
 // the inputs, and whatever else is kept goes when they differ in any bit.
+// Each thread keeps its own.
 struct KnownMatrix6 {
     uint64_t generation = 0; // a new number whenever the inputs change, 0 before any
     double inputs[27];
@@ -407,9 +408,9 @@ struct KnownMatrix6 {
     double lastY[6];
 };
 
-KnownMatrix6 knownStiffness;
-KnownMatrix6 knownCompliance;
-uint64_t knownMatrixGenerations = 0;
+thread_local KnownMatrix6 knownStiffness;
+thread_local KnownMatrix6 knownCompliance;
+thread_local uint64_t knownMatrixGenerations = 0;
 
 // What the response operations read of the current laminate and its current
 // result, each looked up at its first use and then kept: the thickness and
@@ -1154,7 +1155,7 @@ struct KeptZeroResponse {
     ComputedLamResponse response;
 };
 
-KeptZeroResponse keptZeroResponse;
+thread_local KeptZeroResponse keptZeroResponse;
 
 // ComputeResultantsWithStresses of zero resultants.
 ComputedLamResponse ZeroResponse(LaminateTerms& terms)
