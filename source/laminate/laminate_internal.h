@@ -923,6 +923,13 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts);
 // order and current items are those of the steps one by one.
 void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts& parts);
 
+// Forgets what the response operations keep of the laminate's 6 x 6
+// stiffness and compliance from response to response (their assembly and
+// last products, for matrices of the same bits, and the response of zero
+// resultants, for a compliance and thickness of the same bits): the next
+// response computes them from the matrices alone.
+void LamForgetKeptLaminateMatrices();
+
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it
 // cannot be made. Computes nothing.

@@ -197,7 +197,7 @@ int LamLoadCalc(double theta)
     // construction. A lay-up without layers has nothing to respond, and its
     // empty stack would be built again by every check.
     RebuildLaminateLayers(0, 0);
-    if (CountChildItemsOfType(laminate, IT_LAYER) == 0)
+    if (FirstChildWhere(laminate, IT_LAYER, [](Handle) { return true; }) == nullptr)
         return 1;
     if (!IsDefined(GetItemDoubleVar(VRL_h_t, laminate)))
         LamClassify(nullptr);

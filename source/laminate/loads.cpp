@@ -105,6 +105,8 @@ struct ResponseLists {
     DoubleVarList<LAM_RESPONSE_VALUE_COUNT> laminate{LamResponseVarList};
     DoubleVarList<LAYER_RESPONSE_VALUE_COUNT> layer{LayerResponseVarList};
     DoubleVarList<6> loadPart{LoadPartComponents};
+    // The place of VRL_loadtype in load-response items (-1: not at a place).
+    int loadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
 };
 
 const ResponseLists& Lists()
@@ -127,6 +129,59 @@ double DifferenceWithCut(double a, double b)
     return SumWithCut(a, 0.0 - ZeroIfUndefined(b));
 }
 
+// Two response values at once. Each lane of an operation on pairs gets what
+// the scalar expression gives the value alone (the arithmetic is IEEE per
+// lane).
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = int64_t __attribute__((vector_size(16)));
+
+Pair PairAt(const double* p)
+{
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Pair Splat(double x)
+{
+    return Pair{x, x};
+}
+
+// ZeroIfUndefined of each lane.
+Pair ZeroIfUndefinedPair(Pair v)
+{
+    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & ~(v == Splat(DBL_MAX)));
+}
+
+// SumWithCut of each lane.
+Pair SumWithCutPair(Pair a, Pair b)
+{
+    constexpr double Cancellation = 1e-13;
+    const PairBits magnitude = {INT64_MAX, INT64_MAX};
+    a = ZeroIfUndefinedPair(a);
+    b = ZeroIfUndefinedPair(b);
+    const Pair sum = a + b;
+    const Pair absSum = reinterpret_cast<Pair>(reinterpret_cast<PairBits>(sum) & magnitude);
+    const Pair absA = reinterpret_cast<Pair>(reinterpret_cast<PairBits>(a) & magnitude);
+    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(sum) & ~(absSum < absA * Splat(Cancellation)));
+}
+
+// values[i] := op(values[i], others[i]) for the values of two load
+// responses, two by two (op takes pairs; the last value goes as a pair with
+// a copy of itself).
+template <typename Op>
+void CombinePairs(double* values, const double* others, Op op)
+{
+    constexpr int N = LAM_RESPONSE_VALUE_COUNT;
+    int i = 0;
+    for (; i + 2 <= N; i += 2) {
+        const Pair result = op(PairAt(values + i), PairAt(others + i));
+        std::memcpy(values + i, &result, sizeof result);
+    }
+    if constexpr (N % 2 != 0)
+        values[i] = op(Splat(values[i]), Splat(others[i]))[0];
+}
+
 // The values of a load-response item, read once into a local array; Store
 // writes back to the item the values set since.
 class LamResponse {
@@ -140,6 +195,24 @@ public:
         response.item_ = item;
         response.Zero();
         return response;
+    }
+
+    // A response to make in place (ReadFrom, ZerosFor) before any use.
+    LamResponse() = default;
+
+    // In place, what LamResponse(item) and Zeros(item) make.
+    void ReadFrom(Handle item)
+    {
+        item_ = item;
+        Lists().laminate.Read(item, values_.data());
+        written_ = 0;
+        zero_ = false;
+        zeroOrUndefined_ = -1;
+    }
+    void ZerosFor(Handle item)
+    {
+        item_ = item;
+        Zero();
     }
 
     Handle Item() const { return item_; }
@@ -179,13 +252,13 @@ public:
 
     void Set(int group, const double values[3])
     {
-        bool plusZeros = true;
+        uint64_t bits = 0;
         for (int c = 0; c < 3; ++c) {
             values_[group + c] = values[c];
-            plusZeros &= std::bit_cast<uint64_t>(values[c]) == 0;
+            bits |= std::bit_cast<uint64_t>(values[c]);
         }
         written_ |= uint64_t{7} << group;
-        zero_ = zero_ && plusZeros;
+        zero_ &= bits == 0; // all three +0
         zeroOrUndefined_ = -1;
     }
 
@@ -210,22 +283,26 @@ public:
     // the same for +0 values, so leaving the zero path is always exact.)
     // Terms that are all +0 add sign * +0 to each value (undefined as 0),
     // which the cut never takes either: |a + 0| is |a|.
+    // The values go two by two, each as the scalar sums give it.
     void Combine(const LamResponse& other, double sign)
     {
         written_ = AllValues;
         zeroOrUndefined_ = -1;
+        const Pair signs = Splat(sign);
         if (zero_) {
             if (other.zero_ || other.AllZeroOrUndefined())
                 return;
-            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
-                values_[i] = 0.0 + ZeroIfUndefined(sign * ZeroIfUndefined(other.values_[i]));
+            CombinePairs(values_.data(), other.values_.data(), [&](Pair, Pair b) {
+                return Splat(0.0) + ZeroIfUndefinedPair(signs * ZeroIfUndefinedPair(b));
+            });
             zero_ = false;
         } else if (other.zero_) {
-            const double term = sign * 0.0;
-            for (double& value : values_)
-                value = ZeroIfUndefined(value) + term;
+            const Pair term = Splat(sign * 0.0);
+            CombinePairs(values_.data(), other.values_.data(),
+                         [&](Pair a, Pair) { return ZeroIfUndefinedPair(a) + term; });
         } else {
-            CombineResponseValues<LAM_RESPONSE_VALUE_COUNT>(values_.data(), other.values_.data(), sign);
+            CombinePairs(values_.data(), other.values_.data(),
+                         [&](Pair a, Pair b) { return SumWithCutPair(a, signs * ZeroIfUndefinedPair(b)); });
         }
     }
 
@@ -233,18 +310,33 @@ public:
     void Store() const { Lists().laminate.WriteChanged(item_, values_.data(), written_); }
 
 private:
-    friend class KeptResponses;
-    LamResponse() = default;
 
     // True when every value is 0 of either sign or undefined; found once
     // until a value changes.
     bool AllZeroOrUndefined() const
     {
         if (zeroOrUndefined_ < 0)
-            zeroOrUndefined_ =
-                std::all_of(values_.begin(), values_.end(), [](double v) { return ZeroIfUndefined(v) == 0.0; }) ? 1
-                                                                                                                : 0;
+            zeroOrUndefined_ = ScanZeroOrUndefined() ? 1 : 0;
         return zeroOrUndefined_ != 0;
+    }
+
+    // The first two values, then blocks of eight, then the last one, up to
+    // the first of them with a value other than 0 or undefined.
+    bool ScanZeroOrUndefined() const
+    {
+        static_assert(LAM_RESPONSE_VALUE_COUNT == 2 + 3 * 8 + 1);
+        const double* values = values_.data();
+        auto zeros = [&](int i) {
+            const Pair v = PairAt(values + i);
+            return (v == Splat(0.0)) | (v == Splat(DBL_MAX));
+        };
+        auto all = [](PairBits z) { return __builtin_ia32_movmskpd(reinterpret_cast<Pair>(z)) == 3; };
+        if (!all(zeros(0)))
+            return false;
+        for (int i = 2; i < 26; i += 8)
+            if (!all(zeros(i) & zeros(i + 2) & zeros(i + 4) & zeros(i + 6)))
+                return false;
+        return ZeroIfUndefined(values[26]) == 0.0;
     }
 
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
@@ -298,9 +390,32 @@ int AssembleLamMatrix6(int varP, int varQ, int varR, double out[36])
     return 1;
 }
 
+// What the products with one 6 x 6 laminate matrix know of it, kept from
+// response to response (a load edit leaves the laminate's matrices as they
+// were): the bits of the three 3 x 3 matrices it is made of (inputs), whether
+// all their elements are finite (-1 before), its assembly and its last
+// product of a non-zero x. Each use first compares the matrices it reads with
+// the inputs, and whatever else is kept goes when they differ in any bit.
+// Each thread keeps its own.
+struct KnownMatrix6 {
+    uint64_t generation = 0; // a new number whenever the inputs change, 0 before any
+    double inputs[27];
+    int finite = -1;
+    bool assembled = false;
+    double values[36];
+    bool multiplied = false;
+    double lastX[6];
+    double lastY[6];
+};
+
+thread_local KnownMatrix6 knownStiffness;
+thread_local KnownMatrix6 knownCompliance;
+thread_local uint64_t knownMatrixGenerations = 0;
+
 // What the response operations read of the current laminate and its current
 // result, each looked up at its first use and then kept: the thickness and
-// the 6 x 6 stiffness and compliance.
+// the 6 x 6 stiffness and compliance (with what is known of their products
+// from earlier responses, for matrices of the same bits).
 class LaminateTerms {
 public:
     double Thickness()
@@ -318,66 +433,103 @@ public:
     bool Stiffness(const double x[6], double y[6]) { return Multiply(stiffness_, x, y); }
     bool Compliance(const double x[6], double y[6]) { return Multiply(compliance_, x, y); }
 
+    // Whether the compliance is defined and, when it is, the generation of
+    // what is kept of it: equal generations mean equal elements, bit for
+    // bit.
+    bool ComplianceGeneration(uint64_t& generation)
+    {
+        Resolve(compliance_);
+        if (compliance_.known == 0)
+            return false;
+        generation = Known(compliance_).generation;
+        return true;
+    }
+
 private:
     struct Matrix6 {
-        Matrix6(int varP, int varQ, int varR) : vars{varP, varQ, varR} {}
+        Matrix6(int varP, int varQ, int varR, KnownMatrix6& known) : vars{varP, varQ, varR}, kept(known) {}
         int vars[3];
-        int known = -1;  // 1 when all three matrices are defined, 0 when not, -1 before
-        int finite = -1; // 1 when all their elements are finite, -1 before
-        bool assembled = false;
+        int known = -1; // 1 when all three matrices are defined, 0 when not, -1 before
         const double* parts[3];
-        double values[36];
-        // The last product of a non-zero x, kept for an equal x.
-        bool multiplied = false;
-        double lastX[6];
-        double lastY[6];
+        KnownMatrix6& kept;
+        // The generation of kept when its inputs were found to be the
+        // parts' elements; 0 before.
+        uint64_t generation = 0;
     };
+
+    // What is kept of the matrix, for its elements as they were at its
+    // first use: the same as before when they equal the inputs bit for bit,
+    // else taken as the new inputs with nothing known of them.
+    static KnownMatrix6& Known(Matrix6& matrix)
+    {
+        KnownMatrix6& kept = matrix.kept;
+        if (matrix.generation != 0 && matrix.generation == kept.generation)
+            return kept;
+        bool same = kept.generation != 0;
+        for (int k = 0; k < 3 && same; ++k)
+            same = std::memcmp(kept.inputs + 9 * k, matrix.parts[k], 9 * sizeof(double)) == 0;
+        if (!same) {
+            for (int k = 0; k < 3; ++k)
+                std::memcpy(kept.inputs + 9 * k, matrix.parts[k], 9 * sizeof(double));
+            kept.finite = -1;
+            kept.assembled = false;
+            kept.multiplied = false;
+            kept.generation = ++knownMatrixGenerations;
+        }
+        matrix.generation = kept.generation;
+        return kept;
+    }
+
+    // The matrices looked up at their first use.
+    static void Resolve(Matrix6& matrix)
+    {
+        if (matrix.known >= 0)
+            return;
+        Handle result = CurrentOrNull(IT_LAMRES);
+        matrix.known = 1;
+        for (int k = 0; k < 3; ++k) {
+            const double* M = ItemMatrix(result, matrix.vars[k]);
+            matrix.parts[k] = M;
+            if (M == nullptr || !IsDefined(M[0]))
+                matrix.known = 0;
+        }
+    }
 
     bool Multiply(Matrix6& matrix, const double x[6], double y[6])
     {
-        if (matrix.known < 0) {
-            Handle result = CurrentOrNull(IT_LAMRES);
-            matrix.known = 1;
-            for (int k = 0; k < 3; ++k) {
-                const double* M = ItemMatrix(result, matrix.vars[k]);
-                matrix.parts[k] = M;
-                if (M == nullptr || !IsDefined(M[0]))
-                    matrix.known = 0;
-            }
-        }
+        Resolve(matrix);
         if (matrix.known == 0)
             return false;
+        KnownMatrix6& kept = Known(matrix);
         // MatVec6Sorted gives +0 for a zero x and a finite matrix; that
         // needs no assembly.
         if (std::all_of(x, x + 6, [](double v) { return v == 0.0; })) {
-            if (matrix.finite < 0)
-                matrix.finite = std::all_of(matrix.parts, matrix.parts + 3, [](const double* M) {
-                    return std::all_of(M, M + 9, [](double v) { return std::isfinite(v); });
-                });
-            if (matrix.finite != 0) {
+            if (kept.finite < 0)
+                kept.finite = std::all_of(kept.inputs, kept.inputs + 27, [](double v) { return std::isfinite(v); });
+            if (kept.finite != 0) {
                 std::fill(y, y + 6, 0.0);
                 return true;
             }
         }
-        if (matrix.multiplied && std::memcmp(matrix.lastX, x, sizeof matrix.lastX) == 0) {
-            std::copy(matrix.lastY, matrix.lastY + 6, y);
+        if (kept.multiplied && std::memcmp(kept.lastX, x, sizeof kept.lastX) == 0) {
+            std::copy(kept.lastY, kept.lastY + 6, y);
             return true;
         }
-        if (!matrix.assembled) {
-            Assemble6(matrix.parts[0], matrix.parts[1], matrix.parts[2], matrix.values);
-            matrix.assembled = true;
+        if (!kept.assembled) {
+            Assemble6(kept.inputs, kept.inputs + 9, kept.inputs + 18, kept.values);
+            kept.assembled = true;
         }
-        MatVec6Sorted(matrix.values, x, y);
-        std::copy(x, x + 6, matrix.lastX);
-        std::copy(y, y + 6, matrix.lastY);
-        matrix.multiplied = true;
+        MatVec6Sorted(kept.values, x, y);
+        std::copy(x, x + 6, kept.lastX);
+        std::copy(y, y + 6, kept.lastY);
+        kept.multiplied = true;
         return true;
     }
 
     double thickness_ = 0.0;
     bool thicknessRead_ = false;
-    Matrix6 stiffness_{VRL_SA, VRL_SB, VRL_SD};
-    Matrix6 compliance_{VRL_CA, VRL_CB, VRL_CD};
+    Matrix6 stiffness_{VRL_SA, VRL_SB, VRL_SD, knownStiffness};
+    Matrix6 compliance_{VRL_CA, VRL_CB, VRL_CD, knownCompliance};
 };
 
 // group := M x for a 3 x 3 matrix of the current result item, or undefined.
@@ -607,8 +759,8 @@ int ScaleByThickness(double (*forceFactor)(double h), double (*momentFactor)(dou
 // The values of the three load-response items of one load part, with the
 // laminate terms the definition reads.
 struct PartResponses {
-    LamResponse actual;
-    LamResponse mechanical;
+    LamResponse& actual;
+    LamResponse& mechanical;
     const LamResponse& internal;
     LaminateTerms& terms;
 };
@@ -729,23 +881,24 @@ class KeptResponses {
 public:
     KeptResponses() { std::fill(std::begin(slotOf_), std::end(slotOf_), -1); }
 
-    // Keeps the values of the response's item as the load type's, in place
-    // of any kept before for it.
-    void Keep(int loadType, const LamResponse& response)
+    // Where the response of the item of the load type is made and computed:
+    // the load type's slot, in place of any kept before for it, when the
+    // values of the item may be kept (Of then finds them there), else
+    // other.
+    LamResponse& Place(int loadType, Handle item, LamResponse& other)
     {
         if (loadType < 0 || loadType >= LLR_RES_ACT)
-            return;
+            return other;
         int slot = std::exchange(slotOf_[loadType], -1);
-        Handle item = response.Item();
         if (item == nullptr || item->type != IT_LAMLRSXX || !Lists().laminate.AllDirect())
-            return;
+            return other;
         if (slot < 0) {
             if (count_ == Room)
-                return;
+                return other;
             slot = count_++;
         }
-        slots_[slot] = response;
         slotOf_[loadType] = static_cast<signed char>(slot);
+        return slots_[slot];
     }
 
     // The values kept for the item of the load type, or null.
@@ -795,21 +948,29 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
     if (actual == nullptr || mechanical == nullptr || internal == nullptr)
         return 0;
     auto define = [&] {
+        const bool given = internalValues != nullptr && internalValues->Item() == internal;
         std::optional<LamResponse> read;
-        const LamResponse& internalResponse = internalValues != nullptr && internalValues->Item() == internal
-                                                  ? *internalValues
-                                                  : read.emplace(internal);
-        PartResponses responses{definition->zeroesActual ? LamResponse::Zeros(actual) : LamResponse(actual),
-                                definition->zeroesMechanical ? LamResponse::Zeros(mechanical)
-                                                             : LamResponse(mechanical),
-                                internalResponse, terms};
+        if (!given)
+            read.emplace(internal);
+        const LamResponse& internalResponse = given ? *internalValues : *read;
+        // Made where their values are kept, when they are.
+        LamResponse actualHere, mechanicalHere;
+        LamResponse& actualResponse =
+            kept != nullptr ? kept->Place(base + LLR_VAR_ACT, actual, actualHere) : actualHere;
+        LamResponse& mechanicalResponse =
+            kept != nullptr ? kept->Place(base + LLR_VAR_MECH, mechanical, mechanicalHere) : mechanicalHere;
+        if (definition->zeroesActual)
+            actualResponse.ZerosFor(actual);
+        else
+            actualResponse.ReadFrom(actual);
+        if (definition->zeroesMechanical)
+            mechanicalResponse.ZerosFor(mechanical);
+        else
+            mechanicalResponse.ReadFrom(mechanical);
+        PartResponses responses{actualResponse, mechanicalResponse, internalResponse, terms};
         definition->define(responses);
         responses.actual.Store();
         responses.mechanical.Store();
-        if (kept != nullptr) {
-            kept->Keep(base + LLR_VAR_ACT, responses.actual);
-            kept->Keep(base + LLR_VAR_MECH, responses.mechanical);
-        }
     };
     if (part == nullptr || GetItemIntVar(part, VRD_Choice) == LOADING_A) {
         define();
@@ -981,6 +1142,42 @@ ComputedLamResponse ComputeResultantsWithStresses(const double resultants[6], La
 
 } // namespace
 
+namespace {
+
+// The response of zero resultants, kept from response to response with
+// whether the compliance was defined, the generation of what is kept of it
+// and the bits of the thickness, which are all it reads.
+struct KeptZeroResponse {
+    bool held = false;
+    bool known = false;
+    uint64_t generation = 0;
+    double thickness = 0.0;
+    ComputedLamResponse response;
+};
+
+thread_local KeptZeroResponse keptZeroResponse;
+
+// ComputeResultantsWithStresses of zero resultants.
+ComputedLamResponse ZeroResponse(LaminateTerms& terms)
+{
+    uint64_t generation = 0;
+    const bool known = terms.ComplianceGeneration(generation);
+    const double thickness = terms.Thickness();
+    KeptZeroResponse& kept = keptZeroResponse;
+    if (kept.held && kept.known == known && kept.generation == generation &&
+        std::memcmp(&kept.thickness, &thickness, sizeof thickness) == 0)
+        return kept.response;
+    const double zeros[6] = {};
+    kept.response = ComputeResultantsWithStresses(zeros, terms);
+    kept.held = true;
+    kept.known = known;
+    kept.generation = generation;
+    kept.thickness = thickness;
+    return kept.response;
+}
+
+} // namespace
+
 ComputedLamResponse LamComputeResultantsWithStresses(const double resultants[6])
 {
     LaminateTerms terms;
@@ -1046,35 +1243,49 @@ void CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int 
                           KeptResponses* kept)
 {
     const int base = internalType - LLR_VAR_INT;
-    LamResponse internal = LamResponse::Zeros(items[internalType]);
-    for (int loadType : {base + LLR_VAR_TEMP, base + LLR_VAR_MOIST}) {
+    // Each response is made where its values are kept, when they are.
+    LamResponse internalHere, termsHere[2];
+    auto place = [&](int loadType, LamResponse& other) -> LamResponse& {
+        return kept != nullptr ? kept->Place(loadType, items[loadType], other) : other;
+    };
+    LamResponse& internal = place(internalType, internalHere);
+    internal.ZerosFor(items[internalType]);
+    for (int k = 0; k < 2; ++k) {
+        const int loadType = k == 0 ? base + LLR_VAR_TEMP : base + LLR_VAR_MOIST;
         Handle term = items[loadType];
         if (term == nullptr)
             continue;
-        const LamResponse values(term);
+        LamResponse& values = place(loadType, termsHere[k]);
+        values.ReadFrom(term);
         internal.Combine(values, 1.0);
-        if (kept != nullptr)
-            kept->Keep(loadType, values);
     }
     StrainsFromResultants(internal, terms);
     internal.Store();
-    if (kept != nullptr)
-        kept->Keep(internalType, internal);
     ApplyLoadDefinition(&items, &internal, terms, kept);
 }
 
 // A new load-response item of the load type under the current load
-// response, current on return (null when it cannot be made).
-Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items)
+// response, current on return (null when it cannot be made); its load type
+// written at the place (ResponseLists::loadTypePlace) when there is one.
+Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items, int place)
 {
     Handle item = CreateStoreItem(IT_LAMLRSXX);
-    if (item != nullptr)
+    if (item != nullptr && item->type == IT_LAMLRSXX && place >= 0)
+        *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + place) = loadType;
+    else if (item != nullptr)
         SetItemIntVar(VRL_loadtype, loadType, item);
     items[loadType] = item;
     return item;
 }
 
 } // namespace
+
+void LamForgetKeptLaminateMatrices()
+{
+    knownStiffness = KnownMatrix6{};
+    knownCompliance = KnownMatrix6{};
+    keptZeroResponse = KeptZeroResponse{};
+}
 
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
 {
@@ -1087,6 +1298,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     Handle response = parts.response;
     std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
     KeptResponses kept;
+    const int loadTypePlace = Lists().loadTypePlace;
     // The first thermal term takes the layers' differences of all four.
     parts.hygro.responseDifferences = parts.differences;
     // Both parts read the terms of the laminate and its result at theta,
@@ -1104,27 +1316,26 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
             // response of zero resultants, which the variable part's terms
             // give from the laminate and its result current now, as the
             // terms find them.
-            const double zeros[6] = {};
             HygroTermsShared& hygro = parts.hygro;
             hygro.zeroResponseOf[0] = CurrentLaminate();
             hygro.zeroResponseOf[1] = CurrentOrNull(IT_LAMRES);
-            hygro.zeroResponse = ComputeResultantsWithStresses(zeros, variableTerms);
+            hygro.zeroResponse = ZeroResponse(variableTerms);
             hygro.zeroResponseKnown = true;
         }
 
         SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_TEMP, items);
+        NewPartItem(base + LLR_VAR_TEMP, items, loadTypePlace);
         LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
         SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_MOIST, items);
+        NewPartItem(base + LLR_VAR_MOIST, items, loadTypePlace);
         LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
 
         // Each new item follows the last one under the still current
         // response, so that the response need not be made current again.
         SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_INT, items);
-        NewPartItem(base + LLR_VAR_MECH, items);
-        NewPartItem(base + LLR_VAR_ACT, items);
+        NewPartItem(base + LLR_VAR_INT, items, loadTypePlace);
+        NewPartItem(base + LLR_VAR_MECH, items, loadTypePlace);
+        NewPartItem(base + LLR_VAR_ACT, items, loadTypePlace);
 
         const int p = part == LOAD_PART_VARIABLE ? 0 : 1;
         termsOf[p][0] = CurrentLaminate();
@@ -1140,7 +1351,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
     SetCurrentItem(response);
     for (int type : resultingTypes) {
-        Handle target = NewPartItem(type, items);
+        Handle target = NewPartItem(type, items, loadTypePlace);
         if (target == nullptr)
             continue;
         const int k = type - 2 * partStride;

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -791,4 +792,75 @@ TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
     Handle larger = Build(HandLaminate{{0, 30, 60, 90, -60, -30}}, "C");
     run(larger, ReferenceTemperature + 60.0, -2.0e4);
     EXPECT_EQ(run(first, ReferenceTemperature, 1.5e4), once);
+}
+
+// The response operations keep the laminate's 6 x 6 matrices, their last
+// products and the response of zero resultants from response to response
+// while the matrices stay the same bit for bit. After each edit in turn
+// (each changes what the matrices are made of, the load, only the sign of
+// an angle's zero, or an element of the compliance written in place) the
+// next response holds what it holds when computed again with nothing kept.
+TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
+{
+    Build(HandLaminate{{0, 45, -30, 90}});
+    SetSurfaceValues(constantPart, ReferenceTemperature - 40.0, ReferenceTemperature + 10.0, 0.3, 0.1);
+    SetItemDoubleVar(2.0e4, VRD_f1, variablePart);
+    SetItemDoubleVar(15.0, VRD_m2, variablePart);
+    auto changed = [](Handle item, int type) {
+        SetCurrentItem(item);
+        MarkItemChanged(type);
+    };
+    auto setPly = [&](int var, double value) {
+        SetItemDoubleVar(value, var, ply);
+        changed(ply, IT_PLY);
+    };
+    auto setLayer = [&](int var, double value) {
+        SetItemDoubleVar(value, var, ChildrenOf(laminate, IT_FLAYER)[0]);
+        SetCurrentItem(laminate);
+        RebuildLaminateLayers(1, 0);
+    };
+    auto setLoad = [&](Handle part, int var, double value) {
+        SetItemDoubleVar(value, var, part);
+        changed(part, IT_LOADPART);
+    };
+    auto run = [&] {
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalc(0.0), 1);
+        return ResponseBits(laminate, Stack(laminate));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        bool changes; // whether the response surely changes
+    } edits[] = {
+        {"E2", [&] { setPly(VRP_E_2, 9.5e9); }, true},
+        {"layer thickness", [&] { setLayer(VRY_Ft, 0.15e-3); }, true},
+        {"layer angle", [&] { setLayer(VRY_Ftheta, 20.0); }, true},
+        {"angle 0", [&] { setLayer(VRY_Ftheta, 0.0); }, true},
+        {"angle -0", [&] { setLayer(VRY_Ftheta, -0.0); }, false},
+        {"E2 back", [&] { setPly(VRP_E_2, CarbonEpoxy.E2); }, true},
+        {"variable force", [&] { setLoad(variablePart, VRD_f1, -3.0e4); }, true},
+        {"constant moment", [&] { setLoad(constantPart, VRD_m1, 40.0); }, true},
+        {"constant temperature", [&] { setLoad(constantPart, VRD_tt, ReferenceTemperature + 70.0); }, true},
+        {"compliance element infinite",
+         [&] {
+             for (Handle result : ChildrenOf(laminate, IT_LAMRES))
+                 if (GetItemDoubleVar(VRL_theta, result) == 0.0)
+                     ItemMatrix(result, VRL_CA)[1] = std::numeric_limits<double>::infinity();
+             changed(variablePart, IT_LOADPART);
+         },
+         true},
+    };
+    std::vector<uint64_t> last = run();
+    for (const auto& [name, edit, changes] : edits) {
+        edit();
+        const std::vector<uint64_t> next = run();
+        if (changes)
+            EXPECT_NE(next, last) << name;
+        LamForgetKeptLaminateMatrices();
+        changed(variablePart, IT_LOADPART);
+        EXPECT_EQ(run(), next) << name;
+        last = next;
+    }
 }

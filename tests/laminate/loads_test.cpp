@@ -441,6 +441,43 @@ TEST_F(LoadsTest, OnePassSumsGiveTheBitsOfTheStepwiseOperations)
     }
 }
 
+// The one-pass sum takes the values two at a time: every position, the last
+// one too, must still get the bits of its own stepwise sum, with a different
+// pair of special values at each position (undefined, its negative, NaN,
+// infinities, zeros of either sign, values that cancel below the cut and
+// values that stay), once with a first term that is all zeros or undefined.
+TEST_F(LoadsTest, EachPositionOfAOnePassSumGetsTheBitsOfItsOwnStepwiseSum)
+{
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    const double specials[] = {DBL_MAX, -DBL_MAX, std::numeric_limits<double>::quiet_NaN(), Inf, -Inf, 0.0, -0.0,
+                               1.0, -1.0 + 1e-15, 3.5e-300, -2.0, 1e13};
+    constexpr int Count = sizeof(specials) / sizeof(specials[0]);
+    Handle first = ResponseItem(LLR_CONST_ACT);
+    Handle second = ResponseItem(LLR_CONST_MECH);
+    Handle sum = ResponseItem(LLR_VAR_ACT);
+    Handle stepwise = ResponseItem(LLR_VAR_MECH);
+    for (int shift = 0; shift < Count; ++shift)
+        for (bool zeroFirst : {false, true}) {
+            int i = 0;
+            for (const int* var = LamResponseVarList; *var != -1; ++var, ++i) {
+                const double a = specials[(i + shift) % Count];
+                SetItemDoubleVar(zeroFirst ? (i % 2 == 0 ? -0.0 : DBL_MAX) : a, *var, first);
+                SetItemDoubleVar(specials[(i * 5 + shift + 1) % Count], *var, second);
+            }
+            LamSumResponses(sum, first, second);
+            ZeroLamResponse(stepwise);
+            AddLamResponse(stepwise, first);
+            AddLamResponse(stepwise, second);
+            for (const int* var = LamResponseVarList; *var != -1; ++var) {
+                const double one = GetItemDoubleVar(*var, sum);
+                const double other = GetItemDoubleVar(*var, stepwise);
+                EXPECT_EQ(std::memcmp(&one, &other, sizeof(double)), 0)
+                    << "shift " << shift << (zeroFirst ? " zero first " : " ") << GetVarName(*var) << " " << one
+                    << " against " << other;
+            }
+        }
+}
+
 // LamCompletePartResponse knows when the internal response it sums from the
 // thermal and moisture items is all +0 and then adds it without the general
 // sum; the internal, mechanical and actual items must still get the bits of
