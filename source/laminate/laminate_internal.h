@@ -713,15 +713,18 @@ void LamCalc2DThermalAndMoisture(double theta);
 // thermal and moisture step that its caller runs right after it, with
 // nothing in between: per layer its item, its data as read (angle, t, zt,
 // zb, without the reference-plane offset), its ply (found by name), the ply's
-// result at the layer's angle and, when the computation knew it, the ply's
-// first result at 0. Complete only when the computation computed the
-// stiffness into the laminate result.
+// result at the layer's angle, when the computation knew it the ply's first
+// result at 0, and the number of the layer's ply and angle among the pairs of
+// ply and angle (equal angles are one) in the order the layers meet them.
+// Complete only when the computation computed the stiffness into the
+// laminate result; every layer's data are then defined and its ply found.
 struct StiffnessWalk {
     struct Layer {
         Handle layer;
         Handle ply;
         Handle plyResult;
         Handle plyZero; // null when not known
+        int entry;
         double values[4];
     };
     Handle laminate = nullptr;

@@ -327,7 +327,7 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
         const double* Qbar = entry->Qbar;
         if (walk != nullptr) {
             StiffnessWalk::Layer& record = walk->layers[k];
-            record = {layer, ply, entry->result, entry->zero, {}};
+            record = {layer, ply, entry->result, entry->zero, static_cast<int>(entry - known.data()), {}};
             std::copy_n(layerValues, 4, record.values);
         }
         previousName = plyName;

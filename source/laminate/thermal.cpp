@@ -534,8 +534,11 @@ bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta, co
     if (IsDefined(GetItemDoubleVar(Moisture.lamA[0], result)))
         return false;
     const int layerCount = lists.layerCount.Of(laminate);
+    if (walk != nullptr && static_cast<int>(walk->layers.size()) != layerCount)
+        walk = nullptr;
+    // The stiffness that recorded a walk found as many layers.
     if (layerCount <= 0 || (lists.calculationStatus.Of(result) & 1) == 0 ||
-        NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr)
+        (walk == nullptr && NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr))
         return false;
     // The rotations of zero vectors give +0 only with finite transformations;
     // those the passes set are finite for finite angles.
@@ -548,8 +551,9 @@ bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta, co
     plies_.clear();
     angles_.clear();
     layers_.clear();
-    if (walk != nullptr && static_cast<int>(walk->layers.size()) != layerCount)
-        walk = nullptr;
+    // While every layer so far is the walk's, the entries of angles_ are
+    // those of the walk's plies and angles, in the same order.
+    bool inStep = walk != nullptr;
     Handle layer = NthChildOfType(laminate, IT_LAYER, 0);
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
@@ -569,12 +573,15 @@ bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta, co
         Handle ply = lists.layerPly.Of(layer);
         if (walked != nullptr && (walked->ply != ply || walked->plyResult == nullptr))
             walked = nullptr;
-        if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb) || ply == nullptr)
+        inStep = inStep && walked != nullptr;
+        // The stiffness found the data of a walked layer defined and its ply.
+        if (walked == nullptr &&
+            (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb) || ply == nullptr))
             return false;
         const double angle = theta + layerAngle;
         if (!std::isfinite(angle))
             return false;
-        int angleIndex = -1;
+        int angleIndex = inStep && walked->entry < static_cast<int>(angles_.size()) ? walked->entry : -1;
         for (size_t i = 0; i < angles_.size() && angleIndex < 0; ++i)
             if (angles_[i].ply == ply && angles_[i].angle == angle)
                 angleIndex = static_cast<int>(i);

@@ -530,13 +530,16 @@ TEST_F(ThermalTest, AfterTheStiffnessWalkAsWithoutIt)
         double walkTheta, theta;
         double ce[4], x[4]; // alpha_1, alpha_2, beta_1, beta_2 of "CE" and of "X"
         bool stiffnessBefore;
+        int otherPlyAt; // a layer whose ply handle is "X" while its ply name stays, -1 for none
     };
     const Case cases[] = {
-        {"zeros off axis", 30.0, 30.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, false},
-        {"zeros on axis", 0.0, 0.0, {N, Z, Z, N}, {Z, N, N, Z}, false},
-        {"walk of another angle", 0.0, 30.0, {Z, Z, Z, Z}, {N, N, N, N}, false},
-        {"stiffness known before", -15.0, -15.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, true},
-        {"one ply expanding", 30.0, 30.0, {Z, Z, Z, Z}, {Alpha1, Alpha2, Beta1, Beta2}, false},
+        {"zeros off axis", 30.0, 30.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, false, -1},
+        {"zeros on axis", 0.0, 0.0, {N, Z, Z, N}, {Z, N, N, Z}, false, -1},
+        {"walk of another angle", 0.0, 30.0, {Z, Z, Z, Z}, {N, N, N, N}, false, -1},
+        {"stiffness known before", -15.0, -15.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, true, -1},
+        {"one ply expanding", 30.0, 30.0, {Z, Z, Z, Z}, {Alpha1, Alpha2, Beta1, Beta2}, false, -1},
+        {"a layer's ply handle not its named ply", 30.0, 30.0, {Z, Z, Z, Z}, {N, Z, Z, N}, false, 2},
+        {"the first layer's ply handle not its named ply", 0.0, 0.0, {N, Z, Z, Z}, {Z, Z, Z, Z}, false, 0},
     };
     auto run = [this](const Case& c, bool withWalk) {
         TearDown();
@@ -553,6 +556,8 @@ TEST_F(ThermalTest, AfterTheStiffnessWalkAsWithoutIt)
                                    {"CE", -45.0}, {"X", 45.0}, {"CE", 0.0}})
             Layer(name, angle);
         RebuildLaminateLayers(1, 0);
+        if (c.otherPlyAt >= 0)
+            SetItemHandleVar(VRY_LhPly, Stack(laminate)[c.otherPlyAt], other);
         if (c.stiffnessBefore) {
             LamCalc2DStiff(c.walkTheta);
             SetCurrentItem(plies[1]);
