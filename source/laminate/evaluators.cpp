@@ -242,8 +242,11 @@ Handle ComputeLaminatePropertiesOf(double* foundKey)
         plain = true;
         ShearStiffnessSharing sharing;
         const bool allFamilies = !samplesOnly.Is(laminate);
-        LamCalc2DStiff(angle);
-        LamCalc2DThermalAndMoisture(angle);
+        // The thermal and moisture step takes the layers, plies and ply
+        // results that the stiffness found, nothing having run since.
+        thread_local StiffnessWalk walk;
+        LamCalc2DStiffWithWalk(angle, walk);
+        LamCalc2DThermalAndMoistureAfter(angle, walk);
         // The plain out-of-plane shear stiffness is computed by its readers
         // (LamCalcOopShear makes it when missing), none of which a sample
         // runs.

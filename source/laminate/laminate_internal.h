@@ -731,6 +731,39 @@ void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed);
 // and result items and the angles from the thermal pass that found them.
 void LamCalc2DThermalAndMoisture(double theta);
 
+// What a stiffness computation found of the laminate's layers, for the
+// thermal and moisture step that its caller runs right after it, with
+// nothing in between: per layer its item, its data as read (angle, t, zt,
+// zb, without the reference-plane offset), its ply (found by name), the ply's
+// result at the layer's angle, when the computation knew it the ply's first
+// result at 0, and the number of the layer's ply and angle among the pairs of
+// ply and angle (equal angles are one) in the order the layers meet them.
+// Complete only when the computation computed the stiffness into the
+// laminate result; every layer's data are then defined and its ply found.
+struct StiffnessWalk {
+    struct Layer {
+        Handle layer;
+        Handle ply;
+        Handle plyResult;
+        Handle plyZero; // null when not known
+        int entry;
+        double values[4];
+    };
+    Handle laminate = nullptr;
+    Handle result = nullptr;
+    uint64_t thetaBits = 0;
+    std::vector<Layer> layers;
+    bool complete = false;
+};
+
+// LamCalc2DStiff, recording into walk what it found.
+int LamCalc2DStiffWithWalk(double theta, StiffnessWalk& walk);
+
+// LamCalc2DThermalAndMoisture right after LamCalc2DStiffWithWalk at the same
+// angle: the layers, plies and ply results that the walk holds are not looked
+// up again.
+void LamCalc2DThermalAndMoistureAfter(double theta, const StiffnessWalk& walk);
+
 // One laminate named for a private run, kept with its serial so that an item
 // later allocated at its address is not taken for it; null names none.
 class NamedLaminate {

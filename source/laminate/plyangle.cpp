@@ -327,6 +327,28 @@ Handle CreatePlyResult(double theta, const VarAtPlace<double>& key)
     return result;
 }
 
+// A new result item of the ply (the current one) keyed by the angle, linked
+// at the end of its children as CreateStoreItem links it. When the type
+// stamps no creation time, CreateStoreItem would only link it and make it
+// current: it is only linked then, and current says false; the caller makes
+// it current before it returns. Null when it cannot be made.
+Handle AppendPlyResult(Handle ply, double theta, const VarAtPlace<double>& key, bool& current)
+{
+    current = true;
+    if (GetItemIdentVar(IT_PLYRES, IDENT_TIME) != 0)
+        return CreatePlyResult(theta, key);
+    Handle result = AllocItem(IT_PLYRES);
+    if (result == nullptr)
+        return nullptr;
+    if (AppendChildItem(ply, result) != 0) {
+        FreeItem(result);
+        return CreatePlyResult(theta, key);
+    }
+    key.Set(result, theta);
+    current = false;
+    return result;
+}
+
 // The result item of the current ply at the angle (within 1e-15), created
 // with its key when missing; null without one.
 Handle FindOrCreatePlyResult(double theta, const VarAtPlace<double>& key)
@@ -426,7 +448,10 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
         lastThetaBits_ = thetaBits;
         return 1;
     }
-    if (result == nullptr && (result = CreatePlyResult(theta, VarRows().theta)) == nullptr)
+    // A result made here is made current by every way out below: it is
+    // only linked (AppendPlyResult), unless the type stamps creation times.
+    bool current = true;
+    if (result == nullptr && (result = AppendPlyResult(ply, theta, VarRows().theta, current)) == nullptr)
         return 0;
     lastResult_ = result;
     lastThetaBits_ = thetaBits;
@@ -435,8 +460,11 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
     if (theta == 0.0 && zero_ == nullptr)
         zero_ = result;
     Handle zero = ZeroResult();
-    if (zero == nullptr)
+    if (zero == nullptr) {
+        if (!current)
+            SetCurrentItem(result);
         return 0;
+    }
     if (family.withConductivity)
         WriteRotatedConductivities(result, theta, Conductivities(), VarRows().conductivities);
     if (zeroFamily_ != &family && !IsDefined(GetItemDoubleVar(family.testVar, zero))) {

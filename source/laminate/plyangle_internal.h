@@ -131,6 +131,10 @@ public:
     // The result item that the last At made current, null after a failure.
     Handle Result() const { return result_; }
 
+    // The first result at 0 of the ply of the last At, when that At or an
+    // earlier one of the same ply found or made it; else null.
+    Handle KnownZero() const { return zero_; }
+
     // The family at theta for the current ply: found, or computed on axis
     // from the ply's constants and at any other angle by rotating the
     // on-axis item. The item at theta is current on success.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -192,6 +193,7 @@ struct KnownStiffness {
     double angle;
     Handle result;
     const double* Qbar;
+    Handle zero; // the ply's first result at 0 when known, else null
 };
 
 // The ply of that name in the current case, made current; null when there is
@@ -201,14 +203,15 @@ Handle FindPly(const char* plyName)
     return plyName != nullptr ? SetItemByName(IT_PLY, plyName) : nullptr;
 }
 
-// Qbar of the ply at the angle: from the layers already summed when one had
+// The entry of known (which holds room for every layer) with Qbar of the
+// ply at the angle: from the layers already summed when one had
 // the same ply and angle, otherwise from the ply's result item
 // (PlyCalc2DEng, sharing the context with the other layers). With makeCurrent the ply and its result item are left
 // current either way, and the transformation is set to the angle, as
 // PlyCalc2DEng leaves them. Null for a null ply or one that lacks in-plane
 // constants.
-const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::vector<KnownStiffness>& known,
-                             PlyResultContext& plyResults)
+const KnownStiffness* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::vector<KnownStiffness>& known,
+                                     PlyResultContext& plyResults)
 {
     if (ply == nullptr)
         return nullptr;
@@ -219,7 +222,7 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
             break;
         }
     if (found != nullptr && !makeCurrent)
-        return found->Qbar;
+        return found;
     if (GetCurrentItem(IT_PLY) != ply)
         SetCurrentItem(ply);
     if (found != nullptr) {
@@ -227,14 +230,14 @@ const double* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent, std::ve
         // as the first result of the ply at the angle.
         SetTransformationAngle(angle);
         SetCurrentItem(found->result);
-        return found->Qbar;
+        return found;
     }
     if (!plyResults.InPlaneAt(angle))
         return nullptr;
     Handle result = plyResults.Result();
     const double* Qbar = plyResults.VarRows().qBar.Of(result);
-    known.push_back({ply, angle, result, Qbar});
-    return Qbar;
+    known.push_back({ply, angle, result, Qbar, plyResults.KnownZero()});
+    return &known.back();
 }
 
 // The reference-plane offset of the options item; 0 without one or when it
@@ -248,10 +251,11 @@ double ReferencePlaneOffset(const StiffnessVarLists& lists)
     return std::fabs(z0) > RF_CRIT ? 0.0 : z0;
 }
 
-} // namespace
-
-int LamCalc2DStiff(double theta)
+// LamCalc2DStiff, recording into walk (when given) what it found.
+int ComputeStiffness(double theta, StiffnessWalk* walk)
 {
+    if (walk != nullptr)
+        walk->complete = false;
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
         return 0;
@@ -279,6 +283,8 @@ int LamCalc2DStiff(double theta)
     thread_local std::vector<KnownStiffness> known;
     known.clear();
     known.reserve(layerCount);
+    if (walk != nullptr)
+        walk->layers.resize(layerCount);
     // One term per layer for each coefficient of A, B and D, at
     // terms[(m * COEFFICIENTS + c) * layerCount + k]; the orders that sort
     // them are kept from the previous computation, which mostly had the same
@@ -313,10 +319,16 @@ int LamCalc2DStiff(double theta)
         Handle ply = sameName ? previousPly : FindPly(plyName);
         if (last && sameName)
             SetCurrentItem(ply);
-        const double* Qbar = PlyStiffnessAt(ply, theta + layerAngle, last, known, plyResults);
-        if (Qbar == nullptr) {
+        const KnownStiffness* entry = PlyStiffnessAt(ply, theta + layerAngle, last, known, plyResults);
+        if (entry == nullptr) {
             SetCurrentItem(layer);
             return 0;
+        }
+        const double* Qbar = entry->Qbar;
+        if (walk != nullptr) {
+            StiffnessWalk::Layer& record = walk->layers[k];
+            record = {layer, ply, entry->result, entry->zero, static_cast<int>(entry - known.data()), {}};
+            std::copy_n(layerValues, 4, record.values);
         }
         previousName = plyName;
         previousPly = ply;
@@ -356,7 +368,25 @@ int LamCalc2DStiff(double theta)
         SetItemStringVar(VRL_SMClassif, laminate, family.classCode);
     SetCurrentItem(result);
     setComputed();
+    if (walk != nullptr) {
+        walk->laminate = laminate;
+        walk->result = result;
+        walk->thetaBits = std::bit_cast<uint64_t>(theta);
+        walk->complete = true;
+    }
     return 1;
+}
+
+} // namespace
+
+int LamCalc2DStiff(double theta)
+{
+    return ComputeStiffness(theta, nullptr);
+}
+
+int LamCalc2DStiffWithWalk(double theta, StiffnessWalk& walk)
+{
+    return ComputeStiffness(theta, &walk);
 }
 
 int ClassifyStiffnessBlock(const double m[36], int row, int column, char* out)

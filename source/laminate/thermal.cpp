@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -416,7 +417,9 @@ public:
     // True when the families were written (or the general passes ran after
     // the layer results could not all be made); false, with nothing changed
     // but the laminate result made current, when the shortcut does not apply.
-    bool Run(double theta);
+    // With a walk (complete, of the current laminate at theta), the layers,
+    // plies and ply results it holds are not looked up again.
+    bool Run(double theta, const StiffnessWalk* walk);
 
 private:
     struct PlyEntry {
@@ -441,8 +444,11 @@ private:
         Handle result;
     };
 
-    bool Collect(Handle laminate, Handle result, double theta);
-    int PlyIndex(Handle ply);
+    bool Collect(Handle laminate, Handle result, double theta, const StiffnessWalk* walk);
+    // The entry of the ply in plies_, added when missing; zero, when not
+    // null, is the ply's first result at 0. -1 when the shortcut does not
+    // apply to the ply.
+    int PlyIndex(Handle ply, Handle zero);
     // The stress coefficients of the family that the passes find for the
     // layer: the on-axis ones at the ply's result at 0, else the rotated
     // zeros; null for those (+0 throughout).
@@ -473,14 +479,15 @@ struct ZeroPassLists {
     MatrixAtPlace transformation[2] = {{VRG_T3, SK_MAT3}, {VRG_T3_inv, SK_MAT3}};
 };
 
-int ZeroExpansionPass::PlyIndex(Handle ply)
+int ZeroExpansionPass::PlyIndex(Handle ply, Handle zero)
 {
     for (size_t i = 0; i < plies_.size(); ++i)
         if (plies_[i].ply == ply)
             return static_cast<int>(i);
     const ZeroPassLists& lists = *lists_;
     const PlyResultContext::Rows& rows = *rows_;
-    Handle zero = FindChildByKey(ply, IT_PLYRES, rows.theta, 0.0);
+    if (zero == nullptr)
+        zero = FindChildByKey(ply, IT_PLYRES, rows.theta, 0.0);
     if (zero == nullptr || !IsDefined(lists.qBar11.Of(zero)) || IsDefined(lists.alphaX.Of(zero)) ||
         IsDefined(lists.betaX.Of(zero)))
         return -1;
@@ -520,15 +527,18 @@ void LayerTerms(double t, double squares, double cubes, const double gamma[3], d
     }
 }
 
-bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta)
+bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta, const StiffnessWalk* walk)
 {
     const ZeroPassLists& lists = *lists_;
     const HygroLists& hygro = *hygro_;
     if (IsDefined(GetItemDoubleVar(Moisture.lamA[0], result)))
         return false;
     const int layerCount = lists.layerCount.Of(laminate);
+    if (walk != nullptr && static_cast<int>(walk->layers.size()) != layerCount)
+        walk = nullptr;
+    // The stiffness that recorded a walk found as many layers.
     if (layerCount <= 0 || (lists.calculationStatus.Of(result) & 1) == 0 ||
-        NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr)
+        (walk == nullptr && NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr))
         return false;
     // The rotations of zero vectors give +0 only with finite transformations;
     // those the passes set are finite for finite angles.
@@ -541,26 +551,45 @@ bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta)
     plies_.clear();
     angles_.clear();
     layers_.clear();
+    // While every layer so far is the walk's, the entries of angles_ are
+    // those of the walk's plies and angles, in the same order.
+    bool inStep = walk != nullptr;
     Handle layer = NthChildOfType(laminate, IT_LAYER, 0);
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
             layer = layer->next;
+        // The walk's record of the layer: its data as the stiffness read
+        // them, and its ply's results when the layer's ply is the one the
+        // stiffness found by name.
+        const StiffnessWalk::Layer* walked = walk != nullptr ? &walk->layers[k] : nullptr;
+        if (walked != nullptr && walked->layer != layer)
+            walked = nullptr;
         double layerValues[4];
-        hygro.layer.Read(layer, layerValues);
+        if (walked != nullptr)
+            std::copy_n(walked->values, 4, layerValues);
+        else
+            hygro.layer.Read(layer, layerValues);
         auto [layerAngle, t, zt, zb] = layerValues;
         Handle ply = lists.layerPly.Of(layer);
-        if (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb) || ply == nullptr)
+        if (walked != nullptr && (walked->ply != ply || walked->plyResult == nullptr))
+            walked = nullptr;
+        inStep = inStep && walked != nullptr;
+        // The stiffness found the data of a walked layer defined and its ply.
+        if (walked == nullptr &&
+            (!IsDefined(layerAngle) || !IsDefined(t) || !IsDefined(zt) || !IsDefined(zb) || ply == nullptr))
             return false;
         const double angle = theta + layerAngle;
         if (!std::isfinite(angle))
             return false;
-        int angleIndex = -1;
+        int angleIndex = inStep && walked->entry < static_cast<int>(angles_.size()) ? walked->entry : -1;
         for (size_t i = 0; i < angles_.size() && angleIndex < 0; ++i)
             if (angles_[i].ply == ply && angles_[i].angle == angle)
                 angleIndex = static_cast<int>(i);
         if (angleIndex < 0) {
-            const int plyIndex = PlyIndex(ply);
-            Handle plyResult = plyIndex >= 0 ? FindChildByKey(ply, IT_PLYRES, rows.theta, angle) : nullptr;
+            const int plyIndex = PlyIndex(ply, walked != nullptr ? walked->plyZero : nullptr);
+            Handle plyResult = plyIndex < 0          ? nullptr
+                               : walked != nullptr ? walked->plyResult
+                                                   : FindChildByKey(ply, IT_PLYRES, rows.theta, angle);
             if (plyResult == nullptr || !IsDefined(lists.qBar11.Of(plyResult)) ||
                 IsDefined(lists.alphaX.Of(plyResult)) || IsDefined(lists.betaX.Of(plyResult)))
                 return false;
@@ -601,7 +630,7 @@ bool ZeroSumValues(const ZeroPassLists& lists, Handle result, double values[Lami
     return true;
 }
 
-bool ZeroExpansionPass::Run(double theta)
+bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
 {
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
@@ -610,7 +639,13 @@ bool ZeroExpansionPass::Run(double theta)
     hygro_ = &ForStoreLayout<HygroLists>();
     rows_ = &ForStoreLayout<PlyResultContext::Rows>();
     const ZeroPassLists& lists = *lists_;
-    Handle result = FindChildByKey(laminate, IT_LAMRES, lists.lamKey, theta);
+    if (walk != nullptr && !(walk->complete && walk->laminate == laminate && walk->result != nullptr &&
+                             walk->result->parent == laminate &&
+                             walk->thetaBits == std::bit_cast<uint64_t>(theta)))
+        walk = nullptr;
+    // The walk's result is the one the stiffness found, or made when none
+    // was there, among the laminate's children: the first one at theta.
+    Handle result = walk != nullptr ? walk->result : FindChildByKey(laminate, IT_LAMRES, lists.lamKey, theta);
     if (result == nullptr)
         return false;
     // As the first pass finds the result.
@@ -622,7 +657,7 @@ bool ZeroExpansionPass::Run(double theta)
         SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
         return true;
     }
-    if (thermalKnown || !Collect(laminate, result, theta))
+    if (thermalKnown || !Collect(laminate, result, theta, walk))
         return false;
     double values[LaminateValueCount];
     if (!ZeroSumValues(lists, result, values))
@@ -724,14 +759,28 @@ int LamCalc2DMoisture(double theta)
     return LamCalc2DHygro(Moisture, theta, plyResults, nullptr, nullptr);
 }
 
-void LamCalc2DThermalAndMoisture(double theta)
+namespace {
+
+void ThermalAndMoisture(double theta, const StiffnessWalk* walk)
 {
     thread_local ZeroExpansionPass zeroPass;
-    if (zeroPass.Run(theta))
+    if (zeroPass.Run(theta, walk))
         return;
     thread_local PassLookups lookups;
     lookups.complete = false;
     PlyResultContext plyResults;
     LamCalc2DHygro(Thermal, theta, plyResults, &lookups, nullptr);
     LamCalc2DHygro(Moisture, theta, plyResults, nullptr, &lookups);
+}
+
+} // namespace
+
+void LamCalc2DThermalAndMoisture(double theta)
+{
+    ThermalAndMoisture(theta, nullptr);
+}
+
+void LamCalc2DThermalAndMoistureAfter(double theta, const StiffnessWalk& walk)
+{
+    ThermalAndMoisture(theta, &walk);
 }

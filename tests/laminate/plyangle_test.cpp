@@ -154,6 +154,49 @@ TEST_F(PlyAngleTest, NearlyEqualAnglesShareOneItem)
     EXPECT_EQ(CountChildItemsOfType(ply, IT_PLYRES), 3) << "0, 0.5 and 0.5 + 1e-14";
 }
 
+// A family computed at a new angle leaves the items and current items that
+// making each result current as it is made leaves: the result at the angle
+// after the ply's other results, the one at 0 made after it when missing, and
+// current the result at the angle, or the one at 0 when the on-axis family
+// fails there.
+TEST_F(PlyAngleTest, ResultsMadeAtANewAngleEndCurrentAsWhenMadeCurrent)
+{
+    struct Case {
+        const char* label;
+        double theta;
+        bool withE1;
+        bool zeroBefore; // a result at 0 there before, holding the family
+        int returned;
+        std::vector<double> keys; // of the ply's results, in order
+        double currentKey;
+    };
+    const Case cases[] = {
+        {"off axis", 30.0, true, false, 1, {30.0, 0.0}, 30.0},
+        {"off axis, on-axis family missing", 30.0, false, false, 0, {30.0, 0.0}, 0.0},
+        {"on axis", 0.0, true, false, 1, {0.0}, 0.0},
+        {"on axis, family missing", 0.0, false, false, 0, {0.0}, 0.0},
+        {"off axis after the result at 0", -45.0, true, true, 1, {0.0, -45.0}, -45.0},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        if (c.zeroBefore)
+            ASSERT_EQ(PlyCalc2DEng(0.0), 1) << c.label;
+        if (!c.withE1)
+            SetItemDoubleVar(DBL_MAX, VRP_E_1, ply);
+        SetCurrentItem(ply);
+        ASSERT_EQ(GetCurrentItem(IT_PLYRES), nullptr) << c.label;
+        EXPECT_EQ(PlyCalc2DEng(c.theta), c.returned) << c.label;
+        std::vector<double> keys;
+        for (Handle result : ChildrenOf(ply, IT_PLYRES))
+            keys.push_back(GetItemDoubleVar(VRP_theta, result));
+        EXPECT_EQ(keys, c.keys) << c.label;
+        ASSERT_NE(Result(), nullptr) << c.label;
+        EXPECT_EQ(Result()->parent, ply) << c.label;
+        EXPECT_EQ(GetItemDoubleVar(VRP_theta, Result()), c.currentKey) << c.label;
+    }
+}
+
 TEST_F(PlyAngleTest, ASecondCallOnlySelectsAndAChangeDropsTheResults)
 {
     PlyCalc2DEng(30.0);

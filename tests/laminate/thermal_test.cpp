@@ -517,6 +517,66 @@ TEST_F(ThermalTest, ZeroExpansionTogetherAsOneAfterTheOther)
         ExpectSameState(run(c, true), run(c, false), c.label);
 }
 
+// Both families right after a stiffness computation that records its walk
+// over the layers leave the case as the stiffness and the families computed
+// without it, also when the walk is of another angle, was not completed (the
+// stiffness known before) or meets plies that expand.
+TEST_F(ThermalTest, AfterTheStiffnessWalkAsWithoutIt)
+{
+    constexpr double Z = 0.0;
+    constexpr double N = -0.0;
+    struct Case {
+        const char* label;
+        double walkTheta, theta;
+        double ce[4], x[4]; // alpha_1, alpha_2, beta_1, beta_2 of "CE" and of "X"
+        bool stiffnessBefore;
+        int otherPlyAt; // a layer whose ply handle is "X" while its ply name stays, -1 for none
+    };
+    const Case cases[] = {
+        {"zeros off axis", 30.0, 30.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, false, -1},
+        {"zeros on axis", 0.0, 0.0, {N, Z, Z, N}, {Z, N, N, Z}, false, -1},
+        {"walk of another angle", 0.0, 30.0, {Z, Z, Z, Z}, {N, N, N, N}, false, -1},
+        {"stiffness known before", -15.0, -15.0, {Z, Z, Z, Z}, {Z, Z, Z, Z}, true, -1},
+        {"one ply expanding", 30.0, 30.0, {Z, Z, Z, Z}, {Alpha1, Alpha2, Beta1, Beta2}, false, -1},
+        {"a layer's ply handle not its named ply", 30.0, 30.0, {Z, Z, Z, Z}, {N, Z, Z, N}, false, 2},
+        {"the first layer's ply handle not its named ply", 0.0, 0.0, {N, Z, Z, Z}, {Z, Z, Z, Z}, false, 0},
+    };
+    auto run = [this](const Case& c, bool withWalk) {
+        TearDown();
+        SetUp();
+        Handle other = MakePly("X", {140e9, 9e9, 5e9, -0.1, 0.2e-3});
+        Handle plies[2] = {ply, other};
+        const int vars[4] = {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2};
+        for (int i = 0; i < 4; ++i) {
+            SetItemDoubleVar(c.ce[i], vars[i], plies[0]);
+            SetItemDoubleVar(c.x[i], vars[i], plies[1]);
+        }
+        SetCurrentItem(laminate);
+        for (auto [name, angle] : {std::pair{"CE", 0.0}, {"X", 45.0}, {"CE", -45.0}, {"X", 90.0}, {"X", 90.0},
+                                   {"CE", -45.0}, {"X", 45.0}, {"CE", 0.0}})
+            Layer(name, angle);
+        RebuildLaminateLayers(1, 0);
+        if (c.otherPlyAt >= 0)
+            SetItemHandleVar(VRY_LhPly, Stack(laminate)[c.otherPlyAt], other);
+        if (c.stiffnessBefore) {
+            LamCalc2DStiff(c.walkTheta);
+            SetCurrentItem(plies[1]);
+            SetCurrentItem(laminate);
+        }
+        if (withWalk) {
+            StiffnessWalk walk;
+            LamCalc2DStiffWithWalk(c.walkTheta, walk);
+            LamCalc2DThermalAndMoistureAfter(c.theta, walk);
+        } else {
+            LamCalc2DStiff(c.walkTheta);
+            LamCalc2DThermalAndMoisture(c.theta);
+        }
+        return CaseState();
+    };
+    for (const Case& c : cases)
+        ExpectSameState(run(c, true), run(c, false), c.label);
+}
+
 // A pass over layers that repeat a ply and angle leaves the items of the
 // last layer current and its angle set; one that fails at a layer after such
 // repeats leaves that layer current with the items and angle of the layer
