@@ -267,6 +267,47 @@ TEST_F(LiveItemsTest, ManyItemsFreedOutOfOrderLeaveTheOthersWithTheirSerials)
             FreeItem(items[n]);
 }
 
+// Pooled blocks keep their registry entries while the registry grows and
+// other entries leave it (cases are freed, not pooled); each block then
+// serves a new item with a serial of its own, and every other item keeps its.
+TEST_F(LiveItemsTest, PooledBlocksTakeNewSerialsAfterTheRegistryChanged)
+{
+    std::vector<Handle> pooled;
+    for (int n = 0; n < 50; ++n)
+        pooled.push_back(AllocItem(IT_FLAYER));
+    for (Handle item : pooled)
+        FreeItem(item);
+    std::vector<Handle> others;
+    std::vector<uint64_t> otherSerials;
+    for (int n = 0; n < 5000; ++n) {
+        others.push_back(AllocItem(n % 50 == 0 ? IT_CASE : IT_PLY));
+        otherSerials.push_back(GetItemSerial(others.back()));
+    }
+    for (size_t n = 0; n < others.size(); n += 50)
+        FreeItem(others[n]);
+    std::set<uint64_t> serials(otherSerials.begin(), otherSerials.end());
+    std::vector<uint64_t> pooledSerials;
+    for (auto block = pooled.rbegin(); block != pooled.rend(); ++block) {
+        const Handle item = AllocItem(IT_FLAYER);
+        EXPECT_EQ(item, *block) << "the pool gives its blocks back last freed first";
+        pooledSerials.push_back(GetItemSerial(item));
+        EXPECT_GT(pooledSerials.back(), otherSerials.back());
+        EXPECT_TRUE(serials.insert(pooledSerials.back()).second) << "serial " << pooledSerials.back() << " given twice";
+        EXPECT_EQ(IsLiveItemOfType(item, IT_FLAYER), 1);
+    }
+    for (size_t n = 0; n < pooled.size(); ++n) {
+        EXPECT_EQ(GetItemSerial(pooled[pooled.size() - 1 - n]), pooledSerials[n]);
+        FreeItem(pooled[pooled.size() - 1 - n]);
+        EXPECT_EQ(IsLiveItem(pooled[pooled.size() - 1 - n], pooledSerials[n]), 0);
+    }
+    for (size_t n = 0; n < others.size(); ++n) {
+        if (n % 50 == 0)
+            continue;
+        EXPECT_EQ(GetItemSerial(others[n]), otherSerials[n]) << n;
+        FreeItem(others[n]);
+    }
+}
+
 TEST_F(LiveItemsTest, ItemsOfTypeAreTheNthItemsInOrder)
 {
     for (int n = 0; n < 4; ++n)
