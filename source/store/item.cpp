@@ -728,11 +728,6 @@ void SetItemText(Handle item, int var, const char* text)
     ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *def)), text);
 }
 
-void SetItemStringAtPlace(Handle item, int place, const char* text)
-{
-    ReplaceItemText(reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place), text);
-}
-
 void StoreItemTextCopy(char** cell, const char* text)
 {
     char* copy = nullptr;
@@ -752,10 +747,12 @@ char* OwnItemText(char* text)
     return copy;
 }
 
-char* CopyItemText(const char* text)
+namespace {
+
+// CopyItemText for a text other than the shared one: a malloc block of its
+// own, a kept one for a short text; null when the allocation fails.
+[[gnu::always_inline]] inline char* CopyOwnItemText(const char* text)
 {
-    if (char* shared = SharedItemTextFor(text))
-        return shared;
     const size_t bytes = strlen(text) + 1;
     const size_t textClass = (bytes - 1) / TEXT_CLASS_BYTES;
     char* copy;
@@ -768,6 +765,40 @@ char* CopyItemText(const char* text)
     }
     memcpy(copy, text, bytes);
     return copy;
+}
+
+} // namespace
+
+char* CopyItemText(const char* text)
+{
+    if (char* shared = SharedItemTextFor(text))
+        return shared;
+    return CopyOwnItemText(text);
+}
+
+void SetItemStringAtPlace(Handle item, int place, const char* text)
+{
+    // ReplaceItemText with the copy made here.
+    char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
+    char* old = *cell;
+    char* copy = nullptr;
+    if (text != nullptr) {
+        if (char* shared = SharedItemTextFor(text)) {
+            if (old != shared) {
+                *cell = shared;
+                if (old != nullptr)
+                    KeepOrFreeText(old);
+            }
+            return;
+        }
+        if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
+            return;
+        if ((copy = CopyOwnItemText(text)) == nullptr)
+            return;
+    }
+    if (old != nullptr && !IsSharedItemText(old))
+        KeepOrFreeText(old);
+    *cell = copy;
 }
 
 void ReleaseOwnItemText(char* text)

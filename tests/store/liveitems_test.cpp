@@ -135,6 +135,50 @@ TEST_F(LiveItemsTest, ReleasedShortTextsServeTheNextTextsOfTheirSize)
     }
 }
 
+// A text written at its place: an equal text keeps its block, "-" becomes the
+// shared text, null clears the cell, any other text takes a block of its own;
+// the old text's block is released after the copy is made, so that it serves
+// the next short text of its class.
+TEST_F(LiveItemsTest, TextsWrittenAtTheirPlaceKeepEqualTextsAndShareTheDash)
+{
+    const int place = GetVarOffset(VRP_Name);
+    const std::string longText(40, 'm');
+    struct Case {
+        const char* before;
+        const char* written;
+        bool sameBlock; // the cell keeps the block it held
+    };
+    const Case cases[] = {
+        {nullptr, "mode", false}, {"mode", "mode", true},  {"mode", "edom", false},
+        {"mode", "-", false},     {"-", "-", true},        {"-", "mode", false},
+        {"mode", nullptr, false}, {nullptr, nullptr, true}, {"mode", longText.c_str(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before != nullptr ? c.before : "null") + " then " +
+                     (c.written != nullptr ? c.written : "null"));
+        const Handle ply = CreateStoreItem(IT_PLY);
+        SetItemStringAtPlace(ply, place, c.before);
+        char* const before = At<char*>(ply, VRP_Name);
+        SetItemStringAtPlace(ply, place, c.written);
+        const char* after = At<char*>(ply, VRP_Name);
+        if (c.written == nullptr)
+            EXPECT_EQ(after, nullptr);
+        else
+            EXPECT_STREQ(after, c.written);
+        EXPECT_EQ(after == before, c.sameBlock);
+        const Handle other = CreateStoreItem(IT_PLY);
+        SetItemStringAtPlace(other, place, "next");
+        if (c.before != nullptr && strcmp(c.before, "-") != 0 && !c.sameBlock)
+            EXPECT_EQ(At<char*>(other, VRP_Name), before) << "the released block serves the next text of its class";
+        if (c.written != nullptr && strcmp(c.written, "-") == 0) {
+            SetItemStringAtPlace(other, place, "-");
+            EXPECT_EQ(At<char*>(other, VRP_Name), after) << "one shared text";
+        }
+        DeleteStoreItem(other);
+        DeleteStoreItem(ply);
+    }
+}
+
 // The result texts of a large laminate, released together when its results
 // are dropped, all come back for the texts of the next run.
 TEST_F(LiveItemsTest, EveryTextOfAThousandFreedItemsServesTheNextThousand)
