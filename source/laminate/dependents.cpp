@@ -109,46 +109,49 @@ void ForgetPlyHandles(Handle laminate, Handle ply)
             SetItemHandleTblVar(VRL_PlyRefList, k, laminate, nullptr);
 }
 
-// A type of result item and the handle variable (the key) that names the
-// item the result depends on.
-struct KeyedType {
-    int type;
-    VarAtPlace<Handle> key;
+// The results keyed by a loading, by the parent they sit under: the case,
+// a laminate and a layer result; each key is the handle variable that names
+// the loading the result depends on.
+struct LoadingKeys {
+    VarAtPlace<Handle> switchResult{VRMS_hLoading};  // IT_MSWRES under the case
+    VarAtPlace<Handle> response{VRL_hLoading};       // IT_LAMLRSP under a laminate
+    VarAtPlace<Handle> layerResponse{VRY_hLoading};  // IT_LAYRESXX under a layer result
+    VarAtPlace<Handle> layerFailure{VRY_fLoading};   // IT_LAYRESRF under a layer result
 };
 
-// Deletes the created children under the parent of one of the keyed types
-// whose key holds the item, in one walk. Such a child deletes nothing beside
-// its own subtree, so the walk goes on from the sibling after it.
-template <size_t N>
-void DeleteChildrenKeyedBy(Handle parent, const KeyedType (&keyed)[N], Handle item)
+// Deletes the created children of a layer result keyed by the loading, after
+// dropping its pending layer responses of the loading without creating them.
+// A deleted child deletes nothing beside its own subtree, so the walk goes on
+// from the sibling after it.
+[[gnu::always_inline]] inline void ForgetLayerResultLoading(Handle result, const LoadingKeys& keys, Handle loading)
 {
-    for (Handle child = FirstCreatedChild(parent); child != nullptr;) {
+    if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
+        DropPendingLayerResponses(result, loading);
+    for (Handle child = FirstCreatedChild(result); child != nullptr;) {
         Handle next = child->next;
-        for (const KeyedType& k : keyed)
-            if (child->type == k.type && k.key.Of(child) == item) {
-                DeleteStoreItem(child);
-                break;
-            }
+        if ((child->type == IT_LAYRESRF && keys.layerFailure.Of(child) == loading) ||
+            (child->type == IT_LAYRESXX && keys.layerResponse.Of(child) == loading))
+            DeleteStoreItem(child);
         child = next;
     }
 }
 
-// The results keyed by a loading, by the parent they sit under: the case,
-// a laminate and a layer result.
-struct LoadingKeys {
-    KeyedType switchResults[1] = {{IT_MSWRES, VarAtPlace<Handle>{VRMS_hLoading}}};
-    KeyedType responses[1] = {{IT_LAMLRSP, VarAtPlace<Handle>{VRL_hLoading}}};
-    KeyedType layerResults[2] = {{IT_LAYRESXX, VarAtPlace<Handle>{VRY_hLoading}},
-                                 {IT_LAYRESRF, VarAtPlace<Handle>{VRY_fLoading}}};
-};
-
-// Calls the function on every child of the type of the item, in child order.
-template <typename Function>
-void ForEachChildOfType(Handle item, int type, Function function)
+// Deletes the laminate's load responses of the loading and those of its
+// layers' results, in one walk over the laminate's children. The deletions
+// remove results only, never a layer or layer result that the walk stands on.
+void ForgetLaminateLoading(Handle laminate, const LoadingKeys& keys, Handle loading)
 {
-    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
-        if (child->type == type)
-            function(child);
+    for (Handle child = FirstChild(laminate); child != nullptr;) {
+        Handle next = child->next;
+        if (child->type == IT_LAYER) {
+            for (Handle result = FirstChild(child); result != nullptr; result = result->next)
+                if (result->type == IT_LAYRES)
+                    ForgetLayerResultLoading(result, keys, loading);
+        } else if (child->type == IT_LAMLRSP && keys.response.Of(child) == loading) {
+            DeleteStoreItem(child);
+        }
+        child = next;
+    }
 }
 
 // Out of line, like ForgetPly, so that LamForgetDeletedItem returns for any
@@ -156,22 +159,18 @@ void ForEachChildOfType(Handle item, int type, Function function)
 [[gnu::noinline]] void ForgetLoading(Handle loading)
 {
     const LoadingKeys& keys = ForStoreLayout<LoadingKeys>();
-    // The deletions remove results only, never a laminate, layer or layer
-    // result that the walks stand on.
+    // One walk over each case's children: its switch results of the loading
+    // are deleted, its laminates lose theirs. The deletions remove results
+    // only, never a laminate that the walk stands on.
     ForEachOpenCase(loading, [&](Handle caseItem) {
-        DeleteChildrenKeyedBy(caseItem, keys.switchResults, loading);
-        ForEachChildOfType(caseItem, IT_LAMINATE, [&](Handle laminate) {
-            DeleteChildrenKeyedBy(laminate, keys.responses, loading);
-            ForEachChildOfType(laminate, IT_LAYER, [&](Handle layer) {
-                ForEachChildOfType(layer, IT_LAYRES, [&](Handle result) {
-                    // Pending children are layer load responses: those of
-                    // the loading are dropped without being created.
-                    if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
-                        DropPendingLayerResponses(result, loading);
-                    DeleteChildrenKeyedBy(result, keys.layerResults, loading);
-                });
-            });
-        });
+        for (Handle child = FirstChild(caseItem); child != nullptr;) {
+            Handle next = child->next;
+            if (child->type == IT_LAMINATE)
+                ForgetLaminateLoading(child, keys, loading);
+            else if (child->type == IT_MSWRES && keys.switchResult.Of(child) == loading)
+                DeleteStoreItem(child);
+            child = next;
+        }
     });
 }
 

@@ -88,24 +88,22 @@ void PlateChanged(Handle plate)
     ComputeStiffenedPlateMass(plate);
 }
 
-// The item-changed handlers; the first row of a type applies.
-struct ItemChangedHandler {
-    void (*handler)(Handle item);
-    int type; // -1 ends the table
-};
-
-constexpr ItemChangedHandler ItemChangedHandlers[] = {
-    {LaminateChanged, IT_LAMINATE},
-    {PlyChanged, IT_PLY},
-    {LayerChanged, IT_LAYER},
-    {BeamChanged, IT_BEAM},
-    {MechanicalJointLoadsChanged, IT_MJLOADS},
-    {CrossSectionChanged, IT_CROSSEC},
-    {PlateChanged, IT_PLATE},
-    {LoadingChanged, IT_LOADING},
-    {LoadPartChanged, IT_LOADPART},
-    {nullptr, -1},
-};
+// Calls the item-changed handler of the item's type, if it has one.
+void CallItemChangedHandler(Handle item)
+{
+    switch (item->type) {
+    case IT_LAMINATE: LaminateChanged(item); break;
+    case IT_PLY: PlyChanged(item); break;
+    case IT_LAYER: LayerChanged(item); break;
+    case IT_BEAM: BeamChanged(item); break;
+    case IT_MJLOADS: MechanicalJointLoadsChanged(item); break;
+    case IT_CROSSEC: CrossSectionChanged(item); break;
+    case IT_PLATE: PlateChanged(item); break;
+    case IT_LOADING: LoadingChanged(item); break;
+    case IT_LOADPART: LoadPartChanged(item); break;
+    default: break;
+    }
+}
 
 } // namespace
 
@@ -114,12 +112,7 @@ void MarkItemChanged(int type)
     Handle item = CurrentItemOf(type);
     if (item == nullptr)
         return;
-    for (const ItemChangedHandler* row = ItemChangedHandlers; row->type != -1; ++row) {
-        if (row->type == item->type) {
-            row->handler(item);
-            break;
-        }
-    }
+    CallItemChangedHandler(item);
     int64_t now = static_cast<int64_t>(time(nullptr));
     for (int stamped = item->type; item != nullptr;) {
         const ObjectIdentity* identity = FindObjectIdentity(stamped);

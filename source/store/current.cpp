@@ -194,7 +194,7 @@ namespace {
 
 } // namespace
 
-Handle GetCurrentItem(int type)
+Handle GetCurrentItemChecked(int type)
 {
     if (type == IT_CASE)
         return CurrentCase;

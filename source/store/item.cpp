@@ -9,6 +9,7 @@
 #include "laminate/laminate.h"
 #include "panel/panel.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,18 @@ public:
     {
         if (Entry* entry = find(item))
             erase(entry);
+    }
+
+    // The place of an entry, for AtPlaceOrFind.
+    size_t PlaceOf(const Entry* entry) const { return static_cast<size_t>(entry - slots_.data()); }
+
+    // The entry of the item, looked for first at a place where it was found
+    // before (an erasure or a growth may have moved it since), or end().
+    Entry* AtPlaceOrFind(size_t place, const Item* item)
+    {
+        if (place < slots_.size() && slots_[place].first == item && item != nullptr) [[likely]]
+            return &slots_[place];
+        return find(item);
     }
 
 private:
@@ -272,13 +285,59 @@ T& SlotValue(Handle item, const OwnedSlot& slot)
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(item) + slot.place);
 }
 
+// Text blocks that items' text variables released, kept for the short texts
+// of new items: class k (0 to TEXT_CLASSES - 1) keeps up to
+// KEPT_TEXTS_PER_CLASS blocks that hold at least TEXT_CLASS_BYTES * (k + 1)
+// bytes. Each is a malloc block, so whoever takes a text over may free it.
+// The bytes of a class are poisoned for the address sanitizer while a block
+// is kept. A class keeps as many blocks as the result texts that dropping the
+// results of a laminate of several hundred layers releases and its next run
+// takes again (about 640 KiB of kept blocks at most).
+constexpr size_t TEXT_CLASS_BYTES = 16;
+constexpr size_t TEXT_CLASSES = 4;
+constexpr int KEPT_TEXTS_PER_CLASS = 4096;
+
+struct KeptTexts {
+    char* blocks[TEXT_CLASSES][KEPT_TEXTS_PER_CLASS] = {};
+    int counts[TEXT_CLASSES] = {};
+};
+constinit KeptTexts keptTexts;
+
+// Keeps a released text block (neither null nor shared) for a later short
+// text, or frees it: a block serves the largest class whose bytes it holds.
+[[gnu::always_inline]] inline void KeepOrFreeText(char* text)
+{
+    const size_t units = malloc_usable_size(text) / TEXT_CLASS_BYTES;
+    if (units == 0 || units > TEXT_CLASSES || keptTexts.counts[units - 1] == KEPT_TEXTS_PER_CLASS) {
+        free(text);
+        return;
+    }
+    keptTexts.blocks[units - 1][keptTexts.counts[units - 1]++] = text;
+    ASAN_POISON_MEMORY_REGION(text, TEXT_CLASS_BYTES * units);
+}
+
+// Frees every kept text block.
+void ReleaseKeptTexts()
+{
+    for (size_t textClass = 0; textClass < TEXT_CLASSES; ++textClass) {
+        for (int k = 0; k < keptTexts.counts[textClass]; ++k) {
+            ASAN_UNPOISON_MEMORY_REGION(keptTexts.blocks[textClass][k], TEXT_CLASS_BYTES * (textClass + 1));
+            free(keptTexts.blocks[textClass][k]);
+        }
+        keptTexts.counts[textClass] = 0;
+    }
+}
+
 // Frees what the item's texts, tables and data tables hold. The item's block
 // is released next, so the texts are not reset and a table that holds nothing
 // is passed over.
 [[gnu::always_inline]] inline void FreeOwnedStorage(Handle item, const FreePlan& plan)
 {
-    for (int k = 0; k < plan.textCount; ++k)
-        ReleaseItemText(SlotValue<char*>(item, plan.texts[k]));
+    for (int k = 0; k < plan.textCount; ++k) {
+        char* text = SlotValue<char*>(item, plan.texts[k]);
+        if (text != nullptr && !IsSharedItemText(text))
+            KeepOrFreeText(text);
+    }
     // The tables of most items hold no buffer: one look at every buffer
     // pointer tells.
     uintptr_t buffers = 0;
@@ -365,6 +424,27 @@ void RegisterLiveItem(const Item* item)
     liveItems[item] = ++LastItemSerial;
 }
 
+// A block taken for a new item, and where the registry entry of a pooled
+// block sat when it was pooled (NO_REGISTRY_PLACE for a new allocation).
+constexpr size_t NO_REGISTRY_PLACE = ~size_t{0};
+struct TakenBlock {
+    Handle item;
+    size_t registryPlace;
+};
+
+// Registers a block taken for a new item: a pooled block's entry (serial 0)
+// takes the new serial where it was left, found again only when it moved.
+[[gnu::always_inline]] inline void RegisterTakenBlock(const TakenBlock& block)
+{
+    if (block.registryPlace != NO_REGISTRY_PLACE) {
+        if (auto entry = liveItems.AtPlaceOrFind(block.registryPlace, block.item); entry != liveItems.end()) {
+            entry->second = ++LastItemSerial;
+            return;
+        }
+    }
+    RegisterLiveItem(block.item);
+}
+
 // Freed items kept for reuse by AllocItem and CopyItem, per type, up to
 // ITEM_POOL_BYTES in all; FreeItemTemplates releases them when the layout
 // ends. A pooled item's memory is poisoned for the address sanitizer, so a
@@ -376,7 +456,8 @@ void RegisterLiveItem(const Item* item)
 constexpr size_t ITEM_POOL_BYTES = size_t{8} << 20;
 
 // The pooled blocks of a type form a list linked through their `next`
-// fields, most recently freed first.
+// fields, most recently freed first; a pooled block's `flags` hold the place
+// of its registry entry when it was pooled.
 struct ItemPool {
     Handle first[ITEM_TYPE_COUNT] = {};
     size_t bytes = 0;
@@ -384,17 +465,18 @@ struct ItemPool {
 };
 constinit ItemPool itemPool;
 
-// A block for a new item of the type: a pooled one, else a new allocation.
-Handle TakeItemBlock(int type)
+// A block for a new item of the type: a pooled one, else a new allocation
+// (null item when it fails).
+[[gnu::always_inline]] inline TakenBlock TakeItemBlock(int type)
 {
     size_t size = static_cast<size_t>(ItemTypes[type].itemSize);
     Handle item = itemPool.first[type];
     if (item == nullptr)
-        return static_cast<Handle>(malloc(size));
+        return {static_cast<Handle>(malloc(size)), NO_REGISTRY_PLACE};
     ASAN_UNPOISON_MEMORY_REGION(item, size);
     itemPool.first[type] = item->next;
     itemPool.bytes -= size;
-    return item;
+    return {item, item->flags};
 }
 
 // Forgets a freed item in the registry and pools its block, or frees it when
@@ -412,6 +494,7 @@ Handle TakeItemBlock(int type)
         return;
     }
     registered->second = 0;
+    item->flags = static_cast<uint32_t>(liveItems.PlaceOf(registered));
     item->next = itemPool.first[type];
     itemPool.first[type] = item;
     itemPool.bytes += size;
@@ -434,46 +517,17 @@ void ReleaseItemPool()
     itemPool.firstLayoutSerial = LastItemSerial + 1;
 }
 
-// Text blocks that items' text variables released, kept for the short texts
-// of new items: class k (0 to TEXT_CLASSES - 1) keeps up to
-// KEPT_TEXTS_PER_CLASS blocks that hold at least TEXT_CLASS_BYTES * (k + 1)
-// bytes. Each is a malloc block, so whoever takes a text over may free it.
-// The bytes of a class are poisoned for the address sanitizer while a block
-// is kept. A class keeps as many blocks as the result texts that dropping the
-// results of a laminate of several hundred layers releases and its next run
-// takes again (about 640 KiB of kept blocks at most).
-constexpr size_t TEXT_CLASS_BYTES = 16;
-constexpr size_t TEXT_CLASSES = 4;
-constexpr int KEPT_TEXTS_PER_CLASS = 4096;
-
-struct KeptTexts {
-    char* blocks[TEXT_CLASSES][KEPT_TEXTS_PER_CLASS] = {};
-    int counts[TEXT_CLASSES] = {};
-};
-constinit KeptTexts keptTexts;
-
-// Frees every kept text block.
-void ReleaseKeptTexts()
-{
-    for (size_t textClass = 0; textClass < TEXT_CLASSES; ++textClass) {
-        for (int k = 0; k < keptTexts.counts[textClass]; ++k) {
-            ASAN_UNPOISON_MEMORY_REGION(keptTexts.blocks[textClass][k], TEXT_CLASS_BYTES * (textClass + 1));
-            free(keptTexts.blocks[textClass][k]);
-        }
-        keptTexts.counts[textClass] = 0;
-    }
-}
-
 // A new item of the type holding a copy of the template, clean header.
-Handle CloneTemplate(int type)
+[[gnu::always_inline]] inline Handle CloneTemplate(int type)
 {
     const ItemType& itemType = ItemTypes[type];
-    Handle item = TakeItemBlock(type);
+    const TakenBlock block = TakeItemBlock(type);
+    Handle item = block.item;
     if (item == nullptr)
         return nullptr;
     memcpy(item, itemType.templateItem, itemType.itemSize);
     *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
-    RegisterLiveItem(item);
+    RegisterTakenBlock(block);
     return item;
 }
 
@@ -513,13 +567,14 @@ Handle CopySubtree(Handle source, std::unordered_map<Handle, Handle>* copies)
         StoreDiagnosticHook(nullptr, "Unknown item type %d", source->type);
         return nullptr;
     }
-    Handle copy = TakeItemBlock(source->type);
+    const TakenBlock block = TakeItemBlock(source->type);
+    Handle copy = block.item;
     if (copy == nullptr)
         return nullptr;
     memcpy(copy, source, ItemTypes[source->type].itemSize);
     copy->next = copy->firstChild = copy->parent = copy->previous = copy->lastChild = nullptr;
     copy->flags = 0;
-    RegisterLiveItem(copy);
+    RegisterTakenBlock(block);
     CopyOwnedStorage(source, copy);
     if (copy->type == IT_CASE)
         RegisterCase(copy);
@@ -673,11 +728,6 @@ void SetItemText(Handle item, int var, const char* text)
     ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *def)), text);
 }
 
-void SetItemStringAtPlace(Handle item, int place, const char* text)
-{
-    ReplaceItemText(reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place), text);
-}
-
 void StoreItemTextCopy(char** cell, const char* text)
 {
     char* copy = nullptr;
@@ -697,10 +747,12 @@ char* OwnItemText(char* text)
     return copy;
 }
 
-char* CopyItemText(const char* text)
+namespace {
+
+// CopyItemText for a text other than the shared one: a malloc block of its
+// own, a kept one for a short text; null when the allocation fails.
+[[gnu::always_inline]] inline char* CopyOwnItemText(const char* text)
 {
-    if (char* shared = SharedItemTextFor(text))
-        return shared;
     const size_t bytes = strlen(text) + 1;
     const size_t textClass = (bytes - 1) / TEXT_CLASS_BYTES;
     char* copy;
@@ -715,16 +767,43 @@ char* CopyItemText(const char* text)
     return copy;
 }
 
+} // namespace
+
+char* CopyItemText(const char* text)
+{
+    if (char* shared = SharedItemTextFor(text))
+        return shared;
+    return CopyOwnItemText(text);
+}
+
+void SetItemStringAtPlace(Handle item, int place, const char* text)
+{
+    // ReplaceItemText with the copy made here.
+    char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
+    char* old = *cell;
+    char* copy = nullptr;
+    if (text != nullptr) {
+        if (char* shared = SharedItemTextFor(text)) {
+            if (old != shared) {
+                *cell = shared;
+                if (old != nullptr)
+                    KeepOrFreeText(old);
+            }
+            return;
+        }
+        if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
+            return;
+        if ((copy = CopyOwnItemText(text)) == nullptr)
+            return;
+    }
+    if (old != nullptr && !IsSharedItemText(old))
+        KeepOrFreeText(old);
+    *cell = copy;
+}
+
 void ReleaseOwnItemText(char* text)
 {
-    // A block serves the largest class whose bytes it holds.
-    const size_t units = malloc_usable_size(text) / TEXT_CLASS_BYTES;
-    if (units == 0 || units > TEXT_CLASSES || keptTexts.counts[units - 1] == KEPT_TEXTS_PER_CLASS) {
-        free(text);
-        return;
-    }
-    keptTexts.blocks[units - 1][keptTexts.counts[units - 1]++] = text;
-    ASAN_POISON_MEMORY_REGION(text, TEXT_CLASS_BYTES * units);
+    KeepOrFreeText(text);
 }
 
 void SetItemTime(Handle item, int var, int64_t seconds)
@@ -828,8 +907,57 @@ Handle AllocItem(int type)
     return item;
 }
 
+namespace {
+
+// CreateStoreItem for the usual item: of a laid-out type other than a case
+// or a ply, with a current case whose current-item list holds the element of
+// its type and that of its parent type, and a current parent item. The
+// current-item list is read once for the parent, the new item's element and
+// those of its descendant types, which SetCurrentItem clears. False (nothing
+// done) for any other item; true with the new item, or null when its block
+// could not be allocated.
+[[gnu::always_inline]] inline bool CreateUsualItem(int type, Handle& created)
+{
+    if (!IsValidType(type) || type == IT_CASE || type == IT_PLY || CurrentCase == nullptr)
+        return false;
+    const ItemType& itemType = ItemTypes[type];
+    const int parentType = itemType.parentType;
+    const Array* list = CurrentItemList(CurrentCase);
+    const auto elements = static_cast<Handle*>(list->data);
+    const int count = list->count;
+    if (itemType.templateItem == nullptr || itemType.itemSize == 0 || elements == nullptr || type >= count ||
+        parentType <= 0 || parentType >= count)
+        return false;
+    Handle parent = parentType == IT_CASE ? CurrentCase : elements[parentType];
+    if (parent == nullptr)
+        return false;
+    Handle item = created = CloneTemplate(type);
+    if (item == nullptr)
+        return true;
+    LinkBefore(parent, item, nullptr);
+    // SetCurrentItem(item): its own element takes it; the elements of its
+    // descendant types are cleared.
+    elements[type] = item;
+    const DescendantTypeRange range = DescendantTypeRanges[type];
+    if (range.largest < count) {
+        for (const int* descendant = range.first; descendant < range.last; ++descendant)
+            elements[*descendant] = nullptr;
+    } else {
+        for (const int* descendant = range.first; descendant < range.last; ++descendant)
+            if (*descendant < count)
+                elements[*descendant] = nullptr;
+    }
+    if (int timeVar = creationTimeVars[type]; timeVar != NO_IDENT_VAR)
+        SetItemTime(CurrentItemOf(FindVarDef(timeVar)->ownerType), timeVar, Now());
+    return true;
+}
+
+} // namespace
+
 Handle CreateStoreItem(int type)
 {
+    if (Handle created = nullptr; CreateUsualItem(type, created)) [[likely]]
+        return created;
     Handle item = AllocItem(type);
     if (item == nullptr)
         return nullptr;
@@ -1099,10 +1227,30 @@ void FreeItemList(Handle first)
     }
 }
 
+namespace {
+
+// Per type, whether deleting an item of it does more than take it out of its
+// parent's children and free its subtree: a case leaves the list of cases; a
+// plate, cylinder or panel specification deletes an item it names; a ply or
+// loading drops the results that depend on it.
+constexpr auto deletionSideEffects = [] {
+    std::array<bool, ITEM_TYPE_COUNT> types{};
+    for (int type : {IT_CASE, IT_PLATE, IT_CYL_SPEC, IT_PANEL_SPEC, IT_PLY, IT_LOADING})
+        types[static_cast<size_t>(type)] = true;
+    return types;
+}();
+
+} // namespace
+
 int DeleteStoreItem(Handle item)
 {
     if (item == nullptr)
         return 0;
+    if (const int type = item->type; IsValidType(type) && !deletionSideEffects[static_cast<size_t>(type)]) [[likely]] {
+        Unlink(item->parent != nullptr ? item->parent : CurrentParentOf(type), item);
+        FreeItem(item);
+        return 0;
+    }
     if (item->type == IT_CASE) {
         UnlinkCase(item);
         FreeItem(item);

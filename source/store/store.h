@@ -992,8 +992,20 @@ extern Handle CurrentCase;
 // Returns the current item of the type: the current case for IT_CASE, else
 // the element of the current case's VRC_CurrentItemList; null without a current
 // case ("GetItemHandleTblVar: %s uninitialized") or for a short list ("Table %s
-// index out of range (%d/%d): %d"), both to the diagnostic hook.
-Handle GetCurrentItem(int type);
+// index out of range (%d/%d): %d"), both to the diagnostic hook. Inline for
+// the usual call: a type other than a case whose element lies inside the
+// current case's list; GetCurrentItemChecked does the rest.
+Handle GetCurrentItemChecked(int type);
+inline Handle GetCurrentItem(int type)
+{
+    if (CurrentCase != nullptr && type != IT_CASE) {
+        const Array* list = reinterpret_cast<const Array*>(reinterpret_cast<const char*>(CurrentCase) +
+                                                           BuiltinVars[VRC_CurrentItemList].place);
+        if (static_cast<unsigned>(type) < static_cast<unsigned>(list->count) && list->data != nullptr)
+            return static_cast<Handle const*>(list->data)[type];
+    }
+    return GetCurrentItemChecked(type);
+}
 
 // Stores the item (or null) as the current item of the type with no other
 // effect, growing the current case's list; for IT_CASE it sets the current case.

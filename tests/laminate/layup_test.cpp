@@ -539,6 +539,72 @@ TEST_F(LayupTest, DeletingALoadingDropsItsResponses)
     EXPECT_EQ(CountChildItemsOfType(layerResult, IT_LAYRESRF), 0);
 }
 
+// Results of two loadings interleaved under the case, two laminates, their
+// layers and layer results, and one laminate response after the layers:
+// deleting one loading takes exactly its results, the others stay in order.
+TEST_F(LayupTest, DeletingALoadingDropsItsResultsEverywhereAndKeepsTheOthersInOrder)
+{
+    Layer("A", 0);
+    Layer("B", 90);
+    RebuildLaminateLayers(2, 0);
+    Handle second = MakeLaminate("M");
+    Layer("A", 45);
+    RebuildLaminateLayers(1, 0);
+    Handle loading = CreateStoreItem(IT_LOADING);
+    Handle other = CreateStoreItem(IT_LOADING);
+    // The kind of result of each parent type and its loading key.
+    struct Kind {
+        int type;
+        int key;
+    };
+    std::vector<std::pair<Handle, std::vector<Handle>>> kept; // parent, its children left
+    auto add = [&](Handle parent, std::initializer_list<Kind> kinds, int rounds) {
+        for (int round = 0; round < rounds; ++round)
+            for (const Kind& kind : kinds)
+                for (Handle keyed : {loading, other, loading}) {
+                    SetCurrentItem(parent);
+                    Handle result = CreateStoreItem(kind.type);
+                    ASSERT_EQ(result->parent, parent);
+                    SetItemHandleVar(kind.key, result, keyed);
+                }
+        std::vector<Handle> left;
+        for (Handle child = FirstChild(parent); child != nullptr; child = child->next)
+            if (child == loading)
+                continue;
+            else if (child->type != IT_MSWRES && child->type != IT_LAMLRSP && child->type != IT_LAYRESXX &&
+                     child->type != IT_LAYRESRF)
+                left.push_back(child);
+            else if (GetItemPtrVar(child->type == IT_MSWRES    ? VRMS_hLoading
+                                   : child->type == IT_LAMLRSP ? VRL_hLoading
+                                   : child->type == IT_LAYRESXX ? VRY_hLoading
+                                                                : VRY_fLoading,
+                                   child) == other)
+                left.push_back(child);
+        kept.emplace_back(parent, left);
+    };
+    add(CurrentCase, {{IT_MSWRES, VRMS_hLoading}}, 1);
+    for (Handle lam : {laminate, second}) {
+        for (Handle layer : Stack(lam))
+            for (int n = 0; n < 2; ++n) {
+                SetCurrentItem(layer);
+                Handle result = CreateStoreItem(IT_LAYRES);
+                add(result, {{IT_LAYRESXX, VRY_hLoading}, {IT_LAYRESRF, VRY_fLoading}}, 2);
+            }
+        add(lam, {{IT_LAMLRSP, VRL_hLoading}}, 1);
+        for (Handle layer : Stack(lam))
+            kept.emplace_back(layer, ChildrenOf(layer, IT_LAYRES));
+    }
+
+    DeleteStoreItem(loading);
+    for (const auto& [parent, left] : kept) {
+        SCOPED_TRACE(ItemTypes[parent->type].name);
+        std::vector<Handle> children;
+        for (Handle child = FirstChild(parent); child != nullptr; child = child->next)
+            children.push_back(child);
+        EXPECT_EQ(children, left);
+    }
+}
+
 TEST_F(LayupTest, ReplacingALoadingDropsTheOldOnesResponses)
 {
     Handle loading = CreateStoreItem(IT_LOADING);

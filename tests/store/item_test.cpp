@@ -6,6 +6,7 @@
 #include "gui/gui.h"
 #include "panel/panel.h"
 
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -94,6 +95,86 @@ TEST_F(ItemTest, CreatingWithoutCurrentParentLeavesTheItemUnlinkedButCurrent)
     DeleteStoreItem(layer);
     EXPECT_EQ(GetCurrentItem(IT_FLAYER), nullptr);
     EXPECT_EQ(Children(CurrentCase), caseChildren);
+}
+
+// A created item is a fresh copy of its type's template, also when its block
+// held an item with other values before; it goes to the end of the current
+// parent's children and becomes current, the current items of the types below
+// its type cleared, as AllocItem, AppendChildItem and SetCurrentItem leave it.
+TEST_F(ItemTest, CreatedItemsHoldTheirTemplateAtTheEndOfTheParentAndBecomeCurrent)
+{
+    Handle laminate = Create(IT_LAMINATE);
+    Handle layer = Create(IT_LAYER);
+    Handle result = Create(IT_LAYRES);
+    Handle failure = Create(IT_LAYRESRF);
+    SetCurrentItem(laminate);
+    Handle response = Create(IT_LAMLRSP);
+    Handle responsePart = Create(IT_LAMLRSXX);
+    Handle loading = Create(IT_LOADING);
+    Handle loadPart = Create(IT_LOADPART);
+    struct Case {
+        int type;
+        Handle parent;
+        Handle below; // current at a type below the type until the creation, or null
+    };
+    const Case cases[] = {
+        {IT_LAMINATE, CurrentCase, layer}, {IT_LAYER, laminate, result},    {IT_LAYRES, layer, failure},
+        {IT_LAYRESRF, result, nullptr},    {IT_LAMLRSP, laminate, responsePart}, {IT_LOADING, CurrentCase, loadPart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ItemTypes[c.type].name);
+        for (bool reused : {false, true}) {
+            SetCurrentItem(c.parent);
+            if (reused) {
+                // An item with other values whose block the pool gives back.
+                Handle old = CreateStoreItem(c.type);
+                for (int var = 0; var < BUILTIN_VAR_COUNT; ++var) {
+                    if (GetVarDef(var)->ownerType != c.type || GetVarDef(var)->place < 0)
+                        continue;
+                    if (GetVarDef(var)->kind == SK_DOUBLE)
+                        At<double>(old, var) = 1.25;
+                    else if (GetVarDef(var)->kind == SK_INT)
+                        At<int>(old, var) = 7;
+                    else if (GetVarDef(var)->kind == SK_STRING)
+                        SetText(old, var, "old text");
+                }
+                DeleteStoreItem(old);
+                ASSERT_EQ(CreateStoreItem(c.type), old) << "the pool serves the freed block";
+                DeleteStoreItem(old);
+                SetCurrentItem(c.parent);
+            }
+            if (c.below != nullptr)
+                SetCurrentItemRaw(c.below->type, c.below);
+            const Handle last = LastChild(c.parent);
+            const uint64_t lastSerial = GetItemSerial(last);
+            Handle item = CreateStoreItem(c.type);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->parent, c.parent);
+            EXPECT_EQ(LastChild(c.parent), item);
+            EXPECT_EQ(item->previous, last);
+            EXPECT_EQ(item->next, nullptr);
+            EXPECT_EQ(item->firstChild, nullptr);
+            EXPECT_EQ(item->flags, 0u);
+            EXPECT_GT(GetItemSerial(item), lastSerial);
+            EXPECT_EQ(GetCurrentItem(c.type), item);
+            if (c.parent != CurrentCase)
+                EXPECT_EQ(GetCurrentItem(c.parent->type), c.parent);
+            if (c.below != nullptr)
+                EXPECT_EQ(GetCurrentItem(c.below->type), nullptr);
+            // The bytes after the header, the creation time (stamped) taken
+            // from the template.
+            const char* bytes = reinterpret_cast<const char*>(item);
+            const char* templateBytes = reinterpret_cast<const char*>(ItemTypes[c.type].templateItem);
+            std::vector<char> values(bytes + sizeof(Item), bytes + ItemTypes[c.type].itemSize);
+            for (int var = 0; var < BUILTIN_VAR_COUNT; ++var)
+                if (GetVarDef(var)->ownerType == c.type && GetVarDef(var)->kind == SK_TIME)
+                    memcpy(values.data() + GetVarDef(var)->place - sizeof(Item), templateBytes + GetVarDef(var)->place,
+                           sizeof(int64_t));
+            EXPECT_EQ(memcmp(values.data(), templateBytes + sizeof(Item), values.size()), 0)
+                << (reused ? "a reused block" : "a new block");
+            DeleteStoreItem(item);
+        }
+    }
 }
 
 TEST_F(ItemTest, CreatedObjectsAreStampedWithTheirCreationTime)

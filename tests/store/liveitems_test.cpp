@@ -135,6 +135,50 @@ TEST_F(LiveItemsTest, ReleasedShortTextsServeTheNextTextsOfTheirSize)
     }
 }
 
+// A text written at its place: an equal text keeps its block, "-" becomes the
+// shared text, null clears the cell, any other text takes a block of its own;
+// the old text's block is released after the copy is made, so that it serves
+// the next short text of its class.
+TEST_F(LiveItemsTest, TextsWrittenAtTheirPlaceKeepEqualTextsAndShareTheDash)
+{
+    const int place = GetVarOffset(VRP_Name);
+    const std::string longText(40, 'm');
+    struct Case {
+        const char* before;
+        const char* written;
+        bool sameBlock; // the cell keeps the block it held
+    };
+    const Case cases[] = {
+        {nullptr, "mode", false}, {"mode", "mode", true},  {"mode", "edom", false},
+        {"mode", "-", false},     {"-", "-", true},        {"-", "mode", false},
+        {"mode", nullptr, false}, {nullptr, nullptr, true}, {"mode", longText.c_str(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before != nullptr ? c.before : "null") + " then " +
+                     (c.written != nullptr ? c.written : "null"));
+        const Handle ply = CreateStoreItem(IT_PLY);
+        SetItemStringAtPlace(ply, place, c.before);
+        char* const before = At<char*>(ply, VRP_Name);
+        SetItemStringAtPlace(ply, place, c.written);
+        const char* after = At<char*>(ply, VRP_Name);
+        if (c.written == nullptr)
+            EXPECT_EQ(after, nullptr);
+        else
+            EXPECT_STREQ(after, c.written);
+        EXPECT_EQ(after == before, c.sameBlock);
+        const Handle other = CreateStoreItem(IT_PLY);
+        SetItemStringAtPlace(other, place, "next");
+        if (c.before != nullptr && strcmp(c.before, "-") != 0 && !c.sameBlock)
+            EXPECT_EQ(At<char*>(other, VRP_Name), before) << "the released block serves the next text of its class";
+        if (c.written != nullptr && strcmp(c.written, "-") == 0) {
+            SetItemStringAtPlace(other, place, "-");
+            EXPECT_EQ(At<char*>(other, VRP_Name), after) << "one shared text";
+        }
+        DeleteStoreItem(other);
+        DeleteStoreItem(ply);
+    }
+}
+
 // The result texts of a large laminate, released together when its results
 // are dropped, all come back for the texts of the next run.
 TEST_F(LiveItemsTest, EveryTextOfAThousandFreedItemsServesTheNextThousand)
@@ -265,6 +309,47 @@ TEST_F(LiveItemsTest, ManyItemsFreedOutOfOrderLeaveTheOthersWithTheirSerials)
     for (size_t n = 0; n < items.size(); ++n)
         if (n % 3 != 0)
             FreeItem(items[n]);
+}
+
+// Pooled blocks keep their registry entries while the registry grows and
+// other entries leave it (cases are freed, not pooled); each block then
+// serves a new item with a serial of its own, and every other item keeps its.
+TEST_F(LiveItemsTest, PooledBlocksTakeNewSerialsAfterTheRegistryChanged)
+{
+    std::vector<Handle> pooled;
+    for (int n = 0; n < 50; ++n)
+        pooled.push_back(AllocItem(IT_FLAYER));
+    for (Handle item : pooled)
+        FreeItem(item);
+    std::vector<Handle> others;
+    std::vector<uint64_t> otherSerials;
+    for (int n = 0; n < 5000; ++n) {
+        others.push_back(AllocItem(n % 50 == 0 ? IT_CASE : IT_PLY));
+        otherSerials.push_back(GetItemSerial(others.back()));
+    }
+    for (size_t n = 0; n < others.size(); n += 50)
+        FreeItem(others[n]);
+    std::set<uint64_t> serials(otherSerials.begin(), otherSerials.end());
+    std::vector<uint64_t> pooledSerials;
+    for (auto block = pooled.rbegin(); block != pooled.rend(); ++block) {
+        const Handle item = AllocItem(IT_FLAYER);
+        EXPECT_EQ(item, *block) << "the pool gives its blocks back last freed first";
+        pooledSerials.push_back(GetItemSerial(item));
+        EXPECT_GT(pooledSerials.back(), otherSerials.back());
+        EXPECT_TRUE(serials.insert(pooledSerials.back()).second) << "serial " << pooledSerials.back() << " given twice";
+        EXPECT_EQ(IsLiveItemOfType(item, IT_FLAYER), 1);
+    }
+    for (size_t n = 0; n < pooled.size(); ++n) {
+        EXPECT_EQ(GetItemSerial(pooled[pooled.size() - 1 - n]), pooledSerials[n]);
+        FreeItem(pooled[pooled.size() - 1 - n]);
+        EXPECT_EQ(IsLiveItem(pooled[pooled.size() - 1 - n], pooledSerials[n]), 0);
+    }
+    for (size_t n = 0; n < others.size(); ++n) {
+        if (n % 50 == 0)
+            continue;
+        EXPECT_EQ(GetItemSerial(others[n]), otherSerials[n]) << n;
+        FreeItem(others[n]);
+    }
 }
 
 TEST_F(LiveItemsTest, ItemsOfTypeAreTheNthItemsInOrder)
