@@ -163,14 +163,19 @@ struct PlyStrengthItems {
     Handle inUse = nullptr;
 };
 
-PlyStrengthItems LayerStrengthItems(Handle layer, Handle ply)
+PlyStrengthItems LayerStrengthItems(Handle ply)
 {
     PlyStrengthItems items;
     if (ply == nullptr)
         return items;
     int mechanical = GetItemIntVar(ply, VRP_Mechanical);
-    items.firstFailure = LayerResStressItem(layer, 1);
-    items.inUse = mechanical == 1 || mechanical == 2 ? items.firstFailure : LayerResStressItem(layer, 0);
+    // As LayerResStressItem finds them for a layer of the ply (the ply made
+    // current, then its strength item of the type looked for): the ply made
+    // current once, as making it current again changes nothing.
+    SetCurrentItem(ply);
+    items.firstFailure = FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 1);
+    items.inUse = mechanical == 1 || mechanical == 2 ? items.firstFailure
+                                                     : FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 0);
     return items;
 }
 
@@ -327,13 +332,62 @@ private:
     bool roomy_ = false;
 };
 
+// The criterion of the plies of the layers as the walk over the layers finds
+// it (PlyFailureFunc), while the plies have one and it is registered.
+struct LayerCriteria {
+    bool oneRegistered = true;
+    bool any = false;
+    int criterion = CRIT_NONE;
+
+    void Note(int plyCriterion, bool registered)
+    {
+        oneRegistered = oneRegistered && registered && (!any || plyCriterion == criterion);
+        any = true;
+        criterion = plyCriterion;
+    }
+};
+
+// The layer variable that AssignStateFailureFuncs writes.
+struct LayerCriterionVar {
+    VarAtPlace<int> failureFunc{VRY_FFunc};
+};
+
+// AssignStateFailureFuncs for a walk over all layers whose plies have one
+// registered criterion: that criterion, as the walk found it (the layers'
+// plies and their settings are those of the walk, nothing in between
+// changing them), written to each layer, with the external request of its
+// entry, the last layer made current. Returns false, having done nothing,
+// for any other walk.
+bool AssignWalkedFailureFuncs(FailureEvalState* state, const LayerCriteria& criteria)
+{
+    const int n = state->layerCount;
+    const Array* list = state->layers;
+    if (!criteria.oneRegistered || !criteria.any || n < 1 || list == nullptr || list->kind != SK_HND_TBL ||
+        list->data == nullptr || list->count < n)
+        return false;
+    const Handle* layers = static_cast<const Handle*>(list->data);
+    for (int i = 0; i < n; ++i)
+        if (layers[i] == nullptr)
+            return false;
+    const int criterion = criteria.criterion;
+    const FailureCriterion* entry = FailureCriterionAt(criterion);
+    if (entry == nullptr)
+        return false;
+    const VarAtPlace<int>& failureFunc = ForStoreLayout<LayerCriterionVar>().failureFunc;
+    for (int i = 0; i < n; ++i)
+        failureFunc.Set(layers[i], criterion);
+    extRequest |= entry->flags & FCF_EXT_REQUEST;
+    SetCurrentItem(layers[n - 1]);
+    return true;
+}
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta, and copies
 // the shear tables of the layers whose criterion may read them. Returns 1;
 // 0 at the first layer without its layer result, layer failure result or
 // first-failure strength item, or without a laminate load response (the
 // lists then stop short).
-int SetUpLayerResultItems(FailureEvalState* state, double theta)
+int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* criteria)
 {
     Handle loading = CurrentOrNull(IT_LOADING);
     state->loading = loading;
@@ -369,14 +423,15 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         Handle layerResult = finder.ResultAt(layer, theta);
         end = {layer, layerResult, nullptr};
         if (i == 0 || ply != previousPly) {
-            strengthItems = LayerStrengthItems(layer, ply);
+            strengthItems = LayerStrengthItems(ply);
             criterion = PlyFailureFunc(ply);
             // Only the out-of-plane shear criteria read the stations of the
             // shear tables. A registered criterion is the layer's as
             // LamAssignFailureFuncs assigns it; another one, or any before
             // the registry exists (asking would create it), may become any.
-            readsStations = criterion == CRIT_OOP_SHEAR_MAX || criterion == CRIT_OOP_SHEAR_ROOT ||
-                            FailureCriteriaCreated() == 0 || IsFailureCriterionIndex(criterion) == 0;
+            const bool registered = FailureCriteriaCreated() != 0 && IsFailureCriterionIndex(criterion) != 0;
+            readsStations = criterion == CRIT_OOP_SHEAR_MAX || criterion == CRIT_OOP_SHEAR_ROOT || !registered;
+            criteria->Note(criterion, registered);
         }
         previousPly = ply;
         Handle firstFailure = strengthItems.firstFailure;
@@ -576,13 +631,13 @@ static_assert(std::is_trivially_copyable_v<PartPointValues>);
 
 // The point values of a load-response part; zeros for none. The values of
 // PartPointValues lie in the order of PointResponseList.
-void ReadPartPointValues(Handle part, PartPointValues* values)
+[[gnu::always_inline]] inline void ReadPartPointValuesAt(const PointResponsePlaces& places, Handle part,
+                                                         PartPointValues* values)
 {
     if (part == nullptr) {
         *values = NoPartValues;
         return;
     }
-    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
     if (places.runs.stress >= 0 && part->type == places.owner) {
         // Each run read at once, its values then put in their places.
         double stress[9], strain[9], shear[6];
@@ -612,10 +667,12 @@ void ReadPartPointValues(Handle part, PartPointValues* values)
     std::memcpy(values, read, sizeof *values);
 }
 
+// The places looked up once for both parts.
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
 {
-    ReadPartPointValues(constantPart, &values->constant);
-    ReadPartPointValues(variablePart, &values->variable);
+    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
+    ReadPartPointValuesAt(places, constantPart, &values->constant);
+    ReadPartPointValuesAt(places, variablePart, &values->variable);
 }
 
 // The strengths of a strength item, then its strains, in the order of
@@ -1306,7 +1363,8 @@ void FailureEvalInit(double theta)
     }
     InitIlssLists(state);
     ReadFailureSettings(state);
-    if (state->laminate == nullptr || SetUpLayerResultItems(state, theta) == 0) {
+    LayerCriteria criteria;
+    if (state->laminate == nullptr || SetUpLayerResultItems(state, theta, &criteria) == 0) {
         state->stopFlag = 1;
         return;
     }
@@ -1317,7 +1375,9 @@ void FailureEvalInit(double theta)
         state->stopFlag = 1;
         return;
     }
-    AssignStateFailureFuncs(state);
+    // The metal-sandwich set-up may change what the walk found.
+    if (state->metalSandwich != 0 || !AssignWalkedFailureFuncs(state, criteria))
+        AssignStateFailureFuncs(state);
     state->stopFlag = 0;
     if (extRequest != 0)
         PrepareExtEvalData();
