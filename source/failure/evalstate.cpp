@@ -601,10 +601,11 @@ using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
 using DoublePairBits = int64_t __attribute__((vector_size(2 * sizeof(double))));
 
 // The values of a run of Count doubles at the place in the item, as the
-// evaluation reads them (ResponseValue), two at a time: a value whose
+// evaluation reads them (ResponseValue), two at a time, each put where
+// put(k, value) puts the k-th as soon as it is read: a value whose
 // magnitude reaches RF_CRIT becomes +0, every other (NaN too) keeps its bits.
-template <int Count>
-[[gnu::always_inline]] inline void ReadResponseRun(Handle item, int place, double (&run)[Count])
+template <int Count, typename Put>
+[[gnu::always_inline]] inline void ReadResponseRunInto(Handle item, int place, Put put)
 {
     const char* first = reinterpret_cast<const char*>(item) + place;
     const DoublePair limit = {RF_CRIT, RF_CRIT};
@@ -617,13 +618,16 @@ template <int Count>
         const DoublePairBits magnitudeOnly = bits & magnitudeBits;
         DoublePair magnitude;
         std::memcpy(&magnitude, &magnitudeOnly, sizeof magnitude);
-        const DoublePairBits kept = bits & ~(magnitude >= limit);
-        std::memcpy(run + k, &kept, sizeof kept);
+        const DoublePairBits keptBits = bits & ~(magnitude >= limit);
+        DoublePair kept;
+        std::memcpy(&kept, &keptBits, sizeof kept);
+        put(k, kept[0]);
+        put(k + 1, kept[1]);
     }
     for (; k < Count; ++k) {
         double value;
         std::memcpy(&value, first + sizeof(double) * k, sizeof value);
-        run[k] = ResponseValue(value);
+        put(k, ResponseValue(value));
     }
 }
 
@@ -639,20 +643,21 @@ static_assert(std::is_trivially_copyable_v<PartPointValues>);
         return;
     }
     if (places.runs.stress >= 0 && part->type == places.owner) {
-        // Each run read at once, its values then put in their places.
-        double stress[9], strain[9], shear[6];
-        ReadResponseRun(part, places.runs.stress, stress);
-        ReadResponseRun(part, places.runs.strain, strain);
-        ReadResponseRun(part, places.runs.shear, shear);
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p) {
-            for (int j = 0; j < 3; ++j) {
-                values->stress[p][j] = stress[3 * j + 2 - p];
-                values->strain[p][j] = strain[3 * j + 2 - p];
-            }
-            values->shear[p][0] = shear[3 + p];
-            values->shear[p][1] = shear[p];
-        }
+        // Each run read two values at a time, each put in its place as it
+        // is read: the k-th of a stress or strain run is [2 - k % 3][k / 3],
+        // the k-th of the shear run [k % 3][k < 3 ? 1 : 0].
+        ReadResponseRunInto<9>(part, places.runs.stress,
+                               [values](int k, double value) __attribute__((always_inline)) {
+                                   values->stress[2 - k % 3][k / 3] = value;
+                               });
+        ReadResponseRunInto<9>(part, places.runs.strain,
+                               [values](int k, double value) __attribute__((always_inline)) {
+                                   values->strain[2 - k % 3][k / 3] = value;
+                               });
+        ReadResponseRunInto<6>(part, places.runs.shear,
+                               [values](int k, double value) __attribute__((always_inline)) {
+                                   values->shear[k % 3][k < 3 ? 1 : 0] = value;
+                               });
         return;
     }
     double read[POINT_RESPONSE_VALUES];
