@@ -163,19 +163,43 @@ struct PlyStrengthItems {
     Handle inUse = nullptr;
 };
 
+// The place of a strength item's type, where the accessors read it there.
+struct StrengthTypePlace {
+    int place = DirectPlace(IT_STRESS, VRS_Type, SK_INT);
+};
+
 PlyStrengthItems LayerStrengthItems(Handle ply)
 {
     PlyStrengthItems items;
     if (ply == nullptr)
         return items;
     int mechanical = GetItemIntVar(ply, VRP_Mechanical);
+    const bool sameItem = mechanical == 1 || mechanical == 2;
     // As LayerResStressItem finds them for a layer of the ply (the ply made
-    // current, then its strength item of the type looked for): the ply made
-    // current once, as making it current again changes nothing.
+    // current, then its first strength item of the type looked for): the ply
+    // made current once, as making it current again changes nothing, and
+    // both found in one walk over its children where the type is read at
+    // its place.
     SetCurrentItem(ply);
-    items.firstFailure = FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 1);
-    items.inUse = mechanical == 1 || mechanical == 2 ? items.firstFailure
-                                                     : FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 0);
+    const int place = ForStoreLayout<StrengthTypePlace>().place;
+    if (place < 0) {
+        items.firstFailure = FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 1);
+        items.inUse = sameItem ? items.firstFailure : FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 0);
+        return items;
+    }
+    Handle inUse = nullptr;
+    for (Handle child = FirstChild(ply); child != nullptr; child = child->next) {
+        if (child->type != IT_STRESS)
+            continue;
+        const int type = *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place);
+        if (type == 1 && items.firstFailure == nullptr)
+            items.firstFailure = child;
+        else if (type == 0 && inUse == nullptr)
+            inUse = child;
+        if (items.firstFailure != nullptr && (sameItem || inUse != nullptr))
+            break;
+    }
+    items.inUse = sameItem ? items.firstFailure : inUse;
     return items;
 }
 
