@@ -1209,6 +1209,12 @@ int CreateLayerLists(FailureEvalState* state)
     return 1;
 }
 
+namespace {
+
+using UndefinedPair = double __attribute__((vector_size(2 * sizeof(double))));
+
+} // namespace
+
 int AllocResultTables(FailureEvalState* state)
 {
     int kinds = resultKindCount;
@@ -1229,13 +1235,21 @@ int AllocResultTables(FailureEvalState* state)
     const int runs = oneRun ? 1 : kinds;
     const int length = oneRun ? kinds * n : n;
     for (int k = 0; k < runs; ++k) {
-        std::fill_n(tables->minimaRows[k], length, DBL_MAX);
+        // Two minima at a time, then the one left.
+        double* minima = tables->minimaRows[k];
+        const UndefinedPair undefined = {DBL_MAX, DBL_MAX};
+        int i = 0;
+        for (; i + 2 <= length; i += 2)
+            std::memcpy(minima + i, &undefined, sizeof undefined);
+        if (i < length)
+            minima[i] = DBL_MAX;
         std::fill_n(tables->rankRows[k], length, 0);
         std::fill_n(tables->pointRows[k], length, 0);
         EvalTables::ModeCell* cells = tables->textRows[k];
-        for (int i = 0; i < length; ++i) {
-            cells[i][0] = '-';
-            cells[i][1] = '\0';
+#pragma GCC unroll 4
+        for (int c = 0; c < length; ++c) {
+            cells[c][0] = '-';
+            cells[c][1] = '\0';
         }
     }
     state->layerMinRF = tables->minimaRows;
