@@ -1037,13 +1037,13 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
 struct NewLayerResultPlaces {
     bool keysDirect = false;
     bool undefined = false;
-    LayerFailureKeys keys;
+    int loadingPlace = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE);
+    int resTypePlace = DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT);
+    int criterionPlace = DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT);
 
     NewLayerResultPlaces()
     {
-        keysDirect = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE) >= 0 &&
-                     DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT) >= 0 &&
-                     DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT) >= 0;
+        keysDirect = loadingPlace >= 0 && resTypePlace >= 0 && criterionPlace >= 0;
         const LayerMinimaList& list = ForStoreLayout<LayerMinimaList>();
         Handle image = ItemTypes[IT_LAYRESRF].templateItem;
         if (!list.AllDirect() || image == nullptr || image->type != IT_LAYRESRF)
@@ -1058,13 +1058,14 @@ struct NewLayerResultPlaces {
 
 // Writes the keys and the undefined layer minima of a new layer failure
 // result as LayerFailureResultFor does.
-void KeyNewLayerFailureResult(const NewLayerResultPlaces& places, Handle result, Handle loading, int criterion,
-                              int resType)
+[[gnu::always_inline]] inline void KeyNewLayerFailureResult(const NewLayerResultPlaces& places, Handle result,
+                                                            Handle loading, int criterion, int resType)
 {
-    const LayerFailureKeys& keys = places.keys;
-    keys.criterion.Set(result, criterion);
-    keys.resType.Set(result, resType);
-    keys.loading.Set(result, loading);
+    // The result is a layer failure result and its keys lie at their places.
+    char* bytes = reinterpret_cast<char*>(result);
+    std::memcpy(bytes + places.criterionPlace, &criterion, sizeof criterion);
+    std::memcpy(bytes + places.resTypePlace, &resType, sizeof resType);
+    std::memcpy(bytes + places.loadingPlace, &loading, sizeof loading);
     if (!places.undefined) {
         double undefined[MAX_RESULT_KINDS];
         std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
