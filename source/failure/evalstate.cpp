@@ -163,14 +163,43 @@ struct PlyStrengthItems {
     Handle inUse = nullptr;
 };
 
-PlyStrengthItems LayerStrengthItems(Handle layer, Handle ply)
+// The place of a strength item's type, where the accessors read it there.
+struct StrengthTypePlace {
+    int place = DirectPlace(IT_STRESS, VRS_Type, SK_INT);
+};
+
+PlyStrengthItems LayerStrengthItems(Handle ply)
 {
     PlyStrengthItems items;
     if (ply == nullptr)
         return items;
     int mechanical = GetItemIntVar(ply, VRP_Mechanical);
-    items.firstFailure = LayerResStressItem(layer, 1);
-    items.inUse = mechanical == 1 || mechanical == 2 ? items.firstFailure : LayerResStressItem(layer, 0);
+    const bool sameItem = mechanical == 1 || mechanical == 2;
+    // As LayerResStressItem finds them for a layer of the ply (the ply made
+    // current, then its first strength item of the type looked for): the ply
+    // made current once, as making it current again changes nothing, and
+    // both found in one walk over its children where the type is read at
+    // its place.
+    SetCurrentItem(ply);
+    const int place = ForStoreLayout<StrengthTypePlace>().place;
+    if (place < 0) {
+        items.firstFailure = FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 1);
+        items.inUse = sameItem ? items.firstFailure : FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 0);
+        return items;
+    }
+    Handle inUse = nullptr;
+    for (Handle child = FirstChild(ply); child != nullptr; child = child->next) {
+        if (child->type != IT_STRESS)
+            continue;
+        const int type = *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place);
+        if (type == 1 && items.firstFailure == nullptr)
+            items.firstFailure = child;
+        else if (type == 0 && inUse == nullptr)
+            inUse = child;
+        if (items.firstFailure != nullptr && (sameItem || inUse != nullptr))
+            break;
+    }
+    items.inUse = sameItem ? items.firstFailure : inUse;
     return items;
 }
 
@@ -327,13 +356,62 @@ private:
     bool roomy_ = false;
 };
 
+// The criterion of the plies of the layers as the walk over the layers finds
+// it (PlyFailureFunc), while the plies have one and it is registered.
+struct LayerCriteria {
+    bool oneRegistered = true;
+    bool any = false;
+    int criterion = CRIT_NONE;
+
+    void Note(int plyCriterion, bool registered)
+    {
+        oneRegistered = oneRegistered && registered && (!any || plyCriterion == criterion);
+        any = true;
+        criterion = plyCriterion;
+    }
+};
+
+// The layer variable that AssignStateFailureFuncs writes.
+struct LayerCriterionVar {
+    VarAtPlace<int> failureFunc{VRY_FFunc};
+};
+
+// AssignStateFailureFuncs for a walk over all layers whose plies have one
+// registered criterion: that criterion, as the walk found it (the layers'
+// plies and their settings are those of the walk, nothing in between
+// changing them), written to each layer, with the external request of its
+// entry, the last layer made current. Returns false, having done nothing,
+// for any other walk.
+bool AssignWalkedFailureFuncs(FailureEvalState* state, const LayerCriteria& criteria)
+{
+    const int n = state->layerCount;
+    const Array* list = state->layers;
+    if (!criteria.oneRegistered || !criteria.any || n < 1 || list == nullptr || list->kind != SK_HND_TBL ||
+        list->data == nullptr || list->count < n)
+        return false;
+    const Handle* layers = static_cast<const Handle*>(list->data);
+    for (int i = 0; i < n; ++i)
+        if (layers[i] == nullptr)
+            return false;
+    const int criterion = criteria.criterion;
+    const FailureCriterion* entry = FailureCriterionAt(criterion);
+    if (entry == nullptr)
+        return false;
+    const VarAtPlace<int>& failureFunc = ForStoreLayout<LayerCriterionVar>().failureFunc;
+    for (int i = 0; i < n; ++i)
+        failureFunc.Set(layers[i], criterion);
+    extRequest |= entry->flags & FCF_EXT_REQUEST;
+    SetCurrentItem(layers[n - 1]);
+    return true;
+}
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta, and copies
 // the shear tables of the layers whose criterion may read them. Returns 1;
 // 0 at the first layer without its layer result, layer failure result or
 // first-failure strength item, or without a laminate load response (the
 // lists then stop short).
-int SetUpLayerResultItems(FailureEvalState* state, double theta)
+int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* criteria)
 {
     Handle loading = CurrentOrNull(IT_LOADING);
     state->loading = loading;
@@ -369,14 +447,15 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta)
         Handle layerResult = finder.ResultAt(layer, theta);
         end = {layer, layerResult, nullptr};
         if (i == 0 || ply != previousPly) {
-            strengthItems = LayerStrengthItems(layer, ply);
+            strengthItems = LayerStrengthItems(ply);
             criterion = PlyFailureFunc(ply);
             // Only the out-of-plane shear criteria read the stations of the
             // shear tables. A registered criterion is the layer's as
             // LamAssignFailureFuncs assigns it; another one, or any before
             // the registry exists (asking would create it), may become any.
-            readsStations = criterion == CRIT_OOP_SHEAR_MAX || criterion == CRIT_OOP_SHEAR_ROOT ||
-                            FailureCriteriaCreated() == 0 || IsFailureCriterionIndex(criterion) == 0;
+            const bool registered = FailureCriteriaCreated() != 0 && IsFailureCriterionIndex(criterion) != 0;
+            readsStations = criterion == CRIT_OOP_SHEAR_MAX || criterion == CRIT_OOP_SHEAR_ROOT || !registered;
+            criteria->Note(criterion, registered);
         }
         previousPly = ply;
         Handle firstFailure = strengthItems.firstFailure;
@@ -546,10 +625,11 @@ using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
 using DoublePairBits = int64_t __attribute__((vector_size(2 * sizeof(double))));
 
 // The values of a run of Count doubles at the place in the item, as the
-// evaluation reads them (ResponseValue), two at a time: a value whose
+// evaluation reads them (ResponseValue), two at a time, each put where
+// put(k, value) puts the k-th as soon as it is read: a value whose
 // magnitude reaches RF_CRIT becomes +0, every other (NaN too) keeps its bits.
-template <int Count>
-[[gnu::always_inline]] inline void ReadResponseRun(Handle item, int place, double (&run)[Count])
+template <int Count, typename Put>
+[[gnu::always_inline]] inline void ReadResponseRunInto(Handle item, int place, Put put)
 {
     const char* first = reinterpret_cast<const char*>(item) + place;
     const DoublePair limit = {RF_CRIT, RF_CRIT};
@@ -562,13 +642,16 @@ template <int Count>
         const DoublePairBits magnitudeOnly = bits & magnitudeBits;
         DoublePair magnitude;
         std::memcpy(&magnitude, &magnitudeOnly, sizeof magnitude);
-        const DoublePairBits kept = bits & ~(magnitude >= limit);
-        std::memcpy(run + k, &kept, sizeof kept);
+        const DoublePairBits keptBits = bits & ~(magnitude >= limit);
+        DoublePair kept;
+        std::memcpy(&kept, &keptBits, sizeof kept);
+        put(k, kept[0]);
+        put(k + 1, kept[1]);
     }
     for (; k < Count; ++k) {
         double value;
         std::memcpy(&value, first + sizeof(double) * k, sizeof value);
-        run[k] = ResponseValue(value);
+        put(k, ResponseValue(value));
     }
 }
 
@@ -576,28 +659,29 @@ static_assert(std::is_trivially_copyable_v<PartPointValues>);
 
 // The point values of a load-response part; zeros for none. The values of
 // PartPointValues lie in the order of PointResponseList.
-void ReadPartPointValues(Handle part, PartPointValues* values)
+[[gnu::always_inline]] inline void ReadPartPointValuesAt(const PointResponsePlaces& places, Handle part,
+                                                         PartPointValues* values)
 {
     if (part == nullptr) {
         *values = NoPartValues;
         return;
     }
-    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
     if (places.runs.stress >= 0 && part->type == places.owner) {
-        // Each run read at once, its values then put in their places.
-        double stress[9], strain[9], shear[6];
-        ReadResponseRun(part, places.runs.stress, stress);
-        ReadResponseRun(part, places.runs.strain, strain);
-        ReadResponseRun(part, places.runs.shear, shear);
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p) {
-            for (int j = 0; j < 3; ++j) {
-                values->stress[p][j] = stress[3 * j + 2 - p];
-                values->strain[p][j] = strain[3 * j + 2 - p];
-            }
-            values->shear[p][0] = shear[3 + p];
-            values->shear[p][1] = shear[p];
-        }
+        // Each run read two values at a time, each put in its place as it
+        // is read: the k-th of a stress or strain run is [2 - k % 3][k / 3],
+        // the k-th of the shear run [k % 3][k < 3 ? 1 : 0].
+        ReadResponseRunInto<9>(part, places.runs.stress,
+                               [values](int k, double value) __attribute__((always_inline)) {
+                                   values->stress[2 - k % 3][k / 3] = value;
+                               });
+        ReadResponseRunInto<9>(part, places.runs.strain,
+                               [values](int k, double value) __attribute__((always_inline)) {
+                                   values->strain[2 - k % 3][k / 3] = value;
+                               });
+        ReadResponseRunInto<6>(part, places.runs.shear,
+                               [values](int k, double value) __attribute__((always_inline)) {
+                                   values->shear[k % 3][k < 3 ? 1 : 0] = value;
+                               });
         return;
     }
     double read[POINT_RESPONSE_VALUES];
@@ -612,10 +696,12 @@ void ReadPartPointValues(Handle part, PartPointValues* values)
     std::memcpy(values, read, sizeof *values);
 }
 
+// The places looked up once for both parts.
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
 {
-    ReadPartPointValues(constantPart, &values->constant);
-    ReadPartPointValues(variablePart, &values->variable);
+    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
+    ReadPartPointValuesAt(places, constantPart, &values->constant);
+    ReadPartPointValuesAt(places, variablePart, &values->variable);
 }
 
 // The strengths of a strength item, then its strains, in the order of
@@ -951,13 +1037,13 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
 struct NewLayerResultPlaces {
     bool keysDirect = false;
     bool undefined = false;
-    LayerFailureKeys keys;
+    int loadingPlace = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE);
+    int resTypePlace = DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT);
+    int criterionPlace = DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT);
 
     NewLayerResultPlaces()
     {
-        keysDirect = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE) >= 0 &&
-                     DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT) >= 0 &&
-                     DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT) >= 0;
+        keysDirect = loadingPlace >= 0 && resTypePlace >= 0 && criterionPlace >= 0;
         const LayerMinimaList& list = ForStoreLayout<LayerMinimaList>();
         Handle image = ItemTypes[IT_LAYRESRF].templateItem;
         if (!list.AllDirect() || image == nullptr || image->type != IT_LAYRESRF)
@@ -972,13 +1058,14 @@ struct NewLayerResultPlaces {
 
 // Writes the keys and the undefined layer minima of a new layer failure
 // result as LayerFailureResultFor does.
-void KeyNewLayerFailureResult(const NewLayerResultPlaces& places, Handle result, Handle loading, int criterion,
-                              int resType)
+[[gnu::always_inline]] inline void KeyNewLayerFailureResult(const NewLayerResultPlaces& places, Handle result,
+                                                            Handle loading, int criterion, int resType)
 {
-    const LayerFailureKeys& keys = places.keys;
-    keys.criterion.Set(result, criterion);
-    keys.resType.Set(result, resType);
-    keys.loading.Set(result, loading);
+    // The result is a layer failure result and its keys lie at their places.
+    char* bytes = reinterpret_cast<char*>(result);
+    std::memcpy(bytes + places.criterionPlace, &criterion, sizeof criterion);
+    std::memcpy(bytes + places.resTypePlace, &resType, sizeof resType);
+    std::memcpy(bytes + places.loadingPlace, &loading, sizeof loading);
     if (!places.undefined) {
         double undefined[MAX_RESULT_KINDS];
         std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
@@ -1123,6 +1210,12 @@ int CreateLayerLists(FailureEvalState* state)
     return 1;
 }
 
+namespace {
+
+using UndefinedPair = double __attribute__((vector_size(2 * sizeof(double))));
+
+} // namespace
+
 int AllocResultTables(FailureEvalState* state)
 {
     int kinds = resultKindCount;
@@ -1143,13 +1236,21 @@ int AllocResultTables(FailureEvalState* state)
     const int runs = oneRun ? 1 : kinds;
     const int length = oneRun ? kinds * n : n;
     for (int k = 0; k < runs; ++k) {
-        std::fill_n(tables->minimaRows[k], length, DBL_MAX);
+        // Two minima at a time, then the one left.
+        double* minima = tables->minimaRows[k];
+        const UndefinedPair undefined = {DBL_MAX, DBL_MAX};
+        int i = 0;
+        for (; i + 2 <= length; i += 2)
+            std::memcpy(minima + i, &undefined, sizeof undefined);
+        if (i < length)
+            minima[i] = DBL_MAX;
         std::fill_n(tables->rankRows[k], length, 0);
         std::fill_n(tables->pointRows[k], length, 0);
         EvalTables::ModeCell* cells = tables->textRows[k];
-        for (int i = 0; i < length; ++i) {
-            cells[i][0] = '-';
-            cells[i][1] = '\0';
+#pragma GCC unroll 4
+        for (int c = 0; c < length; ++c) {
+            cells[c][0] = '-';
+            cells[c][1] = '\0';
         }
     }
     state->layerMinRF = tables->minimaRows;
@@ -1306,7 +1407,8 @@ void FailureEvalInit(double theta)
     }
     InitIlssLists(state);
     ReadFailureSettings(state);
-    if (state->laminate == nullptr || SetUpLayerResultItems(state, theta) == 0) {
+    LayerCriteria criteria;
+    if (state->laminate == nullptr || SetUpLayerResultItems(state, theta, &criteria) == 0) {
         state->stopFlag = 1;
         return;
     }
@@ -1317,7 +1419,9 @@ void FailureEvalInit(double theta)
         state->stopFlag = 1;
         return;
     }
-    AssignStateFailureFuncs(state);
+    // The metal-sandwich set-up may change what the walk found.
+    if (state->metalSandwich != 0 || !AssignWalkedFailureFuncs(state, criteria))
+        AssignStateFailureFuncs(state);
     state->stopFlag = 0;
     if (extRequest != 0)
         PrepareExtEvalData();

@@ -418,4 +418,34 @@ TEST_F(PlainLayerLoopTest, AnAllowableOrModulusChangedBetweenRunsGivesTheNextRun
     }
 }
 
+TEST_F(PlainLayerLoopTest, EachLayerIsGivenItsPlysCriterionWhetherThePliesShareOneOrNot)
+{
+    // The glass ply's criterion is the carbon ply's (one criterion for the
+    // stack) or, as a ply of other reinforcement, another one; then the
+    // unidirectional one changes between runs. Every run writes each
+    // layer's ply criterion over what the layer held and leaves the last
+    // layer current.
+    struct Case {
+        int glassReinforcement;
+        int unidirectional;
+    };
+    const Case cases[] = {{1, CRIT_TSAI_WU}, {1, CRIT_MAX_STRESS}, {0, CRIT_TSAI_WU}, {0, CRIT_MAX_STRESS}};
+    SetItemIntVar(VRG_FFuncN, CRIT_TSAI_HILL, options);
+    Handle laminate = Stack("A");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        SetItemIntVar(VRP_Reinforcement, c.glassReinforcement, glass);
+        SetItemIntVar(VRG_FFuncNUD, c.unidirectional, options);
+        const std::vector<Handle> layers = LaminateTest::Stack(laminate);
+        for (Handle layer : layers)
+            SetItemIntVar(VRY_FFunc, CRIT_NONE, layer);
+        Run(laminate, pushing);
+        for (Handle layer : layers)
+            EXPECT_EQ(GetItemIntVar(layer, VRY_FFunc), PlyFailureFunc(GetItemPtrVar(VRY_LhPly, layer)));
+        EXPECT_EQ(GetCurrentItem(IT_LAYER), layers.back());
+    }
+    // The two plies' criteria differ where the glass is of other reinforcement.
+    EXPECT_NE(PlyFailureFunc(glass), PlyFailureFunc(ply));
+}
+
 } // namespace
