@@ -259,66 +259,6 @@ bool AddsZeros(HygroLayer& layer, int kind, double delta0, double delta1)
     return layer.termsZero[kind] && std::isfinite(delta0) && std::isfinite(delta1);
 }
 
-// CheckLaminatePliesOfStack of the three predicates, taking the laminate's
-// stack as it finds it: a laminate with a layer among its children has its
-// stack, which RebuildLaminateLayers would leave as it is, so the walk
-// starts at that layer (the children before it are no layers); one without
-// is left to CheckLaminatePliesOfStack, which builds it first. As there,
-// the first VRL_n layers must all pass, a stack shorter than VRL_n fails
-// like a layer without ply, a ply is checked once for the layers of it that
-// follow one another, and the walk ends where all three fail.
-bool CheckPliesOfStack(const PlyPredicate (&predicates)[3], bool (&pass)[3], std::vector<Handle>& layers,
-                       std::vector<Handle>& plies)
-{
-    const Handle laminate = CurrentLaminate();
-    Handle first = laminate != nullptr ? FirstChild(laminate) : nullptr;
-    while (first != nullptr && first->type != IT_LAYER)
-        first = first->next;
-    if (first == nullptr)
-        return CheckLaminatePliesOfStack(predicates, 3, pass, layers, plies);
-    const VarAtPlace<Handle>& plyOf = ForStoreLayout<HygroLists>().ply;
-    const int layerCount = GetItemIntVar(laminate, VRL_n);
-    std::fill(pass, pass + 3, true);
-    layers.clear();
-    plies.clear();
-    // Room made up front for a stack of up to 4096 layers.
-    if (layerCount > 0 && layerCount <= 4096) {
-        layers.reserve(layerCount);
-        plies.reserve(layerCount);
-    }
-    bool sawLayer = false;
-    int checked = 0;
-    Handle passed = nullptr;
-    for (Handle child = layerCount > 0 ? first : nullptr; child != nullptr && checked < layerCount;
-         child = child->next) {
-        if (child->type != IT_LAYER)
-            continue;
-        sawLayer = true;
-        const Handle ply = plyOf.Of(child);
-        layers.push_back(child);
-        plies.push_back(ply);
-        if (ply == nullptr) {
-            std::fill(pass, pass + 3, false);
-            return true;
-        }
-        if (ply != passed) {
-            bool any = false;
-            for (int k = 0; k < 3; ++k) {
-                if (pass[k])
-                    pass[k] = predicates[k](ply) != 0;
-                any = any || pass[k];
-            }
-            if (!any)
-                return true;
-            passed = ply;
-        }
-        ++checked;
-    }
-    if (checked != layerCount)
-        std::fill(pass, pass + 3, false);
-    return sawLayer;
-}
-
 // The ply checks of a load response's first call: whether the plies of the
 // current laminate's first VRL_n stack layers all have their in-plane
 // constants, and their thermal and moisture expansion coefficients, in one
@@ -334,7 +274,7 @@ void CheckPliesOnce(HygroTermsShared& known)
     constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
                                             CheckPlyMoistureExpansion};
     bool pass[3];
-    const bool sawLayer = CheckPliesOfStack(predicates, pass, known.checkedStack, known.plies);
+    const bool sawLayer = CheckLaminatePliesOfStack(predicates, 3, pass, known.checkedStack, known.plies);
     known.inPlane = pass[0] ? 1 : 0;
     // A walk that found its layers passing went through the whole stack.
     known.stackChecked = sawLayer && (pass[0] || pass[1] || pass[2]);

@@ -45,13 +45,35 @@ namespace {
 // Room made up front for the layers of a stack of up to this many.
 constexpr int MAX_RESERVED_LAYERS = 4096;
 
+// The ply variable of layers, read at its place.
+struct PlyOfLayer {
+    VarAtPlace<Handle> ply{VRY_LhPly};
+};
+
+// The first layer among the laminate's children; null without one.
+Handle FirstLayerChild(Handle laminate)
+{
+    Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr;
+    while (child != nullptr && child->type != IT_LAYER)
+        child = child->next;
+    return child;
+}
+
 // CheckLaminatePliesAll, appending the layers walked and their plies to
-// layers and plies when given.
+// layers and plies when given. A laminate with a layer among its children has
+// its stack, which RebuildLaminateLayers would leave as it is, so the walk
+// starts at that layer; one without has its stack built first.
 bool WalkLaminatePlies(const PlyPredicate* predicates, int count, bool* pass, std::vector<Handle>* layers,
                        std::vector<Handle>* plies)
 {
-    RebuildLaminateLayers(0, 0);
     Handle laminate = CurrentLaminate();
+    Handle first = FirstLayerChild(laminate);
+    if (first == nullptr) {
+        RebuildLaminateLayers(0, 0);
+        laminate = CurrentLaminate();
+        first = FirstLayerChild(laminate);
+    }
+    const VarAtPlace<Handle>& plyOf = ForStoreLayout<PlyOfLayer>().ply;
     int layerCount = laminate != nullptr ? GetItemIntVar(laminate, VRL_n) : 0;
     std::fill(pass, pass + count, true);
     // One walk over the children: the first VRL_n layers must all pass, and
@@ -65,12 +87,12 @@ bool WalkLaminatePlies(const PlyPredicate* predicates, int count, bool* pass, st
         layers->reserve(layerCount);
         plies->reserve(layerCount);
     }
-    for (Handle child = layerCount > 0 ? FirstChild(laminate) : nullptr; child != nullptr && checked < layerCount;
+    for (Handle child = layerCount > 0 ? first : nullptr; child != nullptr && checked < layerCount;
          child = child->next) {
         if (child->type != IT_LAYER)
             continue;
         sawLayer = true;
-        Handle ply = GetItemPtrVar(VRY_LhPly, child);
+        Handle ply = plyOf.Of(child);
         if (layers != nullptr) {
             layers->push_back(child);
             plies->push_back(ply);

@@ -52,29 +52,10 @@ void StoreListElement(Array* list, int type, Handle item)
     }
 }
 
-// Clears the elements (count of them) of the types below the type. A
-// type's current item sits at its number in the list; no descendant type is
-// IT_CASE, whose current item is CurrentCase. Inlined into SetCurrentItem,
-// which runs it on every call.
-[[gnu::always_inline]] inline void ClearDescendantElements(Handle* elements, int count, int type)
-{
-    const DescendantTypeRange range = DescendantTypeRanges[type];
-    // A list with an element for every descendant (the usual one) needs no
-    // check of each descendant's number.
-    if (count > range.largest) {
-        for (const int* descendant = range.first; descendant < range.last; ++descendant)
-            elements[*descendant] = nullptr;
-        return;
-    }
-    for (const int* descendant = range.first; descendant < range.last; ++descendant)
-        if (*descendant < count)
-            elements[*descendant] = nullptr;
-}
-
 void ClearDescendantElements(const Array* list, int type)
 {
     if (list->data != nullptr)
-        ClearDescendantElements(static_cast<Handle*>(list->data), list->count, type);
+        ::ClearDescendantElements(static_cast<Handle*>(list->data), list->count, type);
 }
 
 void SetStressParent(int type)

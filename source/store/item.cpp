@@ -938,15 +938,7 @@ namespace {
     // SetCurrentItem(item): its own element takes it; the elements of its
     // descendant types are cleared.
     elements[type] = item;
-    const DescendantTypeRange range = DescendantTypeRanges[type];
-    if (range.largest < count) {
-        for (const int* descendant = range.first; descendant < range.last; ++descendant)
-            elements[*descendant] = nullptr;
-    } else {
-        for (const int* descendant = range.first; descendant < range.last; ++descendant)
-            if (*descendant < count)
-                elements[*descendant] = nullptr;
-    }
+    ClearDescendantElements(elements, count, type);
     if (int timeVar = creationTimeVars[type]; timeVar != NO_IDENT_VAR)
         SetItemTime(CurrentItemOf(FindVarDef(timeVar)->ownerType), timeVar, Now());
     return true;

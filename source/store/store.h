@@ -1022,6 +1022,24 @@ struct DescendantTypeRange {
 };
 extern DescendantTypeRange DescendantTypeRanges[ITEM_TYPE_COUNT];
 
+// Clears the elements (count of them) of a current-item list at the types
+// below the type. A type's current item sits at its number in the list; no
+// descendant type is IT_CASE, whose current item is CurrentCase.
+[[gnu::always_inline]] inline void ClearDescendantElements(Handle* elements, int count, int type)
+{
+    const DescendantTypeRange range = DescendantTypeRanges[type];
+    // A list with an element for every descendant (the usual one) needs no
+    // check of each descendant's number.
+    if (count > range.largest) {
+        for (const int* descendant = range.first; descendant < range.last; ++descendant)
+            elements[*descendant] = nullptr;
+        return;
+    }
+    for (const int* descendant = range.first; descendant < range.last; ++descendant)
+        if (*descendant < count)
+            elements[*descendant] = nullptr;
+}
+
 // Makes the item current. A case becomes the current case and nothing else
 // changes. Any other item becomes current when it is not already (a ply then
 // makes IT_PLY the parent type of IT_STRESS) and, in both cases, the current
@@ -1038,7 +1056,6 @@ inline void SetCurrentItem(Handle item)
             const Array* list = reinterpret_cast<const Array*>(reinterpret_cast<const char*>(CurrentCase) +
                                                                BuiltinVars[VRC_CurrentItemList].place);
             const auto elements = static_cast<Handle*>(list->data);
-            const DescendantTypeRange range = DescendantTypeRanges[type];
             const int count = list->count;
             if (elements != nullptr && type < count) {
                 // A ply that becomes current makes IT_PLY the parent type of
@@ -1046,15 +1063,7 @@ inline void SetCurrentItem(Handle item)
                 if (type == IT_PLY && elements[type] != item)
                     ItemTypes[IT_STRESS].parentType = IT_PLY;
                 elements[type] = item;
-                if (range.largest < count) {
-                    for (const int* descendant = range.first; descendant < range.last; ++descendant)
-                        elements[*descendant] = nullptr;
-                } else {
-                    // A list that has not grown to every descendant type.
-                    for (const int* descendant = range.first; descendant < range.last; ++descendant)
-                        if (*descendant < count)
-                            elements[*descendant] = nullptr;
-                }
+                ClearDescendantElements(elements, count, type);
                 return;
             }
         }
