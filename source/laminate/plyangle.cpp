@@ -119,6 +119,33 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
     return true;
 }
 
+// Qbar = Tinv (Q Tinv^T), each element of both products summed from 0 over
+// k in order, as MatMul3 sums them, without forming Tinv^T.
+void RotateStiffness(const double Tinv[9], const double Q[9], double Qbar[9])
+{
+    double QTinvT[9];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k)
+                sum += Q[i * 3 + k] * Tinv[j * 3 + k];
+            QTinvT[i * 3 + j] = sum;
+        }
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k)
+                sum += Tinv[i * 3 + k] * QTinvT[k * 3 + j];
+            Qbar[i * 3 + j] = sum;
+        }
+}
+
 // Qbar = T^-1 Q(zero) T^-T and its inverse; the invariants are copied.
 bool PlyRotate2D(Handle zero, Handle result, PlyResultContext& context)
 {
@@ -126,13 +153,9 @@ bool PlyRotate2D(Handle zero, Handle result, PlyResultContext& context)
     if (Tinv == nullptr)
         return false;
     const PlyResultContext::Rows& rows = context.VarRows();
-    double TinvT[9];
-    Transpose3(Tinv, TinvT);
-    double QTinvT[9];
     double Qbar[9];
     double Sbar[9];
-    MatMul3(QTinvT, rows.qBar.Of(zero), TinvT);
-    MatMul3(Qbar, Tinv, QTinvT);
+    RotateStiffness(Tinv, rows.qBar.Of(zero), Qbar);
     if (!InvertMatrix3(Qbar, Sbar) || !AllFinite(Qbar, 9))
         return false;
     InPlaneConstants k = ConstantsOfCompliance(Sbar);

@@ -5,6 +5,7 @@
 #include "laminate/laminate_fixture.h"
 #include "laminate/plyangle_internal.h"
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -113,6 +114,39 @@ TEST_F(PlyAngleTest, NinetyDegreesSwapsTheAxesExactly)
     ASSERT_EQ(PlyCalc2DEng(45.0), 1);
     ExpectRelative(Matrix(VRP_Q_bar)[2], (onAxis[0] - onAxis[4]) / 4.0, TOL, 0, "Q16 at 45");
     ExpectRelative(Matrix(VRP_Q_bar)[5], (onAxis[0] - onAxis[4]) / 4.0, TOL, 0, "Q26 at 45");
+}
+
+// The stored Qbar is T^-1 (Q T^-T) formed with MatMul3 from the options
+// item's T^-1 and the on-axis Q, bit for bit, and Sbar its inverse, for
+// angles whose rotations hold exact zeros and signed terms as well as
+// general ones, and for a ply whose constants give a negative Q12.
+TEST_F(PlyAngleTest, RotatedStiffnessIsTheProductOfTheTransformations)
+{
+    const double angles[] = {90.0, -90.0, 180.0, 45.0, -45.0, 30.0, -60.0, 1e-9, 89.999, 271.5};
+    for (const double nu12 : {0.28, -0.2}) {
+        SetCurrentItem(ply);
+        SetItemDoubleVar(nu12, VRP_nu_12, ply);
+        MarkItemChanged(IT_PLY);
+        ASSERT_EQ(PlyCalc2DEng(0.0), 1);
+        std::array<double, 9> Q;
+        std::copy(Matrix(VRP_Q_bar), Matrix(VRP_Q_bar) + 9, Q.begin());
+        for (const double theta : angles) {
+            SCOPED_TRACE(testing::Message() << "nu12 " << nu12 << ", theta " << theta);
+            SetCurrentItem(ply);
+            ASSERT_EQ(PlyCalc2DEng(theta), 1);
+            const double* Tinv =
+                static_cast<const double*>(GetItemVarPtr(VRG_T3_inv, GetCurrentItem(IT_GENERAL)));
+            double TinvT[9], QTinvT[9], Qbar[9], Sbar[9];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    TinvT[j * 3 + i] = Tinv[i * 3 + j];
+            MatMul3(QTinvT, Q.data(), TinvT);
+            MatMul3(Qbar, Tinv, QTinvT);
+            ASSERT_EQ(InvertMatrix3(Qbar, Sbar), 1);
+            EXPECT_EQ(std::memcmp(Matrix(VRP_Q_bar), Qbar, sizeof Qbar), 0);
+            EXPECT_EQ(std::memcmp(Matrix(VRP_S_bar), Sbar, sizeof Sbar), 0);
+        }
+    }
 }
 
 TEST_F(PlyAngleTest, RotationMatricesAreLeftForTheAngle)
