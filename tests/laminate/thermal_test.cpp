@@ -176,6 +176,25 @@ protected:
         RebuildLaminateLayers(1, 0);
     }
 
+    // An eight-layer stack of the ply CE and a ply X of negative nu12 (a
+    // negative Q12 turns the sign of its products), with the expansions
+    // alpha1, alpha2, beta1, beta2 of each; gives X.
+    Handle BuildTwoPlyStack(const double (&ce)[4], const double (&x)[4])
+    {
+        Handle other = MakePly("X", {140e9, 9e9, 5e9, -0.1, 0.2e-3});
+        const int vars[4] = {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2};
+        for (int i = 0; i < 4; ++i) {
+            SetItemDoubleVar(ce[i], vars[i], ply);
+            SetItemDoubleVar(x[i], vars[i], other);
+        }
+        SetCurrentItem(laminate);
+        for (auto [name, angle] : {std::pair{"CE", 0.0}, {"X", 45.0}, {"CE", -45.0}, {"X", 90.0}, {"X", 90.0},
+                                   {"CE", -45.0}, {"X", 45.0}, {"CE", 0.0}})
+            Layer(name, angle);
+        RebuildLaminateLayers(1, 0);
+        return other;
+    }
+
     static std::array<double, 3> Read(Handle item, const int vars[3])
     {
         return {GetItemDoubleVar(vars[0], item), GetItemDoubleVar(vars[1], item), GetItemDoubleVar(vars[2], item)};
@@ -477,19 +496,7 @@ TEST_F(ThermalTest, ZeroExpansionTogetherAsOneAfterTheOther)
     auto run = [this](const Case& c, bool together) {
         TearDown();
         SetUp();
-        // Negative nu12: a negative Q12 turns the sign of its products.
-        Handle other = MakePly("X", {140e9, 9e9, 5e9, -0.1, 0.2e-3});
-        Handle plies[2] = {ply, other};
-        const int vars[4] = {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2};
-        for (int i = 0; i < 4; ++i) {
-            SetItemDoubleVar(c.ce[i], vars[i], plies[0]);
-            SetItemDoubleVar(c.x[i], vars[i], plies[1]);
-        }
-        SetCurrentItem(laminate);
-        for (auto [name, angle] : {std::pair{"CE", 0.0}, {"X", 45.0}, {"CE", -45.0}, {"X", 90.0}, {"X", 90.0},
-                                   {"CE", -45.0}, {"X", 45.0}, {"CE", 0.0}})
-            Layer(name, angle);
-        RebuildLaminateLayers(1, 0);
+        Handle plies[2] = {ply, BuildTwoPlyStack(c.ce, c.x)};
         auto compute = [&] {
             if (c.stiffnessFirst)
                 LamCalc2DStiff(c.theta);
@@ -544,18 +551,8 @@ TEST_F(ThermalTest, AfterTheStiffnessWalkAsWithoutIt)
     auto run = [this](const Case& c, bool withWalk) {
         TearDown();
         SetUp();
-        Handle other = MakePly("X", {140e9, 9e9, 5e9, -0.1, 0.2e-3});
-        Handle plies[2] = {ply, other};
-        const int vars[4] = {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2};
-        for (int i = 0; i < 4; ++i) {
-            SetItemDoubleVar(c.ce[i], vars[i], plies[0]);
-            SetItemDoubleVar(c.x[i], vars[i], plies[1]);
-        }
-        SetCurrentItem(laminate);
-        for (auto [name, angle] : {std::pair{"CE", 0.0}, {"X", 45.0}, {"CE", -45.0}, {"X", 90.0}, {"X", 90.0},
-                                   {"CE", -45.0}, {"X", 45.0}, {"CE", 0.0}})
-            Layer(name, angle);
-        RebuildLaminateLayers(1, 0);
+        Handle plies[2] = {ply, BuildTwoPlyStack(c.ce, c.x)};
+        Handle other = plies[1];
         if (c.otherPlyAt >= 0)
             SetItemHandleVar(VRY_LhPly, Stack(laminate)[c.otherPlyAt], other);
         if (c.stiffnessBefore) {
