@@ -146,6 +146,22 @@ protected:
         return rows;
     }
 
+    // Expects the results that the plain loop stored for the loading on the
+    // laminate to equal those that run, under the criterion's pointwise
+    // evaluation, stores on fresh (the same laminate or another of the same
+    // lay-up).
+    template <typename RunFn>
+    static void ExpectPointwiseRunStoresTheSame(const Criterion& criterion, Handle laminate, Handle fresh,
+                                                Handle underLoading, RunFn run)
+    {
+        std::vector<std::string> stored = AllResults(laminate, underLoading);
+        {
+            InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
+            run(fresh, underLoading);
+        }
+        EXPECT_EQ(stored, AllResults(fresh, underLoading));
+    }
+
     Handle options = nullptr;
     Handle glass = nullptr;
     Handle carbonStrength = nullptr;
@@ -233,12 +249,7 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
             SetItemDoubleVar(c.fosConstant, VRG_FoSc, options);
             Run(laminate, loading);
             Run(laminate, c.loading);
-            std::vector<std::string> stored = AllResults(laminate, c.loading);
-            {
-                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
-                Run(fresh, c.loading);
-            }
-            EXPECT_EQ(stored, AllResults(fresh, c.loading));
+            ExpectPointwiseRunStoresTheSame(criterion, laminate, fresh, c.loading, Run);
         }
     }
 }
@@ -270,12 +281,7 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
             SetItemDoubleVar(c.fosConstant, VRG_FoSc, options);
             runAtLoad(laminate, loading);
             runAtLoad(laminate, pushing);
-            std::vector<std::string> stored = AllResults(laminate, pushing);
-            {
-                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
-                runAtLoad(fresh, pushing);
-            }
-            EXPECT_EQ(stored, AllResults(fresh, pushing));
+            ExpectPointwiseRunStoresTheSame(criterion, laminate, fresh, pushing, runAtLoad);
         }
     }
 }
@@ -304,12 +310,7 @@ TEST_F(PlainLayerLoopTest, QuadraticCriteriaWithInfiniteCoefficientsStoreWhatThe
             SCOPED_TRACE(testing::Message() << "criterion " << criterion.index);
             SetPlainFailureOptions(options, criterion.index);
             Run(laminate, underLoading);
-            std::vector<std::string> stored = AllResults(laminate, underLoading);
-            {
-                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
-                Run(fresh, underLoading);
-            }
-            EXPECT_EQ(stored, AllResults(fresh, underLoading));
+            ExpectPointwiseRunStoresTheSame(criterion, laminate, fresh, underLoading, Run);
         }
     }
 }
@@ -408,12 +409,7 @@ TEST_F(PlainLayerLoopTest, AnAllowableOrModulusChangedBetweenRunsGivesTheNextRun
             SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", change " << &change - changes);
             SetItemDoubleVar(change.value, change.var, change.item);
             Run(laminate, pushing);
-            std::vector<std::string> stored = AllResults(laminate, pushing);
-            {
-                InstalledCriterion pointwise(criterion.index, criterion.pointwise, nullptr);
-                Run(laminate, pushing);
-            }
-            EXPECT_EQ(stored, AllResults(laminate, pushing));
+            ExpectPointwiseRunStoresTheSame(criterion, laminate, laminate, pushing, Run);
         }
     }
 }
