@@ -5,10 +5,8 @@
 // zeros and run from top to bottom, so that each layer has a profile of its
 // own in all four load types.
 #include "laminate/response_fixture.h"
+#include "laminate/snapshot_fixture.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,45 +22,6 @@ struct TermInputs {
     double variableTop = 80.0;    // temperature at the top, variable part
     double constantBottom = 0.4; // moisture at the bottom, constant part
 };
-
-// One line per double and int variable of the item and its subtree, doubles
-// as their bits.
-void Snapshot(Handle item, const std::string& path, std::vector<std::string>& lines)
-{
-    const Array* vars = ItemTypes[item->type].varList;
-    for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
-        const int var = GetIntArrayElem(vars, i);
-        const VarDef* def = GetVarDef(var);
-        if (def == nullptr || def->place < 0 || def->ownerType != item->type)
-            continue;
-        char value[32];
-        if (def->kind == SK_DOUBLE) {
-            const double number = GetItemDoubleVar(var, item);
-            uint64_t bits = 0;
-            std::memcpy(&bits, &number, sizeof bits);
-            snprintf(value, sizeof value, "%016" PRIx64, bits);
-        } else if (def->kind == SK_INT) {
-            snprintf(value, sizeof value, "%d", GetItemIntVar(item, var));
-        } else {
-            continue;
-        }
-        lines.push_back(path + " " + def->name + " " + value);
-    }
-    int index = 0;
-    for (Handle child = FirstChild(item); child != nullptr; child = child->next)
-        Snapshot(child, path + "/" + ItemTypes[child->type].name + "#" + std::to_string(index++), lines);
-}
-
-std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b)
-{
-    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const std::string& left = i < a.size() ? a[i] : "(missing)";
-        const std::string& right = i < b.size() ? b[i] : "(missing)";
-        if (left != right)
-            return "\n  " + left + "\n  " + right;
-    }
-    return "";
-}
 
 class LayerTermsTest : public ResponseTest {
 protected:
@@ -180,7 +139,7 @@ TEST_F(LayerTermsTest, AResponseAfterAnEditOfATermsInputEqualsOneFromScratch)
         const std::vector<std::string> afterEdit = RunAndSnapshot();
         BuildCase(inputs);
         const std::vector<std::string> scratch = RunAndSnapshot();
-        EXPECT_TRUE(afterEdit == scratch) << edit.what << FirstDifference(afterEdit, scratch);
+        EXPECT_TRUE(afterEdit == scratch) << edit.what << FirstDifferences(afterEdit, scratch);
         EXPECT_FALSE(afterEdit == before) << edit.what;
     }
 }
