@@ -808,7 +808,7 @@ LamResultImage* PendingFirstPlyImage(const FailureEvalState* state)
 
 // Text t (KindTextVars) of the kind written into an image as
 // SetItemStringVar would write it into the item.
-void SetImageText(LamResultImage& image, int kind, int t, const char* text)
+[[gnu::always_inline]] inline void SetImageText(LamResultImage& image, int kind, int t, const char* text)
 {
     std::string& kept = image.texts[kind][t];
     if (!SameText(kept, text))
@@ -982,7 +982,7 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
     // Minima that are all markers are distinct numbers far apart, which the
     // snapping leaves as they are, and RankLayers ranks none of them.
     const double* minima = state->layerMinRF[kind];
-    if (std::all_of(minima, minima + state->layerCount, IsMarker)) {
+    if (std::all_of(minima, minima + state->layerCount, [](double value) { return IsMarker(value); })) {
         std::fill_n(state->criticality[kind], state->layerCount, UNRANKED_LAYER);
         return;
     }
@@ -1060,7 +1060,7 @@ void RankLayers(FailureEvalState* state, int kind, const double* distinct, int d
     const double* minima = state->layerMinRF[kind];
     int* ranks = state->criticality[kind];
     int n = state->layerCount;
-    bool onlyMarkers = std::all_of(minima, minima + n, IsMarker);
+    bool onlyMarkers = std::all_of(minima, minima + n, [](double value) { return IsMarker(value); });
     for (int i = 0; i < n; ++i) {
         ranks[i] = UNRANKED_LAYER;
         if (onlyMarkers || IsUndefinedOrInfinite(minima[i]))
