@@ -25,13 +25,27 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
-// GetHandleArrayElem read inline, for the state's lists in the layer loop.
-inline Handle ListElem(const Array* list, int i)
-{
-    return list != nullptr && list->kind == SK_HND_TBL && i >= 0 && i < list->count && list->data != nullptr
-               ? static_cast<Handle*>(list->data)[i]
-               : nullptr;
-}
+// The elements of a state list as GetHandleArrayElem reads them, the list
+// looked at once: valid while its buffer, count and elements stay, as they
+// do in the layer loop (only the set-up fills the lists of the
+// first-ply-failure state).
+class ListView {
+public:
+    ListView() = default;
+    explicit ListView(const Array* list)
+    {
+        if (list != nullptr && list->kind == SK_HND_TBL && list->data != nullptr && list->count > 0) {
+            data_ = static_cast<const Handle*>(list->data);
+            count_ = list->count;
+        }
+    }
+
+    Handle operator[](int i) const { return i >= 0 && i < count_ ? data_[i] : nullptr; }
+
+private:
+    const Handle* data_ = nullptr;
+    int count_ = 0;
+};
 
 // The registry flags of the criterion; 0 without a registry.
 uint32_t CriterionFlags(int criterion)
@@ -627,7 +641,11 @@ void KeepCompletion(const FailureEvalState* state, const StrengthValues& values,
 // items, which the caller sets (DeferredLayerFocus).
 class PlainLayerLoop {
 public:
-    explicit PlainLayerLoop(FailureEvalState* state) : state_(state), places_(ForStoreLayout<MarginPlaces>()) {}
+    explicit PlainLayerLoop(FailureEvalState* state)
+        : state_(state), places_(ForStoreLayout<MarginPlaces>()), firstFailureStrengths_(state->firstFailureStrengths),
+          rfResults_(state->layerRFResults), constParts_(state->layerConstParts)
+    {
+    }
 
     // Whether the ply needs the out-of-plane shear stresses (PlyNeedsOutOfPlane).
     bool PlyNeedsOutOfPlaneStresses(Handle ply)
@@ -664,8 +682,8 @@ public:
             entryIndex_ = criterion;
         }
         const FailureCriterion* entry = entry_;
-        strengthItem = ListElem(state->firstFailureStrengths, i);
-        result = ListElem(state->layerRFResults, i);
+        strengthItem = firstFailureStrengths_[i];
+        result = rfResults_[i];
         if (strengthItem == nullptr || result == nullptr || result->type != places_.owner)
             return false;
         // FailureEvalLayer and PrepareLayerCriterion.
@@ -834,7 +852,7 @@ private:
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
         constexpr int kinds = Kinds;
-        const bool hasConstant = state->lamConstPart != nullptr && ListElem(state->layerConstParts, i) != nullptr;
+        const bool hasConstant = state->lamConstPart != nullptr && constParts_[i] != nullptr;
         const PartPointValues& variable = state->pointValues[i].variable;
         const double fv = state->fosVariable;
         double value[MAX_RESULT_KINDS];
@@ -976,7 +994,7 @@ private:
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
         constexpr int kinds = Kinds;
-        const bool hasConstant = state->lamConstPart != nullptr && ListElem(state->layerConstParts, i) != nullptr;
+        const bool hasConstant = state->lamConstPart != nullptr && constParts_[i] != nullptr;
         const LayerPointValues& values = state->pointValues[i];
         // The loop works on copies of what it changes in the state and the
         // result, written back after it: nothing it calls reads them.
@@ -1079,6 +1097,10 @@ private:
 
     FailureEvalState* state_;
     const MarginPlaces& places_;
+    // The state's lists that the loop reads, filled by the set-up before it.
+    const ListView firstFailureStrengths_;
+    const ListView rfResults_;
+    const ListView constParts_;
     const VarAtPlace<int> failureFunc_{VRY_FFunc};
     Handle needsPly_ = nullptr;
     bool needs_ = false;
@@ -1249,9 +1271,10 @@ void FailureEvalLayers(double theta)
     FailureEvalState* state = activeFailureState;
     PlainLayerLoop plain(state);
     DeferredLayerFocus focus;
+    const ListView layers(state->layers);
     for (int i = 0; i < state->layerCount; ++i) {
         outOfPlane = 0;
-        Handle layer = state->metalSandwich ? nullptr : ListElem(state->layers, i);
+        Handle layer = state->metalSandwich ? nullptr : layers[i];
         Handle ply = layer != nullptr ? GetItemPtrVar(VRY_LhPly, layer) : nullptr;
         if (ply != nullptr) {
             state->layer = layer;
