@@ -456,7 +456,9 @@ void LaminateShearStiffness(const ShearPassContext& context, const LayerShearRec
 // from pass to pass (a pass of a mode runs alone).
 class StiffnessPassRecords {
 public:
-    // count records, cleared, with zero Qbar matrices.
+    // count records, cleared, with Qbar matrices of their own, whose
+    // elements the record build writes (all nine, or it has the record
+    // share an earlier record's matrix).
     LayerShearRecord* Take(int count)
     {
         if (count < 1)
@@ -473,7 +475,6 @@ public:
                 matrices_[k] = {3, 3, 0, rowTables_.data() + 3 * k, nullptr};
             }
         }
-        std::fill_n(elements_.data(), 9 * n, 0.0);
         for (size_t k = 0; k < n; ++k) {
             records_[k] = LayerShearRecord{};
             records_[k].Qbar = &matrices_[k];

@@ -240,6 +240,12 @@ struct LayerRecordVars {
     VarAtPlace<int> kind{VRP_Physical};
 };
 
+// The variables that a run of PlyQbarRun reads, at their places.
+struct PlyRunVars {
+    VarAtPlace<double> plyAngle{VRG_PlyAngle};
+    VarAtPlace<double> qBar11{VRP_Q_bar_11};
+};
+
 // The in-plane stiffness Qbar of plies at angles for a run of layers, each
 // as LayerFillQbar gives it: the ply current and VRG_PlyAngle set to the
 // angle for EvalPlyStiffness2D, which leaves the rotation of the angle set;
@@ -279,9 +285,16 @@ public:
                 return;
             }
         }
+        FillUnknown(ply, angle, matrix);
+    }
+
+    // Fill of a ply and angle (taken into [-180, 180] already) that no
+    // earlier layer of the run has.
+    void FillUnknown(Handle ply, double angle, DenseMatrix* matrix)
+    {
         if (!plyChanged_) {
             previousPly_ = GetCurrentItem(IT_PLY);
-            previousAngle_ = GetItemDoubleVar(VRG_PlyAngle, options_);
+            previousAngle_ = ForStoreLayout<PlyRunVars>().plyAngle.Of(options_);
             currentPly_ = previousPly_;
             plyChanged_ = true;
         }
@@ -325,6 +338,8 @@ public:
                     return;
                 }
             }
+            FillUnknown(ply, within, matrix);
+            return;
         }
         Fill(ply, angle, matrix);
     }
@@ -357,11 +372,12 @@ private:
     {
         if (!(angle >= -180.0 && angle <= 180.0))
             return false;
-        Handle result = FindChildByKey(ply, IT_PLYRES, ForStoreLayout<PlyResultContext::Rows>().theta, angle);
-        if (result == nullptr || !IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)))
+        const PlyResultContext::Rows& rows = ForStoreLayout<PlyResultContext::Rows>();
+        Handle result = FindChildByKey(ply, IT_PLYRES, rows.theta, angle);
+        if (result == nullptr || !IsDefined(ForStoreLayout<PlyRunVars>().qBar11.Of(result)))
             return false;
         if (matrix != nullptr) {
-            const double* Qbar = ForStoreLayout<PlyResultContext::Rows>().qBar.Of(result);
+            const double* Qbar = rows.qBar.Of(result);
             if (Qbar == nullptr)
                 return false;
             bool defined = true;

@@ -992,11 +992,14 @@ void LamCalcTransverseShearStresses()
         // records need no matrices, and are kept from pass to pass here (a
         // pass of the mode runs alone).
         const bool anyForces = AnyShearForces(pass.forces);
+        // Their matrices stay null, and the prepared pass has its layers, so
+        // the build writes every other value that the pass reads.
         thread_local std::vector<LayerShearRecord> plainRecords;
         if (anyForces) {
             records = passRecords = NewLayerShearRecords(context.layerCount);
         } else {
-            plainRecords.assign(context.layerCount, LayerShearRecord{});
+            if (plainRecords.size() < static_cast<size_t>(context.layerCount))
+                plainRecords.resize(context.layerCount);
             records = plainRecords.data();
         }
         if (records != nullptr) {
