@@ -1130,6 +1130,21 @@ void ShearStressShapesAt(const ShearShapeColumns& columns, double zOffset, const
 void AccumulateLayerShapesAt(const ShearShapeColumns& columns, double zOffset, const LayerShearRecord& record,
                              LayerIntegralSums& sums, const double* depths, int count, double (*shapes)[2][2]);
 
+// The running integrals of AccumulateLayerShapes down to the bottom of the
+// layer before (zeros above the first), column k at the rows of the four
+// elements of a shape matrix (1, 2, 2, 0), and the columns of the pass's b
+// and d (ShearShapeColumnsOf).
+struct LayerShapeRun {
+    double A[3][4] = {};
+    double B[3][4] = {};
+    ShearShapeColumns columns;
+};
+
+// AccumulateLayerShapesAt on the run's integrals: the same values in the
+// same order.
+void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record, const double* depths,
+                           int count, double (*shapes)[2][2]);
+
 // Switches on (the default) or off the inverses of the plies' transverse
 // shear stiffness that the moduli passes keep from pass to pass, for
 // comparing a pass with a computation from scratch.

@@ -54,15 +54,6 @@ int RunShearStiffnessPass(int mode, Work work)
     return ran;
 }
 
-// R = A B of 2 x 2 arrays, each element summed from +0 with the products in
-// the order of k; inline in the integration loop.
-[[gnu::always_inline]] inline void Multiply2x2(double R[2][2], const double A[2][2], const double B[2][2])
-{
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            R[i][j] = (0.0 + A[i][0] * B[0][j]) + A[i][1] * B[1][j];
-}
-
 // A 2 x 2 matrix over elements of its own: zeros, or m scaled by a factor.
 class Scaled2x2 {
 public:
@@ -335,7 +326,10 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
                              LayerShapes layerShapes, double (&K)[2][2])
 {
     K[0][0] = K[0][1] = K[1][0] = K[1][1] = 0.0;
-    double F[2][2] = {};
+    // The rows of F.
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    Pair F0 = {0.0, 0.0};
+    Pair F1 = {0.0, 0.0};
     PlyTransverseShear shear;
     double gElements[2][2] = {};
     Wrapped2x2 G(gElements);
@@ -417,19 +411,21 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
             depths[g] = (GaussAbscissae[g] + 1.0) * half + record.zTop;
         double shapes[3][2][2];
         layerShapes(k, depths, 3, shapes);
+        // Per point F += w T^t (S T), each element of a product of 2 x 2
+        // arrays summed from +0 in the order of k, a row of two elements
+        // at a time.
         for (int g = 0; g < 3; ++g) {
             const double(&T)[2][2] = shapes[g];
-            const double Tt[2][2] = {{T[0][0], T[1][0]}, {T[0][1], T[1][1]}};
-            double ST[2][2];
-            double TtST[2][2];
-            Multiply2x2(ST, S, T);
-            Multiply2x2(TtST, Tt, ST);
-            double weight = GaussWeights[g] * half;
-            for (int i = 0; i < 2; ++i)
-                for (int j = 0; j < 2; ++j)
-                    F[i][j] += weight * TtST[i][j];
+            const Pair T0 = {T[0][0], T[0][1]};
+            const Pair T1 = {T[1][0], T[1][1]};
+            const Pair ST0 = (0.0 + S[0][0] * T0) + S[0][1] * T1;
+            const Pair ST1 = (0.0 + S[1][0] * T0) + S[1][1] * T1;
+            const double weight = GaussWeights[g] * half;
+            F0 = F0 + weight * ((0.0 + T[0][0] * ST0) + T[1][0] * ST1);
+            F1 = F1 + weight * ((0.0 + T[0][1] * ST0) + T[1][1] * ST1);
         }
     }
+    const double F[2][2] = {{F0[0], F0[1]}, {F1[0], F1[1]}};
     // Invert2x2 of F into zeros.
     const double det = F[0][0] * F[1][1] - F[1][0] * F[0][1];
     if (det != 0.0) {
@@ -460,7 +456,9 @@ void LaminateShearStiffness(const ShearPassContext& context, const LayerShearRec
 // from pass to pass (a pass of a mode runs alone).
 class StiffnessPassRecords {
 public:
-    // count records, cleared, with zero Qbar matrices.
+    // count records, cleared, with Qbar matrices of their own, whose
+    // elements the record build writes (all nine, or it has the record
+    // share an earlier record's matrix).
     LayerShearRecord* Take(int count)
     {
         if (count < 1)
@@ -477,7 +475,6 @@ public:
                 matrices_[k] = {3, 3, 0, rowTables_.data() + 3 * k, nullptr};
             }
         }
-        std::fill_n(elements_.data(), 9 * n, 0.0);
         for (size_t k = 0; k < n; ++k) {
             records_[k] = LayerShearRecord{};
             records_[k].Qbar = &matrices_[k];
@@ -644,12 +641,12 @@ int LamCalcTransverseShearModuli(double angle)
         double K[2][2];
         // The integrals of each layer onto those of the layers above it,
         // taken with its shape matrices.
-        LayerIntegralSums sums;
-        const ShearShapeColumns columns = ShearShapeColumnsOf(context.b, context.d);
+        LayerShapeRun run;
+        run.columns = ShearShapeColumnsOf(context.b, context.d);
         LaminateShearStiffness(
             context, records, result,
             [&](int k, const double* depths, int count, double(*shapes)[2][2]) {
-                AccumulateLayerShapesAt(columns, context.zOffset, records[k], sums, depths, count, shapes);
+                AccumulateLayerShapes(run, context.zOffset, records[k], depths, count, shapes);
             },
             K);
         StoreTransverseShearModuli(result, K);

@@ -240,6 +240,12 @@ struct LayerRecordVars {
     VarAtPlace<int> kind{VRP_Physical};
 };
 
+// The variables that a run of PlyQbarRun reads, at their places.
+struct PlyRunVars {
+    VarAtPlace<double> plyAngle{VRG_PlyAngle};
+    VarAtPlace<double> qBar11{VRP_Q_bar_11};
+};
+
 // The in-plane stiffness Qbar of plies at angles for a run of layers, each
 // as LayerFillQbar gives it: the ply current and VRG_PlyAngle set to the
 // angle for EvalPlyStiffness2D, which leaves the rotation of the angle set;
@@ -279,9 +285,16 @@ public:
                 return;
             }
         }
+        FillUnknown(ply, angle, matrix);
+    }
+
+    // Fill of a ply and angle (taken into [-180, 180] already) that no
+    // earlier layer of the run has.
+    void FillUnknown(Handle ply, double angle, DenseMatrix* matrix)
+    {
         if (!plyChanged_) {
             previousPly_ = GetCurrentItem(IT_PLY);
-            previousAngle_ = GetItemDoubleVar(VRG_PlyAngle, options_);
+            previousAngle_ = ForStoreLayout<PlyRunVars>().plyAngle.Of(options_);
             currentPly_ = previousPly_;
             plyChanged_ = true;
         }
@@ -325,6 +338,8 @@ public:
                     return;
                 }
             }
+            FillUnknown(ply, within, matrix);
+            return;
         }
         Fill(ply, angle, matrix);
     }
@@ -357,11 +372,12 @@ private:
     {
         if (!(angle >= -180.0 && angle <= 180.0))
             return false;
-        Handle result = FindChildByKey(ply, IT_PLYRES, ForStoreLayout<PlyResultContext::Rows>().theta, angle);
-        if (result == nullptr || !IsDefined(GetItemDoubleVar(VRP_Q_bar_11, result)))
+        const PlyResultContext::Rows& rows = ForStoreLayout<PlyResultContext::Rows>();
+        Handle result = FindChildByKey(ply, IT_PLYRES, rows.theta, angle);
+        if (result == nullptr || !IsDefined(ForStoreLayout<PlyRunVars>().qBar11.Of(result)))
             return false;
         if (matrix != nullptr) {
-            const double* Qbar = ForStoreLayout<PlyResultContext::Rows>().qBar.Of(result);
+            const double* Qbar = rows.qBar.Of(result);
             if (Qbar == nullptr)
                 return false;
             bool defined = true;
@@ -768,6 +784,126 @@ void AccumulateLayerShapesAt(const ShearShapeColumns& columns, double zOffset, c
         std::memcpy(&m.d[k], columns.d[k], sizeof(Vec4));
     }
     ShapesFromColumns(m, zOffset, depths, count, record.zBottom, shapes);
+}
+
+namespace {
+
+// Two doubles, each operation element by element (one SSE2 operation).
+using Vec2 = double __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Vec2 LoadPair(const double* at)
+{
+    Vec2 pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+}
+
+[[gnu::always_inline]] inline void StorePair(double* at, Vec2 pair)
+{
+    std::memcpy(at, &pair, sizeof pair);
+}
+
+// Of the elements of R at N depths inside a layer, the products of one kind
+// (A(z) with b, or B(z) with d) summed from +0 in the order of k, for each
+// half of the elements: M[k][h] the layer's integral (A or B) below it and
+// Q[k][h] its Qbar at the rows of half h, c[k] the column pair (the same for
+// both halves), scale[p] the factor of Qbar at depth p.
+template <int N>
+[[gnu::always_inline]] inline void InteriorProductSums(const Vec2 (&M)[3][2], const Vec2 (&Q)[3][2], const Vec2 (&c)[3],
+                                                       const double (&scale)[N], Vec2 (&sums)[N][2])
+{
+    const Vec2 zero = {0.0, 0.0};
+#pragma GCC unroll 3
+    for (int p = 0; p < N; ++p)
+        sums[p][0] = sums[p][1] = zero;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+#pragma GCC unroll 3
+        for (int p = 0; p < N; ++p) {
+            sums[p][0] = sums[p][0] + (M[k][0] + scale[p] * Q[k][0]) * c[k];
+            sums[p][1] = sums[p][1] + (M[k][1] + scale[p] * Q[k][1]) * c[k];
+        }
+}
+
+} // namespace
+
+void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record, const double* depths,
+                           int count, double (*shapes)[2][2])
+{
+    double zt = record.zTop + zOffset;
+    double zb = record.zBottom + zOffset;
+    double scaleA = zb - zt;
+    double scaleB = 0.5 * (zb * zb - zt * zt);
+    double* const* Qbar = record.Qbar->row;
+    // Column k of Qbar and of the integrals at the rows (1, 2) and (2, 0) of
+    // the elements' halves; each element of the integrals as
+    // AccumulateLayerIntegrals adds it (row 2 twice, the same sum).
+    Vec2 Q[3][2];
+    Vec2 A[3][2];
+    Vec2 B[3][2];
+    Vec2 b[3];
+    Vec2 d[3];
+    // Read before the run is written, which they might share memory with
+    // as far as the compiler knows.
+    const double* const rows[3] = {Qbar[0], Qbar[1], Qbar[2]};
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        Q[k][0] = Vec2{rows[1][k], rows[2][k]};
+        Q[k][1] = Vec2{rows[2][k], rows[0][k]};
+    }
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            A[k][h] = LoadPair(run.A[k] + 2 * h) + scaleA * Q[k][h];
+            B[k][h] = LoadPair(run.B[k] + 2 * h) + scaleB * Q[k][h];
+            StorePair(run.A[k] + 2 * h, A[k][h]);
+            StorePair(run.B[k] + 2 * h, B[k][h]);
+        }
+        b[k] = LoadPair(run.columns.b[k]);
+        d[k] = LoadPair(run.columns.d[k]);
+    }
+    constexpr int N = 3;
+    const bool interior = count == N && record.zBottom - depths[0] != 0.0 && record.zBottom - depths[1] != 0.0 &&
+                          record.zBottom - depths[2] != 0.0;
+    if (!interior) {
+        ShapeColumnVectors m;
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            m.A[k] = Vec4{A[k][0][0], A[k][0][1], A[k][1][0], A[k][1][1]};
+            m.B[k] = Vec4{B[k][0][0], B[k][0][1], B[k][1][0], B[k][1][1]};
+            m.Q[k] = Vec4{Q[k][0][0], Q[k][0][1], Q[k][1][0], Q[k][1][1]};
+            std::memcpy(&m.b[k], run.columns.b[k], sizeof(Vec4));
+            std::memcpy(&m.d[k], run.columns.d[k], sizeof(Vec4));
+        }
+        ShapesFromColumns(m, zOffset, depths, count, record.zBottom, shapes);
+        return;
+    }
+    // ShapesFromColumns at the three depths, the loops the other way round:
+    // each element still takes its operations in the same order.
+    double pointScaleA[N];
+    double pointScaleB[N];
+    const double bottom = record.zBottom + zOffset;
+#pragma GCC unroll 3
+    for (int p = 0; p < N; ++p) {
+        const double z = depths[p];
+        const double zz = z + zOffset;
+        pointScaleA[p] = -(record.zBottom - z);
+        pointScaleB[p] = -0.5 * (bottom * bottom - zz * zz);
+    }
+    Vec2 Azb[N][2];
+    Vec2 Bzd[N][2];
+    InteriorProductSums<N>(A, Q, b, pointScaleA, Azb);
+    InteriorProductSums<N>(B, Q, d, pointScaleB, Bzd);
+#pragma GCC unroll 3
+    for (int p = 0; p < N; ++p) {
+        const Vec2 R0 = -(Azb[p][0] + Bzd[p][0]);
+        const Vec2 R1 = -(Azb[p][1] + Bzd[p][1]);
+        shapes[p][0][0] = R0[0];
+        shapes[p][0][1] = R0[1];
+        shapes[p][1][0] = R1[0];
+        shapes[p][1][1] = R1[1];
+    }
 }
 
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,

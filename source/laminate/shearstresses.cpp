@@ -177,6 +177,10 @@ struct PassLoading {
     bool layerItemsComplete = false;
     // Every item of layers, in any order.
     const std::vector<Handle>* layerItems = nullptr;
+    // True when the look-up cleared the twelve point values of every layer
+    // item it found of a load type that has its item in parts, and left the
+    // list empty: what a pass without shear forces writes into them.
+    bool layerItemsCleared = false;
 };
 
 Handle CurrentOf(int type)
@@ -274,12 +278,12 @@ inline int SlotIn(const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int loa
 // ends once every such load type (typeCount of them) has its item and takes
 // each child's slot from its load type; records of other load types, by the
 // load type their entries hold, are passed over. Each item found is
-// appended to the list as well. True when every such load type has its
-// item.
-template <bool KeysAtPlaces>
+// handed to take (item, slot) as well. True when every such load type has
+// its item.
+template <bool KeysAtPlaces, typename Take>
 bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loading, bool pending,
                            const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
-                           Handle (&found)[SHEAR_LOAD_TYPE_COUNT], std::vector<Handle>& list)
+                           Handle (&found)[SHEAR_LOAD_TYPE_COUNT], Take take)
 {
     // The keys of a layer load-response item.
     auto loadTypeOf = [&lists](Handle child) __attribute__((always_inline)) {
@@ -303,7 +307,7 @@ bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loa
         if (t < 0 || found[t] != nullptr || loadingOf(child) != loading)
             return false;
         found[t] = child;
-        list.push_back(child);
+        take(child, t);
         return --missing == 0;
     };
     if (result == nullptr || missing == 0)
@@ -332,13 +336,31 @@ bool FindLayerShearItemsOf(const ShearVarLists& lists, Handle result, Handle loa
     return false;
 }
 
+template <typename Take>
 bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loading, bool pending,
                          const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
-                         Handle (&found)[SHEAR_LOAD_TYPE_COUNT], std::vector<Handle>& list)
+                         Handle (&found)[SHEAR_LOAD_TYPE_COUNT], Take take)
 {
     if (lists.loadTypePlace >= 0 && lists.loadingPlace >= 0)
-        return FindLayerShearItemsOf<true>(lists, result, loading, pending, slots, typeCount, found, list);
-    return FindLayerShearItemsOf<false>(lists, result, loading, pending, slots, typeCount, found, list);
+        return FindLayerShearItemsOf<true>(lists, result, loading, pending, slots, typeCount, found, take);
+    return FindLayerShearItemsOf<false>(lists, result, loading, pending, slots, typeCount, found, take);
+}
+
+// The response's first item of each of ShearLoadTypes among the children
+// from first on (null where there is none).
+void FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)[SHEAR_LOAD_TYPE_COUNT])
+{
+    const VarAtPlace<int>& partLoadType = lists.partLoadType;
+    int missing = SHEAR_LOAD_TYPE_COUNT;
+    for (Handle child = first; child != nullptr && missing > 0; child = child->next) {
+        if (child->type != IT_LAMLRSXX)
+            continue;
+        int t = ShearSlotOf(partLoadType.Of(child));
+        if (t >= 0 && parts[t] == nullptr) {
+            parts[t] = child;
+            --missing;
+        }
+    }
 }
 
 // The loading's load part of the kind (FindChildItemByIntVar).
@@ -401,8 +423,17 @@ PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarList
 // list (buffers kept from pass to pass), and then the response's items,
 // looked up in one walk of its children, the response made current as
 // looking up one of them makes it.
+//
+// With clear (a pass without shear forces) and where the response's items
+// can be read before the layers without creating any, its items are found
+// first and each layer item found of a load type that has its item is
+// cleared as the pass clears it (layerItemsCleared), the list left empty:
+// the walk of the layers changes no child of the response, and a pass that
+// finds a layer item missing (ClearPassWithoutShearForces) clears every one
+// of those again.
 void FindPassItems(const ShearPassContext& context, const LayerShearRecord* records, PassLoading& pass,
-                   std::vector<LayerPassItems>& layers, std::vector<Handle>& list, const ShearVarLists& lists)
+                   std::vector<LayerPassItems>& layers, std::vector<Handle>& list, const ShearVarLists& lists,
+                   bool clear)
 {
     if (pass.response == nullptr)
         return;
@@ -411,6 +442,18 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     pass.layers = layers.data();
     pass.layerItems = &list;
     pass.layerItemsComplete = true;
+    const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
+    pass.layerItemsCleared = clear && place >= 0 && (pass.response->flags & ITEM_CHILDREN_PENDING) == 0;
+    if (pass.layerItemsCleared)
+        FindResponseParts(lists, FirstChild(pass.response), pass.parts);
+    const bool cleared = pass.layerItemsCleared;
+    const Handle(&parts)[SHEAR_LOAD_TYPE_COUNT] = pass.parts;
+    auto take = [&list, &parts, cleared, place](Handle item, int t) __attribute__((always_inline)) {
+        if (!cleared)
+            list.push_back(item);
+        else if (parts[t] != nullptr)
+            ZeroBlock<12>::ClearAt(item, place);
+    };
     const VarAtPlace<double>& theta = lists.layerResultTheta;
     const bool laminatePends = LaminateResponsesMayPend(CurrentLaminate());
     const bool lastMayPend = LastLayerResponsesMayPend();
@@ -430,22 +473,15 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         items.pending =
             laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
         const bool complete = FindLayerShearItems(lists, items.result, pass.loading, items.pending, slots, typeCount,
-                                                  items.responses, list);
+                                                  items.responses, take);
         pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
-    const VarAtPlace<int>& partLoadType = lists.partLoadType;
-    int missing = SHEAR_LOAD_TYPE_COUNT;
-    for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr && missing > 0;
-         child = child->next) {
-        if (child->type != IT_LAMLRSXX)
-            continue;
-        int t = ShearSlotOf(partLoadType.Of(child));
-        if (t >= 0 && pass.parts[t] == nullptr) {
-            pass.parts[t] = child;
-            --missing;
-        }
-    }
+    // The items found before the layers are those of the response.
+    if (pass.layerItemsCleared && parent == pass.response)
+        return;
+    std::fill(std::begin(pass.parts), std::end(pass.parts), nullptr);
+    FindResponseParts(lists, parent != nullptr ? FirstChild(parent) : nullptr, pass.parts);
 }
 
 // The laminate's response item of load type ShearLoadTypes[t] in the pass's
@@ -709,8 +745,9 @@ void LamClearTransverseShearResults(const ShearPassContext& context, const Shear
 // all of them in one run of the pass's list when the response has an item
 // of every load type that has layer items. The context is left as the last
 // load type with an item in the response leaves it (the records' layer
-// items are not read again). False, with nothing written, when a layer item
-// is missing: the load types create those in turn.
+// items are not read again). False, with nothing written (but for what the
+// look-up cleared, which the load types clear again), when a layer item is
+// missing: the load types create those in turn.
 bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, const ShearVarLists& lists)
 {
     if (pass.response == nullptr)
@@ -741,8 +778,13 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
             lists.maxima.Write(pass.parts[t], zeros);
     }
     // The layer items, found as IT_LAYRESXX items, take the zeros at the
-    // block's place where it has one.
+    // block's place where it has one; those the look-up cleared have them.
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
+    if (pass.layerItemsCleared) {
+        pass.lastLookedUp = last;
+        context.loadType = ShearLoadTypes[last];
+        return true;
+    }
     // The list holds the layer items of the load types that have them: when
     // each of those has its laminate item, each clears its layer items.
     bool listCleared = true;
@@ -950,11 +992,14 @@ void LamCalcTransverseShearStresses()
         // records need no matrices, and are kept from pass to pass here (a
         // pass of the mode runs alone).
         const bool anyForces = AnyShearForces(pass.forces);
+        // Their matrices stay null, and the prepared pass has its layers, so
+        // the build writes every other value that the pass reads.
         thread_local std::vector<LayerShearRecord> plainRecords;
         if (anyForces) {
             records = passRecords = NewLayerShearRecords(context.layerCount);
         } else {
-            plainRecords.assign(context.layerCount, LayerShearRecord{});
+            if (plainRecords.size() < static_cast<size_t>(context.layerCount))
+                plainRecords.resize(context.layerCount);
             records = plainRecords.data();
         }
         if (records != nullptr) {
@@ -963,7 +1008,7 @@ void LamCalcTransverseShearStresses()
             // of the mode runs alone).
             thread_local std::vector<LayerPassItems> layers;
             thread_local std::vector<Handle> layerItems;
-            FindPassItems(context, records, pass, layers, layerItems, lists);
+            FindPassItems(context, records, pass, layers, layerItems, lists, !anyForces);
             if (anyForces || !ClearPassWithoutShearForces(context, pass, lists))
                 for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
                     if (!LamCalcLoadTypeShear(context, records, pass, lists, points, t))

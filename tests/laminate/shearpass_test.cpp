@@ -3,6 +3,7 @@
 // against equilibrium (zero at both surfaces, integral equal to the shear
 // force) for any lay-up, the ply stiffness step and the guard of a pass.
 #include "laminate/shear_fixture.h"
+#include "laminate/laminate_internal.h"
 
 #include <bit>
 #include <cfloat>
@@ -146,6 +147,50 @@ TEST_F(ShearPassTest, ShapeIntegratesToTheIdentityForAnyLayup)
             EXPECT_NEAR(integral[e], identity[e], 1e-9) << what;
             EXPECT_LE(std::fabs(surfaceTop[e]), 1e-9 * scale) << what;
             EXPECT_LE(std::fabs(surfaceBottom[e]), 1e-9 * scale) << what;
+        }
+    }
+}
+
+// The shape matrices that the moduli pass takes layer by layer with its
+// running integrals are those of CalcShearStressShape on the records'
+// integrals, bit for bit: at three inner depths (the integration's), at
+// three with the bottom among them, and at one; with and without a z offset.
+TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
+{
+    const std::vector<std::vector<ShearLayer>> layups = {
+        {{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.25 * MM}},
+        {{"R", 30, 0.5 * MM}, {"HC", 0, 10 * MM}, {"ISO", 0, 1 * MM}},
+    };
+    // Depths as fractions of a layer from its top.
+    const std::vector<std::vector<double>> depthSets = {
+        {0.1127016654, 0.5, 0.8872983346}, {0.0, 0.5, 1.0}, {1.0, 0.25, 0.75}, {0.3}};
+    for (double offset : {0.0, -0.7 * MM}) {
+        SetItemDoubleVar(offset, VRG_LamOff_z, Options());
+        for (size_t n = 0; n < layups.size(); ++n) {
+            BuildLayers(layups[n]);
+            OpenPass pass(SHEAR_PASS_STIFFNESS);
+            ASSERT_NE(pass.records, nullptr);
+            for (const std::vector<double>& fractions : depthSets) {
+                LayerShapeRun run;
+                run.columns = ShearShapeColumnsOf(pass.context.b, pass.context.d);
+                for (int k = 0; k < pass.context.layerCount; ++k) {
+                    const LayerShearRecord& r = pass.records[k];
+                    std::vector<double> depths;
+                    for (double f : fractions)
+                        depths.push_back(f == 1.0 ? r.zBottom : r.zTop + f * (r.zBottom - r.zTop));
+                    double shapes[3][2][2];
+                    AccumulateLayerShapes(run, pass.context.zOffset, r, depths.data(), static_cast<int>(depths.size()),
+                                          shapes);
+                    for (size_t p = 0; p < depths.size(); ++p) {
+                        const std::array<double, 4> expected = pass.Shape(k, depths[p]);
+                        const double got[4] = {shapes[p][0][0], shapes[p][0][1], shapes[p][1][0], shapes[p][1][1]};
+                        for (int e = 0; e < 4; ++e)
+                            EXPECT_EQ(std::bit_cast<uint64_t>(got[e]), std::bit_cast<uint64_t>(expected[e]))
+                                << "offset " << offset << " lay-up " << n << " layer " << k << " depth " << p
+                                << " element " << e;
+                    }
+                }
+            }
         }
     }
 }
