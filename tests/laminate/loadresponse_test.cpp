@@ -796,10 +796,12 @@ TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
 
 // The response operations keep the laminate's 6 x 6 matrices, their last
 // products and the response of zero resultants from response to response
-// while the matrices stay the same bit for bit. After each edit in turn
-// (each changes what the matrices are made of, the load, only the sign of
-// an angle's zero, or an element of the compliance written in place) the
-// next response holds what it holds when computed again with nothing kept.
+// while the matrices stay the same bit for bit, and the parts' responses
+// while all they are made of stays so. After each edit in turn (each
+// changes what the matrices are made of, the load of either part, the load
+// type or form, only the sign of an angle's zero, or an element of the
+// compliance written in place) the next response holds what it holds when
+// computed again with nothing kept.
 TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
 {
     Build(HandLaminate{{0, 45, -30, 90}});
@@ -843,6 +845,34 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         {"variable force", [&] { setLoad(variablePart, VRD_f1, -3.0e4); }, true},
         {"constant moment", [&] { setLoad(constantPart, VRD_m1, 40.0); }, true},
         {"constant temperature", [&] { setLoad(constantPart, VRD_tt, ReferenceTemperature + 70.0); }, true},
+        {"constant force", [&] { setLoad(constantPart, VRD_f2, -1.2e4); }, true},
+        {"constant moisture", [&] { setLoad(constantPart, VRD_mb, 0.4); }, true},
+        {"variable temperature", [&] { setLoad(variablePart, VRD_tb, ReferenceTemperature - 25.0); }, true},
+        {"nominal stresses",
+         [&] {
+             SetItemIntVar(VRD_Type, LOAD_NORMALIZED, loading);
+             changed(variablePart, IT_LOADPART);
+         },
+         true},
+        {"constant part in form B",
+         [&] {
+             SetItemDoubleVar(2.0e-3, VRD_h, constantPart);
+             SetItemIntVar(VRD_Choice, LOADING_B, constantPart);
+             changed(constantPart, IT_LOADPART);
+         },
+         true},
+        {"forces and moments",
+         [&] {
+             SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+             changed(variablePart, IT_LOADPART);
+         },
+         true},
+        {"constant part in form A",
+         [&] {
+             SetItemIntVar(VRD_Choice, LOADING_A, constantPart);
+             changed(constantPart, IT_LOADPART);
+         },
+         true},
         {"compliance element infinite",
          [&] {
              for (Handle result : ChildrenOf(laminate, IT_LAMRES))
