@@ -898,7 +898,8 @@ constexpr LoadDefinition LoadDefinitions[] = {
 // taken only where everything it was made of is the same bit for bit:
 // - the internal response (generation): the thermal and moisture responses
 //   as read, whether the compliance is defined and its generation, and the
-//   thickness;
+//   thickness; once another compliance or thickness has been noted, it is
+//   kept from the second response in a row with the same ones on;
 // - the mechanical and actual responses of a definition that may be kept
 //   (defined): the definition type, the part's six components, the values
 //   the mechanical item held, and the internal response by its generation
@@ -906,7 +907,8 @@ constexpr LoadDefinition LoadDefinitions[] = {
 //   components have been noted, they are kept from the second response in
 //   a row with the same components on.
 struct KeptPart {
-    uint64_t generation = 0; // a new number whenever the inputs of the internal response change, 0 before any
+    uint64_t generation = 0; // a new number whenever the inputs of the internal response change, 0: none kept
+    bool matricesNoted = false; // compliance and thickness noted since the part was last forgotten
     bool complianceKnown = false;
     uint64_t compliance = 0;
     double thickness = 0.0;
@@ -1401,17 +1403,34 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
         const bool complianceKnown = terms.ComplianceGeneration(compliance);
         const double thickness = terms.Thickness();
         KeptPart& keep = *keptPart;
-        if (keep.generation != 0 && keep.complianceKnown == complianceKnown &&
-            (!complianceKnown || keep.compliance == compliance) &&
-            std::memcmp(&keep.thickness, &thickness, sizeof thickness) == 0 &&
-            keep.temperature.SameValues(temperature) && keep.moisture.SameValues(moisture)) {
+        const bool sameMatrices = keep.complianceKnown == complianceKnown &&
+                                  (!complianceKnown || keep.compliance == compliance) &&
+                                  std::memcmp(&keep.thickness, &thickness, sizeof thickness) == 0;
+        if (keep.generation != 0 && sameMatrices && keep.temperature.SameValues(temperature) &&
+            keep.moisture.SameValues(moisture)) {
             internal.CopyFor(keep.internal, items[internalType]);
+        } else if (!sameMatrices && keep.matricesNoted) {
+            // A compliance or thickness that changes from response to
+            // response (as in a run of samples) is only noted: the
+            // responses are kept once the same ones come again.
+            keep.generation = 0;
+            keep.complianceKnown = complianceKnown;
+            keep.compliance = compliance;
+            keep.thickness = thickness;
+            internal.ZerosFor(items[internalType]);
+            internal.Combine(temperature, 1.0);
+            internal.Combine(moisture, 1.0);
+            StrainsFromResultants(internal, terms);
+            internal.Store();
+            ApplyLoadDefinition(&items, &internal, terms, kept);
+            return 0;
         } else {
             internal.ZerosFor(items[internalType]);
             internal.Combine(temperature, 1.0);
             internal.Combine(moisture, 1.0);
             StrainsFromResultants(internal, terms);
             keep.generation = ++keptPartGenerations;
+            keep.matricesNoted = true;
             keep.complianceKnown = complianceKnown;
             keep.compliance = compliance;
             keep.thickness = thickness;

@@ -800,8 +800,9 @@ TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
 // while all they are made of stays so. After each edit in turn (each
 // changes what the matrices are made of, the load of either part, the load
 // type or form, only the sign of an angle's zero, or an element of the
-// compliance written in place) the next response holds what it holds when
-// computed again with nothing kept.
+// compliance written in place) the next response, and the one after it
+// with the same inputs, hold what they hold when computed again with
+// nothing kept.
 TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
 {
     Build(HandLaminate{{0, 45, -30, 90}});
@@ -888,6 +889,8 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         const std::vector<uint64_t> next = run();
         if (changes)
             EXPECT_NE(next, last) << name;
+        changed(variablePart, IT_LOADPART);
+        EXPECT_EQ(run(), next) << name << ", once more";
         LamForgetKeptLaminateMatrices();
         changed(variablePart, IT_LOADPART);
         EXPECT_EQ(run(), next) << name;
