@@ -248,6 +248,17 @@ public:
     // The values set since the response was made, and which they are.
     ComputedLamResponse Computed() const { return {written_, values_}; }
 
+    // Whether the forces and moments, undefined ones as 0, are all zeros
+    // (of either sign): the resultants that StrainsFromResultants
+    // multiplies.
+    bool ZeroResultants() const
+    {
+        for (int i = Forces; i < Moments + 3; ++i)
+            if (ZeroIfUndefined(values_[i]) != 0.0)
+                return false;
+        return true;
+    }
+
     // Whether the values equal those of the other bit for bit.
     bool SameValues(const LamResponse& other) const
     {
@@ -494,6 +505,20 @@ public:
             return false;
         generation = Known(compliance_).generation;
         return true;
+    }
+
+    // Whether the compliance is defined with every element finite: its
+    // products with zero resultants are then +0, whatever its elements
+    // are (see Multiply).
+    bool ComplianceFinite()
+    {
+        Resolve(compliance_);
+        if (compliance_.known == 0)
+            return false;
+        KnownMatrix6& kept = Known(compliance_);
+        if (kept.finite < 0)
+            kept.finite = std::all_of(kept.inputs, kept.inputs + 27, [](double v) { return std::isfinite(v); });
+        return kept.finite != 0;
     }
 
 private:
@@ -902,14 +927,21 @@ constexpr LoadDefinition LoadDefinitions[] = {
 //   kept from the second response in a row with the same ones on;
 // - the mechanical and actual responses of a definition that may be kept
 //   (defined): the definition type, the part's six components, the values
-//   the mechanical item held, and the internal response by its generation
-//   (which stands for the compliance and thickness as well); once other
+//   the mechanical item held, the internal response by its generation
+//   (which stands for its values, the thickness and whether the compliance
+//   is defined) and the generation of the compliance; once other
 //   components have been noted, they are kept from the second response in
 //   a row with the same components on.
+// The compliance enters a response only through its products with the
+// resultants: where all of them were products of zero resultants with a
+// finite compliance (zeroProducts), which are +0, any finite compliance
+// gives the same response.
 struct KeptPart {
     uint64_t generation = 0; // a new number whenever the inputs of the internal response change, 0: none kept
     bool matricesNoted = false; // compliance and thickness noted since the part was last forgotten
     bool complianceKnown = false;
+    bool complianceFinite = false;
+    bool zeroProducts = false;
     uint64_t compliance = 0;
     double thickness = 0.0;
     LamResponse temperature;
@@ -918,8 +950,11 @@ struct KeptPart {
 
     bool noted = false; // components noted since the part was last forgotten
     bool defined = false;
+    bool definedFinite = false;
+    bool definedZeroProducts = false;
     int type = 0;
     uint64_t internalGeneration = 0;
+    uint64_t definedCompliance = 0;
     double components[6] = {};
     LamResponse mechanicalRead;
     LamResponse mechanical;
@@ -1084,8 +1119,12 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
             double components[6];
             Lists().loadPart.Read(part, components);
             const bool sameComponents = std::memcmp(keep->components, components, sizeof components) == 0;
+            uint64_t compliance = 0;
+            terms.ComplianceGeneration(compliance);
             if (keep->defined && sameComponents && keep->type == definition->type &&
-                keep->internalGeneration == keep->generation && keep->mechanicalRead.SameValues(mechanicalResponse)) {
+                keep->internalGeneration == keep->generation && keep->mechanicalRead.SameValues(mechanicalResponse) &&
+                (keep->definedCompliance == compliance ||
+                 (keep->definedZeroProducts && keep->definedFinite && terms.ComplianceFinite()))) {
                 actualResponse.CopyFor(keep->actual, actual);
                 mechanicalResponse.CopyFor(keep->mechanical, mechanical);
                 SetCurrentItem(actual);
@@ -1104,6 +1143,9 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
                 keep->defined = true;
                 keep->type = definition->type;
                 keep->internalGeneration = keep->generation;
+                keep->definedCompliance = compliance;
+                keep->definedFinite = terms.ComplianceFinite();
+                keep->definedZeroProducts = mechanicalResponse.ZeroResultants() && actualResponse.ZeroResultants();
                 keep->mechanical.Keep(mechanicalResponse);
                 keep->actual.Keep(actualResponse);
             }
@@ -1285,10 +1327,13 @@ namespace {
 
 // The response of zero resultants, kept from response to response with
 // whether the compliance was defined, the generation of what is kept of it
-// and the bits of the thickness, which are all it reads.
+// and the bits of the thickness, which are all it reads; its products with
+// the zero resultants are +0 for any finite compliance, so that a finite
+// one (finite) takes the response of another.
 struct KeptZeroResponse {
     bool held = false;
     bool known = false;
+    bool finite = false;
     uint64_t generation = 0;
     double thickness = 0.0;
     ComputedLamResponse response;
@@ -1303,13 +1348,14 @@ ComputedLamResponse ZeroResponse(LaminateTerms& terms)
     const bool known = terms.ComplianceGeneration(generation);
     const double thickness = terms.Thickness();
     KeptZeroResponse& kept = keptZeroResponse;
-    if (kept.held && kept.known == known && kept.generation == generation &&
-        std::memcmp(&kept.thickness, &thickness, sizeof thickness) == 0)
+    if (kept.held && kept.known == known && std::memcmp(&kept.thickness, &thickness, sizeof thickness) == 0 &&
+        (kept.generation == generation || (kept.finite && known && terms.ComplianceFinite())))
         return kept.response;
     const double zeros[6] = {};
     kept.response = ComputeResultantsWithStresses(zeros, terms);
     kept.held = true;
     kept.known = known;
+    kept.finite = known && terms.ComplianceFinite();
     kept.generation = generation;
     kept.thickness = thickness;
     return kept.response;
@@ -1403,11 +1449,12 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
         const bool complianceKnown = terms.ComplianceGeneration(compliance);
         const double thickness = terms.Thickness();
         KeptPart& keep = *keptPart;
-        const bool sameMatrices = keep.complianceKnown == complianceKnown &&
-                                  (!complianceKnown || keep.compliance == compliance) &&
-                                  std::memcmp(&keep.thickness, &thickness, sizeof thickness) == 0;
-        if (keep.generation != 0 && sameMatrices && keep.temperature.SameValues(temperature) &&
-            keep.moisture.SameValues(moisture)) {
+        const bool sameThickness = std::memcmp(&keep.thickness, &thickness, sizeof thickness) == 0;
+        const bool sameMatrices =
+            keep.complianceKnown == complianceKnown && (!complianceKnown || keep.compliance == compliance) && sameThickness;
+        if (keep.generation != 0 && keep.temperature.SameValues(temperature) && keep.moisture.SameValues(moisture) &&
+            (sameMatrices || (keep.zeroProducts && keep.complianceFinite && complianceKnown && sameThickness &&
+                              terms.ComplianceFinite()))) {
             internal.CopyFor(keep.internal, items[internalType]);
         } else if (!sameMatrices && keep.matricesNoted) {
             // A compliance or thickness that changes from response to
@@ -1431,6 +1478,8 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
             StrainsFromResultants(internal, terms);
             keep.generation = ++keptPartGenerations;
             keep.matricesNoted = true;
+            keep.complianceFinite = complianceKnown && terms.ComplianceFinite();
+            keep.zeroProducts = internal.ZeroResultants();
             keep.complianceKnown = complianceKnown;
             keep.compliance = compliance;
             keep.thickness = thickness;

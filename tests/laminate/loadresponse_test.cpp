@@ -832,6 +832,12 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         EXPECT_EQ(LamLoadCalc(0.0), 1);
         return ResponseBits(laminate, Stack(laminate));
     };
+    auto infiniteCompliance = [&] {
+        for (Handle result : ChildrenOf(laminate, IT_LAMRES))
+            if (GetItemDoubleVar(VRL_theta, result) == 0.0)
+                ItemMatrix(result, VRL_CA)[1] = std::numeric_limits<double>::infinity();
+        changed(variablePart, IT_LOADPART);
+    };
     const struct {
         const char* name;
         std::function<void()> edit;
@@ -874,14 +880,18 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
              changed(constantPart, IT_LOADPART);
          },
          true},
-        {"compliance element infinite",
+        {"compliance element infinite", infiniteCompliance, true},
+        {"constant part unloaded",
          [&] {
-             for (Handle result : ChildrenOf(laminate, IT_LAMRES))
-                 if (GetItemDoubleVar(VRL_theta, result) == 0.0)
-                     ItemMatrix(result, VRL_CA)[1] = std::numeric_limits<double>::infinity();
-             changed(variablePart, IT_LOADPART);
+             for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3})
+                 SetItemDoubleVar(0.0, var, constantPart);
+             SetSurfaceValues(constantPart, ReferenceTemperature, ReferenceTemperature, ReferenceMoisture,
+                              ReferenceMoisture);
+             changed(constantPart, IT_LOADPART);
          },
          true},
+        {"E2 with a part unloaded", [&] { setPly(VRP_E_2, 9.0e9); }, true},
+        {"compliance element infinite with a part unloaded", infiniteCompliance, true},
     };
     std::vector<uint64_t> last = run();
     for (const auto& [name, edit, changes] : edits) {
