@@ -959,8 +959,9 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 // Forgets what the response operations keep of the laminate's 6 x 6
 // stiffness and compliance from response to response (their assembly and
 // last products, for matrices of the same bits, and the response of zero
-// resultants, for a compliance and thickness of the same bits): the next
-// response computes them from the matrices alone.
+// resultants, for a compliance and thickness of the same bits) and the load
+// parts' responses that LamComputeResponseParts keeps (for inputs of the
+// same bits): the next response computes them from the matrices alone.
 void LamForgetKeptLaminateMatrices();
 
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),

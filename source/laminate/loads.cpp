@@ -109,10 +109,29 @@ struct ResponseLists {
     int loadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
 };
 
+// The lists for the store's layout while a ListsInScope lives, else null.
+thread_local const ResponseLists* listsInScope = nullptr;
+
 const ResponseLists& Lists()
 {
+    if (const ResponseLists* lists = listsInScope)
+        return *lists;
     return ForStoreLayout<ResponseLists>();
 }
+
+// While it lives, Lists gives the lists it found at its start, without
+// looking at the layout again: for steps that change no variable's place or
+// callbacks.
+class ListsInScope {
+public:
+    ListsInScope() : outer_(listsInScope) { listsInScope = &ForStoreLayout<ResponseLists>(); }
+    ListsInScope(const ListsInScope&) = delete;
+    ListsInScope& operator=(const ListsInScope&) = delete;
+    ~ListsInScope() { listsInScope = outer_; }
+
+private:
+    const ResponseLists* outer_;
+};
 
 double ZeroIfUndefined(double value)
 {
@@ -228,6 +247,49 @@ public:
 
     // The values set since the response was made, and which they are.
     ComputedLamResponse Computed() const { return {written_, values_}; }
+
+    // Whether the forces and moments, undefined ones as 0, are all zeros
+    // (of either sign): the resultants that StrainsFromResultants
+    // multiplies.
+    bool ZeroResultants() const
+    {
+        for (int i = Forces; i < Moments + 3; ++i)
+            if (ZeroIfUndefined(values_[i]) != 0.0)
+                return false;
+        return true;
+    }
+
+    // Whether the values equal those of the other bit for bit.
+    bool SameValues(const LamResponse& other) const
+    {
+        return std::memcmp(values_.data(), other.values_.data(), sizeof values_) == 0;
+    }
+
+    // The other response (its values, which of them are set and what is
+    // known of them) for the item.
+    void CopyFor(const LamResponse& other, Handle item)
+    {
+        Keep(other);
+        item_ = item;
+    }
+
+    // this := other, its values copied two by two.
+    void Keep(const LamResponse& other)
+    {
+        item_ = other.item_;
+        double* to = values_.data();
+        const double* from = other.values_.data();
+        int i = 0;
+        for (; i + 2 <= LAM_RESPONSE_VALUE_COUNT; i += 2) {
+            const Pair pair = PairAt(from + i);
+            std::memcpy(to + i, &pair, sizeof pair);
+        }
+        if constexpr (LAM_RESPONSE_VALUE_COUNT % 2 != 0)
+            to[i] = from[i];
+        written_ = other.written_;
+        zero_ = other.zero_;
+        zeroOrUndefined_ = other.zeroOrUndefined_;
+    }
 
     // Sets the computed values as the operations that computed them would.
     void Set(const ComputedLamResponse& computed)
@@ -443,6 +505,20 @@ public:
             return false;
         generation = Known(compliance_).generation;
         return true;
+    }
+
+    // Whether the compliance is defined with every element finite: its
+    // products with zero resultants are then +0, whatever its elements
+    // are (see Multiply).
+    bool ComplianceFinite()
+    {
+        Resolve(compliance_);
+        if (compliance_.known == 0)
+            return false;
+        KnownMatrix6& kept = Known(compliance_);
+        if (kept.finite < 0)
+            kept.finite = std::all_of(kept.inputs, kept.inputs + 27, [](double v) { return std::isfinite(v); });
+        return kept.finite != 0;
     }
 
 private:
@@ -820,22 +896,83 @@ void DefineStrains(PartResponses& r)
 // type's natural form (in order, null-ended), the definition itself, and
 // whether it sets the actual or the mechanical response to zeros before it
 // reads any of its values (so that the item's values need not be read).
+// A definition that may be kept reads nothing but the current load part's
+// six components, the internal response, the values of the mechanical item,
+// the compliance and the thickness, and leaves the actual item current.
 struct LoadDefinition {
     int type;
     int (*formB[3])();
     void (*define)(PartResponses&);
     bool zeroesActual;
     bool zeroesMechanical;
+    bool mayBeKept;
 };
 
 constexpr LoadDefinition LoadDefinitions[] = {
     {LOAD_FORCE0, {LoadPartFromNominalStresses, LoadPartMomentsAddOffset, nullptr}, DefineForcesZeroCurvature, false,
-     false},
+     false, false},
     {LOAD_FORCEM, {LoadPartFromNominalStresses, LoadPartMomentsAddOffset, nullptr}, DefineForcesAndMoments, true,
-     false},
-    {LOAD_NORMALIZED, {LoadPartToNominalStresses, nullptr, nullptr}, DefineNominalStresses, true, false},
-    {LOAD_STRAINS, {LoadPartScaleInvHalfHeight, nullptr, nullptr}, DefineStrains, false, true},
+     false, true},
+    {LOAD_NORMALIZED, {LoadPartToNominalStresses, nullptr, nullptr}, DefineNominalStresses, true, false, true},
+    {LOAD_STRAINS, {LoadPartScaleInvHalfHeight, nullptr, nullptr}, DefineStrains, false, true, false},
 };
+
+// What one load part's responses (the variable part's, the constant part's)
+// were made of and came to at the last response that computed them, kept
+// from response to response; each thread keeps its own. A kept response is
+// taken only where everything it was made of is the same bit for bit:
+// - the internal response (generation): the thermal and moisture responses
+//   as read, whether the compliance is defined and its generation, and the
+//   thickness; once another compliance or thickness has been noted, it is
+//   kept from the second response in a row with the same ones on;
+// - the mechanical and actual responses of a definition that may be kept
+//   (defined): the definition type, the part's six components, the values
+//   the mechanical item held, the internal response by its generation
+//   (which stands for its values, the thickness and whether the compliance
+//   is defined) and the generation of the compliance; once other
+//   components have been noted, they are kept from the second response in
+//   a row with the same components on.
+// The compliance enters a response only through its products with the
+// resultants: where all of them were products of zero resultants with a
+// finite compliance (zeroProducts), which are +0, any finite compliance
+// gives the same response.
+struct KeptPart {
+    uint64_t generation = 0; // a new number whenever the inputs of the internal response change, 0: none kept
+    bool matricesNoted = false; // compliance and thickness noted since the part was last forgotten
+    bool complianceKnown = false;
+    bool complianceFinite = false;
+    bool zeroProducts = false;
+    uint64_t compliance = 0;
+    double thickness = 0.0;
+    LamResponse temperature;
+    LamResponse moisture;
+    LamResponse internal;
+
+    bool noted = false; // components noted since the part was last forgotten
+    bool defined = false;
+    bool definedFinite = false;
+    bool definedZeroProducts = false;
+    int type = 0;
+    uint64_t internalGeneration = 0;
+    uint64_t definedCompliance = 0;
+    double components[6] = {};
+    LamResponse mechanicalRead;
+    LamResponse mechanical;
+    LamResponse actual;
+};
+
+// The sums LLR_RES_INT, LLR_RES_MOIST and LLR_RES_TEMP of the last response
+// whose parts both had a kept internal response, by the generations of the
+// two internal responses, which stand for every value the sums read.
+struct KeptSums {
+    uint64_t generations[2] = {};
+    bool held[3] = {};
+    LamResponse sums[3];
+};
+
+thread_local KeptPart keptParts[2];
+thread_local KeptSums keptSums;
+thread_local uint64_t keptPartGenerations = 0;
 
 // While it lives, a copy of the load part is the current load part; then the
 // part is current again and the copy is freed.
@@ -923,8 +1060,12 @@ private:
 // type when given (else found under the current load response) and the
 // values of its internal item from internalValues when that holds them (else
 // read).
+// With keptPart, the mechanical and actual responses of a definition that
+// may be kept come from it where everything they are made of is the same,
+// and are kept there otherwise; the part's internal response must be the
+// one kept there, by its generation, for either.
 int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const LamResponse* internalValues,
-                        LaminateTerms& terms, KeptResponses* kept = nullptr)
+                        LaminateTerms& terms, KeptResponses* kept = nullptr, KeptPart* keptPart = nullptr)
 {
     Handle part = CurrentOrNull(IT_LOADPART);
     Handle loading = CurrentOrNull(IT_LOADING);
@@ -947,7 +1088,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
     Handle internal = item(LLR_VAR_INT);
     if (actual == nullptr || mechanical == nullptr || internal == nullptr)
         return 0;
-    auto define = [&] {
+    auto define = [&](bool mayKeep) {
         const bool given = internalValues != nullptr && internalValues->Item() == internal;
         std::optional<LamResponse> read;
         if (!given)
@@ -968,12 +1109,52 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         else
             mechanicalResponse.ReadFrom(mechanical);
         PartResponses responses{actualResponse, mechanicalResponse, internalResponse, terms};
-        definition->define(responses);
+        KeptPart* keep = mayKeep && given && definition->mayBeKept && keptPart != nullptr &&
+                                 keptPart->generation != 0 && part != nullptr
+                             ? keptPart
+                             : nullptr;
+        if (keep == nullptr) {
+            definition->define(responses);
+        } else {
+            double components[6];
+            Lists().loadPart.Read(part, components);
+            const bool sameComponents = std::memcmp(keep->components, components, sizeof components) == 0;
+            uint64_t compliance = 0;
+            terms.ComplianceGeneration(compliance);
+            if (keep->defined && sameComponents && keep->type == definition->type &&
+                keep->internalGeneration == keep->generation && keep->mechanicalRead.SameValues(mechanicalResponse) &&
+                (keep->definedCompliance == compliance ||
+                 (keep->definedZeroProducts && keep->definedFinite && terms.ComplianceFinite()))) {
+                actualResponse.CopyFor(keep->actual, actual);
+                mechanicalResponse.CopyFor(keep->mechanical, mechanical);
+                SetCurrentItem(actual);
+            } else if (!sameComponents && keep->noted) {
+                // Components that change from response to response (as a
+                // varied load's do) are only noted: the responses are kept
+                // once the same components come again.
+                std::memcpy(keep->components, components, sizeof components);
+                keep->defined = false;
+                definition->define(responses);
+            } else {
+                keep->mechanicalRead.Keep(mechanicalResponse);
+                definition->define(responses);
+                std::memcpy(keep->components, components, sizeof components);
+                keep->noted = true;
+                keep->defined = true;
+                keep->type = definition->type;
+                keep->internalGeneration = keep->generation;
+                keep->definedCompliance = compliance;
+                keep->definedFinite = terms.ComplianceFinite();
+                keep->definedZeroProducts = mechanicalResponse.ZeroResultants() && actualResponse.ZeroResultants();
+                keep->mechanical.Keep(mechanicalResponse);
+                keep->actual.Keep(actualResponse);
+            }
+        }
         responses.actual.Store();
         responses.mechanical.Store();
     };
     if (part == nullptr || GetItemIntVar(part, VRD_Choice) == LOADING_A) {
-        define();
+        define(true);
         return 1;
     }
     LoadPartWorkCopy copy(part);
@@ -982,7 +1163,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
     for (int (*convert)() : definition->formB)
         if (convert != nullptr)
             convert();
-    define();
+    define(false);
     return 1;
 }
 
@@ -1146,10 +1327,13 @@ namespace {
 
 // The response of zero resultants, kept from response to response with
 // whether the compliance was defined, the generation of what is kept of it
-// and the bits of the thickness, which are all it reads.
+// and the bits of the thickness, which are all it reads; its products with
+// the zero resultants are +0 for any finite compliance, so that a finite
+// one (finite) takes the response of another.
 struct KeptZeroResponse {
     bool held = false;
     bool known = false;
+    bool finite = false;
     uint64_t generation = 0;
     double thickness = 0.0;
     ComputedLamResponse response;
@@ -1164,13 +1348,14 @@ ComputedLamResponse ZeroResponse(LaminateTerms& terms)
     const bool known = terms.ComplianceGeneration(generation);
     const double thickness = terms.Thickness();
     KeptZeroResponse& kept = keptZeroResponse;
-    if (kept.held && kept.known == known && kept.generation == generation &&
-        std::memcmp(&kept.thickness, &thickness, sizeof thickness) == 0)
+    if (kept.held && kept.known == known && std::memcmp(&kept.thickness, &thickness, sizeof thickness) == 0 &&
+        (kept.generation == generation || (kept.finite && known && terms.ComplianceFinite())))
         return kept.response;
     const double zeros[6] = {};
     kept.response = ComputeResultantsWithStresses(zeros, terms);
     kept.held = true;
     kept.known = known;
+    kept.finite = known && terms.ComplianceFinite();
     kept.generation = generation;
     kept.thickness = thickness;
     return kept.response;
@@ -1238,9 +1423,12 @@ int LamApplyLoadDefinition()
 namespace {
 
 // LamCompletePartResponse with the laminate terms given, keeping the values
-// of the part's items.
-void CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType, LaminateTerms& terms,
-                          KeptResponses* kept)
+// of the part's items; with keptPart, the part's responses come from it
+// where everything they are made of is the same (see KeptPart), and are
+// kept there otherwise. The generation of the internal response kept there
+// when it is this one, else 0.
+uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType,
+                              LaminateTerms& terms, KeptResponses* kept, KeptPart* keptPart = nullptr)
 {
     const int base = internalType - LLR_VAR_INT;
     // Each response is made where its values are kept, when they are.
@@ -1249,9 +1437,63 @@ void CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int 
         return kept != nullptr ? kept->Place(loadType, items[loadType], other) : other;
     };
     LamResponse& internal = place(internalType, internalHere);
+    const int termTypes[2] = {base + LLR_VAR_TEMP, base + LLR_VAR_MOIST};
+    if (keptPart != nullptr && items[termTypes[0]] != nullptr && items[termTypes[1]] != nullptr) {
+        // The thermal and moisture responses are read first; nothing else
+        // reads or writes them in between.
+        LamResponse& temperature = place(termTypes[0], termsHere[0]);
+        LamResponse& moisture = place(termTypes[1], termsHere[1]);
+        temperature.ReadFrom(items[termTypes[0]]);
+        moisture.ReadFrom(items[termTypes[1]]);
+        uint64_t compliance = 0;
+        const bool complianceKnown = terms.ComplianceGeneration(compliance);
+        const double thickness = terms.Thickness();
+        KeptPart& keep = *keptPart;
+        const bool sameThickness = std::memcmp(&keep.thickness, &thickness, sizeof thickness) == 0;
+        const bool sameMatrices =
+            keep.complianceKnown == complianceKnown && (!complianceKnown || keep.compliance == compliance) && sameThickness;
+        if (keep.generation != 0 && keep.temperature.SameValues(temperature) && keep.moisture.SameValues(moisture) &&
+            (sameMatrices || (keep.zeroProducts && keep.complianceFinite && complianceKnown && sameThickness &&
+                              terms.ComplianceFinite()))) {
+            internal.CopyFor(keep.internal, items[internalType]);
+        } else if (!sameMatrices && keep.matricesNoted) {
+            // A compliance or thickness that changes from response to
+            // response (as in a run of samples) is only noted: the
+            // responses are kept once the same ones come again.
+            keep.generation = 0;
+            keep.complianceKnown = complianceKnown;
+            keep.compliance = compliance;
+            keep.thickness = thickness;
+            internal.ZerosFor(items[internalType]);
+            internal.Combine(temperature, 1.0);
+            internal.Combine(moisture, 1.0);
+            StrainsFromResultants(internal, terms);
+            internal.Store();
+            ApplyLoadDefinition(&items, &internal, terms, kept);
+            return 0;
+        } else {
+            internal.ZerosFor(items[internalType]);
+            internal.Combine(temperature, 1.0);
+            internal.Combine(moisture, 1.0);
+            StrainsFromResultants(internal, terms);
+            keep.generation = ++keptPartGenerations;
+            keep.matricesNoted = true;
+            keep.complianceFinite = complianceKnown && terms.ComplianceFinite();
+            keep.zeroProducts = internal.ZeroResultants();
+            keep.complianceKnown = complianceKnown;
+            keep.compliance = compliance;
+            keep.thickness = thickness;
+            keep.temperature.Keep(temperature);
+            keep.moisture.Keep(moisture);
+            keep.internal.Keep(internal);
+        }
+        internal.Store();
+        ApplyLoadDefinition(&items, &internal, terms, kept, keptPart);
+        return keep.generation;
+    }
     internal.ZerosFor(items[internalType]);
     for (int k = 0; k < 2; ++k) {
-        const int loadType = k == 0 ? base + LLR_VAR_TEMP : base + LLR_VAR_MOIST;
+        const int loadType = termTypes[k];
         Handle term = items[loadType];
         if (term == nullptr)
             continue;
@@ -1262,6 +1504,7 @@ void CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int 
     StrainsFromResultants(internal, terms);
     internal.Store();
     ApplyLoadDefinition(&items, &internal, terms, kept);
+    return 0;
 }
 
 // A new load-response item of the load type under the current load
@@ -1285,12 +1528,15 @@ void LamForgetKeptLaminateMatrices()
     knownStiffness = KnownMatrix6{};
     knownCompliance = KnownMatrix6{};
     keptZeroResponse = KeptZeroResponse{};
+    for (KeptPart& part : keptParts)
+        part = KeptPart{};
+    keptSums = KeptSums{};
 }
 
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
 {
     LaminateTerms terms;
-    CompletePartResponse(items, internalType, terms, nullptr);
+    CompletePartResponse(items, internalType, terms, nullptr, nullptr);
 }
 
 void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts& parts)
@@ -1307,6 +1553,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     LaminateTerms variableTerms;
     LaminateTerms constantTerms;
     Handle termsOf[2][2] = {};
+    uint64_t internalGenerations[2] = {};
     for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
         const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
         LamSelectLoadPart(part);
@@ -1341,28 +1588,53 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         termsOf[p][0] = CurrentLaminate();
         termsOf[p][1] = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
         const bool shared = p == 1 && std::equal(termsOf[1], termsOf[1] + 2, termsOf[0]);
-        CompletePartResponse(items, base + LLR_VAR_INT, p == 0 || shared ? variableTerms : constantTerms, &kept);
+        ListsInScope lists;
+        internalGenerations[p] = CompletePartResponse(
+            items, base + LLR_VAR_INT, p == 0 || shared ? variableTerms : constantTerms, &kept, &keptParts[p]);
     }
 
     // Each sum is CONST + VAR, the constant part added first because the
     // cancellation cut is relative to the first operand. The sums change no
     // current item.
+    // The sums of the internal, moisture and thermal responses read only
+    // what the parts' kept internal responses stand for: where both parts
+    // have the generations of the kept sums, they are those sums.
     constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
+    ListsInScope lists;
+    KeptSums& keptSumsHere = keptSums;
+    const bool sumsMayBeKept = internalGenerations[0] != 0 && internalGenerations[1] != 0;
+    if (sumsMayBeKept && !std::equal(internalGenerations, internalGenerations + 2, keptSumsHere.generations)) {
+        std::copy(internalGenerations, internalGenerations + 2, keptSumsHere.generations);
+        std::fill(std::begin(keptSumsHere.held), std::end(keptSumsHere.held), false);
+    }
     SetCurrentItem(response);
     for (int type : resultingTypes) {
         Handle target = NewPartItem(type, items, loadTypePlace);
         if (target == nullptr)
             continue;
         const int k = type - 2 * partStride;
-        LamResponse sum = LamResponse::Zeros(target);
-        for (int term : {LLR_CONST_ACT + k, LLR_VAR_ACT + k}) {
-            if (items[term] == nullptr)
-                continue;
-            if (const LamResponse* values = kept.Of(term, items[term]))
-                sum.Combine(*values, 1.0);
-            else
-                sum.Combine(LamResponse(items[term]), 1.0);
+        const int s = type == LLR_RES_INT ? 0 : type == LLR_RES_MOIST ? 1 : type == LLR_RES_TEMP ? 2 : -1;
+        const int terms[2] = {LLR_CONST_ACT + k, LLR_VAR_ACT + k};
+        const LamResponse* keptTerms[2] = {kept.Of(terms[0], items[terms[0]]), kept.Of(terms[1], items[terms[1]])};
+        const bool mayKeep = sumsMayBeKept && s >= 0 && keptTerms[0] != nullptr && keptTerms[1] != nullptr;
+        LamResponse sum;
+        if (mayKeep && keptSumsHere.held[s]) {
+            sum.CopyFor(keptSumsHere.sums[s], target);
+        } else {
+            sum.ZerosFor(target);
+            for (int t = 0; t < 2; ++t) {
+                if (items[terms[t]] == nullptr)
+                    continue;
+                if (keptTerms[t] != nullptr)
+                    sum.Combine(*keptTerms[t], 1.0);
+                else
+                    sum.Combine(LamResponse(items[terms[t]]), 1.0);
+            }
+            if (mayKeep) {
+                keptSumsHere.sums[s].Keep(sum);
+                keptSumsHere.held[s] = true;
+            }
         }
         sum.Store();
     }

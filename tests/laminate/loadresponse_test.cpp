@@ -796,10 +796,13 @@ TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
 
 // The response operations keep the laminate's 6 x 6 matrices, their last
 // products and the response of zero resultants from response to response
-// while the matrices stay the same bit for bit. After each edit in turn
-// (each changes what the matrices are made of, the load, only the sign of
-// an angle's zero, or an element of the compliance written in place) the
-// next response holds what it holds when computed again with nothing kept.
+// while the matrices stay the same bit for bit, and the parts' responses
+// while all they are made of stays so. After each edit in turn (each
+// changes what the matrices are made of, the load of either part, the load
+// type or form, only the sign of an angle's zero, or an element of the
+// compliance written in place) the next response, and the one after it
+// with the same inputs, hold what they hold when computed again with
+// nothing kept.
 TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
 {
     Build(HandLaminate{{0, 45, -30, 90}});
@@ -829,6 +832,12 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         EXPECT_EQ(LamLoadCalc(0.0), 1);
         return ResponseBits(laminate, Stack(laminate));
     };
+    auto infiniteCompliance = [&] {
+        for (Handle result : ChildrenOf(laminate, IT_LAMRES))
+            if (GetItemDoubleVar(VRL_theta, result) == 0.0)
+                ItemMatrix(result, VRL_CA)[1] = std::numeric_limits<double>::infinity();
+        changed(variablePart, IT_LOADPART);
+    };
     const struct {
         const char* name;
         std::function<void()> edit;
@@ -843,14 +852,46 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         {"variable force", [&] { setLoad(variablePart, VRD_f1, -3.0e4); }, true},
         {"constant moment", [&] { setLoad(constantPart, VRD_m1, 40.0); }, true},
         {"constant temperature", [&] { setLoad(constantPart, VRD_tt, ReferenceTemperature + 70.0); }, true},
-        {"compliance element infinite",
+        {"constant force", [&] { setLoad(constantPart, VRD_f2, -1.2e4); }, true},
+        {"constant moisture", [&] { setLoad(constantPart, VRD_mb, 0.4); }, true},
+        {"variable temperature", [&] { setLoad(variablePart, VRD_tb, ReferenceTemperature - 25.0); }, true},
+        {"nominal stresses",
          [&] {
-             for (Handle result : ChildrenOf(laminate, IT_LAMRES))
-                 if (GetItemDoubleVar(VRL_theta, result) == 0.0)
-                     ItemMatrix(result, VRL_CA)[1] = std::numeric_limits<double>::infinity();
+             SetItemIntVar(VRD_Type, LOAD_NORMALIZED, loading);
              changed(variablePart, IT_LOADPART);
          },
          true},
+        {"constant part in form B",
+         [&] {
+             SetItemDoubleVar(2.0e-3, VRD_h, constantPart);
+             SetItemIntVar(VRD_Choice, LOADING_B, constantPart);
+             changed(constantPart, IT_LOADPART);
+         },
+         true},
+        {"forces and moments",
+         [&] {
+             SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+             changed(variablePart, IT_LOADPART);
+         },
+         true},
+        {"constant part in form A",
+         [&] {
+             SetItemIntVar(VRD_Choice, LOADING_A, constantPart);
+             changed(constantPart, IT_LOADPART);
+         },
+         true},
+        {"compliance element infinite", infiniteCompliance, true},
+        {"constant part unloaded",
+         [&] {
+             for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3})
+                 SetItemDoubleVar(0.0, var, constantPart);
+             SetSurfaceValues(constantPart, ReferenceTemperature, ReferenceTemperature, ReferenceMoisture,
+                              ReferenceMoisture);
+             changed(constantPart, IT_LOADPART);
+         },
+         true},
+        {"E2 with a part unloaded", [&] { setPly(VRP_E_2, 9.0e9); }, true},
+        {"compliance element infinite with a part unloaded", infiniteCompliance, true},
     };
     std::vector<uint64_t> last = run();
     for (const auto& [name, edit, changes] : edits) {
@@ -858,6 +899,8 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         const std::vector<uint64_t> next = run();
         if (changes)
             EXPECT_NE(next, last) << name;
+        changed(variablePart, IT_LOADPART);
+        EXPECT_EQ(run(), next) << name << ", once more";
         LamForgetKeptLaminateMatrices();
         changed(variablePart, IT_LOADPART);
         EXPECT_EQ(run(), next) << name;
