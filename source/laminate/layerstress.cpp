@@ -394,6 +394,9 @@ constexpr std::array<int, COMBINED_VALUE_COUNT> CombinedVarList = [] {
 using CombinedValues = std::array<double, COMBINED_VALUE_COUNT>;
 constexpr CombinedValues ZeroValues{};
 
+// Two doubles taken at once: each lane is computed as the double alone.
+using Pair = double __attribute__((vector_size(16)));
+
 // What a load type's point values hold: zero when every value is 0 (of either
 // sign) or undefined, defined when none is undefined. Zero is known from how
 // the values were computed: values that a product happens to make 0 leave it
@@ -486,7 +489,6 @@ private:
                 return copies_[k].copy;
         double* copy = own_[created].data();
         // Two values at a time: each lane is added as the double alone.
-        using Pair = double __attribute__((vector_size(16)));
         static_assert(POINT_VALUE_COUNT % 2 == 0, "the point values come in pairs");
         const Pair zero = {0.0, 0.0};
 #pragma GCC unroll 18
@@ -572,13 +574,18 @@ struct PointMatrix {
 // without the sorting as well: the other products of a row are zeros, whose
 // keys sort them first, so the sorted sum is +0 + (+-0) + (+-0) + p, which
 // is +0 + p, and +0 + (+-0) = +0 for a row of zeros (any of its products).
+// With finite, v is known to be finite (and its checks are left out).
+template <bool Finite = false>
 [[gnu::always_inline]] inline bool MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
 {
-    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && matrix.finite) {
+    // x == 0 (of either sign) when its bits but the sign are 0.
+    const uint64_t valueBits =
+        (std::bit_cast<uint64_t>(v[0]) | std::bit_cast<uint64_t>(v[1]) | std::bit_cast<uint64_t>(v[2])) << 1;
+    if (valueBits == 0 && matrix.finite) {
         out[0] = out[1] = out[2] = 0.0;
         return true;
     }
-    if (matrix.single && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+    if (matrix.single && (Finite || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])))) {
         const double* m = matrix.m;
         const int* place = matrix.place.data();
         const double products[3] = {0.0 + m[place[0]] * v[place[0]], 0.0 + m[place[1]] * v[place[1] - 3],
@@ -590,7 +597,7 @@ struct PointMatrix {
     }
     // Rows with zeros (those of the on-axis stiffness) sum only their other
     // products, as the sorted sum comes to the same.
-    if (matrix.two && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+    if (matrix.two && (Finite || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])))) {
         MatVec3SortedTwoPerRowInline(matrix.m, matrix.pairs.data(), v, out);
         return false;
     }
@@ -827,6 +834,8 @@ public:
                     values[PointSlot(0, LaminateAxes[c], p)] = lamStrains[p][c];
             return {true, stiffnessKnown_};
         }
+        if (!laminateStresses && stiffnessKnown_ && FiniteAndDefined(lamStrains))
+            return PlyValuesOfFiniteStrains(lamStrains, values);
         PointSummary summary;
         double plyStrain[3];
         double plyStress[3];
@@ -880,6 +889,53 @@ public:
     }
 
 private:
+    // True when every strain is finite and defined; -DBL_MAX, which is
+    // both, counts as neither here.
+    static bool FiniteAndDefined(const PointStrains& lamStrains)
+    {
+        bool finite = true;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                finite = finite & (std::fabs(lamStrains[p][c]) < DBL_MAX);
+        return finite;
+    }
+
+    // Values without the laminate-axis stresses (undefined) of strains that
+    // are all finite and defined, with the stiffness known: the products of
+    // Values, whose checks of the strains hold throughout.
+    PointSummary PlyValuesOfFiniteStrains(const PointStrains& lamStrains, PointValues& values) const
+    {
+        PointSummary summary;
+        double plyStrain[3];
+        double plyStress[3];
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            const double* lamStrain = lamStrains[p].data();
+            if (p == 0 || !SameBits(lamStrains[p], lamStrains[p - 1])) {
+                bool zero = MultiplyPointVector<true>(toPly_, lamStrain, plyStrain);
+                bool defined = false;
+                if (AllDefined(plyStrain)) {
+                    zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
+                    defined = AllDefined(plyStress);
+                } else {
+                    std::fill(plyStress, plyStress + 3, DBL_MAX);
+                }
+                summary.zero = summary.zero && zero;
+                summary.defined = summary.defined && defined;
+            }
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                values[PointSlot(0, LaminateAxes[c], p)] = lamStrain[c];
+                values[PointSlot(0, PlyAxes[c], p)] = plyStrain[c];
+                values[PointSlot(1, LaminateAxes[c], p)] = DBL_MAX;
+                values[PointSlot(1, PlyAxes[c], p)] = plyStress[c];
+            }
+        }
+        return summary;
+    }
+
     double phi_;
     bool hasStiffness_;
     std::array<double, 9> stiffnessValues_;
@@ -1212,6 +1268,10 @@ public:
         // Whether the zero mid-planes give zero strains at the layer's depths
         // that keep their values zero (LayerOptics::KeepsZero).
         const bool zeroMidPlanesKept = optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb);
+        if (needs.wanted == FailureLoadTypes && zeroMidPlanesKept && ThermalAndMoisturePartsSkipped(midPlanes, inputs)) {
+            TakeActualLoads(midPlanes, inputs, optics, laminateStresses);
+            return;
+        }
 #pragma GCC unroll 6
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
@@ -1250,6 +1310,88 @@ public:
     LayerValues(const LayerValues&) = delete;
     LayerValues& operator=(const LayerValues&) = delete;
 
+private:
+    // True when the loop over the steps would set none of the thermal and
+    // moisture load types nor their free parts (zero mid-planes kept at the
+    // layer's depths given): their mid-planes are zero and, with a ply result,
+    // their free strains are zeros (FreeHygroStrainsZero of every part and
+    // quantity).
+    static bool ThermalAndMoisturePartsSkipped(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs)
+    {
+        static_assert(LayerSteps[0].loadType == LLR_VAR_TEMP && LayerSteps[1].loadType == LLR_VAR_MOIST &&
+                          LayerSteps[2].loadType == LLR_VAR_MECH && LayerSteps[3].loadType == LLR_CONST_TEMP &&
+                          LayerSteps[4].loadType == LLR_CONST_MOIST && LayerSteps[5].loadType == LLR_CONST_MECH,
+                      "the mechanical steps are the third of each part, the others split");
+        if (!(midPlanes[0].zero && midPlanes[1].zero && midPlanes[3].zero && midPlanes[4].zero))
+            return false;
+        if (!inputs.hasPlyResult)
+            return true;
+        const Expansion* expansions = inputs.expansions;
+        const uint64_t coefficientBits =
+            (std::bit_cast<uint64_t>(expansions[0][0]) | std::bit_cast<uint64_t>(expansions[0][1]) |
+             std::bit_cast<uint64_t>(expansions[0][2]) | std::bit_cast<uint64_t>(expansions[1][0]) |
+             std::bit_cast<uint64_t>(expansions[1][1]) | std::bit_cast<uint64_t>(expansions[1][2]))
+            << 1;
+        if (coefficientBits != 0)
+            return false;
+        // An undefined difference counts as 0, which is finite as its mark
+        // is. The differences are finite when every one times 0 is 0 (an
+        // infinity or a NaN gives a NaN), two at a time.
+        static_assert(sizeof(inputs.differences) == 12 * sizeof(double), "12 differences one after another");
+        const double* differences = inputs.differences[0][0].data();
+        Pair products = {0.0, 0.0};
+        const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 6
+        for (int k = 0; k < 12; k += 2) {
+            Pair pair;
+            std::memcpy(&pair, differences + k, sizeof pair);
+            products += pair * zero;
+        }
+        return products[0] == 0.0 && products[1] == 0.0;
+    }
+
+    // The values of the actual loads alone (FailureLoadTypeNeeds) when the
+    // thermal and moisture parts are skipped: the sums of each part then take
+    // the actual load as 0 + the mechanical load's values, from the point
+    // values as the cache holds them, or as zeros when the mechanical load
+    // is left out or its values are all 0 (see LayerValueCache::Combine).
+    void TakeActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
+                         bool laminateStresses)
+    {
+        constexpr int Parts[2][3] = {{2, LLR_VAR_MECH, LLR_VAR_ACT}, {5, LLR_CONST_MECH, LLR_CONST_ACT}};
+        for (int part = 0; part < 2; ++part) {
+            const int mechanical = Parts[part][1], actual = Parts[part][2];
+            combined_[actual] = ZeroValues.data();
+            const MidPlane& midPlane = midPlanes[Parts[part][0]];
+            if (midPlane.zero)
+                continue;
+            const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
+            if (optics.KeepsZero(strains))
+                continue;
+            PointValues& values = point_[mechanical];
+            const PointSummary summary = optics.Values(strains, values, laminateStresses);
+            if (summary.zero)
+                continue;
+            double* sum = actual_[part].data();
+            if (!summary.defined)
+                for (double& value : values)
+                    value = ZeroIfUndefined(value);
+            // Two values at a time: each lane is added as the double alone.
+            const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 18
+            for (int v = 0; v < POINT_VALUE_COUNT; v += 2) {
+                Pair pair;
+                std::memcpy(&pair, values.data() + v, sizeof pair);
+                pair = zero + pair;
+                std::memcpy(sum + v, &pair, sizeof pair);
+            }
+            std::fill(sum + POINT_VALUE_COUNT, sum + COMBINED_VALUE_COUNT, 0.0);
+            combined_[actual] = sum;
+        }
+        combinedTypes_ = FailureLoadTypes;
+    }
+
+public:
     // Writes the load type's values into the item: the combined values of a
     // combined type, else the point values.
     void Write(Handle item, int loadType, const LayerValueLists& lists) const
@@ -1273,6 +1415,7 @@ private:
     // The combined values of the combined load types made (combinedTypes_).
     std::array<const double*, LOAD_TYPE_COUNT> combined_;
     LoadTypeSet combinedTypes_ = 0;
+    std::array<CombinedValues, 2> actual_; // of TakeActualLoads, by part
 };
 
 // The load types of a layer's items in their order, without and with a ply
