@@ -321,14 +321,9 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
     ForEachChildOrRecordIf(pending, layerResult, visit);
     if (pending) {
         // The stand-ins are of the load types of the thermal and moisture
-        // terms alone, set where those are null.
-        static const LoadTypeSet termTypes = [] {
-            LoadTypeSet types = 0;
-            for (int loadType = 0, part = 0, quantity = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
-                if (DifferencesSlot(loadType, part, quantity))
-                    types |= TypeBit(loadType);
-            return types;
-        }();
+        // terms alone (those of DifferencesSlot), set where those are null.
+        constexpr LoadTypeSet termTypes =
+            TypeBit(LLR_VAR_TEMP) | TypeBit(LLR_VAR_MOIST) | TypeBit(LLR_CONST_TEMP) | TypeBit(LLR_CONST_MOIST);
         for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
             items[std::countr_zero(rest)] = nullptr;
         DeferredLayerDifferences(layerResult, loading, items.data());
@@ -834,9 +829,10 @@ public:
                     values[PointSlot(0, LaminateAxes[c], p)] = lamStrains[p][c];
             return {true, stiffnessKnown_};
         }
-        if (!laminateStresses && stiffnessKnown_ && FiniteAndDefined(lamStrains))
-            return PlyValuesOfFiniteStrains(lamStrains, values);
         PointSummary summary;
+        if (!laminateStresses && stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
+            PlyValuesOfFiniteStrains(lamStrains, values, summary))
+            return summary;
         double plyStrain[3];
         double plyStress[3];
         double lamStress[3];
@@ -903,37 +899,47 @@ private:
     }
 
     // Values without the laminate-axis stresses (undefined) of strains that
-    // are all finite and defined, with the stiffness known: the products of
-    // Values, whose checks of the strains hold throughout.
-    PointSummary PlyValuesOfFiniteStrains(const PointStrains& lamStrains, PointValues& values) const
+    // are all finite and defined, with the stiffness known, when their
+    // ply-axis strains are all finite and defined as well: the products of
+    // Values, whose checks of each point's vectors hold throughout, into the
+    // summary. False, with nothing of it to be used, for other ply-axis
+    // strains.
+    bool PlyValuesOfFiniteStrains(const PointStrains& lamStrains, PointValues& values, PointSummary& summary) const
     {
-        PointSummary summary;
-        double plyStrain[3];
-        double plyStress[3];
+        // A point with the strains of the point before it, bit for bit, has
+        // its products.
+        const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
+        PointStrains plyStrains, plyStresses;
+        bool zero = true;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
-            const double* lamStrain = lamStrains[p].data();
-            if (p == 0 || !SameBits(lamStrains[p], lamStrains[p - 1])) {
-                bool zero = MultiplyPointVector<true>(toPly_, lamStrain, plyStrain);
-                bool defined = false;
-                if (AllDefined(plyStrain)) {
-                    zero = MultiplyPointVector(stiffness_, plyStrain, plyStress) && zero;
-                    defined = AllDefined(plyStress);
-                } else {
-                    std::fill(plyStress, plyStress + 3, DBL_MAX);
-                }
-                summary.zero = summary.zero && zero;
-                summary.defined = summary.defined && defined;
-            }
+            if (same[p])
+                plyStrains[p] = plyStrains[p - 1];
+            else
+                zero = MultiplyPointVector<true>(toPly_, lamStrains[p].data(), plyStrains[p].data()) && zero;
+        }
+        if (!FiniteAndDefined(plyStrains))
+            return false;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            if (same[p])
+                plyStresses[p] = plyStresses[p - 1];
+            else
+                zero = MultiplyPointVector<true>(stiffness_, plyStrains[p].data(), plyStresses[p].data()) && zero;
+        }
+        summary.zero = zero;
+        summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
+                          AllDefined(plyStresses[2].data());
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
-                values[PointSlot(0, LaminateAxes[c], p)] = lamStrain[c];
-                values[PointSlot(0, PlyAxes[c], p)] = plyStrain[c];
+                values[PointSlot(0, LaminateAxes[c], p)] = lamStrains[p][c];
+                values[PointSlot(0, PlyAxes[c], p)] = plyStrains[p][c];
                 values[PointSlot(1, LaminateAxes[c], p)] = DBL_MAX;
-                values[PointSlot(1, PlyAxes[c], p)] = plyStress[c];
+                values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
             }
-        }
-        return summary;
+        return true;
     }
 
     double phi_;
@@ -1033,10 +1039,10 @@ inline std::array<double, 3> ReadThree(const ThreeVars& vars, Handle item)
 
 Expansion ExpansionOf(const HygroSplit& split, const ThreeVars& coefficients, Handle plyResult)
 {
-    Expansion a = ReadThree(coefficients, plyResult);
-    for (double& coefficient : a)
-        coefficient = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
-    return a;
+    const Expansion a = ReadThree(coefficients, plyResult);
+    const double scale = split.scale;
+    return {IsDefined(a[0]) ? scale * a[0] : 0.0, IsDefined(a[1]) ? scale * a[1] : 0.0,
+            IsDefined(a[2]) ? scale * a[2] : 0.0};
 }
 
 // The free part of a layer's thermal or moisture strains: the free
@@ -1135,6 +1141,7 @@ public:
             Forget();
             ply_ = ply;
             onAxis_ = PlyResultAt(0.0);
+            stiffnessRead_ = false;
         }
         if (onAxis_ != nullptr)
             SetCurrentItem(onAxis_);
@@ -1182,8 +1189,14 @@ public:
             plyResult = PlyResultAt(phi);
             onAxis_ = PlyResultAt(0.0);
             angleCount_ = 0;
+            stiffnessRead_ = false;
         }
-        const double* Q = ItemMatrix(onAxis_, VRP_Q_bar);
+        // The on-axis stiffness of the result, read once for it.
+        if (!stiffnessRead_) {
+            stiffness_ = ItemMatrix(onAxis_, VRP_Q_bar);
+            stiffnessRead_ = true;
+        }
+        const double* Q = stiffness_;
         inputs.hasStiffness = Q != nullptr;
         if (Q != nullptr)
             std::copy(Q, Q + 9, inputs.stiffness.begin());
@@ -1220,6 +1233,7 @@ private:
     void Forget()
     {
         ply_ = onAxis_ = nullptr;
+        stiffnessRead_ = false;
         selected_ = false;
         mayPendKnown_ = false;
         angleCount_ = 0;
@@ -1234,6 +1248,10 @@ private:
 
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
+    // ItemMatrix of onAxis_'s on-axis stiffness, when read since onAxis_
+    // was found.
+    const double* stiffness_ = nullptr;
+    bool stiffnessRead_ = false;
     bool selected_ = false; // ply_ and onAxis_ are current as Select left them
     bool mayPendKnown_ = false;
     bool mayPend_ = true;
