@@ -530,15 +530,21 @@ struct PointMatrix {
     bool two = false;
     std::array<int, 6> pairs{0, 1, 3, 4, 6, 7};
 
-    explicit PointMatrix(const double* elements)
-        : m(elements), finite(elements != nullptr &&
-                              std::all_of(elements, elements + 9, [](double x) { return std::isfinite(x); }))
+    explicit PointMatrix(const double* elements) : m(elements), finite(false)
     {
         if (elements == nullptr)
             return;
+        // Every element times 0 is a zero, and so is their sum, when all are
+        // finite; an infinity or a NaN makes it a NaN. An element is not 0
+        // when its bits but the sign are not 0.
+        auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
+        double probe = 0.0;
         int most = 0;
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) {
-            const int a = elements[3 * i] != 0.0, b = elements[3 * i + 1] != 0.0, c = elements[3 * i + 2] != 0.0;
+            const double x = elements[3 * i], y = elements[3 * i + 1], z = elements[3 * i + 2];
+            probe = probe + x * 0.0 + y * 0.0 + z * 0.0;
+            const int a = notZero(x), b = notZero(y), c = notZero(z);
             most = std::max(most, a + b + c);
             place[i] = 3 * i + (c != 0 ? 2 : b);
             // Without a or b, the other two; else a and b, or with c the one
@@ -546,6 +552,7 @@ struct PointMatrix {
             pairs[2 * i] = 3 * i + (a == 0 ? 1 : 0);
             pairs[2 * i + 1] = 3 * i + (a == 0 || b == 0 ? 2 : 1);
         }
+        finite = probe == 0.0;
         single = most <= 1;
         two = most <= 2;
     }
@@ -830,8 +837,9 @@ public:
             return {true, stiffnessKnown_};
         }
         PointSummary summary;
-        if (!laminateStresses && stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
-            PlyValuesOfFiniteStrains(lamStrains, values, summary))
+        if (stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
+            (laminateStresses ? ValuesOfFiniteStrains<true>(lamStrains, values, summary)
+                              : ValuesOfFiniteStrains<false>(lamStrains, values, summary)))
             return summary;
         double plyStrain[3];
         double plyStress[3];
@@ -889,27 +897,34 @@ private:
     // both, counts as neither here.
     static bool FiniteAndDefined(const PointStrains& lamStrains)
     {
-        bool finite = true;
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p)
-#pragma GCC unroll 3
-            for (int c = 0; c < 3; ++c)
-                finite = finite & (std::fabs(lamStrains[p][c]) < DBL_MAX);
-        return finite;
+        // Strictly between -DBL_MAX and DBL_MAX (a NaN is not), two at a time.
+        static_assert(sizeof(PointStrains) == 9 * sizeof(double), "the strains one after another");
+        using Mask = long __attribute__((vector_size(16)));
+        const double* x = lamStrains[0].data();
+        const Pair high = {DBL_MAX, DBL_MAX}, low = {-DBL_MAX, -DBL_MAX};
+        Mask inside = {-1, -1};
+#pragma GCC unroll 4
+        for (int k = 0; k < 8; k += 2) {
+            Pair pair;
+            std::memcpy(&pair, x + k, sizeof pair);
+            inside &= (pair < high) & (pair > low);
+        }
+        return (inside[0] & inside[1]) != 0 && x[8] < DBL_MAX && x[8] > -DBL_MAX;
     }
 
-    // Values without the laminate-axis stresses (undefined) of strains that
-    // are all finite and defined, with the stiffness known, when their
-    // ply-axis strains are all finite and defined as well: the products of
+    // Values of strains that are all finite and defined, with the stiffness
+    // known, when their ply-axis strains and, with laminateStresses, their
+    // ply stresses are all finite and defined as well: the products of
     // Values, whose checks of each point's vectors hold throughout, into the
-    // summary. False, with nothing of it to be used, for other ply-axis
-    // strains.
-    bool PlyValuesOfFiniteStrains(const PointStrains& lamStrains, PointValues& values, PointSummary& summary) const
+    // summary. Without laminateStresses the laminate-axis stresses are
+    // undefined. False, with nothing of it to be used, for other values.
+    template <bool LaminateStresses>
+    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, PointValues& values, PointSummary& summary) const
     {
         // A point with the strains of the point before it, bit for bit, has
         // its products.
         const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
-        PointStrains plyStrains, plyStresses;
+        PointStrains plyStrains, plyStresses, lamStresses;
         bool zero = true;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
@@ -927,16 +942,31 @@ private:
             else
                 zero = MultiplyPointVector<true>(stiffness_, plyStrains[p].data(), plyStresses[p].data()) && zero;
         }
+        if constexpr (LaminateStresses) {
+            if (!FiniteAndDefined(plyStresses))
+                return false;
+#pragma GCC unroll 3
+            for (int p = 0; p < 3; ++p) {
+                if (same[p])
+                    lamStresses[p] = lamStresses[p - 1];
+                else
+                    zero = MultiplyPointVector<true>(toLaminate_, plyStresses[p].data(), lamStresses[p].data()) &&
+                           zero;
+            }
+            summary.defined = AllDefined(lamStresses[0].data()) & AllDefined(lamStresses[1].data()) &
+                              AllDefined(lamStresses[2].data());
+        } else {
+            summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
+                              AllDefined(plyStresses[2].data());
+        }
         summary.zero = zero;
-        summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
-                          AllDefined(plyStresses[2].data());
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p)
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
                 values[PointSlot(0, LaminateAxes[c], p)] = lamStrains[p][c];
                 values[PointSlot(0, PlyAxes[c], p)] = plyStrains[p][c];
-                values[PointSlot(1, LaminateAxes[c], p)] = DBL_MAX;
+                values[PointSlot(1, LaminateAxes[c], p)] = LaminateStresses ? lamStresses[p][c] : DBL_MAX;
                 values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
             }
         return true;
