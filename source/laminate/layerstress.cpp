@@ -838,8 +838,8 @@ public:
         }
         PointSummary summary;
         if (stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
-            (laminateStresses ? ValuesOfFiniteStrains<true>(lamStrains, values, summary)
-                              : ValuesOfFiniteStrains<false>(lamStrains, values, summary)))
+            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, values.data(), summary)
+                              : ValuesOfFiniteStrains<false, false>(lamStrains, values.data(), summary)))
             return summary;
         double plyStrain[3];
         double plyStress[3];
@@ -892,6 +892,29 @@ public:
         return summary;
     }
 
+    // Values' point values of the strains, each written as 0 + the value
+    // into the POINT_VALUE_COUNT places from sum, with Values' summary.
+    PointSummary PlusZeroValues(const PointStrains& lamStrains, double* sum, bool laminateStresses) const
+    {
+        PointSummary summary;
+        if (!KeepsZero(lamStrains) && stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
+            (laminateStresses ? ValuesOfFiniteStrains<true, true>(lamStrains, sum, summary)
+                              : ValuesOfFiniteStrains<false, true>(lamStrains, sum, summary)))
+            return summary;
+        PointValues values;
+        summary = Values(lamStrains, values, laminateStresses);
+        // Two values at a time: each lane is added as the double alone.
+        const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 18
+        for (int v = 0; v < POINT_VALUE_COUNT; v += 2) {
+            Pair pair;
+            std::memcpy(&pair, values.data() + v, sizeof pair);
+            pair = zero + pair;
+            std::memcpy(sum + v, &pair, sizeof pair);
+        }
+        return summary;
+    }
+
 private:
     // True when every strain is finite and defined; -DBL_MAX, which is
     // both, counts as neither here.
@@ -918,9 +941,11 @@ private:
     // Values, whose checks of each point's vectors hold throughout, into the
     // summary. Without laminateStresses the laminate-axis stresses are
     // undefined. False, with nothing of it to be used, for other values.
-    template <bool LaminateStresses>
-    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, PointValues& values, PointSummary& summary) const
+    // With PlusZero each value is written as 0 + it (see PlusZeroValues).
+    template <bool LaminateStresses, bool PlusZero>
+    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, double* values, PointSummary& summary) const
     {
+        auto put = [](double x) { return PlusZero ? 0.0 + x : x; };
         // A point with the strains of the point before it, bit for bit, has
         // its products.
         const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
@@ -964,10 +989,10 @@ private:
         for (int p = 0; p < 3; ++p)
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
-                values[PointSlot(0, LaminateAxes[c], p)] = lamStrains[p][c];
-                values[PointSlot(0, PlyAxes[c], p)] = plyStrains[p][c];
-                values[PointSlot(1, LaminateAxes[c], p)] = LaminateStresses ? lamStresses[p][c] : DBL_MAX;
-                values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
+                values[PointSlot(0, LaminateAxes[c], p)] = put(lamStrains[p][c]);
+                values[PointSlot(0, PlyAxes[c], p)] = put(plyStrains[p][c]);
+                values[PointSlot(1, LaminateAxes[c], p)] = put(LaminateStresses ? lamStresses[p][c] : DBL_MAX);
+                values[PointSlot(1, PlyAxes[c], p)] = put(plyStresses[p][c]);
             }
         return true;
     }
@@ -1406,9 +1431,10 @@ private:
     void TakeActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                          bool laminateStresses)
     {
-        constexpr int Parts[2][3] = {{2, LLR_VAR_MECH, LLR_VAR_ACT}, {5, LLR_CONST_MECH, LLR_CONST_ACT}};
+        // Of each part, the step of its mechanical load and its actual load.
+        constexpr int Parts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
         for (int part = 0; part < 2; ++part) {
-            const int mechanical = Parts[part][1], actual = Parts[part][2];
+            const int actual = Parts[part][1];
             combined_[actual] = ZeroValues.data();
             const MidPlane& midPlane = midPlanes[Parts[part][0]];
             if (midPlane.zero)
@@ -1416,23 +1442,16 @@ private:
             const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
             if (optics.KeepsZero(strains))
                 continue;
-            PointValues& values = point_[mechanical];
-            const PointSummary summary = optics.Values(strains, values, laminateStresses);
+            // 0 + an undefined value's mark is the mark, and 0 + any other
+            // value is no mark: undefined values as 0 after the sum from +0
+            // are those before it, summed from +0.
+            double* sum = actual_[part].data();
+            const PointSummary summary = optics.PlusZeroValues(strains, sum, laminateStresses);
             if (summary.zero)
                 continue;
-            double* sum = actual_[part].data();
             if (!summary.defined)
-                for (double& value : values)
-                    value = ZeroIfUndefined(value);
-            // Two values at a time: each lane is added as the double alone.
-            const Pair zero = {0.0, 0.0};
-#pragma GCC unroll 18
-            for (int v = 0; v < POINT_VALUE_COUNT; v += 2) {
-                Pair pair;
-                std::memcpy(&pair, values.data() + v, sizeof pair);
-                pair = zero + pair;
-                std::memcpy(sum + v, &pair, sizeof pair);
-            }
+                for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+                    sum[v] = ZeroIfUndefined(sum[v]);
             std::fill(sum + POINT_VALUE_COUNT, sum + COMBINED_VALUE_COUNT, 0.0);
             combined_[actual] = sum;
         }
