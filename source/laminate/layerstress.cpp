@@ -920,19 +920,16 @@ private:
     // both, counts as neither here.
     static bool FiniteAndDefined(const PointStrains& lamStrains)
     {
-        // Strictly between -DBL_MAX and DBL_MAX (a NaN is not), two at a time.
-        static_assert(sizeof(PointStrains) == 9 * sizeof(double), "the strains one after another");
-        using Mask = long __attribute__((vector_size(16)));
-        const double* x = lamStrains[0].data();
-        const Pair high = {DBL_MAX, DBL_MAX}, low = {-DBL_MAX, -DBL_MAX};
-        Mask inside = {-1, -1};
-#pragma GCC unroll 4
-        for (int k = 0; k < 8; k += 2) {
-            Pair pair;
-            std::memcpy(&pair, x + k, sizeof pair);
-            inside &= (pair < high) & (pair > low);
-        }
-        return (inside[0] & inside[1]) != 0 && x[8] < DBL_MAX && x[8] > -DBL_MAX;
+        // Strictly between -DBL_MAX and DBL_MAX: the bits but the sign of
+        // each below those of DBL_MAX, which an infinity's and a NaN's are
+        // not.
+        uint64_t largest = 0;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
+        return largest < std::bit_cast<uint64_t>(DBL_MAX) << 1;
     }
 
     // Values of strains that are all finite and defined, with the stiffness
@@ -1092,7 +1089,8 @@ inline std::array<double, 3> ReadThree(const ThreeVars& vars, Handle item)
     return {vars[0].Of(item), vars[1].Of(item), vars[2].Of(item)};
 }
 
-Expansion ExpansionOf(const HygroSplit& split, const ThreeVars& coefficients, Handle plyResult)
+[[gnu::always_inline]] inline Expansion ExpansionOf(const HygroSplit& split, const ThreeVars& coefficients,
+                                                    Handle plyResult)
 {
     const Expansion a = ReadThree(coefficients, plyResult);
     const double scale = split.scale;
@@ -1341,7 +1339,8 @@ public:
         // Whether the zero mid-planes give zero strains at the layer's depths
         // that keep their values zero (LayerOptics::KeepsZero).
         const bool zeroMidPlanesKept = optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb);
-        if (needs.wanted == FailureLoadTypes && zeroMidPlanesKept && ThermalAndMoisturePartsSkipped(midPlanes, inputs)) {
+        if (needs.wanted == FailureLoadTypes && zeroMidPlanesKept &&
+            ThermalAndMoisturePartsSkipped(midPlanes, inputs)) {
             TakeActualLoads(midPlanes, inputs, optics, laminateStresses);
             return;
         }
