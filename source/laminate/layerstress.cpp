@@ -321,14 +321,9 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
     ForEachChildOrRecordIf(pending, layerResult, visit);
     if (pending) {
         // The stand-ins are of the load types of the thermal and moisture
-        // terms alone, set where those are null.
-        static const LoadTypeSet termTypes = [] {
-            LoadTypeSet types = 0;
-            for (int loadType = 0, part = 0, quantity = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
-                if (DifferencesSlot(loadType, part, quantity))
-                    types |= TypeBit(loadType);
-            return types;
-        }();
+        // terms alone (those of DifferencesSlot), set where those are null.
+        constexpr LoadTypeSet termTypes =
+            TypeBit(LLR_VAR_TEMP) | TypeBit(LLR_VAR_MOIST) | TypeBit(LLR_CONST_TEMP) | TypeBit(LLR_CONST_MOIST);
         for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
             items[std::countr_zero(rest)] = nullptr;
         DeferredLayerDifferences(layerResult, loading, items.data());
@@ -393,6 +388,9 @@ constexpr std::array<int, COMBINED_VALUE_COUNT> CombinedVarList = [] {
 }();
 using CombinedValues = std::array<double, COMBINED_VALUE_COUNT>;
 constexpr CombinedValues ZeroValues{};
+
+// Two doubles taken at once: each lane is computed as the double alone.
+using Pair = double __attribute__((vector_size(16)));
 
 // What a load type's point values hold: zero when every value is 0 (of either
 // sign) or undefined, defined when none is undefined. Zero is known from how
@@ -486,7 +484,6 @@ private:
                 return copies_[k].copy;
         double* copy = own_[created].data();
         // Two values at a time: each lane is added as the double alone.
-        using Pair = double __attribute__((vector_size(16)));
         static_assert(POINT_VALUE_COUNT % 2 == 0, "the point values come in pairs");
         const Pair zero = {0.0, 0.0};
 #pragma GCC unroll 18
@@ -533,15 +530,21 @@ struct PointMatrix {
     bool two = false;
     std::array<int, 6> pairs{0, 1, 3, 4, 6, 7};
 
-    explicit PointMatrix(const double* elements)
-        : m(elements), finite(elements != nullptr &&
-                              std::all_of(elements, elements + 9, [](double x) { return std::isfinite(x); }))
+    explicit PointMatrix(const double* elements) : m(elements), finite(false)
     {
         if (elements == nullptr)
             return;
+        // Every element times 0 is a zero, and so is their sum, when all are
+        // finite; an infinity or a NaN makes it a NaN. An element is not 0
+        // when its bits but the sign are not 0.
+        auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
+        double probe = 0.0;
         int most = 0;
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) {
-            const int a = elements[3 * i] != 0.0, b = elements[3 * i + 1] != 0.0, c = elements[3 * i + 2] != 0.0;
+            const double x = elements[3 * i], y = elements[3 * i + 1], z = elements[3 * i + 2];
+            probe = probe + x * 0.0 + y * 0.0 + z * 0.0;
+            const int a = notZero(x), b = notZero(y), c = notZero(z);
             most = std::max(most, a + b + c);
             place[i] = 3 * i + (c != 0 ? 2 : b);
             // Without a or b, the other two; else a and b, or with c the one
@@ -549,6 +552,7 @@ struct PointMatrix {
             pairs[2 * i] = 3 * i + (a == 0 ? 1 : 0);
             pairs[2 * i + 1] = 3 * i + (a == 0 || b == 0 ? 2 : 1);
         }
+        finite = probe == 0.0;
         single = most <= 1;
         two = most <= 2;
     }
@@ -572,13 +576,18 @@ struct PointMatrix {
 // without the sorting as well: the other products of a row are zeros, whose
 // keys sort them first, so the sorted sum is +0 + (+-0) + (+-0) + p, which
 // is +0 + p, and +0 + (+-0) = +0 for a row of zeros (any of its products).
+// With finite, v is known to be finite (and its checks are left out).
+template <bool Finite = false>
 [[gnu::always_inline]] inline bool MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
 {
-    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && matrix.finite) {
+    // x == 0 (of either sign) when its bits but the sign are 0.
+    const uint64_t valueBits =
+        (std::bit_cast<uint64_t>(v[0]) | std::bit_cast<uint64_t>(v[1]) | std::bit_cast<uint64_t>(v[2])) << 1;
+    if (valueBits == 0 && matrix.finite) {
         out[0] = out[1] = out[2] = 0.0;
         return true;
     }
-    if (matrix.single && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+    if (matrix.single && (Finite || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])))) {
         const double* m = matrix.m;
         const int* place = matrix.place.data();
         const double products[3] = {0.0 + m[place[0]] * v[place[0]], 0.0 + m[place[1]] * v[place[1] - 3],
@@ -590,7 +599,7 @@ struct PointMatrix {
     }
     // Rows with zeros (those of the on-axis stiffness) sum only their other
     // products, as the sorted sum comes to the same.
-    if (matrix.two && std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+    if (matrix.two && (Finite || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])))) {
         MatVec3SortedTwoPerRowInline(matrix.m, matrix.pairs.data(), v, out);
         return false;
     }
@@ -828,6 +837,10 @@ public:
             return {true, stiffnessKnown_};
         }
         PointSummary summary;
+        if (stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
+            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, values.data(), summary)
+                              : ValuesOfFiniteStrains<false, false>(lamStrains, values.data(), summary)))
+            return summary;
         double plyStrain[3];
         double plyStress[3];
         double lamStress[3];
@@ -879,7 +892,108 @@ public:
         return summary;
     }
 
+    // Values' point values of the strains, each written as 0 + the value
+    // into the POINT_VALUE_COUNT places from sum, with Values' summary.
+    PointSummary PlusZeroValues(const PointStrains& lamStrains, double* sum, bool laminateStresses) const
+    {
+        PointSummary summary;
+        if (!KeepsZero(lamStrains) && stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
+            (laminateStresses ? ValuesOfFiniteStrains<true, true>(lamStrains, sum, summary)
+                              : ValuesOfFiniteStrains<false, true>(lamStrains, sum, summary)))
+            return summary;
+        PointValues values;
+        summary = Values(lamStrains, values, laminateStresses);
+        // Two values at a time: each lane is added as the double alone.
+        const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 18
+        for (int v = 0; v < POINT_VALUE_COUNT; v += 2) {
+            Pair pair;
+            std::memcpy(&pair, values.data() + v, sizeof pair);
+            pair = zero + pair;
+            std::memcpy(sum + v, &pair, sizeof pair);
+        }
+        return summary;
+    }
+
 private:
+    // True when every strain is finite and defined; -DBL_MAX, which is
+    // both, counts as neither here.
+    static bool FiniteAndDefined(const PointStrains& lamStrains)
+    {
+        // Strictly between -DBL_MAX and DBL_MAX: the bits but the sign of
+        // each below those of DBL_MAX, which an infinity's and a NaN's are
+        // not.
+        uint64_t largest = 0;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
+        return largest < std::bit_cast<uint64_t>(DBL_MAX) << 1;
+    }
+
+    // Values of strains that are all finite and defined, with the stiffness
+    // known, when their ply-axis strains and, with laminateStresses, their
+    // ply stresses are all finite and defined as well: the products of
+    // Values, whose checks of each point's vectors hold throughout, into the
+    // summary. Without laminateStresses the laminate-axis stresses are
+    // undefined. False, with nothing of it to be used, for other values.
+    // With PlusZero each value is written as 0 + it (see PlusZeroValues).
+    template <bool LaminateStresses, bool PlusZero>
+    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, double* values, PointSummary& summary) const
+    {
+        auto put = [](double x) { return PlusZero ? 0.0 + x : x; };
+        // A point with the strains of the point before it, bit for bit, has
+        // its products.
+        const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
+        PointStrains plyStrains, plyStresses, lamStresses;
+        bool zero = true;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            if (same[p])
+                plyStrains[p] = plyStrains[p - 1];
+            else
+                zero = MultiplyPointVector<true>(toPly_, lamStrains[p].data(), plyStrains[p].data()) && zero;
+        }
+        if (!FiniteAndDefined(plyStrains))
+            return false;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            if (same[p])
+                plyStresses[p] = plyStresses[p - 1];
+            else
+                zero = MultiplyPointVector<true>(stiffness_, plyStrains[p].data(), plyStresses[p].data()) && zero;
+        }
+        if constexpr (LaminateStresses) {
+            if (!FiniteAndDefined(plyStresses))
+                return false;
+#pragma GCC unroll 3
+            for (int p = 0; p < 3; ++p) {
+                if (same[p])
+                    lamStresses[p] = lamStresses[p - 1];
+                else
+                    zero = MultiplyPointVector<true>(toLaminate_, plyStresses[p].data(), lamStresses[p].data()) &&
+                           zero;
+            }
+            summary.defined = AllDefined(lamStresses[0].data()) & AllDefined(lamStresses[1].data()) &
+                              AllDefined(lamStresses[2].data());
+        } else {
+            summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
+                              AllDefined(plyStresses[2].data());
+        }
+        summary.zero = zero;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c) {
+                values[PointSlot(0, LaminateAxes[c], p)] = put(lamStrains[p][c]);
+                values[PointSlot(0, PlyAxes[c], p)] = put(plyStrains[p][c]);
+                values[PointSlot(1, LaminateAxes[c], p)] = put(LaminateStresses ? lamStresses[p][c] : DBL_MAX);
+                values[PointSlot(1, PlyAxes[c], p)] = put(plyStresses[p][c]);
+            }
+        return true;
+    }
+
     double phi_;
     bool hasStiffness_;
     std::array<double, 9> stiffnessValues_;
@@ -975,12 +1089,13 @@ inline std::array<double, 3> ReadThree(const ThreeVars& vars, Handle item)
     return {vars[0].Of(item), vars[1].Of(item), vars[2].Of(item)};
 }
 
-Expansion ExpansionOf(const HygroSplit& split, const ThreeVars& coefficients, Handle plyResult)
+[[gnu::always_inline]] inline Expansion ExpansionOf(const HygroSplit& split, const ThreeVars& coefficients,
+                                                    Handle plyResult)
 {
-    Expansion a = ReadThree(coefficients, plyResult);
-    for (double& coefficient : a)
-        coefficient = IsDefined(coefficient) ? split.scale * coefficient : 0.0;
-    return a;
+    const Expansion a = ReadThree(coefficients, plyResult);
+    const double scale = split.scale;
+    return {IsDefined(a[0]) ? scale * a[0] : 0.0, IsDefined(a[1]) ? scale * a[1] : 0.0,
+            IsDefined(a[2]) ? scale * a[2] : 0.0};
 }
 
 // The free part of a layer's thermal or moisture strains: the free
@@ -1079,6 +1194,7 @@ public:
             Forget();
             ply_ = ply;
             onAxis_ = PlyResultAt(0.0);
+            stiffnessRead_ = false;
         }
         if (onAxis_ != nullptr)
             SetCurrentItem(onAxis_);
@@ -1126,8 +1242,14 @@ public:
             plyResult = PlyResultAt(phi);
             onAxis_ = PlyResultAt(0.0);
             angleCount_ = 0;
+            stiffnessRead_ = false;
         }
-        const double* Q = ItemMatrix(onAxis_, VRP_Q_bar);
+        // The on-axis stiffness of the result, read once for it.
+        if (!stiffnessRead_) {
+            stiffness_ = ItemMatrix(onAxis_, VRP_Q_bar);
+            stiffnessRead_ = true;
+        }
+        const double* Q = stiffness_;
         inputs.hasStiffness = Q != nullptr;
         if (Q != nullptr)
             std::copy(Q, Q + 9, inputs.stiffness.begin());
@@ -1164,6 +1286,7 @@ private:
     void Forget()
     {
         ply_ = onAxis_ = nullptr;
+        stiffnessRead_ = false;
         selected_ = false;
         mayPendKnown_ = false;
         angleCount_ = 0;
@@ -1178,6 +1301,10 @@ private:
 
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
+    // ItemMatrix of onAxis_'s on-axis stiffness, when read since onAxis_
+    // was found.
+    const double* stiffness_ = nullptr;
+    bool stiffnessRead_ = false;
     bool selected_ = false; // ply_ and onAxis_ are current as Select left them
     bool mayPendKnown_ = false;
     bool mayPend_ = true;
@@ -1212,6 +1339,11 @@ public:
         // Whether the zero mid-planes give zero strains at the layer's depths
         // that keep their values zero (LayerOptics::KeepsZero).
         const bool zeroMidPlanesKept = optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb);
+        if (needs.wanted == FailureLoadTypes && zeroMidPlanesKept &&
+            ThermalAndMoisturePartsSkipped(midPlanes, inputs)) {
+            TakeActualLoads(midPlanes, inputs, optics, laminateStresses);
+            return;
+        }
 #pragma GCC unroll 6
         for (int s = 0; s < STEP_COUNT; ++s) {
             const LayerStep& step = LayerSteps[s];
@@ -1250,6 +1382,82 @@ public:
     LayerValues(const LayerValues&) = delete;
     LayerValues& operator=(const LayerValues&) = delete;
 
+private:
+    // True when the loop over the steps would set none of the thermal and
+    // moisture load types nor their free parts (zero mid-planes kept at the
+    // layer's depths given): their mid-planes are zero and, with a ply result,
+    // their free strains are zeros (FreeHygroStrainsZero of every part and
+    // quantity).
+    static bool ThermalAndMoisturePartsSkipped(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs)
+    {
+        static_assert(LayerSteps[0].loadType == LLR_VAR_TEMP && LayerSteps[1].loadType == LLR_VAR_MOIST &&
+                          LayerSteps[2].loadType == LLR_VAR_MECH && LayerSteps[3].loadType == LLR_CONST_TEMP &&
+                          LayerSteps[4].loadType == LLR_CONST_MOIST && LayerSteps[5].loadType == LLR_CONST_MECH,
+                      "the mechanical steps are the third of each part, the others split");
+        if (!(midPlanes[0].zero && midPlanes[1].zero && midPlanes[3].zero && midPlanes[4].zero))
+            return false;
+        if (!inputs.hasPlyResult)
+            return true;
+        const Expansion* expansions = inputs.expansions;
+        const uint64_t coefficientBits =
+            (std::bit_cast<uint64_t>(expansions[0][0]) | std::bit_cast<uint64_t>(expansions[0][1]) |
+             std::bit_cast<uint64_t>(expansions[0][2]) | std::bit_cast<uint64_t>(expansions[1][0]) |
+             std::bit_cast<uint64_t>(expansions[1][1]) | std::bit_cast<uint64_t>(expansions[1][2]))
+            << 1;
+        if (coefficientBits != 0)
+            return false;
+        // An undefined difference counts as 0, which is finite as its mark
+        // is. The differences are finite when every one times 0 is 0 (an
+        // infinity or a NaN gives a NaN), two at a time.
+        static_assert(sizeof(inputs.differences) == 12 * sizeof(double), "12 differences one after another");
+        const double* differences = inputs.differences[0][0].data();
+        Pair products = {0.0, 0.0};
+        const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 6
+        for (int k = 0; k < 12; k += 2) {
+            Pair pair;
+            std::memcpy(&pair, differences + k, sizeof pair);
+            products += pair * zero;
+        }
+        return products[0] == 0.0 && products[1] == 0.0;
+    }
+
+    // The values of the actual loads alone (FailureLoadTypeNeeds) when the
+    // thermal and moisture parts are skipped: the sums of each part then take
+    // the actual load as 0 + the mechanical load's values, from the point
+    // values as the cache holds them, or as zeros when the mechanical load
+    // is left out or its values are all 0 (see LayerValueCache::Combine).
+    void TakeActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
+                         bool laminateStresses)
+    {
+        // Of each part, the step of its mechanical load and its actual load.
+        constexpr int Parts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
+        for (int part = 0; part < 2; ++part) {
+            const int actual = Parts[part][1];
+            combined_[actual] = ZeroValues.data();
+            const MidPlane& midPlane = midPlanes[Parts[part][0]];
+            if (midPlane.zero)
+                continue;
+            const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
+            if (optics.KeepsZero(strains))
+                continue;
+            // 0 + an undefined value's mark is the mark, and 0 + any other
+            // value is no mark: undefined values as 0 after the sum from +0
+            // are those before it, summed from +0.
+            double* sum = actual_[part].data();
+            const PointSummary summary = optics.PlusZeroValues(strains, sum, laminateStresses);
+            if (summary.zero)
+                continue;
+            if (!summary.defined)
+                for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+                    sum[v] = ZeroIfUndefined(sum[v]);
+            std::fill(sum + POINT_VALUE_COUNT, sum + COMBINED_VALUE_COUNT, 0.0);
+            combined_[actual] = sum;
+        }
+        combinedTypes_ = FailureLoadTypes;
+    }
+
+public:
     // Writes the load type's values into the item: the combined values of a
     // combined type, else the point values.
     void Write(Handle item, int loadType, const LayerValueLists& lists) const
@@ -1273,6 +1481,7 @@ private:
     // The combined values of the combined load types made (combinedTypes_).
     std::array<const double*, LOAD_TYPE_COUNT> combined_;
     LoadTypeSet combinedTypes_ = 0;
+    std::array<CombinedValues, 2> actual_; // of TakeActualLoads, by part
 };
 
 // The load types of a layer's items in their order, without and with a ply

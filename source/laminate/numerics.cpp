@@ -230,6 +230,33 @@ double AddKeyedTerms(const uint64_t keys[])
     return AddCancellationSafe(N, [keys](int j) { return TermOfKey(keys[j]); });
 }
 
+// The cancellation-safe sum of the terms of the count (at most 6) keys,
+// sorted here; +0 for none.
+double AddSortedKeysOf(uint64_t keys[], int count)
+{
+    switch (count) {
+    case 0:
+        return 0.0;
+    case 1:
+        return AddKeyedTerms<1>(keys);
+    case 2:
+        OrderPair(keys[0], keys[1]);
+        return AddKeyedTerms<2>(keys);
+    case 3:
+        SortKeys(keys, 3);
+        return AddKeyedTerms<3>(keys);
+    case 4:
+        SortKeys(keys, 4);
+        return AddKeyedTerms<4>(keys);
+    case 5:
+        SortKeys(keys, 5);
+        return AddKeyedTerms<5>(keys);
+    default:
+        SortKeys(keys, 6);
+        return AddKeyedTerms<6>(keys);
+    }
+}
+
 // m v for an N x N matrix m (N = 3 or 6), each element the cancellation-safe
 // sum of its row's products, sorted by their keys. out may be v (not m).
 template <int N>
@@ -252,6 +279,25 @@ void MultiplyVectorSorted(const double* m, const double* v, double* out)
         return;
     }
     // x holds v, as out may be v.
+    if constexpr (N == 6) {
+        // The products of a row that are zeros (of either sign, keys 0 and
+        // 1, below every other key) sort first, and their sum from +0 is +0,
+        // which passes every test of the cut and leaves the sum of the
+        // other products as it is from +0: the row is summed from its other
+        // products alone, +0 without any.
+        for (int i = 0; i < N; ++i) {
+            uint64_t keys[N];
+            int count = 0;
+#pragma GCC unroll 6
+            for (int j = 0; j < N; ++j) {
+                const uint64_t key = MagnitudeKey(m[i * N + j] * x[j]);
+                keys[count] = key;
+                count += key > 1;
+            }
+            out[i] = AddSortedKeysOf(keys, count);
+        }
+        return;
+    }
 #pragma GCC unroll 6
     for (int i = 0; i < N; ++i) {
         uint64_t keys[N];

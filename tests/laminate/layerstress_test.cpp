@@ -536,4 +536,99 @@ TEST_F(LayerStressTest, KeptLayerOpticsFollowEveryInputTheyAreMadeFrom)
     SetLayerResponsesPending(true);
 }
 
+// The actual loads of a laminate that stores only the failure items, and of
+// pending layers, are those of a full pass made at once, bit for bit: with
+// and without expansion, temperature difference, mechanical load of either
+// part, and with loads of zeros of either sign.
+TEST_F(LayerStressTest, ActualLoadsEqualThoseOfAFullPassMadeAtOnce)
+{
+    constexpr int ShearVars[12] = {VRY_sig_4t,  VRY_sig_4m,  VRY_sig_4b,  VRY_sig_5t,  VRY_sig_5m,  VRY_sig_5b,
+                                   VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb};
+    constexpr int ForceVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+    struct Case {
+        const char* name;
+        bool expansion;
+        double coolingOfVariablePart;
+        std::array<double, 6> variableForces, constantForces;
+    };
+    const Case cases[] = {
+        {"both parts", false, 0.0, {1000.0, -300.0, 150.0, 2.0, 0.5, -1.0}, {200.0, 0.0, 0.0, -0.3, 0.0, 0.0}},
+        {"variable part, in plane", false, 0.0, {1000.0, 0.0, 0.0, 0.0, 0.0, 0.0}, {}},
+        {"constant part, bending", false, 0.0, {}, {0.0, 0.0, 0.0, 0.0, -1.5, 0.0}},
+        {"zeros of either sign", false, 0.0, {-0.0, 0.0, -0.0, -0.0, 0.0, -0.0}, {-0.0, -0.0, 0.0, 0.0, -0.0, 0.0}},
+        {"expansion without difference", true, 0.0, {1000.0, -300.0, 0.0, 2.0, 0.0, 0.0}, {}},
+        {"expansion and cooling", true, 60.0, {1000.0, -300.0, 0.0, 2.0, 0.0, 0.0}, {}},
+    };
+    // Every value of the actual-load items of each layer, as bits; with
+    // records, those of the pending records where there are some, as the
+    // later passes of the run read them, but for the laminate-axis stresses
+    // (of the items alone).
+    auto actualLoads = [&](bool records) {
+        std::vector<uint64_t> bits;
+        for (int k = 0; k < 4; ++k)
+            for (int loadType : {LLR_VAR_ACT, LLR_CONST_ACT}) {
+                Handle item = nullptr;
+                for (Handle result = FirstCreatedChild(Stack(laminate)[k]); records && result != nullptr;
+                     result = result->next)
+                    if (result->type == IT_LAYRES && GetItemDoubleVar(VRY_theta, result) == 0.0)
+                        for (const PendingLayerEntry& entry : PendingLayerRecords(result))
+                            if (entry.loadType == loadType && entry.record != nullptr)
+                                item = entry.record;
+                if (item == nullptr)
+                    item = LayerItem(k, loadType);
+                EXPECT_NE(item, nullptr) << "layer " << k << " type " << loadType;
+                if (item == nullptr)
+                    continue;
+                for (const LayerPointVars* point : AllPoints)
+                    for (const int* vars : {point->lamStrain, point->plyStrain, point->lamStress, point->plyStress})
+                        for (int c = 0; c < 3 && !(records && vars == point->lamStress); ++c)
+                            bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(vars[c], item)));
+                for (int var : ShearVars)
+                    bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(var, item)));
+            }
+        return bits;
+    };
+    for (const Case& c : cases) {
+        for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
+            SetItemDoubleVar(0.0, var, ply);
+        if (c.expansion) {
+            SetItemDoubleVar(Alpha1, VRP_alpha_1, ply);
+            SetItemDoubleVar(Alpha2, VRP_alpha_2, ply);
+            SetItemDoubleVar(Beta2, VRP_beta_2, ply);
+        }
+        SetCurrentItem(ply);
+        MarkItemChanged(IT_PLY);
+        for (int i = 0; i < 6; ++i) {
+            SetItemDoubleVar(c.variableForces[i], ForceVars[i], variablePart);
+            SetItemDoubleVar(c.constantForces[i], ForceVars[i], constantPart);
+        }
+        const double cooled = ReferenceTemperature - c.coolingOfVariablePart;
+        SetSurfaceValues(variablePart, cooled, cooled, ReferenceMoisture, ReferenceMoisture);
+        std::vector<uint64_t> full, fullWithoutLaminateStresses;
+        // The full pass made at once first, then each other way.
+        const std::pair<bool, bool> ways[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+        for (const auto& [pending, failureItemsOnly] : ways) {
+            const std::string what = std::string(c.name) + (pending ? ", pending" : ", at once") +
+                                     (failureItemsOnly ? ", failure items only" : ", every item");
+            SetLayerResponsesPending(pending);
+            Build({{0, 45, -30, 90}}, what.c_str());
+            LamLoadCalcFailureItemsOnly(failureItemsOnly ? laminate : nullptr);
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            ASSERT_EQ(LamLoadCalc(0.0), 1) << what;
+            const std::vector<uint64_t> recordBits = actualLoads(true);
+            const std::vector<uint64_t> bits = actualLoads(false);
+            if (full.empty()) {
+                full = bits;
+                fullWithoutLaminateStresses = recordBits;
+            }
+            EXPECT_EQ(bits.size(), 4u * 2u * 48u) << what;
+            EXPECT_TRUE(recordBits == fullWithoutLaminateStresses) << what << ", records";
+            EXPECT_TRUE(bits == full) << what;
+        }
+    }
+    LamLoadCalcFailureItemsOnly(nullptr);
+    SetLayerResponsesPending(true);
+}
+
 } // namespace

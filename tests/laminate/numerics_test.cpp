@@ -495,6 +495,38 @@ TEST(SortedSum, ShortSeriesEqualThePlainStableSortedSumBitForBit)
     }
 }
 
+// MatVec6Sorted on rows of which none to all of the products are zeros of
+// either sign (zeros put into the matrix and the vector among the series'
+// special and random terms): each element equals the plain sorted sum of
+// its row's products, also with the vector as the output.
+TEST(MatVecSorted, SixBySixRowsWithZeroProductsEqualThePlainSortedSumBitForBit)
+{
+    SeriesMaker maker;
+    std::mt19937 pick{1618};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<double> m = maker.Make(36);
+        std::vector<double> v = maker.Make(6);
+        const unsigned inMatrix = pick() % 4; // of 4 elements, that many zeros
+        for (double& element : m)
+            if (pick() % 4 < inMatrix)
+                element = pick() % 2 == 0 ? 0.0 : -0.0;
+        for (int k = round % 3; k > 0; --k)
+            v[pick() % 6] = pick() % 2 == 0 ? 0.0 : -0.0;
+        double out[6];
+        MatVec6Sorted(m.data(), v.data(), out);
+        std::vector<double> inPlace = v;
+        MatVec6Sorted(m.data(), inPlace.data(), inPlace.data());
+        for (int i = 0; i < 6; ++i) {
+            std::vector<double> products;
+            for (int j = 0; j < 6; ++j)
+                products.push_back(m[6 * i + j] * v[j]);
+            const double expected = PlainSortedSum(products);
+            EXPECT_TRUE(SameSum(out[i], expected)) << "round " << round << " row " << i << ": " << out[i];
+            EXPECT_TRUE(SameSum(inPlace[i], expected)) << "round " << round << " row " << i << " in place";
+        }
+    }
+}
+
 // MatVec3Sorted on rows that tie, hold signed zeros, cancel in the first or
 // the last step of their sum (or nearly so), overflow or hold infinities and
 // NaNs, times vectors that flip signs, are zero of either sign or are the
