@@ -18,6 +18,20 @@
 
 namespace {
 
+// The stand-ins of DifferencesStandIn, one a load type, made before any
+// code runs (constant initialization).
+constinit std::array<Item, LOAD_TYPE_COUNT> standIns = [] {
+    std::array<Item, LOAD_TYPE_COUNT> items{};
+    for (Item& item : items)
+        item = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+    return items;
+}();
+
+inline Handle StandIn(int loadType)
+{
+    return loadType >= 0 && loadType < LOAD_TYPE_COUNT ? &standIns[loadType] : nullptr;
+}
+
 bool recordsOn = true;
 
 // Record storage: blocks of the item size, kept for reuse once their record
@@ -711,7 +725,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
                                                   block.inputs[entry.inputs].loading == loading
                                               ? &block.inputs[entry.inputs]
                                               : nullptr;
-            const Handle earlier = differences != nullptr ? DifferencesStandIn(entry.loadType) : entry.record;
+            const Handle earlier = differences != nullptr ? StandIn(entry.loadType) : entry.record;
             if (earlier == nullptr ||
                 std::find(earlierRecords, earlierRecords + earlierCount, earlier) == earlierRecords + earlierCount)
                 continue;
@@ -1000,12 +1014,7 @@ void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferen
 
 Handle DifferencesStandIn(int loadType)
 {
-    static std::array<Item, LOAD_TYPE_COUNT> standIns = [] {
-        std::array<Item, LOAD_TYPE_COUNT> items;
-        items.fill(Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr});
-        return items;
-    }();
-    return loadType >= 0 && loadType < LOAD_TYPE_COUNT ? &standIns[loadType] : nullptr;
+    return StandIn(loadType);
 }
 
 void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
@@ -1021,7 +1030,11 @@ void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
     if (kept == nullptr)
         return;
     const Block& block = *kept;
+    const DeferredInputs* inputs = block.inputs.data();
     for (const Entry& entry : block.entries)
-        if (IsDeferredDifferences(block, entry, loading) && items[entry.loadType] == nullptr)
-            items[entry.loadType] = DifferencesStandIn(entry.loadType);
+        if (entry.record == nullptr) {
+            const DeferredInputs& source = inputs[entry.inputs];
+            if (source.differences && source.loading == loading && items[entry.loadType] == nullptr)
+                items[entry.loadType] = StandIn(entry.loadType);
+        }
 }
