@@ -379,7 +379,8 @@ struct LayerDifferencesToDefer {
 void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count);
 
 // The differences (top, bottom, mean) of a layer's load types of
-// DifferencesSlot still to be deferred, in the order of their calls.
+// DifferencesSlot still to be deferred, in the order of their calls: each
+// of the four load types at most once.
 struct OwedLayerDifferences {
     int count = 0;
     int loadTypes[4];

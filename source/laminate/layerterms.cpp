@@ -395,9 +395,9 @@ constexpr int WalkedLoadTypes[2][2] = {{LLR_VAR_TEMP, LLR_VAR_MOIST}, {LLR_CONST
 // values, and the stack, the layers, their results and items do not change
 // between the calls. A pending layer's item of such a load type that is
 // still to be made is owed to the layer after the first call's own (see
-// DeferOwedOf), as the type's call would defer it. Unless every layer with items has them
-// deferred so (walkedAll), the later calls walk the layers again and take
-// these as items deferred before.
+// DeferOwedOf), as the type's call would defer it. Unless every layer with
+// items has them deferred so (walkedAll), the later calls walk the layers
+// again and take these as items deferred before.
 void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle laminate, Handle loading, double h,
                         double resistance, bool layerItems)
 {
