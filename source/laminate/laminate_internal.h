@@ -378,6 +378,27 @@ struct LayerDifferencesToDefer {
 // count layers in turn.
 void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count);
 
+// The differences (top, bottom, mean) of a layer's load types of
+// DifferencesSlot still to be deferred, in the order of their calls: each
+// of the four load types at most once.
+struct OwedLayerDifferences {
+    int count = 0;
+    int loadTypes[4];
+    std::array<double, 3> differences[4];
+
+    void Add(int loadType, const std::array<double, 3>& layerDifferences)
+    {
+        loadTypes[count] = loadType;
+        differences[count++] = layerDifferences;
+    }
+};
+
+// DeferLayerDifferencesAt of the loading for each of the owed load types in
+// turn, with one look for the block: the later ones go into the entries and
+// inputs the first went to.
+void DeferOwedLayerDifferences(Handle layerResult, Handle loading, const OwedLayerDifferences& owed,
+                               DeferredDifferencesPlace& place);
+
 // For each load type whose slot in items (one a load type) is null, the
 // stand-in (DifferencesStandIn) of the deferred item that
 // DeferLayerDifferences left of the loading and load type in the layer
@@ -855,6 +876,9 @@ struct HygroLayer {
     bool termsDefined[2] = {};
     // Where the layer's differences were deferred last.
     DeferredDifferencesPlace deferred;
+    // The differences that the first call of a response defers once its
+    // walks are done.
+    OwedLayerDifferences owed;
 
     // A layer as yet unread: its terms, read before use, are not zeroed
     // first (as a vector's value-initialization would).

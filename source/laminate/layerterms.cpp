@@ -394,11 +394,10 @@ constexpr int WalkedLoadTypes[2][2] = {{LLR_VAR_TEMP, LLR_VAR_MOIST}, {LLR_CONST
 // LamSelectLoadPart finds it): their walks are the same but for these
 // values, and the stack, the layers, their results and items do not change
 // between the calls. A pending layer's item of such a load type that is
-// still to be made is deferred as the type's call would defer it, after the
-// walk and in the order of the calls: nothing else is appended to the
-// layers' blocks in between. Unless every layer with items has them
-// deferred so (walkedAll), the later calls walk the layers again and take
-// these as items deferred before.
+// still to be made is owed to the layer after the first call's own (see
+// DeferOwedOf), as the type's call would defer it. Unless every layer with
+// items has them deferred so (walkedAll), the later calls walk the layers
+// again and take these as items deferred before.
 void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle laminate, Handle loading, double h,
                         double resistance, bool layerItems)
 {
@@ -421,8 +420,6 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
             return;
     }
     const int n = static_cast<int>(known.layers.size());
-    std::vector<LayerDifferencesToDefer>& toDefer = known.toDefer;
-    toDefer.resize(n);
     bool everyLayer = true;
     // Whether the layers with a result add only zeros of each kind under
     // zero differences: the same for every walk of zero differences.
@@ -438,7 +435,6 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         const Handle standIn = DifferencesStandIn(loadType);
         std::vector<std::array<double, 3>>& differences = known.responseDifferences[part][kind].layers;
         differences.resize(n);
-        int deferCount = 0;
         DifferencesDown down(slot.top, slot.bottom, slot.reference);
         const double kindResistance = kind == 0 ? resistance : 0.0;
         // With zero differences, known for all layers up front.
@@ -460,7 +456,7 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
             differences[i] = layerDifferences;
             if (layerItems) {
                 if (layer.pending && layer.items[loadType] == nullptr) {
-                    toDefer[deferCount++] = {layer.result, &layer.deferred, layerDifferences};
+                    layer.owed.Add(loadType, layerDifferences);
                     layer.items[loadType] = standIn;
                 } else {
                     everyLayer = false;
@@ -468,8 +464,6 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
             }
             down.P = Q;
         }
-        if (deferCount > 0)
-            DeferEachLayerDifferences(loading, loadType, toDefer.data(), deferCount);
         // The resultants from the profiles as the type's walk takes them.
         slot.zero = zero;
         std::fill(slot.resultants, slot.resultants + 6, 0.0);
@@ -484,8 +478,21 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         }
         slot.walked = true;
     }
-    toDefer.clear();
     known.walkedAll = everyLayer;
+}
+
+// Defers the differences that the first call of a response owes its
+// pending layers, layer by layer, each layer's in the order of their calls.
+// The first call appends nothing else to the layers' blocks, and each block
+// is its layer result's, so that the entries and inputs of each block are
+// those of deferring every load type's in turn over the layers.
+void DeferOwedOf(std::vector<HygroLayer>& layers, Handle loading)
+{
+    for (HygroLayer& layer : layers)
+        if (layer.owed.count > 0) {
+            DeferOwedLayerDifferences(layer.result, loading, layer.owed, layer.deferred);
+            layer.owed.count = 0;
+        }
 }
 
 } // namespace
@@ -723,8 +730,12 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 Handle& item = layer.items[loadType];
                 if (item != nullptr)
                     deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, true);
-                else if (!read)
-                    deferred = DeferLayerDifferencesAt(layer.result, loading, loadType, {P, Q, mean}, layer.deferred);
+                else if (!read) {
+                    // Deferred once the walks of the call are done (see
+                    // DeferOwedOf).
+                    if ((deferred = differencesType))
+                        layer.owed.Add(loadType, {P, Q, mean});
+                }
                 else if ((deferred = differencesType))
                     toDefer.push_back({layer.result, &layer.deferred, {P, Q, mean}});
                 item = deferred ? standIn : nullptr;
@@ -762,6 +773,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
         differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
         WalkOtherLoadTypes(known, part, laminate, loading, h, resistance, layerItems);
+    if (!read)
+        DeferOwedOf(known.layers, loading);
 
     SetCurrentItem(item);
     if (!zeroResultants) {

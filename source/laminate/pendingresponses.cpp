@@ -11,11 +11,26 @@
 #include <cstring>
 #include <iterator>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// The stand-ins of DifferencesStandIn, one a load type, made before any
+// code runs (constant initialization).
+constinit std::array<Item, LOAD_TYPE_COUNT> standIns = [] {
+    std::array<Item, LOAD_TYPE_COUNT> items{};
+    for (Item& item : items)
+        item = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+    return items;
+}();
+
+inline Handle StandIn(int loadType)
+{
+    return loadType >= 0 && loadType < LOAD_TYPE_COUNT ? &standIns[loadType] : nullptr;
+}
 
 bool recordsOn = true;
 
@@ -81,6 +96,17 @@ struct RecordSlots {
         count += entries.size();
     }
 };
+// An entry of a block, as PendingLayerEntry holds it but without default
+// values: runs of entries are copied as bytes.
+struct Entry {
+    Handle record;
+    int loadType;
+    int inputs;
+
+    operator PendingLayerEntry() const { return {record, loadType, inputs}; }
+};
+static_assert(std::is_trivial_v<Entry>);
+
 // A layer pass's inputs of its deferred items, with their loading (null
 // once they are dropped). Those of the deferred items of the thermal and
 // moisture terms (differences) hold only their differences, and the place of
@@ -107,7 +133,7 @@ struct DeferredInputs {
 // linked nowhere until the block's items are created (PendLayerFailureResult).
 // A block with a failure result takes no more entries.
 struct Block {
-    std::vector<PendingLayerEntry> entries;
+    std::vector<Entry> entries;
     std::vector<PendingLayerEntry> records;
     std::vector<DeferredInputs> inputs;
     Handle loading = nullptr;
@@ -131,7 +157,7 @@ struct Block {
     // Appends the entry (to records as well when it has one).
     void Append(const PendingLayerEntry& entry)
     {
-        entries.push_back(entry);
+        entries.push_back({entry.record, entry.loadType, entry.inputs});
         if (entry.record != nullptr)
             records.push_back(entry);
     }
@@ -280,7 +306,7 @@ struct Blocks : std::unordered_map<Handle, Block> {
     ~Blocks()
     {
         for (auto& [layerResult, block] : *this) {
-            for (const PendingLayerEntry& entry : block.entries)
+            for (const Entry& entry : block.entries)
                 if (entry.record != nullptr)
                     slots.Give(entry.record);
             // Set aside without touching the store, which may be gone.
@@ -420,7 +446,7 @@ void CreateLayerItems(Handle layerResult)
     const LayerResponseKeys keys;
     std::vector<Handle> items(block.entries.size(), nullptr);
     for (size_t k = 0; k < block.entries.size(); ++k) {
-        const PendingLayerEntry& entry = block.entries[k];
+        const Entry& entry = block.entries[k];
         Handle item = items[k] = AllocItem(IT_LAYRESXX);
         if (item == nullptr)
             continue;
@@ -557,7 +583,7 @@ Block& BlockAtEnd(Handle layerResult)
 struct EntryPattern {
     std::vector<PendingLayerItem> items;
     int inputsPlace = -1;
-    std::vector<PendingLayerEntry> entries;
+    std::vector<Entry> entries;
     std::vector<int> recordPlaces;
 };
 
@@ -692,14 +718,14 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
     if (earlierCount > 0) {
-        for (PendingLayerEntry& entry : block.entries) {
+        for (Entry& entry : block.entries) {
             // A deferred item of the thermal and moisture terms is found by
             // its stand-in and takes the pass's inputs through its own.
             DeferredInputs* differences = entry.record == nullptr && block.inputs[entry.inputs].differences &&
                                                   block.inputs[entry.inputs].loading == loading
                                               ? &block.inputs[entry.inputs]
                                               : nullptr;
-            const Handle earlier = differences != nullptr ? DifferencesStandIn(entry.loadType) : entry.record;
+            const Handle earlier = differences != nullptr ? StandIn(entry.loadType) : entry.record;
             if (earlier == nullptr ||
                 std::find(earlierRecords, earlierRecords + earlierCount, earlier) == earlierRecords + earlierCount)
                 continue;
@@ -719,7 +745,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     const size_t first = block.entries.size();
     block.entries.insert(block.entries.end(), pattern.entries.begin(), pattern.entries.end());
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
-    PendingLayerEntry* appended = block.entries.data() + first;
+    Entry* appended = block.entries.data() + first;
     bool everyRecord = true;
     RecordTaker taker(slots);
     for (int k : pattern.recordPlaces) {
@@ -739,7 +765,7 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     if (!everyRecord)
         block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
                                            block.entries.end(),
-                                           [](const PendingLayerEntry& entry) { return entry.loadType < 0; }),
+                                           [](const Entry& entry) { return entry.loadType < 0; }),
                             block.entries.end());
 }
 
@@ -771,7 +797,7 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
     if (found == blocks.end() || found->second.released)
         return;
     Block& block = found->second;
-    auto isItem = [item](const PendingLayerEntry& entry) { return entry.record == item; };
+    auto isItem = [item](const auto& entry) { return entry.record == item; };
     auto record = std::find_if(block.records.begin(), block.records.end(), isItem);
     if (record == block.records.end() || record->inputs < 0)
         return;
@@ -788,7 +814,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     if (found == blocks.end() || found->second.released)
         return;
     Block& block = found->second;
-    std::vector<PendingLayerEntry>& entries = block.entries;
+    std::vector<Entry>& entries = block.entries;
     // A block whose entries and failure result are all of the loading goes
     // whole, its records given back as the entries are.
     if (block.oneLoading && (block.loading == loading || (entries.empty() && block.failure == nullptr))) {
@@ -802,7 +828,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
     std::erase_if(block.records, [&](const PendingLayerEntry& entry) { return key.Of(entry.record) == loading; });
     size_t kept = 0;
-    for (const PendingLayerEntry& entry : entries) {
+    for (const Entry& entry : entries) {
         if (entry.record == nullptr ? block.inputs[entry.inputs].loading != loading : key.Of(entry.record) != loading)
             entries[kept++] = entry;
         else if (entry.record != nullptr)
@@ -858,7 +884,7 @@ namespace {
 
 // True when the entry is a deferred item of the thermal and moisture terms
 // of the loading.
-bool IsDeferredDifferences(const Block& block, const PendingLayerEntry& entry, Handle loading)
+bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loading)
 {
     return entry.record == nullptr && block.inputs[entry.inputs].differences &&
            block.inputs[entry.inputs].loading == loading;
@@ -933,7 +959,7 @@ bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, con
         if (found == blocks.end() || found->second.released)
             return false;
         Block& block = found->second;
-        for (const PendingLayerEntry& entry : block.entries)
+        for (const Entry& entry : block.entries)
             if (entry.loadType == loadType && IsDeferredDifferences(block, entry, loading)) {
                 block.inputs[entry.inputs].inputs.differences[part][quantity] = differences;
                 return true;
@@ -954,6 +980,27 @@ bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
     return true;
 }
 
+[[gnu::flatten]] void DeferOwedLayerDifferences(Handle layerResult, Handle loading, const OwedLayerDifferences& owed,
+                                                DeferredDifferencesPlace& place)
+{
+    int part = 0, quantity = 0;
+    if (layerResult == nullptr || owed.count == 0 || !DifferencesSlot(owed.loadTypes[0], part, quantity))
+        return;
+    AppendAtKeptBlock(layerResult, loading, owed.loadTypes[0], part, quantity, owed.differences[0], place);
+    // The block is still the one at the end of the layer result, and the
+    // inputs appended to the last of its inputs, of the loading: the next
+    // calls would find them kept in place.
+    Block& block = *static_cast<Block*>(place.block);
+    std::array<double, 3>(&differences)[2][2] = block.inputs[place.inputs].inputs.differences;
+    for (int k = 1; k < owed.count; ++k) {
+        const int loadType = owed.loadTypes[k];
+        if (!DifferencesSlot(loadType, part, quantity))
+            continue;
+        differences[part][quantity] = owed.differences[k];
+        block.entries.push_back({nullptr, loadType, place.inputs});
+    }
+}
+
 void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count)
 {
     int part = 0, quantity = 0;
@@ -967,12 +1014,7 @@ void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferen
 
 Handle DifferencesStandIn(int loadType)
 {
-    static std::array<Item, LOAD_TYPE_COUNT> standIns = [] {
-        std::array<Item, LOAD_TYPE_COUNT> items;
-        items.fill(Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr});
-        return items;
-    }();
-    return loadType >= 0 && loadType < LOAD_TYPE_COUNT ? &standIns[loadType] : nullptr;
+    return StandIn(loadType);
 }
 
 void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
@@ -988,7 +1030,11 @@ void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
     if (kept == nullptr)
         return;
     const Block& block = *kept;
-    for (const PendingLayerEntry& entry : block.entries)
-        if (IsDeferredDifferences(block, entry, loading) && items[entry.loadType] == nullptr)
-            items[entry.loadType] = DifferencesStandIn(entry.loadType);
+    const DeferredInputs* inputs = block.inputs.data();
+    for (const Entry& entry : block.entries)
+        if (entry.record == nullptr) {
+            const DeferredInputs& source = inputs[entry.inputs];
+            if (source.differences && source.loading == loading && items[entry.loadType] == nullptr)
+                items[entry.loadType] = StandIn(entry.loadType);
+        }
 }

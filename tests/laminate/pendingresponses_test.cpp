@@ -38,6 +38,7 @@ struct PendingCase {
     std::array<double, 6> variable;   // f1, f2, f3, m1, q1, q2 of the variable part
     std::array<double, 4> surfaces;   // tt, tb, mt, mb of the constant part
     double constantF1;
+    bool moistureExpansion = true;    // else the ply's beta_1 and beta_2 are undefined
 };
 
 const PendingCase Cases[] = {
@@ -50,6 +51,10 @@ const PendingCase Cases[] = {
     // More layers than the dropped blocks kept for reuse.
     {"72 layers", ManyAngles(72), {1.5e5, -0.4e5, 0.2e5, 10.0, 0.0, 0.0},
      {ReferenceTemperature, 30.0, ReferenceMoisture, ReferenceMoisture}, 0.0},
+    // The first thermal call defers its own differences only; the constant
+    // part's temperature call defers its own after it.
+    {"ply without moisture expansion", {0, 45, -45, 90}, {1.0e5, 0.0, 0.2e5, 0.0, 0.0, 0.0},
+     {-80.0, -60.0, 0.5, 0.2}, 0.5e5, false},
 };
 
 // What follows the analyses before the case is read.
@@ -111,6 +116,9 @@ protected:
                                                     {VRP_beta_2, Beta2},   {VRP_G_31, 7.17e9},   {VRP_G_23, 3.5e9}};
         for (const auto& [var, value] : constants)
             SetItemDoubleVar(value, var, ply);
+        if (!pending.moistureExpansion)
+            for (int var : {VRP_beta_1, VRP_beta_2})
+                SetItemDoubleVar(DBL_MAX, var, ply);
         MakeUnidirectionalPly(ply);
         AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6},
                               {VRS_s6, 68e6}, {VRS_s5, 60e6}, {VRS_s4, 50e6}});
