@@ -118,26 +118,49 @@ public:
             erase(entry);
     }
 
-    // The place of an entry, for AtPlaceOrFind.
+    // The place of an entry.
     size_t PlaceOf(const Entry* entry) const { return static_cast<size_t>(entry - slots_.data()); }
 
-    // The entry of the item, looked for first at a place where it was found
-    // before (an erasure or a growth may have moved it since), or end().
-    Entry* AtPlaceOrFind(size_t place, const Item* item)
+    // The entry of the item when it sits at the place (a place past the
+    // slots, NO_REGISTRY_PLACE included, holds none), else null.
+    Entry* AtPlace(size_t place, const Item* item)
     {
-        if (place < slots_.size() && slots_[place].first == item && item != nullptr) [[likely]]
+        if (place < slots_.size() && slots_[place].first == item) [[likely]]
             return &slots_[place];
-        return find(item);
+        return nullptr;
     }
+
+    // The slots as they stand, for a run of finds with no insertion in
+    // between (an erasure moves entries within the same slots): find reads
+    // no member of the table.
+    struct Slots {
+        Entry* slots = nullptr;
+        size_t mask = 0;
+
+        Entry* find(const Item* item) const
+        {
+            if (slots == nullptr)
+                return nullptr;
+            for (size_t i = HomeIn(item, mask);; i = (i + 1) & mask) {
+                if (slots[i].first == item)
+                    return &slots[i];
+                if (slots[i].first == nullptr)
+                    return nullptr;
+            }
+        }
+    };
+    Slots View() { return slots_.empty() ? Slots{} : Slots{slots_.data(), Mask()}; }
 
 private:
     size_t Mask() const { return slots_.size() - 1; }
 
-    size_t Home(const Item* item) const
+    static size_t HomeIn(const Item* item, size_t mask)
     {
         uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item) >> 4) * 0x9E3779B97F4A7C15u;
-        return static_cast<size_t>(key >> 32) & Mask();
+        return static_cast<size_t>(key >> 32) & mask;
     }
+
+    size_t Home(const Item* item) const { return HomeIn(item, Mask()); }
 
     // Out of line, so that an insertion into a table with room saves no
     // registers for it.
@@ -254,14 +277,25 @@ struct OwnedSlotLists {
 };
 constinit OwnedSlotLists ownedSlots;
 
+// The tables whose buffer pointers a plan lists one by one; a type with more
+// lists them as runs.
+constexpr int FEW_TABLES = 4;
+static_assert(FEW_TABLES == 4, "FreeOwnedStorage reads the four places at once");
+constexpr int NO_TABLE_BUFFER = static_cast<int>(offsetof(Item, firstChild));
+
 // What freeing an item of a type reads, in one record: its owned slots as
 // arrays, and the size with which its block enters the item pool (0: it is
-// freed, as a case is). Built with the templates; all zero without them.
+// freed, as a case is). The buffer pointers of a type with up to FEW_TABLES
+// tables are read at tableBuffers, whose unused places are that of
+// Item::firstChild, null in every item whose storage is freed (its children
+// are gone by then); those of a type with more, by the runs. Built with the
+// templates; all zero without them.
 struct FreePlan {
     const OwnedSlot* texts = nullptr;
     const TableRun* tableRuns = nullptr;
     int textCount = 0;
     int tableRunCount = 0;
+    int tableBuffers[FEW_TABLES] = {NO_TABLE_BUFFER, NO_TABLE_BUFFER, NO_TABLE_BUFFER, NO_TABLE_BUFFER};
     bool dataTables = false;
     uint32_t poolSize = 0;
 };
@@ -340,18 +374,20 @@ void ReleaseKeptTexts()
     }
     // The tables of most items hold no buffer: one look at every buffer
     // pointer tells.
-    uintptr_t buffers = 0;
     const char* bytes = reinterpret_cast<const char*>(item);
+    auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
+    uintptr_t buffers = (at(plan.tableBuffers[0]) | at(plan.tableBuffers[1])) |
+                        (at(plan.tableBuffers[2]) | at(plan.tableBuffers[3]));
     for (int r = 0; r < plan.tableRunCount; ++r) {
         const TableRun& run = plan.tableRuns[r];
         const char* pointer = bytes + run.place;
         const char* const end = pointer + static_cast<size_t>(run.count) * sizeof(Array);
-        auto at = [](const char* place) { return *reinterpret_cast<const uintptr_t*>(place); };
+        auto word = [](const char* place) { return *reinterpret_cast<const uintptr_t*>(place); };
         for (; end - pointer >= static_cast<ptrdiff_t>(4 * sizeof(Array)); pointer += 4 * sizeof(Array))
-            buffers |= (at(pointer) | at(pointer + sizeof(Array))) |
-                       (at(pointer + 2 * sizeof(Array)) | at(pointer + 3 * sizeof(Array)));
+            buffers |= (word(pointer) | word(pointer + sizeof(Array))) |
+                       (word(pointer + 2 * sizeof(Array)) | word(pointer + 3 * sizeof(Array)));
         for (; pointer < end; pointer += sizeof(Array))
-            buffers |= at(pointer);
+            buffers |= word(pointer);
     }
     if (buffers == 0 && !plan.dataTables) [[likely]]
         return;
@@ -434,15 +470,24 @@ struct TakenBlock {
 
 // Registers a block taken for a new item: a pooled block's entry (serial 0)
 // takes the new serial where it was left, found again only when it moved.
-[[gnu::always_inline]] inline void RegisterTakenBlock(const TakenBlock& block)
+[[gnu::noinline]] void RegisterMovedOrNewBlock(const TakenBlock& block)
 {
     if (block.registryPlace != NO_REGISTRY_PLACE) {
-        if (auto entry = liveItems.AtPlaceOrFind(block.registryPlace, block.item); entry != liveItems.end()) {
+        if (auto entry = liveItems.find(block.item); entry != liveItems.end()) {
             entry->second = ++LastItemSerial;
             return;
         }
     }
     RegisterLiveItem(block.item);
+}
+
+[[gnu::always_inline]] inline void RegisterTakenBlock(const TakenBlock& block)
+{
+    if (auto entry = liveItems.AtPlace(block.registryPlace, block.item)) [[likely]] {
+        entry->second = ++LastItemSerial;
+        return;
+    }
+    RegisterMovedOrNewBlock(block);
 }
 
 // Freed items kept for reuse by AllocItem and CopyItem, per type, up to
@@ -481,9 +526,10 @@ constinit ItemPool itemPool;
 
 // Forgets a freed item in the registry and pools its block, or frees it when
 // the pool is full or the item is not of the current layout.
-[[gnu::always_inline]] inline void ReleaseItemBlock(Handle item, const FreePlan& plan)
+[[gnu::always_inline]] inline void ReleaseItemBlock(Handle item, const FreePlan& plan,
+                                                   const ItemAddressMap<uint64_t>::Slots& registry)
 {
-    auto registered = liveItems.find(item);
+    auto registered = registry.find(item);
     uint64_t serial = registered != liveItems.end() ? registered->second : 0;
     const int type = item->type;
     const size_t size = plan.poolSize;
@@ -494,7 +540,7 @@ constinit ItemPool itemPool;
         return;
     }
     registered->second = 0;
-    item->flags = static_cast<uint32_t>(liveItems.PlaceOf(registered));
+    item->flags = static_cast<uint32_t>(registered - registry.slots);
     item->next = itemPool.first[type];
     itemPool.first[type] = item;
     itemPool.bytes += size;
@@ -860,12 +906,19 @@ void BuildItemTemplates()
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         const TypeOwnedSlots& slots = ownedSlots.types[type];
         const bool laidOut = ItemTypes[type].templateItem != nullptr;
-        freePlans[type] = FreePlan{slots.texts.data(),
-                                   slots.tableBufferRuns.data(),
-                                   static_cast<int>(slots.texts.size()),
-                                   static_cast<int>(slots.tableBufferRuns.size()),
-                                   !slots.dataTables.empty(),
-                                   laidOut && type != IT_CASE ? static_cast<uint32_t>(ItemTypes[type].itemSize) : 0u};
+        FreePlan& plan = freePlans[type];
+        plan = FreePlan{};
+        plan.texts = slots.texts.data();
+        plan.textCount = static_cast<int>(slots.texts.size());
+        if (slots.tables.size() <= static_cast<size_t>(FEW_TABLES)) {
+            for (size_t k = 0; k < slots.tables.size(); ++k)
+                plan.tableBuffers[k] = slots.tables[k].place + static_cast<int>(offsetof(Array, data));
+        } else {
+            plan.tableRuns = slots.tableBufferRuns.data();
+            plan.tableRunCount = static_cast<int>(slots.tableBufferRuns.size());
+        }
+        plan.dataTables = !slots.dataTables.empty();
+        plan.poolSize = laidOut && type != IT_CASE ? static_cast<uint32_t>(ItemTypes[type].itemSize) : 0u;
     }
 }
 
@@ -944,11 +997,10 @@ namespace {
     return true;
 }
 
-} // namespace
-
-Handle CreateStoreItem(int type)
+// CreateStoreItem for every item that CreatePooledItem leaves.
+[[gnu::noinline]] Handle CreateOtherItem(int type)
 {
-    if (Handle created = nullptr; CreateUsualItem(type, created)) [[likely]]
+    if (Handle created = nullptr; CreateUsualItem(type, created))
         return created;
     Handle item = AllocItem(type);
     if (item == nullptr)
@@ -980,6 +1032,67 @@ Handle CreateStoreItem(int type)
     if (int timeVar = creationTimeVars[type]; timeVar != NO_IDENT_VAR)
         SetItemTime(CurrentItemOf(FindVarDef(timeVar)->ownerType), timeVar, Now());
     return item;
+}
+
+// CreateUsualItem for the most usual item: one whose type stamps no
+// creation time and has a pooled block (so a template of the current
+// layout), under a parent without pending children that no producer is
+// filling, and not an environment set, whose registry entry is where it was
+// left. The block is registered, linked at
+// the end of the parent's children and made current before the template's
+// values are copied in after the header, so that little is kept across the
+// copy. Null (nothing done) for any other item.
+[[gnu::always_inline]] inline Handle CreatePooledItem(int type)
+{
+    if (static_cast<unsigned>(type) >= static_cast<unsigned>(ITEM_TYPE_COUNT) || type == IT_CASE || type == IT_PLY ||
+        type == IT_PLYENVIRON)
+        return nullptr;
+    Handle item = itemPool.first[type];
+    const Handle caseItem = CurrentCase;
+    if (item == nullptr || caseItem == nullptr || creationTimeVars[type] != NO_IDENT_VAR)
+        return nullptr;
+    const ItemType& itemType = ItemTypes[type];
+    const int parentType = itemType.parentType;
+    const Array* list = CurrentItemList(caseItem);
+    const auto elements = static_cast<Handle*>(list->data);
+    const int count = list->count;
+    if (elements == nullptr || type >= count || parentType <= 0 || parentType >= count)
+        return nullptr;
+    Handle parent = parentType == IT_CASE ? caseItem : elements[parentType];
+    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
+        return nullptr;
+    const size_t size = static_cast<size_t>(itemType.itemSize);
+    ASAN_UNPOISON_MEMORY_REGION(item, size);
+    // A block whose registry entry has moved since it was pooled is left to
+    // CreateOtherItem.
+    auto entry = liveItems.AtPlace(item->flags, item);
+    if (entry == nullptr) {
+        ASAN_POISON_MEMORY_REGION(item, size);
+        return nullptr;
+    }
+    entry->second = ++LastItemSerial;
+    itemPool.first[type] = item->next;
+    itemPool.bytes -= size;
+    Handle after = parent->lastChild;
+    *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
+    (after != nullptr ? after->next : parent->firstChild) = item;
+    parent->lastChild = item;
+    elements[type] = item;
+    ClearDescendantElements(elements, count, type);
+    // The item is found again from what the copy returns, so that nothing
+    // needs keeping across it.
+    void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
+                          reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item), size - sizeof(Item));
+    return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
+}
+
+} // namespace
+
+Handle CreateStoreItem(int type)
+{
+    if (Handle item = CreatePooledItem(type)) [[likely]]
+        return item;
+    return CreateOtherItem(type);
 }
 
 int AppendChildItem(Handle parent, Handle item)
@@ -1140,20 +1253,23 @@ Handle CopyItem(Handle item)
 
 namespace {
 
-// With one live case, its current-item list as read once for the items that
-// one FreeItem frees: such an item without ITEM_CURRENT_ELSEWHERE can sit
-// only in the element at its type number. Null elements with several cases
-// or none.
+// What the items that one FreeItem frees read, read once: the slots of the
+// registry and, with one live case, its current-item list (such an item
+// without ITEM_CURRENT_ELSEWHERE can sit only in the element at its type
+// number; null elements with several cases or none).
 struct OnlyCaseElements {
     Handle* elements = nullptr;
     unsigned count = 0;
+    ItemAddressMap<uint64_t>::Slots registry;
 
-    // Read again after anything that may have freed a case.
+    // Read again after anything that may have freed a case or registered an
+    // item.
     void Read()
     {
         const Array* list = LiveCases.size() == 1 ? CurrentItemList(LiveCases.front()) : nullptr;
         elements = list != nullptr ? static_cast<Handle*>(list->data) : nullptr;
         count = elements != nullptr ? static_cast<unsigned>(list->count) : 0;
+        registry = liveItems.View();
     }
 };
 
@@ -1176,7 +1292,7 @@ struct OnlyCaseElements {
         ForgetCase(item);
         only.Read();
     }
-    ReleaseItemBlock(item, plan);
+    ReleaseItemBlock(item, plan, only.registry);
 }
 
 } // namespace
