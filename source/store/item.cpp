@@ -822,29 +822,54 @@ char* CopyItemText(const char* text)
     return CopyOwnItemText(text);
 }
 
-void SetItemStringAtPlace(Handle item, int place, const char* text)
+namespace {
+
+// The part of SetItemStringAtPlace that makes a copy: the cell keeps an
+// equal text, else takes a copy of the text and the old text is released;
+// nothing changes when no copy can be made.
+[[gnu::noinline]] void StoreTextCopyAt(char** cell, const char* text)
 {
-    // ReplaceItemText with the copy made here.
-    char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
     char* old = *cell;
-    char* copy = nullptr;
-    if (text != nullptr) {
-        if (char* shared = SharedItemTextFor(text)) {
-            if (old != shared) {
-                *cell = shared;
-                if (old != nullptr)
-                    KeepOrFreeText(old);
-            }
-            return;
-        }
-        if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
-            return;
-        if ((copy = CopyOwnItemText(text)) == nullptr)
-            return;
-    }
+    if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
+        return;
+    char* copy = CopyOwnItemText(text);
+    if (copy == nullptr)
+        return;
     if (old != nullptr && !IsSharedItemText(old))
         KeepOrFreeText(old);
     *cell = copy;
+}
+
+// KeepOrFreeText out of line, for the paths that release a text and do
+// nothing else.
+[[gnu::noinline]] void KeepOrFreeTextOutOfLine(char* text)
+{
+    KeepOrFreeText(text);
+}
+
+} // namespace
+
+void SetItemStringAtPlace(Handle item, int place, const char* text)
+{
+    // ReplaceItemText with the copy made here. Each path ends in at most one
+    // call, so that none keeps anything across it.
+    char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
+    char* old = *cell;
+    if (text == nullptr) {
+        *cell = nullptr;
+        if (old != nullptr && !IsSharedItemText(old))
+            KeepOrFreeTextOutOfLine(old);
+        return;
+    }
+    if (char* shared = SharedItemTextFor(text)) {
+        if (old != shared) {
+            *cell = shared;
+            if (old != nullptr)
+                KeepOrFreeTextOutOfLine(old);
+        }
+        return;
+    }
+    StoreTextCopyAt(cell, text);
 }
 
 void ReleaseOwnItemText(char* text)
@@ -935,7 +960,10 @@ void FreeItemTemplates()
     }
 }
 
-Handle AllocItem(int type)
+namespace {
+
+// AllocItem for every item that AllocItem's pooled path leaves.
+[[gnu::noinline]] Handle AllocOtherItem(int type)
 {
     if (!IsValidType(type) || ItemTypes[type].itemSize == 0 || ItemTypes[type].templateItem == nullptr) {
         StoreDiagnosticHook(nullptr, "Unknown item type %d", type);
@@ -958,6 +986,35 @@ Handle AllocItem(int type)
         return nullptr;
     }
     return item;
+}
+
+} // namespace
+
+Handle AllocItem(int type)
+{
+    // The usual item, not a case, of a type with a pooled block (so a
+    // template of the current layout) whose registry entry is where it was
+    // left: registered, with a clean header, before the template's values
+    // are copied in after it.
+    if (static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT) && type != IT_CASE) {
+        if (Handle item = itemPool.first[type]) {
+            const ItemType& itemType = ItemTypes[type];
+            const size_t size = static_cast<size_t>(itemType.itemSize);
+            ASAN_UNPOISON_MEMORY_REGION(item, size);
+            if (auto entry = liveItems.AtPlace(item->flags, item)) [[likely]] {
+                entry->second = ++LastItemSerial;
+                itemPool.first[type] = item->next;
+                itemPool.bytes -= size;
+                *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
+                void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
+                                      reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
+                                      size - sizeof(Item));
+                return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
+            }
+            ASAN_POISON_MEMORY_REGION(item, size);
+        }
+    }
+    return AllocOtherItem(type);
 }
 
 namespace {
