@@ -118,49 +118,14 @@ public:
             erase(entry);
     }
 
-    // The place of an entry.
-    size_t PlaceOf(const Entry* entry) const { return static_cast<size_t>(entry - slots_.data()); }
-
-    // The entry of the item when it sits at the place (a place past the
-    // slots, NO_REGISTRY_PLACE included, holds none), else null.
-    Entry* AtPlace(size_t place, const Item* item)
-    {
-        if (place < slots_.size() && slots_[place].first == item) [[likely]]
-            return &slots_[place];
-        return nullptr;
-    }
-
-    // The slots as they stand, for a run of finds with no insertion in
-    // between (an erasure moves entries within the same slots): find reads
-    // no member of the table.
-    struct Slots {
-        Entry* slots = nullptr;
-        size_t mask = 0;
-
-        Entry* find(const Item* item) const
-        {
-            if (slots == nullptr)
-                return nullptr;
-            for (size_t i = HomeIn(item, mask);; i = (i + 1) & mask) {
-                if (slots[i].first == item)
-                    return &slots[i];
-                if (slots[i].first == nullptr)
-                    return nullptr;
-            }
-        }
-    };
-    Slots View() { return slots_.empty() ? Slots{} : Slots{slots_.data(), Mask()}; }
-
 private:
     size_t Mask() const { return slots_.size() - 1; }
 
-    static size_t HomeIn(const Item* item, size_t mask)
+    size_t Home(const Item* item) const
     {
         uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item) >> 4) * 0x9E3779B97F4A7C15u;
-        return static_cast<size_t>(key >> 32) & mask;
+        return static_cast<size_t>(key >> 32) & Mask();
     }
-
-    size_t Home(const Item* item) const { return HomeIn(item, Mask()); }
 
     // Out of line, so that an insertion into a table with room saves no
     // registers for it.
@@ -445,49 +410,55 @@ void CopyOwnedStorage(Handle source, Handle copy)
     }
 }
 
-// The live-item registry: every item allocated and not yet freed, with the
-// serial it got when it was allocated. Serials only grow, so an address that
-// a new item reuses carries a new serial. A block in the item pool keeps its
-// entry with serial 0 (no item), so that the item it serves next takes the
-// entry over.
-// Constant-initialised, so that it outlives every item freed at exit.
-constinit ItemAddressMap<uint64_t> liveItems;
+// Every item block sits after a head of its own that holds the serial of
+// the item it serves: the serial the item got when it was allocated, 0 while
+// the block waits in the item pool. Serials only grow, so an address that a
+// new item reuses carries a new serial. The head keeps the item at the
+// alignment of the block.
+struct alignas(16) ItemBlockHead {
+    uint64_t serial;
+};
+
+ItemBlockHead& HeadOf(const Item* item)
+{
+    return *reinterpret_cast<ItemBlockHead*>(reinterpret_cast<uintptr_t>(item) - sizeof(ItemBlockHead));
+}
+
+// A new block for an item of the size, after its head; null when the
+// allocation fails.
+Handle NewItemBlock(size_t size)
+{
+    char* block = static_cast<char*>(malloc(sizeof(ItemBlockHead) + size));
+    return block != nullptr ? reinterpret_cast<Handle>(block + sizeof(ItemBlockHead)) : nullptr;
+}
+
+// Frees an item's block with its head.
+void FreeItemBlock(Handle item)
+{
+    free(&HeadOf(item));
+}
+
+// The registry of item blocks: every block allocated for an item and not yet
+// freed, the pooled ones included, so that the head of any address it holds
+// may be read. Constant-initialised, so that it outlives every item freed at
+// exit.
+struct NoValue {};
+constinit ItemAddressMap<NoValue> itemBlocks;
 
 uint64_t LastItemSerial = 0;
 
-void RegisterLiveItem(const Item* item)
-{
-    liveItems[item] = ++LastItemSerial;
-}
-
-// A block taken for a new item, and where the registry entry of a pooled
-// block sat when it was pooled (NO_REGISTRY_PLACE for a new allocation).
-constexpr size_t NO_REGISTRY_PLACE = ~size_t{0};
+// A block taken for a new item, and whether it was pooled (so registered).
 struct TakenBlock {
     Handle item;
-    size_t registryPlace;
+    bool pooled;
 };
 
-// Registers a block taken for a new item: a pooled block's entry (serial 0)
-// takes the new serial where it was left, found again only when it moved.
-[[gnu::noinline]] void RegisterMovedOrNewBlock(const TakenBlock& block)
-{
-    if (block.registryPlace != NO_REGISTRY_PLACE) {
-        if (auto entry = liveItems.find(block.item); entry != liveItems.end()) {
-            entry->second = ++LastItemSerial;
-            return;
-        }
-    }
-    RegisterLiveItem(block.item);
-}
-
+// Registers a block taken for a new item and gives the item its serial.
 [[gnu::always_inline]] inline void RegisterTakenBlock(const TakenBlock& block)
 {
-    if (auto entry = liveItems.AtPlace(block.registryPlace, block.item)) [[likely]] {
-        entry->second = ++LastItemSerial;
-        return;
-    }
-    RegisterMovedOrNewBlock(block);
+    if (!block.pooled)
+        itemBlocks[block.item];
+    HeadOf(block.item).serial = ++LastItemSerial;
 }
 
 // Freed items kept for reuse by AllocItem and CopyItem, per type, up to
@@ -501,8 +472,7 @@ struct TakenBlock {
 constexpr size_t ITEM_POOL_BYTES = size_t{8} << 20;
 
 // The pooled blocks of a type form a list linked through their `next`
-// fields, most recently freed first; a pooled block's `flags` hold the place
-// of its registry entry when it was pooled.
+// fields, most recently freed first.
 struct ItemPool {
     Handle first[ITEM_TYPE_COUNT] = {};
     size_t bytes = 0;
@@ -517,30 +487,27 @@ constinit ItemPool itemPool;
     size_t size = static_cast<size_t>(ItemTypes[type].itemSize);
     Handle item = itemPool.first[type];
     if (item == nullptr)
-        return {static_cast<Handle>(malloc(size)), NO_REGISTRY_PLACE};
+        return {NewItemBlock(size), false};
     ASAN_UNPOISON_MEMORY_REGION(item, size);
     itemPool.first[type] = item->next;
     itemPool.bytes -= size;
-    return {item, item->flags};
+    return {item, true};
 }
 
-// Forgets a freed item in the registry and pools its block, or frees it when
-// the pool is full or the item is not of the current layout.
-[[gnu::always_inline]] inline void ReleaseItemBlock(Handle item, const FreePlan& plan,
-                                                   const ItemAddressMap<uint64_t>::Slots& registry)
+// Pools a freed item's block (its serial 0), or frees it and forgets it in
+// the registry when the pool is full or the item is not of the current
+// layout.
+[[gnu::always_inline]] inline void ReleaseItemBlock(Handle item, const FreePlan& plan)
 {
-    auto registered = registry.find(item);
-    uint64_t serial = registered != liveItems.end() ? registered->second : 0;
+    ItemBlockHead& head = HeadOf(item);
     const int type = item->type;
     const size_t size = plan.poolSize;
-    if (serial < itemPool.firstLayoutSerial || size == 0 || itemPool.bytes + size > ITEM_POOL_BYTES) {
-        if (registered != liveItems.end())
-            liveItems.erase(registered);
-        free(item);
+    if (head.serial < itemPool.firstLayoutSerial || size == 0 || itemPool.bytes + size > ITEM_POOL_BYTES) {
+        itemBlocks.erase(item);
+        FreeItemBlock(item);
         return;
     }
-    registered->second = 0;
-    item->flags = static_cast<uint32_t>(registered - registry.slots);
+    head.serial = 0;
     item->next = itemPool.first[type];
     itemPool.first[type] = item;
     itemPool.bytes += size;
@@ -555,8 +522,8 @@ void ReleaseItemPool()
         while (Handle item = itemPool.first[type]) {
             ASAN_UNPOISON_MEMORY_REGION(item, ItemTypes[type].itemSize);
             itemPool.first[type] = item->next;
-            liveItems.erase(item);
-            free(item);
+            itemBlocks.erase(item);
+            FreeItemBlock(item);
         }
     }
     itemPool.bytes = 0;
@@ -993,25 +960,21 @@ namespace {
 Handle AllocItem(int type)
 {
     // The usual item, not a case, of a type with a pooled block (so a
-    // template of the current layout) whose registry entry is where it was
-    // left: registered, with a clean header, before the template's values
-    // are copied in after it.
+    // template of the current layout): given its serial and a clean header
+    // before the template's values are copied in after it.
     if (static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT) && type != IT_CASE) {
         if (Handle item = itemPool.first[type]) {
             const ItemType& itemType = ItemTypes[type];
             const size_t size = static_cast<size_t>(itemType.itemSize);
             ASAN_UNPOISON_MEMORY_REGION(item, size);
-            if (auto entry = liveItems.AtPlace(item->flags, item)) [[likely]] {
-                entry->second = ++LastItemSerial;
-                itemPool.first[type] = item->next;
-                itemPool.bytes -= size;
-                *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
-                void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
-                                      reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
-                                      size - sizeof(Item));
-                return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
-            }
-            ASAN_POISON_MEMORY_REGION(item, size);
+            HeadOf(item).serial = ++LastItemSerial;
+            itemPool.first[type] = item->next;
+            itemPool.bytes -= size;
+            *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
+            void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
+                                  reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
+                                  size - sizeof(Item));
+            return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
         }
     }
     return AllocOtherItem(type);
@@ -1094,8 +1057,7 @@ namespace {
 // CreateUsualItem for the most usual item: one whose type stamps no
 // creation time and has a pooled block (so a template of the current
 // layout), under a parent without pending children that no producer is
-// filling, and not an environment set, whose registry entry is where it was
-// left. The block is registered, linked at
+// filling, and not an environment set. The block is given its serial, linked at
 // the end of the parent's children and made current before the template's
 // values are copied in after the header, so that little is kept across the
 // copy. Null (nothing done) for any other item.
@@ -1120,14 +1082,7 @@ namespace {
         return nullptr;
     const size_t size = static_cast<size_t>(itemType.itemSize);
     ASAN_UNPOISON_MEMORY_REGION(item, size);
-    // A block whose registry entry has moved since it was pooled is left to
-    // CreateOtherItem.
-    auto entry = liveItems.AtPlace(item->flags, item);
-    if (entry == nullptr) {
-        ASAN_POISON_MEMORY_REGION(item, size);
-        return nullptr;
-    }
-    entry->second = ++LastItemSerial;
+    HeadOf(item).serial = ++LastItemSerial;
     itemPool.first[type] = item->next;
     itemPool.bytes -= size;
     Handle after = parent->lastChild;
@@ -1274,8 +1229,7 @@ Handle CaseOf(Handle item)
 
 uint64_t GetItemSerial(const Item* item)
 {
-    auto registered = liveItems.find(item);
-    return registered != liveItems.end() ? registered->second : 0;
+    return itemBlocks.find(item) != itemBlocks.end() ? HeadOf(item).serial : 0;
 }
 
 int IsLiveItem(const Item* item, uint64_t serial)
@@ -1310,23 +1264,20 @@ Handle CopyItem(Handle item)
 
 namespace {
 
-// What the items that one FreeItem frees read, read once: the slots of the
-// registry and, with one live case, its current-item list (such an item
-// without ITEM_CURRENT_ELSEWHERE can sit only in the element at its type
-// number; null elements with several cases or none).
+// With one live case, its current-item list as read once for the items that
+// one FreeItem frees: such an item without ITEM_CURRENT_ELSEWHERE can sit
+// only in the element at its type number. Null elements with several cases
+// or none.
 struct OnlyCaseElements {
     Handle* elements = nullptr;
     unsigned count = 0;
-    ItemAddressMap<uint64_t>::Slots registry;
 
-    // Read again after anything that may have freed a case or registered an
-    // item.
+    // Read again after anything that may have freed a case.
     void Read()
     {
         const Array* list = LiveCases.size() == 1 ? CurrentItemList(LiveCases.front()) : nullptr;
         elements = list != nullptr ? static_cast<Handle*>(list->data) : nullptr;
         count = elements != nullptr ? static_cast<unsigned>(list->count) : 0;
-        registry = liveItems.View();
     }
 };
 
@@ -1349,7 +1300,7 @@ struct OnlyCaseElements {
         ForgetCase(item);
         only.Read();
     }
-    ReleaseItemBlock(item, plan, only.registry);
+    ReleaseItemBlock(item, plan);
 }
 
 } // namespace
