@@ -278,6 +278,11 @@ const FreePlan& FreePlanOf(Handle item)
 // templates.
 int creationTimeVars[ITEM_TYPE_COUNT];
 
+// Per type, whether CreateStoreItem may serve it from the pool without more
+// checks of the type: not a case, a ply or an environment set, and stamping
+// no creation time. Built with the templates; all false without them.
+bool pooledCreationTypes[ITEM_TYPE_COUNT];
+
 template <typename T>
 T& SlotValue(Handle item, const OwnedSlot& slot)
 {
@@ -856,6 +861,8 @@ void BuildItemTemplates()
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
         creationTimeVars[type] = FindVarDef(timeVar) != nullptr ? timeVar : NO_IDENT_VAR;
+        pooledCreationTypes[type] = type != IT_CASE && type != IT_PLY && type != IT_PLYENVIRON &&
+                                    creationTimeVars[type] == NO_IDENT_VAR;
         ItemType& itemType = ItemTypes[type];
         if (itemType.itemSize == 0 || (itemType.templateItem = static_cast<Handle>(calloc(1, itemType.itemSize))) == nullptr)
             continue;
@@ -921,6 +928,7 @@ void FreeItemTemplates()
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         ownedSlots.types[type] = TypeOwnedSlots{};
         freePlans[type] = FreePlan{};
+        pooledCreationTypes[type] = false;
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
         ItemTypes[type].itemSize = 0;
@@ -1063,12 +1071,11 @@ namespace {
 // copy. Null (nothing done) for any other item.
 [[gnu::always_inline]] inline Handle CreatePooledItem(int type)
 {
-    if (static_cast<unsigned>(type) >= static_cast<unsigned>(ITEM_TYPE_COUNT) || type == IT_CASE || type == IT_PLY ||
-        type == IT_PLYENVIRON)
+    if (static_cast<unsigned>(type) >= static_cast<unsigned>(ITEM_TYPE_COUNT) || !pooledCreationTypes[type])
         return nullptr;
     Handle item = itemPool.first[type];
     const Handle caseItem = CurrentCase;
-    if (item == nullptr || caseItem == nullptr || creationTimeVars[type] != NO_IDENT_VAR)
+    if (item == nullptr || caseItem == nullptr)
         return nullptr;
     const ItemType& itemType = ItemTypes[type];
     const int parentType = itemType.parentType;
