@@ -147,7 +147,9 @@ private:
 const PendingChildrenProducer* pendingProducers[ITEM_TYPE_COUNT] = {};
 
 // Where the pending block of each item with pending children sits: the child
-// it precedes, null when it is at the end.
+// it precedes, null when it is at the end. A block at the end may have no
+// entry (an item whose children become pending gets none), so that marking
+// and dropping the usual block, which stays at the end, add and remove none.
 constinit ItemAddressMap<Handle> pendingBlockBefore;
 
 // The item whose pending children are being created and the child they
@@ -164,8 +166,12 @@ Materializing materializing;
 void NotePendingBlockInsert(Handle parent, Handle item, Handle before)
 {
     auto found = pendingBlockBefore.find(parent);
-    if (found != pendingBlockBefore.end() && found->second == before)
-        found->second = item;
+    if (found != pendingBlockBefore.end()) {
+        if (found->second == before)
+            found->second = item;
+    } else if (before == nullptr) {
+        pendingBlockBefore[parent] = item;
+    }
 }
 
 // Keeps the place of the parent's pending block when the item leaves the
@@ -1166,8 +1172,8 @@ void MarkChildrenPending(Handle item)
     if (item == nullptr || !IsValidType(item->type) || pendingProducers[item->type] == nullptr)
         return;
     MaterializePendingChildren(item);
+    // The new block sits at the end: no entry.
     item->flags |= ITEM_CHILDREN_PENDING;
-    pendingBlockBefore[item] = nullptr;
 }
 
 void DropPendingChildren(Handle item)
