@@ -1376,7 +1376,21 @@ int DeleteStoreItem(Handle item)
     if (item == nullptr)
         return 0;
     if (const int type = item->type; IsValidType(type) && !deletionSideEffects[static_cast<size_t>(type)]) [[likely]] {
-        Unlink(item->parent != nullptr ? item->parent : CurrentParentOf(type), item);
+        // Unlink inline for a linked child without pending siblings.
+        Handle parent = item->parent;
+        if (parent != nullptr && (parent->flags & ITEM_CHILDREN_PENDING) == 0 &&
+            (parent->firstChild == item || (item->previous != nullptr && item->previous->next == item))) {
+            Handle previous = item->previous;
+            Handle next = item->next;
+            (previous != nullptr ? previous->next : parent->firstChild) = next;
+            (next != nullptr ? next->previous : parent->lastChild) = previous;
+            if (previous == nullptr)
+                item->next = nullptr;
+            item->previous = nullptr;
+            item->parent = nullptr;
+        } else {
+            Unlink(parent != nullptr ? parent : CurrentParentOf(type), item);
+        }
         FreeItem(item);
         return 0;
     }
