@@ -260,7 +260,7 @@ constexpr int NO_TABLE_BUFFER = static_cast<int>(offsetof(Item, firstChild));
 // tables are read at tableBuffers, whose unused places are that of
 // Item::firstChild, null in every item whose storage is freed (its children
 // are gone by then); those of a type with more, by the runs. Built with the
-// templates; all zero without them.
+// templates; empty (nothing owned, nothing pooled) without them.
 struct FreePlan {
     const OwnedSlot* texts = nullptr;
     const TableRun* tableRuns = nullptr;
