@@ -118,18 +118,6 @@ public:
             erase(entry);
     }
 
-    // The place of an entry, for AtPlaceOrFind.
-    size_t PlaceOf(const Entry* entry) const { return static_cast<size_t>(entry - slots_.data()); }
-
-    // The entry of the item, looked for first at a place where it was found
-    // before (an erasure or a growth may have moved it since), or end().
-    Entry* AtPlaceOrFind(size_t place, const Item* item)
-    {
-        if (place < slots_.size() && slots_[place].first == item && item != nullptr) [[likely]]
-            return &slots_[place];
-        return find(item);
-    }
-
 private:
     size_t Mask() const { return slots_.size() - 1; }
 
@@ -159,7 +147,9 @@ private:
 const PendingChildrenProducer* pendingProducers[ITEM_TYPE_COUNT] = {};
 
 // Where the pending block of each item with pending children sits: the child
-// it precedes, null when it is at the end.
+// it precedes, null when it is at the end. A block at the end may have no
+// entry (an item whose children become pending gets none), so that marking
+// and dropping the usual block, which stays at the end, add and remove none.
 constinit ItemAddressMap<Handle> pendingBlockBefore;
 
 // The item whose pending children are being created and the child they
@@ -176,8 +166,12 @@ Materializing materializing;
 void NotePendingBlockInsert(Handle parent, Handle item, Handle before)
 {
     auto found = pendingBlockBefore.find(parent);
-    if (found != pendingBlockBefore.end() && found->second == before)
-        found->second = item;
+    if (found != pendingBlockBefore.end()) {
+        if (found->second == before)
+            found->second = item;
+    } else if (before == nullptr) {
+        pendingBlockBefore[parent] = item;
+    }
 }
 
 // Keeps the place of the parent's pending block when the item leaves the
@@ -254,14 +248,25 @@ struct OwnedSlotLists {
 };
 constinit OwnedSlotLists ownedSlots;
 
+// The tables whose buffer pointers a plan lists one by one; a type with more
+// lists them as runs.
+constexpr int FEW_TABLES = 4;
+static_assert(FEW_TABLES == 4, "FreeOwnedStorage reads the four places at once");
+constexpr int NO_TABLE_BUFFER = static_cast<int>(offsetof(Item, firstChild));
+
 // What freeing an item of a type reads, in one record: its owned slots as
 // arrays, and the size with which its block enters the item pool (0: it is
-// freed, as a case is). Built with the templates; all zero without them.
+// freed, as a case is). The buffer pointers of a type with up to FEW_TABLES
+// tables are read at tableBuffers, whose unused places are that of
+// Item::firstChild, null in every item whose storage is freed (its children
+// are gone by then); those of a type with more, by the runs. Built with the
+// templates; empty (nothing owned, nothing pooled) without them.
 struct FreePlan {
     const OwnedSlot* texts = nullptr;
     const TableRun* tableRuns = nullptr;
     int textCount = 0;
     int tableRunCount = 0;
+    int tableBuffers[FEW_TABLES] = {NO_TABLE_BUFFER, NO_TABLE_BUFFER, NO_TABLE_BUFFER, NO_TABLE_BUFFER};
     bool dataTables = false;
     uint32_t poolSize = 0;
 };
@@ -278,6 +283,11 @@ const FreePlan& FreePlanOf(Handle item)
 // NO_IDENT_VAR when the type has none in the dictionary; built with the
 // templates.
 int creationTimeVars[ITEM_TYPE_COUNT];
+
+// Per type, whether CreateStoreItem may serve it from the pool without more
+// checks of the type: not a case, a ply or an environment set, and stamping
+// no creation time. Built with the templates; all false without them.
+bool pooledCreationTypes[ITEM_TYPE_COUNT];
 
 template <typename T>
 T& SlotValue(Handle item, const OwnedSlot& slot)
@@ -340,18 +350,20 @@ void ReleaseKeptTexts()
     }
     // The tables of most items hold no buffer: one look at every buffer
     // pointer tells.
-    uintptr_t buffers = 0;
     const char* bytes = reinterpret_cast<const char*>(item);
+    auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
+    uintptr_t buffers = (at(plan.tableBuffers[0]) | at(plan.tableBuffers[1])) |
+                        (at(plan.tableBuffers[2]) | at(plan.tableBuffers[3]));
     for (int r = 0; r < plan.tableRunCount; ++r) {
         const TableRun& run = plan.tableRuns[r];
         const char* pointer = bytes + run.place;
         const char* const end = pointer + static_cast<size_t>(run.count) * sizeof(Array);
-        auto at = [](const char* place) { return *reinterpret_cast<const uintptr_t*>(place); };
+        auto word = [](const char* place) { return *reinterpret_cast<const uintptr_t*>(place); };
         for (; end - pointer >= static_cast<ptrdiff_t>(4 * sizeof(Array)); pointer += 4 * sizeof(Array))
-            buffers |= (at(pointer) | at(pointer + sizeof(Array))) |
-                       (at(pointer + 2 * sizeof(Array)) | at(pointer + 3 * sizeof(Array)));
+            buffers |= (word(pointer) | word(pointer + sizeof(Array))) |
+                       (word(pointer + 2 * sizeof(Array)) | word(pointer + 3 * sizeof(Array)));
         for (; pointer < end; pointer += sizeof(Array))
-            buffers |= at(pointer);
+            buffers |= word(pointer);
     }
     if (buffers == 0 && !plan.dataTables) [[likely]]
         return;
@@ -409,40 +421,55 @@ void CopyOwnedStorage(Handle source, Handle copy)
     }
 }
 
-// The live-item registry: every item allocated and not yet freed, with the
-// serial it got when it was allocated. Serials only grow, so an address that
-// a new item reuses carries a new serial. A block in the item pool keeps its
-// entry with serial 0 (no item), so that the item it serves next takes the
-// entry over.
-// Constant-initialised, so that it outlives every item freed at exit.
-constinit ItemAddressMap<uint64_t> liveItems;
+// Every item block sits after a head of its own that holds the serial of
+// the item it serves: the serial the item got when it was allocated, 0 while
+// the block waits in the item pool. Serials only grow, so an address that a
+// new item reuses carries a new serial. The head keeps the item at the
+// alignment of the block.
+struct alignas(16) ItemBlockHead {
+    uint64_t serial;
+};
+
+ItemBlockHead& HeadOf(const Item* item)
+{
+    return *reinterpret_cast<ItemBlockHead*>(reinterpret_cast<uintptr_t>(item) - sizeof(ItemBlockHead));
+}
+
+// A new block for an item of the size, after its head; null when the
+// allocation fails.
+Handle NewItemBlock(size_t size)
+{
+    char* block = static_cast<char*>(malloc(sizeof(ItemBlockHead) + size));
+    return block != nullptr ? reinterpret_cast<Handle>(block + sizeof(ItemBlockHead)) : nullptr;
+}
+
+// Frees an item's block with its head.
+void FreeItemBlock(Handle item)
+{
+    free(&HeadOf(item));
+}
+
+// The registry of item blocks: every block allocated for an item and not yet
+// freed, the pooled ones included, so that the head of any address it holds
+// may be read. Constant-initialised, so that it outlives every item freed at
+// exit.
+struct NoValue {};
+constinit ItemAddressMap<NoValue> itemBlocks;
 
 uint64_t LastItemSerial = 0;
 
-void RegisterLiveItem(const Item* item)
-{
-    liveItems[item] = ++LastItemSerial;
-}
-
-// A block taken for a new item, and where the registry entry of a pooled
-// block sat when it was pooled (NO_REGISTRY_PLACE for a new allocation).
-constexpr size_t NO_REGISTRY_PLACE = ~size_t{0};
+// A block taken for a new item, and whether it was pooled (so registered).
 struct TakenBlock {
     Handle item;
-    size_t registryPlace;
+    bool pooled;
 };
 
-// Registers a block taken for a new item: a pooled block's entry (serial 0)
-// takes the new serial where it was left, found again only when it moved.
+// Registers a block taken for a new item and gives the item its serial.
 [[gnu::always_inline]] inline void RegisterTakenBlock(const TakenBlock& block)
 {
-    if (block.registryPlace != NO_REGISTRY_PLACE) {
-        if (auto entry = liveItems.AtPlaceOrFind(block.registryPlace, block.item); entry != liveItems.end()) {
-            entry->second = ++LastItemSerial;
-            return;
-        }
-    }
-    RegisterLiveItem(block.item);
+    if (!block.pooled)
+        itemBlocks[block.item];
+    HeadOf(block.item).serial = ++LastItemSerial;
 }
 
 // Freed items kept for reuse by AllocItem and CopyItem, per type, up to
@@ -456,8 +483,7 @@ struct TakenBlock {
 constexpr size_t ITEM_POOL_BYTES = size_t{8} << 20;
 
 // The pooled blocks of a type form a list linked through their `next`
-// fields, most recently freed first; a pooled block's `flags` hold the place
-// of its registry entry when it was pooled.
+// fields, most recently freed first.
 struct ItemPool {
     Handle first[ITEM_TYPE_COUNT] = {};
     size_t bytes = 0;
@@ -472,29 +498,27 @@ constinit ItemPool itemPool;
     size_t size = static_cast<size_t>(ItemTypes[type].itemSize);
     Handle item = itemPool.first[type];
     if (item == nullptr)
-        return {static_cast<Handle>(malloc(size)), NO_REGISTRY_PLACE};
+        return {NewItemBlock(size), false};
     ASAN_UNPOISON_MEMORY_REGION(item, size);
     itemPool.first[type] = item->next;
     itemPool.bytes -= size;
-    return {item, item->flags};
+    return {item, true};
 }
 
-// Forgets a freed item in the registry and pools its block, or frees it when
-// the pool is full or the item is not of the current layout.
+// Pools a freed item's block (its serial 0), or frees it and forgets it in
+// the registry when the pool is full or the item is not of the current
+// layout.
 [[gnu::always_inline]] inline void ReleaseItemBlock(Handle item, const FreePlan& plan)
 {
-    auto registered = liveItems.find(item);
-    uint64_t serial = registered != liveItems.end() ? registered->second : 0;
+    ItemBlockHead& head = HeadOf(item);
     const int type = item->type;
     const size_t size = plan.poolSize;
-    if (serial < itemPool.firstLayoutSerial || size == 0 || itemPool.bytes + size > ITEM_POOL_BYTES) {
-        if (registered != liveItems.end())
-            liveItems.erase(registered);
-        free(item);
+    if (head.serial < itemPool.firstLayoutSerial || size == 0 || itemPool.bytes + size > ITEM_POOL_BYTES) {
+        itemBlocks.erase(item);
+        FreeItemBlock(item);
         return;
     }
-    registered->second = 0;
-    item->flags = static_cast<uint32_t>(liveItems.PlaceOf(registered));
+    head.serial = 0;
     item->next = itemPool.first[type];
     itemPool.first[type] = item;
     itemPool.bytes += size;
@@ -509,8 +533,8 @@ void ReleaseItemPool()
         while (Handle item = itemPool.first[type]) {
             ASAN_UNPOISON_MEMORY_REGION(item, ItemTypes[type].itemSize);
             itemPool.first[type] = item->next;
-            liveItems.erase(item);
-            free(item);
+            itemBlocks.erase(item);
+            FreeItemBlock(item);
         }
     }
     itemPool.bytes = 0;
@@ -776,29 +800,54 @@ char* CopyItemText(const char* text)
     return CopyOwnItemText(text);
 }
 
-void SetItemStringAtPlace(Handle item, int place, const char* text)
+namespace {
+
+// The part of SetItemStringAtPlace that makes a copy: the cell keeps an
+// equal text, else takes a copy of the text and the old text is released;
+// nothing changes when no copy can be made.
+[[gnu::noinline]] void StoreTextCopyAt(char** cell, const char* text)
 {
-    // ReplaceItemText with the copy made here.
-    char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
     char* old = *cell;
-    char* copy = nullptr;
-    if (text != nullptr) {
-        if (char* shared = SharedItemTextFor(text)) {
-            if (old != shared) {
-                *cell = shared;
-                if (old != nullptr)
-                    KeepOrFreeText(old);
-            }
-            return;
-        }
-        if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
-            return;
-        if ((copy = CopyOwnItemText(text)) == nullptr)
-            return;
-    }
+    if (old != nullptr && old[0] == text[0] && std::strcmp(old, text) == 0)
+        return;
+    char* copy = CopyOwnItemText(text);
+    if (copy == nullptr)
+        return;
     if (old != nullptr && !IsSharedItemText(old))
         KeepOrFreeText(old);
     *cell = copy;
+}
+
+// KeepOrFreeText out of line, for the paths that release a text and do
+// nothing else.
+[[gnu::noinline]] void KeepOrFreeTextOutOfLine(char* text)
+{
+    KeepOrFreeText(text);
+}
+
+} // namespace
+
+void SetItemStringAtPlace(Handle item, int place, const char* text)
+{
+    // ReplaceItemText with the copy made here. Each path ends in at most one
+    // call, so that none keeps anything across it.
+    char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
+    char* old = *cell;
+    if (text == nullptr) {
+        *cell = nullptr;
+        if (old != nullptr && !IsSharedItemText(old))
+            KeepOrFreeTextOutOfLine(old);
+        return;
+    }
+    if (char* shared = SharedItemTextFor(text)) {
+        if (old != shared) {
+            *cell = shared;
+            if (old != nullptr)
+                KeepOrFreeTextOutOfLine(old);
+        }
+        return;
+    }
+    StoreTextCopyAt(cell, text);
 }
 
 void ReleaseOwnItemText(char* text)
@@ -818,6 +867,8 @@ void BuildItemTemplates()
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         int timeVar = IdentityVar(type, &ObjectIdentity::timeVar);
         creationTimeVars[type] = FindVarDef(timeVar) != nullptr ? timeVar : NO_IDENT_VAR;
+        pooledCreationTypes[type] = type != IT_CASE && type != IT_PLY && type != IT_PLYENVIRON &&
+                                    creationTimeVars[type] == NO_IDENT_VAR;
         ItemType& itemType = ItemTypes[type];
         if (itemType.itemSize == 0 || (itemType.templateItem = static_cast<Handle>(calloc(1, itemType.itemSize))) == nullptr)
             continue;
@@ -860,12 +911,19 @@ void BuildItemTemplates()
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         const TypeOwnedSlots& slots = ownedSlots.types[type];
         const bool laidOut = ItemTypes[type].templateItem != nullptr;
-        freePlans[type] = FreePlan{slots.texts.data(),
-                                   slots.tableBufferRuns.data(),
-                                   static_cast<int>(slots.texts.size()),
-                                   static_cast<int>(slots.tableBufferRuns.size()),
-                                   !slots.dataTables.empty(),
-                                   laidOut && type != IT_CASE ? static_cast<uint32_t>(ItemTypes[type].itemSize) : 0u};
+        FreePlan& plan = freePlans[type];
+        plan = FreePlan{};
+        plan.texts = slots.texts.data();
+        plan.textCount = static_cast<int>(slots.texts.size());
+        if (slots.tables.size() <= static_cast<size_t>(FEW_TABLES)) {
+            for (size_t k = 0; k < slots.tables.size(); ++k)
+                plan.tableBuffers[k] = slots.tables[k].place + static_cast<int>(offsetof(Array, data));
+        } else {
+            plan.tableRuns = slots.tableBufferRuns.data();
+            plan.tableRunCount = static_cast<int>(slots.tableBufferRuns.size());
+        }
+        plan.dataTables = !slots.dataTables.empty();
+        plan.poolSize = laidOut && type != IT_CASE ? static_cast<uint32_t>(ItemTypes[type].itemSize) : 0u;
     }
 }
 
@@ -876,13 +934,17 @@ void FreeItemTemplates()
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
         ownedSlots.types[type] = TypeOwnedSlots{};
         freePlans[type] = FreePlan{};
+        pooledCreationTypes[type] = false;
         free(ItemTypes[type].templateItem);
         ItemTypes[type].templateItem = nullptr;
         ItemTypes[type].itemSize = 0;
     }
 }
 
-Handle AllocItem(int type)
+namespace {
+
+// AllocItem for every item that AllocItem's pooled path leaves.
+[[gnu::noinline]] Handle AllocOtherItem(int type)
 {
     if (!IsValidType(type) || ItemTypes[type].itemSize == 0 || ItemTypes[type].templateItem == nullptr) {
         StoreDiagnosticHook(nullptr, "Unknown item type %d", type);
@@ -905,6 +967,31 @@ Handle AllocItem(int type)
         return nullptr;
     }
     return item;
+}
+
+} // namespace
+
+Handle AllocItem(int type)
+{
+    // The usual item, not a case, of a type with a pooled block (so a
+    // template of the current layout): given its serial and a clean header
+    // before the template's values are copied in after it.
+    if (static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT) && type != IT_CASE) {
+        if (Handle item = itemPool.first[type]) {
+            const ItemType& itemType = ItemTypes[type];
+            const size_t size = static_cast<size_t>(itemType.itemSize);
+            ASAN_UNPOISON_MEMORY_REGION(item, size);
+            HeadOf(item).serial = ++LastItemSerial;
+            itemPool.first[type] = item->next;
+            itemPool.bytes -= size;
+            *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
+            void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
+                                  reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
+                                  size - sizeof(Item));
+            return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
+        }
+    }
+    return AllocOtherItem(type);
 }
 
 namespace {
@@ -944,11 +1031,10 @@ namespace {
     return true;
 }
 
-} // namespace
-
-Handle CreateStoreItem(int type)
+// CreateStoreItem for every item that CreatePooledItem leaves.
+[[gnu::noinline]] Handle CreateOtherItem(int type)
 {
-    if (Handle created = nullptr; CreateUsualItem(type, created)) [[likely]]
+    if (Handle created = nullptr; CreateUsualItem(type, created))
         return created;
     Handle item = AllocItem(type);
     if (item == nullptr)
@@ -980,6 +1066,58 @@ Handle CreateStoreItem(int type)
     if (int timeVar = creationTimeVars[type]; timeVar != NO_IDENT_VAR)
         SetItemTime(CurrentItemOf(FindVarDef(timeVar)->ownerType), timeVar, Now());
     return item;
+}
+
+// CreateUsualItem for the most usual item: one whose type stamps no
+// creation time and has a pooled block (so a template of the current
+// layout), under a parent without pending children that no producer is
+// filling, and not an environment set. The block is given its serial, linked at
+// the end of the parent's children and made current before the template's
+// values are copied in after the header, so that little is kept across the
+// copy. Null (nothing done) for any other item.
+[[gnu::always_inline]] inline Handle CreatePooledItem(int type)
+{
+    if (static_cast<unsigned>(type) >= static_cast<unsigned>(ITEM_TYPE_COUNT) || !pooledCreationTypes[type])
+        return nullptr;
+    Handle item = itemPool.first[type];
+    const Handle caseItem = CurrentCase;
+    if (item == nullptr || caseItem == nullptr)
+        return nullptr;
+    const ItemType& itemType = ItemTypes[type];
+    const int parentType = itemType.parentType;
+    const Array* list = CurrentItemList(caseItem);
+    const auto elements = static_cast<Handle*>(list->data);
+    const int count = list->count;
+    if (elements == nullptr || type >= count || parentType <= 0 || parentType >= count)
+        return nullptr;
+    Handle parent = parentType == IT_CASE ? caseItem : elements[parentType];
+    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
+        return nullptr;
+    const size_t size = static_cast<size_t>(itemType.itemSize);
+    ASAN_UNPOISON_MEMORY_REGION(item, size);
+    HeadOf(item).serial = ++LastItemSerial;
+    itemPool.first[type] = item->next;
+    itemPool.bytes -= size;
+    Handle after = parent->lastChild;
+    *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
+    (after != nullptr ? after->next : parent->firstChild) = item;
+    parent->lastChild = item;
+    elements[type] = item;
+    ClearDescendantElements(elements, count, type);
+    // The item is found again from what the copy returns, so that nothing
+    // needs keeping across it.
+    void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
+                          reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item), size - sizeof(Item));
+    return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
+}
+
+} // namespace
+
+Handle CreateStoreItem(int type)
+{
+    if (Handle item = CreatePooledItem(type)) [[likely]]
+        return item;
+    return CreateOtherItem(type);
 }
 
 int AppendChildItem(Handle parent, Handle item)
@@ -1034,8 +1172,8 @@ void MarkChildrenPending(Handle item)
     if (item == nullptr || !IsValidType(item->type) || pendingProducers[item->type] == nullptr)
         return;
     MaterializePendingChildren(item);
+    // The new block sits at the end: no entry.
     item->flags |= ITEM_CHILDREN_PENDING;
-    pendingBlockBefore[item] = nullptr;
 }
 
 void DropPendingChildren(Handle item)
@@ -1104,8 +1242,7 @@ Handle CaseOf(Handle item)
 
 uint64_t GetItemSerial(const Item* item)
 {
-    auto registered = liveItems.find(item);
-    return registered != liveItems.end() ? registered->second : 0;
+    return itemBlocks.find(item) != itemBlocks.end() ? HeadOf(item).serial : 0;
 }
 
 int IsLiveItem(const Item* item, uint64_t serial)
@@ -1239,7 +1376,21 @@ int DeleteStoreItem(Handle item)
     if (item == nullptr)
         return 0;
     if (const int type = item->type; IsValidType(type) && !deletionSideEffects[static_cast<size_t>(type)]) [[likely]] {
-        Unlink(item->parent != nullptr ? item->parent : CurrentParentOf(type), item);
+        // Unlink inline for a linked child without pending siblings.
+        Handle parent = item->parent;
+        if (parent != nullptr && (parent->flags & ITEM_CHILDREN_PENDING) == 0 &&
+            (parent->firstChild == item || (item->previous != nullptr && item->previous->next == item))) {
+            Handle previous = item->previous;
+            Handle next = item->next;
+            (previous != nullptr ? previous->next : parent->firstChild) = next;
+            (next != nullptr ? next->previous : parent->lastChild) = previous;
+            if (previous == nullptr)
+                item->next = nullptr;
+            item->previous = nullptr;
+            item->parent = nullptr;
+        } else {
+            Unlink(parent != nullptr ? parent : CurrentParentOf(type), item);
+        }
         FreeItem(item);
         return 0;
     }

@@ -330,28 +330,41 @@ TEST_F(ItemTest, CopiesOwnTheirStorage)
 // Freeing an item releases the buffer of a table wherever the table lies
 // among the item's tables, the others holding none; the leak check of the
 // sanitizer build reports a buffer left behind.
+// A laminate has many tables, a load response part four and a laminate
+// failure result one: freeing reads the buffer pointers of many by runs and
+// those of a few at their places, and must release each buffer either way
+// (the leak check at exit tells).
 TEST_F(ItemTest, FreeingAnItemReleasesTheBufferOfEachOfItsTables)
 {
-    const Array* owned = ItemTypes[IT_LAMINATE].varsToFree;
-    int tables = 0;
-    for (int i = 0; i < owned->count; ++i) {
-        const int var = GetIntArrayElem(owned, i);
-        const int kind = GetVarStorageKind(var);
-        if (kind != SK_DBL_TBL && kind != SK_HND_TBL && kind != SK_INT_TBL && kind != SK_LONG_TBL &&
-            kind != SK_STR_TBL)
-            continue;
-        ++tables;
-        Handle laminate = AllocItem(IT_LAMINATE);
-        Array* table = Table(laminate, var);
-        ASSERT_EQ(table->data, nullptr) << GetVarName(var);
-        table->data = calloc(2, sizeof(double)); // room for two elements of any kind
-        table->capacity = 2;
-        table->count = 1;
-        if (kind == SK_STR_TBL)
-            static_cast<char**>(table->data)[0] = strdup("text");
-        FreeItem(laminate);
+    const struct {
+        int type;
+        int tables;
+    } cases[] = {{IT_LAMINATE, 5}, {IT_LAMLRSXX, 4}, {IT_LAMRESRF, 1}};
+    for (const auto& c : cases) {
+        const Array* owned = ItemTypes[c.type].varsToFree;
+        int tables = 0;
+        for (int i = 0; i < owned->count; ++i) {
+            const int var = GetIntArrayElem(owned, i);
+            const int kind = GetVarStorageKind(var);
+            if (kind != SK_DBL_TBL && kind != SK_HND_TBL && kind != SK_INT_TBL && kind != SK_LONG_TBL &&
+                kind != SK_STR_TBL)
+                continue;
+            ++tables;
+            Handle item = AllocItem(c.type);
+            Array* table = Table(item, var);
+            ASSERT_EQ(table->data, nullptr) << GetVarName(var);
+            table->data = calloc(2, sizeof(double)); // room for two elements of any kind
+            table->capacity = 2;
+            table->count = 1;
+            if (kind == SK_STR_TBL)
+                static_cast<char**>(table->data)[0] = strdup("text");
+            FreeItem(item);
+        }
+        if (c.type == IT_LAMINATE)
+            EXPECT_GE(tables, c.tables) << ItemTypes[c.type].name;
+        else
+            EXPECT_EQ(tables, c.tables) << ItemTypes[c.type].name;
     }
-    EXPECT_GE(tables, 4);
 }
 
 TEST_F(ItemTest, ACopiedCaseKeepsItsOwnCurrentItems)
