@@ -226,8 +226,9 @@ void EvalLaminateProperties()
         // SelectLamResultItem found no result at the angle and made one,
         // current unless it could not.
         Handle made = CurrentOf(IT_LAMRES);
-        if (made != nullptr && !(made->parent == laminate && std::bit_cast<uint64_t>(GetItemDoubleVar(VRL_theta, made)) ==
-                                                                 std::bit_cast<uint64_t>(LaminateAnalysisAngle())))
+        if (made != nullptr &&
+            !(made->parent == laminate && std::bit_cast<uint64_t>(GetItemDoubleVar(VRL_theta, made)) ==
+                                              std::bit_cast<uint64_t>(LaminateAnalysisAngle())))
             made = nullptr;
         Handle result = ComputeLaminatePropertiesOf(&key, made);
         const double theta = LaminateAnalysisAngle();

@@ -259,7 +259,8 @@ TEST_F(FaceLaminateTest, ALaminateNamedForSamplesGetsWhatTheFaceStepGives)
         std::vector<LayerSpec> layers;
         bool classified;
     };
-    const std::vector<LayerSpec> sandwichLayers = {{"R", T, 0}, {"R", T, 90}, {"C", 10 * MM, 0}, {"R", T, 45}, {"R", T, -45}};
+    const std::vector<LayerSpec> sandwichLayers = {
+        {"R", T, 0}, {"R", T, 90}, {"C", 10 * MM, 0}, {"R", T, 45}, {"R", T, -45}};
     const Case cases[] = {{"sandwich", sandwichLayers, false},
                           {"solid", TopFace, false},
                           {"solid, classified", TopFace, true}};
