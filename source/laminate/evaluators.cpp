@@ -4,6 +4,7 @@
 // when it is missing, and leaves the item that holds it current.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
 
 #include "analysis/analysis.h"
@@ -19,6 +20,34 @@ NamedLaminate samplesOnly;
 
 // Set by LamSamplesReadNoShearModuli.
 bool samplesWithoutShearModuli = false;
+
+// The key of the laminate results.
+struct LamResultTheta {
+    VarAtPlace<double> theta{VRL_theta};
+};
+
+// The first result of the laminate at the key, as FindItemByDoubleVar finds
+// it with the laminate current.
+Handle LamResultAt(Handle laminate, double key)
+{
+    return FindChildByKey(laminate, IT_LAMRES, ForStoreLayout<LamResultTheta>().theta, key);
+}
+
+// True when LamCreateFaceLaminates would only make the laminate (current)
+// and its first result at the angle current: the laminate has a result
+// there, is classified and has no faces, and the analysis angle is the
+// angle.
+bool FacesOnlySelect(Handle laminate, double angle)
+{
+    if (CurrentLaminate() != laminate ||
+        std::bit_cast<uint64_t>(LaminateAnalysisAngle()) != std::bit_cast<uint64_t>(angle) ||
+        LamResultAt(laminate, angle) == nullptr || GetItemIntVar(laminate, VRL_iLaminateType) == 0)
+        return false;
+    const int n = GetItemIntVar(laminate, VRL_n);
+    const int lastTop = GetItemIntVar(laminate, VRL_iLastFaceT);
+    const int firstBottom = GetItemIntVar(laminate, VRL_iFirstFaceB);
+    return lastTop < 0 || firstBottom < 0 || firstBottom >= n;
+}
 
 // The current item of the type, or null without a current case.
 Handle CurrentOf(int type)
@@ -159,7 +188,7 @@ int SelectLamResultItem()
     if (laminate == nullptr || GetItemIntVar(laminate, VRL_Type) == LAM_TYPE_P)
         return 0;
     double theta = LaminateAnalysisAngle();
-    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    Handle result = LamResultAt(laminate, theta);
     if (result != nullptr) {
         SetCurrentItem(result);
         return 1;
@@ -172,7 +201,8 @@ namespace {
 
 // ComputeLaminateProperties; for a plain or metal-sandwich laminate, the
 // laminate result it finds at the end and leaves current, null otherwise.
-Handle ComputeLaminatePropertiesOf(double* resultKey);
+// made, when not null, is the laminate's only result at the analysis angle.
+Handle ComputeLaminatePropertiesOf(double* resultKey, Handle made = nullptr);
 
 } // namespace
 
@@ -193,7 +223,14 @@ void EvalLaminateProperties()
         // make it current again, which it already is.
         double key = 0.0;
         Handle laminate = CurrentLaminate();
-        Handle result = ComputeLaminatePropertiesOf(&key);
+        // SelectLamResultItem found no result at the angle and made one,
+        // current unless it could not.
+        Handle made = CurrentOf(IT_LAMRES);
+        if (made != nullptr &&
+            !(made->parent == laminate && std::bit_cast<uint64_t>(GetItemDoubleVar(VRL_theta, made)) ==
+                                              std::bit_cast<uint64_t>(LaminateAnalysisAngle())))
+            made = nullptr;
+        Handle result = ComputeLaminatePropertiesOf(&key, made);
         const double theta = LaminateAnalysisAngle();
         if (result != nullptr && CurrentLaminate() == laminate && GetItemIntVar(laminate, VRL_Type) != LAM_TYPE_P &&
             std::bit_cast<uint64_t>(theta) == std::bit_cast<uint64_t>(key) && CurrentOf(IT_LAMRES) == result)
@@ -228,7 +265,7 @@ void ComputeLaminateProperties()
 
 namespace {
 
-Handle ComputeLaminatePropertiesOf(double* foundKey)
+Handle ComputeLaminatePropertiesOf(double* foundKey, Handle made)
 {
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
@@ -245,6 +282,7 @@ Handle ComputeLaminatePropertiesOf(double* foundKey)
         // The thermal and moisture step takes the layers, plies and ply
         // results that the stiffness found, nothing having run since.
         thread_local StiffnessWalk walk;
+        walk.knownResult = made;
         LamCalc2DStiffWithWalk(angle, walk);
         LamCalc2DThermalAndMoistureAfter(angle, walk);
         // The plain out-of-plane shear stiffness is computed by its readers
@@ -256,7 +294,11 @@ Handle ComputeLaminatePropertiesOf(double* foundKey)
         // read nothing that holds or needs them (LamSamplesReadNoShearModuli).
         if (allFamilies || !samplesWithoutShearModuli)
             LamCalcTransverseShearModuli(angle);
-        LamCreateFaceLaminates();
+        // Of a laminate without faces the face step only makes the laminate
+        // and its result current, as the end below does right after it when
+        // nothing runs in between.
+        if (allFamilies || !FacesOnlySelect(laminate, angle))
+            LamCreateFaceLaminates();
         if (allFamilies) {
             LamCalcShearCorrection();
             LamCalcConductivity();
@@ -274,7 +316,7 @@ Handle ComputeLaminatePropertiesOf(double* foundKey)
         break;
     }
     SetCurrentItem(laminate);
-    Handle result = FindItemByDoubleVar(resultKey, VRL_theta, IT_LAMRES);
+    Handle result = LamResultAt(laminate, resultKey);
     if (result != nullptr)
         SetCurrentItem(result);
     *foundKey = resultKey;

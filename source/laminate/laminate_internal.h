@@ -775,10 +775,42 @@ struct StiffnessWalk {
     uint64_t thetaBits = 0;
     std::vector<Layer> layers;
     bool complete = false;
+    // Set by the caller when it knows it: the current laminate's first
+    // result at the computation's angle, which the computation then takes
+    // instead of looking it up; cleared by the computation.
+    Handle knownResult = nullptr;
 };
 
 // LamCalc2DStiff, recording into walk what it found.
 int LamCalc2DStiffWithWalk(double theta, StiffnessWalk& walk);
+
+// SetTransformationAngle for a run of calls between which nothing reads the
+// options item's transformation but through InPlane and InPlaneInverse
+// (rotation.cpp): the calls write nothing, and Settle writes the options item
+// once, as the calls would have left it.
+class DeferredTransformation {
+public:
+    // Starts a run on the current options item; false without one (the calls
+    // then go to SetTransformationAngle).
+    bool Begin();
+    // SetTransformationAngle(angle) as the run's next call, and what it
+    // returns.
+    int Set(double angle);
+    // VRG_T3 and VRG_T3_inv as the calls so far would have left them.
+    const double* InPlane() const { return inPlane_; }
+    const double* InPlaneInverse() const { return inPlaneInverse_; }
+    // Writes what the calls so far would have written; the run goes on
+    // from there.
+    void Settle();
+
+private:
+    Handle options_ = nullptr;
+    double table_ = 0.0;
+    const void* written_ = nullptr; // the terms the last writing call wrote
+    bool tableChanged_ = false;
+    const double* inPlane_ = nullptr;
+    const double* inPlaneInverse_ = nullptr;
+};
 
 // LamCalc2DThermalAndMoisture right after LamCalc2DStiffWithWalk at the same
 // angle: the layers, plies and ply results that the walk holds are not looked

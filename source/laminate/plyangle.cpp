@@ -408,6 +408,8 @@ Handle PlyResultContext::ZeroResult()
 
 const double* PlyResultContext::InPlaneTransformation()
 {
+    if (deferred_ != nullptr)
+        return deferred_->InPlane();
     if (inPlane_ == nullptr)
         inPlane_ = OptionsMatrix(VRG_T3);
     return inPlane_;
@@ -415,6 +417,8 @@ const double* PlyResultContext::InPlaneTransformation()
 
 const double* PlyResultContext::InPlaneInverseTransformation()
 {
+    if (deferred_ != nullptr)
+        return deferred_->InPlaneInverse();
     if (inPlaneInverse_ == nullptr)
         inPlaneInverse_ = OptionsMatrix(VRG_T3_inv);
     return inPlaneInverse_;
@@ -456,11 +460,11 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
     if (lastResult_ != nullptr && thetaBits == lastThetaBits_ && theta == theta) {
         // SetTransformationAngle writes nothing when the options item
         // already holds the angle whose terms it keeps.
-        if (!(lastAngleSet_ && TransformationHolds(theta)))
-            lastAngleSet_ = SetTransformationAngle(theta) == 0;
+        if (deferred_ != nullptr || !(lastAngleSet_ && TransformationHolds(theta)))
+            lastAngleSet_ = SetAngle(theta) == 0;
         result = lastResult_;
     } else {
-        lastAngleSet_ = SetTransformationAngle(theta) == 0;
+        lastAngleSet_ = SetAngle(theta) == 0;
         result = FindChildByKey(ply, IT_PLYRES, VarRows().theta, theta);
     }
     lastResult_ = nullptr;

@@ -142,6 +142,13 @@ public:
 
     const Rows& VarRows();
 
+    // From here on the transformation angles go to the run (its Set, and its
+    // matrices are read), until a null run.
+    void DeferTransformation(DeferredTransformation* run) { deferred_ = run; }
+
+    // SetTransformationAngle(theta), or the deferred run's Set.
+    int SetAngle(double theta) { return deferred_ != nullptr ? deferred_->Set(theta) : SetTransformationAngle(theta); }
+
     // The in-plane transformation and its inverse of the options item, which
     // SetTransformationAngle rewrites in place; found at their first use.
     const double* InPlaneTransformation();
@@ -170,4 +177,5 @@ private:
     bool lastAngleSet_ = false;
     bool tableFound_ = false;
     const double* table_ = nullptr;
+    DeferredTransformation* deferred_ = nullptr;
 };

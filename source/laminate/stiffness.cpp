@@ -228,7 +228,7 @@ const KnownStiffness* PlyStiffnessAt(Handle ply, double angle, bool makeCurrent,
     if (found != nullptr) {
         // PlyCalc2DEng would find this item, computed earlier in this step,
         // as the first result of the ply at the angle.
-        SetTransformationAngle(angle);
+        plyResults.SetAngle(angle);
         SetCurrentItem(found->result);
         return found;
     }
@@ -254,12 +254,19 @@ double ReferencePlaneOffset(const StiffnessVarLists& lists)
 // LamCalc2DStiff, recording into walk (when given) what it found.
 int ComputeStiffness(double theta, StiffnessWalk* walk)
 {
-    if (walk != nullptr)
+    Handle knownResult = nullptr;
+    if (walk != nullptr) {
         walk->complete = false;
+        knownResult = walk->knownResult;
+        walk->knownResult = nullptr;
+    }
     Handle laminate = CurrentLaminate();
     if (laminate == nullptr)
         return 0;
-    Handle result = FindOrCreateLamResult(theta);
+    // FindOrCreateLamResult finds a known result and makes it current.
+    Handle result = knownResult != nullptr ? knownResult : FindOrCreateLamResult(theta);
+    if (knownResult != nullptr)
+        SetCurrentItem(knownResult);
     if (result == nullptr)
         return 0;
     const StiffnessVarLists& lists = ForStoreLayout<StiffnessVarLists>();
@@ -299,6 +306,21 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     const char* previousName = nullptr;
     Handle previousPly = nullptr;
     PlyResultContext plyResults;
+    // The layers' transformation angles are written to the options item
+    // once, as the last one leaves it, after the layers or where the step
+    // ends before: nothing in between reads it but the ply rotations, which
+    // read the run's.
+    struct SettledTransformation {
+        DeferredTransformation run;
+        bool deferred = run.Begin();
+        ~SettledTransformation()
+        {
+            if (deferred)
+                run.Settle();
+        }
+    } transformation;
+    if (transformation.deferred)
+        plyResults.DeferTransformation(&transformation.run);
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
@@ -343,6 +365,10 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
             term[familyStride] = Q * bFactor;
             term[2 * familyStride] = Q * dFactor;
         }
+    }
+    if (transformation.deferred) {
+        transformation.run.Settle();
+        transformation.deferred = false;
     }
 
     StiffnessFamily family;

@@ -721,10 +721,21 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
         double layerTerms[2][9];
         for (int f = 0; f < 2; ++f) {
             const double* gamma = Gamma(entry, f);
-            if (gamma != nullptr || f == 0)
-                LayerTerms(entry.t, entry.squares, entry.cubes, gamma != nullptr ? gamma : zeros, layerTerms[f]);
-            else
+            if (gamma != nullptr) {
+                LayerTerms(entry.t, entry.squares, entry.cubes, gamma, layerTerms[f]);
+            } else if (f == 0) {
+                // The terms of +0 coefficients: each factor times +0, which
+                // halving or dividing by 3 leaves as it is (the factors are
+                // finite).
+                const double z[3] = {entry.t * 0.0, entry.squares * 0.0, entry.cubes * 0.0};
+                for (int c = 0; c < 3; ++c) {
+                    layerTerms[0][c] = z[0];
+                    layerTerms[0][3 + c] = z[1];
+                    layerTerms[0][6 + c] = z[2];
+                }
+            } else {
                 std::copy_n(layerTerms[0], 9, layerTerms[1]);
+            }
         }
         hygro.thermal.layer.Write(entry.result, layerTerms[0]);
         hygro.moisture.layer.Write(entry.result, layerTerms[1]);

@@ -4,6 +4,9 @@
 // user laminate of the same name stays.
 #include "laminate/laminate_fixture.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 constexpr double MM = 1e-3;
@@ -244,6 +247,46 @@ TEST_F(FaceLaminateTest, FaceValuesAreMadeOncePerAngle)
     ASSERT_NE(ResultAt(sandwich, 0.0), nullptr);
     EXPECT_NE(GetItemIntVar(ResultAt(sandwich, 0.0), VRL_EgnCalcStat) & 64, 0)
         << "an angle outside [-180, 180] means 0";
+}
+
+// A laminate named for samples goes through the face step as any other: a
+// sandwich gets its face values, an unclassified laminate its class, and
+// each is left current with its result.
+TEST_F(FaceLaminateTest, ALaminateNamedForSamplesGetsWhatTheFaceStepGives)
+{
+    struct Case {
+        const char* what;
+        std::vector<LayerSpec> layers;
+        bool classified;
+    };
+    const std::vector<LayerSpec> sandwichLayers = {
+        {"R", T, 0}, {"R", T, 90}, {"C", 10 * MM, 0}, {"R", T, 45}, {"R", T, -45}};
+    const Case cases[] = {{"sandwich", sandwichLayers, false},
+                          {"solid", TopFace, false},
+                          {"solid, classified", TopFace, true}};
+    for (const Case& c : cases) {
+        std::vector<uint64_t> seen[2];
+        for (int named = 0; named < 2; ++named) {
+            Handle laminate = Build(named != 0 ? "named" : "plain", c.layers);
+            if (c.classified)
+                LamClassify(laminate);
+            LamPropertiesForSamplesOnly(named != 0 ? laminate : nullptr);
+            SetCurrentItem(laminate);
+            ComputeLaminateProperties();
+            Handle result = ResultAt(laminate, 0.0);
+            ASSERT_NE(result, nullptr) << c.what;
+            EXPECT_EQ(GetCurrentItem(IT_LAMINATE), laminate) << c.what;
+            EXPECT_EQ(GetCurrentItem(IT_LAMRES), result) << c.what;
+            seen[named] = {static_cast<uint64_t>(GetItemIntVar(laminate, VRL_iLaminateType)),
+                           static_cast<uint64_t>(GetItemIntVar(result, VRL_EgnCalcStat) & 64),
+                           std::bit_cast<uint64_t>(GetItemDoubleVar(VRL_E_k_0_x_ts, result)),
+                           std::bit_cast<uint64_t>(GetItemDoubleVar(VRL_beta_k_0_y_bs, result))};
+            LamPropertiesForSamplesOnly(nullptr);
+        }
+        EXPECT_EQ(seen[1], seen[0]) << c.what;
+        EXPECT_NE(seen[1][0], 0u) << c.what;
+        EXPECT_EQ(seen[1][1] != 0, &c == &cases[0]) << c.what << ": face values";
+    }
 }
 
 TEST_F(FaceLaminateTest, SolidLaminateGetsNoFaceValues)

@@ -3,7 +3,10 @@
 // laminates, the class codes, the exact zeros of the cancellation-safe sums,
 // the failure of a singular stiffness and the result cache.
 #include "laminate/laminate_fixture.h"
+#include "laminate/laminate_internal.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -477,6 +480,106 @@ TEST_F(StiffnessTest, ChangingAnotherPlyKeepsTheResults)
     SetCurrentItem(other);
     MarkItemChanged(IT_PLY);
     EXPECT_EQ(CountChildItemsOfType(laminate, IT_LAMRES), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The transformation the step leaves
+// ---------------------------------------------------------------------------
+
+// The bits of the options item's transformation: the angle, then T, T3,
+// T_inv and T3_inv.
+std::vector<uint64_t> TransformationBits()
+{
+    Handle options = GetCurrentItem(IT_GENERAL);
+    std::vector<uint64_t> bits{std::bit_cast<uint64_t>(GetItemDoubleVar(VRG_CurrentTable, options))};
+    for (auto [var, n] : {std::pair{VRG_T, 36}, {VRG_T3, 9}, {VRG_T_inv, 36}, {VRG_T3_inv, 9}}) {
+        const double* m = static_cast<const double*>(GetItemVarPtr(var, options));
+        for (int k = 0; k < n; ++k)
+            bits.push_back(std::bit_cast<uint64_t>(m[k]));
+    }
+    return bits;
+}
+
+// A deferred run of angles leaves the options item, to the bit, as
+// SetTransformationAngle of each angle in turn leaves it, and shows after
+// each angle the in-plane matrices those calls would have written; it
+// writes nothing before it settles. The held angle is written to the options
+// item over the matrices of another, so that a zero of the other sign is
+// held there (which the calls keep) and a call that finds its angle held
+// shows that it writes nothing.
+TEST_F(StiffnessTest, DeferredTransformationLeavesWhatEachAngleInTurnLeaves)
+{
+    const double nan = std::nan("");
+    struct Case {
+        double held;
+        std::vector<double> angles;
+    };
+    const Case cases[] = {
+        {90.0, {0.0, 45.0, -45.0, 90.0, 0.0}},
+        {-0.0, {45.0, 0.0}},
+        {0.0, {-0.0, 30.0, -0.0}},
+        {30.0, {30.0}},
+        {45.0, {nan, 60.0, nan}},
+        {60.0, {}},
+    };
+    for (const Case& c : cases) {
+        // The same kept terms for both ways: those of the held angle and 17.
+        auto prepare = [&c] {
+            FreeRotationNodes();
+            ASSERT_EQ(SetTransformationAngle(c.held), 0);
+            ASSERT_EQ(SetTransformationAngle(17.0), 0);
+            SetItemDoubleVar(c.held, VRG_CurrentTable, GetCurrentItem(IT_GENERAL));
+        };
+        prepare();
+        const std::vector<uint64_t> start = TransformationBits();
+        std::vector<std::vector<uint64_t>> expected;
+        for (double angle : c.angles) {
+            ASSERT_EQ(SetTransformationAngle(angle), 0);
+            expected.push_back(TransformationBits());
+        }
+        prepare();
+        DeferredTransformation run;
+        ASSERT_TRUE(run.Begin());
+        for (std::size_t i = 0; i < c.angles.size(); ++i) {
+            ASSERT_EQ(run.Set(c.angles[i]), 0);
+            for (int k = 0; k < 9; ++k) {
+                EXPECT_EQ(std::bit_cast<uint64_t>(run.InPlane()[k]), expected[i][1 + 36 + k])
+                    << "held " << c.held << ", angle " << i << ", T3 " << k;
+                EXPECT_EQ(std::bit_cast<uint64_t>(run.InPlaneInverse()[k]), expected[i][1 + 36 + 9 + 36 + k])
+                    << "held " << c.held << ", angle " << i << ", T3_inv " << k;
+            }
+        }
+        EXPECT_EQ(TransformationBits(), start) << "held " << c.held;
+        run.Settle();
+        EXPECT_EQ(TransformationBits(), expected.empty() ? start : expected.back()) << "held " << c.held;
+    }
+}
+
+// The stiffness leaves the options item as the angles of its ply results
+// in the order it asks for them leave it: each new ply and angle, then the
+// last layer's again.
+TEST_F(StiffnessTest, StepLeavesTheTransformationOfItsAnglesInTurn)
+{
+    Build(Layers({45, 0, 45}));
+    auto prepare = [] {
+        FreeRotationNodes();
+        SetTransformationAngle(45.0);
+        SetItemDoubleVar(-0.0, VRG_CurrentTable, GetCurrentItem(IT_GENERAL));
+    };
+    prepare();
+    for (double angle : {55.0, 10.0, 55.0})
+        SetTransformationAngle(angle);
+    const std::vector<uint64_t> expected = TransformationBits();
+    prepare();
+    SetCurrentItem(laminate);
+    ASSERT_EQ(LamCalc2DStiff(10.0), 1);
+    EXPECT_EQ(TransformationBits(), expected);
+    const std::array<double, 9> Qbar = QbarAt(CarbonEpoxy, 55.0);
+    Handle rotated = FindItemByDoubleVar(55.0, VRP_theta, IT_PLYRES);
+    ASSERT_NE(rotated, nullptr);
+    for (int k = 0; k < 9; ++k)
+        ExpectRelative(static_cast<const double*>(GetItemVarPtr(VRP_Q_bar, rotated))[k], Qbar[k], 1e-12, 1e9,
+                       "Qbar element " + std::to_string(k));
 }
 
 // ---------------------------------------------------------------------------
