@@ -390,105 +390,186 @@ struct WeibullCdfAt {
     double operator()(double x) const { return 1.0 - std::exp(-std::pow(x / lambda, k)); }
 };
 
-// Per value i (from 0) of a sample of n, the largest its share of the sum
-// can be: the share (2 i + 1) ln F + (2 n - 2 i - 1) ln(1 - F) of a value at
-// F is concave in F with its top at F = (2 i + 1) / 2 n. Kept for the last
-// n; *total is their sum.
-const std::vector<double>& LargestShares(int n, double* total)
+// Per value i (from 0) of a sample of n: its share of the sum at F,
+// (2 i + 1) ln F + (2 n - 2 i - 1) ln(1 - F), is concave in F with its top
+// at F = (2 i + 1) / 2 n. The weights of the logarithms, that F and the
+// largest share, kept for the last n, with the sum of the largest shares.
+struct ShareRows {
+    std::vector<double> weightF, weightRest, top, largest;
+    double totalLargest = 0.0;
+};
+
+const ShareRows& SharesOf(int n)
 {
-    thread_local std::vector<double> shares;
-    thread_local int sharesOf = -1;
-    thread_local double sum = 0.0;
-    if (sharesOf != n) {
-        shares.resize(static_cast<size_t>(n));
-        sum = 0.0;
+    thread_local ShareRows rows;
+    thread_local int rowsOf = -1;
+    if (rowsOf != n) {
+        const auto size = static_cast<size_t>(n);
+        rows.weightF.resize(size);
+        rows.weightRest.resize(size);
+        rows.top.resize(size);
+        rows.largest.resize(size);
+        rows.totalLargest = 0.0;
         double twoN = 2.0 * n;
-        for (int i = 0; i < n; ++i) {
-            double a = 2.0 * i + 1.0, b = twoN - a;
-            shares[static_cast<size_t>(i)] = a * std::log(a / twoN) + b * std::log(b / twoN);
-            sum += shares[static_cast<size_t>(i)];
+        for (size_t i = 0; i < size; ++i) {
+            double a = 2.0 * static_cast<double>(i) + 1.0, b = twoN - a;
+            rows.weightF[i] = a;
+            rows.weightRest[i] = b;
+            rows.top[i] = a / twoN;
+            rows.largest[i] = a * std::log(a / twoN) + b * std::log(b / twoN);
+            rows.totalLargest += rows.largest[i];
         }
-        sharesOf = n;
+        rowsOf = n;
     }
-    *total = sum;
-    return shares;
+    return rows;
 }
 
-// The Anderson-Darling sum of the sorted sample under F as
-// AndersonDarlingSum gives it, unless loses(bound) says, for a lower bound of
-// -n - sum / n, that the candidate cannot be the best fit: then *lost is
-// set and the sum is not finished. The values are taken in stages: the
-// largest and every 16th, every 4th, every 2nd, all; after each but the last
-// the shares of the values not taken count at their largest
-// (LargestShares).
-template <typename Cdf, typename Loses>
-double StagedAndersonDarlingSum(int n, const double* sorted, Cdf F, Loses loses, bool* lost)
-{
-    *lost = false;
-    thread_local std::vector<double> logs;
-    logs.resize(2 * static_cast<size_t>(n));
-    double* logF = logs.data();
-    double* logRest = logF + n;
-    auto take = [&](int i) {
-        double f = F(sorted[i]);
-        logF[i] = std::log(f);
-        logRest[i] = std::log(1.0 - f);
-        return logF[i] > -HUGE_VAL && logRest[i] > -HUGE_VAL;
-    };
-    // The lower bound with the values i + 1 < n at multiples of the stride
-    // and the largest value taken.
-    auto bound = [&](int stride) {
-        double totalLargest = 0.0;
-        const std::vector<double>& largest = LargestShares(n, &totalLargest);
-        double shares = 0.0, largestTaken = 0.0;
-        auto add = [&](int i) {
-            shares += (2.0 * i + 1.0) * logF[i] + (2.0 * (n - i) - 1.0) * logRest[i];
-            largestTaken += largest[static_cast<size_t>(i)];
-        };
-        add(n - 1);
-        for (int i = 0; i + 1 < n; i += stride)
-            add(i);
-        return -n - (shares + (totalLargest - largestTaken)) / n;
-    };
-    // An infinite logarithm makes the sum -infinity or NaN, as in
-    // AndersonDarlingSum.
-    if (!take(n - 1))
-        return -HUGE_VAL;
-    for (int i = 0; i + 1 < n; i += 16)
-        if (!take(i))
-            return -HUGE_VAL;
-    if (loses(bound(16))) {
-        *lost = true;
-        return 0.0;
+// The Anderson-Darling sum of one candidate over a sorted sample, its values
+// taken in stages: the largest and every 16th, then every 8th, 4th and 2nd,
+// then all, which gives the sum as AndersonDarlingSum gives it. Between
+// stages, LowerA2 bounds -n - sum / n from below.
+class StagedSum {
+public:
+    static constexpr int FirstStride = 16;
+
+    void Start(int n, const double* sorted, int slot)
+    {
+        // One set of arrays per candidate of a row, kept for the next row.
+        thread_local std::vector<double> arrays[3];
+        n_ = n;
+        sorted_ = sorted;
+        stride_ = 0;
+        arrays[slot].resize(3 * static_cast<size_t>(n));
+        f_ = arrays[slot].data();
+        logF_ = f_ + n;
+        logRest_ = logF_ + n;
     }
-    for (int i = 4; i + 1 < n; i += 4)
-        if (i % 16 != 0 && !take(i))
-            return -HUGE_VAL;
-    if (loses(bound(4))) {
-        *lost = true;
-        return 0.0;
-    }
-    for (int i = 2; i + 1 < n; i += 4)
-        if (!take(i))
-            return -HUGE_VAL;
-    if (loses(bound(2))) {
-        *lost = true;
-        return 0.0;
-    }
-    // The rest; a value equal to the one before it takes that one's.
-    for (int i = 1; i + 1 < n; i += 2) {
-        if (sorted[i] == sorted[i - 1]) {
-            logF[i] = logF[i - 1];
-            logRest[i] = logRest[i - 1];
-        } else if (!take(i)) {
-            return -HUGE_VAL;
+
+    // The stride of the values taken so far: 0 before the first stage, 1
+    // when all are.
+    int Stride() const { return stride_; }
+
+    // Takes the values of the next stage; false when a logarithm of one of
+    // them is -infinity or NaN, which makes the sum -infinity or NaN (every
+    // logarithm enters it once and none is above 0) and the statistic
+    // undefined.
+    template <typename Cdf>
+    bool Advance(Cdf F)
+    {
+        if (stride_ == 0) {
+            stride_ = FirstStride;
+            if (!Take(F, n_ - 1))
+                return false;
+            for (int i = 0; i + 1 < n_; i += FirstStride)
+                if (!Take(F, i))
+                    return false;
+            return true;
         }
+        const int s = stride_ / 2;
+        stride_ = s;
+        if (s > 1) {
+            for (int i = s; i + 1 < n_; i += 2 * s)
+                if (!Take(F, i))
+                    return false;
+            return true;
+        }
+        // The rest; a value equal to the one before it takes that one's.
+        for (int i = 1; i + 1 < n_; i += 2) {
+            if (sorted_[i] == sorted_[i - 1]) {
+                f_[i] = f_[i - 1];
+                logF_[i] = logF_[i - 1];
+                logRest_[i] = logRest_[i - 1];
+            } else if (!Take(F, i)) {
+                return false;
+            }
+        }
+        return true;
     }
-    double S = 0.0;
-    for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (logF[i - 1] + logRest[n - i]);
-    return S;
-}
+
+    // After a stage before the last: a lower bound of -n - sum / n. A value
+    // not taken counts at the largest its share can be, or, between two
+    // taken values whose F lie within [Edge, 1 - Edge], at the largest its
+    // share can be with F between theirs: the share is concave in F, and F
+    // rises with the value, its rounding apart. `rounding` bounds how far a
+    // computed F can fall below that of a smaller value; the share moves by
+    // at most 2 n / Edge times that.
+    double LowerA2(const ShareRows& rows, double rounding) const
+    {
+        const int n = n_;
+        const double* weightF = rows.weightF.data();
+        const double* weightRest = rows.weightRest.data();
+        const double* top = rows.top.data();
+        const double* largest = rows.largest.data();
+        auto share = [&](int i, int at) { return weightF[i] * logF_[at] + weightRest[i] * logRest_[at]; };
+        const double slack = 4.0 * n / Edge * std::max(rounding, 1e-12);
+        double shares = share(n - 1, n - 1);
+        for (int a = 0; a + 1 < n; a += stride_) {
+            shares += share(a, a);
+            const int b = std::min(a + stride_, n - 1);
+            const double low = f_[a], high = f_[b];
+            if (!(low >= Edge && high <= 1.0 - Edge && low <= high)) {
+                for (int i = a + 1; i < b; ++i)
+                    shares += largest[i];
+                continue;
+            }
+            const double lowF = logF_[a], lowRest = logRest_[a], highF = logF_[b], highRest = logRest_[b];
+            for (int i = a + 1; i < b; ++i) {
+                double most = largest[i];
+                if (top[i] < low)
+                    most = std::min(most, weightF[i] * lowF + weightRest[i] * lowRest + slack);
+                else if (top[i] > high)
+                    most = std::min(most, weightF[i] * highF + weightRest[i] * highRest + slack);
+                shares += most;
+            }
+        }
+        return -n - shares / n;
+    }
+
+    // After a stage before the last: an estimate of -n - sum / n, each
+    // value not taken short of its largest share by as much as the taken
+    // value before it.
+    double EstimateA2(const ShareRows& rows) const
+    {
+        const int n = n_;
+        double shortfall = rows.largest[static_cast<size_t>(n - 1)] -
+                           (rows.weightF[static_cast<size_t>(n - 1)] * logF_[n - 1] +
+                            rows.weightRest[static_cast<size_t>(n - 1)] * logRest_[n - 1]);
+        for (int a = 0; a + 1 < n; a += stride_) {
+            const auto i = static_cast<size_t>(a);
+            const double own = rows.largest[i] - (rows.weightF[i] * logF_[a] + rows.weightRest[i] * logRest_[a]);
+            shortfall += own * (std::min(a + stride_, n - 1) - a);
+        }
+        return -n - (rows.totalLargest - shortfall) / n;
+    }
+
+    // After the last stage: the sum.
+    double Sum() const
+    {
+        double S = 0.0;
+        for (int i = 1; i <= n_; ++i)
+            S += (2.0 * i - 1.0) * (logF_[i - 1] + logRest_[n_ - i]);
+        return S;
+    }
+
+private:
+    template <typename Cdf>
+    [[gnu::always_inline]] bool Take(Cdf F, int i)
+    {
+        const double f = F(sorted_[i]);
+        f_[i] = f;
+        logF_[i] = std::log(f);
+        logRest_[i] = std::log(1.0 - f);
+        return logF_[i] > -HUGE_VAL && logRest_[i] > -HUGE_VAL;
+    }
+
+    static constexpr double Edge = 1e-3;
+    int n_ = 0;
+    const double* sorted_ = nullptr;
+    int stride_ = 0;
+    double* f_ = nullptr;
+    double* logF_ = nullptr;
+    double* logRest_ = nullptr;
+};
 
 }  // namespace
 
@@ -523,50 +604,6 @@ double ProbSelectBestFit(int* distribution, const double statistics[3])
     return statistics[winner];
 }
 
-namespace {
-
-// The statistic of candidate c (1 log-normal, 2 Weibull) of the row as
-// AndersonDarlingNormal or AndersonDarlingWeibull gives it; or DBL_MAX when
-// a lower bound of it shows that its ratio to its critical value lies above
-// the smallest ratio of the defined statistics of the earlier candidates in
-// A: ProbSelectBestFit then picks the same earlier candidate with either
-// value. The bound is lowered by far more than the rounding of the sums can
-// move the statistic (about n^2 times the precision).
-double LaterCandidateStatistic(int c, int n, const double* sorted, const double* row, const double* A)
-{
-    double first = c == 1 ? row[PSR_LOG_MU] : row[PSR_WEIBULL_K];
-    double second = c == 1 ? row[PSR_LOG_SIGMA] : row[PSR_WEIBULL_LAMBDA];
-    bool haveBest = false;
-    double best = 0.0;
-    for (int j = 0; j < c; ++j) {
-        if (!Defined(A[j]))
-            continue;
-        double ratio = A[j] / CriticalValue(j);
-        if (!haveBest || ratio < best) {
-            best = ratio;
-            haveBest = true;
-        }
-    }
-    if (!haveBest)
-        return c == 1 ? AndersonDarlingNormal(n, sorted, first, second, 1)
-                      : AndersonDarlingWeibull(n, sorted, first, second);
-    if (n < 1 || (c == 1 ? !(second > 0.0) : !(first > 0.0) || !(second > 0.0)))
-        return DBL_MAX;
-    const double factor =
-        c == 1 ? 1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n) : 1.0 + 0.2 / std::sqrt(static_cast<double>(n));
-    const double margin = 1e-7 + 1e-12 * static_cast<double>(n) * n;
-    const double critical = CriticalValue(c);
-    auto loses = [&](double lowerA2) { return (lowerA2 - margin) * factor / critical > best; };
-    bool lost = false;
-    double S = c == 1 ? StagedAndersonDarlingSum(n, sorted, LogNormalCdfAt{first, second}, loses, &lost)
-                      : StagedAndersonDarlingSum(n, sorted, WeibullCdfAt{first, second}, loses, &lost);
-    if (lost)
-        return DBL_MAX;
-    return c == 1 ? NormalStatistic(n, S) : WeibullStatistic(n, S);
-}
-
-}  // namespace
-
 void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, int n, int* /*status*/)
 {
     *distribution = PD_NONE;
@@ -574,13 +611,105 @@ void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, 
         row[PSR_FIT] = DBL_MAX;
         return;
     }
-    double A[3];
-    A[0] = AndersonDarlingNormal(n, sorted, row[PSR_MEAN], row[PSR_STD_DEV], 0);
-    if (sorted[0] <= 0.0) {
-        A[1] = A[2] = DBL_MAX;
-    } else {
-        A[1] = LaterCandidateStatistic(1, n, sorted, row, A);
-        A[2] = LaterCandidateStatistic(2, n, sorted, row, A);
+    // The statistics of the candidates (the log-normal and Weibull ones for
+    // positive samples only) as AndersonDarlingNormal and
+    // AndersonDarlingWeibull give them; or DBL_MAX for one whose lower bound
+    // shows its ratio to its critical value above the ratio of a candidate
+    // computed whole: ProbSelectBestFit then picks the same candidate with
+    // either value. The candidates are taken a stage at a time; the one
+    // estimated best after the first stage is computed whole first. The
+    // bounds are lowered by far more than the rounding of the sums can move
+    // a statistic (about n^2 times the precision).
+    double A[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    const double params[3][2] = {{row[PSR_MEAN], row[PSR_STD_DEV]},
+                                 {row[PSR_LOG_MU], row[PSR_LOG_SIGMA]},
+                                 {row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]}};
+    StagedSum sums[3];
+    auto advance = [&](int c) {
+        const double first = params[c][0], second = params[c][1];
+        switch (c) {
+        case 0:
+            return sums[c].Advance(NormalCdfAt{first, second});
+        case 1:
+            return sums[c].Advance(LogNormalCdfAt{first, second});
+        default:
+            return sums[c].Advance(WeibullCdfAt{first, second});
+        }
+    };
+    const int candidates = sorted[0] > 0.0 ? 3 : 1;
+    bool open[3] = {false, false, false};
+    int opened = 0;
+    for (int c = 0; c < candidates; ++c) {
+        const bool valid = n >= 1 && (c == 2 ? params[c][0] > 0.0 && params[c][1] > 0.0 : params[c][1] > 0.0);
+        if (!valid)
+            continue;
+        sums[c].Start(n, sorted, c);
+        open[c] = advance(c);
+        opened += open[c] ? 1 : 0;
+    }
+    const double normalFactor = 1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n);
+    const double factors[3] = {normalFactor, normalFactor, 1.0 + 0.2 / std::sqrt(static_cast<double>(n))};
+    const double margin = 1e-7 + 1e-12 * static_cast<double>(n) * n;
+    const ShareRows* shareRows = opened > 1 ? &SharesOf(n) : nullptr;
+    // How far a computed F can fall below that of a smaller value: a few
+    // units in the last place of 1, and for the log-normal candidate what
+    // the rounding of the logarithm (below two units in its last place, at
+    // most 4.4e-16 times the largest magnitude of a logarithm of the sample)
+    // makes of it over sigma, at a slope of F below 0.4.
+    double rounding[3] = {1e-14, 1e-14, 1e-14};
+    if (open[1]) {
+        const double largestLog = std::max(std::fabs(std::log(sorted[0])), std::fabs(std::log(sorted[n - 1])));
+        rounding[1] += 1e-15 * (1.0 + largestLog) / params[1][1];
+    }
+    auto ratio = [&](int c, double A2) { return A2 * factors[c] / CriticalValue(c); };
+    double estimates[3] = {};
+    for (int c = 0; c < candidates && shareRows != nullptr; ++c)
+        if (open[c])
+            estimates[c] = ratio(c, sums[c].EstimateA2(*shareRows));
+    // The whole statistic of an open candidate.
+    auto complete = [&](int c) {
+        open[c] = false;
+        while (sums[c].Stride() > 1)
+            if (!advance(c))
+                return;
+        A[c] = c == 2 ? WeibullStatistic(n, sums[c].Sum()) : NormalStatistic(n, sums[c].Sum());
+    };
+    for (;;) {
+        int leader = -1;
+        for (int c = 0; c < candidates; ++c)
+            if (open[c] && (leader < 0 || estimates[c] < estimates[leader]))
+                leader = c;
+        if (leader < 0)
+            break;
+        complete(leader);
+        for (int c = 0; c < candidates; ++c) {
+            if (!open[c])
+                continue;
+            // The smallest ratio of the statistics computed whole.
+            bool haveBest = false;
+            double best = 0.0;
+            for (int j = 0; j < candidates; ++j)
+                if (!open[j] && Defined(A[j]) && (!haveBest || A[j] / CriticalValue(j) < best)) {
+                    best = A[j] / CriticalValue(j);
+                    haveBest = true;
+                }
+            if (!haveBest)
+                break;
+            for (bool firstStage = true; open[c] && sums[c].Stride() > 1; firstStage = false) {
+                // The bound is taken where the estimate, less what the bound
+                // usually lies below it at the stride, would show the loss.
+                const int stride = sums[c].Stride();
+                const double shortfall = stride >= 16 ? 0.72 : stride == 8 ? 0.5 : stride == 4 ? 0.28 : 0.1;
+                const double estimate =
+                    firstStage && stride == StagedSum::FirstStride ? estimates[c] : ratio(c, sums[c].EstimateA2(*shareRows));
+                if (estimate * (1.0 - shortfall) > best && ratio(c, sums[c].LowerA2(*shareRows, rounding[c]) - margin) > best)
+                    open[c] = false;
+                else if (stride == 2)
+                    complete(c);
+                else if (!advance(c))
+                    open[c] = false;
+            }
+        }
     }
     if (Defined(A[0]) || Defined(A[1]) || Defined(A[2]))
         row[PSR_FIT] = ProbSelectBestFit(distribution, A);

@@ -1164,6 +1164,52 @@ TEST(ProbStatisticsTest, TheFitOfARowIsTheBestOfTheThreeWholeStatistics)
     EXPECT_EQ(picked, (std::set<int>{PD_NONE, PD_NORMAL, PD_LOGNORMAL, PD_WEIBULL}));
 }
 
+TEST(ProbStatisticsTest, TheFitOfEveryShapeAndSizeIsThatOfTheWholeStatistics)
+{
+    // Samples where the candidates run close (a normal of small spread fits
+    // the log-normal almost as well), where any of them leads by far, where
+    // the log-normal spread is tiny, and where none fits: whichever
+    // candidate is computed first and however early the others stop, the
+    // fit and distribution are those of the three whole statistics.
+    std::mt19937_64 random(41);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    auto weibull = [&](double k) { return std::pow(-std::log(1.0 - uniform(random)), 1.0 / k); };
+    const std::vector<std::pair<const char*, std::function<double()>>> shapes = {
+        {"normal, 5 %", [&] { return 1.0 + 0.05 * normal(random); }},
+        {"log-normal, 5 %", [&] { return std::exp(0.05 * normal(random)); }},
+        {"log-normal, 40 %", [&] { return std::exp(0.4 * normal(random)); }},
+        {"log-normal, 1e-6", [&] { return 7.0 * std::exp(1e-6 * normal(random)); }},
+        {"Weibull k = 5", [&] { return 3.0 * weibull(5.0); }},
+        {"Weibull k = 25", [&] { return weibull(25.0); }},
+        {"two modes", [&] { return (uniform(random) < 0.5 ? 1.0 : 1.3) + 0.02 * normal(random); }},
+        {"uniform", [&] { return 2.0 + uniform(random); }},
+        {"negative normal", [&] { return -1.0 + 0.3 * normal(random); }},
+    };
+    for (const auto& [what, draw] : shapes)
+        for (int n : {16, 100, 1000})
+            for (int repeat = 0; repeat < 4; ++repeat) {
+                SCOPED_TRACE(testing::Message() << what << ", n = " << n << ", sample " << repeat);
+                std::vector<double> values(static_cast<size_t>(n));
+                for (double& v : values)
+                    v = draw();
+                double row[PROB_STATS_ROW_SIZE] = {};
+                int distribution = -1;
+                ProbEstimateRow(row, values.data(), &distribution, n, 90.0);
+                const double* sorted = values.data();
+                double A[3] = {AndersonDarlingNormal(n, sorted, row[PSR_MEAN], row[PSR_STD_DEV], 0), DBL_MAX,
+                               DBL_MAX};
+                if (sorted[0] > 0.0) {
+                    A[1] = AndersonDarlingNormal(n, sorted, row[PSR_LOG_MU], row[PSR_LOG_SIGMA], 1);
+                    A[2] = AndersonDarlingWeibull(n, sorted, row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]);
+                }
+                int expected = -1;
+                const double fit = ProbSelectBestFit(&expected, A);
+                ASSERT_EQ(distribution, expected);
+                ASSERT_EQ(std::bit_cast<uint64_t>(row[PSR_FIT]), std::bit_cast<uint64_t>(fit)) << fit;
+            }
+}
+
 TEST(ProbStatisticsTest, TheBestFitIsTheSmallestRatioToItsCriticalValue)
 {
     struct Case {
