@@ -247,6 +247,172 @@ void ProbSortSample(double* values, int n)
     }
 }
 
+namespace {
+
+// ProbSortSample for a sample of at least 32 finite values without zeros
+// that takes its buckets, with order[p] the index of the value that goes to
+// place p (equal values in the order they come); false, with the values as
+// they were, for any other sample.
+bool SortKeepingOrder(double* values, int n, std::vector<int>& order)
+{
+    constexpr int SmallSample = 32;
+    constexpr int CrowdedBucket = 64;
+    if (n < SmallSample)
+        return false;
+    double lo = values[0], hi = values[0];
+    for (int i = 0; i < n; ++i) {
+        double v = values[i];
+        if (v == 0.0 || !std::isfinite(v))
+            return false;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    order.resize(static_cast<size_t>(n));
+    if (lo == hi) {
+        for (int i = 0; i < n; ++i)
+            order[static_cast<size_t>(i)] = i;
+        return true;
+    }
+    const double range = hi - lo;
+    const double scale = static_cast<double>(n) / range;
+    if (!std::isfinite(range) || !std::isfinite(scale))
+        return false;
+    thread_local std::vector<int> bucketOf, start;
+    thread_local std::vector<std::pair<double, int>> byBucket;
+    bucketOf.resize(static_cast<size_t>(n));
+    start.assign(static_cast<size_t>(n) + 1, 0);
+    byBucket.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int b = std::min(static_cast<int>((values[i] - lo) * scale), n - 1);
+        bucketOf[static_cast<size_t>(i)] = b;
+        ++start[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 1; b <= n; ++b) {
+        if (start[static_cast<size_t>(b)] > CrowdedBucket)
+            return false;
+        start[static_cast<size_t>(b)] += start[static_cast<size_t>(b) - 1];
+    }
+    for (int i = 0; i < n; ++i)
+        byBucket[static_cast<size_t>(start[static_cast<size_t>(bucketOf[static_cast<size_t>(i)])]++)] = {values[i], i};
+    // The buckets stand in order; a value moves only inside its own.
+    int* places = order.data();
+    values[0] = byBucket[0].first;
+    places[0] = byBucket[0].second;
+    for (int k = 1; k < n; ++k) {
+        const auto [v, index] = byBucket[static_cast<size_t>(k)];
+        int j = k;
+        for (; j > 0 && v < values[j - 1]; --j) {
+            values[j] = values[j - 1];
+            places[j] = places[j - 1];
+        }
+        values[j] = v;
+        places[j] = index;
+    }
+    return true;
+}
+
+// The order that sorted the samples of one variable, for the samples of
+// other variables that rise or fall with them (as every laminate property
+// does with one random ply modulus): without zeros and NaN, two values
+// compare equal only when their bits are the same, so any arrangement in
+// ascending order is the sequence ProbSortSample makes.
+class SampleOrder {
+public:
+    // Sorts the values as ProbSortSample does and keeps the order that does
+    // it, where SortKeepingOrder can.
+    void SortAndKeep(double* values, int n)
+    {
+        runs_.clear();
+        if (!SortKeepingOrder(values, n, order_)) {
+            order_.clear();
+            ProbSortSample(values, n);
+            return;
+        }
+        for (int p = 1; p < n; ++p)
+            if (values[p] == values[p - 1]) {
+                int end = p + 1;
+                while (end < n && values[end] == values[p])
+                    ++end;
+                runs_.emplace_back(p - 1, end);
+                p = end - 1;
+            }
+    }
+
+    // Sorts the values in place as ProbSortSample does when the kept order,
+    // or its reverse, arranges them in ascending order (the values of each
+    // run of equal kept values in any order among themselves) and none is
+    // zero or NaN: true then; false, with the values as they were,
+    // otherwise. A few values spread over the order are looked at first.
+    bool Sort(double* values, int n)
+    {
+        constexpr int Probes = 32;
+        if (order_.size() != static_cast<size_t>(n) || n < 2 * Probes)
+            return false;
+        const int* order = order_.data();
+        bool rising = true, falling = true;
+        double previous = values[order[0]];
+        for (int k = 1; k <= Probes && (rising || falling); ++k) {
+            const double v = values[order[static_cast<int64_t>(k) * (n - 1) / Probes]];
+            rising = rising && !(v < previous);
+            falling = falling && !(v > previous);
+            previous = v;
+        }
+        if (!rising && !falling)
+            return false;
+        arranged_.resize(static_cast<size_t>(n));
+        double* arranged = arranged_.data();
+        for (int p = 0; p < n; ++p) {
+            const double v = values[order[p]];
+            if (v == 0.0 || v != v)
+                return false;
+            arranged[p] = v;
+        }
+        for (const auto& [first, end] : runs_)
+            std::sort(arranged + first, arranged + end);
+        auto rises = [&] {
+            for (int p = 1; p < n; ++p)
+                if (arranged[p] < arranged[p - 1])
+                    return false;
+            return true;
+        };
+        if (rises()) {
+            std::copy(arranged, arranged + n, values);
+            return true;
+        }
+        for (const auto& [first, end] : runs_)
+            std::reverse(arranged + first, arranged + end);
+        for (int p = 1; p < n; ++p)
+            if (arranged[p] > arranged[p - 1])
+                return false;
+        std::reverse_copy(arranged, arranged + n, values);
+        return true;
+    }
+
+private:
+    std::vector<int> order_;
+    std::vector<std::pair<int, int>> runs_;
+    std::vector<double> arranged_;
+};
+
+// True when a few pairs of samples of b move the way the same pairs of a do,
+// all of them or none: then the order that sorts a is worth keeping for b.
+bool MoveAlike(const double* a, const double* b, int n)
+{
+    constexpr int Pairs = 8;
+    if (n < 2 * Pairs)
+        return false;
+    int same = 0, opposite = 0;
+    const int step = n / Pairs;
+    for (int k = 0; k + 1 < n && same + opposite < Pairs; k += step) {
+        const double da = a[k + 1] - a[k], db = b[k + 1] - b[k];
+        same += (da > 0.0 && db > 0.0) || (da < 0.0 && db < 0.0);
+        opposite += (da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0);
+    }
+    return same == Pairs || opposite == Pairs;
+}
+
+} // namespace
+
 int ProbFilterResultVars(std::vector<int>* list, Handle item)
 {
     if (item == nullptr) {
@@ -741,7 +907,12 @@ void ProbEstQuantiles(double* row, const double* sorted, int* distribution, int 
     row[PSR_MIN] = sorted[0];
 }
 
-void ProbEstimateRow(double* row, double* values, int* distribution, int n, double confidence)
+namespace {
+
+// ProbEstimateRow with sort(values, n) sorting the values as ProbSortSample
+// does.
+template <typename Sort>
+void EstimateRow(double* row, double* values, int* distribution, int n, double confidence, Sort sort)
 {
     double p = confidence / 100.0;
     row[PSR_CONF_P] = 1.0 - p;
@@ -750,7 +921,7 @@ void ProbEstimateRow(double* row, double* values, int* distribution, int n, doub
     *distribution = PD_NONE;
     if (n < 1)
         return;
-    ProbSortSample(values, n);
+    sort(values, n);
     int status = 0;
     for (ProbEstimator estimator : Estimators) {
         estimator(row, values, distribution, n, &status);
@@ -759,6 +930,13 @@ void ProbEstimateRow(double* row, double* values, int* distribution, int n, doub
             break;
         }
     }
+}
+
+} // namespace
+
+void ProbEstimateRow(double* row, double* values, int* distribution, int n, double confidence)
+{
+    EstimateRow(row, values, distribution, n, confidence, ProbSortSample);
 }
 
 void ProbStoreStatistics(ProbAnalysisContext* context, int listTag, const double* rows, const int* distributions,
@@ -820,6 +998,8 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
                 sameAs[static_cast<size_t>(j)] = i;
                 break;
             }
+    SampleOrder order;
+    bool orderKept = false;
     for (int j = 0; j < count; ++j) {
         double* row = rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE;
         if (const int i = sameAs[static_cast<size_t>(j)]; i >= 0) {
@@ -827,8 +1007,21 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
             std::copy(earlier, earlier + PROB_STATS_ROW_SIZE, row);
             distributions[j] = distributions[i];
         } else {
-            ProbEstimateRow(row, samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j],
-                            n, context->reals[PR_CONFIDENCE]);
+            // The samples are sorted in the order that sorted an earlier
+            // variable's where that sorts them. The first variable sorted
+            // keeps its order when the next one's samples seem to move with
+            // its own.
+            auto sort = [&](double* values, int size) {
+                if (order.Sort(values, size))
+                    return;
+                if (!orderKept && j + 1 < count && MoveAlike(values, sampleOf(j + 1), size)) {
+                    orderKept = true;
+                    order.SortAndKeep(values, size);
+                    return;
+                }
+                ProbSortSample(values, size);
+            };
+            EstimateRow(row, sampleOf(j), &distributions[j], n, context->reals[PR_CONFIDENCE], sort);
         }
         if (total > 0)
             ProbShowProgress(StatsText, 100 * (startRow + j + 1) / total);

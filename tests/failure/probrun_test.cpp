@@ -941,6 +941,68 @@ TEST_F(ProbRunTest, EachResultVariableGetsTheStatisticsOfItsOwnSamples)
     ProbFreeContext(context);
 }
 
+TEST_F(ProbRunTest, VariablesThatMoveTogetherGetTheStatisticsOfTheirOwnSamples)
+{
+    // The first variable's samples (rounded, so that some repeat) and
+    // others that rise or fall with them, some with equal values or with
+    // values in another order where the first's repeat, and some that only
+    // nearly follow them: a zero, two samples swapped, one sample far off.
+    constexpr int n = 200;
+    std::mt19937_64 random(11);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> base(n);
+    for (double& v : base)
+        v = std::round((3.0 + 0.1 * normal(random)) * 1000.0) / 1000.0;
+    auto column = [&](auto f) {
+        std::vector<double> values(n);
+        for (int i = 0; i < n; ++i)
+            values[static_cast<size_t>(i)] = f(i, base[static_cast<size_t>(i)]);
+        return values;
+    };
+    std::vector<std::vector<double>> columns = {
+        base,
+        column([](int, double x) { return std::exp(x); }),
+        column([](int, double x) { return 10.0 - 2.0 * x; }),
+        column([](int, double x) { return std::round(x * 20.0) / 20.0; }),
+        column([&](int, double x) { return x + 1e-6 * normal(random); }),
+        column([&](int, double x) { return -x - 1e-6 * normal(random); }),
+        column([](int i, double x) { return i == 17 ? 0.0 : std::exp(x); }),
+        column([](int, double x) { return 2.0 * x; }),
+        column([](int i, double x) { return i == 90 ? 100.0 : x; }),
+    };
+    ASSERT_NE(base[3], base[150]);
+    std::swap(columns[7][3], columns[7][150]);
+    const int count = static_cast<int>(columns.size());
+    analysis = CreateStoreItem(IT_PROPABSA);
+    ProbAnalysisContext* context = ProbNewContext();
+    context->runObjects[PO_ANALYSIS] = analysis;
+    context->settings[PS_SAMPLES] = n;
+    context->settings[PS_LAM_RESULTS] = count;
+    context->reals[PR_CONFIDENCE] = 90.0;
+    *ProbResultList(context, PT_LAM_RESULTS) = {VRL_E_x,  VRL_E_y,   VRL_G_xy,  VRL_nu_xy, VRL_nu_yx,
+                                                VRL_E_f_x, VRL_E_f_y, VRL_G_f_xy, VRL_h_t};
+    for (int i = 0; i < n; ++i)
+        for (const std::vector<double>& values : columns)
+            context->sampleValues[0].push_back(values[static_cast<size_t>(i)]);
+    ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, count), count);
+    for (int j = 0; j < count; ++j) {
+        SCOPED_TRACE(j);
+        double row[PROB_STATS_ROW_SIZE] = {};
+        int distribution = -1;
+        ProbEstimateRow(row, columns[static_cast<size_t>(j)].data(), &distribution, n, 90.0);
+        EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, j), distribution);
+        const std::pair<int, int> stored[] = {{VRPB_ResAvg, PSR_MEAN},  {VRPB_ResStdDev, PSR_STD_DEV},
+                                              {VRPB_ADTest, PSR_FIT},   {VRPB_Median, PSR_MEDIAN},
+                                              {VRPB_ResMin, PSR_MIN},   {VRPB_ResMax, PSR_MAX},
+                                              {VRPB_ConfValp, PSR_CONF_P}, {VRPB_ConfValn, PSR_CONF_N}};
+        for (const auto& [table, slot] : stored)
+            EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleTblVar(table, analysis, j)),
+                      std::bit_cast<uint64_t>(row[slot]))
+                << table;
+    }
+    ProbFreeContext(context);
+}
+
 TEST(ProbStatisticsTest, SampleQuantilesWithoutADistribution)
 {
     struct Case {
