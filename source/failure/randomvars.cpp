@@ -200,29 +200,54 @@ bool SameNameIgnoringCase(const char* a, const char* b)
     }
 }
 
+// The names of the built-in variables by number.
+constexpr const char* BuiltinNames[] = {
+#define VAR(number, name, owner, kind, quantity, evaluator) #name,
+#include "store/variables.def"
+#undef VAR
+};
+
+// True when no built-in variable numbered below the candidate has its name
+// ignoring case (built-in names are letters, digits and underscores).
+constexpr bool LowestWithItsName(int var)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (int other = 0; other < var; ++other) {
+        const char* a = BuiltinNames[other];
+        const char* b = BuiltinNames[var];
+        while (*a != '\0' && lower(*a) == lower(*b)) {
+            ++a;
+            ++b;
+        }
+        if (*a == '\0' && *b == '\0')
+            return false;
+    }
+    return true;
+}
+
+template <const auto& candidates>
+constexpr bool EachLowestWithItsName()
+{
+    for (int var : candidates)
+        if (!LowestWithItsName(var))
+            return false;
+    return true;
+}
+
+static_assert(EachLowestWithItsName<PlyFilterVars>() && EachLowestWithItsName<StrengthVars>(),
+              "a selectable variable shares its name with one of a lower number");
+
 // The candidate that GetVarId(name) gives, else -1. GetVarId gives the
 // lowest-numbered built-in variable whose name equals the name ignoring
-// case, and only when there is none an extension variable: a name equal to
-// no candidate's gives no candidate, and one equal to a candidate's gives
-// that candidate unless a built-in variable of a lower number has the same
-// name. Which candidates have none is found once.
+// case, and only when there is none an extension variable; no built-in
+// variable below a candidate has its name (checked above), so a name equal
+// to a candidate's gives that candidate, and any other name none.
 template <const auto& candidates>
 int NamedCandidate(const char* name)
 {
-    constexpr size_t N = candidates.size();
-    static const std::array<bool, N> lowest = [] {
-        std::array<bool, N> first{};
-        for (size_t k = 0; k < N; ++k) {
-            const int var = candidates[k];
-            first[k] = true;
-            for (int other = 0; other < var && first[k]; ++other)
-                first[k] = !SameNameIgnoringCase(BuiltinVars[other].name, BuiltinVars[var].name);
-        }
-        return first;
-    }();
-    for (size_t k = 0; k < N; ++k)
-        if (lowest[k] && SameNameIgnoringCase(name, BuiltinVars[candidates[k]].name))
-            return candidates[k];
+    for (int var : candidates)
+        if (SameNameIgnoringCase(name, BuiltinVars[var].name))
+            return var;
     return -1;
 }
 
