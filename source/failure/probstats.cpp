@@ -866,9 +866,11 @@ void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, 
                 // usually lies below it at the stride, would show the loss.
                 const int stride = sums[c].Stride();
                 const double shortfall = stride >= 16 ? 0.72 : stride == 8 ? 0.5 : stride == 4 ? 0.28 : 0.1;
-                const double estimate =
-                    firstStage && stride == StagedSum::FirstStride ? estimates[c] : ratio(c, sums[c].EstimateA2(*shareRows));
-                if (estimate * (1.0 - shortfall) > best && ratio(c, sums[c].LowerA2(*shareRows, rounding[c]) - margin) > best)
+                const double estimate = firstStage && stride == StagedSum::FirstStride
+                                            ? estimates[c]
+                                            : ratio(c, sums[c].EstimateA2(*shareRows));
+                if (estimate * (1.0 - shortfall) > best &&
+                    ratio(c, sums[c].LowerA2(*shareRows, rounding[c]) - margin) > best)
                     open[c] = false;
                 else if (stride == 2)
                     complete(c);

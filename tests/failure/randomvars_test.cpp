@@ -642,7 +642,8 @@ TEST_F(StrengthVarsTest, SetsTakeTheEntriesWhoseVariableByNameTheyAccept)
         entries.push_back({name.c_str(), PD_NORMAL, 1.0});
     Handle ply = StatPly("P", 4, Orthotropic, entries);
     AddStrength(ply, 1);
-    for (int filter : {int{PF_ELASTIC}, PF_THERMAL | PF_MOISTURE, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_STRENGTHS}) {
+    const int filters[] = {PF_ELASTIC, PF_THERMAL | PF_MOISTURE, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_STRENGTHS};
+    for (int filter : filters) {
         SCOPED_TRACE(filter);
         std::vector<int> expected;
         for (const std::string& name : names)
