@@ -279,9 +279,6 @@ template <typename ValueAt>
 void KeepSampleValues(size_t count, ValueAt valueAt, std::vector<double>* kept, const char* point)
 {
     size_t pointLength = std::strlen(point);
-    size_t at = kept->size();
-    kept->resize(at + count);
-    double* keptValues = kept->data() + at;
     for (size_t i = 0; i < count; ++i) {
         double value = valueAt(i);
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
@@ -294,7 +291,7 @@ void KeepSampleValues(size_t count, ValueAt valueAt, std::vector<double>* kept, 
             *WriteScientificSlow(value, point, pointLength, text) = '\0';
             written = std::strtod(text, nullptr);
         }
-        keptValues[i] = written;
+        kept->push_back(written);
     }
 }
 

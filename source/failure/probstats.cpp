@@ -247,6 +247,172 @@ void ProbSortSample(double* values, int n)
     }
 }
 
+namespace {
+
+// ProbSortSample for a sample of at least 32 finite values without zeros
+// that takes its buckets, with order[p] the index of the value that goes to
+// place p (equal values in the order they come); false, with the values as
+// they were, for any other sample.
+bool SortKeepingOrder(double* values, int n, std::vector<int>& order)
+{
+    constexpr int SmallSample = 32;
+    constexpr int CrowdedBucket = 64;
+    if (n < SmallSample)
+        return false;
+    double lo = values[0], hi = values[0];
+    for (int i = 0; i < n; ++i) {
+        double v = values[i];
+        if (v == 0.0 || !std::isfinite(v))
+            return false;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    order.resize(static_cast<size_t>(n));
+    if (lo == hi) {
+        for (int i = 0; i < n; ++i)
+            order[static_cast<size_t>(i)] = i;
+        return true;
+    }
+    const double range = hi - lo;
+    const double scale = static_cast<double>(n) / range;
+    if (!std::isfinite(range) || !std::isfinite(scale))
+        return false;
+    thread_local std::vector<int> bucketOf, start;
+    thread_local std::vector<std::pair<double, int>> byBucket;
+    bucketOf.resize(static_cast<size_t>(n));
+    start.assign(static_cast<size_t>(n) + 1, 0);
+    byBucket.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int b = std::min(static_cast<int>((values[i] - lo) * scale), n - 1);
+        bucketOf[static_cast<size_t>(i)] = b;
+        ++start[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 1; b <= n; ++b) {
+        if (start[static_cast<size_t>(b)] > CrowdedBucket)
+            return false;
+        start[static_cast<size_t>(b)] += start[static_cast<size_t>(b) - 1];
+    }
+    for (int i = 0; i < n; ++i)
+        byBucket[static_cast<size_t>(start[static_cast<size_t>(bucketOf[static_cast<size_t>(i)])]++)] = {values[i], i};
+    // The buckets stand in order; a value moves only inside its own.
+    int* places = order.data();
+    values[0] = byBucket[0].first;
+    places[0] = byBucket[0].second;
+    for (int k = 1; k < n; ++k) {
+        const auto [v, index] = byBucket[static_cast<size_t>(k)];
+        int j = k;
+        for (; j > 0 && v < values[j - 1]; --j) {
+            values[j] = values[j - 1];
+            places[j] = places[j - 1];
+        }
+        values[j] = v;
+        places[j] = index;
+    }
+    return true;
+}
+
+// The order that sorted the samples of one variable, for the samples of
+// other variables that rise or fall with them (as every laminate property
+// does with one random ply modulus): without zeros and NaN, two values
+// compare equal only when their bits are the same, so any arrangement in
+// ascending order is the sequence ProbSortSample makes.
+class SampleOrder {
+public:
+    // Sorts the values as ProbSortSample does and keeps the order that does
+    // it, where SortKeepingOrder can.
+    void SortAndKeep(double* values, int n)
+    {
+        runs_.clear();
+        if (!SortKeepingOrder(values, n, order_)) {
+            order_.clear();
+            ProbSortSample(values, n);
+            return;
+        }
+        for (int p = 1; p < n; ++p)
+            if (values[p] == values[p - 1]) {
+                int end = p + 1;
+                while (end < n && values[end] == values[p])
+                    ++end;
+                runs_.emplace_back(p - 1, end);
+                p = end - 1;
+            }
+    }
+
+    // Sorts the values in place as ProbSortSample does when the kept order,
+    // or its reverse, arranges them in ascending order (the values of each
+    // run of equal kept values in any order among themselves) and none is
+    // zero or NaN: true then; false, with the values as they were,
+    // otherwise. A few values spread over the order are looked at first.
+    bool Sort(double* values, int n)
+    {
+        constexpr int Probes = 32;
+        if (order_.size() != static_cast<size_t>(n) || n < 2 * Probes)
+            return false;
+        const int* order = order_.data();
+        bool rising = true, falling = true;
+        double previous = values[order[0]];
+        for (int k = 1; k <= Probes && (rising || falling); ++k) {
+            const double v = values[order[static_cast<int64_t>(k) * (n - 1) / Probes]];
+            rising = rising && !(v < previous);
+            falling = falling && !(v > previous);
+            previous = v;
+        }
+        if (!rising && !falling)
+            return false;
+        arranged_.resize(static_cast<size_t>(n));
+        double* arranged = arranged_.data();
+        for (int p = 0; p < n; ++p) {
+            const double v = values[order[p]];
+            if (v == 0.0 || v != v)
+                return false;
+            arranged[p] = v;
+        }
+        for (const auto& [first, end] : runs_)
+            std::sort(arranged + first, arranged + end);
+        auto rises = [&] {
+            for (int p = 1; p < n; ++p)
+                if (arranged[p] < arranged[p - 1])
+                    return false;
+            return true;
+        };
+        if (rises()) {
+            std::copy(arranged, arranged + n, values);
+            return true;
+        }
+        for (const auto& [first, end] : runs_)
+            std::reverse(arranged + first, arranged + end);
+        for (int p = 1; p < n; ++p)
+            if (arranged[p] > arranged[p - 1])
+                return false;
+        std::reverse_copy(arranged, arranged + n, values);
+        return true;
+    }
+
+private:
+    std::vector<int> order_;
+    std::vector<std::pair<int, int>> runs_;
+    std::vector<double> arranged_;
+};
+
+// True when a few pairs of samples of b move the way the same pairs of a do,
+// all of them or none: then the order that sorts a is worth keeping for b.
+bool MoveAlike(const double* a, const double* b, int n)
+{
+    constexpr int Pairs = 8;
+    if (n < 2 * Pairs)
+        return false;
+    int same = 0, opposite = 0;
+    const int step = n / Pairs;
+    for (int k = 0; k + 1 < n && same + opposite < Pairs; k += step) {
+        const double da = a[k + 1] - a[k], db = b[k + 1] - b[k];
+        same += (da > 0.0 && db > 0.0) || (da < 0.0 && db < 0.0);
+        opposite += (da > 0.0 && db < 0.0) || (da < 0.0 && db > 0.0);
+    }
+    return same == Pairs || opposite == Pairs;
+}
+
+} // namespace
+
 int ProbFilterResultVars(std::vector<int>* list, Handle item)
 {
     if (item == nullptr) {
@@ -390,105 +556,186 @@ struct WeibullCdfAt {
     double operator()(double x) const { return 1.0 - std::exp(-std::pow(x / lambda, k)); }
 };
 
-// Per value i (from 0) of a sample of n, the largest its share of the sum
-// can be: the share (2 i + 1) ln F + (2 n - 2 i - 1) ln(1 - F) of a value at
-// F is concave in F with its top at F = (2 i + 1) / 2 n. Kept for the last
-// n; *total is their sum.
-const std::vector<double>& LargestShares(int n, double* total)
+// Per value i (from 0) of a sample of n: its share of the sum at F,
+// (2 i + 1) ln F + (2 n - 2 i - 1) ln(1 - F), is concave in F with its top
+// at F = (2 i + 1) / 2 n. The weights of the logarithms, that F and the
+// largest share, kept for the last n, with the sum of the largest shares.
+struct ShareRows {
+    std::vector<double> weightF, weightRest, top, largest;
+    double totalLargest = 0.0;
+};
+
+const ShareRows& SharesOf(int n)
 {
-    thread_local std::vector<double> shares;
-    thread_local int sharesOf = -1;
-    thread_local double sum = 0.0;
-    if (sharesOf != n) {
-        shares.resize(static_cast<size_t>(n));
-        sum = 0.0;
+    thread_local ShareRows rows;
+    thread_local int rowsOf = -1;
+    if (rowsOf != n) {
+        const auto size = static_cast<size_t>(n);
+        rows.weightF.resize(size);
+        rows.weightRest.resize(size);
+        rows.top.resize(size);
+        rows.largest.resize(size);
+        rows.totalLargest = 0.0;
         double twoN = 2.0 * n;
-        for (int i = 0; i < n; ++i) {
-            double a = 2.0 * i + 1.0, b = twoN - a;
-            shares[static_cast<size_t>(i)] = a * std::log(a / twoN) + b * std::log(b / twoN);
-            sum += shares[static_cast<size_t>(i)];
+        for (size_t i = 0; i < size; ++i) {
+            double a = 2.0 * static_cast<double>(i) + 1.0, b = twoN - a;
+            rows.weightF[i] = a;
+            rows.weightRest[i] = b;
+            rows.top[i] = a / twoN;
+            rows.largest[i] = a * std::log(a / twoN) + b * std::log(b / twoN);
+            rows.totalLargest += rows.largest[i];
         }
-        sharesOf = n;
+        rowsOf = n;
     }
-    *total = sum;
-    return shares;
+    return rows;
 }
 
-// The Anderson-Darling sum of the sorted sample under F as
-// AndersonDarlingSum gives it, unless loses(bound) says, for a lower bound of
-// -n - sum / n, that the candidate cannot be the best fit: then *lost is
-// set and the sum is not finished. The values are taken in stages: the
-// largest and every 16th, every 4th, every 2nd, all; after each but the last
-// the shares of the values not taken count at their largest
-// (LargestShares).
-template <typename Cdf, typename Loses>
-double StagedAndersonDarlingSum(int n, const double* sorted, Cdf F, Loses loses, bool* lost)
-{
-    *lost = false;
-    thread_local std::vector<double> logs;
-    logs.resize(2 * static_cast<size_t>(n));
-    double* logF = logs.data();
-    double* logRest = logF + n;
-    auto take = [&](int i) {
-        double f = F(sorted[i]);
-        logF[i] = std::log(f);
-        logRest[i] = std::log(1.0 - f);
-        return logF[i] > -HUGE_VAL && logRest[i] > -HUGE_VAL;
-    };
-    // The lower bound with the values i + 1 < n at multiples of the stride
-    // and the largest value taken.
-    auto bound = [&](int stride) {
-        double totalLargest = 0.0;
-        const std::vector<double>& largest = LargestShares(n, &totalLargest);
-        double shares = 0.0, largestTaken = 0.0;
-        auto add = [&](int i) {
-            shares += (2.0 * i + 1.0) * logF[i] + (2.0 * (n - i) - 1.0) * logRest[i];
-            largestTaken += largest[static_cast<size_t>(i)];
-        };
-        add(n - 1);
-        for (int i = 0; i + 1 < n; i += stride)
-            add(i);
-        return -n - (shares + (totalLargest - largestTaken)) / n;
-    };
-    // An infinite logarithm makes the sum -infinity or NaN, as in
-    // AndersonDarlingSum.
-    if (!take(n - 1))
-        return -HUGE_VAL;
-    for (int i = 0; i + 1 < n; i += 16)
-        if (!take(i))
-            return -HUGE_VAL;
-    if (loses(bound(16))) {
-        *lost = true;
-        return 0.0;
+// The Anderson-Darling sum of one candidate over a sorted sample, its values
+// taken in stages: the largest and every 16th, then every 8th, 4th and 2nd,
+// then all, which gives the sum as AndersonDarlingSum gives it. Between
+// stages, LowerA2 bounds -n - sum / n from below.
+class StagedSum {
+public:
+    static constexpr int FirstStride = 16;
+
+    void Start(int n, const double* sorted, int slot)
+    {
+        // One set of arrays per candidate of a row, kept for the next row.
+        thread_local std::vector<double> arrays[3];
+        n_ = n;
+        sorted_ = sorted;
+        stride_ = 0;
+        arrays[slot].resize(3 * static_cast<size_t>(n));
+        f_ = arrays[slot].data();
+        logF_ = f_ + n;
+        logRest_ = logF_ + n;
     }
-    for (int i = 4; i + 1 < n; i += 4)
-        if (i % 16 != 0 && !take(i))
-            return -HUGE_VAL;
-    if (loses(bound(4))) {
-        *lost = true;
-        return 0.0;
-    }
-    for (int i = 2; i + 1 < n; i += 4)
-        if (!take(i))
-            return -HUGE_VAL;
-    if (loses(bound(2))) {
-        *lost = true;
-        return 0.0;
-    }
-    // The rest; a value equal to the one before it takes that one's.
-    for (int i = 1; i + 1 < n; i += 2) {
-        if (sorted[i] == sorted[i - 1]) {
-            logF[i] = logF[i - 1];
-            logRest[i] = logRest[i - 1];
-        } else if (!take(i)) {
-            return -HUGE_VAL;
+
+    // The stride of the values taken so far: 0 before the first stage, 1
+    // when all are.
+    int Stride() const { return stride_; }
+
+    // Takes the values of the next stage; false when a logarithm of one of
+    // them is -infinity or NaN, which makes the sum -infinity or NaN (every
+    // logarithm enters it once and none is above 0) and the statistic
+    // undefined.
+    template <typename Cdf>
+    bool Advance(Cdf F)
+    {
+        if (stride_ == 0) {
+            stride_ = FirstStride;
+            if (!Take(F, n_ - 1))
+                return false;
+            for (int i = 0; i + 1 < n_; i += FirstStride)
+                if (!Take(F, i))
+                    return false;
+            return true;
         }
+        const int s = stride_ / 2;
+        stride_ = s;
+        if (s > 1) {
+            for (int i = s; i + 1 < n_; i += 2 * s)
+                if (!Take(F, i))
+                    return false;
+            return true;
+        }
+        // The rest; a value equal to the one before it takes that one's.
+        for (int i = 1; i + 1 < n_; i += 2) {
+            if (sorted_[i] == sorted_[i - 1]) {
+                f_[i] = f_[i - 1];
+                logF_[i] = logF_[i - 1];
+                logRest_[i] = logRest_[i - 1];
+            } else if (!Take(F, i)) {
+                return false;
+            }
+        }
+        return true;
     }
-    double S = 0.0;
-    for (int i = 1; i <= n; ++i)
-        S += (2.0 * i - 1.0) * (logF[i - 1] + logRest[n - i]);
-    return S;
-}
+
+    // After a stage before the last: a lower bound of -n - sum / n. A value
+    // not taken counts at the largest its share can be, or, between two
+    // taken values whose F lie within [Edge, 1 - Edge], at the largest its
+    // share can be with F between theirs: the share is concave in F, and F
+    // rises with the value, its rounding apart. `rounding` bounds how far a
+    // computed F can fall below that of a smaller value; the share moves by
+    // at most 2 n / Edge times that.
+    double LowerA2(const ShareRows& rows, double rounding) const
+    {
+        const int n = n_;
+        const double* weightF = rows.weightF.data();
+        const double* weightRest = rows.weightRest.data();
+        const double* top = rows.top.data();
+        const double* largest = rows.largest.data();
+        auto share = [&](int i, int at) { return weightF[i] * logF_[at] + weightRest[i] * logRest_[at]; };
+        const double slack = 4.0 * n / Edge * std::max(rounding, 1e-12);
+        double shares = share(n - 1, n - 1);
+        for (int a = 0; a + 1 < n; a += stride_) {
+            shares += share(a, a);
+            const int b = std::min(a + stride_, n - 1);
+            const double low = f_[a], high = f_[b];
+            if (!(low >= Edge && high <= 1.0 - Edge && low <= high)) {
+                for (int i = a + 1; i < b; ++i)
+                    shares += largest[i];
+                continue;
+            }
+            const double lowF = logF_[a], lowRest = logRest_[a], highF = logF_[b], highRest = logRest_[b];
+            for (int i = a + 1; i < b; ++i) {
+                double most = largest[i];
+                if (top[i] < low)
+                    most = std::min(most, weightF[i] * lowF + weightRest[i] * lowRest + slack);
+                else if (top[i] > high)
+                    most = std::min(most, weightF[i] * highF + weightRest[i] * highRest + slack);
+                shares += most;
+            }
+        }
+        return -n - shares / n;
+    }
+
+    // After a stage before the last: an estimate of -n - sum / n, each
+    // value not taken short of its largest share by as much as the taken
+    // value before it.
+    double EstimateA2(const ShareRows& rows) const
+    {
+        const int n = n_;
+        double shortfall = rows.largest[static_cast<size_t>(n - 1)] -
+                           (rows.weightF[static_cast<size_t>(n - 1)] * logF_[n - 1] +
+                            rows.weightRest[static_cast<size_t>(n - 1)] * logRest_[n - 1]);
+        for (int a = 0; a + 1 < n; a += stride_) {
+            const auto i = static_cast<size_t>(a);
+            const double own = rows.largest[i] - (rows.weightF[i] * logF_[a] + rows.weightRest[i] * logRest_[a]);
+            shortfall += own * (std::min(a + stride_, n - 1) - a);
+        }
+        return -n - (rows.totalLargest - shortfall) / n;
+    }
+
+    // After the last stage: the sum.
+    double Sum() const
+    {
+        double S = 0.0;
+        for (int i = 1; i <= n_; ++i)
+            S += (2.0 * i - 1.0) * (logF_[i - 1] + logRest_[n_ - i]);
+        return S;
+    }
+
+private:
+    template <typename Cdf>
+    [[gnu::always_inline]] bool Take(Cdf F, int i)
+    {
+        const double f = F(sorted_[i]);
+        f_[i] = f;
+        logF_[i] = std::log(f);
+        logRest_[i] = std::log(1.0 - f);
+        return logF_[i] > -HUGE_VAL && logRest_[i] > -HUGE_VAL;
+    }
+
+    static constexpr double Edge = 1e-3;
+    int n_ = 0;
+    const double* sorted_ = nullptr;
+    int stride_ = 0;
+    double* f_ = nullptr;
+    double* logF_ = nullptr;
+    double* logRest_ = nullptr;
+};
 
 }  // namespace
 
@@ -523,50 +770,6 @@ double ProbSelectBestFit(int* distribution, const double statistics[3])
     return statistics[winner];
 }
 
-namespace {
-
-// The statistic of candidate c (1 log-normal, 2 Weibull) of the row as
-// AndersonDarlingNormal or AndersonDarlingWeibull gives it; or DBL_MAX when
-// a lower bound of it shows that its ratio to its critical value lies above
-// the smallest ratio of the defined statistics of the earlier candidates in
-// A: ProbSelectBestFit then picks the same earlier candidate with either
-// value. The bound is lowered by far more than the rounding of the sums can
-// move the statistic (about n^2 times the precision).
-double LaterCandidateStatistic(int c, int n, const double* sorted, const double* row, const double* A)
-{
-    double first = c == 1 ? row[PSR_LOG_MU] : row[PSR_WEIBULL_K];
-    double second = c == 1 ? row[PSR_LOG_SIGMA] : row[PSR_WEIBULL_LAMBDA];
-    bool haveBest = false;
-    double best = 0.0;
-    for (int j = 0; j < c; ++j) {
-        if (!Defined(A[j]))
-            continue;
-        double ratio = A[j] / CriticalValue(j);
-        if (!haveBest || ratio < best) {
-            best = ratio;
-            haveBest = true;
-        }
-    }
-    if (!haveBest)
-        return c == 1 ? AndersonDarlingNormal(n, sorted, first, second, 1)
-                      : AndersonDarlingWeibull(n, sorted, first, second);
-    if (n < 1 || (c == 1 ? !(second > 0.0) : !(first > 0.0) || !(second > 0.0)))
-        return DBL_MAX;
-    const double factor =
-        c == 1 ? 1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n) : 1.0 + 0.2 / std::sqrt(static_cast<double>(n));
-    const double margin = 1e-7 + 1e-12 * static_cast<double>(n) * n;
-    const double critical = CriticalValue(c);
-    auto loses = [&](double lowerA2) { return (lowerA2 - margin) * factor / critical > best; };
-    bool lost = false;
-    double S = c == 1 ? StagedAndersonDarlingSum(n, sorted, LogNormalCdfAt{first, second}, loses, &lost)
-                      : StagedAndersonDarlingSum(n, sorted, WeibullCdfAt{first, second}, loses, &lost);
-    if (lost)
-        return DBL_MAX;
-    return c == 1 ? NormalStatistic(n, S) : WeibullStatistic(n, S);
-}
-
-}  // namespace
-
 void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, int n, int* /*status*/)
 {
     *distribution = PD_NONE;
@@ -574,13 +777,107 @@ void ProbEstGoodnessOfFit(double* row, const double* sorted, int* distribution, 
         row[PSR_FIT] = DBL_MAX;
         return;
     }
-    double A[3];
-    A[0] = AndersonDarlingNormal(n, sorted, row[PSR_MEAN], row[PSR_STD_DEV], 0);
-    if (sorted[0] <= 0.0) {
-        A[1] = A[2] = DBL_MAX;
-    } else {
-        A[1] = LaterCandidateStatistic(1, n, sorted, row, A);
-        A[2] = LaterCandidateStatistic(2, n, sorted, row, A);
+    // The statistics of the candidates (the log-normal and Weibull ones for
+    // positive samples only) as AndersonDarlingNormal and
+    // AndersonDarlingWeibull give them; or DBL_MAX for one whose lower bound
+    // shows its ratio to its critical value above the ratio of a candidate
+    // computed whole: ProbSelectBestFit then picks the same candidate with
+    // either value. The candidates are taken a stage at a time; the one
+    // estimated best after the first stage is computed whole first. The
+    // bounds are lowered by far more than the rounding of the sums can move
+    // a statistic (about n^2 times the precision).
+    double A[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    const double params[3][2] = {{row[PSR_MEAN], row[PSR_STD_DEV]},
+                                 {row[PSR_LOG_MU], row[PSR_LOG_SIGMA]},
+                                 {row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]}};
+    StagedSum sums[3];
+    auto advance = [&](int c) {
+        const double first = params[c][0], second = params[c][1];
+        switch (c) {
+        case 0:
+            return sums[c].Advance(NormalCdfAt{first, second});
+        case 1:
+            return sums[c].Advance(LogNormalCdfAt{first, second});
+        default:
+            return sums[c].Advance(WeibullCdfAt{first, second});
+        }
+    };
+    const int candidates = sorted[0] > 0.0 ? 3 : 1;
+    bool open[3] = {false, false, false};
+    int opened = 0;
+    for (int c = 0; c < candidates; ++c) {
+        const bool valid = n >= 1 && (c == 2 ? params[c][0] > 0.0 && params[c][1] > 0.0 : params[c][1] > 0.0);
+        if (!valid)
+            continue;
+        sums[c].Start(n, sorted, c);
+        open[c] = advance(c);
+        opened += open[c] ? 1 : 0;
+    }
+    const double normalFactor = 1.0 + 0.75 / n + 2.25 / (static_cast<double>(n) * n);
+    const double factors[3] = {normalFactor, normalFactor, 1.0 + 0.2 / std::sqrt(static_cast<double>(n))};
+    const double margin = 1e-7 + 1e-12 * static_cast<double>(n) * n;
+    const ShareRows* shareRows = opened > 1 ? &SharesOf(n) : nullptr;
+    // How far a computed F can fall below that of a smaller value: a few
+    // units in the last place of 1, and for the log-normal candidate what
+    // the rounding of the logarithm (below two units in its last place, at
+    // most 4.4e-16 times the largest magnitude of a logarithm of the sample)
+    // makes of it over sigma, at a slope of F below 0.4.
+    double rounding[3] = {1e-14, 1e-14, 1e-14};
+    if (open[1]) {
+        const double largestLog = std::max(std::fabs(std::log(sorted[0])), std::fabs(std::log(sorted[n - 1])));
+        rounding[1] += 1e-15 * (1.0 + largestLog) / params[1][1];
+    }
+    auto ratio = [&](int c, double A2) { return A2 * factors[c] / CriticalValue(c); };
+    double estimates[3] = {};
+    for (int c = 0; c < candidates && shareRows != nullptr; ++c)
+        if (open[c])
+            estimates[c] = ratio(c, sums[c].EstimateA2(*shareRows));
+    // The whole statistic of an open candidate.
+    auto complete = [&](int c) {
+        open[c] = false;
+        while (sums[c].Stride() > 1)
+            if (!advance(c))
+                return;
+        A[c] = c == 2 ? WeibullStatistic(n, sums[c].Sum()) : NormalStatistic(n, sums[c].Sum());
+    };
+    for (;;) {
+        int leader = -1;
+        for (int c = 0; c < candidates; ++c)
+            if (open[c] && (leader < 0 || estimates[c] < estimates[leader]))
+                leader = c;
+        if (leader < 0)
+            break;
+        complete(leader);
+        for (int c = 0; c < candidates; ++c) {
+            if (!open[c])
+                continue;
+            // The smallest ratio of the statistics computed whole.
+            bool haveBest = false;
+            double best = 0.0;
+            for (int j = 0; j < candidates; ++j)
+                if (!open[j] && Defined(A[j]) && (!haveBest || A[j] / CriticalValue(j) < best)) {
+                    best = A[j] / CriticalValue(j);
+                    haveBest = true;
+                }
+            if (!haveBest)
+                break;
+            for (bool firstStage = true; open[c] && sums[c].Stride() > 1; firstStage = false) {
+                // The bound is taken where the estimate, less what the bound
+                // usually lies below it at the stride, would show the loss.
+                const int stride = sums[c].Stride();
+                const double shortfall = stride >= 16 ? 0.72 : stride == 8 ? 0.5 : stride == 4 ? 0.28 : 0.1;
+                const double estimate = firstStage && stride == StagedSum::FirstStride
+                                            ? estimates[c]
+                                            : ratio(c, sums[c].EstimateA2(*shareRows));
+                if (estimate * (1.0 - shortfall) > best &&
+                    ratio(c, sums[c].LowerA2(*shareRows, rounding[c]) - margin) > best)
+                    open[c] = false;
+                else if (stride == 2)
+                    complete(c);
+                else if (!advance(c))
+                    open[c] = false;
+            }
+        }
     }
     if (Defined(A[0]) || Defined(A[1]) || Defined(A[2]))
         row[PSR_FIT] = ProbSelectBestFit(distribution, A);
@@ -612,7 +909,12 @@ void ProbEstQuantiles(double* row, const double* sorted, int* distribution, int 
     row[PSR_MIN] = sorted[0];
 }
 
-void ProbEstimateRow(double* row, double* values, int* distribution, int n, double confidence)
+namespace {
+
+// ProbEstimateRow with sort(values, n) sorting the values as ProbSortSample
+// does.
+template <typename Sort>
+void EstimateRow(double* row, double* values, int* distribution, int n, double confidence, Sort sort)
 {
     double p = confidence / 100.0;
     row[PSR_CONF_P] = 1.0 - p;
@@ -621,7 +923,7 @@ void ProbEstimateRow(double* row, double* values, int* distribution, int n, doub
     *distribution = PD_NONE;
     if (n < 1)
         return;
-    ProbSortSample(values, n);
+    sort(values, n);
     int status = 0;
     for (ProbEstimator estimator : Estimators) {
         estimator(row, values, distribution, n, &status);
@@ -630,6 +932,13 @@ void ProbEstimateRow(double* row, double* values, int* distribution, int n, doub
             break;
         }
     }
+}
+
+} // namespace
+
+void ProbEstimateRow(double* row, double* values, int* distribution, int n, double confidence)
+{
+    EstimateRow(row, values, distribution, n, confidence, ProbSortSample);
 }
 
 void ProbStoreStatistics(ProbAnalysisContext* context, int listTag, const double* rows, const int* distributions,
@@ -691,6 +1000,8 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
                 sameAs[static_cast<size_t>(j)] = i;
                 break;
             }
+    SampleOrder order;
+    bool orderKept = false;
     for (int j = 0; j < count; ++j) {
         double* row = rows.data() + static_cast<size_t>(j) * PROB_STATS_ROW_SIZE;
         if (const int i = sameAs[static_cast<size_t>(j)]; i >= 0) {
@@ -698,8 +1009,21 @@ int ProbStatistics(int settingIndex, ProbAnalysisContext* context, int listTag, 
             std::copy(earlier, earlier + PROB_STATS_ROW_SIZE, row);
             distributions[j] = distributions[i];
         } else {
-            ProbEstimateRow(row, samples.get() + static_cast<size_t>(j) * static_cast<size_t>(n), &distributions[j],
-                            n, context->reals[PR_CONFIDENCE]);
+            // The samples are sorted in the order that sorted an earlier
+            // variable's where that sorts them. The first variable sorted
+            // keeps its order when the next one's samples seem to move with
+            // its own.
+            auto sort = [&](double* values, int size) {
+                if (order.Sort(values, size))
+                    return;
+                if (!orderKept && j + 1 < count && MoveAlike(values, sampleOf(j + 1), size)) {
+                    orderKept = true;
+                    order.SortAndKeep(values, size);
+                    return;
+                }
+                ProbSortSample(values, size);
+            };
+            EstimateRow(row, sampleOf(j), &distributions[j], n, context->reals[PR_CONFIDENCE], sort);
         }
         if (total > 0)
             ProbShowProgress(StatsText, 100 * (startRow + j + 1) / total);

@@ -4,6 +4,8 @@
 // objects with the isotropy relations of the plies.
 #include "failure/failure.h"
 
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -31,7 +33,7 @@ constexpr FilterRow FilterRows[] = {
     {PF_THERMAL, VRP_alpha_1},  {PF_THERMAL, VRP_alpha_2},  {PF_MOISTURE, VRP_beta_1}, {PF_MOISTURE, VRP_beta_2},
 };
 
-constexpr int StrengthVars[] = {VRS_s1c, VRS_s1t, VRS_s2c, VRS_s2t, VRS_s4, VRS_s5, VRS_s6};
+constexpr std::array<int, 7> StrengthVars = {VRS_s1c, VRS_s1t, VRS_s2c, VRS_s2t, VRS_s4, VRS_s5, VRS_s6};
 
 constexpr int LoadComponents[] = {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1,
                                   VRD_m2, VRD_m3, VRD_mb, VRD_mt, VRD_tb, VRD_tt};
@@ -176,9 +178,83 @@ double EntryDeviation(Handle ply, int j)
     return j < GetItemTblCount(VRP_StdDev, ply) ? GetItemDoubleTblVar(VRP_StdDev, ply, j) : DBL_MAX;
 }
 
-// The variables named by the ply's VRP_StatVarName that pass the test, as
-// (entry, variable) pairs in table order, at most PROB_MAX_SET_VARS.
-template <typename Accepts>
+// The built-in variables a ply's VRP_StatVarName may name for a set: the
+// selectable ply variables and the strengths.
+constexpr auto PlyFilterVars = [] {
+    std::array<int, std::size(FilterRows)> vars{};
+    for (size_t k = 0; k < vars.size(); ++k)
+        vars[k] = FilterRows[k].var;
+    return vars;
+}();
+
+// The names equal ignoring case, as GetVarId compares them.
+bool SameNameIgnoringCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        const int x = std::tolower(static_cast<unsigned char>(*a));
+        const int y = std::tolower(static_cast<unsigned char>(*b));
+        if (x != y)
+            return false;
+        if (x == 0)
+            return true;
+    }
+}
+
+// The names of the built-in variables by number.
+constexpr const char* BuiltinNames[] = {
+#define VAR(number, name, owner, kind, quantity, evaluator) #name,
+#include "store/variables.def"
+#undef VAR
+};
+
+// True when no built-in variable numbered below the candidate has its name
+// ignoring case (built-in names are letters, digits and underscores).
+constexpr bool LowestWithItsName(int var)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (int other = 0; other < var; ++other) {
+        const char* a = BuiltinNames[other];
+        const char* b = BuiltinNames[var];
+        while (*a != '\0' && lower(*a) == lower(*b)) {
+            ++a;
+            ++b;
+        }
+        if (*a == '\0' && *b == '\0')
+            return false;
+    }
+    return true;
+}
+
+template <const auto& candidates>
+constexpr bool EachLowestWithItsName()
+{
+    for (int var : candidates)
+        if (!LowestWithItsName(var))
+            return false;
+    return true;
+}
+
+static_assert(EachLowestWithItsName<PlyFilterVars>() && EachLowestWithItsName<StrengthVars>(),
+              "a selectable variable shares its name with one of a lower number");
+
+// The candidate that GetVarId(name) gives, else -1. GetVarId gives the
+// lowest-numbered built-in variable whose name equals the name ignoring
+// case, and only when there is none an extension variable; no built-in
+// variable below a candidate has its name (checked above), so a name equal
+// to a candidate's gives that candidate, and any other name none.
+template <const auto& candidates>
+int NamedCandidate(const char* name)
+{
+    for (int var : candidates)
+        if (SameNameIgnoringCase(name, BuiltinVars[var].name))
+            return var;
+    return -1;
+}
+
+// The variables named by the ply's VRP_StatVarName among the candidates
+// that pass the test, as (entry, variable) pairs in table order, at most
+// PROB_MAX_SET_VARS: those of GetVarId(name) that pass.
+template <const auto& candidates, typename Accepts>
 std::vector<std::pair<int, int>> NamedVars(Handle ply, Accepts accepts)
 {
     std::vector<std::pair<int, int>> kept;
@@ -187,7 +263,7 @@ std::vector<std::pair<int, int>> NamedVars(Handle ply, Accepts accepts)
         const char* name = GetItemStrTblVar(VRP_StatVarName, ply, j);
         if (name == nullptr || *name == '\0')
             continue;
-        int var = GetVarId(name);
+        int var = NamedCandidate<candidates>(name);
         if (var >= 0 && accepts(var))
             kept.emplace_back(j, var);
     }
@@ -349,7 +425,7 @@ int ProbAllocVarSet(RandomVarSet* set, int count)
 int ProbPlyVarSet(Handle ply, RandomVarSet* set, int filter)
 {
     std::vector<std::pair<int, int>> kept =
-        NamedVars(ply, [filter](int var) { return ProbVarFilterAccepts(var, filter) != 0; });
+        NamedVars<PlyFilterVars>(ply, [filter](int var) { return ProbVarFilterAccepts(var, filter) != 0; });
     if (!ProbAllocVarSet(set, static_cast<int>(kept.size())))
         return 0;
     set->item = ply;
@@ -387,7 +463,7 @@ int ProbPlyHasStrengthVars(Handle ply)
 {
     if (ply == nullptr)
         return 0;
-    return NamedVars(ply, [](int var) { return ProbIsStrengthVar(var) != 0; }).empty() ? 0 : 1;
+    return NamedVars<StrengthVars>(ply, [](int var) { return ProbIsStrengthVar(var) != 0; }).empty() ? 0 : 1;
 }
 
 int ProbStrengthVarSet(Handle ply, RandomVarSet* set)
@@ -397,7 +473,8 @@ int ProbStrengthVarSet(Handle ply, RandomVarSet* set)
     Handle strength = FindChildItemByIntVar(ply, VRS_Type, IT_STRESS, 1);
     if (strength == nullptr)
         return 0;
-    std::vector<std::pair<int, int>> kept = NamedVars(ply, [](int var) { return ProbIsStrengthVar(var) != 0; });
+    std::vector<std::pair<int, int>> kept =
+        NamedVars<StrengthVars>(ply, [](int var) { return ProbIsStrengthVar(var) != 0; });
     if (!ProbAllocVarSet(set, static_cast<int>(kept.size())))
         return 0;
     set->item = strength;

@@ -941,6 +941,68 @@ TEST_F(ProbRunTest, EachResultVariableGetsTheStatisticsOfItsOwnSamples)
     ProbFreeContext(context);
 }
 
+TEST_F(ProbRunTest, VariablesThatMoveTogetherGetTheStatisticsOfTheirOwnSamples)
+{
+    // The first variable's samples (rounded, so that some repeat) and
+    // others that rise or fall with them, some with equal values or with
+    // values in another order where the first's repeat, and some that only
+    // nearly follow them: a zero, two samples swapped, one sample far off.
+    constexpr int n = 200;
+    std::mt19937_64 random(11);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::vector<double> base(n);
+    for (double& v : base)
+        v = std::round((3.0 + 0.1 * normal(random)) * 1000.0) / 1000.0;
+    auto column = [&](auto f) {
+        std::vector<double> values(n);
+        for (int i = 0; i < n; ++i)
+            values[static_cast<size_t>(i)] = f(i, base[static_cast<size_t>(i)]);
+        return values;
+    };
+    std::vector<std::vector<double>> columns = {
+        base,
+        column([](int, double x) { return std::exp(x); }),
+        column([](int, double x) { return 10.0 - 2.0 * x; }),
+        column([](int, double x) { return std::round(x * 20.0) / 20.0; }),
+        column([&](int, double x) { return x + 1e-6 * normal(random); }),
+        column([&](int, double x) { return -x - 1e-6 * normal(random); }),
+        column([](int i, double x) { return i == 17 ? 0.0 : std::exp(x); }),
+        column([](int, double x) { return 2.0 * x; }),
+        column([](int i, double x) { return i == 90 ? 100.0 : x; }),
+    };
+    ASSERT_NE(base[3], base[150]);
+    std::swap(columns[7][3], columns[7][150]);
+    const int count = static_cast<int>(columns.size());
+    analysis = CreateStoreItem(IT_PROPABSA);
+    ProbAnalysisContext* context = ProbNewContext();
+    context->runObjects[PO_ANALYSIS] = analysis;
+    context->settings[PS_SAMPLES] = n;
+    context->settings[PS_LAM_RESULTS] = count;
+    context->reals[PR_CONFIDENCE] = 90.0;
+    *ProbResultList(context, PT_LAM_RESULTS) = {VRL_E_x,  VRL_E_y,   VRL_G_xy,  VRL_nu_xy, VRL_nu_yx,
+                                                VRL_E_f_x, VRL_E_f_y, VRL_G_f_xy, VRL_h_t};
+    for (int i = 0; i < n; ++i)
+        for (const std::vector<double>& values : columns)
+            context->sampleValues[0].push_back(values[static_cast<size_t>(i)]);
+    ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, count), count);
+    for (int j = 0; j < count; ++j) {
+        SCOPED_TRACE(j);
+        double row[PROB_STATS_ROW_SIZE] = {};
+        int distribution = -1;
+        ProbEstimateRow(row, columns[static_cast<size_t>(j)].data(), &distribution, n, 90.0);
+        EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, j), distribution);
+        const std::pair<int, int> stored[] = {{VRPB_ResAvg, PSR_MEAN},  {VRPB_ResStdDev, PSR_STD_DEV},
+                                              {VRPB_ADTest, PSR_FIT},   {VRPB_Median, PSR_MEDIAN},
+                                              {VRPB_ResMin, PSR_MIN},   {VRPB_ResMax, PSR_MAX},
+                                              {VRPB_ConfValp, PSR_CONF_P}, {VRPB_ConfValn, PSR_CONF_N}};
+        for (const auto& [table, slot] : stored)
+            EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleTblVar(table, analysis, j)),
+                      std::bit_cast<uint64_t>(row[slot]))
+                << table;
+    }
+    ProbFreeContext(context);
+}
+
 TEST(ProbStatisticsTest, SampleQuantilesWithoutADistribution)
 {
     struct Case {
@@ -1162,6 +1224,52 @@ TEST(ProbStatisticsTest, TheFitOfARowIsTheBestOfTheThreeWholeStatistics)
     }
     // The table reaches each choice.
     EXPECT_EQ(picked, (std::set<int>{PD_NONE, PD_NORMAL, PD_LOGNORMAL, PD_WEIBULL}));
+}
+
+TEST(ProbStatisticsTest, TheFitOfEveryShapeAndSizeIsThatOfTheWholeStatistics)
+{
+    // Samples where the candidates run close (a normal of small spread fits
+    // the log-normal almost as well), where any of them leads by far, where
+    // the log-normal spread is tiny, and where none fits: whichever
+    // candidate is computed first and however early the others stop, the
+    // fit and distribution are those of the three whole statistics.
+    std::mt19937_64 random(41);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    auto weibull = [&](double k) { return std::pow(-std::log(1.0 - uniform(random)), 1.0 / k); };
+    const std::vector<std::pair<const char*, std::function<double()>>> shapes = {
+        {"normal, 5 %", [&] { return 1.0 + 0.05 * normal(random); }},
+        {"log-normal, 5 %", [&] { return std::exp(0.05 * normal(random)); }},
+        {"log-normal, 40 %", [&] { return std::exp(0.4 * normal(random)); }},
+        {"log-normal, 1e-6", [&] { return 7.0 * std::exp(1e-6 * normal(random)); }},
+        {"Weibull k = 5", [&] { return 3.0 * weibull(5.0); }},
+        {"Weibull k = 25", [&] { return weibull(25.0); }},
+        {"two modes", [&] { return (uniform(random) < 0.5 ? 1.0 : 1.3) + 0.02 * normal(random); }},
+        {"uniform", [&] { return 2.0 + uniform(random); }},
+        {"negative normal", [&] { return -1.0 + 0.3 * normal(random); }},
+    };
+    for (const auto& [what, draw] : shapes)
+        for (int n : {16, 100, 1000})
+            for (int repeat = 0; repeat < 4; ++repeat) {
+                SCOPED_TRACE(testing::Message() << what << ", n = " << n << ", sample " << repeat);
+                std::vector<double> values(static_cast<size_t>(n));
+                for (double& v : values)
+                    v = draw();
+                double row[PROB_STATS_ROW_SIZE] = {};
+                int distribution = -1;
+                ProbEstimateRow(row, values.data(), &distribution, n, 90.0);
+                const double* sorted = values.data();
+                double A[3] = {AndersonDarlingNormal(n, sorted, row[PSR_MEAN], row[PSR_STD_DEV], 0), DBL_MAX,
+                               DBL_MAX};
+                if (sorted[0] > 0.0) {
+                    A[1] = AndersonDarlingNormal(n, sorted, row[PSR_LOG_MU], row[PSR_LOG_SIGMA], 1);
+                    A[2] = AndersonDarlingWeibull(n, sorted, row[PSR_WEIBULL_K], row[PSR_WEIBULL_LAMBDA]);
+                }
+                int expected = -1;
+                const double fit = ProbSelectBestFit(&expected, A);
+                ASSERT_EQ(distribution, expected);
+                ASSERT_EQ(std::bit_cast<uint64_t>(row[PSR_FIT]), std::bit_cast<uint64_t>(fit)) << fit;
+            }
 }
 
 TEST(ProbStatisticsTest, TheBestFitIsTheSmallestRatioToItsCriticalValue)

@@ -627,6 +627,42 @@ TEST_F(StrengthVarsTest, DrawnStrengthsDriveTheirGroupInTheClass)
     }
 }
 
+TEST_F(StrengthVarsTest, SetsTakeTheEntriesWhoseVariableByNameTheyAccept)
+{
+    // Names in other cases, of variables that no set takes or that the
+    // other kind of set takes, unknown, with a blank or too long: a ply set
+    // and a strength set take, in table order, the entries whose variable
+    // as GetVarId gives it they accept.
+    const std::string tooLong = "VRP_E_1" + std::string(60, '_');
+    const std::vector<std::string> names = {"vrp_e_2", "VRP_G_12", "Vrs_S1T", "VRP_t",      "VRL_E_x",
+                                            "VRP_E_3", "vrs_s3t",  "VRP_BETA_1", "VRP_E_1 ", "VRS_s6",
+                                            tooLong,   "VRP_nu_23", "VRP_alpha_1", "VRS_S2C", "E_1"};
+    std::vector<StatEntry> entries;
+    for (const std::string& name : names)
+        entries.push_back({name.c_str(), PD_NORMAL, 1.0});
+    Handle ply = StatPly("P", 4, Orthotropic, entries);
+    AddStrength(ply, 1);
+    const int filters[] = {PF_ELASTIC, PF_THERMAL | PF_MOISTURE, PF_ELASTIC | PF_THERMAL | PF_MOISTURE | PF_STRENGTHS};
+    for (int filter : filters) {
+        SCOPED_TRACE(filter);
+        std::vector<int> expected;
+        for (const std::string& name : names)
+            if (int var = GetVarId(name.c_str()); var >= 0 && ProbVarFilterAccepts(var, filter))
+                expected.push_back(var);
+        RandomVarSet set;
+        ASSERT_EQ(ProbPlyVarSet(ply, &set, filter), 1);
+        EXPECT_EQ(VarsOf(set), expected);
+    }
+    std::vector<int> strengths;
+    for (const std::string& name : names)
+        if (int var = GetVarId(name.c_str()); var >= 0 && ProbIsStrengthVar(var))
+            strengths.push_back(var);
+    RandomVarSet set;
+    ASSERT_EQ(ProbStrengthVarSet(ply, &set), static_cast<int>(strengths.size()));
+    EXPECT_EQ(VarsOf(set), strengths);
+    EXPECT_EQ(ProbPlyHasStrengthVars(ply), 1);
+}
+
 TEST_F(StrengthVarsTest, APlyWithoutFirstFailureStrengthsGivesNoSet)
 {
     Handle ply = StatPly("P", 4, Orthotropic, {{"VRS_s1t", PD_NORMAL, 75e6}});
