@@ -466,6 +466,9 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
             return 0;
         }
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
+        // A pending result of an earlier run is written again by this one.
+        if (children.failureResult != nullptr && children.failureResult->parent == nullptr)
+            WritePendingLayerModes(children.failureResult);
         Handle constantPart = children.constant;
         Handle variablePart = children.variable;
         if (readsStations) {

@@ -310,3 +310,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry);
 // the shear stations (criteria 9 and 10) or the points (every criterion but
 // wrinkling), each value going to the layer's RF records.
 void DlfEvalLayer(int k);
+
+// A layer failure result left pending that takes the critical-layer step's
+// mode texts when it is created gets them now (nothing for another result):
+// for a run that writes the result again before it is created.
+void WritePendingLayerModes(Handle result);

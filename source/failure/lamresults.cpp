@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <string>
@@ -1019,6 +1020,205 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
         ranks[i] = IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
 }
 
+// ---- mode texts of pending layer failure results ----
+//
+// A layer failure result left pending (linked nowhere until its layer
+// result's children are created) takes the mode texts of the critical-layer
+// step when it is created: the step keeps a copy of the run's mode cells,
+// and each such result the place of its cells there. Written then, at their
+// places, they are the texts the step would have written.
+
+using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
+
+// A copy of a run's mode cells: kinds rows of count cells, kept while
+// results take their texts from it.
+struct KeptModeRows {
+    std::vector<char> cells;
+    int kinds = 0;
+    int count = 0;
+    int users = 0;
+
+    const char* Cell(int kind, int layer) const
+    {
+        return cells.data() + (static_cast<size_t>(kind) * count + layer) * FAILURE_MODE_TEXT_SIZE;
+    }
+};
+
+class PendingModeTexts {
+public:
+    // A copy of the rows (kinds rows of n cells), without users yet.
+    KeptModeRows* Keep(ModeCell* const* rows, int kinds, int n)
+    {
+        KeptModeRows* kept = nullptr;
+        if (spare_.empty()) {
+            kept = all_.emplace_back(std::make_unique<KeptModeRows>()).get();
+        } else {
+            kept = spare_.back();
+            spare_.pop_back();
+        }
+        const size_t row = sizeof(ModeCell) * static_cast<size_t>(n);
+        kept->cells.resize(row * kinds);
+        for (int k = 0; k < kinds; ++k)
+            std::memcpy(kept->cells.data() + row * k, rows[k], row);
+        kept->kinds = kinds;
+        kept->count = n;
+        kept->users = 0;
+        return kept;
+    }
+
+    // Gives the rows back when no result takes its texts from them.
+    void GiveBackUnused(KeptModeRows* rows)
+    {
+        if (rows->users == 0)
+            spare_.push_back(rows);
+    }
+
+    // The result takes the texts of the layer's cells of the rows (those of
+    // an earlier note forgotten).
+    void Note(Handle item, KeptModeRows* rows, int layer)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            Grow();
+        size_t at = Home(item);
+        while (slots_[at].item != nullptr && slots_[at].item != item)
+            at = (at + 1) & mask_;
+        ++rows->users;
+        if (slots_[at].item == item)
+            Release(slots_[at].rows);
+        else
+            ++used_;
+        slots_[at] = {item, rows, layer};
+    }
+
+    // Writes the texts noted for the result at their places and forgets
+    // them; nothing without a note.
+    void Write(Handle item, const LayerCriticalityVars& vars)
+    {
+        const size_t at = Find(item);
+        if (at == NotFound)
+            return;
+        const Slot slot = slots_[at];
+        Erase(at);
+        // The places are those of the layout the result is created in.
+        const bool atPlaces = item->type == vars.owner;
+        for (int k = 0; k < slot.rows->kinds; ++k) {
+            if (atPlaces)
+                SetItemStringAtPlace(item, vars.textPlaces[k], slot.rows->Cell(k, slot.layer));
+            else
+                vars.modes[k].Set(item, slot.rows->Cell(k, slot.layer));
+        }
+        Release(slot.rows);
+    }
+
+    // Forgets the texts noted for the result.
+    void Forget(Handle item)
+    {
+        if (const size_t at = Find(item); at != NotFound) {
+            KeptModeRows* rows = slots_[at].rows;
+            Erase(at);
+            Release(rows);
+        }
+    }
+
+private:
+    struct Slot {
+        Handle item = nullptr;
+        KeptModeRows* rows = nullptr;
+        int layer = 0;
+    };
+    static constexpr size_t NotFound = ~size_t{0};
+
+    size_t Home(Handle item) const
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(item) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+
+    size_t Find(Handle item) const
+    {
+        if (used_ == 0)
+            return NotFound;
+        for (size_t at = Home(item);; at = (at + 1) & mask_) {
+            if (slots_[at].item == item)
+                return at;
+            if (slots_[at].item == nullptr)
+                return NotFound;
+        }
+    }
+
+    // Empties the slot, moving back each later slot of its run that may sit
+    // there (linear probing without markers).
+    void Erase(size_t at)
+    {
+        for (size_t next = (at + 1) & mask_; slots_[next].item != nullptr; next = (next + 1) & mask_) {
+            // A slot may move to at when at lies between its home and it.
+            const size_t home = Home(slots_[next].item);
+            if (((next - home) & mask_) >= ((next - at) & mask_)) {
+                slots_[at] = slots_[next];
+                at = next;
+            }
+        }
+        slots_[at] = {};
+        --used_;
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old = std::move(slots_);
+        const size_t size = old.empty() ? 64 : 2 * old.size();
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        shift_ = 64 - std::countr_zero(size);
+        for (const Slot& slot : old) {
+            if (slot.item == nullptr)
+                continue;
+            size_t at = Home(slot.item);
+            while (slots_[at].item != nullptr)
+                at = (at + 1) & mask_;
+            slots_[at] = slot;
+        }
+    }
+
+    void Release(KeptModeRows* rows)
+    {
+        if (--rows->users == 0)
+            spare_.push_back(rows);
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    size_t mask_ = 0;
+    int shift_ = 64;
+    std::vector<std::unique_ptr<KeptModeRows>> all_;
+    std::vector<KeptModeRows*> spare_;
+};
+
+// Allocated once and never destroyed: pending results may be given up at
+// exit.
+PendingModeTexts& pendingModeTexts = *new PendingModeTexts;
+
+// The writer of pending layer failure results (SetPendingFailureWriter).
+void WritePendingFailure(Handle failure, bool created)
+{
+    if (created)
+        pendingModeTexts.Write(failure, ForStoreLayout<LayerCriticalityVars>());
+    else
+        pendingModeTexts.Forget(failure);
+}
+
+// Whether the step's texts for the state's pending results may wait for
+// their creation (the first-ply state's only): the writer is set once for
+// all.
+bool PendingModesMayWait(const FailureEvalState* state)
+{
+    if (state != &FirstPlyFailureState)
+        return false;
+    static const bool set = [] {
+        SetPendingFailureWriter(WritePendingFailure);
+        return true;
+    }();
+    return set;
+}
+
 } // namespace
 
 int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
@@ -1078,7 +1278,6 @@ void StoreLayerCriticality(FailureEvalState* state)
     const VarAtPlace<int>* vars = criticality.kinds.data();
     const TextAtPlace* modes = criticality.modes.data();
     const int* ranks[MAX_RESULT_KINDS];
-    using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
     ModeCell* modeRows[MAX_RESULT_KINDS] = {};
     for (int k = 0; k < kinds; ++k) {
         ranks[k] = state->criticality[k];
@@ -1093,10 +1292,21 @@ void StoreLayerCriticality(FailureEvalState* state)
     const Handle* results = list != nullptr && list->kind == SK_HND_TBL && list->data != nullptr && list->count >= n
                                 ? static_cast<const Handle*>(list->data)
                                 : nullptr;
+    // The texts of results left pending are written when they are created.
+    const bool modesMayWait = withTexts && criticality.owner >= 0 && PendingModesMayWait(state);
+    KeptModeRows* kept = nullptr;
     for (int i = 0; i < n; ++i) {
         Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
         if (result == nullptr)
             continue;
+        if (modesMayWait && result->parent == nullptr && result->type == criticality.owner) {
+            if (kept == nullptr)
+                kept = pendingModeTexts.Keep(modeRows, kinds, n);
+            for (int k = 0; k < kinds; ++k)
+                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
+            pendingModeTexts.Note(result, kept, i);
+            continue;
+        }
         if (result->type == criticality.owner && withTexts) {
             // Every value at its place: no write reads or changes another.
             for (int k = 0; k < kinds; ++k)
@@ -1109,6 +1319,14 @@ void StoreLayerCriticality(FailureEvalState* state)
                 modes[k].Set(result, modeRows[k][i]);
         }
     }
+    if (kept != nullptr)
+        pendingModeTexts.GiveBackUnused(kept);
+}
+
+void WritePendingLayerModes(Handle result)
+{
+    if (result != nullptr && result->parent == nullptr)
+        WritePendingFailure(result, true);
 }
 
 void CriticalLayersStep(FailureEvalState* state)

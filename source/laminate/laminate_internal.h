@@ -298,6 +298,11 @@ LayerRecordList PendingLayerRecords(Handle layerResult);
 // such a block or when it holds a failure result already.
 Handle PendLayerFailureResult(Handle layerResult, Handle loading);
 
+// Sets the writer of the pending layer failure results: called with created
+// true for one about to be appended in its place (it may write the result's
+// values first), with false for one given up instead.
+void SetPendingFailureWriter(void (*writer)(Handle failure, bool created));
+
 // Raised while a run may make pending layer failure results current: one
 // given up then is freed rather than kept.
 void SetPendingFailuresMayBeCurrent(bool on);

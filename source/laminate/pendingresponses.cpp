@@ -250,10 +250,15 @@ SpareFailures& spareFailures = *new SpareFailures;
 // given up then is freed, which clears it from the current items.
 bool failuresMayBeCurrent = false;
 
+// The writer of pending failure results (SetPendingFailureWriter), or null.
+void (*pendingFailureWriter)(Handle failure, bool created) = nullptr;
+
 // Gives up a pending failure result: kept, its texts and tables released
 // and its values those of a new item again, or freed.
 void GiveUpFailure(Handle item)
 {
+    if (pendingFailureWriter != nullptr)
+        pendingFailureWriter(item, false);
     const FailureOwnedPlaces& owned = ForStoreLayout<FailureOwnedPlaces>();
     if (failuresMayBeCurrent || (item->flags & ITEM_CURRENT_ELSEWHERE) != 0 || !owned.keepable) {
         FreeItem(item);
@@ -479,6 +484,8 @@ void CreateLayerItems(Handle layerResult)
         if (item != nullptr && AppendChildItem(layerResult, item) != 0)
             FreeItem(item);
     // The failure result follows the entries' items.
+    if (node.mapped().failure != nullptr && pendingFailureWriter != nullptr)
+        pendingFailureWriter(node.mapped().failure, true);
     if (Handle failure = std::exchange(node.mapped().failure, nullptr);
         failure != nullptr && AppendChildItem(layerResult, failure) != 0)
         FreeItem(failure);
@@ -871,6 +878,11 @@ Handle PendLayerFailureResult(Handle layerResult, Handle loading)
 void SetPendingFailuresMayBeCurrent(bool on)
 {
     failuresMayBeCurrent = on;
+}
+
+void SetPendingFailureWriter(void (*writer)(Handle failure, bool created))
+{
+    pendingFailureWriter = writer;
 }
 
 // ---- deferred items of the thermal and moisture terms ----

@@ -370,7 +370,8 @@ enum class FirstRead {
     FoundAndDeleted,
     DeletedByType,
     LoadEditsAndRuns,
-    RunStoppedAtTheLastLayer
+    RunStoppedAtTheLastLayer,
+    RunAgain
 };
 
 const std::pair<FirstRead, const char*> FirstReads[] = {
@@ -381,6 +382,7 @@ const std::pair<FirstRead, const char*> FirstReads[] = {
     {FirstRead::DeletedByType, "deleted with the children of its type"},
     {FirstRead::LoadEditsAndRuns, "two load edits, each with a failure run"},
     {FirstRead::RunStoppedAtTheLastLayer, "a load edit and a run that stops at the last layer, without its result"},
+    {FirstRead::RunAgain, "a second failure run that finds them pending"},
 };
 
 class PendingFailureResultsTest : public PendingResponsesTest {
@@ -400,7 +402,9 @@ protected:
         SetLayerResponsesPending(recordsOn);
         BuildCase(Cases[0]);
         Run(read == FirstRead::LoadEditsAndRuns ? After::LoadEditAndRun : After::Nothing);
-        if (read == FirstRead::LoadEditsAndRuns) {
+        if (read == FirstRead::RunAgain) {
+            FailureRun();
+        } else if (read == FirstRead::LoadEditsAndRuns) {
             EditLoad(0.8e5);
             FailureRun();
         } else if (read == FirstRead::RunStoppedAtTheLastLayer) {
@@ -429,7 +433,8 @@ protected:
             EXPECT_EQ(CountChildItemsOfType(layerResult, IT_LAYRESRF), 0);
             break;
         case FirstRead::LoadEditsAndRuns:
-        case FirstRead::RunStoppedAtTheLastLayer: break;
+        case FirstRead::RunStoppedAtTheLastLayer:
+        case FirstRead::RunAgain: break;
         }
         return Read(folder);
     }
