@@ -182,78 +182,16 @@ bool TakeKeptSampleValues(ProbAnalysisContext* context, int fileIndex, double* m
     return true;
 }
 
-}  // namespace
-
-void ProbSortSample(double* values, int n)
-{
-    // Without zeros (-0 and +0 compare equal) and NaN, two values compare
-    // equal only when their bits are the same, so ascending order is one
-    // sequence of bits whatever sort makes it. Then the values go into as
-    // many buckets as there are values by their offset from the smallest, a
-    // mapping that never puts a larger value into a lower bucket, and each
-    // bucket is sorted by insertion. Zeros, NaN, infinities, small samples
-    // and crowded buckets take std::sort.
-    constexpr int SmallSample = 32;
-    constexpr int CrowdedBucket = 64;
-    if (n < SmallSample) {
-        std::sort(values, values + n);
-        return;
-    }
-    double lo = values[0], hi = values[0];
-    for (int i = 0; i < n; ++i) {
-        double v = values[i];
-        if (v == 0.0 || !std::isfinite(v)) {
-            std::sort(values, values + n);
-            return;
-        }
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    if (lo == hi)
-        return;
-    const double range = hi - lo;
-    const double scale = static_cast<double>(n) / range;
-    if (!std::isfinite(range) || !std::isfinite(scale)) {
-        std::sort(values, values + n);
-        return;
-    }
-    thread_local std::vector<int> bucketOf, start;
-    thread_local std::vector<double> byBucket;
-    bucketOf.resize(static_cast<size_t>(n));
-    start.assign(static_cast<size_t>(n) + 1, 0);
-    byBucket.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        int b = std::min(static_cast<int>((values[i] - lo) * scale), n - 1);
-        bucketOf[static_cast<size_t>(i)] = b;
-        ++start[static_cast<size_t>(b) + 1];
-    }
-    for (int b = 1; b <= n; ++b) {
-        if (start[static_cast<size_t>(b)] > CrowdedBucket) {
-            std::sort(values, values + n);
-            return;
-        }
-        start[static_cast<size_t>(b)] += start[static_cast<size_t>(b) - 1];
-    }
-    for (int i = 0; i < n; ++i)
-        byBucket[static_cast<size_t>(start[static_cast<size_t>(bucketOf[static_cast<size_t>(i)])]++)] = values[i];
-    // The buckets stand in order; a value moves only inside its own.
-    values[0] = byBucket[0];
-    for (int k = 1; k < n; ++k) {
-        double v = byBucket[static_cast<size_t>(k)];
-        int j = k;
-        for (; j > 0 && v < values[j - 1]; --j)
-            values[j] = values[j - 1];
-        values[j] = v;
-    }
-}
-
-namespace {
-
-// ProbSortSample for a sample of at least 32 finite values without zeros
-// that takes its buckets, with order[p] the index of the value that goes to
-// place p (equal values in the order they come); false, with the values as
-// they were, for any other sample.
-bool SortKeepingOrder(double* values, int n, std::vector<int>& order)
+// Sorts a sample of at least 32 finite values without zeros by buckets.
+// Without zeros (-0 and +0 compare equal) and NaN, two values compare equal
+// only when their bits are the same, so ascending order is one sequence of
+// bits whatever sort makes it. The values go into as many buckets as there
+// are values by their offset from the smallest, a mapping that never puts a
+// larger value into a lower bucket, and each bucket is sorted by insertion.
+// With places, places[p] is the index of the value that goes to place p
+// (equal values in the order they come). False, with the values as they
+// were, for small samples, zeros, NaN, infinities and crowded buckets.
+bool BucketSortSample(double* values, int n, std::vector<int>* places)
 {
     constexpr int SmallSample = 32;
     constexpr int CrowdedBucket = 64;
@@ -267,10 +205,12 @@ bool SortKeepingOrder(double* values, int n, std::vector<int>& order)
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
-    order.resize(static_cast<size_t>(n));
+    if (places != nullptr)
+        places->resize(static_cast<size_t>(n));
     if (lo == hi) {
-        for (int i = 0; i < n; ++i)
-            order[static_cast<size_t>(i)] = i;
+        if (places != nullptr)
+            for (int i = 0; i < n; ++i)
+                (*places)[static_cast<size_t>(i)] = i;
         return true;
     }
     const double range = hi - lo;
@@ -295,21 +235,44 @@ bool SortKeepingOrder(double* values, int n, std::vector<int>& order)
     for (int i = 0; i < n; ++i)
         byBucket[static_cast<size_t>(start[static_cast<size_t>(bucketOf[static_cast<size_t>(i)])]++)] = {values[i], i};
     // The buckets stand in order; a value moves only inside its own.
-    int* places = order.data();
+    if (places == nullptr) {
+        values[0] = byBucket[0].first;
+        for (int k = 1; k < n; ++k) {
+            double v = byBucket[static_cast<size_t>(k)].first;
+            int j = k;
+            for (; j > 0 && v < values[j - 1]; --j)
+                values[j] = values[j - 1];
+            values[j] = v;
+        }
+        return true;
+    }
+    int* place = places->data();
     values[0] = byBucket[0].first;
-    places[0] = byBucket[0].second;
+    place[0] = byBucket[0].second;
     for (int k = 1; k < n; ++k) {
         const auto [v, index] = byBucket[static_cast<size_t>(k)];
         int j = k;
         for (; j > 0 && v < values[j - 1]; --j) {
             values[j] = values[j - 1];
-            places[j] = places[j - 1];
+            place[j] = place[j - 1];
         }
         values[j] = v;
-        places[j] = index;
+        place[j] = index;
     }
     return true;
 }
+
+}  // namespace
+
+void ProbSortSample(double* values, int n)
+{
+    // Zeros, NaN, infinities, small samples and crowded buckets take
+    // std::sort.
+    if (!BucketSortSample(values, n, nullptr))
+        std::sort(values, values + n);
+}
+
+namespace {
 
 // The order that sorted the samples of one variable, for the samples of
 // other variables that rise or fall with them (as every laminate property
@@ -319,11 +282,11 @@ bool SortKeepingOrder(double* values, int n, std::vector<int>& order)
 class SampleOrder {
 public:
     // Sorts the values as ProbSortSample does and keeps the order that does
-    // it, where SortKeepingOrder can.
+    // it, where BucketSortSample can.
     void SortAndKeep(double* values, int n)
     {
         runs_.clear();
-        if (!SortKeepingOrder(values, n, order_)) {
+        if (!BucketSortSample(values, n, &order_)) {
             order_.clear();
             ProbSortSample(values, n);
             return;
