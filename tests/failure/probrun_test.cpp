@@ -54,6 +54,43 @@ protected:
         SetCurrentItem(loading);
     }
 
+    // Runs the statistics of the laminate result variables list, whose
+    // samples are the columns, into a new analysis item and expects each
+    // stored row to be the row of its own column's samples, bit for bit.
+    void ExpectStatisticsOfOwnSamples(const std::vector<std::vector<double>>& columns, std::vector<int> list)
+    {
+        const int n = static_cast<int>(columns.front().size());
+        const int count = static_cast<int>(columns.size());
+        analysis = CreateStoreItem(IT_PROPABSA);
+        ProbAnalysisContext* context = ProbNewContext();
+        context->runObjects[PO_ANALYSIS] = analysis;
+        context->settings[PS_SAMPLES] = n;
+        context->settings[PS_LAM_RESULTS] = count;
+        context->reals[PR_CONFIDENCE] = 90.0;
+        *ProbResultList(context, PT_LAM_RESULTS) = std::move(list);
+        for (int i = 0; i < n; ++i)
+            for (const std::vector<double>& values : columns)
+                context->sampleValues[0].push_back(values[static_cast<size_t>(i)]);
+        ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, count), count);
+        ProbFreeContext(context);
+        for (int j = 0; j < count; ++j) {
+            SCOPED_TRACE(j);
+            std::vector<double> values = columns[static_cast<size_t>(j)];
+            double row[PROB_STATS_ROW_SIZE] = {};
+            int distribution = -1;
+            ProbEstimateRow(row, values.data(), &distribution, n, 90.0);
+            EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, j), distribution);
+            const std::pair<int, int> stored[] = {{VRPB_ResAvg, PSR_MEAN},     {VRPB_ResStdDev, PSR_STD_DEV},
+                                                  {VRPB_ADTest, PSR_FIT},      {VRPB_Median, PSR_MEDIAN},
+                                                  {VRPB_ResMin, PSR_MIN},      {VRPB_ResMax, PSR_MAX},
+                                                  {VRPB_ConfValp, PSR_CONF_P}, {VRPB_ConfValn, PSR_CONF_N}};
+            for (const auto& [table, slot] : stored)
+                EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleTblVar(table, analysis, j)),
+                          std::bit_cast<uint64_t>(row[slot]))
+                    << table;
+        }
+    }
+
     void TearDown() override
     {
         ProbFixedSeed = 0;
@@ -912,33 +949,8 @@ TEST_F(ProbRunTest, EachResultVariableGetsTheStatisticsOfItsOwnSamples)
     columns[3][n - 1] = 100.0;
     columns[4] = columns[2];
     columns[5] = columns[3];
-    analysis = CreateStoreItem(IT_PROPABSA);
-    ProbAnalysisContext* context = ProbNewContext();
-    context->runObjects[PO_ANALYSIS] = analysis;
-    context->settings[PS_SAMPLES] = n;
-    context->settings[PS_LAM_RESULTS] = count;
-    context->reals[PR_CONFIDENCE] = 90.0;
-    *ProbResultList(context, PT_LAM_RESULTS) = {VRL_E_x, VRL_E_y, VRL_G_xy, VRL_nu_xy, VRL_nu_yx, VRL_E_f_x};
-    for (int i = 0; i < n; ++i)
-        for (const std::vector<double>& column : columns)
-            context->sampleValues[0].push_back(column[i]);
-    ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, count), count);
-    for (int j = 0; j < count; ++j) {
-        SCOPED_TRACE(j);
-        double row[PROB_STATS_ROW_SIZE] = {};
-        int distribution = -1;
-        ProbEstimateRow(row, columns[j].data(), &distribution, n, 90.0);
-        EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, j), distribution);
-        const std::pair<int, int> stored[] = {{VRPB_ResAvg, PSR_MEAN}, {VRPB_ResStdDev, PSR_STD_DEV},
-                                              {VRPB_ADTest, PSR_FIT},  {VRPB_Median, PSR_MEDIAN},
-                                              {VRPB_ResMax, PSR_MAX}};
-        for (const auto& [table, slot] : stored)
-            EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleTblVar(table, analysis, j)),
-                      std::bit_cast<uint64_t>(row[slot]))
-                << table;
-    }
+    ExpectStatisticsOfOwnSamples(columns, {VRL_E_x, VRL_E_y, VRL_G_xy, VRL_nu_xy, VRL_nu_yx, VRL_E_f_x});
     EXPECT_NE(GetItemDoubleTblVar(VRPB_ResMax, analysis, 3), GetItemDoubleTblVar(VRPB_ResMax, analysis, 2));
-    ProbFreeContext(context);
 }
 
 TEST_F(ProbRunTest, VariablesThatMoveTogetherGetTheStatisticsOfTheirOwnSamples)
@@ -972,35 +984,8 @@ TEST_F(ProbRunTest, VariablesThatMoveTogetherGetTheStatisticsOfTheirOwnSamples)
     };
     ASSERT_NE(base[3], base[150]);
     std::swap(columns[7][3], columns[7][150]);
-    const int count = static_cast<int>(columns.size());
-    analysis = CreateStoreItem(IT_PROPABSA);
-    ProbAnalysisContext* context = ProbNewContext();
-    context->runObjects[PO_ANALYSIS] = analysis;
-    context->settings[PS_SAMPLES] = n;
-    context->settings[PS_LAM_RESULTS] = count;
-    context->reals[PR_CONFIDENCE] = 90.0;
-    *ProbResultList(context, PT_LAM_RESULTS) = {VRL_E_x,  VRL_E_y,   VRL_G_xy,  VRL_nu_xy, VRL_nu_yx,
-                                                VRL_E_f_x, VRL_E_f_y, VRL_G_f_xy, VRL_h_t};
-    for (int i = 0; i < n; ++i)
-        for (const std::vector<double>& values : columns)
-            context->sampleValues[0].push_back(values[static_cast<size_t>(i)]);
-    ASSERT_EQ(ProbStatistics(PS_LAM_RESULTS, context, PT_LAM_RESULTS, 0, 0, count), count);
-    for (int j = 0; j < count; ++j) {
-        SCOPED_TRACE(j);
-        double row[PROB_STATS_ROW_SIZE] = {};
-        int distribution = -1;
-        ProbEstimateRow(row, columns[static_cast<size_t>(j)].data(), &distribution, n, 90.0);
-        EXPECT_EQ(GetItemIntTblVar(VRPB_ResDistrib, analysis, j), distribution);
-        const std::pair<int, int> stored[] = {{VRPB_ResAvg, PSR_MEAN},  {VRPB_ResStdDev, PSR_STD_DEV},
-                                              {VRPB_ADTest, PSR_FIT},   {VRPB_Median, PSR_MEDIAN},
-                                              {VRPB_ResMin, PSR_MIN},   {VRPB_ResMax, PSR_MAX},
-                                              {VRPB_ConfValp, PSR_CONF_P}, {VRPB_ConfValn, PSR_CONF_N}};
-        for (const auto& [table, slot] : stored)
-            EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleTblVar(table, analysis, j)),
-                      std::bit_cast<uint64_t>(row[slot]))
-                << table;
-    }
-    ProbFreeContext(context);
+    ExpectStatisticsOfOwnSamples(columns, {VRL_E_x, VRL_E_y, VRL_G_xy, VRL_nu_xy, VRL_nu_yx, VRL_E_f_x, VRL_E_f_y,
+                                           VRL_G_f_xy, VRL_h_t});
 }
 
 TEST(ProbStatisticsTest, SampleQuantilesWithoutADistribution)
