@@ -452,10 +452,47 @@ bool MirroredPairsCancel(const double terms[], int n)
 
 } // namespace
 
+namespace {
+
+// The sum of the n >= 1 terms in the given order, into sum, when the order
+// sorts them and they share one sign bit; false (sum unchanged) when it is
+// not seen so. As unsigned integers the bits of terms of one sign bit order
+// as their keys do (MagnitudeKey rotates the same sign bit down into each),
+// and bits that ascend from a first to a last term of one sign bit share
+// that bit. Terms of one sign bit have partial sums from +0 that never fall
+// in magnitude (rounding is monotonic), so none is cut, up to a NaN, which
+// the cut leaves as it is: the cancellation-safe sum is the plain one. They
+// cancel in mirrored pairs only when all are zeros, whose sum is +0 either
+// way.
+bool AddOneSignInOrder(const double terms[], int n, const int index[], double& sum)
+{
+    double term = terms[index[0]];
+    const uint64_t first = std::bit_cast<uint64_t>(term);
+    uint64_t previous = first;
+    double total = 0.0 + term;
+    for (int i = 1; i < n; ++i) {
+        term = terms[index[i]];
+        const uint64_t bits = std::bit_cast<uint64_t>(term);
+        if (bits < previous)
+            return false;
+        previous = bits;
+        total += term;
+    }
+    if (((first ^ previous) >> 63) != 0)
+        return false;
+    sum = total;
+    return true;
+}
+
+} // namespace
+
 double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 {
     if (n < 1)
         return 0.0;
+    double oneSignSum;
+    if (static_cast<int>(order.size()) == n && AddOneSignInOrder(terms, n, order.data(), oneSignSum))
+        return oneSignSum;
     if (MirroredPairsCancel(terms, n))
         return 0.0;
     // Mostly the previous order still sorts the terms: it is checked while

@@ -687,6 +687,66 @@ TEST(SortedSumInOrder, MirroredCancellingTermsEqualThePlainSortedSumBitForBit)
     }
 }
 
+// Series whose terms share one sign bit, and near misses that do not: in
+// each rotation of the terms, with a fresh order, with the order kept from
+// the same terms and with one kept from other terms that it no longer sorts,
+// the ordered sum is the plain stable sorted sum bit for bit.
+TEST(SortedSumInOrder, OneSignSeriesEqualThePlainSortedSumBitForBit)
+{
+    const double big = 0x1.fffffffffffffp+1022;
+    const double third = 1.0 / 3.0;
+    const std::vector<std::vector<double>> cases = {
+        {3.0, 1.0, 2.0, 2.0, 1.0, 3.0},                  // mirrored ties
+        {third, 1e16, third, 7.0, 0.1, 0.1, 1e-3},        // rounding sums
+        {0x1p-53, 1.0, 0x1p-53},                          // 1 + 2^-52 only sorted
+        {-0x1p-53, -1.0, -0x1p-53},                       // and negated
+        {0.0, 0.0, 0.0},                                  // +0 only
+        {-0.0, -0.0, -0.0, -0.0},                         // -0 only
+        {0.0, 2.5, 0.0, 1.5},                             // +0 among positives
+        {-0.0, -2.5, -0.0, -1.5},                         // -0 among negatives
+        {-third, -1e16, -7.0, -0.1, -0.1},                // negatives
+        {4.9e-324, 1e-310, 4.9e-324, DBL_MIN},            // subnormals
+        {big, big, 1.0, big},                             // sum overflowing
+        {INF, 1.0, 2.0},                                  // infinity
+        {-INF, -1.0, -INF},                               // infinities
+        {1.0, NaN, 2.0},                                  // NaN of sign bit 0
+        {-1.0, -NaN, -2.0},                               // NaN of sign bit 1
+        {-0.0, 1.0, 2.0},                                 // -0 with positives
+        {0.0, -1.0, -2.0},                                // +0 with negatives
+        {2.0, -2.0, 1.0, 3.0},                            // a tie of both signs
+        {1.0, -1.0 + 0x1p-52, 1e-20, 5.0},                // cancelling below the cut
+        {1.0, 2.0, -4.0, 8.0, -NaN},                      // mixed with a NaN
+        {INF, -INF, 1.0},                                 // infinities of both signs
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const std::vector<double>& base = cases[c];
+        const int n = int(base.size());
+        std::vector<double> other; // sorted by the reversed order
+        for (int k = n; k > 0; --k)
+            other.push_back(k);
+        for (int rotation = 0; rotation < n; ++rotation) {
+            std::vector<double> terms = base;
+            std::rotate(terms.begin(), terms.begin() + rotation, terms.end());
+            const double expected = PlainSortedSum(terms);
+            std::vector<int> fresh, kept, stale;
+            SortedSumInOrder(other.data(), n, stale);
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, fresh), expected)) << "case " << c;
+            SortedSumInOrder(terms.data(), n, kept);
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, kept), expected)) << "case " << c;
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, stale), expected)) << "case " << c;
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, stale), expected)) << "case " << c;
+        }
+    }
+    // A kept order in which the bits of terms of both signs ascend but their
+    // magnitudes do not: 2 - 2^-53 rounds to 2 twice, while the sorted sum
+    // adds -2^-52 exactly.
+    std::vector<int> order;
+    const double ascending[] = {1.0, 2.0, 3.0};
+    SortedSumInOrder(ascending, 3, order);
+    const double terms[] = {2.0, -0x1p-53, -0x1p-53};
+    EXPECT_TRUE(SameSum(SortedSumInOrder(terms, 3, order), 2.0 - 0x1p-52));
+}
+
 // ---------------------------------------------------------------------------
 // 2 x 2 inverse, quadratic fit and peak, value tests
 // ---------------------------------------------------------------------------
