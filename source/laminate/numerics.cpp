@@ -79,6 +79,109 @@ int InvertGaussJordan(const double* a, double* x)
     return finite ? 1 : 0;
 }
 
+// InvertGaussJordan<6> of a matrix whose off-diagonal 3 x 3 blocks are zeros
+// does on each diagonal block what InvertGaussJordan<3> does on it, as long
+// as every diagonal element is finite and non-zero and every elimination
+// factor and row scale is finite: the off-diagonal elements of W are then
+// zeros throughout, so no step combines rows of different blocks, and the
+// off-diagonal elements of X are zeros that the block's row steps carry, the
+// same in each column. A factor or scale that is not finite turns the zero of
+// its row into a NaN, which stays. The elimination of the block at (o, o) of
+// the 6 x 6 matrix a into inverse and the rows' zeros into zeros; false when
+// it is not vouched for. finite tells whether the inverse is finite.
+[[gnu::always_inline]] inline bool InvertZeroCoupledBlock(const double* a, int o, double inverse[9], double zeros[3],
+                                                          bool& finite)
+{
+    constexpr int N = 3;
+    double W[N][N];
+    double X[N][N + 1];
+    bool usable = true;
+#pragma GCC unroll 3
+    for (int i = 0; i < N; ++i) {
+        const double diagonal = a[(o + i) * 6 + o + i];
+        usable = usable & (diagonal != 0.0) & (std::fabs(diagonal) <= DBL_MAX);
+        const double offDiagonal = std::copysign(0.0, diagonal);
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j) {
+            W[i][j] = a[(o + i) * 6 + o + j] / diagonal;
+            X[i][j] = i == j ? 1.0 / diagonal : offDiagonal;
+        }
+        X[i][N] = offDiagonal;
+    }
+    if (!usable)
+        return false;
+    auto combine = [&](int k, int i, double f) {
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j)
+            W[k][j] = f * W[k][j] + W[i][j];
+#pragma GCC unroll 4
+        for (int j = 0; j <= N; ++j)
+            X[k][j] = f * X[k][j] + X[i][j];
+    };
+#pragma GCC unroll 3
+    for (int i = 0; i < N - 1; ++i)
+#pragma GCC unroll 3
+        for (int k = i + 1; k < N; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -W[i][i] / W[k][i]);
+#pragma GCC unroll 3
+    for (int i = N - 1; i >= 0; --i) {
+        const double q = 1.0 / W[i][i];
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j)
+            W[i][j] *= q;
+#pragma GCC unroll 4
+        for (int j = 0; j <= N; ++j)
+            X[i][j] *= q;
+#pragma GCC unroll 3
+        for (int k = 0; k < i; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -1.0 / W[k][i]);
+    }
+#pragma GCC unroll 3
+    for (int i = 0; i < N; ++i) {
+        usable = usable & (X[i][N] == 0.0);
+        zeros[i] = X[i][N];
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j) {
+            inverse[i * N + j] = X[i][j];
+            finite = finite & std::isfinite(X[i][j]);
+        }
+    }
+    return usable;
+}
+
+// InvertGaussJordan<6>(a, x) for a matrix whose off-diagonal blocks are zeros
+// of either sign, by its diagonal blocks; -1 (x untouched) when that is not
+// vouched for.
+int InvertZeroCoupled6(const double* a, double* x)
+{
+    uint64_t couplingBits = 0;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
+            couplingBits |= std::bit_cast<uint64_t>(a[i * 6 + j + 3]) | std::bit_cast<uint64_t>(a[(i + 3) * 6 + j]);
+    if ((couplingBits << 1) != 0)
+        return -1;
+    double blocks[2][9];
+    double zeros[2][3];
+    bool finite = true;
+    if (!InvertZeroCoupledBlock(a, 0, blocks[0], zeros[0], finite) ||
+        !InvertZeroCoupledBlock(a, 3, blocks[1], zeros[1], finite))
+        return -1;
+#pragma GCC unroll 2
+    for (int b = 0; b < 2; ++b)
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+            for (int j = 0; j < 3; ++j) {
+                x[(3 * b + i) * 6 + 3 * b + j] = blocks[b][i * 3 + j];
+                x[(3 * b + i) * 6 + 3 - 3 * b + j] = zeros[b][i];
+            }
+    return finite ? 1 : 0;
+}
+
 template <int N>
 void Multiply(double* c, const double* a, const double* b)
 {
@@ -337,6 +440,9 @@ int InvertMatrix3(const double a[9], double x[9])
 
 int InvertMatrix6(const double a[36], double x[36])
 {
+    const int zeroCoupled = InvertZeroCoupled6(a, x);
+    if (zeroCoupled >= 0)
+        return zeroCoupled;
     return InvertGaussJordan<6>(a, x);
 }
 
