@@ -153,8 +153,9 @@ int InvertGaussJordan(const double* a, double* x)
 
 // InvertGaussJordan<6>(a, x) for a matrix whose off-diagonal blocks are zeros
 // of either sign, by its diagonal blocks; -1 (x untouched) when that is not
-// vouched for.
-int InvertZeroCoupled6(const double* a, double* x)
+// vouched for. The upper block's inverse is InvertGaussJordan<3> of that
+// block, whose verdict goes to upperVerdict.
+int InvertZeroCoupled6(const double* a, double* x, int& upperVerdict)
 {
     uint64_t couplingBits = 0;
 #pragma GCC unroll 3
@@ -166,9 +167,9 @@ int InvertZeroCoupled6(const double* a, double* x)
         return -1;
     double blocks[2][9];
     double zeros[2][3];
-    bool finite = true;
-    if (!InvertZeroCoupledBlock(a, 0, blocks[0], zeros[0], finite) ||
-        !InvertZeroCoupledBlock(a, 3, blocks[1], zeros[1], finite))
+    bool finite[2] = {true, true};
+    if (!InvertZeroCoupledBlock(a, 0, blocks[0], zeros[0], finite[0]) ||
+        !InvertZeroCoupledBlock(a, 3, blocks[1], zeros[1], finite[1]))
         return -1;
 #pragma GCC unroll 2
     for (int b = 0; b < 2; ++b)
@@ -179,7 +180,8 @@ int InvertZeroCoupled6(const double* a, double* x)
                 x[(3 * b + i) * 6 + 3 * b + j] = blocks[b][i * 3 + j];
                 x[(3 * b + i) * 6 + 3 - 3 * b + j] = zeros[b][i];
             }
-    return finite ? 1 : 0;
+    upperVerdict = finite[0] ? 1 : 0;
+    return finite[0] && finite[1] ? 1 : 0;
 }
 
 template <int N>
@@ -440,10 +442,33 @@ int InvertMatrix3(const double a[9], double x[9])
 
 int InvertMatrix6(const double a[36], double x[36])
 {
-    const int zeroCoupled = InvertZeroCoupled6(a, x);
+    int upperVerdict = 0;
+    const int zeroCoupled = InvertZeroCoupled6(a, x, upperVerdict);
     if (zeroCoupled >= 0)
         return zeroCoupled;
     return InvertGaussJordan<6>(a, x);
+}
+
+int InvertMatrix6AndUpper3(const double a[36], double x[36], double upper[9], int& upperVerdict)
+{
+    double block[9];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
+            block[i * 3 + j] = a[i * 6 + j];
+    const int zeroCoupled = InvertZeroCoupled6(a, x, upperVerdict);
+    if (zeroCoupled >= 0) {
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+            for (int j = 0; j < 3; ++j)
+                upper[i * 3 + j] = x[i * 6 + j];
+        return zeroCoupled;
+    }
+    const int verdict = InvertGaussJordan<6>(a, x);
+    upperVerdict = InvertGaussJordan<3>(block, upper);
+    return verdict;
 }
 
 void MatMul3(double c[9], const double a[9], const double b[9])

@@ -230,9 +230,20 @@ TEST(InvertMatrix6, ZeroCoupledBlocksEqualThePlainEliminationBitForBit)
         double inPlace[36];
         std::copy_n(a, 36, inPlace);
         EXPECT_EQ(InvertMatrix6(inPlace, inPlace), verdict) << "case " << c;
+        // With the upper block's 3 x 3 inverse alongside.
+        double block[9], expectedUpper[9], upper[9], withUpper[36];
+        for (int k = 0; k < 9; ++k)
+            block[k] = a[k / 3 * 6 + k % 3];
+        const int upperExpected = InvertMatrix3(block, expectedUpper);
+        int upperVerdict = -1;
+        EXPECT_EQ(InvertMatrix6AndUpper3(a, withUpper, upper, upperVerdict), verdict) << "case " << c;
+        EXPECT_EQ(upperVerdict, upperExpected) << "case " << c;
+        for (int k = 0; k < 9; ++k)
+            EXPECT_TRUE(SameBits(upper[k], expectedUpper[k])) << "case " << c << ", upper element " << k;
         for (int k = 0; k < 36; ++k) {
             EXPECT_TRUE(SameBits(x[k], expected[k])) << "case " << c << ", element " << k;
             EXPECT_TRUE(SameBits(inPlace[k], expected[k])) << "case " << c << ", element " << k;
+            EXPECT_TRUE(SameBits(withUpper[k], expected[k])) << "case " << c << ", element " << k;
         }
     }
 }
