@@ -585,34 +585,60 @@ bool MirroredPairsCancel(const double terms[], int n)
 
 namespace {
 
-// The sum of the n >= 1 terms in the given order, into sum, when the order
-// sorts them and they share one sign bit; false (sum unchanged) when it is
-// not seen so. As unsigned integers the bits of terms of one sign bit order
-// as their keys do (MagnitudeKey rotates the same sign bit down into each),
-// and bits that ascend from a first to a last term of one sign bit share
-// that bit. Terms of one sign bit have partial sums from +0 that never fall
-// in magnitude (rounding is monotonic), so none is cut, up to a NaN, which
-// the cut leaves as it is: the cancellation-safe sum is the plain one. They
-// cancel in mirrored pairs only when all are zeros, whose sum is +0 either
-// way.
-bool AddOneSignInOrder(const double terms[], int n, const int index[], double& sum)
+// The cancellation-safe sum of the terms in the order index (of n terms)
+// when it sorts them; false when it does not. The longest leading run of
+// terms of one sign bit whose bits ascend is sorted: as unsigned integers the
+// bits of such terms order as their keys do (MagnitudeKey rotates the same
+// sign bit down into each). Its partial sums from +0 never fall in magnitude
+// (rounding is monotonic), so none is cut, up to a NaN, which the cut leaves
+// as it is: it is summed plainly, and only the terms after it with the cut
+// and a check of their keys. Terms of one sign bit cancel in mirrored pairs
+// only when all are zeros, whose sum is +0 either way; mixed ones are first
+// given to MirroredPairsCancel.
+bool AddInKeptOrder(const double terms[], int n, const int index[], double& result)
 {
     double term = terms[index[0]];
-    const uint64_t first = std::bit_cast<uint64_t>(term);
-    uint64_t previous = first;
-    double total = 0.0 + term;
-    for (int i = 1; i < n; ++i) {
+    uint64_t previous = std::bit_cast<uint64_t>(term);
+    const uint64_t last = (previous >> 63) != 0 ? ~uint64_t{0} : ~uint64_t{0} >> 1;
+    double sum = 0.0 + term;
+    int i = 1;
+    for (; i < n; ++i) {
         term = terms[index[i]];
         const uint64_t bits = std::bit_cast<uint64_t>(term);
-        if (bits < previous)
-            return false;
+        if (bits < previous || bits > last)
+            break;
         previous = bits;
-        total += term;
+        sum += term;
     }
-    if (((first ^ previous) >> 63) != 0)
-        return false;
-    sum = total;
-    return true;
+    if (i == n) {
+        result = sum;
+        return true;
+    }
+    if (MirroredPairsCancel(terms, n)) {
+        result = 0.0;
+        return true;
+    }
+    constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
+    uint64_t previousKey = MagnitudeKey(std::bit_cast<double>(previous));
+    double previousMagnitude = std::fabs(sum);
+    bool sorted = true;
+    for (; i < n; ++i) {
+        term = terms[index[i]];
+        const uint64_t key = MagnitudeKey(term);
+        sorted = sorted & (previousKey <= key);
+        previousKey = key;
+        double next = sum + term;
+        double magnitude = std::fabs(next);
+        if (!(magnitude * SURELY_KEPT_SCALE >= previousMagnitude) && sum != 0.0 &&
+            std::fabs(next / sum) < CANCELLATION_CUT) [[unlikely]] {
+            next = 0.0;
+            magnitude = 0.0;
+        }
+        sum = next;
+        previousMagnitude = magnitude;
+    }
+    result = sum;
+    return sorted;
 }
 
 } // namespace
@@ -621,26 +647,14 @@ double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 {
     if (n < 1)
         return 0.0;
-    double oneSignSum;
-    if (static_cast<int>(order.size()) == n && AddOneSignInOrder(terms, n, order.data(), oneSignSum))
-        return oneSignSum;
-    if (MirroredPairsCancel(terms, n))
-        return 0.0;
     // Mostly the previous order still sorts the terms: it is checked while
     // they are added.
+    double sum;
     if (static_cast<int>(order.size()) == n) {
-        const int* index = order.data();
-        bool sorted = true;
-        uint64_t previousKey = 0;
-        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
-            double term = terms[index[i]];
-            uint64_t key = MagnitudeKey(term);
-            sorted = sorted & (previousKey <= key);
-            previousKey = key;
-            return term;
-        });
-        if (sorted)
+        if (AddInKeptOrder(terms, n, order.data(), sum))
             return sum;
+    } else if (MirroredPairsCancel(terms, n)) {
+        return 0.0;
     }
     return SortOrderAndAdd(terms, n, order);
 }

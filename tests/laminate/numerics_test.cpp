@@ -827,6 +827,9 @@ TEST(SortedSumInOrder, OneSignSeriesEqualThePlainSortedSumBitForBit)
         {1.0, -1.0 + 0x1p-52, 1e-20, 5.0},                // cancelling below the cut
         {1.0, 2.0, -4.0, 8.0, -NaN},                      // mixed with a NaN
         {INF, -INF, 1.0},                                 // infinities of both signs
+        {0x1p-60, 1.0, -(1.0 + 0x1p-52)},                 // a run of one sign, then a cut
+        {0.0, 0.0, 3.0, -3.0, 2.0, -0.0},                 // zeros, then cancelling pairs
+        {-0.0, -1.0, 1.0 - 0x1p-53, 0x1p-60},             // a negative run, then a cut
     };
     for (size_t c = 0; c < cases.size(); ++c) {
         const std::vector<double>& base = cases[c];
