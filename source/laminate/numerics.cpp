@@ -592,9 +592,8 @@ namespace {
 // sign bit down into each). Its partial sums from +0 never fall in magnitude
 // (rounding is monotonic), so none is cut, up to a NaN, which the cut leaves
 // as it is: it is summed plainly, and only the terms after it with the cut
-// and a check of their keys. Terms of one sign bit cancel in mirrored pairs
-// only when all are zeros, whose sum is +0 either way; mixed ones are first
-// given to MirroredPairsCancel.
+// and a check of their keys. (Terms that MirroredPairsCancel vouches for
+// sum to +0 so in a sorting order too.)
 bool AddInKeptOrder(const double terms[], int n, const int index[], double& result)
 {
     double term = terms[index[0]];
@@ -612,10 +611,6 @@ bool AddInKeptOrder(const double terms[], int n, const int index[], double& resu
     }
     if (i == n) {
         result = sum;
-        return true;
-    }
-    if (MirroredPairsCancel(terms, n)) {
-        result = 0.0;
         return true;
     }
     constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
