@@ -1211,3 +1211,7 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
 // shear stiffness that the moduli passes keep from pass to pass, for
 // comparing a pass with a computation from scratch.
 void SetShearInversesKept(bool on);
+
+// InvertMatrix6(a, x), and InvertMatrix3 of a's upper left 3 x 3 block into
+// upper with its result in upperVerdict (upper may not overlap a or x).
+int InvertMatrix6AndUpper3(const double a[36], double x[36], double upper[9], int& upperVerdict);

@@ -79,6 +79,111 @@ int InvertGaussJordan(const double* a, double* x)
     return finite ? 1 : 0;
 }
 
+// InvertGaussJordan<6> of a matrix whose off-diagonal 3 x 3 blocks are zeros
+// does on each diagonal block what InvertGaussJordan<3> does on it, as long
+// as every diagonal element is finite and non-zero and every elimination
+// factor and row scale is finite: the off-diagonal elements of W are then
+// zeros throughout, so no step combines rows of different blocks, and the
+// off-diagonal elements of X are zeros that the block's row steps carry, the
+// same in each column. A factor or scale that is not finite turns the zero of
+// its row into a NaN, which stays. The elimination of the block at (o, o) of
+// the 6 x 6 matrix a into inverse and the rows' zeros into zeros; false when
+// it is not vouched for. finite tells whether the inverse is finite.
+[[gnu::always_inline]] inline bool InvertZeroCoupledBlock(const double* a, int o, double inverse[9], double zeros[3],
+                                                          bool& finite)
+{
+    constexpr int N = 3;
+    double W[N][N];
+    double X[N][N + 1];
+    bool usable = true;
+#pragma GCC unroll 3
+    for (int i = 0; i < N; ++i) {
+        const double diagonal = a[(o + i) * 6 + o + i];
+        usable = usable & (diagonal != 0.0) & (std::fabs(diagonal) <= DBL_MAX);
+        const double offDiagonal = std::copysign(0.0, diagonal);
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j) {
+            W[i][j] = a[(o + i) * 6 + o + j] / diagonal;
+            X[i][j] = i == j ? 1.0 / diagonal : offDiagonal;
+        }
+        X[i][N] = offDiagonal;
+    }
+    if (!usable)
+        return false;
+    auto combine = [&](int k, int i, double f) {
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j)
+            W[k][j] = f * W[k][j] + W[i][j];
+#pragma GCC unroll 4
+        for (int j = 0; j <= N; ++j)
+            X[k][j] = f * X[k][j] + X[i][j];
+    };
+#pragma GCC unroll 3
+    for (int i = 0; i < N - 1; ++i)
+#pragma GCC unroll 3
+        for (int k = i + 1; k < N; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -W[i][i] / W[k][i]);
+#pragma GCC unroll 3
+    for (int i = N - 1; i >= 0; --i) {
+        const double q = 1.0 / W[i][i];
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j)
+            W[i][j] *= q;
+#pragma GCC unroll 4
+        for (int j = 0; j <= N; ++j)
+            X[i][j] *= q;
+#pragma GCC unroll 3
+        for (int k = 0; k < i; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -1.0 / W[k][i]);
+    }
+#pragma GCC unroll 3
+    for (int i = 0; i < N; ++i) {
+        usable = usable & (X[i][N] == 0.0);
+        zeros[i] = X[i][N];
+#pragma GCC unroll 3
+        for (int j = 0; j < N; ++j) {
+            inverse[i * N + j] = X[i][j];
+            finite = finite & std::isfinite(X[i][j]);
+        }
+    }
+    return usable;
+}
+
+// InvertGaussJordan<6>(a, x) for a matrix whose off-diagonal blocks are zeros
+// of either sign, by its diagonal blocks; -1 (x untouched) when that is not
+// vouched for. The upper block's inverse is InvertGaussJordan<3> of that
+// block, whose verdict goes to upperVerdict.
+int InvertZeroCoupled6(const double* a, double* x, int& upperVerdict)
+{
+    uint64_t couplingBits = 0;
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
+            couplingBits |= std::bit_cast<uint64_t>(a[i * 6 + j + 3]) | std::bit_cast<uint64_t>(a[(i + 3) * 6 + j]);
+    if ((couplingBits << 1) != 0)
+        return -1;
+    double blocks[2][9];
+    double zeros[2][3];
+    bool finite[2] = {true, true};
+    if (!InvertZeroCoupledBlock(a, 0, blocks[0], zeros[0], finite[0]) ||
+        !InvertZeroCoupledBlock(a, 3, blocks[1], zeros[1], finite[1]))
+        return -1;
+#pragma GCC unroll 2
+    for (int b = 0; b < 2; ++b)
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+            for (int j = 0; j < 3; ++j) {
+                x[(3 * b + i) * 6 + 3 * b + j] = blocks[b][i * 3 + j];
+                x[(3 * b + i) * 6 + 3 - 3 * b + j] = zeros[b][i];
+            }
+    upperVerdict = finite[0] ? 1 : 0;
+    return finite[0] && finite[1] ? 1 : 0;
+}
+
 template <int N>
 void Multiply(double* c, const double* a, const double* b)
 {
@@ -337,7 +442,33 @@ int InvertMatrix3(const double a[9], double x[9])
 
 int InvertMatrix6(const double a[36], double x[36])
 {
+    int upperVerdict = 0;
+    const int zeroCoupled = InvertZeroCoupled6(a, x, upperVerdict);
+    if (zeroCoupled >= 0)
+        return zeroCoupled;
     return InvertGaussJordan<6>(a, x);
+}
+
+int InvertMatrix6AndUpper3(const double a[36], double x[36], double upper[9], int& upperVerdict)
+{
+    double block[9];
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j)
+            block[i * 3 + j] = a[i * 6 + j];
+    const int zeroCoupled = InvertZeroCoupled6(a, x, upperVerdict);
+    if (zeroCoupled >= 0) {
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i)
+#pragma GCC unroll 3
+            for (int j = 0; j < 3; ++j)
+                upper[i * 3 + j] = x[i * 6 + j];
+        return zeroCoupled;
+    }
+    const int verdict = InvertGaussJordan<6>(a, x);
+    upperVerdict = InvertGaussJordan<3>(block, upper);
+    return verdict;
 }
 
 void MatMul3(double c[9], const double a[9], const double b[9])
@@ -452,27 +583,73 @@ bool MirroredPairsCancel(const double terms[], int n)
 
 } // namespace
 
+namespace {
+
+// The cancellation-safe sum of the terms in the order index (of n terms)
+// when it sorts them; false when it does not. The longest leading run of
+// terms of one sign bit whose bits ascend is sorted: as unsigned integers the
+// bits of such terms order as their keys do (MagnitudeKey rotates the same
+// sign bit down into each). Its partial sums from +0 never fall in magnitude
+// (rounding is monotonic), so none is cut, up to a NaN, which the cut leaves
+// as it is: it is summed plainly, and only the terms after it with the cut
+// and a check of their keys. (Terms that MirroredPairsCancel vouches for
+// sum to +0 so in a sorting order too.)
+bool AddInKeptOrder(const double terms[], int n, const int index[], double& result)
+{
+    double term = terms[index[0]];
+    uint64_t previous = std::bit_cast<uint64_t>(term);
+    const uint64_t last = (previous >> 63) != 0 ? ~uint64_t{0} : ~uint64_t{0} >> 1;
+    double sum = 0.0 + term;
+    int i = 1;
+    for (; i < n; ++i) {
+        term = terms[index[i]];
+        const uint64_t bits = std::bit_cast<uint64_t>(term);
+        if (bits < previous || bits > last)
+            break;
+        previous = bits;
+        sum += term;
+    }
+    if (i == n) {
+        result = sum;
+        return true;
+    }
+    constexpr double SURELY_KEPT_SCALE = 0.5 / CANCELLATION_CUT;
+    uint64_t previousKey = MagnitudeKey(std::bit_cast<double>(previous));
+    double previousMagnitude = std::fabs(sum);
+    bool sorted = true;
+    for (; i < n; ++i) {
+        term = terms[index[i]];
+        const uint64_t key = MagnitudeKey(term);
+        sorted = sorted & (previousKey <= key);
+        previousKey = key;
+        double next = sum + term;
+        double magnitude = std::fabs(next);
+        if (!(magnitude * SURELY_KEPT_SCALE >= previousMagnitude) && sum != 0.0 &&
+            std::fabs(next / sum) < CANCELLATION_CUT) [[unlikely]] {
+            next = 0.0;
+            magnitude = 0.0;
+        }
+        sum = next;
+        previousMagnitude = magnitude;
+    }
+    result = sum;
+    return sorted;
+}
+
+} // namespace
+
 double SortedSumInOrder(const double terms[], int n, std::vector<int>& order)
 {
     if (n < 1)
         return 0.0;
-    if (MirroredPairsCancel(terms, n))
-        return 0.0;
     // Mostly the previous order still sorts the terms: it is checked while
     // they are added.
+    double sum;
     if (static_cast<int>(order.size()) == n) {
-        const int* index = order.data();
-        bool sorted = true;
-        uint64_t previousKey = 0;
-        double sum = AddCancellationSafe(n, [terms, index, &sorted, &previousKey](int i) {
-            double term = terms[index[i]];
-            uint64_t key = MagnitudeKey(term);
-            sorted = sorted & (previousKey <= key);
-            previousKey = key;
-            return term;
-        });
-        if (sorted)
+        if (AddInKeptOrder(terms, n, order.data(), sum))
             return sum;
+    } else if (MirroredPairsCancel(terms, n)) {
+        return 0.0;
     }
     return SortOrderAndAdd(terms, n, order);
 }

@@ -156,7 +156,8 @@ bool CompleteFamily(StiffnessFamily& f, double h)
     Scaled(f.B, 2.0 / (h * h), f.NB);
     Scaled(f.D, 12.0 / (h * h * h), f.ND);
     double inverse[36];
-    if (!InvertMatrix6(ABD, inverse) || !InvertMatrix3(f.A, f.A0) || !InvertMatrix3(f.NA, f.NA0))
+    int A0Verdict = 0;
+    if (!InvertMatrix6AndUpper3(ABD, inverse, f.A0, A0Verdict) || !A0Verdict || !InvertMatrix3(f.NA, f.NA0))
         return false;
     Block(inverse, 0, 0, f.a);
     Block(inverse, 0, 3, f.b);

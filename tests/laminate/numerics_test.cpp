@@ -20,6 +20,12 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
 
+// Equal bits, or both NaN.
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
 void ExpectMatrixNear(const double* actual, const double* expected, int size, double tol)
 {
     for (int i = 0; i < size; ++i)
@@ -136,6 +142,110 @@ TEST(InvertMatrix6, InverseOfAFullPositiveDefiniteMatrix)
                 sum += a[i * 6 + k] * x[k * 6 + j];
             EXPECT_NEAR(sum, i == j ? 1.0 : 0.0, 1e-14) << i << ", " << j;
         }
+}
+
+// The 6 x 6 elimination written out plainly: Gauss-Jordan without row
+// exchanges on (W | X), each row first divided by its diagonal element (the
+// zeros off the diagonal of X taking its sign), the lower row scaled in each
+// step; 1 when the inverse is finite.
+int PlainInverse6(const double* a, double* x)
+{
+    double W[6][6], X[6][6];
+    for (int i = 0; i < 6; ++i) {
+        const double d = a[i * 6 + i];
+        const double zero = d != 0.0 && !std::isnan(d) ? std::copysign(0.0, d) : 0.0 / d;
+        for (int j = 0; j < 6; ++j) {
+            W[i][j] = a[i * 6 + j] / d;
+            X[i][j] = i == j ? 1.0 / d : zero;
+        }
+    }
+    auto combine = [&](int k, int i, double f) {
+        for (int j = 0; j < 6; ++j) {
+            W[k][j] = f * W[k][j] + W[i][j];
+            X[k][j] = f * X[k][j] + X[i][j];
+        }
+    };
+    for (int i = 0; i < 5; ++i)
+        for (int k = i + 1; k < 6; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -W[i][i] / W[k][i]);
+    for (int i = 5; i >= 0; --i) {
+        const double q = 1.0 / W[i][i];
+        for (int j = 0; j < 6; ++j) {
+            W[i][j] *= q;
+            X[i][j] *= q;
+        }
+        for (int k = 0; k < i; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -1.0 / W[k][i]);
+    }
+    bool finite = true;
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            x[i * 6 + j] = X[i][j];
+            finite = finite && std::isfinite(X[i][j]);
+        }
+    return finite ? 1 : 0;
+}
+
+// Matrices whose off-diagonal blocks are zeros of either sign (and a few that
+// are not): the inverse, its zeros' signs and the verdict are those of the
+// plain elimination bit for bit, also in place.
+TEST(InvertMatrix6, ZeroCoupledBlocksEqualThePlainEliminationBitForBit)
+{
+    const double spd[9] = {4, 1, 0.5, 1, 3, 1, 0.5, 1, 2};
+    const double full[9] = {7, -2, 3, 1, 5, -1, 2, 0.25, -6};
+    const double diagonal[9] = {2, 0, -0.0, 0, -4, 0, -0.0, 0, 8};
+    const double singular[9] = {1, 2, 3, 2, 4, 6, 1, 1, 1};
+    const double zeroPivot[9] = {0, 1, 0, 1, 0, 0, 0, 0, 1};
+    const double overflowing[9] = {1, 1, 0, 1e-300, 1e10, 0, 0, 0, 1};
+    const double withNaN[9] = {1, NaN, 0, 0, 1, 0, 0, 0, 1};
+    const double withInf[9] = {INF, 1, 0, 1, 2, 0, 0, 0, 1};
+    const double negated[9] = {-4, -1, -0.5, -1, -3, -1, -0.5, -1, -2};
+    struct Case {
+        const double* A;
+        const double* D;
+        double coupling[2]; // the upper and lower off-diagonal blocks' value
+    };
+    const Case cases[] = {
+        {spd, spd, {0.0, 0.0}},          {negated, spd, {-0.0, 0.0}},   {full, negated, {0.0, -0.0}},
+        {diagonal, full, {-0.0, -0.0}},  {spd, singular, {0.0, 0.0}},   {zeroPivot, spd, {0.0, 0.0}},
+        {overflowing, spd, {0.0, 0.0}},  {spd, overflowing, {-0.0, 0.0}}, {withNaN, spd, {0.0, 0.0}},
+        {spd, withInf, {0.0, 0.0}},      {spd, full, {0.0, 1e-300}},    {full, spd, {0.5, 0.0}},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        double a[36];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                a[i * 6 + j] = cases[c].A[i * 3 + j];
+                a[(i + 3) * 6 + j + 3] = cases[c].D[i * 3 + j];
+                // Mixed signs of zero within a block too.
+                a[i * 6 + j + 3] = (i + j) % 2 == 0 ? cases[c].coupling[0] : -cases[c].coupling[0];
+                a[(i + 3) * 6 + j] = cases[c].coupling[1];
+            }
+        double expected[36];
+        const int verdict = PlainInverse6(a, expected);
+        double x[36];
+        EXPECT_EQ(InvertMatrix6(a, x), verdict) << "case " << c;
+        double inPlace[36];
+        std::copy_n(a, 36, inPlace);
+        EXPECT_EQ(InvertMatrix6(inPlace, inPlace), verdict) << "case " << c;
+        // With the upper block's 3 x 3 inverse alongside.
+        double block[9], expectedUpper[9], upper[9], withUpper[36];
+        for (int k = 0; k < 9; ++k)
+            block[k] = a[k / 3 * 6 + k % 3];
+        const int upperExpected = InvertMatrix3(block, expectedUpper);
+        int upperVerdict = -1;
+        EXPECT_EQ(InvertMatrix6AndUpper3(a, withUpper, upper, upperVerdict), verdict) << "case " << c;
+        EXPECT_EQ(upperVerdict, upperExpected) << "case " << c;
+        for (int k = 0; k < 9; ++k)
+            EXPECT_TRUE(SameBits(upper[k], expectedUpper[k])) << "case " << c << ", upper element " << k;
+        for (int k = 0; k < 36; ++k) {
+            EXPECT_TRUE(SameBits(x[k], expected[k])) << "case " << c << ", element " << k;
+            EXPECT_TRUE(SameBits(inPlace[k], expected[k])) << "case " << c << ", element " << k;
+            EXPECT_TRUE(SameBits(withUpper[k], expected[k])) << "case " << c << ", element " << k;
+        }
+    }
 }
 
 TEST(MatMul3, HandComputedProductAlsoInPlace)
@@ -685,6 +795,69 @@ TEST(SortedSumInOrder, MirroredCancellingTermsEqualThePlainSortedSumBitForBit)
                                                                                          << round;
         }
     }
+}
+
+// Series whose terms share one sign bit, and near misses that do not: in
+// each rotation of the terms, with a fresh order, with the order kept from
+// the same terms and with one kept from other terms that it no longer sorts,
+// the ordered sum is the plain stable sorted sum bit for bit.
+TEST(SortedSumInOrder, OneSignSeriesEqualThePlainSortedSumBitForBit)
+{
+    const double big = 0x1.fffffffffffffp+1022;
+    const double third = 1.0 / 3.0;
+    const std::vector<std::vector<double>> cases = {
+        {3.0, 1.0, 2.0, 2.0, 1.0, 3.0},                  // mirrored ties
+        {third, 1e16, third, 7.0, 0.1, 0.1, 1e-3},        // rounding sums
+        {0x1p-53, 1.0, 0x1p-53},                          // 1 + 2^-52 only sorted
+        {-0x1p-53, -1.0, -0x1p-53},                       // and negated
+        {0.0, 0.0, 0.0},                                  // +0 only
+        {-0.0, -0.0, -0.0, -0.0},                         // -0 only
+        {0.0, 2.5, 0.0, 1.5},                             // +0 among positives
+        {-0.0, -2.5, -0.0, -1.5},                         // -0 among negatives
+        {-third, -1e16, -7.0, -0.1, -0.1},                // negatives
+        {4.9e-324, 1e-310, 4.9e-324, DBL_MIN},            // subnormals
+        {big, big, 1.0, big},                             // sum overflowing
+        {INF, 1.0, 2.0},                                  // infinity
+        {-INF, -1.0, -INF},                               // infinities
+        {1.0, NaN, 2.0},                                  // NaN of sign bit 0
+        {-1.0, -NaN, -2.0},                               // NaN of sign bit 1
+        {-0.0, 1.0, 2.0},                                 // -0 with positives
+        {0.0, -1.0, -2.0},                                // +0 with negatives
+        {2.0, -2.0, 1.0, 3.0},                            // a tie of both signs
+        {1.0, -1.0 + 0x1p-52, 1e-20, 5.0},                // cancelling below the cut
+        {1.0, 2.0, -4.0, 8.0, -NaN},                      // mixed with a NaN
+        {INF, -INF, 1.0},                                 // infinities of both signs
+        {0x1p-60, 1.0, -(1.0 + 0x1p-52)},                 // a run of one sign, then a cut
+        {0.0, 0.0, 3.0, -3.0, 2.0, -0.0},                 // zeros, then cancelling pairs
+        {-0.0, -1.0, 1.0 - 0x1p-53, 0x1p-60},             // a negative run, then a cut
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const std::vector<double>& base = cases[c];
+        const int n = int(base.size());
+        std::vector<double> other; // sorted by the reversed order
+        for (int k = n; k > 0; --k)
+            other.push_back(k);
+        for (int rotation = 0; rotation < n; ++rotation) {
+            std::vector<double> terms = base;
+            std::rotate(terms.begin(), terms.begin() + rotation, terms.end());
+            const double expected = PlainSortedSum(terms);
+            std::vector<int> fresh, kept, stale;
+            SortedSumInOrder(other.data(), n, stale);
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, fresh), expected)) << "case " << c;
+            SortedSumInOrder(terms.data(), n, kept);
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, kept), expected)) << "case " << c;
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, stale), expected)) << "case " << c;
+            EXPECT_TRUE(SameSum(SortedSumInOrder(terms.data(), n, stale), expected)) << "case " << c;
+        }
+    }
+    // A kept order in which the bits of terms of both signs ascend but their
+    // magnitudes do not: 2 - 2^-53 rounds to 2 twice, while the sorted sum
+    // adds -2^-52 exactly.
+    std::vector<int> order;
+    const double ascending[] = {1.0, 2.0, 3.0};
+    SortedSumInOrder(ascending, 3, order);
+    const double terms[] = {2.0, -0x1p-53, -0x1p-53};
+    EXPECT_TRUE(SameSum(SortedSumInOrder(terms, 3, order), 2.0 - 0x1p-52));
 }
 
 // ---------------------------------------------------------------------------
