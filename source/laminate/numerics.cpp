@@ -20,6 +20,44 @@ namespace {
 // partial sum is the residue of cancelling terms and becomes exactly 0.
 constexpr double CANCELLATION_CUT = 1e-13;
 
+// The elimination of InvertGaussJordan on (W | X) once W and X hold the
+// rows scaled by their diagonal elements: each lower row is combined with
+// the pivot row, then the rows are scaled and combined upwards. X may carry
+// columns beyond those of the inverse (M > N); they take the same steps.
+template <int N, int M>
+[[gnu::always_inline]] inline void GaussJordanSteps(double (&W)[N][N], double (&X)[N][M])
+{
+    // Row k <- f row k + row i, with f chosen so that W_ki becomes 0.
+    auto combine = [&](int k, int i, double f) {
+#pragma GCC unroll 6
+        for (int j = 0; j < N; ++j)
+            W[k][j] = f * W[k][j] + W[i][j];
+#pragma GCC unroll 6
+        for (int j = 0; j < M; ++j)
+            X[k][j] = f * X[k][j] + X[i][j];
+    };
+#pragma GCC unroll 6
+    for (int i = 0; i < N - 1; ++i)
+#pragma GCC unroll 6
+        for (int k = i + 1; k < N; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -W[i][i] / W[k][i]);
+#pragma GCC unroll 6
+    for (int i = N - 1; i >= 0; --i) {
+        const double q = 1.0 / W[i][i];
+#pragma GCC unroll 6
+        for (int j = 0; j < N; ++j)
+            W[i][j] *= q;
+#pragma GCC unroll 6
+        for (int j = 0; j < M; ++j)
+            X[i][j] *= q;
+#pragma GCC unroll 6
+        for (int k = 0; k < i; ++k)
+            if (W[k][i] != 0.0)
+                combine(k, i, -1.0 / W[k][i]);
+    }
+}
+
 // x = a⁻¹ by Gauss–Jordan elimination without row exchanges on (W | X), where
 // the lower row (not the pivot row) is scaled in each elimination step.
 template <int N>
@@ -41,33 +79,7 @@ int InvertGaussJordan(const double* a, double* x)
             X[i][j] = i == j ? 1.0 / diagonal : offDiagonal;
         }
     }
-    // Row k <- f row k + row i, with f chosen so that W_ki becomes 0.
-    auto combine = [&](int k, int i, double f) {
-#pragma GCC unroll 6
-        for (int j = 0; j < N; ++j) {
-            W[k][j] = f * W[k][j] + W[i][j];
-            X[k][j] = f * X[k][j] + X[i][j];
-        }
-    };
-#pragma GCC unroll 6
-    for (int i = 0; i < N - 1; ++i)
-#pragma GCC unroll 6
-        for (int k = i + 1; k < N; ++k)
-            if (W[k][i] != 0.0)
-                combine(k, i, -W[i][i] / W[k][i]);
-#pragma GCC unroll 6
-    for (int i = N - 1; i >= 0; --i) {
-        const double q = 1.0 / W[i][i];
-#pragma GCC unroll 6
-        for (int j = 0; j < N; ++j) {
-            W[i][j] *= q;
-            X[i][j] *= q;
-        }
-#pragma GCC unroll 6
-        for (int k = 0; k < i; ++k)
-            if (W[k][i] != 0.0)
-                combine(k, i, -1.0 / W[k][i]);
-    }
+    GaussJordanSteps(W, X);
     bool finite = true;
 #pragma GCC unroll 6
     for (int i = 0; i < N; ++i)
@@ -110,34 +122,7 @@ int InvertGaussJordan(const double* a, double* x)
     }
     if (!usable)
         return false;
-    auto combine = [&](int k, int i, double f) {
-#pragma GCC unroll 3
-        for (int j = 0; j < N; ++j)
-            W[k][j] = f * W[k][j] + W[i][j];
-#pragma GCC unroll 4
-        for (int j = 0; j <= N; ++j)
-            X[k][j] = f * X[k][j] + X[i][j];
-    };
-#pragma GCC unroll 3
-    for (int i = 0; i < N - 1; ++i)
-#pragma GCC unroll 3
-        for (int k = i + 1; k < N; ++k)
-            if (W[k][i] != 0.0)
-                combine(k, i, -W[i][i] / W[k][i]);
-#pragma GCC unroll 3
-    for (int i = N - 1; i >= 0; --i) {
-        const double q = 1.0 / W[i][i];
-#pragma GCC unroll 3
-        for (int j = 0; j < N; ++j)
-            W[i][j] *= q;
-#pragma GCC unroll 4
-        for (int j = 0; j <= N; ++j)
-            X[i][j] *= q;
-#pragma GCC unroll 3
-        for (int k = 0; k < i; ++k)
-            if (W[k][i] != 0.0)
-                combine(k, i, -1.0 / W[k][i]);
-    }
+    GaussJordanSteps(W, X);
 #pragma GCC unroll 3
     for (int i = 0; i < N; ++i) {
         usable = usable & (X[i][N] == 0.0);
