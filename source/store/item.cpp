@@ -996,6 +996,26 @@ Handle AllocItem(int type)
 
 namespace {
 
+// Where a new item of the type goes in the case's current-item list: the
+// list's elements and count, and the current item of the parent type; the
+// parent is null when the list does not reach both types or no parent item
+// is current.
+struct NewItemPlace {
+    Handle* elements;
+    int count;
+    Handle parent;
+};
+
+[[gnu::always_inline]] inline NewItemPlace PlaceOfNewItem(Handle caseItem, int type, int parentType)
+{
+    const Array* list = CurrentItemList(caseItem);
+    const auto elements = static_cast<Handle*>(list->data);
+    const int count = list->count;
+    if (elements == nullptr || type >= count || parentType <= 0 || parentType >= count)
+        return {elements, count, nullptr};
+    return {elements, count, parentType == IT_CASE ? caseItem : elements[parentType]};
+}
+
 // CreateStoreItem for the usual item: of a laid-out type other than a case
 // or a ply, with a current case whose current-item list holds the element of
 // its type and that of its parent type, and a current parent item. The
@@ -1008,14 +1028,9 @@ namespace {
     if (!IsValidType(type) || type == IT_CASE || type == IT_PLY || CurrentCase == nullptr)
         return false;
     const ItemType& itemType = ItemTypes[type];
-    const int parentType = itemType.parentType;
-    const Array* list = CurrentItemList(CurrentCase);
-    const auto elements = static_cast<Handle*>(list->data);
-    const int count = list->count;
-    if (itemType.templateItem == nullptr || itemType.itemSize == 0 || elements == nullptr || type >= count ||
-        parentType <= 0 || parentType >= count)
+    if (itemType.templateItem == nullptr || itemType.itemSize == 0)
         return false;
-    Handle parent = parentType == IT_CASE ? CurrentCase : elements[parentType];
+    const auto [elements, count, parent] = PlaceOfNewItem(CurrentCase, type, itemType.parentType);
     if (parent == nullptr)
         return false;
     Handle item = created = CloneTemplate(type);
@@ -1084,13 +1099,7 @@ namespace {
     if (item == nullptr || caseItem == nullptr)
         return nullptr;
     const ItemType& itemType = ItemTypes[type];
-    const int parentType = itemType.parentType;
-    const Array* list = CurrentItemList(caseItem);
-    const auto elements = static_cast<Handle*>(list->data);
-    const int count = list->count;
-    if (elements == nullptr || type >= count || parentType <= 0 || parentType >= count)
-        return nullptr;
-    Handle parent = parentType == IT_CASE ? caseItem : elements[parentType];
+    const auto [elements, count, parent] = PlaceOfNewItem(caseItem, type, itemType.parentType);
     if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
         return nullptr;
     const size_t size = static_cast<size_t>(itemType.itemSize);
