@@ -178,6 +178,9 @@ struct FailureOwnedPlaces {
     bool keepable = false;
     std::vector<int> texts;
     std::vector<int> tables;
+    // The places of the tables, padded with the first one to a multiple of
+    // four, for the check of their buffers four at a time.
+    std::vector<int> tableScan;
     const char* sharedText = nullptr;
     uint64_t layout = StoreLayoutGeneration();
 
@@ -186,6 +189,9 @@ struct FailureOwnedPlaces {
         Find();
         if (keepable && !texts.empty())
             FindSharedText();
+        tableScan = tables;
+        while (!tables.empty() && tableScan.size() % 4 != 0)
+            tableScan.push_back(tables.front());
     }
 
     // Two text cells set to "-" at once hold the same text when it is
@@ -271,9 +277,12 @@ void GiveUpFailure(Handle item)
         if (const char* text = *reinterpret_cast<char**>(bytes + place); text != nullptr && text != owned.sharedText)
             SetItemStringAtPlace(item, place, nullptr);
     // Most results hold no table buffer: one pass finds whether any does.
+    auto buffer = [bytes](int place) {
+        return reinterpret_cast<uintptr_t>(reinterpret_cast<const Array*>(bytes + place)->data);
+    };
     uintptr_t anyTable = 0;
-    for (int place : owned.tables)
-        anyTable |= reinterpret_cast<uintptr_t>(reinterpret_cast<Array*>(bytes + place)->data);
+    for (const int *place = owned.tableScan.data(), *end = place + owned.tableScan.size(); place != end; place += 4)
+        anyTable |= buffer(place[0]) | buffer(place[1]) | buffer(place[2]) | buffer(place[3]);
     if (anyTable != 0)
         for (int place : owned.tables)
             if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)

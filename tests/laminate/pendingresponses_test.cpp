@@ -453,3 +453,43 @@ TEST_F(PendingFailureResultsTest, APendingLayerFailureResultIsCreatedInItsPlaceO
 }
 
 } // namespace
+
+namespace {
+
+// A load edit gives up the pending layer failure results of the run, and the
+// next run takes them up again: whatever texts and table buffers they hold
+// then are released (a buffer left behind leaks), and the runs leave the
+// case as runs whose results held none.
+TEST_F(PendingResponsesTest, GivenUpFailureResultsReleaseTheirTextsAndTables)
+{
+    ScratchFolder folder;
+    auto runs = [&](bool write) {
+        BuildCase(Cases[0]);
+        Run(After::Nothing);
+        int written = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (Handle layer : Stack(laminate))
+                for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
+                    if (Handle failure = PendingLayerRecords(layerResult).failure; write && failure != nullptr) {
+                        // Each table in turn, alone or with a text.
+                        const int table = VRY_RF_oops_c + written % 15;
+                        SetItemDoubleTblVar(written % 3, 1.5, table, failure);
+                        if (written % 2 == 0)
+                            SetItemStringVar(VRY_FailureMode + written % 5, failure, "written");
+                        ++written;
+                    }
+            EditLoad(-1.0e5 - 1.0e4 * round);
+            FailureRun();
+        }
+        if (write)
+            EXPECT_GE(written, 15);
+        return Read(folder);
+    };
+    const CaseView plain = runs(false);
+    const CaseView written = runs(true);
+    EXPECT_EQ(written.current, plain.current);
+    EXPECT_TRUE(written.tree == plain.tree);
+    EXPECT_TRUE(written.file == plain.file);
+}
+
+} // namespace
