@@ -677,22 +677,29 @@ void RemapCurrentItems(Handle caseCopy, const std::unordered_map<Handle, Handle>
     }
 }
 
-// Takes the item out of the parent's children; false when it is not there. A
+// Takes a child that is linked among the parent's children out of them. A
 // removed first child loses its next sibling, any other keeps it.
-bool Unlink(Handle parent, Handle item)
+[[gnu::always_inline]] inline void UnlinkListedChild(Handle parent, Handle item)
 {
-    if (parent == nullptr || !IsLinkedChild(parent, item))
-        return false;
     Handle previous = item->previous;
     Handle next = item->next;
-    if ((parent->flags & ITEM_CHILDREN_PENDING) != 0)
-        NotePendingBlockUnlink(parent, item);
     (previous != nullptr ? previous->next : parent->firstChild) = next;
     (next != nullptr ? next->previous : parent->lastChild) = previous;
     if (previous == nullptr)
         item->next = nullptr;
     item->previous = nullptr;
     item->parent = nullptr;
+}
+
+// Takes the item out of the parent's children; false when it is not there. A
+// removed first child loses its next sibling, any other keeps it.
+bool Unlink(Handle parent, Handle item)
+{
+    if (parent == nullptr || !IsLinkedChild(parent, item))
+        return false;
+    if ((parent->flags & ITEM_CHILDREN_PENDING) != 0)
+        NotePendingBlockUnlink(parent, item);
+    UnlinkListedChild(parent, item);
     return true;
 }
 
@@ -1389,14 +1396,7 @@ int DeleteStoreItem(Handle item)
         Handle parent = item->parent;
         if (parent != nullptr && (parent->flags & ITEM_CHILDREN_PENDING) == 0 &&
             (parent->firstChild == item || (item->previous != nullptr && item->previous->next == item))) {
-            Handle previous = item->previous;
-            Handle next = item->next;
-            (previous != nullptr ? previous->next : parent->firstChild) = next;
-            (next != nullptr ? next->previous : parent->lastChild) = previous;
-            if (previous == nullptr)
-                item->next = nullptr;
-            item->previous = nullptr;
-            item->parent = nullptr;
+            UnlinkListedChild(parent, item);
         } else {
             Unlink(parent != nullptr ? parent : CurrentParentOf(type), item);
         }
