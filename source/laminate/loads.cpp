@@ -85,6 +85,7 @@ public:
             }
             mask_ = mask;
         }
+#pragma GCC unroll 4
         for (int k = 0; k < count_; ++k)
             DoubleAt(item, maskPlaces_[k]) = values[positions_[k]];
         return true;
@@ -193,6 +194,7 @@ void CombinePairs(double* values, const double* others, Op op)
 {
     constexpr int N = LAM_RESPONSE_VALUE_COUNT;
     int i = 0;
+#pragma GCC unroll 16
     for (; i + 2 <= N; i += 2) {
         const Pair result = op(PairAt(values + i), PairAt(others + i));
         std::memcpy(values + i, &result, sizeof result);
@@ -265,6 +267,21 @@ public:
         return std::memcmp(values_.data(), other.values_.data(), sizeof values_) == 0;
     }
 
+    // Whether the forces and moments equal those of the other bit for bit:
+    // the values that the deformations and nominal stresses are made of.
+    bool SameResultants(const LamResponse& other) const
+    {
+        return std::memcmp(values_.data() + Forces, other.values_.data() + Forces, 6 * sizeof(double)) == 0;
+    }
+
+    // The nominal stresses, strains, surface strains and curvatures of the
+    // other set here, as Set of each group sets them.
+    void SetDeformationsOf(const LamResponse& other)
+    {
+        for (int group : {MembraneStresses, BendingStresses, Strains, SurfaceStrains, Curvatures})
+            Set(group, other.values_.data() + group);
+    }
+
     // The other response (its values, which of them are set and what is
     // known of them) for the item.
     void CopyFor(const LamResponse& other, Handle item)
@@ -280,6 +297,7 @@ public:
         double* to = values_.data();
         const double* from = other.values_.data();
         int i = 0;
+#pragma GCC unroll 16
         for (; i + 2 <= LAM_RESPONSE_VALUE_COUNT; i += 2) {
             const Pair pair = PairAt(from + i);
             std::memcpy(to + i, &pair, sizeof pair);
@@ -336,6 +354,16 @@ public:
         written_ = AllValues;
         zero_ = true;
         zeroOrUndefined_ = 1;
+    }
+
+    // this := this + sign * other, as Combine, for a this made by Zero and
+    // one Combine since: its values are then neither -0 nor undefined (each
+    // is 0 + a term, or +0), so that adding sign times terms that are all
+    // +0 leaves each as it is, and such terms are not added.
+    void CombineAfterFirst(const LamResponse& other, double sign)
+    {
+        if (!other.zero_)
+            Combine(other, sign);
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
@@ -737,11 +765,15 @@ void SubtractMoments(const LamResponse& first, const LamResponse& second, LamRes
 }
 
 // The six in-plane components of the current load part into two groups;
-// undefined ones (or all, without a part, whose getters give 0) as 0.
-void CopyLoadPartTo(LamResponse& r, int forceGroup, int momentGroup)
+// undefined ones (or all, without a part, whose getters give 0) as 0. With
+// read, the components as read from the current load part.
+void CopyLoadPartTo(LamResponse& r, int forceGroup, int momentGroup, const double* read = nullptr)
 {
     double components[6];
-    Lists().loadPart.Read(CurrentOrNull(IT_LOADPART), components);
+    if (read != nullptr)
+        std::copy(read, read + 6, components);
+    else
+        Lists().loadPart.Read(CurrentOrNull(IT_LOADPART), components);
     for (double& value : components)
         value = ZeroIfUndefined(value);
     r.Set(forceGroup, components);
@@ -833,12 +865,14 @@ int ScaleByThickness(double (*forceFactor)(double h), double (*momentFactor)(dou
 // ---- the load definition ----
 
 // The values of the three load-response items of one load part, with the
-// laminate terms the definition reads.
+// laminate terms the definition reads and, when not null, the six
+// components of the current load part as read.
 struct PartResponses {
     LamResponse& actual;
     LamResponse& mechanical;
     const LamResponse& internal;
     LaminateTerms& terms;
+    const double* components = nullptr;
 };
 
 void DefineForcesZeroCurvature(PartResponses& r)
@@ -855,28 +889,34 @@ void DefineForcesZeroCurvature(PartResponses& r)
 }
 
 // ACT = MECH + INT, then the deformations and nominal stresses of both; ACT
-// is current afterwards.
+// is current afterwards. The deformations and nominal stresses are made of
+// the forces and moments and the laminate terms alone: those of ACT are
+// those of MECH when its forces and moments are the same.
 void CompleteFromMechanicalResultants(PartResponses& r)
 {
     r.actual.Zero();
     r.actual.Combine(r.mechanical, 1.0);
-    r.actual.Combine(r.internal, 1.0);
+    r.actual.CombineAfterFirst(r.internal, 1.0);
     StrainsFromResultants(r.mechanical, r.terms);
     NominalStressesFromResultants(r.mechanical, r.terms);
-    StrainsFromResultants(r.actual, r.terms);
-    NominalStressesFromResultants(r.actual, r.terms);
+    if (r.actual.SameResultants(r.mechanical)) {
+        r.actual.SetDeformationsOf(r.mechanical);
+    } else {
+        StrainsFromResultants(r.actual, r.terms);
+        NominalStressesFromResultants(r.actual, r.terms);
+    }
     SetCurrentItem(r.actual.Item());
 }
 
 void DefineForcesAndMoments(PartResponses& r)
 {
-    CopyLoadPartTo(r.mechanical, Forces, Moments);
+    CopyLoadPartTo(r.mechanical, Forces, Moments, r.components);
     CompleteFromMechanicalResultants(r);
 }
 
 void DefineNominalStresses(PartResponses& r)
 {
-    CopyLoadPartTo(r.mechanical, MembraneStresses, BendingStresses);
+    CopyLoadPartTo(r.mechanical, MembraneStresses, BendingStresses, r.components);
     ResultantsFromNominalStresses(r.mechanical, r.terms);
     CompleteFromMechanicalResultants(r);
 }
@@ -888,7 +928,7 @@ void DefineStrains(PartResponses& r)
     NominalStressesFromResultants(r.actual, r.terms);
     r.mechanical.Zero();
     r.mechanical.Combine(r.actual, 1.0);
-    r.mechanical.Combine(r.internal, -1.0);
+    r.mechanical.CombineAfterFirst(r.internal, -1.0);
     SetCurrentItem(r.actual.Item());
 }
 
@@ -959,6 +999,13 @@ struct KeptPart {
     LamResponse mechanicalRead;
     LamResponse mechanical;
     LamResponse actual;
+
+    // Whether the present response took its mechanical and actual responses
+    // from here, and the sums 0 + actual and 0 + mechanical that the sums of
+    // the parts begin with (startsHeld once made for them).
+    bool taken = false;
+    bool startsHeld = false;
+    LamResponse starts[2];
 };
 
 // The sums LLR_RES_INT, LLR_RES_MOIST and LLR_RES_TEMP of the last response
@@ -1016,7 +1063,10 @@ LamResponse SumOf(Handle target, Handle first, Handle second)
 // no item back.
 class KeptResponses {
 public:
-    KeptResponses() { std::fill(std::begin(slotOf_), std::end(slotOf_), -1); }
+    KeptResponses() : direct_(Lists().laminate.AllDirect())
+    {
+        std::fill(std::begin(slotOf_), std::end(slotOf_), -1);
+    }
 
     // Where the response of the item of the load type is made and computed:
     // the load type's slot, in place of any kept before for it, when the
@@ -1027,7 +1077,7 @@ public:
         if (loadType < 0 || loadType >= LLR_RES_ACT)
             return other;
         int slot = std::exchange(slotOf_[loadType], -1);
-        if (item == nullptr || item->type != IT_LAMLRSXX || !Lists().laminate.AllDirect())
+        if (item == nullptr || item->type != IT_LAMLRSXX || !direct_)
             return other;
         if (slot < 0) {
             if (count_ == Room)
@@ -1035,7 +1085,7 @@ public:
             slot = count_++;
         }
         slotOf_[loadType] = static_cast<signed char>(slot);
-        return slots_[slot];
+        return slots_.responses[slot];
     }
 
     // The values kept for the item of the load type, or null.
@@ -1043,17 +1093,22 @@ public:
     {
         if (loadType < 0 || loadType >= LLR_RES_ACT || slotOf_[loadType] < 0)
             return nullptr;
-        const LamResponse& kept = slots_[slotOf_[loadType]];
+        const LamResponse& kept = slots_.responses[slotOf_[loadType]];
         return kept.Item() == item ? &kept : nullptr;
     }
 
 private:
     // The thermal, moisture, internal, mechanical and actual items of both
-    // parts.
+    // parts: each made in place (ReadFrom, ZerosFor, CopyFor) by the caller
+    // of Place that takes it, so that they need no construction before.
     static constexpr int Room = 10;
-    LamResponse slots_[Room];
+    union Slots {
+        Slots() {}
+        LamResponse responses[Room];
+    } slots_;
     signed char slotOf_[LLR_RES_ACT];
     int count_ = 0;
+    bool direct_; // every value of a load response at its place in the item
 };
 
 // LamApplyLoadDefinition with the part's items taken from the items by load
@@ -1118,6 +1173,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         } else {
             double components[6];
             Lists().loadPart.Read(part, components);
+            responses.components = components;
             const bool sameComponents = std::memcmp(keep->components, components, sizeof components) == 0;
             uint64_t compliance = 0;
             terms.ComplianceGeneration(compliance);
@@ -1127,6 +1183,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
                  (keep->definedZeroProducts && keep->definedFinite && terms.ComplianceFinite()))) {
                 actualResponse.CopyFor(keep->actual, actual);
                 mechanicalResponse.CopyFor(keep->mechanical, mechanical);
+                keep->taken = true;
                 SetCurrentItem(actual);
             } else if (!sameComponents && keep->noted) {
                 // Components that change from response to response (as a
@@ -1148,6 +1205,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
                 keep->definedZeroProducts = mechanicalResponse.ZeroResultants() && actualResponse.ZeroResultants();
                 keep->mechanical.Keep(mechanicalResponse);
                 keep->actual.Keep(actualResponse);
+                keep->startsHeld = false;
             }
         }
         responses.actual.Store();
@@ -1438,6 +1496,8 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
     };
     LamResponse& internal = place(internalType, internalHere);
     const int termTypes[2] = {base + LLR_VAR_TEMP, base + LLR_VAR_MOIST};
+    if (keptPart != nullptr)
+        keptPart->taken = false;
     if (keptPart != nullptr && items[termTypes[0]] != nullptr && items[termTypes[1]] != nullptr) {
         // The thermal and moisture responses are read first; nothing else
         // reads or writes them in between.
@@ -1505,6 +1565,25 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
     internal.Store();
     ApplyLoadDefinition(&items, &internal, terms, kept);
     return 0;
+}
+
+// The sum 0 + the part's kept actual (k LLR_VAR_ACT - LLR_VAR_ACT) or
+// mechanical (LLR_VAR_MECH - LLR_VAR_ACT) response, as a sum of the parts
+// begins, when the present response took them from the part (else null):
+// made once for the kept responses.
+const LamResponse* KeptSumStart(KeptPart& keep, int k)
+{
+    const int i = k == 0 ? 0 : k == LLR_VAR_MECH - LLR_VAR_ACT ? 1 : -1;
+    if (!keep.taken || i < 0)
+        return nullptr;
+    if (!keep.startsHeld) {
+        for (int j = 0; j < 2; ++j) {
+            keep.starts[j].Zero();
+            keep.starts[j].Combine(j == 0 ? keep.actual : keep.mechanical, 1.0);
+        }
+        keep.startsHeld = true;
+    }
+    return &keep.starts[i];
 }
 
 // A new load-response item of the load type under the current load
@@ -1622,8 +1701,18 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         if (mayKeep && keptSumsHere.held[s]) {
             sum.CopyFor(keptSumsHere.sums[s], target);
         } else {
-            sum.ZerosFor(target);
-            for (int t = 0; t < 2; ++t) {
+            // A constant part whose responses are the kept ones (its values
+            // here) begins the sum with the kept sum 0 + them.
+            const LamResponse* start =
+                s < 0 && keptTerms[0] != nullptr ? KeptSumStart(keptParts[1], k) : nullptr;
+            int t = 0;
+            if (start != nullptr) {
+                sum.CopyFor(*start, target);
+                t = 1;
+            } else {
+                sum.ZerosFor(target);
+            }
+            for (; t < 2; ++t) {
                 if (items[terms[t]] == nullptr)
                     continue;
                 if (keptTerms[t] != nullptr)

@@ -6,6 +6,7 @@
 #include "laminate/laminate_internal.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -553,6 +554,107 @@ TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
                     << c.what << ": load type " << loadType << " " << GetVarName(*var) << " " << once[k]
                     << " against " << stepwise;
             }
+    }
+}
+
+// The definitions that complete one response from the other (forces and
+// moments, nominal stresses, strains) give, after the internal response of
+// the part, the bits of their single operations on the items: a copy of the
+// load part, the sums of whole responses and the deformations and nominal
+// stresses of each item. Terms of +0 give an internal response of +0 (one of
+// -0 surface strains for a negative thickness); components of -0 give
+// resultants whose sums differ from them.
+TEST_F(LoadsTest, PartDefinitionsGiveTheBitsOfTheirSingleOperations)
+{
+    struct Case {
+        const char* what;
+        int type;
+        double term;   // every value of the thermal and moisture items
+        double termNx; // N_x of the thermal item
+        double thickness;
+        Triple f, m;
+    };
+    const Case cases[] = {
+        {"forces and moments, +0 terms", LOAD_FORCEM, 0.0, 0.0, Thickness, {4, 3, 1}, {0.5, 1, 2}},
+        {"forces and moments, -0 components", LOAD_FORCEM, 0.0, 0.0, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
+        {"forces and moments, zero components", LOAD_FORCEM, 0.0, 0.0, Thickness, {0, 0, 0}, {0, 0, 0}},
+        {"forces and moments, one thermal force", LOAD_FORCEM, 0.0, 1.5, Thickness, {4, 3, 1}, {0.5, 1, 2}},
+        {"forces and moments, undefined terms", LOAD_FORCEM, DBL_MAX, DBL_MAX, Thickness, {4, 3, 1}, {0.5, 1, 2}},
+        {"forces and moments, negative thickness", LOAD_FORCEM, 0.0, 0.0, -Thickness, {4, 3, 1}, {0.5, 1, 2}},
+        {"nominal stresses, +0 terms", LOAD_NORMALIZED, 0.0, 0.0, Thickness, {2, 1, 0.5}, {1.5, 3, 1}},
+        {"nominal stresses, -0 components", LOAD_NORMALIZED, 0.0, 0.0, Thickness, {2, -0.0, 0.5}, {1.5, 0, -0.0}},
+        {"strains, +0 terms", LOAD_STRAINS, 0.0, 0.0, Thickness, {1e-3, 2e-3, 0}, {-0.0, 2e-3, 0}},
+        {"strains, one thermal force", LOAD_STRAINS, 0.0, 1.5, Thickness, {1e-3, 2e-3, 0}, {-0.0, 2e-3, 0}},
+    };
+    std::array<Handle, LOAD_TYPE_COUNT> items{};
+    items[LLR_VAR_TEMP] = NewResponseItem(LLR_VAR_TEMP);
+    items[LLR_VAR_MOIST] = NewResponseItem(LLR_VAR_MOIST);
+    for (int loadType : {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT})
+        items[loadType] = ResponseItem(loadType);
+    const Handle internal = items[LLR_VAR_INT], mechanical = items[LLR_VAR_MECH], actual = items[LLR_VAR_ACT];
+    auto prepare = [&](const Case& c) {
+        for (const int* var = LamResponseVarList; *var != -1; ++var) {
+            SetItemDoubleVar(c.term, *var, items[LLR_VAR_TEMP]);
+            SetItemDoubleVar(c.term, *var, items[LLR_VAR_MOIST]);
+            for (Handle item : {internal, mechanical, actual})
+                SetItemDoubleVar(DBL_MAX, *var, item);
+        }
+        SetItemDoubleVar(c.termNx, VRL_N_x, items[LLR_VAR_TEMP]);
+        SetCurrentItem(result);
+        SetCurrentItem(part);
+    };
+    auto on = [&](Handle item, void (*operation)()) {
+        SetCurrentItem(item);
+        operation();
+    };
+    auto bits = [&] {
+        std::vector<uint64_t> all;
+        for (Handle item : {internal, mechanical, actual})
+            for (const int* var = LamResponseVarList; *var != -1; ++var)
+                all.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(*var, item)));
+        return all;
+    };
+    for (const Case& c : cases) {
+        SetItemIntVar(VRD_Type, c.type, loading);
+        SetItemDoubleVar(c.thickness, VRL_h, laminate);
+        SetComponents(c.f, c.m);
+
+        prepare(c);
+        LamCompletePartResponse(items, LLR_VAR_INT);
+        const std::vector<uint64_t> whole = bits();
+
+        prepare(c);
+        ZeroLamResponse(internal);
+        AddLamResponse(internal, items[LLR_VAR_TEMP]);
+        AddLamResponse(internal, items[LLR_VAR_MOIST]);
+        on(internal, LamStrainsFromResultants);
+        if (c.type == LOAD_STRAINS) {
+            on(actual, CopyLoadPartToStrains);
+            on(actual, LamResultantsFromStrains);
+            on(actual, LamNominalStressesFromResultants);
+            ZeroLamResponse(mechanical);
+            AddLamResponse(mechanical, actual);
+            SubtractLamResponse(mechanical, internal);
+        } else {
+            if (c.type == LOAD_NORMALIZED) {
+                on(mechanical, CopyLoadPartToStresses);
+                on(mechanical, LamResultantsFromNominalStresses);
+            } else {
+                on(mechanical, CopyLoadPartToResultants);
+            }
+            ZeroLamResponse(actual);
+            AddLamResponse(actual, mechanical);
+            AddLamResponse(actual, internal);
+            for (Handle item : {mechanical, actual}) {
+                on(item, LamStrainsFromResultants);
+                on(item, LamNominalStressesFromResultants);
+            }
+        }
+        const std::vector<uint64_t> single = bits();
+        ASSERT_EQ(whole.size(), single.size());
+        for (size_t k = 0; k < whole.size(); ++k)
+            EXPECT_EQ(whole[k], single[k]) << c.what << ": value " << k % LAM_RESPONSE_VALUE_COUNT << " of item "
+                                           << k / LAM_RESPONSE_VALUE_COUNT;
     }
 }
 
