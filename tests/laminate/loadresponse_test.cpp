@@ -794,6 +794,64 @@ TEST_F(LoadResponseTest, AResponseAfterOthersIsTheOneComputedFirst)
     EXPECT_EQ(run(first, ReferenceTemperature, 1.5e4), once);
 }
 
+// While the variable part's load changes from response to response, the
+// constant part's kept responses and the sums begun with them serve each
+// response; after each edit of what the constant part's responses are made
+// of, the responses that follow (first, second and later) hold what they
+// hold when computed with nothing kept.
+TEST_F(LoadResponseTest, ResponsesOfAVariedLoadAfterAnEditOfTheConstantPartEqualOnesComputedWithNothingKept)
+{
+    Build(HandLaminate{{0, 45, -45, 90}});
+    SetItemDoubleVar(1.0e4, VRD_f1, constantPart);
+    SetItemDoubleVar(5.0, VRD_m1, constantPart);
+    auto changed = [](Handle item, int type) {
+        SetCurrentItem(item);
+        MarkItemChanged(type);
+    };
+    auto run = [&](double f1) {
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        changed(variablePart, IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalc(0.0), 1);
+        return ResponseBits(laminate, Stack(laminate));
+    };
+    auto setConstant = [&](int var, double value) {
+        SetItemDoubleVar(value, var, constantPart);
+        changed(constantPart, IT_LOADPART);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"constant force", [&] { setConstant(VRD_f2, -2.0e4); }},
+        {"constant moment", [&] { setConstant(VRD_m3, 7.5); }},
+        {"constant moment -0", [&] { setConstant(VRD_m2, -0.0); }},
+        {"constant temperature", [&] { setConstant(VRD_tt, ReferenceTemperature + 40.0); }},
+        {"E2",
+         [&] {
+             SetItemDoubleVar(9.0e9, VRP_E_2, ply);
+             changed(ply, IT_PLY);
+         }},
+        {"nominal stresses",
+         [&] {
+             SetItemIntVar(VRD_Type, LOAD_NORMALIZED, loading);
+             changed(constantPart, IT_LOADPART);
+         }},
+    };
+    const double loads[] = {3.0e4, 3.5e4, 3.0e4, 3.5e4};
+    for (const auto& [name, edit] : edits) {
+        edit();
+        std::vector<std::vector<uint64_t>> kept;
+        for (double f1 : loads)
+            kept.push_back(run(f1));
+        for (size_t k = 0; k < kept.size(); ++k) {
+            LamForgetKeptLaminateMatrices();
+            EXPECT_EQ(run(loads[k]), kept[k]) << name << ", response " << k;
+        }
+    }
+}
+
 // The response operations keep the laminate's 6 x 6 matrices, their last
 // products and the response of zero resultants from response to response
 // while the matrices stay the same bit for bit, and the parts' responses
