@@ -108,6 +108,42 @@ struct ResponseLists {
     DoubleVarList<6> loadPart{LoadPartComponents};
     // The place of VRL_loadtype in load-response items (-1: not at a place).
     int loadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
+    // The places of the values of LamResponseVarList in load-response
+    // items, when every one is at its place (direct), for reading and
+    // writing them inline as the list's Read and Write do.
+    std::array<int, LAM_RESPONSE_VALUE_COUNT> places = ResponsePlaces();
+    bool direct = std::all_of(places.begin(), places.end(), [](int place) { return place >= 0; });
+
+    static std::array<int, LAM_RESPONSE_VALUE_COUNT> ResponsePlaces()
+    {
+        std::array<int, LAM_RESPONSE_VALUE_COUNT> places;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            places[i] = DirectPlace(IT_LAMLRSXX, LamResponseVarList[i], SK_DOUBLE);
+        return places;
+    }
+
+    // The list's Read and WriteChanged of a load response, inline for an
+    // item of its type whose values are all at their places.
+    [[gnu::always_inline]] void ReadResponse(Handle item, double* values) const
+    {
+        if (direct && item != nullptr && item->type == IT_LAMLRSXX) {
+#pragma GCC unroll 27
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                values[i] = DoubleAt(item, places[i]);
+            return;
+        }
+        laminate.Read(item, values);
+    }
+    [[gnu::always_inline]] void WriteResponse(Handle item, const double* values, uint64_t written) const
+    {
+        if (direct && item != nullptr && item->type == IT_LAMLRSXX) {
+#pragma GCC unroll 27
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                DoubleAt(item, places[i]) = values[i];
+            return;
+        }
+        laminate.WriteChanged(item, values, written);
+    }
 };
 
 // The lists for the store's layout while a ListsInScope lives, else null.
@@ -207,7 +243,7 @@ void CombinePairs(double* values, const double* others, Op op)
 // writes back to the item the values set since.
 class LamResponse {
 public:
-    explicit LamResponse(Handle item) : item_(item) { Lists().laminate.Read(item, values_.data()); }
+    explicit LamResponse(Handle item) : item_(item) { Lists().ReadResponse(item, values_.data()); }
 
     // The response of the item set to all zeros (Zero) without reading it.
     static LamResponse Zeros(Handle item)
@@ -225,7 +261,7 @@ public:
     void ReadFrom(Handle item)
     {
         item_ = item;
-        Lists().laminate.Read(item, values_.data());
+        Lists().ReadResponse(item, values_.data());
         written_ = 0;
         zero_ = false;
         zeroOrUndefined_ = -1;
@@ -397,7 +433,10 @@ public:
     }
 
     // The values not set since hold what the item held when read.
-    void Store() const { Lists().laminate.WriteChanged(item_, values_.data(), written_); }
+    void Store() const { Lists().WriteResponse(item_, values_.data(), written_); }
+
+    // What CopyFor(*this, item) and then Store give the item.
+    void StoreTo(Handle item) const { Lists().WriteResponse(item, values_.data(), written_); }
 
 private:
 
@@ -1143,7 +1182,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
     Handle internal = item(LLR_VAR_INT);
     if (actual == nullptr || mechanical == nullptr || internal == nullptr)
         return 0;
-    auto define = [&](bool mayKeep) {
+    auto define = [&](bool mayKeep) __attribute__((always_inline)) {
         const bool given = internalValues != nullptr && internalValues->Item() == internal;
         std::optional<LamResponse> read;
         if (!given)
@@ -1697,33 +1736,33 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         const int terms[2] = {LLR_CONST_ACT + k, LLR_VAR_ACT + k};
         const LamResponse* keptTerms[2] = {kept.Of(terms[0], items[terms[0]]), kept.Of(terms[1], items[terms[1]])};
         const bool mayKeep = sumsMayBeKept && s >= 0 && keptTerms[0] != nullptr && keptTerms[1] != nullptr;
-        LamResponse sum;
         if (mayKeep && keptSumsHere.held[s]) {
-            sum.CopyFor(keptSumsHere.sums[s], target);
+            keptSumsHere.sums[s].StoreTo(target);
+            continue;
+        }
+        LamResponse sum;
+        // A constant part whose responses are the kept ones (its values
+        // here) begins the sum with the kept sum 0 + them.
+        const LamResponse* start =
+            s < 0 && keptTerms[0] != nullptr ? KeptSumStart(keptParts[1], k) : nullptr;
+        int t = 0;
+        if (start != nullptr) {
+            sum.CopyFor(*start, target);
+            t = 1;
         } else {
-            // A constant part whose responses are the kept ones (its values
-            // here) begins the sum with the kept sum 0 + them.
-            const LamResponse* start =
-                s < 0 && keptTerms[0] != nullptr ? KeptSumStart(keptParts[1], k) : nullptr;
-            int t = 0;
-            if (start != nullptr) {
-                sum.CopyFor(*start, target);
-                t = 1;
-            } else {
-                sum.ZerosFor(target);
-            }
-            for (; t < 2; ++t) {
-                if (items[terms[t]] == nullptr)
-                    continue;
-                if (keptTerms[t] != nullptr)
-                    sum.Combine(*keptTerms[t], 1.0);
-                else
-                    sum.Combine(LamResponse(items[terms[t]]), 1.0);
-            }
-            if (mayKeep) {
-                keptSumsHere.sums[s].Keep(sum);
-                keptSumsHere.held[s] = true;
-            }
+            sum.ZerosFor(target);
+        }
+        for (; t < 2; ++t) {
+            if (items[terms[t]] == nullptr)
+                continue;
+            if (keptTerms[t] != nullptr)
+                sum.Combine(*keptTerms[t], 1.0);
+            else
+                sum.Combine(LamResponse(items[terms[t]]), 1.0);
+        }
+        if (mayKeep) {
+            keptSumsHere.sums[s].Keep(sum);
+            keptSumsHere.held[s] = true;
         }
         sum.Store();
     }
