@@ -114,6 +114,30 @@ struct ResponseLists {
     std::array<int, LAM_RESPONSE_VALUE_COUNT> places = ResponsePlaces();
     bool direct = std::all_of(places.begin(), places.end(), [](int place) { return place >= 0; });
 
+    // The same for the six components of load parts.
+    std::array<int, 6> partPlaces = PartPlaces();
+    bool partDirect = std::all_of(partPlaces.begin(), partPlaces.end(), [](int place) { return place >= 0; });
+
+    static std::array<int, 6> PartPlaces()
+    {
+        std::array<int, 6> places;
+        for (int i = 0; i < 6; ++i)
+            places[i] = DirectPlace(IT_LOADPART, LoadPartComponents[i], SK_DOUBLE);
+        return places;
+    }
+
+    // The list's Read of a load part's components, inline for an item of
+    // its type whose components are all at their places.
+    [[gnu::always_inline]] void ReadLoadPart(Handle part, double* values) const
+    {
+        if (partDirect && part != nullptr && part->type == IT_LOADPART) {
+            for (int i = 0; i < 6; ++i)
+                values[i] = DoubleAt(part, partPlaces[i]);
+            return;
+        }
+        loadPart.Read(part, values);
+    }
+
     static std::array<int, LAM_RESPONSE_VALUE_COUNT> ResponsePlaces()
     {
         std::array<int, LAM_RESPONSE_VALUE_COUNT> places;
@@ -812,7 +836,7 @@ void CopyLoadPartTo(LamResponse& r, int forceGroup, int momentGroup, const doubl
     if (read != nullptr)
         std::copy(read, read + 6, components);
     else
-        Lists().loadPart.Read(CurrentOrNull(IT_LOADPART), components);
+        Lists().ReadLoadPart(CurrentOrNull(IT_LOADPART), components);
     for (double& value : components)
         value = ZeroIfUndefined(value);
     r.Set(forceGroup, components);
@@ -1102,10 +1126,7 @@ LamResponse SumOf(Handle target, Handle first, Handle second)
 // no item back.
 class KeptResponses {
 public:
-    KeptResponses() : direct_(Lists().laminate.AllDirect())
-    {
-        std::fill(std::begin(slotOf_), std::end(slotOf_), -1);
-    }
+    KeptResponses() : direct_(Lists().direct) {}
 
     // Where the response of the item of the load type is made and computed:
     // the load type's slot, in place of any kept before for it, when the
@@ -1113,40 +1134,36 @@ public:
     // other.
     LamResponse& Place(int loadType, Handle item, LamResponse& other)
     {
-        if (loadType < 0 || loadType >= LLR_RES_ACT)
+        if (static_cast<unsigned>(loadType) >= static_cast<unsigned>(LLR_RES_ACT))
             return other;
-        int slot = std::exchange(slotOf_[loadType], -1);
+        const uint32_t bit = uint32_t{1} << loadType;
+        held_ &= ~bit;
         if (item == nullptr || item->type != IT_LAMLRSXX || !direct_)
             return other;
-        if (slot < 0) {
-            if (count_ == Room)
-                return other;
-            slot = count_++;
-        }
-        slotOf_[loadType] = static_cast<signed char>(slot);
-        return slots_.responses[slot];
+        held_ |= bit;
+        return slots_.responses[loadType];
     }
 
     // The values kept for the item of the load type, or null.
     const LamResponse* Of(int loadType, Handle item) const
     {
-        if (loadType < 0 || loadType >= LLR_RES_ACT || slotOf_[loadType] < 0)
+        if (static_cast<unsigned>(loadType) >= static_cast<unsigned>(LLR_RES_ACT) || ((held_ >> loadType) & 1) == 0)
             return nullptr;
-        const LamResponse& kept = slots_.responses[slotOf_[loadType]];
+        const LamResponse& kept = slots_.responses[loadType];
         return kept.Item() == item ? &kept : nullptr;
     }
 
 private:
-    // The thermal, moisture, internal, mechanical and actual items of both
-    // parts: each made in place (ReadFrom, ZerosFor, CopyFor) by the caller
-    // of Place that takes it, so that they need no construction before.
-    static constexpr int Room = 10;
+    // The responses by load type, of the parts' thermal, moisture,
+    // internal, mechanical and actual items (held_ has their bits): each
+    // made in place (ReadFrom, ZerosFor, CopyFor) by the caller of Place
+    // that takes it, so that they need no construction before.
     union Slots {
         Slots() {}
-        LamResponse responses[Room];
+        LamResponse responses[LLR_RES_ACT];
     } slots_;
-    signed char slotOf_[LLR_RES_ACT];
-    int count_ = 0;
+    static_assert(LLR_RES_ACT <= 32);
+    uint32_t held_ = 0;
     bool direct_; // every value of a load response at its place in the item
 };
 
@@ -1211,7 +1228,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
             definition->define(responses);
         } else {
             double components[6];
-            Lists().loadPart.Read(part, components);
+            Lists().ReadLoadPart(part, components);
             responses.components = components;
             const bool sameComponents = std::memcmp(keep->components, components, sizeof components) == 0;
             uint64_t compliance = 0;
