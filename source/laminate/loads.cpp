@@ -338,8 +338,17 @@ public:
     // other set here, as Set of each group sets them.
     void SetDeformationsOf(const LamResponse& other)
     {
-        for (int group : {MembraneStresses, BendingStresses, Strains, SurfaceStrains, Curvatures})
-            Set(group, other.values_.data() + group);
+        static_assert(BendingStresses == MembraneStresses + 3 && Strains == BendingStresses + 3 &&
+                      SurfaceStrains == Strains + 3 && Curvatures == SurfaceStrains + 3);
+        constexpr int First = MembraneStresses, Count = Curvatures + 3 - MembraneStresses;
+        uint64_t bits = 0;
+        for (int i = First; i < First + Count; ++i) {
+            values_[i] = other.values_[i];
+            bits |= std::bit_cast<uint64_t>(other.values_[i]);
+        }
+        written_ |= ((uint64_t{1} << Count) - 1) << First;
+        zero_ &= bits == 0; // all +0
+        zeroOrUndefined_ = -1;
     }
 
     // The other response (its values, which of them are set and what is
