@@ -98,7 +98,8 @@ struct LayerResultChildFinder {
 
     // As ForEachChildOrRecord walks the children and records: the records,
     // all load responses, are passed over once both parts are found.
-    LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
+    [[gnu::always_inline]] LayerResultChildren Find(Handle layerResult, Handle loading, int criterion,
+                                                    int resType) const
     {
         LayerResultChildren found;
         auto visit = [&](Handle child) __attribute__((always_inline)) {
@@ -254,6 +255,10 @@ struct LamResultKeyPlaces {
 
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+struct PointResponsePlaces;
+const PointResponsePlaces& PointResponsePlacesOfLayout();
+[[gnu::always_inline]] inline void ReadLayerPointValuesAt(const PointResponsePlaces& places, Handle constantPart,
+                                                          Handle variablePart, LayerPointValues* values);
 struct NewLayerResultPlaces;
 Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
                              int resType, bool pending);
@@ -429,6 +434,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     // Where new failure results are appended within the walk, the places of
     // their keys, looked up once for the walk.
     const NewLayerResultPlaces* newResults = CurrentCase != nullptr ? NewLayerResultPlacesIfDirect() : nullptr;
+    const PointResponsePlaces& pointPlaces = PointResponsePlacesOfLayout();
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -495,7 +501,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
         lists.Set(LayerListFill::ConstParts, i, constantPart);
         lists.Set(LayerListFill::VarParts, i, variablePart);
         if (HasLayerEntry(state, state->pointValues, i))
-            ReadLayerPointValues(constantPart, variablePart, &state->pointValues[i]);
+            ReadLayerPointValuesAt(pointPlaces, constantPart, variablePart, &state->pointValues[i]);
         lists.Set(LayerListFill::RFResults, i, failureResult);
         lists.Set(LayerListFill::FirstFailure, i, firstFailure);
         lists.Set(LayerListFill::InUse, i, inUse);
@@ -699,12 +705,23 @@ static_assert(std::is_trivially_copyable_v<PartPointValues>);
     std::memcpy(values, read, sizeof *values);
 }
 
+// The point values of both parts at the places looked up for them.
+[[gnu::always_inline]] inline void ReadLayerPointValuesAt(const PointResponsePlaces& places, Handle constantPart,
+                                                          Handle variablePart, LayerPointValues* values)
+{
+    ReadPartPointValuesAt(places, constantPart, &values->constant);
+    ReadPartPointValuesAt(places, variablePart, &values->variable);
+}
+
 // The places looked up once for both parts.
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
 {
-    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
-    ReadPartPointValuesAt(places, constantPart, &values->constant);
-    ReadPartPointValuesAt(places, variablePart, &values->variable);
+    ReadLayerPointValuesAt(ForStoreLayout<PointResponsePlaces>(), constantPart, variablePart, values);
+}
+
+const PointResponsePlaces& PointResponsePlacesOfLayout()
+{
+    return ForStoreLayout<PointResponsePlaces>();
 }
 
 // The strengths of a strength item, then its strains, in the order of
@@ -1457,7 +1474,10 @@ int FailureEvalRelease(FailureEvalState* state)
     std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
     for (int n = 0; n < STATE_LIST_COUNT; ++n) {
         if (spare != nullptr && *lists[n] != nullptr) {
-            DeleteArray(&spare->lists[n]);
+            // The spare list was taken by CreateLayerLists, unless that
+            // stopped short.
+            if (spare->lists[n] != nullptr)
+                DeleteArray(&spare->lists[n]);
             spare->lists[n] = std::exchange(*lists[n], nullptr);
         } else {
             DeleteArray(lists[n]);
