@@ -324,20 +324,18 @@ TEST_F(PlainLayerLoopTest, ARunAfterAnEditStoresWhatARunThatReadsEveryConstantPa
         Run(laminate, loading);
     }
     // The carbon and glass layers in another order.
-    Handle other = MakeLaminate("C");
-    for (const auto& [plyName, angle] : {std::pair{"CE", 0.0}, {"GL", 45.0}, {"GL", 90.0}, {"CE", -45.0},
-                                         {"CE", 0.0}, {"GL", 90.0}, {"CE", 0.0}})
-        Layer(plyName, angle);
-    RebuildLaminateLayers(1, 0);
-    SetItemDoubleVar(ReferenceTemperature, VRL_Tr, other);
-    SetItemDoubleVar(ReferenceMoisture, VRL_mr, other);
-    Handle otherFresh = MakeLaminate("D");
-    for (const auto& [plyName, angle] : {std::pair{"CE", 0.0}, {"GL", 45.0}, {"GL", 90.0}, {"CE", -45.0},
-                                         {"CE", 0.0}, {"GL", 90.0}, {"CE", 0.0}})
-        Layer(plyName, angle);
-    RebuildLaminateLayers(1, 0);
-    SetItemDoubleVar(ReferenceTemperature, VRL_Tr, otherFresh);
-    SetItemDoubleVar(ReferenceMoisture, VRL_mr, otherFresh);
+    auto reordered = [](const char* name) {
+        Handle made = MakeLaminate(name);
+        for (const auto& [plyName, angle] : {std::pair{"CE", 0.0}, {"GL", 45.0}, {"GL", 90.0}, {"CE", -45.0},
+                                             {"CE", 0.0}, {"GL", 90.0}, {"CE", 0.0}})
+            Layer(plyName, angle);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, made);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, made);
+        return made;
+    };
+    Handle other = reordered("C");
+    Handle otherFresh = reordered("D");
     Run(laminate, loading);
     expectFreshRunStoresTheSame(other, otherFresh);
 }
