@@ -98,7 +98,8 @@ struct LayerResultChildFinder {
 
     // As ForEachChildOrRecord walks the children and records: the records,
     // all load responses, are passed over once both parts are found.
-    LayerResultChildren Find(Handle layerResult, Handle loading, int criterion, int resType) const
+    [[gnu::always_inline]] LayerResultChildren Find(Handle layerResult, Handle loading, int criterion,
+                                                    int resType) const
     {
         LayerResultChildren found;
         auto visit = [&](Handle child) __attribute__((always_inline)) {
@@ -254,6 +255,13 @@ struct LamResultKeyPlaces {
 
 bool HasLayerEntry(const FailureEvalState* state, const void* table, int i);
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+struct PointResponsePlaces;
+const PointResponsePlaces& PointResponsePlacesOfLayout();
+struct ConstantPartBits;
+ConstantPartBits* KeptConstantPartBits(FailureEvalState* state, const PointResponsePlaces& places);
+[[gnu::always_inline]] inline void ReadWalkedPointValues(const PointResponsePlaces& places,
+                                                         ConstantPartBits* keptBits, int i, Handle constantPart,
+                                                         Handle variablePart, LayerPointValues* values);
 struct NewLayerResultPlaces;
 Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
                              int resType, bool pending);
@@ -429,6 +437,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     // Where new failure results are appended within the walk, the places of
     // their keys, looked up once for the walk.
     const NewLayerResultPlaces* newResults = CurrentCase != nullptr ? NewLayerResultPlacesIfDirect() : nullptr;
+    const PointResponsePlaces& pointPlaces = PointResponsePlacesOfLayout();
+    ConstantPartBits* keptBits = KeptConstantPartBits(state, pointPlaces);
     // Layers of one ply in a row share its strength items and criterion; the
     // ply stays current from the first of them, so that looking them up again
     // would change nothing.
@@ -495,7 +505,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
         lists.Set(LayerListFill::ConstParts, i, constantPart);
         lists.Set(LayerListFill::VarParts, i, variablePart);
         if (HasLayerEntry(state, state->pointValues, i))
-            ReadLayerPointValues(constantPart, variablePart, &state->pointValues[i]);
+            ReadWalkedPointValues(pointPlaces, keptBits, i, constantPart, variablePart, &state->pointValues[i]);
         lists.Set(LayerListFill::RFResults, i, failureResult);
         lists.Set(LayerListFill::FirstFailure, i, firstFailure);
         lists.Set(LayerListFill::InUse, i, inUse);
@@ -699,11 +709,159 @@ static_assert(std::is_trivially_copyable_v<PartPointValues>);
     std::memcpy(values, read, sizeof *values);
 }
 
+// The point values of both parts at the places looked up for them.
+[[gnu::always_inline]] inline void ReadLayerPointValuesAt(const PointResponsePlaces& places, Handle constantPart,
+                                                          Handle variablePart, LayerPointValues* values)
+{
+    ReadPartPointValuesAt(places, constantPart, &values->constant);
+    ReadPartPointValuesAt(places, variablePart, &values->variable);
+}
+
 // The places looked up once for both parts.
 void ReadLayerPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
 {
-    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
-    ReadPartPointValuesAt(places, constantPart, &values->constant);
+    ReadLayerPointValuesAt(ForStoreLayout<PointResponsePlaces>(), constantPart, variablePart, values);
+}
+
+const PointResponsePlaces& PointResponsePlacesOfLayout()
+{
+    return ForStoreLayout<PointResponsePlaces>();
+}
+
+// The bits of a layer's constant part that the walk over the layers read its
+// point values from into the layer's row of the state's point-value table,
+// kept with the table (after its rows, see LayerTableBytes) for the next
+// walk: a part that holds the same bits at the same places gives the same
+// point values, which the row holds still, so they are not read again. A
+// row written otherwise is no longer kept (SetLayerResponseParts).
+struct ConstantPartBits {
+    // The stress, strain and shear runs in turn, as pairs of doubles.
+    alignas(16) DoublePairBits runs[POINT_RESPONSE_VALUES / 2];
+    bool kept;
+};
+static_assert(POINT_STRESS_VALUES == 9 && POINT_SHEAR_VALUES == 6, "RunsDiffer pairs the runs so");
+
+// The places and owner type the kept bits of a table were read at.
+struct alignas(16) ConstantPartBitsHead {
+    int owner;
+    PointResponseRuns runs;
+};
+
+// The bytes of a per-layer point-value table for room layers with its kept
+// bits.
+size_t LayerTableBytes(int room)
+{
+    const size_t rows = static_cast<size_t>(room);
+    return rows * sizeof(LayerPointValues) + sizeof(ConstantPartBitsHead) + rows * sizeof(ConstantPartBits);
+}
+
+ConstantPartBitsHead* ConstantBitsHeadOf(LayerPointValues* table, int room)
+{
+    static_assert(sizeof(LayerPointValues) % alignof(ConstantPartBitsHead) == 0 &&
+                  sizeof(ConstantPartBitsHead) % alignof(ConstantPartBits) == 0 &&
+                  alignof(ConstantPartBits) <= alignof(std::max_align_t));
+    return reinterpret_cast<ConstantPartBitsHead*>(table + room);
+}
+
+ConstantPartBits* ConstantBitsOf(LayerPointValues* table, int room)
+{
+    return reinterpret_cast<ConstantPartBits*>(ConstantBitsHeadOf(table, room) + 1);
+}
+
+// A new table's kept bits: none.
+void ForgetConstantPartBits(LayerPointValues* table, int room)
+{
+    ConstantPartBitsHead* head = ConstantBitsHeadOf(table, room);
+    head->owner = -1;
+    head->runs = PointResponseRuns();
+    ConstantPartBits* bits = ConstantBitsOf(table, room);
+    for (int i = 0; i < room; ++i)
+        bits[i].kept = false;
+}
+
+// The kept bits of the state's table for a walk that reads at the places:
+// those kept at other places are forgotten first. Null without a table or
+// without runs of places.
+ConstantPartBits* KeptConstantPartBits(FailureEvalState* state, const PointResponsePlaces& places)
+{
+    const PointResponseRuns& runs = places.runs;
+    if (state->pointValues == nullptr || runs.stress < 0)
+        return nullptr;
+    const int room = state->layerTableRoom;
+    ConstantPartBitsHead* head = ConstantBitsHeadOf(state->pointValues, room);
+    if (head->owner != places.owner || head->runs.stress != runs.stress || head->runs.strain != runs.strain ||
+        head->runs.shear != runs.shear) {
+        ForgetConstantPartBits(state->pointValues, room);
+        head->owner = places.owner;
+        head->runs = runs;
+    }
+    return ConstantBitsOf(state->pointValues, room);
+}
+
+// The bits of the runs of the item that differ from the kept ones (none when
+// all are the same), pair by pair: the stress and strain runs of nine
+// doubles each, their last doubles together, then the shear run.
+[[gnu::always_inline]] inline DoublePairBits RunsDiffer(const char* item, const PointResponseRuns& runs,
+                                                        const DoublePairBits* kept)
+{
+    DoublePairBits differ = {0, 0};
+    auto pairs = [&differ](const char* first, const DoublePairBits* then, int count)
+                     __attribute__((always_inline)) {
+#pragma GCC unroll 4
+                         for (int k = 0; k < count; ++k) {
+                             DoublePairBits now;
+                             std::memcpy(&now, first + sizeof now * k, sizeof now);
+                             differ |= now ^ then[k];
+                         }
+                     };
+    pairs(item + runs.stress, kept, 4);
+    pairs(item + runs.strain, kept + 4, 4);
+    DoublePairBits lasts;
+    std::memcpy(&lasts[0], item + runs.stress + 8 * sizeof(double), sizeof(double));
+    std::memcpy(&lasts[1], item + runs.strain + 8 * sizeof(double), sizeof(double));
+    differ |= lasts ^ kept[8];
+    pairs(item + runs.shear, kept + 9, 3);
+    return differ;
+}
+
+// Keeps the bits of the runs of the item in the order RunsDiffer compares
+// them.
+void KeepRuns(const char* item, const PointResponseRuns& runs, DoublePairBits* kept)
+{
+    std::memcpy(kept, item + runs.stress, 8 * sizeof(double));
+    std::memcpy(kept + 4, item + runs.strain, 8 * sizeof(double));
+    std::memcpy(&kept[8][0], item + runs.stress + 8 * sizeof(double), sizeof(double));
+    std::memcpy(&kept[8][1], item + runs.strain + 8 * sizeof(double), sizeof(double));
+    std::memcpy(kept + 9, item + runs.shear, POINT_SHEAR_VALUES * sizeof(double));
+}
+
+// The point values of layer i's parts as ReadLayerPointValuesAt reads them;
+// those of the constant part taken from the row when its bits are kept
+// (keptBits, null for none) and the part holds them still, and kept when
+// read.
+[[gnu::always_inline]] inline void ReadWalkedPointValues(const PointResponsePlaces& places,
+                                                         ConstantPartBits* keptBits, int i, Handle constantPart,
+                                                         Handle variablePart, LayerPointValues* values)
+{
+    ConstantPartBits* kept = keptBits != nullptr ? &keptBits[i] : nullptr;
+    if (kept != nullptr && constantPart != nullptr && constantPart->type == places.owner) {
+        // The places lie in runs (KeptConstantPartBits).
+        const char* item = reinterpret_cast<const char*>(constantPart);
+        bool same = kept->kept;
+        if (same) {
+            const DoublePairBits differ = RunsDiffer(item, places.runs, kept->runs);
+            same = (differ[0] | differ[1]) == 0;
+        }
+        if (!same) {
+            ReadPartPointValuesAt(places, constantPart, &values->constant);
+            KeepRuns(item, places.runs, kept->runs);
+            kept->kept = true;
+        }
+    } else {
+        ReadPartPointValuesAt(places, constantPart, &values->constant);
+        if (kept != nullptr)
+            kept->kept = false;
+    }
     ReadPartPointValuesAt(places, variablePart, &values->variable);
 }
 
@@ -878,11 +1036,12 @@ int TakeLayerTables(FailureEvalState* state, int room)
         state->allowables = std::exchange(spare->allowables, nullptr);
         state->layerTableRoom = std::exchange(spare->room, 0);
     } else {
-        state->pointValues = static_cast<LayerPointValues*>(std::malloc(room * sizeof(LayerPointValues)));
+        state->pointValues = static_cast<LayerPointValues*>(std::malloc(LayerTableBytes(room)));
         state->allowables = static_cast<LayerAllowables*>(std::malloc(room * sizeof(LayerAllowables)));
         state->layerTableRoom = room;
         if (state->pointValues == nullptr || state->allowables == nullptr)
             return 0;
+        ForgetConstantPartBits(state->pointValues, room);
     }
     for (int i = 0; i < room; ++i)
         for (StrengthValues& set : state->allowables[i].sets)
@@ -1132,12 +1291,26 @@ Handle LayerFailureResultFor(Handle layerResult, Handle found, Handle loading, i
     return result;
 }
 
+void ForgetKeptConstantPartBits()
+{
+    for (FailureEvalState* state : {&FirstPlyFailureState, &DegradedFailureState}) {
+        if (state->pointValues != nullptr)
+            ForgetConstantPartBits(state->pointValues, state->layerTableRoom);
+        SpareLayerTables* spare = SpareTablesOf(state);
+        if (spare->pointValues != nullptr)
+            ForgetConstantPartBits(spare->pointValues, spare->room);
+    }
+}
+
 void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart)
 {
     SetStateListElem(state->layerConstParts, i, constantPart);
     SetStateListElem(state->layerVarParts, i, variablePart);
-    if (HasLayerEntry(state, state->pointValues, i))
+    if (HasLayerEntry(state, state->pointValues, i)) {
         ReadLayerPointValues(constantPart, variablePart, &state->pointValues[i]);
+        if (i < state->layerTableRoom)
+            ConstantBitsOf(state->pointValues, state->layerTableRoom)[i].kept = false;
+    }
 }
 
 const LayerPointValues& CurrentLayerPointValues(const FailureEvalState* state, LayerPointValues& scratch)
@@ -1457,7 +1630,10 @@ int FailureEvalRelease(FailureEvalState* state)
     std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
     for (int n = 0; n < STATE_LIST_COUNT; ++n) {
         if (spare != nullptr && *lists[n] != nullptr) {
-            DeleteArray(&spare->lists[n]);
+            // The spare list was taken by CreateLayerLists, unless that
+            // stopped short.
+            if (spare->lists[n] != nullptr)
+                DeleteArray(&spare->lists[n]);
             spare->lists[n] = std::exchange(*lists[n], nullptr);
         } else {
             DeleteArray(lists[n]);

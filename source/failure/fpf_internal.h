@@ -170,6 +170,11 @@ void AssignStateFailureFuncs(const FailureEvalState* state);
 // allowables. Returns 1; 0 when one cannot be created.
 int CreateLayerLists(FailureEvalState* state);
 
+// Forgets the bits of the layers' constant load-response parts that the
+// set-up of a first-ply-failure run keeps with their point values from run
+// to run, so that the next run reads every constant part afresh.
+void ForgetKeptConstantPartBits();
+
 // Sets layer i's constant and variable load-response parts in the state's
 // lists and reads their point values into its pointValues.
 void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart);

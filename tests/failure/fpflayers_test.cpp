@@ -286,6 +286,60 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
     }
 }
 
+TEST_F(PlainLayerLoopTest, ARunAfterAnEditStoresWhatARunThatReadsEveryConstantPartAfreshStores)
+{
+    // The set-up keeps the bits of each layer's constant part with its point
+    // values from run to run. Each edit is followed by a run on the laminate
+    // and by one on a fresh laminate of the same lay-up after forgetting the
+    // kept bits; a run on another lay-up of as many layers follows a run on
+    // the first, its rows of the same bits and of others alike.
+    SetItemDoubleVar(60e3, VRD_f1, constantPart);
+    SetItemDoubleVar(-5e3, VRD_f3, constantPart);
+    Handle laminate = Stack("A");
+    Handle fresh = Stack("B");
+    auto edit = [](Handle part, int var, double value) {
+        SetItemDoubleVar(value, var, part);
+        SetCurrentItem(part);
+        MarkItemChanged(IT_LOADPART);
+    };
+    auto expectFreshRunStoresTheSame = [&](Handle onLaminate, Handle onFresh) {
+        Run(onLaminate, loading);
+        ForgetKeptConstantPartBits();
+        Run(onFresh, loading);
+        EXPECT_EQ(Results(onLaminate, loading), Results(onFresh, loading));
+    };
+    Run(laminate, loading);
+    struct Edit {
+        Handle part;
+        int var;
+        double value;
+    };
+    const Edit edits[] = {{variablePart, VRD_f1, 90e3},  {variablePart, VRD_m2, 12.0}, {constantPart, VRD_f1, 80e3},
+                          {constantPart, VRD_m1, -20.0}, {constantPart, VRD_f3, 0.0},  {constantPart, VRD_f3, -0.0},
+                          {constantPart, VRD_f2, -1.2e4}};
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(testing::Message() << "edit " << &e - edits);
+        edit(e.part, e.var, e.value);
+        expectFreshRunStoresTheSame(laminate, fresh);
+        Run(laminate, loading);
+    }
+    // The carbon and glass layers in another order.
+    auto reordered = [](const char* name) {
+        Handle made = MakeLaminate(name);
+        for (const auto& [plyName, angle] : {std::pair{"CE", 0.0}, {"GL", 45.0}, {"GL", 90.0}, {"CE", -45.0},
+                                             {"CE", 0.0}, {"GL", 90.0}, {"CE", 0.0}})
+            Layer(plyName, angle);
+        RebuildLaminateLayers(1, 0);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, made);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, made);
+        return made;
+    };
+    Handle other = reordered("C");
+    Handle otherFresh = reordered("D");
+    Run(laminate, loading);
+    expectFreshRunStoresTheSame(other, otherFresh);
+}
+
 TEST_F(PlainLayerLoopTest, QuadraticCriteriaWithInfiniteCoefficientsStoreWhatTheirPointwiseRunsStore)
 {
     // A subnormal fibre tension strength of carbon makes the linear
