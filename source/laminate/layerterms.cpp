@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,29 @@ constexpr HygroLoad MoistureLoad = {
     {VRY_ma, VRY_mt, VRY_mb}, 100.0,
 };
 
+// The place in layer results of the thermal and moisture terms when they sit
+// there as the variable numbers run, each without callbacks: per row (A, B,
+// D) the three moisture terms, then the three thermal ones (see ReadTerms);
+// -1 when they do not.
+int PlaceOfTerms(const int (&thermal)[9], const int (&moisture)[9])
+{
+    const int first = DirectPlace(IT_LAYRES, moisture[0], SK_DOUBLE);
+    constexpr int size = static_cast<int>(sizeof(double));
+    for (int i = 0; i < 9 && first >= 0; ++i) {
+        const int row = i / 3 * 6 + i % 3;
+        if (DirectPlace(IT_LAYRES, moisture[i], SK_DOUBLE) != first + row * size ||
+            DirectPlace(IT_LAYRES, thermal[i], SK_DOUBLE) != first + (row + 3) * size)
+            return -1;
+    }
+    return first;
+}
+
 // The variable lists of both load kinds and the keys of layer items.
 struct HygroLists {
     DoubleVarList<9> thermalTerms{ThermalLoad.terms};
     DoubleVarList<9> moistureTerms{MoistureLoad.terms};
+    // The place of both kinds' terms in a layer result (see PlaceOfTerms).
+    int termsPlace = PlaceOfTerms(ThermalLoad.terms, MoistureLoad.terms);
     DoubleVarList<3> thermalValues{ThermalLoad.values};
     DoubleVarList<3> moistureValues{MoistureLoad.values};
     LayerResponseKeys keys;
@@ -72,15 +92,41 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
+// The thermal and moisture terms of the layer result into terms, as the
+// kinds' lists read them: where they sit as PlaceOfTerms finds them, the
+// 18 values copied at once and each row of three taken from there.
+void ReadTerms(const HygroLists& lists, Handle result, std::array<double, 9> (&terms)[2])
+{
+    if (result->type == IT_LAYRES && lists.termsPlace >= 0) {
+        double values[18];
+        std::memcpy(values, reinterpret_cast<const char*>(result) + lists.termsPlace, sizeof(values));
+        for (int row = 0; row < 3; ++row) {
+            std::memcpy(terms[1].data() + 3 * row, values + 6 * row, 3 * sizeof(double));
+            std::memcpy(terms[0].data() + 3 * row, values + 6 * row + 3, 3 * sizeof(double));
+        }
+        return;
+    }
+    lists.thermalTerms.Read(result, terms[0].data());
+    lists.moistureTerms.Read(result, terms[1].data());
+}
+
 // Whether the terms as read are all finite, an undefined one (DBL_MAX) as
 // the 0 it stands for: a finite term times 0 is a zero, an infinite or NaN
 // one NaN, which the sum keeps.
 bool FiniteTerms(const std::array<double, 9>& terms)
 {
-    double timesZero = 0.0;
-#pragma GCC unroll 9
-    for (double term : terms)
-        timesZero += term * 0.0;
+    // The products with 0 summed in two lanes: their sum is a zero exactly
+    // when none is NaN, in any order.
+    typedef double Pair __attribute__((vector_size(16)));
+    const Pair zeros = {0.0, 0.0};
+    Pair sum = zeros;
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        Pair pair;
+        std::memcpy(&pair, terms.data() + i, sizeof(pair));
+        sum += pair * zeros;
+    }
+    const double timesZero = (sum[0] + sum[1]) + terms[8] * 0.0;
     return timesZero == 0.0;
 }
 
@@ -686,8 +732,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             layer.hasThickness = IsDefined(layer.t) && layer.t > 0.0 && IsDefined(layer.zt);
             if (layer.result != nullptr) {
                 layer.pending = laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(i, layer.layer);
-                lists.thermalTerms.Read(layer.result, layer.terms[0].data());
-                lists.moistureTerms.Read(layer.result, layer.terms[1].data());
+                ReadTerms(lists, layer.result, layer.terms);
                 for (int k = 0; k < 2; ++k)
                     layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
             }
