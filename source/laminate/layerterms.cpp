@@ -93,13 +93,12 @@ Handle CurrentOrNull(int type)
 }
 
 // The thermal and moisture terms of the layer result into terms, as the
-// kinds' lists read them: where they sit as PlaceOfTerms finds them, the
-// 18 values copied at once and each row of three taken from there.
+// kinds' lists read them: where they sit as PlaceOfTerms finds them, each
+// row of three copied from there.
 void ReadTerms(const HygroLists& lists, Handle result, std::array<double, 9> (&terms)[2])
 {
     if (result->type == IT_LAYRES && lists.termsPlace >= 0) {
-        double values[18];
-        std::memcpy(values, reinterpret_cast<const char*>(result) + lists.termsPlace, sizeof(values));
+        const double* values = reinterpret_cast<const double*>(reinterpret_cast<const char*>(result) + lists.termsPlace);
         for (int row = 0; row < 3; ++row) {
             std::memcpy(terms[1].data() + 3 * row, values + 6 * row, 3 * sizeof(double));
             std::memcpy(terms[0].data() + 3 * row, values + 6 * row + 3, 3 * sizeof(double));
