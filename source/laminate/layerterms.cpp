@@ -92,41 +92,60 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
-// The thermal and moisture terms of the layer result into terms, as the
-// kinds' lists read them: where they sit as PlaceOfTerms finds them, each
-// row of three copied from there.
-void ReadTerms(const HygroLists& lists, Handle result, std::array<double, 9> (&terms)[2])
-{
-    if (result->type == IT_LAYRES && lists.termsPlace >= 0) {
-        const double* values = reinterpret_cast<const double*>(reinterpret_cast<const char*>(result) + lists.termsPlace);
-        for (int row = 0; row < 3; ++row) {
-            std::memcpy(terms[1].data() + 3 * row, values + 6 * row, 3 * sizeof(double));
-            std::memcpy(terms[0].data() + 3 * row, values + 6 * row + 3, 3 * sizeof(double));
-        }
-        return;
-    }
-    lists.thermalTerms.Read(result, terms[0].data());
-    lists.moistureTerms.Read(result, terms[1].data());
-}
-
 // Whether the terms as read are all finite, an undefined one (DBL_MAX) as
 // the 0 it stands for: a finite term times 0 is a zero, an infinite or NaN
 // one NaN, which the sum keeps.
 bool FiniteTerms(const std::array<double, 9>& terms)
 {
-    // The products with 0 summed in two lanes: their sum is a zero exactly
-    // when none is NaN, in any order.
-    typedef double Pair __attribute__((vector_size(16)));
-    const Pair zeros = {0.0, 0.0};
-    Pair sum = zeros;
-#pragma GCC unroll 4
-    for (int i = 0; i < 8; i += 2) {
-        Pair pair;
-        std::memcpy(&pair, terms.data() + i, sizeof(pair));
-        sum += pair * zeros;
-    }
-    const double timesZero = (sum[0] + sum[1]) + terms[8] * 0.0;
+    double timesZero = 0.0;
+#pragma GCC unroll 9
+    for (double term : terms)
+        timesZero += term * 0.0;
     return timesZero == 0.0;
+}
+
+// The thermal and moisture terms of the layer's result into its terms, as
+// the kinds' lists read them, and whether those of each kind are all finite
+// (see FiniteTerms). Where the terms sit as PlaceOfTerms finds them, they are
+// taken two at a time, a row's moisture terms and then its thermal ones, and
+// the products with 0 are summed in the same lanes: a sum is a zero exactly
+// when no product is NaN, in any order.
+void ReadTerms(const HygroLists& lists, HygroLayer& layer)
+{
+    std::array<double, 9>& thermal = layer.terms[0];
+    std::array<double, 9>& moisture = layer.terms[1];
+    if (layer.result->type != IT_LAYRES || lists.termsPlace < 0) {
+        lists.thermalTerms.Read(layer.result, thermal.data());
+        lists.moistureTerms.Read(layer.result, moisture.data());
+        for (int k = 0; k < 2; ++k)
+            layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
+        return;
+    }
+    typedef double Pair __attribute__((vector_size(16)));
+    const double* values = reinterpret_cast<const double*>(reinterpret_cast<const char*>(layer.result) +
+                                                           lists.termsPlace);
+    const Pair zeros = {0.0, 0.0};
+    // Per row: moisture 0 and 1 (a), moisture 2 and thermal 0 (b), thermal
+    // 1 and 2 (c).
+    Pair sumA = zeros, sumB = zeros, sumC = zeros;
+    auto row = [&](int r) {
+        Pair a, b, c;
+        std::memcpy(&a, values + 6 * r, sizeof(a));
+        std::memcpy(&b, values + 6 * r + 2, sizeof(b));
+        std::memcpy(&c, values + 6 * r + 4, sizeof(c));
+        std::memcpy(moisture.data() + 3 * r, &a, sizeof(a));
+        moisture[3 * r + 2] = b[0];
+        thermal[3 * r] = b[1];
+        std::memcpy(thermal.data() + 3 * r + 1, &c, sizeof(c));
+        sumA += a * zeros;
+        sumB += b * zeros;
+        sumC += c * zeros;
+    };
+    row(0);
+    row(1);
+    row(2);
+    layer.termsFinite[1] = (sumA[0] + sumA[1]) + sumB[0] == 0.0;
+    layer.termsFinite[0] = (sumB[1] + sumC[0]) + sumC[1] == 0.0;
 }
 
 // The layer's terms of the kind with undefined ones as 0, and whether they
@@ -431,6 +450,83 @@ void SumResultants(std::vector<HygroLayer>& layers, int kind, double scale,
 // along with its own (LLR_VAR_TEMP), by load part and kind.
 constexpr int WalkedLoadTypes[2][2] = {{LLR_VAR_TEMP, LLR_VAR_MOIST}, {LLR_CONST_TEMP, LLR_CONST_MOIST}};
 
+// The layers' differences of the variable part's moisture and the constant
+// part's temperature and moisture in WalkOtherLoadTypes when each has zero
+// differences, in one walk over the layers: per layer and load type in turn
+// as the walk of each load type takes them (every layer's differences are
+// the load type's zeros, see DifferencesDown::Bottom), owed to the pending
+// layers whose item of the load type is still to be made. Whether every
+// layer with items had them owed so.
+bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
+{
+    const int n = static_cast<int>(known.layers.size());
+    auto zerosOf = [&known](int part, int kind) {
+        const HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
+        const DifferencesDown down(slot.top, slot.bottom, slot.reference);
+        return std::array<double, 3>{down.atTop, down.atTop, down.Mean(down.atTop)};
+    };
+    const std::array<double, 3> varMoist = zerosOf(LOAD_PART_VARIABLE, 1);
+    const std::array<double, 3> constTemp = zerosOf(LOAD_PART_CONSTANT, 0);
+    const std::array<double, 3> constMoist = zerosOf(LOAD_PART_CONSTANT, 1);
+    const Handle standIns[3] = {DifferencesStandIn(LLR_VAR_MOIST), DifferencesStandIn(LLR_CONST_TEMP),
+                                DifferencesStandIn(LLR_CONST_MOIST)};
+    // Every layer's differences are the zeros, but for those of the layers
+    // without a result.
+    auto layersOf = [&known, n](int part, int kind, const std::array<double, 3>& zeros) {
+        std::vector<std::array<double, 3>>& layers = known.responseDifferences[part][kind].layers;
+        layers.assign(n, zeros);
+        return layers.data();
+    };
+    std::array<double, 3>* __restrict varMoistOut = layersOf(LOAD_PART_VARIABLE, 1, varMoist);
+    std::array<double, 3>* __restrict constTempOut = layersOf(LOAD_PART_CONSTANT, 0, constTemp);
+    std::array<double, 3>* __restrict constMoistOut = layersOf(LOAD_PART_CONSTANT, 1, constMoist);
+    constexpr std::array<double, 3> none = {DBL_MAX, DBL_MAX, DBL_MAX};
+    bool everyLayer = true;
+    for (int i = 0; i < n; ++i) {
+        HygroLayer& layer = known.layers[i];
+        if (layer.result == nullptr) {
+            varMoistOut[i] = none;
+            constTempOut[i] = none;
+            constMoistOut[i] = none;
+            continue;
+        }
+        if (!layerItems)
+            continue;
+        if (!layer.pending) {
+            everyLayer = false;
+            continue;
+        }
+        Handle* items = layer.items.data();
+        const bool owes[3] = {items[LLR_VAR_MOIST] == nullptr, items[LLR_CONST_TEMP] == nullptr,
+                              items[LLR_CONST_MOIST] == nullptr};
+        if (owes[0] && owes[1] && owes[2]) {
+            // The usual case: all three owed, in the order of their calls.
+            OwedLayerDifferences& owed = layer.owed;
+            const int count = owed.count;
+            owed.loadTypes[count] = LLR_VAR_MOIST;
+            owed.loadTypes[count + 1] = LLR_CONST_TEMP;
+            owed.loadTypes[count + 2] = LLR_CONST_MOIST;
+            owed.differences[count] = varMoist;
+            owed.differences[count + 1] = constTemp;
+            owed.differences[count + 2] = constMoist;
+            owed.count = count + 3;
+            items[LLR_VAR_MOIST] = standIns[0];
+            items[LLR_CONST_TEMP] = standIns[1];
+            items[LLR_CONST_MOIST] = standIns[2];
+            continue;
+        }
+        everyLayer = false;
+        const int loadTypes[3] = {LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+        const std::array<double, 3>* zeros[3] = {&varMoist, &constTemp, &constMoist};
+        for (int s = 0; s < 3; ++s)
+            if (owes[s]) {
+                layer.owed.Add(loadTypes[s], *zeros[s]);
+                items[loadTypes[s]] = standIns[s];
+            }
+    }
+    return everyLayer;
+}
+
 // The differences of the other three load types of a full load response
 // (the variable part's moisture, the constant part's temperature and
 // moisture), taken by its first call (the variable part's temperature)
@@ -474,17 +570,31 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
             for (int k = 0; k < 2; ++k)
                 zerosOfZeroDifferences[k] =
                     zerosOfZeroDifferences[k] && DifferencesDown::AddsZerosOfZeroDifferences(layer, k);
+    // Zero differences in all three load types: one walk over the layers
+    // takes them all (see WalkZeroDifferences).
+    static_assert(WalkedLoadTypes[LOAD_PART_VARIABLE][1] == LLR_VAR_MOIST &&
+                  WalkedLoadTypes[LOAD_PART_CONSTANT][0] == LLR_CONST_TEMP &&
+                  WalkedLoadTypes[LOAD_PART_CONSTANT][1] == LLR_CONST_MOIST);
+    bool allZeroDifferences = true;
+    for (const auto& [part, kind] : slots) {
+        const HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
+        allZeroDifferences =
+            allZeroDifferences && DifferencesDown(slot.top, slot.bottom, slot.reference).zeroDifferences;
+    }
+    if (allZeroDifferences)
+        everyLayer = WalkZeroDifferences(known, layerItems);
     for (const auto& [part, kind] : slots) {
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
         const int loadType = WalkedLoadTypes[part][kind];
         const Handle standIn = DifferencesStandIn(loadType);
         std::vector<std::array<double, 3>>& differences = known.responseDifferences[part][kind].layers;
-        differences.resize(n);
+        if (!allZeroDifferences)
+            differences.resize(n);
         DifferencesDown down(slot.top, slot.bottom, slot.reference);
         const double kindResistance = kind == 0 ? resistance : 0.0;
         // With zero differences, known for all layers up front.
         bool zero = down.zeroDifferences ? zerosOfZeroDifferences[kind] : true;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < (allZeroDifferences ? 0 : n); ++i) {
             HygroLayer& layer = known.layers[i];
             // Zero differences are the same for every layer (see Bottom).
             const double Q = down.zeroDifferences ? down.atTop
@@ -731,9 +841,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             layer.hasThickness = IsDefined(layer.t) && layer.t > 0.0 && IsDefined(layer.zt);
             if (layer.result != nullptr) {
                 layer.pending = laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(i, layer.layer);
-                ReadTerms(lists, layer.result, layer.terms);
-                for (int k = 0; k < 2; ++k)
-                    layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
+                ReadTerms(lists, layer);
             }
             layer.becomesCurrent = i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending);
             if (layer.becomesCurrent) {
