@@ -164,6 +164,12 @@ void DefineTerms(HygroLayer& layer, int kind)
     layer.termsDefined[kind] = true;
 }
 
+// Whether the two pairs of handles are the same.
+inline bool SameHandles(const Handle (&a)[2], const Handle (&b)[2])
+{
+    return a[0] == b[0] && a[1] == b[1];
+}
+
 // The first n stack layers of the laminate (fewer when the stack is shorter).
 std::vector<Handle> FirstLayers(Handle laminate, int n)
 {
@@ -377,8 +383,9 @@ struct DifferencesDown {
     // The difference at the bottom of stack layer i of thickness t, with P
     // cut to the one at its top; the caller makes P the returned value after
     // using both. The drop is shared by the layers' thermal resistances when
-    // their sum is not 0, else by their thicknesses.
-    double Bottom(int i, double t, double h, double resistance, const std::vector<double>& resistances)
+    // their sum is not 0 (temperatures: the sum of the stack of thermal, read
+    // at the first drop to share), else by their thicknesses.
+    double Bottom(int i, double t, double h, HygroTermsShared* thermal)
     {
         if (noDrop) {
             // Without a drop every layer takes the top's difference, whatever
@@ -386,9 +393,10 @@ struct DifferencesDown {
             P = atTop;
             return atTop;
         }
+        const double resistance = thermal != nullptr ? KnownSumOfResistances(*thermal) : 0.0;
         double share = 0.0;
         if (resistance != 0.0)
-            share = resistances[i] / resistance;
+            share = thermal->resistances[i] / resistance;
         else if (IsDefined(h) && h > 0.0 && IsDefined(t))
             share = t / h;
         double Q = P + drop * share;
@@ -540,7 +548,7 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
 // items has them deferred so (walkedAll), the later calls walk the layers
 // again and take these as items deferred before.
 void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle laminate, Handle loading, double h,
-                        double resistance, bool layerItems)
+                        bool layerItems)
 {
     static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
@@ -591,14 +599,14 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
         if (!allZeroDifferences)
             differences.resize(n);
         DifferencesDown down(slot.top, slot.bottom, slot.reference);
-        const double kindResistance = kind == 0 ? resistance : 0.0;
+        HygroTermsShared* thermal = kind == 0 ? &known : nullptr;
         // With zero differences, known for all layers up front.
         bool zero = down.zeroDifferences ? zerosOfZeroDifferences[kind] : true;
         for (int i = 0; i < (allZeroDifferences ? 0 : n); ++i) {
             HygroLayer& layer = known.layers[i];
             // Zero differences are the same for every layer (see Bottom).
             const double Q = down.zeroDifferences ? down.atTop
-                                                  : down.Bottom(i, layer.t, h, kindResistance, known.resistances);
+                                                  : down.Bottom(i, layer.t, h, thermal);
             const double P = down.zeroDifferences ? down.atTop : down.P;
             if (layer.result == nullptr) {
                 differences[i] = {DBL_MAX, DBL_MAX, DBL_MAX};
@@ -751,7 +759,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 return 1;
             }
             const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
-            if (!known.zeroResponseKnown || !std::equal(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf)) {
+            if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
                 const double zeros[6] = {};
                 known.zeroResponse = LamComputeResultantsWithStresses(zeros);
                 known.zeroResponseKnown = true;
@@ -799,7 +807,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         differences->layers.resize(n);
         layerDifferences = differences->layers.data();
     }
-    const double resistance = thermal ? KnownSumOfResistances(known) : 0.0;
     PlyPendings plyPendings(plies);
 
     // The profile of each layer, Delta0 and Delta1; and whether every layer
@@ -866,7 +873,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 SetCurrentItem(layer.result);
         }
         // The differences at the top and bottom of the layer.
-        const double Q = down.Bottom(i, layer.t, h, resistance, known.resistances);
+        const double Q = down.Bottom(i, layer.t, h, thermal ? &known : nullptr);
         const double P = down.P;
 
         if (layer.result != nullptr) {
@@ -924,7 +931,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
         differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
-        WalkOtherLoadTypes(known, part, laminate, loading, h, resistance, layerItems);
+        WalkOtherLoadTypes(known, part, laminate, loading, h, layerItems);
     if (!read)
         DeferOwedOf(known.layers, loading);
 
@@ -936,7 +943,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // The calls of one load response share the laminate and its result, and
     // so the response of zero resultants.
     const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
-    if (!known.zeroResponseKnown || !std::equal(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf)) {
+    if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
         known.zeroResponse = LamComputeResultantsWithStresses(resultants);
         known.zeroResponseKnown = true;
         std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
