@@ -75,6 +75,7 @@ struct HygroLists {
     VarAtPlace<Handle> ply{VRY_LhPly};
     VarAtPlace<double> zt{VRY_Lzt};
     VarAtPlace<double> t{VRY_Lt};
+    VarAtPlace<int> part{VRD_Part};
     // Per load kind (thermal, moisture) the surface values of a load part
     // and the reference value of the laminate.
     VarAtPlace<double> top[2] = {VarAtPlace<double>(ThermalLoad.top), VarAtPlace<double>(MoistureLoad.top)};
@@ -553,12 +554,15 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
     static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
         return;
-    const Handle constantPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, LOAD_PART_CONSTANT);
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
+    // The first load part of the loading that is its constant part, as
+    // FindChildItemByIntVar finds it.
+    const Handle constantPart = FirstChildWhere(
+        loading, IT_LOADPART, [&lists](Handle child) { return lists.part.Of(child) == LOAD_PART_CONSTANT; });
     if (constantPart == nullptr)
         return;
     constexpr std::pair<int, int> slots[3] = {
         {LOAD_PART_VARIABLE, 1}, {LOAD_PART_CONSTANT, 0}, {LOAD_PART_CONSTANT, 1}};
-    const HygroLists& lists = ForStoreLayout<HygroLists>();
     for (const auto& [part, kind] : slots) {
         const Handle partItem = part == LOAD_PART_VARIABLE ? variablePart : constantPart;
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
@@ -573,11 +577,14 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
     // Whether the layers with a result add only zeros of each kind under
     // zero differences: the same for every walk of zero differences.
     bool zerosOfZeroDifferences[2] = {true, true};
+    // (AddsZerosOfZeroDifferences of each kind, with the depth checked once
+    // a layer.)
     for (const HygroLayer& layer : known.layers)
-        if (layer.result != nullptr)
-            for (int k = 0; k < 2; ++k)
-                zerosOfZeroDifferences[k] =
-                    zerosOfZeroDifferences[k] && DifferencesDown::AddsZerosOfZeroDifferences(layer, k);
+        if (layer.result != nullptr) {
+            const bool depth = !layer.hasThickness || std::isfinite(layer.zt);
+            zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] && layer.termsFinite[0] && depth;
+            zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] && layer.termsFinite[1] && depth;
+        }
     // Zero differences in all three load types: one walk over the layers
     // takes them all (see WalkZeroDifferences).
     static_assert(WalkedLoadTypes[LOAD_PART_VARIABLE][1] == LLR_VAR_MOIST &&
