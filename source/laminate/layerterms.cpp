@@ -575,10 +575,9 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
     const int n = static_cast<int>(known.layers.size());
     bool everyLayer = true;
     // Whether the layers with a result add only zeros of each kind under
-    // zero differences: the same for every walk of zero differences.
+    // zero differences: the same for every walk of zero differences (see
+    // AddsZerosOfZeroDifferences, here with a layer's depth checked once).
     bool zerosOfZeroDifferences[2] = {true, true};
-    // (AddsZerosOfZeroDifferences of each kind, with the depth checked once
-    // a layer.)
     for (const HygroLayer& layer : known.layers)
         if (layer.result != nullptr) {
             const bool depth = !layer.hasThickness || std::isfinite(layer.zt);
