@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,29 @@ constexpr HygroLoad MoistureLoad = {
     {VRY_ma, VRY_mt, VRY_mb}, 100.0,
 };
 
+// The place in layer results of the thermal and moisture terms when they sit
+// there as the variable numbers run, each without callbacks: per row (A, B,
+// D) the three moisture terms, then the three thermal ones (see ReadTerms);
+// -1 when they do not.
+int PlaceOfTerms(const int (&thermal)[9], const int (&moisture)[9])
+{
+    const int first = DirectPlace(IT_LAYRES, moisture[0], SK_DOUBLE);
+    constexpr int size = static_cast<int>(sizeof(double));
+    for (int i = 0; i < 9 && first >= 0; ++i) {
+        const int row = i / 3 * 6 + i % 3;
+        if (DirectPlace(IT_LAYRES, moisture[i], SK_DOUBLE) != first + row * size ||
+            DirectPlace(IT_LAYRES, thermal[i], SK_DOUBLE) != first + (row + 3) * size)
+            return -1;
+    }
+    return first;
+}
+
 // The variable lists of both load kinds and the keys of layer items.
 struct HygroLists {
     DoubleVarList<9> thermalTerms{ThermalLoad.terms};
     DoubleVarList<9> moistureTerms{MoistureLoad.terms};
+    // The place of both kinds' terms in a layer result (see PlaceOfTerms).
+    int termsPlace = PlaceOfTerms(ThermalLoad.terms, MoistureLoad.terms);
     DoubleVarList<3> thermalValues{ThermalLoad.values};
     DoubleVarList<3> moistureValues{MoistureLoad.values};
     LayerResponseKeys keys;
@@ -55,6 +75,7 @@ struct HygroLists {
     VarAtPlace<Handle> ply{VRY_LhPly};
     VarAtPlace<double> zt{VRY_Lzt};
     VarAtPlace<double> t{VRY_Lt};
+    VarAtPlace<int> part{VRD_Part};
     // Per load kind (thermal, moisture) the surface values of a load part
     // and the reference value of the laminate.
     VarAtPlace<double> top[2] = {VarAtPlace<double>(ThermalLoad.top), VarAtPlace<double>(MoistureLoad.top)};
@@ -84,6 +105,50 @@ bool FiniteTerms(const std::array<double, 9>& terms)
     return timesZero == 0.0;
 }
 
+// The thermal and moisture terms of the layer's result into its terms, as
+// the kinds' lists read them, and whether those of each kind are all finite
+// (see FiniteTerms). Where the terms sit as PlaceOfTerms finds them, they are
+// taken two at a time, a row's moisture terms and then its thermal ones, and
+// the products with 0 are summed in the same lanes: a sum is a zero exactly
+// when no product is NaN, in any order.
+void ReadTerms(const HygroLists& lists, HygroLayer& layer)
+{
+    std::array<double, 9>& thermal = layer.terms[0];
+    std::array<double, 9>& moisture = layer.terms[1];
+    if (layer.result->type != IT_LAYRES || lists.termsPlace < 0) {
+        lists.thermalTerms.Read(layer.result, thermal.data());
+        lists.moistureTerms.Read(layer.result, moisture.data());
+        for (int k = 0; k < 2; ++k)
+            layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
+        return;
+    }
+    typedef double Pair __attribute__((vector_size(16)));
+    const double* values = reinterpret_cast<const double*>(reinterpret_cast<const char*>(layer.result) +
+                                                           lists.termsPlace);
+    const Pair zeros = {0.0, 0.0};
+    // Per row: moisture 0 and 1 (a), moisture 2 and thermal 0 (b), thermal
+    // 1 and 2 (c).
+    Pair sumA = zeros, sumB = zeros, sumC = zeros;
+    auto row = [&](int r) {
+        Pair a, b, c;
+        std::memcpy(&a, values + 6 * r, sizeof(a));
+        std::memcpy(&b, values + 6 * r + 2, sizeof(b));
+        std::memcpy(&c, values + 6 * r + 4, sizeof(c));
+        std::memcpy(moisture.data() + 3 * r, &a, sizeof(a));
+        moisture[3 * r + 2] = b[0];
+        thermal[3 * r] = b[1];
+        std::memcpy(thermal.data() + 3 * r + 1, &c, sizeof(c));
+        sumA += a * zeros;
+        sumB += b * zeros;
+        sumC += c * zeros;
+    };
+    row(0);
+    row(1);
+    row(2);
+    layer.termsFinite[1] = (sumA[0] + sumA[1]) + sumB[0] == 0.0;
+    layer.termsFinite[0] = (sumB[1] + sumC[0]) + sumC[1] == 0.0;
+}
+
 // The layer's terms of the kind with undefined ones as 0, and whether they
 // are all zeros (of either sign: the magnitude bits clear), made so on first
 // use.
@@ -98,6 +163,12 @@ void DefineTerms(HygroLayer& layer, int kind)
     }
     layer.termsZero[kind] = (bits << 1) == 0;
     layer.termsDefined[kind] = true;
+}
+
+// Whether the two pairs of handles are the same.
+inline bool SameHandles(const Handle (&a)[2], const Handle (&b)[2])
+{
+    return a[0] == b[0] && a[1] == b[1];
 }
 
 // The first n stack layers of the laminate (fewer when the stack is shorter).
@@ -313,8 +384,9 @@ struct DifferencesDown {
     // The difference at the bottom of stack layer i of thickness t, with P
     // cut to the one at its top; the caller makes P the returned value after
     // using both. The drop is shared by the layers' thermal resistances when
-    // their sum is not 0, else by their thicknesses.
-    double Bottom(int i, double t, double h, double resistance, const std::vector<double>& resistances)
+    // their sum is not 0 (temperatures: the sum of the stack of thermal, read
+    // at the first drop to share), else by their thicknesses.
+    double Bottom(int i, double t, double h, HygroTermsShared* thermal)
     {
         if (noDrop) {
             // Without a drop every layer takes the top's difference, whatever
@@ -322,9 +394,10 @@ struct DifferencesDown {
             P = atTop;
             return atTop;
         }
+        const double resistance = thermal != nullptr ? KnownSumOfResistances(*thermal) : 0.0;
         double share = 0.0;
         if (resistance != 0.0)
-            share = resistances[i] / resistance;
+            share = thermal->resistances[i] / resistance;
         else if (IsDefined(h) && h > 0.0 && IsDefined(t))
             share = t / h;
         double Q = P + drop * share;
@@ -386,6 +459,83 @@ void SumResultants(std::vector<HygroLayer>& layers, int kind, double scale,
 // along with its own (LLR_VAR_TEMP), by load part and kind.
 constexpr int WalkedLoadTypes[2][2] = {{LLR_VAR_TEMP, LLR_VAR_MOIST}, {LLR_CONST_TEMP, LLR_CONST_MOIST}};
 
+// The layers' differences of the variable part's moisture and the constant
+// part's temperature and moisture in WalkOtherLoadTypes when each has zero
+// differences, in one walk over the layers: per layer and load type in turn
+// as the walk of each load type takes them (every layer's differences are
+// the load type's zeros, see DifferencesDown::Bottom), owed to the pending
+// layers whose item of the load type is still to be made. Whether every
+// layer with items had them owed so.
+bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
+{
+    const int n = static_cast<int>(known.layers.size());
+    auto zerosOf = [&known](int part, int kind) {
+        const HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
+        const DifferencesDown down(slot.top, slot.bottom, slot.reference);
+        return std::array<double, 3>{down.atTop, down.atTop, down.Mean(down.atTop)};
+    };
+    const std::array<double, 3> varMoist = zerosOf(LOAD_PART_VARIABLE, 1);
+    const std::array<double, 3> constTemp = zerosOf(LOAD_PART_CONSTANT, 0);
+    const std::array<double, 3> constMoist = zerosOf(LOAD_PART_CONSTANT, 1);
+    const Handle standIns[3] = {DifferencesStandIn(LLR_VAR_MOIST), DifferencesStandIn(LLR_CONST_TEMP),
+                                DifferencesStandIn(LLR_CONST_MOIST)};
+    // Every layer's differences are the zeros, but for those of the layers
+    // without a result.
+    auto layersOf = [&known, n](int part, int kind, const std::array<double, 3>& zeros) {
+        std::vector<std::array<double, 3>>& layers = known.responseDifferences[part][kind].layers;
+        layers.assign(n, zeros);
+        return layers.data();
+    };
+    std::array<double, 3>* __restrict varMoistOut = layersOf(LOAD_PART_VARIABLE, 1, varMoist);
+    std::array<double, 3>* __restrict constTempOut = layersOf(LOAD_PART_CONSTANT, 0, constTemp);
+    std::array<double, 3>* __restrict constMoistOut = layersOf(LOAD_PART_CONSTANT, 1, constMoist);
+    constexpr std::array<double, 3> none = {DBL_MAX, DBL_MAX, DBL_MAX};
+    bool everyLayer = true;
+    for (int i = 0; i < n; ++i) {
+        HygroLayer& layer = known.layers[i];
+        if (layer.result == nullptr) {
+            varMoistOut[i] = none;
+            constTempOut[i] = none;
+            constMoistOut[i] = none;
+            continue;
+        }
+        if (!layerItems)
+            continue;
+        if (!layer.pending) {
+            everyLayer = false;
+            continue;
+        }
+        Handle* items = layer.items.data();
+        const bool owes[3] = {items[LLR_VAR_MOIST] == nullptr, items[LLR_CONST_TEMP] == nullptr,
+                              items[LLR_CONST_MOIST] == nullptr};
+        if (owes[0] && owes[1] && owes[2]) {
+            // The usual case: all three owed, in the order of their calls.
+            OwedLayerDifferences& owed = layer.owed;
+            const int count = owed.count;
+            owed.loadTypes[count] = LLR_VAR_MOIST;
+            owed.loadTypes[count + 1] = LLR_CONST_TEMP;
+            owed.loadTypes[count + 2] = LLR_CONST_MOIST;
+            owed.differences[count] = varMoist;
+            owed.differences[count + 1] = constTemp;
+            owed.differences[count + 2] = constMoist;
+            owed.count = count + 3;
+            items[LLR_VAR_MOIST] = standIns[0];
+            items[LLR_CONST_TEMP] = standIns[1];
+            items[LLR_CONST_MOIST] = standIns[2];
+            continue;
+        }
+        everyLayer = false;
+        const int loadTypes[3] = {LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+        const std::array<double, 3>* zeros[3] = {&varMoist, &constTemp, &constMoist};
+        for (int s = 0; s < 3; ++s)
+            if (owes[s]) {
+                layer.owed.Add(loadTypes[s], *zeros[s]);
+                items[loadTypes[s]] = standIns[s];
+            }
+    }
+    return everyLayer;
+}
+
 // The differences of the other three load types of a full load response
 // (the variable part's moisture, the constant part's temperature and
 // moisture), taken by its first call (the variable part's temperature)
@@ -399,17 +549,20 @@ constexpr int WalkedLoadTypes[2][2] = {{LLR_VAR_TEMP, LLR_VAR_MOIST}, {LLR_CONST
 // items has them deferred so (walkedAll), the later calls walk the layers
 // again and take these as items deferred before.
 void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle laminate, Handle loading, double h,
-                        double resistance, bool layerItems)
+                        bool layerItems)
 {
     static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
         return;
-    const Handle constantPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, LOAD_PART_CONSTANT);
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
+    // The first load part of the loading that is its constant part, as
+    // FindChildItemByIntVar finds it.
+    const Handle constantPart = FirstChildWhere(
+        loading, IT_LOADPART, [&lists](Handle child) { return lists.part.Of(child) == LOAD_PART_CONSTANT; });
     if (constantPart == nullptr)
         return;
     constexpr std::pair<int, int> slots[3] = {
         {LOAD_PART_VARIABLE, 1}, {LOAD_PART_CONSTANT, 0}, {LOAD_PART_CONSTANT, 1}};
-    const HygroLists& lists = ForStoreLayout<HygroLists>();
     for (const auto& [part, kind] : slots) {
         const Handle partItem = part == LOAD_PART_VARIABLE ? variablePart : constantPart;
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
@@ -422,28 +575,44 @@ void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle lam
     const int n = static_cast<int>(known.layers.size());
     bool everyLayer = true;
     // Whether the layers with a result add only zeros of each kind under
-    // zero differences: the same for every walk of zero differences.
+    // zero differences: the same for every walk of zero differences (see
+    // AddsZerosOfZeroDifferences, here with a layer's depth checked once).
     bool zerosOfZeroDifferences[2] = {true, true};
     for (const HygroLayer& layer : known.layers)
-        if (layer.result != nullptr)
-            for (int k = 0; k < 2; ++k)
-                zerosOfZeroDifferences[k] =
-                    zerosOfZeroDifferences[k] && DifferencesDown::AddsZerosOfZeroDifferences(layer, k);
+        if (layer.result != nullptr) {
+            const bool depth = !layer.hasThickness || std::isfinite(layer.zt);
+            zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] && layer.termsFinite[0] && depth;
+            zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] && layer.termsFinite[1] && depth;
+        }
+    // Zero differences in all three load types: one walk over the layers
+    // takes them all (see WalkZeroDifferences).
+    static_assert(WalkedLoadTypes[LOAD_PART_VARIABLE][1] == LLR_VAR_MOIST &&
+                  WalkedLoadTypes[LOAD_PART_CONSTANT][0] == LLR_CONST_TEMP &&
+                  WalkedLoadTypes[LOAD_PART_CONSTANT][1] == LLR_CONST_MOIST);
+    bool allZeroDifferences = true;
+    for (const auto& [part, kind] : slots) {
+        const HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
+        allZeroDifferences =
+            allZeroDifferences && DifferencesDown(slot.top, slot.bottom, slot.reference).zeroDifferences;
+    }
+    if (allZeroDifferences)
+        everyLayer = WalkZeroDifferences(known, layerItems);
     for (const auto& [part, kind] : slots) {
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
         const int loadType = WalkedLoadTypes[part][kind];
         const Handle standIn = DifferencesStandIn(loadType);
         std::vector<std::array<double, 3>>& differences = known.responseDifferences[part][kind].layers;
-        differences.resize(n);
+        if (!allZeroDifferences)
+            differences.resize(n);
         DifferencesDown down(slot.top, slot.bottom, slot.reference);
-        const double kindResistance = kind == 0 ? resistance : 0.0;
+        HygroTermsShared* thermal = kind == 0 ? &known : nullptr;
         // With zero differences, known for all layers up front.
         bool zero = down.zeroDifferences ? zerosOfZeroDifferences[kind] : true;
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < (allZeroDifferences ? 0 : n); ++i) {
             HygroLayer& layer = known.layers[i];
             // Zero differences are the same for every layer (see Bottom).
             const double Q = down.zeroDifferences ? down.atTop
-                                                  : down.Bottom(i, layer.t, h, kindResistance, known.resistances);
+                                                  : down.Bottom(i, layer.t, h, thermal);
             const double P = down.zeroDifferences ? down.atTop : down.P;
             if (layer.result == nullptr) {
                 differences[i] = {DBL_MAX, DBL_MAX, DBL_MAX};
@@ -596,7 +765,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 return 1;
             }
             const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
-            if (!known.zeroResponseKnown || !std::equal(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf)) {
+            if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
                 const double zeros[6] = {};
                 known.zeroResponse = LamComputeResultantsWithStresses(zeros);
                 known.zeroResponseKnown = true;
@@ -644,7 +813,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         differences->layers.resize(n);
         layerDifferences = differences->layers.data();
     }
-    const double resistance = thermal ? KnownSumOfResistances(known) : 0.0;
     PlyPendings plyPendings(plies);
 
     // The profile of each layer, Delta0 and Delta1; and whether every layer
@@ -686,10 +854,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             layer.hasThickness = IsDefined(layer.t) && layer.t > 0.0 && IsDefined(layer.zt);
             if (layer.result != nullptr) {
                 layer.pending = laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(i, layer.layer);
-                lists.thermalTerms.Read(layer.result, layer.terms[0].data());
-                lists.moistureTerms.Read(layer.result, layer.terms[1].data());
-                for (int k = 0; k < 2; ++k)
-                    layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
+                ReadTerms(lists, layer);
             }
             layer.becomesCurrent = i + 1 == n || (layerItems && layer.result != nullptr && !layer.pending);
             if (layer.becomesCurrent) {
@@ -714,7 +879,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 SetCurrentItem(layer.result);
         }
         // The differences at the top and bottom of the layer.
-        const double Q = down.Bottom(i, layer.t, h, resistance, known.resistances);
+        const double Q = down.Bottom(i, layer.t, h, thermal ? &known : nullptr);
         const double P = down.P;
 
         if (layer.result != nullptr) {
@@ -772,7 +937,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
         differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
-        WalkOtherLoadTypes(known, part, laminate, loading, h, resistance, layerItems);
+        WalkOtherLoadTypes(known, part, laminate, loading, h, layerItems);
     if (!read)
         DeferOwedOf(known.layers, loading);
 
@@ -784,7 +949,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // The calls of one load response share the laminate and its result, and
     // so the response of zero resultants.
     const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
-    if (!known.zeroResponseKnown || !std::equal(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf)) {
+    if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
         known.zeroResponse = LamComputeResultantsWithStresses(resultants);
         known.zeroResponseKnown = true;
         std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
