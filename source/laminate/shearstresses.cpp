@@ -419,6 +419,70 @@ PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarList
     return found;
 }
 
+// The layer items of a pass whose look-up clears (FindPassItems), as its walk
+// of the layers finds them: for each record the layer's result at phi (into
+// items[k].result) and, as FindLayerShearItems finds them, its items of the
+// load types of slots (items[k].responses), each item found of a load type
+// in clearedSlots (a bit a slot) cleared at the place. A layer result whose
+// children are all pending is walked in one run of its block's records, each
+// of which holds the load type of its entry (so that the entry gives the
+// slot). Keys at the places of the lists. True when every layer with a
+// result has its items of every such load type.
+[[gnu::noinline]] bool FindAndClearLayerItems(const ShearPassContext& context, const LayerShearRecord* records,
+                                              LayerPassItems* layers, Handle loading, const ShearVarLists& lists,
+                                              const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
+                                              unsigned clearedSlots, int place, bool laminatePends,
+                                              bool lastMayPend)
+{
+    const VarAtPlace<double>& theta = lists.layerResultTheta;
+    const double phi = context.phi;
+    const int layerCount = context.layerCount;
+    const ptrdiff_t loadingPlace = lists.loadingPlace;
+    auto take = [clearedSlots, place](Handle item, int t) __attribute__((always_inline)) {
+        if ((clearedSlots >> t & 1u) != 0)
+            ZeroBlock<12>::ClearAt(item, place);
+    };
+    bool complete = true;
+    for (int k = 0; k < layerCount; ++k) {
+        LayerPassItems& items = layers[k];
+        // The layer's result at phi (LayerResultAt).
+        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
+             child != nullptr && items.result == nullptr;
+             child = child->next)
+            if (child->type == IT_LAYRES && theta.Of(child) == phi)
+                items.result = child;
+        // The last layer's items are created where they become current; a
+        // layer's ply is no core (LayerPlyMayPend) by the kind its record
+        // holds.
+        items.pending = laminatePends && (lastMayPend || k + 1 < layerCount) && !IsCorePlyKind(records[k].kind);
+        const Handle result = items.result;
+        if (result == nullptr)
+            continue;
+        Handle(&found)[SHEAR_LOAD_TYPE_COUNT] = items.responses;
+        if (!items.pending || (result->flags & ITEM_CHILDREN_PENDING) == 0 || FirstCreatedChild(result) != nullptr) {
+            complete = FindLayerShearItemsOf<true>(lists, result, loading, items.pending, slots, typeCount, found,
+                                                   take) &&
+                       complete;
+            continue;
+        }
+        // Every entry of the list has its record, an item of IT_LAYRESXX.
+        int missing = typeCount;
+        const LayerRecordList list = PendingLayerRecords(result);
+        for (const PendingLayerEntry* entry = list.first; entry != list.last && missing > 0; ++entry) {
+            const Handle record = entry->record;
+            const int t = SlotIn(slots, entry->loadType);
+            if (t < 0 || found[t] != nullptr ||
+                *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(record) + loadingPlace) != loading)
+                continue;
+            found[t] = record;
+            take(record, t);
+            --missing;
+        }
+        complete = complete && missing == 0;
+    }
+    return complete;
+}
+
 // With a response, the pass's layer items, in layers and, all of them, in
 // list (buffers kept from pass to pass), and then the response's items,
 // looked up in one walk of its children, the response made current as
@@ -459,7 +523,15 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     const bool lastMayPend = LastLayerResponsesMayPend();
     const auto& slots = LayerShearSlots[pass.failureItemsOnly ? 1 : 0];
     const int typeCount = LayerShearTypeCounts[pass.failureItemsOnly ? 1 : 0];
-    for (int k = 0; k < context.layerCount; ++k) {
+    const bool clearedAtPlaces = cleared && lists.loadTypePlace >= 0 && lists.loadingPlace >= 0;
+    if (clearedAtPlaces) {
+        unsigned clearedSlots = 0;
+        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+            clearedSlots |= parts[t] != nullptr ? 1u << t : 0u;
+        pass.layerItemsComplete = FindAndClearLayerItems(context, records, pass.layers, pass.loading, lists, slots,
+                                                         typeCount, clearedSlots, place, laminatePends, lastMayPend);
+    }
+    for (int k = 0; k < context.layerCount && !clearedAtPlaces; ++k) {
         LayerPassItems& items = pass.layers[k];
         // The layer's result at phi (LayerResultAt).
         for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
