@@ -181,8 +181,9 @@ struct PassInputVars {
     MatrixAtPlace d{VRL_CD, SK_MAT3};
 };
 
-// Copies a 3 x 3 matrix variable of the item into m; false, with m left as
-// it was, when it is missing or holds a value that is not a finite number.
+// Copies a 3 x 3 matrix variable of the item into m (none for a null m);
+// false, with m left as it was, when it is missing or holds a value that is
+// not a finite number.
 bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
 {
     const double* values = var.Of(item);
@@ -205,6 +206,8 @@ bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
     if (!(sums[0] + sums[1] + (last - last) == 0.0) || (anyUndefined[0] | anyUndefined[1]) != 0 ||
         !IsDefined(last))
         return false;
+    if (m == nullptr)
+        return true;
 #pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
         double* row = m->row[r];
@@ -293,8 +296,10 @@ public:
     void FillUnknown(Handle ply, double angle, DenseMatrix* matrix)
     {
         if (!plyChanged_) {
+            runVars_ = &ForStoreLayout<PlyRunVars>();
+            rows_ = &ForStoreLayout<PlyResultContext::Rows>();
             previousPly_ = GetCurrentItem(IT_PLY);
-            previousAngle_ = ForStoreLayout<PlyRunVars>().plyAngle.Of(options_);
+            previousAngle_ = runVars_->plyAngle.Of(options_);
             currentPly_ = previousPly_;
             plyChanged_ = true;
         }
@@ -372,9 +377,9 @@ private:
     {
         if (!(angle >= -180.0 && angle <= 180.0))
             return false;
-        const PlyResultContext::Rows& rows = ForStoreLayout<PlyResultContext::Rows>();
+        const PlyResultContext::Rows& rows = *rows_;
         Handle result = FindChildByKey(ply, IT_PLYRES, rows.theta, angle);
-        if (result == nullptr || !IsDefined(ForStoreLayout<PlyRunVars>().qBar11.Of(result)))
+        if (result == nullptr || !IsDefined(runVars_->qBar11.Of(result)))
             return false;
         if (matrix != nullptr) {
             const double* Qbar = rows.qBar.Of(result);
@@ -425,6 +430,10 @@ private:
 
     Handle options_ = OptionsItem();
     bool plyChanged_ = false;
+    // The variables of the run at their places, had with its first
+    // evaluation (or stand-in).
+    const PlyRunVars* runVars_ = nullptr;
+    const PlyResultContext::Rows* rows_ = nullptr;
     Handle previousPly_ = nullptr;
     double previousAngle_ = 0.0;
     // The current ply since the run changed it first.
@@ -458,7 +467,11 @@ ShearPassContext& ShearPassContextOf(int mode)
     return context;
 }
 
-int PrepareShearPass(ShearPassContext& context)
+namespace {
+
+// PrepareShearPass, with the context's matrices made and b and d copied
+// only with matrices (else they stay null, and b and d are only checked).
+int PrepareShearPassOf(ShearPassContext& context, bool matrices)
 {
     [[maybe_unused]] bool wasBusy = context.busy.exchange(true);
     assert(!wasBusy && "a shear pass of this mode is already running");
@@ -483,7 +496,8 @@ int PrepareShearPass(ShearPassContext& context)
         return 0;
     context.layerCount = vars.layerCount.Of(laminate);
     context.laminateType = vars.laminateType.Of(laminate);
-    AllocateContextMatrices(context);
+    if (matrices)
+        AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
                   HasChildrenOfType(laminate, IT_LAYER, context.layerCount) &&
                   CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d);
@@ -495,6 +509,28 @@ int PrepareShearPass(ShearPassContext& context)
     if (context.mode == SHEAR_PASS_STIFFNESS && (status & CALC_SHEAR_STIFFNESS) != 0)
         return 0;
     return 1;
+}
+
+} // namespace
+
+int PrepareShearPass(ShearPassContext& context)
+{
+    return PrepareShearPassOf(context, true);
+}
+
+int PrepareShearPassWithoutMatrices(ShearPassContext& context)
+{
+    return PrepareShearPassOf(context, false);
+}
+
+void CopyShearPassMatrices(ShearPassContext& context)
+{
+    const PassInputVars& vars = ForStoreLayout<PassInputVars>();
+    const Handle result = PreparedResults[context.mode - 1];
+    ReleaseContextMatrices(context);
+    AllocateContextMatrices(context);
+    CopyItemMatrix(result, vars.b, context.b);
+    CopyItemMatrix(result, vars.d, context.d);
 }
 
 Handle ShearPassResult(const ShearPassContext& context)

@@ -1057,13 +1057,17 @@ void LamCalcTransverseShearStresses()
     LayerShearRecord* passRecords = nullptr;
     LayerShearRecord* records = nullptr;
     ShearStressPoint* points = nullptr;
-    if (PrepareShearPass(context)) {
+    // The context's matrices are made once the loading is known to have
+    // shear forces (the look-up of the response changes no result).
+    if (PrepareShearPassWithoutMatrices(context)) {
         const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
         PassLoading pass = FindPassResponse(context, lists);
         // Without shear forces every load type only clears its results: the
         // records need no matrices, and are kept from pass to pass here (a
         // pass of the mode runs alone).
         const bool anyForces = AnyShearForces(pass.forces);
+        if (anyForces)
+            CopyShearPassMatrices(context);
         // Their matrices stay null, and the prepared pass has its layers, so
         // the build writes every other value that the pass reads.
         thread_local std::vector<LayerShearRecord> plainRecords;
