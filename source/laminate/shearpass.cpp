@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -234,6 +235,13 @@ double PassZOffset(const PassInputVars& vars, Handle options)
     return std::fabs(offset) > RF_CRIT ? 0.0 : offset;
 }
 
+// The value of type T at a place of the item.
+template <typename T>
+T ValueAtPlace(Handle item, int place)
+{
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(item) + place);
+}
+
 // The variables of a layer and its ply that a layer record holds.
 struct LayerRecordVars {
     VarAtPlace<Handle> ply{VRY_LhPly};
@@ -241,6 +249,14 @@ struct LayerRecordVars {
     VarAtPlace<double> zTop{VRY_Lzt};
     VarAtPlace<double> zBottom{VRY_Lzb};
     VarAtPlace<int> kind{VRP_Physical};
+    // The places of the layer's variables in IT_LAYER items and of the kind
+    // in IT_PLY items, where the accessors read them there (else -1).
+    int plyPlace = DirectPlace(IT_LAYER, VRY_LhPly, SK_HANDLE);
+    int thetaPlace = DirectPlace(IT_LAYER, VRY_Ltheta, SK_DOUBLE);
+    int zTopPlace = DirectPlace(IT_LAYER, VRY_Lzt, SK_DOUBLE);
+    int zBottomPlace = DirectPlace(IT_LAYER, VRY_Lzb, SK_DOUBLE);
+    int kindPlace = DirectPlace(IT_PLY, VRP_Physical, SK_INT);
+    bool atPlaces = plyPlace >= 0 && thetaPlace >= 0 && zTopPlace >= 0 && zBottomPlace >= 0 && kindPlace >= 0;
 };
 
 // The variables that a run of PlyQbarRun reads, at their places.
@@ -590,27 +606,47 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     // is made current. A record whose ply and angle an earlier record has
     // points to that record's Qbar (the passes only read them).
     Handle lastLayer = nullptr;
-    for (int i = 0; i < layerCount; ++i, layer = layer->next) {
-        while (layer != nullptr && layer->type != IT_LAYER)
-            layer = layer->next;
-        if (layer == nullptr)
-            break;
-        LayerShearRecord& record = records[i];
-        lastLayer = layer;
-        record.layer = layer;
-        record.ply = vars.ply.Of(layer);
-        record.layerResult = nullptr;
-        record.theta = vars.theta.Of(layer);
-        record.zTop = vars.zTop.Of(layer);
-        record.zBottom = vars.zBottom.Of(layer);
-        record.kind = record.ply != nullptr ? vars.kind.Of(record.ply) : 0;
-        record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
-        context.totalPointCount += record.pointCount;
-        if (record.Qbar != nullptr)
-            plies.FillOrShare(record.ply, record.theta + context.phi, record.Qbar);
-        else
-            plies.Fill(record.ply, record.theta + context.phi, nullptr);
-    }
+    // The variables read at their places where the accessors read them
+    // there.
+    auto build = [&](auto atPlaces) __attribute__((always_inline)) {
+        for (int i = 0; i < layerCount; ++i, layer = layer->next) {
+            while (layer != nullptr && layer->type != IT_LAYER)
+                layer = layer->next;
+            if (layer == nullptr)
+                break;
+            LayerShearRecord& record = records[i];
+            lastLayer = layer;
+            record.layer = layer;
+            if constexpr (atPlaces) {
+                record.ply = ValueAtPlace<Handle>(layer, vars.plyPlace);
+                record.theta = ValueAtPlace<double>(layer, vars.thetaPlace);
+                record.zTop = ValueAtPlace<double>(layer, vars.zTopPlace);
+                record.zBottom = ValueAtPlace<double>(layer, vars.zBottomPlace);
+            } else {
+                record.ply = vars.ply.Of(layer);
+                record.theta = vars.theta.Of(layer);
+                record.zTop = vars.zTop.Of(layer);
+                record.zBottom = vars.zBottom.Of(layer);
+            }
+            record.layerResult = nullptr;
+            const Handle ply = record.ply;
+            if constexpr (atPlaces)
+                record.kind = ply == nullptr ? 0 : ply->type == IT_PLY ? ValueAtPlace<int>(ply, vars.kindPlace)
+                                                                 : vars.kind.Of(ply);
+            else
+                record.kind = ply != nullptr ? vars.kind.Of(ply) : 0;
+            record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
+            context.totalPointCount += record.pointCount;
+            if (record.Qbar != nullptr)
+                plies.FillOrShare(ply, record.theta + context.phi, record.Qbar);
+            else
+                plies.Fill(ply, record.theta + context.phi, nullptr);
+        }
+    };
+    if (vars.atPlaces)
+        build(std::true_type{});
+    else
+        build(std::false_type{});
     SetCurrentItem(lastLayer);
     plies.Finish();
 }

@@ -263,6 +263,15 @@ const auto LayerShearSlots = [] {
     return slots;
 }();
 
+// The slots of LayerShearSlots (a bit a slot).
+const auto LayerShearSlotBits = [] {
+    std::array<unsigned, 2> bits{};
+    for (int failureItemsOnly = 0; failureItemsOnly < 2; ++failureItemsOnly)
+        for (int8_t slot : LayerShearSlots[failureItemsOnly])
+            bits[failureItemsOnly] |= slot >= 0 ? 1u << slot : 0u;
+    return bits;
+}();
+
 // The slot of the load type in the table, or -1 (also for a load type out
 // of its range).
 inline int SlotIn(const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int loadType)
@@ -419,6 +428,31 @@ PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarList
     return found;
 }
 
+// Of the records of a pending block's list (each entry has its record, an
+// item of IT_LAYRESXX that holds the load type of its entry), the first of
+// the loading of each load type of the slots that found has none of, into
+// found and handed to take (item, slot), until typeCount of them are found:
+// as FindLayerShearItems walks them. The number of load types still without
+// an item.
+template <typename Take>
+[[gnu::always_inline]] inline int FindRecordsOf(const LayerRecordList& list, Handle loading, ptrdiff_t loadingPlace,
+                                                const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
+                                                Handle (&found)[SHEAR_LOAD_TYPE_COUNT], Take take)
+{
+    int missing = typeCount;
+    for (const PendingLayerEntry* entry = list.first; entry != list.last && missing > 0; ++entry) {
+        const Handle record = entry->record;
+        const int t = SlotIn(slots, entry->loadType);
+        if (t < 0 || found[t] != nullptr ||
+            *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(record) + loadingPlace) != loading)
+            continue;
+        found[t] = record;
+        take(record, t);
+        --missing;
+    }
+    return missing;
+}
+
 // The layer items of a pass whose look-up clears (FindPassItems), as its walk
 // of the layers finds them: for each record the layer's result at phi (into
 // items[k].result) and, as FindLayerShearItems finds them, its items of the
@@ -442,6 +476,9 @@ PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarList
         if ((clearedSlots >> t & 1u) != 0)
             ZeroBlock<12>::ClearAt(item, place);
     };
+    auto clear = [place](Handle item, int) __attribute__((always_inline)) { ZeroBlock<12>::ClearAt(item, place); };
+    // Every load type of the slots has its laminate item.
+    const bool everyCleared = (LayerShearSlotBits[&slots == &LayerShearSlots[1] ? 1 : 0] & ~clearedSlots) == 0;
     bool complete = true;
     for (int k = 0; k < layerCount; ++k) {
         LayerPassItems& items = layers[k];
@@ -465,19 +502,9 @@ PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarList
                        complete;
             continue;
         }
-        // Every entry of the list has its record, an item of IT_LAYRESXX.
-        int missing = typeCount;
         const LayerRecordList list = PendingLayerRecords(result);
-        for (const PendingLayerEntry* entry = list.first; entry != list.last && missing > 0; ++entry) {
-            const Handle record = entry->record;
-            const int t = SlotIn(slots, entry->loadType);
-            if (t < 0 || found[t] != nullptr ||
-                *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(record) + loadingPlace) != loading)
-                continue;
-            found[t] = record;
-            take(record, t);
-            --missing;
-        }
+        const int missing = everyCleared ? FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, clear)
+                                         : FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, take);
         complete = complete && missing == 0;
     }
     return complete;
