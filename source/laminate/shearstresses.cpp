@@ -122,6 +122,7 @@ struct ShearVarLists {
     ZeroBlock<6> maximaZeros{MaximaVars};
     LayerResponseKeys keys;
     VarAtPlace<double> layerResultTheta{VRY_theta};
+    int layerResultThetaPlace = DirectPlace(IT_LAYRES, VRY_theta, SK_DOUBLE);
     // The places of the keys in layer load-response items, where the
     // accessors read them there (else -1).
     int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
@@ -134,6 +135,7 @@ struct ShearVarLists {
     int loadPartPlace = DirectPlace(IT_LOADPART, VRD_Part, SK_INT);
     // The key of the response's items.
     VarAtPlace<int> partLoadType{VRL_loadtype};
+    int partLoadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -361,10 +363,12 @@ void FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)
 {
     const VarAtPlace<int>& partLoadType = lists.partLoadType;
     int missing = SHEAR_LOAD_TYPE_COUNT;
+    const int place = lists.partLoadTypePlace;
     for (Handle child = first; child != nullptr && missing > 0; child = child->next) {
         if (child->type != IT_LAMLRSXX)
             continue;
-        int t = ShearSlotOf(partLoadType.Of(child));
+        int t = ShearSlotOf(place >= 0 ? *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place)
+                                       : partLoadType.Of(child));
         if (t >= 0 && parts[t] == nullptr) {
             parts[t] = child;
             --missing;
@@ -479,20 +483,29 @@ template <typename Take>
     auto clear = [place](Handle item, int) __attribute__((always_inline)) { ZeroBlock<12>::ClearAt(item, place); };
     // Every load type of the slots has its laminate item.
     const bool everyCleared = (LayerShearSlotBits[&slots == &LayerShearSlots[1] ? 1 : 0] & ~clearedSlots) == 0;
+    // The angle of layer results at its place there, where the accessor
+    // reads it there (else -1).
+    const int thetaPlace = lists.layerResultThetaPlace;
     bool complete = true;
     for (int k = 0; k < layerCount; ++k) {
         LayerPassItems& items = layers[k];
         // The layer's result at phi (LayerResultAt).
-        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
-             child != nullptr && items.result == nullptr;
-             child = child->next)
-            if (child->type == IT_LAYRES && theta.Of(child) == phi)
-                items.result = child;
+        Handle result = nullptr;
+        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr; child != nullptr;
+             child = child->next) {
+            if (child->type != IT_LAYRES)
+                continue;
+            const double angle = thetaPlace >= 0 ? DoubleAt(child, thetaPlace) : theta.Of(child);
+            if (angle == phi) {
+                result = child;
+                break;
+            }
+        }
+        items.result = result;
         // The last layer's items are created where they become current; a
         // layer's ply is no core (LayerPlyMayPend) by the kind its record
         // holds.
         items.pending = laminatePends && (lastMayPend || k + 1 < layerCount) && !IsCorePlyKind(records[k].kind);
-        const Handle result = items.result;
         if (result == nullptr)
             continue;
         Handle(&found)[SHEAR_LOAD_TYPE_COUNT] = items.responses;
@@ -851,6 +864,27 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
 {
     if (pass.response == nullptr)
         return true;
+    static constexpr double zeros[12] = {};
+    // Every layer item was found and the look-up cleared them: the laminate
+    // items take their zeros in one run.
+    if (pass.layerItemsCleared && pass.layerItemsComplete) {
+        int last = -1;
+        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
+            const Handle part = pass.parts[t];
+            if (part == nullptr)
+                continue;
+            last = t;
+            if (!lists.coreZeros.Clear(part))
+                lists.core.Write(part, zeros);
+            if (!lists.maximaZeros.Clear(part))
+                lists.maxima.Write(part, zeros);
+        }
+        if (last >= 0) {
+            pass.lastLookedUp = last;
+            context.loadType = ShearLoadTypes[last];
+        }
+        return true;
+    }
     bool layerItems[SHEAR_LOAD_TYPE_COUNT] = {};
     int last = -1;
     for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
@@ -867,7 +901,6 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
     }
     if (last < 0)
         return true;
-    const double zeros[12] = {};
     for (int t = 0; t <= last; ++t) {
         if (pass.parts[t] == nullptr)
             continue;
