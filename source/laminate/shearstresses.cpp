@@ -461,16 +461,17 @@ template <typename Take>
 // of the layers finds them: for each record the layer's result at phi (into
 // items[k].result) and, as FindLayerShearItems finds them, its items of the
 // load types of slots (items[k].responses), each item found of a load type
-// in clearedSlots (a bit a slot) cleared at the place. A layer result whose
-// children are all pending is walked in one run of its block's records, each
-// of which holds the load type of its entry (so that the entry gives the
-// slot). Keys at the places of the lists. True when every layer with a
-// result has its items of every such load type.
+// in clearedSlots (a bit a slot; everyCleared when it holds every slot of
+// the table) cleared at the place. A layer result whose children are all
+// pending is walked in one run of its block's records, each of which holds
+// the load type of its entry (so that the entry gives the slot). Keys at the
+// places of the lists. True when every layer with a result has its items of
+// every such load type.
 [[gnu::noinline]] bool FindAndClearLayerItems(const ShearPassContext& context, const LayerShearRecord* records,
                                               LayerPassItems* layers, Handle loading, const ShearVarLists& lists,
                                               const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
-                                              unsigned clearedSlots, int place, bool laminatePends,
-                                              bool lastMayPend)
+                                              unsigned clearedSlots, bool everyCleared, int place,
+                                              bool laminatePends, bool lastMayPend)
 {
     const VarAtPlace<double>& theta = lists.layerResultTheta;
     const double phi = context.phi;
@@ -481,8 +482,6 @@ template <typename Take>
             ZeroBlock<12>::ClearAt(item, place);
     };
     auto clear = [place](Handle item, int) __attribute__((always_inline)) { ZeroBlock<12>::ClearAt(item, place); };
-    // Every load type of the slots has its laminate item.
-    const bool everyCleared = (LayerShearSlotBits[&slots == &LayerShearSlots[1] ? 1 : 0] & ~clearedSlots) == 0;
     // The angle of layer results at its place there, where the accessor
     // reads it there (else -1).
     const int thetaPlace = lists.layerResultThetaPlace;
@@ -568,8 +567,11 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         unsigned clearedSlots = 0;
         for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
             clearedSlots |= parts[t] != nullptr ? 1u << t : 0u;
-        pass.layerItemsComplete = FindAndClearLayerItems(context, records, pass.layers, pass.loading, lists, slots,
-                                                         typeCount, clearedSlots, place, laminatePends, lastMayPend);
+        // Every load type of the slots has its laminate item.
+        const bool everyCleared = (LayerShearSlotBits[pass.failureItemsOnly ? 1 : 0] & ~clearedSlots) == 0;
+        pass.layerItemsComplete =
+            FindAndClearLayerItems(context, records, pass.layers, pass.loading, lists, slots, typeCount, clearedSlots,
+                                   everyCleared, place, laminatePends, lastMayPend);
     }
     for (int k = 0; k < context.layerCount && !clearedAtPlaces; ++k) {
         LayerPassItems& items = pass.layers[k];
