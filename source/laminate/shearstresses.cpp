@@ -572,23 +572,24 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         pass.layerItemsComplete =
             FindAndClearLayerItems(context, records, pass.layers, pass.loading, lists, slots, typeCount, clearedSlots,
                                    everyCleared, place, laminatePends, lastMayPend);
-    }
-    for (int k = 0; k < context.layerCount && !clearedAtPlaces; ++k) {
-        LayerPassItems& items = pass.layers[k];
-        // The layer's result at phi (LayerResultAt).
-        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
-             child != nullptr && items.result == nullptr;
-             child = child->next)
-            if (child->type == IT_LAYRES && theta.Of(child) == context.phi)
-                items.result = child;
-        // The last layer's items are created where they become current; a
-        // layer's ply is no core (LayerPlyMayPend) by the kind its record
-        // holds.
-        items.pending =
-            laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
-        const bool complete = FindLayerShearItems(lists, items.result, pass.loading, items.pending, slots, typeCount,
-                                                  items.responses, take);
-        pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
+    } else {
+        for (int k = 0; k < context.layerCount; ++k) {
+            LayerPassItems& items = pass.layers[k];
+            // The layer's result at phi (LayerResultAt).
+            for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
+                 child != nullptr && items.result == nullptr;
+                 child = child->next)
+                if (child->type == IT_LAYRES && theta.Of(child) == context.phi)
+                    items.result = child;
+            // The last layer's items are created where they become current; a
+            // layer's ply is no core (LayerPlyMayPend) by the kind its record
+            // holds.
+            items.pending =
+                laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
+            const bool complete = FindLayerShearItems(lists, items.result, pass.loading, items.pending, slots,
+                                                      typeCount, items.responses, take);
+            pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
+        }
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     // The items found before the layers are those of the response.
