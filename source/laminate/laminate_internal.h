@@ -1148,6 +1148,14 @@ Handle CreateVirtualLaminate(const char* name, const std::vector<LayerCopy>& cop
 // pass, made current there (LamGetResultAtAngle); null when it found none.
 Handle ShearPassResult(const ShearPassContext& context);
 
+// PrepareShearPass with the same answer and what it stores and leaves
+// current, but the context's b, d and T left null (b and d only checked),
+// for a pass that may not read them; CopyShearPassMatrices, after a
+// preparation that answered 1 and before anything changes the result, makes
+// them as PrepareShearPass does.
+int PrepareShearPassWithoutMatrices(ShearPassContext& context);
+void CopyShearPassMatrices(ShearPassContext& context);
+
 // A layer's Qbar and its integrals A and B as AccumulateLayerStiffnessIntegrals
 // makes them, on local arrays laid out for ShearStressShapesAt: column k of
 // each at the rows (1, 2, 2, 0) of the four elements of R that a shape

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -181,8 +182,9 @@ struct PassInputVars {
     MatrixAtPlace d{VRL_CD, SK_MAT3};
 };
 
-// Copies a 3 x 3 matrix variable of the item into m; false, with m left as
-// it was, when it is missing or holds a value that is not a finite number.
+// Copies a 3 x 3 matrix variable of the item into m (none for a null m);
+// false, with m left as it was, when it is missing or holds a value that is
+// not a finite number.
 bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
 {
     const double* values = var.Of(item);
@@ -205,6 +207,8 @@ bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
     if (!(sums[0] + sums[1] + (last - last) == 0.0) || (anyUndefined[0] | anyUndefined[1]) != 0 ||
         !IsDefined(last))
         return false;
+    if (m == nullptr)
+        return true;
 #pragma GCC unroll 3
     for (int r = 0; r < 3; ++r) {
         double* row = m->row[r];
@@ -231,6 +235,13 @@ double PassZOffset(const PassInputVars& vars, Handle options)
     return std::fabs(offset) > RF_CRIT ? 0.0 : offset;
 }
 
+// The value of type T at a place of the item.
+template <typename T>
+T ValueAtPlace(Handle item, int place)
+{
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(item) + place);
+}
+
 // The variables of a layer and its ply that a layer record holds.
 struct LayerRecordVars {
     VarAtPlace<Handle> ply{VRY_LhPly};
@@ -238,6 +249,14 @@ struct LayerRecordVars {
     VarAtPlace<double> zTop{VRY_Lzt};
     VarAtPlace<double> zBottom{VRY_Lzb};
     VarAtPlace<int> kind{VRP_Physical};
+    // The places of the layer's variables in IT_LAYER items and of the kind
+    // in IT_PLY items, where the accessors read them there (else -1).
+    int plyPlace = DirectPlace(IT_LAYER, VRY_LhPly, SK_HANDLE);
+    int thetaPlace = DirectPlace(IT_LAYER, VRY_Ltheta, SK_DOUBLE);
+    int zTopPlace = DirectPlace(IT_LAYER, VRY_Lzt, SK_DOUBLE);
+    int zBottomPlace = DirectPlace(IT_LAYER, VRY_Lzb, SK_DOUBLE);
+    int kindPlace = DirectPlace(IT_PLY, VRP_Physical, SK_INT);
+    bool atPlaces = plyPlace >= 0 && thetaPlace >= 0 && zTopPlace >= 0 && zBottomPlace >= 0 && kindPlace >= 0;
 };
 
 // The variables that a run of PlyQbarRun reads, at their places.
@@ -293,8 +312,10 @@ public:
     void FillUnknown(Handle ply, double angle, DenseMatrix* matrix)
     {
         if (!plyChanged_) {
+            runVars_ = &ForStoreLayout<PlyRunVars>();
+            rows_ = &ForStoreLayout<PlyResultContext::Rows>();
             previousPly_ = GetCurrentItem(IT_PLY);
-            previousAngle_ = ForStoreLayout<PlyRunVars>().plyAngle.Of(options_);
+            previousAngle_ = runVars_->plyAngle.Of(options_);
             currentPly_ = previousPly_;
             plyChanged_ = true;
         }
@@ -372,9 +393,9 @@ private:
     {
         if (!(angle >= -180.0 && angle <= 180.0))
             return false;
-        const PlyResultContext::Rows& rows = ForStoreLayout<PlyResultContext::Rows>();
+        const PlyResultContext::Rows& rows = *rows_;
         Handle result = FindChildByKey(ply, IT_PLYRES, rows.theta, angle);
-        if (result == nullptr || !IsDefined(ForStoreLayout<PlyRunVars>().qBar11.Of(result)))
+        if (result == nullptr || !IsDefined(runVars_->qBar11.Of(result)))
             return false;
         if (matrix != nullptr) {
             const double* Qbar = rows.qBar.Of(result);
@@ -425,6 +446,10 @@ private:
 
     Handle options_ = OptionsItem();
     bool plyChanged_ = false;
+    // The variables of the run at their places, had with its first
+    // evaluation (or stand-in).
+    const PlyRunVars* runVars_ = nullptr;
+    const PlyResultContext::Rows* rows_ = nullptr;
     Handle previousPly_ = nullptr;
     double previousAngle_ = 0.0;
     // The current ply since the run changed it first.
@@ -458,7 +483,11 @@ ShearPassContext& ShearPassContextOf(int mode)
     return context;
 }
 
-int PrepareShearPass(ShearPassContext& context)
+namespace {
+
+// PrepareShearPass, with the context's matrices made and b and d copied
+// only with matrices (else they stay null, and b and d are only checked).
+int PrepareShearPassOf(ShearPassContext& context, bool matrices)
 {
     [[maybe_unused]] bool wasBusy = context.busy.exchange(true);
     assert(!wasBusy && "a shear pass of this mode is already running");
@@ -483,7 +512,8 @@ int PrepareShearPass(ShearPassContext& context)
         return 0;
     context.layerCount = vars.layerCount.Of(laminate);
     context.laminateType = vars.laminateType.Of(laminate);
-    AllocateContextMatrices(context);
+    if (matrices)
+        AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
                   HasChildrenOfType(laminate, IT_LAYER, context.layerCount) &&
                   CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d);
@@ -495,6 +525,28 @@ int PrepareShearPass(ShearPassContext& context)
     if (context.mode == SHEAR_PASS_STIFFNESS && (status & CALC_SHEAR_STIFFNESS) != 0)
         return 0;
     return 1;
+}
+
+} // namespace
+
+int PrepareShearPass(ShearPassContext& context)
+{
+    return PrepareShearPassOf(context, true);
+}
+
+int PrepareShearPassWithoutMatrices(ShearPassContext& context)
+{
+    return PrepareShearPassOf(context, false);
+}
+
+void CopyShearPassMatrices(ShearPassContext& context)
+{
+    const PassInputVars& vars = ForStoreLayout<PassInputVars>();
+    const Handle result = PreparedResults[context.mode - 1];
+    ReleaseContextMatrices(context);
+    AllocateContextMatrices(context);
+    CopyItemMatrix(result, vars.b, context.b);
+    CopyItemMatrix(result, vars.d, context.d);
 }
 
 Handle ShearPassResult(const ShearPassContext& context)
@@ -554,27 +606,47 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
     // is made current. A record whose ply and angle an earlier record has
     // points to that record's Qbar (the passes only read them).
     Handle lastLayer = nullptr;
-    for (int i = 0; i < layerCount; ++i, layer = layer->next) {
-        while (layer != nullptr && layer->type != IT_LAYER)
-            layer = layer->next;
-        if (layer == nullptr)
-            break;
-        LayerShearRecord& record = records[i];
-        lastLayer = layer;
-        record.layer = layer;
-        record.ply = vars.ply.Of(layer);
-        record.layerResult = nullptr;
-        record.theta = vars.theta.Of(layer);
-        record.zTop = vars.zTop.Of(layer);
-        record.zBottom = vars.zBottom.Of(layer);
-        record.kind = record.ply != nullptr ? vars.kind.Of(record.ply) : 0;
-        record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
-        context.totalPointCount += record.pointCount;
-        if (record.Qbar != nullptr)
-            plies.FillOrShare(record.ply, record.theta + context.phi, record.Qbar);
-        else
-            plies.Fill(record.ply, record.theta + context.phi, nullptr);
-    }
+    // The variables read at their places where the accessors read them
+    // there.
+    auto build = [&](auto atPlaces) __attribute__((always_inline)) {
+        for (int i = 0; i < layerCount; ++i, layer = layer->next) {
+            while (layer != nullptr && layer->type != IT_LAYER)
+                layer = layer->next;
+            if (layer == nullptr)
+                break;
+            LayerShearRecord& record = records[i];
+            lastLayer = layer;
+            record.layer = layer;
+            if constexpr (atPlaces) {
+                record.ply = ValueAtPlace<Handle>(layer, vars.plyPlace);
+                record.theta = ValueAtPlace<double>(layer, vars.thetaPlace);
+                record.zTop = ValueAtPlace<double>(layer, vars.zTopPlace);
+                record.zBottom = ValueAtPlace<double>(layer, vars.zBottomPlace);
+            } else {
+                record.ply = vars.ply.Of(layer);
+                record.theta = vars.theta.Of(layer);
+                record.zTop = vars.zTop.Of(layer);
+                record.zBottom = vars.zBottom.Of(layer);
+            }
+            record.layerResult = nullptr;
+            const Handle ply = record.ply;
+            if constexpr (atPlaces)
+                record.kind = ply == nullptr ? 0 : ply->type == IT_PLY ? ValueAtPlace<int>(ply, vars.kindPlace)
+                                                                 : vars.kind.Of(ply);
+            else
+                record.kind = ply != nullptr ? vars.kind.Of(ply) : 0;
+            record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
+            context.totalPointCount += record.pointCount;
+            if (record.Qbar != nullptr)
+                plies.FillOrShare(ply, record.theta + context.phi, record.Qbar);
+            else
+                plies.Fill(ply, record.theta + context.phi, nullptr);
+        }
+    };
+    if (vars.atPlaces)
+        build(std::true_type{});
+    else
+        build(std::false_type{});
     SetCurrentItem(lastLayer);
     plies.Finish();
 }

@@ -122,6 +122,7 @@ struct ShearVarLists {
     ZeroBlock<6> maximaZeros{MaximaVars};
     LayerResponseKeys keys;
     VarAtPlace<double> layerResultTheta{VRY_theta};
+    int layerResultThetaPlace = DirectPlace(IT_LAYRES, VRY_theta, SK_DOUBLE);
     // The places of the keys in layer load-response items, where the
     // accessors read them there (else -1).
     int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
@@ -134,6 +135,7 @@ struct ShearVarLists {
     int loadPartPlace = DirectPlace(IT_LOADPART, VRD_Part, SK_INT);
     // The key of the response's items.
     VarAtPlace<int> partLoadType{VRL_loadtype};
+    int partLoadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -263,6 +265,15 @@ const auto LayerShearSlots = [] {
     return slots;
 }();
 
+// The slots of LayerShearSlots (a bit a slot).
+const auto LayerShearSlotBits = [] {
+    std::array<unsigned, 2> bits{};
+    for (int failureItemsOnly = 0; failureItemsOnly < 2; ++failureItemsOnly)
+        for (int8_t slot : LayerShearSlots[failureItemsOnly])
+            bits[failureItemsOnly] |= slot >= 0 ? 1u << slot : 0u;
+    return bits;
+}();
+
 // The slot of the load type in the table, or -1 (also for a load type out
 // of its range).
 inline int SlotIn(const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int loadType)
@@ -352,10 +363,12 @@ void FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)
 {
     const VarAtPlace<int>& partLoadType = lists.partLoadType;
     int missing = SHEAR_LOAD_TYPE_COUNT;
+    const int place = lists.partLoadTypePlace;
     for (Handle child = first; child != nullptr && missing > 0; child = child->next) {
         if (child->type != IT_LAMLRSXX)
             continue;
-        int t = ShearSlotOf(partLoadType.Of(child));
+        int t = ShearSlotOf(place >= 0 ? *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place)
+                                       : partLoadType.Of(child));
         if (t >= 0 && parts[t] == nullptr) {
             parts[t] = child;
             --missing;
@@ -419,6 +432,96 @@ PassLoading FindPassResponse(const ShearPassContext& context, const ShearVarList
     return found;
 }
 
+// Of the records of a pending block's list (each entry has its record, an
+// item of IT_LAYRESXX that holds the load type of its entry), the first of
+// the loading of each load type of the slots that found has none of, into
+// found and handed to take (item, slot), until typeCount of them are found:
+// as FindLayerShearItems walks them. The number of load types still without
+// an item.
+template <typename Take>
+[[gnu::always_inline]] inline int FindRecordsOf(const LayerRecordList& list, Handle loading, ptrdiff_t loadingPlace,
+                                                const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
+                                                Handle (&found)[SHEAR_LOAD_TYPE_COUNT], Take take)
+{
+    int missing = typeCount;
+    for (const PendingLayerEntry* entry = list.first; entry != list.last && missing > 0; ++entry) {
+        const Handle record = entry->record;
+        const int t = SlotIn(slots, entry->loadType);
+        if (t < 0 || found[t] != nullptr ||
+            *reinterpret_cast<const Handle*>(reinterpret_cast<const char*>(record) + loadingPlace) != loading)
+            continue;
+        found[t] = record;
+        take(record, t);
+        --missing;
+    }
+    return missing;
+}
+
+// The layer items of a pass whose look-up clears (FindPassItems), as its walk
+// of the layers finds them: for each record the layer's result at phi (into
+// items[k].result) and, as FindLayerShearItems finds them, its items of the
+// load types of slots (items[k].responses), each item found of a load type
+// in clearedSlots (a bit a slot; everyCleared when it holds every slot of
+// the table) cleared at the place. A layer result whose children are all
+// pending is walked in one run of its block's records, each of which holds
+// the load type of its entry (so that the entry gives the slot). Keys at the
+// places of the lists. True when every layer with a result has its items of
+// every such load type.
+[[gnu::noinline]] bool FindAndClearLayerItems(const ShearPassContext& context, const LayerShearRecord* records,
+                                              LayerPassItems* layers, Handle loading, const ShearVarLists& lists,
+                                              const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
+                                              unsigned clearedSlots, bool everyCleared, int place,
+                                              bool laminatePends, bool lastMayPend)
+{
+    const VarAtPlace<double>& theta = lists.layerResultTheta;
+    const double phi = context.phi;
+    const int layerCount = context.layerCount;
+    const ptrdiff_t loadingPlace = lists.loadingPlace;
+    auto take = [clearedSlots, place](Handle item, int t) __attribute__((always_inline)) {
+        if ((clearedSlots >> t & 1u) != 0)
+            ZeroBlock<12>::ClearAt(item, place);
+    };
+    auto clear = [place](Handle item, int) __attribute__((always_inline)) { ZeroBlock<12>::ClearAt(item, place); };
+    // The angle of layer results at its place there, where the accessor
+    // reads it there (else -1).
+    const int thetaPlace = lists.layerResultThetaPlace;
+    bool complete = true;
+    for (int k = 0; k < layerCount; ++k) {
+        LayerPassItems& items = layers[k];
+        // The layer's result at phi (LayerResultAt).
+        Handle result = nullptr;
+        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr; child != nullptr;
+             child = child->next) {
+            if (child->type != IT_LAYRES)
+                continue;
+            const double angle = thetaPlace >= 0 ? DoubleAt(child, thetaPlace) : theta.Of(child);
+            if (angle == phi) {
+                result = child;
+                break;
+            }
+        }
+        items.result = result;
+        // The last layer's items are created where they become current; a
+        // layer's ply is no core (LayerPlyMayPend) by the kind its record
+        // holds.
+        items.pending = laminatePends && (lastMayPend || k + 1 < layerCount) && !IsCorePlyKind(records[k].kind);
+        if (result == nullptr)
+            continue;
+        Handle(&found)[SHEAR_LOAD_TYPE_COUNT] = items.responses;
+        if (!items.pending || (result->flags & ITEM_CHILDREN_PENDING) == 0 || FirstCreatedChild(result) != nullptr) {
+            complete = FindLayerShearItemsOf<true>(lists, result, loading, items.pending, slots, typeCount, found,
+                                                   take) &&
+                       complete;
+            continue;
+        }
+        const LayerRecordList list = PendingLayerRecords(result);
+        const int missing = everyCleared ? FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, clear)
+                                         : FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, take);
+        complete = complete && missing == 0;
+    }
+    return complete;
+}
+
 // With a response, the pass's layer items, in layers and, all of them, in
 // list (buffers kept from pass to pass), and then the response's items,
 // looked up in one walk of its children, the response made current as
@@ -459,22 +562,34 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     const bool lastMayPend = LastLayerResponsesMayPend();
     const auto& slots = LayerShearSlots[pass.failureItemsOnly ? 1 : 0];
     const int typeCount = LayerShearTypeCounts[pass.failureItemsOnly ? 1 : 0];
-    for (int k = 0; k < context.layerCount; ++k) {
-        LayerPassItems& items = pass.layers[k];
-        // The layer's result at phi (LayerResultAt).
-        for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
-             child != nullptr && items.result == nullptr;
-             child = child->next)
-            if (child->type == IT_LAYRES && theta.Of(child) == context.phi)
-                items.result = child;
-        // The last layer's items are created where they become current; a
-        // layer's ply is no core (LayerPlyMayPend) by the kind its record
-        // holds.
-        items.pending =
-            laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
-        const bool complete = FindLayerShearItems(lists, items.result, pass.loading, items.pending, slots, typeCount,
-                                                  items.responses, take);
-        pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
+    const bool clearedAtPlaces = cleared && lists.loadTypePlace >= 0 && lists.loadingPlace >= 0;
+    if (clearedAtPlaces) {
+        unsigned clearedSlots = 0;
+        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
+            clearedSlots |= parts[t] != nullptr ? 1u << t : 0u;
+        // Every load type of the slots has its laminate item.
+        const bool everyCleared = (LayerShearSlotBits[pass.failureItemsOnly ? 1 : 0] & ~clearedSlots) == 0;
+        pass.layerItemsComplete =
+            FindAndClearLayerItems(context, records, pass.layers, pass.loading, lists, slots, typeCount, clearedSlots,
+                                   everyCleared, place, laminatePends, lastMayPend);
+    } else {
+        for (int k = 0; k < context.layerCount; ++k) {
+            LayerPassItems& items = pass.layers[k];
+            // The layer's result at phi (LayerResultAt).
+            for (Handle child = records[k].layer != nullptr ? FirstChild(records[k].layer) : nullptr;
+                 child != nullptr && items.result == nullptr;
+                 child = child->next)
+                if (child->type == IT_LAYRES && theta.Of(child) == context.phi)
+                    items.result = child;
+            // The last layer's items are created where they become current; a
+            // layer's ply is no core (LayerPlyMayPend) by the kind its record
+            // holds.
+            items.pending =
+                laminatePends && (lastMayPend || k + 1 < context.layerCount) && !IsCorePlyKind(records[k].kind);
+            const bool complete = FindLayerShearItems(lists, items.result, pass.loading, items.pending, slots,
+                                                      typeCount, items.responses, take);
+            pass.layerItemsComplete = pass.layerItemsComplete && (complete || items.result == nullptr);
+        }
     }
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     // The items found before the layers are those of the response.
@@ -752,6 +867,27 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
 {
     if (pass.response == nullptr)
         return true;
+    static constexpr double zeros[12] = {};
+    // Every layer item was found and the look-up cleared them: the laminate
+    // items take their zeros in one run.
+    if (pass.layerItemsCleared && pass.layerItemsComplete) {
+        int last = -1;
+        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
+            const Handle part = pass.parts[t];
+            if (part == nullptr)
+                continue;
+            last = t;
+            if (!lists.coreZeros.Clear(part))
+                lists.core.Write(part, zeros);
+            if (!lists.maximaZeros.Clear(part))
+                lists.maxima.Write(part, zeros);
+        }
+        if (last >= 0) {
+            pass.lastLookedUp = last;
+            context.loadType = ShearLoadTypes[last];
+        }
+        return true;
+    }
     bool layerItems[SHEAR_LOAD_TYPE_COUNT] = {};
     int last = -1;
     for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
@@ -768,7 +904,6 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
     }
     if (last < 0)
         return true;
-    const double zeros[12] = {};
     for (int t = 0; t <= last; ++t) {
         if (pass.parts[t] == nullptr)
             continue;
@@ -985,13 +1120,17 @@ void LamCalcTransverseShearStresses()
     LayerShearRecord* passRecords = nullptr;
     LayerShearRecord* records = nullptr;
     ShearStressPoint* points = nullptr;
-    if (PrepareShearPass(context)) {
+    // The context's matrices are made once the loading is known to have
+    // shear forces (the look-up of the response changes no result).
+    if (PrepareShearPassWithoutMatrices(context)) {
         const ShearVarLists& lists = ForStoreLayout<ShearVarLists>();
         PassLoading pass = FindPassResponse(context, lists);
         // Without shear forces every load type only clears its results: the
         // records need no matrices, and are kept from pass to pass here (a
         // pass of the mode runs alone).
         const bool anyForces = AnyShearForces(pass.forces);
+        if (anyForces)
+            CopyShearPassMatrices(context);
         // Their matrices stay null, and the prepared pass has its layers, so
         // the build writes every other value that the pass reads.
         thread_local std::vector<LayerShearRecord> plainRecords;
