@@ -719,11 +719,12 @@ public:
             strengthsLoaded_ = true;
         }
         Prepare(entry->evaluate);
-        EvaluatePoints(i, result);
         // Nothing to name without a kind left to name (texts reported).
         static_assert(MAX_RESULT_KINDS == 5);
         const int* pending = state->pendingNamePoint;
-        if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
+        if (EvaluatePoints(i, result))
+            NamePlainLayerAlikeModes(state, strengthValues_, naming_, state->pointValues[i]);
+        else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
             NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
     }
@@ -761,16 +762,18 @@ private:
     // FailureEvalPoints of the first-ply-failure pass with the prepared
     // criterion at the layer's points and every result kind, the margins
     // written to the layer's failure result at their places and a reported
-    // mode text copied to its cell once, the last one.
-    void EvaluatePoints(int i, Handle result)
+    // mode text copied to its cell once, the last one. True when of five
+    // kinds, 0, 2 and 4 are left to name at one point and load factor, bit
+    // for bit, and 1 and 3 are not (else the kinds left to name may be any).
+    bool EvaluatePoints(int i, Handle result)
     {
         const bool strains = prepared_.ReadsStrains();
         if (HasZeroConstantRows(i, strains)) {
             const bool alike = KindsStartAlike(i, result);
             if (resultKindCount == 5 && alike)
-                strains ? EvaluateWithoutConstantOf<5, true, true>(i, result)
-                        : EvaluateWithoutConstantOf<5, false, true>(i, result);
-            else if (resultKindCount == 5)
+                return strains ? EvaluateWithoutConstantOf<5, true, true>(i, result)
+                               : EvaluateWithoutConstantOf<5, false, true>(i, result);
+            if (resultKindCount == 5)
                 strains ? EvaluateWithoutConstantOf<5, true, false>(i, result)
                         : EvaluateWithoutConstantOf<5, false, false>(i, result);
             else if (alike)
@@ -779,12 +782,13 @@ private:
             else
                 strains ? EvaluateWithoutConstantOf<3, true, false>(i, result)
                         : EvaluateWithoutConstantOf<3, false, false>(i, result);
-            return;
+            return false;
         }
         if (resultKindCount == 5)
             strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
         else
             strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
+        return false;
     }
 
     // Whether the constant part of layer i is +0, bit for bit, in every value
@@ -798,22 +802,20 @@ private:
         if (std::bit_cast<uint64_t>(state->fosConstant * 0.0) != 0)
             return false;
         const PartPointValues& constant = state->pointValues[i].constant;
-        uint64_t bits = 0;
-        auto add = [&bits](const double* row, int n) {
-            for (int j = 0; j < n; ++j)
-                bits |= std::bit_cast<uint64_t>(row[j]);
+        auto bitsOf = [](const double* row) {
+            return std::bit_cast<uint64_t>(row[0]) | std::bit_cast<uint64_t>(row[1]) | std::bit_cast<uint64_t>(row[2]);
         };
-        const int count = state->midPlane ? 1 : 2;
-        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
-        for (int n = 0; n < count; ++n) {
-            const int p = points[n] - 1;
-            add(constant.stress[p], 3);
+        // The values of the point p - 1 that the points read.
+        auto pointBits = [&](int p) {
+            uint64_t bits = bitsOf(constant.stress[p]);
             if (strains)
-                add(constant.strain[p], 3);
+                bits |= bitsOf(constant.strain[p]);
             if (outOfPlane)
-                add(constant.shear[p], 2);
-        }
-        return bits == 0;
+                bits |= std::bit_cast<uint64_t>(constant.shear[p][0]) | std::bit_cast<uint64_t>(constant.shear[p][1]);
+            return bits;
+        };
+        static_assert(MiddleOnly[0] == 2 && TopAndBottom[0] == 1 && TopAndBottom[1] == 3);
+        return (state->midPlane ? pointBits(1) : pointBits(0) | pointBits(2)) == 0;
     }
 
     // Whether the kinds that scale the variable load (0, 2 and 4 of
@@ -845,8 +847,10 @@ private:
     // so that the bookkeeping of kind 0 serves them all; the margins are
     // written at their places as they are worked out (nothing reads them
     // during the loop).
+    // True when kinds 0, 2 and 4 of five are left alike to name (Alike),
+    // which leaves 1 and 3 none.
     template <int Kinds, bool Strains, bool Alike>
-    void EvaluateWithoutConstantOf(int i, Handle result)
+    bool EvaluateWithoutConstantOf(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         FailureEvalState* state = state_;
@@ -985,6 +989,7 @@ private:
         state->point = point;
         state->resultKind = kinds - 1;
         state->namingDeferred = 0;
+        return kinds == 5 && alike && namePoint[0] != 0;
     }
 
     // EvaluatePoints for the kind count and the values the criterion reads.
