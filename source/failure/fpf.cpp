@@ -852,6 +852,17 @@ private:
     template <int Kinds, bool Strains, bool Alike>
     bool EvaluateWithoutConstantOf(int i, Handle result)
     {
+        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, Alike, 1>(i, result)
+                                : EvaluateWithoutConstantAt<Kinds, Strains, Alike, 2>(i, result);
+    }
+
+    // EvaluateWithoutConstantOf at the Count points of the layer: the middle
+    // one (1), else the top and the bottom (2). The criterion reports at the
+    // points first, on their own: none reads what the bookkeeping of a point
+    // writes.
+    template <int Kinds, bool Strains, bool Alike, int Count>
+    bool EvaluateWithoutConstantAt(int i, Handle result)
+    {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
@@ -859,6 +870,38 @@ private:
         const bool hasConstant = state->lamConstPart != nullptr && constParts_[i] != nullptr;
         const PartPointValues& variable = state->pointValues[i].variable;
         const double fv = state->fosVariable;
+        static_assert(Count == 1 || Count == 2);
+        constexpr int count = Count;
+        const int* points = Count == 1 ? MiddleOnly : TopAndBottom;
+        PlanePointReport reports[Count];
+        bool loadedAt[Count];
+#pragma GCC unroll 2
+        for (int n = 0; n < count; ++n) {
+            const int p = points[n] - 1;
+            double scaled[3], fixed[3];
+            // The three tests of each point taken together (no test has an
+            // effect).
+            for (int j = 0; j < 3; ++j)
+                scaled[j] = fv * variable.stress[p][j] + 0.0;
+            bool loaded = (std::fabs(scaled[0]) > Negligible) | (std::fabs(scaled[1]) > Negligible) |
+                          (std::fabs(scaled[2]) > Negligible);
+            if (Strains) {
+                for (int j = 0; j < 3; ++j) {
+                    scaled[j] = fv * variable.strain[p][j] + 0.0;
+                    fixed[j] = 0.0 * variable.strain[p][j] + 0.0;
+                }
+            } else {
+                for (int j = 0; j < 3; ++j)
+                    fixed[j] = 0.0 * variable.stress[p][j] + 0.0;
+            }
+            if (outOfPlane && !loaded)
+                loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
+                         std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
+            reports[n] = PlanePointReport{DBL_INF, nullptr};
+            if (loaded)
+                reports[n] = prepared_.Report(scaled, fixed);
+            loadedAt[n] = loaded;
+        }
         double value[MAX_RESULT_KINDS];
         double minimum[MAX_RESULT_KINDS];
         double layerMin[MAX_RESULT_KINDS];
@@ -888,34 +931,13 @@ private:
                 criticalPoint[k] = point;
             }
         };
-        const int count = state->midPlane ? 1 : 2;
-        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
         int point = 0;
+#pragma GCC unroll 2
         for (int n = 0; n < count; ++n) {
             point = points[n];
             const int p = point - 1;
-            double scaled[3], fixed[3];
-            // The three tests of each point taken together (no test has an
-            // effect).
-            for (int j = 0; j < 3; ++j)
-                scaled[j] = fv * variable.stress[p][j] + 0.0;
-            bool loaded = (std::fabs(scaled[0]) > Negligible) | (std::fabs(scaled[1]) > Negligible) |
-                          (std::fabs(scaled[2]) > Negligible);
-            if (Strains) {
-                for (int j = 0; j < 3; ++j) {
-                    scaled[j] = fv * variable.strain[p][j] + 0.0;
-                    fixed[j] = 0.0 * variable.strain[p][j] + 0.0;
-                }
-            } else {
-                for (int j = 0; j < 3; ++j)
-                    fixed[j] = 0.0 * variable.stress[p][j] + 0.0;
-            }
-            if (outOfPlane && !loaded)
-                loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
-                         std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
-            PlanePointReport report{DBL_INF, nullptr};
-            if (loaded)
-                report = prepared_.Report(scaled, fixed);
+            const PlanePointReport report = reports[n];
+            const bool loaded = loadedAt[n];
             const double rf = report.rf;
             double ms, invRf;
             RFToMargins(rf, &ms, &invRf);
