@@ -555,7 +555,9 @@ bool NameAlikeKinds(FailureEvalState* state, const StrengthValues* allowables, M
             CopyModeText(state->modeTexts[k][i], "-");
         return true;
     }
-    if (!IsOrdinaryLoadFactor(x))
+    // Below the critical marker, every load factor but 0 is ordinary.
+    static_assert(RF_CRIT < DBL_INF && DBL_INF < DBL_MAX);
+    if (x == 0.0)
         return false;
     const double fv = state->fosVariable;
     const double fc = state->fosConstant;
