@@ -611,19 +611,23 @@ void NamePendingFailureModes(FailureEvalState* state)
 
 namespace {
 
-// NamePlainLayerModes for a layer with a kind left to name; leftAlike as
-// KindsLeftAlike finds.
-[[gnu::always_inline]] inline void NamePlainLayer(FailureEvalState* state, const StrengthValues* allowables,
-                                                  ModeNamingCache& cache, const LayerPointValues& values,
-                                                  bool leftAlike)
+// The cache for the state's ply and the allowables, emptied when it held
+// what the naming read of others.
+inline void KeepNamingCacheFor(const FailureEvalState* state, const StrengthValues* allowables,
+                               ModeNamingCache& cache)
 {
     if (cache.ply != state->ply || cache.allowables != allowables) {
         cache = ModeNamingCache{};
         cache.ply = state->ply;
         cache.allowables = allowables;
     }
-    if (leftAlike && NameAlikeKinds(state, allowables, cache, values))
-        return;
+}
+
+// NamePlainLayerModes for a layer with a kind left to name, the cache kept
+// for its ply and allowables: each kind in turn.
+[[gnu::noinline]] void NamePlainLayerKinds(FailureEvalState* state, const StrengthValues* allowables,
+                                           ModeNamingCache& cache, const LayerPointValues& values)
+{
     const int i = state->layerIndex;
     const double fv = state->fosVariable;
     const double fc = state->fosConstant;
@@ -690,12 +694,17 @@ namespace {
 void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
                          const LayerPointValues& values)
 {
-    if (HasPendingNames(state))
-        NamePlainLayer(state, allowables, cache, values, KindsLeftAlike(state));
+    if (!HasPendingNames(state))
+        return;
+    KeepNamingCacheFor(state, allowables, cache);
+    if (!KindsLeftAlike(state) || !NameAlikeKinds(state, allowables, cache, values))
+        NamePlainLayerKinds(state, allowables, cache, values);
 }
 
 void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
                               const LayerPointValues& values)
 {
-    NamePlainLayer(state, allowables, cache, values, true);
+    KeepNamingCacheFor(state, allowables, cache);
+    if (!NameAlikeKinds(state, allowables, cache, values))
+        NamePlainLayerKinds(state, allowables, cache, values);
 }
