@@ -769,20 +769,11 @@ private:
     {
         const bool strains = prepared_.ReadsStrains();
         if (HasZeroConstantRows(i, strains)) {
-            const bool alike = KindsStartAlike(i, result);
-            if (resultKindCount == 5 && alike)
-                return strains ? EvaluateWithoutConstantOf<5, true, true>(i, result)
-                               : EvaluateWithoutConstantOf<5, false, true>(i, result);
             if (resultKindCount == 5)
-                strains ? EvaluateWithoutConstantOf<5, true, false>(i, result)
-                        : EvaluateWithoutConstantOf<5, false, false>(i, result);
-            else if (alike)
-                strains ? EvaluateWithoutConstantOf<3, true, true>(i, result)
-                        : EvaluateWithoutConstantOf<3, false, true>(i, result);
-            else
-                strains ? EvaluateWithoutConstantOf<3, true, false>(i, result)
-                        : EvaluateWithoutConstantOf<3, false, false>(i, result);
-            return false;
+                return strains ? EvaluateWithoutConstantOf<5, true>(i, result)
+                               : EvaluateWithoutConstantOf<5, false>(i, result);
+            return strains ? EvaluateWithoutConstantOf<3, true>(i, result)
+                           : EvaluateWithoutConstantOf<3, false>(i, result);
         }
         if (resultKindCount == 5)
             strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
@@ -818,23 +809,6 @@ private:
         return (state->midPlane ? pointBits(1) : pointBits(0) | pointBits(2)) == 0;
     }
 
-    // Whether the kinds that scale the variable load (0, 2 and 4 of
-    // resultKindCount) start from the same layer minima, in the result and
-    // the state, and the same critical point, bit for bit.
-    bool KindsStartAlike(int i, Handle result) const
-    {
-        const FailureEvalState* state = state_;
-        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
-        const double minimum = LayerResultValue(result, places_.minimum[0]);
-        const double layerMin = state->layerMinRF[0][i];
-        const int criticalPoint = state->criticalPoint[0][i];
-        for (int k = 2; k < resultKindCount; k += 2)
-            if (!same(LayerResultValue(result, places_.minimum[k]), minimum) ||
-                !same(state->layerMinRF[k][i], layerMin) || state->criticalPoint[k][i] != criticalPoint)
-                return false;
-        return true;
-    }
-
     // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
     // finds +0. Every product with it being +0, the variable load alone (0),
     // with the constant fixed (2) and both together (4) give the criterion
@@ -843,31 +817,39 @@ private:
     // failing kind 1); the constant load alone (1) and with the variable
     // fixed (3) scale nothing and are infinite before AdjustKindValue. The
     // report is worked out once per point. Kinds 0, 2 and 4 that start from
-    // the same minima and critical point (Alike, KindsStartAlike) stay alike,
+    // the same minima and critical point stay alike,
     // so that the bookkeeping of kind 0 serves them all; the margins are
     // written at their places as they are worked out (nothing reads them
     // during the loop).
-    // True when kinds 0, 2 and 4 of five are left alike to name (Alike),
-    // which leaves 1 and 3 none.
-    template <int Kinds, bool Strains, bool Alike>
+    // True when kinds 0, 2 and 4 of five are left alike to name, which
+    // leaves 1 and 3 none.
+    template <int Kinds, bool Strains>
     bool EvaluateWithoutConstantOf(int i, Handle result)
     {
-        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, Alike, 1>(i, result)
-                                : EvaluateWithoutConstantAt<Kinds, Strains, Alike, 2>(i, result);
+        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1>(i, result)
+                                : EvaluateWithoutConstantAt<Kinds, Strains, 2>(i, result);
     }
+
+    // Where the kinds of a layer start: the layer minima in its failure
+    // result and the state, and the critical points.
+    struct KindStart {
+        double minimum[MAX_RESULT_KINDS];
+        double layerMin[MAX_RESULT_KINDS];
+        int criticalPoint[MAX_RESULT_KINDS];
+    };
 
     // EvaluateWithoutConstantOf at the Count points of the layer: the middle
     // one (1), else the top and the bottom (2). The criterion reports at the
     // points first, on their own: none reads what the bookkeeping of a point
-    // writes.
-    template <int Kinds, bool Strains, bool Alike, int Count>
+    // writes. The bookkeeping is the one for kinds that start alike when 2
+    // and 4 (of Kinds) start where 0 does, bit for bit.
+    template <int Kinds, bool Strains, int Count>
     bool EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
         constexpr int kinds = Kinds;
-        const bool hasConstant = state->lamConstPart != nullptr && constParts_[i] != nullptr;
         const PartPointValues& variable = state->pointValues[i].variable;
         const double fv = state->fosVariable;
         static_assert(Count == 1 || Count == 2);
@@ -902,6 +884,34 @@ private:
                 reports[n] = prepared_.Report(scaled, fixed);
             loadedAt[n] = loaded;
         }
+        KindStart start;
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            start.minimum[k] = LayerResultValue(result, places.minimum[k]);
+            start.layerMin[k] = state->layerMinRF[k][i];
+            start.criticalPoint[k] = state->criticalPoint[k][i];
+        }
+        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+        bool alike = true;
+        for (int k = 2; k < kinds; k += 2)
+            alike = alike && same(start.minimum[k], start.minimum[0]) && same(start.layerMin[k], start.layerMin[0]) &&
+                    start.criticalPoint[k] == start.criticalPoint[0];
+        return alike ? KeepPointValues<Kinds, Count, true>(i, result, reports, loadedAt, start)
+                     : KeepPointValues<Kinds, Count, false>(i, result, reports, loadedAt, start);
+    }
+
+    // The bookkeeping of EvaluateWithoutConstantAt with the reports at the
+    // points, kinds 0, 2 and 4 alike or not.
+    template <int Kinds, int Count, bool Alike>
+    [[gnu::always_inline]] bool KeepPointValues(int i, Handle result, const PlanePointReport* reports,
+                                                const bool* loadedAt, const KindStart& start)
+    {
+        FailureEvalState* state = state_;
+        const MarginPlaces& places = places_;
+        constexpr int kinds = Kinds;
+        constexpr int count = Count;
+        const int* points = Count == 1 ? MiddleOnly : TopAndBottom;
+        const bool hasConstant = state->lamConstPart != nullptr && constParts_[i] != nullptr;
         double value[MAX_RESULT_KINDS];
         double minimum[MAX_RESULT_KINDS];
         double layerMin[MAX_RESULT_KINDS];
@@ -911,9 +921,9 @@ private:
         const char* text[MAX_RESULT_KINDS] = {};
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
-            minimum[k] = LayerResultValue(result, places.minimum[k]);
-            layerMin[k] = state->layerMinRF[k][i];
-            criticalPoint[k] = state->criticalPoint[k][i];
+            minimum[k] = start.minimum[k];
+            layerMin[k] = start.layerMin[k];
+            criticalPoint[k] = start.criticalPoint[k];
         }
         constexpr bool alike = Alike;
         // The margins of kind k at point p.
