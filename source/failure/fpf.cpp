@@ -949,8 +949,18 @@ private:
             const PlanePointReport report = reports[n];
             const bool loaded = loadedAt[n];
             const double rf = report.rf;
+            // A reserve factor below the critical marker is none of the
+            // markers: RFToMargins gives RF - 1 and 1 / RF, and
+            // IsMoreCriticalRF of it and another value compares them with
+            // the markers of the other one only.
+            const bool ordinary = rf < RF_CRIT;
             double ms, invRf;
-            RFToMargins(rf, &ms, &invRf);
+            if (ordinary) {
+                ms = rf - 1.0;
+                invRf = 1.0 / rf;
+            } else {
+                RFToMargins(rf, &ms, &invRf);
+            }
 #pragma GCC unroll 3
             for (int k = 0; k < kinds; k += 2) {
                 value[k] = rf;
@@ -963,14 +973,22 @@ private:
                     text[k] = report.text;
                 } else if (loaded) {
                     double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
-                    if (IsMoreCriticalRF(rf, least)) {
+                    if (ordinary ? least != RF_CRIT && rf < least : IsMoreCriticalRF(rf, least) != 0) {
                         layerMin[k] = rf;
                         namePoint[k] = point;
                         nameSet[k] = true;
                         state->pendingNameValue[k] = rf;
                     }
                 }
-                keepMinimum(k, point, rf);
+                // keepMinimum(k, point, rf).
+                const double m = minimum[k];
+                const bool moreCritical = ordinary ? !(m == DBL_MAX || m == DBL_INF) && (m < rf || m == RF_CRIT)
+                                                   : IsMoreCriticalRF(m, rf) != 0;
+                if (!moreCritical) {
+                    minimum[k] = rf;
+                    layerMin[k] = rf;
+                    criticalPoint[k] = point;
+                }
             }
             // AdjustKindValue of kinds 1 and 3: undefined without a constant
             // part; else infinite, or critical for kind 3 when kind 0 fails.
