@@ -304,6 +304,23 @@ namespace {
     return v;
 }
 
+// SetFailureValues at the constant load factor +0 for a row whose constant
+// part is +0 (IsZeroConstantRow): each product with it is +0, and adding +0
+// to the product with the variable part gives that product, -0 made +0.
+[[gnu::always_inline]] inline FailureValues SetVariableFailureValues(FailureEvalState* state,
+                                                                     const PointPartValues& parts, double Kv)
+{
+    FailureValues v;
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+        v.stress[j] = Kv * parts.variable.stress[parts.p][j] + 0.0;
+        v.strain[j] = Kv * parts.variable.strain[parts.p][j] + 0.0;
+    }
+    std::memcpy(state->failureStress, v.stress, sizeof v.stress);
+    std::memcpy(state->failureStrain, v.strain, sizeof v.strain);
+    return v;
+}
+
 // The mode bits of the failure stresses and strains v, the state's (0 for
 // negligible stresses or a layer without allowables, which allowables ()
 // gives, called when the bits are worked out). They depend on nothing else
@@ -571,7 +588,8 @@ bool NameAlikeKinds(FailureEvalState* state, const StrengthValues* allowables, M
         return false;
     double Kc, Kv;
     KindLoadFactors(0, x, fv, fc, &Kc, &Kv);
-    const FailureValues v = SetFailureValues(state, parts, Kc, Kv);
+    // Kind 0's constant load factor is +0.
+    const FailureValues v = zeroRow ? SetVariableFailureValues(state, parts, Kv) : SetFailureValues(state, parts, Kc, Kv);
     int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
     const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, state->modeTexts[0][i]);
     for (int k = 2; k <= 4; k += 2) {
