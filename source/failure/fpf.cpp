@@ -933,14 +933,6 @@ private:
             LayerResultValue(result, at[1]) = ms;
             LayerResultValue(result, at[2]) = invRf;
         };
-        // LayerMargins::Store of the minimum.
-        auto keepMinimum = [&](int k, int point, double rf) {
-            if (!IsMoreCriticalRF(minimum[k], rf)) {
-                minimum[k] = rf;
-                layerMin[k] = rf;
-                criticalPoint[k] = point;
-            }
-        };
         int point = 0;
 #pragma GCC unroll 2
         for (int n = 0; n < count; ++n) {
@@ -980,7 +972,7 @@ private:
                         state->pendingNameValue[k] = rf;
                     }
                 }
-                // keepMinimum(k, point, rf).
+                // LayerMargins::Store of the minimum.
                 const double m = minimum[k];
                 const bool moreCritical = ordinary ? !(m == DBL_MAX || m == DBL_INF) && (m < rf || m == RF_CRIT)
                                                    : IsMoreCriticalRF(m, rf) != 0;
@@ -997,9 +989,11 @@ private:
 #pragma GCC unroll 2
             for (int k = 1; k < kinds; k += 2) {
                 double rfk = DBL_MAX, msk = DBL_MAX, invRfk = DBL_MAX;
+                bool critical = false;
                 if (hasConstant) {
                     if (k == 3 && (rf < 1.0 || rf == RF_CRIT)) {
                         rfk = msk = invRfk = RF_CRIT;
+                        critical = true;
                     } else {
                         rfk = msk = DBL_INF;
                         invRfk = 0.0;
@@ -1007,7 +1001,19 @@ private:
                 }
                 value[k] = rfk;
                 store(k, p, rfk, msk, invRfk);
-                keepMinimum(k, point, rfk);
+                // LayerMargins::Store of the minimum at a marker: none is more
+                // critical than the critical one; of the others, a minimum
+                // below the infinite one is more critical than the infinite
+                // one, and one below the undefined one, but the infinite
+                // one, than the undefined one (IsMoreCriticalRF).
+                const double m = minimum[k];
+                const bool replaced =
+                    critical || (hasConstant ? !(m < DBL_INF) : !(m < DBL_MAX) || m == DBL_INF);
+                if (replaced) {
+                    minimum[k] = rfk;
+                    layerMin[k] = rfk;
+                    criticalPoint[k] = point;
+                }
             }
         }
         for (int k = 2; k < kinds && alike; k += 2) {
