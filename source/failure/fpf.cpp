@@ -943,8 +943,8 @@ private:
             const double rf = report.rf;
             // A reserve factor below the critical marker is none of the
             // markers: RFToMargins gives RF - 1 and 1 / RF, and
-            // IsMoreCriticalRF of it and another value compares them with
-            // the markers of the other one only.
+            // IsMoreCriticalRF of it and another value needs no test for a
+            // marker but the critical one of the other value.
             const bool ordinary = rf < RF_CRIT;
             double ms, invRf;
             if (ordinary) {
@@ -964,8 +964,9 @@ private:
                     namePoint[k] = 0;
                     text[k] = report.text;
                 } else if (loaded) {
-                    double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
-                    if (ordinary ? least != RF_CRIT && rf < least : IsMoreCriticalRF(rf, least) != 0) {
+                    const double l = layerMin[k];
+                    if (ordinary ? l == 0.0 || (l != RF_CRIT && rf < l)
+                                 : IsMoreCriticalRF(rf, l == 0.0 ? DBL_MAX : l) != 0) {
                         layerMin[k] = rf;
                         namePoint[k] = point;
                         nameSet[k] = true;
@@ -974,8 +975,7 @@ private:
                 }
                 // LayerMargins::Store of the minimum.
                 const double m = minimum[k];
-                const bool moreCritical = ordinary ? !(m == DBL_MAX || m == DBL_INF) && (m < rf || m == RF_CRIT)
-                                                   : IsMoreCriticalRF(m, rf) != 0;
+                const bool moreCritical = ordinary ? m < rf || m == RF_CRIT : IsMoreCriticalRF(m, rf) != 0;
                 if (!moreCritical) {
                     minimum[k] = rf;
                     layerMin[k] = rf;
