@@ -991,7 +991,7 @@ private:
                 double rfk = DBL_MAX, msk = DBL_MAX, invRfk = DBL_MAX;
                 bool critical = false;
                 if (hasConstant) {
-                    if (k == 3 && (rf < 1.0 || rf == RF_CRIT)) {
+                    if (k == 3 && (ordinary ? rf < 1.0 : rf == RF_CRIT)) {
                         rfk = msk = invRfk = RF_CRIT;
                         critical = true;
                     } else {
