@@ -589,7 +589,8 @@ bool NameAlikeKinds(FailureEvalState* state, const StrengthValues* allowables, M
     double Kc, Kv;
     KindLoadFactors(0, x, fv, fc, &Kc, &Kv);
     // Kind 0's constant load factor is +0.
-    const FailureValues v = zeroRow ? SetVariableFailureValues(state, parts, Kv) : SetFailureValues(state, parts, Kc, Kv);
+    const FailureValues v =
+        zeroRow ? SetVariableFailureValues(state, parts, Kv) : SetFailureValues(state, parts, Kc, Kv);
     int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
     const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, state->modeTexts[0][i]);
     for (int k = 2; k <= 4; k += 2) {

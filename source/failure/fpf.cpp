@@ -817,12 +817,11 @@ private:
     // failing kind 1); the constant load alone (1) and with the variable
     // fixed (3) scale nothing and are infinite before AdjustKindValue. The
     // report is worked out once per point. Kinds 0, 2 and 4 that start from
-    // the same minima and critical point stay alike,
-    // so that the bookkeeping of kind 0 serves them all; the margins are
-    // written at their places as they are worked out (nothing reads them
-    // during the loop).
-    // True when kinds 0, 2 and 4 of five are left alike to name, which
-    // leaves 1 and 3 none.
+    // the same minima and critical point stay alike, so that the bookkeeping
+    // of kind 0 serves them all; the margins are written at their places as
+    // they are worked out (nothing reads them during the loop). True when
+    // kinds 0, 2 and 4 of five are left alike to name, which leaves 1 and 3
+    // none.
     template <int Kinds, bool Strains>
     bool EvaluateWithoutConstantOf(int i, Handle result)
     {
