@@ -856,6 +856,7 @@ private:
         const int* points = Count == 1 ? MiddleOnly : TopAndBottom;
         PlanePointReport reports[Count];
         bool loadedAt[Count];
+        const bool shearLoads = outOfPlane != 0; // no report changes it
 #pragma GCC unroll 2
         for (int n = 0; n < count; ++n) {
             const int p = points[n] - 1;
@@ -875,7 +876,7 @@ private:
                 for (int j = 0; j < 3; ++j)
                     fixed[j] = 0.0 * variable.stress[p][j] + 0.0;
             }
-            if (outOfPlane && !loaded)
+            if (shearLoads && !loaded)
                 loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
                          std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
             reports[n] = PlanePointReport{DBL_INF, nullptr};
