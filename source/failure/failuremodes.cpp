@@ -98,22 +98,63 @@ inline int InlineDominantModeBits(const double v[3], const double allow[5], doub
     return bits;
 }
 
-// The mode bits of the layer, whose ply has the mechanical class mechanical,
-// at its failure stresses and strains against the allowables; 0 when no
-// component gives a ratio.
-[[gnu::always_inline]] inline int LayerModeBits(const FailureEvalState* state, int mechanical,
-                                                const StrengthValues& allowables)
+// The stresses and strains at the failure load of a naming (failureStress
+// and failureStrain of the state).
+struct FailureValues {
+    double stress[3];
+    double strain[3];
+};
+
+// The bits (1 << index) of the allowables that IsUsableAllowable takes.
+int UsableAllowables(const double allow[5])
+{
+    int usable = 0;
+    for (int index = 0; index < 5; ++index)
+        usable |= IsUsableAllowable(allow[index]) ? 1 << index : 0;
+    return usable;
+}
+
+// InlineDominantModeBits with the usable allowables of allow given
+// (UsableAllowables): the components' allowables are picked first, and no
+// ratio is worked out when one of them is not usable (a ratio has no effect
+// of its own). The first component finds m at 0, so that its ratio becomes m
+// when it is above 0.001 and its bit is set unless it is NaN.
+[[gnu::always_inline]] inline int UsableDominantModeBits(const double v[3], const double allow[5], int usable,
+                                                         double* ratio)
+{
+    static_assert(AllowableBits[0] == 1 << 0 && AllowableBits[1] == 1 << 1 && AllowableBits[2] == 1 << 2 &&
+                  AllowableBits[3] == 1 << 3 && AllowableBits[4] == 1 << 4);
+    const int first = v[0] < 0.0 ? 1 : 0;
+    const int second = v[1] < 0.0 ? 3 : 2;
+    *ratio = 0.0;
+    if ((((1 << first) | (1 << second) | (1 << 4)) & ~usable) != 0)
+        return 0;
+    const double r = std::fabs(v[0] / allow[first]);
+    double m = r > 0.001 ? r : 0.0;
+    int bits = std::isnan(r) ? 0 : 1 << first;
+    KeepDominant(std::fabs(v[1] / allow[second]), 1 << second, m, bits);
+    KeepDominant(std::fabs(v[2] / allow[4]), 1 << 4, m, bits);
+    *ratio = m;
+    return bits;
+}
+
+// The mode bits of the layer, whose ply has the mechanical class of the
+// cache, at its failure stresses and strains against the allowables (whose
+// usable ones the cache holds for an ordinary class); 0 when no component
+// gives a ratio.
+[[gnu::always_inline]] inline int LayerModeBits(const FailureEvalState* state, const FailureValues& v,
+                                                const ModeNamingCache& c, const StrengthValues& allowables)
 {
     double stressRatio = 0.0, strainRatio = 0.0;
     int stressBits, strainBits;
-    if (mechanical == 1 || mechanical == 2) {
+    if (c.mechanical == 1 || c.mechanical == 2) {
         double E = GetItemDoubleVar(VRP_E_1, state->ply);
         double nu = GetItemDoubleVar(VRP_nu_12, state->ply);
-        stressBits = DominantModeBitsIsotropic(state->failureStress, allowables.strengths, 0, E, nu, &stressRatio);
-        strainBits = DominantModeBitsIsotropic(state->failureStress, allowables.strains, 1, E, nu, &strainRatio);
+        stressBits = DominantModeBitsIsotropic(v.stress, allowables.strengths, 0, E, nu, &stressRatio);
+        strainBits = DominantModeBitsIsotropic(v.stress, allowables.strains, 1, E, nu, &strainRatio);
     } else {
-        stressBits = InlineDominantModeBits(state->failureStress, allowables.strengths, &stressRatio);
-        strainBits = InlineDominantModeBits(state->failureStrain, allowables.strains, &strainRatio);
+        stressBits = UsableDominantModeBits(v.stress, allowables.strengths, c.usableStrengths, &stressRatio);
+        strainBits = UsableDominantModeBits(v.strain, allowables.strains, c.usableStrains, &strainRatio);
     }
     return stressRatio != 0.0 || strainRatio != 0.0 ? stressBits | strainBits : 0;
 }
@@ -175,27 +216,48 @@ int DominantModeBitsIsotropic(const double v[3], const double allow[5], int stra
 
 namespace {
 
+// The place in the mode table of the entry of each bit (-1 for a bit of
+// none), and for each entry the places of the entries before it with the
+// same text, as bits.
+struct ModeTableOrder {
+    int placeOfBit[32];
+    uint32_t sameTextBefore[std::size(ModeTable)];
+};
+
+constexpr ModeTableOrder MakeModeTableOrder()
+{
+    ModeTableOrder order{};
+    for (int& place : order.placeOfBit)
+        place = -1;
+    for (size_t n = 0; n < std::size(ModeTable); ++n) {
+        order.placeOfBit[std::countr_zero(ModeTable[n].bit)] = static_cast<int>(n);
+        for (size_t before = 0; before < n; ++before)
+            if (ModeTable[before].text == ModeTable[n].text)
+                order.sameTextBefore[n] |= 1u << before;
+    }
+    return order;
+}
+
+static_assert(std::size(ModeTable) <= 32);
+constexpr ModeTableOrder TableOrder = MakeModeTableOrder();
+
 // Calls part(text) for each part of the text of the mode bits in turn: the
 // texts of the bits, in mode-table order, each once, with "/" between two
 // parts when the text so far is not empty.
 template <class Part> void ForEachModeTextPart(uint32_t bits, Part&& part)
 {
+    // The places of the entries whose bits are set, as bits.
+    uint32_t places = 0;
+    for (uint32_t remaining = bits & TableBits(); remaining != 0; remaining &= remaining - 1)
+        places |= 1u << TableOrder.placeOfBit[std::countr_zero(remaining)];
+    const uint32_t set = places;
     bool empty = true;
-    int added[std::size(ModeTable)];
-    int addedCount = 0;
-    // The table's bits are distinct: the walk ends after the last entry
-    // whose bit is set.
-    uint32_t remaining = bits & TableBits();
-    for (const ModeText& mode : ModeTable) {
-        if (remaining == 0)
-            break;
-        if ((bits & mode.bit) == 0)
+    for (; places != 0; places &= places - 1) {
+        const int n = std::countr_zero(places);
+        // The text of an entry is added at the first entry set that has it.
+        if ((set & TableOrder.sameTextBefore[n]) != 0)
             continue;
-        remaining &= ~mode.bit;
-        if (std::find(added, added + addedCount, mode.text) != added + addedCount)
-            continue;
-        added[addedCount++] = mode.text;
-        const char* text = GetTxiText(mode.text);
+        const char* text = GetTxiText(ModeTable[n].text);
         if (!empty)
             part("/");
         part(text);
@@ -226,7 +288,40 @@ void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
 
 namespace {
 
-// The mode bits of the state's failure stresses and strains (0 for
+// The failure stresses and strains of the parts' row at the constant and
+// variable load factors Kc and Kv, set in the state as well.
+[[gnu::always_inline]] inline FailureValues SetFailureValues(FailureEvalState* state, const PointPartValues& parts,
+                                                             double Kc, double Kv)
+{
+    FailureValues v;
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+        v.stress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
+        v.strain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
+    }
+    std::memcpy(state->failureStress, v.stress, sizeof v.stress);
+    std::memcpy(state->failureStrain, v.strain, sizeof v.strain);
+    return v;
+}
+
+// SetFailureValues at the constant load factor +0 for a row whose constant
+// part is +0 (IsZeroConstantRow): each product with it is +0, and adding +0
+// to the product with the variable part gives that product, -0 made +0.
+[[gnu::always_inline]] inline FailureValues SetVariableFailureValues(FailureEvalState* state,
+                                                                     const PointPartValues& parts, double Kv)
+{
+    FailureValues v;
+#pragma GCC unroll 3
+    for (int j = 0; j < 3; ++j) {
+        v.stress[j] = Kv * parts.variable.stress[parts.p][j] + 0.0;
+        v.strain[j] = Kv * parts.variable.strain[parts.p][j] + 0.0;
+    }
+    std::memcpy(state->failureStress, v.stress, sizeof v.stress);
+    std::memcpy(state->failureStrain, v.strain, sizeof v.strain);
+    return v;
+}
+
+// The mode bits of the failure stresses and strains v, the state's (0 for
 // negligible stresses or a layer without allowables, which allowables ()
 // gives, called when the bits are worked out). They depend on nothing else
 // that changes between the namings of a layer, or of layers of the cache's
@@ -234,22 +329,26 @@ namespace {
 // its bits (kinds that differ only in a constant load part the layer does
 // not have fail at the same stresses and strains).
 template <class AllowablesOf>
-int CachedModeBits(const FailureEvalState* state, AllowablesOf&& allowablesOf, ModeNamingCache& c)
+int CachedModeBits(const FailureEvalState* state, const FailureValues& v, AllowablesOf&& allowablesOf,
+                   ModeNamingCache& c)
 {
-    if (c.hasLast && std::memcmp(state->failureStress, c.lastStress, sizeof c.lastStress) == 0 &&
-        std::memcmp(state->failureStrain, c.lastStrain, sizeof c.lastStrain) == 0)
+    static_assert(sizeof c.lastStress == sizeof v.stress && sizeof c.lastStrain == sizeof v.strain);
+    if (c.hasLast && std::memcmp(v.stress, c.lastStress, sizeof c.lastStress) == 0 &&
+        std::memcmp(v.strain, c.lastStrain, sizeof c.lastStrain) == 0)
         return c.lastBits;
-    bool loaded = std::fabs(state->failureStress[0]) >= 1.0 || std::fabs(state->failureStress[1]) >= 1.0 ||
-                  std::fabs(state->failureStress[2]) >= 1.0;
+    bool loaded = std::fabs(v.stress[0]) >= 1.0 || std::fabs(v.stress[1]) >= 1.0 || std::fabs(v.stress[2]) >= 1.0;
     const StrengthValues* allowables = allowablesOf();
     int bits = 0;
     if (allowables != nullptr && loaded) {
-        if (c.mechanical < 0)
+        if (c.mechanical < 0) {
             c.mechanical = GetItemIntVar(state->ply, VRP_Mechanical);
-        bits = LayerModeBits(state, c.mechanical, *allowables);
+            c.usableStrengths = UsableAllowables(allowables->strengths);
+            c.usableStrains = UsableAllowables(allowables->strains);
+        }
+        bits = LayerModeBits(state, v, c, *allowables);
     }
-    std::memcpy(c.lastStress, state->failureStress, sizeof c.lastStress);
-    std::memcpy(c.lastStrain, state->failureStrain, sizeof c.lastStrain);
+    std::memcpy(c.lastStress, v.stress, sizeof c.lastStress);
+    std::memcpy(c.lastStrain, v.strain, sizeof c.lastStrain);
     c.lastBits = bits;
     c.hasLast = true;
     return bits;
@@ -367,8 +466,7 @@ public:
             CopyModeText(cell, "-");
             return;
         }
-        CombineFailureValues(x);
-        int bits = FailureModeBits();
+        int bits = FailureModeBits(CombineFailureValues(x));
         if (bits != 0)
             std::memcpy(cell, NamedModeText(state, static_cast<uint32_t>(bits)), sizeof cell);
         else
@@ -378,7 +476,7 @@ public:
 private:
     // CombineLayerPointResponse at load factor x, with the point values of
     // the layer looked up at the first naming.
-    void CombineFailureValues(double x)
+    FailureValues CombineFailureValues(double x)
     {
         FailureEvalState* state = state_;
         double Kc, Kv;
@@ -386,10 +484,7 @@ private:
         if (values_ == nullptr)
             values_ = &CurrentLayerPointValues(state, valuesScratch_);
         PointPartValues parts = PointParts(*values_, state->point);
-        for (int j = 0; j < 3; ++j) {
-            state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
-            state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
-        }
+        return SetFailureValues(state, parts, Kc, Kv);
     }
 
     // The mode bits of the state's failure stresses and strains (0 for
@@ -398,9 +493,9 @@ private:
     // of one ply and allowables: kinds that fail at the same stresses and
     // strains (kinds that differ only in a constant load part the layer does
     // not have) take the bits of the last naming.
-    int FailureModeBits()
+    int FailureModeBits(const FailureValues& v)
     {
-        return CachedModeBits(state_, [this] { return Allowables(); }, cache_);
+        return CachedModeBits(state_, v, [this] { return Allowables(); }, cache_);
     }
 
     const StrengthValues* Allowables()
@@ -477,7 +572,9 @@ bool NameAlikeKinds(FailureEvalState* state, const StrengthValues* allowables, M
             CopyModeText(state->modeTexts[k][i], "-");
         return true;
     }
-    if (!IsOrdinaryLoadFactor(x))
+    // Below the critical marker, every load factor but 0 is ordinary.
+    static_assert(RF_CRIT < DBL_INF && DBL_INF < DBL_MAX);
+    if (x == 0.0)
         return false;
     const double fv = state->fosVariable;
     const double fc = state->fosConstant;
@@ -491,11 +588,10 @@ bool NameAlikeKinds(FailureEvalState* state, const StrengthValues* allowables, M
         return false;
     double Kc, Kv;
     KindLoadFactors(0, x, fv, fc, &Kc, &Kv);
-    for (int j = 0; j < 3; ++j) {
-        state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
-        state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
-    }
-    int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
+    // Kind 0's constant load factor is +0.
+    const FailureValues v =
+        zeroRow ? SetVariableFailureValues(state, parts, Kv) : SetFailureValues(state, parts, Kc, Kv);
+    int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
     const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, state->modeTexts[0][i]);
     for (int k = 2; k <= 4; k += 2) {
         if (text != nullptr)
@@ -532,18 +628,25 @@ void NamePendingFailureModes(FailureEvalState* state)
     NamePending(state, namer);
 }
 
-void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
-                         const LayerPointValues& values)
+namespace {
+
+// The cache for the state's ply and the allowables, emptied when it held
+// what the naming read of others.
+inline void KeepNamingCacheFor(const FailureEvalState* state, const StrengthValues* allowables,
+                               ModeNamingCache& cache)
 {
-    if (!HasPendingNames(state))
-        return;
     if (cache.ply != state->ply || cache.allowables != allowables) {
         cache = ModeNamingCache{};
         cache.ply = state->ply;
         cache.allowables = allowables;
     }
-    if (KindsLeftAlike(state) && NameAlikeKinds(state, allowables, cache, values))
-        return;
+}
+
+// NamePlainLayerModes for a layer with a kind left to name, the cache kept
+// for its ply and allowables: each kind in turn.
+[[gnu::noinline]] void NamePlainLayerKinds(FailureEvalState* state, const StrengthValues* allowables,
+                                           ModeNamingCache& cache, const LayerPointValues& values)
+{
     const int i = state->layerIndex;
     const double fv = state->fosVariable;
     const double fc = state->fosConstant;
@@ -592,11 +695,8 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
                 CopyModeText(cell, "-");
             continue;
         }
-        for (int j = 0; j < 3; ++j) {
-            state->failureStress[j] = Kc * parts.constant.stress[parts.p][j] + Kv * parts.variable.stress[parts.p][j];
-            state->failureStrain[j] = Kc * parts.constant.strain[parts.p][j] + Kv * parts.variable.strain[parts.p][j];
-        }
-        int bits = CachedModeBits(state, [allowables] { return allowables; }, cache);
+        const FailureValues v = SetFailureValues(state, parts, Kc, Kv);
+        int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
         lastText = CopyNamedModeText(state, bits, cell);
         named = true;
         lastPoint = point;
@@ -606,4 +706,24 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
         lastX = x;
         lastOrdinary = ordinary;
     }
+}
+
+} // namespace
+
+void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                         const LayerPointValues& values)
+{
+    if (!HasPendingNames(state))
+        return;
+    KeepNamingCacheFor(state, allowables, cache);
+    if (!KindsLeftAlike(state) || !NameAlikeKinds(state, allowables, cache, values))
+        NamePlainLayerKinds(state, allowables, cache, values);
+}
+
+void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                              const LayerPointValues& values)
+{
+    KeepNamingCacheFor(state, allowables, cache);
+    if (!NameAlikeKinds(state, allowables, cache, values))
+        NamePlainLayerKinds(state, allowables, cache, values);
 }

@@ -719,11 +719,12 @@ public:
             strengthsLoaded_ = true;
         }
         Prepare(entry->evaluate);
-        EvaluatePoints(i, result);
         // Nothing to name without a kind left to name (texts reported).
         static_assert(MAX_RESULT_KINDS == 5);
         const int* pending = state->pendingNamePoint;
-        if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
+        if (EvaluatePoints(i, result))
+            NamePlainLayerAlikeModes(state, strengthValues_, naming_, state->pointValues[i]);
+        else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
             NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
     }
@@ -761,30 +762,24 @@ private:
     // FailureEvalPoints of the first-ply-failure pass with the prepared
     // criterion at the layer's points and every result kind, the margins
     // written to the layer's failure result at their places and a reported
-    // mode text copied to its cell once, the last one.
-    void EvaluatePoints(int i, Handle result)
+    // mode text copied to its cell once, the last one. True when of five
+    // kinds, 0, 2 and 4 are left to name at one point and load factor, bit
+    // for bit, and 1 and 3 are not (else the kinds left to name may be any).
+    bool EvaluatePoints(int i, Handle result)
     {
         const bool strains = prepared_.ReadsStrains();
         if (HasZeroConstantRows(i, strains)) {
-            const bool alike = KindsStartAlike(i, result);
-            if (resultKindCount == 5 && alike)
-                strains ? EvaluateWithoutConstantOf<5, true, true>(i, result)
-                        : EvaluateWithoutConstantOf<5, false, true>(i, result);
-            else if (resultKindCount == 5)
-                strains ? EvaluateWithoutConstantOf<5, true, false>(i, result)
-                        : EvaluateWithoutConstantOf<5, false, false>(i, result);
-            else if (alike)
-                strains ? EvaluateWithoutConstantOf<3, true, true>(i, result)
-                        : EvaluateWithoutConstantOf<3, false, true>(i, result);
-            else
-                strains ? EvaluateWithoutConstantOf<3, true, false>(i, result)
-                        : EvaluateWithoutConstantOf<3, false, false>(i, result);
-            return;
+            if (resultKindCount == 5)
+                return strains ? EvaluateWithoutConstantOf<5, true>(i, result)
+                               : EvaluateWithoutConstantOf<5, false>(i, result);
+            return strains ? EvaluateWithoutConstantOf<3, true>(i, result)
+                           : EvaluateWithoutConstantOf<3, false>(i, result);
         }
         if (resultKindCount == 5)
             strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
         else
             strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
+        return false;
     }
 
     // Whether the constant part of layer i is +0, bit for bit, in every value
@@ -798,39 +793,20 @@ private:
         if (std::bit_cast<uint64_t>(state->fosConstant * 0.0) != 0)
             return false;
         const PartPointValues& constant = state->pointValues[i].constant;
-        uint64_t bits = 0;
-        auto add = [&bits](const double* row, int n) {
-            for (int j = 0; j < n; ++j)
-                bits |= std::bit_cast<uint64_t>(row[j]);
+        auto bitsOf = [](const double* row) {
+            return std::bit_cast<uint64_t>(row[0]) | std::bit_cast<uint64_t>(row[1]) | std::bit_cast<uint64_t>(row[2]);
         };
-        const int count = state->midPlane ? 1 : 2;
-        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
-        for (int n = 0; n < count; ++n) {
-            const int p = points[n] - 1;
-            add(constant.stress[p], 3);
+        // The values of the point p - 1 that the points read.
+        auto pointBits = [&](int p) {
+            uint64_t bits = bitsOf(constant.stress[p]);
             if (strains)
-                add(constant.strain[p], 3);
+                bits |= bitsOf(constant.strain[p]);
             if (outOfPlane)
-                add(constant.shear[p], 2);
-        }
-        return bits == 0;
-    }
-
-    // Whether the kinds that scale the variable load (0, 2 and 4 of
-    // resultKindCount) start from the same layer minima, in the result and
-    // the state, and the same critical point, bit for bit.
-    bool KindsStartAlike(int i, Handle result) const
-    {
-        const FailureEvalState* state = state_;
-        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
-        const double minimum = LayerResultValue(result, places_.minimum[0]);
-        const double layerMin = state->layerMinRF[0][i];
-        const int criticalPoint = state->criticalPoint[0][i];
-        for (int k = 2; k < resultKindCount; k += 2)
-            if (!same(LayerResultValue(result, places_.minimum[k]), minimum) ||
-                !same(state->layerMinRF[k][i], layerMin) || state->criticalPoint[k][i] != criticalPoint)
-                return false;
-        return true;
+                bits |= std::bit_cast<uint64_t>(constant.shear[p][0]) | std::bit_cast<uint64_t>(constant.shear[p][1]);
+            return bits;
+        };
+        static_assert(MiddleOnly[0] == 2 && TopAndBottom[0] == 1 && TopAndBottom[1] == 3);
+        return (state->midPlane ? pointBits(1) : pointBits(0) | pointBits(2)) == 0;
     }
 
     // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
@@ -841,55 +817,49 @@ private:
     // failing kind 1); the constant load alone (1) and with the variable
     // fixed (3) scale nothing and are infinite before AdjustKindValue. The
     // report is worked out once per point. Kinds 0, 2 and 4 that start from
-    // the same minima and critical point (Alike, KindsStartAlike) stay alike,
-    // so that the bookkeeping of kind 0 serves them all; the margins are
-    // written at their places as they are worked out (nothing reads them
-    // during the loop).
-    template <int Kinds, bool Strains, bool Alike>
-    void EvaluateWithoutConstantOf(int i, Handle result)
+    // the same minima and critical point stay alike, so that the bookkeeping
+    // of kind 0 serves them all; the margins are written at their places as
+    // they are worked out (nothing reads them during the loop). True when
+    // kinds 0, 2 and 4 of five are left alike to name, which leaves 1 and 3
+    // none.
+    template <int Kinds, bool Strains>
+    bool EvaluateWithoutConstantOf(int i, Handle result)
+    {
+        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1>(i, result)
+                                : EvaluateWithoutConstantAt<Kinds, Strains, 2>(i, result);
+    }
+
+    // Where the kinds of a layer start: the layer minima in its failure
+    // result and the state, and the critical points.
+    struct KindStart {
+        double minimum[MAX_RESULT_KINDS];
+        double layerMin[MAX_RESULT_KINDS];
+        int criticalPoint[MAX_RESULT_KINDS];
+    };
+
+    // EvaluateWithoutConstantOf at the Count points of the layer: the middle
+    // one (1), else the top and the bottom (2). The criterion reports at the
+    // points first, on their own: none reads what the bookkeeping of a point
+    // writes. The bookkeeping is the one for kinds that start alike when 2
+    // and 4 (of Kinds) start where 0 does, bit for bit.
+    template <int Kinds, bool Strains, int Count>
+    bool EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
         constexpr int kinds = Kinds;
-        const bool hasConstant = state->lamConstPart != nullptr && constParts_[i] != nullptr;
         const PartPointValues& variable = state->pointValues[i].variable;
         const double fv = state->fosVariable;
-        double value[MAX_RESULT_KINDS];
-        double minimum[MAX_RESULT_KINDS];
-        double layerMin[MAX_RESULT_KINDS];
-        int criticalPoint[MAX_RESULT_KINDS];
-        int namePoint[MAX_RESULT_KINDS] = {};
-        bool nameSet[MAX_RESULT_KINDS] = {};
-        const char* text[MAX_RESULT_KINDS] = {};
-#pragma GCC unroll 5
-        for (int k = 0; k < kinds; ++k) {
-            minimum[k] = LayerResultValue(result, places.minimum[k]);
-            layerMin[k] = state->layerMinRF[k][i];
-            criticalPoint[k] = state->criticalPoint[k][i];
-        }
-        constexpr bool alike = Alike;
-        // The margins of kind k at point p.
-        auto store = [&](int k, int p, double rf, double ms, double invRf) {
-            const int* at = places.point[k][p];
-            LayerResultValue(result, at[0]) = rf;
-            LayerResultValue(result, at[1]) = ms;
-            LayerResultValue(result, at[2]) = invRf;
-        };
-        // LayerMargins::Store of the minimum.
-        auto keepMinimum = [&](int k, int point, double rf) {
-            if (!IsMoreCriticalRF(minimum[k], rf)) {
-                minimum[k] = rf;
-                layerMin[k] = rf;
-                criticalPoint[k] = point;
-            }
-        };
-        const int count = state->midPlane ? 1 : 2;
-        const int* points = state->midPlane ? MiddleOnly : TopAndBottom;
-        int point = 0;
+        static_assert(Count == 1 || Count == 2);
+        constexpr int count = Count;
+        const int* points = Count == 1 ? MiddleOnly : TopAndBottom;
+        PlanePointReport reports[Count];
+        bool loadedAt[Count];
+        const bool shearLoads = outOfPlane != 0; // no report changes it
+#pragma GCC unroll 2
         for (int n = 0; n < count; ++n) {
-            point = points[n];
-            const int p = point - 1;
+            const int p = points[n] - 1;
             double scaled[3], fixed[3];
             // The three tests of each point taken together (no test has an
             // effect).
@@ -906,15 +876,83 @@ private:
                 for (int j = 0; j < 3; ++j)
                     fixed[j] = 0.0 * variable.stress[p][j] + 0.0;
             }
-            if (outOfPlane && !loaded)
+            if (shearLoads && !loaded)
                 loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
                          std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
-            PlanePointReport report{DBL_INF, nullptr};
+            reports[n] = PlanePointReport{DBL_INF, nullptr};
             if (loaded)
-                report = prepared_.Report(scaled, fixed);
+                reports[n] = prepared_.Report(scaled, fixed);
+            loadedAt[n] = loaded;
+        }
+        KindStart start;
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            start.minimum[k] = LayerResultValue(result, places.minimum[k]);
+            start.layerMin[k] = state->layerMinRF[k][i];
+            start.criticalPoint[k] = state->criticalPoint[k][i];
+        }
+        auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
+        bool alike = true;
+        for (int k = 2; k < kinds; k += 2)
+            alike = alike && same(start.minimum[k], start.minimum[0]) && same(start.layerMin[k], start.layerMin[0]) &&
+                    start.criticalPoint[k] == start.criticalPoint[0];
+        return alike ? KeepPointValues<Kinds, Count, true>(i, result, reports, loadedAt, start)
+                     : KeepPointValues<Kinds, Count, false>(i, result, reports, loadedAt, start);
+    }
+
+    // The bookkeeping of EvaluateWithoutConstantAt with the reports at the
+    // points, kinds 0, 2 and 4 alike or not.
+    template <int Kinds, int Count, bool Alike>
+    [[gnu::always_inline]] bool KeepPointValues(int i, Handle result, const PlanePointReport* reports,
+                                                const bool* loadedAt, const KindStart& start)
+    {
+        FailureEvalState* state = state_;
+        const MarginPlaces& places = places_;
+        constexpr int kinds = Kinds;
+        constexpr int count = Count;
+        const int* points = Count == 1 ? MiddleOnly : TopAndBottom;
+        const bool hasConstant = state->lamConstPart != nullptr && constParts_[i] != nullptr;
+        double value[MAX_RESULT_KINDS];
+        double minimum[MAX_RESULT_KINDS];
+        double layerMin[MAX_RESULT_KINDS];
+        int criticalPoint[MAX_RESULT_KINDS];
+        int namePoint[MAX_RESULT_KINDS] = {};
+        bool nameSet[MAX_RESULT_KINDS] = {};
+        const char* text[MAX_RESULT_KINDS] = {};
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
+            minimum[k] = start.minimum[k];
+            layerMin[k] = start.layerMin[k];
+            criticalPoint[k] = start.criticalPoint[k];
+        }
+        constexpr bool alike = Alike;
+        // The margins of kind k at point p.
+        auto store = [&](int k, int p, double rf, double ms, double invRf) {
+            const int* at = places.point[k][p];
+            LayerResultValue(result, at[0]) = rf;
+            LayerResultValue(result, at[1]) = ms;
+            LayerResultValue(result, at[2]) = invRf;
+        };
+        int point = 0;
+#pragma GCC unroll 2
+        for (int n = 0; n < count; ++n) {
+            point = points[n];
+            const int p = point - 1;
+            const PlanePointReport report = reports[n];
+            const bool loaded = loadedAt[n];
             const double rf = report.rf;
+            // A reserve factor below the critical marker is none of the
+            // markers: RFToMargins gives RF - 1 and 1 / RF, and
+            // IsMoreCriticalRF of it and another value needs no test for a
+            // marker but the critical one of the other value.
+            const bool ordinary = rf < RF_CRIT;
             double ms, invRf;
-            RFToMargins(rf, &ms, &invRf);
+            if (ordinary) {
+                ms = rf - 1.0;
+                invRf = 1.0 / rf;
+            } else {
+                RFToMargins(rf, &ms, &invRf);
+            }
 #pragma GCC unroll 3
             for (int k = 0; k < kinds; k += 2) {
                 value[k] = rf;
@@ -926,15 +964,23 @@ private:
                     namePoint[k] = 0;
                     text[k] = report.text;
                 } else if (loaded) {
-                    double least = layerMin[k] == 0.0 ? DBL_MAX : layerMin[k];
-                    if (IsMoreCriticalRF(rf, least)) {
+                    const double l = layerMin[k];
+                    if (ordinary ? l == 0.0 || (l != RF_CRIT && rf < l)
+                                 : IsMoreCriticalRF(rf, l == 0.0 ? DBL_MAX : l) != 0) {
                         layerMin[k] = rf;
                         namePoint[k] = point;
                         nameSet[k] = true;
                         state->pendingNameValue[k] = rf;
                     }
                 }
-                keepMinimum(k, point, rf);
+                // LayerMargins::Store of the minimum.
+                const double m = minimum[k];
+                const bool moreCritical = ordinary ? m < rf || m == RF_CRIT : IsMoreCriticalRF(m, rf) != 0;
+                if (!moreCritical) {
+                    minimum[k] = rf;
+                    layerMin[k] = rf;
+                    criticalPoint[k] = point;
+                }
             }
             // AdjustKindValue of kinds 1 and 3: undefined without a constant
             // part; else infinite, or critical for kind 3 when kind 0 fails.
@@ -943,9 +989,11 @@ private:
 #pragma GCC unroll 2
             for (int k = 1; k < kinds; k += 2) {
                 double rfk = DBL_MAX, msk = DBL_MAX, invRfk = DBL_MAX;
+                bool critical = false;
                 if (hasConstant) {
-                    if (k == 3 && (rf < 1.0 || rf == RF_CRIT)) {
+                    if (k == 3 && (ordinary ? rf < 1.0 : rf == RF_CRIT)) {
                         rfk = msk = invRfk = RF_CRIT;
+                        critical = true;
                     } else {
                         rfk = msk = DBL_INF;
                         invRfk = 0.0;
@@ -953,7 +1001,19 @@ private:
                 }
                 value[k] = rfk;
                 store(k, p, rfk, msk, invRfk);
-                keepMinimum(k, point, rfk);
+                // LayerMargins::Store of the minimum at a marker: none is more
+                // critical than the critical one; of the others, a minimum
+                // below the infinite one is more critical than the infinite
+                // one, and one below the undefined one, but the infinite
+                // one, than the undefined one (IsMoreCriticalRF).
+                const double m = minimum[k];
+                const bool replaced =
+                    critical || (hasConstant ? !(m < DBL_INF) : !(m < DBL_MAX) || m == DBL_INF);
+                if (replaced) {
+                    minimum[k] = rfk;
+                    layerMin[k] = rfk;
+                    criticalPoint[k] = point;
+                }
             }
         }
         for (int k = 2; k < kinds && alike; k += 2) {
@@ -985,6 +1045,7 @@ private:
         state->point = point;
         state->resultKind = kinds - 1;
         state->namingDeferred = 0;
+        return kinds == 5 && alike && namePoint[0] != 0;
     }
 
     // EvaluatePoints for the kind count and the values the criterion reads.

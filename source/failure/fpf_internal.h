@@ -221,12 +221,16 @@ void LoadStrengthValues(FailureEvalState* state, StrengthValues* values);
 
 // What the naming of failure modes reads of a ply and its allowables, kept
 // from layer to layer while they stay the same (NamePendingFailureModes):
-// the mechanical class of the ply (-1 before it is read) and the failure
-// stresses and strains of the last naming with the mode bits they gave.
+// the mechanical class of the ply (-1 before it is read), the usable
+// strengths and strain allowables (bits 1 << index, read with the class) and
+// the failure stresses and strains of the last naming with the mode bits
+// they gave.
 struct ModeNamingCache {
     Handle ply = nullptr;
     const StrengthValues* allowables = nullptr;
     int mechanical = -1;
+    int usableStrengths = 0;
+    int usableStrains = 0;
     bool hasLast = false;
     double lastStress[3];
     double lastStrain[3];
@@ -241,6 +245,12 @@ struct ModeNamingCache {
 // allowables is taken from the cache when it holds them and kept there.
 void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
                          const LayerPointValues& values);
+
+// NamePlainLayerModes for a layer whose kinds 0, 2 and 4 are left to name at
+// one point and load factor, bit for bit, and kinds 1 and 3 are not (of five
+// result kinds).
+void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                              const LayerPointValues& values);
 
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
 // (zeros) and modeTexts ("-") with resultKindCount rows of layerCount

@@ -241,15 +241,20 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
                           {constantZero, 1.2, -1.0}, {constantLoad, 1.0, 1.0}, {pushing, 1.5, 1.25}};
     Handle laminate = Stack("A");
     Handle fresh = Stack("B");
-    for (const Criterion& criterion : PlaneCriteria) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", case " << &c - cases);
-            SetPlainFailureOptions(options, criterion.index);
-            SetItemDoubleVar(c.fosVariable, VRG_FoSv, options);
-            SetItemDoubleVar(c.fosConstant, VRG_FoSc, options);
-            Run(laminate, loading);
-            Run(laminate, c.loading);
-            ExpectPointwiseRunStoresTheSame(criterion, laminate, fresh, c.loading, Run);
+    // The layers' top and bottom points, then their middle points alone.
+    for (int midPlane : {0, 1}) {
+        for (const Criterion& criterion : PlaneCriteria) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", case " << &c - cases
+                                                << ", mid-plane " << midPlane);
+                SetPlainFailureOptions(options, criterion.index);
+                SetItemIntVar(VRG_StressPlaneM, midPlane, options);
+                SetItemDoubleVar(c.fosVariable, VRG_FoSv, options);
+                SetItemDoubleVar(c.fosConstant, VRG_FoSc, options);
+                Run(laminate, loading);
+                Run(laminate, c.loading);
+                ExpectPointwiseRunStoresTheSame(criterion, laminate, fresh, c.loading, Run);
+            }
         }
     }
 }
