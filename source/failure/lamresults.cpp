@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cfloat>
@@ -323,11 +324,29 @@ struct StackLayerVars {
     VarAtPlace<double> angle{VRY_Ltheta};
 };
 
+// A code for a text that a holder keeps next to it: texts with one code in
+// the same slot (the same text variable of a kind) are equal. Each content a
+// slot takes gets a new code or 0, which stands for none; texts made at once
+// for several slots may share one code.
+std::atomic<uint64_t> textCodes{0};
+
+uint64_t NewTextCode()
+{
+    return textCodes.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // The two descriptions of the critical layers of a kind: VRL_CritLay and
-// VRL_CritLayers.
+// VRL_CritLayers, with the code of their content and what they were made of
+// when they may be used again: the version of the stack (StateStack) and the
+// critical layers (bit i for layer i). They depend on nothing else where the
+// layers have one ply and not every layer is critical.
 struct CriticalLayerTexts {
     char last[32] = "-";
     std::string layers;
+    uint64_t code = 0;
+    bool reusable = false;
+    uint64_t stackVersion = 0;
+    uint64_t critical = 0;
 };
 
 // The layers of the state's stack as the descriptions of the critical layers
@@ -340,9 +359,13 @@ struct CriticalLayerTexts {
 struct StateStack {
     std::vector<StackLayer> layers;
     bool samePlyEverywhere = true;
+    // Changes whenever a read finds other layers, plies or angle bits than
+    // the read before.
+    uint64_t version = 0;
     std::vector<double> distinct;
     std::vector<int> critical; // layer positions of rank 0 of a kind, in order
-    std::vector<double> found; // kind by kind, the layer minima before snapping
+    std::vector<double> found; // kind by kind, the layer minima before snapping where snapped
+    bool snapped[MAX_RESULT_KINDS] = {}; // per kind whether the step may have snapped its minima
     std::vector<int> slots;    // per layer the place of its minimum among distinct before sorting
     std::vector<int> sortedSlots; // per place in the sorted distinct its place before sorting
     // (RankOrdinaryMinima: the layers in the order of their minima, and the
@@ -366,7 +389,8 @@ struct StateStack {
         } catch (const std::bad_alloc&) {
             return false;
         }
-        layers.clear();
+        bool changed = layers.size() != n || version == 0;
+        layers.resize(n);
         samePlyEverywhere = true;
         const StackLayerVars& vars = ForStoreLayout<StackLayerVars>();
         // The layers from the list's elements where it holds them all.
@@ -377,10 +401,16 @@ struct StateStack {
                                      : nullptr;
         for (int i = 0; i < state->layerCount; ++i) {
             Handle layer = elements != nullptr ? elements[i] : StateLayer(state, i);
-            layers.push_back({layer, vars.ply.Of(layer), vars.angle.Of(layer)});
-            if (layers.back().ply != layers.front().ply)
+            const StackLayer read = {layer, vars.ply.Of(layer), vars.angle.Of(layer)};
+            StackLayer& kept = layers[static_cast<size_t>(i)];
+            changed = changed || read.layer != kept.layer || read.ply != kept.ply ||
+                      std::bit_cast<uint64_t>(read.angle) != std::bit_cast<uint64_t>(kept.angle);
+            kept = read;
+            if (kept.ply != layers.front().ply)
                 samePlyEverywhere = false;
         }
+        if (changed)
+            ++version;
         return true;
     }
 };
@@ -572,6 +602,7 @@ struct LamResultImage {
     uint32_t textsSet;
     uint32_t valuesSet;
     std::string texts[MAX_RESULT_KINDS][4];
+    uint64_t textCodes[MAX_RESULT_KINDS][4] = {}; // of texts (NewTextCode), 0 for none
     double values[3 * MAX_RESULT_KINDS];
 };
 
@@ -786,9 +817,12 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
             const char* text = direct ? places.Text(source, k, t) : GetItemStringVar(var, source);
             if (text == nullptr || text == NullText || *text == '\0')
                 text = NoText;
-            std::string& kept = image.texts[k][t++];
-            if (!SameText(kept, text))
+            std::string& kept = image.texts[k][t];
+            if (!SameText(kept, text)) {
                 kept = text;
+                image.textCodes[k][t] = 0;
+            }
+            ++t;
         }
     }
     ForStoreLayout<LamRFLists>().all.Read(source, image.values);
@@ -808,13 +842,36 @@ LamResultImage* PendingFirstPlyImage(const FailureEvalState* state)
 }
 
 // Text t (KindTextVars) of the kind written into an image as
-// SetItemStringVar would write it into the item.
-[[gnu::always_inline]] inline void SetImageText(LamResultImage& image, int kind, int t, const char* text)
+// SetItemStringVar would write it into the item; with the text's code (not
+// 0) an image text of that code is left as it is, else compared.
+[[gnu::always_inline]] inline void SetImageText(LamResultImage& image, int kind, int t, const char* text,
+                                                uint64_t code = 0)
 {
-    std::string& kept = image.texts[kind][t];
-    if (!SameText(kept, text))
-        kept = text;
+    uint64_t& held = image.textCodes[kind][t];
+    if (code == 0 || held != code) {
+        std::string& kept = image.texts[kind][t];
+        if (!SameText(kept, text))
+            kept = text;
+        held = code;
+    }
     image.textsSet |= uint32_t{1} << (4 * kind + t);
+}
+
+// The mode text of the kind written into both mode texts of an image
+// (KindTextVars 0 and 1): the second is left as it is where it holds what
+// the first holds by their codes.
+void SetImageModes(LamResultImage& image, int kind, const char* mode)
+{
+    std::string& kept = image.texts[kind][0];
+    uint64_t& code = image.textCodes[kind][0];
+    if (!SameText(kept, mode)) {
+        kept = mode;
+        code = NewTextCode();
+    } else if (code == 0) {
+        code = NewTextCode();
+    }
+    image.textsSet |= uint32_t{1} << (4 * kind);
+    SetImageText(image, kind, 1, mode, code);
 }
 
 // The kind's RF with its margin and inverse written into an image.
@@ -832,6 +889,51 @@ void MarkDegradedModelObsolete()
         SetItemIntVar(VRLD_Obsolete, 1, model);
 }
 
+// The critical layers (rank 0) of a kind: their count, the last of them (-1
+// for none) and, in a stack of at most 64 layers (masked), bit i for layer
+// i.
+struct CriticalLayersFound {
+    int count = 0;
+    int last = -1;
+    bool masked = false;
+    uint64_t mask = 0;
+};
+
+CriticalLayersFound FindCriticalLayers(const int* ranks, int n)
+{
+    CriticalLayersFound found;
+    if (n <= 64) {
+        uint64_t mask = 0;
+        for (int i = 0; i < n; ++i)
+            mask |= uint64_t{ranks[i] == 0} << i;
+        found.masked = true;
+        found.mask = mask;
+        found.count = std::popcount(mask);
+        found.last = mask != 0 ? 63 - std::countl_zero(mask) : -1;
+        return found;
+    }
+    found.count = static_cast<int>(std::count(ranks, ranks + n, 0));
+    found.last = n - 1;
+    while (found.last >= 0 && ranks[found.last] != 0)
+        --found.last;
+    return found;
+}
+
+// What the critical-layer step found for the laminate RF step that follows
+// it on the same state: per kind the laminate RF with its margin and inverse
+// (LaminateKindRFs) and the last critical layer (-1 for none). Valid while
+// state is set: the step sets it at its end and the laminate RF step clears
+// it, so that it is taken at most once, right after the step, before any
+// other minimum or rank is written.
+struct StepFindings {
+    const FailureEvalState* state = nullptr;
+    int kinds = 0;
+    int layers = 0;
+    double values[3 * MAX_RESULT_KINDS];
+    int lastCritical[MAX_RESULT_KINDS];
+};
+thread_local StepFindings stepFindings;
+
 // Describes the critical layers (rank 0) of the kind in texts: last
 // "%-d(%-d)" of the last critical layer's number and angle ("-" without one),
 // and layers the text of TXI_LAM_TYPE_ALL when every layer is critical, "-"
@@ -840,15 +942,26 @@ void MarkDegradedModelObsolete()
 // in a laminate of one ply whose critical layers have no non-critical twin of
 // the same ply and angle; else a list of up to three entries (layer number
 // when a twin exists, ply code when the plies differ, angle), then "...".
-void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack& stack, CriticalLayerTexts& texts)
+// found holds what the step found of them.
+void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack& stack, CriticalLayerTexts& texts,
+                            const CriticalLayersFound& found)
 {
     const int* ranks = state->criticality[kind];
     int n = state->layerCount;
-    int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
+    const int criticalCount = found.count;
+    const int last = found.last;
+    // Made of the same stack and critical layers, the texts are those made
+    // last.
+    const uint64_t critical = found.mask;
+    const bool reusable = stack.samePlyEverywhere && criticalCount != n && found.masked;
+    if (reusable && texts.reusable && texts.stackVersion == stack.version && texts.critical == critical &&
+        texts.code != 0)
+        return;
+    texts.reusable = reusable;
+    texts.stackVersion = stack.version;
+    texts.critical = critical;
+    texts.code = NewTextCode();
     // The last critical layer as "number(angle)".
-    int last = n - 1;
-    while (last >= 0 && ranks[last] != 0)
-        --last;
     if (last >= 0) {
         char* end = std::to_chars(texts.last, texts.last + 12, last + 1).ptr;
         *end++ = '(';
@@ -884,14 +997,22 @@ void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack&
 
 // The earlier kind whose layer minima, as the step found them, are those of
 // the kind bit for bit (its ranks and descriptions are then the kind's too),
-// or -1; keeps the kind's minima for the later kinds.
-int KindWithSameMinima(StateStack& stack, const double* minima, int kind, int n)
+// or -1. Only the kinds that took no earlier kind's are compared (one that
+// took kind j's minima matches where j does, after it); their minima as the
+// step found them are their rows, or the copy kept before the step snapped
+// them (StateStack::snapped).
+int KindWithSameMinima(const FailureEvalState* state, const StateStack& stack, const int* sameAs, int kind, int n)
 {
     const size_t bytes = sizeof(double) * static_cast<size_t>(n);
-    std::memcpy(stack.found.data() + static_cast<size_t>(kind) * n, minima, bytes);
-    for (int j = 0; j < kind; ++j)
-        if (std::memcmp(stack.found.data() + static_cast<size_t>(j) * n, minima, bytes) == 0)
+    const double* minima = state->layerMinRF[kind];
+    for (int j = 0; j < kind; ++j) {
+        if (sameAs[j] >= 0)
+            continue;
+        const double* found =
+            stack.snapped[j] ? stack.found.data() + static_cast<size_t>(j) * n : state->layerMinRF[j];
+        if (std::memcmp(found, minima, bytes) == 0)
             return j;
+    }
     return -1;
 }
 
@@ -978,21 +1099,27 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
 // within the tolerance), so that the place is the first one holding the
 // layer's minimum. Other values are looked up by RankLayers, as are those
 // of a few layers (where looking up costs less than keeping the places).
-void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
+// Minima that may be snapped are kept first (StateStack::found, snapped).
+// The layers in the order of their minima (the first the most critical)
+// where RankOrdinaryMinima ranked them, else null.
+const int* SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
 {
+    stack.snapped[kind] = false;
     // Minima that are all markers are distinct numbers far apart, which the
     // snapping leaves as they are, and RankLayers ranks none of them.
     const double* minima = state->layerMinRF[kind];
     if (std::all_of(minima, minima + state->layerCount, [](double value) { return IsMarker(value); })) {
         std::fill_n(state->criticality[kind], state->layerCount, UNRANKED_LAYER);
-        return;
+        return nullptr;
     }
     if (RankOrdinaryMinima(state, kind, stack.sortedSlots.data(), stack.slots.data()))
-        return;
+        return stack.sortedSlots.data();
+    std::copy_n(minima, state->layerCount, stack.found.data() + static_cast<size_t>(kind) * state->layerCount);
+    stack.snapped[kind] = true;
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
-        return;
+        return nullptr;
     }
     int* slots = stack.slots.data();
     int count = SnapLayerMinima(state, kind, distinct, slots);
@@ -1000,7 +1127,7 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
         // Snapped minima snap to themselves: DistinctSortedRF finds the
         // same distinct values in the same order.
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
-        return;
+        return nullptr;
     }
     // DistinctSortedRF's sort is stable: its order is that of the
     // criticality, then of the first appearance.
@@ -1018,6 +1145,7 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
     int n = state->layerCount;
     for (int i = 0; i < n; ++i)
         ranks[i] = IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
+    return nullptr;
 }
 
 // ---- mode texts of pending layer failure results ----
@@ -1058,8 +1186,15 @@ public:
         }
         const size_t row = sizeof(ModeCell) * static_cast<size_t>(n);
         kept->cells.resize(row * kinds);
-        for (int k = 0; k < kinds; ++k)
-            std::memcpy(kept->cells.data() + row * k, rows[k], row);
+        // Rows that follow each other are copied at once.
+        int inRun = 1;
+        while (inRun < kinds && rows[inRun] == rows[0] + static_cast<size_t>(inRun) * n)
+            ++inRun;
+        if (inRun == kinds)
+            std::memcpy(kept->cells.data(), rows[0], row * kinds);
+        else
+            for (int k = 0; k < kinds; ++k)
+                std::memcpy(kept->cells.data() + row * k, rows[k], row);
         kept->kinds = kinds;
         kept->count = n;
         kept->users = 0;
@@ -1295,6 +1430,9 @@ void StoreLayerCriticality(FailureEvalState* state)
     // The texts of results left pending are written when they are created.
     const bool modesMayWait = withTexts && criticality.owner >= 0 && PendingModesMayWait(state);
     KeptModeRows* kept = nullptr;
+    // The places in a local array: the writes at them change none.
+    int intPlaces[MAX_RESULT_KINDS];
+    std::copy_n(criticality.intPlaces, MAX_RESULT_KINDS, intPlaces);
     for (int i = 0; i < n; ++i) {
         Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
         if (result == nullptr)
@@ -1303,7 +1441,7 @@ void StoreLayerCriticality(FailureEvalState* state)
             if (kept == nullptr)
                 kept = pendingModeTexts.Keep(modeRows, kinds, n);
             for (int k = 0; k < kinds; ++k)
-                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
+                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + intPlaces[k]) = ranks[k][i] + 1;
             pendingModeTexts.Note(result, kept, i);
             continue;
         }
@@ -1331,6 +1469,7 @@ void WritePendingLayerModes(Handle result)
 
 void CriticalLayersStep(FailureEvalState* state)
 {
+    stepFindings.state = nullptr;
     int n = state->layerCount;
     if (n < 1 || state->layerMinRF == nullptr || state->criticality == nullptr)
         return;
@@ -1341,17 +1480,36 @@ void CriticalLayersStep(FailureEvalState* state)
     }
     Handle result = state->lamResult;
     LamResultImage* image = result == nullptr ? PendingFirstPlyImage(state) : nullptr;
-    for (int k = 0; k < resultKindCount; ++k) {
+    const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
+    StepFindings& findings = stepFindings;
+    int sameAs[MAX_RESULT_KINDS];
+    for (int k = 0; k < kinds; ++k) {
         // DistinctSortedRF and RankLayers give equal minima equal snapped
         // minima and ranks.
-        int same = KindWithSameMinima(stack, state->layerMinRF[k], k, n);
+        int same = KindWithSameMinima(state, stack, sameAs, k, n);
+        sameAs[k] = same;
+        double* values = findings.values + 3 * k;
         if (same >= 0) {
             std::copy_n(state->layerMinRF[same], n, state->layerMinRF[k]);
             std::copy_n(state->criticality[same], n, state->criticality[k]);
+            // Equal minima and ranks: equal values and last critical layer.
+            const double* sameValues = findings.values + 3 * same;
+            values[0] = sameValues[0];
+            values[1] = sameValues[1];
+            values[2] = sameValues[2];
+            findings.lastCritical[k] = findings.lastCritical[same];
         } else {
-            SnapAndRankLayers(state, k, stack);
+            // Ranked in order of ordinary numbers, where each number is
+            // more critical than the larger ones, the first in that order is
+            // the most critical.
+            const int* order = SnapAndRankLayers(state, k, stack);
+            const CriticalLayersFound critical = FindCriticalLayers(state->criticality[k], n);
+            findings.lastCritical[k] = critical.last;
+            values[0] = order != nullptr ? state->layerMinRF[k][order[0]] : MostCriticalOf(state->layerMinRF[k], n);
+            values[1] = values[2] = 0.0;
+            RFToMargins(values[0], &values[1], &values[2]);
             if (result != nullptr || image != nullptr)
-                DescribeCriticalLayers(state, k, stack, stack.texts[k]);
+                DescribeCriticalLayers(state, k, stack, stack.texts[k], critical);
         }
         if (result != nullptr) {
             const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
@@ -1360,11 +1518,15 @@ void CriticalLayersStep(FailureEvalState* state)
         } else if (image != nullptr) {
             // KindTextVars: critLayers 2, critLay 3.
             const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
-            SetImageText(*image, k, 3, texts.last);
-            SetImageText(*image, k, 2, texts.layers.c_str());
+            SetImageText(*image, k, 3, texts.last, texts.code);
+            SetImageText(*image, k, 2, texts.layers.c_str(), texts.code);
         }
     }
     StoreLayerCriticality(state);
+    // The step wrote no minimum and no rank since it found these.
+    findings.state = state;
+    findings.kinds = kinds;
+    findings.layers = n;
 }
 
 namespace {
@@ -1409,17 +1571,33 @@ void LaminateKindRFs(const FailureEvalState* state, double* values)
 
 void LaminateRFStep(FailureEvalState* state)
 {
+    // What the critical-layer step found right before, on this state.
+    const StepFindings* found = nullptr;
+    if (stepFindings.state == state && stepFindings.kinds == resultKindCount &&
+        stepFindings.layers == state->layerCount && state->layerMinRF != nullptr)
+        found = &stepFindings;
+    stepFindings.state = nullptr;
+    auto kindRFs = [state, found](double* values) {
+        if (found != nullptr)
+            std::copy_n(found->values, 3 * found->kinds, values);
+        else
+            LaminateKindRFs(state, values);
+    };
+    auto lastMode = [state, found](int kind) {
+        if (found == nullptr)
+            return LastCriticalMode(state, kind);
+        const int last = found->lastCritical[kind];
+        return last >= 0 ? static_cast<const char*>(state->modeTexts[kind][last]) : NoText;
+    };
     SetCurrentItem(state->lamLoadResponse);
     SetCurrentItem(state->lamResult);
     Handle result = state->lamResult;
     if (result == nullptr && state->layerMinRF != nullptr) {
         if (LamResultImage* image = PendingFirstPlyImage(state)) {
             double values[3 * MAX_RESULT_KINDS];
-            LaminateKindRFs(state, values);
+            kindRFs(values);
             for (int k = 0; k < resultKindCount; ++k) {
-                const char* mode = LastCriticalMode(state, k);
-                SetImageText(*image, k, 0, mode);
-                SetImageText(*image, k, 1, mode);
+                SetImageModes(*image, k, lastMode(k));
                 SetImageKindRF(*image, k, values + 3 * k);
             }
             return;
@@ -1435,10 +1613,10 @@ void LaminateRFStep(FailureEvalState* state)
     const bool together = resultKindCount == MAX_RESULT_KINDS && lists.all.AllDirect() &&
                           result->type == IT_LAMRESRF && ForStoreLayout<LamTextPlaces>().In(result);
     double values[3 * MAX_RESULT_KINDS];
-    LaminateKindRFs(state, values);
+    kindRFs(values);
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
-        const char* mode = LastCriticalMode(state, k);
+        const char* mode = lastMode(k);
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
         if (!together)
