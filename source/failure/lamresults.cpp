@@ -390,6 +390,7 @@ struct StateStack {
             return false;
         }
         bool changed = layers.size() != n || version == 0;
+        uint64_t differs = 0;
         layers.resize(n);
         samePlyEverywhere = true;
         const StackLayerVars& vars = ForStoreLayout<StackLayerVars>();
@@ -403,13 +404,14 @@ struct StateStack {
             Handle layer = elements != nullptr ? elements[i] : StateLayer(state, i);
             const StackLayer read = {layer, vars.ply.Of(layer), vars.angle.Of(layer)};
             StackLayer& kept = layers[static_cast<size_t>(i)];
-            changed = changed || read.layer != kept.layer || read.ply != kept.ply ||
-                      std::bit_cast<uint64_t>(read.angle) != std::bit_cast<uint64_t>(kept.angle);
+            differs |= (reinterpret_cast<uintptr_t>(read.layer) ^ reinterpret_cast<uintptr_t>(kept.layer)) |
+                       (reinterpret_cast<uintptr_t>(read.ply) ^ reinterpret_cast<uintptr_t>(kept.ply)) |
+                       (std::bit_cast<uint64_t>(read.angle) ^ std::bit_cast<uint64_t>(kept.angle));
             kept = read;
             if (kept.ply != layers.front().ply)
                 samePlyEverywhere = false;
         }
-        if (changed)
+        if (changed || differs != 0)
             ++version;
         return true;
     }
@@ -899,6 +901,12 @@ struct CriticalLayersFound {
     uint64_t mask = 0;
 };
 
+// The most critical layer minimum of a kind and its critical layers.
+struct RankedKind {
+    double most = DBL_MAX;
+    CriticalLayersFound critical;
+};
+
 CriticalLayersFound FindCriticalLayers(const int* ranks, int n)
 {
     CriticalLayersFound found;
@@ -995,6 +1003,15 @@ void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack&
     }
 }
 
+// Whether the values are those of other bit for bit (as memcmp finds them).
+bool SameBits(const double* values, const double* other, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (std::bit_cast<uint64_t>(values[i]) != std::bit_cast<uint64_t>(other[i]))
+            return false;
+    return true;
+}
+
 // The earlier kind whose layer minima, as the step found them, are those of
 // the kind bit for bit (its ranks and descriptions are then the kind's too),
 // or -1. Only the kinds that took no earlier kind's are compared (one that
@@ -1003,14 +1020,13 @@ void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack&
 // them (StateStack::snapped).
 int KindWithSameMinima(const FailureEvalState* state, const StateStack& stack, const int* sameAs, int kind, int n)
 {
-    const size_t bytes = sizeof(double) * static_cast<size_t>(n);
     const double* minima = state->layerMinRF[kind];
     for (int j = 0; j < kind; ++j) {
         if (sameAs[j] >= 0)
             continue;
         const double* found =
             stack.snapped[j] ? stack.found.data() + static_cast<size_t>(j) * n : state->layerMinRF[j];
-        if (std::memcmp(found, minima, bytes) == 0)
+        if (SameBits(found, minima, n))
             return j;
     }
     return -1;
@@ -1061,23 +1077,29 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
     for (int i = 0; i < n; ++i)
         if (!(std::fabs(minima[i]) < RF_CRIT))
             return false;
+    // A few layers are sorted by insertion with their values beside them.
+    double sorted[LinearInsertionLimit];
     if (n <= LinearInsertionLimit) {
         for (int i = 0; i < n; ++i) {
             const double value = minima[i];
             int j = i;
-            for (; j > 0 && value < minima[order[j - 1]]; --j)
+            for (; j > 0 && value < sorted[j - 1]; --j) {
+                sorted[j] = sorted[j - 1];
                 order[j] = order[j - 1];
+            }
+            sorted[j] = value;
             order[j] = i;
         }
     } else {
         std::iota(order, order + n, 0);
         std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
     }
+    auto sortedAt = [&](int s) { return n <= LinearInsertionLimit ? sorted[s] : minima[order[s]]; };
     int rank = 0;
     for (int s = 0; s < n; ++s) {
         if (s > 0) {
-            const double below = minima[order[s - 1]];
-            const double value = minima[order[s]];
+            const double below = sortedAt(s - 1);
+            const double value = sortedAt(s);
             if (std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value)) {
                 if (std::fabs(value - below) <= SnapTolerance)
                     return false;
@@ -1100,26 +1122,56 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
 // layer's minimum. Other values are looked up by RankLayers, as are those
 // of a few layers (where looking up costs less than keeping the places).
 // Minima that may be snapped are kept first (StateStack::found, snapped).
-// The layers in the order of their minima (the first the most critical)
-// where RankOrdinaryMinima ranked them, else null.
-const int* SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
+// The most critical of the minima after snapping (MostCriticalOf) and the
+// critical layers come back.
+RankedKind SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
 {
     stack.snapped[kind] = false;
+    const int n = state->layerCount;
     // Minima that are all markers are distinct numbers far apart, which the
-    // snapping leaves as they are, and RankLayers ranks none of them.
+    // snapping leaves as they are, and RankLayers ranks none of them. The
+    // critical marker is more critical than the others, which are not more
+    // critical than any: MostCriticalOf finds the first value unless the
+    // critical one comes later.
     const double* minima = state->layerMinRF[kind];
-    if (std::all_of(minima, minima + state->layerCount, [](double value) { return IsMarker(value); })) {
-        std::fill_n(state->criticality[kind], state->layerCount, UNRANKED_LAYER);
-        return nullptr;
+    if (std::all_of(minima, minima + n, [](double value) { return IsMarker(value); })) {
+        std::fill_n(state->criticality[kind], n, UNRANKED_LAYER);
+        RankedKind ranked;
+        ranked.most = std::any_of(minima, minima + n, [](double value) { return value == RF_CRIT; }) ? RF_CRIT
+                                                                                                    : minima[0];
+        ranked.critical.masked = n <= 64;
+        return ranked;
     }
-    if (RankOrdinaryMinima(state, kind, stack.sortedSlots.data(), stack.slots.data()))
-        return stack.sortedSlots.data();
+    int* order = stack.sortedSlots.data();
+    const int* rankAt = stack.slots.data();
+    if (RankOrdinaryMinima(state, kind, order, stack.slots.data())) {
+        // Ordinary numbers, each more critical than the larger ones: the
+        // first in the order is the most critical (equal ones have one bit
+        // pattern), and the critical layers lead the order.
+        RankedKind ranked;
+        ranked.most = minima[order[0]];
+        if (n > 64) {
+            ranked.critical = FindCriticalLayers(state->criticality[kind], n);
+            return ranked;
+        }
+        uint64_t mask = 0;
+        int count = 0;
+        for (; count < n && rankAt[count] == 0; ++count)
+            mask |= uint64_t{1} << order[count];
+        ranked.critical = {count, 63 - std::countl_zero(mask), true, mask};
+        return ranked;
+    }
+    std::copy_n(minima, n, stack.found.data() + static_cast<size_t>(kind) * n);
+    stack.snapped[kind] = true;
+    auto snapped = [state, kind, n] {
+        return RankedKind{MostCriticalOf(state->layerMinRF[kind], n), FindCriticalLayers(state->criticality[kind], n)};
+    };
     std::copy_n(minima, state->layerCount, stack.found.data() + static_cast<size_t>(kind) * state->layerCount);
     stack.snapped[kind] = true;
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
-        return nullptr;
+        return snapped();
     }
     int* slots = stack.slots.data();
     int count = SnapLayerMinima(state, kind, distinct, slots);
@@ -1127,7 +1179,7 @@ const int* SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stac
         // Snapped minima snap to themselves: DistinctSortedRF finds the
         // same distinct values in the same order.
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
-        return nullptr;
+        return snapped();
     }
     // DistinctSortedRF's sort is stable: its order is that of the
     // criticality, then of the first appearance.
@@ -1142,26 +1194,30 @@ const int* SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stac
     for (int place = 0; place < count; ++place)
         rankOf[sortedSlots[place]] = place;
     int* ranks = state->criticality[kind];
-    int n = state->layerCount;
     for (int i = 0; i < n; ++i)
         ranks[i] = IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
-    return nullptr;
+    return snapped();
 }
 
 // ---- mode texts of pending layer failure results ----
 //
 // A layer failure result left pending (linked nowhere until its layer
-// result's children are created) takes the mode texts of the critical-layer
-// step when it is created: the step keeps a copy of the run's mode cells,
-// and each such result the place of its cells there. Written then, at their
-// places, they are the texts the step would have written.
+// result's children are created) takes the mode texts and criticalities of
+// the critical-layer step when it is created: the step keeps a copy of the
+// run's mode cells and ranks, and each such result the place of its own
+// there. Written then, at their places, they are the values the step would
+// have written. Only that step writes them, and nothing reads them from a
+// result linked nowhere; a write of the step that does not wait finds the
+// criticalities of an earlier note written first (PayRanks), so that it
+// writes over them as before.
 
 using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
 
-// A copy of a run's mode cells: kinds rows of count cells, kept while
-// results take their texts from it.
+// A copy of a run's mode cells and ranks: kinds rows of count each, kept
+// while results take their values from it.
 struct KeptModeRows {
     std::vector<char> cells;
+    std::vector<int> ranks;
     int kinds = 0;
     int count = 0;
     int users = 0;
@@ -1170,12 +1226,32 @@ struct KeptModeRows {
     {
         return cells.data() + (static_cast<size_t>(kind) * count + layer) * FAILURE_MODE_TEXT_SIZE;
     }
+
+    // The criticality (rank + 1) of the layer in the kind.
+    int Criticality(int kind, int layer) const { return ranks[static_cast<size_t>(kind) * count + layer] + 1; }
 };
+
+// Copies kinds rows of n elements into one run of them: at once where the
+// rows follow each other.
+template <typename T>
+void CopyRows(T* to, const T* const* rows, int kinds, int n)
+{
+    int inRun = 1;
+    while (inRun < kinds && rows[inRun] == rows[0] + static_cast<size_t>(inRun) * n)
+        ++inRun;
+    const size_t row = sizeof(T) * static_cast<size_t>(n);
+    if (inRun == kinds)
+        std::memcpy(to, rows[0], row * kinds);
+    else
+        for (int k = 0; k < kinds; ++k)
+            std::memcpy(to + static_cast<size_t>(k) * n, rows[k], row);
+}
 
 class PendingModeTexts {
 public:
-    // A copy of the rows (kinds rows of n cells), without users yet.
-    KeptModeRows* Keep(ModeCell* const* rows, int kinds, int n)
+    // A copy of the mode rows and the rank rows (kinds rows of n each),
+    // without users yet.
+    KeptModeRows* Keep(ModeCell* const* rows, const int* const* ranks, int kinds, int n)
     {
         KeptModeRows* kept = nullptr;
         if (spare_.empty()) {
@@ -1184,17 +1260,11 @@ public:
             kept = spare_.back();
             spare_.pop_back();
         }
-        const size_t row = sizeof(ModeCell) * static_cast<size_t>(n);
-        kept->cells.resize(row * kinds);
-        // Rows that follow each other are copied at once.
-        int inRun = 1;
-        while (inRun < kinds && rows[inRun] == rows[0] + static_cast<size_t>(inRun) * n)
-            ++inRun;
-        if (inRun == kinds)
-            std::memcpy(kept->cells.data(), rows[0], row * kinds);
-        else
-            for (int k = 0; k < kinds; ++k)
-                std::memcpy(kept->cells.data() + row * k, rows[k], row);
+        const size_t cells = static_cast<size_t>(n) * kinds;
+        kept->cells.resize(cells * FAILURE_MODE_TEXT_SIZE);
+        kept->ranks.resize(cells);
+        CopyRows(reinterpret_cast<ModeCell*>(kept->cells.data()), rows, kinds, n);
+        CopyRows(kept->ranks.data(), ranks, kinds, n);
         kept->kinds = kinds;
         kept->count = n;
         kept->users = 0;
@@ -1208,8 +1278,8 @@ public:
             spare_.push_back(rows);
     }
 
-    // The result takes the texts of the layer's cells of the rows (those of
-    // an earlier note forgotten).
+    // The result takes the texts and criticalities of the layer's cells of
+    // the rows (those of an earlier note forgotten).
     void Note(Handle item, KeptModeRows* rows, int layer)
     {
         if (2 * (used_ + 1) > slots_.size())
@@ -1222,12 +1292,12 @@ public:
             Release(slots_[at].rows);
         else
             ++used_;
-        slots_[at] = {item, rows, layer};
+        slots_[at] = {item, rows, layer, true};
     }
 
-    // Writes the texts noted for the result at their places and forgets
-    // them; nothing without a note.
-    void Write(Handle item, const LayerCriticalityVars& vars)
+    // Writes the texts and criticalities noted for the result at their
+    // places and forgets them; nothing without a note.
+    [[gnu::noinline]] void Write(Handle item, const LayerCriticalityVars& vars)
     {
         const size_t at = Find(item);
         if (at == NotFound)
@@ -1237,12 +1307,28 @@ public:
         // The places are those of the layout the result is created in.
         const bool atPlaces = item->type == vars.owner;
         for (int k = 0; k < slot.rows->kinds; ++k) {
+            if (slot.ranksOwed)
+                WriteCriticality(item, vars, atPlaces, k, slot.rows->Criticality(k, slot.layer));
             if (atPlaces)
                 SetItemStringAtPlace(item, vars.textPlaces[k], slot.rows->Cell(k, slot.layer));
             else
                 vars.modes[k].Set(item, slot.rows->Cell(k, slot.layer));
         }
         Release(slot.rows);
+    }
+
+    // Writes the criticalities noted for the result, which are then no more
+    // owed; the texts stay noted.
+    [[gnu::noinline]] void PayRanks(Handle item, const LayerCriticalityVars& vars)
+    {
+        const size_t at = Find(item);
+        if (at == NotFound || !slots_[at].ranksOwed)
+            return;
+        Slot& slot = slots_[at];
+        const bool atPlaces = item->type == vars.owner;
+        for (int k = 0; k < slot.rows->kinds; ++k)
+            WriteCriticality(item, vars, atPlaces, k, slot.rows->Criticality(k, slot.layer));
+        slot.ranksOwed = false;
     }
 
     // Forgets the texts noted for the result.
@@ -1260,7 +1346,16 @@ private:
         Handle item = nullptr;
         KeptModeRows* rows = nullptr;
         int layer = 0;
+        bool ranksOwed = false;
     };
+
+    static void WriteCriticality(Handle item, const LayerCriticalityVars& vars, bool atPlaces, int kind, int value)
+    {
+        if (atPlaces)
+            *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + vars.intPlaces[kind]) = value;
+        else
+            vars.kinds[kind].Set(item, value);
+    }
     static constexpr size_t NotFound = ~size_t{0};
 
     size_t Home(Handle item) const
@@ -1430,20 +1525,19 @@ void StoreLayerCriticality(FailureEvalState* state)
     // The texts of results left pending are written when they are created.
     const bool modesMayWait = withTexts && criticality.owner >= 0 && PendingModesMayWait(state);
     KeptModeRows* kept = nullptr;
-    // The places in a local array: the writes at them change none.
-    int intPlaces[MAX_RESULT_KINDS];
-    std::copy_n(criticality.intPlaces, MAX_RESULT_KINDS, intPlaces);
     for (int i = 0; i < n; ++i) {
         Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
         if (result == nullptr)
             continue;
-        if (modesMayWait && result->parent == nullptr && result->type == criticality.owner) {
-            if (kept == nullptr)
-                kept = pendingModeTexts.Keep(modeRows, kinds, n);
-            for (int k = 0; k < kinds; ++k)
-                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + intPlaces[k]) = ranks[k][i] + 1;
-            pendingModeTexts.Note(result, kept, i);
-            continue;
+        if (result->parent == nullptr) {
+            if (modesMayWait && result->type == criticality.owner) {
+                if (kept == nullptr)
+                    kept = pendingModeTexts.Keep(modeRows, ranks, kinds, n);
+                pendingModeTexts.Note(result, kept, i);
+                continue;
+            }
+            // Written over here, as before any note.
+            pendingModeTexts.PayRanks(result, criticality);
         }
         if (result->type == criticality.owner && withTexts) {
             // Every value at its place: no write reads or changes another.
@@ -1499,13 +1593,10 @@ void CriticalLayersStep(FailureEvalState* state)
             values[2] = sameValues[2];
             findings.lastCritical[k] = findings.lastCritical[same];
         } else {
-            // Ranked in order of ordinary numbers, where each number is
-            // more critical than the larger ones, the first in that order is
-            // the most critical.
-            const int* order = SnapAndRankLayers(state, k, stack);
-            const CriticalLayersFound critical = FindCriticalLayers(state->criticality[k], n);
+            const RankedKind ranked = SnapAndRankLayers(state, k, stack);
+            const CriticalLayersFound& critical = ranked.critical;
             findings.lastCritical[k] = critical.last;
-            values[0] = order != nullptr ? state->layerMinRF[k][order[0]] : MostCriticalOf(state->layerMinRF[k], n);
+            values[0] = ranked.most;
             values[1] = values[2] = 0.0;
             RFToMargins(values[0], &values[1], &values[2]);
             if (result != nullptr || image != nullptr)
