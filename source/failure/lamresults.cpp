@@ -371,6 +371,9 @@ struct StateStack {
     // (RankOrdinaryMinima: the layers in the order of their minima, and the
     // rank at each place of that order)
     std::vector<int> ranksOfSlots; // per place before sorting the rank
+    // Per kind the layers in the order of their minima as RankOrdinaryMinima
+    // last sorted them: a permutation of the layers.
+    std::vector<int> orders[MAX_RESULT_KINDS];
     CriticalLayerTexts texts[MAX_RESULT_KINDS];
 
     // Reads the state's stack and makes room for its layers; false when the
@@ -386,6 +389,12 @@ struct StateStack {
             slots.resize(n);
             sortedSlots.resize(n);
             ranksOfSlots.resize(n);
+            for (std::vector<int>& order : orders) {
+                if (order.size() != n) {
+                    order.resize(n);
+                    std::iota(order.begin(), order.end(), 0);
+                }
+            }
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -615,18 +624,22 @@ constexpr uint32_t AllImageValues = (uint32_t{1} << (3 * MAX_RESULT_KINDS)) - 1;
 // image `index` of its load response's block: the steps of the evaluation
 // write into the image while it is pending (PendingFirstPlyImage); created
 // before the evaluation ends, the item becomes the state's lamResult.
+struct LamResultBlock;
 struct PendingFirstPly {
     FailureEvalState* state = nullptr;
     Handle response = nullptr;
     int index = -1;
+    LamResultBlock* block = nullptr; // the block it was left in
 };
 PendingFirstPly pendingFirstPly;
 
 // The images of a load response's pending results, in order; the first
-// count are in use, the others keep their texts' room.
+// count are in use, the others keep their texts' room. response is the
+// load response while the block is in resultBlocks, else null.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
+    Handle response = nullptr;
 };
 
 using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
@@ -647,6 +660,7 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
     node.mapped().count = 0;
+    node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
 }
 
@@ -724,12 +738,17 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
     }();
     (void)registered;
     MarkChildrenPending(response);
-    if (spareResultNodes.empty())
-        return resultBlocks.insert_or_assign(response, LamResultBlock{}).first->second;
-    LamResultBlocks::node_type node = std::move(spareResultNodes.back());
-    spareResultNodes.pop_back();
-    node.key() = response;
-    return resultBlocks.insert(std::move(node)).position->second;
+    LamResultBlock* block = nullptr;
+    if (spareResultNodes.empty()) {
+        block = &resultBlocks.insert_or_assign(response, LamResultBlock{}).first->second;
+    } else {
+        LamResultBlocks::node_type node = std::move(spareResultNodes.back());
+        spareResultNodes.pop_back();
+        node.key() = response;
+        block = &resultBlocks.insert(std::move(node)).position->second;
+    }
+    block->response = response;
+    return *block;
 }
 
 // The places of the four texts of every kind (KindTextVars) in a laminate
@@ -837,10 +856,13 @@ LamResultImage* PendingFirstPlyImage(const FailureEvalState* state)
 {
     if (state == nullptr || pendingFirstPly.state != state || state->lamResult != nullptr)
         return nullptr;
-    auto found = resultBlocks.find(pendingFirstPly.response);
-    if (found == resultBlocks.end() || pendingFirstPly.index >= found->second.count)
+    // The block it was left in, while that is the response's block (as
+    // found in resultBlocks: a block left there is the response's until
+    // given up, and a given-up one holds no response).
+    LamResultBlock* block = pendingFirstPly.block;
+    if (block == nullptr || block->response != pendingFirstPly.response || pendingFirstPly.index >= block->count)
         return nullptr;
-    return &found->second.images[static_cast<size_t>(pendingFirstPly.index)];
+    return &block->images[static_cast<size_t>(pendingFirstPly.index)];
 }
 
 // Text t (KindTextVars) of the kind written into an image as
@@ -1003,13 +1025,15 @@ void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack&
     }
 }
 
-// Whether the values are those of other bit for bit (as memcmp finds them).
+// Whether the values are those of other bit for bit (as memcmp finds them):
+// the first ones tell most values apart.
 bool SameBits(const double* values, const double* other, int n)
 {
-    for (int i = 0; i < n; ++i)
-        if (std::bit_cast<uint64_t>(values[i]) != std::bit_cast<uint64_t>(other[i]))
-            return false;
-    return true;
+    if (n < 1)
+        return true;
+    if (std::bit_cast<uint64_t>(values[0]) != std::bit_cast<uint64_t>(other[0]))
+        return false;
+    return std::memcmp(values + 1, other + 1, sizeof(double) * static_cast<size_t>(n - 1)) == 0;
 }
 
 // The earlier kind whose layer minima, as the step found them, are those of
@@ -1068,8 +1092,11 @@ bool FiniteInCriticalOrder(const double* values, int count)
 // snapping leaves them as they are, IsMoreCriticalRF orders them as <, and a
 // layer's rank is the number of distinct minima below its own. The minima
 // are sorted once (two that lie within the tolerance lie so with a neighbour
-// in that order); order and rankAt have room for the layers. False, nothing
-// changed, for other minima.
+// in that order); order and rankAt have room for the layers. A permutation
+// of the layers in order is kept when it sorts the minima as the stable sort
+// does (by value, equal values by layer), which is then the one order that
+// sort gives, and sorted otherwise. False, nothing changed but order, for
+// other minima.
 bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rankAt)
 {
     const double* minima = state->layerMinRF[kind];
@@ -1077,9 +1104,19 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
     for (int i = 0; i < n; ++i)
         if (!(std::fabs(minima[i]) < RF_CRIT))
             return false;
+    bool keep = true;
+    for (int s = 1; s < n && keep; ++s) {
+        const double below = minima[order[s - 1]];
+        const double value = minima[order[s]];
+        keep = below < value || (!(value < below) && order[s - 1] < order[s]);
+    }
     // A few layers are sorted by insertion with their values beside them.
     double sorted[LinearInsertionLimit];
-    if (n <= LinearInsertionLimit) {
+    if (keep) {
+        if (n <= LinearInsertionLimit)
+            for (int s = 0; s < n; ++s)
+                sorted[s] = minima[order[s]];
+    } else if (n <= LinearInsertionLimit) {
         for (int i = 0; i < n; ++i) {
             const double value = minima[i];
             int j = i;
@@ -1142,7 +1179,7 @@ RankedKind SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stac
         ranked.critical.masked = n <= 64;
         return ranked;
     }
-    int* order = stack.sortedSlots.data();
+    int* order = stack.orders[kind].data();
     const int* rankAt = stack.slots.data();
     if (RankOrdinaryMinima(state, kind, order, stack.slots.data())) {
         // Ordinary numbers, each more critical than the larger ones: the
@@ -1808,7 +1845,7 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
     image.valuesSet = 0;
     // Values not written read as the new item holds them.
     lists.all.Read(blank, image.values);
-    pendingFirstPly = {state, response, index};
+    pendingFirstPly = {state, response, index, &block};
     // Creating the result would have made it current, which the load
     // response made current again clears: the case's current-item list
     // reaches its type as it would have.
@@ -1897,6 +1934,15 @@ void CombineResultTypes(double theta)
         dlfOnly = results[FR_DLF_ONLY];
     }
     PendingResultsTarget target;
+    if (firstPlyPending && pending && CurrentCase != nullptr) {
+        // The results left pending go to the block of the pending first-ply
+        // result, at the end of the current load response's children, as
+        // ResultBlockAtEnd finds it.
+        Handle current = GetCurrentItem(IT_LAMLRSP);
+        if (current != nullptr && current == state->lamLoadResponse && current == pendingFirstPly.response &&
+            (current->flags & ITEM_CHILDREN_PENDING) != 0)
+            target = {current, pendingFirstPly.block};
+    }
     if ((fpfOnly != nullptr || firstPlyPending) && results[FR_FPF] == nullptr)
         results[FR_FPF] = NewLamResult(fpfOnly, 1, FR_FPF, pending, target);
     if (dlfOnly != nullptr && results[FR_DLF] == nullptr)

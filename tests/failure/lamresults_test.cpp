@@ -246,6 +246,36 @@ TEST_F(LamResultsTest, NoLaminateResultWritesNoTextButStillRanks)
     EXPECT_EQ(ranks[PLAIN_RESULT_KIND][0], 1);
 }
 
+// Each step ranks the minima it finds, whichever order the step before
+// found: the same order with other values, the reverse, ties told apart by
+// value alone, and a negative minimum.
+TEST_F(LamResultsTest, EachStepRanksItsOwnMinimaWhateverTheStepBeforeFound)
+{
+    Build({{plyA, 0}, {plyA, 45}, {plyA, -45}, {plyA, 90}, {plyA, 0}});
+    struct Case {
+        std::vector<double> minima;
+        std::vector<int> ranks;
+        const char* critLay;
+    } cases[] = {
+        {{5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}, "5(0)"},
+        {{5.5, 4.5, 3.5, 2.5, 1.5}, {4, 3, 2, 1, 0}, "5(0)"},
+        {{1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}, "1(0)"},
+        {{2, 2, 1, 3, 1}, {1, 1, 0, 2, 0}, "5(0)"},
+        {{2, 1, 2, 1, 3}, {1, 0, 1, 0, 2}, "4(90)"},
+        {{3, 1, 2, 5, 4}, {2, 0, 1, 4, 3}, "2(45)"},
+        {{3, 1, 2, 5, -4}, {3, 1, 2, 4, 0}, "5(0)"},
+        {{5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}, "5(0)"},
+    };
+    for (const Case& c : cases) {
+        SetMinima(PLAIN_RESULT_KIND, c.minima);
+        CriticalLayersStep(&state);
+        LaminateRFStep(&state);
+        EXPECT_EQ(ranks[PLAIN_RESULT_KIND], c.ranks) << c.critLay;
+        EXPECT_EQ(GetItemDoubleVar(VRL_RF, state.lamResult), *std::min_element(c.minima.begin(), c.minima.end()));
+        EXPECT_STREQ(Text(VRL_CritLay, state.lamResult), c.critLay);
+    }
+}
+
 // A first-ply result left pending takes the texts and values of the run
 // that wrote its image, run after run on the same image, whichever input
 // of the descriptions and modes changed since the run before (or none).
