@@ -901,7 +901,10 @@ void SetImageModes(LamResultImage& image, int kind, const char* mode)
 // The kind's RF with its margin and inverse written into an image.
 void SetImageKindRF(LamResultImage& image, int kind, const double* values)
 {
-    std::copy_n(values, 3, image.values + 3 * kind);
+    double* kept = image.values + 3 * kind;
+    kept[0] = values[0];
+    kept[1] = values[1];
+    kept[2] = values[2];
     image.valuesSet |= uint32_t{7} << (3 * kind);
 }
 
@@ -1705,11 +1708,12 @@ void LaminateRFStep(FailureEvalState* state)
         stepFindings.layers == state->layerCount && state->layerMinRF != nullptr)
         found = &stepFindings;
     stepFindings.state = nullptr;
-    auto kindRFs = [state, found](double* values) {
+    // The values of every kind: those found, else worked out into values.
+    auto kindRFs = [state, found](double* values) -> const double* {
         if (found != nullptr)
-            std::copy_n(found->values, 3 * found->kinds, values);
-        else
-            LaminateKindRFs(state, values);
+            return found->values;
+        LaminateKindRFs(state, values);
+        return values;
     };
     auto lastMode = [state, found](int kind) {
         if (found == nullptr)
@@ -1722,8 +1726,8 @@ void LaminateRFStep(FailureEvalState* state)
     Handle result = state->lamResult;
     if (result == nullptr && state->layerMinRF != nullptr) {
         if (LamResultImage* image = PendingFirstPlyImage(state)) {
-            double values[3 * MAX_RESULT_KINDS];
-            kindRFs(values);
+            double room[3 * MAX_RESULT_KINDS];
+            const double* values = kindRFs(room);
             for (int k = 0; k < resultKindCount; ++k) {
                 SetImageModes(*image, k, lastMode(k));
                 SetImageKindRF(*image, k, values + 3 * k);
@@ -1740,8 +1744,10 @@ void LaminateRFStep(FailureEvalState* state)
     const LamRFLists& lists = ForStoreLayout<LamRFLists>();
     const bool together = resultKindCount == MAX_RESULT_KINDS && lists.all.AllDirect() &&
                           result->type == IT_LAMRESRF && ForStoreLayout<LamTextPlaces>().In(result);
+    // A copy of those found: the writes to the item may run callbacks.
     double values[3 * MAX_RESULT_KINDS];
-    kindRFs(values);
+    if (const double* found = kindRFs(values); found != values)
+        std::copy_n(found, 3 * resultKindCount, values);
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
         const char* mode = lastMode(k);
