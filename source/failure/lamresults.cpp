@@ -1206,8 +1206,6 @@ RankedKind SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stac
     auto snapped = [state, kind, n] {
         return RankedKind{MostCriticalOf(state->layerMinRF[kind], n), FindCriticalLayers(state->criticality[kind], n)};
     };
-    std::copy_n(minima, state->layerCount, stack.found.data() + static_cast<size_t>(kind) * state->layerCount);
-    stack.snapped[kind] = true;
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
@@ -1271,8 +1269,12 @@ struct KeptModeRows {
     int Criticality(int kind, int layer) const { return ranks[static_cast<size_t>(kind) * count + layer] + 1; }
 };
 
+// The most bytes copied in one call: the library copies longer runs by its
+// byte-string path, rows of them one by one stay in its vector loop.
+constexpr size_t OneCopyLimit = 2048;
+
 // Copies kinds rows of n elements into one run of them: at once where the
-// rows follow each other.
+// rows follow each other and are short enough.
 template <typename T>
 void CopyRows(T* to, const T* const* rows, int kinds, int n)
 {
@@ -1280,7 +1282,7 @@ void CopyRows(T* to, const T* const* rows, int kinds, int n)
     while (inRun < kinds && rows[inRun] == rows[0] + static_cast<size_t>(inRun) * n)
         ++inRun;
     const size_t row = sizeof(T) * static_cast<size_t>(n);
-    if (inRun == kinds)
+    if (inRun == kinds && row * kinds <= OneCopyLimit)
         std::memcpy(to, rows[0], row * kinds);
     else
         for (int k = 0; k < kinds; ++k)
