@@ -742,6 +742,8 @@ void StoreLayerCriticality(FailureEvalState* state);
 // stores per kind VRL_FailureMode and VRL_FailureM2 (the mode text of the last
 // critical layer, "-" without one) and VRL_RF, VRL_MS, VRL_invRF (the most
 // critical layer minimum and its margins).
+// Right after CriticalLayersStep of the same state, with no minimum or rank
+// written in between, it takes what that step found of them.
 void LaminateRFStep(FailureEvalState* state);
 
 // With the active state's hasILSS set: per kind and layer the reserve factors

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cfloat>
@@ -323,11 +324,29 @@ struct StackLayerVars {
     VarAtPlace<double> angle{VRY_Ltheta};
 };
 
+// A code for a text that a holder keeps next to it: texts with one code in
+// the same slot (the same text variable of a kind) are equal. Each content a
+// slot takes gets a new code or 0, which stands for none; texts made at once
+// for several slots may share one code.
+std::atomic<uint64_t> textCodes{0};
+
+uint64_t NewTextCode()
+{
+    return textCodes.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // The two descriptions of the critical layers of a kind: VRL_CritLay and
-// VRL_CritLayers.
+// VRL_CritLayers, with the code of their content and what they were made of
+// when they may be used again: the version of the stack (StateStack) and the
+// critical layers (bit i for layer i). They depend on nothing else where the
+// layers have one ply and not every layer is critical.
 struct CriticalLayerTexts {
     char last[32] = "-";
     std::string layers;
+    uint64_t code = 0;
+    bool reusable = false;
+    uint64_t stackVersion = 0;
+    uint64_t critical = 0;
 };
 
 // The layers of the state's stack as the descriptions of the critical layers
@@ -340,14 +359,21 @@ struct CriticalLayerTexts {
 struct StateStack {
     std::vector<StackLayer> layers;
     bool samePlyEverywhere = true;
+    // Changes whenever a read finds other layers, plies or angle bits than
+    // the read before.
+    uint64_t version = 0;
     std::vector<double> distinct;
     std::vector<int> critical; // layer positions of rank 0 of a kind, in order
-    std::vector<double> found; // kind by kind, the layer minima before snapping
+    std::vector<double> found; // kind by kind, the layer minima before snapping where snapped
+    bool snapped[MAX_RESULT_KINDS] = {}; // per kind whether the step may have snapped its minima
     std::vector<int> slots;    // per layer the place of its minimum among distinct before sorting
     std::vector<int> sortedSlots; // per place in the sorted distinct its place before sorting
     // (RankOrdinaryMinima: the layers in the order of their minima, and the
     // rank at each place of that order)
     std::vector<int> ranksOfSlots; // per place before sorting the rank
+    // Per kind the layers in the order of their minima as RankOrdinaryMinima
+    // last sorted them: a permutation of the layers.
+    std::vector<int> orders[MAX_RESULT_KINDS];
     CriticalLayerTexts texts[MAX_RESULT_KINDS];
 
     // Reads the state's stack and makes room for its layers; false when the
@@ -363,10 +389,18 @@ struct StateStack {
             slots.resize(n);
             sortedSlots.resize(n);
             ranksOfSlots.resize(n);
+            for (std::vector<int>& order : orders) {
+                if (order.size() != n) {
+                    order.resize(n);
+                    std::iota(order.begin(), order.end(), 0);
+                }
+            }
         } catch (const std::bad_alloc&) {
             return false;
         }
-        layers.clear();
+        bool changed = layers.size() != n || version == 0;
+        uint64_t differs = 0;
+        layers.resize(n);
         samePlyEverywhere = true;
         const StackLayerVars& vars = ForStoreLayout<StackLayerVars>();
         // The layers from the list's elements where it holds them all.
@@ -377,10 +411,17 @@ struct StateStack {
                                      : nullptr;
         for (int i = 0; i < state->layerCount; ++i) {
             Handle layer = elements != nullptr ? elements[i] : StateLayer(state, i);
-            layers.push_back({layer, vars.ply.Of(layer), vars.angle.Of(layer)});
-            if (layers.back().ply != layers.front().ply)
+            const StackLayer read = {layer, vars.ply.Of(layer), vars.angle.Of(layer)};
+            StackLayer& kept = layers[static_cast<size_t>(i)];
+            differs |= (reinterpret_cast<uintptr_t>(read.layer) ^ reinterpret_cast<uintptr_t>(kept.layer)) |
+                       (reinterpret_cast<uintptr_t>(read.ply) ^ reinterpret_cast<uintptr_t>(kept.ply)) |
+                       (std::bit_cast<uint64_t>(read.angle) ^ std::bit_cast<uint64_t>(kept.angle));
+            kept = read;
+            if (kept.ply != layers.front().ply)
                 samePlyEverywhere = false;
         }
+        if (changed || differs != 0)
+            ++version;
         return true;
     }
 };
@@ -572,6 +613,7 @@ struct LamResultImage {
     uint32_t textsSet;
     uint32_t valuesSet;
     std::string texts[MAX_RESULT_KINDS][4];
+    uint64_t textCodes[MAX_RESULT_KINDS][4] = {}; // of texts (NewTextCode), 0 for none
     double values[3 * MAX_RESULT_KINDS];
 };
 
@@ -582,18 +624,22 @@ constexpr uint32_t AllImageValues = (uint32_t{1} << (3 * MAX_RESULT_KINDS)) - 1;
 // image `index` of its load response's block: the steps of the evaluation
 // write into the image while it is pending (PendingFirstPlyImage); created
 // before the evaluation ends, the item becomes the state's lamResult.
+struct LamResultBlock;
 struct PendingFirstPly {
     FailureEvalState* state = nullptr;
     Handle response = nullptr;
     int index = -1;
+    LamResultBlock* block = nullptr; // the block it was left in
 };
 PendingFirstPly pendingFirstPly;
 
 // The images of a load response's pending results, in order; the first
-// count are in use, the others keep their texts' room.
+// count are in use, the others keep their texts' room. response is the
+// load response while the block is in resultBlocks, else null.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
+    Handle response = nullptr;
 };
 
 using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
@@ -614,6 +660,7 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
     node.mapped().count = 0;
+    node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
 }
 
@@ -691,12 +738,17 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
     }();
     (void)registered;
     MarkChildrenPending(response);
-    if (spareResultNodes.empty())
-        return resultBlocks.insert_or_assign(response, LamResultBlock{}).first->second;
-    LamResultBlocks::node_type node = std::move(spareResultNodes.back());
-    spareResultNodes.pop_back();
-    node.key() = response;
-    return resultBlocks.insert(std::move(node)).position->second;
+    LamResultBlock* block = nullptr;
+    if (spareResultNodes.empty()) {
+        block = &resultBlocks.insert_or_assign(response, LamResultBlock{}).first->second;
+    } else {
+        LamResultBlocks::node_type node = std::move(spareResultNodes.back());
+        spareResultNodes.pop_back();
+        node.key() = response;
+        block = &resultBlocks.insert(std::move(node)).position->second;
+    }
+    block->response = response;
+    return *block;
 }
 
 // The places of the four texts of every kind (KindTextVars) in a laminate
@@ -786,9 +838,12 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
             const char* text = direct ? places.Text(source, k, t) : GetItemStringVar(var, source);
             if (text == nullptr || text == NullText || *text == '\0')
                 text = NoText;
-            std::string& kept = image.texts[k][t++];
-            if (!SameText(kept, text))
+            std::string& kept = image.texts[k][t];
+            if (!SameText(kept, text)) {
                 kept = text;
+                image.textCodes[k][t] = 0;
+            }
+            ++t;
         }
     }
     ForStoreLayout<LamRFLists>().all.Read(source, image.values);
@@ -801,26 +856,55 @@ LamResultImage* PendingFirstPlyImage(const FailureEvalState* state)
 {
     if (state == nullptr || pendingFirstPly.state != state || state->lamResult != nullptr)
         return nullptr;
-    auto found = resultBlocks.find(pendingFirstPly.response);
-    if (found == resultBlocks.end() || pendingFirstPly.index >= found->second.count)
+    // The block it was left in, while that is the response's block (as
+    // found in resultBlocks: a block left there is the response's until
+    // given up, and a given-up one holds no response).
+    LamResultBlock* block = pendingFirstPly.block;
+    if (block == nullptr || block->response != pendingFirstPly.response || pendingFirstPly.index >= block->count)
         return nullptr;
-    return &found->second.images[static_cast<size_t>(pendingFirstPly.index)];
+    return &block->images[static_cast<size_t>(pendingFirstPly.index)];
 }
 
 // Text t (KindTextVars) of the kind written into an image as
-// SetItemStringVar would write it into the item.
-[[gnu::always_inline]] inline void SetImageText(LamResultImage& image, int kind, int t, const char* text)
+// SetItemStringVar would write it into the item; with the text's code (not
+// 0) an image text of that code is left as it is, else compared.
+[[gnu::always_inline]] inline void SetImageText(LamResultImage& image, int kind, int t, const char* text,
+                                                uint64_t code = 0)
 {
-    std::string& kept = image.texts[kind][t];
-    if (!SameText(kept, text))
-        kept = text;
+    uint64_t& held = image.textCodes[kind][t];
+    if (code == 0 || held != code) {
+        std::string& kept = image.texts[kind][t];
+        if (!SameText(kept, text))
+            kept = text;
+        held = code;
+    }
     image.textsSet |= uint32_t{1} << (4 * kind + t);
+}
+
+// The mode text of the kind written into both mode texts of an image
+// (KindTextVars 0 and 1): the second is left as it is where it holds what
+// the first holds by their codes.
+void SetImageModes(LamResultImage& image, int kind, const char* mode)
+{
+    std::string& kept = image.texts[kind][0];
+    uint64_t& code = image.textCodes[kind][0];
+    if (!SameText(kept, mode)) {
+        kept = mode;
+        code = NewTextCode();
+    } else if (code == 0) {
+        code = NewTextCode();
+    }
+    image.textsSet |= uint32_t{1} << (4 * kind);
+    SetImageText(image, kind, 1, mode, code);
 }
 
 // The kind's RF with its margin and inverse written into an image.
 void SetImageKindRF(LamResultImage& image, int kind, const double* values)
 {
-    std::copy_n(values, 3, image.values + 3 * kind);
+    double* kept = image.values + 3 * kind;
+    kept[0] = values[0];
+    kept[1] = values[1];
+    kept[2] = values[2];
     image.valuesSet |= uint32_t{7} << (3 * kind);
 }
 
@@ -832,6 +916,57 @@ void MarkDegradedModelObsolete()
         SetItemIntVar(VRLD_Obsolete, 1, model);
 }
 
+// The critical layers (rank 0) of a kind: their count, the last of them (-1
+// for none) and, in a stack of at most 64 layers (masked), bit i for layer
+// i.
+struct CriticalLayersFound {
+    int count = 0;
+    int last = -1;
+    bool masked = false;
+    uint64_t mask = 0;
+};
+
+// The most critical layer minimum of a kind and its critical layers.
+struct RankedKind {
+    double most = DBL_MAX;
+    CriticalLayersFound critical;
+};
+
+CriticalLayersFound FindCriticalLayers(const int* ranks, int n)
+{
+    CriticalLayersFound found;
+    if (n <= 64) {
+        uint64_t mask = 0;
+        for (int i = 0; i < n; ++i)
+            mask |= uint64_t{ranks[i] == 0} << i;
+        found.masked = true;
+        found.mask = mask;
+        found.count = std::popcount(mask);
+        found.last = mask != 0 ? 63 - std::countl_zero(mask) : -1;
+        return found;
+    }
+    found.count = static_cast<int>(std::count(ranks, ranks + n, 0));
+    found.last = n - 1;
+    while (found.last >= 0 && ranks[found.last] != 0)
+        --found.last;
+    return found;
+}
+
+// What the critical-layer step found for the laminate RF step that follows
+// it on the same state: per kind the laminate RF with its margin and inverse
+// (LaminateKindRFs) and the last critical layer (-1 for none). Valid while
+// state is set: the step sets it at its end and the laminate RF step clears
+// it, so that it is taken at most once, right after the step, before any
+// other minimum or rank is written.
+struct StepFindings {
+    const FailureEvalState* state = nullptr;
+    int kinds = 0;
+    int layers = 0;
+    double values[3 * MAX_RESULT_KINDS];
+    int lastCritical[MAX_RESULT_KINDS];
+};
+thread_local StepFindings stepFindings;
+
 // Describes the critical layers (rank 0) of the kind in texts: last
 // "%-d(%-d)" of the last critical layer's number and angle ("-" without one),
 // and layers the text of TXI_LAM_TYPE_ALL when every layer is critical, "-"
@@ -840,15 +975,26 @@ void MarkDegradedModelObsolete()
 // in a laminate of one ply whose critical layers have no non-critical twin of
 // the same ply and angle; else a list of up to three entries (layer number
 // when a twin exists, ply code when the plies differ, angle), then "...".
-void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack& stack, CriticalLayerTexts& texts)
+// found holds what the step found of them.
+void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack& stack, CriticalLayerTexts& texts,
+                            const CriticalLayersFound& found)
 {
     const int* ranks = state->criticality[kind];
     int n = state->layerCount;
-    int criticalCount = static_cast<int>(std::count(ranks, ranks + n, 0));
+    const int criticalCount = found.count;
+    const int last = found.last;
+    // Made of the same stack and critical layers, the texts are those made
+    // last.
+    const uint64_t critical = found.mask;
+    const bool reusable = stack.samePlyEverywhere && criticalCount != n && found.masked;
+    if (reusable && texts.reusable && texts.stackVersion == stack.version && texts.critical == critical &&
+        texts.code != 0)
+        return;
+    texts.reusable = reusable;
+    texts.stackVersion = stack.version;
+    texts.critical = critical;
+    texts.code = NewTextCode();
     // The last critical layer as "number(angle)".
-    int last = n - 1;
-    while (last >= 0 && ranks[last] != 0)
-        --last;
     if (last >= 0) {
         char* end = std::to_chars(texts.last, texts.last + 12, last + 1).ptr;
         *end++ = '(';
@@ -882,16 +1028,34 @@ void DescribeCriticalLayers(const FailureEvalState* state, int kind, StateStack&
     }
 }
 
+// Whether the values are those of other bit for bit (as memcmp finds them):
+// the first ones tell most values apart.
+bool SameBits(const double* values, const double* other, int n)
+{
+    if (n < 1)
+        return true;
+    if (std::bit_cast<uint64_t>(values[0]) != std::bit_cast<uint64_t>(other[0]))
+        return false;
+    return std::memcmp(values + 1, other + 1, sizeof(double) * static_cast<size_t>(n - 1)) == 0;
+}
+
 // The earlier kind whose layer minima, as the step found them, are those of
 // the kind bit for bit (its ranks and descriptions are then the kind's too),
-// or -1; keeps the kind's minima for the later kinds.
-int KindWithSameMinima(StateStack& stack, const double* minima, int kind, int n)
+// or -1. Only the kinds that took no earlier kind's are compared (one that
+// took kind j's minima matches where j does, after it); their minima as the
+// step found them are their rows, or the copy kept before the step snapped
+// them (StateStack::snapped).
+int KindWithSameMinima(const FailureEvalState* state, const StateStack& stack, const int* sameAs, int kind, int n)
 {
-    const size_t bytes = sizeof(double) * static_cast<size_t>(n);
-    std::memcpy(stack.found.data() + static_cast<size_t>(kind) * n, minima, bytes);
-    for (int j = 0; j < kind; ++j)
-        if (std::memcmp(stack.found.data() + static_cast<size_t>(j) * n, minima, bytes) == 0)
+    const double* minima = state->layerMinRF[kind];
+    for (int j = 0; j < kind; ++j) {
+        if (sameAs[j] >= 0)
+            continue;
+        const double* found =
+            stack.snapped[j] ? stack.found.data() + static_cast<size_t>(j) * n : state->layerMinRF[j];
+        if (SameBits(found, minima, n))
             return j;
+    }
     return -1;
 }
 
@@ -931,8 +1095,11 @@ bool FiniteInCriticalOrder(const double* values, int count)
 // snapping leaves them as they are, IsMoreCriticalRF orders them as <, and a
 // layer's rank is the number of distinct minima below its own. The minima
 // are sorted once (two that lie within the tolerance lie so with a neighbour
-// in that order); order and rankAt have room for the layers. False, nothing
-// changed, for other minima.
+// in that order); order and rankAt have room for the layers. A permutation
+// of the layers in order is kept when it sorts the minima as the stable sort
+// does (by value, equal values by layer), which is then the one order that
+// sort gives, and sorted otherwise. False, nothing changed but order, for
+// other minima.
 bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rankAt)
 {
     const double* minima = state->layerMinRF[kind];
@@ -940,23 +1107,39 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
     for (int i = 0; i < n; ++i)
         if (!(std::fabs(minima[i]) < RF_CRIT))
             return false;
-    if (n <= LinearInsertionLimit) {
+    bool keep = true;
+    for (int s = 1; s < n && keep; ++s) {
+        const double below = minima[order[s - 1]];
+        const double value = minima[order[s]];
+        keep = below < value || (!(value < below) && order[s - 1] < order[s]);
+    }
+    // A few layers are sorted by insertion with their values beside them.
+    double sorted[LinearInsertionLimit];
+    if (keep) {
+        if (n <= LinearInsertionLimit)
+            for (int s = 0; s < n; ++s)
+                sorted[s] = minima[order[s]];
+    } else if (n <= LinearInsertionLimit) {
         for (int i = 0; i < n; ++i) {
             const double value = minima[i];
             int j = i;
-            for (; j > 0 && value < minima[order[j - 1]]; --j)
+            for (; j > 0 && value < sorted[j - 1]; --j) {
+                sorted[j] = sorted[j - 1];
                 order[j] = order[j - 1];
+            }
+            sorted[j] = value;
             order[j] = i;
         }
     } else {
         std::iota(order, order + n, 0);
         std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
     }
+    auto sortedAt = [&](int s) { return n <= LinearInsertionLimit ? sorted[s] : minima[order[s]]; };
     int rank = 0;
     for (int s = 0; s < n; ++s) {
         if (s > 0) {
-            const double below = minima[order[s - 1]];
-            const double value = minima[order[s]];
+            const double below = sortedAt(s - 1);
+            const double value = sortedAt(s);
             if (std::bit_cast<uint64_t>(below) != std::bit_cast<uint64_t>(value)) {
                 if (std::fabs(value - below) <= SnapTolerance)
                     return false;
@@ -978,21 +1161,55 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
 // within the tolerance), so that the place is the first one holding the
 // layer's minimum. Other values are looked up by RankLayers, as are those
 // of a few layers (where looking up costs less than keeping the places).
-void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
+// Minima that may be snapped are kept first (StateStack::found, snapped).
+// The most critical of the minima after snapping (MostCriticalOf) and the
+// critical layers come back.
+RankedKind SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
 {
+    stack.snapped[kind] = false;
+    const int n = state->layerCount;
     // Minima that are all markers are distinct numbers far apart, which the
-    // snapping leaves as they are, and RankLayers ranks none of them.
+    // snapping leaves as they are, and RankLayers ranks none of them. The
+    // critical marker is more critical than the others, which are not more
+    // critical than any: MostCriticalOf finds the first value unless the
+    // critical one comes later.
     const double* minima = state->layerMinRF[kind];
-    if (std::all_of(minima, minima + state->layerCount, [](double value) { return IsMarker(value); })) {
-        std::fill_n(state->criticality[kind], state->layerCount, UNRANKED_LAYER);
-        return;
+    if (std::all_of(minima, minima + n, [](double value) { return IsMarker(value); })) {
+        std::fill_n(state->criticality[kind], n, UNRANKED_LAYER);
+        RankedKind ranked;
+        ranked.most = std::any_of(minima, minima + n, [](double value) { return value == RF_CRIT; }) ? RF_CRIT
+                                                                                                    : minima[0];
+        ranked.critical.masked = n <= 64;
+        return ranked;
     }
-    if (RankOrdinaryMinima(state, kind, stack.sortedSlots.data(), stack.slots.data()))
-        return;
+    int* order = stack.orders[kind].data();
+    const int* rankAt = stack.slots.data();
+    if (RankOrdinaryMinima(state, kind, order, stack.slots.data())) {
+        // Ordinary numbers, each more critical than the larger ones: the
+        // first in the order is the most critical (equal ones have one bit
+        // pattern), and the critical layers lead the order.
+        RankedKind ranked;
+        ranked.most = minima[order[0]];
+        if (n > 64) {
+            ranked.critical = FindCriticalLayers(state->criticality[kind], n);
+            return ranked;
+        }
+        uint64_t mask = 0;
+        int count = 0;
+        for (; count < n && rankAt[count] == 0; ++count)
+            mask |= uint64_t{1} << order[count];
+        ranked.critical = {count, 63 - std::countl_zero(mask), true, mask};
+        return ranked;
+    }
+    std::copy_n(minima, n, stack.found.data() + static_cast<size_t>(kind) * n);
+    stack.snapped[kind] = true;
+    auto snapped = [state, kind, n] {
+        return RankedKind{MostCriticalOf(state->layerMinRF[kind], n), FindCriticalLayers(state->criticality[kind], n)};
+    };
     double* distinct = stack.distinct.data();
     if (state->layerCount <= LinearInsertionLimit) {
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
-        return;
+        return snapped();
     }
     int* slots = stack.slots.data();
     int count = SnapLayerMinima(state, kind, distinct, slots);
@@ -1000,7 +1217,7 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
         // Snapped minima snap to themselves: DistinctSortedRF finds the
         // same distinct values in the same order.
         RankLayers(state, kind, distinct, DistinctSortedRF(state, kind, distinct));
-        return;
+        return snapped();
     }
     // DistinctSortedRF's sort is stable: its order is that of the
     // criticality, then of the first appearance.
@@ -1015,25 +1232,30 @@ void SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stack)
     for (int place = 0; place < count; ++place)
         rankOf[sortedSlots[place]] = place;
     int* ranks = state->criticality[kind];
-    int n = state->layerCount;
     for (int i = 0; i < n; ++i)
         ranks[i] = IsUndefinedOrInfinite(minima[i]) ? UNRANKED_LAYER : rankOf[slots[i]];
+    return snapped();
 }
 
 // ---- mode texts of pending layer failure results ----
 //
 // A layer failure result left pending (linked nowhere until its layer
-// result's children are created) takes the mode texts of the critical-layer
-// step when it is created: the step keeps a copy of the run's mode cells,
-// and each such result the place of its cells there. Written then, at their
-// places, they are the texts the step would have written.
+// result's children are created) takes the mode texts and criticalities of
+// the critical-layer step when it is created: the step keeps a copy of the
+// run's mode cells and ranks, and each such result the place of its own
+// there. Written then, at their places, they are the values the step would
+// have written. Only that step writes them, and nothing reads them from a
+// result linked nowhere; a write of the step that does not wait finds the
+// criticalities of an earlier note written first (PayRanks), so that it
+// writes over them as before.
 
 using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
 
-// A copy of a run's mode cells: kinds rows of count cells, kept while
-// results take their texts from it.
+// A copy of a run's mode cells and ranks: kinds rows of count each, kept
+// while results take their values from it.
 struct KeptModeRows {
     std::vector<char> cells;
+    std::vector<int> ranks;
     int kinds = 0;
     int count = 0;
     int users = 0;
@@ -1042,12 +1264,36 @@ struct KeptModeRows {
     {
         return cells.data() + (static_cast<size_t>(kind) * count + layer) * FAILURE_MODE_TEXT_SIZE;
     }
+
+    // The criticality (rank + 1) of the layer in the kind.
+    int Criticality(int kind, int layer) const { return ranks[static_cast<size_t>(kind) * count + layer] + 1; }
 };
+
+// The most bytes copied in one call: the library copies longer runs by its
+// byte-string path, rows of them one by one stay in its vector loop.
+constexpr size_t OneCopyLimit = 2048;
+
+// Copies kinds rows of n elements into one run of them: at once where the
+// rows follow each other and are short enough.
+template <typename T>
+void CopyRows(T* to, const T* const* rows, int kinds, int n)
+{
+    int inRun = 1;
+    while (inRun < kinds && rows[inRun] == rows[0] + static_cast<size_t>(inRun) * n)
+        ++inRun;
+    const size_t row = sizeof(T) * static_cast<size_t>(n);
+    if (inRun == kinds && row * kinds <= OneCopyLimit)
+        std::memcpy(to, rows[0], row * kinds);
+    else
+        for (int k = 0; k < kinds; ++k)
+            std::memcpy(to + static_cast<size_t>(k) * n, rows[k], row);
+}
 
 class PendingModeTexts {
 public:
-    // A copy of the rows (kinds rows of n cells), without users yet.
-    KeptModeRows* Keep(ModeCell* const* rows, int kinds, int n)
+    // A copy of the mode rows and the rank rows (kinds rows of n each),
+    // without users yet.
+    KeptModeRows* Keep(ModeCell* const* rows, const int* const* ranks, int kinds, int n)
     {
         KeptModeRows* kept = nullptr;
         if (spare_.empty()) {
@@ -1056,10 +1302,11 @@ public:
             kept = spare_.back();
             spare_.pop_back();
         }
-        const size_t row = sizeof(ModeCell) * static_cast<size_t>(n);
-        kept->cells.resize(row * kinds);
-        for (int k = 0; k < kinds; ++k)
-            std::memcpy(kept->cells.data() + row * k, rows[k], row);
+        const size_t cells = static_cast<size_t>(n) * kinds;
+        kept->cells.resize(cells * FAILURE_MODE_TEXT_SIZE);
+        kept->ranks.resize(cells);
+        CopyRows(reinterpret_cast<ModeCell*>(kept->cells.data()), rows, kinds, n);
+        CopyRows(kept->ranks.data(), ranks, kinds, n);
         kept->kinds = kinds;
         kept->count = n;
         kept->users = 0;
@@ -1073,8 +1320,8 @@ public:
             spare_.push_back(rows);
     }
 
-    // The result takes the texts of the layer's cells of the rows (those of
-    // an earlier note forgotten).
+    // The result takes the texts and criticalities of the layer's cells of
+    // the rows (those of an earlier note forgotten).
     void Note(Handle item, KeptModeRows* rows, int layer)
     {
         if (2 * (used_ + 1) > slots_.size())
@@ -1087,12 +1334,12 @@ public:
             Release(slots_[at].rows);
         else
             ++used_;
-        slots_[at] = {item, rows, layer};
+        slots_[at] = {item, rows, layer, true};
     }
 
-    // Writes the texts noted for the result at their places and forgets
-    // them; nothing without a note.
-    void Write(Handle item, const LayerCriticalityVars& vars)
+    // Writes the texts and criticalities noted for the result at their
+    // places and forgets them; nothing without a note.
+    [[gnu::noinline]] void Write(Handle item, const LayerCriticalityVars& vars)
     {
         const size_t at = Find(item);
         if (at == NotFound)
@@ -1102,12 +1349,28 @@ public:
         // The places are those of the layout the result is created in.
         const bool atPlaces = item->type == vars.owner;
         for (int k = 0; k < slot.rows->kinds; ++k) {
+            if (slot.ranksOwed)
+                WriteCriticality(item, vars, atPlaces, k, slot.rows->Criticality(k, slot.layer));
             if (atPlaces)
                 SetItemStringAtPlace(item, vars.textPlaces[k], slot.rows->Cell(k, slot.layer));
             else
                 vars.modes[k].Set(item, slot.rows->Cell(k, slot.layer));
         }
         Release(slot.rows);
+    }
+
+    // Writes the criticalities noted for the result, which are then no more
+    // owed; the texts stay noted.
+    [[gnu::noinline]] void PayRanks(Handle item, const LayerCriticalityVars& vars)
+    {
+        const size_t at = Find(item);
+        if (at == NotFound || !slots_[at].ranksOwed)
+            return;
+        Slot& slot = slots_[at];
+        const bool atPlaces = item->type == vars.owner;
+        for (int k = 0; k < slot.rows->kinds; ++k)
+            WriteCriticality(item, vars, atPlaces, k, slot.rows->Criticality(k, slot.layer));
+        slot.ranksOwed = false;
     }
 
     // Forgets the texts noted for the result.
@@ -1125,7 +1388,16 @@ private:
         Handle item = nullptr;
         KeptModeRows* rows = nullptr;
         int layer = 0;
+        bool ranksOwed = false;
     };
+
+    static void WriteCriticality(Handle item, const LayerCriticalityVars& vars, bool atPlaces, int kind, int value)
+    {
+        if (atPlaces)
+            *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + vars.intPlaces[kind]) = value;
+        else
+            vars.kinds[kind].Set(item, value);
+    }
     static constexpr size_t NotFound = ~size_t{0};
 
     size_t Home(Handle item) const
@@ -1299,13 +1571,15 @@ void StoreLayerCriticality(FailureEvalState* state)
         Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
         if (result == nullptr)
             continue;
-        if (modesMayWait && result->parent == nullptr && result->type == criticality.owner) {
-            if (kept == nullptr)
-                kept = pendingModeTexts.Keep(modeRows, kinds, n);
-            for (int k = 0; k < kinds; ++k)
-                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
-            pendingModeTexts.Note(result, kept, i);
-            continue;
+        if (result->parent == nullptr) {
+            if (modesMayWait && result->type == criticality.owner) {
+                if (kept == nullptr)
+                    kept = pendingModeTexts.Keep(modeRows, ranks, kinds, n);
+                pendingModeTexts.Note(result, kept, i);
+                continue;
+            }
+            // Written over here, as before any note.
+            pendingModeTexts.PayRanks(result, criticality);
         }
         if (result->type == criticality.owner && withTexts) {
             // Every value at its place: no write reads or changes another.
@@ -1331,6 +1605,7 @@ void WritePendingLayerModes(Handle result)
 
 void CriticalLayersStep(FailureEvalState* state)
 {
+    stepFindings.state = nullptr;
     int n = state->layerCount;
     if (n < 1 || state->layerMinRF == nullptr || state->criticality == nullptr)
         return;
@@ -1341,17 +1616,33 @@ void CriticalLayersStep(FailureEvalState* state)
     }
     Handle result = state->lamResult;
     LamResultImage* image = result == nullptr ? PendingFirstPlyImage(state) : nullptr;
-    for (int k = 0; k < resultKindCount; ++k) {
+    const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
+    StepFindings& findings = stepFindings;
+    int sameAs[MAX_RESULT_KINDS];
+    for (int k = 0; k < kinds; ++k) {
         // DistinctSortedRF and RankLayers give equal minima equal snapped
         // minima and ranks.
-        int same = KindWithSameMinima(stack, state->layerMinRF[k], k, n);
+        int same = KindWithSameMinima(state, stack, sameAs, k, n);
+        sameAs[k] = same;
+        double* values = findings.values + 3 * k;
         if (same >= 0) {
             std::copy_n(state->layerMinRF[same], n, state->layerMinRF[k]);
             std::copy_n(state->criticality[same], n, state->criticality[k]);
+            // Equal minima and ranks: equal values and last critical layer.
+            const double* sameValues = findings.values + 3 * same;
+            values[0] = sameValues[0];
+            values[1] = sameValues[1];
+            values[2] = sameValues[2];
+            findings.lastCritical[k] = findings.lastCritical[same];
         } else {
-            SnapAndRankLayers(state, k, stack);
+            const RankedKind ranked = SnapAndRankLayers(state, k, stack);
+            const CriticalLayersFound& critical = ranked.critical;
+            findings.lastCritical[k] = critical.last;
+            values[0] = ranked.most;
+            values[1] = values[2] = 0.0;
+            RFToMargins(values[0], &values[1], &values[2]);
             if (result != nullptr || image != nullptr)
-                DescribeCriticalLayers(state, k, stack, stack.texts[k]);
+                DescribeCriticalLayers(state, k, stack, stack.texts[k], critical);
         }
         if (result != nullptr) {
             const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
@@ -1360,11 +1651,15 @@ void CriticalLayersStep(FailureEvalState* state)
         } else if (image != nullptr) {
             // KindTextVars: critLayers 2, critLay 3.
             const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
-            SetImageText(*image, k, 3, texts.last);
-            SetImageText(*image, k, 2, texts.layers.c_str());
+            SetImageText(*image, k, 3, texts.last, texts.code);
+            SetImageText(*image, k, 2, texts.layers.c_str(), texts.code);
         }
     }
     StoreLayerCriticality(state);
+    // The step wrote no minimum and no rank since it found these.
+    findings.state = state;
+    findings.kinds = kinds;
+    findings.layers = n;
 }
 
 namespace {
@@ -1409,17 +1704,34 @@ void LaminateKindRFs(const FailureEvalState* state, double* values)
 
 void LaminateRFStep(FailureEvalState* state)
 {
+    // What the critical-layer step found right before, on this state.
+    const StepFindings* found = nullptr;
+    if (stepFindings.state == state && stepFindings.kinds == resultKindCount &&
+        stepFindings.layers == state->layerCount && state->layerMinRF != nullptr)
+        found = &stepFindings;
+    stepFindings.state = nullptr;
+    // The values of every kind: those found, else worked out into values.
+    auto kindRFs = [state, found](double* values) -> const double* {
+        if (found != nullptr)
+            return found->values;
+        LaminateKindRFs(state, values);
+        return values;
+    };
+    auto lastMode = [state, found](int kind) {
+        if (found == nullptr)
+            return LastCriticalMode(state, kind);
+        const int last = found->lastCritical[kind];
+        return last >= 0 ? static_cast<const char*>(state->modeTexts[kind][last]) : NoText;
+    };
     SetCurrentItem(state->lamLoadResponse);
     SetCurrentItem(state->lamResult);
     Handle result = state->lamResult;
     if (result == nullptr && state->layerMinRF != nullptr) {
         if (LamResultImage* image = PendingFirstPlyImage(state)) {
-            double values[3 * MAX_RESULT_KINDS];
-            LaminateKindRFs(state, values);
+            double room[3 * MAX_RESULT_KINDS];
+            const double* values = kindRFs(room);
             for (int k = 0; k < resultKindCount; ++k) {
-                const char* mode = LastCriticalMode(state, k);
-                SetImageText(*image, k, 0, mode);
-                SetImageText(*image, k, 1, mode);
+                SetImageModes(*image, k, lastMode(k));
                 SetImageKindRF(*image, k, values + 3 * k);
             }
             return;
@@ -1434,11 +1746,13 @@ void LaminateRFStep(FailureEvalState* state)
     const LamRFLists& lists = ForStoreLayout<LamRFLists>();
     const bool together = resultKindCount == MAX_RESULT_KINDS && lists.all.AllDirect() &&
                           result->type == IT_LAMRESRF && ForStoreLayout<LamTextPlaces>().In(result);
+    // A copy of those found: the writes to the item may run callbacks.
     double values[3 * MAX_RESULT_KINDS];
-    LaminateKindRFs(state, values);
+    if (const double* found = kindRFs(values); found != values)
+        std::copy_n(found, 3 * resultKindCount, values);
     for (int k = 0; k < resultKindCount; ++k) {
         const LamKindVars& vars = LamVars[k];
-        const char* mode = LastCriticalMode(state, k);
+        const char* mode = lastMode(k);
         SetItemStringVar(vars.mode, result, mode);
         SetItemStringVar(vars.mode2, result, mode);
         if (!together)
@@ -1539,7 +1853,7 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
     image.valuesSet = 0;
     // Values not written read as the new item holds them.
     lists.all.Read(blank, image.values);
-    pendingFirstPly = {state, response, index};
+    pendingFirstPly = {state, response, index, &block};
     // Creating the result would have made it current, which the load
     // response made current again clears: the case's current-item list
     // reaches its type as it would have.
@@ -1628,6 +1942,15 @@ void CombineResultTypes(double theta)
         dlfOnly = results[FR_DLF_ONLY];
     }
     PendingResultsTarget target;
+    if (firstPlyPending && pending && CurrentCase != nullptr) {
+        // The results left pending go to the block of the pending first-ply
+        // result, at the end of the current load response's children, as
+        // ResultBlockAtEnd finds it.
+        Handle current = GetCurrentItem(IT_LAMLRSP);
+        if (current != nullptr && current == state->lamLoadResponse && current == pendingFirstPly.response &&
+            (current->flags & ITEM_CHILDREN_PENDING) != 0)
+            target = {current, pendingFirstPly.block};
+    }
     if ((fpfOnly != nullptr || firstPlyPending) && results[FR_FPF] == nullptr)
         results[FR_FPF] = NewLamResult(fpfOnly, 1, FR_FPF, pending, target);
     if (dlfOnly != nullptr && results[FR_DLF] == nullptr)

@@ -4,9 +4,12 @@
 // shear reserve factor.
 #include "failure/lamresults_fixture.h"
 
+#include "failure/fpf_internal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -241,6 +244,110 @@ TEST_F(LamResultsTest, NoLaminateResultWritesNoTextButStillRanks)
     EXPECT_STREQ(Text(VRL_CritLayers, FindResult(FR_FPF_ONLY)), nullptr);
     EXPECT_EQ(ranks[PLAIN_RESULT_KIND][1], 0);
     EXPECT_EQ(ranks[PLAIN_RESULT_KIND][0], 1);
+}
+
+// Each step ranks the minima it finds, whichever order the step before
+// found: the same order with other values, the reverse, ties told apart by
+// value alone, and a negative minimum.
+TEST_F(LamResultsTest, EachStepRanksItsOwnMinimaWhateverTheStepBeforeFound)
+{
+    Build({{plyA, 0}, {plyA, 45}, {plyA, -45}, {plyA, 90}, {plyA, 0}});
+    struct Case {
+        std::vector<double> minima;
+        std::vector<int> ranks;
+        const char* critLay;
+    } cases[] = {
+        {{5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}, "5(0)"},
+        {{5.5, 4.5, 3.5, 2.5, 1.5}, {4, 3, 2, 1, 0}, "5(0)"},
+        {{1, 2, 3, 4, 5}, {0, 1, 2, 3, 4}, "1(0)"},
+        {{2, 2, 1, 3, 1}, {1, 1, 0, 2, 0}, "5(0)"},
+        {{2, 1, 2, 1, 3}, {1, 0, 1, 0, 2}, "4(90)"},
+        {{3, 1, 2, 5, 4}, {2, 0, 1, 4, 3}, "2(45)"},
+        {{3, 1, 2, 5, -4}, {3, 1, 2, 4, 0}, "5(0)"},
+        {{5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}, "5(0)"},
+    };
+    for (const Case& c : cases) {
+        SetMinima(PLAIN_RESULT_KIND, c.minima);
+        CriticalLayersStep(&state);
+        LaminateRFStep(&state);
+        EXPECT_EQ(ranks[PLAIN_RESULT_KIND], c.ranks) << c.critLay;
+        EXPECT_EQ(GetItemDoubleVar(VRL_RF, state.lamResult), *std::min_element(c.minima.begin(), c.minima.end()));
+        EXPECT_STREQ(Text(VRL_CritLay, state.lamResult), c.critLay);
+    }
+}
+
+// A first-ply result left pending takes the texts and values of the run
+// that wrote its image, run after run on the same image, whichever input
+// of the descriptions and modes changed since the run before (or none).
+TEST_F(LamResultsTest, APendingFirstPlyResultTakesTheTextsOfEachRunWhateverChanged)
+{
+    Build({{plyA, 0}, {plyA, 90}, {plyA, 90}, {plyA, 0}});
+    DeleteStoreItem(state.lamResult);
+    state.lamResult = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        SetItemStringVar(VRY_LCode, layers[i], "a");
+        for (int k : {0, PLAIN_RESULT_KIND})
+            SetMode(k, i, ("m" + std::to_string(i)).c_str());
+    }
+    std::vector<double> layerMinima;
+    auto setPly = [this](int i, Handle ply) {
+        SetItemHandleVar(VRY_LhPly, layers[i], ply);
+        SetItemStringVar(VRY_LCode, layers[i], GetItemStringVar(VRP_Name, ply));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        const char* critLayers;
+        const char* critLay;
+        const char* mode;
+        double rf;
+    } cases[] = {
+        {"first run", [&] { layerMinima = {3, 1.5, 1.5, 3}; }, "(90\u00b0)", "3(90)", "m2", 1.5},
+        {"the same inputs", [] {}, "(90\u00b0)", "3(90)", "m2", 1.5},
+        {"another critical layer", [&] { layerMinima = {3, 1.5, 2, 3}; }, "2(90\u00b0)", "2(90)", "m1", 1.5},
+        {"another angle", [&] { SetItemDoubleVar(45.0, VRY_Ltheta, layers[1]); }, "(45\u00b0)", "2(45)", "m1", 1.5},
+        {"another mode", [&] {
+             SetMode(0, 1, "x1");
+             SetMode(PLAIN_RESULT_KIND, 1, "x1");
+         }, "(45\u00b0)", "2(45)",
+         "x1", 1.5},
+        {"other plies", [&] { setPly(2, plyB); }, "a(45\u00b0)", "2(45)", "x1", 1.5},
+        {"another ply code", [&] { SetItemStringVar(VRY_LCode, layers[1], "c"); }, "c(45\u00b0)", "2(45)", "x1",
+         1.5},
+        {"one ply again", [&] { setPly(2, plyA); }, "(45\u00b0)", "2(45)", "x1", 1.5},
+        {"other minima, same critical layer", [&] { layerMinima = {3, 1.25, 2, 3}; }, "(45\u00b0)", "2(45)", "x1",
+         1.25},
+        {"every layer critical", [&] { layerMinima = {1, 1, 1, 1}; }, "All", "4(0)", "m3", 1.0},
+        {"no layer critical", [&] { layerMinima = {DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX}; }, "-", "-", "-", DBL_MAX},
+        {"one critical layer again", [&] { layerMinima = {3, 1.25, 2, 3}; }, "(45\u00b0)", "2(45)", "x1", 1.25},
+    };
+    const int plain[] = {VRL_CritLayers, VRL_CritLay, VRL_FailureMode, VRL_FailureM2, VRL_RF};
+    const int variable[] = {VRL_CritLayers_v, VRL_CritLay_v, VRL_FailureMode_v, VRL_FailureM2_v, VRL_RF_v};
+    const int constant[] = {VRL_CritLayers_c, VRL_CritLay_c, VRL_FailureMode_c, VRL_FailureM2_c, VRL_RF_c};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        SetMinima(0, layerMinima);
+        SetMinima(1, std::vector<double>(4, DBL_MAX));
+        SetMinima(PLAIN_RESULT_KIND, layerMinima);
+        ASSERT_TRUE(PendFirstPlyResult(&state, response));
+        CriticalLayersStep(&state);
+        LaminateRFStep(&state);
+        EndFirstPlyResultWrites(&state);
+        Handle result = FindResult(FR_FPF_ONLY);
+        ASSERT_NE(result, nullptr);
+        for (const int* vars : {plain, variable}) {
+            EXPECT_STREQ(Text(vars[0], result), c.critLayers);
+            EXPECT_STREQ(Text(vars[1], result), c.critLay);
+            EXPECT_STREQ(Text(vars[2], result), c.mode);
+            EXPECT_STREQ(Text(vars[3], result), c.mode);
+            EXPECT_EQ(GetItemDoubleVar(vars[4], result), c.rf);
+        }
+        for (int t = 0; t < 4; ++t)
+            EXPECT_STREQ(Text(constant[t], result), "-");
+        EXPECT_EQ(GetItemDoubleVar(constant[4], result), DBL_MAX);
+        DeleteStoreItem(result);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -763,6 +764,62 @@ TEST_F(CrossPlyTest, EachRunReadsTheStrengthsAndStressesAsTheyAreThen)
     SetCurrentItem(laminate);
     LamDeleteResults();
     runAndCheck(rf90 / 4.0, "and twice the load");
+}
+
+// Layer failure results left pending take the criticalities and modes of
+// the run that wrote them last when they are read: after a second run that
+// writes them again with other ranks (a strength edited in between, nothing
+// read), they hold those ranks and the modes a run from scratch gives.
+TEST_F(CrossPlyTest, PendingLayerResultsHoldTheRanksOfTheirLastRun)
+{
+    SetItemIntVar(VRG_FFuncNUD, CRIT_MAX_STRESS, GetCurrentItem(IT_GENERAL));
+    auto run = [&] {
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        return LamCalcFPF(0.0);
+    };
+    auto read = [&] {
+        std::vector<std::string> values;
+        for (int k = 0; k < 4; ++k) {
+            Handle layer = LayerResult(k);
+            if (layer == nullptr)
+                return std::vector<std::string>{};
+            for (int var : {VRY_Criticality_v, VRY_Criticality, VRY_Criticality_r})
+                values.push_back(std::to_string(GetItemIntVar(layer, var)));
+            for (int var : {VRY_FailureMode_v, VRY_FailureMode})
+                values.emplace_back(GetItemStringVar(var, layer));
+        }
+        return values;
+    };
+    Handle ply = GetItemPtrVar(VRY_LhPly, Stack(laminate)[0]);
+    auto setTransverseStrength = [&](double yt) {
+        for (Handle strength : ChildrenOf(ply, IT_STRESS))
+            if (GetItemIntVar(strength, VRS_Type) == 1)
+                SetItemDoubleVar(yt, VRS_s2t, strength);
+    };
+    ASSERT_EQ(run(), 1);
+    const std::vector<std::string> before = read();
+    ASSERT_FALSE(before.empty());
+
+    LamDeleteResults();
+    ASSERT_EQ(run(), 1);
+    setTransverseStrength(1.0e3 * Carbon.Yt);
+    ASSERT_EQ(run(), 1);
+    const std::vector<std::string> written = read();
+
+    LamDeleteResults();
+    ASSERT_EQ(run(), 1);
+    const std::vector<std::string> scratch = read();
+    EXPECT_EQ(written, scratch);
+    // Five values a layer, the three criticalities first: the 90 degree
+    // layers fail first, then the 0 degree layers with the stronger matrix.
+    for (int k = 0; k < 4; ++k) {
+        const bool is90 = k == 1 || k == 2;
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_EQ(before[5 * k + v], is90 ? "1" : "2") << "layer " << k;
+            EXPECT_EQ(written[5 * k + v], is90 ? "2" : "1") << "layer " << k;
+        }
+    }
 }
 
 } // namespace
