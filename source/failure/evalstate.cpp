@@ -1605,6 +1605,7 @@ void FailureEvalInit(double theta)
 
 int FailureEvalRelease(FailureEvalState* state)
 {
+    ForgetCriticalStepFindings(state);
     if (state == &FirstPlyFailureState) {
         CreateCurrentPendingFailureResult(state);
         SetPendingFailuresMayBeCurrent(false);

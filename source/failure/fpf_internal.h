@@ -179,6 +179,11 @@ void ForgetKeptConstantPartBits();
 // lists and reads their point values into its pointValues.
 void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart);
 
+// Drops what the last CriticalLayersStep found for LaminateRFStep when it was
+// found on this state, so that a state released between the two steps (or a
+// new state at its address) never takes it.
+void ForgetCriticalStepFindings(const FailureEvalState* state);
+
 // The point values of the state's current layer: its pointValues entry, or,
 // for a state without them, the values of the parts in its lists read into
 // scratch.

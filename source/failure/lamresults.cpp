@@ -1603,6 +1603,12 @@ void WritePendingLayerModes(Handle result)
         WritePendingFailure(result, true);
 }
 
+void ForgetCriticalStepFindings(const FailureEvalState* state)
+{
+    if (stepFindings.state == state)
+        stepFindings.state = nullptr;
+}
+
 void CriticalLayersStep(FailureEvalState* state)
 {
     stepFindings.state = nullptr;
