@@ -230,6 +230,8 @@ struct PendingLayerEntry {
 // if any), as a record that the pass writes but for its laminate-axis
 // stresses, whose point values are computed again when it is created or
 // completed (CompleteLayerRecord), or as a record that the pass writes.
+// The pass writes every point value of a record of the last two kinds right
+// after PendLayerResponses, which leaves them to it.
 enum class PendingLayerKind { Deferred, RecordOfLaterValues, RecordOfLaterLaminateStresses, Record };
 
 // One item that a layer pass leaves pending and how.

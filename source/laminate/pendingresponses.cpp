@@ -601,7 +601,17 @@ struct EntryPattern {
     int inputsPlace = -1;
     std::vector<Entry> entries;
     std::vector<int> recordPlaces;
+    // Of each record in turn, whether the pass writes its point values
+    // (PassWritesPoints).
+    std::vector<char> pointsWritten;
 };
+
+// True for the kinds of record into which the layer pass writes every point
+// value right after they are made, before anything reads them.
+constexpr bool PassWritesPoints(PendingLayerKind kind)
+{
+    return kind == PendingLayerKind::Record || kind == PendingLayerKind::RecordOfLaterLaminateStresses;
+}
 
 const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace)
 {
@@ -614,6 +624,7 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.inputsPlace = inputsPlace;
     pattern.entries.clear();
     pattern.recordPlaces.clear();
+    pattern.pointsWritten.clear();
     for (int k = 0; k < count; ++k) {
         const PendingLayerItem& item = items[k];
         if (item.kind == PendingLayerKind::Deferred) {
@@ -622,16 +633,79 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
             const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
             pattern.entries.push_back({nullptr, item.loadType, valuesPlace});
             pattern.recordPlaces.push_back(k);
+            pattern.pointsWritten.push_back(PassWritesPoints(item.kind) ? 1 : 0);
         }
     }
     return pattern;
 }
 
+// The point values of a layer load-response item, which the layer pass
+// writes into the records of the kinds of PassWritesPoints.
+constexpr int RecordPointVars[] = {
+    VRY_eps_1b, VRY_eps_1m, VRY_eps_1t, VRY_eps_2b, VRY_eps_2m, VRY_eps_2t, VRY_eps_6b, VRY_eps_6m, VRY_eps_6t,
+    VRY_eps_sb, VRY_eps_sm, VRY_eps_st, VRY_eps_xb, VRY_eps_xm, VRY_eps_xt, VRY_eps_yb, VRY_eps_ym, VRY_eps_yt,
+    VRY_sig_1b, VRY_sig_1m, VRY_sig_1t, VRY_sig_2b, VRY_sig_2m, VRY_sig_2t, VRY_sig_6b, VRY_sig_6m, VRY_sig_6t,
+    VRY_sig_sb, VRY_sig_sm, VRY_sig_st, VRY_sig_xb, VRY_sig_xm, VRY_sig_xt, VRY_sig_yb, VRY_sig_ym, VRY_sig_yt,
+};
+
+// The keys of the records and the runs of bytes after the header that the
+// template must supply to a reused record whose point values the pass
+// writes: every byte but those of the point values (none found when a point
+// value is not a double at its place in the item, or when the runs are too
+// many to pay).
+struct RecordLayout {
+    LayerResponseKeys keys;
+    // The places of the keys when they are written there, else -1.
+    int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
+    int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
+    struct Run {
+        size_t offset;
+        size_t size;
+    };
+    // The point values (strains, then stresses) lie in two runs with other
+    // values between them, right after the header: the bytes between the
+    // runs and after them make two runs of their own.
+    static constexpr int MAX_RUNS = 2;
+    std::array<Run, MAX_RUNS> runs{};
+    int runCount = 0;
+    bool found = false;
+
+    RecordLayout()
+    {
+        const int itemSize = ItemTypes[IT_LAYRESXX].itemSize;
+        constexpr int header = static_cast<int>(sizeof(Item));
+        if (itemSize <= header)
+            return;
+        std::vector<char> supplied(static_cast<size_t>(itemSize), 1);
+        for (int var : RecordPointVars) {
+            const int place = DirectPlace(IT_LAYRESXX, var, SK_DOUBLE);
+            if (place < header || place + static_cast<int>(sizeof(double)) > itemSize)
+                return;
+            std::fill_n(supplied.begin() + place, sizeof(double), 0);
+        }
+        for (int at = header; at < itemSize;) {
+            if (supplied[static_cast<size_t>(at)] == 0) {
+                ++at;
+                continue;
+            }
+            int end = at;
+            while (end < itemSize && supplied[static_cast<size_t>(end)] != 0)
+                ++end;
+            if (runCount == MAX_RUNS)
+                return;
+            runs[static_cast<size_t>(runCount++)] = {static_cast<size_t>(at), static_cast<size_t>(end - at)};
+            at = end;
+        }
+        // A missing run copies nothing.
+        found = true;
+    }
+};
+
 // Takes the records of one pass from the slots, the slots' count and the
 // template kept in locals while it does (Finish writes the count back).
 class RecordTaker {
 public:
-    explicit RecordTaker(RecordSlots& slots) : slots_(slots)
+    RecordTaker(RecordSlots& slots, const RecordLayout& layout) : slots_(slots)
     {
         const ItemType& type = ItemTypes[IT_LAYRESXX];
         itemSize_ = static_cast<size_t>(type.itemSize);
@@ -642,6 +716,8 @@ public:
         }
         spare_ = slots.spare.data();
         count_ = slots.count;
+        runsFound_ = layout.found;
+        runs_ = layout.runs;
     }
 
     // As RecordSlots::Take.
@@ -658,6 +734,22 @@ public:
         return slot;
     }
 
+    // Take for a record whose point values the pass writes: a spare one
+    // gets the template's bytes but those (the layout's runs), which hold
+    // the values it had until the pass writes them.
+    [[gnu::always_inline]] Handle TakeWritten()
+    {
+        if (count_ == 0 || !runsFound_)
+            return Take();
+        Handle slot = spare_[--count_];
+        char* bytes = reinterpret_cast<char*>(slot);
+        const char* image = reinterpret_cast<const char*>(image_);
+        std::memcpy(bytes + runs_[0].offset, image + runs_[0].offset, runs_[0].size);
+        std::memcpy(bytes + runs_[1].offset, image + runs_[1].offset, runs_[1].size);
+        *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+        return slot;
+    }
+
     void Finish() { slots_.count = count_; }
 
 private:
@@ -666,6 +758,8 @@ private:
     Handle image_ = nullptr;
     Handle* spare_ = nullptr;
     size_t count_ = 0;
+    bool runsFound_ = false;
+    std::array<RecordLayout::Run, RecordLayout::MAX_RUNS> runs_{};
 };
 
 // A new record of the loading and load type, or null.
@@ -728,32 +822,46 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     std::fill(records, records + count, nullptr);
     if (layerResult == nullptr)
         return;
-    const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
+    const RecordLayout& layout = ForStoreLayout<RecordLayout>();
+    const LayerResponseKeys& keys = layout.keys;
     Block& block = BlockAtEnd(layerResult);
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
     if (earlierCount > 0) {
+        // The load types of the stand-ins among the earlier records, and
+        // whether they hold any record.
+        uint64_t standInTypes = 0;
+        bool anyRecord = false;
+        for (const Handle* earlier = earlierRecords; earlier != earlierRecords + earlierCount; ++earlier) {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(*earlier);
+            const uintptr_t first = reinterpret_cast<uintptr_t>(standIns.data());
+            if (address >= first && address < reinterpret_cast<uintptr_t>(standIns.data() + standIns.size()))
+                standInTypes |= uint64_t{1} << ((address - first) / sizeof(Item));
+            else if (*earlier != nullptr)
+                anyRecord = true;
+        }
+        static_assert(LOAD_TYPE_COUNT <= 64, "a bit a load type");
+        DeferredInputs* blockInputs = block.inputs.data();
         for (Entry& entry : block.entries) {
             // A deferred item of the thermal and moisture terms is found by
             // its stand-in and takes the pass's inputs through its own.
-            DeferredInputs* differences = entry.record == nullptr && block.inputs[entry.inputs].differences &&
-                                                  block.inputs[entry.inputs].loading == loading
-                                              ? &block.inputs[entry.inputs]
-                                              : nullptr;
-            const Handle earlier = differences != nullptr ? StandIn(entry.loadType) : entry.record;
-            if (earlier == nullptr ||
-                std::find(earlierRecords, earlierRecords + earlierCount, earlier) == earlierRecords + earlierCount)
-                continue;
-            if (differences != nullptr)
-                differences->pass = inputsPlace;
-            else
+            if (entry.record == nullptr) {
+                DeferredInputs& differences = blockInputs[entry.inputs];
+                if (differences.differences && differences.loading == loading && entry.loadType >= 0 &&
+                    entry.loadType < LOAD_TYPE_COUNT && (standInTypes >> entry.loadType & 1) != 0)
+                    differences.pass = inputsPlace;
+            } else if (anyRecord &&
+                       std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
+                           earlierRecords + earlierCount) {
                 entry.inputs = inputsPlace;
+            }
         }
-        for (PendingLayerEntry& entry : block.records)
-            if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
-                earlierRecords + earlierCount)
-                entry.inputs = inputsPlace;
+        if (anyRecord)
+            for (PendingLayerEntry& entry : block.records)
+                if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
+                    earlierRecords + earlierCount)
+                    entry.inputs = inputsPlace;
     }
     // The entries are appended as prepared, then given their records; an
     // item whose record cannot be made is left out.
@@ -763,16 +871,25 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
     Entry* appended = block.entries.data() + first;
     bool everyRecord = true;
-    RecordTaker taker(slots);
+    RecordTaker taker(slots, layout);
+    // The keys written at their places, as their Set writes them into an
+    // item of their type.
+    const bool directKeys = layout.loadingPlace >= 0 && layout.loadTypePlace >= 0;
+    const char* pointsWritten = pattern.pointsWritten.data();
     for (int k : pattern.recordPlaces) {
-        Handle record = taker.Take();
+        Handle record = *pointsWritten++ != 0 ? taker.TakeWritten() : taker.Take();
         if (record == nullptr) {
             appended[k].loadType = -1; // left out below
             everyRecord = false;
             continue;
         }
-        keys.loading.Set(record, loading);
-        keys.loadType.Set(record, items[k].loadType);
+        if (directKeys) {
+            *reinterpret_cast<Handle*>(reinterpret_cast<char*>(record) + layout.loadingPlace) = loading;
+            *reinterpret_cast<int*>(reinterpret_cast<char*>(record) + layout.loadTypePlace) = items[k].loadType;
+        } else {
+            keys.loading.Set(record, loading);
+            keys.loadType.Set(record, items[k].loadType);
+        }
         records[k] = record;
         appended[k].record = record;
         block.records.push_back(appended[k]);
