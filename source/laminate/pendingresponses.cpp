@@ -142,6 +142,8 @@ struct Block {
     Handle failureLoading = nullptr;
     // Dropped, cleared and left in blocks for the next block of its key.
     bool released = false;
+    // Its key in blocks, null while it is in none (OwnedBlock).
+    Handle owner = nullptr;
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -359,6 +361,36 @@ LastBlock& LastBlockOf(Handle parent)
 // before it is kept there.
 uint64_t lastBlockGeneration = 1;
 
+// The block in blocks of a parent, released or not, one a place as the last
+// blocks: a block found at the parent's place is the parent's while its
+// owner is the parent. Blocks stay where they are until exit (those taken
+// out of blocks wait in spareNodes), so the places never point at freed ones.
+std::array<Block*, size_t{1} << LAST_BLOCK_PLACE_BITS> ownedBlocks{};
+
+Block*& OwnedBlockPlace(Handle parent)
+{
+    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15;
+    return ownedBlocks[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * Multiplier) >>
+                       (64 - LAST_BLOCK_PLACE_BITS)];
+}
+
+// The parent's block in blocks (released or not), when its place holds it,
+// else null (it may still be in blocks).
+Block* OwnedBlock(Handle parent)
+{
+    Block* block = OwnedBlockPlace(parent);
+    return block != nullptr && block->owner == parent ? block : nullptr;
+}
+
+// The parent's block in blocks (released or not), or null.
+Block* BlockInBlocks(Handle parent)
+{
+    if (Block* owned = OwnedBlock(parent))
+        return owned;
+    auto found = blocks.find(parent);
+    return found != blocks.end() ? &found->second : nullptr;
+}
+
 void ForgetLastBlocks()
 {
     ++lastBlockGeneration;
@@ -371,8 +403,8 @@ Block* FindBlock(Handle layerResult)
     if (const LastBlock& last = LastBlockOf(layerResult);
         last.parent == layerResult && last.generation == lastBlockGeneration)
         return last.block;
-    auto found = blocks.find(layerResult);
-    return found != blocks.end() && !found->second.released ? &found->second : nullptr;
+    Block* block = BlockInBlocks(layerResult);
+    return block != nullptr && !block->released ? block : nullptr;
 }
 
 // Keeps the block as the last one appended to of the parent, which ends
@@ -414,6 +446,7 @@ void ClearBlock(Block& block)
 void ReleaseBlock(Blocks::node_type&& node)
 {
     Block& block = node.mapped();
+    block.owner = nullptr;
     if (block.released) {
         block.released = false;
         --releasedCount;
@@ -438,6 +471,7 @@ void SweepReleased()
         auto next = std::next(at);
         if (at->second.released) {
             at->second.released = false;
+            at->second.owner = nullptr;
             spareNodes.push_back(blocks.extract(at));
         }
         at = next;
@@ -456,6 +490,7 @@ void CreateLayerItems(Handle layerResult)
         return;
     // The block is no longer the layer result's for FindBlock.
     ForgetLastBlocks();
+    node.mapped().owner = nullptr;
     const Block& block = node.mapped();
     const LayerResponseKeys keys;
     std::vector<Handle> items(block.entries.size(), nullptr);
@@ -549,15 +584,21 @@ Block& BlockAtEnd(Handle layerResult)
     // A pending block precedes a created child, or sits at the end of none.
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 &&
         (FirstCreatedChild(layerResult) == nullptr || PendingBlockBefore(layerResult) == nullptr))
-        if (auto found = blocks.find(layerResult);
-            found != blocks.end() && !found->second.released && found->second.failure == nullptr)
-            return KeepLastBlock(layerResult, found->second);
+        if (Block* found = BlockInBlocks(layerResult);
+            found != nullptr && !found->released && found->failure == nullptr)
+            return KeepLastBlock(layerResult, *found);
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAYRES, &LayerRecordProducer);
         return true;
     }();
     (void)registered;
     MarkChildrenPending(layerResult);
+    // The layer result's block released in place is taken up again, as
+    // blocks would give it.
+    if (Block* owned = OwnedBlock(layerResult); owned != nullptr && owned->released) {
+        Revive(*owned);
+        return KeepLastBlock(layerResult, *owned);
+    }
     Blocks::iterator place;
     if (spareNodes.empty()) {
         bool added = false;
@@ -588,6 +629,8 @@ Block& BlockAtEnd(Handle layerResult)
             }
         }
     }
+    place->second.owner = layerResult;
+    OwnedBlockPlace(layerResult) = &place->second;
     return KeepLastBlock(layerResult, place->second);
 }
 
@@ -943,10 +986,10 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
 
 void DropPendingLayerResponses(Handle layerResult, Handle loading)
 {
-    auto found = blocks.find(layerResult);
-    if (found == blocks.end() || found->second.released)
+    Block* found = BlockInBlocks(layerResult);
+    if (found == nullptr || found->released)
         return;
-    Block& block = found->second;
+    Block& block = *found;
     std::vector<Entry>& entries = block.entries;
     // A block whose entries and failure result are all of the loading goes
     // whole, its records given back as the entries are.
