@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,9 @@ struct FailureOwnedPlaces {
     // The places of the tables, padded with the first one to a multiple of
     // four, for the check of their buffers four at a time.
     std::vector<int> tableScan;
+    // The places of the texts and the tables likewise, for the check that
+    // the item holds no text and no buffer at all.
+    std::vector<int> ownedScan;
     const char* sharedText = nullptr;
     uint64_t layout = StoreLayoutGeneration();
 
@@ -194,6 +198,10 @@ struct FailureOwnedPlaces {
         tableScan = tables;
         while (!tables.empty() && tableScan.size() % 4 != 0)
             tableScan.push_back(tables.front());
+        ownedScan = texts;
+        ownedScan.insert(ownedScan.end(), tables.begin(), tables.end());
+        while (!ownedScan.empty() && ownedScan.size() % 4 != 0)
+            ownedScan.push_back(ownedScan.front());
     }
 
     // Two text cells set to "-" at once hold the same text when it is
@@ -273,22 +281,37 @@ void GiveUpFailure(Handle item)
         return;
     }
     // Only the texts and table buffers the item holds are released (the
-    // shared text needs no release): the template holds none.
+    // shared text needs no release): the template holds none. A text and a
+    // table's buffer are a pointer first in their cells: most results hold
+    // neither, which one pass over them all finds.
     char* bytes = reinterpret_cast<char*>(item);
-    for (int place : owned.texts)
-        if (const char* text = *reinterpret_cast<char**>(bytes + place); text != nullptr && text != owned.sharedText)
-            SetItemStringAtPlace(item, place, nullptr);
-    // Most results hold no table buffer: one pass finds whether any does.
-    auto buffer = [bytes](int place) {
-        return reinterpret_cast<uintptr_t>(reinterpret_cast<const Array*>(bytes + place)->data);
+    auto pointer = [bytes](int place) {
+        uintptr_t value;
+        std::memcpy(&value, bytes + place, sizeof value);
+        return value;
     };
-    uintptr_t anyTable = 0;
-    for (const int *place = owned.tableScan.data(), *end = place + owned.tableScan.size(); place != end; place += 4)
-        anyTable |= buffer(place[0]) | buffer(place[1]) | buffer(place[2]) | buffer(place[3]);
-    if (anyTable != 0)
-        for (int place : owned.tables)
-            if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)
-                ReleaseStringArray(table);
+    static_assert(offsetof(Array, data) == 0, "a table's buffer first in its cell");
+    uintptr_t anyOwned = 0;
+    for (const int *place = owned.ownedScan.data(), *end = place + owned.ownedScan.size(); place != end; place += 4)
+        anyOwned |= pointer(place[0]) | pointer(place[1]) | pointer(place[2]) | pointer(place[3]);
+    if (anyOwned != 0) {
+        for (int place : owned.texts)
+            if (const char* text = *reinterpret_cast<char**>(bytes + place);
+                text != nullptr && text != owned.sharedText)
+                SetItemStringAtPlace(item, place, nullptr);
+        // Most results hold no table buffer: one pass finds whether any does.
+        auto buffer = [bytes](int place) {
+            return reinterpret_cast<uintptr_t>(reinterpret_cast<const Array*>(bytes + place)->data);
+        };
+        uintptr_t anyTable = 0;
+        for (const int *place = owned.tableScan.data(), *end = place + owned.tableScan.size(); place != end;
+             place += 4)
+            anyTable |= buffer(place[0]) | buffer(place[1]) | buffer(place[2]) | buffer(place[3]);
+        if (anyTable != 0)
+            for (int place : owned.tables)
+                if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)
+                    ReleaseStringArray(table);
+    }
     const ItemType& type = ItemTypes[IT_LAYRESRF];
     std::memcpy(bytes + sizeof(Item), reinterpret_cast<const char*>(type.templateItem) + sizeof(Item),
                 static_cast<size_t>(type.itemSize) - sizeof(Item));
