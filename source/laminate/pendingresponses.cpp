@@ -419,15 +419,21 @@ void ForgetLastBlocks()
     ++lastBlockGeneration;
 }
 
+// The layer result's block in blocks unless released, or null.
+[[gnu::noinline]] Block* PendingBlockInBlocks(Handle layerResult)
+{
+    Block* block = BlockInBlocks(layerResult);
+    return block != nullptr && !block->released ? block : nullptr;
+}
+
 // The pending block of the layer result, or null: the block last appended
 // to when it is the layer result's, without a map lookup.
-Block* FindBlock(Handle layerResult)
+[[gnu::always_inline]] inline Block* FindBlock(Handle layerResult)
 {
     if (const LastBlock& last = LastBlockOf(layerResult);
         last.parent == layerResult && last.generation == lastBlockGeneration)
         return last.block;
-    Block* block = BlockInBlocks(layerResult);
-    return block != nullptr && !block->released ? block : nullptr;
+    return PendingBlockInBlocks(layerResult);
 }
 
 // Keeps the block as the last one appended to of the parent, which ends
