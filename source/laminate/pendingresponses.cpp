@@ -673,17 +673,7 @@ struct EntryPattern {
     int inputsPlace = -1;
     std::vector<Entry> entries;
     std::vector<int> recordPlaces;
-    // Of each record in turn, whether the pass writes its point values
-    // (PassWritesPoints).
-    std::vector<char> pointsWritten;
 };
-
-// True for the kinds of record into which the layer pass writes every point
-// value right after they are made, before anything reads them.
-constexpr bool PassWritesPoints(PendingLayerKind kind)
-{
-    return kind == PendingLayerKind::Record || kind == PendingLayerKind::RecordOfLaterLaminateStresses;
-}
 
 const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace)
 {
@@ -696,7 +686,6 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.inputsPlace = inputsPlace;
     pattern.entries.clear();
     pattern.recordPlaces.clear();
-    pattern.pointsWritten.clear();
     for (int k = 0; k < count; ++k) {
         const PendingLayerItem& item = items[k];
         if (item.kind == PendingLayerKind::Deferred) {
@@ -705,14 +694,16 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
             const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
             pattern.entries.push_back({nullptr, item.loadType, valuesPlace});
             pattern.recordPlaces.push_back(k);
-            pattern.pointsWritten.push_back(PassWritesPoints(item.kind) ? 1 : 0);
         }
     }
     return pattern;
 }
 
-// The point values of a layer load-response item, which the layer pass
-// writes into the records of the kinds of PassWritesPoints.
+// The point values of a layer load-response item. A record that
+// PendLayerResponses makes gets its point values before anything reads them:
+// the layer pass writes them into a record of the kinds Record and
+// RecordOfLaterLaminateStresses, and those of a record of later values are
+// computed when it is created or completed (readers complete it first).
 constexpr int RecordPointVars[] = {
     VRY_eps_1b, VRY_eps_1m, VRY_eps_1t, VRY_eps_2b, VRY_eps_2m, VRY_eps_2t, VRY_eps_6b, VRY_eps_6m, VRY_eps_6t,
     VRY_eps_sb, VRY_eps_sm, VRY_eps_st, VRY_eps_xb, VRY_eps_xm, VRY_eps_xt, VRY_eps_yb, VRY_eps_ym, VRY_eps_yt,
@@ -721,10 +712,9 @@ constexpr int RecordPointVars[] = {
 };
 
 // The keys of the records and the runs of bytes after the header that the
-// template must supply to a reused record whose point values the pass
-// writes: every byte but those of the point values (none found when a point
-// value is not a double at its place in the item, or when the runs are too
-// many to pay).
+// template must supply to a reused record of PendLayerResponses: every byte
+// but those of the point values (none found when a point value is not a
+// double at its place in the item, or when the runs are too many to pay).
 struct RecordLayout {
     LayerResponseKeys keys;
     // The places of the keys when they are written there, else -1.
@@ -806,9 +796,9 @@ public:
         return slot;
     }
 
-    // Take for a record whose point values the pass writes: a spare one
-    // gets the template's bytes but those (the layout's runs), which hold
-    // the values it had until the pass writes them.
+    // Take for a record of PendLayerResponses: a spare one gets the
+    // template's bytes but those of the point values (the layout's runs),
+    // which hold the values it had until its own are written.
     [[gnu::always_inline]] Handle TakeWritten()
     {
         if (count_ == 0 || !runsFound_)
@@ -947,9 +937,8 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     // The keys written at their places, as their Set writes them into an
     // item of their type.
     const bool directKeys = layout.loadingPlace >= 0 && layout.loadTypePlace >= 0;
-    const char* pointsWritten = pattern.pointsWritten.data();
     for (int k : pattern.recordPlaces) {
-        Handle record = *pointsWritten++ != 0 ? taker.TakeWritten() : taker.Take();
+        Handle record = taker.TakeWritten();
         if (record == nullptr) {
             appended[k].loadType = -1; // left out below
             everyRecord = false;
