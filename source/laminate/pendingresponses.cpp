@@ -436,6 +436,12 @@ void ForgetLastBlocks()
     return PendingBlockInBlocks(layerResult);
 }
 
+// FindBlock for a caller that seldom needs it.
+[[gnu::noinline]] Block* FindBlockOutOfLine(Handle layerResult)
+{
+    return FindBlock(layerResult);
+}
+
 // Keeps the block as the last one appended to of the parent, which ends
 // with its block now.
 Block& KeepLastBlock(Handle parent, Block& block)
@@ -1050,7 +1056,7 @@ Handle PendLayerFailureResult(Handle layerResult, Handle loading)
                                                           LastCreatedChild(layerResult) == last.lastChild)
         block = last.block;
     else if (PendingBlockBefore(layerResult) == nullptr)
-        block = FindBlock(layerResult);
+        block = FindBlockOutOfLine(layerResult);
     if (block == nullptr || block->failure != nullptr)
         return nullptr;
     Handle item = NewFailureItem();
