@@ -230,6 +230,11 @@ struct PendingLayerEntry {
 // if any), as a record that the pass writes but for its laminate-axis
 // stresses, whose point values are computed again when it is created or
 // completed (CompleteLayerRecord), or as a record that the pass writes.
+// PendLayerResponses leaves the point values of the records it makes to
+// their writers: the pass writes those of a record of the last two kinds
+// right after it, and those of a record of later values are computed when
+// it is created or completed, which a reader of them calls first
+// (CompleteLayerRecord).
 enum class PendingLayerKind { Deferred, RecordOfLaterValues, RecordOfLaterLaminateStresses, Record };
 
 // One item that a layer pass leaves pending and how.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +143,8 @@ struct Block {
     Handle failureLoading = nullptr;
     // Dropped, cleared and left in blocks for the next block of its key.
     bool released = false;
+    // Its key in blocks, null while it is in none (OwnedBlock).
+    Handle owner = nullptr;
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -181,6 +184,9 @@ struct FailureOwnedPlaces {
     // The places of the tables, padded with the first one to a multiple of
     // four, for the check of their buffers four at a time.
     std::vector<int> tableScan;
+    // The places of the texts and the tables likewise, for the check that
+    // the item holds no text and no buffer at all.
+    std::vector<int> ownedScan;
     const char* sharedText = nullptr;
     uint64_t layout = StoreLayoutGeneration();
 
@@ -192,6 +198,10 @@ struct FailureOwnedPlaces {
         tableScan = tables;
         while (!tables.empty() && tableScan.size() % 4 != 0)
             tableScan.push_back(tables.front());
+        ownedScan = texts;
+        ownedScan.insert(ownedScan.end(), tables.begin(), tables.end());
+        while (!ownedScan.empty() && ownedScan.size() % 4 != 0)
+            ownedScan.push_back(ownedScan.front());
     }
 
     // Two text cells set to "-" at once hold the same text when it is
@@ -271,22 +281,37 @@ void GiveUpFailure(Handle item)
         return;
     }
     // Only the texts and table buffers the item holds are released (the
-    // shared text needs no release): the template holds none.
+    // shared text needs no release): the template holds none. A text and a
+    // table's buffer are a pointer first in their cells: most results hold
+    // neither, which one pass over them all finds.
     char* bytes = reinterpret_cast<char*>(item);
-    for (int place : owned.texts)
-        if (const char* text = *reinterpret_cast<char**>(bytes + place); text != nullptr && text != owned.sharedText)
-            SetItemStringAtPlace(item, place, nullptr);
-    // Most results hold no table buffer: one pass finds whether any does.
-    auto buffer = [bytes](int place) {
-        return reinterpret_cast<uintptr_t>(reinterpret_cast<const Array*>(bytes + place)->data);
+    auto pointer = [bytes](int place) {
+        uintptr_t value;
+        std::memcpy(&value, bytes + place, sizeof value);
+        return value;
     };
-    uintptr_t anyTable = 0;
-    for (const int *place = owned.tableScan.data(), *end = place + owned.tableScan.size(); place != end; place += 4)
-        anyTable |= buffer(place[0]) | buffer(place[1]) | buffer(place[2]) | buffer(place[3]);
-    if (anyTable != 0)
-        for (int place : owned.tables)
-            if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)
-                ReleaseStringArray(table);
+    static_assert(offsetof(Array, data) == 0, "a table's buffer first in its cell");
+    uintptr_t anyOwned = 0;
+    for (const int *place = owned.ownedScan.data(), *end = place + owned.ownedScan.size(); place != end; place += 4)
+        anyOwned |= pointer(place[0]) | pointer(place[1]) | pointer(place[2]) | pointer(place[3]);
+    if (anyOwned != 0) {
+        for (int place : owned.texts)
+            if (const char* text = *reinterpret_cast<char**>(bytes + place);
+                text != nullptr && text != owned.sharedText)
+                SetItemStringAtPlace(item, place, nullptr);
+        // Most results hold no table buffer: one pass finds whether any does.
+        auto buffer = [bytes](int place) {
+            return reinterpret_cast<uintptr_t>(reinterpret_cast<const Array*>(bytes + place)->data);
+        };
+        uintptr_t anyTable = 0;
+        for (const int *place = owned.tableScan.data(), *end = place + owned.tableScan.size(); place != end;
+             place += 4)
+            anyTable |= buffer(place[0]) | buffer(place[1]) | buffer(place[2]) | buffer(place[3]);
+        if (anyTable != 0)
+            for (int place : owned.tables)
+                if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)
+                    ReleaseStringArray(table);
+    }
     const ItemType& type = ItemTypes[IT_LAYRESRF];
     std::memcpy(bytes + sizeof(Item), reinterpret_cast<const char*>(type.templateItem) + sizeof(Item),
                 static_cast<size_t>(type.itemSize) - sizeof(Item));
@@ -359,20 +384,62 @@ LastBlock& LastBlockOf(Handle parent)
 // before it is kept there.
 uint64_t lastBlockGeneration = 1;
 
+// The block in blocks of a parent, released or not, one a place as the last
+// blocks: a block found at the parent's place is the parent's while its
+// owner is the parent. Blocks stay where they are until exit (those taken
+// out of blocks wait in spareNodes), so the places never point at freed ones.
+std::array<Block*, size_t{1} << LAST_BLOCK_PLACE_BITS> ownedBlocks{};
+
+Block*& OwnedBlockPlace(Handle parent)
+{
+    constexpr uint64_t Multiplier = 0x9E3779B97F4A7C15;
+    return ownedBlocks[(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(parent)) * Multiplier) >>
+                       (64 - LAST_BLOCK_PLACE_BITS)];
+}
+
+// The parent's block in blocks (released or not), when its place holds it,
+// else null (it may still be in blocks).
+Block* OwnedBlock(Handle parent)
+{
+    Block* block = OwnedBlockPlace(parent);
+    return block != nullptr && block->owner == parent ? block : nullptr;
+}
+
+// The parent's block in blocks (released or not), or null.
+Block* BlockInBlocks(Handle parent)
+{
+    if (Block* owned = OwnedBlock(parent))
+        return owned;
+    auto found = blocks.find(parent);
+    return found != blocks.end() ? &found->second : nullptr;
+}
+
 void ForgetLastBlocks()
 {
     ++lastBlockGeneration;
 }
 
+// The layer result's block in blocks unless released, or null.
+[[gnu::noinline]] Block* PendingBlockInBlocks(Handle layerResult)
+{
+    Block* block = BlockInBlocks(layerResult);
+    return block != nullptr && !block->released ? block : nullptr;
+}
+
 // The pending block of the layer result, or null: the block last appended
 // to when it is the layer result's, without a map lookup.
-Block* FindBlock(Handle layerResult)
+[[gnu::always_inline]] inline Block* FindBlock(Handle layerResult)
 {
     if (const LastBlock& last = LastBlockOf(layerResult);
         last.parent == layerResult && last.generation == lastBlockGeneration)
         return last.block;
-    auto found = blocks.find(layerResult);
-    return found != blocks.end() && !found->second.released ? &found->second : nullptr;
+    return PendingBlockInBlocks(layerResult);
+}
+
+// FindBlock for a caller that seldom needs it.
+[[gnu::noinline]] Block* FindBlockOutOfLine(Handle layerResult)
+{
+    return FindBlock(layerResult);
 }
 
 // Keeps the block as the last one appended to of the parent, which ends
@@ -414,6 +481,7 @@ void ClearBlock(Block& block)
 void ReleaseBlock(Blocks::node_type&& node)
 {
     Block& block = node.mapped();
+    block.owner = nullptr;
     if (block.released) {
         block.released = false;
         --releasedCount;
@@ -438,6 +506,7 @@ void SweepReleased()
         auto next = std::next(at);
         if (at->second.released) {
             at->second.released = false;
+            at->second.owner = nullptr;
             spareNodes.push_back(blocks.extract(at));
         }
         at = next;
@@ -456,6 +525,7 @@ void CreateLayerItems(Handle layerResult)
         return;
     // The block is no longer the layer result's for FindBlock.
     ForgetLastBlocks();
+    node.mapped().owner = nullptr;
     const Block& block = node.mapped();
     const LayerResponseKeys keys;
     std::vector<Handle> items(block.entries.size(), nullptr);
@@ -549,15 +619,21 @@ Block& BlockAtEnd(Handle layerResult)
     // A pending block precedes a created child, or sits at the end of none.
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 &&
         (FirstCreatedChild(layerResult) == nullptr || PendingBlockBefore(layerResult) == nullptr))
-        if (auto found = blocks.find(layerResult);
-            found != blocks.end() && !found->second.released && found->second.failure == nullptr)
-            return KeepLastBlock(layerResult, found->second);
+        if (Block* found = BlockInBlocks(layerResult);
+            found != nullptr && !found->released && found->failure == nullptr)
+            return KeepLastBlock(layerResult, *found);
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAYRES, &LayerRecordProducer);
         return true;
     }();
     (void)registered;
     MarkChildrenPending(layerResult);
+    // The layer result's block released in place is taken up again, as
+    // blocks would give it.
+    if (Block* owned = OwnedBlock(layerResult); owned != nullptr && owned->released) {
+        Revive(*owned);
+        return KeepLastBlock(layerResult, *owned);
+    }
     Blocks::iterator place;
     if (spareNodes.empty()) {
         bool added = false;
@@ -588,6 +664,8 @@ Block& BlockAtEnd(Handle layerResult)
             }
         }
     }
+    place->second.owner = layerResult;
+    OwnedBlockPlace(layerResult) = &place->second;
     return KeepLastBlock(layerResult, place->second);
 }
 
@@ -627,11 +705,75 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     return pattern;
 }
 
+// The point values of a layer load-response item. A record that
+// PendLayerResponses makes gets its point values before anything reads them:
+// the layer pass writes them into a record of the kinds Record and
+// RecordOfLaterLaminateStresses, and those of a record of later values are
+// computed when it is created or completed (readers complete it first).
+constexpr int RecordPointVars[] = {
+    VRY_eps_1b, VRY_eps_1m, VRY_eps_1t, VRY_eps_2b, VRY_eps_2m, VRY_eps_2t, VRY_eps_6b, VRY_eps_6m, VRY_eps_6t,
+    VRY_eps_sb, VRY_eps_sm, VRY_eps_st, VRY_eps_xb, VRY_eps_xm, VRY_eps_xt, VRY_eps_yb, VRY_eps_ym, VRY_eps_yt,
+    VRY_sig_1b, VRY_sig_1m, VRY_sig_1t, VRY_sig_2b, VRY_sig_2m, VRY_sig_2t, VRY_sig_6b, VRY_sig_6m, VRY_sig_6t,
+    VRY_sig_sb, VRY_sig_sm, VRY_sig_st, VRY_sig_xb, VRY_sig_xm, VRY_sig_xt, VRY_sig_yb, VRY_sig_ym, VRY_sig_yt,
+};
+
+// The keys of the records and the runs of bytes after the header that the
+// template must supply to a reused record of PendLayerResponses: every byte
+// but those of the point values (none found when a point value is not a
+// double at its place in the item, or when the runs are too many to pay).
+struct RecordLayout {
+    LayerResponseKeys keys;
+    // The places of the keys when they are written there, else -1.
+    int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
+    int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
+    struct Run {
+        size_t offset;
+        size_t size;
+    };
+    // The point values (strains, then stresses) lie in two runs with other
+    // values between them, right after the header: the bytes between the
+    // runs and after them make two runs of their own.
+    static constexpr int MAX_RUNS = 2;
+    std::array<Run, MAX_RUNS> runs{};
+    int runCount = 0;
+    bool found = false;
+
+    RecordLayout()
+    {
+        const int itemSize = ItemTypes[IT_LAYRESXX].itemSize;
+        constexpr int header = static_cast<int>(sizeof(Item));
+        if (itemSize <= header)
+            return;
+        std::vector<char> supplied(static_cast<size_t>(itemSize), 1);
+        for (int var : RecordPointVars) {
+            const int place = DirectPlace(IT_LAYRESXX, var, SK_DOUBLE);
+            if (place < header || place + static_cast<int>(sizeof(double)) > itemSize)
+                return;
+            std::fill_n(supplied.begin() + place, sizeof(double), 0);
+        }
+        for (int at = header; at < itemSize;) {
+            if (supplied[static_cast<size_t>(at)] == 0) {
+                ++at;
+                continue;
+            }
+            int end = at;
+            while (end < itemSize && supplied[static_cast<size_t>(end)] != 0)
+                ++end;
+            if (runCount == MAX_RUNS)
+                return;
+            runs[static_cast<size_t>(runCount++)] = {static_cast<size_t>(at), static_cast<size_t>(end - at)};
+            at = end;
+        }
+        // A missing run copies nothing.
+        found = true;
+    }
+};
+
 // Takes the records of one pass from the slots, the slots' count and the
 // template kept in locals while it does (Finish writes the count back).
 class RecordTaker {
 public:
-    explicit RecordTaker(RecordSlots& slots) : slots_(slots)
+    RecordTaker(RecordSlots& slots, const RecordLayout& layout) : slots_(slots)
     {
         const ItemType& type = ItemTypes[IT_LAYRESXX];
         itemSize_ = static_cast<size_t>(type.itemSize);
@@ -642,6 +784,8 @@ public:
         }
         spare_ = slots.spare.data();
         count_ = slots.count;
+        runsFound_ = layout.found;
+        runs_ = layout.runs;
     }
 
     // As RecordSlots::Take.
@@ -658,6 +802,22 @@ public:
         return slot;
     }
 
+    // Take for a record of PendLayerResponses: a spare one gets the
+    // template's bytes but those of the point values (the layout's runs),
+    // which hold the values it had until its own are written.
+    [[gnu::always_inline]] Handle TakeWritten()
+    {
+        if (count_ == 0 || !runsFound_)
+            return Take();
+        Handle slot = spare_[--count_];
+        char* bytes = reinterpret_cast<char*>(slot);
+        const char* image = reinterpret_cast<const char*>(image_);
+        std::memcpy(bytes + runs_[0].offset, image + runs_[0].offset, runs_[0].size);
+        std::memcpy(bytes + runs_[1].offset, image + runs_[1].offset, runs_[1].size);
+        *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+        return slot;
+    }
+
     void Finish() { slots_.count = count_; }
 
 private:
@@ -666,6 +826,8 @@ private:
     Handle image_ = nullptr;
     Handle* spare_ = nullptr;
     size_t count_ = 0;
+    bool runsFound_ = false;
+    std::array<RecordLayout::Run, RecordLayout::MAX_RUNS> runs_{};
 };
 
 // A new record of the loading and load type, or null.
@@ -728,32 +890,46 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     std::fill(records, records + count, nullptr);
     if (layerResult == nullptr)
         return;
-    const LayerResponseKeys& keys = ForStoreLayout<LayerResponseKeys>();
+    const RecordLayout& layout = ForStoreLayout<RecordLayout>();
+    const LayerResponseKeys& keys = layout.keys;
     Block& block = BlockAtEnd(layerResult);
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
     if (earlierCount > 0) {
+        // The load types of the stand-ins among the earlier records, and
+        // whether they hold any record.
+        uint64_t standInTypes = 0;
+        bool anyRecord = false;
+        for (const Handle* earlier = earlierRecords; earlier != earlierRecords + earlierCount; ++earlier) {
+            const uintptr_t address = reinterpret_cast<uintptr_t>(*earlier);
+            const uintptr_t first = reinterpret_cast<uintptr_t>(standIns.data());
+            if (address >= first && address < reinterpret_cast<uintptr_t>(standIns.data() + standIns.size()))
+                standInTypes |= uint64_t{1} << ((address - first) / sizeof(Item));
+            else if (*earlier != nullptr)
+                anyRecord = true;
+        }
+        static_assert(LOAD_TYPE_COUNT <= 64, "a bit a load type");
+        DeferredInputs* blockInputs = block.inputs.data();
         for (Entry& entry : block.entries) {
             // A deferred item of the thermal and moisture terms is found by
             // its stand-in and takes the pass's inputs through its own.
-            DeferredInputs* differences = entry.record == nullptr && block.inputs[entry.inputs].differences &&
-                                                  block.inputs[entry.inputs].loading == loading
-                                              ? &block.inputs[entry.inputs]
-                                              : nullptr;
-            const Handle earlier = differences != nullptr ? StandIn(entry.loadType) : entry.record;
-            if (earlier == nullptr ||
-                std::find(earlierRecords, earlierRecords + earlierCount, earlier) == earlierRecords + earlierCount)
-                continue;
-            if (differences != nullptr)
-                differences->pass = inputsPlace;
-            else
+            if (entry.record == nullptr) {
+                DeferredInputs& differences = blockInputs[entry.inputs];
+                if (differences.differences && differences.loading == loading && entry.loadType >= 0 &&
+                    entry.loadType < LOAD_TYPE_COUNT && (standInTypes >> entry.loadType & 1) != 0)
+                    differences.pass = inputsPlace;
+            } else if (anyRecord &&
+                       std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
+                           earlierRecords + earlierCount) {
                 entry.inputs = inputsPlace;
+            }
         }
-        for (PendingLayerEntry& entry : block.records)
-            if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
-                earlierRecords + earlierCount)
-                entry.inputs = inputsPlace;
+        if (anyRecord)
+            for (PendingLayerEntry& entry : block.records)
+                if (std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
+                    earlierRecords + earlierCount)
+                    entry.inputs = inputsPlace;
     }
     // The entries are appended as prepared, then given their records; an
     // item whose record cannot be made is left out.
@@ -763,16 +939,24 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
     Entry* appended = block.entries.data() + first;
     bool everyRecord = true;
-    RecordTaker taker(slots);
+    RecordTaker taker(slots, layout);
+    // The keys written at their places, as their Set writes them into an
+    // item of their type.
+    const bool directKeys = layout.loadingPlace >= 0 && layout.loadTypePlace >= 0;
     for (int k : pattern.recordPlaces) {
-        Handle record = taker.Take();
+        Handle record = taker.TakeWritten();
         if (record == nullptr) {
             appended[k].loadType = -1; // left out below
             everyRecord = false;
             continue;
         }
-        keys.loading.Set(record, loading);
-        keys.loadType.Set(record, items[k].loadType);
+        if (directKeys) {
+            *reinterpret_cast<Handle*>(reinterpret_cast<char*>(record) + layout.loadingPlace) = loading;
+            *reinterpret_cast<int*>(reinterpret_cast<char*>(record) + layout.loadTypePlace) = items[k].loadType;
+        } else {
+            keys.loading.Set(record, loading);
+            keys.loadType.Set(record, items[k].loadType);
+        }
         records[k] = record;
         appended[k].record = record;
         block.records.push_back(appended[k]);
@@ -826,10 +1010,10 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
 
 void DropPendingLayerResponses(Handle layerResult, Handle loading)
 {
-    auto found = blocks.find(layerResult);
-    if (found == blocks.end() || found->second.released)
+    Block* found = BlockInBlocks(layerResult);
+    if (found == nullptr || found->released)
         return;
-    Block& block = found->second;
+    Block& block = *found;
     std::vector<Entry>& entries = block.entries;
     // A block whose entries and failure result are all of the loading goes
     // whole, its records given back as the entries are.
@@ -872,7 +1056,7 @@ Handle PendLayerFailureResult(Handle layerResult, Handle loading)
                                                           LastCreatedChild(layerResult) == last.lastChild)
         block = last.block;
     else if (PendingBlockBefore(layerResult) == nullptr)
-        block = FindBlock(layerResult);
+        block = FindBlockOutOfLine(layerResult);
     if (block == nullptr || block->failure != nullptr)
         return nullptr;
     Handle item = NewFailureItem();

@@ -493,3 +493,48 @@ TEST_F(PendingResponsesTest, GivenUpFailureResultsReleaseTheirTextsAndTables)
 }
 
 } // namespace
+
+namespace {
+
+// A load edit gives up the pending records of the run, and the next run
+// takes them up again for its own records: whatever values they hold then,
+// the records hold those of new items but for the values the run writes, and
+// the runs leave the case as runs whose records held nothing else.
+TEST_F(PendingResponsesTest, RecordsTakenUpAgainHoldTheValuesOfNewItems)
+{
+    ScratchFolder folder;
+    auto runs = [&](bool write) {
+        BuildCase(Cases[1]);
+        Run(After::Nothing);
+        int written = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (Handle layer : Stack(laminate))
+                for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
+                    for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
+                        if (!write)
+                            continue;
+                        // Every double and the object handle, all but the keys.
+                        const Array* vars = ItemTypes[IT_LAYRESXX].varList;
+                        for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+                            const VarDef* def = GetVarDef(GetIntArrayElem(vars, i));
+                            if (def != nullptr && def->ownerType == IT_LAYRESXX && def->kind == SK_DOUBLE)
+                                At<double>(entry.record, GetIntArrayElem(vars, i)) = 0.25 * (written + i + 1);
+                        }
+                        At<Handle>(entry.record, VRY_hObject) = laminate;
+                        ++written;
+                    }
+            EditLoad(-1.0e5 - 1.0e4 * round);
+            FailureRun();
+        }
+        if (write)
+            EXPECT_GE(written, 6);
+        return Read(folder);
+    };
+    const CaseView plain = runs(false);
+    const CaseView written = runs(true);
+    EXPECT_EQ(written.current, plain.current);
+    EXPECT_TRUE(written.tree == plain.tree);
+    EXPECT_TRUE(written.file == plain.file);
+}
+
+} // namespace
