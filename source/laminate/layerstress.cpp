@@ -9,6 +9,7 @@
 // Composite Materials, 2nd ed., section 2.6).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/plyangle_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -274,6 +275,13 @@ struct PlyRotation {
 Handle PlyResultAt(double theta)
 {
     return CurrentOrNull(IT_PLY) != nullptr ? FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES) : nullptr;
+}
+
+// PlyResultAt with the key of the ply results read at its place.
+Handle PlyResultAt(double theta, const VarAtPlace<double>& key)
+{
+    Handle ply = CurrentOrNull(IT_PLY);
+    return ply != nullptr ? FindChildByKey(ply, IT_PLYRES, key, theta) : nullptr;
 }
 
 // Makes the layer's ply current, and its on-axis result when it has one; a
@@ -1161,7 +1169,69 @@ struct LayerValueLists {
     ThreeVars moistureCoefficients{VarAtPlace<double>{MoistureSplit.coefficients[0]},
                                    VarAtPlace<double>{MoistureSplit.coefficients[1]},
                                    VarAtPlace<double>{MoistureSplit.coefficients[2]}};
+    // The keys of the layer results and of the ply results: their angles.
+    VarAtPlace<double> layerResultTheta{VRY_theta};
+    VarAtPlace<double> plyResultTheta{VRP_theta};
+    // The places of the first strain and of the first stress of the combined
+    // values in layer load-response items when those lie in two runs at
+    // their places, the strains (STRAIN_COUNT of them) and the stresses with
+    // the transverse shear values after them; -1 when they lie otherwise.
+    static constexpr int STRAIN_COUNT = POINT_VALUE_COUNT / 2;
+    int strainRun = -1;
+    int stressRun = -1;
+
+    LayerValueLists()
+    {
+        int places[COMBINED_VALUE_COUNT];
+        for (int v = 0; v < COMBINED_VALUE_COUNT; ++v)
+            if ((places[v] = DirectPlace(IT_LAYRESXX, CombinedVarList[v], SK_DOUBLE)) < 0)
+                return;
+        for (int v = 1; v < COMBINED_VALUE_COUNT; ++v)
+            if (v != STRAIN_COUNT && places[v] != places[v - 1] + static_cast<int>(sizeof(double)))
+                return;
+        strainRun = places[0];
+        stressRun = places[STRAIN_COUNT];
+    }
 };
+
+// +0 into each of the n values from p, two at a time.
+template <int N>
+[[gnu::always_inline]] inline void FillPlusZeros(double* p)
+{
+    static_assert(N % 2 == 0, "the values come in pairs");
+    const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 16
+    for (int k = 0; k < N; k += 2)
+        std::memcpy(p + k, &zero, sizeof zero);
+}
+
+// Writes ZeroValues into a layer load-response item through lists.combined
+// (whole) or lists.shear (the transverse shear values alone).
+[[gnu::noinline]] void WriteZerosThroughLists(Handle item, const LayerValueLists& lists, bool whole)
+{
+    if (whole)
+        lists.combined.Write(item, ZeroValues.data());
+    else
+        lists.shear.Write(item, ZeroValues.data() + POINT_VALUE_COUNT);
+}
+
+// WriteZerosThroughLists, at the values' places when the lists' runs allow.
+[[gnu::always_inline]] inline void WriteZeros(Handle item, const LayerValueLists& lists, bool whole)
+{
+    if (item != nullptr && item->type == IT_LAYRESXX && lists.stressRun >= 0) {
+        constexpr int StressCount = COMBINED_VALUE_COUNT - LayerValueLists::STRAIN_COUNT;
+        constexpr int ShearCount = COMBINED_VALUE_COUNT - POINT_VALUE_COUNT;
+        double* stresses = &DoubleAt(item, lists.stressRun);
+        if (whole) {
+            FillPlusZeros<LayerValueLists::STRAIN_COUNT>(&DoubleAt(item, lists.strainRun));
+            FillPlusZeros<StressCount>(stresses);
+        } else {
+            FillPlusZeros<ShearCount>(stresses + (StressCount - ShearCount));
+        }
+        return;
+    }
+    WriteZerosThroughLists(item, lists, whole);
+}
 
 // The look-ups of a layer pass in the plies of its layers, kept from layer
 // to layer while they find the same: of the ply selected last, its on-axis
@@ -1171,7 +1241,8 @@ struct LayerValueLists {
 // after which the results at the angles are looked up again.
 class PassPlies {
 public:
-    PassPlies() = default;
+    // The results are found by their key in the lists.
+    explicit PassPlies(const LayerValueLists& lists) : theta_(lists.plyResultTheta) {}
     PassPlies(const PassPlies&) = delete;
     PassPlies& operator=(const PassPlies&) = delete;
 
@@ -1193,7 +1264,7 @@ public:
         if (ply != ply_) {
             Forget();
             ply_ = ply;
-            onAxis_ = PlyResultAt(0.0);
+            onAxis_ = PlyResultAt(0.0, theta_);
             stiffnessRead_ = false;
         }
         if (onAxis_ != nullptr)
@@ -1234,13 +1305,14 @@ public:
             if (angles_[k].phi == bits)
                 known = &angles_[k];
         Handle plyResult = known != nullptr ? known->result : nullptr;
-        if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
+        if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr &&
+            (plyResult = PlyResultAt(phi, theta_)) == nullptr) {
             beforeComputing();
             SettleAngle();
             selected_ = false;
             PlyCalc2DEng(phi);
-            plyResult = PlyResultAt(phi);
-            onAxis_ = PlyResultAt(0.0);
+            plyResult = PlyResultAt(phi, theta_);
+            onAxis_ = PlyResultAt(0.0, theta_);
             angleCount_ = 0;
             stiffnessRead_ = false;
         }
@@ -1299,6 +1371,7 @@ private:
     };
     static constexpr int ANGLE_CAPACITY = 8;
 
+    const VarAtPlace<double>& theta_; // the key of the ply results
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
     // ItemMatrix of onAxis_'s on-axis stiffness, when read since onAxis_
@@ -1462,9 +1535,12 @@ public:
     // combined type, else the point values.
     void Write(Handle item, int loadType, const LayerValueLists& lists) const
     {
-        if ((combinedTypes_ & TypeBit(loadType)) != 0)
-            lists.combined.Write(item, combined_[loadType]);
-        else
+        if ((combinedTypes_ & TypeBit(loadType)) != 0) {
+            if (combined_[loadType] == ZeroValues.data())
+                WriteZeros(item, lists, true);
+            else
+                lists.combined.Write(item, combined_[loadType]);
+        } else
             lists.point.Write(item, point_[loadType].data());
     }
 
@@ -1685,7 +1761,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
     thread_local std::optional<PendingLayerPlan> plan;
-    PassPlies plies;
+    PassPlies plies{lists};
     // The inputs of each layer in turn: every member is set for the layer
     // (the mid-planes are those of the pending layers).
     LayerResponseInputs inputs;
@@ -1707,8 +1783,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // it), and the last layer makes itself and its result current, which
         // clears whatever the layers before it left current below the
         // layer. The layer and the ply types lie apart, so the layer may be
-        // made current after the ply.
-        Handle layerResult = pending && !last ? LayerResultNear(layer, theta) : nullptr;
+        // made current after the ply. Its result is found as LayerResultNear
+        // finds it, with the key of the pass's lists.
+        Handle layerResult =
+            pending && !last ? FindChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta) : nullptr;
         bool layerCurrent = layerResult == nullptr;
         if (layerCurrent) {
             SetCurrentItem(layer);
@@ -1794,7 +1872,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             if (write.whole)
                 values.Write(records[write.place], write.loadType, lists);
             else
-                lists.shear.Write(records[write.place], ZeroValues.data() + POINT_VALUE_COUNT);
+                WriteZeros(records[write.place], lists, false);
         }
     }
     plies.SettleAngle();
