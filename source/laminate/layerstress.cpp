@@ -585,15 +585,20 @@ struct PointMatrix {
 // keys sort them first, so the sorted sum is +0 + (+-0) + (+-0) + p, which
 // is +0 + p, and +0 + (+-0) = +0 for a row of zeros (any of its products).
 // With finite, v is known to be finite (and its checks are left out).
-template <bool Finite = false>
+// Without zeroShortcut a zero v goes through the products, which give the
+// same +0 for a finite matrix (each product and sum below is +0 + (+-0)),
+// and the result is false.
+template <bool Finite = false, bool ZeroShortcut = true>
 [[gnu::always_inline]] inline bool MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
 {
     // x == 0 (of either sign) when its bits but the sign are 0.
-    const uint64_t valueBits =
-        (std::bit_cast<uint64_t>(v[0]) | std::bit_cast<uint64_t>(v[1]) | std::bit_cast<uint64_t>(v[2])) << 1;
-    if (valueBits == 0 && matrix.finite) {
-        out[0] = out[1] = out[2] = 0.0;
-        return true;
+    if constexpr (ZeroShortcut) {
+        const uint64_t valueBits =
+            (std::bit_cast<uint64_t>(v[0]) | std::bit_cast<uint64_t>(v[1]) | std::bit_cast<uint64_t>(v[2])) << 1;
+        if (valueBits == 0 && matrix.finite) {
+            out[0] = out[1] = out[2] = 0.0;
+            return true;
+        }
     }
     if (matrix.single && (Finite || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])))) {
         const double* m = matrix.m;
@@ -900,12 +905,29 @@ public:
         return summary;
     }
 
-    // Values' point values of the strains, each written as 0 + the value
-    // into the POINT_VALUE_COUNT places from sum, with Values' summary.
-    PointSummary PlusZeroValues(const PointStrains& lamStrains, double* sum, bool laminateStresses) const
+    // The largest bits but the sign of the strains: 0 when all are 0 (of
+    // either sign, AllZero), below FiniteLimit when all are finite and
+    // defined (FiniteAndDefined).
+    static uint64_t LargestMagnitudeBits(const PointStrains& lamStrains)
+    {
+        uint64_t largest = 0;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
+        return largest;
+    }
+    static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
+
+    // Values' point values of strains that KeepsZero does not keep, whose
+    // LargestMagnitudeBits are given, each written as 0 + the value into the
+    // POINT_VALUE_COUNT places from sum, with Values' summary.
+    PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest, double* sum,
+                                bool laminateStresses) const
     {
         PointSummary summary;
-        if (!KeepsZero(lamStrains) && stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
+        if (stiffnessKnown_ && largest < FiniteLimit &&
             (laminateStresses ? ValuesOfFiniteStrains<true, true>(lamStrains, sum, summary)
                               : ValuesOfFiniteStrains<false, true>(lamStrains, sum, summary)))
             return summary;
@@ -937,7 +959,7 @@ private:
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c)
                 largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
-        return largest < std::bit_cast<uint64_t>(DBL_MAX) << 1;
+        return largest < FiniteLimit;
     }
 
     // Values of strains that are all finite and defined, with the stiffness
@@ -955,13 +977,12 @@ private:
         // its products.
         const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
         PointStrains plyStrains, plyStresses, lamStresses;
-        bool zero = true;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
             if (same[p])
                 plyStrains[p] = plyStrains[p - 1];
             else
-                zero = MultiplyPointVector<true>(toPly_, lamStrains[p].data(), plyStrains[p].data()) && zero;
+                MultiplyPointVector<true, false>(toPly_, lamStrains[p].data(), plyStrains[p].data());
         }
         if (!FiniteAndDefined(plyStrains))
             return false;
@@ -970,7 +991,7 @@ private:
             if (same[p])
                 plyStresses[p] = plyStresses[p - 1];
             else
-                zero = MultiplyPointVector<true>(stiffness_, plyStrains[p].data(), plyStresses[p].data()) && zero;
+                MultiplyPointVector<true, false>(stiffness_, plyStrains[p].data(), plyStresses[p].data());
         }
         if constexpr (LaminateStresses) {
             if (!FiniteAndDefined(plyStresses))
@@ -980,8 +1001,7 @@ private:
                 if (same[p])
                     lamStresses[p] = lamStresses[p - 1];
                 else
-                    zero = MultiplyPointVector<true>(toLaminate_, plyStresses[p].data(), lamStresses[p].data()) &&
-                           zero;
+                    MultiplyPointVector<true, false>(toLaminate_, plyStresses[p].data(), lamStresses[p].data());
             }
             summary.defined = AllDefined(lamStresses[0].data()) & AllDefined(lamStresses[1].data()) &
                               AllDefined(lamStresses[2].data());
@@ -989,7 +1009,12 @@ private:
             summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
                               AllDefined(plyStresses[2].data());
         }
-        summary.zero = zero;
+        // Values takes the shortcut of a zero vector for every product
+        // when the strains are all 0 and each matrix is finite: the ply
+        // strains and stresses are +0 then. Else some product of nonzero
+        // strains, or of a matrix that is not finite, takes none.
+        summary.zero = toPly_.finite && stiffness_.finite && (!LaminateStresses || toLaminate_.finite) &&
+                       AllZero(lamStrains);
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p)
 #pragma GCC unroll 3
@@ -1512,13 +1537,15 @@ private:
             if (midPlane.zero)
                 continue;
             const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
-            if (optics.KeepsZero(strains))
+            // Strains all 0 (of either sign) are kept zero (KeepsZero).
+            const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
+            if (largest == 0 && optics.KeepsZeroStrains())
                 continue;
             // 0 + an undefined value's mark is the mark, and 0 + any other
             // value is no mark: undefined values as 0 after the sum from +0
             // are those before it, summed from +0.
             double* sum = actual_[part].data();
-            const PointSummary summary = optics.PlusZeroValues(strains, sum, laminateStresses);
+            const PointSummary summary = optics.PlusZeroValues(strains, largest, sum, laminateStresses);
             if (summary.zero)
                 continue;
             if (!summary.defined)
@@ -1533,7 +1560,7 @@ private:
 public:
     // Writes the load type's values into the item: the combined values of a
     // combined type, else the point values.
-    void Write(Handle item, int loadType, const LayerValueLists& lists) const
+    [[gnu::always_inline]] void Write(Handle item, int loadType, const LayerValueLists& lists) const
     {
         if ((combinedTypes_ & TypeBit(loadType)) != 0) {
             if (combined_[loadType] == ZeroValues.data())
