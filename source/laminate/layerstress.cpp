@@ -330,14 +330,17 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
     if (pending) {
         // The stand-ins are of the load types of the thermal and moisture
         // terms alone (those of DifferencesSlot), set where those are null.
-        constexpr LoadTypeSet termTypes =
-            TypeBit(LLR_VAR_TEMP) | TypeBit(LLR_VAR_MOIST) | TypeBit(LLR_CONST_TEMP) | TypeBit(LLR_CONST_MOIST);
-        for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
-            items[std::countr_zero(rest)] = nullptr;
+        constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+        const LoadTypeSet walked = found;
+#pragma GCC unroll 4
+        for (int loadType : TermTypes)
+            if ((walked & TypeBit(loadType)) == 0)
+                items[loadType] = nullptr;
         DeferredLayerDifferences(layerResult, loading, items.data());
-        for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
-            if (items[std::countr_zero(rest)] != nullptr)
-                found |= TypeBit(std::countr_zero(rest));
+#pragma GCC unroll 4
+        for (int loadType : TermTypes)
+            if ((walked & TypeBit(loadType)) == 0 && items[loadType] != nullptr)
+                found |= TypeBit(loadType);
     }
     if (present != nullptr)
         *present = found;
@@ -840,7 +843,8 @@ public:
         // Zero strains (of either sign), those of most thermal and moisture
         // loads, give +0 or undefined values that are known beforehand when
         // the products take their shortcut (MultiplyPointVector).
-        if (KeepsZero(lamStrains)) {
+        const uint64_t largest = LargestMagnitudeBits(lamStrains);
+        if (zeroKept_ && largest == 0) { // KeepsZero
             values = zeroValues_;
 #pragma GCC unroll 3
             for (int p = 0; p < 3; ++p)
@@ -850,9 +854,9 @@ public:
             return {true, stiffnessKnown_};
         }
         PointSummary summary;
-        if (stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
-            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, values.data(), summary)
-                              : ValuesOfFiniteStrains<false, false>(lamStrains, values.data(), summary)))
+        if (stiffnessKnown_ && largest < FiniteLimit && // FiniteAndDefined
+            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, largest, values.data(), summary)
+                              : ValuesOfFiniteStrains<false, false>(lamStrains, largest, values.data(), summary)))
             return summary;
         double plyStrain[3];
         double plyStress[3];
@@ -928,8 +932,8 @@ public:
     {
         PointSummary summary;
         if (stiffnessKnown_ && largest < FiniteLimit &&
-            (laminateStresses ? ValuesOfFiniteStrains<true, true>(lamStrains, sum, summary)
-                              : ValuesOfFiniteStrains<false, true>(lamStrains, sum, summary)))
+            (laminateStresses ? ValuesOfFiniteStrains<true, true>(lamStrains, largest, sum, summary)
+                              : ValuesOfFiniteStrains<false, true>(lamStrains, largest, sum, summary)))
             return summary;
         PointValues values;
         summary = Values(lamStrains, values, laminateStresses);
@@ -969,8 +973,10 @@ private:
     // summary. Without laminateStresses the laminate-axis stresses are
     // undefined. False, with nothing of it to be used, for other values.
     // With PlusZero each value is written as 0 + it (see PlusZeroValues).
+    // largest is LargestMagnitudeBits of the strains.
     template <bool LaminateStresses, bool PlusZero>
-    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, double* values, PointSummary& summary) const
+    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest, double* values,
+                               PointSummary& summary) const
     {
         auto put = [](double x) { return PlusZero ? 0.0 + x : x; };
         // A point with the strains of the point before it, bit for bit, has
@@ -1013,8 +1019,7 @@ private:
         // when the strains are all 0 and each matrix is finite: the ply
         // strains and stresses are +0 then. Else some product of nonzero
         // strains, or of a matrix that is not finite, takes none.
-        summary.zero = toPly_.finite && stiffness_.finite && (!LaminateStresses || toLaminate_.finite) &&
-                       AllZero(lamStrains);
+        summary.zero = largest == 0 && toPly_.finite && stiffness_.finite && (!LaminateStresses || toLaminate_.finite);
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p)
 #pragma GCC unroll 3
