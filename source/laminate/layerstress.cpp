@@ -9,7 +9,6 @@
 // Composite Materials, 2nd ed., section 2.6).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
-#include "laminate/plyangle_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -277,11 +276,27 @@ Handle PlyResultAt(double theta)
     return CurrentOrNull(IT_PLY) != nullptr ? FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES) : nullptr;
 }
 
+// The first child of the type of the parent whose key is within
+// DOUBLE_KEY_TOLERANCE of the value, as FindChildByKey finds it, inline; null
+// without one (and for a null parent).
+[[gnu::always_inline]] inline Handle ChildByKey(Handle parent, int type, const VarAtPlace<double>& key, double value)
+{
+    const double low = value - DOUBLE_KEY_TOLERANCE;
+    const double high = value + DOUBLE_KEY_TOLERANCE;
+    for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr; child = child->next)
+        if (child->type == type) {
+            const double x = key.Of(child);
+            if (low <= x && x <= high)
+                return child;
+        }
+    return nullptr;
+}
+
 // PlyResultAt with the key of the ply results read at its place.
 Handle PlyResultAt(double theta, const VarAtPlace<double>& key)
 {
     Handle ply = CurrentOrNull(IT_PLY);
-    return ply != nullptr ? FindChildByKey(ply, IT_PLYRES, key, theta) : nullptr;
+    return ply != nullptr ? ChildByKey(ply, IT_PLYRES, key, theta) : nullptr;
 }
 
 // Makes the layer's ply current, and its on-axis result when it has one; a
@@ -1818,7 +1833,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // made current after the ply. Its result is found as LayerResultNear
         // finds it, with the key of the pass's lists.
         Handle layerResult =
-            pending && !last ? FindChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta) : nullptr;
+            pending && !last ? ChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta) : nullptr;
         bool layerCurrent = layerResult == nullptr;
         if (layerCurrent) {
             SetCurrentItem(layer);
