@@ -603,6 +603,7 @@ struct PointMatrix {
 // keys sort them first, so the sorted sum is +0 + (+-0) + (+-0) + p, which
 // is +0 + p, and +0 + (+-0) = +0 for a row of zeros (any of its products).
 // With finite, v is known to be finite (and its checks are left out).
+// Each value it gives is a sum from +0 (or +0 itself), which is never -0.
 // Without zeroShortcut a zero v goes through the products, which give the
 // same +0 for a finite matrix (each product and sum below is +0 + (+-0)),
 // and the result is false.
@@ -993,6 +994,9 @@ private:
     bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest, double* values,
                                PointSummary& summary) const
     {
+        // 0 + x is x for the products: each is a sum from +0 (see
+        // MultiplyPointVector), never -0, with a NaN only as its sums
+        // leave it, quiet. The laminate-axis strains are sums that may be -0.
         auto put = [](double x) { return PlusZero ? 0.0 + x : x; };
         // A point with the strains of the point before it, bit for bit, has
         // its products.
@@ -1040,9 +1044,9 @@ private:
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
                 values[PointSlot(0, LaminateAxes[c], p)] = put(lamStrains[p][c]);
-                values[PointSlot(0, PlyAxes[c], p)] = put(plyStrains[p][c]);
-                values[PointSlot(1, LaminateAxes[c], p)] = put(LaminateStresses ? lamStresses[p][c] : DBL_MAX);
-                values[PointSlot(1, PlyAxes[c], p)] = put(plyStresses[p][c]);
+                values[PointSlot(0, PlyAxes[c], p)] = plyStrains[p][c];
+                values[PointSlot(1, LaminateAxes[c], p)] = LaminateStresses ? lamStresses[p][c] : DBL_MAX;
+                values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
             }
         return true;
     }
@@ -1225,8 +1229,17 @@ struct LayerValueLists {
     int strainRun = -1;
     int stressRun = -1;
 
+    // The places of the mid-plane values (MidPlaneVars) in items of their
+    // type, when all are at their places (midPlaneDirect).
+    int midPlaneOwner = GetVarDef(MidPlaneVars[0])->ownerType;
+    std::array<int, 6> midPlanePlaces{};
+    bool midPlaneDirect = true;
+
     LayerValueLists()
     {
+        for (int c = 0; c < 6; ++c)
+            midPlaneDirect = (midPlanePlaces[c] = DirectPlace(midPlaneOwner, MidPlaneVars[c], SK_DOUBLE)) >= 0 &&
+                             midPlaneDirect;
         int places[COMBINED_VALUE_COUNT];
         for (int v = 0; v < COMBINED_VALUE_COUNT; ++v)
             if ((places[v] = DirectPlace(IT_LAYRESXX, CombinedVarList[v], SK_DOUBLE)) < 0)
@@ -1236,6 +1249,19 @@ struct LayerValueLists {
                 return;
         strainRun = places[0];
         stressRun = places[STRAIN_COUNT];
+    }
+
+    // midPlane.Read, the values read one by one at their places when they
+    // are there.
+    [[gnu::always_inline]] void ReadMidPlane(Handle item, double* values) const
+    {
+        if (midPlaneDirect && item != nullptr && item->type == midPlaneOwner) {
+#pragma GCC unroll 6
+            for (int c = 0; c < 6; ++c)
+                values[c] = DoubleAt(item, midPlanePlaces[c]);
+            return;
+        }
+        midPlane.Read(item, values);
     }
 };
 
@@ -1276,6 +1302,21 @@ template <int N>
         return;
     }
     WriteZerosThroughLists(item, lists, whole);
+}
+
+// Writes the combined values into a layer load-response item as
+// lists.combined writes them: at their places, in their two runs, when the
+// lists' runs allow.
+[[gnu::always_inline]] inline void WriteCombined(Handle item, const double* values, const LayerValueLists& lists)
+{
+    if (item != nullptr && item->type == IT_LAYRESXX && lists.stressRun >= 0) {
+        constexpr int StrainCount = LayerValueLists::STRAIN_COUNT;
+        std::memcpy(&DoubleAt(item, lists.strainRun), values, sizeof(double) * StrainCount);
+        std::memcpy(&DoubleAt(item, lists.stressRun), values + StrainCount,
+                    sizeof(double) * (COMBINED_VALUE_COUNT - StrainCount));
+        return;
+    }
+    lists.combined.Write(item, values);
 }
 
 // The look-ups of a layer pass in the plies of its layers, kept from layer
@@ -1369,7 +1410,7 @@ public:
         const double* Q = stiffness_;
         inputs.hasStiffness = Q != nullptr;
         if (Q != nullptr)
-            std::copy(Q, Q + 9, inputs.stiffness.begin());
+            std::memcpy(inputs.stiffness.data(), Q, sizeof inputs.stiffness);
         else
             inputs.stiffness.fill(0.0);
         inputs.hasPlyResult = plyResult != nullptr;
@@ -1586,7 +1627,7 @@ public:
             if (combined_[loadType] == ZeroValues.data())
                 WriteZeros(item, lists, true);
             else
-                lists.combined.Write(item, combined_[loadType]);
+                WriteCombined(item, combined_[loadType], lists);
         } else
             lists.point.Write(item, point_[loadType].data());
     }
@@ -1785,7 +1826,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     ResponseMidPlanes midPlanes;
     for (int s = 0; s < STEP_COUNT; ++s) {
-        lists.midPlane.Read(parts.items[LayerSteps[s].loadType], midPlanes[s].data());
+        lists.ReadMidPlane(parts.items[LayerSteps[s].loadType], midPlanes[s].data());
         for (double& value : midPlanes[s])
             value = ZeroIfUndefined(value);
     }
