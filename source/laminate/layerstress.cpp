@@ -1850,6 +1850,15 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // from pass to pass.
     thread_local std::optional<PendingLayerPlan> plan;
     PassPlies plies{lists};
+    // The differences of the layers that all four load kinds have
+    // (DifferencesOf), by part and quantity.
+    const std::array<double, 3>* differenceLists[4];
+    size_t differencesCount = layers.size();
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<std::array<double, 3>>& list = parts.differences[k / 2][k % 2].layers;
+        differenceLists[k] = list.data();
+        differencesCount = std::min(differencesCount, list.size());
+    }
     // The inputs of each layer in turn: every member is set for the layer
     // (the mid-planes are those of the pending layers).
     LayerResponseInputs inputs;
@@ -1890,9 +1899,15 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         };
         // The split needs the ply's result at the layer's angle.
         Handle plyResult = plies.ReadOptics(inputs, phi, lists, makeCurrent);
-        for (int part = 0; part < 2; ++part)
-            for (int quantity = 0; quantity < 2; ++quantity)
-                inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
+        if (i < differencesCount) {
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                inputs.differences[k / 2][k % 2] = differenceLists[k][i];
+        } else {
+            for (int part = 0; part < 2; ++part)
+                for (int quantity = 0; quantity < 2; ++quantity)
+                    inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
+        }
 
         const LayerItemOrder& itemOrder = itemOrders[plyResult != nullptr ? 1 : 0];
         const std::array<int, LOAD_TYPE_COUNT>& order = itemOrder.loadTypes;
