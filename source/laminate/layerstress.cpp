@@ -276,6 +276,29 @@ Handle PlyResultAt(double theta)
     return CurrentOrNull(IT_PLY) != nullptr ? FindItemByDoubleVar(theta, VRP_theta, IT_PLYRES) : nullptr;
 }
 
+// The first child of the type of the parent whose key is within
+// DOUBLE_KEY_TOLERANCE of the value, as FindChildByKey finds it, inline; null
+// without one (and for a null parent).
+[[gnu::always_inline]] inline Handle ChildByKey(Handle parent, int type, const VarAtPlace<double>& key, double value)
+{
+    const double low = value - DOUBLE_KEY_TOLERANCE;
+    const double high = value + DOUBLE_KEY_TOLERANCE;
+    for (Handle child = parent != nullptr ? FirstChild(parent) : nullptr; child != nullptr; child = child->next)
+        if (child->type == type) {
+            const double x = key.Of(child);
+            if (low <= x && x <= high)
+                return child;
+        }
+    return nullptr;
+}
+
+// PlyResultAt with the key of the ply results read at its place.
+Handle PlyResultAt(double theta, const VarAtPlace<double>& key)
+{
+    Handle ply = CurrentOrNull(IT_PLY);
+    return ply != nullptr ? ChildByKey(ply, IT_PLYRES, key, theta) : nullptr;
+}
+
 // Makes the layer's ply current, and its on-axis result when it has one; a
 // layer without ply leaves no ply current, so that no other layer's ply
 // answers for it. The on-axis result (PlyResultAt(0.0)), or null.
@@ -322,14 +345,17 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
     if (pending) {
         // The stand-ins are of the load types of the thermal and moisture
         // terms alone (those of DifferencesSlot), set where those are null.
-        constexpr LoadTypeSet termTypes =
-            TypeBit(LLR_VAR_TEMP) | TypeBit(LLR_VAR_MOIST) | TypeBit(LLR_CONST_TEMP) | TypeBit(LLR_CONST_MOIST);
-        for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
-            items[std::countr_zero(rest)] = nullptr;
+        constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+        const LoadTypeSet walked = found;
+#pragma GCC unroll 4
+        for (int loadType : TermTypes)
+            if ((walked & TypeBit(loadType)) == 0)
+                items[loadType] = nullptr;
         DeferredLayerDifferences(layerResult, loading, items.data());
-        for (LoadTypeSet rest = termTypes & ~found; rest != 0; rest &= rest - 1)
-            if (items[std::countr_zero(rest)] != nullptr)
-                found |= TypeBit(std::countr_zero(rest));
+#pragma GCC unroll 4
+        for (int loadType : TermTypes)
+            if ((walked & TypeBit(loadType)) == 0 && items[loadType] != nullptr)
+                found |= TypeBit(loadType);
     }
     if (present != nullptr)
         *present = found;
@@ -577,15 +603,21 @@ struct PointMatrix {
 // keys sort them first, so the sorted sum is +0 + (+-0) + (+-0) + p, which
 // is +0 + p, and +0 + (+-0) = +0 for a row of zeros (any of its products).
 // With finite, v is known to be finite (and its checks are left out).
-template <bool Finite = false>
+// Each value it gives is a sum from +0 (or +0 itself), which is never -0.
+// Without zeroShortcut a zero v goes through the products, which give the
+// same +0 for a finite matrix (each product and sum below is +0 + (+-0)),
+// and the result is false.
+template <bool Finite = false, bool ZeroShortcut = true>
 [[gnu::always_inline]] inline bool MultiplyPointVector(const PointMatrix& matrix, const double v[3], double out[3])
 {
     // x == 0 (of either sign) when its bits but the sign are 0.
-    const uint64_t valueBits =
-        (std::bit_cast<uint64_t>(v[0]) | std::bit_cast<uint64_t>(v[1]) | std::bit_cast<uint64_t>(v[2])) << 1;
-    if (valueBits == 0 && matrix.finite) {
-        out[0] = out[1] = out[2] = 0.0;
-        return true;
+    if constexpr (ZeroShortcut) {
+        const uint64_t valueBits =
+            (std::bit_cast<uint64_t>(v[0]) | std::bit_cast<uint64_t>(v[1]) | std::bit_cast<uint64_t>(v[2])) << 1;
+        if (valueBits == 0 && matrix.finite) {
+            out[0] = out[1] = out[2] = 0.0;
+            return true;
+        }
     }
     if (matrix.single && (Finite || (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])))) {
         const double* m = matrix.m;
@@ -827,7 +859,8 @@ public:
         // Zero strains (of either sign), those of most thermal and moisture
         // loads, give +0 or undefined values that are known beforehand when
         // the products take their shortcut (MultiplyPointVector).
-        if (KeepsZero(lamStrains)) {
+        const uint64_t largest = LargestMagnitudeBits(lamStrains);
+        if (zeroKept_ && largest == 0) { // KeepsZero
             values = zeroValues_;
 #pragma GCC unroll 3
             for (int p = 0; p < 3; ++p)
@@ -837,9 +870,9 @@ public:
             return {true, stiffnessKnown_};
         }
         PointSummary summary;
-        if (stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
-            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, values.data(), summary)
-                              : ValuesOfFiniteStrains<false, false>(lamStrains, values.data(), summary)))
+        if (stiffnessKnown_ && largest < FiniteLimit && // FiniteAndDefined
+            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, largest, values.data(), summary)
+                              : ValuesOfFiniteStrains<false, false>(lamStrains, largest, values.data(), summary)))
             return summary;
         double plyStrain[3];
         double plyStress[3];
@@ -892,14 +925,31 @@ public:
         return summary;
     }
 
-    // Values' point values of the strains, each written as 0 + the value
-    // into the POINT_VALUE_COUNT places from sum, with Values' summary.
-    PointSummary PlusZeroValues(const PointStrains& lamStrains, double* sum, bool laminateStresses) const
+    // The largest bits but the sign of the strains: 0 when all are 0 (of
+    // either sign, AllZero), below FiniteLimit when all are finite and
+    // defined (FiniteAndDefined).
+    static uint64_t LargestMagnitudeBits(const PointStrains& lamStrains)
+    {
+        uint64_t largest = 0;
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p)
+#pragma GCC unroll 3
+            for (int c = 0; c < 3; ++c)
+                largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
+        return largest;
+    }
+    static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
+
+    // Values' point values of strains that KeepsZero does not keep, whose
+    // LargestMagnitudeBits are given, each written as 0 + the value into the
+    // POINT_VALUE_COUNT places from sum, with Values' summary.
+    PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest, double* sum,
+                                bool laminateStresses) const
     {
         PointSummary summary;
-        if (!KeepsZero(lamStrains) && stiffnessKnown_ && FiniteAndDefined(lamStrains) &&
-            (laminateStresses ? ValuesOfFiniteStrains<true, true>(lamStrains, sum, summary)
-                              : ValuesOfFiniteStrains<false, true>(lamStrains, sum, summary)))
+        if (stiffnessKnown_ && largest < FiniteLimit &&
+            (laminateStresses ? ValuesOfFiniteStrains<true, true>(lamStrains, largest, sum, summary)
+                              : ValuesOfFiniteStrains<false, true>(lamStrains, largest, sum, summary)))
             return summary;
         PointValues values;
         summary = Values(lamStrains, values, laminateStresses);
@@ -929,7 +979,7 @@ private:
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c)
                 largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
-        return largest < std::bit_cast<uint64_t>(DBL_MAX) << 1;
+        return largest < FiniteLimit;
     }
 
     // Values of strains that are all finite and defined, with the stiffness
@@ -939,21 +989,25 @@ private:
     // summary. Without laminateStresses the laminate-axis stresses are
     // undefined. False, with nothing of it to be used, for other values.
     // With PlusZero each value is written as 0 + it (see PlusZeroValues).
+    // largest is LargestMagnitudeBits of the strains.
     template <bool LaminateStresses, bool PlusZero>
-    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, double* values, PointSummary& summary) const
+    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest, double* values,
+                               PointSummary& summary) const
     {
+        // 0 + x is x for the products: each is a sum from +0 (see
+        // MultiplyPointVector), never -0, with a NaN only as its sums
+        // leave it, quiet. The laminate-axis strains are sums that may be -0.
         auto put = [](double x) { return PlusZero ? 0.0 + x : x; };
         // A point with the strains of the point before it, bit for bit, has
         // its products.
         const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
         PointStrains plyStrains, plyStresses, lamStresses;
-        bool zero = true;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
             if (same[p])
                 plyStrains[p] = plyStrains[p - 1];
             else
-                zero = MultiplyPointVector<true>(toPly_, lamStrains[p].data(), plyStrains[p].data()) && zero;
+                MultiplyPointVector<true, false>(toPly_, lamStrains[p].data(), plyStrains[p].data());
         }
         if (!FiniteAndDefined(plyStrains))
             return false;
@@ -962,7 +1016,7 @@ private:
             if (same[p])
                 plyStresses[p] = plyStresses[p - 1];
             else
-                zero = MultiplyPointVector<true>(stiffness_, plyStrains[p].data(), plyStresses[p].data()) && zero;
+                MultiplyPointVector<true, false>(stiffness_, plyStrains[p].data(), plyStresses[p].data());
         }
         if constexpr (LaminateStresses) {
             if (!FiniteAndDefined(plyStresses))
@@ -972,8 +1026,7 @@ private:
                 if (same[p])
                     lamStresses[p] = lamStresses[p - 1];
                 else
-                    zero = MultiplyPointVector<true>(toLaminate_, plyStresses[p].data(), lamStresses[p].data()) &&
-                           zero;
+                    MultiplyPointVector<true, false>(toLaminate_, plyStresses[p].data(), lamStresses[p].data());
             }
             summary.defined = AllDefined(lamStresses[0].data()) & AllDefined(lamStresses[1].data()) &
                               AllDefined(lamStresses[2].data());
@@ -981,15 +1034,19 @@ private:
             summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
                               AllDefined(plyStresses[2].data());
         }
-        summary.zero = zero;
+        // Values takes the shortcut of a zero vector for every product
+        // when the strains are all 0 and each matrix is finite: the ply
+        // strains and stresses are +0 then. Else some product of nonzero
+        // strains, or of a matrix that is not finite, takes none.
+        summary.zero = largest == 0 && toPly_.finite && stiffness_.finite && (!LaminateStresses || toLaminate_.finite);
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p)
 #pragma GCC unroll 3
             for (int c = 0; c < 3; ++c) {
                 values[PointSlot(0, LaminateAxes[c], p)] = put(lamStrains[p][c]);
-                values[PointSlot(0, PlyAxes[c], p)] = put(plyStrains[p][c]);
-                values[PointSlot(1, LaminateAxes[c], p)] = put(LaminateStresses ? lamStresses[p][c] : DBL_MAX);
-                values[PointSlot(1, PlyAxes[c], p)] = put(plyStresses[p][c]);
+                values[PointSlot(0, PlyAxes[c], p)] = plyStrains[p][c];
+                values[PointSlot(1, LaminateAxes[c], p)] = LaminateStresses ? lamStresses[p][c] : DBL_MAX;
+                values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
             }
         return true;
     }
@@ -1161,7 +1218,106 @@ struct LayerValueLists {
     ThreeVars moistureCoefficients{VarAtPlace<double>{MoistureSplit.coefficients[0]},
                                    VarAtPlace<double>{MoistureSplit.coefficients[1]},
                                    VarAtPlace<double>{MoistureSplit.coefficients[2]}};
+    // The keys of the layer results and of the ply results: their angles.
+    VarAtPlace<double> layerResultTheta{VRY_theta};
+    VarAtPlace<double> plyResultTheta{VRP_theta};
+    // The places of the first strain and of the first stress of the combined
+    // values in layer load-response items when those lie in two runs at
+    // their places, the strains (STRAIN_COUNT of them) and the stresses with
+    // the transverse shear values after them; -1 when they lie otherwise.
+    static constexpr int STRAIN_COUNT = POINT_VALUE_COUNT / 2;
+    int strainRun = -1;
+    int stressRun = -1;
+
+    // The places of the mid-plane values (MidPlaneVars) in items of their
+    // type, when all are at their places (midPlaneDirect).
+    int midPlaneOwner = GetVarDef(MidPlaneVars[0])->ownerType;
+    std::array<int, 6> midPlanePlaces{};
+    bool midPlaneDirect = true;
+
+    LayerValueLists()
+    {
+        for (int c = 0; c < 6; ++c)
+            midPlaneDirect = (midPlanePlaces[c] = DirectPlace(midPlaneOwner, MidPlaneVars[c], SK_DOUBLE)) >= 0 &&
+                             midPlaneDirect;
+        int places[COMBINED_VALUE_COUNT];
+        for (int v = 0; v < COMBINED_VALUE_COUNT; ++v)
+            if ((places[v] = DirectPlace(IT_LAYRESXX, CombinedVarList[v], SK_DOUBLE)) < 0)
+                return;
+        for (int v = 1; v < COMBINED_VALUE_COUNT; ++v)
+            if (v != STRAIN_COUNT && places[v] != places[v - 1] + static_cast<int>(sizeof(double)))
+                return;
+        strainRun = places[0];
+        stressRun = places[STRAIN_COUNT];
+    }
+
+    // midPlane.Read, the values read one by one at their places when they
+    // are there.
+    [[gnu::always_inline]] void ReadMidPlane(Handle item, double* values) const
+    {
+        if (midPlaneDirect && item != nullptr && item->type == midPlaneOwner) {
+#pragma GCC unroll 6
+            for (int c = 0; c < 6; ++c)
+                values[c] = DoubleAt(item, midPlanePlaces[c]);
+            return;
+        }
+        midPlane.Read(item, values);
+    }
 };
+
+// +0 into each of the n values from p, two at a time.
+template <int N>
+[[gnu::always_inline]] inline void FillPlusZeros(double* p)
+{
+    static_assert(N % 2 == 0, "the values come in pairs");
+    const Pair zero = {0.0, 0.0};
+#pragma GCC unroll 16
+    for (int k = 0; k < N; k += 2)
+        std::memcpy(p + k, &zero, sizeof zero);
+}
+
+// Writes ZeroValues into a layer load-response item through lists.combined
+// (whole) or lists.shear (the transverse shear values alone).
+[[gnu::noinline]] void WriteZerosThroughLists(Handle item, const LayerValueLists& lists, bool whole)
+{
+    if (whole)
+        lists.combined.Write(item, ZeroValues.data());
+    else
+        lists.shear.Write(item, ZeroValues.data() + POINT_VALUE_COUNT);
+}
+
+// WriteZerosThroughLists, at the values' places when the lists' runs allow.
+[[gnu::always_inline]] inline void WriteZeros(Handle item, const LayerValueLists& lists, bool whole)
+{
+    if (item != nullptr && item->type == IT_LAYRESXX && lists.stressRun >= 0) {
+        constexpr int StressCount = COMBINED_VALUE_COUNT - LayerValueLists::STRAIN_COUNT;
+        constexpr int ShearCount = COMBINED_VALUE_COUNT - POINT_VALUE_COUNT;
+        double* stresses = &DoubleAt(item, lists.stressRun);
+        if (whole) {
+            FillPlusZeros<LayerValueLists::STRAIN_COUNT>(&DoubleAt(item, lists.strainRun));
+            FillPlusZeros<StressCount>(stresses);
+        } else {
+            FillPlusZeros<ShearCount>(stresses + (StressCount - ShearCount));
+        }
+        return;
+    }
+    WriteZerosThroughLists(item, lists, whole);
+}
+
+// Writes the combined values into a layer load-response item as
+// lists.combined writes them: at their places, in their two runs, when the
+// lists' runs allow.
+[[gnu::always_inline]] inline void WriteCombined(Handle item, const double* values, const LayerValueLists& lists)
+{
+    if (item != nullptr && item->type == IT_LAYRESXX && lists.stressRun >= 0) {
+        constexpr int StrainCount = LayerValueLists::STRAIN_COUNT;
+        std::memcpy(&DoubleAt(item, lists.strainRun), values, sizeof(double) * StrainCount);
+        std::memcpy(&DoubleAt(item, lists.stressRun), values + StrainCount,
+                    sizeof(double) * (COMBINED_VALUE_COUNT - StrainCount));
+        return;
+    }
+    lists.combined.Write(item, values);
+}
 
 // The look-ups of a layer pass in the plies of its layers, kept from layer
 // to layer while they find the same: of the ply selected last, its on-axis
@@ -1171,7 +1327,8 @@ struct LayerValueLists {
 // after which the results at the angles are looked up again.
 class PassPlies {
 public:
-    PassPlies() = default;
+    // The results are found by their key in the lists.
+    explicit PassPlies(const LayerValueLists& lists) : theta_(lists.plyResultTheta) {}
     PassPlies(const PassPlies&) = delete;
     PassPlies& operator=(const PassPlies&) = delete;
 
@@ -1193,7 +1350,7 @@ public:
         if (ply != ply_) {
             Forget();
             ply_ = ply;
-            onAxis_ = PlyResultAt(0.0);
+            onAxis_ = PlyResultAt(0.0, theta_);
             stiffnessRead_ = false;
         }
         if (onAxis_ != nullptr)
@@ -1234,13 +1391,14 @@ public:
             if (angles_[k].phi == bits)
                 known = &angles_[k];
         Handle plyResult = known != nullptr ? known->result : nullptr;
-        if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr && (plyResult = PlyResultAt(phi)) == nullptr) {
+        if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr &&
+            (plyResult = PlyResultAt(phi, theta_)) == nullptr) {
             beforeComputing();
             SettleAngle();
             selected_ = false;
             PlyCalc2DEng(phi);
-            plyResult = PlyResultAt(phi);
-            onAxis_ = PlyResultAt(0.0);
+            plyResult = PlyResultAt(phi, theta_);
+            onAxis_ = PlyResultAt(0.0, theta_);
             angleCount_ = 0;
             stiffnessRead_ = false;
         }
@@ -1252,7 +1410,7 @@ public:
         const double* Q = stiffness_;
         inputs.hasStiffness = Q != nullptr;
         if (Q != nullptr)
-            std::copy(Q, Q + 9, inputs.stiffness.begin());
+            std::memcpy(inputs.stiffness.data(), Q, sizeof inputs.stiffness);
         else
             inputs.stiffness.fill(0.0);
         inputs.hasPlyResult = plyResult != nullptr;
@@ -1299,6 +1457,7 @@ private:
     };
     static constexpr int ANGLE_CAPACITY = 8;
 
+    const VarAtPlace<double>& theta_; // the key of the ply results
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
     // ItemMatrix of onAxis_'s on-axis stiffness, when read since onAxis_
@@ -1439,13 +1598,15 @@ private:
             if (midPlane.zero)
                 continue;
             const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
-            if (optics.KeepsZero(strains))
+            // Strains all 0 (of either sign) are kept zero (KeepsZero).
+            const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
+            if (largest == 0 && optics.KeepsZeroStrains())
                 continue;
             // 0 + an undefined value's mark is the mark, and 0 + any other
             // value is no mark: undefined values as 0 after the sum from +0
             // are those before it, summed from +0.
             double* sum = actual_[part].data();
-            const PointSummary summary = optics.PlusZeroValues(strains, sum, laminateStresses);
+            const PointSummary summary = optics.PlusZeroValues(strains, largest, sum, laminateStresses);
             if (summary.zero)
                 continue;
             if (!summary.defined)
@@ -1460,11 +1621,14 @@ private:
 public:
     // Writes the load type's values into the item: the combined values of a
     // combined type, else the point values.
-    void Write(Handle item, int loadType, const LayerValueLists& lists) const
+    [[gnu::always_inline]] void Write(Handle item, int loadType, const LayerValueLists& lists) const
     {
-        if ((combinedTypes_ & TypeBit(loadType)) != 0)
-            lists.combined.Write(item, combined_[loadType]);
-        else
+        if ((combinedTypes_ & TypeBit(loadType)) != 0) {
+            if (combined_[loadType] == ZeroValues.data())
+                WriteZeros(item, lists, true);
+            else
+                WriteCombined(item, combined_[loadType], lists);
+        } else
             lists.point.Write(item, point_[loadType].data());
     }
 
@@ -1662,7 +1826,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
     ResponseMidPlanes midPlanes;
     for (int s = 0; s < STEP_COUNT; ++s) {
-        lists.midPlane.Read(parts.items[LayerSteps[s].loadType], midPlanes[s].data());
+        lists.ReadMidPlane(parts.items[LayerSteps[s].loadType], midPlanes[s].data());
         for (double& value : midPlanes[s])
             value = ZeroIfUndefined(value);
     }
@@ -1685,7 +1849,16 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
     thread_local std::optional<PendingLayerPlan> plan;
-    PassPlies plies;
+    PassPlies plies{lists};
+    // The differences of the layers that all four load kinds have
+    // (DifferencesOf), by part and quantity.
+    const std::array<double, 3>* differenceLists[4];
+    size_t differencesCount = layers.size();
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<std::array<double, 3>>& list = parts.differences[k / 2][k % 2].layers;
+        differenceLists[k] = list.data();
+        differencesCount = std::min(differencesCount, list.size());
+    }
     // The inputs of each layer in turn: every member is set for the layer
     // (the mid-planes are those of the pending layers).
     LayerResponseInputs inputs;
@@ -1707,8 +1880,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // it), and the last layer makes itself and its result current, which
         // clears whatever the layers before it left current below the
         // layer. The layer and the ply types lie apart, so the layer may be
-        // made current after the ply.
-        Handle layerResult = pending && !last ? LayerResultNear(layer, theta) : nullptr;
+        // made current after the ply. Its result is found as LayerResultNear
+        // finds it, with the key of the pass's lists.
+        Handle layerResult =
+            pending && !last ? ChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta) : nullptr;
         bool layerCurrent = layerResult == nullptr;
         if (layerCurrent) {
             SetCurrentItem(layer);
@@ -1724,9 +1899,15 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         };
         // The split needs the ply's result at the layer's angle.
         Handle plyResult = plies.ReadOptics(inputs, phi, lists, makeCurrent);
-        for (int part = 0; part < 2; ++part)
-            for (int quantity = 0; quantity < 2; ++quantity)
-                inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
+        if (i < differencesCount) {
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+                inputs.differences[k / 2][k % 2] = differenceLists[k][i];
+        } else {
+            for (int part = 0; part < 2; ++part)
+                for (int quantity = 0; quantity < 2; ++quantity)
+                    inputs.differences[part][quantity] = DifferencesOf(parts.differences[part][quantity], i);
+        }
 
         const LayerItemOrder& itemOrder = itemOrders[plyResult != nullptr ? 1 : 0];
         const std::array<int, LOAD_TYPE_COUNT>& order = itemOrder.loadTypes;
@@ -1794,7 +1975,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             if (write.whole)
                 values.Write(records[write.place], write.loadType, lists);
             else
-                lists.shear.Write(records[write.place], ZeroValues.data() + POINT_VALUE_COUNT);
+                WriteZeros(records[write.place], lists, false);
         }
     }
     plies.SettleAngle();
