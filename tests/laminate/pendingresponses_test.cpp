@@ -169,6 +169,37 @@ protected:
         MarkItemChanged(IT_LOADPART);
     }
 
+    // A run of the case, then three rounds of writing into what the layer
+    // results keep pending (write(layerResult), when writing) and a load edit
+    // with a failure run: the runs must leave the case as runs that wrote
+    // nothing; writeCount is how many writes at least the rounds must make.
+    template <class Write>
+    void ExpectRunsUnchangedByWrites(const PendingCase& pending, Write write, int writeCount)
+    {
+        ScratchFolder folder;
+        auto runs = [&](bool writing) {
+            BuildCase(pending);
+            Run(After::Nothing);
+            int written = 0;
+            for (int round = 0; round < 3; ++round) {
+                for (Handle layer : Stack(laminate))
+                    for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
+                        if (writing)
+                            written += write(layerResult, written);
+                EditLoad(-1.0e5 - 1.0e4 * round);
+                FailureRun();
+            }
+            if (writing)
+                EXPECT_GE(written, writeCount);
+            return Read(folder);
+        };
+        const CaseView plain = runs(false);
+        const CaseView written = runs(true);
+        EXPECT_EQ(written.current, plain.current);
+        EXPECT_TRUE(written.tree == plain.tree);
+        EXPECT_TRUE(written.file == plain.file);
+    }
+
     // Load response and first-ply failure of a second loading.
     void SecondLoadingRun()
     {
@@ -462,34 +493,20 @@ namespace {
 // case as runs whose results held none.
 TEST_F(PendingResponsesTest, GivenUpFailureResultsReleaseTheirTextsAndTables)
 {
-    ScratchFolder folder;
-    auto runs = [&](bool write) {
-        BuildCase(Cases[0]);
-        Run(After::Nothing);
-        int written = 0;
-        for (int round = 0; round < 3; ++round) {
-            for (Handle layer : Stack(laminate))
-                for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
-                    if (Handle failure = PendingLayerRecords(layerResult).failure; write && failure != nullptr) {
-                        // Each table in turn, alone or with a text.
-                        const int table = VRY_RF_oops_c + written % 15;
-                        SetItemDoubleTblVar(written % 3, 1.5, table, failure);
-                        if (written % 2 == 0)
-                            SetItemStringVar(VRY_FailureMode + written % 5, failure, "written");
-                        ++written;
-                    }
-            EditLoad(-1.0e5 - 1.0e4 * round);
-            FailureRun();
-        }
-        if (write)
-            EXPECT_GE(written, 15);
-        return Read(folder);
-    };
-    const CaseView plain = runs(false);
-    const CaseView written = runs(true);
-    EXPECT_EQ(written.current, plain.current);
-    EXPECT_TRUE(written.tree == plain.tree);
-    EXPECT_TRUE(written.file == plain.file);
+    ExpectRunsUnchangedByWrites(
+        Cases[0],
+        [](Handle layerResult, int written) {
+            Handle failure = PendingLayerRecords(layerResult).failure;
+            if (failure == nullptr)
+                return 0;
+            // Each table in turn, alone or with a text.
+            const int table = VRY_RF_oops_c + written % 15;
+            SetItemDoubleTblVar(written % 3, 1.5, table, failure);
+            if (written % 2 == 0)
+                SetItemStringVar(VRY_FailureMode + written % 5, failure, "written");
+            return 1;
+        },
+        15);
 }
 
 } // namespace
@@ -502,39 +519,24 @@ namespace {
 // the runs leave the case as runs whose records held nothing else.
 TEST_F(PendingResponsesTest, RecordsTakenUpAgainHoldTheValuesOfNewItems)
 {
-    ScratchFolder folder;
-    auto runs = [&](bool write) {
-        BuildCase(Cases[1]);
-        Run(After::Nothing);
-        int written = 0;
-        for (int round = 0; round < 3; ++round) {
-            for (Handle layer : Stack(laminate))
-                for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
-                    for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
-                        if (!write)
-                            continue;
-                        // Every double and the object handle, all but the keys.
-                        const Array* vars = ItemTypes[IT_LAYRESXX].varList;
-                        for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
-                            const VarDef* def = GetVarDef(GetIntArrayElem(vars, i));
-                            if (def != nullptr && def->ownerType == IT_LAYRESXX && def->kind == SK_DOUBLE)
-                                At<double>(entry.record, GetIntArrayElem(vars, i)) = 0.25 * (written + i + 1);
-                        }
-                        At<Handle>(entry.record, VRY_hObject) = laminate;
-                        ++written;
-                    }
-            EditLoad(-1.0e5 - 1.0e4 * round);
-            FailureRun();
-        }
-        if (write)
-            EXPECT_GE(written, 6);
-        return Read(folder);
-    };
-    const CaseView plain = runs(false);
-    const CaseView written = runs(true);
-    EXPECT_EQ(written.current, plain.current);
-    EXPECT_TRUE(written.tree == plain.tree);
-    EXPECT_TRUE(written.file == plain.file);
+    ExpectRunsUnchangedByWrites(
+        Cases[1],
+        [this](Handle layerResult, int written) {
+            int count = 0;
+            for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
+                // Every double and the object handle, all but the keys.
+                const Array* vars = ItemTypes[IT_LAYRESXX].varList;
+                for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+                    const VarDef* def = GetVarDef(GetIntArrayElem(vars, i));
+                    if (def != nullptr && def->ownerType == IT_LAYRESXX && def->kind == SK_DOUBLE)
+                        At<double>(entry.record, GetIntArrayElem(vars, i)) = 0.25 * (written + count + i + 1);
+                }
+                At<Handle>(entry.record, VRY_hObject) = laminate;
+                ++count;
+            }
+            return count;
+        },
+        6);
 }
 
 } // namespace
