@@ -973,13 +973,7 @@ private:
         // Strictly between -DBL_MAX and DBL_MAX: the bits but the sign of
         // each below those of DBL_MAX, which an infinity's and a NaN's are
         // not.
-        uint64_t largest = 0;
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p)
-#pragma GCC unroll 3
-            for (int c = 0; c < 3; ++c)
-                largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
-        return largest < FiniteLimit;
+        return LargestMagnitudeBits(lamStrains) < FiniteLimit;
     }
 
     // Values of strains that are all finite and defined, with the stiffness

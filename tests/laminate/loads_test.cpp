@@ -154,6 +154,53 @@ protected:
         }
     }
 
+    // A case of the part response tests: the load type, every value of the
+    // thermal and moisture items, N_x of the thermal item, the laminate's
+    // thickness and the load part's components.
+    struct PartCase {
+        const char* what;
+        int type;
+        double term;
+        double termNx;
+        double thickness;
+        Triple f, m;
+    };
+
+    // The variable part's thermal and moisture items, new, and its internal,
+    // mechanical and actual items, by load type.
+    std::array<Handle, LOAD_TYPE_COUNT> PartItems()
+    {
+        std::array<Handle, LOAD_TYPE_COUNT> items{};
+        items[LLR_VAR_TEMP] = NewResponseItem(LLR_VAR_TEMP);
+        items[LLR_VAR_MOIST] = NewResponseItem(LLR_VAR_MOIST);
+        for (int loadType : {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT})
+            items[loadType] = ResponseItem(loadType);
+        return items;
+    }
+
+    // The case's load type, thickness and components.
+    void SetPartCase(const PartCase& c)
+    {
+        SetItemIntVar(VRD_Type, c.type, loading);
+        SetItemDoubleVar(c.thickness, VRL_h, laminate);
+        SetComponents(c.f, c.m);
+    }
+
+    // The thermal and moisture items of the case and the other three
+    // undefined, with the result and the part current.
+    void PreparePartItems(const PartCase& c, const std::array<Handle, LOAD_TYPE_COUNT>& items)
+    {
+        for (const int* var = LamResponseVarList; *var != -1; ++var) {
+            SetItemDoubleVar(c.term, *var, items[LLR_VAR_TEMP]);
+            SetItemDoubleVar(c.term, *var, items[LLR_VAR_MOIST]);
+            for (int loadType : {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT})
+                SetItemDoubleVar(DBL_MAX, *var, items[loadType]);
+        }
+        SetItemDoubleVar(c.termNx, VRL_N_x, items[LLR_VAR_TEMP]);
+        SetCurrentItem(result);
+        SetCurrentItem(part);
+    }
+
     Handle laminate = nullptr, result = nullptr, loading = nullptr, part = nullptr, response = nullptr;
 };
 
@@ -488,15 +535,7 @@ TEST_F(LoadsTest, EachPositionOfAOnePassSumGetsTheBitsOfItsOwnStepwiseSum)
 // curvatures are -0.
 TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
 {
-    struct Case {
-        const char* what;
-        int type;
-        double term;   // every value of the thermal and moisture items
-        double termNx; // N_x of the thermal item
-        double thickness;
-        Triple f, m;
-    };
-    const Case cases[] = {
+    const PartCase cases[] = {
         {"forces and moments, -0 terms", LOAD_FORCEM, -0.0, -0.0, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
         {"forces and moments, undefined terms", LOAD_FORCEM, DBL_MAX, DBL_MAX, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
         {"forces and moments, one thermal force", LOAD_FORCEM, 0.0, 1.5, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
@@ -507,29 +546,12 @@ TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
         {"negative thickness, +0 terms", LOAD_FORCEM, 0.0, 0.0, -Thickness, {-0.0, 0, 1}, {-0.0, -0.0, 2}},
         {"negative thickness, strains", LOAD_STRAINS, 0.0, 0.0, -Thickness, {1e-3, 0, 0}, {-0.0, 0, 0}},
     };
-    std::array<Handle, LOAD_TYPE_COUNT> items{};
-    items[LLR_VAR_TEMP] = NewResponseItem(LLR_VAR_TEMP);
-    items[LLR_VAR_MOIST] = NewResponseItem(LLR_VAR_MOIST);
-    for (int loadType : {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT})
-        items[loadType] = ResponseItem(loadType);
+    const std::array<Handle, LOAD_TYPE_COUNT> items = PartItems();
     const int results[] = {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT};
-    auto prepare = [&](const Case& c) {
-        for (const int* var = LamResponseVarList; *var != -1; ++var) {
-            SetItemDoubleVar(c.term, *var, items[LLR_VAR_TEMP]);
-            SetItemDoubleVar(c.term, *var, items[LLR_VAR_MOIST]);
-            for (int loadType : results)
-                SetItemDoubleVar(DBL_MAX, *var, items[loadType]);
-        }
-        SetItemDoubleVar(c.termNx, VRL_N_x, items[LLR_VAR_TEMP]);
-        SetCurrentItem(result);
-        SetCurrentItem(part);
-    };
-    for (const Case& c : cases) {
-        SetItemIntVar(VRD_Type, c.type, loading);
-        SetItemDoubleVar(c.thickness, VRL_h, laminate);
-        SetComponents(c.f, c.m);
+    for (const PartCase& c : cases) {
+        SetPartCase(c);
 
-        prepare(c);
+        PreparePartItems(c, items);
         LamCompletePartResponse(items, LLR_VAR_INT);
         const Handle current = GetCurrentItem(IT_LAMLRSXX);
         std::vector<double> once;
@@ -537,7 +559,7 @@ TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
             for (const int* var = LamResponseVarList; *var != -1; ++var)
                 once.push_back(GetItemDoubleVar(*var, items[loadType]));
 
-        prepare(c);
+        PreparePartItems(c, items);
         ZeroLamResponse(items[LLR_VAR_INT]);
         AddLamResponse(items[LLR_VAR_INT], items[LLR_VAR_TEMP]);
         AddLamResponse(items[LLR_VAR_INT], items[LLR_VAR_MOIST]);
@@ -566,15 +588,7 @@ TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
 // resultants whose sums differ from them.
 TEST_F(LoadsTest, PartDefinitionsGiveTheBitsOfTheirSingleOperations)
 {
-    struct Case {
-        const char* what;
-        int type;
-        double term;   // every value of the thermal and moisture items
-        double termNx; // N_x of the thermal item
-        double thickness;
-        Triple f, m;
-    };
-    const Case cases[] = {
+    const PartCase cases[] = {
         {"forces and moments, +0 terms", LOAD_FORCEM, 0.0, 0.0, Thickness, {4, 3, 1}, {0.5, 1, 2}},
         {"forces and moments, -0 components", LOAD_FORCEM, 0.0, 0.0, Thickness, {4, -0.0, 1}, {-0.0, 0, 2}},
         {"forces and moments, zero components", LOAD_FORCEM, 0.0, 0.0, Thickness, {0, 0, 0}, {0, 0, 0}},
@@ -586,23 +600,8 @@ TEST_F(LoadsTest, PartDefinitionsGiveTheBitsOfTheirSingleOperations)
         {"strains, +0 terms", LOAD_STRAINS, 0.0, 0.0, Thickness, {1e-3, 2e-3, 0}, {-0.0, 2e-3, 0}},
         {"strains, one thermal force", LOAD_STRAINS, 0.0, 1.5, Thickness, {1e-3, 2e-3, 0}, {-0.0, 2e-3, 0}},
     };
-    std::array<Handle, LOAD_TYPE_COUNT> items{};
-    items[LLR_VAR_TEMP] = NewResponseItem(LLR_VAR_TEMP);
-    items[LLR_VAR_MOIST] = NewResponseItem(LLR_VAR_MOIST);
-    for (int loadType : {LLR_VAR_INT, LLR_VAR_MECH, LLR_VAR_ACT})
-        items[loadType] = ResponseItem(loadType);
+    const std::array<Handle, LOAD_TYPE_COUNT> items = PartItems();
     const Handle internal = items[LLR_VAR_INT], mechanical = items[LLR_VAR_MECH], actual = items[LLR_VAR_ACT];
-    auto prepare = [&](const Case& c) {
-        for (const int* var = LamResponseVarList; *var != -1; ++var) {
-            SetItemDoubleVar(c.term, *var, items[LLR_VAR_TEMP]);
-            SetItemDoubleVar(c.term, *var, items[LLR_VAR_MOIST]);
-            for (Handle item : {internal, mechanical, actual})
-                SetItemDoubleVar(DBL_MAX, *var, item);
-        }
-        SetItemDoubleVar(c.termNx, VRL_N_x, items[LLR_VAR_TEMP]);
-        SetCurrentItem(result);
-        SetCurrentItem(part);
-    };
     auto on = [&](Handle item, void (*operation)()) {
         SetCurrentItem(item);
         operation();
@@ -614,16 +613,14 @@ TEST_F(LoadsTest, PartDefinitionsGiveTheBitsOfTheirSingleOperations)
                 all.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(*var, item)));
         return all;
     };
-    for (const Case& c : cases) {
-        SetItemIntVar(VRD_Type, c.type, loading);
-        SetItemDoubleVar(c.thickness, VRL_h, laminate);
-        SetComponents(c.f, c.m);
+    for (const PartCase& c : cases) {
+        SetPartCase(c);
 
-        prepare(c);
+        PreparePartItems(c, items);
         LamCompletePartResponse(items, LLR_VAR_INT);
         const std::vector<uint64_t> whole = bits();
 
-        prepare(c);
+        PreparePartItems(c, items);
         ZeroLamResponse(internal);
         AddLamResponse(internal, items[LLR_VAR_TEMP]);
         AddLamResponse(internal, items[LLR_VAR_MOIST]);
