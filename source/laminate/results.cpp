@@ -16,6 +16,21 @@ struct LamResultKey {
     VarAtPlace<double> theta{VRL_theta};
 };
 
+// What LamGetResultAtAngle reads of a laminate result and of the options.
+struct LamResultLookUp {
+    VarAtPlace<double> theta{VRL_theta};
+    VarAtPlace<int> calcStat{VRL_EgnCalcStat};
+    // The type of the items in which VRG_LamAngle is read and written at its
+    // place without callbacks; -1 when it is not.
+    int plainAngleOwner = PlainOwner(VRG_LamAngle, SK_DOUBLE);
+
+    static int PlainOwner(int var, int kind)
+    {
+        const int owner = GetVarDef(var)->ownerType;
+        return DirectPlace(owner, var, kind) >= 0 ? owner : -1;
+    }
+};
+
 // The key of the laminate load-response items.
 struct LamResponseKey {
     VarAtPlace<int> loadType{VRL_loadtype};
@@ -56,14 +71,57 @@ Handle NewLayerResponse(Handle loading, int loadType)
     return item;
 }
 
+// The current item of the type without a report, as the store's finders take
+// the parent they search under: null without a current case or when the
+// current items do not reach the type.
+Handle QuietCurrentItem(int type)
+{
+    if (CurrentCase == nullptr)
+        return nullptr;
+    const Array* list = reinterpret_cast<const Array*>(reinterpret_cast<const char*>(CurrentCase) +
+                                                       BuiltinVars[VRC_CurrentItemList].place);
+    return static_cast<unsigned>(type) < static_cast<unsigned>(list->count) && list->data != nullptr
+               ? static_cast<Handle const*>(list->data)[type]
+               : nullptr;
+}
+
+// The current layer's result at theta, as FindItemByDoubleVar finds it
+// under the current item of the parent type of IT_LAYRES; the key read at its
+// place when that is the layer.
+Handle CurrentLayerResultAt(double theta)
+{
+    if (ItemTypes[IT_LAYRES].parentType != IT_LAYER)
+        return FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+    Handle layer = QuietCurrentItem(IT_LAYER);
+    return layer != nullptr ? FindChildByKey(layer, IT_LAYRES, ForStoreLayout<LayerResultKey>().theta, theta)
+                            : nullptr;
+}
+
 } // namespace
 
 Handle LamGetResultAtAngle(double theta)
 {
-    if (CurrentLaminate() == nullptr)
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr)
         return nullptr;
+    // The look-up reads no option, so it may come before the angle is set;
+    // the current laminate is the current item of the parent type that
+    // FindItemByDoubleVar searches under.
+    const LamResultLookUp& lookUp = ForStoreLayout<LamResultLookUp>();
+    Handle result = ItemTypes[IT_LAMRES].parentType == IT_LAMINATE
+                        ? FindChildByKey(laminate, IT_LAMRES, lookUp.theta, theta)
+                        : FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    // The usual call finds the result with its stiffness computed. Setting
+    // the angle and putting it back then writes one cell twice and leaves the
+    // bits it held, when the options item holds it at its place.
+    if (result != nullptr && (lookUp.calcStat.Of(result) & CALC_STIFFNESS) != 0) {
+        Handle options = OptionsItem();
+        if (options == nullptr || options->type == lookUp.plainAngleOwner) {
+            SetCurrentItem(result);
+            return result;
+        }
+    }
     ScopedLamAngle angle(theta);
-    Handle result = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
     if (result == nullptr) {
         if ((result = CreateStoreItem(IT_LAMRES)) == nullptr)
             return nullptr;
@@ -233,7 +291,7 @@ Handle FindOrCreateLamResult(double theta)
 
 Handle FindOrCreateLayerResult(double theta)
 {
-    Handle result = FindItemByDoubleVar(theta, VRY_theta, IT_LAYRES);
+    Handle result = CurrentLayerResultAt(theta);
     if (result != nullptr) {
         SetCurrentItem(result);
         return result;

@@ -23,6 +23,18 @@ int LayerResultType(int resType)
 constexpr int ReserveFactorVars[] = {VRL_RF_v, VRL_RF_c, VRL_RF, VRL_RF_vc, VRL_RF_r};
 constexpr int RESERVE_FACTOR_COUNT = sizeof ReserveFactorVars / sizeof ReserveFactorVars[0];
 
+// The failure settings of the options item that the failure keys read.
+struct FailureOptionVars {
+    VarAtPlace<int> resType{VRG_ResType};
+    VarAtPlace<int> multipleCrit{VRG_MultipleCrit};
+    VarAtPlace<int> fN{VRG_FFuncN};
+    VarAtPlace<int> fNUD{VRG_FFuncNUD};
+    VarAtPlace<int> fNH{VRG_FFuncNH};
+    VarAtPlace<int> fNC{VRG_FFuncNC};
+    VarAtPlace<int> fNCH{VRG_FFuncNCH};
+    VarAtPlace<int> fNADH{VRG_FFuncNADH};
+};
+
 } // namespace
 
 LamFailureKeys CurrentLamFailureKeys(int useEffectiveType)
@@ -30,13 +42,19 @@ LamFailureKeys CurrentLamFailureKeys(int useEffectiveType)
     Handle options = OptionsItem();
     if (options == nullptr)
         return {};
-    int resType = GetItemIntVar(options, VRG_ResType);
-    return {GetReinforcedFailureFunc(0),
-            GetReinforcedFailureFunc(1),
-            ToOrthotropicCriterion(GetItemIntVar(options, VRG_FFuncNH)),
-            ToOrthotropicCriterion(GetItemIntVar(options, VRG_FFuncNC)),
-            GetItemIntVar(options, VRG_FFuncNCH),
-            ToOrthotropicCriterion(GetItemIntVar(options, VRG_FFuncNADH)),
+    const FailureOptionVars& vars = ForStoreLayout<FailureOptionVars>();
+    int resType = vars.resType.Of(options);
+    // Outside a multiple-criteria run the reinforced plies take the criteria
+    // as set (GetReinforcedFailureFunc).
+    const bool multiple = vars.multipleCrit.Of(options) == 1;
+    int fN = multiple ? GetReinforcedFailureFunc(0) : vars.fN.Of(options);
+    int fNUD = multiple ? GetReinforcedFailureFunc(1) : vars.fNUD.Of(options);
+    return {fN,
+            fNUD,
+            ToOrthotropicCriterion(vars.fNH.Of(options)),
+            ToOrthotropicCriterion(vars.fNC.Of(options)),
+            vars.fNCH.Of(options),
+            ToOrthotropicCriterion(vars.fNADH.Of(options)),
             useEffectiveType != 0 ? EffectiveResultType(resType) : resType};
 }
 
