@@ -259,20 +259,37 @@ Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle layerResult, 
     return item;
 }
 
-// Per load type the first load-response item of the loading among the
-// layer result's children into items, in one walk; with records the pending
-// records count among them, else pending children are created first.
-void CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool records,
-                       std::array<Handle, LOAD_TYPE_COUNT>& items)
+// The layer's item slot of the load type (0 <= loadType < LOAD_TYPE_COUNT),
+// made null on first use unless one of HygroLayerItemTypes, which are from
+// the start.
+inline Handle& ItemSlot(HygroLayer& layer, int loadType)
 {
-    ForEachChildOrRecordIf(records, layerResult, [&](Handle child) {
+    const uint64_t bit = uint64_t{1} << loadType;
+    if (((HygroLayerItemTypes | layer.otherItems) & bit) == 0) {
+        layer.items[loadType] = nullptr;
+        layer.otherItems |= bit;
+    }
+    return layer.items[loadType];
+}
+
+// Per load type the first load-response item of the loading among the
+// layer result's children into the items of the layer, as made (no slot
+// set), in one walk; with records the pending records count among them,
+// else pending children are created first.
+void CollectLayerItems(const LayerResponseKeys& keys, HygroLayer& layer, Handle loading, bool records)
+{
+    uint64_t taken = 0;
+    ForEachChildOrRecordIf(records, layer.result, [&](Handle child) {
         if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             return false;
         const int loadType = keys.loadType.Of(child);
-        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
-            items[loadType] = child;
+        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && (taken & (uint64_t{1} << loadType)) == 0) {
+            taken |= uint64_t{1} << loadType;
+            layer.items[loadType] = child;
+        }
         return false;
     });
+    layer.otherItems |= taken & ~HygroLayerItemTypes;
 }
 
 // The layer's load-response item of the loading and load type: the one
@@ -280,7 +297,7 @@ void CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle
 // layer's items pend), which the layer keeps.
 Handle LayerItem(HygroLayer& layer, Handle loading, int loadType)
 {
-    Handle& item = layer.items[loadType];
+    Handle& item = ItemSlot(layer, loadType);
     if (item == nullptr)
         item = NewLayerResponseItem(layer.result, loading, loadType, layer.pending);
     else if (!IsLayerRecord(item))
@@ -290,9 +307,9 @@ Handle LayerItem(HygroLayer& layer, Handle loading, int loadType)
 
 // True when the layer's item of the load type is missing or deferred (the
 // load type's stand-in).
-bool DefersItem(const HygroLayer& layer, int loadType, Handle standIn)
+bool DefersItem(HygroLayer& layer, int loadType, Handle standIn)
 {
-    const Handle item = layer.items[loadType];
+    const Handle item = ItemSlot(layer, loadType);
     return item == nullptr || item == standIn;
 }
 
@@ -707,8 +724,9 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     HygroTermsShared& known = *shared;
     const bool thermal = quantity == QC_TEMPERATURE;
     const HygroLoad& load = thermal ? ThermalLoad : MoistureLoad;
-    // The differences are emptied unless the first call of the response has
-    // taken them already.
+    // The differences are emptied when not computed; the walk below writes
+    // them all, and the first call of the response may have taken them
+    // already.
     auto clearDifferences = [differences] {
         if (differences != nullptr)
             differences->layers.clear();
@@ -775,7 +793,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             return 1;
         }
     }
-    clearDifferences();
     double h = GetItemDoubleVar(VRL_h, laminate);
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // Whether the layers' items pend, asked by the first call only.
@@ -807,7 +824,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     }
     const std::vector<Handle>& layers = known.stack;
     int n = static_cast<int>(layers.size());
-    // Every layer's differences are written in the walk below.
+    // Every layer's differences are written in the walk below, over what
+    // the list held (so that a list of the length is not emptied and grown).
     std::array<double, 3>* layerDifferences = nullptr;
     if (differences != nullptr) {
         differences->layers.resize(n);
@@ -866,7 +884,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 // The last layer's items are created, so that one is current
                 // on return as ever, unless nothing needs it current.
                 if (layerItems)
-                    CollectLayerItems(lists.keys, layer.result, loading, layer.pending, layer.items);
+                    CollectLayerItems(lists.keys, layer, loading, layer.pending);
                 if (layerItems && layer.pending && (layer.result->flags & ITEM_CHILDREN_PENDING) != 0)
                     DeferredLayerDifferences(layer.result, loading, layer.items.data());
             }
@@ -892,7 +910,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // deferred already, is deferred with its differences.
             bool deferred = false;
             if (layerItems && knownType && layer.pending && DefersItem(layer, loadType, standIn)) {
-                Handle& item = layer.items[loadType];
+                Handle& item = ItemSlot(layer, loadType);
                 if (item != nullptr)
                     deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, true);
                 else if (!read) {
