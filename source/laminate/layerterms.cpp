@@ -259,6 +259,24 @@ Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle layerResult, 
     return item;
 }
 
+// The layer as a new one (HygroLayer()) in what a first call reads of it
+// before it sets it, made so in place: its other values are all set at the
+// top of the call's walk, its terms and their finiteness before they are
+// read.
+void MakeUnread(HygroLayer& layer)
+{
+    layer.pending = false;
+    layer.termsDefined[0] = false;
+    layer.termsDefined[1] = false;
+    layer.items[LLR_VAR_TEMP] = nullptr;
+    layer.items[LLR_VAR_MOIST] = nullptr;
+    layer.items[LLR_CONST_TEMP] = nullptr;
+    layer.items[LLR_CONST_MOIST] = nullptr;
+    layer.otherItems = 0;
+    layer.deferred = DeferredDifferencesPlace();
+    layer.owed.count = 0;
+}
+
 // The layer's item slot of the load type (0 <= loadType < LOAD_TYPE_COUNT),
 // made null on first use unless one of HygroLayerItemTypes, which are from
 // the start.
@@ -810,7 +828,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         } else {
             known.stack = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
         }
-        known.layers.clear();
+        // The layers of an earlier first call are made unread in place.
         known.layers.resize(known.stack.size());
         known.layersRead = true;
         known.laminate = laminate;
@@ -865,6 +883,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // layers that become current in the later calls become current
             // here too, before their items are looked up, and the last one
             // last.
+            MakeUnread(layer);
             layer.layer = layers[i];
             layer.zt = lists.zt.Of(layer.layer);
             layer.t = lists.t.Of(layer.layer);

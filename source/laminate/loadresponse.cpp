@@ -115,7 +115,8 @@ private:
         HygroTermsShared& hygro = parts.hygro;
         HygroTermsShared& into = renewed.hygro;
         keepRoom(hygro.stack, into.stack);
-        keepRoom(hygro.layers, into.layers);
+        // The layers are made unread by the first call that reads them.
+        into.layers.swap(hygro.layers);
         keepRoom(hygro.profiles, into.profiles);
         keepRoom(hygro.checkedStack, into.checkedStack);
         keepRoom(hygro.plies, into.plies);
