@@ -323,14 +323,6 @@ Handle LayerItem(HygroLayer& layer, Handle loading, int loadType)
     return item;
 }
 
-// True when the layer's item of the load type is missing or deferred (the
-// load type's stand-in).
-bool DefersItem(HygroLayer& layer, int loadType, Handle standIn)
-{
-    const Handle item = ItemSlot(layer, loadType);
-    return item == nullptr || item == standIn;
-}
-
 // SortedSum of the n terms. Terms that are all 0 (of either sign) sum to +0,
 // as SortedSum's sum from +0 does, and are not sorted: a load without
 // temperature or moisture differences gives such terms.
@@ -583,13 +575,12 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
 // DeferOwedOf), as the type's call would defer it. Unless every layer with
 // items has them deferred so (walkedAll), the later calls walk the layers
 // again and take these as items deferred before.
-void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle laminate, Handle loading, double h,
-                        bool layerItems)
+void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle variablePart, Handle laminate,
+                        Handle loading, double h, bool layerItems)
 {
     static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
         return;
-    const HygroLists& lists = ForStoreLayout<HygroLists>();
     // The first load part of the loading that is its constant part, as
     // FindChildItemByIntVar finds it.
     const Handle constantPart = FirstChildWhere(
@@ -928,8 +919,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
             bool deferred = false;
-            if (layerItems && knownType && layer.pending && DefersItem(layer, loadType, standIn)) {
-                Handle& item = ItemSlot(layer, loadType);
+            // The item slot of a pending layer, whose item when missing or
+            // deferred (the load type's stand-in) is deferred.
+            Handle* slot = layerItems && knownType && layer.pending ? &ItemSlot(layer, loadType) : nullptr;
+            if (slot != nullptr && (*slot == nullptr || *slot == standIn)) {
+                Handle& item = *slot;
                 if (item != nullptr)
                     deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, true);
                 else if (!read) {
@@ -974,7 +968,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
         differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
-        WalkOtherLoadTypes(known, part, laminate, loading, h, layerItems);
+        WalkOtherLoadTypes(lists, known, part, laminate, loading, h, layerItems);
     if (!read)
         DeferOwedOf(known.layers, loading);
 
