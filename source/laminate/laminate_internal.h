@@ -897,7 +897,12 @@ struct LayerDifferences {
 // load type the first load-response item of the loading among the result's
 // children (the records with pending ones, else the stand-in of a deferred
 // item of the terms, see DeferredLayerDifferences), which a call that
-// creates one keeps here.
+// creates one keeps here. The slots of the four thermal and moisture load
+// types (HygroLayerItemTypes) are null when the layer is made; any other
+// one holds something only once its bit in otherItems is set, and is null
+// until the terms set it.
+constexpr uint64_t HygroLayerItemTypes = (uint64_t{1} << LLR_VAR_TEMP) | (uint64_t{1} << LLR_VAR_MOIST) |
+                                         (uint64_t{1} << LLR_CONST_TEMP) | (uint64_t{1} << LLR_CONST_MOIST);
 struct HygroLayer {
     Handle layer = nullptr;
     Handle result = nullptr;
@@ -907,7 +912,8 @@ struct HygroLayer {
     bool termsFinite[2] = {};
     bool termsZero[2] = {};
     bool pending = false;
-    std::array<Handle, LOAD_TYPE_COUNT> items{};
+    std::array<Handle, LOAD_TYPE_COUNT> items;
+    uint64_t otherItems = 0;
     // Whether the layer has a thickness (t > 0) and depth to take a profile.
     bool hasThickness = false;
     // Whether the layer becomes current in each call: its item is created
@@ -922,9 +928,17 @@ struct HygroLayer {
     // walks are done.
     OwedLayerDifferences owed;
 
-    // A layer as yet unread: its terms, read before use, are not zeroed
-    // first (as a vector's value-initialization would).
-    HygroLayer() {}
+    // A layer as yet unread: its terms, read before use, and the item slots
+    // of other load types are not zeroed first (as a vector's
+    // value-initialization would).
+    HygroLayer()
+    {
+        static_assert(LOAD_TYPE_COUNT <= 64);
+        items[LLR_VAR_TEMP] = nullptr;
+        items[LLR_VAR_MOIST] = nullptr;
+        items[LLR_CONST_TEMP] = nullptr;
+        items[LLR_CONST_MOIST] = nullptr;
+    }
 };
 
 // What the thermal and moisture terms of one load response share, each

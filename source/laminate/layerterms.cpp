@@ -259,20 +259,55 @@ Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle layerResult, 
     return item;
 }
 
-// Per load type the first load-response item of the loading among the
-// layer result's children into items, in one walk; with records the pending
-// records count among them, else pending children are created first.
-void CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool records,
-                       std::array<Handle, LOAD_TYPE_COUNT>& items)
+// The layer as a new one (HygroLayer()) in what a first call reads of it
+// before it sets it, made so in place: its other values are all set at the
+// top of the call's walk, its terms and their finiteness before they are
+// read.
+void MakeUnread(HygroLayer& layer)
 {
-    ForEachChildOrRecordIf(records, layerResult, [&](Handle child) {
+    layer.pending = false;
+    layer.termsDefined[0] = false;
+    layer.termsDefined[1] = false;
+    layer.items[LLR_VAR_TEMP] = nullptr;
+    layer.items[LLR_VAR_MOIST] = nullptr;
+    layer.items[LLR_CONST_TEMP] = nullptr;
+    layer.items[LLR_CONST_MOIST] = nullptr;
+    layer.otherItems = 0;
+    layer.deferred = DeferredDifferencesPlace();
+    layer.owed.count = 0;
+}
+
+// The layer's item slot of the load type (0 <= loadType < LOAD_TYPE_COUNT),
+// made null on first use unless one of HygroLayerItemTypes, which are from
+// the start.
+inline Handle& ItemSlot(HygroLayer& layer, int loadType)
+{
+    const uint64_t bit = uint64_t{1} << loadType;
+    if (((HygroLayerItemTypes | layer.otherItems) & bit) == 0) {
+        layer.items[loadType] = nullptr;
+        layer.otherItems |= bit;
+    }
+    return layer.items[loadType];
+}
+
+// Per load type the first load-response item of the loading among the
+// layer result's children into the items of the layer, as made (no slot
+// set), in one walk; with records the pending records count among them,
+// else pending children are created first.
+void CollectLayerItems(const LayerResponseKeys& keys, HygroLayer& layer, Handle loading, bool records)
+{
+    uint64_t taken = 0;
+    ForEachChildOrRecordIf(records, layer.result, [&](Handle child) {
         if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
             return false;
         const int loadType = keys.loadType.Of(child);
-        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && items[loadType] == nullptr)
-            items[loadType] = child;
+        if (loadType >= 0 && loadType < LOAD_TYPE_COUNT && (taken & (uint64_t{1} << loadType)) == 0) {
+            taken |= uint64_t{1} << loadType;
+            layer.items[loadType] = child;
+        }
         return false;
     });
+    layer.otherItems |= taken & ~HygroLayerItemTypes;
 }
 
 // The layer's load-response item of the loading and load type: the one
@@ -280,20 +315,12 @@ void CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle
 // layer's items pend), which the layer keeps.
 Handle LayerItem(HygroLayer& layer, Handle loading, int loadType)
 {
-    Handle& item = layer.items[loadType];
+    Handle& item = ItemSlot(layer, loadType);
     if (item == nullptr)
         item = NewLayerResponseItem(layer.result, loading, loadType, layer.pending);
     else if (!IsLayerRecord(item))
         SetCurrentItem(item);
     return item;
-}
-
-// True when the layer's item of the load type is missing or deferred (the
-// load type's stand-in).
-bool DefersItem(const HygroLayer& layer, int loadType, Handle standIn)
-{
-    const Handle item = layer.items[loadType];
-    return item == nullptr || item == standIn;
 }
 
 // SortedSum of the n terms. Terms that are all 0 (of either sign) sum to +0,
@@ -548,13 +575,12 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
 // DeferOwedOf), as the type's call would defer it. Unless every layer with
 // items has them deferred so (walkedAll), the later calls walk the layers
 // again and take these as items deferred before.
-void WalkOtherLoadTypes(HygroTermsShared& known, Handle variablePart, Handle laminate, Handle loading, double h,
-                        bool layerItems)
+void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle variablePart, Handle laminate,
+                        Handle loading, double h, bool layerItems)
 {
     static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
         return;
-    const HygroLists& lists = ForStoreLayout<HygroLists>();
     // The first load part of the loading that is its constant part, as
     // FindChildItemByIntVar finds it.
     const Handle constantPart = FirstChildWhere(
@@ -707,8 +733,9 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     HygroTermsShared& known = *shared;
     const bool thermal = quantity == QC_TEMPERATURE;
     const HygroLoad& load = thermal ? ThermalLoad : MoistureLoad;
-    // The differences are emptied unless the first call of the response has
-    // taken them already.
+    // The differences are emptied when not computed; the walk below writes
+    // them all, and the first call of the response may have taken them
+    // already.
     auto clearDifferences = [differences] {
         if (differences != nullptr)
             differences->layers.clear();
@@ -775,7 +802,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             return 1;
         }
     }
-    clearDifferences();
     double h = GetItemDoubleVar(VRL_h, laminate);
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // Whether the layers' items pend, asked by the first call only.
@@ -793,7 +819,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         } else {
             known.stack = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
         }
-        known.layers.clear();
+        // The layers of an earlier first call are made unread in place.
         known.layers.resize(known.stack.size());
         known.layersRead = true;
         known.laminate = laminate;
@@ -807,7 +833,8 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     }
     const std::vector<Handle>& layers = known.stack;
     int n = static_cast<int>(layers.size());
-    // Every layer's differences are written in the walk below.
+    // Every layer's differences are written in the walk below, over what
+    // the list held (so that a list of the length is not emptied and grown).
     std::array<double, 3>* layerDifferences = nullptr;
     if (differences != nullptr) {
         differences->layers.resize(n);
@@ -847,6 +874,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // layers that become current in the later calls become current
             // here too, before their items are looked up, and the last one
             // last.
+            MakeUnread(layer);
             layer.layer = layers[i];
             layer.zt = lists.zt.Of(layer.layer);
             layer.t = lists.t.Of(layer.layer);
@@ -866,7 +894,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 // The last layer's items are created, so that one is current
                 // on return as ever, unless nothing needs it current.
                 if (layerItems)
-                    CollectLayerItems(lists.keys, layer.result, loading, layer.pending, layer.items);
+                    CollectLayerItems(lists.keys, layer, loading, layer.pending);
                 if (layerItems && layer.pending && (layer.result->flags & ITEM_CHILDREN_PENDING) != 0)
                     DeferredLayerDifferences(layer.result, loading, layer.items.data());
             }
@@ -891,8 +919,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
             bool deferred = false;
-            if (layerItems && knownType && layer.pending && DefersItem(layer, loadType, standIn)) {
-                Handle& item = layer.items[loadType];
+            // The item slot of a pending layer, whose item when missing or
+            // deferred (the load type's stand-in) is deferred.
+            Handle* slot = layerItems && knownType && layer.pending ? &ItemSlot(layer, loadType) : nullptr;
+            if (slot != nullptr && (*slot == nullptr || *slot == standIn)) {
+                Handle& item = *slot;
                 if (item != nullptr)
                     deferred = DeferLayerDifferences(layer.result, loading, loadType, {P, Q, mean}, true);
                 else if (!read) {
@@ -937,7 +968,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
         differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
-        WalkOtherLoadTypes(known, part, laminate, loading, h, layerItems);
+        WalkOtherLoadTypes(lists, known, part, laminate, loading, h, layerItems);
     if (!read)
         DeferOwedOf(known.layers, loading);
 

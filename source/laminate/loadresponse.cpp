@@ -97,7 +97,11 @@ public:
     };
 
 private:
-    // The parts made as new, their lists emptied but keeping their room.
+    // The parts made as new, their lists emptied but keeping their room. The
+    // layers' differences are kept as they are: each response's thermal and
+    // moisture terms set every one of the four lists before anything reads
+    // it (LamComputeResponseParts), so that a list of the same length is not
+    // emptied and grown again.
     static void Renew(ResponseParts& parts)
     {
         ResponseParts renewed;
@@ -107,11 +111,12 @@ private:
         };
         for (int part = 0; part < 2; ++part)
             for (int kind = 0; kind < 2; ++kind)
-                keepRoom(parts.differences[part][kind].layers, renewed.differences[part][kind].layers);
+                renewed.differences[part][kind].layers.swap(parts.differences[part][kind].layers);
         HygroTermsShared& hygro = parts.hygro;
         HygroTermsShared& into = renewed.hygro;
         keepRoom(hygro.stack, into.stack);
-        keepRoom(hygro.layers, into.layers);
+        // The layers are made unread by the first call that reads them.
+        into.layers.swap(hygro.layers);
         keepRoom(hygro.profiles, into.profiles);
         keepRoom(hygro.checkedStack, into.checkedStack);
         keepRoom(hygro.plies, into.plies);
@@ -125,6 +130,23 @@ private:
 };
 
 PartsRoom partsRoom;
+
+// The place of VRD_Part in load parts (-1: not at a place).
+struct LoadPartPlace {
+    int part = DirectPlace(IT_LOADPART, VRD_Part, SK_INT);
+};
+
+// The loading's first load part of the part, as FindChildItemByIntVar finds
+// it; read in place where the part number is at a place.
+Handle FindLoadPart(Handle loading, int part)
+{
+    const int place = ForStoreLayout<LoadPartPlace>().part;
+    if (place < 0)
+        return FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, part);
+    return FirstChildWhere(loading, IT_LOADPART, [place, part](Handle child) {
+        return *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place) == part;
+    });
+}
 
 } // namespace
 
@@ -147,7 +169,7 @@ Handle LamSelectLoadPart(int part)
             ClearCurrentItemTree(IT_LOADPART);
         return nullptr;
     }
-    Handle loadPart = FindChildItemByIntVar(loading, VRD_Part, IT_LOADPART, part);
+    Handle loadPart = FindLoadPart(loading, part);
     if (loadPart != nullptr) {
         SetCurrentItem(loadPart);
         return loadPart;
