@@ -422,6 +422,54 @@ void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
 // inputs. Nothing reads or writes it.
 Handle DifferencesStandIn(int loadType);
 
+// What a layer pass reads of a layer result's pending block, found with one
+// look for the block (LayerPassBlockOf): whether it holds a deferred item of
+// the loading (HasDeferredLayerResponses), its records (PendingLayerRecords),
+// the stand-ins that DeferredLayerDifferences gives for the load types of
+// the thermal and moisture terms (LLR_VAR_TEMP, LLR_VAR_MOIST,
+// LLR_CONST_TEMP, LLR_CONST_MOIST, in that order; null where it gives none),
+// and the block to append to while it is still the one that BlockAtEnd
+// gives (PendLayerResponses with the view). Its members are those that
+// LayerPassBlockOf writes, each once.
+struct LayerPassBlock {
+    bool deferred;
+    LayerRecordList records;
+    std::array<Handle, 4> termStandIns;
+    void* appendTo;
+    Handle lastChild;
+    uint64_t generation;
+};
+LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading);
+
+// PendLayerResponses that appends to the view's block while nothing has
+// been appended to the layer result and no pending block has gone since the
+// view was taken.
+void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
+                        const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
+                        int earlierCount, const LayerPassBlock& view);
+
+// ForEachChildOrRecord with the parent's pending layer records given
+// (records, as PendingLayerRecords gives them now).
+template <typename Visit>
+void ForEachChildOrRecordOf(Handle parent, const LayerRecordList& records, Visit visit)
+{
+    if (parent == nullptr)
+        return;
+    Handle child = FirstCreatedChild(parent);
+    if ((parent->flags & ITEM_CHILDREN_PENDING) != 0) {
+        const Handle before = child != nullptr ? PendingBlockBefore(parent) : nullptr;
+        for (; child != before; child = child->next)
+            if (visit(child))
+                return;
+        for (const PendingLayerEntry& entry : records)
+            if (entry.record != nullptr && visit(entry.record))
+                return;
+    }
+    for (; child != nullptr; child = child->next)
+        if (visit(child))
+            return;
+}
+
 // Takes every pending layer record (see ForEachChildOrRecord).
 struct EveryLayerRecord {
     bool operator()(int) const { return true; }

@@ -320,15 +320,16 @@ Handle SelectLayerPly(Handle layer)
 using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // The first load-response item of each load type for the loading among the
-// layer result's children, in one pass; with pending, records among them and
-// the stand-ins of the deferred items of the thermal and moisture terms.
-LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading, bool pending,
-                             LoadTypeSet* present = nullptr)
+// layer result's children, in one pass; with a view of the layer result's
+// pending block (pending), records among them and the stand-ins of the
+// deferred items of the thermal and moisture terms.
+LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading,
+                             const LayerPassBlock* pending, LoadTypeSet* present = nullptr)
 {
     // With pending, only the items of the load types found are set (the
     // callers read no other), else every other one is null.
     LayerItems items;
-    if (!pending)
+    if (pending == nullptr)
         items.fill(nullptr);
     LoadTypeSet found = 0;
     auto visit = [&](Handle child) __attribute__((always_inline)) {
@@ -341,21 +342,21 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
         }
         return false;
     };
-    ForEachChildOrRecordIf(pending, layerResult, visit);
-    if (pending) {
+    if (pending == nullptr) {
+        ForEachChildOrRecordIf(false, layerResult, visit);
+    } else {
+        ForEachChildOrRecordOf(layerResult, pending->records, visit);
         // The stand-ins are of the load types of the thermal and moisture
         // terms alone (those of DifferencesSlot), set where those are null.
         constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
         const LoadTypeSet walked = found;
 #pragma GCC unroll 4
-        for (int loadType : TermTypes)
-            if ((walked & TypeBit(loadType)) == 0)
-                items[loadType] = nullptr;
-        DeferredLayerDifferences(layerResult, loading, items.data());
-#pragma GCC unroll 4
-        for (int loadType : TermTypes)
-            if ((walked & TypeBit(loadType)) == 0 && items[loadType] != nullptr)
-                found |= TypeBit(loadType);
+        for (int k = 0; k < 4; ++k)
+            if ((walked & TypeBit(TermTypes[k])) == 0) {
+                items[TermTypes[k]] = pending->termStandIns[k];
+                if (pending->termStandIns[k] != nullptr)
+                    found |= TypeBit(TermTypes[k]);
+            }
     }
     if (present != nullptr)
         *present = found;
@@ -1914,7 +1915,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             // combined one made.
             const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), needs};
             if (elementaryCount > 0) {
-                LayerItems items = CollectLayerItems(keys, layerResult, loading, false);
+                LayerItems items = CollectLayerItems(keys, layerResult, loading, nullptr);
                 for (int k = 0; k < elementaryCount; ++k)
                     values.Write(FindOrCreateLayerItem(layerResult, items, loading, order[k]), order[k], lists);
             }
@@ -1931,11 +1932,16 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // moisture terms made before get records as well, whose point values
         // are left to their creation like the values of every other item,
         // which is deferred. Deferred items of the loading from an earlier
-        // pass are created first, so that this pass finds them.
-        if (HasDeferredLayerResponses(layerResult, loading))
+        // pass are created first, so that this pass finds them. One look at
+        // the layer result's pending block gives what the pass reads of it
+        // and the block its records are appended to.
+        LayerPassBlock block = LayerPassBlockOf(layerResult, loading);
+        if (block.deferred) {
             FirstChild(layerResult);
+            block = LayerPassBlockOf(layerResult, loading);
+        }
         LoadTypeSet present = 0;
-        const LayerItems found = CollectLayerItems(keys, layerResult, loading, true, &present);
+        const LayerItems found = CollectLayerItems(keys, layerResult, loading, &block, &present);
         std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
         int earlierCount = 0;
         LoadTypeSet foundRecords = 0, foundItems = 0;
@@ -1957,7 +1963,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), plan->needs, plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
-                           earlierRecords.data(), earlierCount);
+                           earlierRecords.data(), earlierCount, block);
         for (int k = 0; k < elementaryCount && foundItems != 0; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);

@@ -145,6 +145,12 @@ struct Block {
     bool released = false;
     // Its key in blocks, null while it is in none (OwnedBlock).
     Handle owner = nullptr;
+    // The load types of its deferred entries of the thermal and moisture
+    // terms, and their loading while they all have one (else
+    // differencesOneLoading is false and the entries tell).
+    uint64_t differencesTypes = 0;
+    Handle differencesLoading = nullptr;
+    bool differencesOneLoading = true;
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -155,6 +161,25 @@ struct Block {
         } else if (entryLoading != loading) {
             oneLoading = false;
         }
+    }
+
+    // Notes a deferred entry of the thermal and moisture terms of the
+    // loading and load type about to be appended.
+    void NoteDifferences(Handle entryLoading, int loadType)
+    {
+        if (differencesTypes == 0)
+            differencesLoading = entryLoading;
+        else if (entryLoading != differencesLoading)
+            differencesOneLoading = false;
+        differencesTypes |= uint64_t{1} << loadType;
+    }
+
+    // Forgets the deferred entries of the terms noted.
+    void ForgetDifferences()
+    {
+        differencesTypes = 0;
+        differencesLoading = nullptr;
+        differencesOneLoading = true;
     }
 
     // Appends the entry (to records as well when it has one).
@@ -473,6 +498,7 @@ void ClearBlock(Block& block)
     block.entries.clear();
     block.records.clear();
     block.inputs.clear();
+    block.ForgetDifferences();
     if (block.failure != nullptr)
         GiveUpFailure(std::exchange(block.failure, nullptr));
     block.failureLoading = nullptr;
@@ -883,16 +909,29 @@ Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bo
     return item;
 }
 
-void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
-                        const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
-                        int earlierCount)
+namespace {
+
+// The block of the layer result to append to, as BlockAtEnd gives it: the
+// view's while it is still at the end of the layer result's children and
+// the layer result's (no block has gone since), else BlockAtEnd's.
+[[gnu::always_inline]] inline Block& BlockToAppendTo(Handle layerResult, const LayerPassBlock* view)
+{
+    if (view != nullptr && view->appendTo != nullptr && view->generation == lastBlockGeneration &&
+        LastCreatedChild(layerResult) == view->lastChild && static_cast<Block*>(view->appendTo)->failure == nullptr)
+        return *static_cast<Block*>(view->appendTo);
+    return BlockAtEnd(layerResult);
+}
+
+void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
+                          const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
+                          int earlierCount, const LayerPassBlock* view)
 {
     std::fill(records, records + count, nullptr);
     if (layerResult == nullptr)
         return;
     const RecordLayout& layout = ForStoreLayout<RecordLayout>();
     const LayerResponseKeys& keys = layout.keys;
-    Block& block = BlockAtEnd(layerResult);
+    Block& block = BlockToAppendTo(layerResult, view);
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
@@ -969,6 +1008,22 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
                             block.entries.end());
 }
 
+} // namespace
+
+void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
+                        const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
+                        int earlierCount)
+{
+    PendLayerResponsesAt(layerResult, loading, inputs, items, count, records, earlierRecords, earlierCount, nullptr);
+}
+
+void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
+                        const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
+                        int earlierCount, const LayerPassBlock& view)
+{
+    PendLayerResponsesAt(layerResult, loading, inputs, items, count, records, earlierRecords, earlierCount, &view);
+}
+
 bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
 {
     const Block* block = FindBlock(layerResult);
@@ -987,6 +1042,58 @@ LayerRecordList PendingLayerRecords(Handle layerResult)
         return {};
     const std::vector<PendingLayerEntry>& records = block->records;
     return {records.data(), records.data() + records.size(), block->failure};
+}
+
+LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
+{
+    LayerPassBlock view;
+    view.appendTo = nullptr;
+    view.lastChild = nullptr;
+    view.generation = 0;
+    // The block last appended to, as FindBlock finds it; while the layer
+    // result still ends with the child it ended with then, the block is at
+    // the end of its children, as BlockAtEnd finds it.
+    const Block* block = nullptr;
+    if (layerResult == nullptr) {
+    } else if (const LastBlock& last = LastBlockOf(layerResult);
+               last.parent == layerResult && last.generation == lastBlockGeneration) {
+        block = last.block;
+        if (LastCreatedChild(layerResult) == last.lastChild && block->failure == nullptr) {
+            view.appendTo = last.block;
+            view.lastChild = last.lastChild;
+            view.generation = lastBlockGeneration;
+        }
+    } else {
+        block = PendingBlockInBlocks(layerResult);
+    }
+    if (block == nullptr) {
+        view.deferred = false;
+        view.records = {};
+        view.termStandIns = {};
+        return view;
+    }
+    view.deferred = false;
+    for (const DeferredInputs& deferred : block->inputs)
+        if (deferred.loading == loading && !deferred.differences) {
+            view.deferred = true;
+            break;
+        }
+    view.records = {block->records.data(), block->records.data() + block->records.size(), block->failure};
+    uint64_t types = 0;
+    if (block->differencesOneLoading) {
+        if (block->differencesLoading == loading)
+            types = block->differencesTypes;
+    } else {
+        const DeferredInputs* inputs = block->inputs.data();
+        for (const Entry& entry : block->entries)
+            if (entry.record == nullptr && inputs[entry.inputs].differences && inputs[entry.inputs].loading == loading)
+                types |= uint64_t{1} << entry.loadType;
+    }
+    constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+        view.termStandIns[k] = (types >> TermTypes[k] & 1) != 0 ? &standIns[TermTypes[k]] : nullptr;
+    return view;
 }
 
 void CompleteLayerRecord(Handle layerResult, Handle item)
@@ -1035,6 +1142,10 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
             slots.Give(entry.record);
     }
     entries.resize(kept);
+    block.ForgetDifferences();
+    for (const Entry& entry : entries)
+        if (entry.record == nullptr && block.inputs[entry.inputs].differences)
+            block.NoteDifferences(block.inputs[entry.inputs].loading, entry.loadType);
     block.oneLoading = false;
     for (DeferredInputs& deferred : block.inputs)
         if (deferred.loading == loading)
@@ -1112,6 +1223,7 @@ bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loadin
     }
     const int place = static_cast<int>(block.inputs.size()) - 1;
     block.inputs[place].inputs.differences[part][quantity] = differences;
+    block.NoteDifferences(loading, loadType);
     block.entries.push_back({nullptr, loadType, place});
     return place;
 }
@@ -1133,6 +1245,9 @@ bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loadin
         Block& block = *static_cast<Block*>(place.block);
         if (place.loading == loading && block.inputs.size() == place.inputsCount) {
             block.inputs[place.inputs].inputs.differences[part][quantity] = differences;
+            // The last append noted the loading of these inputs, and no
+            // entry has gone since.
+            block.differencesTypes |= uint64_t{1} << loadType;
             block.entries.push_back({nullptr, loadType, place.inputs});
             return;
         }
@@ -1196,14 +1311,19 @@ bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
     // inputs appended to the last of its inputs, of the loading: the next
     // calls would find them kept in place.
     Block& block = *static_cast<Block*>(place.block);
+    // The first noted the loading of the entries: the later ones, of the
+    // same loading, add their load types only.
     std::array<double, 3>(&differences)[2][2] = block.inputs[place.inputs].inputs.differences;
+    uint64_t laterTypes = 0;
     for (int k = 1; k < owed.count; ++k) {
         const int loadType = owed.loadTypes[k];
         if (!DifferencesSlot(loadType, part, quantity))
             continue;
         differences[part][quantity] = owed.differences[k];
+        laterTypes |= uint64_t{1} << loadType;
         block.entries.push_back({nullptr, loadType, place.inputs});
     }
+    block.differencesTypes |= laterTypes;
 }
 
 void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count)

@@ -540,3 +540,71 @@ TEST_F(PendingResponsesTest, RecordsTakenUpAgainHoldTheValuesOfNewItems)
 }
 
 } // namespace
+
+namespace {
+
+// A layer pass's one look at a pending block gives what the separate looks
+// give, for either loading, while the block holds the deferred differences
+// of one loading, of two, and after the entries of each loading go.
+TEST_F(PendingResponsesTest, ALayerPassViewOfABlockGivesWhatTheSeparateLooksGive)
+{
+    BuildCase(Cases[1]);
+    SetCurrentItem(laminate);
+    EXPECT_EQ(LamCalc2DStiff(0.0), 1);
+    SetCurrentItem(loading);
+    SetCurrentItem(laminate);
+    EXPECT_EQ(LamLoadCalc(0.0), 1);
+    Handle layerResult = ChildrenOf(Stack(laminate).front(), IT_LAYRES).front();
+    Handle other = CreateStoreItem(IT_LOADING);
+    constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+
+    // The stand-ins of the view, a bit a term type (k of TermTypes).
+    auto expectAsLooks = [&](const char* step, Handle itemLoading) {
+        const LayerPassBlock view = LayerPassBlockOf(layerResult, itemLoading);
+        EXPECT_EQ(view.deferred, HasDeferredLayerResponses(layerResult, itemLoading)) << step;
+        const LayerRecordList records = PendingLayerRecords(layerResult);
+        EXPECT_EQ(view.records.first, records.first) << step;
+        EXPECT_EQ(view.records.last, records.last) << step;
+        EXPECT_EQ(view.records.failure, records.failure) << step;
+        std::array<Handle, LOAD_TYPE_COUNT> items{};
+        DeferredLayerDifferences(layerResult, itemLoading, items.data());
+        int standIns = 0;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(view.termStandIns[k], items[TermTypes[k]]) << step << ", term " << k;
+            standIns |= items[TermTypes[k]] != nullptr ? 1 << k : 0;
+        }
+        return standIns;
+    };
+    ASSERT_NE(layerResult->flags & ITEM_CHILDREN_PENDING, 0);
+    expectAsLooks("after the load response", loading);
+    EXPECT_EQ(expectAsLooks("after the load response, other loading", other), 0);
+
+    const std::array<double, 3> differences = {1.0, -2.0, 0.5};
+    ASSERT_TRUE(DeferLayerDifferences(layerResult, other, LLR_VAR_MOIST, differences, false));
+    ASSERT_TRUE(DeferLayerDifferences(layerResult, other, LLR_CONST_TEMP, differences, false));
+    expectAsLooks("two loadings", loading);
+    EXPECT_EQ(expectAsLooks("two loadings, other loading", other), 0b0110);
+
+    DropPendingLayerResponses(layerResult, loading);
+    EXPECT_EQ(expectAsLooks("first loading dropped", loading), 0);
+    EXPECT_EQ(expectAsLooks("first loading dropped, other loading", other), 0b0110);
+    ASSERT_TRUE(DeferLayerDifferences(layerResult, loading, LLR_VAR_TEMP, differences, false));
+    EXPECT_EQ(expectAsLooks("first loading again", loading), 0b0001);
+    EXPECT_EQ(expectAsLooks("first loading again, other loading", other), 0b0110);
+
+    DropPendingLayerResponses(layerResult, other);
+    EXPECT_EQ(expectAsLooks("other loading dropped", loading), 0b0001);
+    EXPECT_EQ(expectAsLooks("other loading dropped, other loading", other), 0);
+    DropPendingLayerResponses(layerResult, loading);
+    EXPECT_EQ(layerResult->flags & ITEM_CHILDREN_PENDING, 0);
+    EXPECT_EQ(expectAsLooks("all dropped", loading), 0);
+    // The block taken up again holds only what is appended now.
+    ASSERT_TRUE(DeferLayerDifferences(layerResult, loading, LLR_CONST_MOIST, differences, false));
+    EXPECT_EQ(expectAsLooks("block taken up again", loading), 0b1000);
+    // A block of one loading goes whole.
+    DropPendingLayerResponses(layerResult, loading);
+    ASSERT_TRUE(DeferLayerDifferences(layerResult, loading, LLR_VAR_MOIST, differences, false));
+    EXPECT_EQ(expectAsLooks("block of one loading dropped and taken up again", loading), 0b0010);
+}
+
+} // namespace
