@@ -1210,7 +1210,9 @@ void MarkChildrenPending(Handle item)
 {
     if (item == nullptr || !IsValidType(item->type) || pendingProducers[item->type] == nullptr)
         return;
-    MaterializePendingChildren(item);
+    // An earlier block is created first (most items have none: no call).
+    if ((item->flags & ITEM_CHILDREN_PENDING) != 0)
+        MaterializePendingChildren(item);
     // The new block sits at the end: no entry.
     item->flags |= ITEM_CHILDREN_PENDING;
 }
