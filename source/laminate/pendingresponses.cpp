@@ -214,12 +214,20 @@ struct FailureOwnedPlaces {
     std::vector<int> ownedScan;
     const char* sharedText = nullptr;
     uint64_t layout = StoreLayoutGeneration();
+    // Where the item's table cells begin when they end it, one after the
+    // other, and the template's hold no element (else the item's size): a
+    // cell without buffer holds the template's bytes, since the store gives
+    // every table whose buffer it releases, or whose buffer it fails to
+    // make, capacity and count 0, and writes no table's kind. A result that
+    // holds no text and no buffer gets the template's bytes up to there.
+    size_t resetEnd = 0;
 
     FailureOwnedPlaces()
     {
         Find();
         if (keepable && !texts.empty())
             FindSharedText();
+        FindTableTail();
         tableScan = tables;
         while (!tables.empty() && tableScan.size() % 4 != 0)
             tableScan.push_back(tables.front());
@@ -248,6 +256,35 @@ struct FailureOwnedPlaces {
             sharedText = first;
         for (Handle item : scratch)
             SetItemStringAtPlace(item, place, nullptr);
+    }
+
+    void FindTableTail()
+    {
+        const ItemType& type = ItemTypes[IT_LAYRESRF];
+        const size_t itemSize = type.itemSize > 0 ? static_cast<size_t>(type.itemSize) : 0;
+        resetEnd = itemSize;
+        if (!keepable || tables.empty())
+            return;
+        std::vector<int> sorted = tables;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t first = static_cast<size_t>(sorted.front());
+        if (first < sizeof(Item) || first + sorted.size() * sizeof(Array) != itemSize)
+            return;
+        const char* image = reinterpret_cast<const char*>(type.templateItem);
+        for (size_t k = 0; k < sorted.size(); ++k) {
+            const Array* cell = reinterpret_cast<const Array*>(image + first + k * sizeof(Array));
+            if (static_cast<size_t>(sorted[k]) != first + k * sizeof(Array) || cell->capacity != 0 ||
+                cell->count != 0)
+                return;
+        }
+        // No other variable lies among the cells.
+        for (int i = 0; type.varList != nullptr && i < type.varList->count; ++i) {
+            const VarDef* def = GetVarDef(GetIntArrayElem(type.varList, i));
+            if (def != nullptr && def->ownerType == IT_LAYRESRF && def->place >= static_cast<int>(first) &&
+                std::find(tables.begin(), tables.end(), def->place) == tables.end())
+                return;
+        }
+        resetEnd = first;
     }
 
     void Find()
@@ -319,7 +356,12 @@ void GiveUpFailure(Handle item)
     uintptr_t anyOwned = 0;
     for (const int *place = owned.ownedScan.data(), *end = place + owned.ownedScan.size(); place != end; place += 4)
         anyOwned |= pointer(place[0]) | pointer(place[1]) | pointer(place[2]) | pointer(place[3]);
+    const ItemType& type = ItemTypes[IT_LAYRESRF];
+    // Without a text or a buffer, the table cells hold the template's bytes
+    // (FailureOwnedPlaces::resetEnd).
+    size_t resetEnd = owned.resetEnd;
     if (anyOwned != 0) {
+        resetEnd = static_cast<size_t>(type.itemSize);
         for (int place : owned.texts)
             if (const char* text = *reinterpret_cast<char**>(bytes + place);
                 text != nullptr && text != owned.sharedText)
@@ -337,9 +379,8 @@ void GiveUpFailure(Handle item)
                 if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)
                     ReleaseStringArray(table);
     }
-    const ItemType& type = ItemTypes[IT_LAYRESRF];
     std::memcpy(bytes + sizeof(Item), reinterpret_cast<const char*>(type.templateItem) + sizeof(Item),
-                static_cast<size_t>(type.itemSize) - sizeof(Item));
+                resetEnd - sizeof(Item));
     *item = Item{nullptr, nullptr, nullptr, IT_LAYRESRF, 0, nullptr, nullptr};
     const uint64_t layout = owned.layout;
     if (spareFailures.layout != layout) {

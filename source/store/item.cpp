@@ -9,6 +9,7 @@
 #include "laminate/laminate.h"
 #include "panel/panel.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -60,8 +61,11 @@ int sideEffectDeletions = 0;
 // deletion by backward shift), so that lookups and updates allocate nothing
 // once it has grown to its number of entries. It answers like the standard
 // maps: find gives the entry of an item (`first` the item, `second` its
-// value) or end(); an erasure may move the entries after it.
-template <typename Value>
+// value) or end(); an erasure may move the entries after it. With
+// keyRange, it also keeps the lowest and highest address among its entries
+// since it was last empty, so that an item outside them is answered without
+// a look at the slots (for a table of a few entries, most lookups miss).
+template <typename Value, bool keyRange = false>
 class ItemAddressMap {
 public:
     struct Entry {
@@ -73,8 +77,15 @@ public:
 
     Entry* find(const Item* item)
     {
-        if (slots_.empty() || item == nullptr)
+        // An empty table (also one that has never grown) holds no entry:
+        // no look at the slots.
+        if (used_ == 0 || item == nullptr)
             return nullptr;
+        if constexpr (keyRange) {
+            const uintptr_t key = reinterpret_cast<uintptr_t>(item);
+            if (key < lowest_ || key > highest_)
+                return nullptr;
+        }
         for (size_t i = Home(item);; i = (i + 1) & Mask()) {
             if (slots_[i].first == item)
                 return &slots_[i];
@@ -94,6 +105,11 @@ public:
         if (slots_[i].first == nullptr) {
             slots_[i] = Entry{item, Value{}};
             ++used_;
+            if constexpr (keyRange) {
+                const uintptr_t key = reinterpret_cast<uintptr_t>(item);
+                lowest_ = std::min(lowest_, key);
+                highest_ = std::max(highest_, key);
+            }
         }
         return slots_[i].second;
     }
@@ -109,7 +125,10 @@ public:
             }
         }
         slots_[hole] = Entry{};
-        --used_;
+        if (--used_ == 0 && keyRange) {
+            lowest_ = UINTPTR_MAX;
+            highest_ = 0;
+        }
     }
 
     void erase(const Item* item)
@@ -141,6 +160,10 @@ private:
 
     std::vector<Entry> slots_;
     size_t used_ = 0;
+    // The range of the entries' addresses (keyRange only): empty while the
+    // table is.
+    uintptr_t lowest_ = UINTPTR_MAX;
+    uintptr_t highest_ = 0;
 };
 
 // The producers of pending children, by parent type.
@@ -150,7 +173,7 @@ const PendingChildrenProducer* pendingProducers[ITEM_TYPE_COUNT] = {};
 // it precedes, null when it is at the end. A block at the end may have no
 // entry (an item whose children become pending gets none), so that marking
 // and dropping the usual block, which stays at the end, add and remove none.
-constinit ItemAddressMap<Handle> pendingBlockBefore;
+constinit ItemAddressMap<Handle, true> pendingBlockBefore;
 
 // The item whose pending children are being created and the child they
 // precede: what an append to that item links before.
@@ -1187,7 +1210,9 @@ void MarkChildrenPending(Handle item)
 {
     if (item == nullptr || !IsValidType(item->type) || pendingProducers[item->type] == nullptr)
         return;
-    MaterializePendingChildren(item);
+    // An earlier block is created first (most items have none: no call).
+    if ((item->flags & ITEM_CHILDREN_PENDING) != 0)
+        MaterializePendingChildren(item);
     // The new block sits at the end: no entry.
     item->flags |= ITEM_CHILDREN_PENDING;
 }

@@ -179,6 +179,49 @@ TEST_F(PendingChildrenTest, ADeletionOfAnotherTypePassesOverTheBlockOfNamedChild
     }
 }
 
+// Blocks of several parents, some followed by later children and some at
+// the end: each keeps its own place while the others are dropped, created
+// or marked again, also once none is left before a child and a new one is.
+TEST_F(PendingChildrenTest, BlocksOfSeveralParentsKeepTheirPlaces)
+{
+    std::vector<Handle> results = {result};
+    for (int k = 0; k < 5; ++k) {
+        SetCurrentItem(layer);
+        results.push_back(CreateStoreItem(IT_LAYRES));
+    }
+    auto markAndFollow = [](Handle parent, bool followed) {
+        MarkChildrenPending(parent);
+        if (followed) {
+            SetCurrentItem(parent);
+            SetItemIntVar(VRY_loadtype, 7, CreateStoreItem(IT_LAYRESXX));
+        }
+    };
+    // Every other parent's block is followed by a child.
+    for (size_t k = 0; k < results.size(); ++k)
+        markAndFollow(results[k], k % 2 == 0);
+    for (size_t k = 0; k < results.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(PendingBlockBefore(results[k]), k % 2 == 0 ? FirstCreatedChild(results[k]) : nullptr);
+    }
+    // Drop the first and last, create one in the middle, leave the others.
+    DropPendingChildren(results.front());
+    DropPendingChildren(results.back());
+    EXPECT_EQ(LoadTypes(results[2]), (std::vector<int>{1, 2, 3, 7}));
+    EXPECT_EQ(LoadTypes(results[3]), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(LoadTypes(results[4]), (std::vector<int>{1, 2, 3, 7}));
+    EXPECT_EQ(LoadTypes(results[0]), (std::vector<int>{7}));
+    // None is before a child now; each parent marked again, in the other
+    // order, gets its block before its new child.
+    for (size_t k = results.size(); k-- > 0;)
+        markAndFollow(results[k], k % 2 == 1);
+    for (size_t k = 0; k < results.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(PendingBlockBefore(results[k]), k % 2 == 1 ? LastCreatedChild(results[k]) : nullptr);
+        std::vector<int> types = LoadTypes(results[k]);
+        EXPECT_EQ(types.back(), k % 2 == 1 ? 7 : 3);
+    }
+}
+
 // Freeing the parent, or an ancestor, and dropping give the block up
 // without creating it; an item of a type without producer is never marked.
 TEST_F(PendingChildrenTest, FreeingAndDroppingCreateNothing)
