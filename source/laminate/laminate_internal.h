@@ -448,28 +448,6 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
                         const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
                         int earlierCount, const LayerPassBlock& view);
 
-// ForEachChildOrRecord with the parent's pending layer records given
-// (records, as PendingLayerRecords gives them now).
-template <typename Visit>
-void ForEachChildOrRecordOf(Handle parent, const LayerRecordList& records, Visit visit)
-{
-    if (parent == nullptr)
-        return;
-    Handle child = FirstCreatedChild(parent);
-    if ((parent->flags & ITEM_CHILDREN_PENDING) != 0) {
-        const Handle before = child != nullptr ? PendingBlockBefore(parent) : nullptr;
-        for (; child != before; child = child->next)
-            if (visit(child))
-                return;
-        for (const PendingLayerEntry& entry : records)
-            if (entry.record != nullptr && visit(entry.record))
-                return;
-    }
-    for (; child != nullptr; child = child->next)
-        if (visit(child))
-            return;
-}
-
 // Takes every pending layer record (see ForEachChildOrRecord).
 struct EveryLayerRecord {
     bool operator()(int) const { return true; }
@@ -479,9 +457,10 @@ struct EveryLayerRecord {
 // them, on its pending layer records (not its deferred items) for whose
 // load type wanted (load type of the record's entry) is true, in order,
 // until it returns true. Creates nothing; visit must not change the parent's
-// children.
-template <typename Visit, typename Wanted = EveryLayerRecord>
-void ForEachChildOrRecord(Handle parent, Visit visit, Wanted wanted = {})
+// children. The records are those records() gives, asked for only when
+// the parent has pending children.
+template <typename Records, typename Visit, typename Wanted>
+void ForEachChildOrRecordFrom(Handle parent, Records records, Visit visit, Wanted wanted)
 {
     if (parent == nullptr)
         return;
@@ -492,13 +471,30 @@ void ForEachChildOrRecord(Handle parent, Visit visit, Wanted wanted = {})
         for (; child != before; child = child->next)
             if (visit(child))
                 return;
-        for (const PendingLayerEntry& entry : PendingLayerRecords(parent))
+        for (const PendingLayerEntry& entry : records())
             if (entry.record != nullptr && wanted(entry.loadType) && visit(entry.record))
                 return;
     }
     for (; child != nullptr; child = child->next)
         if (visit(child))
             return;
+}
+
+// ForEachChildOrRecordFrom with the parent's pending layer records.
+template <typename Visit, typename Wanted = EveryLayerRecord>
+void ForEachChildOrRecord(Handle parent, Visit visit, Wanted wanted = {})
+{
+    ForEachChildOrRecordFrom(
+        parent, [parent] { return PendingLayerRecords(parent); }, visit, wanted);
+}
+
+// ForEachChildOrRecord with the parent's pending layer records given
+// (records, as PendingLayerRecords gives them now).
+template <typename Visit>
+void ForEachChildOrRecordOf(Handle parent, const LayerRecordList& records, Visit visit)
+{
+    ForEachChildOrRecordFrom(
+        parent, [&records]() -> const LayerRecordList& { return records; }, visit, EveryLayerRecord{});
 }
 
 // Calls visit for each child of the parent as ForEachChildOrRecord does when

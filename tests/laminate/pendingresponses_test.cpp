@@ -518,43 +518,27 @@ namespace {
 // leave the case as runs whose results held those of new items.
 TEST_F(PendingResponsesTest, FailureResultsTakenUpAgainHoldTheValuesOfNewItems)
 {
-    ScratchFolder folder;
-    auto runs = [&](bool write) {
-        BuildCase(Cases[0]);
-        Run(After::Nothing);
-        int written = 0;
-        for (int round = 0; round < 3; ++round) {
-            for (Handle layer : Stack(laminate))
-                for (Handle layerResult : ChildrenOf(layer, IT_LAYRES)) {
-                    Handle failure = PendingLayerRecords(layerResult).failure;
-                    if (!write || failure == nullptr)
-                        continue;
-                    // Every double and int but the keys.
-                    const Array* vars = ItemTypes[IT_LAYRESRF].varList;
-                    for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
-                        const int var = GetIntArrayElem(vars, i);
-                        const VarDef* def = GetVarDef(var);
-                        if (def == nullptr || def->ownerType != IT_LAYRESRF)
-                            continue;
-                        if (def->kind == SK_DOUBLE)
-                            At<double>(failure, var) = 0.5 * (written + i + 1);
-                        else if (def->kind == SK_INT && var != VRY_ResType && var != VRY_FailureFunc)
-                            At<int>(failure, var) = written + i + 2;
-                    }
-                    ++written;
-                }
-            EditLoad(-1.0e5 - 1.0e4 * round);
-            FailureRun();
-        }
-        if (write)
-            EXPECT_GE(written, 6);
-        return Read(folder);
-    };
-    const CaseView plain = runs(false);
-    const CaseView written = runs(true);
-    EXPECT_EQ(written.current, plain.current);
-    EXPECT_TRUE(written.tree == plain.tree);
-    EXPECT_TRUE(written.file == plain.file);
+    ExpectRunsUnchangedByWrites(
+        Cases[0],
+        [](Handle layerResult, int written) {
+            Handle failure = PendingLayerRecords(layerResult).failure;
+            if (failure == nullptr)
+                return 0;
+            // Every double and int but the keys.
+            const Array* vars = ItemTypes[IT_LAYRESRF].varList;
+            for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+                const int var = GetIntArrayElem(vars, i);
+                const VarDef* def = GetVarDef(var);
+                if (def == nullptr || def->ownerType != IT_LAYRESRF)
+                    continue;
+                if (def->kind == SK_DOUBLE)
+                    At<double>(failure, var) = 0.5 * (written + i + 1);
+                else if (def->kind == SK_INT && var != VRY_ResType && var != VRY_FailureFunc)
+                    At<int>(failure, var) = written + i + 2;
+            }
+            return 1;
+        },
+        6);
 }
 
 } // namespace
