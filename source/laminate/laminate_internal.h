@@ -1219,6 +1219,14 @@ Handle ShearPassResult(const ShearPassContext& context);
 int PrepareShearPassWithoutMatrices(ShearPassContext& context);
 void CopyShearPassMatrices(ShearPassContext& context);
 
+// BuildLayerShearRecords for a pass that reads of the records only their
+// layers, plies, angles, kinds and layer items (a stresses pass without
+// shear forces): the same plies evaluated in the same order, so that it
+// stores and leaves current what BuildLayerShearRecords does, with the
+// records' depths and point counts and the context's point count left as
+// they were.
+void BuildLayerShearRecordsWithoutDepths(LayerShearRecord* records, ShearPassContext& context, int layerCount);
+
 // A layer's Qbar and its integrals A and B as AccumulateLayerStiffnessIntegrals
 // makes them, on local arrays laid out for ShearStressShapesAt: column k of
 // each at the rows (1, 2, 2, 0) of the four elements of R that a shape

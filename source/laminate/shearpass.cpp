@@ -594,11 +594,17 @@ ShearStressPoint* NewShearStressPoints(int count)
     return static_cast<ShearStressPoint*>(std::calloc(static_cast<size_t>(count), sizeof(ShearStressPoint)));
 }
 
-void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount)
+namespace {
+
+// BuildLayerShearRecords, with the records' depths and point counts and the
+// context's point count (Depths) or without them.
+template <bool Depths>
+void BuildRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount)
 {
     Handle laminate = CurrentLaminate();
     Handle layer = laminate != nullptr ? FirstChild(laminate) : nullptr;
-    context.totalPointCount = 0;
+    if constexpr (Depths)
+        context.totalPointCount = 0;
     const LayerRecordVars& vars = ForStoreLayout<LayerRecordVars>();
     PlyQbarRun plies;
     // Making each layer current in turn would leave the last one current and
@@ -620,13 +626,17 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
             if constexpr (atPlaces) {
                 record.ply = ValueAtPlace<Handle>(layer, vars.plyPlace);
                 record.theta = ValueAtPlace<double>(layer, vars.thetaPlace);
-                record.zTop = ValueAtPlace<double>(layer, vars.zTopPlace);
-                record.zBottom = ValueAtPlace<double>(layer, vars.zBottomPlace);
+                if constexpr (Depths) {
+                    record.zTop = ValueAtPlace<double>(layer, vars.zTopPlace);
+                    record.zBottom = ValueAtPlace<double>(layer, vars.zBottomPlace);
+                }
             } else {
                 record.ply = vars.ply.Of(layer);
                 record.theta = vars.theta.Of(layer);
-                record.zTop = vars.zTop.Of(layer);
-                record.zBottom = vars.zBottom.Of(layer);
+                if constexpr (Depths) {
+                    record.zTop = vars.zTop.Of(layer);
+                    record.zBottom = vars.zBottom.Of(layer);
+                }
             }
             record.layerResult = nullptr;
             const Handle ply = record.ply;
@@ -635,8 +645,10 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
                                                                  : vars.kind.Of(ply);
             else
                 record.kind = ply != nullptr ? vars.kind.Of(ply) : 0;
-            record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
-            context.totalPointCount += record.pointCount;
+            if constexpr (Depths) {
+                record.pointCount = IsCorePlyKind(record.kind) ? SHEAR_CORE_POINTS : SHEAR_LAYER_POINTS;
+                context.totalPointCount += record.pointCount;
+            }
             if (record.Qbar != nullptr)
                 plies.FillOrShare(ply, record.theta + context.phi, record.Qbar);
             else
@@ -649,6 +661,18 @@ void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context
         build(std::false_type{});
     SetCurrentItem(lastLayer);
     plies.Finish();
+}
+
+} // namespace
+
+void BuildLayerShearRecords(LayerShearRecord* records, ShearPassContext& context, int layerCount)
+{
+    BuildRecords<true>(records, context, layerCount);
+}
+
+void BuildLayerShearRecordsWithoutDepths(LayerShearRecord* records, ShearPassContext& context, int layerCount)
+{
+    BuildRecords<false>(records, context, layerCount);
 }
 
 void LayerFillQbar(Handle layer, DenseMatrix* matrix, double phi)

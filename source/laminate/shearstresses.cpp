@@ -461,17 +461,17 @@ template <typename Take>
 // of the layers finds them: for each record the layer's result at phi (into
 // items[k].result) and, as FindLayerShearItems finds them, its items of the
 // load types of slots (items[k].responses), each item found of a load type
-// in clearedSlots (a bit a slot; everyCleared when it holds every slot of
+// in clearedSlots (a bit a slot; EveryCleared when it holds every slot of
 // the table) cleared at the place. A layer result whose children are all
 // pending is walked in one run of its block's records, each of which holds
 // the load type of its entry (so that the entry gives the slot). Keys at the
 // places of the lists. True when every layer with a result has its items of
 // every such load type.
+template <bool EveryCleared>
 [[gnu::noinline]] bool FindAndClearLayerItems(const ShearPassContext& context, const LayerShearRecord* records,
                                               LayerPassItems* layers, Handle loading, const ShearVarLists& lists,
                                               const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int typeCount,
-                                              unsigned clearedSlots, bool everyCleared, int place,
-                                              bool laminatePends, bool lastMayPend)
+                                              unsigned clearedSlots, int place, bool laminatePends, bool lastMayPend)
 {
     const VarAtPlace<double>& theta = lists.layerResultTheta;
     const double phi = context.phi;
@@ -515,8 +515,11 @@ template <typename Take>
             continue;
         }
         const LayerRecordList list = PendingLayerRecords(result);
-        const int missing = everyCleared ? FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, clear)
-                                         : FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, take);
+        int missing;
+        if constexpr (EveryCleared)
+            missing = FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, clear);
+        else
+            missing = FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, take);
         complete = complete && missing == 0;
     }
     return complete;
@@ -570,8 +573,10 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
         // Every load type of the slots has its laminate item.
         const bool everyCleared = (LayerShearSlotBits[pass.failureItemsOnly ? 1 : 0] & ~clearedSlots) == 0;
         pass.layerItemsComplete =
-            FindAndClearLayerItems(context, records, pass.layers, pass.loading, lists, slots, typeCount, clearedSlots,
-                                   everyCleared, place, laminatePends, lastMayPend);
+            everyCleared ? FindAndClearLayerItems<true>(context, records, pass.layers, pass.loading, lists, slots,
+                                                        typeCount, clearedSlots, place, laminatePends, lastMayPend)
+                         : FindAndClearLayerItems<false>(context, records, pass.layers, pass.loading, lists, slots,
+                                                         typeCount, clearedSlots, place, laminatePends, lastMayPend);
     } else {
         for (int k = 0; k < context.layerCount; ++k) {
             LayerPassItems& items = pass.layers[k];
@@ -1142,7 +1147,10 @@ void LamCalcTransverseShearStresses()
             records = plainRecords.data();
         }
         if (records != nullptr) {
-            BuildLayerShearRecords(records, context, context.layerCount);
+            if (anyForces)
+                BuildLayerShearRecords(records, context, context.layerCount);
+            else
+                BuildLayerShearRecordsWithoutDepths(records, context, context.layerCount);
             // The layers' items of the pass, kept from pass to pass (a pass
             // of the mode runs alone).
             thread_local std::vector<LayerPassItems> layers;

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -346,7 +348,13 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
         // With matrices: whether every record's Qbar holds, element for
         // element, the Q_bar of its ply's result at its angle.
         bool qbarOfResults;
+        // Each record's layer, ply, angle and kind.
+        std::vector<std::tuple<Handle, Handle, double, int>> records;
+        // Without depths: whether every record kept its depths and point
+        // count, and the context its point count.
+        bool depthsKept;
     };
+    enum class Build { WithoutMatrices, WithMatrices, WithoutDepths };
     Handle other = MakePly("Other");
     Handle fiber = CreateStoreItem(IT_FIBER);
     for (const Case& c : cases) {
@@ -361,7 +369,8 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
                     return child;
             return Handle{};
         };
-        auto build = [&](bool withMatrices) {
+        auto build = [&](Build kind) {
+            const bool withMatrices = kind == Build::WithMatrices;
             if (c.missingAngle != DBL_MAX) {
                 Handle missing = resultAt(c.missingAngle);
                 EXPECT_NE(missing, nullptr);
@@ -380,9 +389,26 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
             EXPECT_EQ(PrepareShearPass(context), 1);
             LayerShearRecord* records = NewLayerShearRecords(context.layerCount, withMatrices);
             EXPECT_NE(records, nullptr);
-            BuildLayerShearRecords(records, context, context.layerCount);
-            for (int k = 0; k < context.layerCount; ++k)
+            constexpr double KeptDepth = -123.0;
+            constexpr int KeptPoints = -7;
+            if (kind == Build::WithoutDepths) {
+                for (int k = 0; k < context.layerCount; ++k) {
+                    records[k].zTop = records[k].zBottom = KeptDepth;
+                    records[k].pointCount = KeptPoints;
+                }
+                context.totalPointCount = KeptPoints;
+                BuildLayerShearRecordsWithoutDepths(records, context, context.layerCount);
+            } else {
+                BuildLayerShearRecords(records, context, context.layerCount);
+            }
+            bool depthsKept = context.totalPointCount == KeptPoints;
+            std::vector<std::tuple<Handle, Handle, double, int>> fields;
+            for (int k = 0; k < context.layerCount; ++k) {
                 EXPECT_EQ(records[k].Qbar != nullptr, withMatrices) << k;
+                fields.emplace_back(records[k].layer, records[k].ply, records[k].theta, records[k].kind);
+                depthsKept = depthsKept && records[k].zTop == KeptDepth && records[k].zBottom == KeptDepth &&
+                             records[k].pointCount == KeptPoints;
+            }
             Handle made = c.missingAngle != DBL_MAX ? resultAt(c.missingAngle) : nullptr;
             bool qbarOfResults = withMatrices;
             for (int k = 0; withMatrices && k < context.layerCount; ++k) {
@@ -403,12 +429,15 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
                         ItemTypes[IT_STRESS].parentType,
                         CountChildItemsOfType(ply, IT_PLYRES),
                         made != nullptr && GetItemDoubleVar(VRP_Q_bar_11, made) != DBL_MAX,
-                        qbarOfResults};
+                        qbarOfResults,
+                        fields,
+                        depthsKept};
             EndShearPass(records, context, nullptr);
             return built;
         };
-        const Built without = build(false);
-        const Built with = build(true);
+        const Built without = build(Build::WithoutMatrices);
+        const Built with = build(Build::WithMatrices);
+        const Built plain = build(Build::WithoutDepths);
         const std::string what = "first angle " + std::to_string(c.angles[0]);
         EXPECT_EQ(without.theta1, c.angles[1]) << what;
         EXPECT_EQ(without.theta1, with.theta1) << what;
@@ -429,6 +458,20 @@ TEST_F(ShearPassTest, RecordsWithoutMatricesBuildAsThoseWithThem)
         EXPECT_EQ(without.missingMade, c.missingAngle != DBL_MAX) << what;
         EXPECT_EQ(with.missingMade, without.missingMade) << what;
         EXPECT_TRUE(with.qbarOfResults) << what << ": found, made or copied from an earlier layer";
+        EXPECT_EQ(without.records, with.records) << what;
+        EXPECT_FALSE(with.depthsKept) << what;
+        // Without depths: the same records but for the depths and point
+        // counts, which are left as they were, and the same store.
+        EXPECT_EQ(plain.records, with.records) << what;
+        EXPECT_TRUE(plain.depthsKept) << what;
+        EXPECT_EQ(plain.ply, with.ply) << what;
+        EXPECT_EQ(plain.plyResult, with.plyResult) << what;
+        EXPECT_EQ(plain.layer, with.layer) << what;
+        EXPECT_EQ(std::bit_cast<uint64_t>(plain.table), std::bit_cast<uint64_t>(with.table)) << what;
+        EXPECT_EQ(plain.plyAngle, with.plyAngle) << what;
+        EXPECT_EQ(plain.stressParent, with.stressParent) << what;
+        EXPECT_EQ(plain.plyResults, with.plyResults) << what;
+        EXPECT_EQ(plain.missingMade, with.missingMade) << what;
     }
 }
 
