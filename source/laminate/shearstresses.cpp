@@ -358,21 +358,35 @@ bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loadi
 }
 
 // The response's first item of each of ShearLoadTypes among the children
-// from first on (null where there is none).
+// from first on into parts, which hold none yet (null where there is none).
 void FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)[SHEAR_LOAD_TYPE_COUNT])
 {
-    const VarAtPlace<int>& partLoadType = lists.partLoadType;
-    int missing = SHEAR_LOAD_TYPE_COUNT;
+    constexpr unsigned EverySlot = (1u << SHEAR_LOAD_TYPE_COUNT) - 1;
+    unsigned found = 0;
     const int place = lists.partLoadTypePlace;
-    for (Handle child = first; child != nullptr && missing > 0; child = child->next) {
+    if (place >= 0) {
+        for (Handle child = first; child != nullptr; child = child->next) {
+            if (child->type != IT_LAMLRSXX)
+                continue;
+            const int t = ShearSlotOf(*reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place));
+            if (t < 0 || (found >> t & 1u) != 0)
+                continue;
+            parts[t] = child;
+            if ((found |= 1u << t) == EverySlot)
+                return;
+        }
+        return;
+    }
+    const VarAtPlace<int>& partLoadType = lists.partLoadType;
+    for (Handle child = first; child != nullptr; child = child->next) {
         if (child->type != IT_LAMLRSXX)
             continue;
-        int t = ShearSlotOf(place >= 0 ? *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place)
-                                       : partLoadType.Of(child));
-        if (t >= 0 && parts[t] == nullptr) {
-            parts[t] = child;
-            --missing;
-        }
+        const int t = ShearSlotOf(partLoadType.Of(child));
+        if (t < 0 || (found >> t & 1u) != 0)
+            continue;
+        parts[t] = child;
+        if ((found |= 1u << t) == EverySlot)
+            return;
     }
 }
 
