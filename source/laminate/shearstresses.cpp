@@ -891,15 +891,30 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
     // items take their zeros in one run.
     if (pass.layerItemsCleared && pass.layerItemsComplete) {
         int last = -1;
-        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
-            const Handle part = pass.parts[t];
-            if (part == nullptr)
-                continue;
-            last = t;
-            if (!lists.coreZeros.Clear(part))
-                lists.core.Write(part, zeros);
-            if (!lists.maximaZeros.Clear(part))
-                lists.maxima.Write(part, zeros);
+        // The items were found as IT_LAMLRSXX items: they take the zeros at
+        // the blocks' places where both have one.
+        const int corePlace = lists.coreZeros.PlaceIn(IT_LAMLRSXX);
+        const int maximaPlace = lists.maximaZeros.PlaceIn(IT_LAMLRSXX);
+        if (corePlace >= 0 && maximaPlace >= 0) {
+            for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
+                const Handle part = pass.parts[t];
+                if (part == nullptr)
+                    continue;
+                last = t;
+                ZeroBlock<6>::ClearAt(part, corePlace);
+                ZeroBlock<6>::ClearAt(part, maximaPlace);
+            }
+        } else {
+            for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
+                const Handle part = pass.parts[t];
+                if (part == nullptr)
+                    continue;
+                last = t;
+                if (!lists.coreZeros.Clear(part))
+                    lists.core.Write(part, zeros);
+                if (!lists.maximaZeros.Clear(part))
+                    lists.maxima.Write(part, zeros);
+            }
         }
         if (last >= 0) {
             pass.lastLookedUp = last;
