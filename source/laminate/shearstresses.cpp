@@ -359,7 +359,8 @@ bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loadi
 
 // The response's first item of each of ShearLoadTypes among the children
 // from first on into parts, which hold none yet (null where there is none).
-void FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)[SHEAR_LOAD_TYPE_COUNT])
+// The slots of the items found (a bit a slot).
+unsigned FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)[SHEAR_LOAD_TYPE_COUNT])
 {
     constexpr unsigned EverySlot = (1u << SHEAR_LOAD_TYPE_COUNT) - 1;
     unsigned found = 0;
@@ -373,9 +374,9 @@ void FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)
                 continue;
             parts[t] = child;
             if ((found |= 1u << t) == EverySlot)
-                return;
+                return found;
         }
-        return;
+        return found;
     }
     const VarAtPlace<int>& partLoadType = lists.partLoadType;
     for (Handle child = first; child != nullptr; child = child->next) {
@@ -386,8 +387,9 @@ void FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)
             continue;
         parts[t] = child;
         if ((found |= 1u << t) == EverySlot)
-            return;
+            return found;
     }
+    return found;
 }
 
 // The loading's load part of the kind (FindChildItemByIntVar).
@@ -564,8 +566,8 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     pass.layerItemsComplete = true;
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
     pass.layerItemsCleared = clear && place >= 0 && (pass.response->flags & ITEM_CHILDREN_PENDING) == 0;
-    if (pass.layerItemsCleared)
-        FindResponseParts(lists, FirstChild(pass.response), pass.parts);
+    const unsigned partSlots =
+        pass.layerItemsCleared ? FindResponseParts(lists, FirstChild(pass.response), pass.parts) : 0u;
     const bool cleared = pass.layerItemsCleared;
     const Handle(&parts)[SHEAR_LOAD_TYPE_COUNT] = pass.parts;
     auto take = [&list, &parts, cleared, place](Handle item, int t) __attribute__((always_inline)) {
@@ -581,9 +583,7 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     const int typeCount = LayerShearTypeCounts[pass.failureItemsOnly ? 1 : 0];
     const bool clearedAtPlaces = cleared && lists.loadTypePlace >= 0 && lists.loadingPlace >= 0;
     if (clearedAtPlaces) {
-        unsigned clearedSlots = 0;
-        for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t)
-            clearedSlots |= parts[t] != nullptr ? 1u << t : 0u;
+        const unsigned clearedSlots = partSlots;
         // Every load type of the slots has its laminate item.
         const bool everyCleared = (LayerShearSlotBits[pass.failureItemsOnly ? 1 : 0] & ~clearedSlots) == 0;
         pass.layerItemsComplete =
