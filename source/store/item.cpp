@@ -291,6 +291,9 @@ struct FreePlan {
     int tableRunCount = 0;
     int tableBuffers[FEW_TABLES] = {NO_TABLE_BUFFER, NO_TABLE_BUFFER, NO_TABLE_BUFFER, NO_TABLE_BUFFER};
     bool dataTables = false;
+    // Whether an item of the type owns nothing beside its up to FEW_TABLES
+    // tables and its block enters the pool: FreeUsualItem's items.
+    bool usual = false;
     uint32_t poolSize = 0;
 };
 FreePlan freePlans[ITEM_TYPE_COUNT];
@@ -954,6 +957,7 @@ void BuildItemTemplates()
         }
         plan.dataTables = !slots.dataTables.empty();
         plan.poolSize = laidOut && type != IT_CASE ? static_cast<uint32_t>(ItemTypes[type].itemSize) : 0u;
+        plan.usual = plan.poolSize != 0 && plan.textCount == 0 && plan.tableRunCount == 0 && !plan.dataTables;
     }
 }
 
@@ -1128,11 +1132,13 @@ struct NewItemPlace {
     const Handle caseItem = CurrentCase;
     if (item == nullptr || caseItem == nullptr)
         return nullptr;
+    // The type's row is read once, before any store.
     const ItemType& itemType = ItemTypes[type];
+    const size_t size = static_cast<size_t>(itemType.itemSize);
+    const char* const values = reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item);
     const auto [elements, count, parent] = PlaceOfNewItem(caseItem, type, itemType.parentType);
     if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
         return nullptr;
-    const size_t size = static_cast<size_t>(itemType.itemSize);
     ASAN_UNPOISON_MEMORY_REGION(item, size);
     HeadOf(item).serial = ++LastItemSerial;
     itemPool.first[type] = item->next;
@@ -1145,9 +1151,8 @@ struct NewItemPlace {
     ClearDescendantElements(elements, count, type);
     // The item is found again from what the copy returns, so that nothing
     // needs keeping across it.
-    void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
-                          reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item), size - sizeof(Item));
-    return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
+    void* copied = memcpy(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
+    return reinterpret_cast<Handle>(static_cast<char*>(copied) - sizeof(Item));
 }
 
 } // namespace
@@ -1161,7 +1166,10 @@ Handle CreateStoreItem(int type)
 
 int AppendChildItem(Handle parent, Handle item)
 {
-    return InsertChildItem(parent, item, nullptr);
+    if (parent == nullptr || item == nullptr || parent == item || IsLinkedChild(parent, item))
+        return -1;
+    LinkBefore(parent, item, nullptr);
+    return 0;
 }
 
 int InsertChildItem(Handle parent, Handle item, Handle before)
@@ -1338,7 +1346,7 @@ struct OnlyCaseElements {
 // Frees an item whose children are gone: its storage, its current-item
 // references (a case, the current case and an item current elsewhere as
 // ForgetCurrentReferences does) and its block.
-[[gnu::always_inline]] inline void FreeChildlessItem(Handle item, OnlyCaseElements& only)
+[[gnu::noinline]] void FreeChildlessItem(Handle item, OnlyCaseElements& only)
 {
     const FreePlan& plan = FreePlanOf(item);
     FreeOwnedStorage(item, plan);
@@ -1357,12 +1365,44 @@ struct OnlyCaseElements {
     ReleaseItemBlock(item, plan);
 }
 
+// FreeChildlessItem for the usual item, in fewer steps: of a type whose plan
+// is usual, its tables without buffers, neither the current case nor current
+// elsewhere, with one live case, and with a block that enters the pool. False
+// (nothing done) for any other item.
+[[gnu::always_inline]] inline bool FreeUsualItem(Handle item, OnlyCaseElements& only)
+{
+    const unsigned type = static_cast<unsigned>(item->type);
+    if (type >= static_cast<unsigned>(ITEM_TYPE_COUNT))
+        return false;
+    const FreePlan& plan = freePlans[type];
+    const char* bytes = reinterpret_cast<const char*>(item);
+    auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
+    const uintptr_t buffers = (at(plan.tableBuffers[0]) | at(plan.tableBuffers[1])) |
+                              (at(plan.tableBuffers[2]) | at(plan.tableBuffers[3]));
+    if (!plan.usual || buffers != 0 || only.elements == nullptr || item == CurrentCase ||
+        (item->flags & ITEM_CURRENT_ELSEWHERE) != 0)
+        return false;
+    ItemBlockHead& head = HeadOf(item);
+    const size_t size = plan.poolSize;
+    if (head.serial < itemPool.firstLayoutSerial || itemPool.bytes + size > ITEM_POOL_BYTES)
+        return false;
+    if (type < only.count && only.elements[type] == item)
+        only.elements[type] = nullptr;
+    head.serial = 0;
+    item->next = itemPool.first[type];
+    itemPool.first[type] = item;
+    itemPool.bytes += size;
+    ASAN_POISON_MEMORY_REGION(item, size);
+    return true;
+}
+
 } // namespace
 
-void FreeItem(Handle item)
+namespace {
+
+// FreeItem's work, inline for DeleteStoreItem's usual deletion.
+[[gnu::always_inline]] inline void FreeSubtree(Handle item)
 {
-    if (item == nullptr)
-        return;
     if ((item->flags & ITEM_CHILDREN_PENDING) != 0)
         DropPendingChildren(item);
     // Children without children of their own, created or pending (most
@@ -1372,20 +1412,26 @@ void FreeItem(Handle item)
     item->firstChild = item->lastChild = nullptr;
     OnlyCaseElements only;
     only.Read();
-    for (;;) {
-        Handle freed = child != nullptr ? child : item;
-        if (child != nullptr) {
-            child = child->next;
-            if (freed->firstChild != nullptr || (freed->flags & ITEM_CHILDREN_PENDING) != 0) {
-                FreeItem(freed);
-                only.Read();
-                continue;
-            }
+    while (child != nullptr) {
+        Handle next = child->next;
+        if (child->firstChild != nullptr || (child->flags & ITEM_CHILDREN_PENDING) != 0) {
+            FreeItem(child);
+            only.Read();
+        } else if (!FreeUsualItem(child, only)) {
+            FreeChildlessItem(child, only);
         }
-        FreeChildlessItem(freed, only);
-        if (freed == item)
-            return;
+        child = next;
     }
+    if (!FreeUsualItem(item, only))
+        FreeChildlessItem(item, only);
+}
+
+} // namespace
+
+void FreeItem(Handle item)
+{
+    if (item != nullptr)
+        FreeSubtree(item);
 }
 
 void FreeItemList(Handle first)
@@ -1425,7 +1471,7 @@ int DeleteStoreItem(Handle item)
         } else {
             Unlink(parent != nullptr ? parent : CurrentParentOf(type), item);
         }
-        FreeItem(item);
+        FreeSubtree(item);
         return 0;
     }
     if (item->type == IT_CASE) {

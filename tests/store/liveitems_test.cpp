@@ -4,6 +4,7 @@
 #include "store/store_fixture.h"
 
 #include <cfloat>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -273,6 +274,80 @@ TEST_F(LiveItemsTest, AFreedSubtreeLeavesNothingLiveOrCurrentAndItsBlocksServeFr
         FreeItem(fresh);
         for (Handle caseItem : cases)
             DeleteStoreItem(caseItem);
+    }
+}
+
+// Load responses and their parts own no texts, so freeing them takes a
+// shorter way: it must still clear every element of every case that holds one
+// (its own element, another type's, another case's), whether the part goes
+// alone or with its response, and give the blocks back poisoned, last freed
+// first, as fresh template copies.
+TEST_F(LiveItemsTest, FreedResponsePartsLeaveNoCurrentElementAndComeBackAsFreshCopies)
+{
+    enum class Held { OwnElement, OtherTypesElement, OtherCasesElement };
+    const ItemType& partType = ItemTypes[IT_LAMLRSXX];
+    for (Held held : {Held::OwnElement, Held::OtherTypesElement, Held::OtherCasesElement}) {
+        for (bool withResponse : {false, true}) {
+            SCOPED_TRACE(static_cast<int>(held) * 2 + (withResponse ? 1 : 0));
+            const Handle firstCase = CurrentCase != nullptr ? CurrentCase : CreateStoreItem(IT_CASE);
+            const Handle laminate = CreateStoreItem(IT_LAMINATE);
+            const Handle response = CreateStoreItem(IT_LAMLRSP);
+            Handle parts[3];
+            for (Handle& part : parts) {
+                part = CreateStoreItem(IT_LAMLRSXX);
+                ASSERT_EQ(part->parent, response);
+                At<double>(part, VRL_N_x) = 7.0;
+            }
+            std::vector<Handle> cases = {firstCase};
+            if (held == Held::OwnElement) {
+                SetItemHandleTblVar(VRC_CurrentItemList, IT_LAMLRSXX, firstCase, parts[1]);
+            } else if (held == Held::OtherTypesElement) {
+                SetItemHandleTblVar(VRC_CurrentItemList, IT_PLY, firstCase, parts[1]);
+            } else {
+                cases.push_back(CreateStoreItem(IT_CASE));
+                SetItemHandleTblVar(VRC_CurrentItemList, IT_LAMLRSXX, cases.back(), parts[1]);
+                SetCurrentItemOnly(firstCase);
+            }
+
+            std::vector<Handle> freed;
+            if (withResponse) {
+                DeleteStoreItem(response);
+                freed = {parts[0], parts[1], parts[2], response};
+            } else {
+                DeleteStoreItem(parts[1]);
+                freed = {parts[1]};
+                EXPECT_EQ(Children(response), (std::vector<Handle>{parts[0], parts[2]}));
+            }
+            for (Handle item : freed)
+                EXPECT_EQ(GetItemSerial(item), 0u);
+            for (Handle caseItem : cases) {
+                const Array* list = Table(caseItem, VRC_CurrentItemList);
+                for (int k = 0; k < list->count; ++k)
+                    for (Handle item : freed)
+                        EXPECT_NE(GetHandleArrayElem(list, k), item) << k;
+            }
+#if defined(__SANITIZE_ADDRESS__)
+            for (Handle item : freed)
+                EXPECT_NE(__asan_region_is_poisoned(item, sizeof(Item)), nullptr) << "a use of the freed item must be caught";
+#endif
+
+            std::vector<Handle> fresh;
+            for (auto item = freed.rbegin(); item != freed.rend(); ++item) {
+                if (*item == response)
+                    continue;
+                fresh.push_back(AllocItem(IT_LAMLRSXX));
+                EXPECT_EQ(fresh.back(), *item) << "last freed first";
+                EXPECT_EQ(memcmp(reinterpret_cast<const char*>(fresh.back()) + sizeof(Item),
+                                 reinterpret_cast<const char*>(partType.templateItem) + sizeof(Item),
+                                 partType.itemSize - sizeof(Item)),
+                          0);
+            }
+            for (Handle item : fresh)
+                FreeItem(item);
+            DeleteStoreItem(laminate);
+            for (size_t k = 1; k < cases.size(); ++k)
+                DeleteStoreItem(cases[k]);
+        }
     }
 }
 
