@@ -113,6 +113,31 @@ struct ResponseLists {
     // writing them inline as the list's Read and Write do.
     std::array<int, LAM_RESPONSE_VALUE_COUNT> places = ResponsePlaces();
     bool direct = std::all_of(places.begin(), places.end(), [](int place) { return place >= 0; });
+    // Whether those places fill one block of LAM_RESPONSE_VALUE_COUNT
+    // doubles (blocked): the block's place and the position in it of each
+    // value; and the layout generation they were found at.
+    int blockPlace = -1;
+    std::array<int, LAM_RESPONSE_VALUE_COUNT> blockIndex{};
+    bool blocked = FindBlock();
+    uint64_t layout = StoreLayoutGeneration();
+
+    bool FindBlock()
+    {
+        if (!direct)
+            return false;
+        const int first = *std::min_element(places.begin(), places.end());
+        bool taken[LAM_RESPONSE_VALUE_COUNT] = {};
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            const int offset = places[i] - first;
+            const int k = offset / static_cast<int>(sizeof(double));
+            if (offset % static_cast<int>(sizeof(double)) != 0 || k >= LAM_RESPONSE_VALUE_COUNT || taken[k])
+                return false;
+            taken[k] = true;
+            blockIndex[i] = k;
+        }
+        blockPlace = first;
+        return true;
+    }
 
     // The same for the six components of load parts.
     std::array<int, 6> partPlaces = PartPlaces();
@@ -263,6 +288,31 @@ void CombinePairs(double* values, const double* others, Op op)
         values[i] = op(Splat(values[i]), Splat(others[i]))[0];
 }
 
+// The values of a load response as the block of a load-response item holds
+// them where the lists are blocked: what Store of the response writes there.
+struct ResponseImage {
+    double values[LAM_RESPONSE_VALUE_COUNT];
+};
+
+// Whether the item, of type IT_LAMLRSXX, holds the image bit for bit, for
+// blocked lists.
+bool HoldsImage(Handle item, const ResponseImage& image, const ResponseLists& lists)
+{
+    return std::memcmp(reinterpret_cast<const char*>(item) + lists.blockPlace, image.values, sizeof image.values) == 0;
+}
+
+// Writes the image into the item, of type IT_LAMLRSXX, for blocked lists.
+void StoreImage(Handle item, const ResponseImage& image, const ResponseLists& lists)
+{
+    std::memcpy(reinterpret_cast<char*>(item) + lists.blockPlace, image.values, sizeof image.values);
+}
+
+// Whether the item is one whose block the blocked lists' images cover.
+bool ImagedItem(Handle item)
+{
+    return item != nullptr && item->type == IT_LAMLRSXX;
+}
+
 // The values of a load-response item, read once into a local array; Store
 // writes back to the item the values set since.
 class LamResponse {
@@ -297,6 +347,17 @@ public:
     }
 
     Handle Item() const { return item_; }
+
+    // The same values for the item.
+    void Rebind(Handle item) { item_ = item; }
+
+    // The image of the values, for blocked lists: what Store writes into
+    // the block of an item whose values are all at their places.
+    void ImageTo(ResponseImage& image, const ResponseLists& lists) const
+    {
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            image.values[lists.blockIndex[i]] = values_[i];
+    }
 
     // A response of no item whose values are all unset, for computing the
     // values that operations set (Computed) without reading any.
@@ -1059,6 +1120,11 @@ struct KeptPart {
     LamResponse temperature;
     LamResponse moisture;
     LamResponse internal;
+    // Their images, when termImages (made for blocked lists).
+    bool termImages = false;
+    ResponseImage temperatureImage;
+    ResponseImage moistureImage;
+    ResponseImage internalImage;
 
     bool noted = false; // components noted since the part was last forgotten
     bool defined = false;
@@ -1071,6 +1137,11 @@ struct KeptPart {
     LamResponse mechanicalRead;
     LamResponse mechanical;
     LamResponse actual;
+    // Their images, when definedImages (made for blocked lists).
+    bool definedImages = false;
+    ResponseImage mechanicalReadImage;
+    ResponseImage mechanicalImage;
+    ResponseImage actualImage;
 
     // Whether the present response took its mechanical and actual responses
     // from here, and the sums 0 + actual and 0 + mechanical that the sums of
@@ -1087,11 +1158,47 @@ struct KeptSums {
     uint64_t generations[2] = {};
     bool held[3] = {};
     LamResponse sums[3];
+    // The images of the held sums that have them (made for blocked lists).
+    bool imaged[3] = {};
+    ResponseImage images[3];
 };
 
 thread_local KeptPart keptParts[2];
 thread_local KeptSums keptSums;
 thread_local uint64_t keptPartGenerations = 0;
+// The layout generation of the lists that the kept images were made for.
+thread_local uint64_t keptImagesLayout = 0;
+
+// The images of the part's kept thermal, moisture and internal responses,
+// and those of its kept mechanical response as read and its kept mechanical
+// and actual responses, for blocked lists.
+void MakeTermImages(KeptPart& keep, const ResponseLists& lists)
+{
+    keep.temperature.ImageTo(keep.temperatureImage, lists);
+    keep.moisture.ImageTo(keep.moistureImage, lists);
+    keep.internal.ImageTo(keep.internalImage, lists);
+    keep.termImages = true;
+}
+
+void MakeDefinedImages(KeptPart& keep, const ResponseLists& lists)
+{
+    keep.mechanicalRead.ImageTo(keep.mechanicalReadImage, lists);
+    keep.mechanical.ImageTo(keep.mechanicalImage, lists);
+    keep.actual.ImageTo(keep.actualImage, lists);
+    keep.definedImages = true;
+}
+
+// Forgets the kept images when the lists are not those they were made for:
+// another layout may put the values at other places.
+void ForgetImagesOfOtherLayouts(const ResponseLists& lists)
+{
+    if (lists.layout == keptImagesLayout)
+        return;
+    for (KeptPart& part : keptParts)
+        part.termImages = part.definedImages = false;
+    std::fill(std::begin(keptSums.imaged), std::end(keptSums.imaged), false);
+    keptImagesLayout = lists.layout;
+}
 
 // While it lives, a copy of the load part is the current load part; then the
 // part is current again and the copy is freed.
@@ -1135,7 +1242,7 @@ LamResponse SumOf(Handle target, Handle first, Handle second)
 // no item back.
 class KeptResponses {
 public:
-    KeptResponses() : direct_(Lists().direct) {}
+    explicit KeptResponses(const ResponseLists& lists) : direct_(lists.direct) {}
 
     // Where the response of the item of the load type is made and computed:
     // the load type's slot, in place of any kept before for it, when the
@@ -1150,7 +1257,24 @@ public:
         if (item == nullptr || item->type != IT_LAMLRSXX || !direct_)
             return other;
         held_ |= bit;
+        of_[loadType] = &slots_.responses[loadType];
         return slots_.responses[loadType];
+    }
+
+    // The response, of the item of the load type, which its item holds:
+    // found by Of in place of any kept before for the load type, as long
+    // as it stays unchanged.
+    void Refer(int loadType, const LamResponse& response)
+    {
+        if (static_cast<unsigned>(loadType) >= static_cast<unsigned>(LLR_RES_ACT))
+            return;
+        const uint32_t bit = uint32_t{1} << loadType;
+        held_ &= ~bit;
+        Handle item = response.Item();
+        if (item == nullptr || item->type != IT_LAMLRSXX || !direct_)
+            return;
+        held_ |= bit;
+        of_[loadType] = &response;
     }
 
     // The values kept for the item of the load type, or null.
@@ -1158,19 +1282,21 @@ public:
     {
         if (static_cast<unsigned>(loadType) >= static_cast<unsigned>(LLR_RES_ACT) || ((held_ >> loadType) & 1) == 0)
             return nullptr;
-        const LamResponse& kept = slots_.responses[loadType];
-        return kept.Item() == item ? &kept : nullptr;
+        const LamResponse* kept = of_[loadType];
+        return kept->Item() == item ? kept : nullptr;
     }
 
 private:
     // The responses by load type, of the parts' thermal, moisture,
     // internal, mechanical and actual items (held_ has their bits): each
     // made in place (ReadFrom, ZerosFor, CopyFor) by the caller of Place
-    // that takes it, so that they need no construction before.
+    // that takes it, so that they need no construction before; of_ points
+    // at the slot or at the response given to Refer.
     union Slots {
         Slots() {}
         LamResponse responses[LLR_RES_ACT];
     } slots_;
+    const LamResponse* of_[LLR_RES_ACT];
     static_assert(LLR_RES_ACT <= 32);
     uint32_t held_ = 0;
     bool direct_; // every value of a load response at its place in the item
@@ -1214,6 +1340,39 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         if (!given)
             read.emplace(internal);
         const LamResponse& internalResponse = given ? *internalValues : *read;
+        KeptPart* keep = mayKeep && given && definition->mayBeKept && keptPart != nullptr &&
+                                 keptPart->generation != 0 && part != nullptr
+                             ? keptPart
+                             : nullptr;
+        const ResponseLists& lists = Lists();
+        double components[6];
+        uint64_t compliance = 0;
+        if (keep != nullptr) {
+            lists.ReadLoadPart(part, components);
+            terms.ComplianceGeneration(compliance);
+        }
+        auto sameCompliance = [&] {
+            return keep->definedCompliance == compliance ||
+                   (keep->definedZeroProducts && keep->definedFinite && terms.ComplianceFinite());
+        };
+        // The kept responses written as their images where the mechanical
+        // item holds the image of what it held when they were computed.
+        if (keep != nullptr && kept != nullptr && keep->defined && keep->definedImages && lists.blocked &&
+            definition->zeroesActual && !definition->zeroesMechanical && ImagedItem(actual) &&
+            ImagedItem(mechanical) && keep->type == definition->type &&
+            keep->internalGeneration == keep->generation &&
+            std::memcmp(keep->components, components, sizeof components) == 0 &&
+            HoldsImage(mechanical, keep->mechanicalReadImage, lists) && sameCompliance()) {
+            keep->actual.Rebind(actual);
+            keep->mechanical.Rebind(mechanical);
+            kept->Refer(base + LLR_VAR_ACT, keep->actual);
+            kept->Refer(base + LLR_VAR_MECH, keep->mechanical);
+            keep->taken = true;
+            SetCurrentItem(actual);
+            StoreImage(actual, keep->actualImage, lists);
+            StoreImage(mechanical, keep->mechanicalImage, lists);
+            return;
+        }
         // Made where their values are kept, when they are.
         LamResponse actualHere, mechanicalHere;
         LamResponse& actualResponse =
@@ -1229,25 +1388,18 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         else
             mechanicalResponse.ReadFrom(mechanical);
         PartResponses responses{actualResponse, mechanicalResponse, internalResponse, terms};
-        KeptPart* keep = mayKeep && given && definition->mayBeKept && keptPart != nullptr &&
-                                 keptPart->generation != 0 && part != nullptr
-                             ? keptPart
-                             : nullptr;
         if (keep == nullptr) {
             definition->define(responses);
         } else {
-            double components[6];
-            Lists().ReadLoadPart(part, components);
             responses.components = components;
             const bool sameComponents = std::memcmp(keep->components, components, sizeof components) == 0;
-            uint64_t compliance = 0;
-            terms.ComplianceGeneration(compliance);
             if (keep->defined && sameComponents && keep->type == definition->type &&
                 keep->internalGeneration == keep->generation && keep->mechanicalRead.SameValues(mechanicalResponse) &&
-                (keep->definedCompliance == compliance ||
-                 (keep->definedZeroProducts && keep->definedFinite && terms.ComplianceFinite()))) {
+                sameCompliance()) {
                 actualResponse.CopyFor(keep->actual, actual);
                 mechanicalResponse.CopyFor(keep->mechanical, mechanical);
+                if (lists.blocked && !keep->definedImages)
+                    MakeDefinedImages(*keep, lists);
                 keep->taken = true;
                 SetCurrentItem(actual);
             } else if (!sameComponents && keep->noted) {
@@ -1270,6 +1422,9 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
                 keep->definedZeroProducts = mechanicalResponse.ZeroResultants() && actualResponse.ZeroResultants();
                 keep->mechanical.Keep(mechanicalResponse);
                 keep->actual.Keep(actualResponse);
+                keep->definedImages = false;
+                if (lists.blocked)
+                    MakeDefinedImages(*keep, lists);
                 keep->startsHeld = false;
             }
         }
@@ -1564,12 +1719,6 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
     if (keptPart != nullptr)
         keptPart->taken = false;
     if (keptPart != nullptr && items[termTypes[0]] != nullptr && items[termTypes[1]] != nullptr) {
-        // The thermal and moisture responses are read first; nothing else
-        // reads or writes them in between.
-        LamResponse& temperature = place(termTypes[0], termsHere[0]);
-        LamResponse& moisture = place(termTypes[1], termsHere[1]);
-        temperature.ReadFrom(items[termTypes[0]]);
-        moisture.ReadFrom(items[termTypes[1]]);
         uint64_t compliance = 0;
         const bool complianceKnown = terms.ComplianceGeneration(compliance);
         const double thickness = terms.Thickness();
@@ -1577,10 +1726,40 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
         const bool sameThickness = std::memcmp(&keep.thickness, &thickness, sizeof thickness) == 0;
         const bool sameMatrices =
             keep.complianceKnown == complianceKnown && (!complianceKnown || keep.compliance == compliance) && sameThickness;
+        auto matricesServe = [&] {
+            return sameMatrices || (keep.zeroProducts && keep.complianceFinite && complianceKnown && sameThickness &&
+                                    terms.ComplianceFinite());
+        };
+        // The kept responses taken, and the internal one written as its
+        // image, where the thermal and moisture items hold the images of
+        // the kept ones.
+        const ResponseLists& lists = Lists();
+        Handle internalItem = items[internalType];
+        if (keep.generation != 0 && keep.termImages && lists.blocked && kept != nullptr &&
+            ImagedItem(items[termTypes[0]]) && ImagedItem(items[termTypes[1]]) && ImagedItem(internalItem) &&
+            HoldsImage(items[termTypes[0]], keep.temperatureImage, lists) &&
+            HoldsImage(items[termTypes[1]], keep.moistureImage, lists) && matricesServe()) {
+            keep.temperature.Rebind(items[termTypes[0]]);
+            keep.moisture.Rebind(items[termTypes[1]]);
+            keep.internal.Rebind(internalItem);
+            kept->Refer(termTypes[0], keep.temperature);
+            kept->Refer(termTypes[1], keep.moisture);
+            kept->Refer(internalType, keep.internal);
+            StoreImage(internalItem, keep.internalImage, lists);
+            ApplyLoadDefinition(&items, &keep.internal, terms, kept, keptPart);
+            return keep.generation;
+        }
+        // The thermal and moisture responses are read first; nothing else
+        // reads or writes them in between.
+        LamResponse& temperature = place(termTypes[0], termsHere[0]);
+        LamResponse& moisture = place(termTypes[1], termsHere[1]);
+        temperature.ReadFrom(items[termTypes[0]]);
+        moisture.ReadFrom(items[termTypes[1]]);
         if (keep.generation != 0 && keep.temperature.SameValues(temperature) && keep.moisture.SameValues(moisture) &&
-            (sameMatrices || (keep.zeroProducts && keep.complianceFinite && complianceKnown && sameThickness &&
-                              terms.ComplianceFinite()))) {
+            matricesServe()) {
             internal.CopyFor(keep.internal, items[internalType]);
+            if (lists.blocked && !keep.termImages)
+                MakeTermImages(keep, lists);
         } else if (!sameMatrices && keep.matricesNoted) {
             // A compliance or thickness that changes from response to
             // response (as in a run of samples) is only noted: the
@@ -1611,6 +1790,9 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
             keep.temperature.Keep(temperature);
             keep.moisture.Keep(moisture);
             keep.internal.Keep(internal);
+            keep.termImages = false;
+            if (lists.blocked)
+                MakeTermImages(keep, lists);
         }
         internal.Store();
         ApplyLoadDefinition(&items, &internal, terms, kept, keptPart);
@@ -1687,8 +1869,9 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 {
     Handle response = parts.response;
     std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
-    KeptResponses kept;
-    const int loadTypePlace = Lists().loadTypePlace;
+    const ResponseLists& layoutLists = Lists();
+    KeptResponses kept(layoutLists);
+    const int loadTypePlace = layoutLists.loadTypePlace;
     // The first thermal term takes the layers' differences of all four.
     parts.hygro.responseDifferences = parts.differences;
     // Both parts read the terms of the laminate and its result at theta,
@@ -1733,6 +1916,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         termsOf[p][1] = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
         const bool shared = p == 1 && std::equal(termsOf[1], termsOf[1] + 2, termsOf[0]);
         ListsInScope lists;
+        ForgetImagesOfOtherLayouts(Lists());
         internalGenerations[p] = CompletePartResponse(
             items, base + LLR_VAR_INT, p == 0 || shared ? variableTerms : constantTerms, &kept, &keptParts[p]);
     }
@@ -1746,6 +1930,8 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
     ListsInScope lists;
+    const ResponseLists& sumLists = Lists();
+    ForgetImagesOfOtherLayouts(sumLists);
     KeptSums& keptSumsHere = keptSums;
     const bool sumsMayBeKept = internalGenerations[0] != 0 && internalGenerations[1] != 0;
     if (sumsMayBeKept && !std::equal(internalGenerations, internalGenerations + 2, keptSumsHere.generations)) {
@@ -1763,7 +1949,14 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         const LamResponse* keptTerms[2] = {kept.Of(terms[0], items[terms[0]]), kept.Of(terms[1], items[terms[1]])};
         const bool mayKeep = sumsMayBeKept && s >= 0 && keptTerms[0] != nullptr && keptTerms[1] != nullptr;
         if (mayKeep && keptSumsHere.held[s]) {
-            keptSumsHere.sums[s].StoreTo(target);
+            if (sumLists.blocked && !keptSumsHere.imaged[s]) {
+                keptSumsHere.sums[s].ImageTo(keptSumsHere.images[s], sumLists);
+                keptSumsHere.imaged[s] = true;
+            }
+            if (keptSumsHere.imaged[s] && ImagedItem(target))
+                StoreImage(target, keptSumsHere.images[s], sumLists);
+            else
+                keptSumsHere.sums[s].StoreTo(target);
             continue;
         }
         LamResponse sum;
@@ -1789,6 +1982,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         if (mayKeep) {
             keptSumsHere.sums[s].Keep(sum);
             keptSumsHere.held[s] = true;
+            keptSumsHere.imaged[s] = false;
         }
         sum.Store();
     }
