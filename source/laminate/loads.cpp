@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-const int LamResponseVarList[] = {
+constexpr int LamResponseVarList[] = {
     VRL_N_x,     VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,    VRL_sig_x,
     VRL_sig_y,   VRL_sig_s,   VRL_sig_f_x, VRL_sig_f_y, VRL_sig_f_s, VRL_eps_x,   VRL_eps_y,
     VRL_eps_s,   VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s,
@@ -40,6 +40,21 @@ static_assert(sizeof(LayerResponseVarList) / sizeof(int) == LAYER_RESPONSE_VALUE
 
 namespace {
 
+// The position of each value of LamResponseVarList in the block of its
+// places when they ascend with the variables' numbers, as the store lays out
+// an item type's variables: the block order for which the copies between a
+// response and its item are compiled with fixed offsets.
+constexpr std::array<int, LAM_RESPONSE_VALUE_COUNT> AscendingBlockIndex()
+{
+    std::array<int, LAM_RESPONSE_VALUE_COUNT> index{};
+    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+        for (int j = 0; j < LAM_RESPONSE_VALUE_COUNT; ++j)
+            index[i] += LamResponseVarList[j] < LamResponseVarList[i] ? 1 : 0;
+    return index;
+}
+
+constexpr std::array<int, LAM_RESPONSE_VALUE_COUNT> AscendingIndex = AscendingBlockIndex();
+
 // The groups (x, y, s) of a load-response item's values, which follow
 // LamResponseVarList: the positions of their first values.
 constexpr int Forces = 0;
@@ -49,6 +64,8 @@ constexpr int BendingStresses = 9;
 constexpr int Strains = 12;
 constexpr int SurfaceStrains = 15;
 constexpr int Curvatures = 18;
+// The values other than the transverse shear ones: the groups above.
+constexpr uint64_t InPlaneValues = (uint64_t{1} << (Curvatures + 3)) - 1;
 
 // The in-plane components of a load part.
 constexpr int ForceComponents[3] = {VRD_f1, VRD_f2, VRD_f3};
@@ -119,7 +136,19 @@ struct ResponseLists {
     int blockPlace = -1;
     std::array<int, LAM_RESPONSE_VALUE_COUNT> blockIndex{};
     bool blocked = FindBlock();
+    // Whether the block holds the values in AscendingIndex order.
+    bool ascending = blocked && blockIndex == AscendingIndex;
     uint64_t layout = StoreLayoutGeneration();
+
+    // The block of the item's values, for blocked lists.
+    static const double* Block(const Item* item, int place)
+    {
+        return reinterpret_cast<const double*>(reinterpret_cast<const char*>(item) + place);
+    }
+    static double* Block(Handle item, int place)
+    {
+        return reinterpret_cast<double*>(reinterpret_cast<char*>(item) + place);
+    }
 
     bool FindBlock()
     {
@@ -175,6 +204,13 @@ struct ResponseLists {
     // item of its type whose values are all at their places.
     [[gnu::always_inline]] void ReadResponse(Handle item, double* values) const
     {
+        if (ascending && item != nullptr && item->type == IT_LAMLRSXX) {
+            const double* block = Block(static_cast<const Item*>(item), blockPlace);
+#pragma GCC unroll 27
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                values[i] = block[AscendingIndex[i]];
+            return;
+        }
         if (direct && item != nullptr && item->type == IT_LAMLRSXX) {
 #pragma GCC unroll 27
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
@@ -185,6 +221,13 @@ struct ResponseLists {
     }
     [[gnu::always_inline]] void WriteResponse(Handle item, const double* values, uint64_t written) const
     {
+        if (ascending && item != nullptr && item->type == IT_LAMLRSXX) {
+            double* block = Block(item, blockPlace);
+#pragma GCC unroll 27
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                block[AscendingIndex[i]] = values[i];
+            return;
+        }
         if (direct && item != nullptr && item->type == IT_LAMLRSXX) {
 #pragma GCC unroll 27
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
@@ -304,7 +347,15 @@ bool HoldsImage(Handle item, const ResponseImage& image, const ResponseLists& li
 // Writes the image into the item, of type IT_LAMLRSXX, for blocked lists.
 void StoreImage(Handle item, const ResponseImage& image, const ResponseLists& lists)
 {
-    std::memcpy(reinterpret_cast<char*>(item) + lists.blockPlace, image.values, sizeof image.values);
+    double* block = ResponseLists::Block(item, lists.blockPlace);
+    int i = 0;
+#pragma GCC unroll 16
+    for (; i + 2 <= LAM_RESPONSE_VALUE_COUNT; i += 2) {
+        const Pair pair = PairAt(image.values + i);
+        std::memcpy(block + i, &pair, sizeof pair);
+    }
+    if constexpr (LAM_RESPONSE_VALUE_COUNT % 2 != 0)
+        block[i] = image.values[i];
 }
 
 // Whether the item is one whose block the blocked lists' images cover.
@@ -1264,7 +1315,7 @@ public:
     // The response, of the item of the load type, which its item holds:
     // found by Of in place of any kept before for the load type, as long
     // as it stays unchanged.
-    void Refer(int loadType, const LamResponse& response)
+    [[gnu::always_inline]] void Refer(int loadType, const LamResponse& response)
     {
         if (static_cast<unsigned>(loadType) >= static_cast<unsigned>(LLR_RES_ACT))
             return;
@@ -1653,6 +1704,18 @@ void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed)
         return;
     // Items whose values are memory keep the others as they are, which
     // reading and writing them back leaves them.
+    if (item->type == IT_LAMLRSXX && computed.written == InPlaneValues) {
+        // The values of resultants with their stresses and deformations
+        // (ComputeResultantsWithStresses), at fixed places in the block.
+        const ResponseLists& lists = Lists();
+        if (lists.ascending) {
+            double* block = ResponseLists::Block(item, lists.blockPlace);
+#pragma GCC unroll 27
+            for (int i = 0; i < Curvatures + 3; ++i)
+                block[AscendingIndex[i]] = computed.values[i];
+            return;
+        }
+    }
     if (item->type == IT_LAMLRSXX &&
         ForStoreLayout<LamResponsePlaces>().WriteSome(item, computed.values.data(), computed.written))
         return;
@@ -1869,7 +1932,10 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 {
     Handle response = parts.response;
     std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
+    // Nothing the response runs changes a variable's place or callbacks.
+    ListsInScope scope;
     const ResponseLists& layoutLists = Lists();
+    ForgetImagesOfOtherLayouts(layoutLists);
     KeptResponses kept(layoutLists);
     const int loadTypePlace = layoutLists.loadTypePlace;
     // The first thermal term takes the layers' differences of all four.
@@ -1915,8 +1981,6 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         termsOf[p][0] = CurrentLaminate();
         termsOf[p][1] = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
         const bool shared = p == 1 && std::equal(termsOf[1], termsOf[1] + 2, termsOf[0]);
-        ListsInScope lists;
-        ForgetImagesOfOtherLayouts(Lists());
         internalGenerations[p] = CompletePartResponse(
             items, base + LLR_VAR_INT, p == 0 || shared ? variableTerms : constantTerms, &kept, &keptParts[p]);
     }
@@ -1929,9 +1993,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     // have the generations of the kept sums, they are those sums.
     constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
-    ListsInScope lists;
-    const ResponseLists& sumLists = Lists();
-    ForgetImagesOfOtherLayouts(sumLists);
+    const ResponseLists& sumLists = layoutLists;
     KeptSums& keptSumsHere = keptSums;
     const bool sumsMayBeKept = internalGenerations[0] != 0 && internalGenerations[1] != 0;
     if (sumsMayBeKept && !std::equal(internalGenerations, internalGenerations + 2, keptSumsHere.generations)) {
