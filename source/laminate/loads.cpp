@@ -710,7 +710,18 @@ public:
     // Whether the compliance is defined and, when it is, the generation of
     // what is kept of it: equal generations mean equal elements, bit for
     // bit.
-    bool ComplianceGeneration(uint64_t& generation)
+    [[gnu::always_inline]] bool ComplianceGeneration(uint64_t& generation)
+    {
+        // Known and resolved: what the first use found.
+        if (compliance_.known > 0 && compliance_.generation != 0 &&
+            compliance_.generation == compliance_.kept.generation) {
+            generation = compliance_.generation;
+            return true;
+        }
+        return ComplianceGenerationFound(generation);
+    }
+
+    [[gnu::noinline]] bool ComplianceGenerationFound(uint64_t& generation)
     {
         Resolve(compliance_);
         if (compliance_.known == 0)
@@ -1947,9 +1958,19 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     LaminateTerms constantTerms;
     Handle termsOf[2][2] = {};
     uint64_t internalGenerations[2] = {};
+    // Both load parts found at once; a part selected as LamSelectLoadPart
+    // selects it (which creates a missing one) while the loading stays.
+    Handle loading = CurrentOrNull(IT_LOADING);
+    Handle loadParts[2] = {};
+    if (loading != nullptr)
+        LamFindLoadParts(loading, loadParts);
     for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
         const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
-        LamSelectLoadPart(part);
+        Handle loadPart = loadParts[part == LOAD_PART_VARIABLE ? 0 : 1];
+        if (loadPart != nullptr && CurrentOrNull(IT_LOADING) == loading)
+            SetCurrentItem(loadPart);
+        else
+            LamSelectLoadPart(part);
         SetCurrentItem(laminateResult);
         if (part == LOAD_PART_VARIABLE) {
             // The thermal and moisture terms without resultants take the
