@@ -382,6 +382,10 @@ public:
     // A response to make in place (ReadFrom, ZerosFor) before any use.
     LamResponse() = default;
 
+    // The same, for a response that may stay unused: nothing is set.
+    struct Unmade {};
+    explicit LamResponse(Unmade) {}
+
     // In place, what LamResponse(item) and Zeros(item) make.
     void ReadFrom(Handle item)
     {
@@ -1398,10 +1402,10 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         return 0;
     auto define = [&](bool mayKeep) __attribute__((always_inline)) {
         const bool given = internalValues != nullptr && internalValues->Item() == internal;
-        std::optional<LamResponse> read;
+        LamResponse read{LamResponse::Unmade{}};
         if (!given)
-            read.emplace(internal);
-        const LamResponse& internalResponse = given ? *internalValues : *read;
+            read.ReadFrom(internal);
+        const LamResponse& internalResponse = given ? *internalValues : read;
         KeptPart* keep = mayKeep && given && definition->mayBeKept && keptPart != nullptr &&
                                  keptPart->generation != 0 && part != nullptr
                              ? keptPart
@@ -1436,7 +1440,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
             return;
         }
         // Made where their values are kept, when they are.
-        LamResponse actualHere, mechanicalHere;
+        LamResponse actualHere{LamResponse::Unmade{}}, mechanicalHere{LamResponse::Unmade{}};
         LamResponse& actualResponse =
             kept != nullptr ? kept->Place(base + LLR_VAR_ACT, actual, actualHere) : actualHere;
         LamResponse& mechanicalResponse =
@@ -1784,7 +1788,8 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
 {
     const int base = internalType - LLR_VAR_INT;
     // Each response is made where its values are kept, when they are.
-    LamResponse internalHere, termsHere[2];
+    LamResponse internalHere{LamResponse::Unmade{}};
+    LamResponse termsHere[2] = {LamResponse{LamResponse::Unmade{}}, LamResponse{LamResponse::Unmade{}}};
     auto place = [&](int loadType, LamResponse& other) -> LamResponse& {
         return kept != nullptr ? kept->Place(loadType, items[loadType], other) : other;
     };
