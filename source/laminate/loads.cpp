@@ -317,18 +317,29 @@ Pair SumWithCutPair(Pair a, Pair b)
 // values[i] := op(values[i], others[i]) for the values of two load
 // responses, two by two (op takes pairs; the last value goes as a pair with
 // a copy of itself).
-template <typename Op>
-void CombinePairs(double* values, const double* others, Op op)
+// With to, the results go to to(i, pair) (to(i, Splat(last)) for the last
+// value) instead of back into values.
+template <typename Op, typename To>
+[[gnu::always_inline]] inline void CombinePairsTo(const double* values, const double* others, Op op, To to)
 {
     constexpr int N = LAM_RESPONSE_VALUE_COUNT;
     int i = 0;
 #pragma GCC unroll 16
-    for (; i + 2 <= N; i += 2) {
-        const Pair result = op(PairAt(values + i), PairAt(others + i));
-        std::memcpy(values + i, &result, sizeof result);
-    }
+    for (; i + 2 <= N; i += 2)
+        to(i, op(PairAt(values + i), PairAt(others + i)));
     if constexpr (N % 2 != 0)
-        values[i] = op(Splat(values[i]), Splat(others[i]))[0];
+        to(i, op(Splat(values[i]), Splat(others[i])));
+}
+
+template <typename Op>
+void CombinePairs(double* values, const double* others, Op op)
+{
+    CombinePairsTo(values, others, op, [values](int i, Pair result) {
+        if (i + 2 <= LAM_RESPONSE_VALUE_COUNT)
+            std::memcpy(values + i, &result, sizeof result);
+        else
+            values[i] = result[0];
+    });
 }
 
 // The values of a load response as the block of a load-response item holds
@@ -549,6 +560,37 @@ public:
     {
         if (!other.zero_)
             Combine(other, sign);
+    }
+
+    // What CopyFor(*this, item), Combine(other, sign) and Store give the
+    // item, of type IT_LAMLRSXX, for ascending lists: each sum written at
+    // its place in the item as Combine computes it, without keeping them.
+    void StoreCombined(const LamResponse& other, double sign, Handle item, const ResponseLists& lists) const
+    {
+        double* block = ResponseLists::Block(item, lists.blockPlace);
+        auto to = [block](int i, Pair result) {
+            block[AscendingIndex[i]] = result[0];
+            if (i + 1 < LAM_RESPONSE_VALUE_COUNT)
+                block[AscendingIndex[i + 1]] = result[1];
+        };
+        const Pair signs = Splat(sign);
+        if (zero_) {
+            if (other.zero_ || other.AllZeroOrUndefined()) {
+                CombinePairsTo(values_.data(), other.values_.data(), [](Pair a, Pair) { return a; }, to);
+                return;
+            }
+            CombinePairsTo(values_.data(), other.values_.data(), [&](Pair, Pair b) {
+                return Splat(0.0) + ZeroIfUndefinedPair(signs * ZeroIfUndefinedPair(b));
+            }, to);
+        } else if (other.zero_) {
+            const Pair term = Splat(sign * 0.0);
+            CombinePairsTo(values_.data(), other.values_.data(),
+                           [&](Pair a, Pair) { return ZeroIfUndefinedPair(a) + term; }, to);
+        } else {
+            CombinePairsTo(values_.data(), other.values_.data(), [&](Pair a, Pair b) {
+                return SumWithCutPair(a, signs * ZeroIfUndefinedPair(b));
+            }, to);
+        }
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
@@ -2052,6 +2094,11 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         // here) begins the sum with the kept sum 0 + them.
         const LamResponse* start =
             s < 0 && keptTerms[0] != nullptr ? KeptSumStart(keptParts[1], k) : nullptr;
+        if (start != nullptr && !mayKeep && items[terms[1]] != nullptr && keptTerms[1] != nullptr &&
+            sumLists.ascending && ImagedItem(target)) {
+            start->StoreCombined(*keptTerms[1], 1.0, target, sumLists);
+            continue;
+        }
         int t = 0;
         if (start != nullptr) {
             sum.CopyFor(*start, target);
