@@ -767,15 +767,6 @@ public:
         return ComplianceGenerationFound(generation);
     }
 
-    [[gnu::noinline]] bool ComplianceGenerationFound(uint64_t& generation)
-    {
-        Resolve(compliance_);
-        if (compliance_.known == 0)
-            return false;
-        generation = Known(compliance_).generation;
-        return true;
-    }
-
     // Whether the compliance is defined with every element finite: its
     // products with zero resultants are then +0, whatever its elements
     // are (see Multiply).
@@ -823,6 +814,17 @@ private:
         }
         matrix.generation = kept.generation;
         return kept;
+    }
+
+    // ComplianceGeneration at the compliance's first use, or once another
+    // matrix has been kept in its place.
+    [[gnu::noinline]] bool ComplianceGenerationFound(uint64_t& generation)
+    {
+        Resolve(compliance_);
+        if (compliance_.known == 0)
+            return false;
+        generation = Known(compliance_).generation;
+        return true;
     }
 
     // The matrices looked up at their first use.
