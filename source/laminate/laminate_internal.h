@@ -1088,6 +1088,11 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 // same bits): the next response computes them from the matrices alone.
 void LamForgetKeptLaminateMatrices();
 
+// The loading's first load parts with VRD_Part LOAD_PART_VARIABLE (parts[0])
+// and LOAD_PART_CONSTANT (parts[1]), those that LamSelectLoadPart selects,
+// found by one walk over its children; null where there is none.
+void LamFindLoadParts(Handle loading, Handle parts[2]);
+
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it
 // cannot be made. Computes nothing.

@@ -182,6 +182,30 @@ Handle LamSelectLoadPart(int part)
     return loadPart;
 }
 
+void LamFindLoadParts(Handle loading, Handle parts[2])
+{
+    parts[0] = parts[1] = nullptr;
+    const int place = ForStoreLayout<LoadPartPlace>().part;
+    if (place < 0) {
+        parts[0] = FindLoadPart(loading, LOAD_PART_VARIABLE);
+        parts[1] = FindLoadPart(loading, LOAD_PART_CONSTANT);
+        return;
+    }
+    for (Handle child = FirstChild(loading); child != nullptr; child = child->next) {
+        if (child->type != IT_LOADPART)
+            continue;
+        const int part = *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place);
+        if (part != LOAD_PART_VARIABLE && part != LOAD_PART_CONSTANT)
+            continue;
+        Handle& slot = parts[part == LOAD_PART_VARIABLE ? 0 : 1];
+        if (slot != nullptr)
+            continue;
+        slot = child;
+        if (parts[0] != nullptr && parts[1] != nullptr)
+            return;
+    }
+}
+
 int LamReuseLoadResponse(double theta)
 {
     Handle loading = CurrentLoading();

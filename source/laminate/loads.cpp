@@ -18,7 +18,7 @@
 #include <optional>
 #include <utility>
 
-const int LamResponseVarList[] = {
+constexpr int LamResponseVarList[] = {
     VRL_N_x,     VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,    VRL_sig_x,
     VRL_sig_y,   VRL_sig_s,   VRL_sig_f_x, VRL_sig_f_y, VRL_sig_f_s, VRL_eps_x,   VRL_eps_y,
     VRL_eps_s,   VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s,
@@ -40,6 +40,21 @@ static_assert(sizeof(LayerResponseVarList) / sizeof(int) == LAYER_RESPONSE_VALUE
 
 namespace {
 
+// The position of each value of LamResponseVarList in the block of its
+// places when they ascend with the variables' numbers, as the store lays out
+// an item type's variables: the block order for which the copies between a
+// response and its item are compiled with fixed offsets.
+constexpr std::array<int, LAM_RESPONSE_VALUE_COUNT> AscendingBlockIndex()
+{
+    std::array<int, LAM_RESPONSE_VALUE_COUNT> index{};
+    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+        for (int j = 0; j < LAM_RESPONSE_VALUE_COUNT; ++j)
+            index[i] += LamResponseVarList[j] < LamResponseVarList[i] ? 1 : 0;
+    return index;
+}
+
+constexpr std::array<int, LAM_RESPONSE_VALUE_COUNT> AscendingIndex = AscendingBlockIndex();
+
 // The groups (x, y, s) of a load-response item's values, which follow
 // LamResponseVarList: the positions of their first values.
 constexpr int Forces = 0;
@@ -49,6 +64,8 @@ constexpr int BendingStresses = 9;
 constexpr int Strains = 12;
 constexpr int SurfaceStrains = 15;
 constexpr int Curvatures = 18;
+// The values other than the transverse shear ones: the groups above.
+constexpr uint64_t InPlaneValues = (uint64_t{1} << (Curvatures + 3)) - 1;
 
 // The in-plane components of a load part.
 constexpr int ForceComponents[3] = {VRD_f1, VRD_f2, VRD_f3};
@@ -113,6 +130,43 @@ struct ResponseLists {
     // writing them inline as the list's Read and Write do.
     std::array<int, LAM_RESPONSE_VALUE_COUNT> places = ResponsePlaces();
     bool direct = std::all_of(places.begin(), places.end(), [](int place) { return place >= 0; });
+    // Whether those places fill one block of LAM_RESPONSE_VALUE_COUNT
+    // doubles (blocked): the block's place and the position in it of each
+    // value; and the layout generation they were found at.
+    int blockPlace = -1;
+    std::array<int, LAM_RESPONSE_VALUE_COUNT> blockIndex{};
+    bool blocked = FindBlock();
+    // Whether the block holds the values in AscendingIndex order.
+    bool ascending = blocked && blockIndex == AscendingIndex;
+    uint64_t layout = StoreLayoutGeneration();
+
+    // The block of the item's values, for blocked lists.
+    static const double* Block(const Item* item, int place)
+    {
+        return reinterpret_cast<const double*>(reinterpret_cast<const char*>(item) + place);
+    }
+    static double* Block(Handle item, int place)
+    {
+        return reinterpret_cast<double*>(reinterpret_cast<char*>(item) + place);
+    }
+
+    bool FindBlock()
+    {
+        if (!direct)
+            return false;
+        const int first = *std::min_element(places.begin(), places.end());
+        bool taken[LAM_RESPONSE_VALUE_COUNT] = {};
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            const int offset = places[i] - first;
+            const int k = offset / static_cast<int>(sizeof(double));
+            if (offset % static_cast<int>(sizeof(double)) != 0 || k >= LAM_RESPONSE_VALUE_COUNT || taken[k])
+                return false;
+            taken[k] = true;
+            blockIndex[i] = k;
+        }
+        blockPlace = first;
+        return true;
+    }
 
     // The same for the six components of load parts.
     std::array<int, 6> partPlaces = PartPlaces();
@@ -150,6 +204,13 @@ struct ResponseLists {
     // item of its type whose values are all at their places.
     [[gnu::always_inline]] void ReadResponse(Handle item, double* values) const
     {
+        if (ascending && item != nullptr && item->type == IT_LAMLRSXX) {
+            const double* block = Block(static_cast<const Item*>(item), blockPlace);
+#pragma GCC unroll 27
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                values[i] = block[AscendingIndex[i]];
+            return;
+        }
         if (direct && item != nullptr && item->type == IT_LAMLRSXX) {
 #pragma GCC unroll 27
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
@@ -160,6 +221,13 @@ struct ResponseLists {
     }
     [[gnu::always_inline]] void WriteResponse(Handle item, const double* values, uint64_t written) const
     {
+        if (ascending && item != nullptr && item->type == IT_LAMLRSXX) {
+            double* block = Block(item, blockPlace);
+#pragma GCC unroll 27
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                block[AscendingIndex[i]] = values[i];
+            return;
+        }
         if (direct && item != nullptr && item->type == IT_LAMLRSXX) {
 #pragma GCC unroll 27
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
@@ -249,18 +317,62 @@ Pair SumWithCutPair(Pair a, Pair b)
 // values[i] := op(values[i], others[i]) for the values of two load
 // responses, two by two (op takes pairs; the last value goes as a pair with
 // a copy of itself).
-template <typename Op>
-void CombinePairs(double* values, const double* others, Op op)
+// With to, the results go to to(i, pair) (to(i, Splat(last)) for the last
+// value) instead of back into values.
+template <typename Op, typename To>
+[[gnu::always_inline]] inline void CombinePairsTo(const double* values, const double* others, Op op, To to)
 {
     constexpr int N = LAM_RESPONSE_VALUE_COUNT;
     int i = 0;
 #pragma GCC unroll 16
-    for (; i + 2 <= N; i += 2) {
-        const Pair result = op(PairAt(values + i), PairAt(others + i));
-        std::memcpy(values + i, &result, sizeof result);
-    }
+    for (; i + 2 <= N; i += 2)
+        to(i, op(PairAt(values + i), PairAt(others + i)));
     if constexpr (N % 2 != 0)
-        values[i] = op(Splat(values[i]), Splat(others[i]))[0];
+        to(i, op(Splat(values[i]), Splat(others[i])));
+}
+
+template <typename Op>
+void CombinePairs(double* values, const double* others, Op op)
+{
+    CombinePairsTo(values, others, op, [values](int i, Pair result) {
+        if (i + 2 <= LAM_RESPONSE_VALUE_COUNT)
+            std::memcpy(values + i, &result, sizeof result);
+        else
+            values[i] = result[0];
+    });
+}
+
+// The values of a load response as the block of a load-response item holds
+// them where the lists are blocked: what Store of the response writes there.
+struct ResponseImage {
+    double values[LAM_RESPONSE_VALUE_COUNT];
+};
+
+// Whether the item, of type IT_LAMLRSXX, holds the image bit for bit, for
+// blocked lists.
+bool HoldsImage(Handle item, const ResponseImage& image, const ResponseLists& lists)
+{
+    return std::memcmp(reinterpret_cast<const char*>(item) + lists.blockPlace, image.values, sizeof image.values) == 0;
+}
+
+// Writes the image into the item, of type IT_LAMLRSXX, for blocked lists.
+void StoreImage(Handle item, const ResponseImage& image, const ResponseLists& lists)
+{
+    double* block = ResponseLists::Block(item, lists.blockPlace);
+    int i = 0;
+#pragma GCC unroll 16
+    for (; i + 2 <= LAM_RESPONSE_VALUE_COUNT; i += 2) {
+        const Pair pair = PairAt(image.values + i);
+        std::memcpy(block + i, &pair, sizeof pair);
+    }
+    if constexpr (LAM_RESPONSE_VALUE_COUNT % 2 != 0)
+        block[i] = image.values[i];
+}
+
+// Whether the item is one whose block the blocked lists' images cover.
+bool ImagedItem(Handle item)
+{
+    return item != nullptr && item->type == IT_LAMLRSXX;
 }
 
 // The values of a load-response item, read once into a local array; Store
@@ -281,6 +393,10 @@ public:
     // A response to make in place (ReadFrom, ZerosFor) before any use.
     LamResponse() = default;
 
+    // The same, for a response that may stay unused: nothing is set.
+    struct Unmade {};
+    explicit LamResponse(Unmade) {}
+
     // In place, what LamResponse(item) and Zeros(item) make.
     void ReadFrom(Handle item)
     {
@@ -297,6 +413,17 @@ public:
     }
 
     Handle Item() const { return item_; }
+
+    // The same values for the item.
+    void Rebind(Handle item) { item_ = item; }
+
+    // The image of the values, for blocked lists: what Store writes into
+    // the block of an item whose values are all at their places.
+    void ImageTo(ResponseImage& image, const ResponseLists& lists) const
+    {
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            image.values[lists.blockIndex[i]] = values_[i];
+    }
 
     // A response of no item whose values are all unset, for computing the
     // values that operations set (Computed) without reading any.
@@ -433,6 +560,37 @@ public:
     {
         if (!other.zero_)
             Combine(other, sign);
+    }
+
+    // What CopyFor(*this, item), Combine(other, sign) and Store give the
+    // item, of type IT_LAMLRSXX, for ascending lists: each sum written at
+    // its place in the item as Combine computes it, without keeping them.
+    void StoreCombined(const LamResponse& other, double sign, Handle item, const ResponseLists& lists) const
+    {
+        double* block = ResponseLists::Block(item, lists.blockPlace);
+        auto to = [block](int i, Pair result) {
+            block[AscendingIndex[i]] = result[0];
+            if (i + 1 < LAM_RESPONSE_VALUE_COUNT)
+                block[AscendingIndex[i + 1]] = result[1];
+        };
+        const Pair signs = Splat(sign);
+        if (zero_) {
+            if (other.zero_ || other.AllZeroOrUndefined()) {
+                CombinePairsTo(values_.data(), other.values_.data(), [](Pair a, Pair) { return a; }, to);
+                return;
+            }
+            CombinePairsTo(values_.data(), other.values_.data(), [&](Pair, Pair b) {
+                return Splat(0.0) + ZeroIfUndefinedPair(signs * ZeroIfUndefinedPair(b));
+            }, to);
+        } else if (other.zero_) {
+            const Pair term = Splat(sign * 0.0);
+            CombinePairsTo(values_.data(), other.values_.data(),
+                           [&](Pair a, Pair) { return ZeroIfUndefinedPair(a) + term; }, to);
+        } else {
+            CombinePairsTo(values_.data(), other.values_.data(), [&](Pair a, Pair b) {
+                return SumWithCutPair(a, signs * ZeroIfUndefinedPair(b));
+            }, to);
+        }
     }
 
     // this := this + sign * other, as AddLamResponse and SubtractLamResponse.
@@ -598,13 +756,15 @@ public:
     // Whether the compliance is defined and, when it is, the generation of
     // what is kept of it: equal generations mean equal elements, bit for
     // bit.
-    bool ComplianceGeneration(uint64_t& generation)
+    [[gnu::always_inline]] bool ComplianceGeneration(uint64_t& generation)
     {
-        Resolve(compliance_);
-        if (compliance_.known == 0)
-            return false;
-        generation = Known(compliance_).generation;
-        return true;
+        // Known and resolved: what the first use found.
+        if (compliance_.known > 0 && compliance_.generation != 0 &&
+            compliance_.generation == compliance_.kept.generation) {
+            generation = compliance_.generation;
+            return true;
+        }
+        return ComplianceGenerationFound(generation);
     }
 
     // Whether the compliance is defined with every element finite: its
@@ -654,6 +814,17 @@ private:
         }
         matrix.generation = kept.generation;
         return kept;
+    }
+
+    // ComplianceGeneration at the compliance's first use, or once another
+    // matrix has been kept in its place.
+    [[gnu::noinline]] bool ComplianceGenerationFound(uint64_t& generation)
+    {
+        Resolve(compliance_);
+        if (compliance_.known == 0)
+            return false;
+        generation = Known(compliance_).generation;
+        return true;
     }
 
     // The matrices looked up at their first use.
@@ -1059,6 +1230,11 @@ struct KeptPart {
     LamResponse temperature;
     LamResponse moisture;
     LamResponse internal;
+    // Their images, when termImages (made for blocked lists).
+    bool termImages = false;
+    ResponseImage temperatureImage;
+    ResponseImage moistureImage;
+    ResponseImage internalImage;
 
     bool noted = false; // components noted since the part was last forgotten
     bool defined = false;
@@ -1071,6 +1247,11 @@ struct KeptPart {
     LamResponse mechanicalRead;
     LamResponse mechanical;
     LamResponse actual;
+    // Their images, when definedImages (made for blocked lists).
+    bool definedImages = false;
+    ResponseImage mechanicalReadImage;
+    ResponseImage mechanicalImage;
+    ResponseImage actualImage;
 
     // Whether the present response took its mechanical and actual responses
     // from here, and the sums 0 + actual and 0 + mechanical that the sums of
@@ -1087,11 +1268,47 @@ struct KeptSums {
     uint64_t generations[2] = {};
     bool held[3] = {};
     LamResponse sums[3];
+    // The images of the held sums that have them (made for blocked lists).
+    bool imaged[3] = {};
+    ResponseImage images[3];
 };
 
 thread_local KeptPart keptParts[2];
 thread_local KeptSums keptSums;
 thread_local uint64_t keptPartGenerations = 0;
+// The layout generation of the lists that the kept images were made for.
+thread_local uint64_t keptImagesLayout = 0;
+
+// The images of the part's kept thermal, moisture and internal responses,
+// and those of its kept mechanical response as read and its kept mechanical
+// and actual responses, for blocked lists.
+void MakeTermImages(KeptPart& keep, const ResponseLists& lists)
+{
+    keep.temperature.ImageTo(keep.temperatureImage, lists);
+    keep.moisture.ImageTo(keep.moistureImage, lists);
+    keep.internal.ImageTo(keep.internalImage, lists);
+    keep.termImages = true;
+}
+
+void MakeDefinedImages(KeptPart& keep, const ResponseLists& lists)
+{
+    keep.mechanicalRead.ImageTo(keep.mechanicalReadImage, lists);
+    keep.mechanical.ImageTo(keep.mechanicalImage, lists);
+    keep.actual.ImageTo(keep.actualImage, lists);
+    keep.definedImages = true;
+}
+
+// Forgets the kept images when the lists are not those they were made for:
+// another layout may put the values at other places.
+void ForgetImagesOfOtherLayouts(const ResponseLists& lists)
+{
+    if (lists.layout == keptImagesLayout)
+        return;
+    for (KeptPart& part : keptParts)
+        part.termImages = part.definedImages = false;
+    std::fill(std::begin(keptSums.imaged), std::end(keptSums.imaged), false);
+    keptImagesLayout = lists.layout;
+}
 
 // While it lives, a copy of the load part is the current load part; then the
 // part is current again and the copy is freed.
@@ -1135,7 +1352,7 @@ LamResponse SumOf(Handle target, Handle first, Handle second)
 // no item back.
 class KeptResponses {
 public:
-    KeptResponses() : direct_(Lists().direct) {}
+    explicit KeptResponses(const ResponseLists& lists) : direct_(lists.direct) {}
 
     // Where the response of the item of the load type is made and computed:
     // the load type's slot, in place of any kept before for it, when the
@@ -1150,7 +1367,24 @@ public:
         if (item == nullptr || item->type != IT_LAMLRSXX || !direct_)
             return other;
         held_ |= bit;
+        of_[loadType] = &slots_.responses[loadType];
         return slots_.responses[loadType];
+    }
+
+    // The response, of the item of the load type, which its item holds:
+    // found by Of in place of any kept before for the load type, as long
+    // as it stays unchanged.
+    [[gnu::always_inline]] void Refer(int loadType, const LamResponse& response)
+    {
+        if (static_cast<unsigned>(loadType) >= static_cast<unsigned>(LLR_RES_ACT))
+            return;
+        const uint32_t bit = uint32_t{1} << loadType;
+        held_ &= ~bit;
+        Handle item = response.Item();
+        if (item == nullptr || item->type != IT_LAMLRSXX || !direct_)
+            return;
+        held_ |= bit;
+        of_[loadType] = &response;
     }
 
     // The values kept for the item of the load type, or null.
@@ -1158,19 +1392,21 @@ public:
     {
         if (static_cast<unsigned>(loadType) >= static_cast<unsigned>(LLR_RES_ACT) || ((held_ >> loadType) & 1) == 0)
             return nullptr;
-        const LamResponse& kept = slots_.responses[loadType];
-        return kept.Item() == item ? &kept : nullptr;
+        const LamResponse* kept = of_[loadType];
+        return kept->Item() == item ? kept : nullptr;
     }
 
 private:
     // The responses by load type, of the parts' thermal, moisture,
     // internal, mechanical and actual items (held_ has their bits): each
     // made in place (ReadFrom, ZerosFor, CopyFor) by the caller of Place
-    // that takes it, so that they need no construction before.
+    // that takes it, so that they need no construction before; of_ points
+    // at the slot or at the response given to Refer.
     union Slots {
         Slots() {}
         LamResponse responses[LLR_RES_ACT];
     } slots_;
+    const LamResponse* of_[LLR_RES_ACT];
     static_assert(LLR_RES_ACT <= 32);
     uint32_t held_ = 0;
     bool direct_; // every value of a load response at its place in the item
@@ -1210,12 +1446,45 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         return 0;
     auto define = [&](bool mayKeep) __attribute__((always_inline)) {
         const bool given = internalValues != nullptr && internalValues->Item() == internal;
-        std::optional<LamResponse> read;
+        LamResponse read{LamResponse::Unmade{}};
         if (!given)
-            read.emplace(internal);
-        const LamResponse& internalResponse = given ? *internalValues : *read;
+            read.ReadFrom(internal);
+        const LamResponse& internalResponse = given ? *internalValues : read;
+        KeptPart* keep = mayKeep && given && definition->mayBeKept && keptPart != nullptr &&
+                                 keptPart->generation != 0 && part != nullptr
+                             ? keptPart
+                             : nullptr;
+        const ResponseLists& lists = Lists();
+        double components[6];
+        uint64_t compliance = 0;
+        if (keep != nullptr) {
+            lists.ReadLoadPart(part, components);
+            terms.ComplianceGeneration(compliance);
+        }
+        auto sameCompliance = [&] {
+            return keep->definedCompliance == compliance ||
+                   (keep->definedZeroProducts && keep->definedFinite && terms.ComplianceFinite());
+        };
+        // The kept responses written as their images where the mechanical
+        // item holds the image of what it held when they were computed.
+        if (keep != nullptr && kept != nullptr && keep->defined && keep->definedImages && lists.blocked &&
+            definition->zeroesActual && !definition->zeroesMechanical && ImagedItem(actual) &&
+            ImagedItem(mechanical) && keep->type == definition->type &&
+            keep->internalGeneration == keep->generation &&
+            std::memcmp(keep->components, components, sizeof components) == 0 &&
+            HoldsImage(mechanical, keep->mechanicalReadImage, lists) && sameCompliance()) {
+            keep->actual.Rebind(actual);
+            keep->mechanical.Rebind(mechanical);
+            kept->Refer(base + LLR_VAR_ACT, keep->actual);
+            kept->Refer(base + LLR_VAR_MECH, keep->mechanical);
+            keep->taken = true;
+            SetCurrentItem(actual);
+            StoreImage(actual, keep->actualImage, lists);
+            StoreImage(mechanical, keep->mechanicalImage, lists);
+            return;
+        }
         // Made where their values are kept, when they are.
-        LamResponse actualHere, mechanicalHere;
+        LamResponse actualHere{LamResponse::Unmade{}}, mechanicalHere{LamResponse::Unmade{}};
         LamResponse& actualResponse =
             kept != nullptr ? kept->Place(base + LLR_VAR_ACT, actual, actualHere) : actualHere;
         LamResponse& mechanicalResponse =
@@ -1229,25 +1498,18 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
         else
             mechanicalResponse.ReadFrom(mechanical);
         PartResponses responses{actualResponse, mechanicalResponse, internalResponse, terms};
-        KeptPart* keep = mayKeep && given && definition->mayBeKept && keptPart != nullptr &&
-                                 keptPart->generation != 0 && part != nullptr
-                             ? keptPart
-                             : nullptr;
         if (keep == nullptr) {
             definition->define(responses);
         } else {
-            double components[6];
-            Lists().ReadLoadPart(part, components);
             responses.components = components;
             const bool sameComponents = std::memcmp(keep->components, components, sizeof components) == 0;
-            uint64_t compliance = 0;
-            terms.ComplianceGeneration(compliance);
             if (keep->defined && sameComponents && keep->type == definition->type &&
                 keep->internalGeneration == keep->generation && keep->mechanicalRead.SameValues(mechanicalResponse) &&
-                (keep->definedCompliance == compliance ||
-                 (keep->definedZeroProducts && keep->definedFinite && terms.ComplianceFinite()))) {
+                sameCompliance()) {
                 actualResponse.CopyFor(keep->actual, actual);
                 mechanicalResponse.CopyFor(keep->mechanical, mechanical);
+                if (lists.blocked && !keep->definedImages)
+                    MakeDefinedImages(*keep, lists);
                 keep->taken = true;
                 SetCurrentItem(actual);
             } else if (!sameComponents && keep->noted) {
@@ -1270,6 +1532,9 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
                 keep->definedZeroProducts = mechanicalResponse.ZeroResultants() && actualResponse.ZeroResultants();
                 keep->mechanical.Keep(mechanicalResponse);
                 keep->actual.Keep(actualResponse);
+                keep->definedImages = false;
+                if (lists.blocked)
+                    MakeDefinedImages(*keep, lists);
                 keep->startsHeld = false;
             }
         }
@@ -1498,6 +1763,18 @@ void LamSetComputedResponse(Handle item, const ComputedLamResponse& computed)
         return;
     // Items whose values are memory keep the others as they are, which
     // reading and writing them back leaves them.
+    if (item->type == IT_LAMLRSXX && computed.written == InPlaneValues) {
+        // The values of resultants with their stresses and deformations
+        // (ComputeResultantsWithStresses), at fixed places in the block.
+        const ResponseLists& lists = Lists();
+        if (lists.ascending) {
+            double* block = ResponseLists::Block(item, lists.blockPlace);
+#pragma GCC unroll 27
+            for (int i = 0; i < Curvatures + 3; ++i)
+                block[AscendingIndex[i]] = computed.values[i];
+            return;
+        }
+    }
     if (item->type == IT_LAMLRSXX &&
         ForStoreLayout<LamResponsePlaces>().WriteSome(item, computed.values.data(), computed.written))
         return;
@@ -1555,7 +1832,8 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
 {
     const int base = internalType - LLR_VAR_INT;
     // Each response is made where its values are kept, when they are.
-    LamResponse internalHere, termsHere[2];
+    LamResponse internalHere{LamResponse::Unmade{}};
+    LamResponse termsHere[2] = {LamResponse{LamResponse::Unmade{}}, LamResponse{LamResponse::Unmade{}}};
     auto place = [&](int loadType, LamResponse& other) -> LamResponse& {
         return kept != nullptr ? kept->Place(loadType, items[loadType], other) : other;
     };
@@ -1564,12 +1842,6 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
     if (keptPart != nullptr)
         keptPart->taken = false;
     if (keptPart != nullptr && items[termTypes[0]] != nullptr && items[termTypes[1]] != nullptr) {
-        // The thermal and moisture responses are read first; nothing else
-        // reads or writes them in between.
-        LamResponse& temperature = place(termTypes[0], termsHere[0]);
-        LamResponse& moisture = place(termTypes[1], termsHere[1]);
-        temperature.ReadFrom(items[termTypes[0]]);
-        moisture.ReadFrom(items[termTypes[1]]);
         uint64_t compliance = 0;
         const bool complianceKnown = terms.ComplianceGeneration(compliance);
         const double thickness = terms.Thickness();
@@ -1577,10 +1849,40 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
         const bool sameThickness = std::memcmp(&keep.thickness, &thickness, sizeof thickness) == 0;
         const bool sameMatrices =
             keep.complianceKnown == complianceKnown && (!complianceKnown || keep.compliance == compliance) && sameThickness;
+        auto matricesServe = [&] {
+            return sameMatrices || (keep.zeroProducts && keep.complianceFinite && complianceKnown && sameThickness &&
+                                    terms.ComplianceFinite());
+        };
+        // The kept responses taken, and the internal one written as its
+        // image, where the thermal and moisture items hold the images of
+        // the kept ones.
+        const ResponseLists& lists = Lists();
+        Handle internalItem = items[internalType];
+        if (keep.generation != 0 && keep.termImages && lists.blocked && kept != nullptr &&
+            ImagedItem(items[termTypes[0]]) && ImagedItem(items[termTypes[1]]) && ImagedItem(internalItem) &&
+            HoldsImage(items[termTypes[0]], keep.temperatureImage, lists) &&
+            HoldsImage(items[termTypes[1]], keep.moistureImage, lists) && matricesServe()) {
+            keep.temperature.Rebind(items[termTypes[0]]);
+            keep.moisture.Rebind(items[termTypes[1]]);
+            keep.internal.Rebind(internalItem);
+            kept->Refer(termTypes[0], keep.temperature);
+            kept->Refer(termTypes[1], keep.moisture);
+            kept->Refer(internalType, keep.internal);
+            StoreImage(internalItem, keep.internalImage, lists);
+            ApplyLoadDefinition(&items, &keep.internal, terms, kept, keptPart);
+            return keep.generation;
+        }
+        // The thermal and moisture responses are read first; nothing else
+        // reads or writes them in between.
+        LamResponse& temperature = place(termTypes[0], termsHere[0]);
+        LamResponse& moisture = place(termTypes[1], termsHere[1]);
+        temperature.ReadFrom(items[termTypes[0]]);
+        moisture.ReadFrom(items[termTypes[1]]);
         if (keep.generation != 0 && keep.temperature.SameValues(temperature) && keep.moisture.SameValues(moisture) &&
-            (sameMatrices || (keep.zeroProducts && keep.complianceFinite && complianceKnown && sameThickness &&
-                              terms.ComplianceFinite()))) {
+            matricesServe()) {
             internal.CopyFor(keep.internal, items[internalType]);
+            if (lists.blocked && !keep.termImages)
+                MakeTermImages(keep, lists);
         } else if (!sameMatrices && keep.matricesNoted) {
             // A compliance or thickness that changes from response to
             // response (as in a run of samples) is only noted: the
@@ -1611,6 +1913,9 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
             keep.temperature.Keep(temperature);
             keep.moisture.Keep(moisture);
             keep.internal.Keep(internal);
+            keep.termImages = false;
+            if (lists.blocked)
+                MakeTermImages(keep, lists);
         }
         internal.Store();
         ApplyLoadDefinition(&items, &internal, terms, kept, keptPart);
@@ -1687,8 +1992,12 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 {
     Handle response = parts.response;
     std::array<Handle, LOAD_TYPE_COUNT>& items = parts.items;
-    KeptResponses kept;
-    const int loadTypePlace = Lists().loadTypePlace;
+    // Nothing the response runs changes a variable's place or callbacks.
+    ListsInScope scope;
+    const ResponseLists& layoutLists = Lists();
+    ForgetImagesOfOtherLayouts(layoutLists);
+    KeptResponses kept(layoutLists);
+    const int loadTypePlace = layoutLists.loadTypePlace;
     // The first thermal term takes the layers' differences of all four.
     parts.hygro.responseDifferences = parts.differences;
     // Both parts read the terms of the laminate and its result at theta,
@@ -1698,9 +2007,19 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     LaminateTerms constantTerms;
     Handle termsOf[2][2] = {};
     uint64_t internalGenerations[2] = {};
+    // Both load parts found at once; a part selected as LamSelectLoadPart
+    // selects it (which creates a missing one) while the loading stays.
+    Handle loading = CurrentOrNull(IT_LOADING);
+    Handle loadParts[2] = {};
+    if (loading != nullptr)
+        LamFindLoadParts(loading, loadParts);
     for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
         const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
-        LamSelectLoadPart(part);
+        Handle loadPart = loadParts[part == LOAD_PART_VARIABLE ? 0 : 1];
+        if (loadPart != nullptr && CurrentOrNull(IT_LOADING) == loading)
+            SetCurrentItem(loadPart);
+        else
+            LamSelectLoadPart(part);
         SetCurrentItem(laminateResult);
         if (part == LOAD_PART_VARIABLE) {
             // The thermal and moisture terms without resultants take the
@@ -1732,7 +2051,6 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         termsOf[p][0] = CurrentLaminate();
         termsOf[p][1] = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
         const bool shared = p == 1 && std::equal(termsOf[1], termsOf[1] + 2, termsOf[0]);
-        ListsInScope lists;
         internalGenerations[p] = CompletePartResponse(
             items, base + LLR_VAR_INT, p == 0 || shared ? variableTerms : constantTerms, &kept, &keptParts[p]);
     }
@@ -1745,7 +2063,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     // have the generations of the kept sums, they are those sums.
     constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
-    ListsInScope lists;
+    const ResponseLists& sumLists = layoutLists;
     KeptSums& keptSumsHere = keptSums;
     const bool sumsMayBeKept = internalGenerations[0] != 0 && internalGenerations[1] != 0;
     if (sumsMayBeKept && !std::equal(internalGenerations, internalGenerations + 2, keptSumsHere.generations)) {
@@ -1763,7 +2081,14 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         const LamResponse* keptTerms[2] = {kept.Of(terms[0], items[terms[0]]), kept.Of(terms[1], items[terms[1]])};
         const bool mayKeep = sumsMayBeKept && s >= 0 && keptTerms[0] != nullptr && keptTerms[1] != nullptr;
         if (mayKeep && keptSumsHere.held[s]) {
-            keptSumsHere.sums[s].StoreTo(target);
+            if (sumLists.blocked && !keptSumsHere.imaged[s]) {
+                keptSumsHere.sums[s].ImageTo(keptSumsHere.images[s], sumLists);
+                keptSumsHere.imaged[s] = true;
+            }
+            if (keptSumsHere.imaged[s] && ImagedItem(target))
+                StoreImage(target, keptSumsHere.images[s], sumLists);
+            else
+                keptSumsHere.sums[s].StoreTo(target);
             continue;
         }
         LamResponse sum;
@@ -1771,6 +2096,11 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         // here) begins the sum with the kept sum 0 + them.
         const LamResponse* start =
             s < 0 && keptTerms[0] != nullptr ? KeptSumStart(keptParts[1], k) : nullptr;
+        if (start != nullptr && !mayKeep && items[terms[1]] != nullptr && keptTerms[1] != nullptr &&
+            sumLists.ascending && ImagedItem(target)) {
+            start->StoreCombined(*keptTerms[1], 1.0, target, sumLists);
+            continue;
+        }
         int t = 0;
         if (start != nullptr) {
             sum.CopyFor(*start, target);
@@ -1789,6 +2119,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         if (mayKeep) {
             keptSumsHere.sums[s].Keep(sum);
             keptSumsHere.held[s] = true;
+            keptSumsHere.imaged[s] = false;
         }
         sum.Store();
     }

@@ -521,6 +521,69 @@ TEST_F(LoadResponseTest, ASecondCallReusesTheStoredResponse)
     EXPECT_EQ(GetItemDoubleVar(VRD_f1, parts[0]), 0.0);
 }
 
+// Each part's mechanical response is made of the loading's first load part
+// with the part's number, whatever load parts (repeats, other numbers) come
+// before or after it; a loading left without a constant part gains one.
+TEST_F(LoadResponseTest, EachPartTakesTheLoadingsFirstLoadPartOfItsNumber)
+{
+    Build(HandLaminate{{0, 45, 90}});
+    SetItemDoubleVar(1.0e4, VRD_f1, variablePart);
+    SetItemDoubleVar(2.0, VRD_m1, constantPart);
+    auto addPart = [&](int part, int var, double value, Handle before) {
+        SetCurrentItem(loading);
+        Handle item = MakeLoadPart(part);
+        SetItemDoubleVar(value, var, item);
+        UnlinkChildItem(item);
+        InsertChildItem(loading, item, before);
+    };
+    auto first = [&](int part) {
+        for (Handle item : ChildrenOf(loading, IT_LOADPART))
+            if (GetItemIntVar(item, VRD_Part) == part)
+                return item;
+        return Handle{};
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"as made", [] {}},
+        {"another number first", [&] { addPart(7, VRD_m1, 9.0, variablePart); }},
+        {"repeats after",
+         [&] {
+             addPart(LOAD_PART_VARIABLE, VRD_f1, 3.0e4, nullptr);
+             addPart(LOAD_PART_CONSTANT, VRD_m1, 4.0, nullptr);
+         }},
+        {"a constant part first", [&] { addPart(LOAD_PART_CONSTANT, VRD_m1, 6.0, first(7)); }},
+        {"constant parts deleted",
+         [&] {
+             for (Handle item : ChildrenOf(loading, IT_LOADPART))
+                 if (GetItemIntVar(item, VRD_Part) == LOAD_PART_CONSTANT)
+                     DeleteStoreItem(item);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        edit();
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        ASSERT_EQ(LamLoadCalc(0.0), 1) << name;
+        Handle response = Response(loading, 0.0);
+        Handle constant = first(LOAD_PART_CONSTANT);
+        ASSERT_NE(response, nullptr) << name;
+        ASSERT_NE(constant, nullptr) << name;
+        EXPECT_EQ(GetItemDoubleVar(VRL_N_x, Part(response, LLR_VAR_MECH)),
+                  GetItemDoubleVar(VRD_f1, first(LOAD_PART_VARIABLE)))
+            << name;
+        EXPECT_EQ(GetItemDoubleVar(VRL_M_x, Part(response, LLR_CONST_MECH)), GetItemDoubleVar(VRD_m1, constant))
+            << name;
+        Handle found[2];
+        LamFindLoadParts(loading, found);
+        EXPECT_EQ(found[0], first(LOAD_PART_VARIABLE)) << name;
+        EXPECT_EQ(found[1], constant) << name;
+    }
+}
+
 // A metal-core sandwich gets its metal-sandwich results of the actual types
 // of both parts and of their sum, the last one current; another laminate gets
 // none.
