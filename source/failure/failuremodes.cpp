@@ -720,6 +720,25 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
         NamePlainLayerKinds(state, allowables, cache, values);
 }
 
+void NameVariableAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                            const PartPointValues& variable, int point, double x)
+{
+    KeepNamingCacheFor(state, allowables, cache);
+    const int i = state->layerIndex;
+    // NameAlikeKinds with the constant load factor +0 of kind 0 on a row
+    // whose constant part is +0.
+    const PointPartValues parts{NoPartValues, variable, point - 1};
+    const FailureValues v = SetVariableFailureValues(state, parts, x * state->fosVariable);
+    int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
+    const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, state->modeTexts[0][i]);
+    for (int k = 2; k <= 4; k += 2) {
+        if (text != nullptr)
+            std::memcpy(state->modeTexts[k][i], *text, FAILURE_MODE_TEXT_SIZE);
+        else
+            CopyModeText(state->modeTexts[k][i], "-");
+    }
+}
+
 void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
                               const LayerPointValues& values)
 {

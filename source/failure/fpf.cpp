@@ -723,7 +723,7 @@ public:
         static_assert(MAX_RESULT_KINDS == 5);
         const int* pending = state->pendingNamePoint;
         if (EvaluatePoints(i, result))
-            NamePlainLayerAlikeModes(state, strengthValues_, naming_, state->pointValues[i]);
+            NameAlikeModes(i);
         else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
             NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
@@ -740,6 +740,27 @@ public:
     }
 
 private:
+    // NamePlainLayerAlikeModes for layer i, whose kinds 0, 2 and 4 are left
+    // alike to name by EvaluatePoints: from the variable part alone where the
+    // constant part adds nothing to the failure values (NameVariableAlikeModes).
+    // HasZeroConstantRows found the constant part's stresses +0 at the
+    // layer's points and FoS^c times +0 +0.
+    void NameAlikeModes(int i)
+    {
+        FailureEvalState* state = state_;
+        const LayerPointValues& values = state->pointValues[i];
+        const int point = state->pendingNamePoint[0];
+        const double x = state->pendingNameValue[0];
+        const double* strain = values.constant.strain[point - 1];
+        static_assert(MiddleOnly[0] == 2 && TopAndBottom[0] == 1 && TopAndBottom[1] == 3);
+        if (x < RF_CRIT && x != 0.0 &&
+            (std::bit_cast<uint64_t>((x * state->fosConstant) * 0.0) | std::bit_cast<uint64_t>(strain[0]) |
+             std::bit_cast<uint64_t>(strain[1]) | std::bit_cast<uint64_t>(strain[2])) == 0)
+            NameVariableAlikeModes(state, strengthValues_, naming_, values.variable, point, x);
+        else
+            NamePlainLayerAlikeModes(state, strengthValues_, naming_, values);
+    }
+
     // PreparedPlaneCriterion::Prepare, unless the criterion was prepared last
     // for the same allowables: that preparation holds, and the state holds
     // what it left there.
