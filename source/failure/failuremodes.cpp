@@ -730,12 +730,17 @@ void NameVariableAlikeModes(FailureEvalState* state, const StrengthValues* allow
     const PointPartValues parts{NoPartValues, variable, point - 1};
     const FailureValues v = SetVariableFailureValues(state, parts, x * state->fosVariable);
     int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
-    const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, state->modeTexts[0][i]);
-    for (int k = 2; k <= 4; k += 2) {
-        if (text != nullptr)
-            std::memcpy(state->modeTexts[k][i], *text, FAILURE_MODE_TEXT_SIZE);
-        else
-            CopyModeText(state->modeTexts[k][i], "-");
+    char(*const* cells)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts;
+    const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, cells[0][i]);
+    if (text != nullptr) {
+        // The text read once for the three cells.
+        char copy[FAILURE_MODE_TEXT_SIZE];
+        std::memcpy(copy, *text, sizeof copy);
+        std::memcpy(cells[2][i], copy, sizeof copy);
+        std::memcpy(cells[4][i], copy, sizeof copy);
+    } else {
+        CopyModeText(cells[2][i], "-");
+        CopyModeText(cells[4][i], "-");
     }
 }
 

@@ -499,12 +499,14 @@ constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTO
 
 // The places of the point margins and layer minima in a layer failure result,
 // for a loop that writes them as memory; direct only when every one of them
-// is at its place in items of the owner type.
+// is at its place in items of the owner type. With them the place of a
+// layer's criterion, which the loop reads of each layer.
 struct MarginPlaces {
     int point[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
     int minimum[MAX_RESULT_KINDS];
     int owner = -1;
     bool direct = true;
+    const VarAtPlace<int> failureFunc{VRY_FFunc}; // the criterion of a layer
 
     MarginPlaces()
     {
@@ -664,11 +666,8 @@ public:
     bool Evaluate(int i, Handle& strengthItem, Handle& result)
     {
         FailureEvalState* state = state_;
-        int criterion = failureFunc_.Of(state->layer);
-        if (!IsPlaneCriterionIndex(criterion) || !places_.direct ||
-            state->layerMinRF == nullptr || state->modeTexts == nullptr || state->criticalPoint == nullptr ||
-            state->pointValues == nullptr || state->allowables == nullptr || i >= state->layerTableRoom ||
-            (resultKindCount != 3 && resultKindCount != 5))
+        int criterion = places_.failureFunc.Of(state->layer);
+        if (!IsPlaneCriterionIndex(criterion) || i >= state->layerTableRoom || !StateReady())
             return false;
         // The registry's entries keep their places and functions, and the
         // registry stays while the loop evaluates layers.
@@ -734,12 +733,29 @@ public:
     // left in the state, or run code that changes the registry.
     void ForgetStateCopies()
     {
+        stateReady_ = 0;
         preparedFor_ = nullptr;
         loadedValues_ = nullptr;
         entryIndex_ = -1;
     }
 
 private:
+    // Whether the state has the tables the loop writes, and the loop the
+    // places of the margins and the state's kind count: what every layer of
+    // the loop needs, worked out at its first layer (only a layer evaluated
+    // otherwise may change the state's tables).
+    bool StateReady()
+    {
+        if (stateReady_ == 0) {
+            const FailureEvalState* state = state_;
+            const bool ready = places_.direct && state->layerMinRF != nullptr && state->modeTexts != nullptr &&
+                               state->criticalPoint != nullptr && state->pointValues != nullptr &&
+                               state->allowables != nullptr && (resultKindCount == 3 || resultKindCount == 5);
+            stateReady_ = ready ? 1 : -1;
+        }
+        return stateReady_ > 0;
+    }
+
     // NamePlainLayerAlikeModes for layer i, whose kinds 0, 2 and 4 are left
     // alike to name by EvaluatePoints: from the variable part alone where the
     // constant part adds nothing to the failure values (NameVariableAlikeModes).
@@ -1178,12 +1194,12 @@ private:
     }
 
     FailureEvalState* state_;
+    int stateReady_ = 0; // StateReady: 0 not worked out, 1 ready, -1 not
     const MarginPlaces& places_;
     // The state's lists that the loop reads, filled by the set-up before it.
     const ListView firstFailureStrengths_;
     const ListView rfResults_;
     const ListView constParts_;
-    const VarAtPlace<int> failureFunc_{VRY_FFunc};
     Handle needsPly_ = nullptr;
     bool needs_ = false;
     Handle strengthItem_ = nullptr; // the item strengthValues_ were found for, when kept
