@@ -720,6 +720,30 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
         NamePlainLayerKinds(state, allowables, cache, values);
 }
 
+void NameVariableAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                            const PartPointValues& variable, int point, double x)
+{
+    KeepNamingCacheFor(state, allowables, cache);
+    const int i = state->layerIndex;
+    // NameAlikeKinds with the constant load factor +0 of kind 0 on a row
+    // whose constant part is +0.
+    const PointPartValues parts{NoPartValues, variable, point - 1};
+    const FailureValues v = SetVariableFailureValues(state, parts, x * state->fosVariable);
+    int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
+    char(*const* cells)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts;
+    const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, cells[0][i]);
+    if (text != nullptr) {
+        // The text read once for the three cells.
+        char copy[FAILURE_MODE_TEXT_SIZE];
+        std::memcpy(copy, *text, sizeof copy);
+        std::memcpy(cells[2][i], copy, sizeof copy);
+        std::memcpy(cells[4][i], copy, sizeof copy);
+    } else {
+        CopyModeText(cells[2][i], "-");
+        CopyModeText(cells[4][i], "-");
+    }
+}
+
 void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
                               const LayerPointValues& values)
 {

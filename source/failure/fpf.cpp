@@ -499,12 +499,14 @@ constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTO
 
 // The places of the point margins and layer minima in a layer failure result,
 // for a loop that writes them as memory; direct only when every one of them
-// is at its place in items of the owner type.
+// is at its place in items of the owner type. With them the place of a
+// layer's criterion, which the loop reads of each layer.
 struct MarginPlaces {
     int point[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
     int minimum[MAX_RESULT_KINDS];
     int owner = -1;
     bool direct = true;
+    const VarAtPlace<int> failureFunc{VRY_FFunc}; // the criterion of a layer
 
     MarginPlaces()
     {
@@ -664,11 +666,8 @@ public:
     bool Evaluate(int i, Handle& strengthItem, Handle& result)
     {
         FailureEvalState* state = state_;
-        int criterion = failureFunc_.Of(state->layer);
-        if (!IsPlaneCriterionIndex(criterion) || !places_.direct ||
-            state->layerMinRF == nullptr || state->modeTexts == nullptr || state->criticalPoint == nullptr ||
-            state->pointValues == nullptr || state->allowables == nullptr || i >= state->layerTableRoom ||
-            (resultKindCount != 3 && resultKindCount != 5))
+        int criterion = places_.failureFunc.Of(state->layer);
+        if (!IsPlaneCriterionIndex(criterion) || i >= state->layerTableRoom || !StateReady())
             return false;
         // The registry's entries keep their places and functions, and the
         // registry stays while the loop evaluates layers.
@@ -723,7 +722,7 @@ public:
         static_assert(MAX_RESULT_KINDS == 5);
         const int* pending = state->pendingNamePoint;
         if (EvaluatePoints(i, result))
-            NamePlainLayerAlikeModes(state, strengthValues_, naming_, state->pointValues[i]);
+            NameAlikeModes(i);
         else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
             NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
         return true;
@@ -734,12 +733,50 @@ public:
     // left in the state, or run code that changes the registry.
     void ForgetStateCopies()
     {
+        stateReady_ = 0;
         preparedFor_ = nullptr;
         loadedValues_ = nullptr;
         entryIndex_ = -1;
     }
 
 private:
+    // Whether the state has the tables the loop writes, and the loop the
+    // places of the margins and the state's kind count: what every layer of
+    // the loop needs, worked out at its first layer (only a layer evaluated
+    // otherwise may change the state's tables).
+    bool StateReady()
+    {
+        if (stateReady_ == 0) {
+            const FailureEvalState* state = state_;
+            const bool ready = places_.direct && state->layerMinRF != nullptr && state->modeTexts != nullptr &&
+                               state->criticalPoint != nullptr && state->pointValues != nullptr &&
+                               state->allowables != nullptr && (resultKindCount == 3 || resultKindCount == 5);
+            stateReady_ = ready ? 1 : -1;
+        }
+        return stateReady_ > 0;
+    }
+
+    // NamePlainLayerAlikeModes for layer i, whose kinds 0, 2 and 4 are left
+    // alike to name by EvaluatePoints: from the variable part alone where the
+    // constant part adds nothing to the failure values (NameVariableAlikeModes).
+    // HasZeroConstantRows found the constant part's stresses +0 at the
+    // layer's points and FoS^c times +0 +0.
+    void NameAlikeModes(int i)
+    {
+        FailureEvalState* state = state_;
+        const LayerPointValues& values = state->pointValues[i];
+        const int point = state->pendingNamePoint[0];
+        const double x = state->pendingNameValue[0];
+        const double* strain = values.constant.strain[point - 1];
+        static_assert(MiddleOnly[0] == 2 && TopAndBottom[0] == 1 && TopAndBottom[1] == 3);
+        if (x < RF_CRIT && x != 0.0 &&
+            (std::bit_cast<uint64_t>((x * state->fosConstant) * 0.0) | std::bit_cast<uint64_t>(strain[0]) |
+             std::bit_cast<uint64_t>(strain[1]) | std::bit_cast<uint64_t>(strain[2])) == 0)
+            NameVariableAlikeModes(state, strengthValues_, naming_, values.variable, point, x);
+        else
+            NamePlainLayerAlikeModes(state, strengthValues_, naming_, values);
+    }
+
     // PreparedPlaneCriterion::Prepare, unless the criterion was prepared last
     // for the same allowables: that preparation holds, and the state holds
     // what it left there.
@@ -1157,12 +1194,12 @@ private:
     }
 
     FailureEvalState* state_;
+    int stateReady_ = 0; // StateReady: 0 not worked out, 1 ready, -1 not
     const MarginPlaces& places_;
     // The state's lists that the loop reads, filled by the set-up before it.
     const ListView firstFailureStrengths_;
     const ListView rfResults_;
     const ListView constParts_;
-    const VarAtPlace<int> failureFunc_{VRY_FFunc};
     Handle needsPly_ = nullptr;
     bool needs_ = false;
     Handle strengthItem_ = nullptr; // the item strengthValues_ were found for, when kept

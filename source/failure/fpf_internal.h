@@ -257,6 +257,14 @@ void NamePlainLayerModes(FailureEvalState* state, const StrengthValues* allowabl
 void NamePlainLayerAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
                               const LayerPointValues& values);
 
+// NamePlainLayerAlikeModes for kinds 0, 2 and 4 left alike to name at the
+// point (1 to 3) and load factor x of a layer whose variable part is given,
+// for the cases in which it names them from the variable part alone: x below
+// the critical marker and not 0, +0 times FoS^c and times x FoS^c both +0,
+// and the constant part's stresses and strains +0, bit for bit, at the point.
+void NameVariableAlikeModes(FailureEvalState* state, const StrengthValues* allowables, ModeNamingCache& cache,
+                            const PartPointValues& variable, int point, double x);
+
 // Allocates layerMinRF (every element undefined), criticality, criticalPoint
 // (zeros) and modeTexts ("-") with resultKindCount rows of layerCount
 // elements. Returns 1; 0 when one cannot be allocated (or for no layers).

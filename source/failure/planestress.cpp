@@ -47,6 +47,7 @@ struct ComponentRF {
                                                          const ComponentAllowables allow[3], int components)
 {
     ComponentRF best{DBL_MAX, "-"};
+#pragma GCC unroll 3
     for (int j = 0; j < components; ++j) {
         LinearRoot root = LinearRootOf(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
         if (j == 0 || IsMoreCriticalRF(root.factor, best.rf))
@@ -346,7 +347,10 @@ PlanePointReport PreparedPlaneCriterion::Report(const double scaled[3], const do
 {
     switch (form_) {
     case Form::Components: {
-        ComponentRF result = MaxComponentRF(scaled, fixed, allow_, components_);
+        // All three components with their count known, so that their loop
+        // is laid out straight.
+        ComponentRF result = components_ == 3 ? MaxComponentRF(scaled, fixed, allow_, 3)
+                                              : MaxComponentRF(scaled, fixed, allow_, components_);
         return {result.rf, result.text};
     }
     case Form::Quadratic: {

@@ -398,7 +398,8 @@ TEST_F(PlainLayerLoopTest, KindsNamedTogetherTakeTheTextsEachTakesNamedAlone)
         {{0.0, -0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, 1.7},    {{0.0, 0.0, 0.0}, {0.0, 0.01, 0.0}, 0.0, 1.7},
         {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, -1.0, 1.7},     {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1e308, 10.0},
         {{0.0, 0.0, 0.0}, {0.0, 0.01, 0.0}, 1.25, RF_CRIT}, {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, DBL_INF},
-        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, 0.0},
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, 0.0},     {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 0.0, 1.7},
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.25, 0.35},
     };
     constexpr int point = EVAL_POINT_BOTTOM;
     for (const Case& c : cases) {
@@ -412,8 +413,9 @@ TEST_F(PlainLayerLoopTest, KindsNamedTogetherTakeTheTextsEachTakesNamedAlone)
             values.constant.stress[point - 1][j] = c.constantStress[j];
             values.constant.strain[point - 1][j] = c.constantStrain[j];
         }
-        // The texts of the kinds left to name.
-        auto name = [&](std::initializer_list<int> kinds) {
+        // The texts of the kinds left to name, named by NamePlainLayerModes
+        // or, with fromVariablePart, by NameVariableAlikeModes.
+        auto name = [&](std::initializer_list<int> kinds, bool fromVariablePart = false) {
             char cells[MAX_RESULT_KINDS][1][FAILURE_MODE_TEXT_SIZE];
             char(*rows[MAX_RESULT_KINDS])[FAILURE_MODE_TEXT_SIZE];
             FailureEvalState state{};
@@ -430,7 +432,10 @@ TEST_F(PlainLayerLoopTest, KindsNamedTogetherTakeTheTextsEachTakesNamedAlone)
                 state.pendingNameValue[k] = c.x;
             }
             ModeNamingCache cache;
-            NamePlainLayerModes(&state, &allowables, cache, values);
+            if (fromVariablePart)
+                NameVariableAlikeModes(&state, &allowables, cache, values.variable, point, c.x);
+            else
+                NamePlainLayerModes(&state, &allowables, cache, values);
             std::vector<std::string> texts;
             for (int k = 0; k < MAX_RESULT_KINDS; ++k)
                 texts.emplace_back(cells[k][0]);
@@ -440,6 +445,15 @@ TEST_F(PlainLayerLoopTest, KindsNamedTogetherTakeTheTextsEachTakesNamedAlone)
         for (int k : {0, 2, 4})
             alone[k] = name({k})[k];
         EXPECT_EQ(name({0, 2, 4}), alone);
+        // Where the constant part adds nothing, the variable part alone names
+        // the three kinds.
+        auto zero = [](double v) { return std::bit_cast<uint64_t>(v) == 0; };
+        bool variableAlone = c.x < RF_CRIT && c.x != 0.0 && zero(c.fosConstant * 0.0) &&
+                             zero((c.x * c.fosConstant) * 0.0);
+        for (int j = 0; j < 3; ++j)
+            variableAlone = variableAlone && zero(c.constantStress[j]) && zero(c.constantStrain[j]);
+        if (variableAlone)
+            EXPECT_EQ(name({0, 2, 4}, true), alone);
     }
 }
 
