@@ -110,7 +110,9 @@ bool FiniteTerms(const std::array<double, 9>& terms)
 // (see FiniteTerms). Where the terms sit as PlaceOfTerms finds them, they are
 // taken two at a time, a row's moisture terms and then its thermal ones, and
 // the products with 0 are summed in the same lanes: a sum is a zero exactly
-// when no product is NaN, in any order.
+// when no product is NaN, in any order; terms there that are the layer's held
+// ones bit for bit leave the layer's terms as they are (see HygroLayer::raw).
+// Either way the terms are as read unless termsDefined.
 void ReadTerms(const HygroLists& lists, HygroLayer& layer)
 {
     std::array<double, 9>& thermal = layer.terms[0];
@@ -120,11 +122,33 @@ void ReadTerms(const HygroLists& lists, HygroLayer& layer)
         lists.moistureTerms.Read(layer.result, moisture.data());
         for (int k = 0; k < 2; ++k)
             layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
+        layer.termsDefined[0] = false;
+        layer.termsDefined[1] = false;
+        layer.rawHeld = false;
         return;
     }
     typedef double Pair __attribute__((vector_size(16)));
+    typedef uint64_t Bits __attribute__((vector_size(16)));
     const double* values = reinterpret_cast<const double*>(reinterpret_cast<const char*>(layer.result) +
                                                            lists.termsPlace);
+    static_assert(sizeof(layer.raw) == 18 * sizeof(double));
+    if (layer.rawHeld) {
+        // The terms as held when they sit there bit for bit.
+        Bits differ = {0, 0};
+#pragma GCC unroll 9
+        for (int k = 0; k < 9; ++k) {
+            Bits now, held;
+            std::memcpy(&now, values + 2 * k, sizeof(now));
+            std::memcpy(&held, layer.raw.data() + 2 * k, sizeof(held));
+            differ |= now ^ held;
+        }
+        if ((differ[0] | differ[1]) == 0)
+            return;
+    }
+    std::memcpy(layer.raw.data(), values, sizeof(layer.raw));
+    layer.rawHeld = true;
+    layer.termsDefined[0] = false;
+    layer.termsDefined[1] = false;
     const Pair zeros = {0.0, 0.0};
     // Per row: moisture 0 and 1 (a), moisture 2 and thermal 0 (b), thermal
     // 1 and 2 (c).
@@ -266,8 +290,6 @@ Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle layerResult, 
 void MakeUnread(HygroLayer& layer)
 {
     layer.pending = false;
-    layer.termsDefined[0] = false;
-    layer.termsDefined[1] = false;
     layer.items[LLR_VAR_TEMP] = nullptr;
     layer.items[LLR_VAR_MOIST] = nullptr;
     layer.items[LLR_CONST_TEMP] = nullptr;
@@ -381,6 +403,129 @@ void CheckPliesOnce(HygroTermsShared& known)
         return;
     for (int k = 0; k < 2; ++k)
         known.expansion[k] = pass[1 + k] ? 1 : 0;
+}
+
+// The values of laminate load-response items (LamResponseVarList) as one run
+// of 8-byte words from the first value's place, when they all sit there at
+// their places (words is 0 when they do not).
+struct ZeroResponsePlaces {
+    static constexpr int MAX_WORDS = 64;
+    static_assert(LAM_RESPONSE_VALUE_COUNT <= MAX_WORDS);
+    int first = 0;
+    int words = 0;
+    int wordOf[LAM_RESPONSE_VALUE_COUNT] = {};
+
+    ZeroResponsePlaces()
+    {
+        int places[LAM_RESPONSE_VALUE_COUNT];
+        int low = -1, high = -1;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            places[i] = DirectPlace(IT_LAMLRSXX, LamResponseVarList[i], SK_DOUBLE);
+            if (places[i] < 0)
+                return;
+            low = low < 0 ? places[i] : std::min(low, places[i]);
+            high = std::max(high, places[i] + static_cast<int>(sizeof(double)));
+        }
+        constexpr int word = static_cast<int>(sizeof(double));
+        if ((high - low) % word != 0 || (high - low) / word > MAX_WORDS)
+            return;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            if ((places[i] - low) % word != 0)
+                return;
+            wordOf[i] = (places[i] - low) / word;
+        }
+        first = low;
+        words = (high - low) / word;
+    }
+};
+
+// The run of ZeroResponsePlaces as a response writes it, kept from response
+// to response while the response and the store's layout are the same bit
+// for bit: an item takes the response as a copy of each run of words that
+// it writes.
+class ZeroResponseImage {
+public:
+    // The image of the response, made unless held: the stamp of the image,
+    // never 0 but for none (the values do not sit as one run).
+    uint64_t Hold(const ComputedLamResponse& response)
+    {
+        const ZeroResponsePlaces& places = ForStoreLayout<ZeroResponsePlaces>();
+        if (places.words == 0)
+            return 0;
+        if (Stamp() != 0 && std::memcmp(&response, &response_, sizeof(response)) == 0)
+            return stamp_;
+        std::memcpy(&response_, &response, sizeof(response));
+        first_ = places.first;
+        uint64_t written = 0;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            if ((response.written >> i) & 1) {
+                std::memcpy(&bytes_[places.wordOf[i]], &response.values[i], sizeof(double));
+                written |= uint64_t{1} << places.wordOf[i];
+            }
+        // The runs of written words, each copied at once.
+        runCount_ = 0;
+        for (int k = 0; k < places.words;) {
+            if (((written >> k) & 1) == 0) {
+                ++k;
+                continue;
+            }
+            const int start = k;
+            while (k < places.words && ((written >> k) & 1) != 0)
+                ++k;
+            runStart_[runCount_] = start;
+            runBytes_[runCount_++] = static_cast<int>(sizeof(double)) * (k - start);
+        }
+        layout_ = StoreLayoutGeneration();
+        stamp_ = ++stamps_;
+        return stamp_;
+    }
+
+    // The stamp of the image held for the store's layout now (0: none).
+    uint64_t Stamp() const { return layout_ == StoreLayoutGeneration() ? stamp_ : 0; }
+
+    // The held response into the item, of type IT_LAMLRSXX, as
+    // LamSetComputedResponse writes it: its runs of written words.
+    void CopyInto(Handle item) const
+    {
+        char* run = reinterpret_cast<char*>(item) + first_;
+        for (int r = 0; r < runCount_; ++r)
+            std::memcpy(run + sizeof(double) * runStart_[r], &bytes_[runStart_[r]], runBytes_[r]);
+    }
+
+private:
+    static constexpr int MAX_WORDS = ZeroResponsePlaces::MAX_WORDS;
+    uint64_t stamps_ = 0;
+    uint64_t stamp_ = 0;
+    uint64_t layout_ = 0;
+    ComputedLamResponse response_;
+    int first_ = 0;
+    uint64_t bytes_[MAX_WORDS] = {};
+    // The runs of words that the held response writes: their first words
+    // and sizes in bytes.
+    int runCount_ = 0;
+    int runStart_[MAX_WORDS] = {};
+    int runBytes_[MAX_WORDS] = {};
+};
+
+thread_local ZeroResponseImage zeroResponseImage;
+
+// The response of zero resultants of the calls (known.zeroResponse) into
+// the item: copies of its image (see ZeroResponseImage), looked for by the
+// first of them to write it; else as LamSetComputedResponse writes it.
+void WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
+{
+    if (item == nullptr || item->type != IT_LAMLRSXX) {
+        LamSetComputedResponse(item, known.zeroResponse);
+        return;
+    }
+    ZeroResponseImage& image = zeroResponseImage;
+    if (known.zeroImageStamp == 0 || known.zeroImageStamp != image.Stamp())
+        known.zeroImageStamp = image.Hold(known.zeroResponse);
+    if (known.zeroImageStamp == 0) {
+        LamSetComputedResponse(item, known.zeroResponse);
+        return;
+    }
+    image.CopyInto(item);
 }
 
 // The zero response of a load kind that cannot be computed.
@@ -507,15 +652,16 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
     const Handle standIns[3] = {DifferencesStandIn(LLR_VAR_MOIST), DifferencesStandIn(LLR_CONST_TEMP),
                                 DifferencesStandIn(LLR_CONST_MOIST)};
     // Every layer's differences are the zeros, but for those of the layers
-    // without a result.
-    auto layersOf = [&known, n](int part, int kind, const std::array<double, 3>& zeros) {
+    // without a result: each written in the walk below, over what the list
+    // held.
+    auto layersOf = [&known, n](int part, int kind) {
         std::vector<std::array<double, 3>>& layers = known.responseDifferences[part][kind].layers;
-        layers.assign(n, zeros);
+        layers.resize(n);
         return layers.data();
     };
-    std::array<double, 3>* __restrict varMoistOut = layersOf(LOAD_PART_VARIABLE, 1, varMoist);
-    std::array<double, 3>* __restrict constTempOut = layersOf(LOAD_PART_CONSTANT, 0, constTemp);
-    std::array<double, 3>* __restrict constMoistOut = layersOf(LOAD_PART_CONSTANT, 1, constMoist);
+    std::array<double, 3>* __restrict varMoistOut = layersOf(LOAD_PART_VARIABLE, 1);
+    std::array<double, 3>* __restrict constTempOut = layersOf(LOAD_PART_CONSTANT, 0);
+    std::array<double, 3>* __restrict constMoistOut = layersOf(LOAD_PART_CONSTANT, 1);
     constexpr std::array<double, 3> none = {DBL_MAX, DBL_MAX, DBL_MAX};
     bool everyLayer = true;
     for (int i = 0; i < n; ++i) {
@@ -526,6 +672,9 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
             constMoistOut[i] = none;
             continue;
         }
+        varMoistOut[i] = varMoist;
+        constTempOut[i] = constTemp;
+        constMoistOut[i] = constMoist;
         if (!layerItems)
             continue;
         if (!layer.pending) {
@@ -795,10 +944,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
                 const double zeros[6] = {};
                 known.zeroResponse = LamComputeResultantsWithStresses(zeros);
+                known.zeroImageStamp = 0;
                 known.zeroResponseKnown = true;
                 std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
             }
-            LamSetComputedResponse(item, known.zeroResponse);
+            WriteKnownZeroResponse(known, item);
             return 1;
         }
     }
@@ -982,9 +1132,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
     if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
         known.zeroResponse = LamComputeResultantsWithStresses(resultants);
+        known.zeroImageStamp = 0;
         known.zeroResponseKnown = true;
         std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
     }
-    LamSetComputedResponse(item, known.zeroResponse);
+    WriteKnownZeroResponse(known, item);
     return 1;
 }
