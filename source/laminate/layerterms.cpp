@@ -723,9 +723,12 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
 // still to be made is owed to the layer after the first call's own (see
 // DeferOwedOf), as the type's call would defer it. Unless every layer with
 // items has them deferred so (walkedAll), the later calls walk the layers
-// again and take these as items deferred before.
+// again and take these as items deferred before. zerosOfZeroDifferences:
+// per kind whether the layers with a result add only zeros under zero
+// differences, the same for every walk of zero differences, as the first
+// call's walk found it.
 void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle variablePart, Handle laminate,
-                        Handle loading, double h, bool layerItems)
+                        Handle loading, double h, bool layerItems, const bool (&zerosOfZeroDifferences)[2])
 {
     static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
@@ -749,16 +752,6 @@ void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle
     }
     const int n = static_cast<int>(known.layers.size());
     bool everyLayer = true;
-    // Whether the layers with a result add only zeros of each kind under
-    // zero differences: the same for every walk of zero differences (see
-    // AddsZerosOfZeroDifferences, here with a layer's depth checked once).
-    bool zerosOfZeroDifferences[2] = {true, true};
-    for (const HygroLayer& layer : known.layers)
-        if (layer.result != nullptr) {
-            const bool depth = !layer.hasThickness || std::isfinite(layer.zt);
-            zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] && layer.termsFinite[0] && depth;
-            zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] && layer.termsFinite[1] && depth;
-        }
     // Zero differences in all three load types: one walk over the layers
     // takes them all (see WalkZeroDifferences).
     static_assert(WalkedLoadTypes[LOAD_PART_VARIABLE][1] == LLR_VAR_MOIST &&
@@ -996,6 +989,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // with a result adds only zeros to the resultants (see AddsZeros).
     std::vector<std::array<double, 2>>& profiles = known.profiles;
     bool zeroResultants = true;
+    // Whether the layers with a result add only zeros of each kind under
+    // zero differences, found by the first call's walk (see
+    // DifferencesDown::AddsZerosOfZeroDifferences).
+    bool zerosOfZeroDifferences[2] = {true, true};
 
     const DoubleVarList<3>& valueVars = thermal ? lists.thermalValues : lists.moistureValues;
     const bool knownType = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
@@ -1065,6 +1062,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 profiles[i] = ProfileOf(layer, P, Q);
             zeroResultants =
                 zeroResultants && down.AddsOnlyZeros(layer, kind, down.zeroDifferences ? noProfile : profiles[i]);
+            if (!read) {
+                const bool depth = !layer.hasThickness || std::isfinite(layer.zt);
+                zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] && layer.termsFinite[0] && depth;
+                zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] && layer.termsFinite[1] && depth;
+            }
             const double mean = down.Mean(Q);
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
@@ -1118,7 +1120,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
         differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
-        WalkOtherLoadTypes(lists, known, part, laminate, loading, h, layerItems);
+        WalkOtherLoadTypes(lists, known, part, laminate, loading, h, layerItems, zerosOfZeroDifferences);
     if (!read)
         DeferOwedOf(known.layers, loading);
 
