@@ -316,7 +316,8 @@ inline Handle& ItemSlot(HygroLayer& layer, int loadType)
 // layer result's children into the items of the layer, as made (no slot
 // set), in one walk; with records the pending records count among them,
 // else pending children are created first.
-void CollectLayerItems(const LayerResponseKeys& keys, HygroLayer& layer, Handle loading, bool records)
+[[gnu::always_inline]] inline void CollectLayerItems(const LayerResponseKeys& keys, HygroLayer& layer, Handle loading,
+                                                     bool records)
 {
     uint64_t taken = 0;
     ForEachChildOrRecordIf(records, layer.result, [&](Handle child) {
