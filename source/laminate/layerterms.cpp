@@ -769,7 +769,8 @@ void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle
     for (const auto& [part, kind] : slots) {
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
         const int loadType = WalkedLoadTypes[part][kind];
-        const Handle standIn = DifferencesStandIn(loadType);
+        // Taken by the walk below only.
+        const Handle standIn = allZeroDifferences ? nullptr : DifferencesStandIn(loadType);
         std::vector<std::array<double, 3>>& differences = known.responseDifferences[part][kind].layers;
         if (!allZeroDifferences)
             differences.resize(n);
@@ -1012,7 +1013,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // Zero differences take no profile unless their resultants need them.
     if (!down.zeroDifferences)
         profiles.resize(n);
-    const std::array<double, 2> noProfile{};
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (!read) {
@@ -1061,12 +1061,16 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         if (layer.result != nullptr) {
             if (!down.zeroDifferences)
                 profiles[i] = ProfileOf(layer, P, Q);
-            zeroResultants =
-                zeroResultants && down.AddsOnlyZeros(layer, kind, down.zeroDifferences ? noProfile : profiles[i]);
+            // Whether the layer's depth gives zero differences a profile of
+            // zeros, as DifferencesDown::AddsZerosOfZeroDifferences asks.
+            const bool depth = !layer.hasThickness | static_cast<bool>(std::isfinite(layer.zt));
+            if (down.zeroDifferences)
+                zeroResultants = zeroResultants & layer.termsFinite[kind] & depth;
+            else
+                zeroResultants = zeroResultants && down.AddsOnlyZeros(layer, kind, profiles[i]);
             if (!read) {
-                const bool depth = !layer.hasThickness || std::isfinite(layer.zt);
-                zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] && layer.termsFinite[0] && depth;
-                zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] && layer.termsFinite[1] && depth;
+                zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] & layer.termsFinite[0] & depth;
+                zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] & layer.termsFinite[1] & depth;
             }
             const double mean = down.Mean(Q);
             // A pending layer's item that is still to be made, or that is
