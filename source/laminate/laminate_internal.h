@@ -971,6 +971,12 @@ struct HygroLayer {
     // The differences that the first call of a response defers once its
     // walks are done.
     OwedLayerDifferences owed;
+    // The result's thermal and moisture terms as they sat together at their
+    // place when last read there (rawHeld), which terms, termsFinite and,
+    // once termsDefined, termsZero were taken from: the same bytes give the
+    // same of these, which are kept while the layer is unread again.
+    bool rawHeld = false;
+    std::array<double, 18> raw;
 
     // A layer as yet unread: its terms, read before use, and the item slots
     // of other load types are not zeroed first (as a vector's
@@ -1010,6 +1016,10 @@ struct HygroTermsShared {
     bool zeroResponseKnown = false;
     Handle zeroResponseOf[2] = {};
     ComputedLamResponse zeroResponse;
+    // The stamp of the image of zeroResponse that the calls copy into their
+    // items, once a call has looked for it (0 before): zeroResponse is set
+    // before the first call or by a call, which then sets this to 0.
+    uint64_t zeroImageStamp = 0;
     // The stack layers and their plies as the ply checks walked them
     // (stackChecked when the walk gave the first VRL_n of checkedLaminate).
     bool stackChecked = false;

@@ -110,7 +110,9 @@ bool FiniteTerms(const std::array<double, 9>& terms)
 // (see FiniteTerms). Where the terms sit as PlaceOfTerms finds them, they are
 // taken two at a time, a row's moisture terms and then its thermal ones, and
 // the products with 0 are summed in the same lanes: a sum is a zero exactly
-// when no product is NaN, in any order.
+// when no product is NaN, in any order; terms there that are the layer's held
+// ones bit for bit leave the layer's terms as they are (see HygroLayer::raw).
+// Either way the terms are as read unless termsDefined.
 void ReadTerms(const HygroLists& lists, HygroLayer& layer)
 {
     std::array<double, 9>& thermal = layer.terms[0];
@@ -120,11 +122,33 @@ void ReadTerms(const HygroLists& lists, HygroLayer& layer)
         lists.moistureTerms.Read(layer.result, moisture.data());
         for (int k = 0; k < 2; ++k)
             layer.termsFinite[k] = FiniteTerms(layer.terms[k]);
+        layer.termsDefined[0] = false;
+        layer.termsDefined[1] = false;
+        layer.rawHeld = false;
         return;
     }
     typedef double Pair __attribute__((vector_size(16)));
+    typedef uint64_t Bits __attribute__((vector_size(16)));
     const double* values = reinterpret_cast<const double*>(reinterpret_cast<const char*>(layer.result) +
                                                            lists.termsPlace);
+    static_assert(sizeof(layer.raw) == 18 * sizeof(double));
+    if (layer.rawHeld) {
+        // The terms as held when they sit there bit for bit.
+        Bits differ = {0, 0};
+#pragma GCC unroll 9
+        for (int k = 0; k < 9; ++k) {
+            Bits now, held;
+            std::memcpy(&now, values + 2 * k, sizeof(now));
+            std::memcpy(&held, layer.raw.data() + 2 * k, sizeof(held));
+            differ |= now ^ held;
+        }
+        if ((differ[0] | differ[1]) == 0)
+            return;
+    }
+    std::memcpy(layer.raw.data(), values, sizeof(layer.raw));
+    layer.rawHeld = true;
+    layer.termsDefined[0] = false;
+    layer.termsDefined[1] = false;
     const Pair zeros = {0.0, 0.0};
     // Per row: moisture 0 and 1 (a), moisture 2 and thermal 0 (b), thermal
     // 1 and 2 (c).
@@ -266,8 +290,6 @@ Handle FindOrCreateLayerItem(const LayerResponseKeys& keys, Handle layerResult, 
 void MakeUnread(HygroLayer& layer)
 {
     layer.pending = false;
-    layer.termsDefined[0] = false;
-    layer.termsDefined[1] = false;
     layer.items[LLR_VAR_TEMP] = nullptr;
     layer.items[LLR_VAR_MOIST] = nullptr;
     layer.items[LLR_CONST_TEMP] = nullptr;
@@ -294,7 +316,8 @@ inline Handle& ItemSlot(HygroLayer& layer, int loadType)
 // layer result's children into the items of the layer, as made (no slot
 // set), in one walk; with records the pending records count among them,
 // else pending children are created first.
-void CollectLayerItems(const LayerResponseKeys& keys, HygroLayer& layer, Handle loading, bool records)
+[[gnu::always_inline]] inline void CollectLayerItems(const LayerResponseKeys& keys, HygroLayer& layer, Handle loading,
+                                                     bool records)
 {
     uint64_t taken = 0;
     ForEachChildOrRecordIf(records, layer.result, [&](Handle child) {
@@ -381,6 +404,129 @@ void CheckPliesOnce(HygroTermsShared& known)
         return;
     for (int k = 0; k < 2; ++k)
         known.expansion[k] = pass[1 + k] ? 1 : 0;
+}
+
+// The values of laminate load-response items (LamResponseVarList) as one run
+// of 8-byte words from the first value's place, when they all sit there at
+// their places (words is 0 when they do not).
+struct ZeroResponsePlaces {
+    static constexpr int MAX_WORDS = 64;
+    static_assert(LAM_RESPONSE_VALUE_COUNT <= MAX_WORDS);
+    int first = 0;
+    int words = 0;
+    int wordOf[LAM_RESPONSE_VALUE_COUNT] = {};
+
+    ZeroResponsePlaces()
+    {
+        int places[LAM_RESPONSE_VALUE_COUNT];
+        int low = -1, high = -1;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            places[i] = DirectPlace(IT_LAMLRSXX, LamResponseVarList[i], SK_DOUBLE);
+            if (places[i] < 0)
+                return;
+            low = low < 0 ? places[i] : std::min(low, places[i]);
+            high = std::max(high, places[i] + static_cast<int>(sizeof(double)));
+        }
+        constexpr int word = static_cast<int>(sizeof(double));
+        if ((high - low) % word != 0 || (high - low) / word > MAX_WORDS)
+            return;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            if ((places[i] - low) % word != 0)
+                return;
+            wordOf[i] = (places[i] - low) / word;
+        }
+        first = low;
+        words = (high - low) / word;
+    }
+};
+
+// The run of ZeroResponsePlaces as a response writes it, kept from response
+// to response while the response and the store's layout are the same bit
+// for bit: an item takes the response as a copy of each run of words that
+// it writes.
+class ZeroResponseImage {
+public:
+    // The image of the response, made unless held: the stamp of the image,
+    // never 0 but for none (the values do not sit as one run).
+    uint64_t Hold(const ComputedLamResponse& response)
+    {
+        const ZeroResponsePlaces& places = ForStoreLayout<ZeroResponsePlaces>();
+        if (places.words == 0)
+            return 0;
+        if (Stamp() != 0 && std::memcmp(&response, &response_, sizeof(response)) == 0)
+            return stamp_;
+        std::memcpy(&response_, &response, sizeof(response));
+        first_ = places.first;
+        uint64_t written = 0;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            if ((response.written >> i) & 1) {
+                std::memcpy(&bytes_[places.wordOf[i]], &response.values[i], sizeof(double));
+                written |= uint64_t{1} << places.wordOf[i];
+            }
+        // The runs of written words, each copied at once.
+        runCount_ = 0;
+        for (int k = 0; k < places.words;) {
+            if (((written >> k) & 1) == 0) {
+                ++k;
+                continue;
+            }
+            const int start = k;
+            while (k < places.words && ((written >> k) & 1) != 0)
+                ++k;
+            runStart_[runCount_] = start;
+            runBytes_[runCount_++] = static_cast<int>(sizeof(double)) * (k - start);
+        }
+        layout_ = StoreLayoutGeneration();
+        stamp_ = ++stamps_;
+        return stamp_;
+    }
+
+    // The stamp of the image held for the store's layout now (0: none).
+    uint64_t Stamp() const { return layout_ == StoreLayoutGeneration() ? stamp_ : 0; }
+
+    // The held response into the item, of type IT_LAMLRSXX, as
+    // LamSetComputedResponse writes it: its runs of written words.
+    void CopyInto(Handle item) const
+    {
+        char* run = reinterpret_cast<char*>(item) + first_;
+        for (int r = 0; r < runCount_; ++r)
+            std::memcpy(run + sizeof(double) * runStart_[r], &bytes_[runStart_[r]], runBytes_[r]);
+    }
+
+private:
+    static constexpr int MAX_WORDS = ZeroResponsePlaces::MAX_WORDS;
+    uint64_t stamps_ = 0;
+    uint64_t stamp_ = 0;
+    uint64_t layout_ = 0;
+    ComputedLamResponse response_;
+    int first_ = 0;
+    uint64_t bytes_[MAX_WORDS] = {};
+    // The runs of words that the held response writes: their first words
+    // and sizes in bytes.
+    int runCount_ = 0;
+    int runStart_[MAX_WORDS] = {};
+    int runBytes_[MAX_WORDS] = {};
+};
+
+thread_local ZeroResponseImage zeroResponseImage;
+
+// The response of zero resultants of the calls (known.zeroResponse) into
+// the item: copies of its image (see ZeroResponseImage), looked for by the
+// first of them to write it; else as LamSetComputedResponse writes it.
+void WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
+{
+    if (item == nullptr || item->type != IT_LAMLRSXX) {
+        LamSetComputedResponse(item, known.zeroResponse);
+        return;
+    }
+    ZeroResponseImage& image = zeroResponseImage;
+    if (known.zeroImageStamp == 0 || known.zeroImageStamp != image.Stamp())
+        known.zeroImageStamp = image.Hold(known.zeroResponse);
+    if (known.zeroImageStamp == 0) {
+        LamSetComputedResponse(item, known.zeroResponse);
+        return;
+    }
+    image.CopyInto(item);
 }
 
 // The zero response of a load kind that cannot be computed.
@@ -507,15 +653,16 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
     const Handle standIns[3] = {DifferencesStandIn(LLR_VAR_MOIST), DifferencesStandIn(LLR_CONST_TEMP),
                                 DifferencesStandIn(LLR_CONST_MOIST)};
     // Every layer's differences are the zeros, but for those of the layers
-    // without a result.
-    auto layersOf = [&known, n](int part, int kind, const std::array<double, 3>& zeros) {
+    // without a result: each written in the walk below, over what the list
+    // held.
+    auto layersOf = [&known, n](int part, int kind) {
         std::vector<std::array<double, 3>>& layers = known.responseDifferences[part][kind].layers;
-        layers.assign(n, zeros);
+        layers.resize(n);
         return layers.data();
     };
-    std::array<double, 3>* __restrict varMoistOut = layersOf(LOAD_PART_VARIABLE, 1, varMoist);
-    std::array<double, 3>* __restrict constTempOut = layersOf(LOAD_PART_CONSTANT, 0, constTemp);
-    std::array<double, 3>* __restrict constMoistOut = layersOf(LOAD_PART_CONSTANT, 1, constMoist);
+    std::array<double, 3>* __restrict varMoistOut = layersOf(LOAD_PART_VARIABLE, 1);
+    std::array<double, 3>* __restrict constTempOut = layersOf(LOAD_PART_CONSTANT, 0);
+    std::array<double, 3>* __restrict constMoistOut = layersOf(LOAD_PART_CONSTANT, 1);
     constexpr std::array<double, 3> none = {DBL_MAX, DBL_MAX, DBL_MAX};
     bool everyLayer = true;
     for (int i = 0; i < n; ++i) {
@@ -526,6 +673,9 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
             constMoistOut[i] = none;
             continue;
         }
+        varMoistOut[i] = varMoist;
+        constTempOut[i] = constTemp;
+        constMoistOut[i] = constMoist;
         if (!layerItems)
             continue;
         if (!layer.pending) {
@@ -574,9 +724,12 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
 // still to be made is owed to the layer after the first call's own (see
 // DeferOwedOf), as the type's call would defer it. Unless every layer with
 // items has them deferred so (walkedAll), the later calls walk the layers
-// again and take these as items deferred before.
+// again and take these as items deferred before. zerosOfZeroDifferences:
+// per kind whether the layers with a result add only zeros under zero
+// differences, the same for every walk of zero differences, as the first
+// call's walk found it.
 void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle variablePart, Handle laminate,
-                        Handle loading, double h, bool layerItems)
+                        Handle loading, double h, bool layerItems, const bool (&zerosOfZeroDifferences)[2])
 {
     static_assert(LOAD_PART_VARIABLE == 0 && LOAD_PART_CONSTANT == 1);
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
@@ -600,16 +753,6 @@ void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle
     }
     const int n = static_cast<int>(known.layers.size());
     bool everyLayer = true;
-    // Whether the layers with a result add only zeros of each kind under
-    // zero differences: the same for every walk of zero differences (see
-    // AddsZerosOfZeroDifferences, here with a layer's depth checked once).
-    bool zerosOfZeroDifferences[2] = {true, true};
-    for (const HygroLayer& layer : known.layers)
-        if (layer.result != nullptr) {
-            const bool depth = !layer.hasThickness || std::isfinite(layer.zt);
-            zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] && layer.termsFinite[0] && depth;
-            zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] && layer.termsFinite[1] && depth;
-        }
     // Zero differences in all three load types: one walk over the layers
     // takes them all (see WalkZeroDifferences).
     static_assert(WalkedLoadTypes[LOAD_PART_VARIABLE][1] == LLR_VAR_MOIST &&
@@ -626,7 +769,8 @@ void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle
     for (const auto& [part, kind] : slots) {
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
         const int loadType = WalkedLoadTypes[part][kind];
-        const Handle standIn = DifferencesStandIn(loadType);
+        // Taken by the walk below only.
+        const Handle standIn = allZeroDifferences ? nullptr : DifferencesStandIn(loadType);
         std::vector<std::array<double, 3>>& differences = known.responseDifferences[part][kind].layers;
         if (!allZeroDifferences)
             differences.resize(n);
@@ -795,10 +939,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
                 const double zeros[6] = {};
                 known.zeroResponse = LamComputeResultantsWithStresses(zeros);
+                known.zeroImageStamp = 0;
                 known.zeroResponseKnown = true;
                 std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
             }
-            LamSetComputedResponse(item, known.zeroResponse);
+            WriteKnownZeroResponse(known, item);
             return 1;
         }
     }
@@ -846,6 +991,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // with a result adds only zeros to the resultants (see AddsZeros).
     std::vector<std::array<double, 2>>& profiles = known.profiles;
     bool zeroResultants = true;
+    // Whether the layers with a result add only zeros of each kind under
+    // zero differences, found by the first call's walk (see
+    // DifferencesDown::AddsZerosOfZeroDifferences).
+    bool zerosOfZeroDifferences[2] = {true, true};
 
     const DoubleVarList<3>& valueVars = thermal ? lists.thermalValues : lists.moistureValues;
     const bool knownType = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
@@ -864,7 +1013,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // Zero differences take no profile unless their resultants need them.
     if (!down.zeroDifferences)
         profiles.resize(n);
-    const std::array<double, 2> noProfile{};
     for (int i = 0; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (!read) {
@@ -913,8 +1061,17 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         if (layer.result != nullptr) {
             if (!down.zeroDifferences)
                 profiles[i] = ProfileOf(layer, P, Q);
-            zeroResultants =
-                zeroResultants && down.AddsOnlyZeros(layer, kind, down.zeroDifferences ? noProfile : profiles[i]);
+            // Whether the layer's depth gives zero differences a profile of
+            // zeros, as DifferencesDown::AddsZerosOfZeroDifferences asks.
+            const bool depth = !layer.hasThickness | static_cast<bool>(std::isfinite(layer.zt));
+            if (down.zeroDifferences)
+                zeroResultants = zeroResultants & layer.termsFinite[kind] & depth;
+            else
+                zeroResultants = zeroResultants && down.AddsOnlyZeros(layer, kind, profiles[i]);
+            if (!read) {
+                zerosOfZeroDifferences[0] = zerosOfZeroDifferences[0] & layer.termsFinite[0] & depth;
+                zerosOfZeroDifferences[1] = zerosOfZeroDifferences[1] & layer.termsFinite[1] & depth;
+            }
             const double mean = down.Mean(Q);
             // A pending layer's item that is still to be made, or that is
             // deferred already, is deferred with its differences.
@@ -968,7 +1125,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
 
     if (!read && thermal && loadType == LLR_VAR_TEMP && known.responseDifferences != nullptr &&
         differences == &known.responseDifferences[LOAD_PART_VARIABLE][0])
-        WalkOtherLoadTypes(lists, known, part, laminate, loading, h, layerItems);
+        WalkOtherLoadTypes(lists, known, part, laminate, loading, h, layerItems, zerosOfZeroDifferences);
     if (!read)
         DeferOwedOf(known.layers, loading);
 
@@ -982,9 +1139,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
     if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
         known.zeroResponse = LamComputeResultantsWithStresses(resultants);
+        known.zeroImageStamp = 0;
         known.zeroResponseKnown = true;
         std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
     }
-    LamSetComputedResponse(item, known.zeroResponse);
+    WriteKnownZeroResponse(known, item);
     return 1;
 }

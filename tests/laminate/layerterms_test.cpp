@@ -7,6 +7,8 @@
 #include "laminate/response_fixture.h"
 #include "laminate/snapshot_fixture.h"
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,6 +143,144 @@ TEST_F(LayerTermsTest, AResponseAfterAnEditOfATermsInputEqualsOneFromScratch)
         const std::vector<std::string> scratch = RunAndSnapshot();
         EXPECT_TRUE(afterEdit == scratch) << edit.what << FirstDifferences(afterEdit, scratch);
         EXPECT_FALSE(afterEdit == before) << edit.what;
+    }
+}
+
+// Load parts with the same difference at both surfaces: each layer's
+// profile is that difference, so that the force resultants of each thermal
+// and moisture item are the sums over the layers of the terms A of their
+// results as they are at the response times the difference (times 100 for
+// moisture), response after response as the terms change.
+TEST_F(LayerTermsTest, TheResultantsOfEachResponseAreThoseOfTheLayersTermsAtThatResponse)
+{
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Edit edits[] = {
+        {"load", [this] { LoadChanged(variablePart); }},
+        {"thermal expansion coefficient",
+         [this] {
+             SetItemDoubleVar(31.0e-6, VRP_alpha_2, ply);
+             PlyChanged();
+         }},
+        {"moisture expansion coefficient",
+         [this] {
+             SetItemDoubleVar(0.45, VRP_beta_2, ply);
+             PlyChanged();
+         }},
+    };
+    struct Slot {
+        int loadType;
+        bool variable;
+        bool thermal;
+        double difference; // to the reference
+    };
+    const Slot slots[] = {{LLR_VAR_TEMP, true, true, 60.0},
+                          {LLR_VAR_MOIST, true, false, 0.3},
+                          {LLR_CONST_TEMP, false, true, -50.0},
+                          {LLR_CONST_MOIST, false, false, 0.4}};
+    constexpr int thermalA[3] = {VRY_At0, VRY_At1, VRY_At2};
+    constexpr int moistureA[3] = {VRY_Am0, VRY_Am1, VRY_Am2};
+    constexpr int forces[3] = {VRL_N_x, VRL_N_y, VRL_N_xy};
+    auto expectResultants = [&](const std::string& what) {
+        Handle response = Response(loading, 0.0);
+        ASSERT_NE(response, nullptr) << what;
+        for (const Slot& slot : slots) {
+            std::array<double, 3> expected = {};
+            for (Handle layer : Stack(laminate))
+                for (Handle result : ChildrenOf(layer, IT_LAYRES))
+                    if (GetItemDoubleVar(VRY_theta, result) == 0.0)
+                        for (int c = 0; c < 3; ++c)
+                            expected[c] += (slot.thermal ? 1.0 : 100.0) *
+                                           GetItemDoubleVar((slot.thermal ? thermalA : moistureA)[c], result) *
+                                           slot.difference;
+            const double scale = std::fabs(expected[0]) + std::fabs(expected[1]);
+            ASSERT_GT(scale, 0.0) << what;
+            ExpectTriple(Part(response, slot.loadType), forces, expected, scale,
+                         what + " load type " + std::to_string(slot.loadType), 1e-12);
+        }
+    };
+    for (const Edit& edit : edits) {
+        BuildCase(TermInputs{});
+        for (const Slot& slot : slots) {
+            Handle part = slot.variable ? variablePart : constantPart;
+            const double value = (slot.thermal ? ReferenceTemperature : ReferenceMoisture) + slot.difference;
+            SetItemDoubleVar(value, slot.thermal ? VRD_tt : VRD_mt, part);
+            SetItemDoubleVar(value, slot.thermal ? VRD_tb : VRD_mb, part);
+        }
+        RunAndSnapshot();
+        expectResultants(std::string("before ") + edit.what);
+        edit.apply();
+        RunAndSnapshot();
+        expectResultants(edit.what);
+    }
+}
+
+// Load parts at the laminate's reference values: every thermal and moisture
+// item of each response holds the response of zero resultants, zeros written
+// over the values a response writes and nothing else, response after
+// response (the same response, then another after each edit), and the case
+// is the one built from scratch with the edited inputs.
+TEST_F(LayerTermsTest, ResponsesWithoutDifferencesWriteZeroResultantsIntoEachThermalAndMoistureItem)
+{
+    struct Edit {
+        const char* what;
+        std::function<void(TermInputs&)> apply;
+    };
+    const Edit edits[] = {
+        {"load", [this](TermInputs&) { LoadChanged(variablePart); }},
+        {"no thermal expansion",
+         [this](TermInputs& inputs) {
+             inputs.alpha2 = 0.0;
+             SetItemDoubleVar(inputs.alpha2, VRP_alpha_2, ply);
+             PlyChanged();
+         }},
+        {"thickness",
+         [this](TermInputs& inputs) {
+             inputs.secondThickness = 3.0 * CarbonEpoxy.t;
+             SetItemDoubleVar(inputs.secondThickness, VRY_Ft, FormalLayer(1));
+             LayUpChanged();
+         }},
+    };
+    constexpr int zeroWritten[] = {VRL_N_x,     VRL_N_y,     VRL_N_xy,    VRL_M_x,     VRL_M_y,     VRL_M_xy,
+                                   VRL_sig_x,   VRL_sig_y,   VRL_sig_s,   VRL_sig_f_x, VRL_sig_f_y, VRL_sig_f_s,
+                                   VRL_eps_x,   VRL_eps_y,   VRL_eps_s,   VRL_eps_f_x, VRL_eps_f_y, VRL_eps_f_s,
+                                   VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+    constexpr int leftAsNew[] = {VRL_cs_zx_t, VRL_cs_zx_b, VRL_cs_zx_m, VRL_cs_yz_t, VRL_cs_yz_b, VRL_cs_yz_m};
+    auto expectZeroResponses = [&](const std::string& what) {
+        Handle response = Response(loading, 0.0);
+        ASSERT_NE(response, nullptr) << what;
+        // A new item holds the template's values.
+        const Handle fresh = ItemTypes[IT_LAMLRSXX].templateItem;
+        ASSERT_NE(fresh, nullptr);
+        for (int loadType : {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST}) {
+            Handle item = Part(response, loadType);
+            ASSERT_NE(item, nullptr) << what << " load type " << loadType;
+            for (int var : zeroWritten)
+                EXPECT_EQ(Hex(GetItemDoubleVar(var, item)), Hex(0.0)) << what << " " << GetVarDef(var)->name;
+            for (int var : leftAsNew)
+                EXPECT_EQ(Hex(GetItemDoubleVar(var, item)), Hex(GetItemDoubleVar(var, fresh)))
+                    << what << " " << GetVarDef(var)->name;
+        }
+    };
+    for (const Edit& edit : edits) {
+        TermInputs inputs;
+        BuildCase(inputs);
+        for (Handle part : {variablePart, constantPart})
+            SetSurfaceValues(part, ReferenceTemperature, ReferenceTemperature, ReferenceMoisture, ReferenceMoisture);
+        RunAndSnapshot();
+        LoadChanged(variablePart);
+        RunAndSnapshot();
+        expectZeroResponses(std::string("again before ") + edit.what);
+        edit.apply(inputs);
+        const std::vector<std::string> afterEdit = RunAndSnapshot();
+        expectZeroResponses(edit.what);
+        BuildCase(inputs);
+        for (Handle part : {variablePart, constantPart})
+            SetSurfaceValues(part, ReferenceTemperature, ReferenceTemperature, ReferenceMoisture, ReferenceMoisture);
+        const std::vector<std::string> scratch = RunAndSnapshot();
+        EXPECT_TRUE(afterEdit == scratch) << edit.what << FirstDifferences(afterEdit, scratch);
     }
 }
 
