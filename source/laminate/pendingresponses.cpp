@@ -931,7 +931,66 @@ public:
     void Finish()
     {
         slots_.count = count_;
-        kept_.resize(keptCount_);
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(keptCount_), kept_.end());
+    }
+
+    bool ShortFirstRun() const { return runsFound_ && shortFirstRun_; }
+
+    // The records of the items at the places (of the kinds that get one),
+    // taken as TakeWritten takes them for a layout with a short first run
+    // (ShortFirstRun) and the keys at their places, their keys written, into
+    // records at their places and their entries (appended), and appends
+    // those entries to out, in order. An item whose record cannot be made
+    // gets none and its entry the load type -1. Returns how many records it
+    // took.
+    size_t TakeKeyed(Handle loading, const PendingLayerItem* items, const std::vector<int>& places,
+                     const RecordLayout& layout, Entry* appended, Handle* records, std::vector<PendingLayerEntry>& out)
+    {
+        // Kept in locals: the stores into the records and the copies may
+        // write anywhere, as far as the compiler knows.
+        const char* const image = reinterpret_cast<const char*>(image_);
+        const size_t firstAt = runs_[0].offset, firstLast = runs_[0].offset + runs_[0].size - 16;
+        const size_t secondAt = runs_[1].offset, secondSize = runs_[1].size;
+        const size_t loadingPlace = static_cast<size_t>(layout.loadingPlace);
+        const size_t loadTypePlace = static_cast<size_t>(layout.loadTypePlace);
+        PendingLayerEntry* const keptRecords = keptRecords_;
+        Handle* const spare = spare_;
+        size_t keptCount = keptCount_, count = count_;
+        size_t taken = 0;
+        for (const int k : places) {
+            Handle slot;
+            if (keptCount > 0) {
+                slot = keptRecords[--keptCount].record;
+            } else if (count > 0) {
+                slot = spare[--count];
+            } else {
+                count_ = count;
+                keptCount_ = keptCount;
+                slot = Take();
+                count = count_;
+                if (slot == nullptr) {
+                    appended[k].loadType = -1; // left out
+                    continue;
+                }
+                // Take wrote the template's bytes: the short run again is the same.
+            }
+            char* bytes = reinterpret_cast<char*>(slot);
+            std::memcpy(bytes + firstAt, image + firstAt, 16);
+            std::memcpy(bytes + firstLast, image + firstLast, 16);
+            std::memcpy(bytes + secondAt, image + secondAt, secondSize);
+            *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+            const int loadType = items[k].loadType;
+            std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
+            std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+            records[k] = slot;
+            Entry& entry = appended[k];
+            entry.record = slot;
+            out.push_back({slot, loadType, entry.inputs});
+            ++taken;
+        }
+        count_ = count;
+        keptCount_ = keptCount;
+        return taken;
     }
 
 private:
@@ -1078,12 +1137,26 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     const EntryPattern& pattern = PreparedPattern(items, count, inputsPlace);
     const size_t first = block.entries.size();
     block.entries.insert(block.entries.end(), pattern.entries.begin(), pattern.entries.end());
-    block.records.reserve(block.records.size() + pattern.recordPlaces.size());
     Entry* appended = block.entries.data() + first;
-    bool everyRecord = true;
     RecordTaker taker(slots, layout, block.keptRecords);
-    // The keys written at their places, as their Set writes them into an
-    // item of their type.
+    // The usual layout: the keys written at their places, as their Set
+    // writes them into an item of their type, and the template's bytes in a
+    // short run and a long one.
+    if (layout.found && layout.loadingPlace >= 0 && layout.loadTypePlace >= 0 && taker.ShortFirstRun()) {
+        block.records.reserve(block.records.size() + pattern.recordPlaces.size());
+        const size_t taken = taker.TakeKeyed(loading, items, pattern.recordPlaces, layout, appended, records,
+                                             block.records);
+        taker.Finish();
+        if (taken != pattern.recordPlaces.size()) {
+            block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                               block.entries.end(),
+                                               [](const Entry& entry) { return entry.loadType < 0; }),
+                                block.entries.end());
+        }
+        return;
+    }
+    block.records.reserve(block.records.size() + pattern.recordPlaces.size());
+    bool everyRecord = true;
     const bool directKeys = layout.loadingPlace >= 0 && layout.loadTypePlace >= 0;
     for (int k : pattern.recordPlaces) {
         Handle record = taker.TakeWritten();
