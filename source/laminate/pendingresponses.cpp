@@ -541,7 +541,7 @@ size_t releasedCount = 0;
 // Clears the block, its records given back and its failure result given up.
 // With keepRecords, the block keeps its records for its next pass instead,
 // unless it keeps some already (Block::keptRecords).
-void ClearBlock(Block& block, bool keepRecords = false)
+[[gnu::always_inline]] inline void ClearBlock(Block& block, bool keepRecords = false)
 {
     ForgetLastBlocks();
     // The records are those of the entries that have one.
@@ -676,7 +676,7 @@ void DropLayerRecords(Handle layerResult)
 // Drops the layer result's pending children, the block being its: the block
 // is released where it is, for a next block of the layer result to take up
 // without a new entry in blocks.
-void DropReleasingInPlace(Handle layerResult, Block& block)
+[[gnu::always_inline]] inline void DropReleasingInPlace(Handle layerResult, Block& block)
 {
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
         DropPendingChildren(layerResult);
