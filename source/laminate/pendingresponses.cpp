@@ -151,6 +151,13 @@ struct Block {
     uint64_t differencesTypes = 0;
     Handle differencesLoading = nullptr;
     bool differencesOneLoading = true;
+    // How many of its inputs hold differences, and the place of the last.
+    int differencesInputsCount = 0;
+    int lastDifferencesInputs = -1;
+    // The records of its entries when it was last released in place, kept
+    // for its next pass to take before the spare slots (their values are
+    // those of given-back records: the pass writes them as it writes those).
+    std::vector<PendingLayerEntry> keptRecords;
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -414,6 +421,7 @@ struct Blocks : std::unordered_map<Handle, Block> {
             for (const Entry& entry : block.entries)
                 if (entry.record != nullptr)
                     slots.Give(entry.record);
+            slots.GiveAll(block.keptRecords);
             // Set aside without touching the store, which may be gone.
             if (block.failure != nullptr)
                 spareFailures.setAside.push_back(std::exchange(block.failure, nullptr));
@@ -531,15 +539,27 @@ void WriteLayerRecord(Handle item, Handle record)
 size_t releasedCount = 0;
 
 // Clears the block, its records given back and its failure result given up.
-void ClearBlock(Block& block)
+// With keepRecords, the block keeps its records for its next pass instead,
+// unless it keeps some already (Block::keptRecords).
+[[gnu::always_inline]] inline void ClearBlock(Block& block, bool keepRecords = false)
 {
     ForgetLastBlocks();
     // The records are those of the entries that have one.
-    slots.GiveAll(block.records);
+    if (keepRecords && block.keptRecords.empty()) {
+        block.records.swap(block.keptRecords);
+    } else {
+        slots.GiveAll(block.records);
+        if (!keepRecords) {
+            slots.GiveAll(block.keptRecords);
+            block.keptRecords.clear();
+        }
+    }
     block.entries.clear();
     block.records.clear();
     block.inputs.clear();
     block.ForgetDifferences();
+    block.differencesInputsCount = 0;
+    block.lastDifferencesInputs = -1;
     if (block.failure != nullptr)
         GiveUpFailure(std::exchange(block.failure, nullptr));
     block.failureLoading = nullptr;
@@ -574,6 +594,8 @@ void SweepReleased()
         if (at->second.released) {
             at->second.released = false;
             at->second.owner = nullptr;
+            slots.GiveAll(at->second.keptRecords);
+            at->second.keptRecords.clear();
             spareNodes.push_back(blocks.extract(at));
         }
         at = next;
@@ -654,13 +676,13 @@ void DropLayerRecords(Handle layerResult)
 // Drops the layer result's pending children, the block being its: the block
 // is released where it is, for a next block of the layer result to take up
 // without a new entry in blocks.
-void DropReleasingInPlace(Handle layerResult, Block& block)
+[[gnu::always_inline]] inline void DropReleasingInPlace(Handle layerResult, Block& block)
 {
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
         DropPendingChildren(layerResult);
         return;
     }
-    ClearBlock(block);
+    ClearBlock(block, true);
     block.released = true;
     ++releasedCount;
     droppingInPlace = layerResult;
@@ -709,8 +731,7 @@ Block& BlockAtEnd(Handle layerResult)
             if (place->second.released) {
                 Revive(place->second);
             } else {
-                if (place->second.failure != nullptr)
-                    GiveUpFailure(std::exchange(place->second.failure, nullptr));
+                ClearBlock(place->second);
                 place->second = Block{};
             }
         }
@@ -840,7 +861,9 @@ struct RecordLayout {
 // template kept in locals while it does (Finish writes the count back).
 class RecordTaker {
 public:
-    RecordTaker(RecordSlots& slots, const RecordLayout& layout) : slots_(slots)
+    // Takes the records the block keeps (Block::keptRecords) first.
+    RecordTaker(RecordSlots& slots, const RecordLayout& layout, std::vector<PendingLayerEntry>& kept)
+        : slots_(slots), kept_(kept)
     {
         const ItemType& type = ItemTypes[IT_LAYRESXX];
         itemSize_ = static_cast<size_t>(type.itemSize);
@@ -848,11 +871,18 @@ public:
         if (itemSize_ > slots.size) {
             slots.FreeSpare();
             slots.size = itemSize_;
+            // Kept ones are of the old size too.
+            for (const PendingLayerEntry& entry : kept)
+                std::free(entry.record);
+            kept.clear();
         }
         spare_ = slots.spare.data();
         count_ = slots.count;
+        keptRecords_ = kept.data();
+        keptCount_ = kept.size();
         runsFound_ = layout.found;
         runs_ = layout.runs;
+        shortFirstRun_ = runs_[0].size >= 16 && runs_[0].size <= 32;
     }
 
     // As RecordSlots::Take.
@@ -874,26 +904,106 @@ public:
     // which hold the values it had until its own are written.
     [[gnu::always_inline]] Handle TakeWritten()
     {
-        if (count_ == 0 || !runsFound_)
+        Handle slot = nullptr;
+        if (!runsFound_)
             return Take();
-        Handle slot = spare_[--count_];
+        if (keptCount_ > 0)
+            slot = keptRecords_[--keptCount_].record;
+        else if (count_ > 0)
+            slot = spare_[--count_];
+        else
+            return Take();
         char* bytes = reinterpret_cast<char*>(slot);
         const char* image = reinterpret_cast<const char*>(image_);
-        std::memcpy(bytes + runs_[0].offset, image + runs_[0].offset, runs_[0].size);
+        // A first run of 16 to 32 bytes as two copies of 16 that may overlap.
+        if (shortFirstRun_) {
+            const size_t at = runs_[0].offset, size = runs_[0].size;
+            std::memcpy(bytes + at, image + at, 16);
+            std::memcpy(bytes + at + size - 16, image + at + size - 16, 16);
+        } else {
+            std::memcpy(bytes + runs_[0].offset, image + runs_[0].offset, runs_[0].size);
+        }
         std::memcpy(bytes + runs_[1].offset, image + runs_[1].offset, runs_[1].size);
         *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
         return slot;
     }
 
-    void Finish() { slots_.count = count_; }
+    void Finish()
+    {
+        slots_.count = count_;
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(keptCount_), kept_.end());
+    }
+
+    bool ShortFirstRun() const { return runsFound_ && shortFirstRun_; }
+
+    // The records of the items at the places (of the kinds that get one),
+    // taken as TakeWritten takes them for a layout with a short first run
+    // (ShortFirstRun) and the keys at their places, their keys written, into
+    // records at their places and their entries (appended), and appends
+    // those entries to out, in order. An item whose record cannot be made
+    // gets none and its entry the load type -1. Returns how many records it
+    // took.
+    size_t TakeKeyed(Handle loading, const PendingLayerItem* items, const std::vector<int>& places,
+                     const RecordLayout& layout, Entry* appended, Handle* records, std::vector<PendingLayerEntry>& out)
+    {
+        // Kept in locals: the stores into the records and the copies may
+        // write anywhere, as far as the compiler knows.
+        const char* const image = reinterpret_cast<const char*>(image_);
+        const size_t firstAt = runs_[0].offset, firstLast = runs_[0].offset + runs_[0].size - 16;
+        const size_t secondAt = runs_[1].offset, secondSize = runs_[1].size;
+        const size_t loadingPlace = static_cast<size_t>(layout.loadingPlace);
+        const size_t loadTypePlace = static_cast<size_t>(layout.loadTypePlace);
+        PendingLayerEntry* const keptRecords = keptRecords_;
+        Handle* const spare = spare_;
+        size_t keptCount = keptCount_, count = count_;
+        size_t taken = 0;
+        for (const int k : places) {
+            Handle slot;
+            if (keptCount > 0) {
+                slot = keptRecords[--keptCount].record;
+            } else if (count > 0) {
+                slot = spare[--count];
+            } else {
+                count_ = count;
+                keptCount_ = keptCount;
+                slot = Take();
+                count = count_;
+                if (slot == nullptr) {
+                    appended[k].loadType = -1; // left out
+                    continue;
+                }
+                // Take wrote the template's bytes: the short run again is the same.
+            }
+            char* bytes = reinterpret_cast<char*>(slot);
+            std::memcpy(bytes + firstAt, image + firstAt, 16);
+            std::memcpy(bytes + firstLast, image + firstLast, 16);
+            std::memcpy(bytes + secondAt, image + secondAt, secondSize);
+            *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+            const int loadType = items[k].loadType;
+            std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
+            std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+            records[k] = slot;
+            Entry& entry = appended[k];
+            entry.record = slot;
+            out.push_back({slot, loadType, entry.inputs});
+            ++taken;
+        }
+        count_ = count;
+        keptCount_ = keptCount;
+        return taken;
+    }
 
 private:
     RecordSlots& slots_;
+    std::vector<PendingLayerEntry>& kept_;
     size_t itemSize_ = 0;
     Handle image_ = nullptr;
     Handle* spare_ = nullptr;
     size_t count_ = 0;
+    PendingLayerEntry* keptRecords_ = nullptr;
+    size_t keptCount_ = 0;
     bool runsFound_ = false;
+    bool shortFirstRun_ = false;
     std::array<RecordLayout::Run, RecordLayout::MAX_RUNS> runs_{};
 };
 
@@ -981,28 +1091,39 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
         // whether they hold any record.
         uint64_t standInTypes = 0;
         bool anyRecord = false;
+        const uintptr_t standInsStart = reinterpret_cast<uintptr_t>(standIns.data());
         for (const Handle* earlier = earlierRecords; earlier != earlierRecords + earlierCount; ++earlier) {
-            const uintptr_t address = reinterpret_cast<uintptr_t>(*earlier);
-            const uintptr_t first = reinterpret_cast<uintptr_t>(standIns.data());
-            if (address >= first && address < reinterpret_cast<uintptr_t>(standIns.data() + standIns.size()))
-                standInTypes |= uint64_t{1} << ((address - first) / sizeof(Item));
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(*earlier) - standInsStart;
+            if (offset < standIns.size() * sizeof(Item))
+                standInTypes |= uint64_t{1} << (offset / sizeof(Item));
             else if (*earlier != nullptr)
                 anyRecord = true;
         }
         static_assert(LOAD_TYPE_COUNT <= 64, "a bit a load type");
         DeferredInputs* blockInputs = block.inputs.data();
-        for (Entry& entry : block.entries) {
-            // A deferred item of the thermal and moisture terms is found by
-            // its stand-in and takes the pass's inputs through its own.
-            if (entry.record == nullptr) {
-                DeferredInputs& differences = blockInputs[entry.inputs];
-                if (differences.differences && differences.loading == loading && entry.loadType >= 0 &&
-                    entry.loadType < LOAD_TYPE_COUNT && (standInTypes >> entry.loadType & 1) != 0)
-                    differences.pass = inputsPlace;
-            } else if (anyRecord &&
-                       std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
-                           earlierRecords + earlierCount) {
-                entry.inputs = inputsPlace;
+        // Without earlier records, the deferred items of the terms that take
+        // the pass's inputs are those of the stand-ins' load types; while the
+        // block holds one list of differences, theirs are those inputs, and
+        // their load types of the loading those noted (differencesTypes), as
+        // the walk of the entries below finds them.
+        if (!anyRecord && block.differencesInputsCount <= 1 && block.differencesOneLoading) {
+            if (block.differencesInputsCount == 1 && block.differencesLoading == loading &&
+                (block.differencesTypes & standInTypes) != 0)
+                blockInputs[block.lastDifferencesInputs].pass = inputsPlace;
+        } else {
+            for (Entry& entry : block.entries) {
+                // A deferred item of the thermal and moisture terms is found
+                // by its stand-in and takes the pass's inputs through its own.
+                if (entry.record == nullptr) {
+                    DeferredInputs& differences = blockInputs[entry.inputs];
+                    if (differences.differences && differences.loading == loading && entry.loadType >= 0 &&
+                        entry.loadType < LOAD_TYPE_COUNT && (standInTypes >> entry.loadType & 1) != 0)
+                        differences.pass = inputsPlace;
+                } else if (anyRecord &&
+                           std::find(earlierRecords, earlierRecords + earlierCount, entry.record) !=
+                               earlierRecords + earlierCount) {
+                    entry.inputs = inputsPlace;
+                }
             }
         }
         if (anyRecord)
@@ -1016,12 +1137,26 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     const EntryPattern& pattern = PreparedPattern(items, count, inputsPlace);
     const size_t first = block.entries.size();
     block.entries.insert(block.entries.end(), pattern.entries.begin(), pattern.entries.end());
-    block.records.reserve(block.records.size() + pattern.recordPlaces.size());
     Entry* appended = block.entries.data() + first;
+    RecordTaker taker(slots, layout, block.keptRecords);
+    // The usual layout: the keys written at their places, as their Set
+    // writes them into an item of their type, and the template's bytes in a
+    // short run and a long one.
+    if (layout.found && layout.loadingPlace >= 0 && layout.loadTypePlace >= 0 && taker.ShortFirstRun()) {
+        block.records.reserve(block.records.size() + pattern.recordPlaces.size());
+        const size_t taken = taker.TakeKeyed(loading, items, pattern.recordPlaces, layout, appended, records,
+                                             block.records);
+        taker.Finish();
+        if (taken != pattern.recordPlaces.size()) {
+            block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
+                                               block.entries.end(),
+                                               [](const Entry& entry) { return entry.loadType < 0; }),
+                                block.entries.end());
+        }
+        return;
+    }
+    block.records.reserve(block.records.size() + pattern.recordPlaces.size());
     bool everyRecord = true;
-    RecordTaker taker(slots, layout);
-    // The keys written at their places, as their Set writes them into an
-    // item of their type.
     const bool directKeys = layout.loadingPlace >= 0 && layout.loadTypePlace >= 0;
     for (int k : pattern.recordPlaces) {
         Handle record = taker.TakeWritten();
@@ -1261,6 +1396,8 @@ bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loadin
         DeferredInputs& added = block.inputs.emplace_back();
         added.loading = loading;
         added.differences = true;
+        ++block.differencesInputsCount;
+        block.lastDifferencesInputs = static_cast<int>(block.inputs.size()) - 1;
     }
     const int place = static_cast<int>(block.inputs.size()) - 1;
     block.inputs[place].inputs.differences[part][quantity] = differences;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -637,6 +638,42 @@ TEST_F(PendingResponsesTest, ALayerPassViewOfABlockGivesWhatTheSeparateLooksGive
     DropPendingLayerResponses(layerResult, loading);
     ASSERT_TRUE(DeferLayerDifferences(layerResult, loading, LLR_VAR_MOIST, differences, false));
     EXPECT_EQ(expectAsLooks("block of one loading dropped and taken up again", loading), 0b0010);
+}
+
+} // namespace
+
+namespace {
+
+// Load edits release the pending blocks in place with their records, which
+// the next runs take up again, also once there are more released blocks
+// than are kept in place (72 layers) and beside a second loading's blocks:
+// after every run each pending record belongs to one block only and holds
+// the keys of its entry.
+TEST_F(PendingResponsesTest, RecordsTakenUpAgainBelongToOneBlockWithTheirEntriesKeys)
+{
+    for (const PendingCase* pending : {&Cases[0], &Cases[3]}) {
+        BuildCase(*pending);
+        Run(After::SecondLoading);
+        for (int round = 0; round < 3; ++round) {
+            EditLoad(-1.0e5 - 2.0e4 * round);
+            FailureRun();
+            const std::vector<Handle> loadings = ChildrenOf(GetCurrentItem(IT_CASE), IT_LOADING);
+            ASSERT_EQ(loadings.size(), 2u);
+            std::set<Handle> seen;
+            size_t records = 0;
+            for (Handle layer : Stack(laminate))
+                for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
+                    for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
+                        ++records;
+                        seen.insert(entry.record);
+                        EXPECT_EQ(At<int>(entry.record, VRY_loadtype), entry.loadType) << pending->name;
+                        const Handle key = At<Handle>(entry.record, VRY_hLoading);
+                        EXPECT_TRUE(key == loadings[0] || key == loadings[1]) << pending->name;
+                    }
+            EXPECT_GT(records, 0u) << pending->name << ", round " << round;
+            EXPECT_EQ(seen.size(), records) << pending->name << ", round " << round;
+        }
+    }
 }
 
 } // namespace
