@@ -1497,10 +1497,11 @@ void InitIlssLists(FailureEvalState* state)
 {
     state->hasILSS = 0;
     int n = state->layerCount;
-    // Zeros for every layer: in one pass where the list has room for them.
+    // Zeros for every layer: in one pass where the list has room for them,
+    // which are zeros already past its count (an array keeps them so).
     for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
         if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
-            std::fill_n(static_cast<double*>(list->data), n, 0.0);
+            std::fill_n(static_cast<double*>(list->data), std::clamp(list->count, 0, n), 0.0);
             if (list->count < n)
                 list->count = n;
         } else {
