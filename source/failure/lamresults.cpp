@@ -643,7 +643,56 @@ struct LamResultBlock {
 };
 
 using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
-LamResultBlocks resultBlocks;
+
+// The blocks by load response, a response with one block at most: the
+// block added last is kept ahead of the table, so that a run that adds a
+// block which is given up or created before the next one is added does not
+// go through the table.
+class ResultBlockTable {
+public:
+    using Node = LamResultBlocks::node_type;
+
+    // The response's block; null without one.
+    LamResultBlock* Find(Handle response)
+    {
+        if (!front_.empty() && front_.key() == response)
+            return &front_.mapped();
+        if (table_.empty())
+            return nullptr;
+        auto found = table_.find(response);
+        return found != table_.end() ? &found->second : nullptr;
+    }
+
+    // Takes the response's block out: an empty node without one.
+    Node Extract(Handle response)
+    {
+        if (!front_.empty() && front_.key() == response)
+            return std::move(front_);
+        return table_.empty() ? Node{} : table_.extract(response);
+    }
+
+    // Adds the node's block under its key, a response without a block.
+    LamResultBlock* Add(Node node)
+    {
+        if (!front_.empty())
+            table_.insert(std::move(front_));
+        front_ = std::move(node);
+        return &front_.mapped();
+    }
+
+    // Adds a new block under the response, which has none.
+    LamResultBlock* AddNew(Handle response)
+    {
+        Node node = table_.extract(table_.try_emplace(response).first);
+        return Add(std::move(node));
+    }
+
+private:
+    LamResultBlocks table_;
+    Node front_;
+};
+
+ResultBlockTable resultBlocks;
 // Nodes of given-up blocks, kept with their room for the next ones.
 std::vector<LamResultBlocks::node_type> spareResultNodes;
 
@@ -666,7 +715,7 @@ void ReleaseResultBlock(LamResultBlocks::node_type node)
 
 void CreatePendingResults(Handle response)
 {
-    auto node = resultBlocks.extract(response);
+    auto node = resultBlocks.Extract(response);
     if (node.empty())
         return;
     const LamResultBlock& block = node.mapped();
@@ -718,7 +767,7 @@ void DropPendingResults(Handle response)
 {
     if (response == pendingFirstPly.response)
         pendingFirstPly = {};
-    auto node = resultBlocks.extract(response);
+    auto node = resultBlocks.Extract(response);
     if (!node.empty())
         ReleaseResultBlock(std::move(node));
 }
@@ -730,22 +779,29 @@ const PendingChildrenProducer LamResultProducer = {CreatePendingResults, DropPen
 LamResultBlock& ResultBlockAtEnd(Handle response)
 {
     if ((response->flags & ITEM_CHILDREN_PENDING) != 0 && PendingBlockBefore(response) == nullptr)
-        if (auto found = resultBlocks.find(response); found != resultBlocks.end())
-            return found->second;
+        if (LamResultBlock* found = resultBlocks.Find(response))
+            return *found;
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAMLRSP, &LamResultProducer);
         return true;
     }();
     (void)registered;
     MarkChildrenPending(response);
-    LamResultBlock* block = nullptr;
-    if (spareResultNodes.empty()) {
-        block = &resultBlocks.insert_or_assign(response, LamResultBlock{}).first->second;
+    LamResultBlock* block = resultBlocks.Find(response);
+    if (block != nullptr) {
+        // A block the response holds still is a new one (from a new node)
+        // or stays as it is (a spare node is dropped).
+        if (spareResultNodes.empty())
+            *block = LamResultBlock{};
+        else
+            spareResultNodes.pop_back();
+    } else if (spareResultNodes.empty()) {
+        block = resultBlocks.AddNew(response);
     } else {
         LamResultBlocks::node_type node = std::move(spareResultNodes.back());
         spareResultNodes.pop_back();
         node.key() = response;
-        block = &resultBlocks.insert(std::move(node)).position->second;
+        block = resultBlocks.Add(std::move(node));
     }
     block->response = response;
     return *block;
@@ -2045,10 +2101,10 @@ bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fN
     }
     if (!pending)
         return false;
-    auto found = resultBlocks.find(loadResponse);
-    if (found == resultBlocks.end())
+    const LamResultBlock* found = resultBlocks.Find(loadResponse);
+    if (found == nullptr)
         return false;
-    const LamResultBlock& block = found->second;
+    const LamResultBlock& block = *found;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
         // CreatePendingResults passes the criteria in this order.
