@@ -28,6 +28,22 @@
 
 namespace {
 
+// ForStoreLayout behind a look at the store's layout generation made here:
+// the lists are asked for only when the layout has changed since they were
+// last taken (the generation only grows), and are then those it gives.
+template <typename Lists>
+[[gnu::always_inline]] inline const Lists& LayoutLists()
+{
+    static const Lists* taken = nullptr;
+    static uint64_t takenFor = 0;
+    const uint64_t now = StoreLayoutGeneration();
+    if (taken == nullptr || takenFor != now) [[unlikely]] {
+        taken = &ForStoreLayout<Lists>();
+        takenFor = now;
+    }
+    return *taken;
+}
+
 // The laminate failure result variables of one result kind.
 struct LamKindVars {
     int rf, ms, invRf;
@@ -208,7 +224,7 @@ void StoreKindRF(Handle item, int kind, double rf)
 {
     double values[3] = {rf, 0.0, 0.0};
     RFToMargins(rf, &values[1], &values[2]);
-    ForStoreLayout<LamRFLists>().kinds[kind].Write(item, values);
+    LayoutLists<LamRFLists>().kinds[kind].Write(item, values);
 }
 
 Handle StateLayer(const FailureEvalState* state, int i)
@@ -402,7 +418,7 @@ struct StateStack {
         uint64_t differs = 0;
         layers.resize(n);
         samePlyEverywhere = true;
-        const StackLayerVars& vars = ForStoreLayout<StackLayerVars>();
+        const StackLayerVars& vars = LayoutLists<StackLayerVars>();
         // The layers from the list's elements where it holds them all.
         const Array* list = state->layers;
         const Handle* elements = list != nullptr && list->kind == SK_HND_TBL && list->data != nullptr &&
@@ -719,7 +735,7 @@ void CreatePendingResults(Handle response)
     if (node.empty())
         return;
     const LamResultBlock& block = node.mapped();
-    const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = ForStoreLayout<LamRFLists>().all;
+    const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
         const int* c = image.criteria;
@@ -886,7 +902,7 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
     }
     // An image taken again keeps the texts of its last use: most are the
     // same and are left as they are.
-    const LamTextPlaces& places = ForStoreLayout<LamTextPlaces>();
+    const LamTextPlaces& places = LayoutLists<LamTextPlaces>();
     const bool direct = places.In(source);
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         int t = 0;
@@ -902,7 +918,7 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
             ++t;
         }
     }
-    ForStoreLayout<LamRFLists>().all.Read(source, image.values);
+    LayoutLists<LamRFLists>().all.Read(source, image.values);
     return nullptr;
 }
 
@@ -1528,7 +1544,7 @@ PendingModeTexts& pendingModeTexts = *new PendingModeTexts;
 void WritePendingFailure(Handle failure, bool created)
 {
     if (created)
-        pendingModeTexts.Write(failure, ForStoreLayout<LayerCriticalityVars>());
+        pendingModeTexts.Write(failure, LayoutLists<LayerCriticalityVars>());
     else
         pendingModeTexts.Forget(failure);
 }
@@ -1601,7 +1617,7 @@ void StoreLayerCriticality(FailureEvalState* state)
 {
     // The kinds' rows, variables and count are taken once: the writes change
     // none of them.
-    const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
+    const LayerCriticalityVars& criticality = LayoutLists<LayerCriticalityVars>();
     const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
     const VarAtPlace<int>* vars = criticality.kinds.data();
     const TextAtPlace* modes = criticality.modes.data();
@@ -1805,9 +1821,9 @@ void LaminateRFStep(FailureEvalState* state)
     // reserve factors with their margins and inverses go to the result in one
     // pass after the texts (no text write reads or changes them); else each
     // kind's after its texts.
-    const LamRFLists& lists = ForStoreLayout<LamRFLists>();
+    const LamRFLists& lists = LayoutLists<LamRFLists>();
     const bool together = resultKindCount == MAX_RESULT_KINDS && lists.all.AllDirect() &&
-                          result->type == IT_LAMRESRF && ForStoreLayout<LamTextPlaces>().In(result);
+                          result->type == IT_LAMRESRF && LayoutLists<LamTextPlaces>().In(result);
     // A copy of those found: the writes to the item may run callbacks.
     double values[3 * MAX_RESULT_KINDS];
     if (const double* found = kindRFs(values); found != values)
@@ -1862,7 +1878,7 @@ void CopyKindResult(Handle source, int kind, Handle target)
         return;
     for (int var : KindTextVars(kind))
         SetItemStringVar(var, target, TextOrNone(var, source));
-    const DoubleVarList<3>& rf = ForStoreLayout<LamRFLists>().kinds[kind];
+    const DoubleVarList<3>& rf = LayoutLists<LamRFLists>().kinds[kind];
     double values[3];
     rf.Read(source, values);
     rf.Write(target, values);
@@ -1880,7 +1896,7 @@ void ResetLamKindResults(Handle item)
         return;
     double undefined[3 * MAX_RESULT_KINDS];
     std::fill(std::begin(undefined), std::end(undefined), DBL_MAX);
-    ForStoreLayout<LamRFLists>().all.Write(item, undefined);
+    LayoutLists<LamRFLists>().all.Write(item, undefined);
     for (int k = 0; k < MAX_RESULT_KINDS; ++k)
         for (int var : KindTextVars(k))
             SetItemStringVar(var, item, NoText);
@@ -1898,9 +1914,9 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
     if (!firstPlyPendingOn || state == nullptr || response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr ||
         pendingFirstPly.state != nullptr || (response->flags & ITEM_CHILDREN_PENDING) != 0)
         return false;
-    const LamRFLists& lists = ForStoreLayout<LamRFLists>();
+    const LamRFLists& lists = LayoutLists<LamRFLists>();
     Handle blank = ItemTypes[IT_LAMRESRF].templateItem;
-    if (!lists.all.AllDirect() || !ForStoreLayout<LamTextPlaces>().In(blank))
+    if (!lists.all.AllDirect() || !LayoutLists<LamTextPlaces>().In(blank))
         return false;
     LamResultBlock& block = ResultBlockAtEnd(response);
     if (static_cast<size_t>(block.count) == block.images.size())
