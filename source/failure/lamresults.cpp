@@ -1179,19 +1179,22 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
     for (int i = 0; i < n; ++i)
         if (!(std::fabs(minima[i]) < RF_CRIT))
             return false;
+    // A few layers are sorted by insertion with their values beside them;
+    // a kept order puts them there as it is checked.
+    double sorted[LinearInsertionLimit];
+    const bool few = n <= LinearInsertionLimit;
     bool keep = true;
+    if (few && n > 0)
+        sorted[0] = minima[order[0]];
     for (int s = 1; s < n && keep; ++s) {
         const double below = minima[order[s - 1]];
         const double value = minima[order[s]];
         keep = below < value || (!(value < below) && order[s - 1] < order[s]);
+        if (few)
+            sorted[s] = value;
     }
-    // A few layers are sorted by insertion with their values beside them.
-    double sorted[LinearInsertionLimit];
     if (keep) {
-        if (n <= LinearInsertionLimit)
-            for (int s = 0; s < n; ++s)
-                sorted[s] = minima[order[s]];
-    } else if (n <= LinearInsertionLimit) {
+    } else if (few) {
         for (int i = 0; i < n; ++i) {
             const double value = minima[i];
             int j = i;
