@@ -1193,8 +1193,7 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
         if (few)
             sorted[s] = value;
     }
-    if (keep) {
-    } else if (few) {
+    if (!keep && few) {
         for (int i = 0; i < n; ++i) {
             const double value = minima[i];
             int j = i;
@@ -1205,7 +1204,7 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
             sorted[j] = value;
             order[j] = i;
         }
-    } else {
+    } else if (!keep) {
         std::iota(order, order + n, 0);
         std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
     }
