@@ -978,8 +978,12 @@ struct EvalTables {
     std::vector<double*> shearLists;
     std::vector<std::array<double, SHEAR_STATION_COUNT>> shearData;
     std::array<double, SHEAR_STATION_COUNT> profile31{}, profile23{};
+    // False while every element of shearLists is null: AllocShearLists
+    // nulls them all, SetShearTable sets it with the first table it gives.
+    bool shearListsSet = false;
 
-    // Makes room for the layers; false when it cannot be allocated.
+    // Makes room for the layers, the rows of every kind at their places;
+    // false when it cannot be allocated.
     bool Reserve(int layers)
     {
         if (layers <= room)
@@ -996,6 +1000,13 @@ struct EvalTables {
             return false;
         }
         room = layers;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            size_t row = static_cast<size_t>(k) * room;
+            minimaRows[k] = minima.data() + row;
+            rankRows[k] = ranks.data() + row;
+            pointRows[k] = points.data() + row;
+            textRows[k] = texts.get() + row;
+        }
         return true;
     }
 };
@@ -1154,21 +1165,24 @@ void SetShearTable(FailureEvalState* state, int table, int i, Handle response, i
         copy = state->evalTables->shearData[static_cast<size_t>(table) * state->evalTables->room + i].data();
         for (int s = 0; s < SHEAR_STATION_COUNT; ++s)
             copy[s] = s < count ? ResponseValue(GetItemDoubleTblVar(var, response, s)) : 0.0;
+        state->evalTables->shearListsSet = true;
     }
     state->shearTables[table][i] = copy;
 }
 
 int AllocShearLists(FailureEvalState* state)
 {
-    int n = state->layerCount > 0 ? state->layerCount : 1;
     EvalTables* tables = StateEvalTables(state);
     if (tables == nullptr)
         return 0;
-    for (int t = 0; t < 4; ++t) {
-        double** list = tables->shearLists.data() + static_cast<size_t>(t) * tables->room;
-        std::fill_n(list, n, nullptr);
-        state->shearTables[t] = list;
+    // Null from the start of each list for its layers, as every list is
+    // while no table has been given since they were all nulled.
+    if (tables->shearListsSet) {
+        std::fill(tables->shearLists.begin(), tables->shearLists.end(), nullptr);
+        tables->shearListsSet = false;
     }
+    for (int t = 0; t < 4; ++t)
+        state->shearTables[t] = tables->shearLists.data() + static_cast<size_t>(t) * tables->room;
     tables->profile31.fill(0.0);
     tables->profile23.fill(0.0);
     state->shearProfile31 = tables->profile31.data();
@@ -1399,13 +1413,7 @@ int AllocResultTables(FailureEvalState* state)
     EvalTables* tables = n > 0 && kinds > 0 && kinds <= MAX_RESULT_KINDS ? StateEvalTables(state) : nullptr;
     if (tables == nullptr)
         return 0;
-    for (int k = 0; k < kinds; ++k) {
-        size_t row = static_cast<size_t>(k) * tables->room;
-        tables->minimaRows[k] = tables->minima.data() + row;
-        tables->rankRows[k] = tables->ranks.data() + row;
-        tables->pointRows[k] = tables->points.data() + row;
-        tables->textRows[k] = tables->texts.get() + row;
-    }
+    // The rows lie where Reserve put them.
     // Rows of a table follow each other: with room for just the layers, the
     // rows in use are one run.
     const bool oneRun = tables->room == n;
@@ -1416,6 +1424,7 @@ int AllocResultTables(FailureEvalState* state)
         double* minima = tables->minimaRows[k];
         const UndefinedPair undefined = {DBL_MAX, DBL_MAX};
         int i = 0;
+#pragma GCC unroll 4
         for (; i + 2 <= length; i += 2)
             std::memcpy(minima + i, &undefined, sizeof undefined);
         if (i < length)
@@ -1488,10 +1497,11 @@ void InitIlssLists(FailureEvalState* state)
 {
     state->hasILSS = 0;
     int n = state->layerCount;
-    // Zeros for every layer: in one pass where the list has room for them.
+    // Zeros for every layer: in one pass where the list has room for them,
+    // which are zeros already past its count (an array keeps them so).
     for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
         if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
-            std::fill_n(static_cast<double*>(list->data), n, 0.0);
+            std::fill_n(static_cast<double*>(list->data), std::clamp(list->count, 0, n), 0.0);
             if (list->count < n)
                 list->count = n;
         } else {
@@ -1517,19 +1527,34 @@ void InitIlssLists(FailureEvalState* state)
     }
 }
 
+namespace {
+
+// The options and the laminate variable that ReadFailureSettings reads.
+struct FailureSettingVars {
+    VarAtPlace<int> midPlane{VRG_StressPlaneM};
+    VarAtPlace<double> fosConstant{VRG_FoSc};
+    VarAtPlace<double> fosVariable{VRG_FoSv};
+    VarAtPlace<int> degradedLaminate{VRG_DLF};
+    VarAtPlace<int> dlfBasis{VRG_DLFBase};
+    VarAtPlace<int> wrinkling{VRG_Wrinkling};
+    VarAtPlace<int> laminateType{VRL_iLaminateType};
+};
+
+} // namespace
+
 void ReadFailureSettings(FailureEvalState* state)
 {
     Handle options = CurrentOrNull(IT_GENERAL);
     state->metalSandwich = 0;
     extRequest = 0;
-    state->midPlane = GetItemIntVar(options, VRG_StressPlaneM);
-    state->fosConstant = GetItemDoubleVar(VRG_FoSc, options);
-    state->fosVariable = GetItemDoubleVar(VRG_FoSv, options);
-    state->degradedLaminate = GetItemIntVar(options, VRG_DLF);
-    state->dlfBasis = GetItemIntVar(options, VRG_DLFBase);
-    state->wrinkling = GetItemIntVar(options, VRG_Wrinkling);
-    if ((GetItemIntVar(state->laminate, VRL_iLaminateType) & LT_SANDW_METAL) != 0 &&
-        CreateMetalSandwichFailureRecord() != 0) {
+    const FailureSettingVars& vars = ForStoreLayout<FailureSettingVars>();
+    state->midPlane = vars.midPlane.Of(options);
+    state->fosConstant = vars.fosConstant.Of(options);
+    state->fosVariable = vars.fosVariable.Of(options);
+    state->degradedLaminate = vars.degradedLaminate.Of(options);
+    state->dlfBasis = vars.dlfBasis.Of(options);
+    state->wrinkling = vars.wrinkling.Of(options);
+    if ((vars.laminateType.Of(state->laminate) & LT_SANDW_METAL) != 0 && CreateMetalSandwichFailureRecord() != 0) {
         state->degradedLaminate = 0;
         state->wrinkling = 0;
         state->metalSandwich = 1;

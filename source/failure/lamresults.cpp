@@ -28,6 +28,22 @@
 
 namespace {
 
+// ForStoreLayout behind a look at the store's layout generation made here:
+// the lists are asked for only when the layout has changed since they were
+// last taken (the generation only grows), and are then those it gives.
+template <typename Lists>
+[[gnu::always_inline]] inline const Lists& LayoutLists()
+{
+    static const Lists* taken = nullptr;
+    static uint64_t takenFor = 0;
+    const uint64_t now = StoreLayoutGeneration();
+    if (taken == nullptr || takenFor != now) [[unlikely]] {
+        taken = &ForStoreLayout<Lists>();
+        takenFor = now;
+    }
+    return *taken;
+}
+
 // The laminate failure result variables of one result kind.
 struct LamKindVars {
     int rf, ms, invRf;
@@ -208,7 +224,7 @@ void StoreKindRF(Handle item, int kind, double rf)
 {
     double values[3] = {rf, 0.0, 0.0};
     RFToMargins(rf, &values[1], &values[2]);
-    ForStoreLayout<LamRFLists>().kinds[kind].Write(item, values);
+    LayoutLists<LamRFLists>().kinds[kind].Write(item, values);
 }
 
 Handle StateLayer(const FailureEvalState* state, int i)
@@ -402,7 +418,7 @@ struct StateStack {
         uint64_t differs = 0;
         layers.resize(n);
         samePlyEverywhere = true;
-        const StackLayerVars& vars = ForStoreLayout<StackLayerVars>();
+        const StackLayerVars& vars = LayoutLists<StackLayerVars>();
         // The layers from the list's elements where it holds them all.
         const Array* list = state->layers;
         const Handle* elements = list != nullptr && list->kind == SK_HND_TBL && list->data != nullptr &&
@@ -643,7 +659,56 @@ struct LamResultBlock {
 };
 
 using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
-LamResultBlocks resultBlocks;
+
+// The blocks by load response, a response with one block at most: the
+// block added last is kept ahead of the table, so that a run that adds a
+// block which is given up or created before the next one is added does not
+// go through the table.
+class ResultBlockTable {
+public:
+    using Node = LamResultBlocks::node_type;
+
+    // The response's block; null without one.
+    LamResultBlock* Find(Handle response)
+    {
+        if (!front_.empty() && front_.key() == response)
+            return &front_.mapped();
+        if (table_.empty())
+            return nullptr;
+        auto found = table_.find(response);
+        return found != table_.end() ? &found->second : nullptr;
+    }
+
+    // Takes the response's block out: an empty node without one.
+    Node Extract(Handle response)
+    {
+        if (!front_.empty() && front_.key() == response)
+            return std::move(front_);
+        return table_.empty() ? Node{} : table_.extract(response);
+    }
+
+    // Adds the node's block under its key, a response without a block.
+    LamResultBlock* Add(Node node)
+    {
+        if (!front_.empty())
+            table_.insert(std::move(front_));
+        front_ = std::move(node);
+        return &front_.mapped();
+    }
+
+    // Adds a new block under the response, which has none.
+    LamResultBlock* AddNew(Handle response)
+    {
+        Node node = table_.extract(table_.try_emplace(response).first);
+        return Add(std::move(node));
+    }
+
+private:
+    LamResultBlocks table_;
+    Node front_;
+};
+
+ResultBlockTable resultBlocks;
 // Nodes of given-up blocks, kept with their room for the next ones.
 std::vector<LamResultBlocks::node_type> spareResultNodes;
 
@@ -666,11 +731,11 @@ void ReleaseResultBlock(LamResultBlocks::node_type node)
 
 void CreatePendingResults(Handle response)
 {
-    auto node = resultBlocks.extract(response);
+    auto node = resultBlocks.Extract(response);
     if (node.empty())
         return;
     const LamResultBlock& block = node.mapped();
-    const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = ForStoreLayout<LamRFLists>().all;
+    const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
         const int* c = image.criteria;
@@ -718,7 +783,7 @@ void DropPendingResults(Handle response)
 {
     if (response == pendingFirstPly.response)
         pendingFirstPly = {};
-    auto node = resultBlocks.extract(response);
+    auto node = resultBlocks.Extract(response);
     if (!node.empty())
         ReleaseResultBlock(std::move(node));
 }
@@ -730,22 +795,29 @@ const PendingChildrenProducer LamResultProducer = {CreatePendingResults, DropPen
 LamResultBlock& ResultBlockAtEnd(Handle response)
 {
     if ((response->flags & ITEM_CHILDREN_PENDING) != 0 && PendingBlockBefore(response) == nullptr)
-        if (auto found = resultBlocks.find(response); found != resultBlocks.end())
-            return found->second;
+        if (LamResultBlock* found = resultBlocks.Find(response))
+            return *found;
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAMLRSP, &LamResultProducer);
         return true;
     }();
     (void)registered;
     MarkChildrenPending(response);
-    LamResultBlock* block = nullptr;
-    if (spareResultNodes.empty()) {
-        block = &resultBlocks.insert_or_assign(response, LamResultBlock{}).first->second;
+    LamResultBlock* block = resultBlocks.Find(response);
+    if (block != nullptr) {
+        // A block the response holds still is a new one (from a new node)
+        // or stays as it is (a spare node is dropped).
+        if (spareResultNodes.empty())
+            *block = LamResultBlock{};
+        else
+            spareResultNodes.pop_back();
+    } else if (spareResultNodes.empty()) {
+        block = resultBlocks.AddNew(response);
     } else {
         LamResultBlocks::node_type node = std::move(spareResultNodes.back());
         spareResultNodes.pop_back();
         node.key() = response;
-        block = &resultBlocks.insert(std::move(node)).position->second;
+        block = resultBlocks.Add(std::move(node));
     }
     block->response = response;
     return *block;
@@ -830,7 +902,7 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
     }
     // An image taken again keeps the texts of its last use: most are the
     // same and are left as they are.
-    const LamTextPlaces& places = ForStoreLayout<LamTextPlaces>();
+    const LamTextPlaces& places = LayoutLists<LamTextPlaces>();
     const bool direct = places.In(source);
     for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
         int t = 0;
@@ -846,7 +918,7 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
             ++t;
         }
     }
-    ForStoreLayout<LamRFLists>().all.Read(source, image.values);
+    LayoutLists<LamRFLists>().all.Read(source, image.values);
     return nullptr;
 }
 
@@ -1107,19 +1179,21 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
     for (int i = 0; i < n; ++i)
         if (!(std::fabs(minima[i]) < RF_CRIT))
             return false;
+    // A few layers are sorted by insertion with their values beside them;
+    // a kept order puts them there as it is checked.
+    double sorted[LinearInsertionLimit];
+    const bool few = n <= LinearInsertionLimit;
     bool keep = true;
+    if (few && n > 0)
+        sorted[0] = minima[order[0]];
     for (int s = 1; s < n && keep; ++s) {
         const double below = minima[order[s - 1]];
         const double value = minima[order[s]];
         keep = below < value || (!(value < below) && order[s - 1] < order[s]);
+        if (few)
+            sorted[s] = value;
     }
-    // A few layers are sorted by insertion with their values beside them.
-    double sorted[LinearInsertionLimit];
-    if (keep) {
-        if (n <= LinearInsertionLimit)
-            for (int s = 0; s < n; ++s)
-                sorted[s] = minima[order[s]];
-    } else if (n <= LinearInsertionLimit) {
+    if (!keep && few) {
         for (int i = 0; i < n; ++i) {
             const double value = minima[i];
             int j = i;
@@ -1130,7 +1204,7 @@ bool RankOrdinaryMinima(FailureEvalState* state, int kind, int* order, int* rank
             sorted[j] = value;
             order[j] = i;
         }
-    } else {
+    } else if (!keep) {
         std::iota(order, order + n, 0);
         std::sort(order, order + n, [minima](int a, int b) { return minima[a] < minima[b]; });
     }
@@ -1472,7 +1546,7 @@ PendingModeTexts& pendingModeTexts = *new PendingModeTexts;
 void WritePendingFailure(Handle failure, bool created)
 {
     if (created)
-        pendingModeTexts.Write(failure, ForStoreLayout<LayerCriticalityVars>());
+        pendingModeTexts.Write(failure, LayoutLists<LayerCriticalityVars>());
     else
         pendingModeTexts.Forget(failure);
 }
@@ -1545,7 +1619,7 @@ void StoreLayerCriticality(FailureEvalState* state)
 {
     // The kinds' rows, variables and count are taken once: the writes change
     // none of them.
-    const LayerCriticalityVars& criticality = ForStoreLayout<LayerCriticalityVars>();
+    const LayerCriticalityVars& criticality = LayoutLists<LayerCriticalityVars>();
     const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
     const VarAtPlace<int>* vars = criticality.kinds.data();
     const TextAtPlace* modes = criticality.modes.data();
@@ -1749,9 +1823,9 @@ void LaminateRFStep(FailureEvalState* state)
     // reserve factors with their margins and inverses go to the result in one
     // pass after the texts (no text write reads or changes them); else each
     // kind's after its texts.
-    const LamRFLists& lists = ForStoreLayout<LamRFLists>();
+    const LamRFLists& lists = LayoutLists<LamRFLists>();
     const bool together = resultKindCount == MAX_RESULT_KINDS && lists.all.AllDirect() &&
-                          result->type == IT_LAMRESRF && ForStoreLayout<LamTextPlaces>().In(result);
+                          result->type == IT_LAMRESRF && LayoutLists<LamTextPlaces>().In(result);
     // A copy of those found: the writes to the item may run callbacks.
     double values[3 * MAX_RESULT_KINDS];
     if (const double* found = kindRFs(values); found != values)
@@ -1806,7 +1880,7 @@ void CopyKindResult(Handle source, int kind, Handle target)
         return;
     for (int var : KindTextVars(kind))
         SetItemStringVar(var, target, TextOrNone(var, source));
-    const DoubleVarList<3>& rf = ForStoreLayout<LamRFLists>().kinds[kind];
+    const DoubleVarList<3>& rf = LayoutLists<LamRFLists>().kinds[kind];
     double values[3];
     rf.Read(source, values);
     rf.Write(target, values);
@@ -1824,7 +1898,7 @@ void ResetLamKindResults(Handle item)
         return;
     double undefined[3 * MAX_RESULT_KINDS];
     std::fill(std::begin(undefined), std::end(undefined), DBL_MAX);
-    ForStoreLayout<LamRFLists>().all.Write(item, undefined);
+    LayoutLists<LamRFLists>().all.Write(item, undefined);
     for (int k = 0; k < MAX_RESULT_KINDS; ++k)
         for (int var : KindTextVars(k))
             SetItemStringVar(var, item, NoText);
@@ -1842,9 +1916,9 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
     if (!firstPlyPendingOn || state == nullptr || response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr ||
         pendingFirstPly.state != nullptr || (response->flags & ITEM_CHILDREN_PENDING) != 0)
         return false;
-    const LamRFLists& lists = ForStoreLayout<LamRFLists>();
+    const LamRFLists& lists = LayoutLists<LamRFLists>();
     Handle blank = ItemTypes[IT_LAMRESRF].templateItem;
-    if (!lists.all.AllDirect() || !ForStoreLayout<LamTextPlaces>().In(blank))
+    if (!lists.all.AllDirect() || !LayoutLists<LamTextPlaces>().In(blank))
         return false;
     LamResultBlock& block = ResultBlockAtEnd(response);
     if (static_cast<size_t>(block.count) == block.images.size())
@@ -2045,10 +2119,10 @@ bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fN
     }
     if (!pending)
         return false;
-    auto found = resultBlocks.find(loadResponse);
-    if (found == resultBlocks.end())
+    const LamResultBlock* found = resultBlocks.Find(loadResponse);
+    if (found == nullptr)
         return false;
-    const LamResultBlock& block = found->second;
+    const LamResultBlock& block = *found;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
         // CreatePendingResults passes the criteria in this order.

@@ -35,6 +35,27 @@ struct FailureOptionVars {
     VarAtPlace<int> fNADH{VRG_FFuncNADH};
 };
 
+// ToOrthotropicCriterion, which depends on the criterion alone: the
+// criterion asked for last at a place is answered there again without
+// asking.
+class OrthotropicOf {
+public:
+    int operator()(int criterion)
+    {
+        if (!asked_ || criterion != from_) {
+            to_ = ToOrthotropicCriterion(criterion);
+            from_ = criterion;
+            asked_ = true;
+        }
+        return to_;
+    }
+
+private:
+    bool asked_ = false;
+    int from_ = 0;
+    int to_ = 0;
+};
+
 } // namespace
 
 LamFailureKeys CurrentLamFailureKeys(int useEffectiveType)
@@ -49,13 +70,12 @@ LamFailureKeys CurrentLamFailureKeys(int useEffectiveType)
     const bool multiple = vars.multipleCrit.Of(options) == 1;
     int fN = multiple ? GetReinforcedFailureFunc(0) : vars.fN.Of(options);
     int fNUD = multiple ? GetReinforcedFailureFunc(1) : vars.fNUD.Of(options);
-    return {fN,
-            fNUD,
-            ToOrthotropicCriterion(vars.fNH.Of(options)),
-            ToOrthotropicCriterion(vars.fNC.Of(options)),
-            vars.fNCH.Of(options),
-            ToOrthotropicCriterion(vars.fNADH.Of(options)),
-            useEffectiveType != 0 ? EffectiveResultType(resType) : resType};
+    thread_local OrthotropicOf orthotropicNH, orthotropicNC, orthotropicNADH;
+    const int fNH = orthotropicNH(vars.fNH.Of(options));
+    const int fNC = orthotropicNC(vars.fNC.Of(options));
+    const int fNCH = vars.fNCH.Of(options);
+    const int fNADH = orthotropicNADH(vars.fNADH.Of(options));
+    return {fN, fNUD, fNH, fNC, fNCH, fNADH, useEffectiveType != 0 ? EffectiveResultType(resType) : resType};
 }
 
 int EffectiveResultType(int resType)

@@ -635,6 +635,47 @@ TEST_F(LamResultsTest, PendingResultValuesReadWithoutCreatingEqualTheCreatedItem
     EXPECT_EQ(std::memcmp(again, values[1], sizeof again), 0);
 }
 
+// The results left pending under several load responses, one run each,
+// keep to their own responses: each created on the read of its own children
+// with the values of its own run, whichever response is read or given up
+// first.
+TEST_F(LamResultsTest, PendingResultsOfSeveralResponsesKeepToTheirOwnResponses)
+{
+    Build({{plyA, 0}, {plyA, 90}}, 5);
+    std::vector<Handle> responses;
+    const double values[] = {2.0, 3.0, 4.0};
+    const char* runs[] = {"first", "second", "third"};
+    for (int r = 0; r < 3; ++r) {
+        if (r > 0) {
+            SetCurrentItem(laminate);
+            response = CreateStoreItem(IT_LAMLRSP);
+            SetItemHandleVar(VRL_hLoading, response, loading);
+            SetItemDoubleVar(10.0 * r, VRL_Ltheta, response);
+            state.lamLoadResponse = response;
+            state.lamResult = CreateResult(FR_FPF_ONLY);
+        }
+        FillKinds(state.lamResult, values[r], runs[r]);
+        CombineResultTypes(0.0);
+        ASSERT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u) << runs[r];
+        responses.push_back(response);
+    }
+    SetCurrentItem(laminate);
+    DeleteStoreItem(responses[1]);
+    for (int r : {2, 0}) {
+        response = responses[r];
+        Handle combined = FindResult(FR_FPF);
+        ASSERT_NE(combined, nullptr) << runs[r];
+        EXPECT_EQ(GetItemDoubleVar(VRL_RF_r, combined), values[r] + 4.0) << runs[r];
+        EXPECT_STREQ(Text(VRL_CritLay_vc, combined), (std::string(runs[r]) + "3").c_str());
+        for (int type : {FR_ILSS, FR_WRINK}) {
+            Handle reset = FindResult(type);
+            ASSERT_NE(reset, nullptr) << runs[r] << " " << type;
+            EXPECT_EQ(GetItemDoubleVar(VRL_RF, reset), DBL_MAX);
+        }
+        EXPECT_EQ(CountChildItemsOfType(response, IT_LAMRESRF), 4) << runs[r];
+    }
+}
+
 TEST_F(LamResultsTest, MoreCriticalInterlaminarKindsReplaceThoseOfTheCombinedResult)
 {
     Build({{plyA, 0}, {plyA, 90}}, 3);
