@@ -640,6 +640,149 @@ template <bool Finite = false, bool ZeroShortcut = true>
     return false;
 }
 
+// A matrix's elements laid out for MultiplyPointVector<true, false> of a
+// finite v with its first two rows at once: each of their products a lane
+// of a Pair, computed as the row's product alone; the third row as ever.
+using LaneMask = int64_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Pair LaneAbs(Pair x)
+{
+    const LaneMask magnitude = {INT64_MAX, INT64_MAX};
+    return reinterpret_cast<Pair>(reinterpret_cast<LaneMask>(x) & magnitude);
+}
+
+struct RowLanes {
+    // Single and Other take MultiplyPointVector itself: the products of
+    // single rows cost little, and Other is a matrix that is not finite.
+    enum Kind : uint8_t { Single, Two, Three, Other };
+    Kind kind = Other;
+    // Two: the elements of rows 0 and 1 at their pairs' places (first and
+    // second), with the places of the components of v they multiply.
+    // Three: the columns of rows 0 and 1.
+    Pair first{}, second{}, third{};
+    int firstAt[2]{}, secondAt[2]{};
+    // Two: the third row has at most one element that is not 0, at
+    // thirdAt; its product summed from +0 is the sum of its pair's products
+    // from +0, which its check always takes (the smaller product is 0).
+    bool thirdSingle = false;
+    int thirdAt = 6;
+
+    RowLanes() = default;
+    explicit RowLanes(const PointMatrix& matrix)
+    {
+        const double* m = matrix.m;
+        if (m == nullptr || !matrix.finite)
+            return;
+        if (matrix.single) {
+            kind = Single;
+        } else if (matrix.two) {
+            kind = Two;
+            const int* pairs = matrix.pairs.data();
+            first = Pair{m[pairs[0]], m[pairs[2]]};
+            second = Pair{m[pairs[1]], m[pairs[3]]};
+            firstAt[0] = pairs[0];
+            firstAt[1] = pairs[2] - 3;
+            secondAt[0] = pairs[1];
+            secondAt[1] = pairs[3] - 3;
+            auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
+            thirdSingle = notZero(m[6]) + notZero(m[7]) + notZero(m[8]) <= 1;
+            thirdAt = matrix.place[2];
+        } else {
+            kind = Three;
+            first = Pair{m[0], m[3]};
+            second = Pair{m[1], m[4]};
+            third = Pair{m[2], m[5]};
+        }
+    }
+};
+
+// MultiplyPointVector<true, false>, with the first two rows taken as lanes
+// of the matrix's RowLanes where their checks hold, as the inline sorted
+// sums check theirs: a lane whose check fails, or a tie of the keys of a
+// row of three (whose order the magnitudes alone do not tell), leaves the
+// product to MultiplyPointVector.
+[[gnu::always_inline]] inline void MultiplyFinite(const PointMatrix& matrix, const RowLanes& lanes, const double v[3],
+                                                  double out[3])
+{
+    constexpr double SurelyKeptScale = 0.5 / 1e-13;
+    const double* m = matrix.m;
+    const Pair zero = {0.0, 0.0};
+    if (lanes.kind == RowLanes::Two) {
+        // As MatVec3SortedTwoPerRowInline.
+        const Pair a = lanes.first * Pair{v[lanes.firstAt[0]], v[lanes.firstAt[1]]};
+        const Pair b = lanes.second * Pair{v[lanes.secondAt[0]], v[lanes.secondAt[1]]};
+        const Pair sums = (zero + a) + b;
+        const Pair fa = LaneAbs(a), fb = LaneAbs(b);
+        const LaneMask kept = LaneAbs(sums) * SurelyKeptScale >= (fb < fa ? fb : fa);
+        if (lanes.thirdSingle && (kept[0] & kept[1]) != 0) [[likely]] {
+            out[0] = sums[0];
+            out[1] = sums[1];
+            out[2] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
+            return;
+        }
+        const int p = matrix.pairs[4], q = matrix.pairs[5];
+        const double a2 = m[p] * v[p - 6], b2 = m[q] * v[q - 6];
+        const double sum2 = (0.0 + a2) + b2;
+        const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
+        if ((kept[0] & kept[1]) != 0 && std::fabs(sum2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2)) [[likely]] {
+            out[0] = sums[0];
+            out[1] = sums[1];
+            out[2] = sum2;
+            return;
+        }
+    } else if (lanes.kind == RowLanes::Three) {
+        // As MatVec3SortedInline: the products of a finite matrix and v are
+        // no NaNs, so that a key is the greater of two when its magnitude
+        // is, unless their magnitudes are equal.
+        Pair a = lanes.first * v[0], b = lanes.second * v[1], c = lanes.third * v[2];
+        Pair fa = LaneAbs(a), fb = LaneAbs(b), fc = LaneAbs(c);
+        const LaneMask ac = fa > fc;
+        LaneMask kept = ac | (fa < fc);
+        Pair low = ac ? c : a, lowAbs = ac ? fc : fa;
+        c = ac ? a : c;
+        fc = ac ? fa : fc;
+        a = low;
+        fa = lowAbs;
+        const LaneMask bc = fb > fc;
+        kept &= bc | (fb < fc);
+        low = bc ? c : b;
+        lowAbs = bc ? fc : fb;
+        c = bc ? b : c;
+        b = low;
+        fb = lowAbs;
+        const Pair firsts = (zero + a) + b;
+        const Pair sums = firsts + c;
+        const Pair firstAbs = LaneAbs(firsts), sumAbs = LaneAbs(sums);
+        kept &= (sumAbs <= DBL_MAX) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
+                (sumAbs * SurelyKeptScale >= firstAbs);
+        if ((kept[0] & kept[1]) != 0) [[likely]] {
+            // The third row as MatVec3SortedInline takes it.
+            auto key = [](double x) { return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1; };
+            double a2 = m[6] * v[0], b2 = m[7] * v[1], c2 = m[8] * v[2];
+            uint64_t ka = key(a2), kb = key(b2), kc = key(c2);
+            if (ka > kc) {
+                std::swap(a2, c2);
+                std::swap(ka, kc);
+            }
+            if (kb > kc) {
+                std::swap(b2, c2);
+                std::swap(kb, kc);
+            }
+            const double first2 = (0.0 + a2) + b2;
+            const double sum2 = first2 + c2;
+            const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
+            if (std::isfinite(sum2) && std::fabs(first2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2) &&
+                std::fabs(sum2) * SurelyKeptScale >= std::fabs(first2)) [[likely]] {
+                out[0] = sums[0];
+                out[1] = sums[1];
+                out[2] = sum2;
+                return;
+            }
+        }
+    }
+    MultiplyPointVector<true, false>(matrix, v, out);
+}
+
 // All three are defined: compared without a branch for each.
 inline bool AllDefined(const double v[3])
 {
@@ -817,6 +960,9 @@ private:
         const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
         std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
         std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
+        toPlyLanes_ = RowLanes{toPly_};
+        toLaminateLanes_ = RowLanes{toLaminate_};
+        stiffnessLanes_ = RowLanes{stiffness_};
     }
 
 public:
@@ -1002,7 +1148,7 @@ private:
             if (same[p])
                 plyStrains[p] = plyStrains[p - 1];
             else
-                MultiplyPointVector<true, false>(toPly_, lamStrains[p].data(), plyStrains[p].data());
+                MultiplyFinite(toPly_, toPlyLanes_, lamStrains[p].data(), plyStrains[p].data());
         }
         if (!FiniteAndDefined(plyStrains))
             return false;
@@ -1011,7 +1157,7 @@ private:
             if (same[p])
                 plyStresses[p] = plyStresses[p - 1];
             else
-                MultiplyPointVector<true, false>(stiffness_, plyStrains[p].data(), plyStresses[p].data());
+                MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
         }
         if constexpr (LaminateStresses) {
             if (!FiniteAndDefined(plyStresses))
@@ -1021,7 +1167,7 @@ private:
                 if (same[p])
                     lamStresses[p] = lamStresses[p - 1];
                 else
-                    MultiplyPointVector<true, false>(toLaminate_, plyStresses[p].data(), lamStresses[p].data());
+                    MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
             }
             summary.defined = AllDefined(lamStresses[0].data()) & AllDefined(lamStresses[1].data()) &
                               AllDefined(lamStresses[2].data());
@@ -1055,6 +1201,7 @@ private:
     bool stiffnessKnown_ = false;
     bool zeroKept_ = false;  // zero strains give zeroValues_
     PointValues zeroValues_; // but for the laminate-axis strains
+    RowLanes toPlyLanes_, toLaminateLanes_, stiffnessLanes_;
 };
 
 static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made over each other");
