@@ -1221,18 +1221,29 @@ public:
 
     // The optics of the inputs, valid until the next call. The entry that
     // served the layer at the place (of a pass's layers) last is tried
-    // first: a pass mostly meets its layers' inputs again.
-    const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer)
+    // first: a pass mostly meets its layers' inputs again. A stiffness mark
+    // other than 0 is given only to inputs with the same stiffness, bit for
+    // bit (and whether they have one); an entry made from or found for
+    // inputs of a mark takes inputs of that mark at its angle without a
+    // look at their stiffness.
+    const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer, uint64_t stiffnessMark = 0)
     {
         uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
-        if (hint < count_ && entries_[hint].MadeFrom(inputs))
+        if (hint < count_ && stiffnessMark != 0 && marks_[hint] == stiffnessMark &&
+            entries_[hint].AtAngle(inputs.phi))
             return entries_[hint];
+        if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
+            marks_[hint] = stiffnessMark;
+            return entries_[hint];
+        }
         for (int k = 0; k < count_; ++k)
             if (entries_[k].MadeFrom(inputs)) {
                 hint = static_cast<uint8_t>(k);
+                marks_[k] = stiffnessMark;
                 return entries_[k];
             }
         hint = static_cast<uint8_t>(next_);
+        marks_[next_] = stiffnessMark;
         // Optics of the angle with another stiffness (a ply's, changed since)
         // lend their rotations, copied first as the new entry may take their
         // place.
@@ -1269,7 +1280,11 @@ private:
     int next_ = 0;
     std::array<uint8_t, HINTS> hints_{};
     uint8_t spareHint_ = 0;
+    std::array<uint64_t, CAPACITY> marks_{}; // the stiffness marks of the entries
 };
+
+// The last stiffness mark given (see OpticsCache::For); each is given once.
+thread_local uint64_t lastStiffnessMark = 0;
 
 // The optics made by earlier passes, kept from pass to pass: each entry is
 // checked against the inputs bit for bit.
@@ -1544,10 +1559,12 @@ public:
             angleCount_ = 0;
             stiffnessRead_ = false;
         }
-        // The on-axis stiffness of the result, read once for it.
+        // The on-axis stiffness of the result, read once for it, with a
+        // new mark: nothing of a pass changes it while it is read.
         if (!stiffnessRead_) {
             stiffness_ = ItemMatrix(onAxis_, VRP_Q_bar);
             stiffnessRead_ = true;
+            stiffnessMark_ = ++lastStiffnessMark;
         }
         const double* Q = stiffness_;
         inputs.hasStiffness = Q != nullptr;
@@ -1572,6 +1589,10 @@ public:
             angles_[angleCount_++] = {bits, plyResult, {inputs.expansions[0], inputs.expansions[1]}};
         return plyResult;
     }
+
+    // The stiffness mark of the inputs ReadOptics gave last: the same for
+    // inputs with the stiffness of one reading (see OpticsCache::For).
+    uint64_t StiffnessMark() const { return stiffnessMark_; }
 
     // Sets the transformation angle to the angle ReadOptics took last, if
     // it is not set yet, as ReadLayerOptics sets it.
@@ -1606,6 +1627,7 @@ private:
     // was found.
     const double* stiffness_ = nullptr;
     bool stiffnessRead_ = false;
+    uint64_t stiffnessMark_ = 0;
     bool selected_ = false; // ply_ and onAxis_ are current as Select left them
     bool mayPendKnown_ = false;
     bool mayPend_ = true;
@@ -2060,7 +2082,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 inputs.midPlanes.reset();
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), needs};
+            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, nullptr);
                 for (int k = 0; k < elementaryCount; ++k)
@@ -2107,7 +2129,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         if (inputs.midPlanes != sharedMidPlanes)
             inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), plan->needs, plan->laminateStresses};
+        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), plan->needs,
+                                 plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount, block);
