@@ -319,12 +319,25 @@ Handle SelectLayerPly(Handle layer)
 // The layer load-response items of one loading, by load type.
 using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
+// The load types of the stand-ins of a pending block's view
+// (LayerPassBlock::termStandIns), and their places there by load type.
+constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+constexpr int TermsByType[4] = {1, 0, 3, 2};
+static_assert(TermTypes[TermsByType[0]] < TermTypes[TermsByType[1]] &&
+                  TermTypes[TermsByType[1]] < TermTypes[TermsByType[2]] &&
+                  TermTypes[TermsByType[2]] < TermTypes[TermsByType[3]],
+              "the stand-ins by load type");
+
 // The first load-response item of each load type for the loading among the
 // layer result's children, in one pass; with a view of the layer result's
 // pending block (pending), records among them and the stand-ins of the
 // deferred items of the thermal and moisture terms.
+// With walked (and pending), the load types found among the children and
+// records go there, and when there are none the stand-ins are left to the
+// caller: nothing is set then, and present is 0.
 LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading,
-                             const LayerPassBlock* pending, LoadTypeSet* present = nullptr)
+                             const LayerPassBlock* pending, LoadTypeSet* present = nullptr,
+                             LoadTypeSet* walked = nullptr)
 {
     // With pending, only the items of the load types found are set (the
     // callers read no other), else every other one is null.
@@ -346,13 +359,17 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
         ForEachChildOrRecordIf(false, layerResult, visit);
     } else {
         ForEachChildOrRecordOf(layerResult, pending->records, visit);
+        if (walked != nullptr && (*walked = found) == 0) {
+            if (present != nullptr)
+                *present = 0;
+            return items;
+        }
         // The stand-ins are of the load types of the thermal and moisture
         // terms alone (those of DifferencesSlot), set where those are null.
-        constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
-        const LoadTypeSet walked = found;
+        const LoadTypeSet walkedTypes = found;
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
-            if ((walked & TypeBit(TermTypes[k])) == 0) {
+            if ((walkedTypes & TypeBit(TermTypes[k])) == 0) {
                 items[TermTypes[k]] = pending->termStandIns[k];
                 if (pending->termStandIns[k] != nullptr)
                     found |= TypeBit(TermTypes[k]);
@@ -2109,11 +2126,23 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             FirstChild(layerResult);
             block = LayerPassBlockOf(layerResult, loading);
         }
-        LoadTypeSet present = 0;
-        const LayerItems found = CollectLayerItems(keys, layerResult, loading, &block, &present);
+        LoadTypeSet present = 0, walked = 0;
+        const LayerItems found = CollectLayerItems(keys, layerResult, loading, &block, &present, &walked);
         std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
         int earlierCount = 0;
         LoadTypeSet foundRecords = 0, foundItems = 0;
+        if (walked == 0) {
+            // The stand-ins alone, each a record (IsLayerRecord), in the
+            // order of their load types.
+#pragma GCC unroll 4
+            for (int k : TermsByType) {
+                Handle standIn = block.termStandIns[k];
+                if (standIn != nullptr && (itemOrder.elementaryTypes & TypeBit(TermTypes[k])) != 0) {
+                    earlierRecords[earlierCount++] = standIn;
+                    foundRecords |= TypeBit(TermTypes[k]);
+                }
+            }
+        }
         for (LoadTypeSet rest = present & itemOrder.elementaryTypes; rest != 0; rest &= rest - 1) {
             const int loadType = std::countr_zero(rest);
             if (IsLayerRecord(found[loadType])) {
