@@ -1300,8 +1300,26 @@ private:
     std::array<uint64_t, CAPACITY> marks_{}; // the stiffness marks of the entries
 };
 
-// The last stiffness mark given (see OpticsCache::For); each is given once.
-thread_local uint64_t lastStiffnessMark = 0;
+// The stiffness marks (see OpticsCache::For): the last one given, with the
+// stiffness it was given to (and whether there was one), which a reading of
+// the same stiffness, bit for bit, takes again; any other reading takes a
+// new one.
+struct StiffnessMarks {
+    uint64_t last = 0;
+    bool has = false;
+    std::array<double, 9> stiffness{};
+
+    uint64_t For(const double* Q)
+    {
+        if (last != 0 && has == (Q != nullptr) && (Q == nullptr || std::memcmp(Q, stiffness.data(), sizeof stiffness) == 0))
+            return last;
+        has = Q != nullptr;
+        if (has)
+            std::memcpy(stiffness.data(), Q, sizeof stiffness);
+        return ++last;
+    }
+};
+thread_local StiffnessMarks stiffnessMarks;
 
 // The optics made by earlier passes, kept from pass to pass: each entry is
 // checked against the inputs bit for bit.
@@ -1576,12 +1594,12 @@ public:
             angleCount_ = 0;
             stiffnessRead_ = false;
         }
-        // The on-axis stiffness of the result, read once for it, with a
-        // new mark: nothing of a pass changes it while it is read.
+        // The on-axis stiffness of the result, read once for it, with its
+        // mark: nothing of a pass changes it while it is read.
         if (!stiffnessRead_) {
             stiffness_ = ItemMatrix(onAxis_, VRP_Q_bar);
             stiffnessRead_ = true;
-            stiffnessMark_ = ++lastStiffnessMark;
+            stiffnessMark_ = stiffnessMarks.For(stiffness_);
         }
         const double* Q = stiffness_;
         inputs.hasStiffness = Q != nullptr;
