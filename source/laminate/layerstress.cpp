@@ -1089,20 +1089,40 @@ public:
         return summary;
     }
 
-    // The largest bits but the sign of the strains: 0 when all are 0 (of
-    // either sign, AllZero), below FiniteLimit when all are finite and
-    // defined (FiniteAndDefined).
+    // A bound of the strains' magnitudes that compares as their largest bits
+    // but the sign do: 0 when all are 0 (of either sign, AllZero), below
+    // FiniteLimit when all are finite and defined (FiniteAndDefined), else
+    // FiniteLimit. Taken two at a time.
     static uint64_t LargestMagnitudeBits(const PointStrains& lamStrains)
     {
-        uint64_t largest = 0;
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p)
-#pragma GCC unroll 3
-            for (int c = 0; c < 3; ++c)
-                largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
-        return largest;
+        const ThreeByThree bounds = BoundsOf(lamStrains);
+        return bounds.zero ? 0 : bounds.finite ? 1 : FiniteLimit;
     }
     static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
+
+    // Of nine values: whether all are 0 (of either sign), whether all are
+    // finite and strictly between -DBL_MAX and DBL_MAX, whether none is
+    // DBL_MAX (IsDefined).
+    struct ThreeByThree {
+        bool zero, finite, defined;
+    };
+    static ThreeByThree BoundsOf(const PointStrains& values)
+    {
+        static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
+        const double* v = values[0].data();
+        const Pair limit = {DBL_MAX, DBL_MAX};
+        LaneMask zero = {-1, -1}, finite = {-1, -1}, defined = {-1, -1};
+#pragma GCC unroll 4
+        for (int k = 0; k < 8; k += 2) {
+            Pair pair;
+            std::memcpy(&pair, v + k, sizeof pair);
+            zero &= pair == 0.0;
+            finite &= LaneAbs(pair) < limit;
+            defined &= pair != limit;
+        }
+        return {(zero[0] & zero[1]) != 0 && v[8] == 0.0, (finite[0] & finite[1]) != 0 && std::fabs(v[8]) < DBL_MAX,
+                (defined[0] & defined[1]) != 0 && v[8] != DBL_MAX};
+    }
 
     // Values' point values of strains that KeepsZero does not keep, whose
     // LargestMagnitudeBits are given, each written as 0 + the value into the
@@ -1134,10 +1154,9 @@ private:
     // both, counts as neither here.
     static bool FiniteAndDefined(const PointStrains& lamStrains)
     {
-        // Strictly between -DBL_MAX and DBL_MAX: the bits but the sign of
-        // each below those of DBL_MAX, which an infinity's and a NaN's are
-        // not.
-        return LargestMagnitudeBits(lamStrains) < FiniteLimit;
+        // Strictly between -DBL_MAX and DBL_MAX, which an infinity and a NaN
+        // are not.
+        return BoundsOf(lamStrains).finite;
     }
 
     // Values of strains that are all finite and defined, with the stiffness
@@ -1186,11 +1205,9 @@ private:
                 else
                     MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
             }
-            summary.defined = AllDefined(lamStresses[0].data()) & AllDefined(lamStresses[1].data()) &
-                              AllDefined(lamStresses[2].data());
+            summary.defined = BoundsOf(lamStresses).defined;
         } else {
-            summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
-                              AllDefined(plyStresses[2].data());
+            summary.defined = BoundsOf(plyStresses).defined;
         }
         // Values takes the shortcut of a zero vector for every product
         // when the strains are all 0 and each matrix is finite: the ply
