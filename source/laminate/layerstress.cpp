@@ -893,13 +893,20 @@ struct MidPlane {
 
 // The mid-planes of a load response's elementary loads in the order of the
 // layer pass's steps, made once for all its layers.
-using StepMidPlanes = std::array<MidPlane, std::tuple_size_v<ResponseMidPlanes>>;
+// With whether the thermal and moisture loads' mid-planes are all zero
+// (of both parts).
+struct StepMidPlanes : std::array<MidPlane, std::tuple_size_v<ResponseMidPlanes>> {
+    bool hygroZero = false;
+};
 
 StepMidPlanes StepMidPlanesOf(const ResponseMidPlanes& midPlanes)
 {
     StepMidPlanes steps;
     for (size_t s = 0; s < steps.size(); ++s)
         steps[s] = MidPlane{midPlanes[s]};
+    static_assert(LayerSteps[2].split == nullptr && LayerSteps[5].split == nullptr,
+                  "the mechanical steps are the third of each part, the others split");
+    steps.hygroZero = steps[0].zero && steps[1].zero && steps[3].zero && steps[4].zero;
     return steps;
 }
 
@@ -1769,7 +1776,7 @@ private:
                           LayerSteps[2].loadType == LLR_VAR_MECH && LayerSteps[3].loadType == LLR_CONST_TEMP &&
                           LayerSteps[4].loadType == LLR_CONST_MOIST && LayerSteps[5].loadType == LLR_CONST_MECH,
                       "the mechanical steps are the third of each part, the others split");
-        if (!(midPlanes[0].zero && midPlanes[1].zero && midPlanes[3].zero && midPlanes[4].zero))
+        if (!midPlanes.hygroZero)
             return false;
         if (!inputs.hasPlyResult)
             return true;
@@ -1807,6 +1814,7 @@ private:
     {
         // Of each part, the step of its mechanical load and its actual load.
         constexpr int Parts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
+#pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
             const int actual = Parts[part][1];
             combined_[actual] = ZeroValues.data();
