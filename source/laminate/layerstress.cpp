@@ -1625,12 +1625,17 @@ public:
             stiffnessRead_ = true;
             stiffnessMark_ = stiffnessMarks.For(stiffness_);
         }
-        const double* Q = stiffness_;
-        inputs.hasStiffness = Q != nullptr;
-        if (Q != nullptr)
-            std::memcpy(inputs.stiffness.data(), Q, sizeof inputs.stiffness);
-        else
-            inputs.stiffness.fill(0.0);
+        // Inputs that took the stiffness of the mark last hold it still.
+        if (stiffnessInputs_ != &inputs || inputsMark_ != stiffnessMark_) {
+            const double* Q = stiffness_;
+            inputs.hasStiffness = Q != nullptr;
+            if (Q != nullptr)
+                std::memcpy(inputs.stiffness.data(), Q, sizeof inputs.stiffness);
+            else
+                inputs.stiffness.fill(0.0);
+            stiffnessInputs_ = &inputs;
+            inputsMark_ = stiffnessMark_;
+        }
         inputs.hasPlyResult = plyResult != nullptr;
         if (plyResult == nullptr) {
             inputs.expansions[0].fill(0.0);
@@ -1687,6 +1692,10 @@ private:
     const double* stiffness_ = nullptr;
     bool stiffnessRead_ = false;
     uint64_t stiffnessMark_ = 0;
+    // The inputs that took the stiffness of inputsMark_ last (nothing but
+    // ReadOptics writes their stiffness).
+    const LayerResponseInputs* stiffnessInputs_ = nullptr;
+    uint64_t inputsMark_ = 0;
     bool selected_ = false; // ply_ and onAxis_ are current as Select left them
     bool mayPendKnown_ = false;
     bool mayPend_ = true;
@@ -1836,7 +1845,7 @@ private:
             if (!summary.defined)
                 for (int v = 0; v < POINT_VALUE_COUNT; ++v)
                     sum[v] = ZeroIfUndefined(sum[v]);
-            std::fill(sum + POINT_VALUE_COUNT, sum + COMBINED_VALUE_COUNT, 0.0);
+            FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum + POINT_VALUE_COUNT);
             combined_[actual] = sum;
         }
         combinedTypes_ = FailureLoadTypes;
