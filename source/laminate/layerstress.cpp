@@ -319,12 +319,25 @@ Handle SelectLayerPly(Handle layer)
 // The layer load-response items of one loading, by load type.
 using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
+// The load types of the stand-ins of a pending block's view
+// (LayerPassBlock::termStandIns), and their places there by load type.
+constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+constexpr int TermsByType[4] = {1, 0, 3, 2};
+static_assert(TermTypes[TermsByType[0]] < TermTypes[TermsByType[1]] &&
+                  TermTypes[TermsByType[1]] < TermTypes[TermsByType[2]] &&
+                  TermTypes[TermsByType[2]] < TermTypes[TermsByType[3]],
+              "the stand-ins by load type");
+
 // The first load-response item of each load type for the loading among the
 // layer result's children, in one pass; with a view of the layer result's
 // pending block (pending), records among them and the stand-ins of the
 // deferred items of the thermal and moisture terms.
+// With walked (and pending), the load types found among the children and
+// records go there, and when there are none the stand-ins are left to the
+// caller: nothing is set then, and present is 0.
 LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, Handle loading,
-                             const LayerPassBlock* pending, LoadTypeSet* present = nullptr)
+                             const LayerPassBlock* pending, LoadTypeSet* present = nullptr,
+                             LoadTypeSet* walked = nullptr)
 {
     // With pending, only the items of the load types found are set (the
     // callers read no other), else every other one is null.
@@ -346,13 +359,17 @@ LayerItems CollectLayerItems(const LayerResponseKeys& keys, Handle layerResult, 
         ForEachChildOrRecordIf(false, layerResult, visit);
     } else {
         ForEachChildOrRecordOf(layerResult, pending->records, visit);
+        if (walked != nullptr && (*walked = found) == 0) {
+            if (present != nullptr)
+                *present = 0;
+            return items;
+        }
         // The stand-ins are of the load types of the thermal and moisture
         // terms alone (those of DifferencesSlot), set where those are null.
-        constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
-        const LoadTypeSet walked = found;
+        const LoadTypeSet walkedTypes = found;
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
-            if ((walked & TypeBit(TermTypes[k])) == 0) {
+            if ((walkedTypes & TypeBit(TermTypes[k])) == 0) {
                 items[TermTypes[k]] = pending->termStandIns[k];
                 if (pending->termStandIns[k] != nullptr)
                     found |= TypeBit(TermTypes[k]);
@@ -640,6 +657,149 @@ template <bool Finite = false, bool ZeroShortcut = true>
     return false;
 }
 
+// A matrix's elements laid out for MultiplyPointVector<true, false> of a
+// finite v with its first two rows at once: each of their products a lane
+// of a Pair, computed as the row's product alone; the third row as ever.
+using LaneMask = int64_t __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Pair LaneAbs(Pair x)
+{
+    const LaneMask magnitude = {INT64_MAX, INT64_MAX};
+    return reinterpret_cast<Pair>(reinterpret_cast<LaneMask>(x) & magnitude);
+}
+
+struct RowLanes {
+    // Single and Other take MultiplyPointVector itself: the products of
+    // single rows cost little, and Other is a matrix that is not finite.
+    enum Kind : uint8_t { Single, Two, Three, Other };
+    Kind kind = Other;
+    // Two: the elements of rows 0 and 1 at their pairs' places (first and
+    // second), with the places of the components of v they multiply.
+    // Three: the columns of rows 0 and 1.
+    Pair first{}, second{}, third{};
+    int firstAt[2]{}, secondAt[2]{};
+    // Two: the third row has at most one element that is not 0, at
+    // thirdAt; its product summed from +0 is the sum of its pair's products
+    // from +0, which its check always takes (the smaller product is 0).
+    bool thirdSingle = false;
+    int thirdAt = 6;
+
+    RowLanes() = default;
+    explicit RowLanes(const PointMatrix& matrix)
+    {
+        const double* m = matrix.m;
+        if (m == nullptr || !matrix.finite)
+            return;
+        if (matrix.single) {
+            kind = Single;
+        } else if (matrix.two) {
+            kind = Two;
+            const int* pairs = matrix.pairs.data();
+            first = Pair{m[pairs[0]], m[pairs[2]]};
+            second = Pair{m[pairs[1]], m[pairs[3]]};
+            firstAt[0] = pairs[0];
+            firstAt[1] = pairs[2] - 3;
+            secondAt[0] = pairs[1];
+            secondAt[1] = pairs[3] - 3;
+            auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
+            thirdSingle = notZero(m[6]) + notZero(m[7]) + notZero(m[8]) <= 1;
+            thirdAt = matrix.place[2];
+        } else {
+            kind = Three;
+            first = Pair{m[0], m[3]};
+            second = Pair{m[1], m[4]};
+            third = Pair{m[2], m[5]};
+        }
+    }
+};
+
+// MultiplyPointVector<true, false>, with the first two rows taken as lanes
+// of the matrix's RowLanes where their checks hold, as the inline sorted
+// sums check theirs: a lane whose check fails, or a tie of the keys of a
+// row of three (whose order the magnitudes alone do not tell), leaves the
+// product to MultiplyPointVector.
+[[gnu::always_inline]] inline void MultiplyFinite(const PointMatrix& matrix, const RowLanes& lanes, const double v[3],
+                                                  double out[3])
+{
+    constexpr double SurelyKeptScale = 0.5 / 1e-13;
+    const double* m = matrix.m;
+    const Pair zero = {0.0, 0.0};
+    if (lanes.kind == RowLanes::Two) {
+        // As MatVec3SortedTwoPerRowInline.
+        const Pair a = lanes.first * Pair{v[lanes.firstAt[0]], v[lanes.firstAt[1]]};
+        const Pair b = lanes.second * Pair{v[lanes.secondAt[0]], v[lanes.secondAt[1]]};
+        const Pair sums = (zero + a) + b;
+        const Pair fa = LaneAbs(a), fb = LaneAbs(b);
+        const LaneMask kept = LaneAbs(sums) * SurelyKeptScale >= (fb < fa ? fb : fa);
+        if (lanes.thirdSingle && (kept[0] & kept[1]) != 0) [[likely]] {
+            out[0] = sums[0];
+            out[1] = sums[1];
+            out[2] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
+            return;
+        }
+        const int p = matrix.pairs[4], q = matrix.pairs[5];
+        const double a2 = m[p] * v[p - 6], b2 = m[q] * v[q - 6];
+        const double sum2 = (0.0 + a2) + b2;
+        const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
+        if ((kept[0] & kept[1]) != 0 && std::fabs(sum2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2)) [[likely]] {
+            out[0] = sums[0];
+            out[1] = sums[1];
+            out[2] = sum2;
+            return;
+        }
+    } else if (lanes.kind == RowLanes::Three) {
+        // As MatVec3SortedInline: the products of a finite matrix and v are
+        // no NaNs, so that a key is the greater of two when its magnitude
+        // is, unless their magnitudes are equal.
+        Pair a = lanes.first * v[0], b = lanes.second * v[1], c = lanes.third * v[2];
+        Pair fa = LaneAbs(a), fb = LaneAbs(b), fc = LaneAbs(c);
+        const LaneMask ac = fa > fc;
+        LaneMask kept = ac | (fa < fc);
+        Pair low = ac ? c : a, lowAbs = ac ? fc : fa;
+        c = ac ? a : c;
+        fc = ac ? fa : fc;
+        a = low;
+        fa = lowAbs;
+        const LaneMask bc = fb > fc;
+        kept &= bc | (fb < fc);
+        low = bc ? c : b;
+        lowAbs = bc ? fc : fb;
+        c = bc ? b : c;
+        b = low;
+        fb = lowAbs;
+        const Pair firsts = (zero + a) + b;
+        const Pair sums = firsts + c;
+        const Pair firstAbs = LaneAbs(firsts), sumAbs = LaneAbs(sums);
+        kept &= (sumAbs <= DBL_MAX) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
+                (sumAbs * SurelyKeptScale >= firstAbs);
+        if ((kept[0] & kept[1]) != 0) [[likely]] {
+            // The third row as MatVec3SortedInline takes it.
+            auto key = [](double x) { return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1; };
+            double a2 = m[6] * v[0], b2 = m[7] * v[1], c2 = m[8] * v[2];
+            uint64_t ka = key(a2), kb = key(b2), kc = key(c2);
+            if (ka > kc) {
+                std::swap(a2, c2);
+                std::swap(ka, kc);
+            }
+            if (kb > kc) {
+                std::swap(b2, c2);
+                std::swap(kb, kc);
+            }
+            const double first2 = (0.0 + a2) + b2;
+            const double sum2 = first2 + c2;
+            const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
+            if (std::isfinite(sum2) && std::fabs(first2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2) &&
+                std::fabs(sum2) * SurelyKeptScale >= std::fabs(first2)) [[likely]] {
+                out[0] = sums[0];
+                out[1] = sums[1];
+                out[2] = sum2;
+                return;
+            }
+        }
+    }
+    MultiplyPointVector<true, false>(matrix, v, out);
+}
+
 // All three are defined: compared without a branch for each.
 inline bool AllDefined(const double v[3])
 {
@@ -733,13 +893,20 @@ struct MidPlane {
 
 // The mid-planes of a load response's elementary loads in the order of the
 // layer pass's steps, made once for all its layers.
-using StepMidPlanes = std::array<MidPlane, std::tuple_size_v<ResponseMidPlanes>>;
+// With whether the thermal and moisture loads' mid-planes are all zero
+// (of both parts).
+struct StepMidPlanes : std::array<MidPlane, std::tuple_size_v<ResponseMidPlanes>> {
+    bool hygroZero = false;
+};
 
 StepMidPlanes StepMidPlanesOf(const ResponseMidPlanes& midPlanes)
 {
     StepMidPlanes steps;
     for (size_t s = 0; s < steps.size(); ++s)
         steps[s] = MidPlane{midPlanes[s]};
+    static_assert(LayerSteps[2].split == nullptr && LayerSteps[5].split == nullptr,
+                  "the mechanical steps are the third of each part, the others split");
+    steps.hygroZero = steps[0].zero && steps[1].zero && steps[3].zero && steps[4].zero;
     return steps;
 }
 
@@ -817,6 +984,9 @@ private:
         const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
         std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
         std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
+        toPlyLanes_ = RowLanes{toPly_};
+        toLaminateLanes_ = RowLanes{toLaminate_};
+        stiffnessLanes_ = RowLanes{stiffness_};
     }
 
 public:
@@ -926,20 +1096,40 @@ public:
         return summary;
     }
 
-    // The largest bits but the sign of the strains: 0 when all are 0 (of
-    // either sign, AllZero), below FiniteLimit when all are finite and
-    // defined (FiniteAndDefined).
+    // A bound of the strains' magnitudes that compares as their largest bits
+    // but the sign do: 0 when all are 0 (of either sign, AllZero), below
+    // FiniteLimit when all are finite and defined (FiniteAndDefined), else
+    // FiniteLimit. Taken two at a time.
     static uint64_t LargestMagnitudeBits(const PointStrains& lamStrains)
     {
-        uint64_t largest = 0;
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p)
-#pragma GCC unroll 3
-            for (int c = 0; c < 3; ++c)
-                largest = std::max(largest, std::bit_cast<uint64_t>(lamStrains[p][c]) << 1);
-        return largest;
+        const ThreeByThree bounds = BoundsOf(lamStrains);
+        return bounds.zero ? 0 : bounds.finite ? 1 : FiniteLimit;
     }
     static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
+
+    // Of nine values: whether all are 0 (of either sign), whether all are
+    // finite and strictly between -DBL_MAX and DBL_MAX, whether none is
+    // DBL_MAX (IsDefined).
+    struct ThreeByThree {
+        bool zero, finite, defined;
+    };
+    static ThreeByThree BoundsOf(const PointStrains& values)
+    {
+        static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
+        const double* v = values[0].data();
+        const Pair limit = {DBL_MAX, DBL_MAX};
+        LaneMask zero = {-1, -1}, finite = {-1, -1}, defined = {-1, -1};
+#pragma GCC unroll 4
+        for (int k = 0; k < 8; k += 2) {
+            Pair pair;
+            std::memcpy(&pair, v + k, sizeof pair);
+            zero &= pair == 0.0;
+            finite &= LaneAbs(pair) < limit;
+            defined &= pair != limit;
+        }
+        return {(zero[0] & zero[1]) != 0 && v[8] == 0.0, (finite[0] & finite[1]) != 0 && std::fabs(v[8]) < DBL_MAX,
+                (defined[0] & defined[1]) != 0 && v[8] != DBL_MAX};
+    }
 
     // Values' point values of strains that KeepsZero does not keep, whose
     // LargestMagnitudeBits are given, each written as 0 + the value into the
@@ -971,10 +1161,9 @@ private:
     // both, counts as neither here.
     static bool FiniteAndDefined(const PointStrains& lamStrains)
     {
-        // Strictly between -DBL_MAX and DBL_MAX: the bits but the sign of
-        // each below those of DBL_MAX, which an infinity's and a NaN's are
-        // not.
-        return LargestMagnitudeBits(lamStrains) < FiniteLimit;
+        // Strictly between -DBL_MAX and DBL_MAX, which an infinity and a NaN
+        // are not.
+        return BoundsOf(lamStrains).finite;
     }
 
     // Values of strains that are all finite and defined, with the stiffness
@@ -1002,7 +1191,7 @@ private:
             if (same[p])
                 plyStrains[p] = plyStrains[p - 1];
             else
-                MultiplyPointVector<true, false>(toPly_, lamStrains[p].data(), plyStrains[p].data());
+                MultiplyFinite(toPly_, toPlyLanes_, lamStrains[p].data(), plyStrains[p].data());
         }
         if (!FiniteAndDefined(plyStrains))
             return false;
@@ -1011,7 +1200,7 @@ private:
             if (same[p])
                 plyStresses[p] = plyStresses[p - 1];
             else
-                MultiplyPointVector<true, false>(stiffness_, plyStrains[p].data(), plyStresses[p].data());
+                MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
         }
         if constexpr (LaminateStresses) {
             if (!FiniteAndDefined(plyStresses))
@@ -1021,13 +1210,11 @@ private:
                 if (same[p])
                     lamStresses[p] = lamStresses[p - 1];
                 else
-                    MultiplyPointVector<true, false>(toLaminate_, plyStresses[p].data(), lamStresses[p].data());
+                    MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
             }
-            summary.defined = AllDefined(lamStresses[0].data()) & AllDefined(lamStresses[1].data()) &
-                              AllDefined(lamStresses[2].data());
+            summary.defined = BoundsOf(lamStresses).defined;
         } else {
-            summary.defined = AllDefined(plyStresses[0].data()) & AllDefined(plyStresses[1].data()) &
-                              AllDefined(plyStresses[2].data());
+            summary.defined = BoundsOf(plyStresses).defined;
         }
         // Values takes the shortcut of a zero vector for every product
         // when the strains are all 0 and each matrix is finite: the ply
@@ -1055,6 +1242,7 @@ private:
     bool stiffnessKnown_ = false;
     bool zeroKept_ = false;  // zero strains give zeroValues_
     PointValues zeroValues_; // but for the laminate-axis strains
+    RowLanes toPlyLanes_, toLaminateLanes_, stiffnessLanes_;
 };
 
 static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made over each other");
@@ -1074,18 +1262,29 @@ public:
 
     // The optics of the inputs, valid until the next call. The entry that
     // served the layer at the place (of a pass's layers) last is tried
-    // first: a pass mostly meets its layers' inputs again.
-    const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer)
+    // first: a pass mostly meets its layers' inputs again. A stiffness mark
+    // other than 0 is given only to inputs with the same stiffness, bit for
+    // bit (and whether they have one); an entry made from or found for
+    // inputs of a mark takes inputs of that mark at its angle without a
+    // look at their stiffness.
+    const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer, uint64_t stiffnessMark = 0)
     {
         uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
-        if (hint < count_ && entries_[hint].MadeFrom(inputs))
+        if (hint < count_ && stiffnessMark != 0 && marks_[hint] == stiffnessMark &&
+            entries_[hint].AtAngle(inputs.phi))
             return entries_[hint];
+        if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
+            marks_[hint] = stiffnessMark;
+            return entries_[hint];
+        }
         for (int k = 0; k < count_; ++k)
             if (entries_[k].MadeFrom(inputs)) {
                 hint = static_cast<uint8_t>(k);
+                marks_[k] = stiffnessMark;
                 return entries_[k];
             }
         hint = static_cast<uint8_t>(next_);
+        marks_[next_] = stiffnessMark;
         // Optics of the angle with another stiffness (a ply's, changed since)
         // lend their rotations, copied first as the new entry may take their
         // place.
@@ -1122,7 +1321,29 @@ private:
     int next_ = 0;
     std::array<uint8_t, HINTS> hints_{};
     uint8_t spareHint_ = 0;
+    std::array<uint64_t, CAPACITY> marks_{}; // the stiffness marks of the entries
 };
+
+// The stiffness marks (see OpticsCache::For): the last one given, with the
+// stiffness it was given to (and whether there was one), which a reading of
+// the same stiffness, bit for bit, takes again; any other reading takes a
+// new one.
+struct StiffnessMarks {
+    uint64_t last = 0;
+    bool has = false;
+    std::array<double, 9> stiffness{};
+
+    uint64_t For(const double* Q)
+    {
+        if (last != 0 && has == (Q != nullptr) && (Q == nullptr || std::memcmp(Q, stiffness.data(), sizeof stiffness) == 0))
+            return last;
+        has = Q != nullptr;
+        if (has)
+            std::memcpy(stiffness.data(), Q, sizeof stiffness);
+        return ++last;
+    }
+};
+thread_local StiffnessMarks stiffnessMarks;
 
 // The optics made by earlier passes, kept from pass to pass: each entry is
 // checked against the inputs bit for bit.
@@ -1397,17 +1618,24 @@ public:
             angleCount_ = 0;
             stiffnessRead_ = false;
         }
-        // The on-axis stiffness of the result, read once for it.
+        // The on-axis stiffness of the result, read once for it, with its
+        // mark: nothing of a pass changes it while it is read.
         if (!stiffnessRead_) {
             stiffness_ = ItemMatrix(onAxis_, VRP_Q_bar);
             stiffnessRead_ = true;
+            stiffnessMark_ = stiffnessMarks.For(stiffness_);
         }
-        const double* Q = stiffness_;
-        inputs.hasStiffness = Q != nullptr;
-        if (Q != nullptr)
-            std::memcpy(inputs.stiffness.data(), Q, sizeof inputs.stiffness);
-        else
-            inputs.stiffness.fill(0.0);
+        // Inputs that took the stiffness of the mark last hold it still.
+        if (stiffnessInputs_ != &inputs || inputsMark_ != stiffnessMark_) {
+            const double* Q = stiffness_;
+            inputs.hasStiffness = Q != nullptr;
+            if (Q != nullptr)
+                std::memcpy(inputs.stiffness.data(), Q, sizeof inputs.stiffness);
+            else
+                inputs.stiffness.fill(0.0);
+            stiffnessInputs_ = &inputs;
+            inputsMark_ = stiffnessMark_;
+        }
         inputs.hasPlyResult = plyResult != nullptr;
         if (plyResult == nullptr) {
             inputs.expansions[0].fill(0.0);
@@ -1425,6 +1653,10 @@ public:
             angles_[angleCount_++] = {bits, plyResult, {inputs.expansions[0], inputs.expansions[1]}};
         return plyResult;
     }
+
+    // The stiffness mark of the inputs ReadOptics gave last: the same for
+    // inputs with the stiffness of one reading (see OpticsCache::For).
+    uint64_t StiffnessMark() const { return stiffnessMark_; }
 
     // Sets the transformation angle to the angle ReadOptics took last, if
     // it is not set yet, as ReadLayerOptics sets it.
@@ -1459,6 +1691,11 @@ private:
     // was found.
     const double* stiffness_ = nullptr;
     bool stiffnessRead_ = false;
+    uint64_t stiffnessMark_ = 0;
+    // The inputs that took the stiffness of inputsMark_ last (nothing but
+    // ReadOptics writes their stiffness).
+    const LayerResponseInputs* stiffnessInputs_ = nullptr;
+    uint64_t inputsMark_ = 0;
     bool selected_ = false; // ply_ and onAxis_ are current as Select left them
     bool mayPendKnown_ = false;
     bool mayPend_ = true;
@@ -1548,7 +1785,7 @@ private:
                           LayerSteps[2].loadType == LLR_VAR_MECH && LayerSteps[3].loadType == LLR_CONST_TEMP &&
                           LayerSteps[4].loadType == LLR_CONST_MOIST && LayerSteps[5].loadType == LLR_CONST_MECH,
                       "the mechanical steps are the third of each part, the others split");
-        if (!(midPlanes[0].zero && midPlanes[1].zero && midPlanes[3].zero && midPlanes[4].zero))
+        if (!midPlanes.hygroZero)
             return false;
         if (!inputs.hasPlyResult)
             return true;
@@ -1586,6 +1823,7 @@ private:
     {
         // Of each part, the step of its mechanical load and its actual load.
         constexpr int Parts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
+#pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
             const int actual = Parts[part][1];
             combined_[actual] = ZeroValues.data();
@@ -1607,7 +1845,7 @@ private:
             if (!summary.defined)
                 for (int v = 0; v < POINT_VALUE_COUNT; ++v)
                     sum[v] = ZeroIfUndefined(sum[v]);
-            std::fill(sum + POINT_VALUE_COUNT, sum + COMBINED_VALUE_COUNT, 0.0);
+            FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum + POINT_VALUE_COUNT);
             combined_[actual] = sum;
         }
         combinedTypes_ = FailureLoadTypes;
@@ -1913,7 +2151,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 inputs.midPlanes.reset();
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), needs};
+            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, nullptr);
                 for (int k = 0; k < elementaryCount; ++k)
@@ -1940,11 +2178,23 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             FirstChild(layerResult);
             block = LayerPassBlockOf(layerResult, loading);
         }
-        LoadTypeSet present = 0;
-        const LayerItems found = CollectLayerItems(keys, layerResult, loading, &block, &present);
+        LoadTypeSet present = 0, walked = 0;
+        const LayerItems found = CollectLayerItems(keys, layerResult, loading, &block, &present, &walked);
         std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
         int earlierCount = 0;
         LoadTypeSet foundRecords = 0, foundItems = 0;
+        if (walked == 0) {
+            // The stand-ins alone, each a record (IsLayerRecord), in the
+            // order of their load types.
+#pragma GCC unroll 4
+            for (int k : TermsByType) {
+                Handle standIn = block.termStandIns[k];
+                if (standIn != nullptr && (itemOrder.elementaryTypes & TypeBit(TermTypes[k])) != 0) {
+                    earlierRecords[earlierCount++] = standIn;
+                    foundRecords |= TypeBit(TermTypes[k]);
+                }
+            }
+        }
         for (LoadTypeSet rest = present & itemOrder.elementaryTypes; rest != 0; rest &= rest - 1) {
             const int loadType = std::countr_zero(rest);
             if (IsLayerRecord(found[loadType])) {
@@ -1960,7 +2210,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         if (inputs.midPlanes != sharedMidPlanes)
             inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i), plan->needs, plan->laminateStresses};
+        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), plan->needs,
+                                 plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount, block);

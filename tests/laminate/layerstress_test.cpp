@@ -450,6 +450,85 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
     SetLayerResponsesPending(true);
 }
 
+// The point values of mid-planes whose products tie, cancel, are zeros of
+// either sign or overflow are the sorted products as well, bit for bit, at
+// angles whose rotations have one, two and three elements a row.
+TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProducts)
+{
+    auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    struct MidPlaneCase {
+        const char* name;
+        std::array<double, 3> strains, curvatures;
+    };
+    const MidPlaneCase cases[] = {
+        {"general", {1e-3, -4e-4, 2e-4}, {0.5, -0.2, 0.1}},
+        {"equal magnitudes", {1e-3, 1e-3, -1e-3}, {}},
+        {"cancelling", {1e-3, 1e-3, 0.0}, {0.2, 0.2, 0.0}},
+        {"nearly cancelling", {1e-3, 1e-3 * (1.0 + 1e-15), 2e-4}, {}},
+        {"zeros of either sign", {-0.0, 0.0, 1e-3}, {0.0, -0.0, -0.0}},
+        {"overflowing", {1e300, -1e300, 1e300}, {}},
+        {"cancelling in the rotations' first rows", {1e-3, 1e-3, -2e-3 * (1.0 + 4e-16)}, {}},
+        {"cancelling in the stiffness' first row", {}, {}}, // made from the stiffness below
+    };
+    SetLayerResponsesPending(false);
+    SetItemDoubleVar(1000.0, VRD_f1, variablePart);
+    const std::vector<double> angles = {0, 45, -45, 90, 30, -60};
+    laminate = MakeLaminate("ties");
+    for (double angle : angles)
+        Layer("CE", angle);
+    RebuildLaminateLayers(1, 0);
+    ASSERT_EQ(LamLoadCalc(0.0), 1);
+    Handle mechanical = Part(Response(loading, 0.0), LLR_VAR_MECH);
+    ASSERT_NE(mechanical, nullptr);
+    Handle onAxis = nullptr;
+    for (Handle result : ChildrenOf(ply, IT_PLYRES))
+        if (GetItemDoubleVar(VRP_theta, result) == 0.0)
+            onAxis = result;
+    ASSERT_NE(onAxis, nullptr);
+    const double* Q = ItemMatrix(onAxis, VRP_Q_bar);
+    ASSERT_NE(Q, nullptr);
+    for (MidPlaneCase c : cases) {
+        if (c.strains == std::array<double, 3>{} && c.curvatures == std::array<double, 3>{})
+            c.strains = {1e-4, -1e-4 * Q[0] / Q[1] * (1.0 + 2e-16), 0.0};
+        for (int k = 0; k < 3; ++k) {
+            SetItemDoubleVar(c.strains[k], LamStrains[k], mechanical);
+            SetItemDoubleVar(c.curvatures[k], LamCurvatures[k], mechanical);
+        }
+        SetCurrentItem(mechanical);
+        ASSERT_EQ(LayerCalcStrainsAndStresses(loading, static_cast<int>(angles.size()), LLR_VAR_MECH, 0.0), 1);
+        int products = 0;
+        for (size_t k = 0; k < angles.size(); ++k) {
+            constexpr double DEG = 0.017453292519943295;
+            const double s = std::sin(angles[k] * DEG), co = std::sin((90.0 - angles[k]) * DEG);
+            const double c2 = co * co, s2 = s * s, cs = co * s, d = c2 - s2;
+            const double toPly[9] = {c2, s2, cs, s2, c2, -cs, -2.0 * cs, 2.0 * cs, d};
+            const double toLaminate[9] = {c2, s2, -2.0 * cs, s2, c2, 2.0 * cs, cs, -cs, d};
+            Handle item = LayerItem(static_cast<int>(k), LLR_VAR_MECH);
+            ASSERT_NE(item, nullptr) << c.name;
+            for (int p = 0; p < 3; ++p) {
+                const std::array<double, 3> strain = Read(item, AllPoints[p]->lamStrain);
+                std::array<double, 3> plyStrain, plyStress, lamStress;
+                MatVec3Sorted(toPly, strain.data(), plyStrain.data());
+                MatVec3Sorted(Q, plyStrain.data(), plyStress.data());
+                MatVec3Sorted(toLaminate, plyStress.data(), lamStress.data());
+                const std::array<double, 3> stored[3] = {Read(item, AllPoints[p]->plyStrain),
+                                                         Read(item, AllPoints[p]->plyStress),
+                                                         Read(item, AllPoints[p]->lamStress)};
+                const std::array<double, 3>* expected[3] = {&plyStrain, &plyStress, &lamStress};
+                for (int v = 0; v < 3; ++v)
+                    for (int component = 0; component < 3; ++component) {
+                        EXPECT_EQ(bits(stored[v][component]), bits((*expected[v])[component]))
+                            << c.name << " layer " << k << " " << PointNames[p] << " value " << v << " component "
+                            << component;
+                        products += stored[v][component] != 0.0;
+                    }
+            }
+        }
+        EXPECT_GT(products, 0) << c.name;
+    }
+    SetLayerResponsesPending(true);
+}
+
 // The layer pass keeps the optics of a layer (the rotations at its angle with
 // its ply's on-axis stiffness) from pass to pass. After an input they are made
 // from changes (a ply constant, a layer's angle, the response angle), the
