@@ -158,6 +158,14 @@ struct Block {
     // for its next pass to take before the spare slots (their values are
     // those of given-back records: the pass writes them as it writes those).
     std::vector<PendingLayerEntry> keptRecords;
+    // What LastLayerPassRecords gives: the records of the shear pass's load
+    // types that the last pend left for its loading, while passRecordsRun
+    // is layerPassRun and the block holds passRecordsCount records (0 when
+    // anything else changed them).
+    uint64_t passRecordsRun = 0;
+    Handle passRecordsLoading = nullptr;
+    size_t passRecordsCount = 0;
+    LayerPassRecords passRecords;
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -192,11 +200,23 @@ struct Block {
     // Appends the entry (to records as well when it has one).
     void Append(const PendingLayerEntry& entry)
     {
+        passRecordsRun = 0;
         entries.push_back({entry.record, entry.loadType, entry.inputs});
         if (entry.record != nullptr)
             records.push_back(entry);
     }
 };
+
+// The load types whose layer items the transverse shear pass writes (a bit
+// a load type).
+constexpr uint64_t ShearPassTypes = uint64_t{1} << LLR_VAR_MECH | uint64_t{1} << LLR_VAR_ACT |
+                                    uint64_t{1} << LLR_CONST_MECH | uint64_t{1} << LLR_CONST_ACT |
+                                    uint64_t{1} << LLR_RES_MECH | uint64_t{1} << LLR_RES_ACT;
+static_assert(LLR_RES_ACT < 64 && LLR_RES_MECH < 64 && LLR_CONST_ACT < 64, "a bit a load type");
+
+// The blocks' records of LastLayerPassRecords hold for this run only (at 0
+// for none).
+uint64_t layerPassRun = 1;
 
 // The block of each layer result with pending children; the map nodes of
 // dropped blocks, with their storage, are kept for the next ones. The slots outlive the blocks,
@@ -544,6 +564,7 @@ size_t releasedCount = 0;
 [[gnu::always_inline]] inline void ClearBlock(Block& block, bool keepRecords = false)
 {
     ForgetLastBlocks();
+    block.passRecordsRun = 0;
     // The records are those of the entries that have one.
     if (keepRecords && block.keptRecords.empty()) {
         block.records.swap(block.keptRecords);
@@ -1073,6 +1094,35 @@ namespace {
     return BlockAtEnd(layerResult);
 }
 
+// Notes the records a pend made at the places (those made, in records) for
+// LastLayerPassRecords, unless the block held records of the loading of the
+// shear pass's load types before (earlier).
+[[gnu::always_inline]] inline void NotePassRecords(Block& block, Handle loading, const PendingLayerItem* items,
+                                                   const std::vector<int>& places, const Handle* records,
+                                                   bool earlier)
+{
+    if (earlier) {
+        block.passRecordsRun = 0;
+        return;
+    }
+    LayerPassRecords& noted = block.passRecords;
+    noted.types = 0;
+    noted.mechanical[0] = noted.mechanical[1] = nullptr;
+    for (const int k : places) {
+        const int loadType = items[k].loadType;
+        if (records[k] == nullptr || loadType < 0 || loadType >= 64 || (ShearPassTypes >> loadType & 1) == 0)
+            continue;
+        noted.types |= uint64_t{1} << loadType;
+        if (loadType == LLR_VAR_MECH)
+            noted.mechanical[0] = records[k];
+        else if (loadType == LLR_CONST_MECH)
+            noted.mechanical[1] = records[k];
+    }
+    block.passRecordsRun = layerPassRun;
+    block.passRecordsLoading = loading;
+    block.passRecordsCount = block.records.size();
+}
+
 void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                           const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
                           int earlierCount, const LayerPassBlock* view)
@@ -1083,6 +1133,15 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     const RecordLayout& layout = ForStoreLayout<RecordLayout>();
     const LayerResponseKeys& keys = layout.keys;
     Block& block = BlockToAppendTo(layerResult, view);
+    // Whether the block holds records of the loading of the shear pass's
+    // load types already (LastLayerPassRecords).
+    bool earlierShearRecords = false;
+    for (const PendingLayerEntry& entry : block.records)
+        if (entry.loadType >= 0 && entry.loadType < 64 && (ShearPassTypes >> entry.loadType & 1) != 0 &&
+            keys.loading.Of(entry.record) == loading) {
+            earlierShearRecords = true;
+            break;
+        }
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
@@ -1153,6 +1212,7 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
                                                [](const Entry& entry) { return entry.loadType < 0; }),
                                 block.entries.end());
         }
+        NotePassRecords(block, loading, items, pattern.recordPlaces, records, earlierShearRecords);
         return;
     }
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
@@ -1182,6 +1242,7 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
                                            block.entries.end(),
                                            [](const Entry& entry) { return entry.loadType < 0; }),
                             block.entries.end());
+    NotePassRecords(block, loading, items, pattern.recordPlaces, records, earlierShearRecords);
 }
 
 } // namespace
@@ -1218,6 +1279,21 @@ LayerRecordList PendingLayerRecords(Handle layerResult)
         return {};
     const std::vector<PendingLayerEntry>& records = block->records;
     return {records.data(), records.data() + records.size(), block->failure};
+}
+
+bool LastLayerPassRecords(Handle layerResult, Handle loading, LayerPassRecords& out)
+{
+    const Block* block = FindBlock(layerResult);
+    if (block == nullptr || block->passRecordsRun != layerPassRun || block->passRecordsLoading != loading ||
+        block->records.size() != block->passRecordsCount)
+        return false;
+    out = block->passRecords;
+    return true;
+}
+
+void EndLayerPassRecords()
+{
+    ++layerPassRun;
 }
 
 LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
@@ -1284,6 +1360,7 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
     auto record = std::find_if(block.records.begin(), block.records.end(), isItem);
     if (record == block.records.end() || record->inputs < 0)
         return;
+    block.passRecordsRun = 0;
     const DeferredLayerItem completed = {item, record->loadType, true};
     WriteLayerResponseValues(block.inputs[record->inputs].inputs, &completed, &completed + 1);
     // Its creation takes the values from the record now.
@@ -1308,6 +1385,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         GiveUpFailure(std::exchange(block.failure, nullptr));
         block.failureLoading = nullptr;
     }
+    block.passRecordsRun = 0;
     const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
     std::erase_if(block.records, [&](const PendingLayerEntry& entry) { return key.Of(entry.record) == loading; });
     size_t kept = 0;
