@@ -788,6 +788,11 @@ struct EntryPattern {
     int inputsPlace = -1;
     std::vector<Entry> entries;
     std::vector<int> recordPlaces;
+    // The load types of the shear pass among the items with records (a bit
+    // a load type), and the places of the items of LLR_VAR_MECH and
+    // LLR_CONST_MECH with records (else -1).
+    uint64_t shearTypes = 0;
+    int mechanicalPlaces[2] = {-1, -1};
 };
 
 const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace)
@@ -801,6 +806,8 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.inputsPlace = inputsPlace;
     pattern.entries.clear();
     pattern.recordPlaces.clear();
+    pattern.shearTypes = 0;
+    pattern.mechanicalPlaces[0] = pattern.mechanicalPlaces[1] = -1;
     for (int k = 0; k < count; ++k) {
         const PendingLayerItem& item = items[k];
         if (item.kind == PendingLayerKind::Deferred) {
@@ -809,6 +816,12 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
             const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
             pattern.entries.push_back({nullptr, item.loadType, valuesPlace});
             pattern.recordPlaces.push_back(k);
+            if (item.loadType >= 0 && item.loadType < 64 && (ShearPassTypes >> item.loadType & 1) != 0)
+                pattern.shearTypes |= uint64_t{1} << item.loadType;
+            if (item.loadType == LLR_VAR_MECH)
+                pattern.mechanicalPlaces[0] = k;
+            else if (item.loadType == LLR_CONST_MECH)
+                pattern.mechanicalPlaces[1] = k;
         }
     }
     return pattern;
@@ -1094,29 +1107,36 @@ namespace {
     return BlockAtEnd(layerResult);
 }
 
-// Notes the records a pend made at the places (those made, in records) for
-// LastLayerPassRecords, unless the block held records of the loading of the
-// shear pass's load types before (earlier).
+// Notes the records a pend made for the pattern's items (those made, in
+// records; every one when everyRecord) for LastLayerPassRecords, unless the
+// block held records of the loading of the shear pass's load types before
+// (earlier).
 [[gnu::always_inline]] inline void NotePassRecords(Block& block, Handle loading, const PendingLayerItem* items,
-                                                   const std::vector<int>& places, const Handle* records,
-                                                   bool earlier)
+                                                   const EntryPattern& pattern, const Handle* records,
+                                                   bool everyRecord, bool earlier)
 {
     if (earlier) {
         block.passRecordsRun = 0;
         return;
     }
     LayerPassRecords& noted = block.passRecords;
-    noted.types = 0;
-    noted.mechanical[0] = noted.mechanical[1] = nullptr;
-    for (const int k : places) {
-        const int loadType = items[k].loadType;
-        if (records[k] == nullptr || loadType < 0 || loadType >= 64 || (ShearPassTypes >> loadType & 1) == 0)
-            continue;
-        noted.types |= uint64_t{1} << loadType;
-        if (loadType == LLR_VAR_MECH)
-            noted.mechanical[0] = records[k];
-        else if (loadType == LLR_CONST_MECH)
-            noted.mechanical[1] = records[k];
+    if (everyRecord) {
+        noted.types = pattern.shearTypes;
+        for (int m = 0; m < 2; ++m)
+            noted.mechanical[m] = pattern.mechanicalPlaces[m] >= 0 ? records[pattern.mechanicalPlaces[m]] : nullptr;
+    } else {
+        noted.types = 0;
+        noted.mechanical[0] = noted.mechanical[1] = nullptr;
+        for (const int k : pattern.recordPlaces) {
+            const int loadType = items[k].loadType;
+            if (records[k] == nullptr || loadType < 0 || loadType >= 64 || (ShearPassTypes >> loadType & 1) == 0)
+                continue;
+            noted.types |= uint64_t{1} << loadType;
+            if (loadType == LLR_VAR_MECH)
+                noted.mechanical[0] = records[k];
+            else if (loadType == LLR_CONST_MECH)
+                noted.mechanical[1] = records[k];
+        }
     }
     block.passRecordsRun = layerPassRun;
     block.passRecordsLoading = loading;
@@ -1212,7 +1232,8 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
                                                [](const Entry& entry) { return entry.loadType < 0; }),
                                 block.entries.end());
         }
-        NotePassRecords(block, loading, items, pattern.recordPlaces, records, earlierShearRecords);
+        NotePassRecords(block, loading, items, pattern, records, taken == pattern.recordPlaces.size(),
+                        earlierShearRecords);
         return;
     }
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
@@ -1242,7 +1263,7 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
                                            block.entries.end(),
                                            [](const Entry& entry) { return entry.loadType < 0; }),
                             block.entries.end());
-    NotePassRecords(block, loading, items, pattern.recordPlaces, records, earlierShearRecords);
+    NotePassRecords(block, loading, items, pattern, records, everyRecord, earlierShearRecords);
 }
 
 } // namespace
