@@ -517,9 +517,8 @@ template <bool EveryCleared>
     // reads it there (else -1).
     const int thetaPlace = lists.layerResultThetaPlace;
     const uint64_t slotTypes = LayerShearLoadTypeBits[&slots == &LayerShearSlots[1] ? 1 : 0];
-    // The layers whose blocks were not walked.
-    thread_local std::vector<int> unwalked;
-    unwalked.clear();
+    // Whether a layer's block was not walked.
+    bool anyUnwalked = false;
     bool complete = true;
     for (int k = 0; k < layerCount; ++k) {
         LayerPassItems& items = layers[k];
@@ -561,7 +560,7 @@ template <bool EveryCleared>
                         take(passRecords.mechanical[m], t);
                 }
             }
-            unwalked.push_back(k);
+            anyUnwalked = true;
             continue;
         }
         const LayerRecordList list = PendingLayerRecords(result);
@@ -573,10 +572,17 @@ template <bool EveryCleared>
         complete = complete && missing == 0;
     }
     // A layer misses an item: the items of every layer are found, the walk
-    // clearing again what is cleared already.
-    if (!complete)
-        for (int k : unwalked) {
-            const LayerRecordList list = PendingLayerRecords(layers[k].result);
+    // clearing again what is cleared already. The blocks not walked are
+    // found as the walk above found them (nothing changed them since).
+    if (!complete && anyUnwalked)
+        for (int k = 0; k < layerCount; ++k) {
+            Handle result = layers[k].result;
+            LayerPassRecords passRecords;
+            if (result == nullptr || !layers[k].pending || (result->flags & ITEM_CHILDREN_PENDING) == 0 ||
+                FirstCreatedChild(result) != nullptr || !LastLayerPassRecords(result, loading, passRecords) ||
+                (slotTypes & ~passRecords.types) != 0)
+                continue;
+            const LayerRecordList list = PendingLayerRecords(result);
             if constexpr (EveryCleared)
                 FindRecordsOf(list, loading, loadingPlace, slots, typeCount, layers[k].responses, clear);
             else
