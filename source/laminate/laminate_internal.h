@@ -294,6 +294,23 @@ struct LayerRecordList {
 };
 LayerRecordList PendingLayerRecords(Handle layerResult);
 
+// The records that the last layer pass left in a layer result's pending
+// block for a loading, while nothing else has changed the block's records
+// since and no transverse shear pass has ended since (EndLayerPassRecords):
+// of the load types whose items the shear pass writes (LLR_VAR_MECH,
+// LLR_VAR_ACT, LLR_CONST_MECH, LLR_CONST_ACT, LLR_RES_MECH, LLR_RES_ACT),
+// the block's records of the loading are those of that pass, one a load
+// type, of the load types in types (a bit a load type); the records of
+// LLR_VAR_MECH and LLR_CONST_MECH among them in mechanical[0] and [1] (null
+// where there is none). False when the block has no such records.
+struct LayerPassRecords {
+    uint64_t types = 0;
+    Handle mechanical[2] = {nullptr, nullptr};
+};
+bool LastLayerPassRecords(Handle layerResult, Handle loading, LayerPassRecords& out);
+// Ends what LastLayerPassRecords gives for every block.
+void EndLayerPassRecords();
+
 // Leaves a new layer failure result (IT_LAYRESRF) of the loading pending at
 // the end of the layer result's pending block, which must be at the end of
 // its children: an item as AllocItem makes it, linked nowhere, which its

@@ -158,6 +158,14 @@ struct Block {
     // for its next pass to take before the spare slots (their values are
     // those of given-back records: the pass writes them as it writes those).
     std::vector<PendingLayerEntry> keptRecords;
+    // What LastLayerPassRecords gives: the records of the shear pass's load
+    // types that the last pend left for its loading, while passRecordsRun
+    // is layerPassRun and the block holds passRecordsCount records (0 when
+    // anything else changed them).
+    uint64_t passRecordsRun = 0;
+    Handle passRecordsLoading = nullptr;
+    size_t passRecordsCount = 0;
+    LayerPassRecords passRecords;
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -192,11 +200,23 @@ struct Block {
     // Appends the entry (to records as well when it has one).
     void Append(const PendingLayerEntry& entry)
     {
+        passRecordsRun = 0;
         entries.push_back({entry.record, entry.loadType, entry.inputs});
         if (entry.record != nullptr)
             records.push_back(entry);
     }
 };
+
+// The load types whose layer items the transverse shear pass writes (a bit
+// a load type).
+constexpr uint64_t ShearPassTypes = uint64_t{1} << LLR_VAR_MECH | uint64_t{1} << LLR_VAR_ACT |
+                                    uint64_t{1} << LLR_CONST_MECH | uint64_t{1} << LLR_CONST_ACT |
+                                    uint64_t{1} << LLR_RES_MECH | uint64_t{1} << LLR_RES_ACT;
+static_assert(LLR_RES_ACT < 64 && LLR_RES_MECH < 64 && LLR_CONST_ACT < 64, "a bit a load type");
+
+// The blocks' records of LastLayerPassRecords hold for this run only (at 0
+// for none).
+uint64_t layerPassRun = 1;
 
 // The block of each layer result with pending children; the map nodes of
 // dropped blocks, with their storage, are kept for the next ones. The slots outlive the blocks,
@@ -544,6 +564,7 @@ size_t releasedCount = 0;
 [[gnu::always_inline]] inline void ClearBlock(Block& block, bool keepRecords = false)
 {
     ForgetLastBlocks();
+    block.passRecordsRun = 0;
     // The records are those of the entries that have one.
     if (keepRecords && block.keptRecords.empty()) {
         block.records.swap(block.keptRecords);
@@ -767,6 +788,11 @@ struct EntryPattern {
     int inputsPlace = -1;
     std::vector<Entry> entries;
     std::vector<int> recordPlaces;
+    // The load types of the shear pass among the items with records (a bit
+    // a load type), and the places of the items of LLR_VAR_MECH and
+    // LLR_CONST_MECH with records (else -1).
+    uint64_t shearTypes = 0;
+    int mechanicalPlaces[2] = {-1, -1};
 };
 
 const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace)
@@ -780,6 +806,8 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.inputsPlace = inputsPlace;
     pattern.entries.clear();
     pattern.recordPlaces.clear();
+    pattern.shearTypes = 0;
+    pattern.mechanicalPlaces[0] = pattern.mechanicalPlaces[1] = -1;
     for (int k = 0; k < count; ++k) {
         const PendingLayerItem& item = items[k];
         if (item.kind == PendingLayerKind::Deferred) {
@@ -788,6 +816,12 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
             const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
             pattern.entries.push_back({nullptr, item.loadType, valuesPlace});
             pattern.recordPlaces.push_back(k);
+            if (item.loadType >= 0 && item.loadType < 64 && (ShearPassTypes >> item.loadType & 1) != 0)
+                pattern.shearTypes |= uint64_t{1} << item.loadType;
+            if (item.loadType == LLR_VAR_MECH)
+                pattern.mechanicalPlaces[0] = k;
+            else if (item.loadType == LLR_CONST_MECH)
+                pattern.mechanicalPlaces[1] = k;
         }
     }
     return pattern;
@@ -1073,6 +1107,42 @@ namespace {
     return BlockAtEnd(layerResult);
 }
 
+// Notes the records a pend made for the pattern's items (those made, in
+// records; every one when everyRecord) for LastLayerPassRecords, unless the
+// block held records of the loading of the shear pass's load types before
+// (earlier).
+[[gnu::always_inline]] inline void NotePassRecords(Block& block, Handle loading, const PendingLayerItem* items,
+                                                   const EntryPattern& pattern, const Handle* records,
+                                                   bool everyRecord, bool earlier)
+{
+    if (earlier) {
+        block.passRecordsRun = 0;
+        return;
+    }
+    LayerPassRecords& noted = block.passRecords;
+    if (everyRecord) {
+        noted.types = pattern.shearTypes;
+        for (int m = 0; m < 2; ++m)
+            noted.mechanical[m] = pattern.mechanicalPlaces[m] >= 0 ? records[pattern.mechanicalPlaces[m]] : nullptr;
+    } else {
+        noted.types = 0;
+        noted.mechanical[0] = noted.mechanical[1] = nullptr;
+        for (const int k : pattern.recordPlaces) {
+            const int loadType = items[k].loadType;
+            if (records[k] == nullptr || loadType < 0 || loadType >= 64 || (ShearPassTypes >> loadType & 1) == 0)
+                continue;
+            noted.types |= uint64_t{1} << loadType;
+            if (loadType == LLR_VAR_MECH)
+                noted.mechanical[0] = records[k];
+            else if (loadType == LLR_CONST_MECH)
+                noted.mechanical[1] = records[k];
+        }
+    }
+    block.passRecordsRun = layerPassRun;
+    block.passRecordsLoading = loading;
+    block.passRecordsCount = block.records.size();
+}
+
 void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                           const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
                           int earlierCount, const LayerPassBlock* view)
@@ -1083,6 +1153,15 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     const RecordLayout& layout = ForStoreLayout<RecordLayout>();
     const LayerResponseKeys& keys = layout.keys;
     Block& block = BlockToAppendTo(layerResult, view);
+    // Whether the block holds records of the loading of the shear pass's
+    // load types already (LastLayerPassRecords).
+    bool earlierShearRecords = false;
+    for (const PendingLayerEntry& entry : block.records)
+        if (entry.loadType >= 0 && entry.loadType < 64 && (ShearPassTypes >> entry.loadType & 1) != 0 &&
+            keys.loading.Of(entry.record) == loading) {
+            earlierShearRecords = true;
+            break;
+        }
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
@@ -1153,6 +1232,8 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
                                                [](const Entry& entry) { return entry.loadType < 0; }),
                                 block.entries.end());
         }
+        NotePassRecords(block, loading, items, pattern, records, taken == pattern.recordPlaces.size(),
+                        earlierShearRecords);
         return;
     }
     block.records.reserve(block.records.size() + pattern.recordPlaces.size());
@@ -1182,6 +1263,7 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
                                            block.entries.end(),
                                            [](const Entry& entry) { return entry.loadType < 0; }),
                             block.entries.end());
+    NotePassRecords(block, loading, items, pattern, records, everyRecord, earlierShearRecords);
 }
 
 } // namespace
@@ -1218,6 +1300,21 @@ LayerRecordList PendingLayerRecords(Handle layerResult)
         return {};
     const std::vector<PendingLayerEntry>& records = block->records;
     return {records.data(), records.data() + records.size(), block->failure};
+}
+
+bool LastLayerPassRecords(Handle layerResult, Handle loading, LayerPassRecords& out)
+{
+    const Block* block = FindBlock(layerResult);
+    if (block == nullptr || block->passRecordsRun != layerPassRun || block->passRecordsLoading != loading ||
+        block->records.size() != block->passRecordsCount)
+        return false;
+    out = block->passRecords;
+    return true;
+}
+
+void EndLayerPassRecords()
+{
+    ++layerPassRun;
 }
 
 LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
@@ -1284,6 +1381,7 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
     auto record = std::find_if(block.records.begin(), block.records.end(), isItem);
     if (record == block.records.end() || record->inputs < 0)
         return;
+    block.passRecordsRun = 0;
     const DeferredLayerItem completed = {item, record->loadType, true};
     WriteLayerResponseValues(block.inputs[record->inputs].inputs, &completed, &completed + 1);
     // Its creation takes the values from the record now.
@@ -1308,6 +1406,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         GiveUpFailure(std::exchange(block.failure, nullptr));
         block.failureLoading = nullptr;
     }
+    block.passRecordsRun = 0;
     const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
     std::erase_if(block.records, [&](const PendingLayerEntry& entry) { return key.Of(entry.record) == loading; });
     size_t kept = 0;

@@ -274,6 +274,15 @@ const auto LayerShearSlotBits = [] {
     return bits;
 }();
 
+// The load types of LayerShearSlots (a bit a load type).
+const auto LayerShearLoadTypeBits = [] {
+    std::array<uint64_t, 2> bits{};
+    for (int failureItemsOnly = 0; failureItemsOnly < 2; ++failureItemsOnly)
+        for (int loadType = 0; loadType < static_cast<int>(LayerShearSlots[failureItemsOnly].size()); ++loadType)
+            bits[failureItemsOnly] |= LayerShearSlots[failureItemsOnly][loadType] >= 0 ? uint64_t{1} << loadType : 0;
+    return bits;
+}();
+
 // The slot of the load type in the table, or -1 (also for a load type out
 // of its range).
 inline int SlotIn(const std::array<int8_t, LLR_RES_TEMP_RES + 1>& slots, int loadType)
@@ -483,6 +492,12 @@ template <typename Take>
 // the load type of its entry (so that the entry gives the slot). Keys at the
 // places of the lists. True when every layer with a result has its items of
 // every such load type.
+//
+// A block whose records of the loading of those load types are those the
+// layer pass just left (LastLayerPassRecords), one of each, is not walked:
+// the combined ones hold +0 at the cleared places (the layer pass writes
+// them so), the two mechanical ones are cleared here. Their items stay
+// unfound unless a layer misses an item, when those blocks are walked too.
 template <bool EveryCleared>
 [[gnu::noinline]] bool FindAndClearLayerItems(const ShearPassContext& context, const LayerShearRecord* records,
                                               LayerPassItems* layers, Handle loading, const ShearVarLists& lists,
@@ -501,6 +516,9 @@ template <bool EveryCleared>
     // The angle of layer results at its place there, where the accessor
     // reads it there (else -1).
     const int thetaPlace = lists.layerResultThetaPlace;
+    const uint64_t slotTypes = LayerShearLoadTypeBits[&slots == &LayerShearSlots[1] ? 1 : 0];
+    // Whether a layer's block was not walked.
+    bool anyUnwalked = false;
     bool complete = true;
     for (int k = 0; k < layerCount; ++k) {
         LayerPassItems& items = layers[k];
@@ -530,6 +548,21 @@ template <bool EveryCleared>
                        complete;
             continue;
         }
+        if (LayerPassRecords passRecords;
+            LastLayerPassRecords(result, loading, passRecords) && (slotTypes & ~passRecords.types) == 0) {
+            constexpr int MechanicalTypes[2] = {LLR_VAR_MECH, LLR_CONST_MECH};
+            for (int m = 0; m < 2; ++m) {
+                const int t = SlotIn(slots, MechanicalTypes[m]);
+                if (t >= 0 && passRecords.mechanical[m] != nullptr) {
+                    if constexpr (EveryCleared)
+                        clear(passRecords.mechanical[m], t);
+                    else
+                        take(passRecords.mechanical[m], t);
+                }
+            }
+            anyUnwalked = true;
+            continue;
+        }
         const LayerRecordList list = PendingLayerRecords(result);
         int missing;
         if constexpr (EveryCleared)
@@ -538,6 +571,23 @@ template <bool EveryCleared>
             missing = FindRecordsOf(list, loading, loadingPlace, slots, typeCount, found, take);
         complete = complete && missing == 0;
     }
+    // A layer misses an item: the items of every layer are found, the walk
+    // clearing again what is cleared already. The blocks not walked are
+    // found as the walk above found them (nothing changed them since).
+    if (!complete && anyUnwalked)
+        for (int k = 0; k < layerCount; ++k) {
+            Handle result = layers[k].result;
+            LayerPassRecords passRecords;
+            if (result == nullptr || !layers[k].pending || (result->flags & ITEM_CHILDREN_PENDING) == 0 ||
+                FirstCreatedChild(result) != nullptr || !LastLayerPassRecords(result, loading, passRecords) ||
+                (slotTypes & ~passRecords.types) != 0)
+                continue;
+            const LayerRecordList list = PendingLayerRecords(result);
+            if constexpr (EveryCleared)
+                FindRecordsOf(list, loading, loadingPlace, slots, typeCount, layers[k].responses, clear);
+            else
+                FindRecordsOf(list, loading, loadingPlace, slots, typeCount, layers[k].responses, take);
+        }
     return complete;
 }
 
@@ -1147,6 +1197,10 @@ private:
 
 void LamCalcTransverseShearStresses()
 {
+    // The layer pass's records are written from here on as any others.
+    struct EndRecords {
+        ~EndRecords() { EndLayerPassRecords(); }
+    } endRecords;
     if (CurrentLaminate() == nullptr)
         return;
     ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);

@@ -677,3 +677,41 @@ TEST_F(PendingResponsesTest, RecordsTakenUpAgainBelongToOneBlockWithTheirEntries
 }
 
 } // namespace
+
+namespace {
+
+// Load edits that give the loading shear forces and take them away again,
+// with values written into every pending record's transverse shear values
+// between the runs: the runs leave the case as runs that create every layer
+// item at once.
+TEST_F(PendingResponsesTest, RunsWithAndWithoutShearForcesInTurnLeaveTheItemsOfEagerRuns)
+{
+    constexpr int ShearVars[12] = {VRY_sig_4t,  VRY_sig_4m,  VRY_sig_4b,  VRY_sig_5t,  VRY_sig_5m,  VRY_sig_5b,
+                                   VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb};
+    ScratchFolder folder;
+    for (const PendingCase* pending : {&Cases[0], &Cases[1]}) {
+        auto runs = [&](bool recordsOn) {
+            SetLayerResponsesPending(recordsOn);
+            BuildCase(*pending);
+            Run(After::Nothing);
+            for (double q1 : {3.0e4, 0.0, -2.0e4, 0.0, 0.0}) {
+                for (Handle layer : Stack(laminate))
+                    for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
+                        for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult))
+                            for (int k = 0; k < 12; ++k)
+                                At<double>(entry.record, ShearVars[k]) = 7.0 + k;
+                SetItemDoubleVar(q1, VRD_q1, variablePart);
+                EditLoad(-1.0e5 + q1);
+                FailureRun();
+            }
+            return Read(folder);
+        };
+        const CaseView eager = runs(false);
+        const CaseView lazy = runs(true);
+        EXPECT_EQ(lazy.current, eager.current) << pending->name;
+        EXPECT_TRUE(lazy.tree == eager.tree) << pending->name;
+        EXPECT_TRUE(lazy.file == eager.file) << pending->name;
+    }
+}
+
+} // namespace
