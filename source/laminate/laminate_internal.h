@@ -706,15 +706,20 @@ Handle FirstChildWhere(Handle parent, int type, Match match)
 // and again after the places or callbacks of variables may have changed
 // (StoreLayoutGeneration), so that a computation does not look up each row.
 template <typename Lists>
+[[gnu::noinline, gnu::cold]] void BuildForStoreLayout(std::optional<Lists>& lists, uint64_t& generation, uint64_t now)
+{
+    lists.emplace();
+    generation = now;
+}
+
+template <typename Lists>
 const Lists& ForStoreLayout()
 {
     static std::optional<Lists> lists;
     static uint64_t generation = 0;
     const uint64_t now = StoreLayoutGeneration();
-    if (!lists || generation != now) {
-        lists.emplace();
-        generation = now;
-    }
+    if (!lists || generation != now) [[unlikely]]
+        BuildForStoreLayout(lists, generation, now);
     return *lists;
 }
 

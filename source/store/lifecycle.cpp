@@ -283,8 +283,3 @@ void FreeStore()
     DeleteArray(&ExtensionVars);
     CurrentFolderKind = 2;
 }
-
-uint64_t StoreLayoutGeneration()
-{
-    return LayoutGeneration;
-}

@@ -2247,5 +2247,12 @@ int IsPointNearPolyline(const Outline* outline, double x, double y, double toler
 // A number that changes whenever the places of variables in items or their
 // getter and setter callbacks may have changed (store set up or freed, ply
 // redirection installed, a variable added): a lookup of places kept together
-// with the number it was made at is valid while the number stays.
-uint64_t StoreLayoutGeneration();
+// with the number it was made at is valid while the number stays. Inline:
+// computations ask for it at every step.
+namespace store_layout {
+inline uint64_t generation = 0;
+}
+inline uint64_t StoreLayoutGeneration()
+{
+    return store_layout::generation;
+}

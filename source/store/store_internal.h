@@ -315,4 +315,4 @@ void FreeAllCases();
 
 // What StoreLayoutGeneration returns; advanced by every change of variable
 // places or callbacks.
-inline uint64_t LayoutGeneration = 0;
+inline uint64_t& LayoutGeneration = store_layout::generation;
