@@ -1970,6 +1970,29 @@ Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items, int
     return item;
 }
 
+// NewPartItem for each of the load types in turn, the items made by one
+// store call when their load types are written at the place; made[k] gets
+// the item of loadTypes[k].
+template <int N>
+void NewPartItems(const int (&loadTypes)[N], std::array<Handle, LOAD_TYPE_COUNT>& items, int place,
+                  Handle (&made)[N])
+{
+    if (place < 0) {
+        for (int k = 0; k < N; ++k)
+            made[k] = NewPartItem(loadTypes[k], items, place);
+        return;
+    }
+    CreateStoreItems(IT_LAMLRSXX, N, made);
+    for (int k = 0; k < N; ++k) {
+        Handle item = made[k];
+        if (item != nullptr && item->type == IT_LAMLRSXX)
+            *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + place) = loadTypes[k];
+        else if (item != nullptr)
+            SetItemIntVar(VRL_loadtype, loadTypes[k], item);
+        items[loadTypes[k]] = item;
+    }
+}
+
 } // namespace
 
 void LamForgetKeptLaminateMatrices()
@@ -2043,9 +2066,8 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         // Each new item follows the last one under the still current
         // response, so that the response need not be made current again.
         SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_INT, items, loadTypePlace);
-        NewPartItem(base + LLR_VAR_MECH, items, loadTypePlace);
-        NewPartItem(base + LLR_VAR_ACT, items, loadTypePlace);
+        Handle made[3];
+        NewPartItems({base + LLR_VAR_INT, base + LLR_VAR_MECH, base + LLR_VAR_ACT}, items, loadTypePlace, made);
 
         const int p = part == LOAD_PART_VARIABLE ? 0 : 1;
         termsOf[p][0] = CurrentLaminate();
@@ -2071,8 +2093,15 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         std::fill(std::begin(keptSumsHere.held), std::end(keptSumsHere.held), false);
     }
     SetCurrentItem(response);
-    for (int type : resultingTypes) {
-        Handle target = NewPartItem(type, items, loadTypePlace);
+    // Where the sums are written at their places, with no other step of the
+    // store, the items are made first, in the same order.
+    const bool madeFirst = sumLists.direct && loadTypePlace >= 0;
+    Handle targets[std::size(resultingTypes)] = {};
+    if (madeFirst)
+        NewPartItems(resultingTypes, items, loadTypePlace, targets);
+    for (size_t r = 0; r < std::size(resultingTypes); ++r) {
+        const int type = resultingTypes[r];
+        Handle target = madeFirst ? targets[r] : NewPartItem(type, items, loadTypePlace);
         if (target == nullptr)
             continue;
         const int k = type - 2 * partStride;

@@ -1164,6 +1164,60 @@ Handle CreateStoreItem(int type)
     return CreateOtherItem(type);
 }
 
+namespace {
+
+// CreateStoreItems for a run of the items that CreatePooledItem makes, or
+// that CreateUsualItem makes of the same types once the pool has no block
+// left: the type's row, the current-item list and the parent are looked up
+// once. Each item takes its block (pooled or new), its serial and the
+// template's values and is linked after the one before; the last one made
+// ends the parent's children and becomes current, the elements of the types
+// below cleared once. An item whose block cannot be allocated is null and
+// changes nothing, as CreateUsualItem leaves it. False (nothing done) for
+// any other run.
+[[gnu::always_inline]] inline bool CreatePooledRun(int type, int count, Handle* created)
+{
+    if (static_cast<unsigned>(type) >= static_cast<unsigned>(ITEM_TYPE_COUNT) || !pooledCreationTypes[type])
+        return false;
+    const Handle caseItem = CurrentCase;
+    if (caseItem == nullptr)
+        return false;
+    const ItemType& itemType = ItemTypes[type];
+    const size_t size = static_cast<size_t>(itemType.itemSize);
+    const char* const values = reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item);
+    const auto [elements, listCount, parent] = PlaceOfNewItem(caseItem, type, itemType.parentType);
+    if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
+        return false;
+    Handle after = parent->lastChild;
+    for (int k = 0; k < count; ++k) {
+        const TakenBlock block = TakeItemBlock(type);
+        Handle item = created[k] = block.item;
+        if (item == nullptr)
+            continue;
+        RegisterTakenBlock(block);
+        *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
+        (after != nullptr ? after->next : parent->firstChild) = item;
+        after = item;
+        memcpy(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
+    }
+    if (after != parent->lastChild) {
+        parent->lastChild = after;
+        elements[type] = after;
+        ClearDescendantElements(elements, listCount, type);
+    }
+    return true;
+}
+
+} // namespace
+
+void CreateStoreItems(int type, int count, Handle* created)
+{
+    if (count <= 0 || CreatePooledRun(type, count, created))
+        return;
+    for (int k = 0; k < count; ++k)
+        created[k] = CreateStoreItem(type);
+}
+
 int AppendChildItem(Handle parent, Handle item)
 {
     if (parent == nullptr || item == nullptr || parent == item || IsLinkedChild(parent, item))

@@ -513,6 +513,13 @@ Handle AllocItem(int type);
 // when it cannot be allocated.
 Handle CreateStoreItem(int type);
 
+// Creates count items of the type as that many CreateStoreItem calls in a
+// row leave them, created[k] getting what the k-th call returns: the same
+// items with the same serials, appended in that order, the last one made
+// current. The type's template, the parent and the current-item list are
+// looked up once for the usual run. Nothing for a count of 0 or less.
+void CreateStoreItems(int type, int count, Handle* created);
+
 // Sets the item's parent and appends it at the end of the parent's children.
 // Returns 0, or -1 (nothing changed) for a null parent or item, or an item
 // already among the children. The item must not be linked elsewhere.

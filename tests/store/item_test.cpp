@@ -177,6 +177,126 @@ TEST_F(ItemTest, CreatedItemsHoldTheirTemplateAtTheEndOfTheParentAndBecomeCurren
     }
 }
 
+// What a run of creations leaves in a case, its items told apart only by
+// their serials counted from the case's: the items of the case's tree in
+// order (parent, type, serial), the items the run returned with their bytes
+// after the header (creation times left out), the current item of every
+// type, the serial a next item gets and the diagnostics.
+struct ItemRecord {
+    uint64_t parent;
+    int type;
+    uint64_t serial;
+    std::vector<char> values;
+    bool operator==(const ItemRecord&) const = default;
+};
+struct CreationRunState {
+    std::vector<ItemRecord> tree;
+    std::vector<ItemRecord> made;
+    std::vector<uint64_t> current;
+    uint64_t nextSerial;
+    std::vector<std::string> diagnostics;
+    bool operator==(const CreationRunState&) const = default;
+};
+
+CreationRunState StateAfterRun(Handle caseItem, const std::vector<Handle>& made)
+{
+    const uint64_t base = GetItemSerial(caseItem);
+    auto serial = [base](Handle item) { return item != nullptr ? GetItemSerial(item) - base : 0; };
+    CreationRunState state;
+    auto walk = [&](auto& self, Handle parent) -> void {
+        for (Handle child = FirstChild(parent); child != nullptr; child = child->next) {
+            state.tree.push_back({serial(parent), child->type, serial(child), {}});
+            self(self, child);
+        }
+    };
+    walk(walk, caseItem);
+    for (Handle item : made) {
+        ItemRecord record{0, -1, 0, {}};
+        if (item != nullptr) {
+            const char* bytes = reinterpret_cast<const char*>(item);
+            record = {serial(item->parent), item->type, serial(item),
+                      std::vector<char>(bytes + sizeof(Item), bytes + ItemTypes[item->type].itemSize)};
+            for (int var = 0; var < BUILTIN_VAR_COUNT; ++var)
+                if (GetVarDef(var)->ownerType == item->type && GetVarDef(var)->kind == SK_TIME)
+                    memset(record.values.data() + GetVarDef(var)->place - sizeof(Item), 0, sizeof(int64_t));
+        }
+        state.made.push_back(record);
+    }
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+        state.current.push_back(type == IT_CASE ? 0 : serial(GetCurrentItem(type)));
+    Handle next = AllocItem(IT_GENERAL);
+    state.nextSerial = serial(next);
+    FreeItem(next);
+    state.diagnostics = CapturedDiagnostics;
+    return state;
+}
+
+// A run made by one CreateStoreItems call leaves what as many CreateStoreItem
+// calls in a row leave: blocks from the pool, new ones or both, types whose
+// current items below are cleared, no current parent, an unknown type.
+TEST_F(ItemTest, CreatingARunOfItemsEqualsCreatingThemOneByOne)
+{
+    const struct {
+        const char* name;
+        int type;
+        int pooled; // blocks of the type freed just before the run
+        int count;
+    } cases[] = {
+        {"parts in new blocks", IT_LAMLRSXX, 0, 5},
+        {"parts in pooled then new blocks", IT_LAMLRSXX, 2, 5},
+        {"parts in pooled blocks", IT_LAMLRSXX, 6, 3},
+        {"layers clearing their results", IT_LAYER, 1, 3},
+        {"layers without laminate", IT_FLAYER, 0, 2},
+        {"no run", IT_LAMLRSXX, 1, 0},
+        {"unknown type", ITEM_TYPE_COUNT + 2, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreationRunState states[2];
+        std::vector<Handle> unlinked;
+        for (bool together : {false, true}) {
+            Handle caseItem = CreateStoreItem(IT_CASE);
+            Handle laminate = Create(IT_LAMINATE);
+            Handle layer = Create(IT_LAYER);
+            Create(IT_LAYRES);
+            SetCurrentItem(laminate);
+            Create(IT_LAMLRSP);
+            Create(IT_LAMLRSXX);
+            SetCurrentItem(layer);
+            const bool parentless = c.type == IT_FLAYER;
+            if (parentless)
+                ClearCurrentItem(IT_LAMINATE);
+            std::vector<Handle> freed;
+            for (int k = 0; k < c.pooled; ++k)
+                freed.push_back(CreateStoreItem(c.type));
+            for (Handle item : freed)
+                DeleteStoreItem(item);
+            if (!parentless) {
+                SetCurrentItem(layer);
+                SetCurrentItemRaw(IT_LAYRES, Children(layer)[0]);
+            }
+            CapturedDiagnostics.clear();
+            std::vector<Handle> made(c.count);
+            if (together)
+                CreateStoreItems(c.type, c.count, made.data());
+            else
+                for (Handle& item : made)
+                    item = CreateStoreItem(c.type);
+            states[together] = StateAfterRun(caseItem, made);
+            for (Handle item : made)
+                if (item != nullptr && item->parent == nullptr)
+                    unlinked.push_back(item);
+        }
+        EXPECT_EQ(states[1].tree, states[0].tree);
+        EXPECT_EQ(states[1].made, states[0].made);
+        EXPECT_EQ(states[1].current, states[0].current);
+        EXPECT_EQ(states[1].nextSerial, states[0].nextSerial);
+        EXPECT_EQ(states[1].diagnostics, states[0].diagnostics);
+        for (Handle item : unlinked)
+            FreeItem(item);
+    }
+}
+
 TEST_F(ItemTest, CreatedObjectsAreStampedWithTheirCreationTime)
 {
     int64_t before = time(nullptr);
