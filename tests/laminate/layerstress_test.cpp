@@ -41,6 +41,42 @@ std::array<double, 3> QbarTimes(const PlyConstants& k, double theta, const std::
             Q[6] * e[0] + Q[7] * e[1] + Q[8] * e[2]};
 }
 
+// Expects the ply strains, ply stresses and laminate stresses at each point of
+// the layer item to be the sorted products (MatVec3Sorted) of its laminate
+// strains with the rotations at the angle and the on-axis stiffness Q, bit for
+// bit. The number of non-zero values compared.
+int ExpectSortedProducts(Handle item, const double* Q, double angle, const std::string& what)
+{
+    auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+    auto Read = [item](const int vars[3]) {
+        return std::array<double, 3>{GetItemDoubleVar(vars[0], item), GetItemDoubleVar(vars[1], item),
+                                     GetItemDoubleVar(vars[2], item)};
+    };
+    constexpr double DEG = 0.017453292519943295;
+    const double s = std::sin(angle * DEG), c = std::sin((90.0 - angle) * DEG);
+    const double c2 = c * c, s2 = s * s, cs = c * s, d = c2 - s2;
+    const double toPly[9] = {c2, s2, cs, s2, c2, -cs, -2.0 * cs, 2.0 * cs, d};
+    const double toLaminate[9] = {c2, s2, -2.0 * cs, s2, c2, 2.0 * cs, cs, -cs, d};
+    int products = 0;
+    for (int p = 0; p < 3; ++p) {
+        const std::array<double, 3> strain = Read(AllPoints[p]->lamStrain);
+        std::array<double, 3> plyStrain, plyStress, lamStress;
+        MatVec3Sorted(toPly, strain.data(), plyStrain.data());
+        MatVec3Sorted(Q, plyStrain.data(), plyStress.data());
+        MatVec3Sorted(toLaminate, plyStress.data(), lamStress.data());
+        const std::array<double, 3> stored[3] = {Read(AllPoints[p]->plyStrain), Read(AllPoints[p]->plyStress),
+                                                 Read(AllPoints[p]->lamStress)};
+        const std::array<double, 3>* expected[3] = {&plyStrain, &plyStress, &lamStress};
+        for (int v = 0; v < 3; ++v)
+            for (int component = 0; component < 3; ++component) {
+                EXPECT_EQ(bits(stored[v][component]), bits((*expected[v])[component]))
+                    << what << " " << PointNames[p] << " value " << v << " component " << component;
+                products += stored[v][component] != 0.0;
+            }
+    }
+    return products;
+}
+
 // Under in-plane forces every point of every layer has the mid-plane
 // strains; the ply-axis strains and stresses follow from the rotation and the
 // on-axis stiffness, the laminate-axis stresses equal Qbar eps, and the layer
@@ -378,7 +414,6 @@ TEST_F(LayerStressTest, SandwichFaceStressesAreTheThicknessAveragesOfTheFaceLaye
 // the items are made at once or left pending and created when read.
 TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
 {
-    auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
     SetItemDoubleVar(1000.0, VRD_f1, variablePart);
     SetItemDoubleVar(-300.0, VRD_f2, variablePart);
     SetItemDoubleVar(2.0, VRD_m1, variablePart);
@@ -414,37 +449,14 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
         EXPECT_NE(Q[4], previousQ22) << name;
         previousQ22 = Q[4];
         int products = 0;
-        for (size_t k = 0; k < angles.size(); ++k) {
-            constexpr double DEG = 0.017453292519943295;
-            const double s = std::sin(angles[k] * DEG), c = std::sin((90.0 - angles[k]) * DEG);
-            const double c2 = c * c, s2 = s * s, cs = c * s, d = c2 - s2;
-            const double toPly[9] = {c2, s2, cs, s2, c2, -cs, -2.0 * cs, 2.0 * cs, d};
-            const double toLaminate[9] = {c2, s2, -2.0 * cs, s2, c2, 2.0 * cs, cs, -cs, d};
+        for (size_t k = 0; k < angles.size(); ++k)
             for (int type : {LLR_VAR_MECH, LLR_VAR_TEMP, LLR_VAR_TEMP_FREE, LLR_VAR_TEMP_RES}) {
                 Handle item = LayerItem(static_cast<int>(k), type);
                 ASSERT_NE(item, nullptr);
-                for (int p = 0; p < 3; ++p) {
-                    const std::string what = std::string(name) + " layer " +
-                                             std::to_string(k) + " type " + std::to_string(type) + " " +
-                                             PointNames[p];
-                    const std::array<double, 3> strain = Read(item, AllPoints[p]->lamStrain);
-                    std::array<double, 3> plyStrain, plyStress, lamStress;
-                    MatVec3Sorted(toPly, strain.data(), plyStrain.data());
-                    MatVec3Sorted(Q, plyStrain.data(), plyStress.data());
-                    MatVec3Sorted(toLaminate, plyStress.data(), lamStress.data());
-                    const std::array<double, 3> stored[3] = {Read(item, AllPoints[p]->plyStrain),
-                                                             Read(item, AllPoints[p]->plyStress),
-                                                             Read(item, AllPoints[p]->lamStress)};
-                    const std::array<double, 3>* expected[3] = {&plyStrain, &plyStress, &lamStress};
-                    for (int v = 0; v < 3; ++v)
-                        for (int component = 0; component < 3; ++component) {
-                            EXPECT_EQ(bits(stored[v][component]), bits((*expected[v])[component]))
-                                << what << " value " << v << " component " << component;
-                            products += stored[v][component] != 0.0;
-                        }
-                }
+                products += ExpectSortedProducts(item, Q, angles[k],
+                                                 std::string(name) + " layer " + std::to_string(k) + " type " +
+                                                     std::to_string(type));
             }
-        }
         EXPECT_GT(products, 0);
     }
     SetLayerResponsesPending(true);
@@ -455,7 +467,6 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
 // angles whose rotations have one, two and three elements a row.
 TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProducts)
 {
-    auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
     struct MidPlaneCase {
         const char* name;
         std::array<double, 3> strains, curvatures;
@@ -498,31 +509,9 @@ TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProduc
         ASSERT_EQ(LayerCalcStrainsAndStresses(loading, static_cast<int>(angles.size()), LLR_VAR_MECH, 0.0), 1);
         int products = 0;
         for (size_t k = 0; k < angles.size(); ++k) {
-            constexpr double DEG = 0.017453292519943295;
-            const double s = std::sin(angles[k] * DEG), co = std::sin((90.0 - angles[k]) * DEG);
-            const double c2 = co * co, s2 = s * s, cs = co * s, d = c2 - s2;
-            const double toPly[9] = {c2, s2, cs, s2, c2, -cs, -2.0 * cs, 2.0 * cs, d};
-            const double toLaminate[9] = {c2, s2, -2.0 * cs, s2, c2, 2.0 * cs, cs, -cs, d};
             Handle item = LayerItem(static_cast<int>(k), LLR_VAR_MECH);
             ASSERT_NE(item, nullptr) << c.name;
-            for (int p = 0; p < 3; ++p) {
-                const std::array<double, 3> strain = Read(item, AllPoints[p]->lamStrain);
-                std::array<double, 3> plyStrain, plyStress, lamStress;
-                MatVec3Sorted(toPly, strain.data(), plyStrain.data());
-                MatVec3Sorted(Q, plyStrain.data(), plyStress.data());
-                MatVec3Sorted(toLaminate, plyStress.data(), lamStress.data());
-                const std::array<double, 3> stored[3] = {Read(item, AllPoints[p]->plyStrain),
-                                                         Read(item, AllPoints[p]->plyStress),
-                                                         Read(item, AllPoints[p]->lamStress)};
-                const std::array<double, 3>* expected[3] = {&plyStrain, &plyStress, &lamStress};
-                for (int v = 0; v < 3; ++v)
-                    for (int component = 0; component < 3; ++component) {
-                        EXPECT_EQ(bits(stored[v][component]), bits((*expected[v])[component]))
-                            << c.name << " layer " << k << " " << PointNames[p] << " value " << v << " component "
-                            << component;
-                        products += stored[v][component] != 0.0;
-                    }
-            }
+            products += ExpectSortedProducts(item, Q, angles[k], std::string(c.name) + " layer " + std::to_string(k));
         }
         EXPECT_GT(products, 0) << c.name;
     }
