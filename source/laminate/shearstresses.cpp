@@ -372,13 +372,13 @@ bool FindLayerShearItems(const ShearVarLists& lists, Handle result, Handle loadi
 unsigned FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&parts)[SHEAR_LOAD_TYPE_COUNT])
 {
     constexpr unsigned EverySlot = (1u << SHEAR_LOAD_TYPE_COUNT) - 1;
-    unsigned found = 0;
-    const int place = lists.partLoadTypePlace;
-    if (place >= 0) {
+    // The walk, with the load type read at its place where it has one.
+    auto walk = [&](auto loadTypeOf) __attribute__((always_inline)) {
+        unsigned found = 0;
         for (Handle child = first; child != nullptr; child = child->next) {
             if (child->type != IT_LAMLRSXX)
                 continue;
-            const int t = ShearSlotOf(*reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place));
+            const int t = ShearSlotOf(loadTypeOf(child));
             if (t < 0 || (found >> t & 1u) != 0)
                 continue;
             parts[t] = child;
@@ -386,19 +386,12 @@ unsigned FindResponseParts(const ShearVarLists& lists, Handle first, Handle (&pa
                 return found;
         }
         return found;
-    }
-    const VarAtPlace<int>& partLoadType = lists.partLoadType;
-    for (Handle child = first; child != nullptr; child = child->next) {
-        if (child->type != IT_LAMLRSXX)
-            continue;
-        const int t = ShearSlotOf(partLoadType.Of(child));
-        if (t < 0 || (found >> t & 1u) != 0)
-            continue;
-        parts[t] = child;
-        if ((found |= 1u << t) == EverySlot)
-            return found;
-    }
-    return found;
+    };
+    if (const int place = lists.partLoadTypePlace; place >= 0)
+        return walk([place](Handle child) {
+            return *reinterpret_cast<const int*>(reinterpret_cast<const char*>(child) + place);
+        });
+    return walk([&lists](Handle child) { return lists.partLoadType.Of(child); });
 }
 
 // The loading's load part of the kind (FindChildItemByIntVar).
