@@ -158,12 +158,6 @@ struct Block {
     // for its next pass to take before the spare slots (their values are
     // those of given-back records: the pass writes them as it writes those).
     std::vector<PendingLayerEntry> keptRecords;
-    // Inputs of differences alone that it held first when it was last
-    // released in place (at most one), kept for its next deferred entries of
-    // the terms to take up instead of new inputs: they hold a new one's
-    // values but for their loading, pass and differences, which inputs of
-    // differences alone never change otherwise.
-    std::vector<DeferredInputs> keptInputs;
     // What LastLayerPassRecords gives: the records of the shear pass's load
     // types that the last pend left for its loading, while passRecordsRun
     // is layerPassRun and the block holds passRecordsCount records (0 when
@@ -583,12 +577,6 @@ size_t releasedCount = 0;
     }
     block.entries.clear();
     block.records.clear();
-    if (!keepRecords) {
-        block.keptInputs.clear();
-    } else if (!block.inputs.empty() && block.inputs.front().differences) {
-        block.inputs.erase(block.inputs.begin() + 1, block.inputs.end());
-        block.inputs.swap(block.keptInputs);
-    }
     block.inputs.clear();
     block.ForgetDifferences();
     block.differencesInputsCount = 0;
@@ -629,7 +617,6 @@ void SweepReleased()
             at->second.owner = nullptr;
             slots.GiveAll(at->second.keptRecords);
             at->second.keptRecords.clear();
-            at->second.keptInputs.clear();
             spareNodes.push_back(blocks.extract(at));
         }
         at = next;
@@ -1505,20 +1492,9 @@ bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loadin
     block.NoteLoading(loading);
     if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
         block.inputs.back().pass >= 0) {
-        if (block.inputs.empty() && !block.keptInputs.empty()) {
-            // Those kept are taken up with a new one's loading, pass and
-            // differences.
-            block.inputs.swap(block.keptInputs);
-            DeferredInputs& taken = block.inputs.front();
-            taken.loading = loading;
-            taken.pass = -1;
-            for (auto& partDifferences : taken.inputs.differences)
-                partDifferences[0] = partDifferences[1] = std::array<double, 3>{};
-        } else {
-            DeferredInputs& added = block.inputs.emplace_back();
-            added.loading = loading;
-            added.differences = true;
-        }
+        DeferredInputs& added = block.inputs.emplace_back();
+        added.loading = loading;
+        added.differences = true;
         ++block.differencesInputsCount;
         block.lastDifferencesInputs = static_cast<int>(block.inputs.size()) - 1;
     }
@@ -1601,53 +1577,30 @@ bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
     return true;
 }
 
-namespace {
-
-// The slot among the inputs' differences of each load type (part * 2 +
-// quantity, as DifferencesSlot gives them), -1 for one without.
-const std::array<int8_t, LOAD_TYPE_COUNT> differencesSlots = [] {
-    std::array<int8_t, LOAD_TYPE_COUNT> table{};
-    for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType) {
-        int part = 0, quantity = 0;
-        table[loadType] = static_cast<int8_t>(DifferencesSlot(loadType, part, quantity) ? part * 2 + quantity : -1);
-    }
-    return table;
-}();
-
-// DifferencesSlot's slot of the load type from the table, -1 for none.
-int SlotOfDifferences(int loadType)
-{
-    return static_cast<unsigned>(loadType) < differencesSlots.size() ? differencesSlots[loadType] : -1;
-}
-
-} // namespace
-
 [[gnu::flatten]] void DeferOwedLayerDifferences(Handle layerResult, Handle loading, const OwedLayerDifferences& owed,
                                                 DeferredDifferencesPlace& place)
 {
-    if (layerResult == nullptr || owed.count == 0)
+    int part = 0, quantity = 0;
+    if (layerResult == nullptr || owed.count == 0 || !DifferencesSlot(owed.loadTypes[0], part, quantity))
         return;
-    const int first = SlotOfDifferences(owed.loadTypes[0]);
-    if (first < 0)
-        return;
-    AppendAtKeptBlock(layerResult, loading, owed.loadTypes[0], first >> 1, first & 1, owed.differences[0], place);
+    AppendAtKeptBlock(layerResult, loading, owed.loadTypes[0], part, quantity, owed.differences[0], place);
     // The block is still the one at the end of the layer result, and the
     // inputs appended to the last of its inputs, of the loading: the next
     // calls would find them kept in place.
     Block& block = *static_cast<Block*>(place.block);
     // The first noted the loading of the entries: the later ones, of the
-    // same loading, add their load types only.
-    // The slots are those of the differences in order, part by part.
+    // same loading, add their load types only. The differences' slots lie
+    // in order, part by part, without padding.
     using Slots = std::array<double, 3>[2][2];
     static_assert(sizeof(Slots) == 4 * sizeof(std::array<double, 3>));
     char* slots = reinterpret_cast<char*>(&block.inputs[place.inputs].inputs.differences);
     uint64_t laterTypes = 0;
     for (int k = 1; k < owed.count; ++k) {
         const int loadType = owed.loadTypes[k];
-        const int slot = SlotOfDifferences(loadType);
-        if (slot < 0)
+        if (!DifferencesSlot(loadType, part, quantity))
             continue;
-        std::memcpy(slots + slot * sizeof(std::array<double, 3>), &owed.differences[k], sizeof(std::array<double, 3>));
+        std::memcpy(slots + (2 * part + quantity) * sizeof(std::array<double, 3>), &owed.differences[k],
+                    sizeof(std::array<double, 3>));
         laterTypes |= uint64_t{1} << loadType;
         block.entries.push_back({nullptr, loadType, place.inputs});
     }
