@@ -1589,14 +1589,18 @@ bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
     // calls would find them kept in place.
     Block& block = *static_cast<Block*>(place.block);
     // The first noted the loading of the entries: the later ones, of the
-    // same loading, add their load types only.
-    std::array<double, 3>(&differences)[2][2] = block.inputs[place.inputs].inputs.differences;
+    // same loading, add their load types only. The differences' slots lie
+    // in order, part by part, without padding.
+    using Slots = std::array<double, 3>[2][2];
+    static_assert(sizeof(Slots) == 4 * sizeof(std::array<double, 3>));
+    char* slots = reinterpret_cast<char*>(&block.inputs[place.inputs].inputs.differences);
     uint64_t laterTypes = 0;
     for (int k = 1; k < owed.count; ++k) {
         const int loadType = owed.loadTypes[k];
         if (!DifferencesSlot(loadType, part, quantity))
             continue;
-        differences[part][quantity] = owed.differences[k];
+        std::memcpy(slots + (2 * part + quantity) * sizeof(std::array<double, 3>), &owed.differences[k],
+                    sizeof(std::array<double, 3>));
         laterTypes |= uint64_t{1} << loadType;
         block.entries.push_back({nullptr, loadType, place.inputs});
     }

@@ -367,6 +367,46 @@ TEST_F(PendingResponsesTest, ReadersSeeTheItemsOfARunThatCreatesThemAtOnce)
         }
 }
 
+// Edits of the load parts' temperatures and moistures between runs change
+// the differences that the layers defer and the load types they defer them
+// for: after every run, readers see what creating the items at once gives.
+TEST_F(PendingResponsesTest, DifferencesDeferredAgainAfterEditsHoldTheValuesOfARunThatCreatesThemAtOnce)
+{
+    struct SurfaceEdit {
+        bool constant;
+        std::array<double, 4> surfaces; // tt, tb, mt, mb
+    };
+    const SurfaceEdit edits[] = {
+        {false, {40.0, 10.0, 0.3, 0.1}},
+        {true, {-20.0, -20.0, ReferenceMoisture, ReferenceMoisture}},
+        {false, {ReferenceTemperature, ReferenceTemperature, 0.6, 0.0}},
+        {true, {35.0, -5.0, 0.4, 0.2}},
+        {false, {ReferenceTemperature, ReferenceTemperature, ReferenceMoisture, ReferenceMoisture}},
+    };
+    ScratchFolder folder;
+    auto runs = [&](bool pendingOn, size_t count) {
+        SetLayerResponsesPending(pendingOn);
+        BuildCase(Cases[1]);
+        Run(After::Nothing);
+        for (size_t k = 0; k < count; ++k) {
+            Handle part = edits[k].constant ? constantPart : variablePart;
+            const std::array<double, 4>& surfaces = edits[k].surfaces;
+            SetSurfaceValues(part, surfaces[0], surfaces[1], surfaces[2], surfaces[3]);
+            SetCurrentItem(part);
+            MarkItemChanged(IT_LOADPART);
+            FailureRun();
+        }
+        return Read(folder);
+    };
+    for (size_t count = 1; count <= std::size(edits); ++count) {
+        const CaseView eager = runs(false, count);
+        const CaseView lazy = runs(true, count);
+        EXPECT_EQ(lazy.current, eager.current) << count << " edits";
+        EXPECT_TRUE(lazy.tree == eager.tree) << count << " edits";
+        EXPECT_TRUE(lazy.file == eager.file) << count << " edits";
+    }
+}
+
 // A load response leaves the items of every layer but the last pending, a
 // first-ply-failure run those of the last as well, and a load edit gives
 // them up without creating them.
