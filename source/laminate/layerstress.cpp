@@ -243,10 +243,13 @@ std::vector<Handle> FirstLayers(Handle laminate, int n)
 void FirstLayersInto(std::vector<Handle>& layers, Handle laminate, int n)
 {
     layers.clear();
-    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr;
-         child != nullptr && static_cast<int>(layers.size()) < n; child = child->next)
-        if (child->type == IT_LAYER)
+    int count = 0;
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr; child != nullptr && count < n;
+         child = child->next)
+        if (child->type == IT_LAYER) {
             layers.push_back(child);
+            ++count;
+        }
 }
 
 // The laminate-to-ply rotations for phi degrees; c is taken as sin(90 - phi)
