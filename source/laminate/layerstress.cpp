@@ -243,10 +243,13 @@ std::vector<Handle> FirstLayers(Handle laminate, int n)
 void FirstLayersInto(std::vector<Handle>& layers, Handle laminate, int n)
 {
     layers.clear();
-    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr;
-         child != nullptr && static_cast<int>(layers.size()) < n; child = child->next)
-        if (child->type == IT_LAYER)
+    int count = 0;
+    for (Handle child = laminate != nullptr ? FirstChild(laminate) : nullptr; child != nullptr && count < n;
+         child = child->next)
+        if (child->type == IT_LAYER) {
             layers.push_back(child);
+            ++count;
+        }
 }
 
 // The laminate-to-ply rotations for phi degrees; c is taken as sin(90 - phi)
@@ -851,6 +854,12 @@ struct MidPlane {
     MidPlane() = default;
     explicit MidPlane(const std::array<double, 6>& values)
     {
+        Take(values.data());
+    }
+
+    // Takes the six values as they are.
+    [[gnu::always_inline]] void Take(const double* values)
+    {
         uint64_t bits = 0;
         for (int c = 0; c < 3; ++c) {
             eps0[c] = values[c];
@@ -899,14 +908,20 @@ struct StepMidPlanes : std::array<MidPlane, std::tuple_size_v<ResponseMidPlanes>
     bool hygroZero = false;
 };
 
+// Sets hygroZero from the steps' mid-planes.
+inline void FindHygroZero(StepMidPlanes& steps)
+{
+    static_assert(LayerSteps[2].split == nullptr && LayerSteps[5].split == nullptr,
+                  "the mechanical steps are the third of each part, the others split");
+    steps.hygroZero = steps[0].zero && steps[1].zero && steps[3].zero && steps[4].zero;
+}
+
 StepMidPlanes StepMidPlanesOf(const ResponseMidPlanes& midPlanes)
 {
     StepMidPlanes steps;
     for (size_t s = 0; s < steps.size(); ++s)
         steps[s] = MidPlane{midPlanes[s]};
-    static_assert(LayerSteps[2].split == nullptr && LayerSteps[5].split == nullptr,
-                  "the mechanical steps are the third of each part, the others split");
-    steps.hygroZero = steps[0].zero && steps[1].zero && steps[3].zero && steps[4].zero;
+    FindHygroZero(steps);
     return steps;
 }
 
@@ -2057,13 +2072,21 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const bool failureItemsOnly = LamStoresFailureItemsOnly(laminate);
     const LoadTypeNeeds& needs = failureItemsOnly ? FailureLoadTypeNeeds : EveryLoadTypeNeeds;
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
+    // The mid-planes read, with undefined values as 0, and taken by the
+    // steps in one walk (StepMidPlanesOf).
     ResponseMidPlanes midPlanes;
+    StepMidPlanes stepMidPlanes;
+    static_assert(StepMidPlanes{}.size() == STEP_COUNT, "a mid-plane per step");
+#pragma GCC unroll 6
     for (int s = 0; s < STEP_COUNT; ++s) {
-        lists.ReadMidPlane(parts.items[LayerSteps[s].loadType], midPlanes[s].data());
-        for (double& value : midPlanes[s])
-            value = ZeroIfUndefined(value);
+        double* values = midPlanes[s].data();
+        lists.ReadMidPlane(parts.items[LayerSteps[s].loadType], values);
+#pragma GCC unroll 6
+        for (int c = 0; c < 6; ++c)
+            values[c] = ZeroIfUndefined(values[c]);
+        stepMidPlanes[s].Take(values);
     }
-    const StepMidPlanes stepMidPlanes = StepMidPlanesOf(midPlanes);
+    FindHygroZero(stepMidPlanes);
     // The inputs of pending layers share a copy of the mid-planes, made for
     // the first of them.
     std::shared_ptr<const ResponseMidPlanes> sharedMidPlanes;
