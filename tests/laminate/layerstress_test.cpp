@@ -41,6 +41,16 @@ std::array<double, 3> QbarTimes(const PlyConstants& k, double theta, const std::
             Q[6] * e[0] + Q[7] * e[1] + Q[8] * e[2]};
 }
 
+// The stiffness matrix of the ply's (last) on-axis result, or null without one.
+const double* OnAxisStiffness(Handle ply)
+{
+    Handle onAxis = nullptr;
+    for (Handle result = FirstChild(ply); result != nullptr; result = result->next)
+        if (result->type == IT_PLYRES && GetItemDoubleVar(VRP_theta, result) == 0.0)
+            onAxis = result;
+    return onAxis != nullptr ? ItemMatrix(onAxis, VRP_Q_bar) : nullptr;
+}
+
 // Expects the ply strains, ply stresses and laminate stresses at each point of
 // the layer item to be the sorted products (MatVec3Sorted) of its laminate
 // strains with the rotations at the angle and the on-axis stiffness Q, bit for
@@ -439,12 +449,7 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
         SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
         SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
         ASSERT_EQ(LamLoadCalc(0.0), 1);
-        Handle onAxis = nullptr;
-        for (Handle result : ChildrenOf(ply, IT_PLYRES))
-            if (GetItemDoubleVar(VRP_theta, result) == 0.0)
-                onAxis = result;
-        ASSERT_NE(onAxis, nullptr);
-        const double* Q = ItemMatrix(onAxis, VRP_Q_bar);
+        const double* Q = OnAxisStiffness(ply);
         ASSERT_NE(Q, nullptr);
         EXPECT_NE(Q[4], previousQ22) << name;
         previousQ22 = Q[4];
@@ -491,12 +496,7 @@ TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProduc
     ASSERT_EQ(LamLoadCalc(0.0), 1);
     Handle mechanical = Part(Response(loading, 0.0), LLR_VAR_MECH);
     ASSERT_NE(mechanical, nullptr);
-    Handle onAxis = nullptr;
-    for (Handle result : ChildrenOf(ply, IT_PLYRES))
-        if (GetItemDoubleVar(VRP_theta, result) == 0.0)
-            onAxis = result;
-    ASSERT_NE(onAxis, nullptr);
-    const double* Q = ItemMatrix(onAxis, VRP_Q_bar);
+    const double* Q = OnAxisStiffness(ply);
     ASSERT_NE(Q, nullptr);
     for (MidPlaneCase c : cases) {
         if (c.strains == std::array<double, 3>{} && c.curvatures == std::array<double, 3>{})
