@@ -123,11 +123,16 @@ struct LayerResultChildFinder {
                 visit(child);
             const ActingLoadTypes acting;
             const LayerRecordList pending = PendingLayerRecords(layerResult);
-            for (const PendingLayerEntry& entry : pending) {
-                if (found.constant != nullptr && found.variable != nullptr)
-                    break;
-                if (entry.record != nullptr && acting(entry.loadType))
+            // Most entries are of other load types: their type alone passes
+            // them over.
+            if (found.constant == nullptr || found.variable == nullptr) {
+                for (const PendingLayerEntry& entry : pending) {
+                    if (!acting(entry.loadType) || entry.record == nullptr)
+                        continue;
                     visit(entry.record);
+                    if (found.constant != nullptr && found.variable != nullptr)
+                        break;
+                }
             }
             // The block's failure result follows its load responses.
             if (pending.failure != nullptr)
@@ -330,11 +335,15 @@ public:
         : lists_{state->layerResults,  state->layers,          state->layerConstParts, state->layerVarParts,
                  state->layerRFResults, state->firstFailureStrengths, state->strengthsInUse}
     {
-        roomy_ = n > 0;
-        for (Array* list : lists_)
-            roomy_ = roomy_ && list != nullptr && list->data != nullptr && list->capacity >= n;
-        for (int l = 0; l < Count; ++l)
-            data_[l] = roomy_ ? static_cast<Handle*>(lists_[l]->data) : nullptr;
+        // The elements of each list are taken as it is found roomy; they are
+        // read only when all are.
+        bool roomy = n > 0;
+        for (int l = 0; l < Count && roomy; ++l) {
+            const Array* list = lists_[l];
+            roomy = list != nullptr && list->data != nullptr && list->capacity >= n;
+            data_[l] = roomy ? static_cast<Handle*>(list->data) : nullptr;
+        }
+        roomy_ = roomy;
     }
 
     bool Roomy() const { return roomy_; }
