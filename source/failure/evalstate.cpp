@@ -1091,6 +1091,8 @@ void GiveBackLayerTables(FailureEvalState* state)
     EvalTables* tables = std::exchange(state->evalTables, nullptr);
     if (spare != nullptr && tables != nullptr)
         std::swap(spare->evalTables, tables);
+    if (tables != nullptr)
+        SettleKeptModeRows();
     delete tables;
 }
 
@@ -1098,6 +1100,9 @@ void GiveBackLayerTables(FailureEvalState* state)
 // else its spare one, else a new one. Null when it cannot be allocated.
 EvalTables* StateEvalTables(FailureEvalState* state)
 {
+    // Notes that read the rows of the tables in place take copies of them
+    // first: the tables are taken to be written, or to grow.
+    SettleKeptModeRows();
     if (state->evalTables == nullptr) {
         SpareLayerTables* spare = SpareTablesOf(state);
         state->evalTables = spare != nullptr ? std::exchange(spare->evalTables, nullptr) : nullptr;
@@ -1114,6 +1119,12 @@ bool HasLayerEntry(const FailureEvalState* state, const void* table, int i)
 }
 
 } // namespace
+
+bool StateRowsInTables(const FailureEvalState* state)
+{
+    const EvalTables* tables = state->evalTables;
+    return tables != nullptr && state->modeTexts == tables->textRows && state->criticality == tables->rankRows;
+}
 
 constinit FailureEvalState FirstPlyFailureState = MakeEmptyState();
 constinit FailureEvalState DegradedFailureState = MakeEmptyState();

@@ -179,6 +179,16 @@ void ForgetKeptConstantPartBits();
 // lists and reads their point values into its pointValues.
 void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart);
 
+// Whether the state's mode-text and rank rows are those of its table storage,
+// which keeps them as the critical-layer step leaves them until the state's
+// tables are taken again (StateEvalTables) or freed.
+bool StateRowsInTables(const FailureEvalState* state);
+
+// Copies the rows of the critical-layer step that notes of pending layer
+// failure results read in place, before the tables that hold them are taken
+// again or freed.
+void SettleKeptModeRows();
+
 // Drops what the last CriticalLayersStep found for LaminateRFStep when it was
 // found on this state, so that a state released between the two steps (or a
 // new state at its address) never takes it.

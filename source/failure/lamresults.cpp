@@ -1325,22 +1325,34 @@ RankedKind SnapAndRankLayers(FailureEvalState* state, int kind, StateStack& stac
 
 using ModeCell = char[FAILURE_MODE_TEXT_SIZE];
 
-// A copy of a run's mode cells and ranks: kinds rows of count each, kept
-// while results take their values from it.
+// A run's mode cells and ranks, kinds rows of count each, kept while results
+// take their values from it: read from the state's own rows, which stay as
+// the step left them until the state's tables are taken again (lent), or
+// from a copy of them.
 struct KeptModeRows {
     std::vector<char> cells;
     std::vector<int> ranks;
     int kinds = 0;
     int count = 0;
     int users = 0;
+    bool lent = false;
+    const ModeCell* lentCells[MAX_RESULT_KINDS] = {};
+    const int* lentRanks[MAX_RESULT_KINDS] = {};
 
     const char* Cell(int kind, int layer) const
     {
+        if (lent)
+            return lentCells[kind][layer];
         return cells.data() + (static_cast<size_t>(kind) * count + layer) * FAILURE_MODE_TEXT_SIZE;
     }
 
     // The criticality (rank + 1) of the layer in the kind.
-    int Criticality(int kind, int layer) const { return ranks[static_cast<size_t>(kind) * count + layer] + 1; }
+    int Criticality(int kind, int layer) const
+    {
+        if (lent)
+            return lentRanks[kind][layer] + 1;
+        return ranks[static_cast<size_t>(kind) * count + layer] + 1;
+    }
 };
 
 // The most bytes copied in one call: the library copies longer runs by its
@@ -1365,9 +1377,10 @@ void CopyRows(T* to, const T* const* rows, int kinds, int n)
 
 class PendingModeTexts {
 public:
-    // A copy of the mode rows and the rank rows (kinds rows of n each),
-    // without users yet.
-    KeptModeRows* Keep(ModeCell* const* rows, const int* const* ranks, int kinds, int n)
+    // The mode rows and the rank rows (kinds rows of n each), without users
+    // yet: with lend, the rows themselves (the state's table rows, which
+    // Settle copies before anything changes them), else a copy of them.
+    KeptModeRows* Keep(ModeCell* const* rows, const int* const* ranks, int kinds, int n, bool lend)
     {
         KeptModeRows* kept = nullptr;
         if (spare_.empty()) {
@@ -1376,15 +1389,33 @@ public:
             kept = spare_.back();
             spare_.pop_back();
         }
-        const size_t cells = static_cast<size_t>(n) * kinds;
-        kept->cells.resize(cells * FAILURE_MODE_TEXT_SIZE);
-        kept->ranks.resize(cells);
-        CopyRows(reinterpret_cast<ModeCell*>(kept->cells.data()), rows, kinds, n);
-        CopyRows(kept->ranks.data(), ranks, kinds, n);
         kept->kinds = kinds;
         kept->count = n;
         kept->users = 0;
+        if (lend) {
+            std::copy_n(rows, kinds, kept->lentCells);
+            std::copy_n(ranks, kinds, kept->lentRanks);
+            if (!kept->lent)
+                lent_.push_back(kept);
+            kept->lent = true;
+            return kept;
+        }
+        Copy(kept, rows, ranks);
         return kept;
+    }
+
+    // Copies the rows that kept rows in use read from the state's rows, before
+    // those change; the others are given up.
+    void Settle()
+    {
+        if (lent_.empty()) [[likely]]
+            return;
+        for (KeptModeRows* kept : lent_) {
+            kept->lent = false;
+            if (kept->users > 0)
+                Copy(kept, kept->lentCells, kept->lentRanks);
+        }
+        lent_.clear();
     }
 
     // Gives the rows back when no result takes its texts from them.
@@ -1530,12 +1561,23 @@ private:
             spare_.push_back(rows);
     }
 
+    // The rows into the copy of kept, of its kinds and count.
+    static void Copy(KeptModeRows* kept, const ModeCell* const* rows, const int* const* ranks)
+    {
+        const size_t cells = static_cast<size_t>(kept->count) * kept->kinds;
+        kept->cells.resize(cells * FAILURE_MODE_TEXT_SIZE);
+        kept->ranks.resize(cells);
+        CopyRows(reinterpret_cast<ModeCell*>(kept->cells.data()), rows, kept->kinds, kept->count);
+        CopyRows(kept->ranks.data(), ranks, kept->kinds, kept->count);
+    }
+
     std::vector<Slot> slots_;
     size_t used_ = 0;
     size_t mask_ = 0;
     int shift_ = 64;
     std::vector<std::unique_ptr<KeptModeRows>> all_;
     std::vector<KeptModeRows*> spare_;
+    std::vector<KeptModeRows*> lent_; // those that read the state's rows
 };
 
 // Allocated once and never destroyed: pending results may be given up at
@@ -1603,6 +1645,7 @@ int DistinctSortedRF(FailureEvalState* state, int kind, double* distinct)
 
 void RankLayers(FailureEvalState* state, int kind, const double* distinct, int distinctCount)
 {
+    pendingModeTexts.Settle();
     const double* minima = state->layerMinRF[kind];
     int* ranks = state->criticality[kind];
     int n = state->layerCount;
@@ -1648,7 +1691,7 @@ void StoreLayerCriticality(FailureEvalState* state)
         if (result->parent == nullptr) {
             if (modesMayWait && result->type == criticality.owner) {
                 if (kept == nullptr)
-                    kept = pendingModeTexts.Keep(modeRows, ranks, kinds, n);
+                    kept = pendingModeTexts.Keep(modeRows, ranks, kinds, n, StateRowsInTables(state));
                 pendingModeTexts.Note(result, kept, i);
                 continue;
             }
@@ -1677,6 +1720,11 @@ void WritePendingLayerModes(Handle result)
         WritePendingFailure(result, true);
 }
 
+void SettleKeptModeRows()
+{
+    pendingModeTexts.Settle();
+}
+
 void ForgetCriticalStepFindings(const FailureEvalState* state)
 {
     if (stepFindings.state == state)
@@ -1685,6 +1733,8 @@ void ForgetCriticalStepFindings(const FailureEvalState* state)
 
 void CriticalLayersStep(FailureEvalState* state)
 {
+    // The step writes the state's ranks that earlier notes may read.
+    pendingModeTexts.Settle();
     stepFindings.state = nullptr;
     int n = state->layerCount;
     if (n < 1 || state->layerMinRF == nullptr || state->criticality == nullptr)

@@ -345,6 +345,39 @@ TEST_F(PlainLayerLoopTest, ARunAfterAnEditStoresWhatARunThatReadsEveryConstantPa
     expectFreshRunStoresTheSame(other, otherFresh);
 }
 
+TEST_F(PlainLayerLoopTest, ResultsReadAfterOtherRunsHoldWhatTheirOwnRunFound)
+{
+    // The results a run leaves uncreated are read only after a run under the
+    // other loading on another laminate; then the layer results hold the
+    // responses of the other loading ahead of those that an edited loading's
+    // runs make anew. Each loading's results hold what a run from scratch
+    // stores, and an edit of one leaves the other's as they were.
+    SetItemDoubleVar(40e3, VRD_f2, constantPart);
+    Handle laminate = Stack("A");
+    Handle other = Stack("B");
+    Handle fresh = Stack("C");
+    Run(laminate, loading);
+    Run(other, pushing);
+    const std::vector<std::string> pulled = AllResults(laminate, loading);
+    Run(fresh, loading);
+    EXPECT_EQ(pulled, AllResults(fresh, loading));
+    Run(laminate, pushing);
+    const std::vector<std::string> pushed = AllResults(laminate, pushing);
+    EXPECT_EQ(pushed, AllResults(other, pushing));
+    for (double f1 : {90e3, 150e3}) {
+        SCOPED_TRACE(testing::Message() << "f1 " << f1);
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        Run(laminate, loading);
+        Run(other, pushing);
+        const std::vector<std::string> edited = AllResults(laminate, loading);
+        Run(fresh, loading);
+        EXPECT_EQ(edited, AllResults(fresh, loading));
+        EXPECT_EQ(AllResults(laminate, pushing), pushed);
+    }
+}
+
 TEST_F(PlainLayerLoopTest, QuadraticCriteriaWithInfiniteCoefficientsStoreWhatTheirPointwiseRunsStore)
 {
     // A subnormal fibre tension strength of carbon makes the linear
