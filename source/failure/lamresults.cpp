@@ -1400,17 +1400,21 @@ public:
             kept->lent = true;
             return kept;
         }
+        kept->lent = false;
         Copy(kept, rows, ranks);
         return kept;
     }
 
     // Copies the rows that kept rows in use read from the state's rows, before
-    // those change; the others are given up.
+    // those change; the others are given up. (Rows kept as a copy since they
+    // were lent are passed over.)
     void Settle()
     {
         if (lent_.empty()) [[likely]]
             return;
         for (KeptModeRows* kept : lent_) {
+            if (!kept->lent)
+                continue;
             kept->lent = false;
             if (kept->users > 0)
                 Copy(kept, kept->lentCells, kept->lentRanks);
@@ -1577,7 +1581,7 @@ private:
     int shift_ = 64;
     std::vector<std::unique_ptr<KeptModeRows>> all_;
     std::vector<KeptModeRows*> spare_;
-    std::vector<KeptModeRows*> lent_; // those that read the state's rows
+    std::vector<KeptModeRows*> lent_; // those lent since the last Settle
 };
 
 // Allocated once and never destroyed: pending results may be given up at
