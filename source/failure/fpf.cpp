@@ -894,6 +894,7 @@ private:
         PlanePointReport reports[Count];
         bool loadedAt[Count];
         const bool shearLoads = outOfPlane != 0; // no report changes it
+        const bool quadratic = prepared_.Quadratic();
 #pragma GCC unroll 2
         for (int n = 0; n < count; ++n) {
             const int p = points[n] - 1;
@@ -917,8 +918,9 @@ private:
                 loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
                          std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
             reports[n] = PlanePointReport{DBL_INF, nullptr};
+            // A quadratic criterion reports inline.
             if (loaded)
-                reports[n] = prepared_.Report(scaled, fixed);
+                reports[n] = quadratic ? prepared_.QuadraticReport(scaled, fixed) : prepared_.Report(scaled, fixed);
             loadedAt[n] = loaded;
         }
         KindStart start;
