@@ -568,14 +568,54 @@ struct KeptCompletions {
 
 thread_local KeptCompletions keptCompletions;
 
+// The rows of a ply's E1, E2 and G12 for the store's layout: their places
+// and getter callbacks, for reads that take the value as GetItemDoubleVar
+// does (the address the getter gives, else the place) without looking the
+// rows up. The owner is -1 when a row is not a double at a place of one type.
+struct PlyModuliRows {
+    static constexpr int Vars[3] = {VRP_E_1, VRP_E_2, VRP_G_12};
+    int owner = -1;
+    int places[3] = {};
+    VarAddressCallback getters[3] = {};
+
+    PlyModuliRows()
+    {
+        const VarDef* first = GetVarDef(Vars[0]);
+        const int type = first != nullptr ? first->ownerType : -1;
+        for (int j = 0; j < 3; ++j) {
+            const VarDef* def = GetVarDef(Vars[j]);
+            if (def == nullptr || def->kind != SK_DOUBLE || def->place < 0 || def->ownerType != type)
+                return;
+            places[j] = def->place;
+            getters[j] = def->getter;
+        }
+        owner = type;
+    }
+
+    // The modulus j of the ply.
+    double Read(Handle ply, int j) const
+    {
+        if (ply == nullptr || ply->type != owner)
+            return GetItemDoubleVar(Vars[j], ply);
+        void* address = nullptr;
+        if (getters[j] != nullptr) {
+            Handle cell = ply;
+            address = getters[j](&cell);
+        }
+        if (address == nullptr)
+            address = reinterpret_cast<char*>(ply) + places[j];
+        return *static_cast<const double*>(address);
+    }
+};
+
 // E1, E2 and G12 of the state's ply (not null), read once per ply while the
 // state is claimed, as the completion of allowables reads them.
 const double* StatePlyModuli(FailureEvalState* state)
 {
     if (state->moduliPly != state->ply) {
-        state->plyModuli[0] = GetItemDoubleVar(VRP_E_1, state->ply);
-        state->plyModuli[1] = GetItemDoubleVar(VRP_E_2, state->ply);
-        state->plyModuli[2] = GetItemDoubleVar(VRP_G_12, state->ply);
+        const PlyModuliRows& rows = ForStoreLayout<PlyModuliRows>();
+        for (int j = 0; j < 3; ++j)
+            state->plyModuli[j] = rows.Read(state->ply, j);
         state->moduliPly = state->ply;
     }
     return state->plyModuli;
