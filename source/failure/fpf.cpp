@@ -902,8 +902,12 @@ private:
     template <int Kinds, bool Strains>
     bool EvaluateWithoutConstantOf(int i, Handle result)
     {
-        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1>(i, result)
-                                : EvaluateWithoutConstantAt<Kinds, Strains, 2>(i, result);
+        // A quadratic criterion reports inline, in a loop of its own.
+        if (!Strains && prepared_.Quadratic())
+            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, true>(i, result)
+                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, true>(i, result);
+        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, false>(i, result)
+                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, false>(i, result);
     }
 
     // Where the kinds of a layer start: the layer minima in its failure
@@ -918,8 +922,9 @@ private:
     // one (1), else the top and the bottom (2). The criterion reports at the
     // points first, on their own: none reads what the bookkeeping of a point
     // writes. The bookkeeping is the one for kinds that start alike when 2
-    // and 4 (of Kinds) start where 0 does, bit for bit.
-    template <int Kinds, bool Strains, int Count>
+    // and 4 (of Kinds) start where 0 does, bit for bit. Quadratic for a
+    // quadratic criterion, whose report is worked out inline.
+    template <int Kinds, bool Strains, int Count, bool Quadratic>
     bool EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
@@ -934,7 +939,6 @@ private:
         PlanePointReport reports[Count];
         bool loadedAt[Count];
         const bool shearLoads = outOfPlane != 0; // no report changes it
-        const bool quadratic = prepared_.Quadratic();
 #pragma GCC unroll 2
         for (int n = 0; n < count; ++n) {
             const int p = points[n] - 1;
@@ -958,9 +962,8 @@ private:
                 loaded = std::fabs(fv * variable.shear[p][0] + 0.0) > Negligible ||
                          std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
             reports[n] = PlanePointReport{DBL_INF, nullptr};
-            // A quadratic criterion reports inline.
             if (loaded)
-                reports[n] = quadratic ? prepared_.QuadraticReport(scaled, fixed) : prepared_.Report(scaled, fixed);
+                reports[n] = Quadratic ? prepared_.QuadraticReport(scaled, fixed) : prepared_.Report(scaled, fixed);
             loadedAt[n] = loaded;
         }
         KindStart start;
