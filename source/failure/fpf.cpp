@@ -499,14 +499,15 @@ constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTO
 
 // The places of the point margins and layer minima in a layer failure result,
 // for a loop that writes them as memory; direct only when every one of them
-// is at its place in items of the owner type. With them the place of a
-// layer's criterion, which the loop reads of each layer.
+// is at its place in items of the owner type. With them the places of a
+// layer's criterion and ply, which the loop reads of each layer.
 struct MarginPlaces {
     int point[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
     int minimum[MAX_RESULT_KINDS];
     int owner = -1;
     bool direct = true;
     const VarAtPlace<int> failureFunc{VRY_FFunc}; // the criterion of a layer
+    const VarAtPlace<Handle> layerPly{VRY_LhPly}; // the ply of a layer
 
     MarginPlaces()
     {
@@ -688,6 +689,9 @@ public:
           rfResults_(state->layerRFResults), constParts_(state->layerConstParts)
     {
     }
+
+    // The ply of a layer (not null), as GetItemPtrVar reads it.
+    Handle PlyOf(Handle layer) const { return places_.layerPly.Of(layer); }
 
     // Whether the ply needs the out-of-plane shear stresses (PlyNeedsOutOfPlane).
     bool PlyNeedsOutOfPlaneStresses(Handle ply)
@@ -1418,7 +1422,7 @@ void FailureEvalLayers(double theta)
     for (int i = 0; i < state->layerCount; ++i) {
         outOfPlane = 0;
         Handle layer = state->metalSandwich ? nullptr : layers[i];
-        Handle ply = layer != nullptr ? GetItemPtrVar(VRY_LhPly, layer) : nullptr;
+        Handle ply = layer != nullptr ? plain.PlyOf(layer) : nullptr;
         if (ply != nullptr) {
             state->layer = layer;
             state->ply = ply;
