@@ -15,6 +15,9 @@
 
 #include "failure/failure.h"
 
+#include <algorithm>
+#include <cmath>
+
 // ---- plane-stress criteria (planestress.cpp) ----
 
 void EvalMaxStrain(FailureEvalState* state);         // 0, direct
@@ -73,6 +76,64 @@ struct ComponentAllowables {
     const char* compressionText;
 };
 
+// The quadratic a l^2 + b l + c = 0 in the load factor l of a criterion
+// F1 s1 + F2 s2 + F6 s6 + F11 s1^2 + F22 s2^2 + F66 s6^2 + 2 F12 s1 s2 = 1
+// with the coefficients F (F1, F2, F6, F11, F22, F66, F12) at the stresses
+// l A + B.
+struct LoadFactorQuadratic {
+    double a, b, c;
+};
+// Its coefficients a, b and c, each on its own.
+[[gnu::always_inline]] inline double QuadraticA(const double F[7], const double A[3])
+{
+    return F[3] * A[0] * A[0] + F[4] * A[1] * A[1] + F[5] * A[2] * A[2] + 2.0 * F[6] * A[0] * A[1];
+}
+[[gnu::always_inline]] inline double QuadraticB(const double F[7], const double A[3], const double B[3])
+{
+    return 2.0 * F[3] * A[0] * B[0] + 2.0 * F[4] * A[1] * B[1] + 2.0 * F[5] * A[2] * B[2]
+           + 2.0 * F[6] * (A[0] * B[1] + A[1] * B[0]) + F[0] * A[0] + F[1] * A[1] + F[2] * A[2];
+}
+[[gnu::always_inline]] inline double QuadraticC(const double F[7], const double B[3])
+{
+    return F[3] * B[0] * B[0] + F[4] * B[1] * B[1] + F[5] * B[2] * B[2] + 2.0 * F[6] * B[0] * B[1] + F[0] * B[0]
+           + F[1] * B[1] + F[2] * B[2] - 1.0;
+}
+[[gnu::always_inline]] inline LoadFactorQuadratic QuadraticOf(const double F[7], const double A[3], const double B[3])
+{
+    return {QuadraticA(F, A), QuadraticB(F, A, B), QuadraticC(F, B)};
+}
+
+// The roots of a quadratic, the larger first.
+struct QuadraticRoots {
+    double high, low;
+};
+
+// The roots of q into roots; false (roots unchanged) when q.a is 0 or the
+// discriminant is not positive.
+[[gnu::always_inline]] inline bool SolveQuadratic(const LoadFactorQuadratic& q, QuadraticRoots& roots)
+{
+    const double a = q.a, b = q.b, c = q.c;
+    const double discriminant = b * b - 4.0 * a * c;
+    if (a == 0.0 || !(discriminant > 0.0))
+        return false;
+    // The form without cancellation (Numerical Recipes, 3rd ed., eq. 5.6.4).
+    const double q0 = -0.5 * (b + std::copysign(std::sqrt(discriminant), b));
+    const double r1 = q0 / a;
+    const double r2 = c / q0;
+    roots.high = std::max(r1, r2);
+    roots.low = std::min(r1, r2);
+    return true;
+}
+
+// The reserve factor of solved roots: the higher root when there are roots,
+// it is positive and the lower one is below 1; RF_CRIT otherwise.
+[[gnu::always_inline]] inline double RFOfRoots(bool hasRoots, const QuadraticRoots& roots)
+{
+    if (hasRoots && roots.high > 0.0 && roots.low < 1.0)
+        return roots.high;
+    return RF_CRIT;
+}
+
 // What a criterion reports at a point: the reserve factor and its mode text,
 // null for a mode named from the failure stresses (SetFailureFuncValue with
 // fixedMode 1 for a text, else 0).
@@ -104,6 +165,24 @@ public:
     // The report at a point whose scaled and fixed stresses (or strains) are
     // given.
     PlanePointReport Report(const double scaled[3], const double fixed[3]) const;
+
+    // Whether the prepared criterion is a quadratic one (Tsai-Wu, Hoffman),
+    // whose report QuadraticReport gives inline.
+    bool Quadratic() const { return form_ == Form::Quadratic; }
+
+    // Report of a quadratic criterion (Quadratic), inline for point loops.
+    [[gnu::always_inline]] PlanePointReport QuadraticReport(const double scaled[3], const double fixed[3]) const
+    {
+        // With fixed values that are zeros (+0 or -0) and finite coefficients
+        // of its terms, every term of c but -1 is a zero, so that c is -1.
+        const double* F = coeffs_[0];
+        const bool noFixed = finiteConstantTerm_ && fixed[0] == 0.0 && fixed[1] == 0.0 && fixed[2] == 0.0;
+        const LoadFactorQuadratic q{QuadraticA(F, scaled), QuadraticB(F, scaled, fixed),
+                                    noFixed ? -1.0 : QuadraticC(F, fixed)};
+        QuadraticRoots roots;
+        bool hasRoots = SolveQuadratic(q, roots);
+        return {RFOfRoots(hasRoots, roots), nullptr};
+    }
 
 private:
     enum class Form { Components, Quadratic, TsaiHill };

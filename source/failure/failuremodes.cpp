@@ -242,9 +242,9 @@ static_assert(std::size(ModeTable) <= 32);
 constexpr ModeTableOrder TableOrder = MakeModeTableOrder();
 
 // Calls part(text) for each part of the text of the mode bits in turn: the
-// texts of the bits, in mode-table order, each once, with "/" between two
-// parts when the text so far is not empty.
-template <class Part> void ForEachModeTextPart(uint32_t bits, Part&& part)
+// texts of the bits, in mode-table order, each once, with separator() for
+// the "/" between two parts when the text so far is not empty.
+template <class Part, class Separator> void ForEachModeTextPart(uint32_t bits, Part&& part, Separator&& separator)
 {
     // The places of the entries whose bits are set, as bits.
     uint32_t places = 0;
@@ -259,7 +259,7 @@ template <class Part> void ForEachModeTextPart(uint32_t bits, Part&& part)
             continue;
         const char* text = GetTxiText(ModeTable[n].text);
         if (!empty)
-            part("/");
+            separator();
         part(text);
         empty = empty && text[0] == '\0';
     }
@@ -270,19 +270,25 @@ template <class Part> void ForEachModeTextPart(uint32_t bits, Part&& part)
 std::string ModeBitsText(uint32_t bits)
 {
     std::string text;
-    ForEachModeTextPart(bits, [&text](const char* part) { text += part; });
+    ForEachModeTextPart(bits, [&text](const char* part) { text += part; }, [&text] { text += '/'; });
     return text;
 }
 
 void CopyModeBitsText(char (&cell)[FAILURE_MODE_TEXT_SIZE], uint32_t bits)
 {
     size_t length = 0;
-    ForEachModeTextPart(bits, [&cell, &length](const char* part) {
-        // As much of the part as fits before the terminating null.
-        const size_t n = strnlen(part, sizeof cell - 1 - length);
-        std::memcpy(cell + length, part, n);
-        length += n;
-    });
+    ForEachModeTextPart(
+        bits,
+        [&cell, &length](const char* part) {
+            // As much of the part as fits before the terminating null.
+            const size_t n = strnlen(part, sizeof cell - 1 - length);
+            std::memcpy(cell + length, part, n);
+            length += n;
+        },
+        [&cell, &length] {
+            if (length < sizeof cell - 1)
+                cell[length++] = '/';
+        });
     cell[length] = '\0';
 }
 
@@ -352,6 +358,29 @@ int CachedModeBits(const FailureEvalState* state, const FailureValues& v, Allowa
     c.lastBits = bits;
     c.hasLast = true;
     return bits;
+}
+
+// CachedModeBits of the failure values of a layer's variable part alone,
+// worked out without the cache's last values (layers named this way seldom
+// fail at the same values): the bits depend on nothing else. Of an ordinary
+// class whose strain allowables are none of them usable, the strains give
+// no bits and no ratio, so that the stresses alone name the mode.
+int VariableModeBits(const FailureEvalState* state, const FailureValues& v, const StrengthValues* allowables,
+                     ModeNamingCache& c)
+{
+    bool loaded = std::fabs(v.stress[0]) >= 1.0 || std::fabs(v.stress[1]) >= 1.0 || std::fabs(v.stress[2]) >= 1.0;
+    if (allowables == nullptr || !loaded)
+        return 0;
+    if (c.mechanical < 0) {
+        c.mechanical = GetItemIntVar(state->ply, VRP_Mechanical);
+        c.usableStrengths = UsableAllowables(allowables->strengths);
+        c.usableStrains = UsableAllowables(allowables->strains);
+    }
+    if (c.usableStrains != 0 || c.mechanical == 1 || c.mechanical == 2)
+        return LayerModeBits(state, v, c, *allowables);
+    double stressRatio = 0.0;
+    const int stressBits = UsableDominantModeBits(v.stress, allowables->strengths, c.usableStrengths, &stressRatio);
+    return stressRatio != 0.0 ? stressBits : 0;
 }
 
 // ResultKindLoadFactors of kind k for a load factor d that is none of 0 and
@@ -729,7 +758,7 @@ void NameVariableAlikeModes(FailureEvalState* state, const StrengthValues* allow
     // whose constant part is +0.
     const PointPartValues parts{NoPartValues, variable, point - 1};
     const FailureValues v = SetVariableFailureValues(state, parts, x * state->fosVariable);
-    int bits = CachedModeBits(state, v, [allowables] { return allowables; }, cache);
+    int bits = VariableModeBits(state, v, allowables, cache);
     char(*const* cells)[FAILURE_MODE_TEXT_SIZE] = state->modeTexts;
     const char(*text)[FAILURE_MODE_TEXT_SIZE] = CopyNamedModeText(state, bits, cells[0][i]);
     if (text != nullptr) {

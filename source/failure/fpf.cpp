@@ -499,14 +499,15 @@ constexpr int AllPoints[] = {EVAL_POINT_TOP, EVAL_POINT_MIDDLE, EVAL_POINT_BOTTO
 
 // The places of the point margins and layer minima in a layer failure result,
 // for a loop that writes them as memory; direct only when every one of them
-// is at its place in items of the owner type. With them the place of a
-// layer's criterion, which the loop reads of each layer.
+// is at its place in items of the owner type. With them the places of a
+// layer's criterion and ply, which the loop reads of each layer.
 struct MarginPlaces {
     int point[MAX_RESULT_KINDS][3][3]; // [kind][point - 1][RF, MS, 1/RF]
     int minimum[MAX_RESULT_KINDS];
     int owner = -1;
     bool direct = true;
     const VarAtPlace<int> failureFunc{VRY_FFunc}; // the criterion of a layer
+    const VarAtPlace<Handle> layerPly{VRY_LhPly}; // the ply of a layer
 
     MarginPlaces()
     {
@@ -568,14 +569,54 @@ struct KeptCompletions {
 
 thread_local KeptCompletions keptCompletions;
 
+// The rows of a ply's E1, E2 and G12 for the store's layout: their places
+// and getter callbacks, for reads that take the value as GetItemDoubleVar
+// does (the address the getter gives, else the place) without looking the
+// rows up. The owner is -1 when a row is not a double at a place of one type.
+struct PlyModuliRows {
+    static constexpr int Vars[3] = {VRP_E_1, VRP_E_2, VRP_G_12};
+    int owner = -1;
+    int places[3] = {};
+    VarAddressCallback getters[3] = {};
+
+    PlyModuliRows()
+    {
+        const VarDef* first = GetVarDef(Vars[0]);
+        const int type = first != nullptr ? first->ownerType : -1;
+        for (int j = 0; j < 3; ++j) {
+            const VarDef* def = GetVarDef(Vars[j]);
+            if (def == nullptr || def->kind != SK_DOUBLE || def->place < 0 || def->ownerType != type)
+                return;
+            places[j] = def->place;
+            getters[j] = def->getter;
+        }
+        owner = type;
+    }
+
+    // The modulus j of the ply.
+    double Read(Handle ply, int j) const
+    {
+        if (ply == nullptr || ply->type != owner)
+            return GetItemDoubleVar(Vars[j], ply);
+        void* address = nullptr;
+        if (getters[j] != nullptr) {
+            Handle cell = ply;
+            address = getters[j](&cell);
+        }
+        if (address == nullptr)
+            address = reinterpret_cast<char*>(ply) + places[j];
+        return *static_cast<const double*>(address);
+    }
+};
+
 // E1, E2 and G12 of the state's ply (not null), read once per ply while the
 // state is claimed, as the completion of allowables reads them.
 const double* StatePlyModuli(FailureEvalState* state)
 {
     if (state->moduliPly != state->ply) {
-        state->plyModuli[0] = GetItemDoubleVar(VRP_E_1, state->ply);
-        state->plyModuli[1] = GetItemDoubleVar(VRP_E_2, state->ply);
-        state->plyModuli[2] = GetItemDoubleVar(VRP_G_12, state->ply);
+        const PlyModuliRows& rows = ForStoreLayout<PlyModuliRows>();
+        for (int j = 0; j < 3; ++j)
+            state->plyModuli[j] = rows.Read(state->ply, j);
         state->moduliPly = state->ply;
     }
     return state->plyModuli;
@@ -648,6 +689,9 @@ public:
           rfResults_(state->layerRFResults), constParts_(state->layerConstParts)
     {
     }
+
+    // The ply of a layer (not null), as GetItemPtrVar reads it.
+    Handle PlyOf(Handle layer) const { return places_.layerPly.Of(layer); }
 
     // Whether the ply needs the out-of-plane shear stresses (PlyNeedsOutOfPlane).
     bool PlyNeedsOutOfPlaneStresses(Handle ply)
@@ -862,8 +906,12 @@ private:
     template <int Kinds, bool Strains>
     bool EvaluateWithoutConstantOf(int i, Handle result)
     {
-        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1>(i, result)
-                                : EvaluateWithoutConstantAt<Kinds, Strains, 2>(i, result);
+        // A quadratic criterion reports inline, in a loop of its own.
+        if (!Strains && prepared_.Quadratic())
+            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, true>(i, result)
+                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, true>(i, result);
+        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, false>(i, result)
+                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, false>(i, result);
     }
 
     // Where the kinds of a layer start: the layer minima in its failure
@@ -878,8 +926,9 @@ private:
     // one (1), else the top and the bottom (2). The criterion reports at the
     // points first, on their own: none reads what the bookkeeping of a point
     // writes. The bookkeeping is the one for kinds that start alike when 2
-    // and 4 (of Kinds) start where 0 does, bit for bit.
-    template <int Kinds, bool Strains, int Count>
+    // and 4 (of Kinds) start where 0 does, bit for bit. Quadratic for a
+    // quadratic criterion, whose report is worked out inline.
+    template <int Kinds, bool Strains, int Count, bool Quadratic>
     bool EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
@@ -918,7 +967,7 @@ private:
                          std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
             reports[n] = PlanePointReport{DBL_INF, nullptr};
             if (loaded)
-                reports[n] = prepared_.Report(scaled, fixed);
+                reports[n] = Quadratic ? prepared_.QuadraticReport(scaled, fixed) : prepared_.Report(scaled, fixed);
             loadedAt[n] = loaded;
         }
         KindStart start;
@@ -1373,7 +1422,7 @@ void FailureEvalLayers(double theta)
     for (int i = 0; i < state->layerCount; ++i) {
         outOfPlane = 0;
         Handle layer = state->metalSandwich ? nullptr : layers[i];
-        Handle ply = layer != nullptr ? GetItemPtrVar(VRY_LhPly, layer) : nullptr;
+        Handle ply = layer != nullptr ? plain.PlyOf(layer) : nullptr;
         if (ply != nullptr) {
             state->layer = layer;
             state->ply = ply;

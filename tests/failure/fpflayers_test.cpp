@@ -7,6 +7,7 @@
 // per-layer walk leaves.
 #include "laminate/response_fixture.h"
 
+#include "editors/editors.h"
 #include "failure/criteria_internal.h"
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
@@ -17,6 +18,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -517,6 +519,35 @@ TEST_F(PlainLayerLoopTest, AnAllowableOrModulusChangedBetweenRunsGivesTheNextRun
             Run(laminate, pushing);
             ExpectPointwiseRunStoresTheSame(criterion, laminate, laminate, pushing, Run);
         }
+    }
+}
+
+TEST_F(PlainLayerLoopTest, ModuliOfTheSelectedEnvironmentSetCompleteTheAllowables)
+{
+    // The carbon ply's moduli and allowables are read through its selected
+    // environment set: first a copy of the ply's own values, then with
+    // another E1, then, the set no longer selected, the ply's own again.
+    // Each strain allowable left undefined is completed from a strength and
+    // a modulus, as the run point by point completes it.
+    Handle laminate = Stack("A");
+    Handle environment = EnsureDefaultPlyEnvironment(ply);
+    ASSERT_NE(environment, nullptr);
+    const double ownE1 = GetItemDoubleVarDirect(VRP_E_1, ply);
+    const std::function<void()> steps[] = {[] {}, [&] { SetItemDoubleVar(0.8 * ownE1, VRPV_E_1, environment); },
+                                           [&] { SetItemDoubleVar(20.0, VRP_Env_Temp, ply); }};
+    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), ownE1);
+    const Criterion criteria[] = {{CRIT_MAX_STRAIN, Pointwise<EvalMaxStrain>}, {CRIT_TSAI_WU, Pointwise<EvalTsaiWu>}};
+    for (const Criterion& criterion : criteria) {
+        SetPlainFailureOptions(options, criterion.index);
+        SetItemDoubleVar(GetItemDoubleVar(VRPV_temperature, environment), VRP_Env_Temp, ply);
+        SetItemDoubleVar(ownE1, VRPV_E_1, environment);
+        for (const auto& step : steps) {
+            SCOPED_TRACE(testing::Message() << "criterion " << criterion.index << ", step " << &step - steps);
+            step();
+            Run(laminate, pushing);
+            ExpectPointwiseRunStoresTheSame(criterion, laminate, laminate, pushing, Run);
+        }
+        EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), ownE1);
     }
 }
 
