@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,8 +102,8 @@ public:
     // block's place (PlaceIn).
     static void ClearAt(Handle item, int place)
     {
-        // Two values a store: the compiler turns a copy of the zeros of a
-        // few pairs into a string move.
+        // A pair of values a store: a copy of the block of zeros may become
+        // a string move, which costs an instruction a word.
         static_assert(N % 2 == 0, "whole pairs");
         using Pair = double __attribute__((vector_size(2 * sizeof(double))));
         const Pair zero = {0.0, 0.0};
@@ -1072,12 +1073,21 @@ public:
 
     // The plies and angles of the layers (layerCount of them) that it was
     // made for, as many as it has; the caller writes each one that differs
-    // and then calls Forget.
+    // and then calls Forget. Those of a stack of up to INLINE_LAYERS layers
+    // are kept in the object itself.
     Layer* Layers(int layerCount)
     {
-        if (layers_.size() < static_cast<size_t>(layerCount))
+        if (layerCount <= INLINE_LAYERS)
+            return inlineLayers_;
+        if (layers_.size() < static_cast<size_t>(layerCount)) {
+            made_ = false;
             layers_.resize(layerCount, Layer{nullptr, 0});
+        }
         return layers_.data();
+    }
+    const Layer* Layers(int layerCount) const
+    {
+        return layerCount <= INLINE_LAYERS ? inlineLayers_ : layers_.data();
     }
 
     // To be made again (a layer's ply or angle changed).
@@ -1098,12 +1108,14 @@ public:
         metCount_ = 0;
         rotationPending_ = false;
         pendingAngle_ = 0.0;
+        const Layer* const layers = std::as_const(*this).Layers(layerCount);
         for (int k = 0; k < layerCount; ++k) {
-            const Handle ply = layers_[k].ply;
+            const Layer& layer = layers[k];
+            const Handle ply = layer.ply;
             if (ply == nullptr)
                 continue;
             anyPly_ = true;
-            const double angle = WithinHalfTurn(std::bit_cast<double>(layers_[k].theta) + phi);
+            const double angle = WithinHalfTurn(std::bit_cast<double>(layer.theta) + phi);
             rotationPending_ = true;
             pendingAngle_ = angle;
             if (IsMet(metCount_, ply, angle))
@@ -1180,6 +1192,8 @@ private:
 
     // As many as a run keeps.
     static constexpr int CAPACITY = 16;
+    static constexpr int INLINE_LAYERS = 64;
+    Layer inlineLayers_[INLINE_LAYERS] = {};
     std::vector<Layer> layers_;
     bool made_ = false;
     int layerCount_ = 0;
@@ -1199,17 +1213,16 @@ private:
 
 // What the run of the plies stores and leaves current when it stands in for
 // every evaluation: each ply made current where it is not, the rotation of
-// each angle of 0 set as it is met and the one left set at the end, after
-// the last layer is made current; the ply of the start and the ply angle put
-// back. False, with nothing changed, when a ply and angle would be
-// evaluated.
-bool SettleStackPlies(const StackPlyRun& run, const ShearVarLists& lists, Handle lastLayer)
+// each angle of 0 set as it is met and the one left set at the end; the ply
+// of the start and the ply angle put back. The run makes the last layer
+// current before it puts them back, which its caller does instead (the
+// types of the plies lie apart from those of the layers). False, with
+// nothing changed, when a ply and angle would be evaluated.
+bool SettleStackPlies(const StackPlyRun& run, const ShearVarLists& lists)
 {
     const Handle options = CurrentOf(IT_GENERAL);
-    if (options == nullptr || !run.AnyPly()) {
-        SetCurrentItem(lastLayer);
+    if (options == nullptr || !run.AnyPly())
         return true;
-    }
     if (!run.Usable())
         return false;
     if (!run.StandsInForEach(lists.plyResultTheta, lists.qBar11))
@@ -1225,7 +1238,6 @@ bool SettleStackPlies(const StackPlyRun& run, const ShearVarLists& lists, Handle
         if (met.angle == 0.0)
             SetTransformationAngle(met.angle);
     }
-    SetCurrentItem(lastLayer);
     if (run.RotationPending())
         SetTransformationAngle(run.PendingAngle());
     RestoreCurrentItem(previousPly, IT_PLY);
@@ -1283,7 +1295,7 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
             return false;
         lastLayer = layer;
         const Handle ply = ValueAtPlace<Handle>(layer, plyPlace);
-        const uint64_t theta = ValueAtPlace<uint64_t>(layer, layerThetaPlace);
+        const uint64_t theta = std::bit_cast<uint64_t>(ValueAtPlace<double>(layer, layerThetaPlace));
         if (plyLayers[k].ply != ply || plyLayers[k].theta != theta) [[unlikely]] {
             plyLayers[k] = {ply, theta};
             plies.Forget();
@@ -1307,7 +1319,7 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
                 ZeroBlock<12>::ClearAt(record, place);
     }
     plies.MakeFor(layerCount, phi);
-    if (!SettleStackPlies(plies, lists, lastLayer))
+    if (!SettleStackPlies(plies, lists))
         return false;
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     if (parent != pass.response) {
@@ -1322,11 +1334,13 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
         ZeroBlock<6>::ClearAt(parts[t], corePlace);
         ZeroBlock<6>::ClearAt(parts[t], maximaPlace);
     }
+    // The last layer made current as the build of the records makes it
+    // and, with a load type looked up, SetLastLayerItemsCurrent: the last
+    // layer's items are records.
+    SetCurrentItem(lastLayer);
     if (last < 0)
         return true;
     context.loadType = ShearLoadTypes[last];
-    // SetLastLayerItemsCurrent: the last layer's items are records.
-    SetCurrentItem(lastLayer);
     if (lastResult != nullptr)
         SetCurrentItem(lastResult);
     return true;
@@ -1515,18 +1529,16 @@ void LamCalcTransverseShearStresses()
         PassLoading pass = FindPassResponse(context, lists);
         // Without shear forces every load type only clears its results: the
         // records need no matrices, and are kept from pass to pass here (a
-        // pass of the mode runs alone).
+        // pass of the mode runs alone); the usual stack needs none at all.
         const bool anyForces = AnyShearForces(pass.forces);
+        if (anyForces)
+            CopyShearPassMatrices(context);
         // Their matrices stay null, and the prepared pass has its layers, so
         // the build writes every other value that the pass reads.
         thread_local std::vector<LayerShearRecord> plainRecords;
-        if (anyForces)
-            CopyShearPassMatrices(context);
         if (anyForces) {
             records = passRecords = NewLayerShearRecords(context.layerCount);
-        } else if (ClearPassOfUsualStack(context, pass, lists)) {
-            records = nullptr;
-        } else {
+        } else if (!ClearPassOfUsualStack(context, pass, lists)) {
             if (plainRecords.size() < static_cast<size_t>(context.layerCount))
                 plainRecords.resize(context.layerCount);
             records = plainRecords.data();
