@@ -14,6 +14,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,7 +102,15 @@ public:
     // block's place (PlaceIn).
     static void ClearAt(Handle item, int place)
     {
-        std::memcpy(reinterpret_cast<char*>(item) + place, Zeros, sizeof(Zeros));
+        // A pair of values a store: a copy of the block of zeros may become
+        // a string move, which costs an instruction a word.
+        static_assert(N % 2 == 0, "whole pairs");
+        using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+        const Pair zero = {0.0, 0.0};
+        char* at = reinterpret_cast<char*>(item) + place;
+#pragma GCC unroll 6
+        for (int i = 0; i < N / 2; ++i)
+            std::memcpy(at + i * sizeof(Pair), &zero, sizeof(Pair));
     }
 
 private:
@@ -136,6 +145,15 @@ struct ShearVarLists {
     // The key of the response's items.
     VarAtPlace<int> partLoadType{VRL_loadtype};
     int partLoadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
+    // The layers' plies and angles and the plies' kinds at their places
+    // where the accessors read them there (else -1); the key and the first
+    // stiffness value of the ply results, and the ply angle.
+    int layerPlyPlace = DirectPlace(IT_LAYER, VRY_LhPly, SK_HANDLE);
+    int layerThetaPlace = DirectPlace(IT_LAYER, VRY_Ltheta, SK_DOUBLE);
+    int plyKindPlace = DirectPlace(IT_PLY, VRP_Physical, SK_INT);
+    VarAtPlace<double> plyResultTheta{VRP_theta};
+    VarAtPlace<double> qBar11{VRP_Q_bar_11};
+    VarAtPlace<double> plyAngle{VRG_PlyAngle};
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -194,6 +212,13 @@ Handle CurrentOf(int type)
 double DefinedOrZero(double value)
 {
     return IsDefined(value) ? value : 0.0;
+}
+
+// The value of type T at a place of the item.
+template <typename T>
+T ValueAtPlace(Handle item, int place)
+{
+    return *reinterpret_cast<const T*>(reinterpret_cast<const char*>(item) + place);
 }
 
 // The position of point i of n: 1 top, 2 middle, 3 bottom, else 0.
@@ -1025,6 +1050,302 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
     return true;
 }
 
+// The plies of a stack as a run of PlyQbarRun over its layers without
+// matrices (BuildLayerShearRecordsWithoutDepths) meets them, kept from pass
+// to pass for the layers' plies and angles and the angle phi it was made
+// for (each bit for bit): the distinct plies and angles (the layer's angle
+// plus phi, taken into [-180, 180]) in the order the run meets them, which
+// it stands in for where each has a result holding the family; whether a
+// rotation is left to set at the end, and its angle. Usable unless the run
+// would keep fewer than it meets or an angle is no number.
+class StackPlyRun {
+public:
+    struct Met {
+        Handle ply;
+        double angle;
+    };
+
+    // A layer's ply and the bits of its angle.
+    struct Layer {
+        Handle ply;
+        uint64_t theta;
+    };
+
+    // The plies and angles of the layers (layerCount of them) that it was
+    // made for, as many as it has; the caller writes each one that differs
+    // and then calls Forget. Those of a stack of up to INLINE_LAYERS layers
+    // are kept in the object itself.
+    Layer* Layers(int layerCount)
+    {
+        if (layerCount <= INLINE_LAYERS)
+            return inlineLayers_;
+        if (layers_.size() < static_cast<size_t>(layerCount)) {
+            made_ = false;
+            layers_.resize(layerCount, Layer{nullptr, 0});
+        }
+        return layers_.data();
+    }
+    const Layer* Layers(int layerCount) const
+    {
+        return layerCount <= INLINE_LAYERS ? inlineLayers_ : layers_.data();
+    }
+
+    // To be made again (a layer's ply or angle changed).
+    void Forget() { made_ = false; }
+
+    // Made for the layers taken (layerCount of them) and phi, again where
+    // anything changed.
+    void MakeFor(int layerCount, double phi)
+    {
+        const uint64_t phiBits = std::bit_cast<uint64_t>(phi);
+        if (made_ && layerCount_ == layerCount && phi_ == phiBits)
+            return;
+        made_ = true;
+        layerCount_ = layerCount;
+        phi_ = phiBits;
+        usable_ = true;
+        anyPly_ = false;
+        metCount_ = 0;
+        rotationPending_ = false;
+        pendingAngle_ = 0.0;
+        const Layer* const layers = std::as_const(*this).Layers(layerCount);
+        for (int k = 0; k < layerCount; ++k) {
+            const Layer& layer = layers[k];
+            const Handle ply = layer.ply;
+            if (ply == nullptr)
+                continue;
+            anyPly_ = true;
+            const double angle = WithinHalfTurn(std::bit_cast<double>(layer.theta) + phi);
+            rotationPending_ = true;
+            pendingAngle_ = angle;
+            if (IsMet(metCount_, ply, angle))
+                continue;
+            if (metCount_ == CAPACITY || !(angle >= -180.0 && angle <= 180.0)) {
+                usable_ = false;
+                return;
+            }
+            met_[metCount_++] = {ply, angle};
+            if (angle == 0.0)
+                rotationPending_ = false;
+        }
+        // The plies' results are looked for ply by ply, the angles of each
+        // in one walk of its children.
+        for (int i = 0; i < metCount_; ++i) {
+            low_[i] = met_[i].angle - DOUBLE_KEY_TOLERANCE;
+            high_[i] = met_[i].angle + DOUBLE_KEY_TOLERANCE;
+            samePly_[i] = 0;
+            bool first = true;
+            for (int e = 0; e < metCount_; ++e) {
+                if (met_[e].ply != met_[i].ply)
+                    continue;
+                first = first && e >= i;
+                samePly_[i] |= 1u << e;
+            }
+            if (!first)
+                samePly_[i] = 0;
+        }
+    }
+
+    // True when each ply and angle has a result (the first child of the
+    // ply of IT_PLYRES whose key is within DOUBLE_KEY_TOLERANCE of the angle,
+    // as FindChildByKey finds it) whose in-plane stiffness is defined, so
+    // that the run stands in for its evaluation.
+    bool StandsInForEach(const VarAtPlace<double>& key, const VarAtPlace<double>& qBar11) const
+    {
+        for (int i = 0; i < metCount_; ++i) {
+            uint32_t missing = samePly_[i];
+            for (Handle child = missing != 0 ? FirstChild(met_[i].ply) : nullptr; child != nullptr && missing != 0;
+                 child = child->next) {
+                if (child->type != IT_PLYRES)
+                    continue;
+                const double x = key.Of(child);
+                for (uint32_t left = missing; left != 0; left &= left - 1) {
+                    const int e = std::countr_zero(left);
+                    if (low_[e] <= x && x <= high_[e]) {
+                        if (!IsDefined(qBar11.Of(child)))
+                            return false;
+                        missing &= ~(1u << e);
+                    }
+                }
+            }
+            if (missing != 0)
+                return false;
+        }
+        return true;
+    }
+
+    bool Usable() const { return usable_; }
+    bool AnyPly() const { return anyPly_; }
+    const Met* begin() const { return met_; }
+    const Met* end() const { return met_ + metCount_; }
+    bool RotationPending() const { return rotationPending_; }
+    double PendingAngle() const { return pendingAngle_; }
+
+private:
+    bool IsMet(int count, Handle ply, double angle) const
+    {
+        for (int e = 0; e < count; ++e)
+            if (met_[e].ply == ply && met_[e].angle == angle)
+                return true;
+        return false;
+    }
+
+    // As many as a run keeps.
+    static constexpr int CAPACITY = 16;
+    static constexpr int INLINE_LAYERS = 64;
+    Layer inlineLayers_[INLINE_LAYERS] = {};
+    std::vector<Layer> layers_;
+    bool made_ = false;
+    int layerCount_ = 0;
+    uint64_t phi_ = 0;
+    bool usable_ = false;
+    bool anyPly_ = false;
+    Met met_[CAPACITY];
+    int metCount_ = 0;
+    // The bounds of each angle's key, and for the first of each ply the
+    // ones of that ply (a bit each; 0 for the others).
+    double low_[CAPACITY];
+    double high_[CAPACITY];
+    uint32_t samePly_[CAPACITY];
+    bool rotationPending_ = false;
+    double pendingAngle_ = 0.0;
+};
+
+// What the run of the plies stores and leaves current when it stands in for
+// every evaluation: each ply made current where it is not, the rotation of
+// each angle of 0 set as it is met and the one left set at the end; the ply
+// of the start and the ply angle put back. The run makes the last layer
+// current before it puts them back, which its caller does instead (the
+// types of the plies lie apart from those of the layers). False, with
+// nothing changed, when a ply and angle would be evaluated.
+bool SettleStackPlies(const StackPlyRun& run, const ShearVarLists& lists)
+{
+    const Handle options = CurrentOf(IT_GENERAL);
+    if (options == nullptr || !run.AnyPly())
+        return true;
+    if (!run.Usable())
+        return false;
+    if (!run.StandsInForEach(lists.plyResultTheta, lists.qBar11))
+        return false;
+    const Handle previousPly = GetCurrentItem(IT_PLY);
+    const double previousAngle = lists.plyAngle.Of(options);
+    Handle currentPly = previousPly;
+    for (const StackPlyRun::Met& met : run) {
+        if (currentPly != met.ply) {
+            SetCurrentItem(met.ply);
+            currentPly = met.ply;
+        }
+        if (met.angle == 0.0)
+            SetTransformationAngle(met.angle);
+    }
+    if (run.RotationPending())
+        SetTransformationAngle(run.PendingAngle());
+    RestoreCurrentItem(previousPly, IT_PLY);
+    SetItemDoubleVar(previousAngle, VRG_PlyAngle, options);
+    return true;
+}
+
+// The pass without shear forces, as building the records, the look-up of
+// the items that clears them (FindPassItems), ClearPassWithoutShearForces and
+// SetLastLayerItemsCurrent give it, for the usual stack: the response holds
+// an item of every load type, and every layer with a result at phi has its
+// items of the loading in the records the layer pass just left there
+// (LastLayerPassRecords), of which the mechanical ones are cleared (the
+// others hold +0 at those places), and the plies stand in for their
+// evaluations. No records are built: one walk of the layers finds what the
+// pass writes. False for any other stack or response, with nothing changed
+// but mechanical records cleared as the look-up clears them, which then
+// finds them again.
+bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const ShearVarLists& lists)
+{
+    if (pass.response == nullptr || pass.failureItemsOnly || (pass.response->flags & ITEM_CHILDREN_PENDING) != 0)
+        return false;
+    const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
+    const int corePlace = lists.coreZeros.PlaceIn(IT_LAMLRSXX);
+    const int maximaPlace = lists.maximaZeros.PlaceIn(IT_LAMLRSXX);
+    const int thetaPlace = lists.layerResultThetaPlace;
+    const int plyPlace = lists.layerPlyPlace;
+    const int layerThetaPlace = lists.layerThetaPlace;
+    const int kindPlace = lists.plyKindPlace;
+    if (place < 0 || corePlace < 0 || maximaPlace < 0 || thetaPlace < 0 || plyPlace < 0 || layerThetaPlace < 0 ||
+        kindPlace < 0 || lists.loadTypePlace < 0 || lists.loadingPlace < 0)
+        return false;
+    Handle parts[SHEAR_LOAD_TYPE_COUNT] = {};
+    if ((LayerShearSlotBits[0] & ~FindResponseParts(lists, FirstChild(pass.response), parts)) != 0)
+        return false;
+    thread_local StackPlyRun plies;
+    const int layerCount = context.layerCount;
+    // A layer with a result at phi has its items pending, but for the last
+    // one where its items are created and a core layer (LayerPlyMayPend by
+    // the kind of its ply).
+    if (!LaminateResponsesMayPend(CurrentLaminate()))
+        return false;
+    const int pendingCount = LastLayerResponsesMayPend() ? layerCount : layerCount - 1;
+    const uint64_t slotTypes = LayerShearLoadTypeBits[0];
+    const double phi = context.phi;
+    const Handle loading = pass.loading;
+    StackPlyRun::Layer* const plyLayers = plies.Layers(layerCount);
+    Handle layer = FirstChild(CurrentLaminate());
+    Handle lastLayer = nullptr;
+    Handle lastResult = nullptr;
+    for (int k = 0; k < layerCount; ++k, layer = layer->next) {
+        while (layer != nullptr && layer->type != IT_LAYER)
+            layer = layer->next;
+        if (layer == nullptr)
+            return false;
+        lastLayer = layer;
+        const Handle ply = ValueAtPlace<Handle>(layer, plyPlace);
+        const uint64_t theta = std::bit_cast<uint64_t>(ValueAtPlace<double>(layer, layerThetaPlace));
+        if (plyLayers[k].ply != ply || plyLayers[k].theta != theta) [[unlikely]] {
+            plyLayers[k] = {ply, theta};
+            plies.Forget();
+        }
+        if (ply != nullptr && ply->type != IT_PLY)
+            return false;
+        // The layer's result at phi (LayerResultAt).
+        Handle result = FirstChild(layer);
+        while (result != nullptr && (result->type != IT_LAYRES || ValueAtPlace<double>(result, thetaPlace) != phi))
+            result = result->next;
+        lastResult = result;
+        if (result == nullptr)
+            continue;
+        LayerPassRecords passRecords;
+        if (k >= pendingCount || (ply != nullptr && IsCorePlyKind(ValueAtPlace<int>(ply, kindPlace))) ||
+            (result->flags & ITEM_CHILDREN_PENDING) == 0 || FirstCreatedChild(result) != nullptr ||
+            !LastLayerPassRecords(result, loading, passRecords) || (slotTypes & ~passRecords.types) != 0)
+            return false;
+        for (Handle record : passRecords.mechanical)
+            if (record != nullptr)
+                ZeroBlock<12>::ClearAt(record, place);
+    }
+    plies.MakeFor(layerCount, phi);
+    if (!SettleStackPlies(plies, lists))
+        return false;
+    Handle parent = EnterParent(pass.response, IT_LAMLRSP);
+    if (parent != pass.response) {
+        std::fill(std::begin(parts), std::end(parts), nullptr);
+        FindResponseParts(lists, parent != nullptr ? FirstChild(parent) : nullptr, parts);
+    }
+    int last = -1;
+    for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
+        if (parts[t] == nullptr)
+            continue;
+        last = t;
+        ZeroBlock<6>::ClearAt(parts[t], corePlace);
+        ZeroBlock<6>::ClearAt(parts[t], maximaPlace);
+    }
+    // The last layer made current as the build of the records makes it
+    // and, with a load type looked up, SetLastLayerItemsCurrent: the last
+    // layer's items are records.
+    SetCurrentItem(lastLayer);
+    if (last < 0)
+        return true;
+    context.loadType = ShearLoadTypes[last];
+    if (lastResult != nullptr)
+        SetCurrentItem(lastResult);
+    return true;
+}
+
 // Places every record's points with the shape matrix of each.
 void SetupShearPoints(ShearPassContext& context, const LayerShearRecord* records, ShearStressPoint* points)
 {
@@ -1208,7 +1529,7 @@ void LamCalcTransverseShearStresses()
         PassLoading pass = FindPassResponse(context, lists);
         // Without shear forces every load type only clears its results: the
         // records need no matrices, and are kept from pass to pass here (a
-        // pass of the mode runs alone).
+        // pass of the mode runs alone); the usual stack needs none at all.
         const bool anyForces = AnyShearForces(pass.forces);
         if (anyForces)
             CopyShearPassMatrices(context);
@@ -1217,7 +1538,7 @@ void LamCalcTransverseShearStresses()
         thread_local std::vector<LayerShearRecord> plainRecords;
         if (anyForces) {
             records = passRecords = NewLayerShearRecords(context.layerCount);
-        } else {
+        } else if (!ClearPassOfUsualStack(context, pass, lists)) {
             if (plainRecords.size() < static_cast<size_t>(context.layerCount))
                 plainRecords.resize(context.layerCount);
             records = plainRecords.data();

@@ -10,6 +10,8 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -342,6 +344,117 @@ TEST_F(ShearStressTest, APassLeavesTheBitsOfAFirstPassWhateverThePassBefore)
         LamCalcTransverseShearStresses();
         EXPECT_EQ(bits(), first) << "case " << name;
     }
+}
+
+// What a reader sees of the current case after a run: the current item of
+// each type (by its place in the tree) and every value of every item, bit
+// for bit; pending items are created as a reader meets them.
+std::vector<std::string> CaseSeen()
+{
+    Handle caseItem = GetCurrentItem(IT_CASE);
+    std::map<Handle, int> places;
+    std::vector<Handle> items;
+    auto number = [&](auto&& self, Handle item) -> void {
+        places[item] = static_cast<int>(items.size());
+        items.push_back(item);
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
+            self(self, child);
+    };
+    number(number, caseItem);
+    auto name = [&](Handle item) {
+        auto found = places.find(item);
+        return item == nullptr ? std::string("null")
+                               : found != places.end() ? std::to_string(found->second) : std::string("outside");
+    };
+    std::vector<std::string> seen;
+    const auto* list = static_cast<const Array*>(GetItemVarPtr(VRC_CurrentItemList, caseItem));
+    for (int type = 0; list != nullptr && type < list->count; ++type)
+        seen.push_back("current " + std::to_string(type) + " " + name(GetHandleArrayElem(list, type)));
+    for (Handle item : items) {
+        std::string line = std::string(ItemTypes[item->type].name) + " under " + name(item->parent);
+        const Array* vars = ItemTypes[item->type].varList;
+        for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+            const VarDef* def = GetVarDef(GetIntArrayElem(vars, i));
+            if (def == nullptr || def->place < 0 || def->ownerType != item->type)
+                continue;
+            const char* at = reinterpret_cast<const char*>(item) + def->place;
+            line += std::string(" ") + def->name + "=";
+            if (def->kind == SK_DOUBLE || def->kind == SK_MAT3)
+                for (int k = 0; k < (def->kind == SK_MAT3 ? 9 : 1); ++k)
+                    line += std::to_string(std::bit_cast<uint64_t>(reinterpret_cast<const double*>(at)[k])) + ",";
+            else if (def->kind == SK_INT)
+                line += std::to_string(*reinterpret_cast<const int*>(at));
+            else if (def->kind == SK_HANDLE)
+                line += name(*reinterpret_cast<const Handle*>(at));
+        }
+        seen.push_back(line);
+    }
+    return seen;
+}
+
+// Without shear forces, runs whose layers leave their items pending see what
+// runs that create them at once see, also when a reader changed a layer's
+// angle or ply in place before the run, wrote the ply results' stiffness or
+// the ply angle, or deleted the ply results: the plies are evaluated, or
+// stood in for, in the stack's order of the run.
+TEST_F(ShearStressTest, WithoutShearForcesRunsAfterInPlaceEditsSeeWhatRunsCreatingTheItemsAtOnceSee)
+{
+    Handle other = nullptr;
+    auto layer = [&](int k) { return Stack(laminate)[k]; };
+    auto plyResults = [&](int k) { return ChildrenOf(GetItemPtrVar(VRY_LhPly, layer(k)), IT_PLYRES); };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"nothing", [] {}},
+        {"last layer's angle", [&] { SetItemDoubleVar(30.0, VRY_Ltheta, layer(4)); }},
+        {"a layer's ply", [&] { SetItemHandleVar(VRY_LhPly, layer(2), other); }},
+        {"first layer's angle to -0", [&] { SetItemDoubleVar(-0.0, VRY_Ltheta, layer(0)); }},
+        {"ply results' stiffness", [&] {
+             for (Handle result : plyResults(1))
+                 SetItemDoubleVar(DBL_MAX, VRP_Q_bar_11, result);
+         }},
+        {"ply angle", [&] { SetItemDoubleVar(12.5, VRG_PlyAngle, Options()); }},
+        {"ply results", [&] {
+             for (Handle result : plyResults(0))
+                 DeleteStoreItem(result);
+         }},
+    };
+    int round = 0;
+    auto run = [&] {
+        SetItemDoubleVar(1.0e5 + 1.0e3 * round++, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalcLayerItemsUncurrent(0.0), 1);
+    };
+    // A new case with the plies, the loading and the laminate, its runs.
+    auto runs = [&](bool pending, size_t count) {
+        SetLayerResponsesPending(pending);
+        CreateStoreItem(IT_CASE);
+        MakeShearPly("R", CarbonEpoxy, 3.5e9, 7.17e9, Reinforced);
+        other = MakeShearPly("R2", CarbonEpoxy, 3.0e9, 6.0e9, Reinforced);
+        loading = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
+        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
+                     {"R", 0, 0.125 * MM}});
+        round = 0;
+        run();
+        for (size_t k = 0; k < count; ++k) {
+            edits[k].edit();
+            run();
+        }
+        return CaseSeen();
+    };
+    for (size_t count = 1; count <= std::size(edits); ++count) {
+        const std::vector<std::string> eager = runs(false, count);
+        const std::vector<std::string> lazy = runs(true, count);
+        EXPECT_TRUE(lazy == eager) << "after " << edits[count - 1].name;
+    }
+    SetLayerResponsesPending(true);
 }
 
 TEST_F(ShearStressTest, NormalizedStressLoadingEqualsTheForceLoading)
