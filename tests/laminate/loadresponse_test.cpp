@@ -1028,3 +1028,60 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         last = next;
     }
 }
+
+// A reader may write what the parts' responses are made of in place between
+// responses of a varied load, without marking anything changed: the
+// laminate's thickness, an element of its compliance, the constant part's
+// components (a zero's sign among them) and form, the load type. The
+// response after each write, made as the variable part's load changes,
+// holds what it holds when computed with nothing kept.
+TEST_F(LoadResponseTest, WritesInPlaceBetweenResponsesOfAVariedLoadGiveWhatNothingKeptGives)
+{
+    Build(HandLaminate{{0, 45, -45, 90}});
+    SetItemDoubleVar(1.0e4, VRD_f1, constantPart);
+    SetItemDoubleVar(5.0, VRD_m1, constantPart);
+    auto run = [&](double f1) {
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalc(0.0), 1);
+        return ResponseBits(laminate, Stack(laminate));
+    };
+    auto compliance = [&]() -> double* {
+        for (Handle result : ChildrenOf(laminate, IT_LAMRES))
+            if (GetItemDoubleVar(VRL_theta, result) == 0.0)
+                return ItemMatrix(result, VRL_CA);
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+    } writes[] = {
+        {"thickness", [&] { SetItemDoubleVar(GetItemDoubleVar(VRL_h, laminate) * 1.5, VRL_h, laminate); }},
+        {"compliance element", [&] { compliance()[4] *= 1.25; }},
+        {"constant force", [&] { SetItemDoubleVar(-2.0e4, VRD_f2, constantPart); }},
+        {"constant moment -0", [&] { SetItemDoubleVar(-0.0, VRD_m3, constantPart); }},
+        {"constant part in form B",
+         [&] {
+             SetItemDoubleVar(2.0e-3, VRD_h, constantPart);
+             SetItemIntVar(VRD_Choice, LOADING_B, constantPart);
+         }},
+        {"constant part in form A", [&] { SetItemIntVar(VRD_Choice, LOADING_A, constantPart); }},
+        {"nominal stresses", [&] { SetItemIntVar(VRD_Type, LOAD_NORMALIZED, loading); }},
+    };
+    for (const auto& [name, write] : writes) {
+        run(3.0e4);
+        run(3.5e4);
+        ASSERT_NE(compliance(), nullptr) << name;
+        write();
+        const std::vector<uint64_t> written = run(3.0e4);
+        const std::vector<uint64_t> again = run(3.5e4);
+        LamForgetKeptLaminateMatrices();
+        EXPECT_EQ(run(3.0e4), written) << name;
+        LamForgetKeptLaminateMatrices();
+        EXPECT_EQ(run(3.5e4), again) << name << ", the response after";
+    }
+}
+
