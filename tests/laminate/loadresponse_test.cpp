@@ -1031,10 +1031,11 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
 
 // A reader may write what the parts' responses are made of in place between
 // responses of a varied load, without marking anything changed: the
-// laminate's thickness, an element of its compliance, the constant part's
-// components (a zero's sign among them) and form, the load type. The
-// response after each write, made as the variable part's load changes,
-// holds what it holds when computed with nothing kept.
+// laminate's thickness, an element of its compliance, either part's
+// components (a zero's sign among them, an unloaded variable part) and the
+// constant part's form, the load type. The responses after each write, made
+// as the variable part's load changes, hold what they hold when computed
+// with nothing kept.
 TEST_F(LoadResponseTest, WritesInPlaceBetweenResponsesOfAVariedLoadGiveWhatNothingKeptGives)
 {
     Build(HandLaminate{{0, 45, -45, 90}});
@@ -1058,30 +1059,41 @@ TEST_F(LoadResponseTest, WritesInPlaceBetweenResponsesOfAVariedLoadGiveWhatNothi
     const struct {
         const char* name;
         std::function<void()> write;
+        double loads[2]; // the variable force of the responses after the write
     } writes[] = {
-        {"thickness", [&] { SetItemDoubleVar(GetItemDoubleVar(VRL_h, laminate) * 1.5, VRL_h, laminate); }},
-        {"compliance element", [&] { compliance()[4] *= 1.25; }},
-        {"constant force", [&] { SetItemDoubleVar(-2.0e4, VRD_f2, constantPart); }},
-        {"constant moment -0", [&] { SetItemDoubleVar(-0.0, VRD_m3, constantPart); }},
+        {"thickness", [&] { SetItemDoubleVar(GetItemDoubleVar(VRL_h, laminate) * 1.5, VRL_h, laminate); }, {3.0e4, 3.5e4}},
+        {"compliance element", [&] { compliance()[4] *= 1.25; }, {3.0e4, 3.5e4}},
+        {"constant force", [&] { SetItemDoubleVar(-2.0e4, VRD_f2, constantPart); }, {3.0e4, 3.5e4}},
+        {"constant moment -0", [&] { SetItemDoubleVar(-0.0, VRD_m3, constantPart); }, {3.0e4, 3.5e4}},
+        {"variable moment -0", [&] { SetItemDoubleVar(-0.0, VRD_m2, variablePart); }, {3.0e4, 3.5e4}},
+        {"variable force -0", [&] {}, {-0.0, 0.0}},
+        {"variable part unloaded",
+         [&] {
+             for (int var : {VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3})
+                 SetItemDoubleVar(0.0, var, variablePart);
+         },
+         {0.0, 0.0}},
         {"constant part in form B",
          [&] {
              SetItemDoubleVar(2.0e-3, VRD_h, constantPart);
              SetItemIntVar(VRD_Choice, LOADING_B, constantPart);
-         }},
-        {"constant part in form A", [&] { SetItemIntVar(VRD_Choice, LOADING_A, constantPart); }},
-        {"nominal stresses", [&] { SetItemIntVar(VRD_Type, LOAD_NORMALIZED, loading); }},
+         },
+         {3.0e4, 3.5e4}},
+        {"constant part in form A", [&] { SetItemIntVar(VRD_Choice, LOADING_A, constantPart); }, {3.0e4, 3.5e4}},
+        {"nominal stresses", [&] { SetItemIntVar(VRD_Type, LOAD_NORMALIZED, loading); }, {3.0e4, 3.5e4}},
     };
-    for (const auto& [name, write] : writes) {
+    for (const auto& [name, write, loads] : writes) {
         run(3.0e4);
         run(3.5e4);
         ASSERT_NE(compliance(), nullptr) << name;
         write();
-        const std::vector<uint64_t> written = run(3.0e4);
-        const std::vector<uint64_t> again = run(3.5e4);
-        LamForgetKeptLaminateMatrices();
-        EXPECT_EQ(run(3.0e4), written) << name;
-        LamForgetKeptLaminateMatrices();
-        EXPECT_EQ(run(3.5e4), again) << name << ", the response after";
+        std::vector<std::vector<uint64_t>> kept;
+        for (double f1 : loads)
+            kept.push_back(run(f1));
+        for (size_t k = 0; k < kept.size(); ++k) {
+            LamForgetKeptLaminateMatrices();
+            EXPECT_EQ(run(loads[k]), kept[k]) << name << ", response " << k;
+        }
     }
 }
 
