@@ -2307,7 +2307,8 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         if (madeFirst && selected && definition != nullptr && CurrentOrNull(IT_LOADING) == loading &&
             CurrentOrNull(IT_LOADPART) == loadPart && GetItemIntVar(loadPart, VRD_Choice) == LOADING_A) {
             keptParts[p].taken = false;
-            internalGenerations[p] = TakeKeptPart(items, base, loadPart, *definition, terms, kept, keptParts[p], layoutLists);
+            internalGenerations[p] =
+                TakeKeptPart(items, base, loadPart, *definition, terms, kept, keptParts[p], layoutLists);
             tookKept[p] = internalGenerations[p] != 0;
             if (tookKept[p])
                 continue;
@@ -2342,23 +2343,24 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     // are held with their images, those are written as their images and
     // the other two are the kept sums 0 + the constant part's responses
     // plus the variable part's.
+    auto all = [](const bool (&flags)[3]) { return flags[0] && flags[1] && flags[2]; };
     if (madeFirst && tookKept[0] && tookKept[1] && keptParts[1].taken && sumsMayBeKept && sumLists.ascending &&
-        std::all_of(std::begin(keptSumsHere.held), std::end(keptSumsHere.held), [](bool held) { return held; }) &&
-        std::all_of(std::begin(keptSumsHere.imaged), std::end(keptSumsHere.imaged), [](bool imaged) { return imaged; }) &&
-        std::all_of(std::begin(resultingTypes), std::end(resultingTypes), [&](int type) { return items[type] != nullptr; })) {
+        all(keptSumsHere.held) && all(keptSumsHere.imaged) &&
+        std::all_of(std::begin(resultingTypes), std::end(resultingTypes),
+                    [&](int type) { return ImagedItem(items[type]); })) {
         constexpr int sumTypes[2] = {LLR_RES_ACT, LLR_RES_MECH};
-        const LamResponse* variableTerms[2];
+        const LamResponse* variableResponses[2];
         const LamResponse* starts[2];
-        bool made = true;
+        bool found = true;
         for (int t = 0; t < 2; ++t) {
             const int k = sumTypes[t] - 2 * partStride;
-            variableTerms[t] = kept.Of(LLR_VAR_ACT + k, items[LLR_VAR_ACT + k]);
+            variableResponses[t] = kept.Of(LLR_VAR_ACT + k, items[LLR_VAR_ACT + k]);
             starts[t] = KeptSumStart(keptParts[1], k);
-            made = made && variableTerms[t] != nullptr && starts[t] != nullptr;
+            found = found && variableResponses[t] != nullptr && starts[t] != nullptr;
         }
-        if (made) {
+        if (found) {
             for (int t = 0; t < 2; ++t)
-                starts[t]->StoreCombined(*variableTerms[t], 1.0, items[sumTypes[t]], sumLists);
+                starts[t]->StoreCombined(*variableResponses[t], 1.0, items[sumTypes[t]], sumLists);
             StoreImage(items[LLR_RES_INT], keptSumsHere.images[0], sumLists);
             StoreImage(items[LLR_RES_MOIST], keptSumsHere.images[1], sumLists);
             StoreImage(items[LLR_RES_TEMP], keptSumsHere.images[2], sumLists);

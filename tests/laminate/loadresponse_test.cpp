@@ -1061,7 +1061,9 @@ TEST_F(LoadResponseTest, WritesInPlaceBetweenResponsesOfAVariedLoadGiveWhatNothi
         std::function<void()> write;
         double loads[2]; // the variable force of the responses after the write
     } writes[] = {
-        {"thickness", [&] { SetItemDoubleVar(GetItemDoubleVar(VRL_h, laminate) * 1.5, VRL_h, laminate); }, {3.0e4, 3.5e4}},
+        {"thickness",
+         [&] { SetItemDoubleVar(GetItemDoubleVar(VRL_h, laminate) * 1.5, VRL_h, laminate); },
+         {3.0e4, 3.5e4}},
         {"compliance element", [&] { compliance()[4] *= 1.25; }, {3.0e4, 3.5e4}},
         {"constant force", [&] { SetItemDoubleVar(-2.0e4, VRD_f2, constantPart); }, {3.0e4, 3.5e4}},
         {"constant moment -0", [&] { SetItemDoubleVar(-0.0, VRD_m3, constantPart); }, {3.0e4, 3.5e4}},
@@ -1096,4 +1098,3 @@ TEST_F(LoadResponseTest, WritesInPlaceBetweenResponsesOfAVariedLoadGiveWhatNothi
         }
     }
 }
-
