@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -375,6 +376,8 @@ bool ImagedItem(Handle item)
     return item != nullptr && item->type == IT_LAMLRSXX;
 }
 
+class LaminateTerms;
+
 // The values of a load-response item, read once into a local array; Store
 // writes back to the item the values set since.
 class LamResponse {
@@ -622,6 +625,24 @@ public:
                          [&](Pair a, Pair b) { return SumWithCutPair(a, signs * ZeroIfUndefinedPair(b)); });
         }
     }
+
+    // Whether every value is +0 as Zero, sums of zeros and +0s set since
+    // leave it (what CombineAfterFirst leaves out).
+    bool IsZero() const { return zero_; }
+
+    // DefineForcesAndMoments of this, the mechanical response as read from
+    // its item, and of actual, for the actual item, from the part's
+    // components and an internal response that is all +0 (IsZero), where
+    // the definition takes its usual course: the mechanical response holds
+    // values other than zeros and undefined ones once it takes the
+    // components, the actual response's resultants, 0 + them, are the
+    // mechanical ones bit for bit, the compliance is defined and the
+    // thickness defined and not 0. Every value, and what is known of them,
+    // as the operations one by one leave them; the values of the actual
+    // response that its deformations replace are not summed. False
+    // (nothing set) otherwise.
+    bool DefineFromComponents(LamResponse& actual, Handle actualItem, const double components[6],
+                              LaminateTerms& terms);
 
     // The values not set since hold what the item held when read.
     void Store() const { Lists().WriteResponse(item_, values_.data(), written_); }
@@ -878,6 +899,66 @@ private:
     Matrix6 stiffness_{VRL_SA, VRL_SB, VRL_SD, knownStiffness};
     Matrix6 compliance_{VRL_CA, VRL_CB, VRL_CD, knownCompliance};
 };
+
+bool LamResponse::DefineFromComponents(LamResponse& actual, Handle actualItem, const double components[6],
+                                       LaminateTerms& terms)
+{
+    // The resultants as CopyLoadPartTo sets them, and Combine's test of the
+    // mechanical response as it then stands.
+    double N[6];
+    bool zeroOrUndefined = true;
+    for (int i = 0; i < 6; ++i) {
+        N[i] = ZeroIfUndefined(components[i]);
+        zeroOrUndefined = zeroOrUndefined && N[i] == 0.0;
+    }
+    for (int i = MembraneStresses; i < LAM_RESPONSE_VALUE_COUNT && zeroOrUndefined; ++i)
+        zeroOrUndefined = values_[i] == 0.0 || values_[i] == DBL_MAX;
+    if (zeroOrUndefined)
+        return false;
+    // 0 + each value, as Combine sums it into the zeros of the actual
+    // response: its resultants, which are then the mechanical ones, and the
+    // transverse shear values, which nothing sets after.
+    auto started = [](Pair b) { return Splat(0.0) + ZeroIfUndefinedPair(Splat(1.0) * ZeroIfUndefinedPair(b)); };
+    double sums[6];
+    for (int i = 0; i < 6; i += 2) {
+        const Pair pair = started(PairAt(N + i));
+        std::memcpy(sums + i, &pair, sizeof pair);
+    }
+    const double h = terms.Thickness();
+    double deformation[6];
+    if (std::memcmp(sums, N, sizeof N) != 0 || !IsDefined(h) || h == 0.0 || !terms.Compliance(N, deformation))
+        return false;
+
+    // The mechanical response: StrainsFromResultants and then
+    // NominalStressesFromResultants of the resultants.
+    std::memcpy(values_.data() + Forces, N, sizeof N);
+    for (int c = 0; c < 3; ++c) {
+        values_[Strains + c] = deformation[c];
+        values_[Curvatures + c] = deformation[3 + c];
+        values_[SurfaceStrains + c] = h / 2.0 * deformation[3 + c];
+        values_[MembraneStresses + c] = N[c] / h;
+        values_[BendingStresses + c] = 6.0 * N[3 + c] / (h * h);
+    }
+    written_ |= InPlaneValues;
+    zero_ = false;
+    zeroOrUndefined_ = -1;
+
+    // The actual response: the sums, with the mechanical deformations and
+    // nominal stresses (SetDeformationsOf, as the resultants are the same).
+    actual.item_ = actualItem;
+    static_assert(Forces == 0 && MembraneStresses == 6);
+    std::memcpy(actual.values_.data() + Forces, sums, sizeof sums);
+    std::memcpy(actual.values_.data() + MembraneStresses, values_.data() + MembraneStresses,
+                (Curvatures + 3 - MembraneStresses) * sizeof(double));
+    for (int i = Curvatures + 3; i < LAM_RESPONSE_VALUE_COUNT; i += 2) {
+        const Pair pair = started(PairAt(values_.data() + i));
+        std::memcpy(actual.values_.data() + i, &pair, sizeof pair);
+    }
+    actual.written_ = AllValues;
+    actual.zero_ = false;
+    actual.zeroOrUndefined_ = -1;
+    return true;
+}
 
 // group := M x for a 3 x 3 matrix of the current result item, or undefined.
 void SetProduct3(LamResponse& r, int matrixVar, const double x[3], int group)
@@ -1387,6 +1468,15 @@ public:
         of_[loadType] = &response;
     }
 
+    // Refer for a load type below LLR_RES_ACT whose response is of an item
+    // of type IT_LAMLRSXX, with every value of a load response at its place
+    // (as the caller knows).
+    [[gnu::always_inline]] void Hold(int loadType, const LamResponse& response)
+    {
+        held_ |= uint32_t{1} << loadType;
+        of_[loadType] = &response;
+    }
+
     // The values kept for the item of the load type, or null.
     const LamResponse* Of(int loadType, Handle item) const
     {
@@ -1729,8 +1819,9 @@ struct KeptZeroResponse {
 
 thread_local KeptZeroResponse keptZeroResponse;
 
-// ComputeResultantsWithStresses of zero resultants.
-ComputedLamResponse ZeroResponse(LaminateTerms& terms)
+// ComputeResultantsWithStresses of zero resultants, as kept until the next
+// call.
+const ComputedLamResponse& ZeroResponse(LaminateTerms& terms)
 {
     uint64_t generation = 0;
     const bool known = terms.ComplianceGeneration(generation);
@@ -1937,6 +2028,88 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
     return 0;
 }
 
+// CompletePartResponse with the part's kept responses, for the load part
+// (current, of form A) under a definition that may be kept, where its
+// thermal and moisture items hold the images of the kept ones and the
+// compliance and thickness are those they were kept for, bit for bit: the
+// internal response is written as its image, and so are the mechanical and
+// actual responses where everything they are made of is the same (as
+// ApplyLoadDefinition takes them); else, for components only noted, those
+// two are defined from the part's components and the kept internal
+// response. The generation of the internal response, or 0 with nothing
+// done (for CompletePartResponse to do) in any other case.
+uint64_t TakeKeptPart(const std::array<Handle, LOAD_TYPE_COUNT>& items, int base, Handle part,
+                      const LoadDefinition& definition, LaminateTerms& terms, KeptResponses& kept, KeptPart& keep,
+                      const ResponseLists& lists)
+{
+    Handle temperature = items[base + LLR_VAR_TEMP];
+    Handle moisture = items[base + LLR_VAR_MOIST];
+    Handle internal = items[base + LLR_VAR_INT];
+    Handle mechanical = items[base + LLR_VAR_MECH];
+    Handle actual = items[base + LLR_VAR_ACT];
+    if (!lists.blocked || keep.generation == 0 || !keep.termImages || !definition.mayBeKept ||
+        !definition.zeroesActual || definition.zeroesMechanical || !ImagedItem(temperature) ||
+        !ImagedItem(moisture) || !ImagedItem(internal) || !ImagedItem(mechanical) || !ImagedItem(actual))
+        return 0;
+    uint64_t compliance = 0;
+    if (!terms.ComplianceGeneration(compliance) || !keep.complianceKnown || keep.compliance != compliance)
+        return 0;
+    const double thickness = terms.Thickness();
+    if (std::memcmp(&keep.thickness, &thickness, sizeof thickness) != 0 ||
+        !HoldsImage(temperature, keep.temperatureImage, lists) || !HoldsImage(moisture, keep.moistureImage, lists))
+        return 0;
+    double components[6];
+    lists.ReadLoadPart(part, components);
+    const bool sameComponents = std::memcmp(keep.components, components, sizeof components) == 0;
+    const bool definedKept =
+        sameComponents && keep.defined && keep.definedImages && keep.type == definition.type &&
+        keep.internalGeneration == keep.generation &&
+        (keep.definedCompliance == compliance ||
+         (keep.definedZeroProducts && keep.definedFinite && terms.ComplianceFinite())) &&
+        HoldsImage(mechanical, keep.mechanicalReadImage, lists);
+    if (!definedKept && (sameComponents || !keep.noted))
+        return 0;
+
+    // The items are all of their type, and the lists direct (blocked).
+    keep.temperature.Rebind(temperature);
+    keep.moisture.Rebind(moisture);
+    keep.internal.Rebind(internal);
+    kept.Hold(base + LLR_VAR_TEMP, keep.temperature);
+    kept.Hold(base + LLR_VAR_MOIST, keep.moisture);
+    kept.Hold(base + LLR_VAR_INT, keep.internal);
+    StoreImage(internal, keep.internalImage, lists);
+    if (definedKept) {
+        keep.actual.Rebind(actual);
+        keep.mechanical.Rebind(mechanical);
+        kept.Hold(base + LLR_VAR_ACT, keep.actual);
+        kept.Hold(base + LLR_VAR_MECH, keep.mechanical);
+        keep.taken = true;
+        SetCurrentItem(actual);
+        StoreImage(actual, keep.actualImage, lists);
+        StoreImage(mechanical, keep.mechanicalImage, lists);
+        return keep.generation;
+    }
+    // Components that change from response to response are only noted, as
+    // ApplyLoadDefinition notes them.
+    std::memcpy(keep.components, components, sizeof components);
+    keep.defined = false;
+    LamResponse actualHere{LamResponse::Unmade{}}, mechanicalHere{LamResponse::Unmade{}};
+    LamResponse& actualResponse = kept.Place(base + LLR_VAR_ACT, actual, actualHere);
+    LamResponse& mechanicalResponse = kept.Place(base + LLR_VAR_MECH, mechanical, mechanicalHere);
+    mechanicalResponse.ReadFrom(mechanical);
+    if (definition.define == DefineForcesAndMoments && keep.internal.IsZero() &&
+        mechanicalResponse.DefineFromComponents(actualResponse, actual, components, terms)) {
+        SetCurrentItem(actual);
+    } else {
+        actualResponse.ZerosFor(actual);
+        PartResponses responses{actualResponse, mechanicalResponse, keep.internal, terms, components};
+        definition.define(responses);
+    }
+    actualResponse.Store();
+    mechanicalResponse.Store();
+    return keep.generation;
+}
+
 // The sum 0 + the part's kept actual (k LLR_VAR_ACT - LLR_VAR_ACT) or
 // mechanical (LLR_VAR_MECH - LLR_VAR_ACT) response, as a sum of the parts
 // begins, when the present response took them from the part (else null):
@@ -2030,16 +2203,58 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     LaminateTerms constantTerms;
     Handle termsOf[2][2] = {};
     uint64_t internalGenerations[2] = {};
+    // Whether each part took its kept responses (TakeKeptPart).
+    bool tookKept[2] = {};
     // Both load parts found at once; a part selected as LamSelectLoadPart
     // selects it (which creates a missing one) while the loading stays.
     Handle loading = CurrentOrNull(IT_LOADING);
     Handle loadParts[2] = {};
     if (loading != nullptr)
         LamFindLoadParts(loading, loadParts);
+    // Where the load types are written at their place and the values at
+    // theirs, with no other step of the store, the fifteen items are made at
+    // once, in the order the steps one by one make them; each is made
+    // current for the step that writes it as its making would leave it.
+    constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
+    constexpr int allTypes[] = {LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
+                                LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
+                                LLR_RES_ACT,    LLR_RES_MECH,    LLR_RES_INT,   LLR_RES_MOIST,  LLR_RES_TEMP};
+    const bool madeFirst = layoutLists.direct && loadTypePlace >= 0;
+    Handle made[std::size(allTypes)] = {};
+    if (madeFirst) {
+        SetCurrentItem(response);
+        CreateStoreItems(IT_LAMLRSXX, static_cast<int>(std::size(allTypes)), made);
+#pragma GCC unroll 15
+        for (size_t k = 0; k < std::size(allTypes); ++k) {
+            Handle item = made[k];
+            if (item != nullptr && item->type == IT_LAMLRSXX)
+                *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + loadTypePlace) = allTypes[k];
+            else if (item != nullptr)
+                SetItemIntVar(VRL_loadtype, allTypes[k], item);
+            items[allTypes[k]] = item;
+        }
+    }
+    // The last made item of the load types made current, as making them
+    // leaves it; none current when none was made.
+    auto makeCurrent = [&](std::initializer_list<int> loadTypes) {
+        Handle last = nullptr;
+        for (int loadType : loadTypes)
+            last = items[loadType] != nullptr ? items[loadType] : last;
+        SetCurrentItem(last != nullptr ? last : response);
+    };
+    // The definition of the loading's type, which both parts read.
+    const LoadDefinition* definition = nullptr;
+    if (loading != nullptr) {
+        const int type = GetItemIntVar(loading, VRD_Type);
+        for (const LoadDefinition& row : LoadDefinitions)
+            if (row.type == type)
+                definition = &row;
+    }
     for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
         const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
         Handle loadPart = loadParts[part == LOAD_PART_VARIABLE ? 0 : 1];
-        if (loadPart != nullptr && CurrentOrNull(IT_LOADING) == loading)
+        const bool selected = loadPart != nullptr && CurrentOrNull(IT_LOADING) == loading;
+        if (selected)
             SetCurrentItem(loadPart);
         else
             LamSelectLoadPart(part);
@@ -2056,25 +2271,51 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
             hygro.zeroResponseKnown = true;
         }
 
-        SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_TEMP, items, loadTypePlace);
+        if (madeFirst) {
+            makeCurrent({base + LLR_VAR_TEMP});
+        } else {
+            SetCurrentItem(response);
+            NewPartItem(base + LLR_VAR_TEMP, items, loadTypePlace);
+        }
         LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
-        SetCurrentItem(response);
-        NewPartItem(base + LLR_VAR_MOIST, items, loadTypePlace);
+        if (madeFirst) {
+            makeCurrent({base + LLR_VAR_MOIST});
+        } else {
+            SetCurrentItem(response);
+            NewPartItem(base + LLR_VAR_MOIST, items, loadTypePlace);
+        }
         LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
 
-        // Each new item follows the last one under the still current
-        // response, so that the response need not be made current again.
-        SetCurrentItem(response);
-        Handle made[3];
-        NewPartItems({base + LLR_VAR_INT, base + LLR_VAR_MECH, base + LLR_VAR_ACT}, items, loadTypePlace, made);
+        // Made one by one, each new item follows the last one under the
+        // still current response, so that the response need not be made
+        // current again.
+        if (!madeFirst) {
+            SetCurrentItem(response);
+            Handle three[3];
+            NewPartItems({base + LLR_VAR_INT, base + LLR_VAR_MECH, base + LLR_VAR_ACT}, items, loadTypePlace, three);
+        }
 
         const int p = part == LOAD_PART_VARIABLE ? 0 : 1;
         termsOf[p][0] = CurrentLaminate();
         termsOf[p][1] = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
         const bool shared = p == 1 && std::equal(termsOf[1], termsOf[1] + 2, termsOf[0]);
-        internalGenerations[p] = CompletePartResponse(
-            items, base + LLR_VAR_INT, p == 0 || shared ? variableTerms : constantTerms, &kept, &keptParts[p]);
+        LaminateTerms& terms = p == 0 || shared ? variableTerms : constantTerms;
+        // A part selected in place, of form A, under a definition found
+        // once for both, may take its kept responses, which leave the actual
+        // item current as the part's items made one by one and the
+        // definition leave it.
+        if (madeFirst && selected && definition != nullptr && CurrentOrNull(IT_LOADING) == loading &&
+            CurrentOrNull(IT_LOADPART) == loadPart && GetItemIntVar(loadPart, VRD_Choice) == LOADING_A) {
+            keptParts[p].taken = false;
+            internalGenerations[p] =
+                TakeKeptPart(items, base, loadPart, *definition, terms, kept, keptParts[p], layoutLists);
+            tookKept[p] = internalGenerations[p] != 0;
+            if (tookKept[p])
+                continue;
+        }
+        if (madeFirst)
+            makeCurrent({base + LLR_VAR_INT, base + LLR_VAR_MECH, base + LLR_VAR_ACT});
+        internalGenerations[p] = CompletePartResponse(items, base + LLR_VAR_INT, terms, &kept, &keptParts[p]);
     }
 
     // Each sum is CONST + VAR, the constant part added first because the
@@ -2083,7 +2324,6 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     // The sums of the internal, moisture and thermal responses read only
     // what the parts' kept internal responses stand for: where both parts
     // have the generations of the kept sums, they are those sums.
-    constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
     const ResponseLists& sumLists = layoutLists;
     KeptSums& keptSumsHere = keptSums;
@@ -2092,16 +2332,43 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         std::copy(internalGenerations, internalGenerations + 2, keptSumsHere.generations);
         std::fill(std::begin(keptSumsHere.held), std::end(keptSumsHere.held), false);
     }
-    SetCurrentItem(response);
-    // Where the sums are written at their places, with no other step of the
-    // store, the items are made first, in the same order.
-    const bool madeFirst = sumLists.direct && loadTypePlace >= 0;
-    Handle targets[std::size(resultingTypes)] = {};
+    // The last of the sums' items made is current, as making them leaves
+    // it: the sums change no current item.
     if (madeFirst)
-        NewPartItems(resultingTypes, items, loadTypePlace, targets);
-    for (size_t r = 0; r < std::size(resultingTypes); ++r) {
-        const int type = resultingTypes[r];
-        Handle target = madeFirst ? targets[r] : NewPartItem(type, items, loadTypePlace);
+        makeCurrent({LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP});
+    else
+        SetCurrentItem(response);
+    // Where both parts took their kept responses, the constant part all of
+    // them, and the sums of the internal, moisture and thermal responses
+    // are held with their images, those are written as their images and
+    // the other two are the kept sums 0 + the constant part's responses
+    // plus the variable part's.
+    auto all = [](const bool (&flags)[3]) { return flags[0] && flags[1] && flags[2]; };
+    if (madeFirst && tookKept[0] && tookKept[1] && keptParts[1].taken && sumsMayBeKept && sumLists.ascending &&
+        all(keptSumsHere.held) && all(keptSumsHere.imaged) &&
+        std::all_of(std::begin(resultingTypes), std::end(resultingTypes),
+                    [&](int type) { return ImagedItem(items[type]); })) {
+        constexpr int sumTypes[2] = {LLR_RES_ACT, LLR_RES_MECH};
+        const LamResponse* variableResponses[2];
+        const LamResponse* starts[2];
+        bool found = true;
+        for (int t = 0; t < 2; ++t) {
+            const int k = sumTypes[t] - 2 * partStride;
+            variableResponses[t] = kept.Of(LLR_VAR_ACT + k, items[LLR_VAR_ACT + k]);
+            starts[t] = KeptSumStart(keptParts[1], k);
+            found = found && variableResponses[t] != nullptr && starts[t] != nullptr;
+        }
+        if (found) {
+            for (int t = 0; t < 2; ++t)
+                starts[t]->StoreCombined(*variableResponses[t], 1.0, items[sumTypes[t]], sumLists);
+            StoreImage(items[LLR_RES_INT], keptSumsHere.images[0], sumLists);
+            StoreImage(items[LLR_RES_MOIST], keptSumsHere.images[1], sumLists);
+            StoreImage(items[LLR_RES_TEMP], keptSumsHere.images[2], sumLists);
+            return;
+        }
+    }
+    for (int type : resultingTypes) {
+        Handle target = madeFirst ? items[type] : NewPartItem(type, items, loadTypePlace);
         if (target == nullptr)
             continue;
         const int k = type - 2 * partStride;

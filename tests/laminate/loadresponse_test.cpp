@@ -1028,3 +1028,73 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
         last = next;
     }
 }
+
+// A reader may write what the parts' responses are made of in place between
+// responses of a varied load, without marking anything changed: the
+// laminate's thickness, an element of its compliance, either part's
+// components (a zero's sign among them, an unloaded variable part) and the
+// constant part's form, the load type. The responses after each write, made
+// as the variable part's load changes, hold what they hold when computed
+// with nothing kept.
+TEST_F(LoadResponseTest, WritesInPlaceBetweenResponsesOfAVariedLoadGiveWhatNothingKeptGives)
+{
+    Build(HandLaminate{{0, 45, -45, 90}});
+    SetItemDoubleVar(1.0e4, VRD_f1, constantPart);
+    SetItemDoubleVar(5.0, VRD_m1, constantPart);
+    auto run = [&](double f1) {
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalc(0.0), 1);
+        return ResponseBits(laminate, Stack(laminate));
+    };
+    auto compliance = [&]() -> double* {
+        for (Handle result : ChildrenOf(laminate, IT_LAMRES))
+            if (GetItemDoubleVar(VRL_theta, result) == 0.0)
+                return ItemMatrix(result, VRL_CA);
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> write;
+        double loads[2]; // the variable force of the responses after the write
+    } writes[] = {
+        {"thickness",
+         [&] { SetItemDoubleVar(GetItemDoubleVar(VRL_h, laminate) * 1.5, VRL_h, laminate); },
+         {3.0e4, 3.5e4}},
+        {"compliance element", [&] { compliance()[4] *= 1.25; }, {3.0e4, 3.5e4}},
+        {"constant force", [&] { SetItemDoubleVar(-2.0e4, VRD_f2, constantPart); }, {3.0e4, 3.5e4}},
+        {"constant moment -0", [&] { SetItemDoubleVar(-0.0, VRD_m3, constantPart); }, {3.0e4, 3.5e4}},
+        {"variable moment -0", [&] { SetItemDoubleVar(-0.0, VRD_m2, variablePart); }, {3.0e4, 3.5e4}},
+        {"variable force -0", [&] {}, {-0.0, 0.0}},
+        {"variable part unloaded",
+         [&] {
+             for (int var : {VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3})
+                 SetItemDoubleVar(0.0, var, variablePart);
+         },
+         {0.0, 0.0}},
+        {"constant part in form B",
+         [&] {
+             SetItemDoubleVar(2.0e-3, VRD_h, constantPart);
+             SetItemIntVar(VRD_Choice, LOADING_B, constantPart);
+         },
+         {3.0e4, 3.5e4}},
+        {"constant part in form A", [&] { SetItemIntVar(VRD_Choice, LOADING_A, constantPart); }, {3.0e4, 3.5e4}},
+        {"nominal stresses", [&] { SetItemIntVar(VRD_Type, LOAD_NORMALIZED, loading); }, {3.0e4, 3.5e4}},
+    };
+    for (const auto& [name, write, loads] : writes) {
+        run(3.0e4);
+        run(3.5e4);
+        ASSERT_NE(compliance(), nullptr) << name;
+        write();
+        std::vector<std::vector<uint64_t>> kept;
+        for (double f1 : loads)
+            kept.push_back(run(f1));
+        for (size_t k = 0; k < kept.size(); ++k) {
+            LamForgetKeptLaminateMatrices();
+            EXPECT_EQ(run(loads[k]), kept[k]) << name << ", response " << k;
+        }
+    }
+}
