@@ -1282,12 +1282,22 @@ public:
     // bit (and whether they have one); an entry made from or found for
     // inputs of a mark takes inputs of that mark at its angle without a
     // look at their stiffness.
-    const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer, uint64_t stiffnessMark = 0)
+    // The entry of the hint taken at once is looked at in line.
+    [[gnu::always_inline]] const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer,
+                                                  uint64_t stiffnessMark = 0)
     {
-        uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
+        const uint8_t hint = layer < HINTS ? hints_[layer] : spareHint_;
         if (hint < count_ && stiffnessMark != 0 && marks_[hint] == stiffnessMark &&
             entries_[hint].AtAngle(inputs.phi))
             return entries_[hint];
+        return Find(inputs, layer, stiffnessMark);
+    }
+
+private:
+    // For, but for the entry of the hint taken at once.
+    [[gnu::noinline]] const LayerOptics& Find(const LayerResponseInputs& inputs, size_t layer, uint64_t stiffnessMark)
+    {
+        uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
         if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
             marks_[hint] = stiffnessMark;
             return entries_[hint];
@@ -1319,6 +1329,7 @@ public:
         return *entry;
     }
 
+public:
     // Forgets every entry.
     void Clear()
     {
@@ -2081,9 +2092,15 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (int s = 0; s < STEP_COUNT; ++s) {
         double* values = midPlanes[s].data();
         lists.ReadMidPlane(parts.items[LayerSteps[s].loadType], values);
-#pragma GCC unroll 6
-        for (int c = 0; c < 6; ++c)
-            values[c] = ZeroIfUndefined(values[c]);
+        // Undefined values as +0, two at a time.
+        const Pair undefined = {DBL_MAX, DBL_MAX}, zero = {0.0, 0.0};
+#pragma GCC unroll 3
+        for (int c = 0; c < 6; c += 2) {
+            Pair pair;
+            std::memcpy(&pair, values + c, sizeof pair);
+            pair = pair == undefined ? zero : pair;
+            std::memcpy(values + c, &pair, sizeof pair);
+        }
         stepMidPlanes[s].Take(values);
     }
     FindHygroZero(stepMidPlanes);
