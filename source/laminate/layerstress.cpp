@@ -1620,9 +1620,34 @@ public:
     // The transformation angle is set to phi when a ply result is computed
     // and else by SettleAngle: nothing else of a pass reads it.
     // beforeComputing is called before a ply result is computed.
+    // An angle met before whose stiffness the inputs hold already is taken
+    // in line.
     template <typename BeforeComputing>
-    Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists,
-                      BeforeComputing beforeComputing)
+    [[gnu::always_inline]] Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists,
+                                             BeforeComputing beforeComputing)
+    {
+        if (stiffnessRead_ && stiffnessInputs_ == &inputs && inputsMark_ == stiffnessMark_) {
+            const uint64_t bits = std::bit_cast<uint64_t>(phi);
+            for (int k = 0; k < angleCount_; ++k)
+                if (angles_[k].phi == bits) {
+                    // An angle's entry has a result (see ReadOpticsLooked).
+                    const AtAngle& known = angles_[k];
+                    inputs.phi = phi;
+                    angle_ = phi;
+                    anglePending_ = true;
+                    inputs.hasPlyResult = true;
+                    inputs.expansions[0] = known.expansions[0];
+                    inputs.expansions[1] = known.expansions[1];
+                    return known.result;
+                }
+        }
+        return ReadOpticsLooked(inputs, phi, lists, beforeComputing);
+    }
+
+    // ReadOptics for inputs whose angle or stiffness is not taken in line.
+    template <typename BeforeComputing>
+    [[gnu::noinline]] Handle ReadOpticsLooked(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists,
+                                              BeforeComputing beforeComputing)
     {
         inputs.phi = phi;
         angle_ = phi;
