@@ -1282,12 +1282,22 @@ public:
     // bit (and whether they have one); an entry made from or found for
     // inputs of a mark takes inputs of that mark at its angle without a
     // look at their stiffness.
-    const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer, uint64_t stiffnessMark = 0)
+    // The entry of the hint taken at once is looked at in line.
+    [[gnu::always_inline]] const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer,
+                                                  uint64_t stiffnessMark = 0)
     {
-        uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
+        const uint8_t hint = layer < HINTS ? hints_[layer] : spareHint_;
         if (hint < count_ && stiffnessMark != 0 && marks_[hint] == stiffnessMark &&
             entries_[hint].AtAngle(inputs.phi))
             return entries_[hint];
+        return Find(inputs, layer, stiffnessMark);
+    }
+
+private:
+    // For, but for the entry of the hint taken at once.
+    [[gnu::noinline]] const LayerOptics& Find(const LayerResponseInputs& inputs, size_t layer, uint64_t stiffnessMark)
+    {
+        uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
         if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
             marks_[hint] = stiffnessMark;
             return entries_[hint];
@@ -1319,6 +1329,7 @@ public:
         return *entry;
     }
 
+public:
     // Forgets every entry.
     void Clear()
     {
@@ -1609,9 +1620,34 @@ public:
     // The transformation angle is set to phi when a ply result is computed
     // and else by SettleAngle: nothing else of a pass reads it.
     // beforeComputing is called before a ply result is computed.
+    // An angle met before whose stiffness the inputs hold already is taken
+    // in line.
     template <typename BeforeComputing>
-    Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists,
-                      BeforeComputing beforeComputing)
+    [[gnu::always_inline]] Handle ReadOptics(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists,
+                                             BeforeComputing beforeComputing)
+    {
+        if (stiffnessRead_ && stiffnessInputs_ == &inputs && inputsMark_ == stiffnessMark_) {
+            const uint64_t bits = std::bit_cast<uint64_t>(phi);
+            for (int k = 0; k < angleCount_; ++k)
+                if (angles_[k].phi == bits) {
+                    // An angle's entry has a result (see ReadOpticsLooked).
+                    const AtAngle& known = angles_[k];
+                    inputs.phi = phi;
+                    angle_ = phi;
+                    anglePending_ = true;
+                    inputs.hasPlyResult = true;
+                    inputs.expansions[0] = known.expansions[0];
+                    inputs.expansions[1] = known.expansions[1];
+                    return known.result;
+                }
+        }
+        return ReadOpticsLooked(inputs, phi, lists, beforeComputing);
+    }
+
+    // ReadOptics for inputs whose angle or stiffness is not taken in line.
+    template <typename BeforeComputing>
+    [[gnu::noinline]] Handle ReadOpticsLooked(LayerResponseInputs& inputs, double phi, const LayerValueLists& lists,
+                                              BeforeComputing beforeComputing)
     {
         inputs.phi = phi;
         angle_ = phi;
@@ -2081,9 +2117,15 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (int s = 0; s < STEP_COUNT; ++s) {
         double* values = midPlanes[s].data();
         lists.ReadMidPlane(parts.items[LayerSteps[s].loadType], values);
-#pragma GCC unroll 6
-        for (int c = 0; c < 6; ++c)
-            values[c] = ZeroIfUndefined(values[c]);
+        // Undefined values as +0, two at a time.
+        const Pair undefined = {DBL_MAX, DBL_MAX}, zero = {0.0, 0.0};
+#pragma GCC unroll 3
+        for (int c = 0; c < 6; c += 2) {
+            Pair pair;
+            std::memcpy(&pair, values + c, sizeof pair);
+            pair = pair == undefined ? zero : pair;
+            std::memcpy(values + c, &pair, sizeof pair);
+        }
         stepMidPlanes[s].Take(values);
     }
     FindHygroZero(stepMidPlanes);
