@@ -1005,8 +1005,10 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
             known.responseDifferences[ResponseSlots[s].first][ResponseSlots[s].second].layers;
         list.resize(n);
         lists4[s] = list.data();
-        written = written && kept.differences[s] == list.data() &&
-                  std::memcmp(&kept.zeros[s], &owed.differences[s], sizeof(kept.zeros[s])) == 0;
+        for (int v = 0; v < 3; ++v)
+            written = written && std::bit_cast<uint64_t>(kept.zeros[s][v]) ==
+                                     std::bit_cast<uint64_t>(owed.differences[s][v]);
+        written = written && kept.differences[s] == list.data();
     }
     if (!written) {
         constexpr std::array<double, 3> none = {DBL_MAX, DBL_MAX, DBL_MAX};
@@ -1162,7 +1164,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             return 1;
         }
     }
-    double h = GetItemDoubleVar(VRL_h, laminate);
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // Whether the layers' items pend, asked by the first call only.
     bool laminatePends = false, lastMayPend = false;
@@ -1238,6 +1239,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         return 1;
     }
     ++layerWalks;
+    const double h = GetItemDoubleVar(VRL_h, laminate);
     // Whether every layer with a result and items pends with none of the
     // loading (see ZeroWalk).
     bool retakable = plies != nullptr && lists.termsPlace >= 0;
