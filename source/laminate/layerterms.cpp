@@ -857,12 +857,13 @@ void DeferOwedOf(std::vector<HygroLayer>& layers, Handle loading)
 // that the walk owed each of them the differences of all four load types in
 // the order of their calls (zeros) and wrote no item. The layers it left are
 // those of layers, and the differences it wrote those of differences (the
-// lists of the response's HygroTermsShared, whose room the responses pass
-// on), while no call has walked layers or written differences since
+// lists of the response's HygroTermsShared, shared, whose room the responses
+// pass on), while no call has walked layers or written differences since
 // (generation).
 struct ZeroWalk {
     bool held = false;
     uint64_t generation = 0;
+    const HygroTermsShared* shared = nullptr;
     const HygroLayer* layers = nullptr;
     size_t count = 0;
     bool layerItems = false;
@@ -961,8 +962,8 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
     const ZeroWalk& kept = zeroWalk;
     const std::vector<Handle>& layers = known.stack;
     const size_t n = layers.size();
-    if (!kept.held || kept.generation != layerWalks || kept.layers != known.layers.data() || kept.count != n ||
-        kept.layerItems != layerItems || !down.zeroDifferences || plies.size() != n)
+    if (!kept.held || kept.generation != layerWalks || kept.shared != &known || kept.layers != known.layers.data() ||
+        kept.count != n || kept.layerItems != layerItems || !down.zeroDifferences || plies.size() != n)
         return false;
     double values[3][3];
     if (!OtherZeroDifferences(lists, known, variablePart, laminate, loading, values))
@@ -1378,8 +1379,9 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                     DifferencesDown(slot.top, slot.bottom, slot.reference).zeroDifferences;
         }
         ZeroWalk& kept = zeroWalk;
-            kept.held = zeros;
+        kept.held = zeros;
         kept.generation = layerWalks;
+        kept.shared = &known;
         kept.layers = known.layers.data();
         kept.count = known.layers.size();
         kept.layerItems = layerItems;
