@@ -113,7 +113,7 @@ bool FiniteTerms(const std::array<double, 9>& terms)
 // when no product is NaN, in any order; terms there that are the layer's held
 // ones bit for bit leave the layer's terms as they are (see HygroLayer::raw).
 // Either way the terms are as read unless termsDefined.
-void ReadTerms(const HygroLists& lists, HygroLayer& layer)
+[[gnu::always_inline]] inline void ReadTerms(const HygroLists& lists, HygroLayer& layer)
 {
     std::array<double, 9>& thermal = layer.terms[0];
     std::array<double, 9>& moisture = layer.terms[1];
@@ -882,6 +882,34 @@ constexpr int ResponseLoadTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEM
 constexpr std::pair<int, int> ResponseSlots[4] = {
     {LOAD_PART_VARIABLE, 0}, {LOAD_PART_VARIABLE, 1}, {LOAD_PART_CONSTANT, 0}, {LOAD_PART_CONSTANT, 1}};
 
+// Keeps the walk of the first call of a full response that found zero
+// differences in its own load type (down) and every layer with a result
+// retakable (see ZeroWalk), when the other three load types' walks found
+// zeros too, with the zeros that every layer with a result has in each list.
+[[gnu::noinline]] void KeepZeroWalk(HygroTermsShared& known, const DifferencesDown& down, bool layerItems)
+{
+    ZeroWalk& kept = zeroWalk;
+    kept.zeros[0] = {down.atTop, down.atTop, down.zeroMean};
+    for (int s = 1; s < 4; ++s) {
+        const auto [p, k] = ResponseSlots[s];
+        const HygroTermsShared::WalkedSlot& slot = known.walked[p][k];
+        const DifferencesDown other(slot.top, slot.bottom, slot.reference);
+        if (!slot.walked || !slot.zero || !other.zeroDifferences)
+            return;
+        kept.zeros[s] = {other.atTop, other.atTop, other.zeroMean};
+    }
+    kept.held = true;
+    kept.generation = layerWalks;
+    kept.shared = &known;
+    kept.layers = known.layers.data();
+    kept.count = known.layers.size();
+    kept.layerItems = layerItems;
+    for (int s = 0; s < 4; ++s) {
+        const auto [p, k] = ResponseSlots[s];
+        kept.differences[s] = known.responseDifferences[p][k].layers.data();
+    }
+}
+
 // The surface and reference values of the other three load types of a full
 // response (see WalkOtherLoadTypes) into values (top, bottom, reference per
 // slot) when they all give zero differences; false when they do not or
@@ -1232,7 +1260,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     const bool firstOfResponse = !read && thermal && loadType == LLR_VAR_TEMP &&
                                  known.responseDifferences != nullptr &&
                                  differences == &known.responseDifferences[LOAD_PART_VARIABLE][0];
-    if (firstOfResponse && plies != nullptr &&
+    if (firstOfResponse && down.zeroDifferences && zeroWalk.held && plies != nullptr &&
         RetakeZeroWalk(lists, known, down, part, laminate, loading, theta, layerItems, laminatePends, lastMayPend,
                        *plies)) {
         SetCurrentItem(item);
@@ -1370,34 +1398,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     if (firstOfResponse) {
         // A walk of zeros in all four load types, with only zeros added, is
         // kept to be taken again (see RetakeZeroWalk).
-        bool zeros = retakable && down.zeroDifferences && zeroResultants && zerosOfZeroDifferences[0] &&
-                     zerosOfZeroDifferences[1] && known.walkedAll;
-        for (const auto& [p, k] : {std::pair{LOAD_PART_VARIABLE, 1}, std::pair{LOAD_PART_CONSTANT, 0},
-                                   std::pair{LOAD_PART_CONSTANT, 1}}) {
-            const HygroTermsShared::WalkedSlot& slot = known.walked[p][k];
-            zeros = zeros && slot.walked && slot.zero &&
-                    DifferencesDown(slot.top, slot.bottom, slot.reference).zeroDifferences;
-        }
-        ZeroWalk& kept = zeroWalk;
-        kept.held = zeros;
-        kept.generation = layerWalks;
-        kept.shared = &known;
-        kept.layers = known.layers.data();
-        kept.count = known.layers.size();
-        kept.layerItems = layerItems;
-        for (int s = 0; s < 4; ++s) {
-            const auto [p, k] = ResponseSlots[s];
-            const std::vector<std::array<double, 3>>& list = known.responseDifferences[p][k].layers;
-            kept.differences[s] = list.data();
-            // The zeros of the load type, as every layer with a result has
-            // them (the first with one; none: a list of no zeros).
-            kept.zeros[s] = {DBL_MAX, DBL_MAX, DBL_MAX};
-            for (size_t i = 0; i < list.size(); ++i)
-                if (known.layers[i].result != nullptr) {
-                    kept.zeros[s] = list[i];
-                    break;
-                }
-        }
+        zeroWalk.held = false;
+        if (retakable && down.zeroDifferences && zeroResultants && zerosOfZeroDifferences[0] &&
+            zerosOfZeroDifferences[1] && known.walkedAll)
+            KeepZeroWalk(known, down, layerItems);
     }
 
     SetCurrentItem(item);
@@ -1405,6 +1409,15 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         LamSetResultantsWithStresses(item, resultants);
         return 1;
     }
-    WriteZeroResponseOf(known, laminate, item);
+    // The calls of one load response share the laminate and its result, and
+    // so the response of zero resultants.
+    const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
+    if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
+        known.zeroResponse = LamComputeResultantsWithStresses(resultants);
+        known.zeroImageStamp = 0;
+        known.zeroResponseKnown = true;
+        std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
+    }
+    WriteKnownZeroResponse(known, item);
     return 1;
 }
