@@ -113,7 +113,7 @@ bool FiniteTerms(const std::array<double, 9>& terms)
 // when no product is NaN, in any order; terms there that are the layer's held
 // ones bit for bit leave the layer's terms as they are (see HygroLayer::raw).
 // Either way the terms are as read unless termsDefined.
-void ReadTerms(const HygroLists& lists, HygroLayer& layer)
+[[gnu::always_inline]] inline void ReadTerms(const HygroLists& lists, HygroLayer& layer)
 {
     std::array<double, 9>& thermal = layer.terms[0];
     std::array<double, 9>& moisture = layer.terms[1];
@@ -529,6 +529,22 @@ void WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
     image.CopyInto(item);
 }
 
+// The response of zero resultants into the item: the calls of one load
+// response share the laminate and its result, and so that response, which
+// the first of them to need it computes.
+void WriteZeroResponseOf(HygroTermsShared& known, Handle laminate, Handle item)
+{
+    const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
+    if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
+        const double zeros[6] = {};
+        known.zeroResponse = LamComputeResultantsWithStresses(zeros);
+        known.zeroImageStamp = 0;
+        known.zeroResponseKnown = true;
+        std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
+    }
+    WriteKnownZeroResponse(known, item);
+}
+
 // The zero response of a load kind that cannot be computed.
 void WriteZeroResponse(Handle item)
 {
@@ -834,6 +850,235 @@ void DeferOwedOf(std::vector<HygroLayer>& layers, Handle loading)
         }
 }
 
+// What the last walk of a full response's first call over the layers found,
+// when it can be taken again without walking: every difference of the four
+// load types was a zero, every layer with a result added only zeros, and
+// every such layer with items was pending and had none of the loading, so
+// that the walk owed each of them the differences of all four load types in
+// the order of their calls (zeros) and wrote no item. The layers it left are
+// those of layers, and the differences it wrote those of differences (the
+// lists of the response's HygroTermsShared, shared, whose room the responses
+// pass on), while no call has walked layers or written differences since
+// (generation).
+struct ZeroWalk {
+    bool held = false;
+    uint64_t generation = 0;
+    const HygroTermsShared* shared = nullptr;
+    const HygroLayer* layers = nullptr;
+    size_t count = 0;
+    bool layerItems = false;
+    const std::array<double, 3>* differences[4] = {};
+    std::array<double, 3> zeros[4] = {};
+};
+
+thread_local ZeroWalk zeroWalk;
+// Advanced by every walk over the layers and every write of differences but
+// those of RetakeZeroWalk.
+thread_local uint64_t layerWalks = 0;
+
+// The load types of a full response's thermal and moisture items in the
+// order of their calls, and their slots of the response's differences.
+constexpr int ResponseLoadTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+constexpr std::pair<int, int> ResponseSlots[4] = {
+    {LOAD_PART_VARIABLE, 0}, {LOAD_PART_VARIABLE, 1}, {LOAD_PART_CONSTANT, 0}, {LOAD_PART_CONSTANT, 1}};
+
+// Keeps the walk of the first call of a full response that found zero
+// differences in its own load type (down) and every layer with a result
+// retakable (see ZeroWalk), when the other three load types' walks found
+// zeros too, with the zeros that every layer with a result has in each list.
+[[gnu::noinline]] void KeepZeroWalk(HygroTermsShared& known, const DifferencesDown& down, bool layerItems)
+{
+    ZeroWalk& kept = zeroWalk;
+    kept.zeros[0] = {down.atTop, down.atTop, down.zeroMean};
+    for (int s = 1; s < 4; ++s) {
+        const auto [p, k] = ResponseSlots[s];
+        const HygroTermsShared::WalkedSlot& slot = known.walked[p][k];
+        const DifferencesDown other(slot.top, slot.bottom, slot.reference);
+        if (!slot.walked || !slot.zero || !other.zeroDifferences)
+            return;
+        kept.zeros[s] = {other.atTop, other.atTop, other.zeroMean};
+    }
+    kept.held = true;
+    kept.generation = layerWalks;
+    kept.shared = &known;
+    kept.layers = known.layers.data();
+    kept.count = known.layers.size();
+    kept.layerItems = layerItems;
+    for (int s = 0; s < 4; ++s) {
+        const auto [p, k] = ResponseSlots[s];
+        kept.differences[s] = known.responseDifferences[p][k].layers.data();
+    }
+}
+
+// The surface and reference values of the other three load types of a full
+// response (see WalkOtherLoadTypes) into values (top, bottom, reference per
+// slot) when they all give zero differences; false when they do not or
+// cannot be taken along with the first call.
+bool OtherZeroDifferences(const HygroLists& lists, const HygroTermsShared& known, Handle variablePart,
+                          Handle laminate, Handle loading, double (&values)[3][3])
+{
+    if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
+        return false;
+    const Handle constantPart = FirstChildWhere(
+        loading, IT_LOADPART, [&lists](Handle child) { return lists.part.Of(child) == LOAD_PART_CONSTANT; });
+    if (constantPart == nullptr)
+        return false;
+    for (int s = 0; s < 3; ++s) {
+        const auto [part, kind] = ResponseSlots[1 + s];
+        const Handle partItem = part == LOAD_PART_VARIABLE ? variablePart : constantPart;
+        values[s][0] = lists.top[kind].Of(partItem);
+        values[s][1] = lists.bottom[kind].Of(partItem);
+        values[s][2] = lists.reference[kind].Of(laminate);
+        if (!IsDefined(values[s][0]) || !IsDefined(values[s][1]) || !IsDefined(values[s][2]) ||
+            !DifferencesDown(values[s][0], values[s][1], values[s][2]).zeroDifferences)
+            return false;
+    }
+    return true;
+}
+
+// Whether the terms at the layer result's place of terms are the layer's
+// held ones bit for bit (see ReadTerms).
+bool SameRawTerms(const HygroLists& lists, const HygroLayer& layer)
+{
+    typedef uint64_t Bits __attribute__((vector_size(16)));
+    const char* values = reinterpret_cast<const char*>(layer.result) + lists.termsPlace;
+    Bits differ = {0, 0};
+#pragma GCC unroll 9
+    for (int k = 0; k < 9; ++k) {
+        Bits now, held;
+        std::memcpy(&now, values + 16 * k, sizeof(now));
+        std::memcpy(&held, layer.raw.data() + 2 * k, sizeof(held));
+        differ |= now ^ held;
+    }
+    return (differ[0] | differ[1]) == 0;
+}
+
+// Whether a walk finds a load-response item of the loading under the pending
+// layer result (see CollectLayerItems): a child or pending record, or a
+// deferred item of the terms.
+bool FindsLayerItems(const LayerResponseKeys& keys, Handle result, Handle loading)
+{
+    const bool pendingChildren = (result->flags & ITEM_CHILDREN_PENDING) != 0;
+    if (!pendingChildren && FirstCreatedChild(result) == nullptr)
+        return false;
+    bool found = false;
+    ForEachChildOrRecordIf(true, result, [&](Handle child) {
+        if (child->type != IT_LAYRESXX || keys.loading.Of(child) != loading)
+            return false;
+        const int loadType = keys.loadType.Of(child);
+        found = loadType >= 0 && loadType < LOAD_TYPE_COUNT;
+        return found;
+    });
+    if (found || !pendingChildren)
+        return found;
+    std::array<Handle, LOAD_TYPE_COUNT> standIns{};
+    DeferredLayerDifferences(result, loading, standIns.data());
+    return std::any_of(standIns.begin(), standIns.end(), [](Handle item) { return item != nullptr; });
+}
+
+// The first call of a full response as the last walk (zeroWalk) made it,
+// when the layers read now are those it read, bit for bit, and the
+// differences of all four load types are zeros: the layers are left as that
+// walk left them, with their items' stand-ins, the differences are written
+// unless the lists hold them, the pending layers are owed them, the layers
+// made current and the other load types' slots filled as the walk does.
+// False, with nothing changed, when the walk must be made.
+bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const DifferencesDown& down,
+                    Handle variablePart, Handle laminate, Handle loading, double theta, bool layerItems,
+                    bool laminatePends, bool lastMayPend, const std::vector<Handle>& plies)
+{
+    const ZeroWalk& kept = zeroWalk;
+    const std::vector<Handle>& layers = known.stack;
+    const size_t n = layers.size();
+    if (!kept.held || kept.generation != layerWalks || kept.shared != &known || kept.layers != known.layers.data() ||
+        kept.count != n || kept.layerItems != layerItems || !down.zeroDifferences || plies.size() != n)
+        return false;
+    double values[3][3];
+    if (!OtherZeroDifferences(lists, known, variablePart, laminate, loading, values))
+        return false;
+    PlyPendings plyPendings(&plies);
+    for (size_t i = 0; i < n; ++i) {
+        const HygroLayer& layer = known.layers[i];
+        const Handle stackLayer = layers[i];
+        const double zt = lists.zt.Of(stackLayer);
+        const double t = lists.t.Of(stackLayer);
+        if (layer.layer != stackLayer || std::bit_cast<uint64_t>(zt) != std::bit_cast<uint64_t>(layer.zt) ||
+            std::bit_cast<uint64_t>(t) != std::bit_cast<uint64_t>(layer.t) ||
+            FindChildByKey(stackLayer, IT_LAYRES, lists.theta, theta) != layer.result)
+            return false;
+        if (layer.result == nullptr)
+            continue;
+        const bool pending =
+            laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(static_cast<int>(i), stackLayer);
+        if (pending != layer.pending || !layer.rawHeld || layer.result->type != IT_LAYRES ||
+            !SameRawTerms(lists, layer) || (layerItems && FindsLayerItems(lists.keys, layer.result, loading)))
+            return false;
+    }
+
+    // The zeros of each load type, owed in the order of their calls.
+    OwedLayerDifferences owed;
+    owed.count = 4;
+    owed.differences[0] = {down.atTop, down.atTop, down.zeroMean};
+    for (int s = 0; s < 3; ++s) {
+        const DifferencesDown other(values[s][0], values[s][1], values[s][2]);
+        owed.differences[1 + s] = {other.atTop, other.atTop, other.zeroMean};
+    }
+    std::copy(ResponseLoadTypes, ResponseLoadTypes + 4, owed.loadTypes);
+    // Each list holds the zeros at every layer with a result, and the
+    // layers' results are those of the walk: lists that are the walk's,
+    // with the same zeros bit for bit, hold them already.
+    std::array<double, 3>* lists4[4];
+    bool written = true;
+    for (int s = 0; s < 4; ++s) {
+        std::vector<std::array<double, 3>>& list =
+            known.responseDifferences[ResponseSlots[s].first][ResponseSlots[s].second].layers;
+        list.resize(n);
+        lists4[s] = list.data();
+        for (int v = 0; v < 3; ++v)
+            written = written && std::bit_cast<uint64_t>(kept.zeros[s][v]) ==
+                                     std::bit_cast<uint64_t>(owed.differences[s][v]);
+        written = written && kept.differences[s] == list.data();
+    }
+    if (!written) {
+        constexpr std::array<double, 3> none = {DBL_MAX, DBL_MAX, DBL_MAX};
+        for (int s = 0; s < 4; ++s)
+            for (size_t i = 0; i < n; ++i)
+                lists4[s][i] = known.layers[i].result != nullptr ? owed.differences[s] : none;
+        ZeroWalk& held = zeroWalk;
+        for (int s = 0; s < 4; ++s) {
+            held.differences[s] = lists4[s];
+            held.zeros[s] = owed.differences[s];
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        HygroLayer& layer = known.layers[i];
+        if (layer.becomesCurrent) {
+            SetCurrentItem(layer.layer);
+            if (layer.result != nullptr)
+                SetCurrentItem(layer.result);
+        }
+    }
+    for (int s = 0; s < 3; ++s) {
+        HygroTermsShared::WalkedSlot& slot = known.walked[ResponseSlots[1 + s].first][ResponseSlots[1 + s].second];
+        slot.top = values[s][0];
+        slot.bottom = values[s][1];
+        slot.reference = values[s][2];
+        slot.zero = true;
+        std::fill(slot.resultants, slot.resultants + 6, 0.0);
+        slot.walked = true;
+    }
+    known.walkedAll = true;
+    // The item slots of the pending layers hold the stand-ins of the
+    // deferred items, as the walk left them.
+    if (layerItems)
+        for (HygroLayer& layer : known.layers)
+            if (layer.result != nullptr) {
+                layer.deferred = DeferredDifferencesPlace();
+                DeferOwedLayerDifferences(layer.result, loading, owed, layer.deferred);
+            }
+    return true;
+}
+
 } // namespace
 
 void WriteLayerDifferences(Handle item, int loadType, const LayerResponseInputs& inputs)
@@ -881,6 +1126,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     // them all, and the first call of the response may have taken them
     // already.
     auto clearDifferences = [differences] {
+        ++layerWalks;
         if (differences != nullptr)
             differences->layers.clear();
     };
@@ -947,7 +1193,6 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             return 1;
         }
     }
-    double h = GetItemDoubleVar(VRL_h, laminate);
     const bool layerItems = !LamStoresFailureItemsOnly(laminate);
     // Whether the layers' items pend, asked by the first call only.
     bool laminatePends = false, lastMayPend = false;
@@ -1010,6 +1255,23 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         toDefer.reserve(n);
 
     DifferencesDown down(top, bottom, reference);
+    // The first call of a full response takes a walk of the layers read as
+    // the last one read them again without walking.
+    const bool firstOfResponse = !read && thermal && loadType == LLR_VAR_TEMP &&
+                                 known.responseDifferences != nullptr &&
+                                 differences == &known.responseDifferences[LOAD_PART_VARIABLE][0];
+    if (firstOfResponse && down.zeroDifferences && zeroWalk.held && plies != nullptr &&
+        RetakeZeroWalk(lists, known, down, part, laminate, loading, theta, layerItems, laminatePends, lastMayPend,
+                       *plies)) {
+        SetCurrentItem(item);
+        WriteZeroResponseOf(known, laminate, item);
+        return 1;
+    }
+    ++layerWalks;
+    const double h = GetItemDoubleVar(VRL_h, laminate);
+    // Whether every layer with a result and items pends with none of the
+    // loading (see ZeroWalk).
+    bool retakable = plies != nullptr && lists.termsPlace >= 0;
     // Zero differences take no profile unless their resultants need them.
     if (!down.zeroDifferences)
         profiles.resize(n);
@@ -1045,6 +1307,11 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                     CollectLayerItems(lists.keys, layer, loading, layer.pending);
                 if (layerItems && layer.pending && (layer.result->flags & ITEM_CHILDREN_PENDING) != 0)
                     DeferredLayerDifferences(layer.result, loading, layer.items.data());
+                if (layerItems &&
+                    (!layer.pending || layer.otherItems != 0 || layer.items[LLR_VAR_TEMP] != nullptr ||
+                     layer.items[LLR_VAR_MOIST] != nullptr || layer.items[LLR_CONST_TEMP] != nullptr ||
+                     layer.items[LLR_CONST_MOIST] != nullptr))
+                    retakable = false;
             }
         } else if (layer.becomesCurrent) {
             // A layer whose item is created under it, and the last, become
@@ -1128,6 +1395,14 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         WalkOtherLoadTypes(lists, known, part, laminate, loading, h, layerItems, zerosOfZeroDifferences);
     if (!read)
         DeferOwedOf(known.layers, loading);
+    if (firstOfResponse) {
+        // A walk of zeros in all four load types, with only zeros added, is
+        // kept to be taken again (see RetakeZeroWalk).
+        zeroWalk.held = false;
+        if (retakable && down.zeroDifferences && zeroResultants && zerosOfZeroDifferences[0] &&
+            zerosOfZeroDifferences[1] && known.walkedAll)
+            KeepZeroWalk(known, down, layerItems);
+    }
 
     SetCurrentItem(item);
     if (!zeroResultants) {

@@ -1,0 +1,130 @@
+// The thermal and moisture terms of first-ply failure runs whose load parts
+// sit at the laminate's reference values, load edit after load edit: a value
+// the terms read, written by a reader between two runs without an edit that
+// drops any result, gives the next run what a run gives that read the
+// written value in a walk of its own (the run before it left nothing to
+// take again: its variable part had a temperature drop).
+#include "laminate/response_fixture.h"
+#include "laminate/snapshot_fixture.h"
+
+#include "failure/failure.h"
+#include "support/failuresetup.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+class HygroWalkTest : public ResponseTest {
+protected:
+    // A new case: the 8-layer [0/45/-45/90]s laminate of a ply with
+    // strengths, both load parts at the reference values but, with
+    // warmTop, the variable part's top temperature.
+    void BuildCase(bool warmTop)
+    {
+        CreateStoreItem(IT_CASE);
+        ply = MakePly("CE");
+        const std::pair<int, double> constants[] = {{VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2},
+                                                    {VRP_beta_1, Beta1},   {VRP_beta_2, Beta2}};
+        for (const auto& [var, value] : constants)
+            SetItemDoubleVar(value, var, ply);
+        MakeUnidirectionalPly(ply);
+        AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6},
+                              {VRS_s6, 68e6}, {VRS_s5, 60e6}, {VRS_s4, 50e6}});
+        SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), CRIT_TSAI_WU);
+        loading = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
+        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        SetItemDoubleVar(warmTop ? ReferenceTemperature + 30.0 : ReferenceTemperature, VRD_tt, variablePart);
+        Build(HandLaminate{{0, 45, -45, 90, 90, -45, 45, 0}});
+    }
+
+    void EditLoad(double f1)
+    {
+        SetItemDoubleVar(f1, VRD_f1, variablePart);
+        SetItemDoubleVar(ReferenceTemperature, VRD_tt, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+    }
+
+    void FailureRun()
+    {
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
+    Handle StackLayer(int k) const { return Stack(laminate)[k]; }
+
+    Handle LayerResult(int k) const { return ChildrenOf(StackLayer(k), IT_LAYRES).at(0); }
+};
+
+// Each write in turn, after runs that leave their walk to be taken again
+// (three runs at the reference values) and after a run that does not: the
+// cases are the same bit for bit after the next run.
+TEST_F(HygroWalkTest, AReaderWriteBetweenRunsGivesWhatAWalkOfTheWrittenValuesGives)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Write {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Write writes[] = {
+        {"nothing", [] {}},
+        {"a thermal term of a layer result", [&] { SetItemDoubleVar(nan, VRY_At1, LayerResult(2)); }},
+        {"a moisture term of a layer result", [&] { SetItemDoubleVar(inf, VRY_Dm2, LayerResult(5)); }},
+        {"the depth of a layer", [&] { SetItemDoubleVar(nan, VRY_Lzt, StackLayer(3)); }},
+        {"the thickness of a layer", [&] { SetItemDoubleVar(0.0, VRY_Lt, StackLayer(6)); }},
+        {"the angle of a layer result", [&] { SetItemDoubleVar(5.0, VRY_theta, LayerResult(4)); }},
+        {"the top temperature of the variable part",
+         [&] { SetItemDoubleVar(ReferenceTemperature + 15.0, VRD_tt, variablePart); }},
+        {"the bottom moisture of the constant part",
+         [&] { SetItemDoubleVar(ReferenceMoisture + 0.2, VRD_mb, constantPart); }},
+        {"the reference moisture", [&] { SetItemDoubleVar(ReferenceMoisture - 0.1, VRL_mr, laminate); }},
+        {"a negative zero top temperature difference",
+         [&] {
+             SetItemDoubleVar(-0.0, VRD_tt, variablePart);
+             SetItemDoubleVar(-0.0, VRD_tb, variablePart);
+             SetItemDoubleVar(0.0, VRL_Tr, laminate);
+         }},
+        {"the ply's physical kind", [&] { SetItemIntVar(VRP_Physical, 1, ply); }},
+        {"the ply's moisture expansion", [&] { SetItemDoubleVar(DBL_MAX, VRP_beta_2, ply); }},
+        {"a layer item of the loading",
+         [&] {
+             SetCurrentItem(LayerResult(1));
+             Handle item = CreateStoreItem(IT_LAYRESXX);
+             ASSERT_NE(item, nullptr);
+             SetItemHandleVar(VRY_hLoading, item, loading);
+             SetItemIntVar(VRY_loadtype, LLR_CONST_TEMP, item);
+         }},
+    };
+    for (const Write& write : writes) {
+        BuildCase(false);
+        FailureRun();
+        for (double f1 : {1.9e5, 2.0e5}) {
+            EditLoad(f1);
+            FailureRun();
+        }
+        EditLoad(2.1e5);
+        write.apply();
+        FailureRun();
+        std::vector<std::string> taken;
+        Snapshot(laminate, "IT_LAMINATE", taken);
+
+        BuildCase(true);
+        FailureRun();
+        EditLoad(2.1e5);
+        write.apply();
+        FailureRun();
+        std::vector<std::string> walked;
+        Snapshot(laminate, "IT_LAMINATE", walked);
+        EXPECT_TRUE(taken == walked) << write.what << FirstDifferences(taken, walked);
+    }
+}
+
+} // namespace
