@@ -487,8 +487,9 @@ TEST_F(PlainLayerLoopTest, KindsNamedTogetherTakeTheTextsEachTakesNamedAlone)
                              zero((c.x * c.fosConstant) * 0.0);
         for (int j = 0; j < 3; ++j)
             variableAlone = variableAlone && zero(c.constantStress[j]) && zero(c.constantStrain[j]);
-        if (variableAlone)
+        if (variableAlone) {
             EXPECT_EQ(name({0, 2, 4}, true), alone);
+        }
     }
 }
 

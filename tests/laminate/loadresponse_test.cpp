@@ -1018,8 +1018,9 @@ TEST_F(LoadResponseTest, AResponseAfterAnEditEqualsOneComputedWithNothingKept)
     for (const auto& [name, edit, changes] : edits) {
         edit();
         const std::vector<uint64_t> next = run();
-        if (changes)
+        if (changes) {
             EXPECT_NE(next, last) << name;
+        }
         changed(variablePart, IT_LOADPART);
         EXPECT_EQ(run(), next) << name << ", once more";
         LamForgetKeptLaminateMatrices();
