@@ -1613,7 +1613,7 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
     if (owed.count == 0 || !DifferencesSlot(owed.loadTypes[0], part, quantity))
         return;
     // The inputs and entries that every block gets, as one call a layer
-    // appends them to a new inputs; only the place of the inputs differs.
+    // appends them to new inputs; only the place of the inputs differs.
     DeferredInputs added;
     added.loading = loading;
     added.differences = true;
@@ -1655,8 +1655,8 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
         for (int e = 0; e < entryCount; ++e)
             entries[e].inputs = place;
         block.entries.insert(block.entries.end(), entries, entries + entryCount);
-        layer->deferred = {layer->result, &block,      LastCreatedChild(layer->result), lastBlockGeneration,
-                           loading,       place,       block.inputs.size()};
+        layer->deferred = {layer->result, &block, LastCreatedChild(layer->result), lastBlockGeneration,
+                           loading,       place,  block.inputs.size()};
     }
 }
 
