@@ -426,6 +426,12 @@ struct OwedLayerDifferences {
 void DeferOwedLayerDifferences(Handle layerResult, Handle loading, const OwedLayerDifferences& owed,
                                DeferredDifferencesPlace& place);
 
+// DeferOwedLayerDifferences of the same owed differences for each of the
+// count layers with a result, each from a fresh place (deferred): one look
+// for each block, and the entries of each appended as one copy.
+struct HygroLayer;
+void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loading, const OwedLayerDifferences& owed);
+
 // For each load type whose slot in items (one a load type) is null, the
 // stand-in (DifferencesStandIn) of the deferred item that
 // DeferLayerDifferences left of the loading and load type in the layer

@@ -1071,11 +1071,7 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
     // The item slots of the pending layers hold the stand-ins of the
     // deferred items, as the walk left them.
     if (layerItems)
-        for (HygroLayer& layer : known.layers)
-            if (layer.result != nullptr) {
-                layer.deferred = DeferredDifferencesPlace();
-                DeferOwedLayerDifferences(layer.result, loading, owed, layer.deferred);
-            }
+        DeferOwedDifferencesOfLayers(known.layers.data(), known.layers.size(), loading, owed);
     return true;
 }
 

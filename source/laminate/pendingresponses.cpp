@@ -1607,6 +1607,59 @@ bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
     block.differencesTypes |= laterTypes;
 }
 
+void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loading, const OwedLayerDifferences& owed)
+{
+    int part = 0, quantity = 0;
+    if (owed.count == 0 || !DifferencesSlot(owed.loadTypes[0], part, quantity))
+        return;
+    // The inputs and entries that every block gets, as one call a layer
+    // appends them to new inputs; only the place of the inputs differs.
+    DeferredInputs added;
+    added.loading = loading;
+    added.differences = true;
+    Entry entries[4];
+    int slots[4];
+    std::array<double, 3> values[4];
+    int entryCount = 0;
+    uint64_t types = 0;
+    for (int k = 0; k < owed.count; ++k) {
+        const int loadType = owed.loadTypes[k];
+        if (!DifferencesSlot(loadType, part, quantity))
+            continue;
+        added.inputs.differences[part][quantity] = owed.differences[k];
+        slots[entryCount] = 2 * part + quantity;
+        values[entryCount] = owed.differences[k];
+        entries[entryCount++] = {nullptr, loadType, -1};
+        types |= uint64_t{1} << loadType;
+    }
+    for (HygroLayer* layer = layers; layer != layers + count; ++layer) {
+        if (layer->result == nullptr)
+            continue;
+        Block& block = BlockAtEnd(layer->result);
+        block.NoteLoading(loading);
+        if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
+            block.inputs.back().pass >= 0) {
+            block.inputs.push_back(added);
+            ++block.differencesInputsCount;
+            block.lastDifferencesInputs = static_cast<int>(block.inputs.size()) - 1;
+        } else {
+            // Into the inputs of the last append, slot by slot in the
+            // order of the calls.
+            std::array<double, 3>* into = &block.inputs.back().inputs.differences[0][0];
+            for (int e = 0; e < entryCount; ++e)
+                into[slots[e]] = values[e];
+        }
+        const int place = static_cast<int>(block.inputs.size()) - 1;
+        block.NoteDifferences(loading, entries[0].loadType);
+        block.differencesTypes |= types;
+        for (int e = 0; e < entryCount; ++e)
+            entries[e].inputs = place;
+        block.entries.insert(block.entries.end(), entries, entries + entryCount);
+        layer->deferred = {layer->result, &block, LastCreatedChild(layer->result), lastBlockGeneration,
+                           loading,       place,  block.inputs.size()};
+    }
+}
+
 void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count)
 {
     int part = 0, quantity = 0;
