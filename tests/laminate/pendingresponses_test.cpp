@@ -190,8 +190,9 @@ protected:
                 EditLoad(-1.0e5 - 1.0e4 * round);
                 FailureRun();
             }
-            if (writing)
+            if (writing) {
                 EXPECT_GE(written, writeCount);
+            }
             return Read(folder);
         };
         const CaseView plain = runs(false);

@@ -214,8 +214,9 @@ TEST_F(PlyAngleTest, ResultsMadeAtANewAngleEndCurrentAsWhenMadeCurrent)
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        if (c.zeroBefore)
+        if (c.zeroBefore) {
             ASSERT_EQ(PlyCalc2DEng(0.0), 1) << c.label;
+        }
         if (!c.withE1)
             SetItemDoubleVar(DBL_MAX, VRP_E_1, ply);
         SetCurrentItem(ply);
