@@ -122,10 +122,19 @@ struct LayerResultChildFinder {
             for (; child != before; child = child->next)
                 visit(child);
             const ActingLoadTypes acting;
-            const LayerRecordList pending = PendingLayerRecords(layerResult);
+            LayerActingRecords noted;
+            const LayerRecordList pending = PendingLayerRecords(layerResult, loading, noted);
+            // The records the layer pass noted are those the walk of the
+            // records finds, each of the loading and its load type.
+            if (noted.noted) {
+                if (found.constant == nullptr)
+                    found.constant = noted.constant;
+                if (found.variable == nullptr)
+                    found.variable = noted.variable;
+            }
             // Most entries are of other load types: their type alone passes
             // them over.
-            if (found.constant == nullptr || found.variable == nullptr) {
+            else if (found.constant == nullptr || found.variable == nullptr) {
                 for (const PendingLayerEntry& entry : pending) {
                     if (!acting(entry.loadType) || entry.record == nullptr)
                         continue;

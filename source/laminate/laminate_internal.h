@@ -308,6 +308,19 @@ struct LayerPassRecords {
     Handle mechanical[2] = {nullptr, nullptr};
 };
 bool LastLayerPassRecords(Handle layerResult, Handle loading, LayerPassRecords& out);
+// The layer result's acting load responses of a loading among its pending
+// records, as the last layer pass noted them: with noted, the block's
+// records of the loading of LLR_VAR_ACT and LLR_CONST_ACT are variable and
+// constant (null where it has none). The pass's records keep their keys
+// until the block changes, so this outlasts EndLayerPassRecords.
+struct LayerActingRecords {
+    bool noted = false;
+    Handle variable = nullptr;
+    Handle constant = nullptr;
+};
+// PendingLayerRecords, with the acting records noted for the loading, when
+// there is such a note.
+LayerRecordList PendingLayerRecords(Handle layerResult, Handle loading, LayerActingRecords& acting);
 // Ends what LastLayerPassRecords gives for every block.
 void EndLayerPassRecords();
 

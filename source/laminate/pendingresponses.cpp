@@ -166,6 +166,10 @@ struct Block {
     Handle passRecordsLoading = nullptr;
     size_t passRecordsCount = 0;
     LayerPassRecords passRecords;
+    // The records of LLR_VAR_ACT and LLR_CONST_ACT among them (null where
+    // there is none), which hold their keys after the pass (passRecordsRun
+    // not 0).
+    Handle passActing[2] = {nullptr, nullptr};
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -790,9 +794,11 @@ struct EntryPattern {
     std::vector<int> recordPlaces;
     // The load types of the shear pass among the items with records (a bit
     // a load type), and the places of the items of LLR_VAR_MECH and
-    // LLR_CONST_MECH with records (else -1).
+    // LLR_CONST_MECH with records, and of LLR_VAR_ACT and LLR_CONST_ACT
+    // (else -1).
     uint64_t shearTypes = 0;
     int mechanicalPlaces[2] = {-1, -1};
+    int actingPlaces[2] = {-1, -1};
 };
 
 const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace)
@@ -808,6 +814,7 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.recordPlaces.clear();
     pattern.shearTypes = 0;
     pattern.mechanicalPlaces[0] = pattern.mechanicalPlaces[1] = -1;
+    pattern.actingPlaces[0] = pattern.actingPlaces[1] = -1;
     for (int k = 0; k < count; ++k) {
         const PendingLayerItem& item = items[k];
         if (item.kind == PendingLayerKind::Deferred) {
@@ -822,6 +829,10 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
                 pattern.mechanicalPlaces[0] = k;
             else if (item.loadType == LLR_CONST_MECH)
                 pattern.mechanicalPlaces[1] = k;
+            else if (item.loadType == LLR_VAR_ACT)
+                pattern.actingPlaces[0] = k;
+            else if (item.loadType == LLR_CONST_ACT)
+                pattern.actingPlaces[1] = k;
         }
     }
     return pattern;
@@ -1122,11 +1133,14 @@ namespace {
     LayerPassRecords& noted = block.passRecords;
     if (everyRecord) {
         noted.types = pattern.shearTypes;
-        for (int m = 0; m < 2; ++m)
+        for (int m = 0; m < 2; ++m) {
             noted.mechanical[m] = pattern.mechanicalPlaces[m] >= 0 ? records[pattern.mechanicalPlaces[m]] : nullptr;
+            block.passActing[m] = pattern.actingPlaces[m] >= 0 ? records[pattern.actingPlaces[m]] : nullptr;
+        }
     } else {
         noted.types = 0;
         noted.mechanical[0] = noted.mechanical[1] = nullptr;
+        block.passActing[0] = block.passActing[1] = nullptr;
         for (const int k : pattern.recordPlaces) {
             const int loadType = items[k].loadType;
             if (records[k] == nullptr || loadType < 0 || loadType >= 64 || (ShearPassTypes >> loadType & 1) == 0)
@@ -1136,6 +1150,10 @@ namespace {
                 noted.mechanical[0] = records[k];
             else if (loadType == LLR_CONST_MECH)
                 noted.mechanical[1] = records[k];
+            else if (loadType == LLR_VAR_ACT)
+                block.passActing[0] = records[k];
+            else if (loadType == LLR_CONST_ACT)
+                block.passActing[1] = records[k];
         }
     }
     block.passRecordsRun = layerPassRun;
@@ -1310,6 +1328,24 @@ bool LastLayerPassRecords(Handle layerResult, Handle loading, LayerPassRecords& 
         return false;
     out = block->passRecords;
     return true;
+}
+
+LayerRecordList PendingLayerRecords(Handle layerResult, Handle loading, LayerActingRecords& acting)
+{
+    acting = {};
+    const Block* block = FindBlock(layerResult);
+    if (block == nullptr)
+        return {};
+    const std::vector<PendingLayerEntry>& records = block->records;
+    // Every change of the block's records since the pend that noted them
+    // cleared passRecordsRun; ending the pass's records leaves their keys.
+    if (block->passRecordsRun != 0 && block->passRecordsLoading == loading &&
+        records.size() == block->passRecordsCount) {
+        acting.noted = true;
+        acting.variable = block->passActing[0];
+        acting.constant = block->passActing[1];
+    }
+    return {records.data(), records.data() + records.size(), block->failure};
 }
 
 void EndLayerPassRecords()

@@ -582,4 +582,50 @@ TEST_F(PlainLayerLoopTest, EachLayerIsGivenItsPlysCriterionWhetherThePliesShareO
     EXPECT_NE(PlyFailureFunc(glass), PlyFailureFunc(ply));
 }
 
+TEST_F(PlainLayerLoopTest, ARunThatFindsItsResponseReadsTheLayerItemsAnEarlierLoadCalculationLeft)
+{
+    // A run whose response exists reads the layer items that the load
+    // calculation left pending, maybe for another loading since, or read
+    // (and so created) and written back by a reader in between. Each sequence ends with a
+    // run that must store what a run from scratch on a fresh laminate stores.
+    auto calculate = [this](Handle onLaminate, Handle underLoading) {
+        SetCurrentItem(onLaminate);
+        SetCurrentItem(underLoading);
+        LamLoadCalc(0.0);
+    };
+    auto readLayerItems = [](Handle onLaminate) {
+        for (Handle layer : LaminateTest::Stack(onLaminate))
+            for (Handle result = FirstChild(layer); result != nullptr; result = result->next)
+                for (Handle item = FirstChild(result); item != nullptr; item = item->next)
+                    if (item->type == IT_LAYRESXX)
+                        SetItemDoubleVar(GetItemDoubleVar(VRY_sig_1t, item), VRY_sig_1t, item);
+    };
+    enum Step { CalcPulled, CalcPushed, RunPulled, RunPushed, Read };
+    const std::vector<std::vector<Step>> sequences = {
+        {CalcPulled, RunPulled},
+        {CalcPulled, CalcPushed, RunPulled},
+        {CalcPushed, CalcPulled, RunPushed, RunPulled},
+        {CalcPulled, Read, RunPulled},
+        {RunPushed, CalcPulled, RunPushed, RunPulled},
+    };
+    for (size_t s = 0; s < sequences.size(); ++s) {
+        SCOPED_TRACE(testing::Message() << "sequence " << s);
+        const std::string name = "S" + std::to_string(s);
+        Handle laminate = Stack(name.c_str());
+        Handle last = nullptr;
+        for (Step step : sequences[s]) {
+            switch (step) {
+            case CalcPulled: calculate(laminate, loading); break;
+            case CalcPushed: calculate(laminate, pushing); break;
+            case RunPulled: Run(laminate, last = loading); break;
+            case RunPushed: Run(laminate, last = pushing); break;
+            case Read: readLayerItems(laminate); break;
+            }
+        }
+        Handle fresh = Stack((name + "F").c_str());
+        Run(fresh, last);
+        EXPECT_EQ(AllResults(laminate, last), AllResults(fresh, last));
+    }
+}
+
 } // namespace
