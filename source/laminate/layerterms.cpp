@@ -1177,15 +1177,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 LamSetResultantsWithStresses(item, slot.resultants);
                 return 1;
             }
-            const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
-            if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
-                const double zeros[6] = {};
-                known.zeroResponse = LamComputeResultantsWithStresses(zeros);
-                known.zeroImageStamp = 0;
-                known.zeroResponseKnown = true;
-                std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
-            }
-            WriteKnownZeroResponse(known, item);
+            WriteZeroResponseOf(known, laminate, item);
             return 1;
         }
     }

@@ -764,6 +764,21 @@ TEST_F(LoadResponseTest, MechanicalOnlyResponseAddsAResponseEveryCall)
     EXPECT_EQ(GetItemDoubleVar(VRY_sig_1m, actual), GetItemDoubleVar(VRY_sig_1m, mechanical));
 }
 
+// Runs the responses of the loads one after another, so that each may take
+// what the one before kept, then each again with the kept laminate matrices
+// forgotten: every response equals the one computed with nothing kept.
+template <class Run, size_t N>
+void ExpectKeptResponsesEqualFreshOnes(Run& run, const double (&loads)[N], const char* name)
+{
+    std::vector<std::vector<uint64_t>> kept;
+    for (double f1 : loads)
+        kept.push_back(run(f1));
+    for (size_t k = 0; k < kept.size(); ++k) {
+        LamForgetKeptLaminateMatrices();
+        EXPECT_EQ(run(loads[k]), kept[k]) << name << ", response " << k;
+    }
+}
+
 } // namespace
 
 // The first thermal term of a response takes the layers' differences of
@@ -905,13 +920,7 @@ TEST_F(LoadResponseTest, ResponsesOfAVariedLoadAfterAnEditOfTheConstantPartEqual
     const double loads[] = {3.0e4, 3.5e4, 3.0e4, 3.5e4};
     for (const auto& [name, edit] : edits) {
         edit();
-        std::vector<std::vector<uint64_t>> kept;
-        for (double f1 : loads)
-            kept.push_back(run(f1));
-        for (size_t k = 0; k < kept.size(); ++k) {
-            LamForgetKeptLaminateMatrices();
-            EXPECT_EQ(run(loads[k]), kept[k]) << name << ", response " << k;
-        }
+        ExpectKeptResponsesEqualFreshOnes(run, loads, name);
     }
 }
 
@@ -1090,12 +1099,6 @@ TEST_F(LoadResponseTest, WritesInPlaceBetweenResponsesOfAVariedLoadGiveWhatNothi
         run(3.5e4);
         ASSERT_NE(compliance(), nullptr) << name;
         write();
-        std::vector<std::vector<uint64_t>> kept;
-        for (double f1 : loads)
-            kept.push_back(run(f1));
-        for (size_t k = 0; k < kept.size(); ++k) {
-            LamForgetKeptLaminateMatrices();
-            EXPECT_EQ(run(loads[k]), kept[k]) << name << ", response " << k;
-        }
+        ExpectKeptResponsesEqualFreshOnes(run, loads, name);
     }
 }
