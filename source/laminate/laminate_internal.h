@@ -1188,32 +1188,39 @@ void MatVec3SortedTwoPerRow(const double* m, const int places[6], const double v
 // and each partial sum surely passes the cancellation cut (1e-13) against
 // the one before, the first against the smaller of the two magnitudes, as
 // the sorted sum takes it then. Else MatVec3Sorted takes the product.
-[[gnu::always_inline]] inline void MatVec3SortedInline(const double* m, const double v[3], double out[3])
+// One row of MatVec3SortedInline: the row's sum in sum, and whether it is
+// taken as it is.
+[[gnu::always_inline]] inline bool SortedRowSumKept(const double* row, const double v[3], double& sum)
 {
     constexpr double SurelyKeptScale = 0.5 / 1e-13;
     // The sorted sums' key of a term: ascending magnitude, a negative term
     // before a positive one of the same magnitude.
     auto key = [](double x) { return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1; };
+    double a = row[0] * v[0], b = row[1] * v[1], c = row[2] * v[2];
+    uint64_t ka = key(a), kb = key(b), kc = key(c);
+    if (ka > kc) {
+        std::swap(a, c);
+        std::swap(ka, kc);
+    }
+    if (kb > kc) {
+        std::swap(b, c);
+        std::swap(kb, kc);
+    }
+    const double first = (0.0 + a) + b;
+    sum = first + c;
+    const double fa = std::fabs(a), fb = std::fabs(b);
+    return static_cast<bool>(static_cast<int>(std::isfinite(sum)) &
+                             static_cast<int>(std::fabs(first) * SurelyKeptScale >= (fb < fa ? fb : fa)) &
+                             static_cast<int>(std::fabs(sum) * SurelyKeptScale >= std::fabs(first)));
+}
+
+[[gnu::always_inline]] inline void MatVec3SortedInline(const double* m, const double v[3], double out[3])
+{
     double sums[3];
     bool kept = true;
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        double a = m[3 * i] * v[0], b = m[3 * i + 1] * v[1], c = m[3 * i + 2] * v[2];
-        uint64_t ka = key(a), kb = key(b), kc = key(c);
-        if (ka > kc) {
-            std::swap(a, c);
-            std::swap(ka, kc);
-        }
-        if (kb > kc) {
-            std::swap(b, c);
-            std::swap(kb, kc);
-        }
-        const double first = (0.0 + a) + b;
-        sums[i] = first + c;
-        const double fa = std::fabs(a), fb = std::fabs(b);
-        kept = kept & std::isfinite(sums[i]) & (std::fabs(first) * SurelyKeptScale >= (fb < fa ? fb : fa)) &
-               (std::fabs(sums[i]) * SurelyKeptScale >= std::fabs(first));
-    }
+    for (int i = 0; i < 3; ++i)
+        kept = kept & SortedRowSumKept(m + 3 * i, v, sums[i]);
     if (kept) [[likely]] {
         out[0] = sums[0];
         out[1] = sums[1];

@@ -777,22 +777,8 @@ struct RowLanes {
                 (sumAbs * SurelyKeptScale >= firstAbs);
         if ((kept[0] & kept[1]) != 0) [[likely]] {
             // The third row as MatVec3SortedInline takes it.
-            auto key = [](double x) { return std::rotl(std::bit_cast<uint64_t>(x), 1) ^ 1; };
-            double a2 = m[6] * v[0], b2 = m[7] * v[1], c2 = m[8] * v[2];
-            uint64_t ka = key(a2), kb = key(b2), kc = key(c2);
-            if (ka > kc) {
-                std::swap(a2, c2);
-                std::swap(ka, kc);
-            }
-            if (kb > kc) {
-                std::swap(b2, c2);
-                std::swap(kb, kc);
-            }
-            const double first2 = (0.0 + a2) + b2;
-            const double sum2 = first2 + c2;
-            const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
-            if (std::isfinite(sum2) && std::fabs(first2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2) &&
-                std::fabs(sum2) * SurelyKeptScale >= std::fabs(first2)) [[likely]] {
+            double sum2;
+            if (SortedRowSumKept(m + 6, v, sum2)) [[likely]] {
                 out[0] = sums[0];
                 out[1] = sums[1];
                 out[2] = sum2;

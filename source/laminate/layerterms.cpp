@@ -105,6 +105,23 @@ bool FiniteTerms(const std::array<double, 9>& terms)
     return timesZero == 0.0;
 }
 
+// Whether the terms at the layer result's place of terms are the layer's
+// held ones bit for bit (see ReadTerms).
+[[gnu::always_inline]] inline bool SameRawTerms(const HygroLists& lists, const HygroLayer& layer)
+{
+    typedef uint64_t Bits __attribute__((vector_size(16)));
+    const char* values = reinterpret_cast<const char*>(layer.result) + lists.termsPlace;
+    Bits differ = {0, 0};
+#pragma GCC unroll 9
+    for (int k = 0; k < 9; ++k) {
+        Bits now, held;
+        std::memcpy(&now, values + 16 * k, sizeof(now));
+        std::memcpy(&held, layer.raw.data() + 2 * k, sizeof(held));
+        differ |= now ^ held;
+    }
+    return (differ[0] | differ[1]) == 0;
+}
+
 // The thermal and moisture terms of the layer's result into its terms, as
 // the kinds' lists read them, and whether those of each kind are all finite
 // (see FiniteTerms). Where the terms sit as PlaceOfTerms finds them, they are
@@ -128,23 +145,12 @@ bool FiniteTerms(const std::array<double, 9>& terms)
         return;
     }
     typedef double Pair __attribute__((vector_size(16)));
-    typedef uint64_t Bits __attribute__((vector_size(16)));
     const double* values = reinterpret_cast<const double*>(reinterpret_cast<const char*>(layer.result) +
                                                            lists.termsPlace);
     static_assert(sizeof(layer.raw) == 18 * sizeof(double));
-    if (layer.rawHeld) {
-        // The terms as held when they sit there bit for bit.
-        Bits differ = {0, 0};
-#pragma GCC unroll 9
-        for (int k = 0; k < 9; ++k) {
-            Bits now, held;
-            std::memcpy(&now, values + 2 * k, sizeof(now));
-            std::memcpy(&held, layer.raw.data() + 2 * k, sizeof(held));
-            differ |= now ^ held;
-        }
-        if ((differ[0] | differ[1]) == 0)
-            return;
-    }
+    // The terms as held when they sit there bit for bit.
+    if (layer.rawHeld && SameRawTerms(lists, layer))
+        return;
     std::memcpy(layer.raw.data(), values, sizeof(layer.raw));
     layer.rawHeld = true;
     layer.termsDefined[0] = false;
@@ -936,22 +942,6 @@ bool OtherZeroDifferences(const HygroLists& lists, const HygroTermsShared& known
     return true;
 }
 
-// Whether the terms at the layer result's place of terms are the layer's
-// held ones bit for bit (see ReadTerms).
-bool SameRawTerms(const HygroLists& lists, const HygroLayer& layer)
-{
-    typedef uint64_t Bits __attribute__((vector_size(16)));
-    const char* values = reinterpret_cast<const char*>(layer.result) + lists.termsPlace;
-    Bits differ = {0, 0};
-#pragma GCC unroll 9
-    for (int k = 0; k < 9; ++k) {
-        Bits now, held;
-        std::memcpy(&now, values + 16 * k, sizeof(now));
-        std::memcpy(&held, layer.raw.data() + 2 * k, sizeof(held));
-        differ |= now ^ held;
-    }
-    return (differ[0] | differ[1]) == 0;
-}
 
 // Whether a walk finds a load-response item of the loading under the pending
 // layer result (see CollectLayerItems): a child or pending record, or a
