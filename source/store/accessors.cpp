@@ -96,6 +96,7 @@ Array* CurrentTableToWrite(const Accessor& accessor, int var)
 {
     const VarDef* def;
     Handle item = CurrentTarget(accessor, var, &def);
+    NoteItemChanged(item);
     return item != nullptr ? TableAt(*def, item, def->setter) : nullptr;
 }
 
@@ -167,42 +168,53 @@ void* GetVarAddress(int var)
 {
     const VarDef* def;
     Handle item = CurrentTarget(kGetVarAddress, var, &def);
+    NoteItemChanged(item);
     return item != nullptr ? VarAddress(item, *def) : nullptr;
 }
 
 void SetDoubleVar(int var, double value)
 {
     const VarDef* def;
-    if (Handle item = CurrentTarget(kSetDoubleVar, var, &def))
+    if (Handle item = CurrentTarget(kSetDoubleVar, var, &def)) {
+        NoteItemChanged(item);
         ValueAt<double>(*def, item, def->setter) = value;
+    }
 }
 
 void SetIntVar(int var, int value)
 {
     const VarDef* def;
-    if (Handle item = CurrentTarget(kSetIntVar, var, &def))
+    if (Handle item = CurrentTarget(kSetIntVar, var, &def)) {
+        NoteItemChanged(item);
         ValueAt<int>(*def, item, def->setter) = value;
+    }
 }
 
 void SetHandleVar(int var, Handle handle)
 {
     const VarDef* def;
-    if (Handle item = CurrentTarget(kSetHandleVar, var, &def))
+    if (Handle item = CurrentTarget(kSetHandleVar, var, &def)) {
+        NoteItemChanged(item);
         ValueAt<Handle>(*def, item, nullptr) = handle;
+    }
 }
 
 void SetStringVar(int var, const char* text)
 {
     const VarDef* def;
-    if (Handle item = CurrentTarget(kSetStringVar, var, &def))
+    if (Handle item = CurrentTarget(kSetStringVar, var, &def)) {
+        NoteItemChanged(item);
         ReplaceItemText(&ValueAt<char*>(*def, item, def->setter), text);
+    }
 }
 
 void SetTimeVar(int var, int64_t seconds)
 {
     const VarDef* def;
-    if (Handle item = CurrentTarget(kSetTimeVar, var, &def))
+    if (Handle item = CurrentTarget(kSetTimeVar, var, &def)) {
+        NoteItemChanged(item);
         ValueAt<int64_t>(*def, item, nullptr) = seconds;
+    }
 }
 
 void SetDoubleTblVar(int var, int position, double value)
@@ -232,6 +244,8 @@ void SetStrTblVar(int var, int position, const char* text)
 void ClearTblVar(int var)
 {
     const VarDef* def;
-    if (Handle item = CurrentTarget(kClearTblVar, var, &def))
+    if (Handle item = CurrentTarget(kClearTblVar, var, &def)) {
+        NoteItemChanged(item);
         ClearArray(TableAt(*def, item, nullptr));
+    }
 }

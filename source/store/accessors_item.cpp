@@ -120,14 +120,17 @@ template <typename T>
 template <typename T>
 [[gnu::noinline]] void StoreThroughCallback(const VarDef& def, Handle item, VarAddressCallback callback, T value)
 {
+    NoteItemChanged(item);
     *reinterpret_cast<T*>(CallbackAddress(def, item, callback)) = value;
 }
 
 template <typename T>
 [[gnu::noinline]] void CheckedSetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
 {
-    if (char* address = CheckedAddress(accessor, var, item, via))
+    if (char* address = CheckedAddress(accessor, var, item, via)) {
+        NoteItemChanged(item);
         *reinterpret_cast<T*>(address) = value;
+    }
 }
 
 // The item's value, or the fall-back when the access fails.
@@ -143,13 +146,24 @@ T ItemValue(const Accessor& accessor, int var, Handle item, Via via, T fallback)
     return CheckedItemValue<T>(accessor, var, item, via, fallback);
 }
 
+// Writes the value over the one at the address when their bits differ, and
+// then counts the item's type as changed.
+template <typename T>
+inline void StoreChangedBits(Handle item, char* address, T value)
+{
+    if (memcmp(address, &value, sizeof(T)) != 0) {
+        memcpy(address, &value, sizeof(T));
+        NoteItemChanged(item);
+    }
+}
+
 template <typename T>
 void SetItemValue(const Accessor& accessor, int var, Handle item, Via via, T value)
 {
     if (const VarDef* def = DirectRow(accessor, var, item)) {
         VarAddressCallback callback = CallbackOf(*def, via);
         if (callback == nullptr)
-            *reinterpret_cast<T*>(VarAddress(item, *def)) = value;
+            StoreChangedBits(item, VarAddress(item, *def), value);
         else
             StoreThroughCallback<T>(*def, item, callback, value);
         return;
@@ -177,6 +191,7 @@ T ItemTableElement(const Accessor& accessor, int var, Handle item, int position,
 template <typename T>
 int DeleteTableElement(const Accessor& accessor, int var, Handle item, int position, T empty)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     Array* table = ItemTable(accessor, var, item, Via::Direct, &def);
     if (table == nullptr || !InTable(*def, table, position))
@@ -233,11 +248,13 @@ const char* GetItemTimeStr(int var, Handle item)
 
 void* GetItemVarAddress(int var, Handle item)
 {
+    NoteItemChanged(item);
     return ItemAddress(kGetItemVarAddress, var, item, Via::Getter);
 }
 
 void* GetItemVarPtr(int var, Handle item)
 {
+    NoteItemChanged(item);
     return ItemAddress(kGetItemVarPtr, var, item, Via::Direct);
 }
 
@@ -317,6 +334,7 @@ void SetItemHandleVar(int var, Handle item, Handle handle)
 
 char* SetItemStringVar(int var, Handle item, const char* text)
 {
+    NoteItemChanged(item);
     if (const VarDef* direct = DirectRow(kSetItemStringVar, var, item);
         direct != nullptr && direct->setter == nullptr && text != nullptr) {
         ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *direct)), text);
@@ -342,6 +360,7 @@ void SetItemTimeVar(int var, Handle item, int64_t seconds)
 
 void SetItemDoubleTblVar(int position, double value, int var, Handle item)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     if (Array* table = ItemTable(kSetItemDoubleTblVar, var, item, Via::Setter, &def))
         SetDoubleArrayElem(position, table, value);
@@ -349,6 +368,7 @@ void SetItemDoubleTblVar(int position, double value, int var, Handle item)
 
 void SetItemIntTblVar(int var, int position, Handle item, int value)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     if (Array* table = ItemTable(kSetItemIntTblVar, var, item, Via::Setter, &def))
         SetIntArrayElem(position, table, value);
@@ -356,6 +376,7 @@ void SetItemIntTblVar(int var, int position, Handle item, int value)
 
 void SetItemIntTblVarDirect(int var, Handle item, int position, int value)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     if (Array* table = ItemTable(kSetItemIntTblVarDirect, var, item, Via::Direct, &def))
         SetIntArrayElem(position, table, value);
@@ -363,6 +384,7 @@ void SetItemIntTblVarDirect(int var, Handle item, int position, int value)
 
 void SetItemHandleTblVar(int var, int position, Handle item, Handle handle)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     if (Array* table = ItemTable(kSetItemHandleTblVar, var, item, Via::Direct, &def))
         SetHandleArrayElem(position, table, handle);
@@ -370,6 +392,7 @@ void SetItemHandleTblVar(int var, int position, Handle item, Handle handle)
 
 void SetItemLongTblVar(int var, int position, Handle item, int32_t value)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     if (Array* table = ItemTable(kSetItemLongTblVar, var, item, Via::Direct, &def))
         SetLongArrayElem(position, table, value);
@@ -377,6 +400,7 @@ void SetItemLongTblVar(int var, int position, Handle item, int32_t value)
 
 void SetItemStrTblVar(int var, Handle item, int position, const char* text)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     if (Array* table = ItemTable(kSetItemStrTblVar, var, item, Via::Setter, &def))
         SetStringArrayElem(position, table, text);
@@ -384,6 +408,7 @@ void SetItemStrTblVar(int var, Handle item, int position, const char* text)
 
 void ClearItemTblVar(int var, Handle item)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     if (Array* table = ItemTable(kClearItemTblVar, var, item, Via::Setter, &def))
         ClearArray(table);
@@ -391,6 +416,7 @@ void ClearItemTblVar(int var, Handle item)
 
 int AllocItemTblVar(Handle item, int n, int var)
 {
+    NoteItemChanged(item);
     const VarDef* def;
     Array* table = n >= 1 ? ItemTable(kAllocItemTblVar, var, item, Via::Direct, &def) : nullptr;
     if (table == nullptr)

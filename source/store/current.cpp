@@ -102,11 +102,13 @@ Handle ListedCaseOrOverflow(int n)
 
 void RegisterCase(Handle caseItem)
 {
+    NoteAllItemsChanged();
     LiveCases.push_back(caseItem);
 }
 
 void ForgetCase(Handle caseItem)
 {
+    NoteAllItemsChanged();
     LiveCases.erase(std::remove(LiveCases.begin(), LiveCases.end(), caseItem), LiveCases.end());
 }
 

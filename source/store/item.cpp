@@ -600,6 +600,8 @@ bool IsLinkedChild(Handle parent, Handle item)
         NotePendingBlockInsert(parent, item, before);
     if (item->type == IT_PLYENVIRON)
         parent->flags |= ITEM_HAD_PLY_ENVIRONMENT;
+    NoteItemChanged(parent);
+    NoteItemChanged(item);
     Handle after = before != nullptr ? before->previous : parent->lastChild;
     item->parent = parent;
     item->next = before;
@@ -707,6 +709,8 @@ void RemapCurrentItems(Handle caseCopy, const std::unordered_map<Handle, Handle>
 // removed first child loses its next sibling, any other keeps it.
 [[gnu::always_inline]] inline void UnlinkListedChild(Handle parent, Handle item)
 {
+    NoteItemChanged(parent);
+    NoteItemChanged(item);
     Handle previous = item->previous;
     Handle next = item->next;
     (previous != nullptr ? previous->next : parent->firstChild) = next;
@@ -782,6 +786,7 @@ void SetItemText(Handle item, int var, const char* text)
     const VarDef* def = OwnedVar(item, var, SK_STRING);
     if (def == nullptr)
         return;
+    NoteItemChanged(item);
     ReplaceItemText(reinterpret_cast<char**>(VarAddress(item, *def)), text);
 }
 
@@ -864,6 +869,7 @@ void SetItemStringAtPlace(Handle item, int place, const char* text)
 {
     // ReplaceItemText with the copy made here. Each path ends in at most one
     // call, so that none keeps anything across it.
+    NoteItemChanged(item);
     char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + place);
     char* old = *cell;
     if (text == nullptr) {
@@ -1144,6 +1150,8 @@ struct NewItemPlace {
     itemPool.first[type] = item->next;
     itemPool.bytes -= size;
     Handle after = parent->lastChild;
+    NoteItemChanged(parent);
+    NoteItemTypeChanged(type);
     *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
     (after != nullptr ? after->next : parent->firstChild) = item;
     parent->lastChild = item;
@@ -1189,6 +1197,8 @@ namespace {
     if (parent == nullptr || (parent->flags & ITEM_CHILDREN_PENDING) != 0 || parent == materializing.parent)
         return false;
     Handle after = parent->lastChild;
+    NoteItemChanged(parent);
+    NoteItemTypeChanged(type);
     for (int k = 0; k < count; ++k) {
         const TakenBlock block = TakeItemBlock(type);
         Handle item = created[k] = block.item;
@@ -1272,6 +1282,7 @@ void MarkChildrenPending(Handle item)
 {
     if (item == nullptr || !IsValidType(item->type) || pendingProducers[item->type] == nullptr)
         return;
+    NoteItemChanged(item);
     // An earlier block is created first (most items have none: no call).
     if ((item->flags & ITEM_CHILDREN_PENDING) != 0)
         MaterializePendingChildren(item);
@@ -1283,6 +1294,7 @@ void DropPendingChildren(Handle item)
 {
     if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)
         return;
+    NoteItemChanged(item);
     item->flags &= ~ITEM_CHILDREN_PENDING;
     pendingBlockBefore.erase(item);
     const PendingChildrenProducer* producer = IsValidType(item->type) ? pendingProducers[item->type] : nullptr;
@@ -1402,6 +1414,7 @@ struct OnlyCaseElements {
 // ForgetCurrentReferences does) and its block.
 [[gnu::noinline]] void FreeChildlessItem(Handle item, OnlyCaseElements& only)
 {
+    NoteItemChanged(item);
     const FreePlan& plan = FreePlanOf(item);
     FreeOwnedStorage(item, plan);
     const unsigned type = static_cast<unsigned>(item->type);
@@ -1442,6 +1455,7 @@ struct OnlyCaseElements {
         return false;
     if (type < only.count && only.elements[type] == item)
         only.elements[type] = nullptr;
+    NoteItemTypeChanged(static_cast<int>(type));
     head.serial = 0;
     item->next = itemPool.first[type];
     itemPool.first[type] = item;
@@ -1699,6 +1713,7 @@ void FreeDataTableVar(int var, Handle item)
     DataTable* table = DataTableOf(var, item);
     if (table == nullptr)
         return;
+    NoteItemChanged(item);
     if (table->rows != nullptr && table->byteSize != 0) {
         if (table->kind == SK_DATA_STR) {
             auto texts = reinterpret_cast<char**>(DataTableCells(table));
@@ -1715,6 +1730,7 @@ int AllocDataTableVar(int var, Handle item, int rows, int columns, int kind)
     DataTable* table = DataTableOf(var, item);
     if (table == nullptr)
         return 0;
+    NoteItemChanged(item);
     FreeDataTableVar(var, item);
     size_t cellSize = DataTableCellSize(kind);
     if (cellSize == 0 || rows <= 0 || columns <= 0)

@@ -73,6 +73,8 @@ void SortItemsByVar(int var, int ascending)
     if (type != IT_CASE)
         MaterializePendingChildren(parent);
     Handle& head = type == IT_CASE ? CaseList : parent->firstChild;
+    NoteItemTypeChanged(type);
+    NoteItemChanged(parent);
 
     std::vector<Handle> remaining;
     Handle others = nullptr;

@@ -8,7 +8,9 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 // ---------------------------------------------------------------------------
 // Values with a meaning of their own
@@ -2262,4 +2264,50 @@ inline uint64_t generation = 0;
 inline uint64_t StoreLayoutGeneration()
 {
     return store_layout::generation;
+}
+
+// A count per item type that grows whenever an item of the type may have
+// changed: a value, a table, a text or a time written through the accessors
+// (a scalar only when its bits differ), a writable address handed out
+// (GetItemVarPtr, GetItemVarAddress, GetVarAddress), an item created, linked,
+// unlinked, moved, sorted or freed, and every case read, made or freed. Work
+// kept from the items of some types, with the sum of their counts at the time
+// it was made, is valid while that sum stays: the sum grows with any of them.
+// Computation code that writes results straight into item memory (at a place
+// it looked up itself) leaves the count alone: keep nothing keyed on the
+// types such code writes. Inline: computations ask for it at every step.
+namespace store_changes {
+inline uint64_t epoch = 0;                       // grows with every case read, made or freed
+inline uint64_t counts[ITEM_TYPE_COUNT + 1] = {}; // the last row counts types out of range
+} // namespace store_changes
+inline uint64_t StoreChangeCount(int type)
+{
+    const unsigned row = static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT)
+                             ? static_cast<unsigned>(type)
+                             : static_cast<unsigned>(ITEM_TYPE_COUNT);
+    return store_changes::epoch + store_changes::counts[row];
+}
+inline uint64_t StoreChangeCount(std::initializer_list<int> types)
+{
+    uint64_t sum = 0;
+    for (int type : types)
+        sum += StoreChangeCount(type);
+    return sum;
+}
+// Records a change of an item of the type, or of every type.
+inline void NoteItemTypeChanged(int type)
+{
+    const unsigned row = static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT)
+                             ? static_cast<unsigned>(type)
+                             : static_cast<unsigned>(ITEM_TYPE_COUNT);
+    ++store_changes::counts[row];
+}
+inline void NoteItemChanged(const Item* item)
+{
+    if (item != nullptr)
+        NoteItemTypeChanged(item->type);
+}
+inline void NoteAllItemsChanged()
+{
+    ++store_changes::epoch;
 }
