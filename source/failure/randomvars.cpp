@@ -113,12 +113,14 @@ double* PlainDoublePlace(int var, Handle item)
     return reinterpret_cast<double*>(reinterpret_cast<char*>(item) + def.place);
 }
 
-// SetItemDoubleVar, written at the place directly when it has no setter.
+// SetItemDoubleVar, written at the place directly when it has no setter;
+// the item's type counts as changed, as the accessor counts it.
 void WriteDouble(double value, int var, Handle item)
 {
-    if (double* place = PlainDoublePlace(var, item))
+    if (double* place = PlainDoublePlace(var, item)) {
         *place = value;
-    else
+        NoteItemChanged(item);
+    } else
         SetItemDoubleVar(value, var, item);
 }
 
@@ -335,6 +337,7 @@ void DrawPlySample(const RandomVarSet& set, const double* u)
     if (PlyPropertyPlaces(set.item, places)) {
         for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
             *places[p] = value[p];
+        NoteItemChanged(set.item);
         return;
     }
     for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
