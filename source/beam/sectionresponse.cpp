@@ -54,7 +54,7 @@ bool IsStiffener(const SectionWork& work)
 StiffenerResponse Respond(const SectionWork& work, const double* strains, const double* forces, double* result)
 {
     const auto& s = work.slots;
-    double wf = s[0], wc = s[1], bw = s[2], h1 = s[3], h3 = s[4], h2 = s[5];
+    double wc = s[1], bw = s[2], h1 = s[3], h3 = s[4], h2 = s[5];
     double E3 = s[7], E2 = s[8], zc = s[25], EA = s[27], EI = s[28];
     MembraneTerms foot = MembraneOf(work.results[0]), web = MembraneOf(work.results[1]),
                   cap = MembraneOf(work.results[2]);

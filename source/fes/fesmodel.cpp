@@ -119,7 +119,7 @@ bool GenerateFesMesh(FesContext& ctx)
         for (int s = 0; s < mesh.NYSEC; ++s) {
             int m = static_cast<int>(mesh.ySections[2 * s + 1]);
             int group = static_cast<int>(ctx.groups.size());
-            ctx.groups.push_back(FesGroup{static_cast<int32_t>(ctx.elements.size()), {}});
+            ctx.groups.push_back(FesGroup{static_cast<int32_t>(ctx.elements.size()), {}, {}, {}});
             for (int k = 0; k < m; ++k, ++column) {
                 FesElement e;
                 e.type = 0;

@@ -84,8 +84,9 @@ protected:
         for (const std::string& line : lines) {
             const Outcome outcome = Run(line);
             ASSERT_EQ(outcome.result, 1) << line << "\n" << outcome.messages;
-            if (outcome.messages.rfind("Case saved to '", 0) != 0)
+            if (outcome.messages.rfind("Case saved to '", 0) != 0) {
                 ASSERT_EQ(outcome.messages, "") << line;
+            }
         }
     }
 

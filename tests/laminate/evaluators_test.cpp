@@ -436,8 +436,9 @@ TEST_F(EvaluatorTest, SamplesReadingNoShearModuliLeaveOnlyThemOut)
         EXPECT_EQ(GetCurrentItem(IT_LAMINATE), computed) << c.what;
         EXPECT_EQ((GetItemIntVar(result, VRL_EgnCalcStat) & CALC_SHEAR_STIFFNESS) == 0, c.leftOut) << c.what;
         EXPECT_EQ(GetItemDoubleVar(VRL_G_zx, result) == DBL_MAX, c.leftOut) << c.what;
-        if (!c.leftOut)
+        if (!c.leftOut) {
             EXPECT_EQ(GetItemDoubleVar(VRL_G_zx, result), GetItemDoubleVar(VRL_G_zx, fullResult)) << c.what;
+        }
         EXPECT_EQ(kept(result), kept(fullResult)) << c.what;
         LamPropertiesForSamplesOnly(nullptr);
     }

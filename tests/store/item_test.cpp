@@ -108,9 +108,9 @@ TEST_F(ItemTest, CreatedItemsHoldTheirTemplateAtTheEndOfTheParentAndBecomeCurren
     Handle result = Create(IT_LAYRES);
     Handle failure = Create(IT_LAYRESRF);
     SetCurrentItem(laminate);
-    Handle response = Create(IT_LAMLRSP);
+    Create(IT_LAMLRSP);
     Handle responsePart = Create(IT_LAMLRSXX);
-    Handle loading = Create(IT_LOADING);
+    Create(IT_LOADING);
     Handle loadPart = Create(IT_LOADPART);
     struct Case {
         int type;
@@ -157,10 +157,12 @@ TEST_F(ItemTest, CreatedItemsHoldTheirTemplateAtTheEndOfTheParentAndBecomeCurren
             EXPECT_EQ(item->flags, 0u);
             EXPECT_GT(GetItemSerial(item), lastSerial);
             EXPECT_EQ(GetCurrentItem(c.type), item);
-            if (c.parent != CurrentCase)
+            if (c.parent != CurrentCase) {
                 EXPECT_EQ(GetCurrentItem(c.parent->type), c.parent);
-            if (c.below != nullptr)
+            }
+            if (c.below != nullptr) {
                 EXPECT_EQ(GetCurrentItem(c.below->type), nullptr);
+            }
             // The bytes after the header, the creation time (stamped) taken
             // from the template.
             const char* bytes = reinterpret_cast<const char*>(item);

@@ -169,8 +169,9 @@ TEST_F(LiveItemsTest, TextsWrittenAtTheirPlaceKeepEqualTextsAndShareTheDash)
         EXPECT_EQ(after == before, c.sameBlock);
         const Handle other = CreateStoreItem(IT_PLY);
         SetItemStringAtPlace(other, place, "next");
-        if (c.before != nullptr && strcmp(c.before, "-") != 0 && !c.sameBlock)
+        if (c.before != nullptr && strcmp(c.before, "-") != 0 && !c.sameBlock) {
             EXPECT_EQ(At<char*>(other, VRP_Name), before) << "the released block serves the next text of its class";
+        }
         if (c.written != nullptr && strcmp(c.written, "-") == 0) {
             SetItemStringAtPlace(other, place, "-");
             EXPECT_EQ(At<char*>(other, VRP_Name), after) << "one shared text";
