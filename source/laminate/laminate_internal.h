@@ -1139,6 +1139,11 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
 // same bits): the next response computes them from the matrices alone.
 void LamForgetKeptLaminateMatrices();
 
+// Forgets what the thermal and moisture terms keep from response to response
+// (the ply checks with the stack they walked, and the last walk of zero
+// differences): the next response walks the plies and layers afresh.
+void LamForgetKeptHygroWalks();
+
 // The loading's first load parts with VRD_Part LOAD_PART_VARIABLE (parts[0])
 // and LOAD_PART_CONSTANT (parts[1]), those that LamSelectLoadPart selects,
 // found by one walk over its children; null where there is none.

@@ -386,6 +386,53 @@ bool AddsZeros(HygroLayer& layer, int kind, double delta0, double delta1)
     return layer.termsZero[kind] && std::isfinite(delta0) && std::isfinite(delta1);
 }
 
+// What the ply checks of a first call found (see CheckPliesOnce), with the
+// stack layers and plies they walked, kept from response to response while
+// nothing the walk read can have changed: the store's layout, the change
+// counts of the layers, the plies and the environment sets that ply
+// variables may be read from, the laminate walked and its VRL_n. The
+// laminate's own count is not asked: a response made or dropped under it
+// changes it every run, and the walk reads of it only VRL_n and its layer
+// children (a layer linked, unlinked, moved or freed counts as a change of
+// the layers).
+struct KeptPlyChecks {
+    bool held = false;
+    uint64_t layout = 0;
+    uint64_t changes = 0;
+    Handle laminate = nullptr;
+    int layerCount = 0;
+    bool pass[3] = {};
+    bool stackChecked = false;
+    std::vector<Handle> stack;
+    std::vector<Handle> plies;
+
+    static uint64_t Changes() { return StoreChangeCount({IT_LAYER, IT_PLY, IT_PLYENVIRON}); }
+
+    // Whether the checks held are those a walk from the laminate would make
+    // now. A laminate with pending children has them created by the walk.
+    bool Holds(Handle laminate_) const
+    {
+        return held && laminate_ == laminate && layout == StoreLayoutGeneration() && changes == Changes() &&
+               (laminate_->flags & ITEM_CHILDREN_PENDING) == 0 && GetItemIntVar(laminate_, VRL_n) == layerCount;
+    }
+
+    void Keep(Handle laminate_, uint64_t layout_, uint64_t changes_, const bool (&pass_)[3],
+              const HygroTermsShared& known)
+    {
+        held = true;
+        laminate = laminate_;
+        layout = layout_;
+        changes = changes_;
+        layerCount = GetItemIntVar(laminate_, VRL_n);
+        std::copy(pass_, pass_ + 3, pass);
+        stackChecked = known.stackChecked;
+        stack.assign(known.checkedStack.begin(), known.checkedStack.end());
+        plies.assign(known.plies.begin(), known.plies.end());
+    }
+};
+
+thread_local KeptPlyChecks keptPlyChecks;
+
 // The ply checks of a load response's first call: whether the plies of the
 // current laminate's first VRL_n stack layers all have their in-plane
 // constants, and their thermal and moisture expansion coefficients, in one
@@ -398,6 +445,23 @@ bool AddsZeros(HygroLayer& layer, int kind, double delta0, double delta1)
 // rebuild as ever.
 void CheckPliesOnce(HygroTermsShared& known)
 {
+    KeptPlyChecks& kept = keptPlyChecks;
+    const Handle laminate = CurrentLaminate();
+    if (kept.Holds(laminate)) {
+        known.inPlane = kept.pass[0] ? 1 : 0;
+        known.stackChecked = kept.stackChecked;
+        known.checkedLaminate = laminate;
+        known.checkedStack.assign(kept.stack.begin(), kept.stack.end());
+        known.plies.assign(kept.plies.begin(), kept.plies.end());
+        for (int k = 0; k < 2; ++k)
+            known.expansion[k] = kept.pass[1 + k] ? 1 : 0;
+        return;
+    }
+    kept.held = false;
+    // Counted before the walk: whatever changes from here on changes the
+    // counts kept.
+    const uint64_t layout = StoreLayoutGeneration();
+    const uint64_t changes = KeptPlyChecks::Changes();
     constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
                                             CheckPlyMoistureExpansion};
     bool pass[3];
@@ -410,6 +474,10 @@ void CheckPliesOnce(HygroTermsShared& known)
         return;
     for (int k = 0; k < 2; ++k)
         known.expansion[k] = pass[1 + k] ? 1 : 0;
+    // A walk that met a layer built no stack: it is kept for the laminate
+    // it started at.
+    if (known.checkedLaminate == laminate && laminate != nullptr)
+        kept.Keep(laminate, layout, changes, pass, known);
 }
 
 // The values of laminate load-response items (LamResponseVarList) as one run
@@ -856,6 +924,19 @@ void DeferOwedOf(std::vector<HygroLayer>& layers, Handle loading)
         }
 }
 
+// What a first call's walk read the stack layers, their depths, thicknesses
+// and plies, and whether their items pend, from: the laminate, the store's
+// layout and the change counts of the layers and plies (see
+// KeptPlyChecks::Changes) before it read any, and whether the laminate's
+// items may pend and the last layer's.
+struct LayersRead {
+    Handle laminate = nullptr;
+    uint64_t layout = 0;
+    uint64_t changes = 0;
+    bool laminatePends = false;
+    bool lastMayPend = false;
+};
+
 // What the last walk of a full response's first call over the layers found,
 // when it can be taken again without walking: every difference of the four
 // load types was a zero, every layer with a result added only zeros, and
@@ -865,7 +946,7 @@ void DeferOwedOf(std::vector<HygroLayer>& layers, Handle loading)
 // those of layers, and the differences it wrote those of differences (the
 // lists of the response's HygroTermsShared, shared, whose room the responses
 // pass on), while no call has walked layers or written differences since
-// (generation).
+// (generation); and what it read the layers from (read).
 struct ZeroWalk {
     bool held = false;
     uint64_t generation = 0;
@@ -873,6 +954,7 @@ struct ZeroWalk {
     const HygroLayer* layers = nullptr;
     size_t count = 0;
     bool layerItems = false;
+    LayersRead read;
     const std::array<double, 3>* differences[4] = {};
     std::array<double, 3> zeros[4] = {};
 };
@@ -892,7 +974,8 @@ constexpr std::pair<int, int> ResponseSlots[4] = {
 // differences in its own load type (down) and every layer with a result
 // retakable (see ZeroWalk), when the other three load types' walks found
 // zeros too, with the zeros that every layer with a result has in each list.
-[[gnu::noinline]] void KeepZeroWalk(HygroTermsShared& known, const DifferencesDown& down, bool layerItems)
+[[gnu::noinline]] void KeepZeroWalk(HygroTermsShared& known, const DifferencesDown& down, bool layerItems,
+                                    const LayersRead& layersRead)
 {
     ZeroWalk& kept = zeroWalk;
     kept.zeros[0] = {down.atTop, down.atTop, down.zeroMean};
@@ -910,6 +993,7 @@ constexpr std::pair<int, int> ResponseSlots[4] = {
     kept.layers = known.layers.data();
     kept.count = known.layers.size();
     kept.layerItems = layerItems;
+    kept.read = layersRead;
     for (int s = 0; s < 4; ++s) {
         const auto [p, k] = ResponseSlots[s];
         kept.differences[s] = known.responseDifferences[p][k].layers.data();
@@ -986,22 +1070,35 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
     double values[3][3];
     if (!OtherZeroDifferences(lists, known, variablePart, laminate, loading, values))
         return false;
+    // The stack, the layers' depths, thicknesses and plies and whether
+    // their items pend are those the walk read while the counts of the
+    // layers and plies stay (the stack comes from the same laminate and
+    // counts, see KeptPlyChecks); the layers' results and their terms and
+    // items, which the run itself changes, are read again.
+    const bool sameLayers = kept.read.laminate == laminate && kept.read.layout == StoreLayoutGeneration() &&
+                            kept.read.changes == KeptPlyChecks::Changes() &&
+                            kept.read.laminatePends == laminatePends && kept.read.lastMayPend == lastMayPend;
     PlyPendings plyPendings(&plies);
     for (size_t i = 0; i < n; ++i) {
         const HygroLayer& layer = known.layers[i];
         const Handle stackLayer = layers[i];
-        const double zt = lists.zt.Of(stackLayer);
-        const double t = lists.t.Of(stackLayer);
-        if (layer.layer != stackLayer || std::bit_cast<uint64_t>(zt) != std::bit_cast<uint64_t>(layer.zt) ||
-            std::bit_cast<uint64_t>(t) != std::bit_cast<uint64_t>(layer.t) ||
-            FindChildByKey(stackLayer, IT_LAYRES, lists.theta, theta) != layer.result)
+        if (!sameLayers) {
+            const double zt = lists.zt.Of(stackLayer);
+            const double t = lists.t.Of(stackLayer);
+            if (layer.layer != stackLayer || std::bit_cast<uint64_t>(zt) != std::bit_cast<uint64_t>(layer.zt) ||
+                std::bit_cast<uint64_t>(t) != std::bit_cast<uint64_t>(layer.t))
+                return false;
+        }
+        if (FindChildByKey(stackLayer, IT_LAYRES, lists.theta, theta) != layer.result)
             return false;
         if (layer.result == nullptr)
             continue;
-        const bool pending =
-            laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(static_cast<int>(i), stackLayer);
-        if (pending != layer.pending || !layer.rawHeld || layer.result->type != IT_LAYRES ||
-            !SameRawTerms(lists, layer) || (layerItems && FindsLayerItems(lists.keys, layer.result, loading)))
+        if (!sameLayers &&
+            (laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(static_cast<int>(i), stackLayer)) !=
+                layer.pending)
+            return false;
+        if (!layer.rawHeld || layer.result->type != IT_LAYRES || !SameRawTerms(lists, layer) ||
+            (layerItems && FindsLayerItems(lists.keys, layer.result, loading)))
             return false;
     }
 
@@ -1018,15 +1115,13 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
     // layers' results are those of the walk: lists that are the walk's,
     // with the same zeros bit for bit, hold them already.
     std::array<double, 3>* lists4[4];
-    bool written = true;
+    static_assert(sizeof(kept.zeros) == sizeof(owed.differences));
+    bool written = std::memcmp(kept.zeros, owed.differences, sizeof(kept.zeros)) == 0;
     for (int s = 0; s < 4; ++s) {
         std::vector<std::array<double, 3>>& list =
             known.responseDifferences[ResponseSlots[s].first][ResponseSlots[s].second].layers;
         list.resize(n);
         lists4[s] = list.data();
-        for (int v = 0; v < 3; ++v)
-            written = written && std::bit_cast<uint64_t>(kept.zeros[s][v]) ==
-                                     std::bit_cast<uint64_t>(owed.differences[s][v]);
         written = written && kept.differences[s] == list.data();
     }
     if (!written) {
@@ -1091,6 +1186,12 @@ double LayerThermalResistance(Handle layer)
     return (zb - zt) / lambda;
 }
 
+void LamForgetKeptHygroWalks()
+{
+    keptPlyChecks.held = false;
+    zeroWalk.held = false;
+}
+
 double LamThermalResistance(int n)
 {
     Handle laminate = CurrentLaminate();
@@ -1117,6 +1218,13 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             differences->layers.clear();
     };
 
+    // What the first call's walk reads of the layers and plies is counted
+    // before it reads anything (see ZeroWalk).
+    LayersRead layersRead;
+    if (known.inPlane < 0) {
+        layersRead.layout = StoreLayoutGeneration();
+        layersRead.changes = KeptPlyChecks::Changes();
+    }
     // The checks build a missing stack, which drops the laminate's responses,
     // so the item is looked up only afterwards.
     if (known.inPlane < 0)
@@ -1179,6 +1287,9 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     if (!read) {
         laminatePends = layerItems && LaminateResponsesMayPend(laminate);
         lastMayPend = LastLayerResponsesMayPend();
+        layersRead.laminate = laminate;
+        layersRead.laminatePends = laminatePends;
+        layersRead.lastMayPend = lastMayPend;
         if (known.stackChecked && known.checkedLaminate == laminate) {
             // Taken once: a later first read walks the stack again.
             known.stack.swap(known.checkedStack);
@@ -1379,7 +1490,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         zeroWalk.held = false;
         if (retakable && down.zeroDifferences && zeroResultants && zerosOfZeroDifferences[0] &&
             zerosOfZeroDifferences[1] && known.walkedAll)
-            KeepZeroWalk(known, down, layerItems);
+            KeepZeroWalk(known, down, layerItems, layersRead);
     }
 
     SetCurrentItem(item);

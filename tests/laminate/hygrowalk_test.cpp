@@ -8,6 +8,7 @@
 #include "laminate/snapshot_fixture.h"
 
 #include "failure/failure.h"
+#include "laminate/laminate_internal.h"
 #include "support/failuresetup.h"
 
 #include <cmath>
@@ -124,6 +125,61 @@ TEST_F(HygroWalkTest, AReaderWriteBetweenRunsGivesWhatAWalkOfTheWrittenValuesGiv
         std::vector<std::string> walked;
         Snapshot(laminate, "IT_LAMINATE", walked);
         EXPECT_TRUE(taken == walked) << write.what << FirstDifferences(taken, walked);
+    }
+}
+
+// Writes to the layers and plies between runs whose walks are taken again:
+// each run gives what a run gives that keeps nothing of the plies and layers
+// from run to run (the kept ply checks, stack and walk forgotten before
+// every run).
+TEST_F(HygroWalkTest, AWriteToTheLayersOrPliesGivesWhatARunKeepingNothingGives)
+{
+    struct Write {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Write writes[] = {
+        {"nothing", [] {}},
+        {"the ply's in-plane constant", [&] { SetItemDoubleVar(DBL_MAX, VRP_E_2, ply); }},
+        {"the ply's thermal expansion", [&] { SetItemDoubleVar(DBL_MAX, VRP_alpha_1, ply); }},
+        {"the ply's moisture expansion", [&] { SetItemDoubleVar(DBL_MAX, VRP_beta_2, ply); }},
+        {"the ply's physical kind", [&] { SetItemIntVar(VRP_Physical, 1, ply); }},
+        {"the ply of a layer",
+         [&] {
+             Handle other = MakePly("CE2");
+             SetItemHandleVar(VRY_LhPly, StackLayer(3), other);
+         }},
+        {"the thickness of a layer", [&] { SetItemDoubleVar(2.0 * CarbonEpoxy.t, VRY_Lt, StackLayer(6)); }},
+        {"the stack's layer count", [&] { SetItemIntVar(VRL_n, 6, laminate); }},
+        {"a layer moved to the top of the stack",
+         [&] {
+             Handle layer = StackLayer(7);
+             UnlinkChildItem(layer);
+             InsertChildItem(laminate, layer, StackLayer(0));
+         }},
+    };
+    for (const Write& write : writes) {
+        std::vector<std::string> snapshots[2];
+        for (bool keep : {true, false}) {
+            BuildCase(false);
+            auto run = [&] {
+                if (!keep)
+                    LamForgetKeptHygroWalks();
+                FailureRun();
+            };
+            run();
+            for (double f1 : {1.9e5, 2.0e5}) {
+                EditLoad(f1);
+                run();
+            }
+            EditLoad(2.1e5);
+            write.apply();
+            run();
+            EditLoad(2.2e5);
+            run();
+            Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1]);
+        }
+        EXPECT_TRUE(snapshots[0] == snapshots[1]) << write.what << FirstDifferences(snapshots[0], snapshots[1]);
     }
 }
 
