@@ -1552,13 +1552,40 @@ template <int N>
 // result, whether its layers may pend and its results at the angles met
 // (exactly) with their expansion coefficients. Nothing the pass does between
 // its layers changes a ply's results but computing one (PlyCalc2DEng),
-// after which the results at the angles are looked up again.
+// after which the results at the angles are looked up again. They are kept
+// from pass to pass as well (BeginPass).
 class PassPlies {
 public:
-    // The results are found by their key in the lists.
-    explicit PassPlies(const LayerValueLists& lists) : theta_(lists.plyResultTheta) {}
+    PassPlies() = default;
     PassPlies(const PassPlies&) = delete;
     PassPlies& operator=(const PassPlies&) = delete;
+
+    // Starts a pass whose ply results are found by their key in the lists.
+    // What the passes before found is kept while no item of the types it
+    // was read from has changed since the last pass ended (their change
+    // count, in the same store layout) and the on-axis stiffness read holds
+    // the same bits: the ply results are computed straight into their items
+    // (not counted), from the ply's values, which are. Else it is forgotten.
+    // Nothing is current as a pass before left it, nor does any inputs hold
+    // the stiffness yet.
+    void BeginPass(const LayerValueLists& lists)
+    {
+        if (theta_ != &lists.plyResultTheta || changes_ != ChangeCount() || layout_ != StoreLayoutGeneration() ||
+            (stiffnessRead_ && !StiffnessHolds()))
+            Forget();
+        theta_ = &lists.plyResultTheta;
+        selected_ = false;
+        stiffnessInputs_ = nullptr;
+        anglePending_ = false;
+    }
+
+    // Ends the pass: SettleAngle, and what it found is kept for the next.
+    void EndPass()
+    {
+        SettleAngle();
+        changes_ = ChangeCount();
+        layout_ = StoreLayoutGeneration();
+    }
 
     // SelectLayerPly. The ply selected last, with its on-axis result, is
     // left current as it is: nothing of a pass makes an item below a ply
@@ -1578,7 +1605,7 @@ public:
         if (ply != ply_) {
             Forget();
             ply_ = ply;
-            onAxis_ = PlyResultAt(0.0, theta_);
+            onAxis_ = PlyResultAt(0.0, *theta_);
             stiffnessRead_ = false;
         }
         if (onAxis_ != nullptr)
@@ -1645,13 +1672,13 @@ public:
                 known = &angles_[k];
         Handle plyResult = known != nullptr ? known->result : nullptr;
         if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr &&
-            (plyResult = PlyResultAt(phi, theta_)) == nullptr) {
+            (plyResult = PlyResultAt(phi, *theta_)) == nullptr) {
             beforeComputing();
             SettleAngle();
             selected_ = false;
             PlyCalc2DEng(phi);
-            plyResult = PlyResultAt(phi, theta_);
-            onAxis_ = PlyResultAt(0.0, theta_);
+            plyResult = PlyResultAt(phi, *theta_);
+            onAxis_ = PlyResultAt(0.0, *theta_);
             angleCount_ = 0;
             stiffnessRead_ = false;
         }
@@ -1660,6 +1687,8 @@ public:
         if (!stiffnessRead_) {
             stiffness_ = ItemMatrix(onAxis_, VRP_Q_bar);
             stiffnessRead_ = true;
+            if (stiffness_ != nullptr)
+                std::memcpy(stiffnessBits_.data(), stiffness_, sizeof stiffnessBits_);
             stiffnessMark_ = stiffnessMarks.For(stiffness_);
         }
         // Inputs that took the stiffness of the mark last hold it still.
@@ -1704,7 +1733,7 @@ public:
         anglePending_ = false;
     }
 
-private:
+    // Forgets every look-up.
     void Forget()
     {
         ply_ = onAxis_ = nullptr;
@@ -1714,6 +1743,20 @@ private:
         angleCount_ = 0;
     }
 
+private:
+    // The change count of the types the look-ups read: the plies and their
+    // results, environments and strength sets (which a ply's values may be
+    // read from).
+    static uint64_t ChangeCount() { return StoreChangeCount({IT_PLY, IT_PLYRES, IT_PLYENVIRON, IT_STRESS}); }
+
+    // True when the on-axis stiffness read holds the bits it held then.
+    bool StiffnessHolds() const
+    {
+        if (stiffness_ == nullptr)
+            return true;
+        return std::memcmp(stiffness_, stiffnessBits_.data(), sizeof stiffnessBits_) == 0;
+    }
+
     struct AtAngle {
         uint64_t phi; // the bits of the angle
         Handle result;
@@ -1721,12 +1764,16 @@ private:
     };
     static constexpr int ANGLE_CAPACITY = 8;
 
-    const VarAtPlace<double>& theta_; // the key of the ply results
+    const VarAtPlace<double>* theta_ = nullptr; // the key of the ply results
+    // The change count and store layout when the last pass ended.
+    uint64_t changes_ = 0;
+    uint64_t layout_ = 0;
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
     // ItemMatrix of onAxis_'s on-axis stiffness, when read since onAxis_
     // was found.
     const double* stiffness_ = nullptr;
+    std::array<double, 9> stiffnessBits_{}; // the values read there
     bool stiffnessRead_ = false;
     uint64_t stiffnessMark_ = 0;
     // The inputs that took the stiffness of inputsMark_ last (nothing but
@@ -1741,6 +1788,10 @@ private:
     double angle_ = 0.0;
     bool anglePending_ = false;
 };
+
+// The ply look-ups of the passes, kept from pass to pass (see
+// PassPlies::BeginPass).
+thread_local PassPlies keptPlies;
 
 // A layer's values on local arrays, from the run's mid-planes and the
 // layer's inputs and optics: the point values of the elementary load types
@@ -2029,6 +2080,7 @@ struct PendingLayerPlan {
 void ForgetKeptLayerOptics()
 {
     keptOptics.Clear();
+    keptPlies.Forget();
 }
 
 void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
@@ -2133,7 +2185,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
     thread_local std::optional<PendingLayerPlan> plan;
-    PassPlies plies{lists};
+    PassPlies& plies = keptPlies;
+    plies.BeginPass(lists);
     // The differences of the layers that all four load kinds have
     // (DifferencesOf), by part and quantity.
     const std::array<double, 3>* differenceLists[4];
@@ -2280,7 +2333,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 WriteZeros(records[write.place], lists, false);
         }
     }
-    plies.SettleAngle();
+    plies.EndPass();
     spareLayers = std::move(layers);
     if (parts.items[LLR_CONST_MECH] != nullptr)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);
