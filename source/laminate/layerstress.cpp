@@ -323,13 +323,8 @@ Handle SelectLayerPly(Handle layer)
 using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // The load types of the stand-ins of a pending block's view
-// (LayerPassBlock::termStandIns), and their places there by load type.
+// (LayerPassBlock::termStandIns).
 constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
-constexpr int TermsByType[4] = {1, 0, 3, 2};
-static_assert(TermTypes[TermsByType[0]] < TermTypes[TermsByType[1]] &&
-                  TermTypes[TermsByType[1]] < TermTypes[TermsByType[2]] &&
-                  TermTypes[TermsByType[2]] < TermTypes[TermsByType[3]],
-              "the stand-ins by load type");
 
 // The first load-response item of each load type for the loading among the
 // layer result's children, in one pass; with a view of the layer result's
@@ -2287,18 +2282,11 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
         int earlierCount = 0;
         LoadTypeSet foundRecords = 0, foundItems = 0;
-        if (walked == 0) {
-            // The stand-ins alone, each a record (IsLayerRecord), in the
-            // order of their load types.
-#pragma GCC unroll 4
-            for (int k : TermsByType) {
-                Handle standIn = block.termStandIns[k];
-                if (standIn != nullptr && (itemOrder.elementaryTypes & TypeBit(TermTypes[k])) != 0) {
-                    earlierRecords[earlierCount++] = standIn;
-                    foundRecords |= TypeBit(TermTypes[k]);
-                }
-            }
-        }
+        // The stand-ins alone, each a record (IsLayerRecord), given to the
+        // pend by their load types.
+        static_assert(TypeBit(LLR_VAR_TEMP) == uint64_t{1} << LLR_VAR_TEMP, "a load type set is a bit a load type");
+        const LoadTypeSet standInTypes = walked == 0 ? block.termTypes & itemOrder.elementaryTypes : 0;
+        foundRecords = standInTypes;
         for (LoadTypeSet rest = present & itemOrder.elementaryTypes; rest != 0; rest &= rest - 1) {
             const int loadType = std::countr_zero(rest);
             if (IsLayerRecord(found[loadType])) {
@@ -2318,7 +2306,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                                  plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
-                           earlierRecords.data(), earlierCount, block);
+                           earlierRecords.data(), earlierCount, block, standInTypes);
         for (int k = 0; k < elementaryCount && foundItems != 0; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);

@@ -1163,7 +1163,7 @@ namespace {
 
 void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                           const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
-                          int earlierCount, const LayerPassBlock* view)
+                          int earlierCount, const LayerPassBlock* view, uint64_t givenStandInTypes = 0)
 {
     std::fill(records, records + count, nullptr);
     if (layerResult == nullptr)
@@ -1183,10 +1183,10 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
-    if (earlierCount > 0) {
-        // The load types of the stand-ins among the earlier records, and
-        // whether they hold any record.
-        uint64_t standInTypes = 0;
+    if (earlierCount > 0 || givenStandInTypes != 0) {
+        // The load types of the stand-ins among the earlier records, those
+        // given as bits among them, and whether they hold any record.
+        uint64_t standInTypes = givenStandInTypes;
         bool anyRecord = false;
         const uintptr_t standInsStart = reinterpret_cast<uintptr_t>(standIns.data());
         for (const Handle* earlier = earlierRecords; earlier != earlierRecords + earlierCount; ++earlier) {
@@ -1295,9 +1295,10 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
 
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                         const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
-                        int earlierCount, const LayerPassBlock& view)
+                        int earlierCount, const LayerPassBlock& view, uint64_t standInTypes)
 {
-    PendLayerResponsesAt(layerResult, loading, inputs, items, count, records, earlierRecords, earlierCount, &view);
+    PendLayerResponsesAt(layerResult, loading, inputs, items, count, records, earlierRecords, earlierCount, &view,
+                         standInTypes);
 }
 
 bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
@@ -1379,6 +1380,7 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
         view.deferred = false;
         view.records = {};
         view.termStandIns = {};
+        view.termTypes = 0;
         return view;
     }
     view.deferred = false;
@@ -1399,9 +1401,12 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
                 types |= uint64_t{1} << entry.loadType;
     }
     constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+    constexpr uint64_t TermBits = uint64_t{1} << LLR_VAR_TEMP | uint64_t{1} << LLR_VAR_MOIST |
+                                  uint64_t{1} << LLR_CONST_TEMP | uint64_t{1} << LLR_CONST_MOIST;
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
         view.termStandIns[k] = (types >> TermTypes[k] & 1) != 0 ? &standIns[TermTypes[k]] : nullptr;
+    view.termTypes = types & TermBits;
     return view;
 }
 
