@@ -483,10 +483,16 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading);
 // been appended to the layer result and no pending block has gone since the
 // view was taken. The stand-ins of the load types of standInTypes (a bit a
 // load type, of the view's termTypes) count among the earlier records, as if
-// given there.
+// given there. An items mark other than 0 names the list of items: a caller
+// gives it to no other list (NewPendingItemsMark).
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                         const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
-                        int earlierCount, const LayerPassBlock& view, uint64_t standInTypes = 0);
+                        int earlierCount, const LayerPassBlock& view, uint64_t standInTypes = 0,
+                        uint64_t itemsMark = 0);
+
+// A new mark for a list of items of PendLayerResponses, never given before
+// (nor 0).
+uint64_t NewPendingItemsMark();
 
 // Takes every pending layer record (see ForEachChildOrRecord).
 struct EveryLayerRecord {

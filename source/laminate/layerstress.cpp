@@ -2037,6 +2037,8 @@ struct PendingLayerPlan {
     int writeCount = 0;
     LoadTypeNeeds needs;
     bool laminateStresses;
+    // The mark of the list newItems (see PendLayerResponses).
+    uint64_t itemsMark = NewPendingItemsMark();
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
@@ -2306,7 +2308,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                                  plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
-                           earlierRecords.data(), earlierCount, block, standInTypes);
+                           earlierRecords.data(), earlierCount, block, standInTypes, plan->itemsMark);
         for (int k = 0; k < elementaryCount && foundItems != 0; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
