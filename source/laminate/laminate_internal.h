@@ -466,11 +466,13 @@ Handle DifferencesStandIn(int loadType);
 // LLR_CONST_TEMP, LLR_CONST_MOIST, in that order; null where it gives none),
 // and the block to append to while it is still the one that BlockAtEnd
 // gives (PendLayerResponses with the view). Its members are those that
-// LayerPassBlockOf writes, each once.
+// LayerPassBlockOf writes, each once; termTypes has a bit (1 << load type)
+// for each stand-in given.
 struct LayerPassBlock {
     bool deferred;
     LayerRecordList records;
     std::array<Handle, 4> termStandIns;
+    uint64_t termTypes;
     void* appendTo;
     Handle lastChild;
     uint64_t generation;
@@ -479,10 +481,18 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading);
 
 // PendLayerResponses that appends to the view's block while nothing has
 // been appended to the layer result and no pending block has gone since the
-// view was taken.
+// view was taken. The stand-ins of the load types of standInTypes (a bit a
+// load type, of the view's termTypes) count among the earlier records, as if
+// given there. An items mark other than 0 names the list of items: a caller
+// gives it to no other list (NewPendingItemsMark).
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                         const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
-                        int earlierCount, const LayerPassBlock& view);
+                        int earlierCount, const LayerPassBlock& view, uint64_t standInTypes = 0,
+                        uint64_t itemsMark = 0);
+
+// A new mark for a list of items of PendLayerResponses, never given before
+// (nor 0).
+uint64_t NewPendingItemsMark();
 
 // Takes every pending layer record (see ForEachChildOrRecord).
 struct EveryLayerRecord {

@@ -323,13 +323,8 @@ Handle SelectLayerPly(Handle layer)
 using LayerItems = std::array<Handle, LOAD_TYPE_COUNT>;
 
 // The load types of the stand-ins of a pending block's view
-// (LayerPassBlock::termStandIns), and their places there by load type.
+// (LayerPassBlock::termStandIns).
 constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
-constexpr int TermsByType[4] = {1, 0, 3, 2};
-static_assert(TermTypes[TermsByType[0]] < TermTypes[TermsByType[1]] &&
-                  TermTypes[TermsByType[1]] < TermTypes[TermsByType[2]] &&
-                  TermTypes[TermsByType[2]] < TermTypes[TermsByType[3]],
-              "the stand-ins by load type");
 
 // The first load-response item of each load type for the loading among the
 // layer result's children, in one pass; with a view of the layer result's
@@ -1552,13 +1547,40 @@ template <int N>
 // result, whether its layers may pend and its results at the angles met
 // (exactly) with their expansion coefficients. Nothing the pass does between
 // its layers changes a ply's results but computing one (PlyCalc2DEng),
-// after which the results at the angles are looked up again.
+// after which the results at the angles are looked up again. They are kept
+// from pass to pass as well (BeginPass).
 class PassPlies {
 public:
-    // The results are found by their key in the lists.
-    explicit PassPlies(const LayerValueLists& lists) : theta_(lists.plyResultTheta) {}
+    PassPlies() = default;
     PassPlies(const PassPlies&) = delete;
     PassPlies& operator=(const PassPlies&) = delete;
+
+    // Starts a pass whose ply results are found by their key in the lists.
+    // What the passes before found is kept while no item of the types it
+    // was read from has changed since the last pass ended (their change
+    // count, in the same store layout) and the on-axis stiffness read holds
+    // the same bits: the ply results are computed straight into their items
+    // (not counted), from the ply's values, which are. Else it is forgotten.
+    // Nothing is current as a pass before left it, nor does any inputs hold
+    // the stiffness yet.
+    void BeginPass(const LayerValueLists& lists)
+    {
+        if (theta_ != &lists.plyResultTheta || changes_ != ChangeCount() || layout_ != StoreLayoutGeneration() ||
+            (stiffnessRead_ && !StiffnessHolds()))
+            Forget();
+        theta_ = &lists.plyResultTheta;
+        selected_ = false;
+        stiffnessInputs_ = nullptr;
+        anglePending_ = false;
+    }
+
+    // Ends the pass: SettleAngle, and what it found is kept for the next.
+    void EndPass()
+    {
+        SettleAngle();
+        changes_ = ChangeCount();
+        layout_ = StoreLayoutGeneration();
+    }
 
     // SelectLayerPly. The ply selected last, with its on-axis result, is
     // left current as it is: nothing of a pass makes an item below a ply
@@ -1578,7 +1600,7 @@ public:
         if (ply != ply_) {
             Forget();
             ply_ = ply;
-            onAxis_ = PlyResultAt(0.0, theta_);
+            onAxis_ = PlyResultAt(0.0, *theta_);
             stiffnessRead_ = false;
         }
         if (onAxis_ != nullptr)
@@ -1645,13 +1667,13 @@ public:
                 known = &angles_[k];
         Handle plyResult = known != nullptr ? known->result : nullptr;
         if (known == nullptr && CurrentOrNull(IT_PLY) != nullptr &&
-            (plyResult = PlyResultAt(phi, theta_)) == nullptr) {
+            (plyResult = PlyResultAt(phi, *theta_)) == nullptr) {
             beforeComputing();
             SettleAngle();
             selected_ = false;
             PlyCalc2DEng(phi);
-            plyResult = PlyResultAt(phi, theta_);
-            onAxis_ = PlyResultAt(0.0, theta_);
+            plyResult = PlyResultAt(phi, *theta_);
+            onAxis_ = PlyResultAt(0.0, *theta_);
             angleCount_ = 0;
             stiffnessRead_ = false;
         }
@@ -1660,6 +1682,8 @@ public:
         if (!stiffnessRead_) {
             stiffness_ = ItemMatrix(onAxis_, VRP_Q_bar);
             stiffnessRead_ = true;
+            if (stiffness_ != nullptr)
+                std::memcpy(stiffnessBits_.data(), stiffness_, sizeof stiffnessBits_);
             stiffnessMark_ = stiffnessMarks.For(stiffness_);
         }
         // Inputs that took the stiffness of the mark last hold it still.
@@ -1704,7 +1728,7 @@ public:
         anglePending_ = false;
     }
 
-private:
+    // Forgets every look-up.
     void Forget()
     {
         ply_ = onAxis_ = nullptr;
@@ -1714,6 +1738,20 @@ private:
         angleCount_ = 0;
     }
 
+private:
+    // The change count of the types the look-ups read: the plies and their
+    // results, environments and strength sets (which a ply's values may be
+    // read from).
+    static uint64_t ChangeCount() { return StoreChangeCount({IT_PLY, IT_PLYRES, IT_PLYENVIRON, IT_STRESS}); }
+
+    // True when the on-axis stiffness read holds the bits it held then.
+    bool StiffnessHolds() const
+    {
+        if (stiffness_ == nullptr)
+            return true;
+        return std::memcmp(stiffness_, stiffnessBits_.data(), sizeof stiffnessBits_) == 0;
+    }
+
     struct AtAngle {
         uint64_t phi; // the bits of the angle
         Handle result;
@@ -1721,12 +1759,16 @@ private:
     };
     static constexpr int ANGLE_CAPACITY = 8;
 
-    const VarAtPlace<double>& theta_; // the key of the ply results
+    const VarAtPlace<double>* theta_ = nullptr; // the key of the ply results
+    // The change count and store layout when the last pass ended.
+    uint64_t changes_ = 0;
+    uint64_t layout_ = 0;
     Handle ply_ = nullptr;
     Handle onAxis_ = nullptr;
     // ItemMatrix of onAxis_'s on-axis stiffness, when read since onAxis_
     // was found.
     const double* stiffness_ = nullptr;
+    std::array<double, 9> stiffnessBits_{}; // the values read there
     bool stiffnessRead_ = false;
     uint64_t stiffnessMark_ = 0;
     // The inputs that took the stiffness of inputsMark_ last (nothing but
@@ -1741,6 +1783,10 @@ private:
     double angle_ = 0.0;
     bool anglePending_ = false;
 };
+
+// The ply look-ups of the passes, kept from pass to pass (see
+// PassPlies::BeginPass).
+thread_local PassPlies keptPlies;
 
 // A layer's values on local arrays, from the run's mid-planes and the
 // layer's inputs and optics: the point values of the elementary load types
@@ -1991,6 +2037,8 @@ struct PendingLayerPlan {
     int writeCount = 0;
     LoadTypeNeeds needs;
     bool laminateStresses;
+    // The mark of the list newItems (see PendLayerResponses).
+    uint64_t itemsMark = NewPendingItemsMark();
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
                      int elementary, int count)
@@ -2029,6 +2077,7 @@ struct PendingLayerPlan {
 void ForgetKeptLayerOptics()
 {
     keptOptics.Clear();
+    keptPlies.Forget();
 }
 
 void WriteLayerResponseValues(const LayerResponseInputs& inputs, const DeferredLayerItem* first,
@@ -2133,7 +2182,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
     thread_local std::optional<PendingLayerPlan> plan;
-    PassPlies plies{lists};
+    PassPlies& plies = keptPlies;
+    plies.BeginPass(lists);
     // The differences of the layers that all four load kinds have
     // (DifferencesOf), by part and quantity.
     const std::array<double, 3>* differenceLists[4];
@@ -2234,18 +2284,11 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         std::array<Handle, LOAD_TYPE_COUNT> earlierRecords;
         int earlierCount = 0;
         LoadTypeSet foundRecords = 0, foundItems = 0;
-        if (walked == 0) {
-            // The stand-ins alone, each a record (IsLayerRecord), in the
-            // order of their load types.
-#pragma GCC unroll 4
-            for (int k : TermsByType) {
-                Handle standIn = block.termStandIns[k];
-                if (standIn != nullptr && (itemOrder.elementaryTypes & TypeBit(TermTypes[k])) != 0) {
-                    earlierRecords[earlierCount++] = standIn;
-                    foundRecords |= TypeBit(TermTypes[k]);
-                }
-            }
-        }
+        // The stand-ins alone, each a record (IsLayerRecord), given to the
+        // pend by their load types.
+        static_assert(TypeBit(LLR_VAR_TEMP) == uint64_t{1} << LLR_VAR_TEMP, "a load type set is a bit a load type");
+        const LoadTypeSet standInTypes = walked == 0 ? block.termTypes & itemOrder.elementaryTypes : 0;
+        foundRecords = standInTypes;
         for (LoadTypeSet rest = present & itemOrder.elementaryTypes; rest != 0; rest &= rest - 1) {
             const int loadType = std::countr_zero(rest);
             if (IsLayerRecord(found[loadType])) {
@@ -2265,7 +2308,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                                  plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
-                           earlierRecords.data(), earlierCount, block);
+                           earlierRecords.data(), earlierCount, block, standInTypes, plan->itemsMark);
         for (int k = 0; k < elementaryCount && foundItems != 0; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
@@ -2280,7 +2323,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 WriteZeros(records[write.place], lists, false);
         }
     }
-    plies.SettleAngle();
+    plies.EndPass();
     spareLayers = std::move(layers);
     if (parts.items[LLR_CONST_MECH] != nullptr)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);

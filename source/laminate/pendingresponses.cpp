@@ -789,6 +789,8 @@ Block& BlockAtEnd(Handle layerResult)
 // items pending with their inputs at the same place of their blocks.
 struct EntryPattern {
     std::vector<PendingLayerItem> items;
+    // The mark of the list the items are (see PendLayerResponses), else 0.
+    uint64_t itemsMark = 0;
     int inputsPlace = -1;
     std::vector<Entry> entries;
     std::vector<int> recordPlaces;
@@ -801,14 +803,19 @@ struct EntryPattern {
     int actingPlaces[2] = {-1, -1};
 };
 
-const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace)
+// The pattern of the items, with the mark of their list (0 for none).
+const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, int inputsPlace, uint64_t itemsMark)
 {
     static EntryPattern pattern;
     static_assert(sizeof(PendingLayerItem) == sizeof(int) + sizeof(PendingLayerKind), "items compare as bytes");
     if (inputsPlace == pattern.inputsPlace && static_cast<int>(pattern.items.size()) == count &&
-        (count == 0 || std::memcmp(items, pattern.items.data(), count * sizeof(PendingLayerItem)) == 0))
+        ((itemsMark != 0 && itemsMark == pattern.itemsMark) || count == 0 ||
+         std::memcmp(items, pattern.items.data(), count * sizeof(PendingLayerItem)) == 0)) {
+        pattern.itemsMark = itemsMark;
         return pattern;
+    }
     pattern.items.assign(items, items + count);
+    pattern.itemsMark = itemsMark;
     pattern.inputsPlace = inputsPlace;
     pattern.entries.clear();
     pattern.recordPlaces.clear();
@@ -1163,7 +1170,8 @@ namespace {
 
 void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                           const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
-                          int earlierCount, const LayerPassBlock* view)
+                          int earlierCount, const LayerPassBlock* view, uint64_t givenStandInTypes = 0,
+                          uint64_t itemsMark = 0)
 {
     std::fill(records, records + count, nullptr);
     if (layerResult == nullptr)
@@ -1183,10 +1191,10 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     block.NoteLoading(loading);
     const int inputsPlace = static_cast<int>(block.inputs.size());
     block.inputs.emplace_back(loading, inputs);
-    if (earlierCount > 0) {
-        // The load types of the stand-ins among the earlier records, and
-        // whether they hold any record.
-        uint64_t standInTypes = 0;
+    if (earlierCount > 0 || givenStandInTypes != 0) {
+        // The load types of the stand-ins among the earlier records, those
+        // given as bits among them, and whether they hold any record.
+        uint64_t standInTypes = givenStandInTypes;
         bool anyRecord = false;
         const uintptr_t standInsStart = reinterpret_cast<uintptr_t>(standIns.data());
         for (const Handle* earlier = earlierRecords; earlier != earlierRecords + earlierCount; ++earlier) {
@@ -1231,7 +1239,7 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     }
     // The entries are appended as prepared, then given their records; an
     // item whose record cannot be made is left out.
-    const EntryPattern& pattern = PreparedPattern(items, count, inputsPlace);
+    const EntryPattern& pattern = PreparedPattern(items, count, inputsPlace, itemsMark);
     const size_t first = block.entries.size();
     block.entries.insert(block.entries.end(), pattern.entries.begin(), pattern.entries.end());
     Entry* appended = block.entries.data() + first;
@@ -1295,9 +1303,16 @@ void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseI
 
 void PendLayerResponses(Handle layerResult, Handle loading, const LayerResponseInputs& inputs,
                         const PendingLayerItem* items, int count, Handle* records, const Handle* earlierRecords,
-                        int earlierCount, const LayerPassBlock& view)
+                        int earlierCount, const LayerPassBlock& view, uint64_t standInTypes, uint64_t itemsMark)
 {
-    PendLayerResponsesAt(layerResult, loading, inputs, items, count, records, earlierRecords, earlierCount, &view);
+    PendLayerResponsesAt(layerResult, loading, inputs, items, count, records, earlierRecords, earlierCount, &view,
+                         standInTypes, itemsMark);
+}
+
+uint64_t NewPendingItemsMark()
+{
+    static uint64_t lastMark = 0;
+    return ++lastMark;
 }
 
 bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
@@ -1379,6 +1394,7 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
         view.deferred = false;
         view.records = {};
         view.termStandIns = {};
+        view.termTypes = 0;
         return view;
     }
     view.deferred = false;
@@ -1399,9 +1415,12 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
                 types |= uint64_t{1} << entry.loadType;
     }
     constexpr int TermTypes[4] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_CONST_TEMP, LLR_CONST_MOIST};
+    constexpr uint64_t TermBits = uint64_t{1} << LLR_VAR_TEMP | uint64_t{1} << LLR_VAR_MOIST |
+                                  uint64_t{1} << LLR_CONST_TEMP | uint64_t{1} << LLR_CONST_MOIST;
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
         view.termStandIns[k] = (types >> TermTypes[k] & 1) != 0 ? &standIns[TermTypes[k]] : nullptr;
+    view.termTypes = types & TermBits;
     return view;
 }
 
