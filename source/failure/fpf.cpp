@@ -674,6 +674,44 @@ void KeepCompletion(const FailureEvalState* state, const StrengthValues& values,
     kept.valid = true;
 }
 
+// What the plain layer loop works out for the first strength item of a run
+// (its allowables completed for the ply, the criterion prepared for them and
+// what that left in the state, what the naming read of them), kept for the
+// next run: valid while the store's change count of the types those were
+// read of stays (the ply and its environments, the strength items and sets,
+// the options) with the store's layout, for the same state, strength item,
+// ply and evaluate function, taken up by a run whose loop has set up nothing
+// yet, as the run that kept it had not.
+struct KeptPlaneSetUp {
+    bool valid = false;
+    const FailureEvalState* state = nullptr;
+    uint64_t changes = 0;
+    uint64_t layout = 0;
+    Handle strengthItem = nullptr;
+    Handle ply = nullptr;
+    FailureCriterionFunc evaluate = nullptr;
+    StrengthValues values;
+    PreparedPlaneCriterion prepared;
+    double preparedStrengths[5];
+    double preparedStrains[5];
+    bool withNaming = false;
+    ModeNamingCache naming;
+    // What the set-up left in the state.
+    double quadCoeffs[7];
+    double tsaiWuInteraction;
+    int tsaiWuRead;
+    Handle moduliPly;
+    double plyModuli[3];
+
+    // The change count of the types the set-up reads.
+    static uint64_t Changes()
+    {
+        return StoreChangeCount({IT_PLY, IT_PLYENVIRON, IT_STRESS, IT_STRESSSET, IT_GENERAL});
+    }
+};
+
+thread_local KeptPlaneSetUp keptPlaneSetUp;
+
 // The layers of the first-ply-failure pass that FailureEvalLayer would
 // evaluate with a prepared plane criterion at their points, evaluated on
 // local values with what layers share kept from layer to layer: the
@@ -736,7 +774,8 @@ public:
             outOfPlane = 1;
         // LoadLayerStrengths: the allowables of the first-failure strength
         // item, found once while the layers share the item.
-        if (strengthItem != strengthItem_) {
+        if (strengthItem != strengthItem_ && TakeKeptSetUp(strengthItem, entry->evaluate)) {
+        } else if (strengthItem != strengthItem_) {
             strengthValues_ = CurrentLayerStrengthValues(state, 1, strengthScratch_);
             // Values read into the scratch are not kept for another layer,
             // nor is what the naming read of them.
@@ -762,6 +801,8 @@ public:
             strengthsLoaded_ = true;
         }
         Prepare(entry->evaluate);
+        if (keepSetUp_)
+            KeepSetUp(strengthItem, entry->evaluate);
         // Nothing to name without a kind left to name (texts reported).
         static_assert(MAX_RESULT_KINDS == 5);
         const int* pending = state->pendingNamePoint;
@@ -772,11 +813,31 @@ public:
         return true;
     }
 
+    // At the end of the loop: the naming cache kept with the set-up kept by
+    // this run, while it holds what the naming read of its ply and
+    // allowables and nothing the set-up read has changed since.
+    void KeepNaming()
+    {
+        KeptPlaneSetUp& kept = keptPlaneSetUp;
+        if (!kept.valid || keptBy_ != &kept)
+            return;
+        if (KeptPlaneSetUp::Changes() != kept.changes) {
+            kept.valid = false;
+            return;
+        }
+        if (naming_.ply == kept.ply && naming_.allowables == keptValues_) {
+            kept.naming = naming_;
+            kept.naming.allowables = &kept.values;
+            kept.withNaming = true;
+        }
+    }
+
     // Forgets what the loop kept of the state and the registry: a layer
     // evaluated otherwise may change what the preparation and the strengths
     // left in the state, or run code that changes the registry.
     void ForgetStateCopies()
     {
+        keepSetUp_ = false;
         stateReady_ = 0;
         preparedFor_ = nullptr;
         loadedValues_ = nullptr;
@@ -784,6 +845,81 @@ public:
     }
 
 private:
+    // Whether nothing was set up yet by this loop, with the state as claimed
+    // (no moduli and no interaction term read), as the set-up kept is made
+    // and taken.
+    bool Untouched() const
+    {
+        return strengthItem_ == nullptr && loadedValues_ == nullptr && preparedFor_ == nullptr &&
+               state_->moduliPly == nullptr && state_->tsaiWuRead == 0;
+    }
+
+    // The set-up kept by an earlier run for the strength item, the state's
+    // ply and the evaluate function, taken as its own by a loop that has set
+    // up nothing yet: true when taken.
+    bool TakeKeptSetUp(Handle strengthItem, FailureCriterionFunc evaluate)
+    {
+        FailureEvalState* state = state_;
+        KeptPlaneSetUp& kept = keptPlaneSetUp;
+        if (!kept.valid || kept.state != state || kept.strengthItem != strengthItem || kept.ply != state->ply ||
+            kept.evaluate != evaluate || kept.layout != StoreLayoutGeneration() || !Untouched() ||
+            kept.changes != KeptPlaneSetUp::Changes())
+            return false;
+        keepSetUp_ = false;
+        strengthItem_ = strengthItem;
+        strengthValues_ = &kept.values;
+        LoadStrengthValues(state, strengthValues_);
+        loadedValues_ = strengthValues_;
+        loadedPly_ = state->ply;
+        strengthsLoaded_ = false;
+        prepared_ = kept.prepared;
+        preparedFor_ = evaluate;
+        std::memcpy(preparedStrengths_, kept.preparedStrengths, sizeof preparedStrengths_);
+        std::memcpy(preparedStrains_, kept.preparedStrains, sizeof preparedStrains_);
+        if (kept.withNaming)
+            naming_ = kept.naming;
+        std::memcpy(state->quadCoeffs, kept.quadCoeffs, sizeof kept.quadCoeffs);
+        state->tsaiWuInteraction = kept.tsaiWuInteraction;
+        state->tsaiWuRead = kept.tsaiWuRead;
+        state->moduliPly = kept.moduliPly;
+        std::memcpy(state->plyModuli, kept.plyModuli, sizeof kept.plyModuli);
+        return true;
+    }
+
+    // Keeps the set-up the loop has just worked out at its first layer for
+    // the next run, when the allowables it completed are kept in the state's
+    // table.
+    void KeepSetUp(Handle strengthItem, FailureCriterionFunc evaluate)
+    {
+        keepSetUp_ = false;
+        const FailureEvalState* state = state_;
+        KeptPlaneSetUp& kept = keptPlaneSetUp;
+        kept.valid = false;
+        if (strengthValues_ == &strengthScratch_ || strengthItem_ != strengthItem || loadedValues_ != strengthValues_ ||
+            loadedPly_ != state->ply || preparedFor_ != evaluate || !strengthValues_->completed ||
+            strengthValues_->completedPly != state->ply)
+            return;
+        kept.state = state;
+        kept.strengthItem = strengthItem;
+        kept.ply = state->ply;
+        kept.evaluate = evaluate;
+        kept.values = *strengthValues_;
+        kept.prepared = prepared_;
+        std::memcpy(kept.preparedStrengths, preparedStrengths_, sizeof preparedStrengths_);
+        std::memcpy(kept.preparedStrains, preparedStrains_, sizeof preparedStrains_);
+        kept.withNaming = false;
+        std::memcpy(kept.quadCoeffs, state->quadCoeffs, sizeof kept.quadCoeffs);
+        kept.tsaiWuInteraction = state->tsaiWuInteraction;
+        kept.tsaiWuRead = state->tsaiWuRead;
+        kept.moduliPly = state->moduliPly;
+        std::memcpy(kept.plyModuli, state->plyModuli, sizeof kept.plyModuli);
+        kept.layout = StoreLayoutGeneration();
+        kept.changes = KeptPlaneSetUp::Changes();
+        kept.valid = true;
+        keptBy_ = &kept;
+        keptValues_ = strengthValues_;
+    }
+
     // Whether the state has the tables the loop writes, and the loop the
     // places of the margins and the state's kind count: what every layer of
     // the loop needs, worked out at its first layer (only a layer evaluated
@@ -1264,6 +1400,11 @@ private:
     double preparedStrains_[5];
     PreparedPlaneCriterion prepared_;
     ModeNamingCache naming_;
+    // Whether the set-up of the first layer is to be kept (KeepSetUp): the
+    // loop has set up nothing, with the state as claimed, when it starts.
+    bool keepSetUp_ = Untouched();
+    const KeptPlaneSetUp* keptBy_ = nullptr;    // the set-up this loop kept
+    const StrengthValues* keptValues_ = nullptr; // the allowables it kept a copy of
 };
 
 // The current items that the layer loop leaves to the last of a run of layers
@@ -1448,6 +1589,7 @@ void FailureEvalLayers(double theta)
             return;
     }
     focus.Flush();
+    plain.KeepNaming();
     if (state->metalSandwich)
         RunMetalSandwichFailureLoads();
     if (!state->stopFlag && state->wrinkling)
