@@ -84,8 +84,9 @@ MatrixStorage<6> ScratchStorages[3];
 
 void ReleaseContextMatrices(ShearPassContext& context)
 {
-    for (DenseMatrix** m : {&context.b, &context.d, &context.T})
-        Release(*m);
+    Release(context.b);
+    Release(context.d);
+    Release(context.T);
 }
 
 // Sets up the zeroed matrices of the context's mode in its storage: b and d
@@ -158,17 +159,36 @@ void GiveBackRecordBlock(LayerShearRecord* records)
     std::free(header);
 }
 
-// True when the item has at least count children of the type
-// (CountChildItemsOfType (item, type) >= count): the walk ends at the
-// count-th.
-bool HasChildrenOfType(Handle item, int type, int count)
+// The number of layers (children of IT_LAYER) of the laminate that each
+// mode's pass counted last, kept while the store's layout and the change
+// count of the layers stay: a layer made, linked, unlinked, moved or freed
+// counts as a change of the layers.
+struct KeptLayerCount {
+    Handle laminate = nullptr;
+    uint64_t layout = 0;
+    uint64_t changes = 0;
+    int count = -1;
+};
+KeptLayerCount KeptLayerCounts[3];
+
+// True when the laminate has at least count layers (CountChildItemsOfType
+// (laminate, IT_LAYER) >= count), counted again unless the mode's kept count
+// is of the laminate and the store as it is. A laminate with children left
+// to create is counted (which creates them), as is a count below 1 (none).
+bool HasLayers(int mode, Handle laminate, int count)
 {
     if (count <= 0)
         return true;
-    for (Handle child = item != nullptr ? FirstChild(item) : nullptr; child != nullptr; child = child->next)
-        if (child->type == type && --count == 0)
-            return true;
-    return false;
+    KeptLayerCount& kept = KeptLayerCounts[mode - 1];
+    const uint64_t changes = StoreChangeCount(IT_LAYER);
+    if (kept.count < 0 || kept.laminate != laminate || kept.changes != changes ||
+        kept.layout != StoreLayoutGeneration() || (laminate->flags & ITEM_CHILDREN_PENDING) != 0) {
+        int layers = 0;
+        for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
+            layers += child->type == IT_LAYER ? 1 : 0;
+        kept = {laminate, StoreLayoutGeneration(), changes, layers};
+    }
+    return kept.count >= count;
 }
 
 // The variables that PrepareShearPass reads, at their places.
@@ -515,7 +535,7 @@ int PrepareShearPassOf(ShearPassContext& context, bool matrices)
     if (matrices)
         AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
-                  HasChildrenOfType(laminate, IT_LAYER, context.layerCount) &&
+                  HasLayers(context.mode, laminate, context.layerCount) &&
                   CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d);
     if (!usable)
         return 0;
@@ -1048,10 +1068,12 @@ void FreeLayerShearRecords(const ShearPassContext& context, LayerShearRecord* re
 
 void EndShearPass(LayerShearRecord* records, ShearPassContext& context, ShearStressPoint* points)
 {
-    FreeLayerShearRecords(context, records);
-    if (records != nullptr)
+    if (records != nullptr) {
+        FreeLayerShearRecords(context, records);
         GiveBackRecordBlock(records);
-    std::free(points);
+    }
+    if (points != nullptr)
+        std::free(points);
     ReleaseContextMatrices(context);
     context.busy.store(false);
 }

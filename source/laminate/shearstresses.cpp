@@ -154,6 +154,9 @@ struct ShearVarLists {
     VarAtPlace<double> plyResultTheta{VRP_theta};
     VarAtPlace<double> qBar11{VRP_Q_bar_11};
     VarAtPlace<double> plyAngle{VRG_PlyAngle};
+    // The place of the ply angle in options items, where the accessors read
+    // and write it there (else -1).
+    int plyAnglePlace = DirectPlace(IT_GENERAL, VRG_PlyAngle, SK_DOUBLE);
 };
 
 constexpr int SHEAR_LOAD_TYPE_COUNT = static_cast<int>(std::size(ShearLoadTypes));
@@ -1050,72 +1053,141 @@ bool ClearPassWithoutShearForces(ShearPassContext& context, PassLoading& pass, c
     return true;
 }
 
-// The plies of a stack as a run of PlyQbarRun over its layers without
-// matrices (BuildLayerShearRecordsWithoutDepths) meets them, kept from pass
-// to pass for the layers' plies and angles and the angle phi it was made
-// for (each bit for bit): the distinct plies and angles (the layer's angle
-// plus phi, taken into [-180, 180]) in the order the run meets them, which
-// it stands in for where each has a result holding the family; whether a
-// rotation is left to set at the end, and its angle. Usable unless the run
-// would keep fewer than it meets or an angle is no number.
-class StackPlyRun {
+// The usual stack as the pass without shear forces reads it
+// (ClearPassOfUsualStack), kept from pass to pass for the laminate, its
+// layer count and the angle phi (bit for bit) it was read for, while the
+// store's layout and the change counts of what it was read from stay: the
+// layers (their order under the laminate, their plies and angles, their
+// children), the plies (their kinds, their children) and the items a ply
+// variable may be read from (KeptStackChanges). It holds the first
+// layerCount layers and whether each one's ply is a core, how many of them
+// the walk of the layers takes before a layer is missing or has a ply that
+// is no IT_PLY item, and the plies as a run of PlyQbarRun over the layers
+// without matrices (BuildLayerShearRecordsWithoutDepths) meets them: the
+// distinct plies and angles (the layer's angle plus phi, taken into
+// [-180, 180]) in the order the run meets them, which it stands in for
+// where each has a result holding the family; whether a rotation is left to
+// set at the end, and its angle. The plies are usable unless the run would
+// keep fewer than it meets or an angle is no number.
+class KeptStack {
 public:
     struct Met {
         Handle ply;
         double angle;
     };
 
-    // A layer's ply and the bits of its angle.
     struct Layer {
-        Handle ply;
-        uint64_t theta;
+        Handle layer;
+        bool core;
     };
 
-    // The plies and angles of the layers (layerCount of them) that it was
-    // made for, as many as it has; the caller writes each one that differs
-    // and then calls Forget. Those of a stack of up to INLINE_LAYERS layers
-    // are kept in the object itself.
-    Layer* Layers(int layerCount)
+    // True when it was read for the laminate, its layer count and phi with
+    // the layout and the change counts (changes) as they are, and no child
+    // of the laminate is left to create (the walk would create it).
+    bool Holds(Handle laminate, int layerCount, double phi, uint64_t changes) const
     {
-        if (layerCount <= INLINE_LAYERS)
-            return inlineLayers_;
-        if (layers_.size() < static_cast<size_t>(layerCount)) {
-            made_ = false;
-            layers_.resize(layerCount, Layer{nullptr, 0});
-        }
-        return layers_.data();
-    }
-    const Layer* Layers(int layerCount) const
-    {
-        return layerCount <= INLINE_LAYERS ? inlineLayers_ : layers_.data();
+        return read_ && laminate_ == laminate && layerCount_ == layerCount &&
+               phi_ == std::bit_cast<uint64_t>(phi) && changes_ == changes && layout_ == StoreLayoutGeneration() &&
+               (laminate->flags & ITEM_CHILDREN_PENDING) == 0;
     }
 
-    // To be made again (a layer's ply or angle changed).
-    void Forget() { made_ = false; }
-
-    // Made for the layers taken (layerCount of them) and phi, again where
-    // anything changed.
-    void MakeFor(int layerCount, double phi)
+    // Reads the stack of the laminate for its layer count and phi; changes
+    // the change counts taken before.
+    void Read(Handle laminate, int layerCount, double phi, uint64_t changes, const ShearVarLists& lists)
     {
-        const uint64_t phiBits = std::bit_cast<uint64_t>(phi);
-        if (made_ && layerCount_ == layerCount && phi_ == phiBits)
-            return;
-        made_ = true;
+        read_ = true;
+        laminate_ = laminate;
         layerCount_ = layerCount;
-        phi_ = phiBits;
+        phi_ = std::bit_cast<uint64_t>(phi);
+        changes_ = changes;
+        layout_ = StoreLayoutGeneration();
+        usable_ = false;
+        anyPly_ = false;
+        layers_.resize(static_cast<size_t>(std::max(layerCount, 0)));
+        plies_.resize(layers_.size());
+        walked_ = 0;
+        Handle layer = FirstChild(laminate);
+        for (int k = 0; k < layerCount; ++k, layer = layer->next) {
+            while (layer != nullptr && layer->type != IT_LAYER)
+                layer = layer->next;
+            if (layer == nullptr)
+                break;
+            const Handle ply = ValueAtPlace<Handle>(layer, lists.layerPlyPlace);
+            if (ply != nullptr && ply->type != IT_PLY)
+                break;
+            layers_[k] = {layer, ply != nullptr && IsCorePlyKind(ValueAtPlace<int>(ply, lists.plyKindPlace))};
+            plies_[k] = {ply, ValueAtPlace<double>(layer, lists.layerThetaPlace)};
+            walked_ = k + 1;
+        }
+        seen_.clear();
+        if (walked_ == layerCount)
+            MeetPlies(phi);
+    }
+
+    const Layer* Layers() const { return layers_.data(); }
+    // The layers the walk takes: layerCount where every one is there with a
+    // ply that is none or an IT_PLY item.
+    int Walked() const { return walked_; }
+
+    // True when each ply and angle has a result (the first child of the
+    // ply of IT_PLYRES whose key is within DOUBLE_KEY_TOLERANCE of the angle,
+    // as FindChildByKey finds it) whose in-plane stiffness is defined, so
+    // that the run stands in for its evaluation. A true answer keeps the
+    // results the walks of the plies' children met, with their keys: the
+    // children of the plies stay while the stack holds, so while none of
+    // those has another key, the walks would find the same results, of which
+    // only the stiffness is read again.
+    bool StandsInForEach(const ShearVarLists& lists)
+    {
+        if (!seen_.empty() && StandsInAsSeen(lists))
+            return true;
+        seen_.clear();
+        if (WalkPlyResults(lists))
+            return true;
+        seen_.clear();
+        return false;
+    }
+
+    bool Usable() const { return usable_; }
+    bool AnyPly() const { return anyPly_; }
+    // The plies in the order the run meets them, each one once for each run
+    // of plies and angles of it that it meets in a row (making each one
+    // current where it is not leaves what the run does).
+    const std::vector<Handle>& PlyRuns() const { return plyRuns_; }
+    // Whether an angle of 0 is met (one at most: -0 is met as +0), and which
+    // zero that is.
+    bool ZeroMet() const { return zeroMet_; }
+    double ZeroAngle() const { return zeroAngle_; }
+    bool RotationPending() const { return rotationPending_; }
+    double PendingAngle() const { return pendingAngle_; }
+
+private:
+    // A ply result met by a walk, the bits of its key, and whether the walk
+    // took it as the result of a ply and angle.
+    struct Seen {
+        Handle result;
+        uint64_t key;
+        bool taken;
+    };
+
+    // The run's plies and angles for the layers read.
+    void MeetPlies(double phi)
+    {
         usable_ = true;
         anyPly_ = false;
         metCount_ = 0;
+        zeroMet_ = false;
+        zeroAngle_ = 0.0;
         rotationPending_ = false;
         pendingAngle_ = 0.0;
-        const Layer* const layers = std::as_const(*this).Layers(layerCount);
-        for (int k = 0; k < layerCount; ++k) {
-            const Layer& layer = layers[k];
+        plyRuns_.clear();
+        walkedPlies_.clear();
+        for (const PlyAngle& layer : plies_) {
             const Handle ply = layer.ply;
             if (ply == nullptr)
                 continue;
             anyPly_ = true;
-            const double angle = WithinHalfTurn(std::bit_cast<double>(layer.theta) + phi);
+            const double angle = WithinHalfTurn(layer.theta + phi);
             rotationPending_ = true;
             pendingAngle_ = angle;
             if (IsMet(metCount_, ply, angle))
@@ -1125,8 +1197,11 @@ public:
                 return;
             }
             met_[metCount_++] = {ply, angle};
-            if (angle == 0.0)
+            if (angle == 0.0) {
                 rotationPending_ = false;
+                zeroMet_ = true;
+                zeroAngle_ = angle;
+            }
         }
         // The plies' results are looked for ply by ply, the angles of each
         // in one walk of its children.
@@ -1144,14 +1219,22 @@ public:
             if (!first)
                 samePly_[i] = 0;
         }
+        plyRuns_.clear();
+        for (int i = 0; i < metCount_; ++i)
+            if (i == 0 || met_[i].ply != met_[i - 1].ply)
+                plyRuns_.push_back(met_[i].ply);
+        walkedPlies_.clear();
+        for (int i = 0; i < metCount_; ++i)
+            if (samePly_[i] != 0)
+                walkedPlies_.push_back(met_[i].ply);
     }
 
-    // True when each ply and angle has a result (the first child of the
-    // ply of IT_PLYRES whose key is within DOUBLE_KEY_TOLERANCE of the angle,
-    // as FindChildByKey finds it) whose in-plane stiffness is defined, so
-    // that the run stands in for its evaluation.
-    bool StandsInForEach(const VarAtPlace<double>& key, const VarAtPlace<double>& qBar11) const
+    // StandsInForEach by a walk of each ply's children, the results met kept
+    // in seen_ (as many as SEEN_CAPACITY; more leave it empty).
+    bool WalkPlyResults(const ShearVarLists& lists)
     {
+        const VarAtPlace<double>& key = lists.plyResultTheta;
+        bool keep = true;
         for (int i = 0; i < metCount_; ++i) {
             uint32_t missing = samePly_[i];
             for (Handle child = missing != 0 ? FirstChild(met_[i].ply) : nullptr; child != nullptr && missing != 0;
@@ -1159,29 +1242,43 @@ public:
                 if (child->type != IT_PLYRES)
                     continue;
                 const double x = key.Of(child);
+                bool taken = false;
                 for (uint32_t left = missing; left != 0; left &= left - 1) {
                     const int e = std::countr_zero(left);
                     if (low_[e] <= x && x <= high_[e]) {
-                        if (!IsDefined(qBar11.Of(child)))
+                        if (!IsDefined(lists.qBar11.Of(child)))
                             return false;
                         missing &= ~(1u << e);
+                        taken = true;
                     }
                 }
+                keep = keep && seen_.size() < SEEN_CAPACITY;
+                if (keep)
+                    seen_.push_back({child, std::bit_cast<uint64_t>(x), taken});
             }
             if (missing != 0)
                 return false;
         }
+        if (!keep)
+            seen_.clear();
         return true;
     }
 
-    bool Usable() const { return usable_; }
-    bool AnyPly() const { return anyPly_; }
-    const Met* begin() const { return met_; }
-    const Met* end() const { return met_ + metCount_; }
-    bool RotationPending() const { return rotationPending_; }
-    double PendingAngle() const { return pendingAngle_; }
+    // True when the results of the last walks still hold the keys they held
+    // then and those taken a defined stiffness, and no ply has children
+    // left to create (the walk would create them).
+    bool StandsInAsSeen(const ShearVarLists& lists) const
+    {
+        for (Handle ply : walkedPlies_)
+            if ((ply->flags & ITEM_CHILDREN_PENDING) != 0)
+                return false;
+        for (const Seen& seen : seen_)
+            if (std::bit_cast<uint64_t>(lists.plyResultTheta.Of(seen.result)) != seen.key ||
+                (seen.taken && !IsDefined(lists.qBar11.Of(seen.result))))
+                return false;
+        return true;
+    }
 
-private:
     bool IsMet(int count, Handle ply, double angle) const
     {
         for (int e = 0; e < count; ++e)
@@ -1190,14 +1287,24 @@ private:
         return false;
     }
 
+    // A layer's ply and angle.
+    struct PlyAngle {
+        Handle ply;
+        double theta;
+    };
+
     // As many as a run keeps.
     static constexpr int CAPACITY = 16;
-    static constexpr int INLINE_LAYERS = 64;
-    Layer inlineLayers_[INLINE_LAYERS] = {};
-    std::vector<Layer> layers_;
-    bool made_ = false;
+    static constexpr size_t SEEN_CAPACITY = 64;
+    bool read_ = false;
+    Handle laminate_ = nullptr;
     int layerCount_ = 0;
     uint64_t phi_ = 0;
+    uint64_t changes_ = 0;
+    uint64_t layout_ = 0;
+    std::vector<Layer> layers_;
+    std::vector<PlyAngle> plies_;
+    int walked_ = 0;
     bool usable_ = false;
     bool anyPly_ = false;
     Met met_[CAPACITY];
@@ -1207,41 +1314,61 @@ private:
     double low_[CAPACITY];
     double high_[CAPACITY];
     uint32_t samePly_[CAPACITY];
+    // The plies whose children the walks go through, in their order.
+    std::vector<Handle> walkedPlies_;
+    std::vector<Handle> plyRuns_;
+    bool zeroMet_ = false;
+    double zeroAngle_ = 0.0;
     bool rotationPending_ = false;
     double pendingAngle_ = 0.0;
+    std::vector<Seen> seen_;
 };
 
+// The sum of the change counts of what a kept stack is read from: the
+// layers, the plies, and the environment and strength sets that a ply
+// variable may be read from.
+uint64_t KeptStackChanges()
+{
+    return StoreChangeCount({IT_LAYER, IT_PLY, IT_PLYENVIRON, IT_STRESSSET});
+}
+
 // What the run of the plies stores and leaves current when it stands in for
-// every evaluation: each ply made current where it is not, the rotation of
-// each angle of 0 set as it is met and the one left set at the end; the ply
-// of the start and the ply angle put back. The run makes the last layer
-// current before it puts them back, which its caller does instead (the
-// types of the plies lie apart from those of the layers). False, with
-// nothing changed, when a ply and angle would be evaluated.
-bool SettleStackPlies(const StackPlyRun& run, const ShearVarLists& lists)
+// every evaluation: each ply made current where it is not, in the order the
+// run meets them; the rotation of the angle of 0 met set (the current
+// items and the rotation lie apart, so it may follow the plies), then the
+// one left set at the end, unless the zero just set is of an angle equal to
+// it (setting it again would leave everything as it is); the ply of the
+// start and the ply angle put back (the accessor would write the bits read
+// back where it writes the ply angle at its place: that is left alone). The
+// run makes the last layer current before it puts them back, which its
+// caller does instead (the types of the plies lie apart from those of the
+// layers). False, with nothing changed, when a ply and angle would be
+// evaluated.
+bool SettleStackPlies(KeptStack& run, const ShearVarLists& lists)
 {
     const Handle options = CurrentOf(IT_GENERAL);
     if (options == nullptr || !run.AnyPly())
         return true;
     if (!run.Usable())
         return false;
-    if (!run.StandsInForEach(lists.plyResultTheta, lists.qBar11))
+    if (!run.StandsInForEach(lists))
         return false;
     const Handle previousPly = GetCurrentItem(IT_PLY);
-    const double previousAngle = lists.plyAngle.Of(options);
+    const bool angleAtPlace = options->type == IT_GENERAL && lists.plyAnglePlace >= 0;
+    const double previousAngle = angleAtPlace ? 0.0 : lists.plyAngle.Of(options);
     Handle currentPly = previousPly;
-    for (const StackPlyRun::Met& met : run) {
-        if (currentPly != met.ply) {
-            SetCurrentItem(met.ply);
-            currentPly = met.ply;
+    for (Handle ply : run.PlyRuns()) {
+        if (currentPly != ply) {
+            SetCurrentItem(ply);
+            currentPly = ply;
         }
-        if (met.angle == 0.0)
-            SetTransformationAngle(met.angle);
     }
-    if (run.RotationPending())
+    const bool zeroSet = run.ZeroMet() && SetTransformationAngle(run.ZeroAngle()) == 0;
+    if (run.RotationPending() && !(zeroSet && run.PendingAngle() == 0.0))
         SetTransformationAngle(run.PendingAngle());
     RestoreCurrentItem(previousPly, IT_PLY);
-    SetItemDoubleVar(previousAngle, VRG_PlyAngle, options);
+    if (!angleAtPlace)
+        SetItemDoubleVar(previousAngle, VRG_PlyAngle, options);
     return true;
 }
 
@@ -1252,10 +1379,10 @@ bool SettleStackPlies(const StackPlyRun& run, const ShearVarLists& lists)
 // items of the loading in the records the layer pass just left there
 // (LastLayerPassRecords), of which the mechanical ones are cleared (the
 // others hold +0 at those places), and the plies stand in for their
-// evaluations. No records are built: one walk of the layers finds what the
-// pass writes. False for any other stack or response, with nothing changed
-// but mechanical records cleared as the look-up clears them, which then
-// finds them again.
+// evaluations. No records are built: one walk of the layers (kept from pass
+// to pass) finds what the pass writes. False for any other stack or
+// response, with nothing changed but mechanical records cleared as the
+// look-up clears them, which then finds them again.
 bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const ShearVarLists& lists)
 {
     if (pass.response == nullptr || pass.failureItemsOnly || (pass.response->flags & ITEM_CHILDREN_PENDING) != 0)
@@ -1264,44 +1391,33 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
     const int corePlace = lists.coreZeros.PlaceIn(IT_LAMLRSXX);
     const int maximaPlace = lists.maximaZeros.PlaceIn(IT_LAMLRSXX);
     const int thetaPlace = lists.layerResultThetaPlace;
-    const int plyPlace = lists.layerPlyPlace;
-    const int layerThetaPlace = lists.layerThetaPlace;
-    const int kindPlace = lists.plyKindPlace;
-    if (place < 0 || corePlace < 0 || maximaPlace < 0 || thetaPlace < 0 || plyPlace < 0 || layerThetaPlace < 0 ||
-        kindPlace < 0 || lists.loadTypePlace < 0 || lists.loadingPlace < 0)
+    if (place < 0 || corePlace < 0 || maximaPlace < 0 || thetaPlace < 0 || lists.layerPlyPlace < 0 ||
+        lists.layerThetaPlace < 0 || lists.plyKindPlace < 0 || lists.loadTypePlace < 0 || lists.loadingPlace < 0)
         return false;
     Handle parts[SHEAR_LOAD_TYPE_COUNT] = {};
     if ((LayerShearSlotBits[0] & ~FindResponseParts(lists, FirstChild(pass.response), parts)) != 0)
         return false;
-    thread_local StackPlyRun plies;
-    const int layerCount = context.layerCount;
+    const Handle laminate = CurrentLaminate();
     // A layer with a result at phi has its items pending, but for the last
     // one where its items are created and a core layer (LayerPlyMayPend by
     // the kind of its ply).
-    if (!LaminateResponsesMayPend(CurrentLaminate()))
+    if (!LaminateResponsesMayPend(laminate))
         return false;
+    const int layerCount = context.layerCount;
+    const double phi = context.phi;
+    thread_local KeptStack stack;
+    if (const uint64_t changes = KeptStackChanges(); !stack.Holds(laminate, layerCount, phi, changes))
+        stack.Read(laminate, layerCount, phi, changes, lists);
     const int pendingCount = LastLayerResponsesMayPend() ? layerCount : layerCount - 1;
     const uint64_t slotTypes = LayerShearLoadTypeBits[0];
-    const double phi = context.phi;
     const Handle loading = pass.loading;
-    StackPlyRun::Layer* const plyLayers = plies.Layers(layerCount);
-    Handle layer = FirstChild(CurrentLaminate());
+    const KeptStack::Layer* const layers = stack.Layers();
+    const int walked = stack.Walked();
     Handle lastLayer = nullptr;
     Handle lastResult = nullptr;
-    for (int k = 0; k < layerCount; ++k, layer = layer->next) {
-        while (layer != nullptr && layer->type != IT_LAYER)
-            layer = layer->next;
-        if (layer == nullptr)
-            return false;
+    for (int k = 0; k < walked; ++k) {
+        const Handle layer = layers[k].layer;
         lastLayer = layer;
-        const Handle ply = ValueAtPlace<Handle>(layer, plyPlace);
-        const uint64_t theta = std::bit_cast<uint64_t>(ValueAtPlace<double>(layer, layerThetaPlace));
-        if (plyLayers[k].ply != ply || plyLayers[k].theta != theta) [[unlikely]] {
-            plyLayers[k] = {ply, theta};
-            plies.Forget();
-        }
-        if (ply != nullptr && ply->type != IT_PLY)
-            return false;
         // The layer's result at phi (LayerResultAt).
         Handle result = FirstChild(layer);
         while (result != nullptr && (result->type != IT_LAYRES || ValueAtPlace<double>(result, thetaPlace) != phi))
@@ -1310,16 +1426,15 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
         if (result == nullptr)
             continue;
         LayerPassRecords passRecords;
-        if (k >= pendingCount || (ply != nullptr && IsCorePlyKind(ValueAtPlace<int>(ply, kindPlace))) ||
-            (result->flags & ITEM_CHILDREN_PENDING) == 0 || FirstCreatedChild(result) != nullptr ||
-            !LastLayerPassRecords(result, loading, passRecords) || (slotTypes & ~passRecords.types) != 0)
+        if (k >= pendingCount || layers[k].core || (result->flags & ITEM_CHILDREN_PENDING) == 0 ||
+            FirstCreatedChild(result) != nullptr || !LastLayerPassRecords(result, loading, passRecords) ||
+            (slotTypes & ~passRecords.types) != 0)
             return false;
         for (Handle record : passRecords.mechanical)
             if (record != nullptr)
                 ZeroBlock<12>::ClearAt(record, place);
     }
-    plies.MakeFor(layerCount, phi);
-    if (!SettleStackPlies(plies, lists))
+    if (walked < layerCount || !SettleStackPlies(stack, lists))
         return false;
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     if (parent != pass.response) {

@@ -1,0 +1,182 @@
+// Tests of what the transverse shear pass keeps of a stack from run to run:
+// runs whose layers leave their items pending (the pass keeps the layers,
+// their plies and the plies' results it stands in for) see, after each edit
+// between runs, what runs that create the items at once see (they keep
+// nothing of the stack).
+#include "laminate/laminate_internal.h"
+#include "laminate/shear_fixture.h"
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a reader sees of the current case: the current item of each type (by
+// its place in the tree) and every value of every item at its place, bit for
+// bit; pending items are created as a reader meets them.
+std::vector<std::string> CaseSeen()
+{
+    Handle caseItem = GetCurrentItem(IT_CASE);
+    std::map<Handle, int> places;
+    std::vector<Handle> items;
+    auto number = [&](auto&& self, Handle item) -> void {
+        places[item] = static_cast<int>(items.size());
+        items.push_back(item);
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
+            self(self, child);
+    };
+    number(number, caseItem);
+    auto name = [&](Handle item) {
+        auto found = places.find(item);
+        return item == nullptr ? std::string("null")
+                               : found != places.end() ? std::to_string(found->second) : std::string("outside");
+    };
+    std::vector<std::string> seen;
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+        seen.push_back("current " + std::to_string(type) + " " + name(GetCurrentItem(type)));
+    seen.push_back("rotation " + std::to_string(std::bit_cast<uint64_t>(
+                                     GetItemDoubleVar(VRG_CurrentTable, GetCurrentItem(IT_GENERAL)))));
+    for (Handle item : items) {
+        std::string line = std::string(ItemTypes[item->type].name) + " under " + name(item->parent);
+        const Array* vars = ItemTypes[item->type].varList;
+        for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+            const VarDef* def = GetVarDef(GetIntArrayElem(vars, i));
+            if (def == nullptr || def->place < 0 || def->ownerType != item->type)
+                continue;
+            const char* at = reinterpret_cast<const char*>(item) + def->place;
+            line += std::string(" ") + def->name + "=";
+            if (def->kind == SK_DOUBLE || def->kind == SK_MAT3)
+                for (int k = 0; k < (def->kind == SK_MAT3 ? 9 : 1); ++k)
+                    line += std::to_string(std::bit_cast<uint64_t>(reinterpret_cast<const double*>(at)[k])) + ",";
+            else if (def->kind == SK_INT)
+                line += std::to_string(*reinterpret_cast<const int*>(at));
+            else if (def->kind == SK_HANDLE)
+                line += name(*reinterpret_cast<const Handle*>(at));
+        }
+        seen.push_back(line);
+    }
+    return seen;
+}
+
+class KeptStackTest : public ShearTest {};
+
+// The preparation of a pass keeps the number of layers it counted: a layer
+// deleted or added between passes (the laminate's layer count unchanged)
+// decides whether the next pass has its layers.
+TEST_F(KeptStackTest, PreparationCountsTheLayersAgainAfterALayerGoesOrComes)
+{
+    MakeShearPly("ISO", Isotropic, IsoG, IsoG, Homogeneous);
+    BuildLayers({{"ISO", 0, 2 * MM}, {"ISO", 0, 2 * MM}});
+    ASSERT_EQ(GetItemIntVar(laminate, VRL_n), 2);
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        int prepared;
+    } steps[] = {
+        {"built", [] {}, 1},
+        {"a layer deleted", [&] { DeleteStoreItem(Stack(laminate)[1]); }, 0},
+        {"a layer added", [&] { AppendChildItem(laminate, AllocItem(IT_LAYER)); }, 1},
+    };
+    for (const auto& step : steps) {
+        step.edit();
+        for (int mode : {SHEAR_PASS_STRESSES, SHEAR_PASS_STIFFNESS}) {
+            ShearPassContext& context = ShearPassContextOf(mode);
+            EXPECT_EQ(PrepareShearPass(context), step.prepared) << step.name << ", mode " << mode;
+            EndShearPass(nullptr, context, nullptr);
+        }
+    }
+}
+
+// Each edit is made after the edits before it, a run after each; the runs
+// have no shear forces, so the pass only clears its results and settles the
+// plies. The edits reach what the pass keeps: the order of the layers, a
+// layer's ply, a ply's kind, a ply result's key (through the accessor and
+// straight at its place, which no change count sees), its stiffness, a
+// result made ahead of the one the pass stood in for, and the current ply and
+// rotation the pass settles.
+TEST_F(KeptStackTest, RunsAfterEditsOfWhatThePassKeepsSeeWhatRunsKeepingNothingSee)
+{
+    Handle ply = nullptr;
+    Handle other = nullptr;
+    auto layer = [&](int k) { return Stack(laminate)[k]; };
+    auto plyResultAt = [&](Handle of, double theta) {
+        for (Handle result : ChildrenOf(of, IT_PLYRES))
+            if (GetItemDoubleVar(VRP_theta, result) == theta)
+                return result;
+        return Handle{};
+    };
+    const int thetaPlace = DirectPlace(IT_PLYRES, VRP_theta, SK_DOUBLE);
+    ASSERT_GE(thetaPlace, 0);
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"nothing", [] {}},
+        {"last layer moved to the top", [&] {
+             Handle last = layer(4);
+             UnlinkChildItem(last);
+             InsertChildItem(laminate, last, layer(0));
+         }},
+        {"a layer's ply", [&] { SetItemHandleVar(VRY_LhPly, layer(1), other); }},
+        {"that ply's kind to a core", [&] { SetItemIntVar(VRP_Physical, HoneycombCore, other); }},
+        {"that ply's kind back", [&] { SetItemIntVar(VRP_Physical, Reinforced, other); }},
+        {"a ply result's key", [&] { SetItemDoubleVar(46.0, VRP_theta, plyResultAt(ply, 45.0)); }},
+        {"a ply result's key at its place", [&] {
+             DoubleAt(plyResultAt(ply, -45.0), thetaPlace) = -44.0;
+         }},
+        {"a ply result's stiffness", [&] { SetItemDoubleVar(DBL_MAX, VRP_Q_bar_11, plyResultAt(ply, 90.0)); }},
+        {"a result without stiffness ahead", [&] {
+             Handle ahead = AllocItem(IT_PLYRES);
+             SetItemDoubleVar(0.0, VRP_theta, ahead);
+             InsertChildItem(ply, ahead, FirstChild(ply));
+         }},
+        {"another ply current, the rotation elsewhere", [&] {
+             SetCurrentItem(other);
+             SetTransformationAngle(17.0);
+         }},
+    };
+    int round = 0;
+    auto run = [&] {
+        SetItemDoubleVar(1.0e5 + 1.0e3 * round++, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamLoadCalcLayerItemsUncurrent(0.0), 1);
+    };
+    // A new case with the plies, the loading and the laminate, its runs.
+    auto runs = [&](bool pending, size_t count) {
+        SetLayerResponsesPending(pending);
+        CreateStoreItem(IT_CASE);
+        ply = MakeShearPly("R", CarbonEpoxy, 3.5e9, 7.17e9, Reinforced);
+        other = MakeShearPly("R2", CarbonEpoxy, 3.0e9, 6.0e9, Reinforced);
+        loading = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
+        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
+                     {"R", 0, 0.125 * MM}});
+        round = 0;
+        run();
+        run();
+        for (size_t k = 0; k < count; ++k) {
+            edits[k].edit();
+            run();
+            run();
+        }
+        return CaseSeen();
+    };
+    for (size_t count = 1; count <= std::size(edits); ++count) {
+        const std::vector<std::string> eager = runs(false, count);
+        const std::vector<std::string> lazy = runs(true, count);
+        EXPECT_TRUE(lazy == eager) << "after " << edits[count - 1].name;
+    }
+    SetLayerResponsesPending(true);
+}
+
+} // namespace
