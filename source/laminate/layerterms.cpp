@@ -76,6 +76,8 @@ struct HygroLists {
     VarAtPlace<double> zt{VRY_Lzt};
     VarAtPlace<double> t{VRY_Lt};
     VarAtPlace<int> part{VRD_Part};
+    // The load type of laminate load-response items.
+    VarAtPlace<int> loadType{VRL_loadtype};
     // Per load kind (thermal, moisture) the surface values of a load part
     // and the reference value of the laminate.
     VarAtPlace<double> top[2] = {VarAtPlace<double>(ThermalLoad.top), VarAtPlace<double>(MoistureLoad.top)};
@@ -394,7 +396,9 @@ bool AddsZeros(HygroLayer& layer, int kind, double delta0, double delta1)
 // laminate's own count is not asked: a response made or dropped under it
 // changes it every run, and the walk reads of it only VRL_n and its layer
 // children (a layer linked, unlinked, moved or freed counts as a change of
-// the layers).
+// the layers). Counts that change from response to response (as in a run of
+// samples of a ply constant) are only noted: the checks are kept once a walk
+// finds the counts it noted last.
 struct KeptPlyChecks {
     bool held = false;
     uint64_t layout = 0;
@@ -408,22 +412,41 @@ struct KeptPlyChecks {
 
     static uint64_t Changes() { return StoreChangeCount({IT_LAYER, IT_PLY, IT_PLYENVIRON}); }
 
-    // Whether the checks held are those a walk from the laminate would make
-    // now. A laminate with pending children has them created by the walk.
-    bool Holds(Handle laminate_) const
+    // Whether checks are held for the counts.
+    bool HeldFor(uint64_t layout_, uint64_t changes_) const
     {
-        return held && laminate_ == laminate && layout == StoreLayoutGeneration() && changes == Changes() &&
-               (laminate_->flags & ITEM_CHILDREN_PENDING) == 0 && GetItemIntVar(laminate_, VRL_n) == layerCount;
+        return held && changes == changes_ && layout == layout_;
     }
 
-    void Keep(Handle laminate_, uint64_t layout_, uint64_t changes_, const bool (&pass_)[3],
-              const HygroTermsShared& known)
+    // Whether the checks held for the counts are those a walk from the
+    // laminate would make now. A laminate with pending children has them
+    // created by the walk.
+    bool HeldFor(Handle laminate_) const
     {
-        held = true;
-        laminate = laminate_;
+        return laminate_ == laminate && (laminate_->flags & ITEM_CHILDREN_PENDING) == 0 &&
+               GetItemIntVar(laminate_, VRL_n) == layerCount;
+    }
+
+    // Notes the counts of a walk about to be made; true when they are those
+    // noted last.
+    bool Note(uint64_t layout_, uint64_t changes_)
+    {
+        held = false;
+        const bool again = layout == layout_ && changes == changes_;
         layout = layout_;
         changes = changes_;
-        layerCount = GetItemIntVar(laminate_, VRL_n);
+        return again;
+    }
+
+    // Notes the laminate that the walk noted went from; true when it is the
+    // one noted last.
+    bool NoteLaminate(Handle laminate_) { return std::exchange(laminate, laminate_) == laminate_; }
+
+    // Keeps what the walk noted found.
+    void Keep(const bool (&pass_)[3], const HygroTermsShared& known)
+    {
+        held = true;
+        layerCount = GetItemIntVar(laminate, VRL_n);
         std::copy(pass_, pass_ + 3, pass);
         stackChecked = known.stackChecked;
         stack.assign(known.checkedStack.begin(), known.checkedStack.end());
@@ -442,12 +465,13 @@ thread_local KeptPlyChecks keptPlyChecks;
 // would rebuild nothing and find the same (the plies and the stack do not
 // change while one load response is computed), so the expansions are known
 // here; without a stack layer they are left to their own checks, which
-// rebuild as ever.
-void CheckPliesOnce(HygroTermsShared& known)
+// rebuild as ever. layout and changes: the store's layout and
+// KeptPlyChecks::Changes now.
+void CheckPliesOnce(HygroTermsShared& known, uint64_t layout, uint64_t changes)
 {
     KeptPlyChecks& kept = keptPlyChecks;
-    const Handle laminate = CurrentLaminate();
-    if (kept.Holds(laminate)) {
+    const Handle laminate = kept.HeldFor(layout, changes) ? CurrentLaminate() : nullptr;
+    if (laminate != nullptr && kept.HeldFor(laminate)) {
         known.inPlane = kept.pass[0] ? 1 : 0;
         known.stackChecked = kept.stackChecked;
         known.checkedLaminate = laminate;
@@ -457,11 +481,9 @@ void CheckPliesOnce(HygroTermsShared& known)
             known.expansion[k] = kept.pass[1 + k] ? 1 : 0;
         return;
     }
-    kept.held = false;
-    // Counted before the walk: whatever changes from here on changes the
-    // counts kept.
-    const uint64_t layout = StoreLayoutGeneration();
-    const uint64_t changes = KeptPlyChecks::Changes();
+    // Noted before the walk: whatever changes from here on changes the
+    // counts noted.
+    const bool again = kept.Note(layout, changes);
     constexpr PlyPredicate predicates[3] = {CheckPlyInPlaneConstants, CheckPlyThermalExpansion,
                                             CheckPlyMoistureExpansion};
     bool pass[3];
@@ -470,14 +492,16 @@ void CheckPliesOnce(HygroTermsShared& known)
     // A walk that found its layers passing went through the whole stack.
     known.stackChecked = sawLayer && (pass[0] || pass[1] || pass[2]);
     known.checkedLaminate = CurrentLaminate();
+    const bool sameLaminate = kept.NoteLaminate(known.checkedLaminate);
     if (!sawLayer)
         return;
     for (int k = 0; k < 2; ++k)
         known.expansion[k] = pass[1 + k] ? 1 : 0;
-    // A walk that met a layer built no stack: it is kept for the laminate
-    // it started at.
-    if (known.checkedLaminate == laminate && laminate != nullptr)
-        kept.Keep(laminate, layout, changes, pass, known);
+    // A walk that changed nothing (built no stack, created no pending
+    // children) is kept for the laminate it went from.
+    if (again && sameLaminate && known.checkedLaminate != nullptr && KeptPlyChecks::Changes() == changes &&
+        StoreLayoutGeneration() == layout)
+        kept.Keep(pass, known);
 }
 
 // The values of laminate load-response items (LamResponseVarList) as one run
@@ -1189,6 +1213,7 @@ double LayerThermalResistance(Handle layer)
 void LamForgetKeptHygroWalks()
 {
     keptPlyChecks.held = false;
+    keptPlyChecks.laminate = nullptr;
     zeroWalk.held = false;
 }
 
@@ -1218,17 +1243,16 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             differences->layers.clear();
     };
 
-    // What the first call's walk reads of the layers and plies is counted
-    // before it reads anything (see ZeroWalk).
+    // What the first call reads of the layers and plies is counted before
+    // it reads anything (see KeptPlyChecks, ZeroWalk). The checks build a
+    // missing stack, which drops the laminate's responses, so the item is
+    // looked up only afterwards.
     LayersRead layersRead;
     if (known.inPlane < 0) {
         layersRead.layout = StoreLayoutGeneration();
         layersRead.changes = KeptPlyChecks::Changes();
+        CheckPliesOnce(known, layersRead.layout, layersRead.changes);
     }
-    // The checks build a missing stack, which drops the laminate's responses,
-    // so the item is looked up only afterwards.
-    if (known.inPlane < 0)
-        CheckPliesOnce(known);
     auto check = [](int& result, PlyPredicate predicate) {
         if (result < 0)
             result = CheckLaminatePlies(predicate);
@@ -1254,7 +1278,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         return 1;
     }
 
-    int loadType = GetItemIntVar(item, VRL_loadtype);
+    int loadType = lists.loadType.Of(item);
     Handle loading = CurrentOrNull(IT_LOADING);
     // The layers are read by the first call, in its walk over them.
     const bool read = known.layersRead && known.laminate == laminate && known.loading == loading && known.theta == theta;
