@@ -684,6 +684,12 @@ void KeepCompletion(const FailureEvalState* state, const StrengthValues& values,
 // yet, as the run that kept it had not.
 struct KeptPlaneSetUp {
     bool valid = false;
+    // The change count and layout of the last set-up worked out: a set-up is
+    // kept only when they are those of the one before, so that runs whose
+    // inputs change every time (samples of a probabilistic run) copy nothing.
+    bool seen = false;
+    uint64_t seenChanges = 0;
+    uint64_t seenLayout = 0;
     const FailureEvalState* state = nullptr;
     uint64_t changes = 0;
     uint64_t layout = 0;
@@ -895,7 +901,13 @@ private:
         const FailureEvalState* state = state_;
         KeptPlaneSetUp& kept = keptPlaneSetUp;
         kept.valid = false;
-        if (strengthValues_ == &strengthScratch_ || strengthItem_ != strengthItem || loadedValues_ != strengthValues_ ||
+        const uint64_t changes = KeptPlaneSetUp::Changes();
+        const uint64_t layout = StoreLayoutGeneration();
+        const bool again = kept.seen && kept.seenChanges == changes && kept.seenLayout == layout;
+        kept.seen = true;
+        kept.seenChanges = changes;
+        kept.seenLayout = layout;
+        if (!again || strengthValues_ == &strengthScratch_ || strengthItem_ != strengthItem || loadedValues_ != strengthValues_ ||
             loadedPly_ != state->ply || preparedFor_ != evaluate || !strengthValues_->completed ||
             strengthValues_->completedPly != state->ply)
             return;
@@ -913,8 +925,8 @@ private:
         kept.tsaiWuRead = state->tsaiWuRead;
         kept.moduliPly = state->moduliPly;
         std::memcpy(kept.plyModuli, state->plyModuli, sizeof kept.plyModuli);
-        kept.layout = StoreLayoutGeneration();
-        kept.changes = KeptPlaneSetUp::Changes();
+        kept.layout = layout;
+        kept.changes = changes;
         kept.valid = true;
         keptBy_ = &kept;
         keptValues_ = strengthValues_;

@@ -136,11 +136,13 @@ TEST_F(KeptSetUpTest, ARunAfterAChangeOfWhatTheSetUpReadStoresWhatARunKeepingNot
 
 TEST_F(KeptSetUpTest, ARunOnAnotherLaminateOfThePlyStoresWhatARunKeepingNothingStores)
 {
-    // The set-up kept by a run on one laminate is taken by a run on another
-    // of the same ply and strength item.
+    // The set-up kept by the runs on one laminate (kept when a second run
+    // finds the same inputs) is taken by a run on another of the same ply and
+    // strength item.
     Handle first = Stack("A");
     Handle second = Stack("B");
     Handle keepingNothing = Stack("C");
+    Run(first);
     Run(first);
     Run(second);
     RunKeepingNothing(keepingNothing, Pointwise<EvalTsaiWu>);
