@@ -889,6 +889,15 @@ struct StiffnessWalk {
 // LamCalc2DStiff, recording into walk what it found.
 int LamCalc2DStiffWithWalk(double theta, StiffnessWalk& walk);
 
+// The laminate's first result at theta (its first IT_LAMRES child whose key
+// lies within DOUBLE_KEY_TOLERANCE of theta) as the last stiffness step
+// found or made it by looking it up, while that step's answer stands: the
+// same laminate and theta (bit for bit), the store's layout and the change
+// count of laminate results as they were after the look-up (a result made,
+// linked, unlinked, moved, sorted or freed, or its key written, counts), and
+// no child of the laminate left to create. Null when no such answer stands.
+Handle KeptLamResultAt(Handle laminate, double theta);
+
 // SetTransformationAngle for a run of calls between which nothing reads the
 // options item's transformation but through InPlane and InPlaneInverse
 // (rotation.cpp): the calls write nothing, and Settle writes the options item

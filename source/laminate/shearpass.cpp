@@ -202,14 +202,10 @@ struct PassInputVars {
     MatrixAtPlace d{VRL_CD, SK_MAT3};
 };
 
-// Copies a 3 x 3 matrix variable of the item into m (none for a null m);
-// false, with m left as it was, when it is missing or holds a value that is
-// not a finite number.
-bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
+// True when the nine values of a 3 x 3 matrix variable are all finite
+// numbers.
+[[gnu::always_inline]] inline bool UsableMatrixValues(const double* values)
 {
-    const double* values = var.Of(item);
-    if (values == nullptr)
-        return false;
     // Finite (x - x is +0) and defined (not DBL_MAX), two values at a time.
     using Pair = double __attribute__((vector_size(2 * sizeof(double))));
     using Mask = long long __attribute__((vector_size(2 * sizeof(long long))));
@@ -224,8 +220,23 @@ bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
         anyUndefined |= pair == undefined;
     }
     const double last = values[8];
-    if (!(sums[0] + sums[1] + (last - last) == 0.0) || (anyUndefined[0] | anyUndefined[1]) != 0 ||
-        !IsDefined(last))
+    return sums[0] + sums[1] + (last - last) == 0.0 && (anyUndefined[0] | anyUndefined[1]) == 0 && IsDefined(last);
+}
+
+// Whether a 3 x 3 matrix variable of the item is there and usable
+// (UsableMatrixValues).
+[[gnu::always_inline]] inline bool UsableItemMatrix(Handle item, const MatrixAtPlace& var)
+{
+    const double* values = var.Of(item);
+    return values != nullptr && UsableMatrixValues(values);
+}
+
+// Copies a 3 x 3 matrix variable of the item into m (none for a null m);
+// false, with m left as it was, when it is missing or not usable.
+bool CopyItemMatrix(Handle item, const MatrixAtPlace& var, DenseMatrix* m)
+{
+    const double* values = var.Of(item);
+    if (values == nullptr || !UsableMatrixValues(values))
         return false;
     if (m == nullptr)
         return true;
@@ -536,7 +547,8 @@ int PrepareShearPassOf(ShearPassContext& context, bool matrices)
         AllocateContextMatrices(context);
     bool usable = context.layerCount > 0 &&
                   HasLayers(context.mode, laminate, context.layerCount) &&
-                  CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d);
+                  (matrices ? CopyItemMatrix(result, vars.b, context.b) && CopyItemMatrix(result, vars.d, context.d)
+                            : UsableItemMatrix(result, vars.b) && UsableItemMatrix(result, vars.d));
     if (!usable)
         return 0;
     int status = vars.calcStatus.Of(result);

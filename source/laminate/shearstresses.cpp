@@ -458,10 +458,10 @@ void ReadLoadingForces(const ShearVarLists& lists, LoadingForces& forces, Handle
 // no load type has shear forces (LamGetTransverseShearForces).
 bool AnyShearForces(const LoadingForces& forces)
 {
-    bool any = false;
-    for (int which : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT})
-        any = any || (forces.hasPart[which] && (forces.q1[which] != 0.0 || forces.q2[which] != 0.0));
-    return forces.hasLoading && any;
+    auto partForces = [&forces](int which) {
+        return forces.hasPart[which] && (forces.q1[which] != 0.0 || forces.q2[which] != 0.0);
+    };
+    return forces.hasLoading && (partForces(LOAD_PART_VARIABLE) || partForces(LOAD_PART_CONSTANT));
 }
 
 // The pass's loading, its response at phi and, with a response, the shear

@@ -252,6 +252,18 @@ double ReferencePlaneOffset(const StiffnessVarLists& lists)
     return std::fabs(z0) > RF_CRIT ? 0.0 : z0;
 }
 
+// The laminate result that the last stiffness step looked up (or made) for
+// its laminate and angle, with the layout and the change count of laminate
+// results after the look-up (KeptLamResultAt).
+struct LookedUpResult {
+    Handle laminate = nullptr;
+    Handle result = nullptr;
+    uint64_t thetaBits = 0;
+    uint64_t layout = 0;
+    uint64_t changes = 0;
+};
+thread_local LookedUpResult lookedUpResult;
+
 // LamCalc2DStiff, recording into walk (when given) what it found.
 int ComputeStiffness(double theta, StiffnessWalk* walk)
 {
@@ -268,6 +280,9 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     Handle result = knownResult != nullptr ? knownResult : FindOrCreateLamResult(theta);
     if (knownResult != nullptr)
         SetCurrentItem(knownResult);
+    else if (result != nullptr && result->parent == laminate)
+        lookedUpResult = {laminate, result, std::bit_cast<uint64_t>(theta), StoreLayoutGeneration(),
+                          StoreChangeCount(IT_LAMRES)};
     if (result == nullptr)
         return 0;
     const StiffnessVarLists& lists = ForStoreLayout<StiffnessVarLists>();
@@ -409,6 +424,16 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
 int LamCalc2DStiff(double theta)
 {
     return ComputeStiffness(theta, nullptr);
+}
+
+Handle KeptLamResultAt(Handle laminate, double theta)
+{
+    const LookedUpResult& kept = lookedUpResult;
+    if (kept.result == nullptr || kept.laminate != laminate || kept.thetaBits != std::bit_cast<uint64_t>(theta) ||
+        kept.changes != StoreChangeCount(IT_LAMRES) || kept.layout != StoreLayoutGeneration() ||
+        (laminate->flags & ITEM_CHILDREN_PENDING) != 0)
+        return nullptr;
+    return kept.result;
 }
 
 int LamCalc2DStiffWithWalk(double theta, StiffnessWalk& walk)

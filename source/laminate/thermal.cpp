@@ -477,6 +477,11 @@ struct ZeroPassLists {
     MatrixAtPlace compliance[4] = {{VRL_CA, SK_MAT3}, {VRL_CB, SK_MAT3}, {VRL_CD, SK_MAT3}, {VRL_CA0, SK_MAT3}};
     // The in-plane transformation and its inverse of the options item.
     MatrixAtPlace transformation[2] = {{VRG_T3, SK_MAT3}, {VRG_T3_inv, SK_MAT3}};
+    // The first laminate value of each family, and whether the accessors
+    // write the calculation status of laminate results at its place.
+    VarAtPlace<double> thermalFirst{Thermal.lamA[0]};
+    VarAtPlace<double> moistureFirst{Moisture.lamA[0]};
+    bool statusAtPlace = DirectPlace(IT_LAMRES, VRL_EgnCalcStat, SK_INT) >= 0;
 };
 
 int ZeroExpansionPass::PlyIndex(Handle ply, Handle zero)
@@ -645,14 +650,22 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
         walk = nullptr;
     // The walk's result is the one the stiffness found, or made when none
     // was there, among the laminate's children: the first one at theta.
-    Handle result = walk != nullptr ? walk->result : FindChildByKey(laminate, IT_LAMRES, lists.lamKey, theta);
+    Handle result = walk != nullptr ? walk->result : KeptLamResultAt(laminate, theta);
+    if (result == nullptr)
+        result = FindChildByKey(laminate, IT_LAMRES, lists.lamKey, theta);
     if (result == nullptr)
         return false;
     // As the first pass finds the result.
     SetCurrentItem(result);
-    const bool thermalKnown = IsDefined(GetItemDoubleVar(Thermal.lamA[0], result));
-    if (thermalKnown && IsDefined(GetItemDoubleVar(Moisture.lamA[0], result))) {
-        // What the passes do with families they find computed.
+    const bool thermalKnown = IsDefined(lists.thermalFirst.Of(result));
+    if (thermalKnown && IsDefined(lists.moistureFirst.Of(result))) {
+        // What the passes do with families they find computed: their bits
+        // set in the status. Where it holds both already and the accessor
+        // writes it at its place, that would leave it as it is.
+        const int both = Thermal.computedBit | Moisture.computedBit;
+        if (lists.statusAtPlace && result->type == IT_LAMRES &&
+            (lists.calculationStatus.Of(result) & both) == both)
+            return true;
         SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
         SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
         return true;

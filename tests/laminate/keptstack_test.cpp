@@ -1,13 +1,15 @@
-// Tests of what the transverse shear pass keeps of a stack from run to run:
-// runs whose layers leave their items pending (the pass keeps the layers,
-// their plies and the plies' results it stands in for) see, after each edit
-// between runs, what runs that create the items at once see (they keep
-// nothing of the stack).
+// Tests of what the laminate path keeps of a stack from step to step: the
+// transverse shear pass's layers, plies and the plies' results it stands in
+// for (runs whose layers leave their items pending see, after each edit
+// between runs, what runs that create the items at once see: those keep
+// nothing of the stack), the layer count of its preparation, and the
+// laminate result that the stiffness step found for the steps after it.
 #include "laminate/laminate_internal.h"
 #include "laminate/shear_fixture.h"
 
 #include <bit>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -89,6 +91,48 @@ TEST_F(KeptStackTest, PreparationCountsTheLayersAgainAfterALayerGoesOrComes)
             EXPECT_EQ(PrepareShearPass(context), step.prepared) << step.name << ", mode " << mode;
             EndShearPass(nullptr, context, nullptr);
         }
+    }
+}
+
+// The result the stiffness step found is kept, and after an edit it is the
+// one a look-up finds, or none is kept: a result ahead of it at the same
+// angle, its key written, it deleted, a result at another angle made.
+TEST_F(KeptStackTest, TheKeptLaminateResultIsTheOneALookUpFindsAfterAnEdit)
+{
+    MakeShearPly("ISO", Isotropic, IsoG, IsoG, Homogeneous);
+    auto lookUp = [&](Handle of, double theta) {
+        for (Handle child = FirstChild(of); child != nullptr; child = child->next)
+            if (child->type == IT_LAMRES && std::fabs(GetItemDoubleVar(VRL_theta, child) - theta) <= 1e-15)
+                return child;
+        return Handle{};
+    };
+    auto resultAhead = [&] {
+        Handle ahead = AllocItem(IT_LAMRES);
+        SetItemDoubleVar(0.0, VRL_theta, ahead);
+        InsertChildItem(laminate, ahead, FirstChild(laminate));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+    } edits[] = {
+        {"nothing", [] {}},
+        {"a result ahead at the same angle", resultAhead},
+        {"its key", [&] { SetItemDoubleVar(10.0, VRL_theta, lookUp(laminate, 0.0)); }},
+        {"it deleted", [&] { DeleteStoreItem(lookUp(laminate, 0.0)); }},
+        {"a result at another angle made", [&] { LamGetResultAtAngle(30.0); }},
+    };
+    for (const auto& e : edits) {
+        BuildLayers({{"ISO", 0, 2 * MM}, {"ISO", 45, 2 * MM}});
+        ASSERT_EQ(LamCalc2DStiff(0.0), 1);
+        const Handle found = lookUp(laminate, 0.0);
+        ASSERT_NE(found, nullptr);
+        e.edit();
+        const Handle kept = KeptLamResultAt(laminate, 0.0);
+        if (e.name == std::string("nothing"))
+            EXPECT_EQ(kept, found);
+        else if (kept != nullptr)
+            EXPECT_EQ(kept, lookUp(laminate, 0.0)) << e.name;
+        EXPECT_EQ(KeptLamResultAt(laminate, 1.0), nullptr) << e.name << ": another angle";
     }
 }
 
