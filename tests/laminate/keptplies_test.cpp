@@ -99,8 +99,9 @@ TEST_F(KeptPliesTest, NextPassFollowsEveryChangeOfThePlyResults)
         const std::vector<uint64_t> afresh = snapshot();
         EXPECT_GT(kept.size(), 100u) << edit.name;
         EXPECT_TRUE(kept == afresh) << edit.name;
-        if (edit.changesValues)
+        if (edit.changesValues) {
             EXPECT_FALSE(kept == before) << edit.name;
+        }
     }
 }
 

@@ -128,10 +128,11 @@ TEST_F(KeptStackTest, TheKeptLaminateResultIsTheOneALookUpFindsAfterAnEdit)
         ASSERT_NE(found, nullptr);
         e.edit();
         const Handle kept = KeptLamResultAt(laminate, 0.0);
-        if (e.name == std::string("nothing"))
+        if (e.name == std::string("nothing")) {
             EXPECT_EQ(kept, found);
-        else if (kept != nullptr)
+        } else if (kept != nullptr) {
             EXPECT_EQ(kept, lookUp(laminate, 0.0)) << e.name;
+        }
         EXPECT_EQ(KeptLamResultAt(laminate, 1.0), nullptr) << e.name << ": another angle";
     }
 }
