@@ -18,53 +18,6 @@
 
 namespace {
 
-// What a reader sees of the current case: the current item of each type (by
-// its place in the tree) and every value of every item at its place, bit for
-// bit; pending items are created as a reader meets them.
-std::vector<std::string> CaseSeen()
-{
-    Handle caseItem = GetCurrentItem(IT_CASE);
-    std::map<Handle, int> places;
-    std::vector<Handle> items;
-    auto number = [&](auto&& self, Handle item) -> void {
-        places[item] = static_cast<int>(items.size());
-        items.push_back(item);
-        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
-            self(self, child);
-    };
-    number(number, caseItem);
-    auto name = [&](Handle item) {
-        auto found = places.find(item);
-        return item == nullptr ? std::string("null")
-                               : found != places.end() ? std::to_string(found->second) : std::string("outside");
-    };
-    std::vector<std::string> seen;
-    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
-        seen.push_back("current " + std::to_string(type) + " " + name(GetCurrentItem(type)));
-    seen.push_back("rotation " + std::to_string(std::bit_cast<uint64_t>(
-                                     GetItemDoubleVar(VRG_CurrentTable, GetCurrentItem(IT_GENERAL)))));
-    for (Handle item : items) {
-        std::string line = std::string(ItemTypes[item->type].name) + " under " + name(item->parent);
-        const Array* vars = ItemTypes[item->type].varList;
-        for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
-            const VarDef* def = GetVarDef(GetIntArrayElem(vars, i));
-            if (def == nullptr || def->place < 0 || def->ownerType != item->type)
-                continue;
-            const char* at = reinterpret_cast<const char*>(item) + def->place;
-            line += std::string(" ") + def->name + "=";
-            if (def->kind == SK_DOUBLE || def->kind == SK_MAT3)
-                for (int k = 0; k < (def->kind == SK_MAT3 ? 9 : 1); ++k)
-                    line += std::to_string(std::bit_cast<uint64_t>(reinterpret_cast<const double*>(at)[k])) + ",";
-            else if (def->kind == SK_INT)
-                line += std::to_string(*reinterpret_cast<const int*>(at));
-            else if (def->kind == SK_HANDLE)
-                line += name(*reinterpret_cast<const Handle*>(at));
-        }
-        seen.push_back(line);
-    }
-    return seen;
-}
-
 class KeptStackTest : public ShearTest {};
 
 // The preparation of a pass keeps the number of layers it counted: a layer
