@@ -64,10 +64,7 @@ TEST_F(KeptStackTest, TheKeptLaminateResultIsTheOneALookUpFindsAfterAnEdit)
         SetItemDoubleVar(0.0, VRL_theta, ahead);
         InsertChildItem(laminate, ahead, FirstChild(laminate));
     };
-    const struct {
-        const char* name;
-        std::function<void()> edit;
-    } edits[] = {
+    const NamedEdit edits[] = {
         {"nothing", [] {}},
         {"a result ahead at the same angle", resultAhead},
         {"its key", [&] { SetItemDoubleVar(10.0, VRL_theta, lookUp(laminate, 0.0)); }},
@@ -110,10 +107,7 @@ TEST_F(KeptStackTest, RunsAfterEditsOfWhatThePassKeepsSeeWhatRunsKeepingNothingS
     };
     const int thetaPlace = DirectPlace(IT_PLYRES, VRP_theta, SK_DOUBLE);
     ASSERT_GE(thetaPlace, 0);
-    const struct {
-        const char* name;
-        std::function<void()> edit;
-    } edits[] = {
+    const NamedEdit edits[] = {
         {"nothing", [] {}},
         {"last layer moved to the top", [&] {
              Handle last = layer(4);
@@ -138,43 +132,7 @@ TEST_F(KeptStackTest, RunsAfterEditsOfWhatThePassKeepsSeeWhatRunsKeepingNothingS
              SetTransformationAngle(17.0);
          }},
     };
-    int round = 0;
-    auto run = [&] {
-        SetItemDoubleVar(1.0e5 + 1.0e3 * round++, VRD_f1, variablePart);
-        SetCurrentItem(variablePart);
-        MarkItemChanged(IT_LOADPART);
-        SetCurrentItem(loading);
-        SetCurrentItem(laminate);
-        EXPECT_EQ(LamLoadCalcLayerItemsUncurrent(0.0), 1);
-    };
-    // A new case with the plies, the loading and the laminate, its runs.
-    auto runs = [&](bool pending, size_t count) {
-        SetLayerResponsesPending(pending);
-        CreateStoreItem(IT_CASE);
-        ply = MakeShearPly("R", CarbonEpoxy, 3.5e9, 7.17e9, Reinforced);
-        other = MakeShearPly("R2", CarbonEpoxy, 3.0e9, 6.0e9, Reinforced);
-        loading = CreateStoreItem(IT_LOADING);
-        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
-        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
-        BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
-                     {"R", 0, 0.125 * MM}});
-        round = 0;
-        run();
-        run();
-        for (size_t k = 0; k < count; ++k) {
-            edits[k].edit();
-            run();
-            run();
-        }
-        return CaseSeen();
-    };
-    for (size_t count = 1; count <= std::size(edits); ++count) {
-        const std::vector<std::string> eager = runs(false, count);
-        const std::vector<std::string> lazy = runs(true, count);
-        EXPECT_TRUE(lazy == eager) << "after " << edits[count - 1].name;
-    }
-    SetLayerResponsesPending(true);
+    ExpectPendingRunsSeeWhatEagerRunsSee(edits, std::size(edits), 2, ply, other);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 // (6 Q / h^3) (h^2 / 4 - z^2)).
 #pragma once
 
+#include "laminate/laminate_internal.h"
 #include "laminate/response_fixture.h"
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,45 +47,6 @@ inline double ParabolicShapeSquaredIntegral(double h, double a, double b)
     };
     return P(b) - P(a);
 }
-
-class ShearTest : public ResponseTest {
-protected:
-    // A new ply of the constants with transverse shear moduli (DBL_MAX: none)
-    // and the physical class; it becomes current.
-    static Handle MakeShearPly(const char* name, const PlyConstants& k, double g23, double g31, int physical)
-    {
-        Handle item = MakePly(name, k);
-        SetItemDoubleVar(g23, VRP_G_23, item);
-        SetItemDoubleVar(g31, VRP_G_31, item);
-        SetItemIntVar(VRP_Physical, physical, item);
-        return item;
-    }
-
-    // A new finished laminate of the layers (stack built); it becomes the
-    // current laminate.
-    Handle BuildLayers(const std::vector<ShearLayer>& layers, const char* name = "S")
-    {
-        laminate = MakeLaminate(name);
-        for (const ShearLayer& layer : layers)
-            Layer(layer.ply, layer.theta, layer.t);
-        Mark(MOD_STOP);
-        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
-        SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
-        SetCurrentItem(laminate);
-        return laminate;
-    }
-
-    static void SetShearForces(Handle part, double q1, double q2)
-    {
-        SetItemDoubleVar(q1, VRD_q1, part);
-        SetItemDoubleVar(q2, VRD_q2, part);
-    }
-
-    static Handle Options()
-    {
-        return GetCurrentItem(IT_GENERAL);
-    }
-};
 
 // What a reader sees of the current case: the current item of each type (by
 // its place in the tree) and every value of every item at its place, bit for
@@ -131,3 +94,95 @@ inline std::vector<std::string> CaseSeen()
     }
     return seen;
 }
+
+// One named edit of a case between runs.
+struct NamedEdit {
+    const char* name;
+    std::function<void()> edit;
+};
+
+class ShearTest : public ResponseTest {
+protected:
+    // A new ply of the constants with transverse shear moduli (DBL_MAX: none)
+    // and the physical class; it becomes current.
+    static Handle MakeShearPly(const char* name, const PlyConstants& k, double g23, double g31, int physical)
+    {
+        Handle item = MakePly(name, k);
+        SetItemDoubleVar(g23, VRP_G_23, item);
+        SetItemDoubleVar(g31, VRP_G_31, item);
+        SetItemIntVar(VRP_Physical, physical, item);
+        return item;
+    }
+
+    // A new finished laminate of the layers (stack built); it becomes the
+    // current laminate.
+    Handle BuildLayers(const std::vector<ShearLayer>& layers, const char* name = "S")
+    {
+        laminate = MakeLaminate(name);
+        for (const ShearLayer& layer : layers)
+            Layer(layer.ply, layer.theta, layer.t);
+        Mark(MOD_STOP);
+        SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+        SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+        SetCurrentItem(laminate);
+        return laminate;
+    }
+
+    static void SetShearForces(Handle part, double q1, double q2)
+    {
+        SetItemDoubleVar(q1, VRD_q1, part);
+        SetItemDoubleVar(q2, VRD_q2, part);
+    }
+
+    static Handle Options()
+    {
+        return GetCurrentItem(IT_GENERAL);
+    }
+
+    // For each count of the edits: a new case with the shear plies "R"
+    // (ply) and "R2" (other), a loading and a five-layer laminate of "R",
+    // run under load edits, then that many edits in turn, each followed by
+    // runsPerEdit runs. What readers see of the case after runs whose layers
+    // leave their items pending must equal what they see after runs that
+    // create the items at once.
+    void ExpectPendingRunsSeeWhatEagerRunsSee(const NamedEdit* edits, size_t editCount, int runsPerEdit,
+                                              Handle& ply, Handle& other)
+    {
+        int round = 0;
+        auto run = [&] {
+            SetItemDoubleVar(1.0e5 + 1.0e3 * round++, VRD_f1, variablePart);
+            SetCurrentItem(variablePart);
+            MarkItemChanged(IT_LOADPART);
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            EXPECT_EQ(LamLoadCalcLayerItemsUncurrent(0.0), 1);
+        };
+        auto runs = [&](bool pending, size_t count) {
+            SetLayerResponsesPending(pending);
+            CreateStoreItem(IT_CASE);
+            ply = MakeShearPly("R", CarbonEpoxy, 3.5e9, 7.17e9, Reinforced);
+            other = MakeShearPly("R2", CarbonEpoxy, 3.0e9, 6.0e9, Reinforced);
+            loading = CreateStoreItem(IT_LOADING);
+            SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+            variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
+            constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+            BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
+                         {"R", 0, 0.125 * MM}});
+            round = 0;
+            for (int r = 0; r < runsPerEdit; ++r)
+                run();
+            for (size_t k = 0; k < count; ++k) {
+                edits[k].edit();
+                for (int r = 0; r < runsPerEdit; ++r)
+                    run();
+            }
+            return CaseSeen();
+        };
+        for (size_t count = 1; count <= editCount; ++count) {
+            const std::vector<std::string> eager = runs(false, count);
+            const std::vector<std::string> lazy = runs(true, count);
+            EXPECT_TRUE(lazy == eager) << "after " << edits[count - 1].name;
+        }
+        SetLayerResponsesPending(true);
+    }
+};

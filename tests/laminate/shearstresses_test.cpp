@@ -356,10 +356,7 @@ TEST_F(ShearStressTest, WithoutShearForcesRunsAfterInPlaceEditsSeeWhatRunsCreati
     Handle other = nullptr;
     auto layer = [&](int k) { return Stack(laminate)[k]; };
     auto plyResults = [&](int k) { return ChildrenOf(GetItemPtrVar(VRY_LhPly, layer(k)), IT_PLYRES); };
-    const struct {
-        const char* name;
-        std::function<void()> edit;
-    } edits[] = {
+    const NamedEdit edits[] = {
         {"nothing", [] {}},
         {"last layer's angle", [&] { SetItemDoubleVar(30.0, VRY_Ltheta, layer(4)); }},
         {"a layer's ply", [&] { SetItemHandleVar(VRY_LhPly, layer(2), other); }},
@@ -374,41 +371,8 @@ TEST_F(ShearStressTest, WithoutShearForcesRunsAfterInPlaceEditsSeeWhatRunsCreati
                  DeleteStoreItem(result);
          }},
     };
-    int round = 0;
-    auto run = [&] {
-        SetItemDoubleVar(1.0e5 + 1.0e3 * round++, VRD_f1, variablePart);
-        SetCurrentItem(variablePart);
-        MarkItemChanged(IT_LOADPART);
-        SetCurrentItem(loading);
-        SetCurrentItem(laminate);
-        EXPECT_EQ(LamLoadCalcLayerItemsUncurrent(0.0), 1);
-    };
-    // A new case with the plies, the loading and the laminate, its runs.
-    auto runs = [&](bool pending, size_t count) {
-        SetLayerResponsesPending(pending);
-        CreateStoreItem(IT_CASE);
-        MakeShearPly("R", CarbonEpoxy, 3.5e9, 7.17e9, Reinforced);
-        other = MakeShearPly("R2", CarbonEpoxy, 3.0e9, 6.0e9, Reinforced);
-        loading = CreateStoreItem(IT_LOADING);
-        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
-        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
-        BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
-                     {"R", 0, 0.125 * MM}});
-        round = 0;
-        run();
-        for (size_t k = 0; k < count; ++k) {
-            edits[k].edit();
-            run();
-        }
-        return CaseSeen();
-    };
-    for (size_t count = 1; count <= std::size(edits); ++count) {
-        const std::vector<std::string> eager = runs(false, count);
-        const std::vector<std::string> lazy = runs(true, count);
-        EXPECT_TRUE(lazy == eager) << "after " << edits[count - 1].name;
-    }
-    SetLayerResponsesPending(true);
+    Handle ply = nullptr;
+    ExpectPendingRunsSeeWhatEagerRunsSee(edits, std::size(edits), 1, ply, other);
 }
 
 TEST_F(ShearStressTest, NormalizedStressLoadingEqualsTheForceLoading)
