@@ -780,8 +780,8 @@ public:
             outOfPlane = 1;
         // LoadLayerStrengths: the allowables of the first-failure strength
         // item, found once while the layers share the item.
-        if (strengthItem != strengthItem_ && TakeKeptSetUp(strengthItem, entry->evaluate)) {
-        } else if (strengthItem != strengthItem_) {
+        // A set-up kept by the run before is taken instead when it holds.
+        if (strengthItem != strengthItem_ && !TakeKeptSetUp(strengthItem, entry->evaluate)) {
             strengthValues_ = CurrentLayerStrengthValues(state, 1, strengthScratch_);
             // Values read into the scratch are not kept for another layer,
             // nor is what the naming read of them.
@@ -907,9 +907,9 @@ private:
         kept.seen = true;
         kept.seenChanges = changes;
         kept.seenLayout = layout;
-        if (!again || strengthValues_ == &strengthScratch_ || strengthItem_ != strengthItem || loadedValues_ != strengthValues_ ||
-            loadedPly_ != state->ply || preparedFor_ != evaluate || !strengthValues_->completed ||
-            strengthValues_->completedPly != state->ply)
+        if (!again || strengthValues_ == &strengthScratch_ || strengthItem_ != strengthItem ||
+            loadedValues_ != strengthValues_ || loadedPly_ != state->ply || preparedFor_ != evaluate ||
+            !strengthValues_->completed || strengthValues_->completedPly != state->ply)
             return;
         kept.state = state;
         kept.strengthItem = strengthItem;
