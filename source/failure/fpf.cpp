@@ -728,9 +728,13 @@ thread_local KeptPlaneSetUp keptPlaneSetUp;
 // items, which the caller sets (DeferredLayerFocus).
 class PlainLayerLoop {
 public:
-    explicit PlainLayerLoop(FailureEvalState* state)
-        : state_(state), places_(ForStoreLayout<MarginPlaces>()), firstFailureStrengths_(state->firstFailureStrengths),
-          rfResults_(state->layerRFResults), constParts_(state->layerConstParts)
+    // With freshRows, every layer's cells of the state's minima and critical
+    // points hold what AllocResultTables put there until the loop reaches
+    // the layer (undefined minima, no point).
+    PlainLayerLoop(FailureEvalState* state, bool freshRows)
+        : state_(state), freshRows_(freshRows), places_(ForStoreLayout<MarginPlaces>()),
+          firstFailureStrengths_(state->firstFailureStrengths), rfResults_(state->layerRFResults),
+          constParts_(state->layerConstParts)
     {
     }
 
@@ -1119,17 +1123,31 @@ private:
             loadedAt[n] = loaded;
         }
         KindStart start;
-#pragma GCC unroll 5
-        for (int k = 0; k < kinds; ++k) {
-            start.minimum[k] = LayerResultValue(result, places.minimum[k]);
-            start.layerMin[k] = state->layerMinRF[k][i];
-            start.criticalPoint[k] = state->criticalPoint[k][i];
-        }
         auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
         bool alike = true;
-        for (int k = 2; k < kinds; k += 2)
-            alike = alike && same(start.minimum[k], start.minimum[0]) && same(start.layerMin[k], start.layerMin[0]) &&
-                    start.criticalPoint[k] == start.criticalPoint[0];
+        if (freshRows_) {
+            // The state's cells start alike: only the result's minima may
+            // tell the kinds apart.
+#pragma GCC unroll 5
+            for (int k = 0; k < kinds; ++k) {
+                start.minimum[k] = LayerResultValue(result, places.minimum[k]);
+                start.layerMin[k] = DBL_MAX;
+                start.criticalPoint[k] = 0;
+            }
+            for (int k = 2; k < kinds; k += 2)
+                alike = alike && same(start.minimum[k], start.minimum[0]);
+        } else {
+#pragma GCC unroll 5
+            for (int k = 0; k < kinds; ++k) {
+                start.minimum[k] = LayerResultValue(result, places.minimum[k]);
+                start.layerMin[k] = state->layerMinRF[k][i];
+                start.criticalPoint[k] = state->criticalPoint[k][i];
+            }
+            for (int k = 2; k < kinds; k += 2)
+                alike = alike && same(start.minimum[k], start.minimum[0]) &&
+                        same(start.layerMin[k], start.layerMin[0]) &&
+                        start.criticalPoint[k] == start.criticalPoint[0];
+        }
         return alike ? KeepPointValues<Kinds, Count, true>(i, result, reports, loadedAt, start)
                      : KeepPointValues<Kinds, Count, false>(i, result, reports, loadedAt, start);
     }
@@ -1305,8 +1323,8 @@ private:
 #pragma GCC unroll 5
         for (int k = 0; k < kinds; ++k) {
             minimum[k] = LayerResultValue(result, places.minimum[k]);
-            layerMin[k] = state->layerMinRF[k][i];
-            criticalPoint[k] = state->criticalPoint[k][i];
+            layerMin[k] = freshRows_ ? DBL_MAX : state->layerMinRF[k][i];
+            criticalPoint[k] = freshRows_ ? 0 : state->criticalPoint[k][i];
             text[k] = nullptr;
         }
         const int count = state->midPlane ? 1 : 2;
@@ -1391,6 +1409,7 @@ private:
     }
 
     FailureEvalState* state_;
+    const bool freshRows_;
     int stateReady_ = 0; // StateReady: 0 not worked out, 1 ready, -1 not
     const MarginPlaces& places_;
     // The state's lists that the loop reads, filled by the set-up before it.
@@ -1517,59 +1536,12 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
     }
 }
 
-} // namespace
-
-void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
-{
-    Handle loading = CurrentOrNull(IT_LOADING);
-    if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
-        return;
-    FailureEvalState* state = &FirstPlyFailureState;
-    activeFailureState = state;
-    // FailureEvalInit makes each layer current, which clears the current
-    // layer load-response item that LamLoadCalc leaves.
-    if (LamFindLoadResponse(loading, theta) == nullptr) {
-        if (entry == FirstPlyEntry::AtLoad)
-            LamLoadCalcMechanical(theta);
-        else
-            LamLoadCalcLayerItemsUncurrent(theta);
-    }
-    state->degradedPass = 0;
-    FailureEvalInit(theta);
-    if (!state->stopFlag)
-        FailureEvalLayers(theta);
-    if (!state->stopFlag)
-        CriticalLayersStep(state);
-    if (!state->stopFlag)
-        LaminateRFStep(state);
-    if (!state->stopFlag)
-        IlssStep();
-    if (!state->stopFlag)
-        LamStoreWrinklingResult(state, theta);
-    if (!state->stopFlag && state->degradedLaminate) {
-        LamCalcDegradedFailure(theta);
-        activeFailureState = state;
-        SetCurrentItem(state->laminate);
-        if (Handle laminateResult = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES))
-            SetCurrentItem(laminateResult);
-        SetCurrentItem(state->lamLoadResponse);
-    }
-    CombineResultTypes(theta);
-    if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
-        CalcMetalSandwichFailureModes();
-    FailureEvalRelease(state);
-}
-
-int LamCalcFPF(double theta)
-{
-    RunFirstPlyFailure(theta, FirstPlyEntry::Laminate);
-    return 1;
-}
-
-void FailureEvalLayers(double theta)
+// FailureEvalLayers; with freshRows the state's minima and critical points
+// hold what AllocResultTables put there (FailureEvalInit just ended).
+void EvaluateLayers(double theta, bool freshRows)
 {
     FailureEvalState* state = activeFailureState;
-    PlainLayerLoop plain(state);
+    PlainLayerLoop plain(state, freshRows);
     DeferredLayerFocus focus;
     const ListView layers(state->layers);
     for (int i = 0; i < state->layerCount; ++i) {
@@ -1606,6 +1578,61 @@ void FailureEvalLayers(double theta)
         RunMetalSandwichFailureLoads();
     if (!state->stopFlag && state->wrinkling)
         LamWrinklingStep(theta);
+}
+
+} // namespace
+
+void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
+{
+    Handle loading = CurrentOrNull(IT_LOADING);
+    if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
+        return;
+    FailureEvalState* state = &FirstPlyFailureState;
+    activeFailureState = state;
+    // FailureEvalInit makes each layer current, which clears the current
+    // layer load-response item that LamLoadCalc leaves.
+    if (LamFindLoadResponse(loading, theta) == nullptr) {
+        if (entry == FirstPlyEntry::AtLoad)
+            LamLoadCalcMechanical(theta);
+        else
+            LamLoadCalcLayerItemsUncurrent(theta);
+    }
+    state->degradedPass = 0;
+    FailureEvalInit(theta);
+    // Nothing writes the state's tables between the two.
+    if (!state->stopFlag)
+        EvaluateLayers(theta, true);
+    if (!state->stopFlag)
+        CriticalLayersStep(state);
+    if (!state->stopFlag)
+        LaminateRFStep(state);
+    if (!state->stopFlag)
+        IlssStep();
+    if (!state->stopFlag)
+        LamStoreWrinklingResult(state, theta);
+    if (!state->stopFlag && state->degradedLaminate) {
+        LamCalcDegradedFailure(theta);
+        activeFailureState = state;
+        SetCurrentItem(state->laminate);
+        if (Handle laminateResult = FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES))
+            SetCurrentItem(laminateResult);
+        SetCurrentItem(state->lamLoadResponse);
+    }
+    CombineResultTypes(theta);
+    if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
+        CalcMetalSandwichFailureModes();
+    FailureEvalRelease(state);
+}
+
+int LamCalcFPF(double theta)
+{
+    RunFirstPlyFailure(theta, FirstPlyEntry::Laminate);
+    return 1;
+}
+
+void FailureEvalLayers(double theta)
+{
+    EvaluateLayers(theta, false);
 }
 
 void FailureEvalLayer(int mode)

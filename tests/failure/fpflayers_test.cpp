@@ -582,6 +582,75 @@ TEST_F(PlainLayerLoopTest, EachLayerIsGivenItsPlysCriterionWhetherThePliesShareO
     EXPECT_NE(PlyFailureFunc(glass), PlyFailureFunc(ply));
 }
 
+TEST_F(PlainLayerLoopTest, PlainLayersBetweenLayersEvaluatedPointwiseStoreWhatAPointwiseRunStores)
+{
+    // The glass ply, of other reinforcement, takes Tsai-Hill, evaluated
+    // point by point, between carbon layers of the plain loop; each run
+    // follows one under another load, whose minima, critical points and
+    // ranks the state's tables still hold. The layers' results with their
+    // criticalities and the laminate's results must be those of a run that
+    // evaluates every layer point by point.
+    auto criticalities = [](Handle onLaminate, Handle underLoading) {
+        return RowsOf(onLaminate, underLoading, [](Handle result, std::string& row) {
+            for (int var : {VRY_Criticality_v, VRY_Criticality_c, VRY_Criticality, VRY_Criticality_vc,
+                            VRY_Criticality_r})
+                row += std::to_string(GetItemIntVar(result, var)) + " ";
+        });
+    };
+    auto laminateResults = [](Handle onLaminate, Handle underLoading) {
+        SetCurrentItem(onLaminate);
+        SetCurrentItem(underLoading);
+        LamGetResultAtAngle(0.0);
+        Handle response = LamFindLoadResponse(underLoading, 0.0);
+        EXPECT_NE(response, nullptr);
+        std::vector<std::string> rows;
+        for (Handle child = response != nullptr ? FirstChild(response) : nullptr; child != nullptr;
+             child = child->next) {
+            if (child->type != IT_LAMRESRF)
+                continue;
+            std::string row = std::to_string(GetItemIntVar(child, VRL_ResType)) + ":";
+            for (int var : {VRL_CritLayers_v, VRL_CritLay_v, VRL_CritLayers, VRL_CritLay, VRL_CritLayers_r,
+                            VRL_CritLay_r, VRL_FailureMode_v, VRL_FailureMode}) {
+                const char* text = GetItemStringVar(var, child);
+                row += std::string(text != nullptr ? text : "(none)") + "|";
+            }
+            for (int var : {VRL_RF_v, VRL_RF_c, VRL_RF, VRL_RF_vc, VRL_RF_r})
+                row += std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, child))) + " ";
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    SetItemIntVar(VRP_Reinforcement, 0, glass);
+    SetItemIntVar(VRG_FFuncN, CRIT_TSAI_HILL, options);
+    SetItemIntVar(VRG_FFuncNUD, CRIT_TSAI_WU, options);
+    ASSERT_EQ(PlyFailureFunc(glass), CRIT_TSAI_HILL);
+    ASSERT_EQ(PlyFailureFunc(ply), CRIT_TSAI_WU);
+    Handle laminate = Stack("A");
+    Handle fresh = Stack("B");
+    for (Handle under : {pushing, loading}) {
+        SCOPED_TRACE(testing::Message() << "under " << (under == pushing ? "pushing" : "pulling"));
+        Handle other = under == pushing ? loading : pushing;
+        {
+            InstalledCriterion pointwiseHill(CRIT_TSAI_HILL, Pointwise<EvalTsaiHill>, nullptr);
+            Run(laminate, other);
+            Run(laminate, under);
+        }
+        std::vector<std::string> stored = AllResults(laminate, under);
+        std::vector<std::string> ranked = criticalities(laminate, under);
+        std::vector<std::string> laminateStored = laminateResults(laminate, under);
+        {
+            InstalledCriterion pointwiseHill(CRIT_TSAI_HILL, Pointwise<EvalTsaiHill>, nullptr);
+            InstalledCriterion pointwiseWu(CRIT_TSAI_WU, PointwiseTsaiWu, nullptr);
+            Run(fresh, other);
+            Run(fresh, under);
+        }
+        EXPECT_EQ(stored, AllResults(fresh, under));
+        EXPECT_EQ(ranked, criticalities(fresh, under));
+        EXPECT_EQ(laminateStored, laminateResults(fresh, under));
+        EXPECT_FALSE(laminateStored.empty());
+    }
+}
+
 TEST_F(PlainLayerLoopTest, ARunThatFindsItsResponseReadsTheLayerItemsAnEarlierLoadCalculationLeft)
 {
     // A run whose response exists reads the layer items that the load
