@@ -728,9 +728,12 @@ thread_local KeptPlaneSetUp keptPlaneSetUp;
 // items, which the caller sets (DeferredLayerFocus).
 class PlainLayerLoop {
 public:
-    // With freshRows, every layer's cells of the state's minima and critical
-    // points hold what AllocResultTables put there until the loop reaches
-    // the layer (undefined minima, no point).
+    // With freshRows, until the loop reaches a layer its failure result holds
+    // the minima the set-up wrote there (SetUpLayerResultItems: undefined,
+    // at the places the loop reads, which hold them without callbacks) and
+    // its cells of the state's minima and critical points what
+    // AllocResultTables put there (undefined, no point): every writer of
+    // them during the loop writes those of the layer it is at.
     PlainLayerLoop(FailureEvalState* state, bool freshRows)
         : state_(state), freshRows_(freshRows), places_(ForStoreLayout<MarginPlaces>()),
           firstFailureStrengths_(state->firstFailureStrengths), rfResults_(state->layerRFResults),
@@ -1060,10 +1063,20 @@ private:
     {
         // A quadratic criterion reports inline, in a loop of its own.
         if (!Strains && prepared_.Quadratic())
-            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, true>(i, result)
-                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, true>(i, result);
-        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, false>(i, result)
-                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, false>(i, result);
+            return EvaluateWithoutConstantIn<Kinds, Strains, true>(i, result);
+        return EvaluateWithoutConstantIn<Kinds, Strains, false>(i, result);
+    }
+
+    // EvaluateWithoutConstantOf at the layer's points, for layers that start
+    // as the set-up left them (freshRows_) or not.
+    template <int Kinds, bool Strains, bool Quadratic>
+    [[gnu::always_inline]] bool EvaluateWithoutConstantIn(int i, Handle result)
+    {
+        if (freshRows_)
+            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Quadratic, true>(i, result)
+                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, Quadratic, true>(i, result);
+        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Quadratic, false>(i, result)
+                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, Quadratic, false>(i, result);
     }
 
     // Where the kinds of a layer start: the layer minima in its failure
@@ -1079,8 +1092,10 @@ private:
     // points first, on their own: none reads what the bookkeeping of a point
     // writes. The bookkeeping is the one for kinds that start alike when 2
     // and 4 (of Kinds) start where 0 does, bit for bit. Quadratic for a
-    // quadratic criterion, whose report is worked out inline.
-    template <int Kinds, bool Strains, int Count, bool Quadratic>
+    // quadratic criterion, whose report is worked out inline. Fresh for a
+    // layer whose failure result and cells of the state's tables hold what
+    // the set-up left there (freshRows_): the minima undefined, no point.
+    template <int Kinds, bool Strains, int Count, bool Quadratic, bool Fresh>
     bool EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
@@ -1125,17 +1140,14 @@ private:
         KindStart start;
         auto same = [](double x, double y) { return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y); };
         bool alike = true;
-        if (freshRows_) {
-            // The state's cells start alike: only the result's minima may
-            // tell the kinds apart.
+        if (Fresh) {
+            // Kinds that start alike.
 #pragma GCC unroll 5
             for (int k = 0; k < kinds; ++k) {
-                start.minimum[k] = LayerResultValue(result, places.minimum[k]);
+                start.minimum[k] = DBL_MAX;
                 start.layerMin[k] = DBL_MAX;
                 start.criticalPoint[k] = 0;
             }
-            for (int k = 2; k < kinds; k += 2)
-                alike = alike && same(start.minimum[k], start.minimum[0]);
         } else {
 #pragma GCC unroll 5
             for (int k = 0; k < kinds; ++k) {
@@ -1536,8 +1548,9 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
     }
 }
 
-// FailureEvalLayers; with freshRows the state's minima and critical points
-// hold what AllocResultTables put there (FailureEvalInit just ended).
+// FailureEvalLayers; with freshRows the layers' failure results and the
+// state's minima and critical points hold what FailureEvalInit, just ended,
+// left there (PlainLayerLoop).
 void EvaluateLayers(double theta, bool freshRows)
 {
     FailureEvalState* state = activeFailureState;
@@ -1599,7 +1612,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     }
     state->degradedPass = 0;
     FailureEvalInit(theta);
-    // Nothing writes the state's tables between the two.
+    // Nothing writes the state's tables or the layers' results between the
+    // two.
     if (!state->stopFlag)
         EvaluateLayers(theta, true);
     if (!state->stopFlag)
