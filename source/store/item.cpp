@@ -1479,8 +1479,16 @@ struct OnlyCaseElements {
     // the current case.
     if (!plan.usual || only.elements == nullptr)
         return child;
-    const bool tables = plan.tableBuffers[0] != NO_TABLE_BUFFER;
+    // What the run reads of the plan and the pool is held at hand (the
+    // items' stores could otherwise be taken to change it); the pool's list
+    // and size are written back once.
+    const int buffers[FEW_TABLES] = {plan.tableBuffers[0], plan.tableBuffers[1], plan.tableBuffers[2],
+                                     plan.tableBuffers[3]};
+    const bool tables = buffers[0] != NO_TABLE_BUFFER;
     const size_t size = plan.poolSize;
+    const uint64_t firstLayoutSerial = itemPool.firstLayoutSerial;
+    Handle pooled = itemPool.first[type];
+    size_t pooledBytes = itemPool.bytes;
     Handle* const element = type < only.count ? &only.elements[type] : nullptr;
     Handle item = child;
     while (item != nullptr && static_cast<unsigned>(item->type) == type && item->firstChild == nullptr &&
@@ -1488,24 +1496,25 @@ struct OnlyCaseElements {
         if (tables) {
             const char* bytes = reinterpret_cast<const char*>(item);
             auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
-            if (((at(plan.tableBuffers[0]) | at(plan.tableBuffers[1])) |
-                 (at(plan.tableBuffers[2]) | at(plan.tableBuffers[3]))) != 0)
+            if (((at(buffers[0]) | at(buffers[1])) | (at(buffers[2]) | at(buffers[3]))) != 0)
                 break;
         }
         ItemBlockHead& head = HeadOf(item);
-        if (head.serial < itemPool.firstLayoutSerial || itemPool.bytes + size > ITEM_POOL_BYTES)
+        if (head.serial < firstLayoutSerial || pooledBytes + size > ITEM_POOL_BYTES)
             break;
         Handle next = item->next;
         if (element != nullptr && *element == item)
             *element = nullptr;
         NoteItemTypeChanged(static_cast<int>(type));
         head.serial = 0;
-        item->next = itemPool.first[type];
-        itemPool.first[type] = item;
-        itemPool.bytes += size;
+        item->next = pooled;
+        pooled = item;
+        pooledBytes += size;
         ASAN_POISON_MEMORY_REGION(item, size);
         item = next;
     }
+    itemPool.first[type] = pooled;
+    itemPool.bytes = pooledBytes;
     return item;
 }
 
