@@ -1168,6 +1168,13 @@ void LamForgetKeptHygroWalks();
 // found by one walk over its children; null where there is none.
 void LamFindLoadParts(Handle loading, Handle parts[2]);
 
+// Tell LamFindLoadResponse that the laminate has no load response at all
+// (with nothing changed among its children since), or of a load response
+// just made under the laminate with the loading and theta as its keys, whose
+// making the change count of the laminates changesBefore preceded.
+void LamNoteNoLoadResponses(Handle laminate);
+void LamNoteNewLoadResponse(Handle laminate, Handle response, Handle loading, double theta, uint64_t changesBefore);
+
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it
 // cannot be made. Computes nothing.

@@ -217,11 +217,13 @@ Handle LamCreateLoadResponse(double theta)
         return nullptr;
     Handle loading = CurrentLoading();
     SetCurrentItem(laminate);
+    const uint64_t laminateChanges = StoreChangeCount(IT_LAMINATE);
     Handle response = CreateStoreItem(IT_LAMLRSP);
     if (response == nullptr)
         return nullptr;
     SetItemDoubleVar(theta, VRL_Ltheta, response);
     SetItemHandleVar(VRL_hLoading, response, loading);
+    LamNoteNewLoadResponse(laminate, response, loading, theta, laminateChanges);
     return response;
 }
 
