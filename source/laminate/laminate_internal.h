@@ -45,6 +45,12 @@ inline double* ItemMatrix(Handle item, int var)
 {
     return static_cast<double*>(GetItemVarPtr(var, item));
 }
+// The same elements for a reader, counting no change of the item
+// (GetItemVarPtrToRead).
+inline const double* ItemMatrixToRead(Handle item, int var)
+{
+    return static_cast<const double*>(GetItemVarPtrToRead(var, item));
+}
 
 // The place in items of the type at which the accessors read and write the
 // built-in variable of the storage kind: its place when it is laid out in that
