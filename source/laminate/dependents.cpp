@@ -139,19 +139,25 @@ struct LoadingKeys {
 // Deletes the laminate's load responses of the loading and those of its
 // layers' results, in one walk over the laminate's children. The deletions
 // remove results only, never a layer or layer result that the walk stands on.
-void ForgetLaminateLoading(Handle laminate, const LoadingKeys& keys, Handle loading)
+// True when a load response (of another loading) is left.
+bool ForgetLaminateLoading(Handle laminate, const LoadingKeys& keys, Handle loading)
 {
+    bool responseLeft = false;
     for (Handle child = FirstChild(laminate); child != nullptr;) {
         Handle next = child->next;
         if (child->type == IT_LAYER) {
             for (Handle result = FirstChild(child); result != nullptr; result = result->next)
                 if (result->type == IT_LAYRES)
                     ForgetLayerResultLoading(result, keys, loading);
-        } else if (child->type == IT_LAMLRSP && keys.response.Of(child) == loading) {
-            DeleteStoreItem(child);
+        } else if (child->type == IT_LAMLRSP) {
+            if (keys.response.Of(child) == loading)
+                DeleteStoreItem(child);
+            else
+                responseLeft = true;
         }
         child = next;
     }
+    return responseLeft;
 }
 
 // Out of line, like ForgetPly, so that LamForgetDeletedItem returns for any
@@ -159,19 +165,28 @@ void ForgetLaminateLoading(Handle laminate, const LoadingKeys& keys, Handle load
 [[gnu::noinline]] void ForgetLoading(Handle loading)
 {
     const LoadingKeys& keys = ForStoreLayout<LoadingKeys>();
+    // The current laminate, once the walk has left it without load
+    // responses: the later deletions add none, so that it has none at the
+    // end, which LamFindLoadResponse is told.
+    const Handle current = CurrentLaminate();
+    Handle currentWithout = nullptr;
     // One walk over each case's children: its switch results of the loading
     // are deleted, its laminates lose theirs. The deletions remove results
     // only, never a laminate that the walk stands on.
     ForEachOpenCase(loading, [&](Handle caseItem) {
         for (Handle child = FirstChild(caseItem); child != nullptr;) {
             Handle next = child->next;
-            if (child->type == IT_LAMINATE)
-                ForgetLaminateLoading(child, keys, loading);
-            else if (child->type == IT_MSWRES && keys.switchResult.Of(child) == loading)
+            if (child->type == IT_LAMINATE) {
+                if (!ForgetLaminateLoading(child, keys, loading) && child == current)
+                    currentWithout = child;
+            } else if (child->type == IT_MSWRES && keys.switchResult.Of(child) == loading) {
                 DeleteStoreItem(child);
+            }
             child = next;
         }
     });
+    if (currentWithout != nullptr)
+        LamNoteNoLoadResponses(currentWithout);
 }
 
 [[gnu::noinline]] void ForgetPly(Handle ply)

@@ -45,6 +45,12 @@ inline double* ItemMatrix(Handle item, int var)
 {
     return static_cast<double*>(GetItemVarPtr(var, item));
 }
+// The same elements for a reader, counting no change of the item
+// (GetItemVarPtrToRead).
+inline const double* ItemMatrixToRead(Handle item, int var)
+{
+    return static_cast<const double*>(GetItemVarPtrToRead(var, item));
+}
 
 // The place in items of the type at which the accessors read and write the
 // built-in variable of the storage kind: its place when it is laid out in that
@@ -1167,6 +1173,13 @@ void LamForgetKeptHygroWalks();
 // and LOAD_PART_CONSTANT (parts[1]), those that LamSelectLoadPart selects,
 // found by one walk over its children; null where there is none.
 void LamFindLoadParts(Handle loading, Handle parts[2]);
+
+// Tell LamFindLoadResponse that the laminate has no load response at all
+// (with nothing changed among its children since), or of a load response
+// just made under the laminate with the loading and theta as its keys, whose
+// making the change count of the laminates changesBefore preceded.
+void LamNoteNoLoadResponses(Handle laminate);
+void LamNoteNewLoadResponse(Handle laminate, Handle response, Handle loading, double theta, uint64_t changesBefore);
 
 // The current laminate's result at theta (IT_LAMRES keyed by VRL_theta),
 // created with VRL_EgnCalcStat 0 when missing; current on return. Null when it

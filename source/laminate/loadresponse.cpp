@@ -101,28 +101,20 @@ private:
     // layers' differences are kept as they are: each response's thermal and
     // moisture terms set every one of the four lists before anything reads
     // it (LamComputeResponseParts), so that a list of the same length is not
-    // emptied and grown again.
+    // emptied and grown again. The shared terms take the values of new ones
+    // by a copy of new terms, whose lists are empty: a list copied from an
+    // empty one is emptied and keeps its room. The layers are kept through
+    // the copy: they are made unread by the first call that reads them.
     static void Renew(ResponseParts& parts)
     {
-        ResponseParts renewed;
-        auto keepRoom = [](auto& list, auto& into) {
-            list.clear();
-            into.swap(list);
-        };
-        for (int part = 0; part < 2; ++part)
-            for (int kind = 0; kind < 2; ++kind)
-                renewed.differences[part][kind].layers.swap(parts.differences[part][kind].layers);
+        static const HygroTermsShared fresh;
+        parts.response = nullptr;
+        parts.items = {};
         HygroTermsShared& hygro = parts.hygro;
-        HygroTermsShared& into = renewed.hygro;
-        keepRoom(hygro.stack, into.stack);
-        // The layers are made unread by the first call that reads them.
-        into.layers.swap(hygro.layers);
-        keepRoom(hygro.profiles, into.profiles);
-        keepRoom(hygro.checkedStack, into.checkedStack);
-        keepRoom(hygro.plies, into.plies);
-        keepRoom(hygro.resistances, into.resistances);
-        keepRoom(hygro.toDefer, into.toDefer);
-        parts = std::move(renewed);
+        std::vector<HygroLayer> layers;
+        layers.swap(hygro.layers);
+        hygro = fresh;
+        hygro.layers.swap(layers);
     }
 
     ResponseParts parts_;
@@ -225,11 +217,13 @@ Handle LamCreateLoadResponse(double theta)
         return nullptr;
     Handle loading = CurrentLoading();
     SetCurrentItem(laminate);
+    const uint64_t laminateChanges = StoreChangeCount(IT_LAMINATE);
     Handle response = CreateStoreItem(IT_LAMLRSP);
     if (response == nullptr)
         return nullptr;
     SetItemDoubleVar(theta, VRL_Ltheta, response);
     SetItemHandleVar(VRL_hLoading, response, loading);
+    LamNoteNewLoadResponse(laminate, response, loading, theta, laminateChanges);
     return response;
 }
 

@@ -700,7 +700,7 @@ double CurrentLaminateThickness()
 // none or the matrix is undefined.
 const double* CurrentLamMatrix(int var)
 {
-    const double* M = ItemMatrix(CurrentOrNull(IT_LAMRES), var);
+    const double* M = ItemMatrixToRead(CurrentOrNull(IT_LAMRES), var);
     return M != nullptr && IsDefined(M[0]) ? M : nullptr;
 }
 
@@ -856,7 +856,7 @@ private:
         Handle result = CurrentOrNull(IT_LAMRES);
         matrix.known = 1;
         for (int k = 0; k < 3; ++k) {
-            const double* M = ItemMatrix(result, matrix.vars[k]);
+            const double* M = ItemMatrixToRead(result, matrix.vars[k]);
             matrix.parts[k] = M;
             if (M == nullptr || !IsDefined(M[0]))
                 matrix.known = 0;
@@ -1689,7 +1689,7 @@ int BuildLamCompliance6(double out[36])
 
 int GetTransposedT3(double out[9])
 {
-    const double* T3 = ItemMatrix(CurrentOrNull(IT_GENERAL), VRG_T3);
+    const double* T3 = ItemMatrixToRead(CurrentOrNull(IT_GENERAL), VRG_T3);
     if (T3 == nullptr)
         return 0;
     for (int i = 0; i < 3; ++i)

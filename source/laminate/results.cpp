@@ -4,7 +4,9 @@
 #include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -36,11 +38,72 @@ struct LamResponseKey {
     VarAtPlace<int> loadType{VRL_loadtype};
 };
 
-// The keys of the laminate load responses.
+// The keys of the laminate load responses, and their places in every load
+// response (-1 where a key is not at a place).
 struct LamLoadResponseKeys {
     VarAtPlace<Handle> loading{VRL_hLoading};
     VarAtPlace<double> theta{VRL_Ltheta};
+    int loadingPlace = DirectPlace(IT_LAMLRSP, VRL_hLoading, SK_HANDLE);
+    int thetaPlace = DirectPlace(IT_LAMLRSP, VRL_Ltheta, SK_DOUBLE);
 };
+
+// The last answer of LamFindLoadResponse that stands without a walk (laminate
+// null: none): for the laminate, the loading and the bits of theta, the
+// laminate's first load response of all when its keys were equal; or null
+// when the laminate had no load response at all, the answer for any keys.
+// With it the change count of the laminates and the layout when it was
+// found, and the places of the keys. While the count stays, the laminate's
+// children stay (a child linked, unlinked, moved, sorted or freed, or the
+// laminate freed, counts for IT_LAMINATE), so that a laminate without load
+// responses still has none, and the response stays the first one and stays
+// the answer while its keys, read again at their places, are still equal.
+struct FoundLoadResponse {
+    Handle laminate = nullptr;
+    Handle loading = nullptr;
+    uint64_t thetaBits = 0;
+    Handle response = nullptr;
+    uint64_t changes = 0;
+    uint64_t layout = 0;
+    int loadingPlace = -1;
+    int thetaPlace = -1;
+
+    // Whether the response's keys, at their places, are the loading and theta.
+    bool KeysOf(Handle item, Handle key, uint64_t bits) const
+    {
+        const char* bytes = reinterpret_cast<const char*>(item);
+        return *reinterpret_cast<const Handle*>(bytes + loadingPlace) == key &&
+               *reinterpret_cast<const double*>(bytes + thetaPlace) == std::bit_cast<double>(bits);
+    }
+};
+FoundLoadResponse foundLoadResponse;
+
+// LamFindLoadResponse's walk over the laminate's children; its answer is kept
+// in foundLoadResponse when no other load response comes before it, the walk
+// created nothing and the keys are at their places. Out of line, so that a
+// kept answer is given without a frame.
+[[gnu::noinline]] Handle FindLoadResponseAmongChildren(Handle laminate, Handle loading, double theta)
+{
+    const LamLoadResponseKeys& keys = ForStoreLayout<LamLoadResponseKeys>();
+    const uint64_t changes = StoreChangeCount(IT_LAMINATE);
+    const bool pending = (laminate->flags & ITEM_CHILDREN_PENDING) != 0;
+    Handle first = nullptr;
+    Handle response = FirstChildWhere(laminate, IT_LAMLRSP, [&](Handle candidate) {
+        first = first != nullptr ? first : candidate;
+        return keys.loading.Of(candidate) == loading && keys.theta.Of(candidate) == theta;
+    });
+    // The count is read again: the walk may have created children.
+    const bool keep = first == response && keys.loadingPlace >= 0 && keys.thetaPlace >= 0 && !pending &&
+                      StoreChangeCount(IT_LAMINATE) == changes;
+    foundLoadResponse = {keep ? laminate : nullptr,
+                         loading,
+                         std::bit_cast<uint64_t>(theta),
+                         response,
+                         changes,
+                         StoreLayoutGeneration(),
+                         keys.loadingPlace,
+                         keys.thetaPlace};
+    return response;
+}
 
 // The key of the layer results.
 struct LayerResultKey {
@@ -136,10 +199,50 @@ Handle LamGetResultAtAngle(double theta)
 
 Handle LamFindLoadResponse(Handle loading, double theta)
 {
+    Handle laminate = CurrentLaminate();
+    if (laminate == nullptr)
+        return nullptr;
+    const FoundLoadResponse& found = foundLoadResponse;
+    const uint64_t thetaBits = std::bit_cast<uint64_t>(theta);
+    const bool stands = found.laminate == laminate && found.changes == StoreChangeCount(IT_LAMINATE) &&
+                        found.layout == StoreLayoutGeneration() && (laminate->flags & ITEM_CHILDREN_PENDING) == 0;
+    if (stands && (found.response == nullptr || (found.loading == loading && found.thetaBits == thetaBits &&
+                                                 found.KeysOf(found.response, loading, thetaBits))))
+        return found.response;
+    return FindLoadResponseAmongChildren(laminate, loading, theta);
+}
+
+void LamNoteNoLoadResponses(Handle laminate)
+{
     const LamLoadResponseKeys& keys = ForStoreLayout<LamLoadResponseKeys>();
-    return FirstChildWhere(CurrentLaminate(), IT_LAMLRSP, [&](Handle response) {
-        return keys.loading.Of(response) == loading && keys.theta.Of(response) == theta;
-    });
+    if (laminate == nullptr || (laminate->flags & ITEM_CHILDREN_PENDING) != 0 || keys.loadingPlace < 0 ||
+        keys.thetaPlace < 0)
+        return;
+    foundLoadResponse = {laminate,
+                         nullptr,
+                         0,
+                         nullptr,
+                         StoreChangeCount(IT_LAMINATE),
+                         StoreLayoutGeneration(),
+                         keys.loadingPlace,
+                         keys.thetaPlace};
+}
+
+void LamNoteNewLoadResponse(Handle laminate, Handle response, Handle loading, double theta, uint64_t changesBefore)
+{
+    // The kept answer said that the laminate had no load response right
+    // before the new one was made: the new one is now its only one.
+    FoundLoadResponse& found = foundLoadResponse;
+    const uint64_t thetaBits = std::bit_cast<uint64_t>(theta);
+    if (found.laminate == laminate && found.response == nullptr && found.changes == changesBefore &&
+        found.layout == StoreLayoutGeneration() && response != nullptr && response->type == IT_LAMLRSP &&
+        response->parent == laminate && (laminate->flags & ITEM_CHILDREN_PENDING) == 0 &&
+        found.KeysOf(response, loading, thetaBits)) {
+        found.loading = loading;
+        found.thetaBits = thetaBits;
+        found.response = response;
+        found.changes = StoreChangeCount(IT_LAMINATE);
+    }
 }
 
 Handle LamFindLoadResponsePart(Handle loadResponse, int loadType)

@@ -357,7 +357,7 @@ public:
         SetCurrentItem(ply);
         EvalPlyStiffness2D();
         currentPly_ = GetCurrentItem(IT_PLY);
-        const double* Qbar = ItemMatrix(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
+        const double* Qbar = ItemMatrixToRead(GetCurrentItem(IT_PLYRES), VRP_Q_bar);
         bool defined = Qbar != nullptr;
         for (int i = 0; defined && i < 9; ++i)
             defined = IsDefined(Qbar[i]);

@@ -341,7 +341,7 @@ bool ComputeFamily(const HygroFamily& family, const FamilyLists& lists, Handle l
         sums[s] = zeroTerms ? 0.0 : SortedSumInOrder(terms + s * layerCount, layerCount, familyOrders[s]);
     double compliance[36];
     SetCurrentItem(result);
-    const double* A0 = ItemMatrix(result, VRL_CA0);
+    const double* A0 = ItemMatrixToRead(result, VRL_CA0);
     if (!BuildLamCompliance6(compliance) || A0 == nullptr || !IsDefined(A0[0]))
         return false;
     double values[LaminateValueCount];

@@ -258,6 +258,16 @@ void* GetItemVarPtr(int var, Handle item)
     return ItemAddress(kGetItemVarPtr, var, item, Via::Direct);
 }
 
+const void* GetItemVarAddressToRead(int var, Handle item)
+{
+    return ItemAddress(kGetItemVarAddress, var, item, Via::Getter);
+}
+
+const void* GetItemVarPtrToRead(int var, Handle item)
+{
+    return ItemAddress(kGetItemVarPtr, var, item, Via::Direct);
+}
+
 int GetItemTblCount(int var, Handle item)
 {
     const VarDef* def;

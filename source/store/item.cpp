@@ -1464,6 +1464,60 @@ struct OnlyCaseElements {
     return true;
 }
 
+// FreeUsualItem for the run of children from `child` on that have no
+// children, created or pending, and are of child's type: the type's plan and
+// the checks that hold for the whole run are read once. Returns the first
+// child it left, which is `child` itself when it freed none (FreeUsualItem
+// would free none either), null when it freed the rest of the list.
+[[gnu::always_inline]] inline Handle FreeUsualRun(Handle child, OnlyCaseElements& only)
+{
+    const unsigned type = static_cast<unsigned>(child->type);
+    if (type >= static_cast<unsigned>(ITEM_TYPE_COUNT))
+        return child;
+    const FreePlan& plan = freePlans[type];
+    // A usual plan is of a type other than a case, so no item of the run is
+    // the current case.
+    if (!plan.usual || only.elements == nullptr)
+        return child;
+    // What the run reads of the plan and the pool is held at hand (the
+    // items' stores could otherwise be taken to change it); the pool's list
+    // and size are written back once.
+    const int buffers[FEW_TABLES] = {plan.tableBuffers[0], plan.tableBuffers[1], plan.tableBuffers[2],
+                                     plan.tableBuffers[3]};
+    const bool tables = buffers[0] != NO_TABLE_BUFFER;
+    const size_t size = plan.poolSize;
+    const uint64_t firstLayoutSerial = itemPool.firstLayoutSerial;
+    Handle pooled = itemPool.first[type];
+    size_t pooledBytes = itemPool.bytes;
+    Handle* const element = type < only.count ? &only.elements[type] : nullptr;
+    Handle item = child;
+    while (item != nullptr && static_cast<unsigned>(item->type) == type && item->firstChild == nullptr &&
+           (item->flags & (ITEM_CHILDREN_PENDING | ITEM_CURRENT_ELSEWHERE)) == 0) {
+        if (tables) {
+            const char* bytes = reinterpret_cast<const char*>(item);
+            auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
+            if (((at(buffers[0]) | at(buffers[1])) | (at(buffers[2]) | at(buffers[3]))) != 0)
+                break;
+        }
+        ItemBlockHead& head = HeadOf(item);
+        if (head.serial < firstLayoutSerial || pooledBytes + size > ITEM_POOL_BYTES)
+            break;
+        Handle next = item->next;
+        if (element != nullptr && *element == item)
+            *element = nullptr;
+        NoteItemTypeChanged(static_cast<int>(type));
+        head.serial = 0;
+        item->next = pooled;
+        pooled = item;
+        pooledBytes += size;
+        ASAN_POISON_MEMORY_REGION(item, size);
+        item = next;
+    }
+    itemPool.first[type] = pooled;
+    itemPool.bytes = pooledBytes;
+    return item;
+}
+
 } // namespace
 
 namespace {
@@ -1475,7 +1529,7 @@ namespace {
         DropPendingChildren(item);
     // Children without children of their own, created or pending (most
     // result items), are freed in the loop that frees the item last, rather
-    // than by a call each.
+    // than by a call each: a run of such children of one type at once.
     Handle child = item->firstChild;
     item->firstChild = item->lastChild = nullptr;
     OnlyCaseElements only;
@@ -1485,7 +1539,9 @@ namespace {
         if (child->firstChild != nullptr || (child->flags & ITEM_CHILDREN_PENDING) != 0) {
             FreeItem(child);
             only.Read();
-        } else if (!FreeUsualItem(child, only)) {
+        } else if (Handle left = FreeUsualRun(child, only); left != child) {
+            next = left;
+        } else {
             FreeChildlessItem(child, only);
         }
         child = next;

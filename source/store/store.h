@@ -892,6 +892,12 @@ const char* GetItemTimeStr(int var, Handle item);
 void* GetItemVarAddress(int var, Handle item);
 // item + place (any kind), direct; null.
 void* GetItemVarPtr(int var, Handle item);
+// For readers: the addresses GetItemVarAddress and GetItemVarPtr give, as
+// const, without counting a change of the item (StoreChangeCount), with the
+// same fall-backs. Nothing may be written through them: a writer takes the
+// writable address, which counts.
+const void* GetItemVarAddressToRead(int var, Handle item);
+const void* GetItemVarPtrToRead(int var, Handle item);
 // The element count of a table of any kind: through the getter callback, or
 // direct; 0.
 int GetItemTblCount(int var, Handle item);
@@ -2269,13 +2275,15 @@ inline uint64_t StoreLayoutGeneration()
 // A count per item type that grows whenever an item of the type may have
 // changed: a value, a table, a text or a time written through the accessors
 // (a scalar only when its bits differ), a writable address handed out
-// (GetItemVarPtr, GetItemVarAddress, GetVarAddress), an item created, linked,
-// unlinked, moved, sorted or freed, and every case read, made or freed. Work
-// kept from the items of some types, with the sum of their counts at the time
-// it was made, is valid while that sum stays: the sum grows with any of them.
-// Computation code that writes results straight into item memory (at a place
-// it looked up itself) leaves the count alone: keep nothing keyed on the
-// types such code writes. Inline: computations ask for it at every step.
+// (GetItemVarPtr, GetItemVarAddress, GetVarAddress; the read-only addresses of
+// GetItemVarPtrToRead and GetItemVarAddressToRead count nothing), an item
+// created, linked, unlinked, moved, sorted or freed, and every case read, made
+// or freed. Work kept from the items of some types, with the sum of their
+// counts at the time it was made, is valid while that sum stays: the sum grows
+// with any of them. Computation code that writes results straight into item
+// memory (at a place it looked up itself) leaves the count alone: keep nothing
+// keyed on the types such code writes. Inline: computations ask for it at
+// every step.
 namespace store_changes {
 inline uint64_t epoch = 0;                       // grows with every case read, made or freed
 inline uint64_t counts[ITEM_TYPE_COUNT + 1] = {}; // the last row counts types out of range

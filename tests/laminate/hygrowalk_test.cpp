@@ -183,4 +183,24 @@ TEST_F(HygroWalkTest, AWriteToTheLayersOrPliesGivesWhatARunKeepingNothingGives)
     }
 }
 
+// The runs read the laminate result's matrices through read-only addresses:
+// a load edit and a run leave the count of laminate results as it was, so
+// that work may be keyed on it; the writable address of a matrix still
+// moves it.
+TEST_F(HygroWalkTest, ALoadEditAndARunLeaveTheLaminateResultCountAlone)
+{
+    BuildCase(false);
+    FailureRun();
+    for (double f1 : {1.9e5, 2.0e5, 2.1e5}) {
+        const uint64_t before = StoreChangeCount(IT_LAMRES);
+        EditLoad(f1);
+        FailureRun();
+        EXPECT_EQ(StoreChangeCount(IT_LAMRES), before) << f1;
+    }
+    Handle result = ChildrenOf(laminate, IT_LAMRES).at(0);
+    const uint64_t before = StoreChangeCount(IT_LAMRES);
+    EXPECT_EQ(GetItemVarPtr(VRL_CA, result), GetItemVarPtrToRead(VRL_CA, result));
+    EXPECT_GT(StoreChangeCount(IT_LAMRES), before);
+}
+
 } // namespace

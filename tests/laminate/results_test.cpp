@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -165,6 +167,94 @@ TEST_F(ResultsTest, LoadResponseIsFoundByLoadingHandleAndExactAngle)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LamFindLoadResponse(c.key, c.theta), c.expected) << c.theta;
+}
+
+// The answer LamFindLoadResponse keeps from one call to the next, and the
+// answers it is told of (a laminate left without load responses by the
+// loading's results dropped, a response made by LamCreateLoadResponse):
+// after each way the laminate's load responses can change, each call gives
+// the first response with both keys, as a walk over the current laminate's
+// children finds it, for the keys asked for and for others.
+TEST_F(ResultsTest, KeptLoadResponseAnswerFollowsEveryChangeOfTheResponses)
+{
+    Handle otherLaminate = MakeLaminate("M");
+    Layer("CE", 45, 1e-3);
+    Mark(MOD_STOP);
+    Response(loading, 0.0, otherLaminate);
+    Handle other = CreateStoreItem(IT_LOADING);
+    SetCurrentItem(laminate);
+    auto walked = [](Handle key, double theta) {
+        for (Handle child = FirstChild(GetCurrentItem(IT_LAMINATE)); child != nullptr; child = child->next)
+            if (child->type == IT_LAMLRSP && GetItemPtrVar(VRL_hLoading, child) == key &&
+                GetItemDoubleVar(VRL_Ltheta, child) == theta)
+                return child;
+        return Handle{nullptr};
+    };
+    auto unlinked = [](Handle key, double theta) {
+        Handle response = AllocItem(IT_LAMLRSP);
+        SetItemHandleVar(VRL_hLoading, response, key);
+        SetItemDoubleVar(theta, VRL_Ltheta, response);
+        return response;
+    };
+    auto created = [&](double theta) {
+        SetCurrentItem(loading);
+        SetCurrentItem(GetCurrentItem(IT_LAMINATE));
+        return LamCreateLoadResponse(theta);
+    };
+    Handle first = nullptr;
+    Handle second = nullptr;
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"none made yet", [] {}},
+        {"a response made", [&] { first = created(0.0); }},
+        {"another with the same keys after it", [&] { second = Response(loading, 0.0); }},
+        {"the first one's angle written", [&] { SetItemDoubleVar(1.0, VRL_Ltheta, first); }},
+        {"its angle written back", [&] { SetItemDoubleVar(0.0, VRL_Ltheta, first); }},
+        {"the first one's loading written", [&] { SetItemHandleVar(VRL_hLoading, first, other); }},
+        {"its loading written back", [&] { SetItemHandleVar(VRL_hLoading, first, loading); }},
+        {"the first one's angle written through its address",
+         [&] { *static_cast<double*>(GetItemVarPtr(VRL_Ltheta, first)) = 2.0; }},
+        {"the responses sorted by angle", [&] { SortItemsByVar(VRL_Ltheta, 0); }},
+        {"a matching one linked first",
+         [&] { InsertChildItem(laminate, unlinked(loading, 0.0), FirstChild(laminate)); }},
+        {"the first child deleted", [&] { DeleteStoreItem(FirstChild(laminate)); }},
+        {"the second one moved to the other laminate",
+         [&] {
+             UnlinkChildItem(second);
+             AppendChildItem(otherLaminate, second);
+         }},
+        {"a matching one appended", [&] { AppendChildItem(laminate, unlinked(loading, 0.0)); }},
+        {"a response of the other loading made", [&] { Response(other, 0.0); }},
+        {"the loading's results dropped, the other loading's left", [&] { LamDropResultsOfLoading(loading); }},
+        {"the other loading's results dropped", [&] { LamDropResultsOfLoading(other); }},
+        {"a response made after the drop", [&] { first = created(0.0); }},
+        {"a response at another angle made", [&] { created(5.0); }},
+        {"the other laminate made current", [&] { SetCurrentItem(otherLaminate); }},
+        {"its results dropped, made current again",
+         [&] {
+             LamDropResultsOfLoading(loading);
+             SetCurrentItem(otherLaminate);
+         }},
+        {"a response made there", [&] { created(0.0); }},
+        {"an unlinked one linked there", [&] { AppendChildItem(otherLaminate, unlinked(other, 0.0)); }},
+        {"the laminate made current again", [&] { SetCurrentItem(laminate); }},
+        {"the other loading's results dropped", [&] { LamDropResultsOfLoading(other); }},
+        {"its results dropped again", [&] { LamDropResultsOfLoading(loading); }},
+    };
+    const std::pair<Handle, double> asked[] = {{loading, 0.0}, {other, 0.0}, {loading, 5.0}};
+    for (const Step& step : steps) {
+        SetCurrentItem(GetCurrentItem(IT_LAMINATE));
+        (void)LamFindLoadResponse(loading, 0.0);
+        step.apply();
+        for (int round = 0; round < 2; ++round)
+            for (const auto& [key, theta] : asked)
+                EXPECT_EQ(LamFindLoadResponse(key, theta), walked(key, theta))
+                    << step.change << ", angle " << theta << (key == other ? ", the other loading" : "")
+                    << (round == 1 ? ", asked again" : "");
+    }
 }
 
 TEST_F(ResultsTest, LoadResponsePartIsFoundByLoadTypeUnderTheResponseMadeCurrent)

@@ -131,6 +131,26 @@ TEST_F(ChangeCountTest, ReadingAndWritingEqualBitsChangeNoCount)
     EXPECT_EQ(Counts(), before);
 }
 
+TEST_F(ChangeCountTest, ReadOnlyAddressesCountNothingAndAreTheWritableOnes)
+{
+    const std::vector<uint64_t> before = Counts();
+    const void* direct = GetItemVarPtrToRead(VRY_Ltheta, layer);
+    const void* throughGetter = GetItemVarAddressToRead(VRL_TolMin, laminate);
+    ASSERT_NE(direct, nullptr);
+    ASSERT_NE(throughGetter, nullptr);
+    EXPECT_EQ(*static_cast<const double*>(direct), 45.0);
+    EXPECT_EQ(GetItemVarPtrToRead(VRY_Ltheta, nullptr), nullptr);
+    EXPECT_EQ(GetItemVarAddressToRead(VRY_Ltheta, nullptr), nullptr);
+    EXPECT_EQ(GetItemVarPtrToRead(VRY_Ltheta, laminate), nullptr) << "a variable the item does not hold";
+    EXPECT_EQ(Counts(), before);
+
+    // The writable addresses are the same and still count.
+    EXPECT_EQ(GetItemVarPtr(VRY_Ltheta, layer), direct);
+    EXPECT_GT(StoreChangeCount(IT_LAYER), before[IT_LAYER]);
+    EXPECT_EQ(GetItemVarAddress(VRL_TolMin, laminate), throughGetter);
+    EXPECT_GT(StoreChangeCount(IT_LAMINATE), before[IT_LAMINATE]);
+}
+
 TEST_F(ChangeCountTest, ARedirectedPlyVariableCountsAsAPlyChange)
 {
     SetCurrentItem(CurrentCase);

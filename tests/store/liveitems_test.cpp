@@ -352,6 +352,76 @@ TEST_F(LiveItemsTest, FreedResponsePartsLeaveNoCurrentElementAndComeBackAsFreshC
     }
 }
 
+// A deleted item's children without children of their own are freed run by
+// run of one type. Whatever ends a run (a child of another type, one with a
+// table that holds a buffer, one with a child, one current in another type's
+// element) and whatever the run passes (one current in its own element),
+// every child is freed once, in child order, with no element left holding
+// it: the pool gives the blocks back last freed first as fresh copies.
+TEST_F(LiveItemsTest, RunsOfChildlessChildrenAreAllFreedInChildOrderWhateverEndsThem)
+{
+    const Handle caseItem = CurrentCase != nullptr ? CurrentCase : CreateStoreItem(IT_CASE);
+    CreateStoreItem(IT_LAMINATE);
+    const Handle layer = CreateStoreItem(IT_LAYER);
+    const Handle result = CreateStoreItem(IT_LAYRES);
+    enum class Kind { Plain, OtherType, TableBuffer, OwnElement, WithChild, OtherTypesElement };
+    const Kind kinds[] = {Kind::Plain,     Kind::Plain,      Kind::OtherType,         Kind::Plain,
+                          Kind::TableBuffer, Kind::OwnElement, Kind::WithChild,     Kind::OtherTypesElement,
+                          Kind::Plain,     Kind::Plain,      Kind::OtherType,         Kind::OtherType};
+    std::vector<Handle> children;
+    std::vector<Handle> responsesInFreeingOrder;
+    std::vector<uint64_t> serials;
+    for (Kind kind : kinds) {
+        const Handle child = AllocItem(kind == Kind::OtherType ? IT_LAYRESRF : IT_LAYRESXX);
+        AppendChildItem(result, child);
+        children.push_back(child);
+        serials.push_back(GetItemSerial(child));
+        if (kind == Kind::OtherType) {
+            SetItemStringVar(VRY_FailureMode, child, "mode");
+            continue;
+        }
+        At<double>(child, VRY_eps_1b) = 3.0;
+        if (kind == Kind::TableBuffer) {
+            SetItemDoubleTblVar(0, 2.0, VRY_sig_zx, child);
+            ASSERT_NE(Table(child, VRY_sig_zx)->data, nullptr);
+        } else if (kind == Kind::OwnElement) {
+            SetItemHandleTblVar(VRC_CurrentItemList, IT_LAYRESXX, caseItem, child);
+        } else if (kind == Kind::OtherTypesElement) {
+            SetItemHandleTblVar(VRC_CurrentItemList, IT_PLY, caseItem, child);
+        } else if (kind == Kind::WithChild) {
+            const Handle grandchild = AllocItem(IT_LAYRESXX);
+            AppendChildItem(child, grandchild);
+            children.push_back(grandchild);
+            serials.push_back(GetItemSerial(grandchild));
+            responsesInFreeingOrder.push_back(grandchild);
+        }
+        responsesInFreeingOrder.push_back(child);
+    }
+
+    DeleteStoreItem(layer);
+    for (size_t k = 0; k < children.size(); ++k) {
+        EXPECT_EQ(GetItemSerial(children[k]), 0u) << k;
+        EXPECT_EQ(IsLiveItem(children[k], serials[k]), 0) << k;
+    }
+    const Array* list = Table(caseItem, VRC_CurrentItemList);
+    for (int k = 0; k < list->count; ++k)
+        for (Handle child : children)
+            EXPECT_NE(GetHandleArrayElem(list, k), child) << k;
+
+    const ItemType& responseType = ItemTypes[IT_LAYRESXX];
+    std::vector<Handle> fresh;
+    for (auto freed = responsesInFreeingOrder.rbegin(); freed != responsesInFreeingOrder.rend(); ++freed) {
+        fresh.push_back(AllocItem(IT_LAYRESXX));
+        EXPECT_EQ(fresh.back(), *freed) << "last freed first";
+        EXPECT_EQ(memcmp(reinterpret_cast<const char*>(fresh.back()) + sizeof(Item),
+                         reinterpret_cast<const char*>(responseType.templateItem) + sizeof(Item),
+                         responseType.itemSize - sizeof(Item)),
+                  0);
+    }
+    for (Handle item : fresh)
+        FreeItem(item);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Freed memory stays in the sanitizer's quarantine, so a block comes back at
 // once only from the pool.
