@@ -983,6 +983,24 @@ private:
         toPlyLanes_ = RowLanes{toPly_};
         toLaminateLanes_ = RowLanes{toLaminate_};
         stiffnessLanes_ = RowLanes{stiffness_};
+        plyStrainScale_ = RowMagnitudeBound(toPly_);
+        plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
+        lamStressScale_ = plyStressScale_ * RowMagnitudeBound(toLaminate_);
+    }
+
+    // The largest sum of the magnitudes of a row of the matrix: what the
+    // magnitudes of its products with a vector are below, the vector's
+    // largest magnitude times it, but for their rounding. Infinite for a
+    // null matrix or one that is not finite.
+    static double RowMagnitudeBound(const PointMatrix& matrix)
+    {
+        if (matrix.m == nullptr || !matrix.finite)
+            return HUGE_VAL;
+        double most = 0.0;
+        for (int i = 0; i < 3; ++i)
+            most = std::max(most, std::fabs(matrix.m[3 * i]) + std::fabs(matrix.m[3 * i + 1]) +
+                                      std::fabs(matrix.m[3 * i + 2]));
+        return most;
     }
 
 public:
@@ -1092,14 +1110,31 @@ public:
         return summary;
     }
 
-    // A bound of the strains' magnitudes that compares as their largest bits
-    // but the sign do: 0 when all are 0 (of either sign, AllZero), below
-    // FiniteLimit when all are finite and defined (FiniteAndDefined), else
-    // FiniteLimit. Taken two at a time.
+    // The bits but the sign of the strains' largest magnitude when all are
+    // finite and defined (FiniteAndDefined), which are below FiniteLimit and
+    // 0 when all are 0 (of either sign, AllZero), else FiniteLimit. Taken two
+    // at a time.
     static uint64_t LargestMagnitudeBits(const PointStrains& lamStrains)
     {
-        const ThreeByThree bounds = BoundsOf(lamStrains);
-        return bounds.zero ? 0 : bounds.finite ? 1 : FiniteLimit;
+        static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
+        const double* v = lamStrains[0].data();
+        const Pair limit = {DBL_MAX, DBL_MAX};
+        LaneMask finite = {-1, -1};
+        Pair most = {0.0, 0.0};
+#pragma GCC unroll 4
+        for (int k = 0; k < 8; k += 2) {
+            Pair pair;
+            std::memcpy(&pair, v + k, sizeof pair);
+            const Pair magnitude = LaneAbs(pair);
+            finite &= magnitude < limit;
+            most = magnitude > most ? magnitude : most;
+        }
+        const double last = std::fabs(v[8]);
+        if ((finite[0] & finite[1]) == 0 || !(last < DBL_MAX))
+            return FiniteLimit;
+        // Magnitudes below DBL_MAX compare as their bits do.
+        const double largest = std::max(std::max(most[0], most[1]), last);
+        return std::bit_cast<uint64_t>(largest) << 1;
     }
     static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
 
@@ -1153,6 +1188,21 @@ public:
     }
 
 private:
+    // True when the products of strains whose largest magnitude is given,
+    // through matrices whose RowMagnitudeBound (multiplied in turn) is the
+    // scale, are surely finite and defined (FiniteAndDefined): their scaled
+    // bound is at most DBL_MAX / 4. Each value of a product is a sum from +0
+    // of at most three rounded products, each within a factor 1 + 2^-53 of
+    // its magnitude, as each sum is, or 0 (the cut), and the scale is below
+    // the exact one by such factors alone: the products' magnitudes stay
+    // below twice the bound, far from DBL_MAX (and underflow only moves
+    // them by less than the smallest normal double). A scale that is not
+    // finite, or a bound that is not, checks nothing.
+    static bool SurelyFinite(double largestStrain, double scale)
+    {
+        return largestStrain * scale <= DBL_MAX / 4.0;
+    }
+
     // True when every strain is finite and defined; -DBL_MAX, which is
     // both, counts as neither here.
     static bool FiniteAndDefined(const PointStrains& lamStrains)
@@ -1181,6 +1231,9 @@ private:
         // A point with the strains of the point before it, bit for bit, has
         // its products.
         const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
+        // The products that the strains' largest magnitude and the scales
+        // show finite and defined are not checked.
+        const double largestStrain = std::bit_cast<double>(largest >> 1);
         PointStrains plyStrains, plyStresses, lamStresses;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
@@ -1189,7 +1242,7 @@ private:
             else
                 MultiplyFinite(toPly_, toPlyLanes_, lamStrains[p].data(), plyStrains[p].data());
         }
-        if (!FiniteAndDefined(plyStrains))
+        if (!SurelyFinite(largestStrain, plyStrainScale_) && !FiniteAndDefined(plyStrains))
             return false;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
@@ -1198,8 +1251,9 @@ private:
             else
                 MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
         }
+        const bool plyStressesFinite = SurelyFinite(largestStrain, plyStressScale_);
         if constexpr (LaminateStresses) {
-            if (!FiniteAndDefined(plyStresses))
+            if (!plyStressesFinite && !FiniteAndDefined(plyStresses))
                 return false;
 #pragma GCC unroll 3
             for (int p = 0; p < 3; ++p) {
@@ -1208,9 +1262,9 @@ private:
                 else
                     MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
             }
-            summary.defined = BoundsOf(lamStresses).defined;
+            summary.defined = SurelyFinite(largestStrain, lamStressScale_) || BoundsOf(lamStresses).defined;
         } else {
-            summary.defined = BoundsOf(plyStresses).defined;
+            summary.defined = plyStressesFinite || BoundsOf(plyStresses).defined;
         }
         // Values takes the shortcut of a zero vector for every product
         // when the strains are all 0 and each matrix is finite: the ply
@@ -1232,6 +1286,9 @@ private:
     double phi_;
     bool hasStiffness_;
     std::array<double, 9> stiffnessValues_;
+    // RowMagnitudeBound of the rotation to the ply, of it and the stiffness
+    // in turn, and of those and the rotation back (see SurelyFinite).
+    double plyStrainScale_ = HUGE_VAL, plyStressScale_ = HUGE_VAL, lamStressScale_ = HUGE_VAL;
     PlyRotation rotation_;
     PointMatrix toPly_, toLaminate_;
     PointMatrix stiffness_;

@@ -468,7 +468,8 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
 }
 
 // The point values of mid-planes whose products tie, cancel, are zeros of
-// either sign or overflow are the sorted products as well, bit for bit, at
+// either sign, come near overflowing or overflow are the sorted products as
+// well, bit for bit, at
 // angles whose rotations have one, two and three elements a row.
 TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProducts)
 {
@@ -483,6 +484,8 @@ TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProduc
         {"nearly cancelling", {1e-3, 1e-3 * (1.0 + 1e-15), 2e-4}, {}},
         {"zeros of either sign", {-0.0, 0.0, 1e-3}, {0.0, -0.0, -0.0}},
         {"overflowing", {1e300, -1e300, 1e300}, {}},
+        {"large but finite", {3e296, -1e296, 2e296}, {}},
+        {"larger but finite", {3e297, -1e297, 2e297}, {}},
         {"cancelling in the rotations' first rows", {1e-3, 1e-3, -2e-3 * (1.0 + 4e-16)}, {}},
         {"cancelling in the stiffness' first row", {}, {}}, // made from the stiffness below
     };
