@@ -414,6 +414,24 @@ constexpr int PointSlot(int quantity, int component, int point)
     return 18 * quantity + 3 * component + Position[point];
 }
 
+// Where point values go: the strains (the first half of PointVarList) and
+// the stresses in two runs, one after another (PointValues) or apart (those
+// of an item's values).
+struct PointRuns {
+    static constexpr int HALF = POINT_VALUE_COUNT / 2;
+    static_assert(HALF % 2 == 0, "each run holds pairs of values");
+    double* strains;
+    double* stresses;
+
+    explicit PointRuns(double* values) : strains(values), stresses(values + HALF) {}
+    PointRuns(double* strainRun, double* stressRun) : strains(strainRun), stresses(stressRun) {}
+
+    [[gnu::always_inline]] double& operator[](int slot) const
+    {
+        return slot < HALF ? strains[slot] : stresses[slot - HALF];
+    }
+};
+
 // A combined item's values: its point values followed by its transverse
 // shear values at top, middle and bottom, which together are the variables of
 // LayerResponseVarList; the list writes them in two runs as well.
@@ -1056,8 +1074,9 @@ public:
         }
         PointSummary summary;
         if (stiffnessKnown_ && largest < FiniteLimit && // FiniteAndDefined
-            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, largest, values.data(), summary)
-                              : ValuesOfFiniteStrains<false, false>(lamStrains, largest, values.data(), summary)))
+            (laminateStresses
+                 ? ValuesOfFiniteStrains<true, false>(lamStrains, largest, PointRuns{values.data()}, summary)
+                 : ValuesOfFiniteStrains<false, false>(lamStrains, largest, PointRuns{values.data()}, summary)))
             return summary;
         double plyStrain[3];
         double plyStress[3];
@@ -1164,8 +1183,8 @@ public:
 
     // Values' point values of strains that KeepsZero does not keep, whose
     // LargestMagnitudeBits are given, each written as 0 + the value into the
-    // POINT_VALUE_COUNT places from sum, with Values' summary.
-    PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest, double* sum,
+    // places of sum, with Values' summary.
+    PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest, PointRuns sum,
                                 bool laminateStresses) const
     {
         PointSummary summary;
@@ -1182,7 +1201,7 @@ public:
             Pair pair;
             std::memcpy(&pair, values.data() + v, sizeof pair);
             pair = zero + pair;
-            std::memcpy(sum + v, &pair, sizeof pair);
+            std::memcpy(&sum[v], &pair, sizeof pair);
         }
         return summary;
     }
@@ -1221,7 +1240,7 @@ private:
     // With PlusZero each value is written as 0 + it (see PlusZeroValues).
     // largest is LargestMagnitudeBits of the strains.
     template <bool LaminateStresses, bool PlusZero>
-    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest, double* values,
+    [[gnu::always_inline]] bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest, PointRuns values,
                                PointSummary& summary) const
     {
         // 0 + x is x for the products: each is a sum from +0 (see
@@ -1913,7 +1932,65 @@ public:
     LayerValues(const LayerValues&) = delete;
     LayerValues& operator=(const LayerValues&) = delete;
 
+    // True when the values of the needs are the actual loads alone that
+    // TakeActualLoads computes, as the constructor finds it.
+    static bool ActualLoadsAlone(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
+                                 const LayerOptics& optics, const LoadTypeNeeds& needs)
+    {
+        return needs.wanted == FailureLoadTypes && optics.KeepsZeroStrains() &&
+               MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb) && ThermalAndMoisturePartsSkipped(midPlanes, inputs);
+    }
+
+    // For the values of ActualLoadsAlone: writes the actual loads of the
+    // variable and the constant part into their items (items[0], [1]) whole,
+    // as Write writes them, without making them on local arrays. Each item
+    // is a layer load-response item, and the lists' runs are found.
+    static void WriteActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
+                                 const LayerOptics& optics, bool laminateStresses, const Handle items[2],
+                                 const LayerValueLists& lists)
+    {
+#pragma GCC unroll 2
+        for (int part = 0; part < 2; ++part) {
+            Handle item = items[part];
+            const PointRuns runs{&DoubleAt(item, lists.strainRun), &DoubleAt(item, lists.stressRun)};
+            if (!ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, runs))
+                WriteZeros(item, lists, true);
+        }
+    }
+
 private:
+    // Of each part, the step of its mechanical load and its actual load.
+    static constexpr int ActualLoadParts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
+
+    // A part's actual load as TakeActualLoads takes it, from the mid-plane of
+    // its mechanical load: its point values followed by the transverse shear
+    // values after the stresses, written into the runs. False, with nothing
+    // of it to be used, when it is zeros (ZeroValues).
+    [[gnu::always_inline]] static bool ActualLoadInto(const MidPlane& midPlane, const LayerResponseInputs& inputs,
+                                                      const LayerOptics& optics, bool laminateStresses,
+                                                      PointRuns sum)
+    {
+        if (midPlane.zero)
+            return false;
+        const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
+        // Strains all 0 (of either sign) are kept zero (KeepsZero).
+        const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
+        if (largest == 0 && optics.KeepsZeroStrains())
+            return false;
+        // 0 + an undefined value's mark is the mark, and 0 + any other
+        // value is no mark: undefined values as 0 after the sum from +0
+        // are those before it, summed from +0.
+        const PointSummary summary = optics.PlusZeroValues(strains, largest, sum, laminateStresses);
+        if (summary.zero)
+            return false;
+        if (!summary.defined)
+            for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+                sum[v] = ZeroIfUndefined(sum[v]);
+        // The transverse shear values follow the stresses in both runs.
+        FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum.stresses + PointRuns::HALF);
+        return true;
+    }
+
     // True when the loop over the steps would set none of the thermal and
     // moisture load types nor their free parts (zero mid-planes kept at the
     // layer's depths given): their mid-planes are zero and, with a ply result,
@@ -1961,32 +2038,13 @@ private:
     void TakeActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                          bool laminateStresses)
     {
-        // Of each part, the step of its mechanical load and its actual load.
-        constexpr int Parts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
 #pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
-            const int actual = Parts[part][1];
-            combined_[actual] = ZeroValues.data();
-            const MidPlane& midPlane = midPlanes[Parts[part][0]];
-            if (midPlane.zero)
-                continue;
-            const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
-            // Strains all 0 (of either sign) are kept zero (KeepsZero).
-            const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
-            if (largest == 0 && optics.KeepsZeroStrains())
-                continue;
-            // 0 + an undefined value's mark is the mark, and 0 + any other
-            // value is no mark: undefined values as 0 after the sum from +0
-            // are those before it, summed from +0.
             double* sum = actual_[part].data();
-            const PointSummary summary = optics.PlusZeroValues(strains, largest, sum, laminateStresses);
-            if (summary.zero)
-                continue;
-            if (!summary.defined)
-                for (int v = 0; v < POINT_VALUE_COUNT; ++v)
-                    sum[v] = ZeroIfUndefined(sum[v]);
-            FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum + POINT_VALUE_COUNT);
-            combined_[actual] = sum;
+            combined_[ActualLoadParts[part][1]] =
+                ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, PointRuns{sum})
+                    ? sum
+                    : ZeroValues.data();
         }
         combinedTypes_ = FailureLoadTypes;
     }
@@ -2092,6 +2150,16 @@ struct PendingLayerPlan {
     };
     std::array<RecordWrite, LOAD_TYPE_COUNT> writes;
     int writeCount = 0;
+    // The places among newItems of the records of the actual loads of the
+    // variable and the constant part written whole, else -1, and whether
+    // those are the records written whole, of a layer without found items
+    // (whose needs are the actual loads alone).
+    std::array<int, 2> actualPlaces{-1, -1};
+    bool actualLoadsAlone = false;
+    // The places of the records whose transverse shear values alone are
+    // written.
+    std::array<int, LOAD_TYPE_COUNT> shearPlaces;
+    int shearCount = 0;
     LoadTypeNeeds needs;
     bool laminateStresses;
     // The mark of the list newItems (see PendLayerResponses).
@@ -2111,14 +2179,20 @@ struct PendingLayerPlan {
             if (!IsLaterPassLoadType(loadType)) {
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
             } else if ((PointReadLoadTypes & TypeBit(loadType)) != 0) {
+                if (loadType == LLR_VAR_ACT || loadType == LLR_CONST_ACT)
+                    actualPlaces[loadType == LLR_VAR_ACT ? 0 : 1] = newCount;
                 writes[writeCount++] = {newCount, loadType, true};
                 newItems[newCount++] = {loadType, pointRead};
             } else {
-                if ((CombinedLoadTypes & TypeBit(loadType)) != 0)
+                if ((CombinedLoadTypes & TypeBit(loadType)) != 0) {
+                    shearPlaces[shearCount++] = newCount;
                     writes[writeCount++] = {newCount, loadType, false};
+                }
                 newItems[newCount++] = {loadType, PendingLayerKind::RecordOfLaterValues};
             }
         }
+        actualLoadsAlone = items == 0 && needs.wanted == FailureLoadTypes && actualPlaces[0] >= 0 &&
+                           actualPlaces[1] >= 0 && writeCount == shearCount + 2;
     }
 
     // True when it is the plan of a layer with these found load types,
@@ -2361,17 +2435,32 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         if (inputs.midPlanes != sharedMidPlanes)
             inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), plan->needs,
-                                 plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount, block, standInTypes, plan->itemsMark);
+        // The values are made once the records are, so that those of the
+        // actual loads go straight into theirs: the pend reads none of what
+        // they are made from but the inputs, which it leaves as they are.
+        const PendingLayerPlan& layerPlan = *plan;
+        const LayerOptics& layerOptics = optics.For(inputs, i, plies.StiffnessMark());
+        if (layerPlan.actualLoadsAlone && lists.stressRun >= 0) {
+            const Handle actualItems[2] = {records[layerPlan.actualPlaces[0]], records[layerPlan.actualPlaces[1]]};
+            if (actualItems[0] != nullptr && actualItems[0]->type == IT_LAYRESXX && actualItems[1] != nullptr &&
+                actualItems[1]->type == IT_LAYRESXX &&
+                LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, layerPlan.needs)) {
+                LayerValues::WriteActualLoads(stepMidPlanes, inputs, layerOptics, layerPlan.laminateStresses,
+                                              actualItems, lists);
+                for (int w = 0; w < layerPlan.shearCount; ++w)
+                    WriteZeros(records[layerPlan.shearPlaces[w]], lists, false);
+                continue;
+            }
+        }
+        const LayerValues values{stepMidPlanes, inputs, layerOptics, layerPlan.needs, layerPlan.laminateStresses};
         for (int k = 0; k < elementaryCount && foundItems != 0; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
         // A combined record whose point values are left to its creation
         // gets its transverse shear values, +0 as in every combined item.
-        const PendingLayerPlan& layerPlan = *plan;
         for (int w = 0; w < layerPlan.writeCount; ++w) {
             const PendingLayerPlan::RecordWrite& write = layerPlan.writes[w];
             if (write.whole)
