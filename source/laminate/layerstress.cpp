@@ -1240,8 +1240,8 @@ private:
     // With PlusZero each value is written as 0 + it (see PlusZeroValues).
     // largest is LargestMagnitudeBits of the strains.
     template <bool LaminateStresses, bool PlusZero>
-    [[gnu::always_inline]] bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest, PointRuns values,
-                               PointSummary& summary) const
+    [[gnu::always_inline]] bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest,
+                                                      PointRuns values, PointSummary& summary) const
     {
         // 0 + x is x for the products: each is a sum from +0 (see
         // MultiplyPointVector), never -0, with a NaN only as its sums
