@@ -1001,9 +1001,9 @@ private:
         toPlyLanes_ = RowLanes{toPly_};
         toLaminateLanes_ = RowLanes{toLaminate_};
         stiffnessLanes_ = RowLanes{stiffness_};
-        plyStrainScale_ = RowMagnitudeBound(toPly_);
+        plyStrainScale_ = RotationBound(toPly_);
         plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
-        lamStressScale_ = plyStressScale_ * RowMagnitudeBound(toLaminate_);
+        lamStressScale_ = plyStressScale_ * RotationBound(toLaminate_);
     }
 
     // The largest sum of the magnitudes of a row of the matrix: what the
@@ -1014,12 +1014,18 @@ private:
     {
         if (matrix.m == nullptr || !matrix.finite)
             return HUGE_VAL;
-        double most = 0.0;
-        for (int i = 0; i < 3; ++i)
-            most = std::max(most, std::fabs(matrix.m[3 * i]) + std::fabs(matrix.m[3 * i + 1]) +
-                                      std::fabs(matrix.m[3 * i + 2]));
-        return most;
+        // The first two rows as lanes.
+        const double* m = matrix.m;
+        const Pair firstRows = (LaneAbs(Pair{m[0], m[3]}) + LaneAbs(Pair{m[1], m[4]})) + LaneAbs(Pair{m[2], m[5]});
+        const double third = (std::fabs(m[6]) + std::fabs(m[7])) + std::fabs(m[8]);
+        return std::max(std::max(firstRows[0], firstRows[1]), third);
     }
+
+    // A RowMagnitudeBound of a rotation (PlyRotation) that is finite, without
+    // summing its rows: its elements are c^2, s^2, c s, c^2 - s^2 and twice
+    // c s of a sine and a cosine of at most 1 in magnitude, so that no row
+    // sums to more than 5. Infinite for one that is not finite.
+    static double RotationBound(const PointMatrix& rotation) { return rotation.finite ? 8.0 : HUGE_VAL; }
 
 public:
     // True when it was made from inputs with the same angle and stiffness,
@@ -1213,7 +1219,7 @@ private:
     // bound is at most DBL_MAX / 4. Each value of a product is a sum from +0
     // of at most three rounded products, each within a factor 1 + 2^-53 of
     // its magnitude, as each sum is, or 0 (the cut), and the scale is below
-    // the exact one by such factors alone: the products' magnitudes stay
+    // the exact one by such factors at most: the products' magnitudes stay
     // below twice the bound, far from DBL_MAX (and underflow only moves
     // them by less than the smallest normal double). A scale that is not
     // finite, or a bound that is not, checks nothing.
