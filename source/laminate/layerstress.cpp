@@ -414,6 +414,24 @@ constexpr int PointSlot(int quantity, int component, int point)
     return 18 * quantity + 3 * component + Position[point];
 }
 
+// Where point values go: the strains (the first half of PointVarList) and
+// the stresses in two runs, one after another (PointValues) or apart (those
+// of an item's values).
+struct PointRuns {
+    static constexpr int HALF = POINT_VALUE_COUNT / 2;
+    static_assert(HALF % 2 == 0, "each run holds pairs of values");
+    double* strains;
+    double* stresses;
+
+    explicit PointRuns(double* values) : strains(values), stresses(values + HALF) {}
+    PointRuns(double* strainRun, double* stressRun) : strains(strainRun), stresses(stressRun) {}
+
+    [[gnu::always_inline]] double& operator[](int slot) const
+    {
+        return slot < HALF ? strains[slot] : stresses[slot - HALF];
+    }
+};
+
 // A combined item's values: its point values followed by its transverse
 // shear values at top, middle and bottom, which together are the variables of
 // LayerResponseVarList; the list writes them in two runs as well.
@@ -983,7 +1001,31 @@ private:
         toPlyLanes_ = RowLanes{toPly_};
         toLaminateLanes_ = RowLanes{toLaminate_};
         stiffnessLanes_ = RowLanes{stiffness_};
+        plyStrainScale_ = RotationBound(toPly_);
+        plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
+        lamStressScale_ = plyStressScale_ * RotationBound(toLaminate_);
     }
+
+    // The largest sum of the magnitudes of a row of the matrix: what the
+    // magnitudes of its products with a vector are below, the vector's
+    // largest magnitude times it, but for their rounding. Infinite for a
+    // null matrix or one that is not finite.
+    static double RowMagnitudeBound(const PointMatrix& matrix)
+    {
+        if (matrix.m == nullptr || !matrix.finite)
+            return HUGE_VAL;
+        // The first two rows as lanes.
+        const double* m = matrix.m;
+        const Pair firstRows = (LaneAbs(Pair{m[0], m[3]}) + LaneAbs(Pair{m[1], m[4]})) + LaneAbs(Pair{m[2], m[5]});
+        const double third = (std::fabs(m[6]) + std::fabs(m[7])) + std::fabs(m[8]);
+        return std::max(std::max(firstRows[0], firstRows[1]), third);
+    }
+
+    // A RowMagnitudeBound of a rotation (PlyRotation) that is finite, without
+    // summing its rows: its elements are c^2, s^2, c s, c^2 - s^2 and twice
+    // c s of a sine and a cosine of at most 1 in magnitude, so that no row
+    // sums to more than 5. Infinite for one that is not finite.
+    static double RotationBound(const PointMatrix& rotation) { return rotation.finite ? 8.0 : HUGE_VAL; }
 
 public:
     // True when it was made from inputs with the same angle and stiffness,
@@ -1038,8 +1080,9 @@ public:
         }
         PointSummary summary;
         if (stiffnessKnown_ && largest < FiniteLimit && // FiniteAndDefined
-            (laminateStresses ? ValuesOfFiniteStrains<true, false>(lamStrains, largest, values.data(), summary)
-                              : ValuesOfFiniteStrains<false, false>(lamStrains, largest, values.data(), summary)))
+            (laminateStresses
+                 ? ValuesOfFiniteStrains<true, false>(lamStrains, largest, PointRuns{values.data()}, summary)
+                 : ValuesOfFiniteStrains<false, false>(lamStrains, largest, PointRuns{values.data()}, summary)))
             return summary;
         double plyStrain[3];
         double plyStress[3];
@@ -1092,14 +1135,31 @@ public:
         return summary;
     }
 
-    // A bound of the strains' magnitudes that compares as their largest bits
-    // but the sign do: 0 when all are 0 (of either sign, AllZero), below
-    // FiniteLimit when all are finite and defined (FiniteAndDefined), else
-    // FiniteLimit. Taken two at a time.
+    // The bits but the sign of the strains' largest magnitude when all are
+    // finite and defined (FiniteAndDefined), which are below FiniteLimit and
+    // 0 when all are 0 (of either sign, AllZero), else FiniteLimit. Taken two
+    // at a time.
     static uint64_t LargestMagnitudeBits(const PointStrains& lamStrains)
     {
-        const ThreeByThree bounds = BoundsOf(lamStrains);
-        return bounds.zero ? 0 : bounds.finite ? 1 : FiniteLimit;
+        static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
+        const double* v = lamStrains[0].data();
+        const Pair limit = {DBL_MAX, DBL_MAX};
+        LaneMask finite = {-1, -1};
+        Pair most = {0.0, 0.0};
+#pragma GCC unroll 4
+        for (int k = 0; k < 8; k += 2) {
+            Pair pair;
+            std::memcpy(&pair, v + k, sizeof pair);
+            const Pair magnitude = LaneAbs(pair);
+            finite &= magnitude < limit;
+            most = magnitude > most ? magnitude : most;
+        }
+        const double last = std::fabs(v[8]);
+        if ((finite[0] & finite[1]) == 0 || !(last < DBL_MAX))
+            return FiniteLimit;
+        // Magnitudes below DBL_MAX compare as their bits do.
+        const double largest = std::max(std::max(most[0], most[1]), last);
+        return std::bit_cast<uint64_t>(largest) << 1;
     }
     static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
 
@@ -1129,8 +1189,8 @@ public:
 
     // Values' point values of strains that KeepsZero does not keep, whose
     // LargestMagnitudeBits are given, each written as 0 + the value into the
-    // POINT_VALUE_COUNT places from sum, with Values' summary.
-    PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest, double* sum,
+    // places of sum, with Values' summary.
+    PointSummary PlusZeroValues(const PointStrains& lamStrains, uint64_t largest, PointRuns sum,
                                 bool laminateStresses) const
     {
         PointSummary summary;
@@ -1147,12 +1207,27 @@ public:
             Pair pair;
             std::memcpy(&pair, values.data() + v, sizeof pair);
             pair = zero + pair;
-            std::memcpy(sum + v, &pair, sizeof pair);
+            std::memcpy(&sum[v], &pair, sizeof pair);
         }
         return summary;
     }
 
 private:
+    // True when the products of strains whose largest magnitude is given,
+    // through matrices whose RowMagnitudeBound (multiplied in turn) is the
+    // scale, are surely finite and defined (FiniteAndDefined): their scaled
+    // bound is at most DBL_MAX / 4. Each value of a product is a sum from +0
+    // of at most three rounded products, each within a factor 1 + 2^-53 of
+    // its magnitude, as each sum is, or 0 (the cut), and the scale is below
+    // the exact one by such factors at most: the products' magnitudes stay
+    // below twice the bound, far from DBL_MAX (and underflow only moves
+    // them by less than the smallest normal double). A scale that is not
+    // finite, or a bound that is not, checks nothing.
+    static bool SurelyFinite(double largestStrain, double scale)
+    {
+        return largestStrain * scale <= DBL_MAX / 4.0;
+    }
+
     // True when every strain is finite and defined; -DBL_MAX, which is
     // both, counts as neither here.
     static bool FiniteAndDefined(const PointStrains& lamStrains)
@@ -1171,8 +1246,8 @@ private:
     // With PlusZero each value is written as 0 + it (see PlusZeroValues).
     // largest is LargestMagnitudeBits of the strains.
     template <bool LaminateStresses, bool PlusZero>
-    bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest, double* values,
-                               PointSummary& summary) const
+    [[gnu::always_inline]] bool ValuesOfFiniteStrains(const PointStrains& lamStrains, uint64_t largest,
+                                                      PointRuns values, PointSummary& summary) const
     {
         // 0 + x is x for the products: each is a sum from +0 (see
         // MultiplyPointVector), never -0, with a NaN only as its sums
@@ -1181,6 +1256,9 @@ private:
         // A point with the strains of the point before it, bit for bit, has
         // its products.
         const bool same[3] = {false, SameBits(lamStrains[1], lamStrains[0]), SameBits(lamStrains[2], lamStrains[1])};
+        // The products that the strains' largest magnitude and the scales
+        // show finite and defined are not checked.
+        const double largestStrain = std::bit_cast<double>(largest >> 1);
         PointStrains plyStrains, plyStresses, lamStresses;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
@@ -1189,7 +1267,7 @@ private:
             else
                 MultiplyFinite(toPly_, toPlyLanes_, lamStrains[p].data(), plyStrains[p].data());
         }
-        if (!FiniteAndDefined(plyStrains))
+        if (!SurelyFinite(largestStrain, plyStrainScale_) && !FiniteAndDefined(plyStrains))
             return false;
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p) {
@@ -1198,8 +1276,9 @@ private:
             else
                 MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
         }
+        const bool plyStressesFinite = SurelyFinite(largestStrain, plyStressScale_);
         if constexpr (LaminateStresses) {
-            if (!FiniteAndDefined(plyStresses))
+            if (!plyStressesFinite && !FiniteAndDefined(plyStresses))
                 return false;
 #pragma GCC unroll 3
             for (int p = 0; p < 3; ++p) {
@@ -1208,9 +1287,9 @@ private:
                 else
                     MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
             }
-            summary.defined = BoundsOf(lamStresses).defined;
+            summary.defined = SurelyFinite(largestStrain, lamStressScale_) || BoundsOf(lamStresses).defined;
         } else {
-            summary.defined = BoundsOf(plyStresses).defined;
+            summary.defined = plyStressesFinite || BoundsOf(plyStresses).defined;
         }
         // Values takes the shortcut of a zero vector for every product
         // when the strains are all 0 and each matrix is finite: the ply
@@ -1232,6 +1311,9 @@ private:
     double phi_;
     bool hasStiffness_;
     std::array<double, 9> stiffnessValues_;
+    // RowMagnitudeBound of the rotation to the ply, of it and the stiffness
+    // in turn, and of those and the rotation back (see SurelyFinite).
+    double plyStrainScale_ = HUGE_VAL, plyStressScale_ = HUGE_VAL, lamStressScale_ = HUGE_VAL;
     PlyRotation rotation_;
     PointMatrix toPly_, toLaminate_;
     PointMatrix stiffness_;
@@ -1856,7 +1938,65 @@ public:
     LayerValues(const LayerValues&) = delete;
     LayerValues& operator=(const LayerValues&) = delete;
 
+    // True when the values of the needs are the actual loads alone that
+    // TakeActualLoads computes, as the constructor finds it.
+    static bool ActualLoadsAlone(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
+                                 const LayerOptics& optics, const LoadTypeNeeds& needs)
+    {
+        return needs.wanted == FailureLoadTypes && optics.KeepsZeroStrains() &&
+               MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb) && ThermalAndMoisturePartsSkipped(midPlanes, inputs);
+    }
+
+    // For the values of ActualLoadsAlone: writes the actual loads of the
+    // variable and the constant part into their items (items[0], [1]) whole,
+    // as Write writes them, without making them on local arrays. Each item
+    // is a layer load-response item, and the lists' runs are found.
+    static void WriteActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
+                                 const LayerOptics& optics, bool laminateStresses, const Handle items[2],
+                                 const LayerValueLists& lists)
+    {
+#pragma GCC unroll 2
+        for (int part = 0; part < 2; ++part) {
+            Handle item = items[part];
+            const PointRuns runs{&DoubleAt(item, lists.strainRun), &DoubleAt(item, lists.stressRun)};
+            if (!ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, runs))
+                WriteZeros(item, lists, true);
+        }
+    }
+
 private:
+    // Of each part, the step of its mechanical load and its actual load.
+    static constexpr int ActualLoadParts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
+
+    // A part's actual load as TakeActualLoads takes it, from the mid-plane of
+    // its mechanical load: its point values followed by the transverse shear
+    // values after the stresses, written into the runs. False, with nothing
+    // of it to be used, when it is zeros (ZeroValues).
+    [[gnu::always_inline]] static bool ActualLoadInto(const MidPlane& midPlane, const LayerResponseInputs& inputs,
+                                                      const LayerOptics& optics, bool laminateStresses,
+                                                      PointRuns sum)
+    {
+        if (midPlane.zero)
+            return false;
+        const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
+        // Strains all 0 (of either sign) are kept zero (KeepsZero).
+        const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
+        if (largest == 0 && optics.KeepsZeroStrains())
+            return false;
+        // 0 + an undefined value's mark is the mark, and 0 + any other
+        // value is no mark: undefined values as 0 after the sum from +0
+        // are those before it, summed from +0.
+        const PointSummary summary = optics.PlusZeroValues(strains, largest, sum, laminateStresses);
+        if (summary.zero)
+            return false;
+        if (!summary.defined)
+            for (int v = 0; v < POINT_VALUE_COUNT; ++v)
+                sum[v] = ZeroIfUndefined(sum[v]);
+        // The transverse shear values follow the stresses in both runs.
+        FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum.stresses + PointRuns::HALF);
+        return true;
+    }
+
     // True when the loop over the steps would set none of the thermal and
     // moisture load types nor their free parts (zero mid-planes kept at the
     // layer's depths given): their mid-planes are zero and, with a ply result,
@@ -1904,32 +2044,13 @@ private:
     void TakeActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                          bool laminateStresses)
     {
-        // Of each part, the step of its mechanical load and its actual load.
-        constexpr int Parts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
 #pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
-            const int actual = Parts[part][1];
-            combined_[actual] = ZeroValues.data();
-            const MidPlane& midPlane = midPlanes[Parts[part][0]];
-            if (midPlane.zero)
-                continue;
-            const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
-            // Strains all 0 (of either sign) are kept zero (KeepsZero).
-            const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
-            if (largest == 0 && optics.KeepsZeroStrains())
-                continue;
-            // 0 + an undefined value's mark is the mark, and 0 + any other
-            // value is no mark: undefined values as 0 after the sum from +0
-            // are those before it, summed from +0.
             double* sum = actual_[part].data();
-            const PointSummary summary = optics.PlusZeroValues(strains, largest, sum, laminateStresses);
-            if (summary.zero)
-                continue;
-            if (!summary.defined)
-                for (int v = 0; v < POINT_VALUE_COUNT; ++v)
-                    sum[v] = ZeroIfUndefined(sum[v]);
-            FillPlusZeros<COMBINED_VALUE_COUNT - POINT_VALUE_COUNT>(sum + POINT_VALUE_COUNT);
-            combined_[actual] = sum;
+            combined_[ActualLoadParts[part][1]] =
+                ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, PointRuns{sum})
+                    ? sum
+                    : ZeroValues.data();
         }
         combinedTypes_ = FailureLoadTypes;
     }
@@ -2035,6 +2156,16 @@ struct PendingLayerPlan {
     };
     std::array<RecordWrite, LOAD_TYPE_COUNT> writes;
     int writeCount = 0;
+    // The places among newItems of the records of the actual loads of the
+    // variable and the constant part written whole, else -1, and whether
+    // those are the records written whole, of a layer without found items
+    // (whose needs are the actual loads alone).
+    std::array<int, 2> actualPlaces{-1, -1};
+    bool actualLoadsAlone = false;
+    // The places of the records whose transverse shear values alone are
+    // written.
+    std::array<int, LOAD_TYPE_COUNT> shearPlaces;
+    int shearCount = 0;
     LoadTypeNeeds needs;
     bool laminateStresses;
     // The mark of the list newItems (see PendLayerResponses).
@@ -2054,14 +2185,20 @@ struct PendingLayerPlan {
             if (!IsLaterPassLoadType(loadType)) {
                 newItems[newCount++] = {loadType, PendingLayerKind::Deferred};
             } else if ((PointReadLoadTypes & TypeBit(loadType)) != 0) {
+                if (loadType == LLR_VAR_ACT || loadType == LLR_CONST_ACT)
+                    actualPlaces[loadType == LLR_VAR_ACT ? 0 : 1] = newCount;
                 writes[writeCount++] = {newCount, loadType, true};
                 newItems[newCount++] = {loadType, pointRead};
             } else {
-                if ((CombinedLoadTypes & TypeBit(loadType)) != 0)
+                if ((CombinedLoadTypes & TypeBit(loadType)) != 0) {
+                    shearPlaces[shearCount++] = newCount;
                     writes[writeCount++] = {newCount, loadType, false};
+                }
                 newItems[newCount++] = {loadType, PendingLayerKind::RecordOfLaterValues};
             }
         }
+        actualLoadsAlone = items == 0 && needs.wanted == FailureLoadTypes && actualPlaces[0] >= 0 &&
+                           actualPlaces[1] >= 0 && writeCount == shearCount + 2;
     }
 
     // True when it is the plan of a layer with these found load types,
@@ -2304,17 +2441,32 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         if (inputs.midPlanes != sharedMidPlanes)
             inputs.midPlanes = sharedMidPlanes;
-        const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), plan->needs,
-                                 plan->laminateStresses};
         std::array<Handle, LOAD_TYPE_COUNT> records;
         PendLayerResponses(layerResult, loading, inputs, plan->newItems.data(), plan->newCount, records.data(),
                            earlierRecords.data(), earlierCount, block, standInTypes, plan->itemsMark);
+        // The values are made once the records are, so that those of the
+        // actual loads go straight into theirs: the pend reads none of what
+        // they are made from but the inputs, which it leaves as they are.
+        const PendingLayerPlan& layerPlan = *plan;
+        const LayerOptics& layerOptics = optics.For(inputs, i, plies.StiffnessMark());
+        if (layerPlan.actualLoadsAlone && lists.stressRun >= 0) {
+            const Handle actualItems[2] = {records[layerPlan.actualPlaces[0]], records[layerPlan.actualPlaces[1]]};
+            if (actualItems[0] != nullptr && actualItems[0]->type == IT_LAYRESXX && actualItems[1] != nullptr &&
+                actualItems[1]->type == IT_LAYRESXX &&
+                LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, layerPlan.needs)) {
+                LayerValues::WriteActualLoads(stepMidPlanes, inputs, layerOptics, layerPlan.laminateStresses,
+                                              actualItems, lists);
+                for (int w = 0; w < layerPlan.shearCount; ++w)
+                    WriteZeros(records[layerPlan.shearPlaces[w]], lists, false);
+                continue;
+            }
+        }
+        const LayerValues values{stepMidPlanes, inputs, layerOptics, layerPlan.needs, layerPlan.laminateStresses};
         for (int k = 0; k < elementaryCount && foundItems != 0; ++k)
             if ((foundItems & TypeBit(order[k])) != 0)
                 values.Write(found[order[k]], order[k], lists);
         // A combined record whose point values are left to its creation
         // gets its transverse shear values, +0 as in every combined item.
-        const PendingLayerPlan& layerPlan = *plan;
         for (int w = 0; w < layerPlan.writeCount; ++w) {
             const PendingLayerPlan::RecordWrite& write = layerPlan.writes[w];
             if (write.whole)

@@ -468,7 +468,8 @@ TEST_F(LayerStressTest, PointValuesAreTheSortedProductsBitForBit)
 }
 
 // The point values of mid-planes whose products tie, cancel, are zeros of
-// either sign or overflow are the sorted products as well, bit for bit, at
+// either sign, come near overflowing or overflow are the sorted products as
+// well, bit for bit, at
 // angles whose rotations have one, two and three elements a row.
 TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProducts)
 {
@@ -483,6 +484,8 @@ TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProduc
         {"nearly cancelling", {1e-3, 1e-3 * (1.0 + 1e-15), 2e-4}, {}},
         {"zeros of either sign", {-0.0, 0.0, 1e-3}, {0.0, -0.0, -0.0}},
         {"overflowing", {1e300, -1e300, 1e300}, {}},
+        {"large but finite", {3e296, -1e296, 2e296}, {}},
+        {"larger but finite", {3e297, -1e297, 2e297}, {}},
         {"cancelling in the rotations' first rows", {1e-3, 1e-3, -2e-3 * (1.0 + 4e-16)}, {}},
         {"cancelling in the stiffness' first row", {}, {}}, // made from the stiffness below
     };
@@ -607,7 +610,8 @@ TEST_F(LayerStressTest, KeptLayerOpticsFollowEveryInputTheyAreMadeFrom)
 // The actual loads of a laminate that stores only the failure items, and of
 // pending layers, are those of a full pass made at once, bit for bit: with
 // and without expansion, temperature difference, mechanical load of either
-// part, and with loads of zeros of either sign.
+// part, with loads of zeros of either sign and with loads whose stresses come
+// near overflowing or overflow.
 TEST_F(LayerStressTest, ActualLoadsEqualThoseOfAFullPassMadeAtOnce)
 {
     constexpr int ShearVars[12] = {VRY_sig_4t,  VRY_sig_4m,  VRY_sig_4b,  VRY_sig_5t,  VRY_sig_5m,  VRY_sig_5b,
@@ -626,6 +630,8 @@ TEST_F(LayerStressTest, ActualLoadsEqualThoseOfAFullPassMadeAtOnce)
         {"zeros of either sign", false, 0.0, {-0.0, 0.0, -0.0, -0.0, 0.0, -0.0}, {-0.0, -0.0, 0.0, 0.0, -0.0, 0.0}},
         {"expansion without difference", true, 0.0, {1000.0, -300.0, 0.0, 2.0, 0.0, 0.0}, {}},
         {"expansion and cooling", true, 60.0, {1000.0, -300.0, 0.0, 2.0, 0.0, 0.0}, {}},
+        {"near overflowing", false, 0.0, {1e297, -3e296, 0.0, 2e294, 0.0, 0.0}, {0.0, 0.0, 0.0, 0.0, 0.0, 1e294}},
+        {"overflowing", false, 0.0, {1e306, -3e305, 1e305, 0.0, 0.0, 0.0}, {}},
     };
     // Every value of the actual-load items of each layer, as bits; with
     // records, those of the pending records where there are some, as the
