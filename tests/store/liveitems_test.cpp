@@ -17,6 +17,27 @@ namespace {
 
 class LiveItemsTest : public StoreTest {};
 
+// Items of the type allocated after the freed ones (in their freeing order,
+// `skipped` left out) take their blocks last freed first, each a clean copy
+// of the type's template; freed again afterwards.
+void ExpectFreedBlocksServeFreshCopies(int type, const std::vector<Handle>& freed, Handle skipped = nullptr)
+{
+    const ItemType& itemType = ItemTypes[type];
+    std::vector<Handle> fresh;
+    for (auto item = freed.rbegin(); item != freed.rend(); ++item) {
+        if (*item == skipped)
+            continue;
+        fresh.push_back(AllocItem(type));
+        EXPECT_EQ(fresh.back(), *item) << "last freed first";
+        EXPECT_EQ(memcmp(reinterpret_cast<const char*>(fresh.back()) + sizeof(Item),
+                         reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
+                         itemType.itemSize - sizeof(Item)),
+                  0);
+    }
+    for (Handle item : fresh)
+        FreeItem(item);
+}
+
 TEST_F(LiveItemsTest, AllocatedItemsAreLiveUntilFreedAndSerialsAreNeverReused)
 {
     EXPECT_EQ(GetItemSerial(nullptr), 0u);
@@ -286,7 +307,6 @@ TEST_F(LiveItemsTest, AFreedSubtreeLeavesNothingLiveOrCurrentAndItsBlocksServeFr
 TEST_F(LiveItemsTest, FreedResponsePartsLeaveNoCurrentElementAndComeBackAsFreshCopies)
 {
     enum class Held { OwnElement, OtherTypesElement, OtherCasesElement };
-    const ItemType& partType = ItemTypes[IT_LAMLRSXX];
     for (Held held : {Held::OwnElement, Held::OtherTypesElement, Held::OtherCasesElement}) {
         for (bool withResponse : {false, true}) {
             SCOPED_TRACE(static_cast<int>(held) * 2 + (withResponse ? 1 : 0));
@@ -332,19 +352,7 @@ TEST_F(LiveItemsTest, FreedResponsePartsLeaveNoCurrentElementAndComeBackAsFreshC
                 EXPECT_NE(__asan_region_is_poisoned(item, sizeof(Item)), nullptr) << "a use of the freed item must be caught";
 #endif
 
-            std::vector<Handle> fresh;
-            for (auto item = freed.rbegin(); item != freed.rend(); ++item) {
-                if (*item == response)
-                    continue;
-                fresh.push_back(AllocItem(IT_LAMLRSXX));
-                EXPECT_EQ(fresh.back(), *item) << "last freed first";
-                EXPECT_EQ(memcmp(reinterpret_cast<const char*>(fresh.back()) + sizeof(Item),
-                                 reinterpret_cast<const char*>(partType.templateItem) + sizeof(Item),
-                                 partType.itemSize - sizeof(Item)),
-                          0);
-            }
-            for (Handle item : fresh)
-                FreeItem(item);
+            ExpectFreedBlocksServeFreshCopies(IT_LAMLRSXX, freed, response);
             DeleteStoreItem(laminate);
             for (size_t k = 1; k < cases.size(); ++k)
                 DeleteStoreItem(cases[k]);
@@ -408,18 +416,7 @@ TEST_F(LiveItemsTest, RunsOfChildlessChildrenAreAllFreedInChildOrderWhateverEnds
         for (Handle child : children)
             EXPECT_NE(GetHandleArrayElem(list, k), child) << k;
 
-    const ItemType& responseType = ItemTypes[IT_LAYRESXX];
-    std::vector<Handle> fresh;
-    for (auto freed = responsesInFreeingOrder.rbegin(); freed != responsesInFreeingOrder.rend(); ++freed) {
-        fresh.push_back(AllocItem(IT_LAYRESXX));
-        EXPECT_EQ(fresh.back(), *freed) << "last freed first";
-        EXPECT_EQ(memcmp(reinterpret_cast<const char*>(fresh.back()) + sizeof(Item),
-                         reinterpret_cast<const char*>(responseType.templateItem) + sizeof(Item),
-                         responseType.itemSize - sizeof(Item)),
-                  0);
-    }
-    for (Handle item : fresh)
-        FreeItem(item);
+    ExpectFreedBlocksServeFreshCopies(IT_LAYRESXX, responsesInFreeingOrder);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
