@@ -1990,10 +1990,11 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
     pendingFirstPly = {state, response, index, &block};
     // Creating the result would have made it current, which the load
     // response made current again clears: the case's current-item list
-    // reaches its type as it would have.
-    auto* currentItems = static_cast<Array*>(GetItemVarPtr(VRC_CurrentItemList, CurrentCase));
+    // reaches its type as it would have. The list is read without counting
+    // a change of the case; only a list still short of the type is written.
+    const auto* currentItems = static_cast<const Array*>(GetItemVarPtrToRead(VRC_CurrentItemList, CurrentCase));
     if (currentItems != nullptr && currentItems->count <= IT_LAMRESRF)
-        SetHandleArrayElem(IT_LAMRESRF, currentItems, nullptr);
+        SetHandleArrayElem(IT_LAMRESRF, static_cast<Array*>(GetItemVarPtr(VRC_CurrentItemList, CurrentCase)), nullptr);
     return true;
 }
 

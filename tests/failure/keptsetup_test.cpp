@@ -149,4 +149,21 @@ TEST_F(KeptSetUpTest, ARunOnAnotherLaminateOfThePlyStoresWhatARunKeepingNothingS
     EXPECT_EQ(Results(second), Results(keepingNothing));
 }
 
+TEST_F(KeptSetUpTest, ALoadEditAndRunChangeNoCase)
+{
+    // What a run reads of the case (its current-item list, where the
+    // laminate's first-ply result is left pending) it reads without counting
+    // a change: work kept on the case's count stays valid across load edits
+    // and runs.
+    Handle laminate = Stack("A");
+    Run(laminate);
+    for (double load : {120e3, 180e3, 150e3}) {
+        SetItemDoubleVar(load, VRD_f1, variablePart);
+        MarkItemChanged(IT_LOADPART);
+        const uint64_t before = StoreChangeCount(IT_CASE);
+        Run(laminate);
+        EXPECT_EQ(StoreChangeCount(IT_CASE), before) << load;
+    }
+}
+
 } // namespace
