@@ -25,6 +25,9 @@ struct LamResultLookUp {
     // The type of the items in which VRG_LamAngle is read and written at its
     // place without callbacks; -1 when it is not.
     int plainAngleOwner = PlainOwner(VRG_LamAngle, SK_DOUBLE);
+    // The places of the key and the calculation state in laminate results.
+    int thetaPlace = DirectPlace(IT_LAMRES, VRL_theta, SK_DOUBLE);
+    int calcStatPlace = DirectPlace(IT_LAMRES, VRL_EgnCalcStat, SK_INT);
 
     static int PlainOwner(int var, int kind)
     {
@@ -32,6 +35,43 @@ struct LamResultLookUp {
         return DirectPlace(owner, var, kind) >= 0 ? owner : -1;
     }
 };
+
+// The last answer of LamGetResultAtAngle's usual path (laminate null: none):
+// for the laminate, the options item and the bits of theta, the laminate's
+// first result whose key was within tolerance of theta, with its stiffness
+// computed; with the change count of the laminate results and the layout when
+// it was found, and the places of the result's key and calculation state.
+// While the count stays, no laminate result was made, linked, unlinked,
+// moved, sorted, freed or written through the accessors (the laminate freed
+// frees its results), so the result is live and stays the first one whose key
+// matches while its key, read again at its place, keeps its bits (the keys of
+// laminate results are written through the accessors only); its calculation
+// state, which computations write at their place, is read again.
+struct FoundLamResult {
+    Handle laminate = nullptr;
+    Handle options = nullptr;
+    uint64_t thetaBits = 0;
+    Handle result = nullptr;
+    uint64_t keyBits = 0;
+    uint64_t changes = 0;
+    uint64_t layout = 0;
+    int thetaPlace = -1;
+    int calcStatPlace = -1;
+
+    // Whether the kept result still stands as the answer for the laminate, the
+    // options item and theta.
+    bool Stands(Handle current, Handle currentOptions, uint64_t bits) const
+    {
+        if (laminate != current || options != currentOptions || thetaBits != bits ||
+            changes != StoreChangeCount(IT_LAMRES) || layout != StoreLayoutGeneration() ||
+            (current->flags & ITEM_CHILDREN_PENDING) != 0)
+            return false;
+        const char* bytes = reinterpret_cast<const char*>(result);
+        return *reinterpret_cast<const uint64_t*>(bytes + thetaPlace) == keyBits &&
+               (*reinterpret_cast<const int*>(bytes + calcStatPlace) & CALC_STIFFNESS) != 0;
+    }
+};
+FoundLamResult foundLamResult;
 
 // The key of the laminate load-response items.
 struct LamResponseKey {
@@ -170,16 +210,34 @@ Handle LamGetResultAtAngle(double theta)
     // The look-up reads no option, so it may come before the angle is set;
     // the current laminate is the current item of the parent type that
     // FindItemByDoubleVar searches under.
+    const uint64_t thetaBits = std::bit_cast<uint64_t>(theta);
+    if (foundLamResult.Stands(laminate, OptionsItem(), thetaBits)) {
+        SetCurrentItem(foundLamResult.result);
+        return foundLamResult.result;
+    }
     const LamResultLookUp& lookUp = ForStoreLayout<LamResultLookUp>();
-    Handle result = ItemTypes[IT_LAMRES].parentType == IT_LAMINATE
-                        ? FindChildByKey(laminate, IT_LAMRES, lookUp.theta, theta)
-                        : FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
+    const bool amongChildren = ItemTypes[IT_LAMRES].parentType == IT_LAMINATE;
+    Handle result = amongChildren ? FindChildByKey(laminate, IT_LAMRES, lookUp.theta, theta)
+                                  : FindItemByDoubleVar(theta, VRL_theta, IT_LAMRES);
     // The usual call finds the result with its stiffness computed. Setting
     // the angle and putting it back then writes one cell twice and leaves the
-    // bits it held, when the options item holds it at its place.
+    // bits it held, when the options item holds it at its place. That answer
+    // is kept when it was found among the laminate's children with both keys
+    // at their places.
     if (result != nullptr && (lookUp.calcStat.Of(result) & CALC_STIFFNESS) != 0) {
         Handle options = OptionsItem();
         if (options == nullptr || options->type == lookUp.plainAngleOwner) {
+            const bool keep = amongChildren && lookUp.thetaPlace >= 0 && lookUp.calcStatPlace >= 0 &&
+                              (laminate->flags & ITEM_CHILDREN_PENDING) == 0;
+            foundLamResult = {keep ? laminate : nullptr,
+                              options,
+                              thetaBits,
+                              result,
+                              std::bit_cast<uint64_t>(lookUp.theta.Of(result)),
+                              StoreChangeCount(IT_LAMRES),
+                              StoreLayoutGeneration(),
+                              lookUp.thetaPlace,
+                              lookUp.calcStatPlace};
             SetCurrentItem(result);
             return result;
         }

@@ -7,8 +7,10 @@
 #include "failure/failure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -113,6 +115,113 @@ TEST_F(ResultsTest, ResultAtAngleIsMadeOnceComputedAndLeftCurrentWithTheAngleSet
     EXPECT_EQ(GetCurrentItem(IT_LAMRES), first);
     EXPECT_EQ(GetItemDoubleVar(VRG_LamAngle, options), 12.5) << "after finding";
     EXPECT_EQ(CountChildItemsOfType(laminate, IT_LAMRES), resultCount + 1);
+}
+
+// The answer LamGetResultAtAngle keeps from one call to the next: after each
+// way the laminate's results can change (made, linked, sorted, deleted, moved,
+// a key or calculation state written through the accessors or straight at its
+// place, another laminate current, the layout changed), each call gives the
+// first result of the current laminate whose key is within tolerance, as a
+// walk over its children finds it, with its stiffness computed and left
+// current; a call that finds none makes one at the end. Keys are written
+// straight at their places only in the result a call gave (the program writes
+// them through the accessors only).
+TEST_F(ResultsTest, KeptResultAtAngleFollowsEveryChangeOfTheResults)
+{
+    Handle otherLaminate = MakeLaminate("M");
+    Layer("CE", 45, 1e-3);
+    Mark(MOD_STOP);
+    SetCurrentItem(laminate);
+    auto walked = [](double theta) {
+        for (Handle child = FirstChild(GetCurrentItem(IT_LAMINATE)); child != nullptr; child = child->next)
+            if (child->type == IT_LAMRES && std::fabs(GetItemDoubleVar(VRL_theta, child) - theta) <= 1e-15)
+                return child;
+        return Handle{nullptr};
+    };
+    // A result at theta under the parent, its stiffness marked computed.
+    auto made = [](Handle parent, double theta) {
+        SetCurrentItem(parent);
+        Handle result = CreateStoreItem(IT_LAMRES);
+        SetItemDoubleVar(theta, VRL_theta, result);
+        SetItemIntVar(VRL_EgnCalcStat, 1, result);
+        return result;
+    };
+    auto unlinked = [](double theta) {
+        Handle result = AllocItem(IT_LAMRES);
+        SetItemDoubleVar(theta, VRL_theta, result);
+        SetItemIntVar(VRL_EgnCalcStat, 1, result);
+        return result;
+    };
+    auto rawTheta = [](Handle result) {
+        return const_cast<double*>(static_cast<const double*>(GetItemVarPtrToRead(VRL_theta, result)));
+    };
+    auto rawCalcStat = [](Handle result) {
+        return const_cast<int*>(static_cast<const int*>(GetItemVarPtrToRead(VRL_EgnCalcStat, result)));
+    };
+    Handle first = nullptr;
+    Handle second = nullptr;
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Step steps[] = {
+        {"none made yet", [] {}},
+        {"a result made by the look-up", [&] { first = LamGetResultAtAngle(0.0); }},
+        {"another with the same key after it", [&] { second = made(laminate, 0.0); }},
+        {"the first one's key written", [&] { SetItemDoubleVar(1.0, VRL_theta, first); }},
+        {"its key written back", [&] { SetItemDoubleVar(0.0, VRL_theta, first); }},
+        {"the first one's key written at its place", [&] { *rawTheta(first) = 2.0; }},
+        {"its key written back", [&] { SetItemDoubleVar(0.0, VRL_theta, first); }},
+        {"the first one's key moved within tolerance at its place", [&] { *rawTheta(first) = 5e-16; }},
+        {"the first one's stiffness state cleared at its place", [&] { *rawCalcStat(first) = 0; }},
+        {"the first one's stiffness state cleared", [&] { SetItemIntVar(VRL_EgnCalcStat, 0, first); }},
+        {"the first one's key written through its address",
+         [&] { *static_cast<double*>(GetItemVarPtr(VRL_theta, first)) = 3.0; }},
+        {"the results sorted by angle",
+         [&] {
+             SetCurrentItem(laminate);
+             SortItemsByVar(VRL_theta, 0);
+         }},
+        {"a matching one linked first",
+         [&] { InsertChildItem(laminate, unlinked(0.0), FirstChild(laminate)); }},
+        {"the first child deleted", [&] { DeleteStoreItem(FirstChild(laminate)); }},
+        {"the first matching one deleted", [&] { DeleteStoreItem(walked(0.0)); }},
+        {"the second one moved to the other laminate",
+         [&] {
+             UnlinkChildItem(second);
+             AppendChildItem(otherLaminate, second);
+         }},
+        {"a matching one appended", [&] { AppendChildItem(laminate, unlinked(0.0)); }},
+        {"the other laminate made current", [&] { SetCurrentItem(otherLaminate); }},
+        {"a result made there", [&] { made(otherLaminate, 0.0); }},
+        {"the laminate made current again", [&] { SetCurrentItem(laminate); }},
+        {"the layout changed with a key written at its place",
+         [&] {
+             ++store_layout::generation;
+             *rawTheta(walked(0.0)) = 7.0;
+         }},
+    };
+    const double asked[] = {0.0, 7.0, 30.0};
+    for (const Step& step : steps) {
+        SetCurrentItem(GetCurrentItem(IT_LAMINATE));
+        (void)LamGetResultAtAngle(0.0);
+        step.apply();
+        for (int round = 0; round < 2; ++round)
+            for (double theta : asked) {
+                const std::string what = std::string(step.change) + ", angle " + std::to_string(theta) +
+                                         (round == 1 ? ", asked again" : "");
+                Handle expected = walked(theta);
+                Handle result = LamGetResultAtAngle(theta);
+                ASSERT_NE(result, nullptr) << what;
+                if (expected != nullptr)
+                    EXPECT_EQ(result, expected) << what;
+                else
+                    EXPECT_TRUE(result->next == nullptr && result->parent == GetCurrentItem(IT_LAMINATE)) << what;
+                EXPECT_EQ(result, walked(theta)) << what;
+                EXPECT_EQ(GetItemIntVar(result, VRL_EgnCalcStat) & 1, 1) << what;
+                EXPECT_EQ(GetCurrentItem(IT_LAMRES), result) << what;
+            }
+    }
 }
 
 TEST_F(ResultsTest, ResultAtAngleMatchesWithin1e15AndNeverNormalisesTheAngle)
