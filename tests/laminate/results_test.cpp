@@ -10,10 +10,33 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 
 namespace {
+
+// A change of a laminate's results, one of those the kept-answer tests make
+// in turn.
+struct ResultChange {
+    const char* change;
+    std::function<void()> apply;
+};
+
+// For each change in turn: the current laminate made current again and a
+// look-up made (`keep`), so that its answer is kept, then the change, then
+// `check` twice, told the change (and, the second time, that it asks again).
+void AfterEachChange(std::span<const ResultChange> changes, const std::function<void()>& keep,
+                     const std::function<void(const std::string&)>& check)
+{
+    for (const ResultChange& step : changes) {
+        SetCurrentItem(GetCurrentItem(IT_LAMINATE));
+        keep();
+        step.apply();
+        check(step.change);
+        check(std::string(step.change) + ", asked again");
+    }
+}
 
 class ResultsTest : public LaminateTest {
 protected:
@@ -160,11 +183,7 @@ TEST_F(ResultsTest, KeptResultAtAngleFollowsEveryChangeOfTheResults)
     };
     Handle first = nullptr;
     Handle second = nullptr;
-    struct Step {
-        const char* change;
-        std::function<void()> apply;
-    };
-    const Step steps[] = {
+    const ResultChange steps[] = {
         {"none made yet", [] {}},
         {"a result made by the look-up", [&] { first = LamGetResultAtAngle(0.0); }},
         {"another with the same key after it", [&] { second = made(laminate, 0.0); }},
@@ -202,14 +221,11 @@ TEST_F(ResultsTest, KeptResultAtAngleFollowsEveryChangeOfTheResults)
          }},
     };
     const double asked[] = {0.0, 7.0, 30.0};
-    for (const Step& step : steps) {
-        SetCurrentItem(GetCurrentItem(IT_LAMINATE));
-        (void)LamGetResultAtAngle(0.0);
-        step.apply();
-        for (int round = 0; round < 2; ++round)
+    AfterEachChange(
+        steps, [] { (void)LamGetResultAtAngle(0.0); },
+        [&](const std::string& when) {
             for (double theta : asked) {
-                const std::string what = std::string(step.change) + ", angle " + std::to_string(theta) +
-                                         (round == 1 ? ", asked again" : "");
+                const std::string what = when + ", angle " + std::to_string(theta);
                 Handle expected = walked(theta);
                 Handle result = LamGetResultAtAngle(theta);
                 ASSERT_NE(result, nullptr) << what;
@@ -221,7 +237,7 @@ TEST_F(ResultsTest, KeptResultAtAngleFollowsEveryChangeOfTheResults)
                 EXPECT_EQ(GetItemIntVar(result, VRL_EgnCalcStat) & 1, 1) << what;
                 EXPECT_EQ(GetCurrentItem(IT_LAMRES), result) << what;
             }
-    }
+        });
 }
 
 TEST_F(ResultsTest, ResultAtAngleMatchesWithin1e15AndNeverNormalisesTheAngle)
@@ -312,11 +328,7 @@ TEST_F(ResultsTest, KeptLoadResponseAnswerFollowsEveryChangeOfTheResponses)
     };
     Handle first = nullptr;
     Handle second = nullptr;
-    struct Step {
-        const char* change;
-        std::function<void()> apply;
-    };
-    const Step steps[] = {
+    const ResultChange steps[] = {
         {"none made yet", [] {}},
         {"a response made", [&] { first = created(0.0); }},
         {"another with the same keys after it", [&] { second = Response(loading, 0.0); }},
@@ -354,16 +366,13 @@ TEST_F(ResultsTest, KeptLoadResponseAnswerFollowsEveryChangeOfTheResponses)
         {"its results dropped again", [&] { LamDropResultsOfLoading(loading); }},
     };
     const std::pair<Handle, double> asked[] = {{loading, 0.0}, {other, 0.0}, {loading, 5.0}};
-    for (const Step& step : steps) {
-        SetCurrentItem(GetCurrentItem(IT_LAMINATE));
-        (void)LamFindLoadResponse(loading, 0.0);
-        step.apply();
-        for (int round = 0; round < 2; ++round)
+    AfterEachChange(
+        steps, [&] { (void)LamFindLoadResponse(loading, 0.0); },
+        [&](const std::string& when) {
             for (const auto& [key, theta] : asked)
                 EXPECT_EQ(LamFindLoadResponse(key, theta), walked(key, theta))
-                    << step.change << ", angle " << theta << (key == other ? ", the other loading" : "")
-                    << (round == 1 ? ", asked again" : "");
-    }
+                    << when << ", angle " << theta << (key == other ? ", the other loading" : "");
+        });
 }
 
 TEST_F(ResultsTest, LoadResponsePartIsFoundByLoadTypeUnderTheResponseMadeCurrent)
