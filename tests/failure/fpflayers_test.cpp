@@ -57,11 +57,7 @@ protected:
     {
         ResponseTest::SetUp();
         options = GetCurrentItem(IT_GENERAL);
-        SetPlainFailureOptions(options, CRIT_TSAI_WU);
-        SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
-        MakeUnidirectionalPly(ply);
-        carbonStrength = AddStrengthItem(ply, 1, {{VRS_s1t, 1500e6}, {VRS_s1c, 1500e6}, {VRS_s2t, 40e6},
-                                                  {VRS_s2c, 246e6}, {VRS_s6, 68e6}});
+        carbonStrength = UsePlainTsaiWuCarbon(options, ply);
         glass = MakePly("GL", GlassEpoxy);
         MakeUnidirectionalPly(glass);
         SetItemIntVar(VRP_Mechanical, 1, glass); // its modes named from principal values

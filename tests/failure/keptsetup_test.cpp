@@ -25,11 +25,7 @@ protected:
     {
         ResponseTest::SetUp();
         options = GetCurrentItem(IT_GENERAL);
-        SetPlainFailureOptions(options, CRIT_TSAI_WU);
-        SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
-        MakeUnidirectionalPly(ply);
-        strength = AddStrengthItem(ply, 1, {{VRS_s1t, 1500e6}, {VRS_s1c, 1500e6}, {VRS_s2t, 40e6},
-                                            {VRS_s2c, 246e6}, {VRS_s6, 68e6}});
+        strength = UsePlainTsaiWuCarbon(options, ply);
         SetItemDoubleVar(150e3, VRD_f1, variablePart);
         SetItemDoubleVar(-30e3, VRD_f2, variablePart);
         SetItemDoubleVar(12e3, VRD_f3, variablePart);

@@ -6,6 +6,7 @@
 // second loading pending beside them, and when a run after the deletion of
 // their load response meets them pending.
 #include "laminate/response_fixture.h"
+#include "laminate/snapshot_fixture.h"
 
 #include "casefile/casefile.h"
 #include "failure/failure.h"
@@ -14,8 +15,6 @@
 #include "support/scratch.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -91,13 +90,6 @@ struct CaseView {
     std::vector<std::string> current; // current item of each type, by place in the tree
     std::vector<std::string> tree;    // every item with every variable
 };
-
-std::string Hex(double value)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%a", value);
-    return text;
-}
 
 class PendingResponsesTest : public ResponseTest {
 protected:
@@ -278,24 +270,11 @@ protected:
         static const std::regex runLine(R"(((?:^|\n)[ \t]*(?:time|author|version)=)[^\r\n]*)");
         view.file = std::regex_replace(ReadWholeFile(path), runLine, "$1*");
 
-        std::map<Handle, int> places;
-        std::vector<Handle> items;
-        auto number = [&](auto&& self, Handle item) -> void {
-            places[item] = static_cast<int>(items.size());
-            items.push_back(item);
-            for (Handle child = FirstChild(item); child != nullptr; child = child->next)
-                self(self, child);
-        };
-        number(number, caseItem);
-        auto name = [&](Handle item) {
-            if (item == nullptr)
-                return std::string("null");
-            auto found = places.find(item);
-            return found != places.end() ? std::to_string(found->second) : std::string("outside");
-        };
+        const TreePlaces tree(caseItem);
+        auto name = [&](Handle item) { return tree.Name(item); };
         for (Handle item : current)
             view.current.push_back(name(item));
-        for (Handle item : items) {
+        for (Handle item : tree.items) {
             std::string line = std::string(ItemTypes[item->type].name) + " under " + name(item->parent);
             const Array* vars = ItemTypes[item->type].varList;
             for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {

@@ -7,11 +7,11 @@
 
 #include "laminate/laminate_internal.h"
 #include "laminate/response_fixture.h"
+#include "laminate/snapshot_fixture.h"
 
 #include <bit>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -53,27 +53,14 @@ inline double ParabolicShapeSquaredIntegral(double h, double a, double b)
 // bit; pending items are created as a reader meets them.
 inline std::vector<std::string> CaseSeen()
 {
-    Handle caseItem = GetCurrentItem(IT_CASE);
-    std::map<Handle, int> places;
-    std::vector<Handle> items;
-    auto number = [&](auto&& self, Handle item) -> void {
-        places[item] = static_cast<int>(items.size());
-        items.push_back(item);
-        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
-            self(self, child);
-    };
-    number(number, caseItem);
-    auto name = [&](Handle item) {
-        auto found = places.find(item);
-        return item == nullptr ? std::string("null")
-                               : found != places.end() ? std::to_string(found->second) : std::string("outside");
-    };
+    const TreePlaces tree(GetCurrentItem(IT_CASE));
+    auto name = [&](Handle item) { return tree.Name(item); };
     std::vector<std::string> seen;
     for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
         seen.push_back("current " + std::to_string(type) + " " + name(GetCurrentItem(type)));
     seen.push_back("rotation " + std::to_string(std::bit_cast<uint64_t>(
                                      GetItemDoubleVar(VRG_CurrentTable, GetCurrentItem(IT_GENERAL)))));
-    for (Handle item : items) {
+    for (Handle item : tree.items) {
         std::string line = std::string(ItemTypes[item->type].name) + " under " + name(item->parent);
         const Array* vars = ItemTypes[item->type].varList;
         for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {

@@ -11,6 +11,33 @@
 #include <string>
 #include <vector>
 
+// The items of a subtree in tree order (pending children created as the walk
+// meets them), each named by its place there ("null" for none, "outside" for
+// an item elsewhere), so that trees of two runs compare without addresses.
+struct TreePlaces {
+    std::vector<Handle> items;
+    std::map<Handle, int> places;
+
+    explicit TreePlaces(Handle root) { Add(root); }
+
+    std::string Name(Handle item) const
+    {
+        if (item == nullptr)
+            return "null";
+        auto found = places.find(item);
+        return found != places.end() ? std::to_string(found->second) : std::string("outside");
+    }
+
+private:
+    void Add(Handle item)
+    {
+        places[item] = static_cast<int>(items.size());
+        items.push_back(item);
+        for (Handle child = FirstChild(item); child != nullptr; child = child->next)
+            Add(child);
+    }
+};
+
 inline std::string Hex(double value)
 {
     char text[64];

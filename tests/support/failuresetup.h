@@ -3,6 +3,7 @@
 // extra pass, and the layer failure results the analysis leaves.
 #pragma once
 
+#include "failure/failure.h"
 #include "store/store.h"
 
 #include <initializer_list>
@@ -52,6 +53,17 @@ inline void SetPlainFailureOptions(Handle options, int unidirectionalCriterion)
     SetItemDoubleVar(1.0, VRG_FoSv, options);
     SetItemDoubleVar(1.0, VRG_FoSc, options);
     SetItemDoubleVar(0.0, VRG_LamAngle, options);
+}
+
+// Plain Tsai-Wu options (F12* = -0.5) with the ply made a unidirectional
+// carbon ply with a first-failure strength set; returns the set.
+inline Handle UsePlainTsaiWuCarbon(Handle options, Handle ply)
+{
+    SetPlainFailureOptions(options, CRIT_TSAI_WU);
+    SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+    MakeUnidirectionalPly(ply);
+    return AddStrengthItem(ply, 1,
+                           {{VRS_s1t, 1500e6}, {VRS_s1c, 1500e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6}, {VRS_s6, 68e6}});
 }
 
 // The layer's failure result of the result type for the loading at theta;
