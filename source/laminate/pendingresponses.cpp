@@ -1006,6 +1006,35 @@ public:
         const size_t loadingPlace = static_cast<size_t>(layout.loadingPlace);
         const size_t loadTypePlace = static_cast<size_t>(layout.loadTypePlace);
         PendingLayerEntry* const keptRecords = keptRecords_;
+        // The block is refilled in place: its kept records, one an item, go
+        // to the items in their order, and the kept list, its entries
+        // rewritten, becomes out, as the appends would make it (out holds
+        // none before). Which slot a record takes is seen by no reader.
+        if (keptCount_ == places.size() && out.empty()) {
+            const int* place = places.data();
+            for (PendingLayerEntry *entry = keptRecords, *end = keptRecords + keptCount_; entry != end;
+                 ++entry, ++place) {
+                const int k = *place;
+                Handle slot = entry->record;
+                char* bytes = reinterpret_cast<char*>(slot);
+                std::memcpy(bytes + firstAt, image + firstAt, 16);
+                std::memcpy(bytes + firstLast, image + firstLast, 16);
+                std::memcpy(bytes + secondAt, image + secondAt, secondSize);
+                *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
+                const int loadType = items[k].loadType;
+                std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
+                std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+                records[k] = slot;
+                appended[k].record = slot;
+                entry->loadType = loadType;
+                entry->inputs = appended[k].inputs;
+            }
+            keptCount_ = 0;
+            out.swap(kept_);
+            keptRecords_ = kept_.data();
+            return places.size();
+        }
+        out.reserve(out.size() + places.size());
         Handle* const spare = spare_;
         size_t keptCount = keptCount_, count = count_;
         size_t taken = 0;
@@ -1248,7 +1277,6 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     // writes them into an item of their type, and the template's bytes in a
     // short run and a long one.
     if (layout.found && layout.loadingPlace >= 0 && layout.loadTypePlace >= 0 && taker.ShortFirstRun()) {
-        block.records.reserve(block.records.size() + pattern.recordPlaces.size());
         const size_t taken = taker.TakeKeyed(loading, items, pattern.recordPlaces, layout, appended, records,
                                              block.records);
         taker.Finish();

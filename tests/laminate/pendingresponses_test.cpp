@@ -735,3 +735,59 @@ TEST_F(PendingResponsesTest, RunsWithAndWithoutShearForcesInTurnLeaveTheItemsOfE
 }
 
 } // namespace
+
+namespace {
+
+// A reader completes the pending records of each run (their point values
+// computed, their creation taking them from the records then), and a load
+// edit gives the records up for the next run to refill its blocks with:
+// after each run, every record a reader completes holds the values of the
+// item created from it.
+TEST_F(PendingResponsesTest, RecordsCompletedBeforeALoadEditAreCompletedAgainAfterIt)
+{
+    // The doubles of a layer item, by variable.
+    auto doubles = [](Handle item) {
+        std::vector<std::string> values;
+        const Array* vars = ItemTypes[IT_LAYRESXX].varList;
+        for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+            const VarDef* def = GetVarDef(GetIntArrayElem(vars, i));
+            if (def != nullptr && def->ownerType == IT_LAYRESXX && def->kind == SK_DOUBLE)
+                values.push_back(std::string(def->name) + "=" + Hex(At<double>(item, GetIntArrayElem(vars, i))));
+        }
+        return values;
+    };
+    for (const PendingCase* pending : {&Cases[0], &Cases[1], &Cases[2]})
+        for (int rounds = 1; rounds <= 3; ++rounds) {
+            BuildCase(*pending);
+            Run(After::Nothing);
+            struct Completed {
+                Handle layerResult;
+                int loadType;
+                std::vector<std::string> values;
+            };
+            std::vector<Completed> completed;
+            for (int round = 0; round < rounds; ++round) {
+                EditLoad(-1.0e5 - 2.0e4 * round);
+                FailureRun();
+                completed.clear();
+                for (Handle layer : Stack(laminate))
+                    for (Handle layerResult : ChildrenOf(layer, IT_LAYRES))
+                        for (const PendingLayerEntry& entry : PendingLayerRecords(layerResult)) {
+                            CompleteLayerRecord(layerResult, entry.record);
+                            completed.push_back({layerResult, entry.loadType, doubles(entry.record)});
+                        }
+            }
+            ASSERT_FALSE(completed.empty()) << pending->name;
+            for (const Completed& record : completed) {
+                Handle item = nullptr;
+                for (Handle child : ChildrenOf(record.layerResult, IT_LAYRESXX))
+                    if (At<int>(child, VRY_loadtype) == record.loadType && At<Handle>(child, VRY_hLoading) == loading)
+                        item = child;
+                ASSERT_NE(item, nullptr) << pending->name;
+                EXPECT_EQ(doubles(item), record.values)
+                    << pending->name << ", " << rounds << " rounds, load type " << record.loadType;
+            }
+        }
+}
+
+} // namespace
