@@ -1009,7 +1009,9 @@ public:
         // The block is refilled in place: its kept records, one an item, go
         // to the items in their order, and the kept list, its entries
         // rewritten, becomes out, as the appends would make it (out holds
-        // none before). Which slot a record takes is seen by no reader.
+        // none before). Which slot a record takes is seen by no reader. A
+        // kept record holds the header it was given when it was taken:
+        // nothing links a record, makes it current or frees it.
         if (keptCount_ == places.size() && out.empty()) {
             const int* place = places.data();
             for (PendingLayerEntry *entry = keptRecords, *end = keptRecords + keptCount_; entry != end;
@@ -1020,7 +1022,6 @@ public:
                 std::memcpy(bytes + firstAt, image + firstAt, 16);
                 std::memcpy(bytes + firstLast, image + firstLast, 16);
                 std::memcpy(bytes + secondAt, image + secondAt, secondSize);
-                *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
                 const int loadType = items[k].loadType;
                 std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
                 std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
