@@ -720,6 +720,8 @@ void DropLayerRecords(Handle layerResult)
 // of any type has them created.
 const PendingChildrenProducer LayerRecordProducer = {CreateLayerItems, DropLayerRecords, -1};
 
+Block& NewBlockAtEnd(Handle layerResult);
+
 // The block of the layer result to append to: its pending block when that
 // is at the end of its children, else a new one (any earlier block created
 // first).
@@ -730,12 +732,30 @@ Block& BlockAtEnd(Handle layerResult)
         layerResult == last.parent && last.generation == lastBlockGeneration &&
         LastCreatedChild(layerResult) == last.lastChild && last.block->failure == nullptr)
         return *last.block;
-    // A pending block precedes a created child, or sits at the end of none.
-    if ((layerResult->flags & ITEM_CHILDREN_PENDING) != 0 &&
-        (FirstCreatedChild(layerResult) == nullptr || PendingBlockBefore(layerResult) == nullptr))
+    if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
+        // The layer result's block released in place (its pending children
+        // all dropped) is taken up again, as NewBlockAtEnd takes it up: a
+        // block gets into blocks through NewBlockAtEnd only, which has set
+        // the producer up before.
+        if (Block* owned = OwnedBlock(layerResult); owned != nullptr && owned->released) {
+            MarkChildrenPending(layerResult);
+            Revive(*owned);
+            return KeepLastBlock(layerResult, *owned);
+        }
+    } else if (FirstCreatedChild(layerResult) == nullptr || PendingBlockBefore(layerResult) == nullptr) {
+        // A pending block precedes a created child, or sits at the end of none.
         if (Block* found = BlockInBlocks(layerResult);
             found != nullptr && !found->released && found->failure == nullptr)
             return KeepLastBlock(layerResult, *found);
+    }
+    return NewBlockAtEnd(layerResult);
+}
+
+// BlockAtEnd past the layer result's pending block at the end and its block
+// released in place: its children marked pending, and its block in blocks
+// taken up again or a new one.
+[[gnu::noinline]] Block& NewBlockAtEnd(Handle layerResult)
+{
     static const bool registered = [] {
         SetPendingChildrenProducer(IT_LAYRES, &LayerRecordProducer);
         return true;
@@ -1736,7 +1756,9 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
         const int place = static_cast<int>(block.inputs.size()) - 1;
         block.NoteDifferences(loading, entries[0].loadType);
         block.differencesTypes |= types;
-        for (int e = 0; e < entryCount; ++e)
+        // At most four entries, each a term's load type.
+#pragma GCC unroll 4
+        for (int e = 0; e < 4; ++e)
             entries[e].inputs = place;
         block.entries.insert(block.entries.end(), entries, entries + entryCount);
         layer->deferred = {layer->result, &block, LastCreatedChild(layer->result), lastBlockGeneration,
