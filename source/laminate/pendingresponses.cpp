@@ -926,7 +926,12 @@ struct RecordLayout {
         }
         // A missing run copies nothing.
         found = true;
+        usual = loadingPlace >= 0 && loadTypePlace >= 0 && runs[0].size >= 16 && runs[0].size <= 32;
     }
+
+    // The usual layout (see PendLayerResponsesAt): found, the keys at their
+    // places and a short first run (RecordTaker::ShortFirstRun).
+    bool usual = false;
 };
 
 // Takes the records of one pass from the slots, the slots' count and the
@@ -1026,35 +1031,6 @@ public:
         const size_t loadingPlace = static_cast<size_t>(layout.loadingPlace);
         const size_t loadTypePlace = static_cast<size_t>(layout.loadTypePlace);
         PendingLayerEntry* const keptRecords = keptRecords_;
-        // The block is refilled in place: its kept records, one an item, go
-        // to the items in their order, and the kept list, its entries
-        // rewritten, becomes out, as the appends would make it (out holds
-        // none before). Which slot a record takes is seen by no reader. A
-        // kept record holds the header it was given when it was taken:
-        // nothing links a record, makes it current or frees it.
-        if (keptCount_ == places.size() && out.empty()) {
-            const int* place = places.data();
-            for (PendingLayerEntry *entry = keptRecords, *end = keptRecords + keptCount_; entry != end;
-                 ++entry, ++place) {
-                const int k = *place;
-                Handle slot = entry->record;
-                char* bytes = reinterpret_cast<char*>(slot);
-                std::memcpy(bytes + firstAt, image + firstAt, 16);
-                std::memcpy(bytes + firstLast, image + firstLast, 16);
-                std::memcpy(bytes + secondAt, image + secondAt, secondSize);
-                const int loadType = items[k].loadType;
-                std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
-                std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
-                records[k] = slot;
-                appended[k].record = slot;
-                entry->loadType = loadType;
-                entry->inputs = appended[k].inputs;
-            }
-            keptCount_ = 0;
-            out.swap(kept_);
-            keptRecords_ = kept_.data();
-            return places.size();
-        }
         out.reserve(out.size() + places.size());
         Handle* const spare = spare_;
         size_t keptCount = keptCount_, count = count_;
@@ -1118,6 +1094,43 @@ private:
         keys.loadType.Set(record, loadType);
     }
     return record;
+}
+
+// Refills the block, released in place, with the records it keeps
+// (Block::keptRecords), one an item at the places, in their order, as
+// TakeKeyed takes records for the usual layout (RecordLayout::usual), and
+// makes the kept list, its entries rewritten, the block's records, as the
+// appends would make it (the block holds none before, and keeps as many
+// records as there are places, of the slots' size). Which slot a record
+// takes is seen by no reader. A kept record holds the header it was given
+// when it was taken: nothing links a record, makes it current or frees it.
+[[gnu::always_inline]] inline void RefillKeptRecords(Block& block, const RecordLayout& layout, Handle loading,
+                                                     const PendingLayerItem* items, const std::vector<int>& places,
+                                                     Entry* appended, Handle* records)
+{
+    const char* const image = reinterpret_cast<const char*>(ItemTypes[IT_LAYRESXX].templateItem);
+    const size_t firstAt = layout.runs[0].offset, firstLast = layout.runs[0].offset + layout.runs[0].size - 16;
+    const size_t secondAt = layout.runs[1].offset, secondSize = layout.runs[1].size;
+    const size_t loadingPlace = static_cast<size_t>(layout.loadingPlace);
+    const size_t loadTypePlace = static_cast<size_t>(layout.loadTypePlace);
+    const int* place = places.data();
+    for (PendingLayerEntry *entry = block.keptRecords.data(), *end = entry + block.keptRecords.size(); entry != end;
+         ++entry, ++place) {
+        const int k = *place;
+        Handle slot = entry->record;
+        char* bytes = reinterpret_cast<char*>(slot);
+        std::memcpy(bytes + firstAt, image + firstAt, 16);
+        std::memcpy(bytes + firstLast, image + firstLast, 16);
+        std::memcpy(bytes + secondAt, image + secondAt, secondSize);
+        const int loadType = items[k].loadType;
+        std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
+        std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+        records[k] = slot;
+        appended[k].record = slot;
+        entry->loadType = loadType;
+        entry->inputs = appended[k].inputs;
+    }
+    block.records.swap(block.keptRecords);
 }
 
 } // namespace
@@ -1293,6 +1306,15 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     const size_t first = block.entries.size();
     block.entries.insert(block.entries.end(), pattern.entries.begin(), pattern.entries.end());
     Entry* appended = block.entries.data() + first;
+    // A block released in place, which keeps a record for each of the
+    // pattern's, takes them up in order (RefillKeptRecords), as the taker
+    // below would take them, every one.
+    if (layout.usual && block.records.empty() && block.keptRecords.size() == pattern.recordPlaces.size() &&
+        static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize) <= slots.size) {
+        RefillKeptRecords(block, layout, loading, items, pattern.recordPlaces, appended, records);
+        NotePassRecords(block, loading, items, pattern, records, true, earlierShearRecords);
+        return;
+    }
     RecordTaker taker(slots, layout, block.keptRecords);
     // The usual layout: the keys written at their places, as their Set
     // writes them into an item of their type, and the template's bytes in a
