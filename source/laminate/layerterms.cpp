@@ -981,9 +981,22 @@ struct ZeroWalk {
     LayersRead read;
     const std::array<double, 3>* differences[4] = {};
     std::array<double, 3> zeros[4] = {};
+    // The first of the layers that the walk made current (count when none):
+    // its layers with a result pend, so that usually only the last one is.
+    size_t firstCurrent = 0;
 };
 
 thread_local ZeroWalk zeroWalk;
+
+// Whether the two lists of differences are the same bit for bit.
+bool SameBits(const std::array<double, 3> (&a)[4], const std::array<double, 3> (&b)[4])
+{
+    uint64_t differ = 0;
+#pragma GCC unroll 12
+    for (int k = 0; k < 12; ++k)
+        differ |= std::bit_cast<uint64_t>(a[k / 3][k % 3]) ^ std::bit_cast<uint64_t>(b[k / 3][k % 3]);
+    return differ == 0;
+}
 // Advanced by every walk over the layers and every write of differences but
 // those of RetakeZeroWalk.
 thread_local uint64_t layerWalks = 0;
@@ -1018,6 +1031,10 @@ constexpr std::pair<int, int> ResponseSlots[4] = {
     kept.count = known.layers.size();
     kept.layerItems = layerItems;
     kept.read = layersRead;
+    kept.firstCurrent = kept.count;
+    for (size_t i = 0; i < kept.count && kept.firstCurrent == kept.count; ++i)
+        if (known.layers[i].becomesCurrent)
+            kept.firstCurrent = i;
     for (int s = 0; s < 4; ++s) {
         const auto [p, k] = ResponseSlots[s];
         kept.differences[s] = known.responseDifferences[p][k].layers.data();
@@ -1140,7 +1157,7 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
     // with the same zeros bit for bit, hold them already.
     std::array<double, 3>* lists4[4];
     static_assert(sizeof(kept.zeros) == sizeof(owed.differences));
-    bool written = std::memcmp(kept.zeros, owed.differences, sizeof(kept.zeros)) == 0;
+    bool written = SameBits(kept.zeros, owed.differences);
     for (int s = 0; s < 4; ++s) {
         std::vector<std::array<double, 3>>& list =
             known.responseDifferences[ResponseSlots[s].first][ResponseSlots[s].second].layers;
@@ -1159,7 +1176,7 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
             held.zeros[s] = owed.differences[s];
         }
     }
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = kept.firstCurrent; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (layer.becomesCurrent) {
             SetCurrentItem(layer.layer);
