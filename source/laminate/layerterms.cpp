@@ -982,13 +982,17 @@ struct ZeroWalk {
     const std::array<double, 3>* differences[4] = {};
     std::array<double, 3> zeros[4] = {};
     // The first of the layers that the walk made current (count when none):
-    // its layers with a result pend, so that usually only the last one is.
+    // its layers with a result pend, and so only the last one is made
+    // current as a rule.
     size_t firstCurrent = 0;
 };
 
 thread_local ZeroWalk zeroWalk;
+// Advanced by every walk over the layers and every write of differences but
+// those of RetakeZeroWalk.
+thread_local uint64_t layerWalks = 0;
 
-// Whether the two lists of differences are the same bit for bit.
+// Whether the differences of the four load types are the same bit for bit.
 bool SameBits(const std::array<double, 3> (&a)[4], const std::array<double, 3> (&b)[4])
 {
     uint64_t differ = 0;
@@ -997,9 +1001,6 @@ bool SameBits(const std::array<double, 3> (&a)[4], const std::array<double, 3> (
         differ |= std::bit_cast<uint64_t>(a[k / 3][k % 3]) ^ std::bit_cast<uint64_t>(b[k / 3][k % 3]);
     return differ == 0;
 }
-// Advanced by every walk over the layers and every write of differences but
-// those of RetakeZeroWalk.
-thread_local uint64_t layerWalks = 0;
 
 // The load types of a full response's thermal and moisture items in the
 // order of their calls, and their slots of the response's differences.
