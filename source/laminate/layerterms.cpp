@@ -981,12 +981,26 @@ struct ZeroWalk {
     LayersRead read;
     const std::array<double, 3>* differences[4] = {};
     std::array<double, 3> zeros[4] = {};
+    // The first of the layers that the walk made current (count when none):
+    // its layers with a result pend, and so only the last one is made
+    // current as a rule.
+    size_t firstCurrent = 0;
 };
 
 thread_local ZeroWalk zeroWalk;
 // Advanced by every walk over the layers and every write of differences but
 // those of RetakeZeroWalk.
 thread_local uint64_t layerWalks = 0;
+
+// Whether the differences of the four load types are the same bit for bit.
+bool SameBits(const std::array<double, 3> (&a)[4], const std::array<double, 3> (&b)[4])
+{
+    uint64_t differ = 0;
+#pragma GCC unroll 12
+    for (int k = 0; k < 12; ++k)
+        differ |= std::bit_cast<uint64_t>(a[k / 3][k % 3]) ^ std::bit_cast<uint64_t>(b[k / 3][k % 3]);
+    return differ == 0;
+}
 
 // The load types of a full response's thermal and moisture items in the
 // order of their calls, and their slots of the response's differences.
@@ -1018,6 +1032,10 @@ constexpr std::pair<int, int> ResponseSlots[4] = {
     kept.count = known.layers.size();
     kept.layerItems = layerItems;
     kept.read = layersRead;
+    kept.firstCurrent = kept.count;
+    for (size_t i = 0; i < kept.count && kept.firstCurrent == kept.count; ++i)
+        if (known.layers[i].becomesCurrent)
+            kept.firstCurrent = i;
     for (int s = 0; s < 4; ++s) {
         const auto [p, k] = ResponseSlots[s];
         kept.differences[s] = known.responseDifferences[p][k].layers.data();
@@ -1140,7 +1158,7 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
     // with the same zeros bit for bit, hold them already.
     std::array<double, 3>* lists4[4];
     static_assert(sizeof(kept.zeros) == sizeof(owed.differences));
-    bool written = std::memcmp(kept.zeros, owed.differences, sizeof(kept.zeros)) == 0;
+    bool written = SameBits(kept.zeros, owed.differences);
     for (int s = 0; s < 4; ++s) {
         std::vector<std::array<double, 3>>& list =
             known.responseDifferences[ResponseSlots[s].first][ResponseSlots[s].second].layers;
@@ -1159,7 +1177,7 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
             held.zeros[s] = owed.differences[s];
         }
     }
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = kept.firstCurrent; i < n; ++i) {
         HygroLayer& layer = known.layers[i];
         if (layer.becomesCurrent) {
             SetCurrentItem(layer.layer);
@@ -1223,6 +1241,47 @@ double LamThermalResistance(int n)
     if (laminate == nullptr || n <= 0)
         return 0.0;
     return SumOfResistances(FirstLayers(laminate, n));
+}
+
+bool LamTakeWalkedHygroTerms(int quantity, double theta, Handle item, LayerDifferences* differences,
+                             HygroTermsShared& known)
+{
+    // The checks of LamCalcLayerHygroTerms up to the item written, the ply
+    // checks known (so that none is made) and the item made current first:
+    // the call's item, laminate, load part and loading are the current ones
+    // then, as it finds them.
+    const int kind = quantity == QC_TEMPERATURE ? 0 : 1;
+    if (item == nullptr || item->type != IT_LAMLRSXX || known.inPlane != 1 || known.expansion[kind] != 1 ||
+        !known.layersRead || !known.walkedAll || known.responseDifferences == nullptr)
+        return false;
+    const HygroLists& lists = ForStoreLayout<HygroLists>();
+    int slotPart = 0, slotKind = 0;
+    if (!DifferencesSlot(lists.loadType.Of(item), slotPart, slotKind) || slotKind != kind ||
+        differences != &known.responseDifferences[slotPart][slotKind])
+        return false;
+    const HygroTermsShared::WalkedSlot& slot = known.walked[slotPart][slotKind];
+    if (!slot.walked)
+        return false;
+    SetCurrentItem(item);
+    if (CurrentOrNull(IT_LAMLRSXX) != item)
+        return false;
+    const Handle laminate = CurrentLaminate();
+    const Handle part = CurrentOrNull(IT_LOADPART);
+    if (part == nullptr || laminate == nullptr || known.laminate != laminate ||
+        known.loading != CurrentOrNull(IT_LOADING) || known.theta != theta)
+        return false;
+    const double top = lists.top[kind].Of(part);
+    const double bottom = lists.bottom[kind].Of(part);
+    const double reference = lists.reference[kind].Of(laminate);
+    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    if (!IsDefined(top) || !IsDefined(bottom) || !IsDefined(reference) || !same(slot.top, top) ||
+        !same(slot.bottom, bottom) || !same(slot.reference, reference))
+        return false;
+    if (!slot.zero)
+        LamSetResultantsWithStresses(item, slot.resultants);
+    else
+        WriteZeroResponseOf(known, laminate, item);
+    return true;
 }
 
 int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences, HygroTermsShared* shared)

@@ -12,6 +12,7 @@
 #include "support/failuresetup.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -180,6 +181,82 @@ TEST_F(HygroWalkTest, AWriteToTheLayersOrPliesGivesWhatARunKeepingNothingGives)
             Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1]);
         }
         EXPECT_TRUE(snapshots[0] == snapshots[1]) << write.what << FirstDifferences(snapshots[0], snapshots[1]);
+    }
+}
+
+// The thermal and moisture items of a run's load response, whose calls after
+// the first only write their items where the first took their differences
+// along, get the bits that each call gives on its own on the same item. The
+// cases give zero and non-zero differences in either part and kind, -0
+// surface values, an undefined surface value (no differences taken along)
+// and a ply without moisture expansion (no load of that kind), each after a
+// run at the reference values.
+TEST_F(HygroWalkTest, TheThermalAndMoistureItemsOfARunAreThoseOfEachCallOnItsOwn)
+{
+    constexpr double Tr = ReferenceTemperature, Mr = ReferenceMoisture;
+    struct Surfaces {
+        double tTop, tBottom, mTop, mBottom;
+    };
+    struct Case {
+        const char* what;
+        Surfaces variable, constant;
+        bool moistureExpansion;
+    };
+    const Surfaces reference{Tr, Tr, Mr, Mr};
+    const Case cases[] = {
+        {"every part at the reference", reference, reference, true},
+        {"a warm top of the variable part", {Tr + 30.0, Tr, Mr, Mr}, reference, true},
+        {"a moist constant part", reference, {Tr, Tr, Mr + 0.3, Mr + 0.1}, true},
+        {"a uniformly moist variable part", {Tr, Tr, Mr + 0.2, Mr + 0.2}, reference, true},
+        {"a uniform cooling of the constant part", reference, {Tr - 20.0, Tr - 20.0, Mr, Mr}, true},
+        {"-0 surface values of the constant part", reference, {-0.0, -0.0, -0.0, -0.0}, true},
+        {"an undefined bottom moisture of the constant part", reference, {Tr, Tr, Mr, DBL_MAX}, true},
+        {"an undefined top temperature of the variable part", {DBL_MAX, Tr, Mr, Mr}, reference, true},
+        {"a ply without moisture expansion", {Tr + 10.0, Tr, Mr + 0.2, Mr}, reference, false},
+    };
+    constexpr std::pair<int, int> hygroTypes[] = {{LLR_VAR_TEMP, QC_TEMPERATURE},
+                                                  {LLR_VAR_MOIST, QC_MOISTURE},
+                                                  {LLR_CONST_TEMP, QC_TEMPERATURE},
+                                                  {LLR_CONST_MOIST, QC_MOISTURE}};
+    for (const Case& c : cases) {
+        BuildCase(false);
+        FailureRun();
+        EditLoad(2.0e5);
+        if (!c.moistureExpansion)
+            SetItemDoubleVar(DBL_MAX, VRP_beta_2, ply);
+        SetSurfaceValues(variablePart, c.variable.tTop, c.variable.tBottom, c.variable.mTop, c.variable.mBottom);
+        SetSurfaceValues(constantPart, c.constant.tTop, c.constant.tBottom, c.constant.mTop, c.constant.mBottom);
+        FailureRun();
+        const std::vector<Handle> responses = ChildrenOf(laminate, IT_LAMLRSP);
+        ASSERT_EQ(responses.size(), 1u) << c.what;
+        Handle items[std::size(hygroTypes)] = {};
+        for (Handle item : ChildrenOf(responses[0], IT_LAMLRSXX))
+            for (size_t k = 0; k < std::size(hygroTypes); ++k)
+                if (GetItemIntVar(item, VRL_loadtype) == hygroTypes[k].first && items[k] == nullptr)
+                    items[k] = item;
+        std::vector<double> run;
+        for (Handle item : items) {
+            ASSERT_NE(item, nullptr) << c.what;
+            for (const int* var = LamResponseVarList; *var != -1; ++var)
+                run.push_back(GetItemDoubleVar(*var, item));
+        }
+
+        size_t n = 0;
+        for (size_t k = 0; k < std::size(hygroTypes); ++k) {
+            const auto [type, quantity] = hygroTypes[k];
+            SetCurrentItem(laminate);
+            LamGetResultAtAngle(0.0);
+            SetCurrentItem(responses[0]);
+            SetCurrentItem(type < LLR_CONST_ACT ? variablePart : constantPart);
+            SetCurrentItem(items[k]);
+            ASSERT_EQ(LamCalcLayerHygroTerms(quantity, 0.0), 1) << c.what;
+            for (const int* var = LamResponseVarList; *var != -1; ++var, ++n) {
+                const double alone = GetItemDoubleVar(*var, items[k]);
+                EXPECT_EQ(std::memcmp(&run[n], &alone, sizeof(double)), 0)
+                    << c.what << ": load type " << type << " " << GetVarName(*var) << " " << run[n]
+                    << " against " << alone;
+            }
+        }
     }
 }
 
