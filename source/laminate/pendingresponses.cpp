@@ -936,6 +936,35 @@ struct RecordLayout {
 
 // Takes the records of one pass from the slots, the slots' count and the
 // template kept in locals while it does (Finish writes the count back).
+// The template's bytes that a record of the usual layout (RecordLayout) is
+// given when it is taken (its first run, of 16 to 32 bytes, as two copies
+// of 16 that may overlap, and its second run), with its keys written, the
+// places held in locals: the stores into the records and the copies may
+// write anywhere, as far as the compiler knows.
+struct KeyedRecordImage {
+    const char* image;
+    size_t firstAt, firstLast, secondAt, secondSize, loadingPlace, loadTypePlace;
+
+    KeyedRecordImage(Handle templateItem, const std::array<RecordLayout::Run, RecordLayout::MAX_RUNS>& runs,
+                     const RecordLayout& layout)
+        : image(reinterpret_cast<const char*>(templateItem)), firstAt(runs[0].offset),
+          firstLast(runs[0].offset + runs[0].size - 16), secondAt(runs[1].offset), secondSize(runs[1].size),
+          loadingPlace(static_cast<size_t>(layout.loadingPlace)),
+          loadTypePlace(static_cast<size_t>(layout.loadTypePlace))
+    {
+    }
+
+    [[gnu::always_inline]] void Write(Handle record, Handle loading, int loadType) const
+    {
+        char* bytes = reinterpret_cast<char*>(record);
+        std::memcpy(bytes + firstAt, image + firstAt, 16);
+        std::memcpy(bytes + firstLast, image + firstLast, 16);
+        std::memcpy(bytes + secondAt, image + secondAt, secondSize);
+        std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
+        std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+    }
+};
+
 class RecordTaker {
 public:
     // Takes the records the block keeps (Block::keptRecords) first.
@@ -1023,13 +1052,7 @@ public:
     size_t TakeKeyed(Handle loading, const PendingLayerItem* items, const std::vector<int>& places,
                      const RecordLayout& layout, Entry* appended, Handle* records, std::vector<PendingLayerEntry>& out)
     {
-        // Kept in locals: the stores into the records and the copies may
-        // write anywhere, as far as the compiler knows.
-        const char* const image = reinterpret_cast<const char*>(image_);
-        const size_t firstAt = runs_[0].offset, firstLast = runs_[0].offset + runs_[0].size - 16;
-        const size_t secondAt = runs_[1].offset, secondSize = runs_[1].size;
-        const size_t loadingPlace = static_cast<size_t>(layout.loadingPlace);
-        const size_t loadTypePlace = static_cast<size_t>(layout.loadTypePlace);
+        const KeyedRecordImage keyed{image_, runs_, layout};
         PendingLayerEntry* const keptRecords = keptRecords_;
         out.reserve(out.size() + places.size());
         Handle* const spare = spare_;
@@ -1052,14 +1075,9 @@ public:
                 }
                 // Take wrote the template's bytes: the short run again is the same.
             }
-            char* bytes = reinterpret_cast<char*>(slot);
-            std::memcpy(bytes + firstAt, image + firstAt, 16);
-            std::memcpy(bytes + firstLast, image + firstLast, 16);
-            std::memcpy(bytes + secondAt, image + secondAt, secondSize);
             *slot = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, nullptr, nullptr};
             const int loadType = items[k].loadType;
-            std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
-            std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+            keyed.Write(slot, loading, loadType);
             records[k] = slot;
             Entry& entry = appended[k];
             entry.record = slot;
@@ -1108,23 +1126,14 @@ private:
                                                      const PendingLayerItem* items, const std::vector<int>& places,
                                                      Entry* appended, Handle* records)
 {
-    const char* const image = reinterpret_cast<const char*>(ItemTypes[IT_LAYRESXX].templateItem);
-    const size_t firstAt = layout.runs[0].offset, firstLast = layout.runs[0].offset + layout.runs[0].size - 16;
-    const size_t secondAt = layout.runs[1].offset, secondSize = layout.runs[1].size;
-    const size_t loadingPlace = static_cast<size_t>(layout.loadingPlace);
-    const size_t loadTypePlace = static_cast<size_t>(layout.loadTypePlace);
+    const KeyedRecordImage keyed{ItemTypes[IT_LAYRESXX].templateItem, layout.runs, layout};
     const int* place = places.data();
     for (PendingLayerEntry *entry = block.keptRecords.data(), *end = entry + block.keptRecords.size(); entry != end;
          ++entry, ++place) {
         const int k = *place;
         Handle slot = entry->record;
-        char* bytes = reinterpret_cast<char*>(slot);
-        std::memcpy(bytes + firstAt, image + firstAt, 16);
-        std::memcpy(bytes + firstLast, image + firstLast, 16);
-        std::memcpy(bytes + secondAt, image + secondAt, secondSize);
         const int loadType = items[k].loadType;
-        std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
-        std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+        keyed.Write(slot, loading, loadType);
         records[k] = slot;
         appended[k].record = slot;
         entry->loadType = loadType;
