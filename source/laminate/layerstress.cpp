@@ -874,9 +874,11 @@ struct MidPlane {
 
     // True when a zero mid-plane gives strains that are all 0 at the depths:
     // they are defined and finite, and their middle is finite too.
+    // A finite sum has finite terms (an infinity or a NaN in either makes
+    // the sum one), so the sum's finiteness is theirs as well.
     static bool ZeroStrainsAt(double zt, double zb)
     {
-        return IsDefined(zt) && IsDefined(zb) && std::isfinite(zt) && std::isfinite(zb) && std::isfinite(zt + zb);
+        return IsDefined(zt) && IsDefined(zb) && std::isfinite(zt + zb);
     }
 
     // eps0 + z kappa at the layer's top, bottom and middle; undefined
@@ -889,6 +891,13 @@ struct MidPlane {
                 point.fill(DBL_MAX);
             return strains;
         }
+        return AtDefinedDepths(zt, zb);
+    }
+
+    // At for depths both defined (as where ZeroStrainsAt holds).
+    [[gnu::always_inline]] PointStrains AtDefinedDepths(double zt, double zb) const
+    {
+        PointStrains strains;
         const double z[3] = {zt, zb, (zt + zb) / 2.0};
 #pragma GCC unroll 3
         for (int p = 0; p < 3; ++p)
@@ -1978,7 +1987,8 @@ private:
     {
         if (midPlane.zero)
             return false;
-        const PointStrains strains = midPlane.At(inputs.zt, inputs.zb);
+        // Both callers have found ZeroStrainsAt the layer's depths.
+        const PointStrains strains = midPlane.AtDefinedDepths(inputs.zt, inputs.zb);
         // Strains all 0 (of either sign) are kept zero (KeepsZero).
         const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
         if (largest == 0 && optics.KeepsZeroStrains())
