@@ -1960,9 +1960,10 @@ public:
     // variable and the constant part into their items (items[0], [1]) whole,
     // as Write writes them, without making them on local arrays. Each item
     // is a layer load-response item, and the lists' runs are found.
-    static void WriteActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
-                                 const LayerOptics& optics, bool laminateStresses, const Handle items[2],
-                                 const LayerValueLists& lists)
+    [[gnu::always_inline]] static void WriteActualLoads(const StepMidPlanes& midPlanes,
+                                                        const LayerResponseInputs& inputs, const LayerOptics& optics,
+                                                        bool laminateStresses, const Handle items[2],
+                                                        const LayerValueLists& lists)
     {
 #pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
