@@ -9,10 +9,12 @@
 #include "laminate/laminate_internal.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -698,6 +700,79 @@ TEST_F(LayerStressTest, ActualLoadsEqualThoseOfAFullPassMadeAtOnce)
             }
             EXPECT_EQ(bits.size(), 4u * 2u * 48u) << what;
             EXPECT_TRUE(recordBits == fullWithoutLaminateStresses) << what << ", records";
+            EXPECT_TRUE(bits == full) << what;
+        }
+    }
+    LamLoadCalcFailureItemsOnly(nullptr);
+    SetLayerResponsesPending(true);
+}
+
+// The actual loads of layers whose depths are undefined, not finite or whose
+// sum is not finite (the middle of the layer) are those of a full pass made
+// at once, with the zero part as the products of its zero mid-plane with
+// those depths give it.
+TEST_F(LayerStressTest, ActualLoadsAtDepthsNotFiniteEqualThoseOfAFullPassMadeAtOnce)
+{
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr int ShearVars[12] = {VRY_sig_4t,  VRY_sig_4m,  VRY_sig_4b,  VRY_sig_5t,  VRY_sig_5m,  VRY_sig_5b,
+                                   VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb};
+    constexpr int ForceVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+    struct Case {
+        const char* name;
+        double zt, zb;
+    };
+    const Case cases[] = {
+        {"finite", -1e-4, 1e-4},
+        {"sum overflowing", 1e308, 1.5e308},
+        {"sum overflowing below", -1.5e308, -1e308},
+        {"top infinite", -Inf, 1e-4},
+        {"bottom infinite", -1e-4, Inf},
+        {"top NaN", NaN, 1e-4},
+        {"bottom undefined", -1e-4, DBL_MAX},
+        {"top the lowest", -DBL_MAX, 0.0},
+    };
+    // Every value of the actual-load items of each layer, as bits.
+    auto actualLoads = [&](const std::string& what) {
+        std::vector<uint64_t> bits;
+        for (int k = 0; k < 4; ++k)
+            for (int loadType : {LLR_VAR_ACT, LLR_CONST_ACT}) {
+                Handle item = LayerItem(k, loadType);
+                EXPECT_NE(item, nullptr) << what << " layer " << k << " type " << loadType;
+                if (item == nullptr)
+                    continue;
+                for (const LayerPointVars* point : AllPoints)
+                    for (const int* vars : {point->lamStrain, point->plyStrain, point->lamStress, point->plyStress})
+                        for (int c = 0; c < 3; ++c)
+                            bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(vars[c], item)));
+                for (int var : ShearVars)
+                    bits.push_back(std::bit_cast<uint64_t>(GetItemDoubleVar(var, item)));
+            }
+        return bits;
+    };
+    for (const Case& c : cases) {
+        // A variable part only: the constant part's mid-plane is zero.
+        for (int i = 0; i < 6; ++i) {
+            SetItemDoubleVar(i == 0 ? 1000.0 : i == 3 ? 2.0 : 0.0, ForceVars[i], variablePart);
+            SetItemDoubleVar(0.0, ForceVars[i], constantPart);
+        }
+        std::vector<uint64_t> full;
+        const std::pair<bool, bool> ways[] = {{false, false}, {true, true}, {true, false}};
+        for (const auto& [pending, failureItemsOnly] : ways) {
+            const std::string what = std::string(c.name) + (pending ? ", pending" : ", at once") +
+                                     (failureItemsOnly ? ", failure items only" : ", every item");
+            SetLayerResponsesPending(pending);
+            Build({{0, 45, -30, 90}}, what.c_str());
+            SetItemDoubleVar(c.zt, VRY_Lzt, Stack(laminate)[1]);
+            SetItemDoubleVar(c.zb, VRY_Lzb, Stack(laminate)[1]);
+            LamLoadCalcFailureItemsOnly(failureItemsOnly ? laminate : nullptr);
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            ASSERT_EQ(LamLoadCalc(0.0), 1) << what;
+            const std::vector<uint64_t> bits = actualLoads(what);
+            if (full.empty())
+                full = bits;
+            EXPECT_EQ(bits.size(), 4u * 2u * 48u) << what;
             EXPECT_TRUE(bits == full) << what;
         }
     }
