@@ -158,6 +158,18 @@ struct Block {
     // for its next pass to take before the spare slots (their values are
     // those of given-back records: the pass writes them as it writes those).
     std::vector<PendingLayerEntry> keptRecords;
+    // What the terms' deferral of the layers (DeferOwedDifferencesOfLayers)
+    // appended to the block while it was empty, when its entries and inputs
+    // begin with that still: the deferral's stamp (owedStamp, else 0) and
+    // its count of entries (owedEntries; one inputs). Any other write into
+    // those entries or inputs sets the stamp to 0.
+    uint64_t owedStamp = 0;
+    int owedEntries = 0;
+    // While released in place, the stamp of what its entries and inputs
+    // still hold, the deferral's only (else 0, and they are empty): only a
+    // deferral of the same stamp takes them up again; a block taken up
+    // otherwise (Revive) is emptied first.
+    uint64_t heldOwedStamp = 0;
     // What LastLayerPassRecords gives: the records of the shear pass's load
     // types that the last pend left for its loading, while passRecordsRun
     // is layerPassRun and the block holds passRecordsCount records (0 when
@@ -579,9 +591,19 @@ size_t releasedCount = 0;
             block.keptRecords.clear();
         }
     }
-    block.entries.clear();
+    if (keepRecords && block.owedStamp != 0) {
+        // The block, released in place, holds what the deferral appended,
+        // for the next deferral of the stamp to take up again.
+        block.entries.erase(block.entries.begin() + block.owedEntries, block.entries.end());
+        block.inputs.erase(block.inputs.begin() + 1, block.inputs.end());
+        block.heldOwedStamp = block.owedStamp;
+    } else {
+        block.entries.clear();
+        block.inputs.clear();
+        block.heldOwedStamp = 0;
+    }
+    block.owedStamp = 0;
     block.records.clear();
-    block.inputs.clear();
     block.ForgetDifferences();
     block.differencesInputsCount = 0;
     block.lastDifferencesInputs = -1;
@@ -602,11 +624,21 @@ void ReleaseBlock(Blocks::node_type&& node)
     spareNodes.push_back(std::move(node));
 }
 
-// Makes a released block a block of its key again.
+// The stamp of the deferral that takes up the blocks it revives with what
+// they hold (0 outside DeferOwedDifferencesOfLayers).
+uint64_t takingUpStamp = 0;
+
+// Makes a released block a block of its key again, empty unless it holds
+// what the deferral taking it up appends (Block::heldOwedStamp).
 void Revive(Block& block)
 {
     block.released = false;
     --releasedCount;
+    if (block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp) {
+        block.entries.clear();
+        block.inputs.clear();
+        block.heldOwedStamp = 0;
+    }
 }
 
 // Takes the released blocks out of blocks once they are many.
@@ -621,6 +653,9 @@ void SweepReleased()
             at->second.owner = nullptr;
             slots.GiveAll(at->second.keptRecords);
             at->second.keptRecords.clear();
+            at->second.entries.clear();
+            at->second.inputs.clear();
+            at->second.heldOwedStamp = 0;
             spareNodes.push_back(blocks.extract(at));
         }
         at = next;
@@ -637,6 +672,11 @@ void CreateLayerItems(Handle layerResult)
     auto node = blocks.extract(layerResult);
     if (node.empty())
         return;
+    // A block released in place stands for none.
+    if (node.mapped().released) {
+        ReleaseBlock(std::move(node));
+        return;
+    }
     // The block is no longer the layer result's for FindBlock.
     ForgetLastBlocks();
     node.mapped().owner = nullptr;
@@ -1542,6 +1582,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         block.failureLoading = nullptr;
     }
     block.passRecordsRun = 0;
+    block.owedStamp = 0;
     const VarAtPlace<Handle>& key = ForStoreLayout<LayerResponseKeys>().loading;
     std::erase_if(block.records, [&](const PendingLayerEntry& entry) { return key.Of(entry.record) == loading; });
     size_t kept = 0;
@@ -1634,6 +1675,7 @@ bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loadin
         block.lastDifferencesInputs = static_cast<int>(block.inputs.size()) - 1;
     }
     const int place = static_cast<int>(block.inputs.size()) - 1;
+    block.owedStamp = 0;
     block.inputs[place].inputs.differences[part][quantity] = differences;
     block.NoteDifferences(loading, loadType);
     block.entries.push_back({nullptr, loadType, place});
@@ -1656,6 +1698,7 @@ bool IsDeferredDifferences(const Block& block, const Entry& entry, Handle loadin
         place.lastChild == LastCreatedChild(layerResult) && static_cast<Block*>(place.block)->failure == nullptr) {
         Block& block = *static_cast<Block*>(place.block);
         if (place.loading == loading && block.inputs.size() == place.inputsCount) {
+            block.owedStamp = 0;
             block.inputs[place.inputs].inputs.differences[part][quantity] = differences;
             // The last append noted the loading of these inputs, and no
             // entry has gone since.
@@ -1693,6 +1736,7 @@ bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, con
         Block& block = found->second;
         for (const Entry& entry : block.entries)
             if (entry.loadType == loadType && IsDeferredDifferences(block, entry, loading)) {
+                block.owedStamp = 0;
                 block.inputs[entry.inputs].inputs.differences[part][quantity] = differences;
                 return true;
             }
@@ -1742,6 +1786,44 @@ bool DeferLayerDifferencesAt(Handle layerResult, Handle loading, int loadType,
     block.differencesTypes |= laterTypes;
 }
 
+namespace {
+
+// The stamp of the last terms' deferral of the layers, and what it appended
+// to an empty block: the loading, the load types of its entries in order and
+// the differences of its inputs. A deferral that appends other ones, bit for
+// bit, takes the next stamp.
+struct OwedStampKey {
+    uint64_t stamp = 0;
+    Handle loading = nullptr;
+    int entryCount = 0;
+    int loadTypes[4] = {};
+    std::array<double, 3> differences[2][2]{};
+};
+OwedStampKey owedStampKey;
+
+// The stamp of a deferral appending the entries (their load types) to new
+// inputs, added.
+uint64_t OwedStampOf(const DeferredInputs& added, const Entry* entries, int entryCount)
+{
+    OwedStampKey& key = owedStampKey;
+    bool same = key.stamp != 0 && key.loading == added.loading && key.entryCount == entryCount &&
+                std::memcmp(key.differences, added.inputs.differences, sizeof(key.differences)) == 0;
+    for (int e = 0; e < entryCount && same; ++e)
+        same = key.loadTypes[e] == entries[e].loadType;
+    if (same)
+        return key.stamp;
+    static uint64_t lastStamp = 0;
+    key.stamp = ++lastStamp;
+    key.loading = added.loading;
+    key.entryCount = entryCount;
+    for (int e = 0; e < entryCount; ++e)
+        key.loadTypes[e] = entries[e].loadType;
+    std::memcpy(key.differences, added.inputs.differences, sizeof(key.differences));
+    return key.stamp;
+}
+
+} // namespace
+
 void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loading, const OwedLayerDifferences& owed)
 {
     int part = 0, quantity = 0;
@@ -1767,10 +1849,33 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
         entries[entryCount++] = {nullptr, loadType, -1};
         types |= uint64_t{1} << loadType;
     }
+    const uint64_t stamp = OwedStampOf(added, entries, entryCount);
+    takingUpStamp = stamp;
     for (HygroLayer* layer = layers; layer != layers + count; ++layer) {
         if (layer->result == nullptr)
             continue;
         Block& block = BlockAtEnd(layer->result);
+        if (block.heldOwedStamp == stamp && !block.released) {
+            // Revived just now, the block holds what is appended below to
+            // its new inputs, but for the pass that found those: it is
+            // noted as the appending notes it.
+            block.heldOwedStamp = 0;
+            block.owedStamp = stamp;
+            block.owedEntries = entryCount;
+            block.inputs.front().pass = -1;
+            block.loading = loading;
+            block.oneLoading = true;
+            block.differencesInputsCount = 1;
+            block.lastDifferencesInputs = 0;
+            block.NoteDifferences(loading, entries[0].loadType);
+            block.differencesTypes |= types;
+            layer->deferred = {layer->result, &block, LastCreatedChild(layer->result), lastBlockGeneration,
+                               loading,       0,      1};
+            continue;
+        }
+        // Appended to the empty block, the entries and inputs get the stamp.
+        block.owedStamp = block.inputs.empty() && block.entries.empty() ? stamp : 0;
+        block.owedEntries = entryCount;
         block.NoteLoading(loading);
         if (block.inputs.empty() || !block.inputs.back().differences || block.inputs.back().loading != loading ||
             block.inputs.back().pass >= 0) {
@@ -1795,6 +1900,7 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
         layer->deferred = {layer->result, &block, LastCreatedChild(layer->result), lastBlockGeneration,
                            loading,       place,  block.inputs.size()};
     }
+    takingUpStamp = 0;
 }
 
 void DeferEachLayerDifferences(Handle loading, int loadType, const LayerDifferencesToDefer* layers, int count)

@@ -387,6 +387,70 @@ TEST_F(PendingResponsesTest, DifferencesDeferredAgainAfterEditsHoldTheValuesOfAR
     }
 }
 
+// Load edits whose runs find zero differences again, one after the other,
+// have the layers' blocks take back the deferred items of the thermal and
+// moisture terms they kept; edits of the temperatures and moistures in
+// between (to differences that are not zeros and back, to the reference's
+// zeros of a new bottom value) and reads that create a layer's items change
+// what they kept or drop it: after every run, readers see what creating the
+// items at once gives.
+TEST_F(PendingResponsesTest, DeferredZeroDifferencesTakenBackHoldTheValuesOfARunThatCreatesThemAtOnce)
+{
+    enum class Step { Force, Surfaces, ReadFirstLayer };
+    struct Edit {
+        Step step;
+        double f1;
+        std::array<double, 4> surfaces; // tt, tb, mt, mb of the constant part
+    };
+    constexpr std::array<double, 4> Reference = {ReferenceTemperature, ReferenceTemperature, ReferenceMoisture,
+                                                 ReferenceMoisture};
+    const Edit edits[] = {
+        {Step::Force, 1.5e5, {}},
+        {Step::Force, -0.5e5, {}},
+        {Step::Surfaces, 0.0, {30.0, 10.0, 0.4, 0.1}},
+        {Step::Force, 0.8e5, {}},
+        {Step::Surfaces, 0.0, Reference},
+        {Step::Force, 1.2e5, {}},
+        {Step::ReadFirstLayer, 0.0, {}},
+        {Step::Force, 0.9e5, {}},
+        {Step::Force, 0.9e5, {}},
+    };
+    ScratchFolder folder;
+    auto runs = [&](bool pendingOn, size_t count) {
+        SetLayerResponsesPending(pendingOn);
+        BuildCase(Cases[0]);
+        Run(After::LoadEditAndRun);
+        for (size_t k = 0; k < count; ++k) {
+            const Edit& edit = edits[k];
+            switch (edit.step) {
+            case Step::Force:
+                EditLoad(edit.f1);
+                break;
+            case Step::Surfaces:
+                SetSurfaceValues(constantPart, edit.surfaces[0], edit.surfaces[1], edit.surfaces[2],
+                                 edit.surfaces[3]);
+                SetCurrentItem(constantPart);
+                MarkItemChanged(IT_LOADPART);
+                break;
+            case Step::ReadFirstLayer:
+                for (Handle result : ChildrenOf(Stack(laminate).front(), IT_LAYRES))
+                    EXPECT_EQ(ChildrenOf(result, IT_LAYRESXX).size(), 36u);
+                EditLoad(1.1e5);
+                break;
+            }
+            FailureRun();
+        }
+        return Read(folder);
+    };
+    for (size_t count = 0; count <= std::size(edits); ++count) {
+        const CaseView eager = runs(false, count);
+        const CaseView lazy = runs(true, count);
+        EXPECT_EQ(lazy.current, eager.current) << count << " edits";
+        EXPECT_TRUE(lazy.tree == eager.tree) << count << " edits";
+        EXPECT_TRUE(lazy.file == eager.file) << count << " edits";
+    }
+}
+
 // A load response leaves the items of every layer but the last pending, a
 // first-ply-failure run those of the last as well, and a load edit gives
 // them up without creating them.
