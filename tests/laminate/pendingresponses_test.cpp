@@ -91,6 +91,15 @@ struct CaseView {
     std::vector<std::string> tree;    // every item with every variable
 };
 
+// Readers see the same in both views: the current items, the tree and the
+// saved file.
+void ExpectSameView(const CaseView& lazy, const CaseView& eager, const std::string& what)
+{
+    EXPECT_EQ(lazy.current, eager.current) << what;
+    EXPECT_TRUE(lazy.tree == eager.tree) << what;
+    EXPECT_TRUE(lazy.file == eager.file) << what;
+}
+
 class PendingResponsesTest : public ResponseTest {
 protected:
     void TearDown() override
@@ -341,9 +350,7 @@ TEST_F(PendingResponsesTest, ReadersSeeTheItemsOfARunThatCreatesThemAtOnce)
                 });
                 EXPECT_EQ(layerItems, 36 * pending.angles.size()) << what;
             }
-            EXPECT_EQ(lazy.current, eager.current) << what;
-            EXPECT_TRUE(lazy.tree == eager.tree) << what;
-            EXPECT_TRUE(lazy.file == eager.file) << what;
+            ExpectSameView(lazy, eager, what);
         }
 }
 
@@ -381,9 +388,7 @@ TEST_F(PendingResponsesTest, DifferencesDeferredAgainAfterEditsHoldTheValuesOfAR
     for (size_t count = 1; count <= std::size(edits); ++count) {
         const CaseView eager = runs(false, count);
         const CaseView lazy = runs(true, count);
-        EXPECT_EQ(lazy.current, eager.current) << count << " edits";
-        EXPECT_TRUE(lazy.tree == eager.tree) << count << " edits";
-        EXPECT_TRUE(lazy.file == eager.file) << count << " edits";
+        ExpectSameView(lazy, eager, std::to_string(count) + " edits");
     }
 }
 
@@ -445,9 +450,7 @@ TEST_F(PendingResponsesTest, DeferredZeroDifferencesTakenBackHoldTheValuesOfARun
     for (size_t count = 0; count <= std::size(edits); ++count) {
         const CaseView eager = runs(false, count);
         const CaseView lazy = runs(true, count);
-        EXPECT_EQ(lazy.current, eager.current) << count << " edits";
-        EXPECT_TRUE(lazy.tree == eager.tree) << count << " edits";
-        EXPECT_TRUE(lazy.file == eager.file) << count << " edits";
+        ExpectSameView(lazy, eager, std::to_string(count) + " edits");
     }
 }
 
@@ -562,9 +565,7 @@ TEST_F(PendingFailureResultsTest, APendingLayerFailureResultIsCreatedInItsPlaceO
     for (const auto& [read, what] : FirstReads) {
         const CaseView eager = RunAndReadFirst(read, false, folder);
         const CaseView lazy = RunAndReadFirst(read, true, folder);
-        EXPECT_EQ(lazy.current, eager.current) << what;
-        EXPECT_TRUE(lazy.tree == eager.tree) << what;
-        EXPECT_TRUE(lazy.file == eager.file) << what;
+        ExpectSameView(lazy, eager, what);
     }
 }
 
@@ -792,9 +793,7 @@ TEST_F(PendingResponsesTest, RunsWithAndWithoutShearForcesInTurnLeaveTheItemsOfE
         };
         const CaseView eager = runs(false);
         const CaseView lazy = runs(true);
-        EXPECT_EQ(lazy.current, eager.current) << pending->name;
-        EXPECT_TRUE(lazy.tree == eager.tree) << pending->name;
-        EXPECT_TRUE(lazy.file == eager.file) << pending->name;
+        ExpectSameView(lazy, eager, pending->name);
     }
 }
 
