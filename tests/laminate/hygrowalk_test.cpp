@@ -237,8 +237,8 @@ TEST_F(HygroWalkTest, TheThermalAndMoistureItemsOfARunAreThoseOfEachCallOnItsOwn
         std::vector<double> run;
         for (Handle item : items) {
             ASSERT_NE(item, nullptr) << c.what;
-            for (const int* var = LamResponseVarList; *var != -1; ++var)
-                run.push_back(GetItemDoubleVar(*var, item));
+            const std::vector<double> values = ResponseValues(item);
+            run.insert(run.end(), values.begin(), values.end());
         }
 
         size_t n = 0;
@@ -250,12 +250,7 @@ TEST_F(HygroWalkTest, TheThermalAndMoistureItemsOfARunAreThoseOfEachCallOnItsOwn
             SetCurrentItem(type < LLR_CONST_ACT ? variablePart : constantPart);
             SetCurrentItem(items[k]);
             ASSERT_EQ(LamCalcLayerHygroTerms(quantity, 0.0), 1) << c.what;
-            for (const int* var = LamResponseVarList; *var != -1; ++var, ++n) {
-                const double alone = GetItemDoubleVar(*var, items[k]);
-                EXPECT_EQ(std::memcmp(&run[n], &alone, sizeof(double)), 0)
-                    << c.what << ": load type " << type << " " << GetVarName(*var) << " " << run[n]
-                    << " against " << alone;
-            }
+            n += ExpectResponseBits(&run[n], items[k], std::string(c.what) + ": load type " + std::to_string(type));
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,28 @@ protected:
         return array;
     }
 };
+
+// The item's values of LamResponseVarList, in order.
+inline std::vector<double> ResponseValues(Handle item)
+{
+    std::vector<double> values;
+    for (const int* var = LamResponseVarList; *var != -1; ++var)
+        values.push_back(GetItemDoubleVar(*var, item));
+    return values;
+}
+
+// Expects the item's values of LamResponseVarList to have, in order, the bits
+// of the values from expected on; returns how many it compared.
+inline size_t ExpectResponseBits(const double* expected, Handle item, const std::string& what)
+{
+    size_t k = 0;
+    for (const int* var = LamResponseVarList; *var != -1; ++var, ++k) {
+        const double actual = GetItemDoubleVar(*var, item);
+        EXPECT_EQ(std::memcmp(&expected[k], &actual, sizeof(double)), 0)
+            << what << " " << GetVarName(*var) << " " << expected[k] << " against " << actual;
+    }
+    return k;
+}
 
 // Expects |actual - expected| <= tolerance * scale, with the scale the larger
 // of |expected| and the given floor (for elements that should be 0).

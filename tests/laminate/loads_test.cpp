@@ -555,9 +555,10 @@ TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
         LamCompletePartResponse(items, LLR_VAR_INT);
         const Handle current = GetCurrentItem(IT_LAMLRSXX);
         std::vector<double> once;
-        for (int loadType : results)
-            for (const int* var = LamResponseVarList; *var != -1; ++var)
-                once.push_back(GetItemDoubleVar(*var, items[loadType]));
+        for (int loadType : results) {
+            const std::vector<double> values = ResponseValues(items[loadType]);
+            once.insert(once.end(), values.begin(), values.end());
+        }
 
         PreparePartItems(c, items);
         ZeroLamResponse(items[LLR_VAR_INT]);
@@ -570,12 +571,8 @@ TEST_F(LoadsTest, PartResponseGivesTheBitsOfTheStepwiseOperations)
         EXPECT_EQ(current, GetCurrentItem(IT_LAMLRSXX)) << c.what;
         size_t k = 0;
         for (int loadType : results)
-            for (const int* var = LamResponseVarList; *var != -1; ++var, ++k) {
-                const double stepwise = GetItemDoubleVar(*var, items[loadType]);
-                EXPECT_EQ(std::memcmp(&once[k], &stepwise, sizeof(double)), 0)
-                    << c.what << ": load type " << loadType << " " << GetVarName(*var) << " " << once[k]
-                    << " against " << stepwise;
-            }
+            k += ExpectResponseBits(&once[k], items[loadType],
+                                    std::string(c.what) + ": load type " + std::to_string(loadType));
     }
 }
 
