@@ -1121,16 +1121,6 @@ struct HygroTermsShared {
     bool walkedAll = false;
 };
 
-// A later call of a full load response's thermal and moisture terms (all but
-// the first, LLR_VAR_TEMP) for its item, as LamCalcLayerHygroTerms with the
-// response's shared terms makes it where the first call took its
-// differences along: the item made current and written, with nothing else
-// looked up or changed. False, with at most the item made current, where
-// the call must be made (ply checks unknown or failed, differences not
-// taken, surface or reference values other than those the first call read).
-bool LamTakeWalkedHygroTerms(int quantity, double theta, Handle item, LayerDifferences* differences,
-                             HygroTermsShared& known);
-
 // What the layer pass of a full load response reads: the response, its
 // laminate items by load type and the layers' differences per load part
 // (LOAD_PART_VARIABLE, LOAD_PART_CONSTANT) and kind (0 temperature, 1

@@ -1243,47 +1243,6 @@ double LamThermalResistance(int n)
     return SumOfResistances(FirstLayers(laminate, n));
 }
 
-bool LamTakeWalkedHygroTerms(int quantity, double theta, Handle item, LayerDifferences* differences,
-                             HygroTermsShared& known)
-{
-    // The checks of LamCalcLayerHygroTerms up to the item written, the ply
-    // checks known (so that none is made) and the item made current first:
-    // the call's item, laminate, load part and loading are the current ones
-    // then, as it finds them.
-    const int kind = quantity == QC_TEMPERATURE ? 0 : 1;
-    if (item == nullptr || item->type != IT_LAMLRSXX || known.inPlane != 1 || known.expansion[kind] != 1 ||
-        !known.layersRead || !known.walkedAll || known.responseDifferences == nullptr)
-        return false;
-    const HygroLists& lists = ForStoreLayout<HygroLists>();
-    int slotPart = 0, slotKind = 0;
-    if (!DifferencesSlot(lists.loadType.Of(item), slotPart, slotKind) || slotKind != kind ||
-        differences != &known.responseDifferences[slotPart][slotKind])
-        return false;
-    const HygroTermsShared::WalkedSlot& slot = known.walked[slotPart][slotKind];
-    if (!slot.walked)
-        return false;
-    SetCurrentItem(item);
-    if (CurrentOrNull(IT_LAMLRSXX) != item)
-        return false;
-    const Handle laminate = CurrentLaminate();
-    const Handle part = CurrentOrNull(IT_LOADPART);
-    if (part == nullptr || laminate == nullptr || known.laminate != laminate ||
-        known.loading != CurrentOrNull(IT_LOADING) || known.theta != theta)
-        return false;
-    const double top = lists.top[kind].Of(part);
-    const double bottom = lists.bottom[kind].Of(part);
-    const double reference = lists.reference[kind].Of(laminate);
-    auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
-    if (!IsDefined(top) || !IsDefined(bottom) || !IsDefined(reference) || !same(slot.top, top) ||
-        !same(slot.bottom, bottom) || !same(slot.reference, reference))
-        return false;
-    if (!slot.zero)
-        LamSetResultantsWithStresses(item, slot.resultants);
-    else
-        WriteZeroResponseOf(known, laminate, item);
-    return true;
-}
-
 int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differences, HygroTermsShared* shared)
 {
     if (shared == nullptr) {

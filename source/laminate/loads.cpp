@@ -2271,23 +2271,20 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
             hygro.zeroResponseKnown = true;
         }
 
-        // The calls after the first, which took their differences along,
-        // only write their items (made current as makeCurrent makes them),
-        // where they can.
-        auto hygroTerms = [&](int quantity, int loadType, LayerDifferences* differences) {
-            if (madeFirst && loadType != LLR_VAR_TEMP &&
-                LamTakeWalkedHygroTerms(quantity, theta, items[loadType], differences, parts.hygro))
-                return;
-            if (madeFirst) {
-                makeCurrent({loadType});
-            } else {
-                SetCurrentItem(response);
-                NewPartItem(loadType, items, loadTypePlace);
-            }
-            LamCalcLayerHygroTerms(quantity, theta, differences, &parts.hygro);
-        };
-        hygroTerms(QC_TEMPERATURE, base + LLR_VAR_TEMP, &parts.differences[part][0]);
-        hygroTerms(QC_MOISTURE, base + LLR_VAR_MOIST, &parts.differences[part][1]);
+        if (madeFirst) {
+            makeCurrent({base + LLR_VAR_TEMP});
+        } else {
+            SetCurrentItem(response);
+            NewPartItem(base + LLR_VAR_TEMP, items, loadTypePlace);
+        }
+        LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
+        if (madeFirst) {
+            makeCurrent({base + LLR_VAR_MOIST});
+        } else {
+            SetCurrentItem(response);
+            NewPartItem(base + LLR_VAR_MOIST, items, loadTypePlace);
+        }
+        LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
 
         // Made one by one, each new item follows the last one under the
         // still current response, so that the response need not be made
