@@ -983,25 +983,46 @@ struct RecordLayout {
 // write anywhere, as far as the compiler knows.
 struct KeyedRecordImage {
     const char* image;
-    size_t firstAt, firstLast, secondAt, secondSize, loadingPlace, loadTypePlace;
+    size_t firstAt, firstLast, secondAt, secondSize, secondLast, loadingPlace, loadTypePlace;
+    // A second run of 128 to 256 bytes (the layout's own) is copied in line
+    // as two copies of 128 that may overlap, without a call that the
+    // record loop would keep its locals across.
+    static constexpr size_t MID_RUN = 128;
+    bool midSecondRun;
 
     KeyedRecordImage(Handle templateItem, const std::array<RecordLayout::Run, RecordLayout::MAX_RUNS>& runs,
                      const RecordLayout& layout)
         : image(reinterpret_cast<const char*>(templateItem)), firstAt(runs[0].offset),
           firstLast(runs[0].offset + runs[0].size - 16), secondAt(runs[1].offset), secondSize(runs[1].size),
-          loadingPlace(static_cast<size_t>(layout.loadingPlace)),
-          loadTypePlace(static_cast<size_t>(layout.loadTypePlace))
+          secondLast(runs[1].offset + runs[1].size - MID_RUN), loadingPlace(static_cast<size_t>(layout.loadingPlace)),
+          loadTypePlace(static_cast<size_t>(layout.loadTypePlace)),
+          midSecondRun(runs[1].size >= MID_RUN && runs[1].size <= 2 * MID_RUN)
     {
     }
 
-    [[gnu::always_inline]] void Write(Handle record, Handle loading, int loadType) const
+    // Write with the second run copied in line (midSecondRun) or not.
+    template <bool MidSecondRun>
+    [[gnu::always_inline]] void WriteAs(Handle record, Handle loading, int loadType) const
     {
         char* bytes = reinterpret_cast<char*>(record);
         std::memcpy(bytes + firstAt, image + firstAt, 16);
         std::memcpy(bytes + firstLast, image + firstLast, 16);
-        std::memcpy(bytes + secondAt, image + secondAt, secondSize);
+        if constexpr (MidSecondRun) {
+            std::memcpy(bytes + secondAt, image + secondAt, MID_RUN);
+            std::memcpy(bytes + secondLast, image + secondLast, MID_RUN);
+        } else {
+            std::memcpy(bytes + secondAt, image + secondAt, secondSize);
+        }
         std::memcpy(bytes + loadingPlace, &loading, sizeof loading);
         std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+    }
+
+    [[gnu::always_inline]] void Write(Handle record, Handle loading, int loadType) const
+    {
+        if (midSecondRun)
+            WriteAs<true>(record, loading, loadType);
+        else
+            WriteAs<false>(record, loading, loadType);
     }
 };
 
@@ -1167,18 +1188,24 @@ private:
                                                      Entry* appended, Handle* records)
 {
     const KeyedRecordImage keyed{ItemTypes[IT_LAYRESXX].templateItem, layout.runs, layout};
-    const int* place = places.data();
-    for (PendingLayerEntry *entry = block.keptRecords.data(), *end = entry + block.keptRecords.size(); entry != end;
-         ++entry, ++place) {
-        const int k = *place;
-        Handle slot = entry->record;
-        const int loadType = items[k].loadType;
-        keyed.Write(slot, loading, loadType);
-        records[k] = slot;
-        appended[k].record = slot;
-        entry->loadType = loadType;
-        entry->inputs = appended[k].inputs;
-    }
+    auto refill = [&]<bool MidSecondRun>() {
+        const int* place = places.data();
+        for (PendingLayerEntry *entry = block.keptRecords.data(), *end = entry + block.keptRecords.size();
+             entry != end; ++entry, ++place) {
+            const int k = *place;
+            Handle slot = entry->record;
+            const int loadType = items[k].loadType;
+            keyed.WriteAs<MidSecondRun>(slot, loading, loadType);
+            records[k] = slot;
+            appended[k].record = slot;
+            entry->loadType = loadType;
+            entry->inputs = appended[k].inputs;
+        }
+    };
+    if (keyed.midSecondRun)
+        refill.template operator()<true>();
+    else
+        refill.template operator()<false>();
     block.records.swap(block.keptRecords);
 }
 
