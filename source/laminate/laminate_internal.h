@@ -1092,6 +1092,9 @@ struct HygroTermsShared {
     Handle checkedLaminate = nullptr;
     std::vector<Handle> checkedStack;
     std::vector<Handle> plies;
+    // The plies of checkedStack: plies, or the list of the checks kept from
+    // an earlier response, which stays as it is through the response.
+    const std::vector<Handle>* checkedPlies = nullptr;
     // The sum of the layers' thermal resistances (resistanceKnown once
     // summed) and, when that is not 0, the resistance of each layer.
     bool resistanceKnown = false;
