@@ -620,26 +620,30 @@ thread_local ZeroResponseImage zeroResponseImage;
 // The response of zero resultants of the calls (known.zeroResponse) into
 // the item: copies of its image (see ZeroResponseImage), looked for by the
 // first of them to write it; else as LamSetComputedResponse writes it.
-void WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
+// The stamp of the image copied, or 0 where the response was written
+// otherwise.
+uint64_t WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
 {
     if (item == nullptr || item->type != IT_LAMLRSXX) {
         LamSetComputedResponse(item, known.zeroResponse);
-        return;
+        return 0;
     }
     ZeroResponseImage& image = zeroResponseImage;
     if (known.zeroImageStamp == 0 || known.zeroImageStamp != image.Stamp())
         known.zeroImageStamp = image.Hold(known.zeroResponse);
     if (known.zeroImageStamp == 0) {
         LamSetComputedResponse(item, known.zeroResponse);
-        return;
+        return 0;
     }
     image.CopyInto(item);
+    return known.zeroImageStamp;
 }
 
 // The response of zero resultants into the item: the calls of one load
 // response share the laminate and its result, and so that response, which
-// the first of them to need it computes.
-[[gnu::noinline]] void WriteZeroResponseOfAfresh(HygroTermsShared& known, Handle laminate, Handle item)
+// the first of them to need it computes. The stamp of the image copied,
+// or 0 where the response was written otherwise.
+[[gnu::noinline]] uint64_t WriteZeroResponseOfAfresh(HygroTermsShared& known, Handle laminate, Handle item)
 {
     const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
     if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
@@ -649,21 +653,21 @@ void WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
         known.zeroResponseKnown = true;
         std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
     }
-    WriteKnownZeroResponse(known, item);
+    return WriteKnownZeroResponse(known, item);
 }
 
 // WriteZeroResponseOfAfresh, inline where the response known is the
 // laminate's and its result's and its image is held: a copy of the image.
-[[gnu::always_inline]] inline void WriteZeroResponseOf(HygroTermsShared& known, Handle laminate, Handle item)
+[[gnu::always_inline]] inline uint64_t WriteZeroResponseOf(HygroTermsShared& known, Handle laminate, Handle item)
 {
     const ZeroResponseImage& image = zeroResponseImage;
     if (known.zeroResponseKnown && known.zeroResponseOf[0] == laminate && item != nullptr &&
         item->type == IT_LAMLRSXX && known.zeroImageStamp != 0 && known.zeroImageStamp == image.Stamp() &&
         known.zeroResponseOf[1] == CurrentOrNull(IT_LAMRES)) {
         image.CopyInto(item);
-        return;
+        return known.zeroImageStamp;
     }
-    WriteZeroResponseOfAfresh(known, laminate, item);
+    return WriteZeroResponseOfAfresh(known, laminate, item);
 }
 
 // The zero response of a load kind that cannot be computed.
@@ -1344,7 +1348,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
                 LamSetResultantsWithStresses(item, slot.resultants);
                 return 1;
             }
-            WriteZeroResponseOf(known, laminate, item);
+            known.zeroImageWritten[slotPart][slotKind] = WriteZeroResponseOf(known, laminate, item);
             return 1;
         }
     }
@@ -1422,7 +1426,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         RetakeZeroWalk(lists, known, down, part, laminate, loading, theta, layerItems, laminatePends, lastMayPend,
                        *plies)) {
         SetCurrentItem(item);
-        WriteZeroResponseOf(known, laminate, item);
+        known.zeroImageWritten[LOAD_PART_VARIABLE][0] = WriteZeroResponseOf(known, laminate, item);
         return 1;
     }
     ++layerWalks;
