@@ -1086,12 +1086,20 @@ struct HygroTermsShared {
     // items, once a call has looked for it (0 before): zeroResponse is set
     // before the first call or by a call, which then sets this to 0.
     uint64_t zeroImageStamp = 0;
+    // The stamp of the image whose copy a call wrote into its item, by the
+    // slot of its differences (see responseDifferences): the item holds what
+    // it held before with the image's runs written over it. 0 for an item
+    // written otherwise; the response sets a slot to 0 before its call.
+    uint64_t zeroImageWritten[2][2] = {};
     // The stack layers and their plies as the ply checks walked them
     // (stackChecked when the walk gave the first VRL_n of checkedLaminate).
     bool stackChecked = false;
     Handle checkedLaminate = nullptr;
     std::vector<Handle> checkedStack;
     std::vector<Handle> plies;
+    // The plies of checkedStack: plies, or the list of the checks kept from
+    // an earlier response, which stays as it is through the response.
+    const std::vector<Handle>* checkedPlies = nullptr;
     // The sum of the layers' thermal resistances (resistanceKnown once
     // summed) and, when that is not 0, the resistance of each layer.
     bool resistanceKnown = false;

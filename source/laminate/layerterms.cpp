@@ -197,6 +197,14 @@ void DefineTerms(HygroLayer& layer, int kind)
     layer.termsDefined[kind] = true;
 }
 
+// Whether the item's type has child types, whose current items making the
+// item current clears.
+inline bool HasChildTypes(Handle item)
+{
+    const DescendantTypeRange& range = DescendantTypeRanges[item->type];
+    return range.first != range.last;
+}
+
 // Whether the two pairs of handles are the same.
 inline bool SameHandles(const Handle (&a)[2], const Handle (&b)[2])
 {
@@ -476,7 +484,7 @@ void CheckPliesOnce(HygroTermsShared& known, uint64_t layout, uint64_t changes)
         known.stackChecked = kept.stackChecked;
         known.checkedLaminate = laminate;
         known.checkedStack.assign(kept.stack.begin(), kept.stack.end());
-        known.plies.assign(kept.plies.begin(), kept.plies.end());
+        known.checkedPlies = &kept.plies;
         for (int k = 0; k < 2; ++k)
             known.expansion[k] = kept.pass[1 + k] ? 1 : 0;
         return;
@@ -488,6 +496,7 @@ void CheckPliesOnce(HygroTermsShared& known, uint64_t layout, uint64_t changes)
                                             CheckPlyMoistureExpansion};
     bool pass[3];
     const bool sawLayer = CheckLaminatePliesOfStack(predicates, 3, pass, known.checkedStack, known.plies);
+    known.checkedPlies = &known.plies;
     known.inPlane = pass[0] ? 1 : 0;
     // A walk that found its layers passing went through the whole stack.
     known.stackChecked = sawLayer && (pass[0] || pass[1] || pass[2]);
@@ -611,26 +620,30 @@ thread_local ZeroResponseImage zeroResponseImage;
 // The response of zero resultants of the calls (known.zeroResponse) into
 // the item: copies of its image (see ZeroResponseImage), looked for by the
 // first of them to write it; else as LamSetComputedResponse writes it.
-void WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
+// The stamp of the image copied, or 0 where the response was written
+// otherwise.
+uint64_t WriteKnownZeroResponse(HygroTermsShared& known, Handle item)
 {
     if (item == nullptr || item->type != IT_LAMLRSXX) {
         LamSetComputedResponse(item, known.zeroResponse);
-        return;
+        return 0;
     }
     ZeroResponseImage& image = zeroResponseImage;
     if (known.zeroImageStamp == 0 || known.zeroImageStamp != image.Stamp())
         known.zeroImageStamp = image.Hold(known.zeroResponse);
     if (known.zeroImageStamp == 0) {
         LamSetComputedResponse(item, known.zeroResponse);
-        return;
+        return 0;
     }
     image.CopyInto(item);
+    return known.zeroImageStamp;
 }
 
 // The response of zero resultants into the item: the calls of one load
 // response share the laminate and its result, and so that response, which
-// the first of them to need it computes.
-void WriteZeroResponseOf(HygroTermsShared& known, Handle laminate, Handle item)
+// the first of them to need it computes. The stamp of the image copied,
+// or 0 where the response was written otherwise.
+[[gnu::noinline]] uint64_t WriteZeroResponseOfAfresh(HygroTermsShared& known, Handle laminate, Handle item)
 {
     const Handle zeroResponseOf[2] = {laminate, CurrentOrNull(IT_LAMRES)};
     if (!known.zeroResponseKnown || !SameHandles(zeroResponseOf, known.zeroResponseOf)) {
@@ -640,7 +653,21 @@ void WriteZeroResponseOf(HygroTermsShared& known, Handle laminate, Handle item)
         known.zeroResponseKnown = true;
         std::copy(zeroResponseOf, zeroResponseOf + 2, known.zeroResponseOf);
     }
-    WriteKnownZeroResponse(known, item);
+    return WriteKnownZeroResponse(known, item);
+}
+
+// WriteZeroResponseOfAfresh, inline where the response known is the
+// laminate's and its result's and its image is held: a copy of the image.
+[[gnu::always_inline]] inline uint64_t WriteZeroResponseOf(HygroTermsShared& known, Handle laminate, Handle item)
+{
+    const ZeroResponseImage& image = zeroResponseImage;
+    if (known.zeroResponseKnown && known.zeroResponseOf[0] == laminate && item != nullptr &&
+        item->type == IT_LAMLRSXX && known.zeroImageStamp != 0 && known.zeroImageStamp == image.Stamp() &&
+        known.zeroResponseOf[1] == CurrentOrNull(IT_LAMRES)) {
+        image.CopyInto(item);
+        return known.zeroImageStamp;
+    }
+    return WriteZeroResponseOfAfresh(known, laminate, item);
 }
 
 // The zero response of a load kind that cannot be computed.
@@ -1312,12 +1339,16 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         const HygroTermsShared::WalkedSlot& slot = known.walked[slotPart][slotKind];
         auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
         if (slot.walked && same(slot.top, top) && same(slot.bottom, bottom) && same(slot.reference, reference)) {
-            SetCurrentItem(item);
+            // The item is the current one of its type, read above, and
+            // nothing since has made an item current: making it current
+            // again changes nothing where its type has no child types.
+            if (HasChildTypes(item))
+                SetCurrentItem(item);
             if (!slot.zero) {
                 LamSetResultantsWithStresses(item, slot.resultants);
                 return 1;
             }
-            WriteZeroResponseOf(known, laminate, item);
+            known.zeroImageWritten[slotPart][slotKind] = WriteZeroResponseOf(known, laminate, item);
             return 1;
         }
     }
@@ -1336,7 +1367,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
             // Taken once: a later first read walks the stack again.
             known.stack.swap(known.checkedStack);
             known.stackChecked = false;
-            plies = &known.plies;
+            plies = known.checkedPlies;
         } else {
             known.stack = FirstLayers(laminate, GetItemIntVar(laminate, VRL_n));
         }
@@ -1395,7 +1426,7 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
         RetakeZeroWalk(lists, known, down, part, laminate, loading, theta, layerItems, laminatePends, lastMayPend,
                        *plies)) {
         SetCurrentItem(item);
-        WriteZeroResponseOf(known, laminate, item);
+        known.zeroImageWritten[LOAD_PART_VARIABLE][0] = WriteZeroResponseOf(known, laminate, item);
         return 1;
     }
     ++layerWalks;

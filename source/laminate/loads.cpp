@@ -1316,6 +1316,13 @@ struct KeptPart {
     ResponseImage temperatureImage;
     ResponseImage moistureImage;
     ResponseImage internalImage;
+    // The stamps of the images of the thermal terms' zero response (see
+    // HygroTermsShared::zeroImageWritten) whose copy into a new item of the
+    // load type makes it hold the thermal image (termImageStamps[0]) or the
+    // moisture image bit for bit: a new item holds the template's values,
+    // which the copy writes its runs over, and a stamp stands for the bits
+    // of its image. 0: none known. Forgotten with the images.
+    uint64_t termImageStamps[2] = {};
 
     bool noted = false; // components noted since the part was last forgotten
     bool defined = false;
@@ -1369,6 +1376,7 @@ void MakeTermImages(KeptPart& keep, const ResponseLists& lists)
     keep.moisture.ImageTo(keep.moistureImage, lists);
     keep.internal.ImageTo(keep.internalImage, lists);
     keep.termImages = true;
+    std::fill(std::begin(keep.termImageStamps), std::end(keep.termImageStamps), 0);
 }
 
 void MakeDefinedImages(KeptPart& keep, const ResponseLists& lists)
@@ -1385,8 +1393,10 @@ void ForgetImagesOfOtherLayouts(const ResponseLists& lists)
 {
     if (lists.layout == keptImagesLayout)
         return;
-    for (KeptPart& part : keptParts)
+    for (KeptPart& part : keptParts) {
         part.termImages = part.definedImages = false;
+        std::fill(std::begin(part.termImageStamps), std::end(part.termImageStamps), 0);
+    }
     std::fill(std::begin(keptSums.imaged), std::end(keptSums.imaged), false);
     keptImagesLayout = lists.layout;
 }
@@ -2037,10 +2047,13 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
 // ApplyLoadDefinition takes them); else, for components only noted, those
 // two are defined from the part's components and the kept internal
 // response. The generation of the internal response, or 0 with nothing
-// done (for CompletePartResponse to do) in any other case.
+// done (for CompletePartResponse to do) in any other case. termStamps: the
+// stamps of the zero images that the part's thermal and moisture calls
+// copied into its term items, made new for the response (0 for an item
+// written otherwise; see HygroTermsShared::zeroImageWritten).
 uint64_t TakeKeptPart(const std::array<Handle, LOAD_TYPE_COUNT>& items, int base, Handle part,
                       const LoadDefinition& definition, LaminateTerms& terms, KeptResponses& kept, KeptPart& keep,
-                      const ResponseLists& lists)
+                      const ResponseLists& lists, const uint64_t (&termStamps)[2])
 {
     Handle temperature = items[base + LLR_VAR_TEMP];
     Handle moisture = items[base + LLR_VAR_MOIST];
@@ -2055,8 +2068,20 @@ uint64_t TakeKeptPart(const std::array<Handle, LOAD_TYPE_COUNT>& items, int base
     if (!terms.ComplianceGeneration(compliance) || !keep.complianceKnown || keep.compliance != compliance)
         return 0;
     const double thickness = terms.Thickness();
+    // The term items were made new for the response: one that its call
+    // wrote as a copy of a zero image holds the kept image where a copy of
+    // the same image held it before (the stamp noted then).
+    auto holdsTermImage = [&](Handle item, const ResponseImage& image, int k) {
+        const uint64_t stamp = termStamps[k];
+        if (stamp != 0 && keep.termImageStamps[k] == stamp)
+            return true;
+        if (!HoldsImage(item, image, lists))
+            return false;
+        keep.termImageStamps[k] = stamp;
+        return true;
+    };
     if (std::memcmp(&keep.thickness, &thickness, sizeof thickness) != 0 ||
-        !HoldsImage(temperature, keep.temperatureImage, lists) || !HoldsImage(moisture, keep.moistureImage, lists))
+        !holdsTermImage(temperature, keep.temperatureImage, 0) || !holdsTermImage(moisture, keep.moistureImage, 1))
         return 0;
     double components[6];
     lists.ReadLoadPart(part, components);
@@ -2277,6 +2302,9 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
             SetCurrentItem(response);
             NewPartItem(base + LLR_VAR_TEMP, items, loadTypePlace);
         }
+        // What each call writes of its item, which TakeKeptPart reads.
+        uint64_t (&zeroImages)[2] = parts.hygro.zeroImageWritten[part];
+        zeroImages[0] = 0;
         LamCalcLayerHygroTerms(QC_TEMPERATURE, theta, &parts.differences[part][0], &parts.hygro);
         if (madeFirst) {
             makeCurrent({base + LLR_VAR_MOIST});
@@ -2284,6 +2312,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
             SetCurrentItem(response);
             NewPartItem(base + LLR_VAR_MOIST, items, loadTypePlace);
         }
+        zeroImages[1] = 0;
         LamCalcLayerHygroTerms(QC_MOISTURE, theta, &parts.differences[part][1], &parts.hygro);
 
         // Made one by one, each new item follows the last one under the
@@ -2308,7 +2337,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
             CurrentOrNull(IT_LOADPART) == loadPart && GetItemIntVar(loadPart, VRD_Choice) == LOADING_A) {
             keptParts[p].taken = false;
             internalGenerations[p] =
-                TakeKeptPart(items, base, loadPart, *definition, terms, kept, keptParts[p], layoutLists);
+                TakeKeptPart(items, base, loadPart, *definition, terms, kept, keptParts[p], layoutLists, zeroImages);
             tookKept[p] = internalGenerations[p] != 0;
             if (tookKept[p])
                 continue;

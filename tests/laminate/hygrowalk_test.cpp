@@ -255,6 +255,69 @@ TEST_F(HygroWalkTest, TheThermalAndMoistureItemsOfARunAreThoseOfEachCallOnItsOwn
     }
 }
 
+// Load edits and runs whose parts' thermal and moisture items take a copy of
+// the zero response's image, run after run, with their surface values, a
+// layer's thickness or the ply's stiffness changed between some of them:
+// after each run the case is what a run gives that keeps nothing of the
+// load parts' responses and walks from run to run (the parts take their kept
+// responses where their term items hold the kept images).
+TEST_F(HygroWalkTest, TermItemsCopiedFromTheZeroImageGiveWhatARunKeepingNothingGives)
+{
+    constexpr double Tr = ReferenceTemperature, Mr = ReferenceMoisture;
+    struct Step {
+        const char* what;
+        std::function<void()> apply;
+    };
+    // The variable or constant part of the case of the step (each series of
+    // runs builds its own case).
+    auto surfaces = [&](bool variable, double tt, double tb, double mt, double mb) {
+        return [=, this] { SetSurfaceValues(variable ? variablePart : constantPart, tt, tb, mt, mb); };
+    };
+    const std::function<void()> atReference = [&] {
+        SetSurfaceValues(variablePart, Tr, Tr, Mr, Mr);
+        SetSurfaceValues(constantPart, Tr, Tr, Mr, Mr);
+    };
+    const Step steps[] = {
+        {"at the reference", atReference},
+        {"at the reference again", atReference},
+        {"at the reference a third time", atReference},
+        {"a warm top of the variable part", surfaces(true, Tr + 30.0, Tr, Mr, Mr)},
+        {"back at the reference", atReference},
+        {"at the reference after the warm top", atReference},
+        {"a moist variable part", surfaces(true, Tr, Tr, Mr + 0.2, Mr)},
+        {"back at the reference after the variable moisture", atReference},
+        {"at the reference after the variable moisture", atReference},
+        {"a moist constant part", surfaces(false, Tr, Tr, Mr + 0.3, Mr + 0.1)},
+        {"back at the reference after the moisture", atReference},
+        {"at the reference once more", atReference},
+        {"a thicker layer", [&] { SetItemDoubleVar(2.0 * CarbonEpoxy.t, VRY_Lt, StackLayer(2)); }},
+        {"at the reference with the thicker layer", atReference},
+        {"a stiffer ply", [&] { SetItemDoubleVar(1.5 * CarbonEpoxy.E1, VRP_E_1, ply); }},
+        {"at the reference with the stiffer ply", atReference},
+        {"a uniform cooling of the constant part", surfaces(false, Tr - 20.0, Tr - 20.0, Mr, Mr)},
+        {"at the reference after the cooling", atReference},
+        {"at the reference to end", atReference},
+    };
+    std::vector<std::string> snapshots[2][std::size(steps)];
+    for (bool keep : {true, false}) {
+        BuildCase(false);
+        double f1 = 1.8e5;
+        for (size_t k = 0; k < std::size(steps); ++k) {
+            EditLoad(f1 += 1.0e4);
+            steps[k].apply();
+            if (!keep) {
+                LamForgetKeptLaminateMatrices();
+                LamForgetKeptHygroWalks();
+            }
+            FailureRun();
+            Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1][k]);
+        }
+    }
+    for (size_t k = 0; k < std::size(steps); ++k)
+        EXPECT_TRUE(snapshots[0][k] == snapshots[1][k])
+            << steps[k].what << FirstDifferences(snapshots[0][k], snapshots[1][k]);
+}
+
 // The runs read the laminate result's matrices through read-only addresses:
 // a load edit and a run leave the count of laminate results as it was, so
 // that work may be keyed on it; the writable address of a matrix still
