@@ -712,6 +712,32 @@ ResultBlockTable resultBlocks;
 // Nodes of given-up blocks, kept with their room for the next ones.
 std::vector<LamResultBlocks::node_type> spareResultNodes;
 
+// The mode texts of every kind that the laminate RF step gives the image of
+// a first-ply result left pending (SetImageModes), lent to the image: held
+// as the places of the texts, which are the cells of the state's mode rows
+// (or NoText), and written into the image when those may change
+// (SettleKeptModeRows: the state's tables are taken again or freed) or when
+// the image is created; forgotten with the image when its block is given up
+// or emptied, as nothing reads them then. One image at a time lends them:
+// block is null while none does.
+struct LentImageModes {
+    LamResultBlock* block = nullptr;
+    int index = -1;
+    int kinds = 0;
+    const char* modes[MAX_RESULT_KINDS] = {};
+};
+LentImageModes lentImageModes;
+
+void SettleLentImageModes();
+
+// Forgets the modes lent to an image of the block, which is given up or
+// emptied.
+void ForgetLentImageModes(const LamResultBlock* block)
+{
+    if (lentImageModes.block == block)
+        lentImageModes.block = nullptr;
+}
+
 // Text t (KindTextVars) of the kind that a copy of the image gets, as
 // TextOrNone reads it from the image's item: "-" for a text not written or
 // empty.
@@ -724,6 +750,7 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
 
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
+    ForgetLentImageModes(&node.mapped());
     node.mapped().count = 0;
     node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
@@ -735,6 +762,8 @@ void CreatePendingResults(Handle response)
     if (node.empty())
         return;
     const LamResultBlock& block = node.mapped();
+    if (lentImageModes.block == &block)
+        SettleLentImageModes();
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
@@ -807,10 +836,12 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
     if (block != nullptr) {
         // A block the response holds still is a new one (from a new node)
         // or stays as it is (a spare node is dropped).
-        if (spareResultNodes.empty())
+        if (spareResultNodes.empty()) {
+            ForgetLentImageModes(block);
             *block = LamResultBlock{};
-        else
+        } else {
             spareResultNodes.pop_back();
+        }
     } else if (spareResultNodes.empty()) {
         block = resultBlocks.AddNew(response);
     } else {
@@ -970,14 +1001,32 @@ void SetImageModes(LamResultImage& image, int kind, const char* mode)
     SetImageText(image, kind, 1, mode, code);
 }
 
-// The kind's RF with its margin and inverse written into an image.
-void SetImageKindRF(LamResultImage& image, int kind, const double* values)
+// Writes the lent modes into their image (SetImageModes), which they then
+// no longer are.
+void SettleLentImageModes()
 {
-    double* kept = image.values + 3 * kind;
-    kept[0] = values[0];
-    kept[1] = values[1];
-    kept[2] = values[2];
-    image.valuesSet |= uint32_t{7} << (3 * kind);
+    LentImageModes& lent = lentImageModes;
+    LamResultBlock* block = std::exchange(lent.block, nullptr);
+    if (block == nullptr) [[likely]]
+        return;
+    LamResultImage& image = block->images[static_cast<size_t>(lent.index)];
+    for (int k = 0; k < lent.kinds; ++k)
+        SetImageModes(image, k, lent.modes[k]);
+}
+
+// Lends the modes of every kind (of the state's mode rows or NoText) to the
+// image of the pending first-ply result, any earlier lent modes written
+// first.
+template <typename ModeOf>
+void LendImageModes(int kinds, ModeOf&& modeOf)
+{
+    SettleLentImageModes();
+    LentImageModes& lent = lentImageModes;
+    lent.kinds = kinds;
+    for (int k = 0; k < kinds; ++k)
+        lent.modes[k] = modeOf(k);
+    lent.index = pendingFirstPly.index;
+    lent.block = pendingFirstPly.block;
 }
 
 // Marks the first degraded-laminate model of the current case obsolete.
@@ -1727,6 +1776,7 @@ void WritePendingLayerModes(Handle result)
 void SettleKeptModeRows()
 {
     pendingModeTexts.Settle();
+    SettleLentImageModes();
 }
 
 void ForgetCriticalStepFindings(const FailureEvalState* state)
@@ -1864,10 +1914,13 @@ void LaminateRFStep(FailureEvalState* state)
         if (LamResultImage* image = PendingFirstPlyImage(state)) {
             double room[3 * MAX_RESULT_KINDS];
             const double* values = kindRFs(room);
-            for (int k = 0; k < resultKindCount; ++k) {
-                SetImageModes(*image, k, lastMode(k));
-                SetImageKindRF(*image, k, values + 3 * k);
-            }
+            // SetImageKindRF of every kind at once: the values of kind k
+            // are the three at 3 k in both.
+            std::copy_n(values, 3 * resultKindCount, image->values);
+            image->valuesSet |= (uint32_t{1} << (3 * resultKindCount)) - 1;
+            // The modes are cells of the state's rows (or NoText), which stay
+            // until its tables are taken again or freed.
+            LendImageModes(resultKindCount, lastMode);
             return;
         }
     }

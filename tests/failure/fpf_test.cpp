@@ -1364,4 +1364,48 @@ TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
     }
 }
 
+TEST_F(FirstPlyFailureTest, APendingFirstPlyResultKeepsTheModesOfItsRunWhileLaterRunsTakeTheTables)
+{
+    // The first-ply result of loading A left pending is read after none,
+    // one or two runs of loading B, whose layers fail in other modes and
+    // which take the evaluation's tables again; each run's results read as
+    // those made at once. B's second run reads its first run's results first.
+    const Handle loadingA = loading;
+    const Handle partA = variablePart;
+    const Handle loadingB = CreateStoreItem(IT_LOADING);
+    SetItemIntVar(VRD_Type, LOAD_FORCEM, loadingB);
+    const Handle partB = MakeLoadPart(LOAD_PART_VARIABLE);
+    MakeLoadPart(LOAD_PART_CONSTANT);
+    SetItemDoubleVar(100e3, VRD_f1, partA);
+    SetItemDoubleVar(-150e3, VRD_f1, partB);
+    auto runFor = [&](Handle forLoading) {
+        loading = forLoading;
+        Run();
+    };
+    for (int later : {0, 1, 2}) {
+        SCOPED_TRACE(later);
+        std::vector<std::string> images[2][2];
+        for (bool pend : {false, true}) {
+            SetFirstPlyResultPendingOn(pend);
+            for (Handle forLoading : {loadingA, loadingB})
+                if (Handle old = Response(forLoading, 0.0))
+                    DeleteStoreItem(old);
+            runFor(loadingA);
+            if (pend)
+                EXPECT_NE(Response(loadingA, 0.0)->flags & ITEM_CHILDREN_PENDING, 0u) << "left pending";
+            for (int n = 0; n < later; ++n)
+                runFor(loadingB);
+            images[pend][0] = ResponseChildrenImage(Response(loadingA, 0.0));
+            if (later > 0)
+                images[pend][1] = ResponseChildrenImage(Response(loadingB, 0.0));
+        }
+        EXPECT_EQ(images[1][0], images[0][0]);
+        EXPECT_EQ(images[1][1], images[0][1]);
+        if (later > 0)
+            EXPECT_NE(images[0][0], images[0][1]) << "the loadings fail in other modes";
+    }
+    SetFirstPlyResultPendingOn(true);
+    loading = loadingA;
+}
+
 } // namespace
