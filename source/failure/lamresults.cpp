@@ -392,6 +392,12 @@ struct StateStack {
     std::vector<int> orders[MAX_RESULT_KINDS];
     CriticalLayerTexts texts[MAX_RESULT_KINDS];
 
+    StateStack() = default;
+    StateStack(const StateStack&) = delete;
+    StateStack& operator=(const StateStack&) = delete;
+    // Texts lent to an image are written into it before they go.
+    ~StateStack();
+
     // Reads the state's stack and makes room for its layers; false when the
     // room cannot be allocated.
     bool Read(const FailureEvalState* state)
@@ -712,6 +718,38 @@ ResultBlockTable resultBlocks;
 // Nodes of given-up blocks, kept with their room for the next ones.
 std::vector<LamResultBlocks::node_type> spareResultNodes;
 
+// The texts of every kind that the critical-layer step and the laminate RF
+// step give the image of a first-ply result left pending, lent to the image:
+// held as where they are, and written into the image (as SetImageText and
+// SetImageModes write them) when that may change or when the image is
+// created; forgotten with the image when its block is given up or emptied,
+// as nothing reads them then. The critical-layer texts are the step's
+// descriptions of its stack (StateStack::texts), which the next step
+// rewrites (CriticalLayersStep writes lent texts first, as does the end of
+// the stack's thread); the modes are cells of the state's mode rows (or
+// NoText), which stay until the state's tables are taken again or freed
+// (SettleKeptModeRows). One image at a time lends texts: block is null while
+// none does.
+struct LentImageTexts {
+    LamResultBlock* block = nullptr;
+    int index = -1;
+    int criticalKinds = 0; // kinds whose critical-layer texts are lent
+    int modeKinds = 0;     // kinds whose modes are lent
+    const CriticalLayerTexts* critical[MAX_RESULT_KINDS] = {};
+    const char* modes[MAX_RESULT_KINDS] = {};
+};
+LentImageTexts lentImageTexts;
+
+void SettleLentImageTexts();
+
+// Forgets the texts lent to an image of the block, which is given up or
+// emptied.
+void ForgetLentImageTexts(const LamResultBlock* block)
+{
+    if (lentImageTexts.block == block)
+        lentImageTexts.block = nullptr;
+}
+
 // Text t (KindTextVars) of the kind that a copy of the image gets, as
 // TextOrNone reads it from the image's item: "-" for a text not written or
 // empty.
@@ -724,6 +762,7 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
 
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
+    ForgetLentImageTexts(&node.mapped());
     node.mapped().count = 0;
     node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
@@ -735,6 +774,8 @@ void CreatePendingResults(Handle response)
     if (node.empty())
         return;
     const LamResultBlock& block = node.mapped();
+    if (lentImageTexts.block == &block)
+        SettleLentImageTexts();
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
@@ -807,10 +848,12 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
     if (block != nullptr) {
         // A block the response holds still is a new one (from a new node)
         // or stays as it is (a spare node is dropped).
-        if (spareResultNodes.empty())
+        if (spareResultNodes.empty()) {
+            ForgetLentImageTexts(block);
             *block = LamResultBlock{};
-        else
+        } else {
             spareResultNodes.pop_back();
+        }
     } else if (spareResultNodes.empty()) {
         block = resultBlocks.AddNew(response);
     } else {
@@ -970,14 +1013,48 @@ void SetImageModes(LamResultImage& image, int kind, const char* mode)
     SetImageText(image, kind, 1, mode, code);
 }
 
-// The kind's RF with its margin and inverse written into an image.
-void SetImageKindRF(LamResultImage& image, int kind, const double* values)
+// Writes the lent texts into their image, in the order the steps write
+// them, which they then no longer are.
+void SettleLentImageTexts()
 {
-    double* kept = image.values + 3 * kind;
-    kept[0] = values[0];
-    kept[1] = values[1];
-    kept[2] = values[2];
-    image.valuesSet |= uint32_t{7} << (3 * kind);
+    LentImageTexts& lent = lentImageTexts;
+    LamResultBlock* block = std::exchange(lent.block, nullptr);
+    if (block == nullptr) [[likely]]
+        return;
+    LamResultImage& image = block->images[static_cast<size_t>(lent.index)];
+    // KindTextVars: critLayers 2, critLay 3.
+    for (int k = 0; k < lent.criticalKinds; ++k) {
+        const CriticalLayerTexts& texts = *lent.critical[k];
+        SetImageText(image, k, 3, texts.last, texts.code);
+        SetImageText(image, k, 2, texts.layers.c_str(), texts.code);
+    }
+    for (int k = 0; k < lent.modeKinds; ++k)
+        SetImageModes(image, k, lent.modes[k]);
+}
+
+StateStack::~StateStack()
+{
+    const LentImageTexts& lent = lentImageTexts;
+    for (int k = 0; k < lent.criticalKinds && lent.block != nullptr; ++k)
+        for (const CriticalLayerTexts& own : texts)
+            if (lent.critical[k] == &own) {
+                SettleLentImageTexts();
+                return;
+            }
+}
+
+// The lent texts of the image of the pending first-ply result, those lent
+// to another image written first.
+LentImageTexts& ImageTextsToLend()
+{
+    LentImageTexts& lent = lentImageTexts;
+    if (lent.block != pendingFirstPly.block || lent.index != pendingFirstPly.index) {
+        SettleLentImageTexts();
+        lent.block = pendingFirstPly.block;
+        lent.index = pendingFirstPly.index;
+        lent.criticalKinds = lent.modeKinds = 0;
+    }
+    return lent;
 }
 
 // Marks the first degraded-laminate model of the current case obsolete.
@@ -1727,6 +1804,7 @@ void WritePendingLayerModes(Handle result)
 void SettleKeptModeRows()
 {
     pendingModeTexts.Settle();
+    SettleLentImageTexts();
 }
 
 void ForgetCriticalStepFindings(const FailureEvalState* state)
@@ -1737,8 +1815,10 @@ void ForgetCriticalStepFindings(const FailureEvalState* state)
 
 void CriticalLayersStep(FailureEvalState* state)
 {
-    // The step writes the state's ranks that earlier notes may read.
+    // The step writes the state's ranks that earlier notes may read, and the
+    // descriptions that an image may hold lent.
     pendingModeTexts.Settle();
+    SettleLentImageTexts();
     stepFindings.state = nullptr;
     int n = state->layerCount;
     if (n < 1 || state->layerMinRF == nullptr || state->criticality == nullptr)
@@ -1750,6 +1830,7 @@ void CriticalLayersStep(FailureEvalState* state)
     }
     Handle result = state->lamResult;
     LamResultImage* image = result == nullptr ? PendingFirstPlyImage(state) : nullptr;
+    LentImageTexts* lent = image != nullptr ? &ImageTextsToLend() : nullptr;
     const int kinds = std::clamp(resultKindCount, 0, MAX_RESULT_KINDS);
     StepFindings& findings = stepFindings;
     int sameAs[MAX_RESULT_KINDS];
@@ -1783,10 +1864,9 @@ void CriticalLayersStep(FailureEvalState* state)
             SetItemStringVar(LamVars[k].critLay, result, texts.last);
             SetItemStringVar(LamVars[k].critLayers, result, texts.layers.c_str());
         } else if (image != nullptr) {
-            // KindTextVars: critLayers 2, critLay 3.
-            const CriticalLayerTexts& texts = stack.texts[same >= 0 ? same : k];
-            SetImageText(*image, k, 3, texts.last, texts.code);
-            SetImageText(*image, k, 2, texts.layers.c_str(), texts.code);
+            // Lent to the image (SettleLentImageTexts).
+            lent->critical[k] = &stack.texts[same >= 0 ? same : k];
+            lent->criticalKinds = k + 1;
         }
     }
     StoreLayerCriticality(state);
@@ -1864,10 +1944,16 @@ void LaminateRFStep(FailureEvalState* state)
         if (LamResultImage* image = PendingFirstPlyImage(state)) {
             double room[3 * MAX_RESULT_KINDS];
             const double* values = kindRFs(room);
-            for (int k = 0; k < resultKindCount; ++k) {
-                SetImageModes(*image, k, lastMode(k));
-                SetImageKindRF(*image, k, values + 3 * k);
-            }
+            // The RF, MS and 1/RF of every kind at once: kind k's three are
+            // those at 3 k in both.
+            std::copy_n(values, 3 * resultKindCount, image->values);
+            image->valuesSet |= (uint32_t{1} << (3 * resultKindCount)) - 1;
+            // The modes are cells of the state's rows (or NoText), which stay
+            // until its tables are taken again or freed.
+            LentImageTexts& lent = ImageTextsToLend();
+            for (int k = 0; k < resultKindCount; ++k)
+                lent.modes[k] = lastMode(k);
+            lent.modeKinds = resultKindCount;
             return;
         }
     }

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1362,6 +1363,67 @@ TEST_F(FirstPlyFailureTest, AFirstPlyResultLeftPendingIsReadAsOneMadeAtOnce)
                   4)
             << "the first-ply result, its combination and two companions";
     }
+}
+
+TEST_F(FirstPlyFailureTest, APendingFirstPlyResultKeepsTheModesOfItsRunWhileLaterRunsTakeTheTables)
+{
+    // The first-ply result of loading A left pending is read after none,
+    // one or two runs of loading B, whose other layers fail in other modes
+    // and which take the evaluation's tables again and describe other
+    // critical layers; each run's results read as those made at once. B's
+    // second run reads its first run's results first.
+    const Handle loadingA = loading;
+    const Handle partA = variablePart;
+    const Handle loadingB = CreateStoreItem(IT_LOADING);
+    SetItemIntVar(VRD_Type, LOAD_FORCEM, loadingB);
+    const Handle partB = MakeLoadPart(LOAD_PART_VARIABLE);
+    MakeLoadPart(LOAD_PART_CONSTANT);
+    SetItemDoubleVar(100e3, VRD_f1, partA);
+    SetItemDoubleVar(-150e3, VRD_f2, partB);
+    auto runFor = [&](Handle forLoading) {
+        loading = forLoading;
+        Run();
+    };
+    for (int later : {0, 1, 2}) {
+        SCOPED_TRACE(later);
+        std::vector<std::string> images[2][2];
+        for (bool pend : {false, true}) {
+            SetFirstPlyResultPendingOn(pend);
+            for (Handle forLoading : {loadingA, loadingB})
+                if (Handle old = Response(forLoading, 0.0))
+                    DeleteStoreItem(old);
+            runFor(loadingA);
+            if (pend)
+                EXPECT_NE(Response(loadingA, 0.0)->flags & ITEM_CHILDREN_PENDING, 0u) << "left pending";
+            for (int n = 0; n < later; ++n)
+                runFor(loadingB);
+            images[pend][0] = ResponseChildrenImage(Response(loadingA, 0.0));
+            if (later > 0)
+                images[pend][1] = ResponseChildrenImage(Response(loadingB, 0.0));
+        }
+        EXPECT_EQ(images[1][0], images[0][0]);
+        EXPECT_EQ(images[1][1], images[0][1]);
+        if (later > 0)
+            EXPECT_NE(images[0][0], images[0][1]) << "the loadings fail otherwise";
+    }
+    SetFirstPlyResultPendingOn(true);
+    loading = loadingA;
+}
+
+TEST_F(FirstPlyFailureTest, APendingFirstPlyResultOfAThreadThatEndedReadsAsOneMadeAtOnce)
+{
+    // Run on a thread of its own, which ends before the result is read.
+    std::vector<std::string> images[2];
+    for (bool pend : {false, true}) {
+        SetFirstPlyResultPendingOn(pend);
+        if (Handle old = Response(loading, 0.0))
+            DeleteStoreItem(old);
+        SetItemDoubleVar(100e3, VRD_f1, variablePart);
+        std::thread([this] { Run(); }).join();
+        images[pend] = ResponseChildrenImage(Response(loading, 0.0));
+    }
+    SetFirstPlyResultPendingOn(true);
+    EXPECT_EQ(images[1], images[0]);
 }
 
 } // namespace
