@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -420,6 +421,50 @@ TEST_F(LiveItemsTest, RunsOfChildlessChildrenAreAllFreedInChildOrderWhateverEnds
 }
 
 #if defined(__SANITIZE_ADDRESS__)
+// A run of childless children that fills the item pool part of the way
+// through: the children freed while there is room come back from the pool,
+// last freed first, exactly as when each child is deleted on its own; the
+// rest (and the parent) are freed, not pooled. Freed memory stays in the
+// sanitizer's quarantine, so a block comes back only from the pool.
+TEST_F(LiveItemsTest, ARunThatFillsThePoolPoolsWhatFreeingOneByOnePools)
+{
+    const int count = static_cast<int>((size_t{8} << 20) / static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize)) + 7;
+    std::vector<int> comeBack[2];
+    for (bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne ? "one by one" : "as a run");
+        ASSERT_EQ(InitStore(), 0);
+        CreateStoreItem(IT_LAMINATE);
+        const Handle layer = CreateStoreItem(IT_LAYER);
+        const Handle result = CreateStoreItem(IT_LAYRES);
+        std::vector<Handle> children(static_cast<size_t>(count));
+        CreateStoreItems(IT_LAYRESXX, count, children.data());
+        ASSERT_EQ(children.back()->parent, result);
+        const uint64_t before = StoreChangeCount(IT_LAYRESXX);
+        if (oneByOne)
+            for (Handle child : children)
+                DeleteStoreItem(child);
+        DeleteStoreItem(layer);
+        EXPECT_GE(StoreChangeCount(IT_LAYRESXX), before + static_cast<uint64_t>(count));
+        for (Handle child : children)
+            EXPECT_EQ(GetItemSerial(child), 0u);
+        std::unordered_map<Handle, int> indexOf;
+        for (int k = 0; k < count; ++k)
+            indexOf[children[static_cast<size_t>(k)]] = k;
+        std::vector<Handle> fresh(static_cast<size_t>(count));
+        for (Handle& item : fresh) {
+            item = AllocItem(IT_LAYRESXX);
+            const auto at = indexOf.find(item);
+            comeBack[oneByOne].push_back(at != indexOf.end() ? at->second : -1);
+        }
+        for (Handle item : fresh)
+            FreeItem(item);
+    }
+    EXPECT_EQ(comeBack[0], comeBack[1]);
+    // Some children came back and some did not: the pool filled in the run.
+    EXPECT_NE(comeBack[0].front(), -1);
+    EXPECT_EQ(comeBack[0].back(), -1);
+}
+
 // Freed memory stays in the sanitizer's quarantine, so a block comes back at
 // once only from the pool.
 TEST_F(LiveItemsTest, AnItemOfAnEarlierLayoutIsFreedNotPooled)
