@@ -180,6 +180,7 @@ TEST_F(CaseReadTest, DamagedFilesSayWhatIsWrongAndLeaveNoHalfBuiltCase)
         RecordedMessages().clear();
         const std::string path = folder_.Write("damaged.kdf", file.bytes);
         Handle before = NewCurrentCase(folder_.path(), "damaged.kdf");
+        const uint64_t beforeSerial = GetItemSerial(before);
         EXPECT_EQ(ReadCaseFile(0, 0), file.result);
         ExpectNoObjects();
         if (file.result == 0) {
@@ -187,7 +188,8 @@ TEST_F(CaseReadTest, DamagedFilesSayWhatIsWrongAndLeaveNoHalfBuiltCase)
             EXPECT_EQ(Messages(), std::vector<std::string>{path + file.message});
         } else {
             EXPECT_EQ(Messages(), std::vector<std::string>{"Unknown keyword at line 5 : [" + std::string(59, 'x') + "..."});
-            EXPECT_NE(GetCurrentItem(IT_CASE), before);
+            // Another case: its serial, as the new case may take the freed one's place.
+            EXPECT_NE(GetItemSerial(GetCurrentItem(IT_CASE)), beforeSerial);
         }
         RecordedMessages().clear();
         NewCurrentCase(folder_.path(), "damaged.kdf");
@@ -200,10 +202,10 @@ TEST_F(CaseReadTest, DamagedFilesSayWhatIsWrongAndLeaveNoHalfBuiltCase)
 TEST_F(CaseReadTest, AnUnknownSectionLeavesANewEmptyUntitledCase)
 {
     folder_.Write("u.kdf", "[Korvan casefile]\r\nname=half\r\nscenario=0\r\n[ply]\r\n  name=P\r\n[plyy]\r\n  name=Q\r\n");
-    Handle before = NewCurrentCase(folder_.path(), "u.kdf");
+    const uint64_t before = GetItemSerial(NewCurrentCase(folder_.path(), "u.kdf"));
     EXPECT_EQ(ReadCaseFile(0, 0), -1);
     Handle after = GetCurrentItem(IT_CASE);
-    EXPECT_NE(after, before);
+    EXPECT_NE(GetItemSerial(after), before);
     ExpectNoObjects();
     EXPECT_EQ(TextOf(VRC_Name, after), "<none>");
     EXPECT_EQ(TextOf(VRC_CaseDir, after), AppGetCurrentDir());
@@ -302,13 +304,14 @@ TEST_F(CaseReadTest, EveryMalformedFileOfTheCorpusIsReadSafely)
         ++files;
         for (int quiet : {0, 1}) {
             Handle before = NewCurrentCase(corpus, entry.path().filename().string());
+            const uint64_t beforeSerial = GetItemSerial(before);
             int result = ReadCaseFile(quiet, 0);
             ASSERT_TRUE(result >= -1 && result <= 1) << result;
             if (result == 0) {
                 EXPECT_EQ(GetCurrentItem(IT_CASE), before);
                 ExpectNoObjects();
             } else if (result == -1) {
-                EXPECT_NE(GetCurrentItem(IT_CASE), before);
+                EXPECT_NE(GetItemSerial(GetCurrentItem(IT_CASE)), beforeSerial);
                 ExpectNoObjects();
             }
         }
