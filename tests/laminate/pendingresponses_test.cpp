@@ -100,6 +100,20 @@ void ExpectSameView(const CaseView& lazy, const CaseView& eager, const std::stri
     EXPECT_TRUE(lazy.file == eager.file) << what;
 }
 
+// After each prefix of a sequence of edits, from `first` to `last` edits,
+// readers see the same with the layers' items left pending as with the
+// items created at once; runs(pendingOn, count) makes the case, runs the
+// edits and reads it.
+template <class Runs>
+void ExpectEditPrefixesAsEager(size_t first, size_t last, Runs runs)
+{
+    for (size_t count = first; count <= last; ++count) {
+        const CaseView eager = runs(false, count);
+        const CaseView lazy = runs(true, count);
+        ExpectSameView(lazy, eager, std::to_string(count) + " edits");
+    }
+}
+
 class PendingResponsesTest : public ResponseTest {
 protected:
     void TearDown() override
@@ -385,11 +399,7 @@ TEST_F(PendingResponsesTest, DifferencesDeferredAgainAfterEditsHoldTheValuesOfAR
         }
         return Read(folder);
     };
-    for (size_t count = 1; count <= std::size(edits); ++count) {
-        const CaseView eager = runs(false, count);
-        const CaseView lazy = runs(true, count);
-        ExpectSameView(lazy, eager, std::to_string(count) + " edits");
-    }
+    ExpectEditPrefixesAsEager(1, std::size(edits), runs);
 }
 
 // Load edits whose runs find zero differences again, one after the other,
@@ -447,11 +457,7 @@ TEST_F(PendingResponsesTest, DeferredZeroDifferencesTakenBackHoldTheValuesOfARun
         }
         return Read(folder);
     };
-    for (size_t count = 0; count <= std::size(edits); ++count) {
-        const CaseView eager = runs(false, count);
-        const CaseView lazy = runs(true, count);
-        ExpectSameView(lazy, eager, std::to_string(count) + " edits");
-    }
+    ExpectEditPrefixesAsEager(0, std::size(edits), runs);
 }
 
 // A load response leaves the items of every layer but the last pending, a
