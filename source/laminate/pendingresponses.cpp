@@ -170,6 +170,15 @@ struct Block {
     // deferral of the same stamp takes them up again; a block taken up
     // otherwise (Revive) is emptied first.
     uint64_t heldOwedStamp = 0;
+
+    // Empties the entries and inputs, and what they held.
+    void DropHeld()
+    {
+        entries.clear();
+        inputs.clear();
+        heldOwedStamp = 0;
+    }
+
     // What LastLayerPassRecords gives: the records of the shear pass's load
     // types that the last pend left for its loading, while passRecordsRun
     // is layerPassRun and the block holds passRecordsCount records (0 when
@@ -598,9 +607,7 @@ size_t releasedCount = 0;
         block.inputs.erase(block.inputs.begin() + 1, block.inputs.end());
         block.heldOwedStamp = block.owedStamp;
     } else {
-        block.entries.clear();
-        block.inputs.clear();
-        block.heldOwedStamp = 0;
+        block.DropHeld();
     }
     block.owedStamp = 0;
     block.records.clear();
@@ -634,11 +641,8 @@ void Revive(Block& block)
 {
     block.released = false;
     --releasedCount;
-    if (block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp) {
-        block.entries.clear();
-        block.inputs.clear();
-        block.heldOwedStamp = 0;
-    }
+    if (block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp)
+        block.DropHeld();
 }
 
 // Takes the released blocks out of blocks once they are many.
@@ -653,9 +657,7 @@ void SweepReleased()
             at->second.owner = nullptr;
             slots.GiveAll(at->second.keptRecords);
             at->second.keptRecords.clear();
-            at->second.entries.clear();
-            at->second.inputs.clear();
-            at->second.heldOwedStamp = 0;
+            at->second.DropHeld();
             spareNodes.push_back(blocks.extract(at));
         }
         at = next;
