@@ -1177,6 +1177,11 @@ void LamForgetKeptLaminateMatrices();
 // differences): the next response walks the plies and layers afresh.
 void LamForgetKeptHygroWalks();
 
+// Makes the shared terms as new for the next response, but for the room of
+// their lists: every list is emptied keeping its room, but the layers, which
+// are kept as they are (the first call that reads them makes them unread).
+void RenewHygroTermsShared(HygroTermsShared& shared);
+
 // The loading's first load parts with VRD_Part LOAD_PART_VARIABLE (parts[0])
 // and LOAD_PART_CONSTANT (parts[1]), those that LamSelectLoadPart selects,
 // found by one walk over its children; null where there is none.

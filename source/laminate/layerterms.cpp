@@ -1255,6 +1255,41 @@ double LayerThermalResistance(Handle layer)
     return (zb - zt) / lambda;
 }
 
+void RenewHygroTermsShared(HygroTermsShared& shared)
+{
+    // Member by member as a new one has them, the lists emptied in place
+    // (a copy of new terms would copy each list from an empty one, a call
+    // each, and every value of the terms). A member added to the terms is
+    // added here: the size tells of one.
+    static_assert(sizeof(void*) != 8 || sizeof(HygroTermsShared) == 904, "a member of HygroTermsShared not renewed");
+    using Shared = HygroTermsShared;
+    shared.inPlane = -1;
+    shared.expansion[0] = shared.expansion[1] = -1;
+    shared.layersRead = false;
+    shared.laminate = nullptr;
+    shared.loading = nullptr;
+    shared.theta = 0.0;
+    shared.stack.clear();
+    shared.profiles.clear();
+    shared.zeroResponseKnown = false;
+    shared.zeroResponseOf[0] = shared.zeroResponseOf[1] = nullptr;
+    shared.zeroResponse = ComputedLamResponse{};
+    shared.zeroImageStamp = 0;
+    std::fill(&shared.zeroImageWritten[0][0], &shared.zeroImageWritten[0][0] + 4, uint64_t{0});
+    shared.stackChecked = false;
+    shared.checkedLaminate = nullptr;
+    shared.checkedStack.clear();
+    shared.plies.clear();
+    shared.checkedPlies = nullptr;
+    shared.resistanceKnown = false;
+    shared.resistance = 0.0;
+    shared.resistances.clear();
+    shared.toDefer.clear();
+    shared.responseDifferences = nullptr;
+    std::fill(&shared.walked[0][0], &shared.walked[0][0] + 4, Shared::WalkedSlot{});
+    shared.walkedAll = false;
+}
+
 void LamForgetKeptHygroWalks()
 {
     keptPlyChecks.held = false;

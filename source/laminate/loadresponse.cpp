@@ -101,20 +101,13 @@ private:
     // layers' differences are kept as they are: each response's thermal and
     // moisture terms set every one of the four lists before anything reads
     // it (LamComputeResponseParts), so that a list of the same length is not
-    // emptied and grown again. The shared terms take the values of new ones
-    // by a copy of new terms, whose lists are empty: a list copied from an
-    // empty one is emptied and keeps its room. The layers are kept through
-    // the copy: they are made unread by the first call that reads them.
+    // emptied and grown again. The shared terms are made as new with the
+    // room of their lists (RenewHygroTermsShared).
     static void Renew(ResponseParts& parts)
     {
-        static const HygroTermsShared fresh;
         parts.response = nullptr;
         parts.items = {};
-        HygroTermsShared& hygro = parts.hygro;
-        std::vector<HygroLayer> layers;
-        layers.swap(hygro.layers);
-        hygro = fresh;
-        hygro.layers.swap(layers);
+        RenewHygroTermsShared(parts.hygro);
     }
 
     ResponseParts parts_;

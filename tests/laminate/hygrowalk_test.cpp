@@ -338,4 +338,106 @@ TEST_F(HygroWalkTest, ALoadEditAndARunLeaveTheLaminateResultCountAlone)
     EXPECT_GT(StoreChangeCount(IT_LAMRES), before);
 }
 
+// Shared terms renewed for the next response hold what new ones hold, member
+// by member, but for their lists: each emptied with its room kept, and the
+// layers kept as they were.
+TEST(HygroTermsSharedTest, RenewedTermsAreNewButForTheRoomOfTheirListsAndTheLayers)
+{
+    int items[4];
+    const Handle a = reinterpret_cast<Handle>(&items[0]), b = reinterpret_cast<Handle>(&items[1]);
+    HygroTermsShared used;
+    used.inPlane = 1;
+    used.expansion[0] = 0;
+    used.expansion[1] = 1;
+    used.layersRead = true;
+    used.laminate = a;
+    used.loading = b;
+    used.theta = 45.0;
+    used.stack.assign(8, a);
+    used.layers.resize(3);
+    used.layers[1].layer = b;
+    used.layers[1].t = 0.125;
+    used.profiles.assign(8, {1.0, 2.0});
+    used.zeroResponseKnown = true;
+    used.zeroResponseOf[0] = a;
+    used.zeroResponseOf[1] = b;
+    used.zeroResponse.written = 7;
+    used.zeroResponse.values.fill(-3.0);
+    used.zeroImageStamp = 11;
+    for (auto& row : used.zeroImageWritten)
+        for (uint64_t& stamp : row)
+            stamp = 5;
+    used.stackChecked = true;
+    used.checkedLaminate = a;
+    used.checkedStack.assign(8, b);
+    used.plies.assign(8, a);
+    used.checkedPlies = &used.plies;
+    used.resistanceKnown = true;
+    used.resistance = 2.5;
+    used.resistances.assign(8, 0.5);
+    used.toDefer.resize(8);
+    LayerDifferences differences[2][2];
+    used.responseDifferences = differences;
+    for (auto& row : used.walked)
+        for (HygroTermsShared::WalkedSlot& slot : row) {
+            slot.walked = true;
+            slot.top = slot.bottom = slot.reference = 1.5;
+            slot.zero = false;
+            std::fill(slot.resultants, slot.resultants + 6, 4.0);
+        }
+    used.walkedAll = true;
+    const size_t room = used.stack.capacity();
+
+    RenewHygroTermsShared(used);
+    const HygroTermsShared fresh;
+    EXPECT_EQ(used.inPlane, fresh.inPlane);
+    EXPECT_EQ(used.expansion[0], fresh.expansion[0]);
+    EXPECT_EQ(used.expansion[1], fresh.expansion[1]);
+    EXPECT_EQ(used.layersRead, fresh.layersRead);
+    EXPECT_EQ(used.laminate, fresh.laminate);
+    EXPECT_EQ(used.loading, fresh.loading);
+    EXPECT_EQ(std::memcmp(&used.theta, &fresh.theta, sizeof used.theta), 0);
+    EXPECT_EQ(used.zeroResponseKnown, fresh.zeroResponseKnown);
+    EXPECT_EQ(used.zeroResponseOf[0], fresh.zeroResponseOf[0]);
+    EXPECT_EQ(used.zeroResponseOf[1], fresh.zeroResponseOf[1]);
+    EXPECT_EQ(used.zeroResponse.written, fresh.zeroResponse.written);
+    EXPECT_EQ(std::memcmp(used.zeroResponse.values.data(), fresh.zeroResponse.values.data(),
+                          sizeof used.zeroResponse.values),
+              0);
+    EXPECT_EQ(used.zeroImageStamp, fresh.zeroImageStamp);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(used.zeroImageWritten[k / 2][k % 2], fresh.zeroImageWritten[k / 2][k % 2]) << k;
+    EXPECT_EQ(used.stackChecked, fresh.stackChecked);
+    EXPECT_EQ(used.checkedLaminate, fresh.checkedLaminate);
+    EXPECT_EQ(used.checkedPlies, fresh.checkedPlies);
+    EXPECT_EQ(used.resistanceKnown, fresh.resistanceKnown);
+    EXPECT_EQ(std::memcmp(&used.resistance, &fresh.resistance, sizeof used.resistance), 0);
+    EXPECT_EQ(used.responseDifferences, fresh.responseDifferences);
+    for (int k = 0; k < 4; ++k) {
+        const HygroTermsShared::WalkedSlot& slot = used.walked[k / 2][k % 2];
+        const HygroTermsShared::WalkedSlot& made = fresh.walked[k / 2][k % 2];
+        EXPECT_EQ(slot.walked, made.walked) << k;
+        EXPECT_EQ(slot.zero, made.zero) << k;
+        EXPECT_EQ(std::memcmp(&slot.top, &made.top, sizeof slot.top), 0) << k;
+        EXPECT_EQ(std::memcmp(&slot.bottom, &made.bottom, sizeof slot.bottom), 0) << k;
+        EXPECT_EQ(std::memcmp(&slot.reference, &made.reference, sizeof slot.reference), 0) << k;
+        EXPECT_EQ(std::memcmp(slot.resultants, made.resultants, sizeof slot.resultants), 0) << k;
+    }
+    EXPECT_EQ(used.walkedAll, fresh.walkedAll);
+    // The lists: empty, with their room.
+    EXPECT_TRUE(used.stack.empty());
+    EXPECT_TRUE(used.profiles.empty());
+    EXPECT_TRUE(used.checkedStack.empty());
+    EXPECT_TRUE(used.plies.empty());
+    EXPECT_TRUE(used.resistances.empty());
+    EXPECT_TRUE(used.toDefer.empty());
+    EXPECT_EQ(used.stack.capacity(), room);
+    EXPECT_GE(used.profiles.capacity(), 8u);
+    EXPECT_GE(used.toDefer.capacity(), 8u);
+    // The layers as they were.
+    ASSERT_EQ(used.layers.size(), 3u);
+    EXPECT_EQ(used.layers[1].layer, b);
+    EXPECT_EQ(used.layers[1].t, 0.125);
+}
+
 } // namespace
