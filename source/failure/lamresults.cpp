@@ -1783,11 +1783,18 @@ private:
 // exit.
 PendingModeTexts& pendingModeTexts = *new PendingModeTexts;
 
-// The writer of pending layer failure results (SetPendingFailureWriter).
+// WritePendingFailure of a result created.
+[[gnu::noinline]] void WriteCreatedPendingFailure(Handle failure)
+{
+    pendingModeTexts.Write(failure, LayoutLists<LayerCriticalityVars>());
+}
+
+// The writer of pending layer failure results (SetPendingFailureWriter):
+// most calls forget the notes of results given up, in a few instructions.
 void WritePendingFailure(Handle failure, bool created)
 {
     if (created)
-        pendingModeTexts.Write(failure, LayoutLists<LayerCriticalityVars>());
+        WriteCreatedPendingFailure(failure);
     else
         pendingModeTexts.Forget(failure);
 }
