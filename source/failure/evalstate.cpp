@@ -1522,6 +1522,28 @@ void ClaimFailureEvalState(FailureEvalState* state)
     state->tsaiWuRead = 0;
 }
 
+namespace {
+
+// A laminate that the last walk over its children found without a ply
+// interface among them (none pending), with the change count of ply
+// interfaces and the store layout then: while they stay, no ply interface
+// was created, linked or unlinked since, so that the laminate has none
+// still.
+struct KeptNoInterfaces {
+    Handle laminate = nullptr;
+    uint64_t changes = 0;
+    uint64_t layout = 0;
+
+    bool Holds(Handle item) const
+    {
+        return item == laminate && (item->flags & ITEM_CHILDREN_PENDING) == 0 &&
+               changes == StoreChangeCount(IT_PLYINTERFACE) && layout == StoreLayoutGeneration();
+    }
+};
+KeptNoInterfaces keptNoInterfaces;
+
+} // namespace
+
 void InitIlssLists(FailureEvalState* state)
 {
     state->hasILSS = 0;
@@ -1538,11 +1560,13 @@ void InitIlssLists(FailureEvalState* state)
                 SetStateListElem(list, i, 0.0);
         }
     }
-    if (state->laminate == nullptr)
+    if (state->laminate == nullptr || keptNoInterfaces.Holds(state->laminate))
         return;
+    bool interfaces = false;
     for (Handle item = FirstChild(state->laminate); item != nullptr; item = item->next) {
         if (item->type != IT_PLYINTERFACE)
             continue;
+        interfaces = true;
         double ilss = GetItemDoubleVar(VRPI_ILSS, item);
         if (!(ilss > 0.0 && ilss < RF_CRIT))
             continue;
@@ -1554,6 +1578,8 @@ void InitIlssLists(FailureEvalState* state)
         SetDoubleArrayElem(top, state->ilssByTop, ilss);
         SetDoubleArrayElem(bottom, state->ilssByBottom, ilss);
     }
+    if (!interfaces && (state->laminate->flags & ITEM_CHILDREN_PENDING) == 0)
+        keptNoInterfaces = {state->laminate, StoreChangeCount(IT_PLYINTERFACE), StoreLayoutGeneration()};
 }
 
 namespace {

@@ -1459,6 +1459,9 @@ public:
     // Settle copies before anything changes them), else a copy of them.
     KeptModeRows* Keep(ModeCell* const* rows, const int* const* ranks, int kinds, int n, bool lend)
     {
+        // The notes of the rows kept before take their places in the table;
+        // the new rows are the front's when their layers fit it.
+        MoveFrontToTable();
         KeptModeRows* kept = nullptr;
         if (spare_.empty()) {
             kept = all_.emplace_back(std::make_unique<KeptModeRows>()).get();
@@ -1469,6 +1472,13 @@ public:
         kept->kinds = kinds;
         kept->count = n;
         kept->users = 0;
+        if (n > 0 && n <= FrontLayers) {
+            if (front_.size() < static_cast<size_t>(n))
+                front_.resize(static_cast<size_t>(n));
+            frontRows_ = kept;
+            frontCount_ = n;
+            frontCursor_ = 0;
+        }
         if (lend) {
             std::copy_n(rows, kinds, kept->lentCells);
             std::copy_n(ranks, kinds, kept->lentRanks);
@@ -1502,36 +1512,51 @@ public:
     // Gives the rows back when no result takes its texts from them.
     void GiveBackUnused(KeptModeRows* rows)
     {
-        if (rows->users == 0)
-            spare_.push_back(rows);
+        if (rows->users != 0)
+            return;
+        if (rows == frontRows_)
+            frontRows_ = nullptr;
+        spare_.push_back(rows);
     }
 
     // The result takes the texts and criticalities of the layer's cells of
-    // the rows (those of an earlier note forgotten).
+    // the rows (those of an earlier note forgotten). The rows are those kept
+    // last; the results noted with them are distinct (the failure results of
+    // distinct layer results).
     void Note(Handle item, KeptModeRows* rows, int layer)
     {
-        if (2 * (used_ + 1) > slots_.size())
-            Grow();
-        size_t at = Home(item);
-        while (slots_[at].item != nullptr && slots_[at].item != item)
-            at = (at + 1) & mask_;
         ++rows->users;
-        if (slots_[at].item == item)
-            Release(slots_[at].rows);
-        else
-            ++used_;
-        slots_[at] = {item, rows, layer, true};
+        if (rows == frontRows_ && layer >= 0 && layer < frontCount_ && front_[layer].item == nullptr) {
+            // An earlier note sits in the table, if anywhere: the notes of
+            // earlier rows left the front when these were kept.
+            if (used_ != 0)
+                if (const size_t at = Find(item); at != NotFound) {
+                    Release(slots_[at].rows);
+                    Erase(at);
+                }
+            front_[layer] = {item, true};
+            ++frontNoted_;
+            return;
+        }
+        if (const int at = FrontFind(item); at >= 0)
+            Release(TakeFrontNote(at).rows);
+        Insert({item, rows, layer, true});
     }
 
     // Writes the texts and criticalities noted for the result at their
     // places and forgets them; nothing without a note.
     [[gnu::noinline]] void Write(Handle item, const LayerCriticalityVars& vars)
     {
-        const size_t at = Find(item);
-        if (at == NotFound)
-            return;
-        const Slot slot = slots_[at];
-        Erase(at);
+        Slot slot;
+        if (const int layer = FrontFind(item); layer >= 0) {
+            slot = TakeFrontNote(layer);
+        } else {
+            const size_t at = Find(item);
+            if (at == NotFound)
+                return;
+            slot = slots_[at];
+            Erase(at);
+        }
         // The places are those of the layout the result is created in.
         const bool atPlaces = item->type == vars.owner;
         for (int k = 0; k < slot.rows->kinds; ++k) {
@@ -1549,24 +1574,33 @@ public:
     // owed; the texts stay noted.
     [[gnu::noinline]] void PayRanks(Handle item, const LayerCriticalityVars& vars)
     {
-        const size_t at = Find(item);
-        if (at == NotFound || !slots_[at].ranksOwed)
+        KeptModeRows* rows = nullptr;
+        int layer = 0;
+        bool* owed = nullptr;
+        if (const int at = FrontFind(item); at >= 0) {
+            rows = frontRows_;
+            layer = at;
+            owed = &front_[at].ranksOwed;
+        } else if (const size_t at = Find(item); at != NotFound) {
+            rows = slots_[at].rows;
+            layer = slots_[at].layer;
+            owed = &slots_[at].ranksOwed;
+        }
+        if (owed == nullptr || !*owed)
             return;
-        Slot& slot = slots_[at];
         const bool atPlaces = item->type == vars.owner;
-        for (int k = 0; k < slot.rows->kinds; ++k)
-            WriteCriticality(item, vars, atPlaces, k, slot.rows->Criticality(k, slot.layer));
-        slot.ranksOwed = false;
+        for (int k = 0; k < rows->kinds; ++k)
+            WriteCriticality(item, vars, atPlaces, k, rows->Criticality(k, layer));
+        *owed = false;
     }
 
     // Forgets the texts noted for the result.
     void Forget(Handle item)
     {
-        if (const size_t at = Find(item); at != NotFound) {
-            KeptModeRows* rows = slots_[at].rows;
-            Erase(at);
-            Release(rows);
-        }
+        if (const int layer = FrontFind(item); layer >= 0)
+            Release(TakeFrontNote(layer).rows);
+        else if (used_ != 0)
+            ForgetInTable(item);
     }
 
 private:
@@ -1576,6 +1610,79 @@ private:
         int layer = 0;
         bool ranksOwed = false;
     };
+
+    // A note of the front: the result noted for a layer of the front's rows
+    // (null for none) and whether its criticalities are owed.
+    struct FrontNote {
+        Handle item = nullptr;
+        bool ranksOwed = false;
+    };
+
+    // The most layers of rows whose notes the front holds: a look-up of a
+    // result noted elsewhere passes over all of them.
+    static constexpr int FrontLayers = 16;
+
+    // The layer of the front's rows the result is noted for; -1 for none.
+    // Results are mostly looked up in the order of their layers: the
+    // layer after the last one taken is tried first.
+    int FrontFind(Handle item) const
+    {
+        if (frontNoted_ == 0)
+            return -1;
+        const int n = frontCount_;
+        if (frontCursor_ < n && front_[frontCursor_].item == item)
+            return frontCursor_;
+        for (int layer = 0; layer < n; ++layer)
+            if (front_[layer].item == item)
+                return layer;
+        return -1;
+    }
+
+    // Takes the front's note of the layer out, as the slot it stands for.
+    Slot TakeFrontNote(int layer)
+    {
+        const Slot slot{front_[layer].item, frontRows_, layer, front_[layer].ranksOwed};
+        front_[layer] = {};
+        --frontNoted_;
+        frontCursor_ = layer + 1;
+        return slot;
+    }
+
+    // The slot in the table, its rows counting it as a user already (an
+    // earlier slot of its item given up).
+    void Insert(const Slot& slot)
+    {
+        if (2 * (used_ + 1) > slots_.size())
+            Grow();
+        size_t at = Home(slot.item);
+        while (slots_[at].item != nullptr && slots_[at].item != slot.item)
+            at = (at + 1) & mask_;
+        if (slots_[at].item == slot.item)
+            Release(slots_[at].rows);
+        else
+            ++used_;
+        slots_[at] = slot;
+    }
+
+    // Forget for a result not noted in the front.
+    [[gnu::noinline]] void ForgetInTable(Handle item)
+    {
+        if (const size_t at = Find(item); at != NotFound) {
+            KeptModeRows* rows = slots_[at].rows;
+            Erase(at);
+            Release(rows);
+        }
+    }
+
+    // The front's notes into the table, leaving the front without rows.
+    void MoveFrontToTable()
+    {
+        for (int layer = 0; frontNoted_ > 0 && layer < frontCount_; ++layer)
+            if (front_[layer].item != nullptr)
+                Insert(TakeFrontNote(layer));
+        frontRows_ = nullptr;
+        frontCount_ = 0;
+    }
 
     static void WriteCriticality(Handle item, const LayerCriticalityVars& vars, bool atPlaces, int kind, int value)
     {
@@ -1659,17 +1766,35 @@ private:
     std::vector<std::unique_ptr<KeptModeRows>> all_;
     std::vector<KeptModeRows*> spare_;
     std::vector<KeptModeRows*> lent_; // those lent since the last Settle
+    // The notes of the rows kept last, when they have at most FrontLayers
+    // layers, by layer ahead of the table (a run notes the pending results
+    // of its layers in turn, and they are mostly created or given up in
+    // turn before the next run keeps its rows). frontRows_ is null without
+    // such rows; every note past frontCount_ is empty, and frontNoted_
+    // counts the others.
+    KeptModeRows* frontRows_ = nullptr;
+    std::vector<FrontNote> front_;
+    int frontCount_ = 0;
+    int frontNoted_ = 0;
+    int frontCursor_ = 0;
 };
 
 // Allocated once and never destroyed: pending results may be given up at
 // exit.
 PendingModeTexts& pendingModeTexts = *new PendingModeTexts;
 
-// The writer of pending layer failure results (SetPendingFailureWriter).
+// WritePendingFailure of a result created.
+[[gnu::noinline]] void WriteCreatedPendingFailure(Handle failure)
+{
+    pendingModeTexts.Write(failure, LayoutLists<LayerCriticalityVars>());
+}
+
+// The writer of pending layer failure results (SetPendingFailureWriter):
+// most calls forget the notes of results given up, in a few instructions.
 void WritePendingFailure(Handle failure, bool created)
 {
     if (created)
-        pendingModeTexts.Write(failure, LayoutLists<LayerCriticalityVars>());
+        WriteCreatedPendingFailure(failure);
     else
         pendingModeTexts.Forget(failure);
 }

@@ -418,6 +418,59 @@ TEST_F(LayerDataTest, InterfaceStrengthsGoToTheLayersAboveAndBelow)
     EXPECT_EQ(GetDoubleArrayElem(state.ilssByTop, 0), 0.0);
 }
 
+// A walk that finds a laminate without ply interfaces is not walked again
+// while no ply interface may have changed: each way an interface comes under
+// the laminate afterwards is found, as a laminate walked for the first time
+// finds it.
+TEST_F(LayerDataTest, AnInterfaceThatComesUnderALaminateFoundWithoutOneIsFound)
+{
+    enum class Way { Appended, InsertedFirst, MovedFromAnotherLaminate, Copied };
+    const std::pair<Way, const char*> ways[] = {{Way::Appended, "appended"},
+                                                {Way::InsertedFirst, "inserted before the first child"},
+                                                {Way::MovedFromAnotherLaminate, "moved from another laminate"},
+                                                {Way::Copied, "a copy of another laminate's appended"}};
+    Handle other = MakeLaminate("M");
+    for (const auto& [way, what] : ways) {
+        DeleteChildItems(state.laminate, IT_PLYINTERFACE);
+        DeleteChildItems(other, IT_PLYINTERFACE);
+        // Layers before and after, so that an interface has a place among
+        // other children.
+        if (FirstChild(state.laminate) == nullptr)
+            for (int k = 0; k < 3; ++k)
+                AppendChildItem(state.laminate, AllocItem(IT_LAYER));
+        // Found without interfaces, twice (the second time as kept).
+        for (int run = 0; run < 2; ++run) {
+            InitIlssLists(&state);
+            EXPECT_EQ(state.hasILSS, 0) << what;
+        }
+        Handle item = AllocItem(IT_PLYINTERFACE);
+        SetItemDoubleVar(50e6, VRPI_ILSS, item);
+        SetItemIntVar(VRPI_TopLayerIndex, 1, item);
+        SetItemIntVar(VRPI_BottomLayerIndex, 2, item);
+        switch (way) {
+        case Way::Appended: AppendChildItem(state.laminate, item); break;
+        case Way::InsertedFirst: InsertChildItem(state.laminate, item, FirstChild(state.laminate)); break;
+        case Way::MovedFromAnotherLaminate:
+            AppendChildItem(other, item);
+            InitIlssLists(&state);
+            EXPECT_EQ(state.hasILSS, 0) << what;
+            UnlinkChildItem(item);
+            AppendChildItem(state.laminate, item);
+            break;
+        case Way::Copied:
+            AppendChildItem(other, item);
+            InitIlssLists(&state);
+            AppendChildItem(state.laminate, CopyItem(item));
+            break;
+        }
+        InitIlssLists(&state);
+        EXPECT_EQ(state.hasILSS, 1) << what;
+        EXPECT_EQ(GetDoubleArrayElem(state.ilssByTop, 1), 50e6) << what;
+        EXPECT_EQ(GetDoubleArrayElem(state.ilssByBottom, 2), 50e6) << what;
+        EXPECT_EQ(GetDoubleArrayElem(state.ilssByTop, 2), 0.0) << what;
+    }
+}
+
 TEST_F(LayerDataTest, AMissingStrengthOrFailureStrainFollowsFromTheOther)
 {
     // E1 = 181 GPa, E2 = 10.3 GPa, G12 = 7.17 GPa (the fixture's ply).
