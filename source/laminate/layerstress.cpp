@@ -2347,12 +2347,12 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     std::vector<Handle> layers = std::move(spareLayers);
     FirstLayersInto(layers, laminate, n);
     const bool laminatePends = LaminateResponsesMayPend(laminate);
+    const bool unmadeRecords = laminatePends && UnmadeRecordsUsable(lists);
     const bool lastMayPend = LastLayerResponsesMayPend();
     const LayerItemOrders& orders = ItemOrdersOf[failureItemsOnly ? 1 : 0];
     const int combinedCount = orders.combinedCount;
     const std::array<int, SUM_COUNT>& combinedOrder = orders.combined;
     const LayerItemOrder* itemOrders = orders.withResult;
-    const bool unmadeRecords = UnmadeRecordsUsable(lists);
     OpticsCache& optics = keptOptics;
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
