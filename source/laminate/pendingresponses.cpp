@@ -191,16 +191,21 @@ struct Block {
     // there is none), which hold their keys after the pass (passRecordsRun
     // not 0).
     Handle passActing[2] = {nullptr, nullptr};
-    // The places among the entries of the records of later values that the
-    // last pend left unmade (PendingLayerKind::UnmadeRecordOfLaterValues),
-    // whose entries look deferred (no record, the pass's inputs) until a
-    // reader of the records has them made (MakeUnmadeRecords), in order; and
-    // whether the shear pass cleared the mechanical ones among them
+    // The records of later values that the last pend left unmade
+    // (PendingLayerKind::UnmadeRecordOfLaterValues), whose entries look
+    // deferred (no record, the pass's inputs) until a reader of the records
+    // has them made (MakeUnmadeRecords): how many, the place of the pend's
+    // first entry and, a byte each in order, the places of theirs after it;
+    // and whether the shear pass cleared the mechanical ones among them
     // (ClearLayerPassRecords).
     static constexpr int MAX_UNMADE = 8;
-    std::array<int, MAX_UNMADE> unmade{};
     int unmadeCount = 0;
+    size_t unmadeFirst = 0;
+    uint64_t unmadeOffsets = 0;
     bool unmadeMechanicalCleared = false;
+
+    // The place among the entries of the u-th record left unmade.
+    size_t UnmadePlace(int u) const { return unmadeFirst + (unmadeOffsets >> (8 * u) & 0xff); }
 
     // Forgets the records left unmade, their entries gone or made.
     void ForgetUnmade()
@@ -901,10 +906,13 @@ struct EntryPattern {
     int mechanicalPlaces[2] = {-1, -1};
     int actingPlaces[2] = {-1, -1};
     // The places of the items whose records are left unmade (of the first
-    // Block::MAX_UNMADE such items; a layer pass leaves no more), which count
-    // among the items with records in shearTypes but have no place among
-    // recordPlaces nor in mechanicalPlaces.
+    // Block::MAX_UNMADE such items among the first 256 items; a layer pass
+    // leaves no more), which count among the items with records in
+    // shearTypes but have no place among recordPlaces nor in
+    // mechanicalPlaces; and the same a byte each, in order (as
+    // Block::unmadeOffsets).
     std::vector<int> unmadePlaces;
+    uint64_t unmadeOffsets = 0;
 };
 
 // The pattern of the items, with the mark of their list (0 for none).
@@ -924,6 +932,7 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.entries.clear();
     pattern.recordPlaces.clear();
     pattern.unmadePlaces.clear();
+    pattern.unmadeOffsets = 0;
     pattern.shearTypes = 0;
     pattern.mechanicalPlaces[0] = pattern.mechanicalPlaces[1] = -1;
     pattern.actingPlaces[0] = pattern.actingPlaces[1] = -1;
@@ -932,8 +941,9 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
         if (item.kind == PendingLayerKind::Deferred) {
             pattern.entries.push_back({nullptr, item.loadType, inputsPlace});
         } else if (item.kind == PendingLayerKind::UnmadeRecordOfLaterValues &&
-                   pattern.unmadePlaces.size() < Block::MAX_UNMADE) {
+                   pattern.unmadePlaces.size() < Block::MAX_UNMADE && k < 256) {
             pattern.entries.push_back({nullptr, item.loadType, inputsPlace});
+            pattern.unmadeOffsets |= static_cast<uint64_t>(k) << (8 * pattern.unmadePlaces.size());
             pattern.unmadePlaces.push_back(k);
             if (item.loadType >= 0 && item.loadType < 64 && (ShearPassTypes >> item.loadType & 1) != 0)
                 pattern.shearTypes |= uint64_t{1} << item.loadType;
@@ -1267,7 +1277,7 @@ struct ShearZerosPlace {
     const int shearPlace = ForStoreLayout<ShearZerosPlace>().place;
     bool leftOut = false;
     for (int u = 0; u < count; ++u) {
-        const size_t at = static_cast<size_t>(block.unmade[static_cast<size_t>(u)]);
+        const size_t at = block.UnmadePlace(u);
         Entry& entry = block.entries[at];
         Handle record = NewRecord(keys, block.inputs[static_cast<size_t>(entry.inputs)].loading, entry.loadType);
         if (record == nullptr) {
@@ -1511,8 +1521,8 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     // The records the pattern leaves unmade (the block left none before:
     // MakeAnyUnmadeRecords above); a pend that misses a record makes them.
     block.unmadeCount = static_cast<int>(pattern.unmadePlaces.size());
-    for (int u = 0; u < block.unmadeCount; ++u)
-        block.unmade[static_cast<size_t>(u)] = static_cast<int>(first) + pattern.unmadePlaces[static_cast<size_t>(u)];
+    block.unmadeFirst = first;
+    block.unmadeOffsets = pattern.unmadeOffsets;
     // A block released in place, which keeps a record for each of the
     // pattern's, takes them up in order (RefillKeptRecords), as the taker
     // below would take them, every one.
