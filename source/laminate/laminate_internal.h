@@ -240,8 +240,29 @@ struct PendingLayerEntry {
 // their writers: the pass writes those of a record of the last two kinds
 // right after it, and those of a record of later values are computed when
 // it is created or completed, which a reader of them calls first
-// (CompleteLayerRecord).
-enum class PendingLayerKind { Deferred, RecordOfLaterValues, RecordOfLaterLaminateStresses, Record };
+// (CompleteLayerRecord). A record of later values left unmade is one that
+// PendLayerResponses makes only when a reader asks for the block's records
+// (see UnmadeRecordShearPlace).
+enum class PendingLayerKind {
+    Deferred,
+    RecordOfLaterValues,
+    RecordOfLaterLaminateStresses,
+    Record,
+    UnmadeRecordOfLaterValues
+};
+
+// The place of the twelve transverse shear values of a layer load-response
+// item (tau_23, tau_13, tau_xz and tau_yz at the top, middle and bottom),
+// when they follow each other at their places, else -1. A record of later
+// values left unmade (PendingLayerKind::UnmadeRecordOfLaterValues) is made
+// when a reader asks for its block's records (PendingLayerRecords,
+// LastLayerPassRecords, LayerPassBlockOf, a walk of the children) with +0
+// there, as the layer pass writes them into a combined record, or as the
+// transverse shear pass clears them in a mechanical one
+// (ClearLayerPassRecords), else with the template's values there; nothing
+// else of the record is written before its point values. A layer pass
+// leaves such records only where its own writes of them are those.
+int UnmadeRecordShearPlace();
 
 // One item that a layer pass leaves pending and how.
 struct PendingLayerItem {
@@ -314,6 +335,12 @@ struct LayerPassRecords {
     Handle mechanical[2] = {nullptr, nullptr};
 };
 bool LastLayerPassRecords(Handle layerResult, Handle loading, LayerPassRecords& out);
+// LastLayerPassRecords for a pass that clears the transverse shear values of
+// the mechanical records (+0 at UnmadeRecordShearPlace) and needs records of
+// every load type of types (a bit a load type): false, nothing changed, when
+// it gives none or they miss one; else the mechanical records left unmade
+// stay so (null in out), noted as cleared.
+bool ClearLayerPassRecords(Handle layerResult, Handle loading, uint64_t types, LayerPassRecords& out);
 // The layer result's acting load responses of a loading among its pending
 // records, as the last layer pass noted them: with noted, the block's
 // records of the loading of LLR_VAR_ACT and LLR_CONST_ACT are variable and
@@ -325,7 +352,8 @@ struct LayerActingRecords {
     Handle constant = nullptr;
 };
 // PendingLayerRecords, with the acting records noted for the loading, when
-// there is such a note.
+// there is such a note; with a note, records left unmade stay so and are
+// missing from the list (a reader that takes the noted records needs none).
 LayerRecordList PendingLayerRecords(Handle layerResult, Handle loading, LayerActingRecords& acting);
 // Ends what LastLayerPassRecords gives for every block.
 void EndLayerPassRecords();

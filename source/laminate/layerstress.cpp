@@ -152,6 +152,10 @@ constexpr LoadTypeSet LaterPassLoadTypes = [] {
     return set;
 }();
 
+// A layer pass leaves at most eight records unmade (MAX_UNMADE of the
+// pending blocks): those of the later passes' load types.
+static_assert(std::popcount(LaterPassLoadTypes) <= 8, "at most eight records left unmade");
+
 // The load types and those their combined types are summed from, in turn.
 constexpr LoadTypeSet NeededLoadTypes(LoadTypeSet wanted)
 {
@@ -2155,6 +2159,9 @@ struct PendingLayerPlan {
     LoadTypeSet foundItems;
     int elementaryCount;
     int itemCount;
+    // Whether the records whose point values are left to their creation
+    // are left unmade (UnmadeRecordsUsable): the pass writes none of them.
+    bool unmadeRecords;
     std::array<PendingLayerItem, LOAD_TYPE_COUNT> newItems;
     int newCount = 0;
     // The records the pass writes, in the order of newItems: those of the
@@ -2183,9 +2190,10 @@ struct PendingLayerPlan {
     uint64_t itemsMark = NewPendingItemsMark();
 
     PendingLayerPlan(LoadTypeSet records, LoadTypeSet items, const std::array<int, LOAD_TYPE_COUNT>& order,
-                     int elementary, int count)
+                     int elementary, int count, bool unmade)
         : foundRecords(records), foundItems(items), elementaryCount(elementary), itemCount(count),
-          needs((LaterPassLoadTypes & PointReadLoadTypes) | items), laminateStresses(items != 0)
+          unmadeRecords(unmade), needs((LaterPassLoadTypes & PointReadLoadTypes) | items),
+          laminateStresses(items != 0)
     {
         const PendingLayerKind pointRead =
             laminateStresses ? PendingLayerKind::Record : PendingLayerKind::RecordOfLaterLaminateStresses;
@@ -2200,6 +2208,9 @@ struct PendingLayerPlan {
                     actualPlaces[loadType == LLR_VAR_ACT ? 0 : 1] = newCount;
                 writes[writeCount++] = {newCount, loadType, true};
                 newItems[newCount++] = {loadType, pointRead};
+            } else if (unmadeRecords) {
+                // Made by their first reader with what the pass would write.
+                newItems[newCount++] = {loadType, PendingLayerKind::UnmadeRecordOfLaterValues};
             } else {
                 if ((CombinedLoadTypes & TypeBit(loadType)) != 0) {
                     shearPlaces[shearCount++] = newCount;
@@ -2214,11 +2225,26 @@ struct PendingLayerPlan {
 
     // True when it is the plan of a layer with these found load types,
     // elementary count and count of items (which fix the layer's order).
-    bool For(LoadTypeSet records, LoadTypeSet items, int elementary, int count) const
+    bool For(LoadTypeSet records, LoadTypeSet items, int elementary, int count, bool unmade) const
     {
-        return records == foundRecords && items == foundItems && elementary == elementaryCount && count == itemCount;
+        return records == foundRecords && items == foundItems && elementary == elementaryCount &&
+               count == itemCount && unmade == unmadeRecords;
     }
 };
+
+// Whether a pending layer's records of later values may be left unmade:
+// the transverse shear values that their first reader makes +0 in a
+// combined one (UnmadeRecordShearPlace) are those that WriteZeros writes
+// there at the places of the lists' runs, which the pass would write.
+bool UnmadeRecordsUsable(const LayerValueLists& lists)
+{
+    constexpr int StressCount = COMBINED_VALUE_COUNT - LayerValueLists::STRAIN_COUNT;
+    constexpr int ShearCount = COMBINED_VALUE_COUNT - POINT_VALUE_COUNT;
+    static_assert(ShearCount == 12, "the twelve transverse shear values");
+    const int place = UnmadeRecordShearPlace();
+    return place >= 0 && lists.stressRun >= 0 &&
+           place == lists.stressRun + (StressCount - ShearCount) * static_cast<int>(sizeof(double));
+}
 
 } // namespace
 
@@ -2321,6 +2347,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     std::vector<Handle> layers = std::move(spareLayers);
     FirstLayersInto(layers, laminate, n);
     const bool laminatePends = LaminateResponsesMayPend(laminate);
+    const bool unmadeRecords = laminatePends && UnmadeRecordsUsable(lists);
     const bool lastMayPend = LastLayerResponsesMayPend();
     const LayerItemOrders& orders = ItemOrdersOf[failureItemsOnly ? 1 : 0];
     const int combinedCount = orders.combinedCount;
@@ -2446,8 +2473,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 foundItems |= TypeBit(loadType);
             }
         }
-        if (!plan.has_value() || !plan->For(foundRecords, foundItems, elementaryCount, count))
-            plan.emplace(foundRecords, foundItems, order, elementaryCount, count);
+        if (!plan.has_value() || !plan->For(foundRecords, foundItems, elementaryCount, count, unmadeRecords))
+            plan.emplace(foundRecords, foundItems, order, elementaryCount, count, unmadeRecords);
         if (sharedMidPlanes == nullptr)
             sharedMidPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
         if (inputs.midPlanes != sharedMidPlanes)

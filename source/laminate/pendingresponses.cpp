@@ -191,6 +191,28 @@ struct Block {
     // there is none), which hold their keys after the pass (passRecordsRun
     // not 0).
     Handle passActing[2] = {nullptr, nullptr};
+    // The records of later values that the last pend left unmade
+    // (PendingLayerKind::UnmadeRecordOfLaterValues), whose entries look
+    // deferred (no record, the pass's inputs) until a reader of the records
+    // has them made (MakeUnmadeRecords): how many, the place of the pend's
+    // first entry and, a byte each in order, the places of theirs after it;
+    // and whether the shear pass cleared the mechanical ones among them
+    // (ClearLayerPassRecords).
+    static constexpr int MAX_UNMADE = 8;
+    int unmadeCount = 0;
+    size_t unmadeFirst = 0;
+    uint64_t unmadeOffsets = 0;
+    bool unmadeMechanicalCleared = false;
+
+    // The place among the entries of the u-th record left unmade.
+    size_t UnmadePlace(int u) const { return unmadeFirst + (unmadeOffsets >> (8 * u) & 0xff); }
+
+    // Forgets the records left unmade, their entries gone or made.
+    void ForgetUnmade()
+    {
+        unmadeCount = 0;
+        unmadeMechanicalCleared = false;
+    }
 
     // Notes the loading of entries about to be appended.
     void NoteLoading(Handle entryLoading)
@@ -238,6 +260,24 @@ constexpr uint64_t ShearPassTypes = uint64_t{1} << LLR_VAR_MECH | uint64_t{1} <<
                                     uint64_t{1} << LLR_CONST_MECH | uint64_t{1} << LLR_CONST_ACT |
                                     uint64_t{1} << LLR_RES_MECH | uint64_t{1} << LLR_RES_ACT;
 static_assert(LLR_RES_ACT < 64 && LLR_RES_MECH < 64 && LLR_CONST_ACT < 64, "a bit a load type");
+
+// Makes the records the block leaves unmade (Block::unmade), see below.
+void MakeUnmadeRecords(Block& block, Handle* passRecords = nullptr, size_t passFirst = 0);
+
+// Makes them when the block leaves any.
+[[gnu::always_inline]] inline void MakeAnyUnmadeRecords(Block& block)
+{
+    if (block.unmadeCount != 0)
+        MakeUnmadeRecords(block);
+}
+
+// MakeAnyUnmadeRecords for a pend that misses a record, whose entries begin
+// at first: each made record at its item's place in records.
+inline void MakeAnyUnmadeRecordsOfPend(Block& block, Handle* records, size_t first)
+{
+    if (block.unmadeCount != 0)
+        MakeUnmadeRecords(block, records, first);
+}
 
 // The blocks' records of LastLayerPassRecords hold for this run only (at 0
 // for none).
@@ -611,6 +651,7 @@ size_t releasedCount = 0;
     }
     block.owedStamp = 0;
     block.records.clear();
+    block.ForgetUnmade();
     block.ForgetDifferences();
     block.differencesInputsCount = 0;
     block.lastDifferencesInputs = -1;
@@ -682,6 +723,7 @@ void CreateLayerItems(Handle layerResult)
     // The block is no longer the layer result's for FindBlock.
     ForgetLastBlocks();
     node.mapped().owner = nullptr;
+    MakeAnyUnmadeRecords(node.mapped());
     const Block& block = node.mapped();
     const LayerResponseKeys keys;
     std::vector<Handle> items(block.entries.size(), nullptr);
@@ -863,6 +905,14 @@ struct EntryPattern {
     uint64_t shearTypes = 0;
     int mechanicalPlaces[2] = {-1, -1};
     int actingPlaces[2] = {-1, -1};
+    // The places of the items whose records are left unmade (of the first
+    // Block::MAX_UNMADE such items among the first 256 items; a layer pass
+    // leaves no more), which count among the items with records in
+    // shearTypes but have no place among recordPlaces nor in
+    // mechanicalPlaces; and the same a byte each, in order (as
+    // Block::unmadeOffsets).
+    std::vector<int> unmadePlaces;
+    uint64_t unmadeOffsets = 0;
 };
 
 // The pattern of the items, with the mark of their list (0 for none).
@@ -881,6 +931,8 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.inputsPlace = inputsPlace;
     pattern.entries.clear();
     pattern.recordPlaces.clear();
+    pattern.unmadePlaces.clear();
+    pattern.unmadeOffsets = 0;
     pattern.shearTypes = 0;
     pattern.mechanicalPlaces[0] = pattern.mechanicalPlaces[1] = -1;
     pattern.actingPlaces[0] = pattern.actingPlaces[1] = -1;
@@ -888,6 +940,13 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
         const PendingLayerItem& item = items[k];
         if (item.kind == PendingLayerKind::Deferred) {
             pattern.entries.push_back({nullptr, item.loadType, inputsPlace});
+        } else if (item.kind == PendingLayerKind::UnmadeRecordOfLaterValues &&
+                   pattern.unmadePlaces.size() < Block::MAX_UNMADE && k < 256) {
+            pattern.entries.push_back({nullptr, item.loadType, inputsPlace});
+            pattern.unmadeOffsets |= static_cast<uint64_t>(k) << (8 * pattern.unmadePlaces.size());
+            pattern.unmadePlaces.push_back(k);
+            if (item.loadType >= 0 && item.loadType < 64 && (ShearPassTypes >> item.loadType & 1) != 0)
+                pattern.shearTypes |= uint64_t{1} << item.loadType;
         } else {
             const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
             pattern.entries.push_back({nullptr, item.loadType, valuesPlace});
@@ -1177,6 +1236,76 @@ private:
     return record;
 }
 
+// The transverse shear values of a layer load-response item, one after
+// another in its layout (in any order) at place, else place is -1.
+struct ShearZerosPlace {
+    int place = -1;
+
+    ShearZerosPlace()
+    {
+        constexpr int Vars[12] = {VRY_sig_4t,  VRY_sig_4m,  VRY_sig_4b,  VRY_sig_5t,  VRY_sig_5m,  VRY_sig_5b,
+                                  VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb};
+        std::array<int, 12> places;
+        for (size_t k = 0; k < places.size(); ++k)
+            if ((places[k] = DirectPlace(IT_LAYRESXX, Vars[k], SK_DOUBLE)) < static_cast<int>(sizeof(Item)))
+                return;
+        std::sort(places.begin(), places.end());
+        for (size_t k = 1; k < places.size(); ++k)
+            if (places[k] != places[0] + static_cast<int>(k * sizeof(double)))
+                return;
+        place = places[0];
+    }
+};
+
+// Makes the records the block leaves unmade, in the order of their entries:
+// each a new record with its keys (the loading of its inputs) and, unless it
+// is a mechanical one that the shear pass has not cleared, +0 at the
+// transverse shear values (UnmadeRecordShearPlace); its point values are
+// left to its creation or completion, as those of every record of later
+// values. The block's records are those of its entries again, in order,
+// and the pass's note (LastLayerPassRecords) holds them while it held every
+// record before. A record that cannot be made leaves its entry out, as
+// PendLayerResponses leaves it out. With passRecords, each made record is
+// written there at its entry's place less passFirst.
+[[gnu::noinline]] void MakeUnmadeRecords(Block& block, Handle* passRecords, size_t passFirst)
+{
+    const int count = block.unmadeCount;
+    const bool cleared = block.unmadeMechanicalCleared;
+    block.ForgetUnmade();
+    const bool noted = block.passRecordsRun != 0 && block.records.size() == block.passRecordsCount;
+    const LayerResponseKeys& keys = ForStoreLayout<RecordLayout>().keys;
+    const int shearPlace = ForStoreLayout<ShearZerosPlace>().place;
+    bool leftOut = false;
+    for (int u = 0; u < count; ++u) {
+        const size_t at = block.UnmadePlace(u);
+        Entry& entry = block.entries[at];
+        Handle record = NewRecord(keys, block.inputs[static_cast<size_t>(entry.inputs)].loading, entry.loadType);
+        if (record == nullptr) {
+            entry.loadType = -1; // left out below
+            leftOut = true;
+            continue;
+        }
+        const bool mechanical = entry.loadType == LLR_VAR_MECH || entry.loadType == LLR_CONST_MECH;
+        if ((!mechanical || cleared) && shearPlace >= 0) {
+            constexpr double Zeros[12] = {};
+            std::memcpy(reinterpret_cast<char*>(record) + shearPlace, Zeros, sizeof Zeros);
+        }
+        entry.record = record;
+        if (passRecords != nullptr)
+            passRecords[at - passFirst] = record;
+        if (noted && mechanical)
+            block.passRecords.mechanical[entry.loadType == LLR_VAR_MECH ? 0 : 1] = record;
+    }
+    if (leftOut)
+        std::erase_if(block.entries, [](const Entry& entry) { return entry.record == nullptr && entry.loadType < 0; });
+    block.records.clear();
+    for (const Entry& entry : block.entries)
+        if (entry.record != nullptr)
+            block.records.push_back(entry);
+    if (noted)
+        block.passRecordsCount = block.records.size();
+}
+
 // Refills the block, released in place, with the records it keeps
 // (Block::keptRecords), one an item at the places, in their order, as
 // TakeKeyed takes records for the usual layout (RecordLayout::usual), and
@@ -1240,6 +1369,7 @@ Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bo
         Handle record = NewRecord(keys, loading, loadType);
         if (record != nullptr) {
             Block& block = BlockAtEnd(layerResult);
+            MakeAnyUnmadeRecords(block);
             block.NoteLoading(loading);
             block.Append({record, loadType, -1});
         }
@@ -1289,20 +1419,23 @@ namespace {
         noted.types = 0;
         noted.mechanical[0] = noted.mechanical[1] = nullptr;
         block.passActing[0] = block.passActing[1] = nullptr;
-        for (const int k : pattern.recordPlaces) {
-            const int loadType = items[k].loadType;
-            if (records[k] == nullptr || loadType < 0 || loadType >= 64 || (ShearPassTypes >> loadType & 1) == 0)
-                continue;
-            noted.types |= uint64_t{1} << loadType;
-            if (loadType == LLR_VAR_MECH)
-                noted.mechanical[0] = records[k];
-            else if (loadType == LLR_CONST_MECH)
-                noted.mechanical[1] = records[k];
-            else if (loadType == LLR_VAR_ACT)
-                block.passActing[0] = records[k];
-            else if (loadType == LLR_CONST_ACT)
-                block.passActing[1] = records[k];
-        }
+        // Those left unmade are made on a pend that misses a record.
+        for (const std::vector<int>* places : {&pattern.recordPlaces, &pattern.unmadePlaces})
+            for (const int k : *places) {
+                const int loadType = items[k].loadType;
+                if (records[k] == nullptr || loadType < 0 || loadType >= 64 ||
+                    (ShearPassTypes >> loadType & 1) == 0)
+                    continue;
+                noted.types |= uint64_t{1} << loadType;
+                if (loadType == LLR_VAR_MECH)
+                    noted.mechanical[0] = records[k];
+                else if (loadType == LLR_CONST_MECH)
+                    noted.mechanical[1] = records[k];
+                else if (loadType == LLR_VAR_ACT)
+                    block.passActing[0] = records[k];
+                else if (loadType == LLR_CONST_ACT)
+                    block.passActing[1] = records[k];
+            }
     }
     block.passRecordsRun = layerPassRun;
     block.passRecordsLoading = loading;
@@ -1320,6 +1453,7 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     const RecordLayout& layout = ForStoreLayout<RecordLayout>();
     const LayerResponseKeys& keys = layout.keys;
     Block& block = BlockToAppendTo(layerResult, view);
+    MakeAnyUnmadeRecords(block);
     // Whether the block holds records of the loading of the shear pass's
     // load types already (LastLayerPassRecords).
     bool earlierShearRecords = false;
@@ -1384,6 +1518,11 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     const size_t first = block.entries.size();
     block.entries.insert(block.entries.end(), pattern.entries.begin(), pattern.entries.end());
     Entry* appended = block.entries.data() + first;
+    // The records the pattern leaves unmade (the block left none before:
+    // MakeAnyUnmadeRecords above); a pend that misses a record makes them.
+    block.unmadeCount = static_cast<int>(pattern.unmadePlaces.size());
+    block.unmadeFirst = first;
+    block.unmadeOffsets = pattern.unmadeOffsets;
     // A block released in place, which keeps a record for each of the
     // pattern's, takes them up in order (RefillKeptRecords), as the taker
     // below would take them, every one.
@@ -1402,6 +1541,7 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
                                              block.records);
         taker.Finish();
         if (taken != pattern.recordPlaces.size()) {
+            MakeAnyUnmadeRecordsOfPend(block, records, first);
             block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
                                                block.entries.end(),
                                                [](const Entry& entry) { return entry.loadType < 0; }),
@@ -1433,6 +1573,8 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
         block.records.push_back(appended[k]);
     }
     taker.Finish();
+    if (!everyRecord)
+        MakeAnyUnmadeRecordsOfPend(block, records, first);
     if (!everyRecord)
         block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
                                            block.entries.end(),
@@ -1477,27 +1619,46 @@ bool HasDeferredLayerResponses(Handle layerResult, Handle loading)
 
 LayerRecordList PendingLayerRecords(Handle layerResult)
 {
-    const Block* block = FindBlock(layerResult);
+    Block* block = FindBlock(layerResult);
     if (block == nullptr)
         return {};
+    MakeAnyUnmadeRecords(*block);
     const std::vector<PendingLayerEntry>& records = block->records;
     return {records.data(), records.data() + records.size(), block->failure};
 }
 
 bool LastLayerPassRecords(Handle layerResult, Handle loading, LayerPassRecords& out)
 {
-    const Block* block = FindBlock(layerResult);
+    Block* block = FindBlock(layerResult);
     if (block == nullptr || block->passRecordsRun != layerPassRun || block->passRecordsLoading != loading ||
         block->records.size() != block->passRecordsCount)
         return false;
+    MakeAnyUnmadeRecords(*block);
     out = block->passRecords;
     return true;
+}
+
+bool ClearLayerPassRecords(Handle layerResult, Handle loading, uint64_t types, LayerPassRecords& out)
+{
+    Block* block = FindBlock(layerResult);
+    if (block == nullptr || block->passRecordsRun != layerPassRun || block->passRecordsLoading != loading ||
+        block->records.size() != block->passRecordsCount || (types & ~block->passRecords.types) != 0)
+        return false;
+    out = block->passRecords;
+    if (block->unmadeCount != 0)
+        block->unmadeMechanicalCleared = true;
+    return true;
+}
+
+int UnmadeRecordShearPlace()
+{
+    return ForStoreLayout<ShearZerosPlace>().place;
 }
 
 LayerRecordList PendingLayerRecords(Handle layerResult, Handle loading, LayerActingRecords& acting)
 {
     acting = {};
-    const Block* block = FindBlock(layerResult);
+    Block* block = FindBlock(layerResult);
     if (block == nullptr)
         return {};
     const std::vector<PendingLayerEntry>& records = block->records;
@@ -1508,6 +1669,8 @@ LayerRecordList PendingLayerRecords(Handle layerResult, Handle loading, LayerAct
         acting.noted = true;
         acting.variable = block->passActing[0];
         acting.constant = block->passActing[1];
+    } else {
+        MakeAnyUnmadeRecords(*block);
     }
     return {records.data(), records.data() + records.size(), block->failure};
 }
@@ -1526,7 +1689,7 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
     // The block last appended to, as FindBlock finds it; while the layer
     // result still ends with the child it ended with then, the block is at
     // the end of its children, as BlockAtEnd finds it.
-    const Block* block = nullptr;
+    Block* block = nullptr;
     if (layerResult == nullptr) {
     } else if (const LastBlock& last = LastBlockOf(layerResult);
                last.parent == layerResult && last.generation == lastBlockGeneration) {
@@ -1546,6 +1709,7 @@ LayerPassBlock LayerPassBlockOf(Handle layerResult, Handle loading)
         view.termTypes = 0;
         return view;
     }
+    MakeAnyUnmadeRecords(*block);
     view.deferred = false;
     for (const DeferredInputs& deferred : block->inputs)
         if (deferred.loading == loading && !deferred.differences) {
@@ -1606,6 +1770,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         DropReleasingInPlace(layerResult, block);
         return;
     }
+    MakeAnyUnmadeRecords(block);
     if (block.failure != nullptr && block.failureLoading == loading) {
         GiveUpFailure(std::exchange(block.failure, nullptr));
         block.failureLoading = nullptr;

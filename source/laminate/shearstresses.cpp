@@ -1425,10 +1425,10 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
         lastResult = result;
         if (result == nullptr)
             continue;
+        // Mechanical records left unmade are noted as cleared.
         LayerPassRecords passRecords;
         if (k >= pendingCount || layers[k].core || (result->flags & ITEM_CHILDREN_PENDING) == 0 ||
-            FirstCreatedChild(result) != nullptr || !LastLayerPassRecords(result, loading, passRecords) ||
-            (slotTypes & ~passRecords.types) != 0)
+            FirstCreatedChild(result) != nullptr || !ClearLayerPassRecords(result, loading, slotTypes, passRecords))
             return false;
         for (Handle record : passRecords.mechanical)
             if (record != nullptr)

@@ -859,4 +859,93 @@ TEST_F(PendingResponsesTest, RecordsCompletedBeforeALoadEditAreCompletedAgainAft
         }
 }
 
+// The records of later values that a layer pass leaves unmade are made by
+// their first reader with the transverse shear values the layer pass and
+// the shear pass write: edits of the load (in-plane, with out-of-plane shear
+// forces and without them again), of a ply constant and of the lay-up
+// between runs, a run again without an edit, and reads of the records
+// through a walk of the layer results' children between runs. After every
+// step, the shear values read and the case read (every variable of every
+// layer item of every load type) are those of a run that creates the items
+// at once.
+TEST_F(PendingResponsesTest, RecordsLeftUnmadeHoldTheValuesOfARunThatCreatesThemAtOnce)
+{
+    enum class Step { Load, ShearForces, NoShearForces, PlyConstant, LayUp, RunAgain, ReadRecords };
+    const std::pair<Step, double> steps[] = {
+        {Step::Load, -1.2e5},         {Step::ReadRecords, 0.9e5}, {Step::ShearForces, 3.0e4},
+        {Step::ReadRecords, 1.1e5},   {Step::NoShearForces, 0.0}, {Step::ReadRecords, 0.7e5},
+        {Step::PlyConstant, 1.3},     {Step::ReadRecords, 1.4e5}, {Step::LayUp, 30.0},
+        {Step::RunAgain, 0.0},        {Step::ReadRecords, -0.6e5}, {Step::Load, 1.6e5},
+    };
+    constexpr int LaterPassTypes[6] = {LLR_VAR_MECH, LLR_VAR_ACT, LLR_CONST_MECH,
+                                       LLR_CONST_ACT, LLR_RES_MECH, LLR_RES_ACT};
+    constexpr int ShearVars[12] = {VRY_sig_4t,  VRY_sig_4m,  VRY_sig_4b,  VRY_sig_5t,  VRY_sig_5m,  VRY_sig_5b,
+                                   VRY_sig_zxt, VRY_sig_zxm, VRY_sig_zxb, VRY_sig_yzt, VRY_sig_yzm, VRY_sig_yzb};
+    ScratchFolder folder;
+    auto runs = [&](bool pendingOn, size_t count) {
+        SetLayerResponsesPending(pendingOn);
+        BuildCase(Cases[1]);
+        Run(After::Nothing);
+        // The shear values of the later passes' items as the walks of the
+        // layer results' children find them (records where pending).
+        std::vector<std::string> shearReads;
+        for (size_t k = 0; k < count; ++k) {
+            const auto& [step, value] = steps[k];
+            switch (step) {
+            case Step::Load:
+                EditLoad(value);
+                FailureRun();
+                break;
+            case Step::ShearForces:
+            case Step::NoShearForces:
+                SetItemDoubleVar(value, VRD_q1, variablePart);
+                SetItemDoubleVar(-0.5 * value, VRD_q2, variablePart);
+                SetCurrentItem(variablePart);
+                MarkItemChanged(IT_LOADPART);
+                FailureRun();
+                break;
+            case Step::PlyConstant:
+                SetItemDoubleVar(value * GetItemDoubleVar(VRP_E_2, ply), VRP_E_2, ply);
+                SetCurrentItem(ply);
+                MarkItemChanged(IT_PLY);
+                Run(After::Nothing);
+                break;
+            case Step::LayUp:
+                SetItemDoubleVar(value, VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
+                SetCurrentItem(laminate);
+                RebuildLaminateLayers(1, 0);
+                Run(After::Nothing);
+                break;
+            case Step::RunAgain:
+                SetCurrentItem(loading);
+                SetCurrentItem(laminate);
+                EXPECT_EQ(LamLoadCalc(0.0), 1);
+                FailureRun();
+                break;
+            case Step::ReadRecords: {
+                const LayerResponseKeys keys;
+                for (Handle layer : Stack(laminate))
+                    for (Handle layerResult : ChildrenOf(layer, IT_LAYRES)) {
+                        Handle found[6];
+                        keys.FirstOfEachAmongChildren(layerResult, loading, LaterPassTypes, found, true);
+                        for (Handle item : found) {
+                            std::string line = item != nullptr ? "item" : "none";
+                            for (int var : ShearVars)
+                                line += item != nullptr ? " " + Hex(At<double>(item, var)) : "";
+                            shearReads.push_back(line);
+                        }
+                    }
+                EditLoad(value);
+                FailureRun();
+                break;
+            }
+            }
+        }
+        CaseView view = Read(folder);
+        view.tree.insert(view.tree.end(), shearReads.begin(), shearReads.end());
+        return view;
+    };
+    ExpectEditPrefixesAsEager(1, std::size(steps), runs);
+}
+
 } // namespace
