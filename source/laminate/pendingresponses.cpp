@@ -780,14 +780,8 @@ void CreateLayerItems(Handle layerResult)
     ReleaseBlock(std::move(node));
 }
 
-// The layer result whose pending children are being dropped with its block
-// already released in place (DropReleasingInPlace).
-Handle droppingInPlace = nullptr;
-
 void DropLayerRecords(Handle layerResult)
 {
-    if (layerResult == droppingInPlace)
-        return;
     auto node = blocks.extract(layerResult);
     if (!node.empty())
         ReleaseBlock(std::move(node));
@@ -805,9 +799,8 @@ void DropLayerRecords(Handle layerResult)
     ClearBlock(block, true);
     block.released = true;
     ++releasedCount;
-    droppingInPlace = layerResult;
-    DropPendingChildren(layerResult);
-    droppingInPlace = nullptr;
+    // The block is given up already: the store only clears the mark.
+    ForgetPendingChildren(layerResult);
     SweepReleased();
 }
 
