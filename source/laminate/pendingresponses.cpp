@@ -313,6 +313,14 @@ struct FailureOwnedPlaces {
     // make, capacity and count 0, and writes no table's kind. A result that
     // holds no text and no buffer gets the template's bytes up to there.
     size_t resetEnd = 0;
+    // The usual layout of the result's texts and tables: UsualTexts texts
+    // one after the other from textRun, and UsualTables table cells one
+    // after the other from tableRun (else both -1), which the scan for
+    // texts and buffers reads at fixed steps.
+    static constexpr int UsualTexts = 5;
+    static constexpr int UsualTables = 15;
+    int textRun = -1;
+    int tableRun = -1;
 
     FailureOwnedPlaces()
     {
@@ -320,6 +328,7 @@ struct FailureOwnedPlaces {
         if (keepable && !texts.empty())
             FindSharedText();
         FindTableTail();
+        FindRuns();
         tableScan = tables;
         while (!tables.empty() && tableScan.size() % 4 != 0)
             tableScan.push_back(tables.front());
@@ -348,6 +357,31 @@ struct FailureOwnedPlaces {
             sharedText = first;
         for (Handle item : scratch)
             SetItemStringAtPlace(item, place, nullptr);
+    }
+
+    // The first of the places when there are count of them, each step after
+    // the one before, else -1.
+    static int RunStart(std::vector<int> places, int count, size_t step)
+    {
+        if (static_cast<int>(places.size()) != count)
+            return -1;
+        std::sort(places.begin(), places.end());
+        for (size_t k = 1; k < places.size(); ++k)
+            if (static_cast<size_t>(places[k] - places[0]) != k * step)
+                return -1;
+        return places[0];
+    }
+
+    void FindRuns()
+    {
+        if (!keepable)
+            return;
+        const int textStart = RunStart(texts, UsualTexts, sizeof(char*));
+        const int tableStart = RunStart(tables, UsualTables, sizeof(Array));
+        if (textStart >= 0 && tableStart >= 0) {
+            textRun = textStart;
+            tableRun = tableStart;
+        }
     }
 
     void FindTableTail()
@@ -446,8 +480,27 @@ void GiveUpFailure(Handle item)
     };
     static_assert(offsetof(Array, data) == 0, "a table's buffer first in its cell");
     uintptr_t anyOwned = 0;
-    for (const int *place = owned.ownedScan.data(), *end = place + owned.ownedScan.size(); place != end; place += 4)
-        anyOwned |= pointer(place[0]) | pointer(place[1]) | pointer(place[2]) | pointer(place[3]);
+    if (owned.textRun >= 0) {
+        // The usual layout: every pointer at a fixed offset from the start
+        // of its run, no place read.
+        const char* const textsAt = bytes + owned.textRun;
+        const char* const tablesAt = bytes + owned.tableRun;
+        auto pointerAt = [](const char* at) {
+            uintptr_t value;
+            std::memcpy(&value, at, sizeof value);
+            return value;
+        };
+#pragma GCC unroll 16
+        for (size_t k = 0; k < FailureOwnedPlaces::UsualTexts; ++k)
+            anyOwned |= pointerAt(textsAt + k * sizeof(char*));
+#pragma GCC unroll 16
+        for (size_t k = 0; k < FailureOwnedPlaces::UsualTables; ++k)
+            anyOwned |= pointerAt(tablesAt + k * sizeof(Array));
+    } else {
+        for (const int *place = owned.ownedScan.data(), *end = place + owned.ownedScan.size(); place != end;
+             place += 4)
+            anyOwned |= pointer(place[0]) | pointer(place[1]) | pointer(place[2]) | pointer(place[3]);
+    }
     const ItemType& type = ItemTypes[IT_LAYRESRF];
     // Without a text or a buffer, the table cells hold the template's bytes
     // (FailureOwnedPlaces::resetEnd).
@@ -769,14 +822,8 @@ void CreateLayerItems(Handle layerResult)
     ReleaseBlock(std::move(node));
 }
 
-// The layer result whose pending children are being dropped with its block
-// already released in place (DropReleasingInPlace).
-Handle droppingInPlace = nullptr;
-
 void DropLayerRecords(Handle layerResult)
 {
-    if (layerResult == droppingInPlace)
-        return;
     auto node = blocks.extract(layerResult);
     if (!node.empty())
         ReleaseBlock(std::move(node));
@@ -794,9 +841,8 @@ void DropLayerRecords(Handle layerResult)
     ClearBlock(block, true);
     block.released = true;
     ++releasedCount;
-    droppingInPlace = layerResult;
-    DropPendingChildren(layerResult);
-    droppingInPlace = nullptr;
+    // The block is given up already: the store only clears the mark.
+    ForgetPendingChildren(layerResult);
     SweepReleased();
 }
 

@@ -7,6 +7,9 @@
 #include "laminate/laminate.h"
 #include "panel/panel.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 
@@ -105,6 +108,39 @@ void CallItemChangedHandler(Handle item)
     }
 }
 
+// The place of the modification time in the items of each type (the time
+// variable of the type's object identity, laid out in items of the type),
+// -1 where there is none, for the store's layout they were found at.
+struct TimePlaces {
+    bool found = false;
+    uint64_t layout = 0;
+    std::array<int, ITEM_TYPE_COUNT> places{};
+
+    [[gnu::noinline, gnu::cold]] void Find(uint64_t now)
+    {
+        for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+            places[type] = -1;
+            const ObjectIdentity* identity = FindObjectIdentity(type);
+            if (identity == nullptr || identity->timeVar == NO_IDENT_VAR)
+                continue;
+            const VarDef* def = FindVarDef(identity->timeVar);
+            if (def != nullptr && def->ownerType == type && def->place >= 0 && def->kind == SK_TIME)
+                places[type] = def->place;
+        }
+        found = true;
+        layout = now;
+    }
+};
+
+const TimePlaces& TimePlacesOfLayout()
+{
+    static TimePlaces places;
+    const uint64_t now = StoreLayoutGeneration();
+    if (!places.found || places.layout != now) [[unlikely]]
+        places.Find(now);
+    return places;
+}
+
 } // namespace
 
 void MarkItemChanged(int type)
@@ -114,10 +150,18 @@ void MarkItemChanged(int type)
         return;
     CallItemChangedHandler(item);
     int64_t now = static_cast<int64_t>(time(nullptr));
+    const TimePlaces& times = TimePlacesOfLayout();
     for (int stamped = item->type; item != nullptr;) {
-        const ObjectIdentity* identity = FindObjectIdentity(stamped);
-        if (identity != nullptr && identity->timeVar != NO_IDENT_VAR)
+        // The time is written at its place in an item of the stamped type;
+        // one of another type (as current item of the type) goes through
+        // the checked write.
+        if (stamped >= 0 && stamped < ITEM_TYPE_COUNT && item->type == stamped) {
+            if (const int place = times.places[stamped]; place >= 0)
+                std::memcpy(reinterpret_cast<char*>(item) + place, &now, sizeof now);
+        } else if (const ObjectIdentity* identity = FindObjectIdentity(stamped);
+                   identity != nullptr && identity->timeVar != NO_IDENT_VAR) {
             SetItemTime(item, identity->timeVar, now);
+        }
         stamped = stamped >= 0 && stamped < ITEM_TYPE_COUNT ? ItemTypes[stamped].parentType : 0;
         item = stamped > 0 ? CurrentItemOf(stamped) : nullptr;
     }

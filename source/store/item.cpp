@@ -1302,6 +1302,15 @@ void DropPendingChildren(Handle item)
         producer->drop(item);
 }
 
+void ForgetPendingChildren(Handle item)
+{
+    if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)
+        return;
+    NoteItemChanged(item);
+    item->flags &= ~ITEM_CHILDREN_PENDING;
+    pendingBlockBefore.erase(item);
+}
+
 Handle PendingBlockBefore(Handle item)
 {
     if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)

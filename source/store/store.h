@@ -589,6 +589,10 @@ void MarkChildrenPending(Handle item);
 // the mark is cleared. Nothing for null or an item without pending children.
 void DropPendingChildren(Handle item);
 
+// DropPendingChildren for the producer that has given up the item's pending
+// children itself: the mark is cleared, without a call of its drop.
+void ForgetPendingChildren(Handle item);
+
 // The first and last child of the item among the children created so far,
 // without creating pending ones: for a producer's own bookkeeping only.
 inline Handle FirstCreatedChild(Handle item)
