@@ -2048,7 +2048,26 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
     for (HygroLayer* layer = layers; layer != layers + count; ++layer) {
         if (layer->result == nullptr)
             continue;
-        Block& block = BlockAtEnd(layer->result);
+        // The block this deferral appended to last, when it is still the
+        // layer result's in blocks (its owner), released in place with the
+        // layer result's pending children all dropped and holding what is
+        // appended below, is the block BlockAtEnd takes up: no last block of
+        // the layer result is kept since its release (which forgot the last
+        // blocks), so BlockAtEnd revives the layer result's block in blocks,
+        // found at its place or else through NewBlockAtEnd, which keeps it at
+        // its place as it is kept here. Blocks stay where they are until
+        // exit, so the pointer kept stays a block's.
+        Block* held = static_cast<Block*>(layer->deferred.block);
+        Block* taken = nullptr;
+        if (held != nullptr && held->owner == layer->result && held->released && held->heldOwedStamp == stamp &&
+            (layer->result->flags & ITEM_CHILDREN_PENDING) == 0) {
+            MarkChildrenPending(layer->result);
+            held->released = false;
+            --releasedCount;
+            OwnedBlockPlace(layer->result) = held;
+            taken = &KeepLastBlock(layer->result, *held);
+        }
+        Block& block = taken != nullptr ? *taken : BlockAtEnd(layer->result);
         if (block.heldOwedStamp == stamp && !block.released) {
             // Revived just now, the block holds what is appended below to
             // its new inputs, but for the pass that found those: it is
