@@ -2064,37 +2064,99 @@ uint64_t OwedStampOf(const DeferredInputs& added, const Entry* entries, int entr
 
 } // namespace
 
+// The owed differences and loading of the last terms' deferral of the
+// layers, bit for bit, and what it made of them: the inputs and entries
+// that every block gets, as one call a layer appends them to new inputs
+// (only the place of the inputs differs), the slots and values of the
+// differences, the load types of the entries (a bit each) and the stamp.
+struct OwedCall {
+    Handle loading = nullptr;
+    int count = -1;
+    int loadTypes[4] = {};
+    std::array<double, 3> differences[4]{};
+    DeferredInputs added;
+    Entry entries[4];
+    int slots[4] = {};
+    std::array<double, 3> values[4]{};
+    int entryCount = 0;
+    uint64_t types = 0;
+    uint64_t stamp = 0;
+
+    bool Same(Handle callLoading, const OwedLayerDifferences& owed) const
+    {
+        const size_t n = static_cast<size_t>(owed.count);
+        return count == owed.count && loading == callLoading &&
+               std::memcmp(loadTypes, owed.loadTypes, n * sizeof(int)) == 0 &&
+               std::memcmp(differences, owed.differences, n * sizeof(differences[0])) == 0;
+    }
+
+    // Makes the inputs and entries of the owed differences and loading.
+    [[gnu::noinline]] void Make(Handle callLoading, const OwedLayerDifferences& owed)
+    {
+        loading = callLoading;
+        count = owed.count;
+        std::memcpy(loadTypes, owed.loadTypes, static_cast<size_t>(owed.count) * sizeof(int));
+        std::memcpy(differences, owed.differences, static_cast<size_t>(owed.count) * sizeof(differences[0]));
+        added = DeferredInputs{};
+        added.loading = callLoading;
+        added.differences = true;
+        entryCount = 0;
+        types = 0;
+        int part = 0, quantity = 0;
+        for (int k = 0; k < owed.count; ++k) {
+            const int loadType = owed.loadTypes[k];
+            if (!DifferencesSlot(loadType, part, quantity))
+                continue;
+            added.inputs.differences[part][quantity] = owed.differences[k];
+            slots[entryCount] = 2 * part + quantity;
+            values[entryCount] = owed.differences[k];
+            entries[entryCount++] = {nullptr, loadType, -1};
+            types |= uint64_t{1} << loadType;
+        }
+        stamp = OwedStampOf(added, entries, entryCount);
+    }
+};
+OwedCall owedCall;
+
 void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loading, const OwedLayerDifferences& owed)
 {
     int part = 0, quantity = 0;
     if (owed.count == 0 || !DifferencesSlot(owed.loadTypes[0], part, quantity))
         return;
-    // The inputs and entries that every block gets, as one call a layer
-    // appends them to new inputs; only the place of the inputs differs.
-    DeferredInputs added;
-    added.loading = loading;
-    added.differences = true;
-    Entry entries[4];
-    int slots[4];
-    std::array<double, 3> values[4];
-    int entryCount = 0;
-    uint64_t types = 0;
-    for (int k = 0; k < owed.count; ++k) {
-        const int loadType = owed.loadTypes[k];
-        if (!DifferencesSlot(loadType, part, quantity))
-            continue;
-        added.inputs.differences[part][quantity] = owed.differences[k];
-        slots[entryCount] = 2 * part + quantity;
-        values[entryCount] = owed.differences[k];
-        entries[entryCount++] = {nullptr, loadType, -1};
-        types |= uint64_t{1} << loadType;
-    }
-    const uint64_t stamp = OwedStampOf(added, entries, entryCount);
+    // Owed differences and a loading that are the last call's, bit for bit,
+    // make the same inputs and entries, which the last call kept.
+    OwedCall& made = owedCall;
+    if (!made.Same(loading, owed))
+        made.Make(loading, owed);
+    const DeferredInputs& added = made.added;
+    Entry* const entries = made.entries;
+    const int entryCount = made.entryCount;
+    const uint64_t types = made.types;
+    const uint64_t stamp = made.stamp;
     takingUpStamp = stamp;
     for (HygroLayer* layer = layers; layer != layers + count; ++layer) {
         if (layer->result == nullptr)
             continue;
-        Block& block = BlockAtEnd(layer->result);
+        // The block this deferral appended to last, when it is still the
+        // layer result's in blocks (its owner), released in place with the
+        // layer result's pending children all dropped and holding what is
+        // appended below, is the block BlockAtEnd takes up: no last block of
+        // the layer result is kept since its release (which forgot the last
+        // blocks), so BlockAtEnd revives the layer result's block in blocks,
+        // found at its place or else through NewBlockAtEnd, which keeps it at
+        // its place as it is kept here. Blocks stay where they are until
+        // exit, so the pointer kept stays a block's.
+        Block* held = static_cast<Block*>(layer->deferred.block);
+        Block* taken = nullptr;
+        if (held != nullptr && held->owner == layer->result && held->released && held->heldOwedStamp == stamp &&
+            (layer->result->flags & ITEM_CHILDREN_PENDING) == 0) {
+            MarkChildrenPending(layer->result);
+            held->released = false;
+            --releasedCount;
+            OwnedBlockPlace(layer->result) = held;
+            taken = &KeepLastBlock(layer->result, *held);
+        }
+        Block& block = taken != nullptr ? *taken : BlockAtEnd(layer->result);
         if (block.heldOwedStamp == stamp && !block.released) {
             // Revived just now, the block holds what is appended below to
             // its new inputs, but for the pass that found those: it is
@@ -2127,7 +2189,7 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
             // order of the calls.
             std::array<double, 3>* into = &block.inputs.back().inputs.differences[0][0];
             for (int e = 0; e < entryCount; ++e)
-                into[slots[e]] = values[e];
+                into[made.slots[e]] = made.values[e];
         }
         const int place = static_cast<int>(block.inputs.size()) - 1;
         block.NoteDifferences(loading, entries[0].loadType);

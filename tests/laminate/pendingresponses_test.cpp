@@ -949,3 +949,78 @@ TEST_F(PendingResponsesTest, RecordsLeftUnmadeHoldTheValuesOfARunThatCreatesThem
 }
 
 } // namespace
+
+// The terms' deferral takes up the block it appended to in the last run
+// without looking for it while that block is still the layer result's,
+// released in place and holding what it appends. Load edits between runs
+// leave it so; reads that create the layers' items, runs of a copy of the
+// laminate (whose layer results get the blocks given back by such a read,
+// then released in place by a load edit), runs of a second
+// loading, a deleted layer and other temperatures make the kept block
+// another's, gone or other: after every run, readers see what creating the
+// items at once gives, with more layers than the blocks released are kept.
+TEST_F(PendingResponsesTest, BlocksTakenUpByTheTermsDeferralHoldTheValuesOfARunThatCreatesThemAtOnce)
+{
+    enum class Step { Force, ReadAllLayers, CopyRun, SecondLoading, LayerDeleted, Surfaces };
+    const Step steps[] = {Step::Force,         Step::ReadAllLayers, Step::Force, Step::Force,
+                          Step::ReadAllLayers, Step::CopyRun,       Step::Force, Step::SecondLoading,
+                          Step::Force,         Step::Surfaces,      Step::Force, Step::LayerDeleted,
+                          Step::Force,         Step::CopyRun,       Step::Force};
+    ScratchFolder folder;
+    for (const PendingCase* pending : {&Cases[0], &Cases[3]}) {
+        auto runs = [&](bool pendingOn, size_t count) {
+            SetLayerResponsesPending(pendingOn);
+            BuildCase(*pending);
+            Run(After::LoadEditAndRun);
+            for (size_t k = 0; k < count; ++k) {
+                const double f1 = 1.0e5 + 1.0e4 * static_cast<double>(k);
+                switch (steps[k]) {
+                case Step::Force:
+                    EditLoad(f1);
+                    FailureRun();
+                    break;
+                case Step::ReadAllLayers:
+                    for (Handle layer : Stack(laminate))
+                        for (Handle result : ChildrenOf(layer, IT_LAYRES))
+                            EXPECT_FALSE(ChildrenOf(result, IT_LAYRESXX).empty());
+                    break;
+                case Step::CopyRun: {
+                    EditLoad(f1);
+                    Handle copy = CopyItem(laminate);
+                    if (copy == nullptr || AppendChildItem(GetCurrentItem(IT_CASE), copy) != 0) {
+                        ADD_FAILURE() << "copy of the laminate";
+                        break;
+                    }
+                    SetCurrentItem(copy);
+                    EXPECT_EQ(LamCalc2DStiff(0.0), 1);
+                    SetCurrentItem(loading);
+                    SetCurrentItem(copy);
+                    EXPECT_EQ(LamLoadCalc(0.0), 1);
+                    EXPECT_EQ(LamCalcFPF(0.0), 1);
+                    EditLoad(f1 + 5.0e3);
+                    FailureRun();
+                    break;
+                }
+                case Step::SecondLoading:
+                    SecondLoadingRun();
+                    EditLoad(f1);
+                    FailureRun();
+                    break;
+                case Step::LayerDeleted:
+                    Run(After::LayerDeleted);
+                    Run(After::Nothing);
+                    break;
+                case Step::Surfaces:
+                    SetSurfaceValues(constantPart, 30.0, 10.0, 0.4, 0.1);
+                    SetCurrentItem(constantPart);
+                    MarkItemChanged(IT_LOADPART);
+                    FailureRun();
+                    break;
+                }
+            }
+            return Read(folder);
+        };
+        SCOPED_TRACE(pending->name);
+        ExpectEditPrefixesAsEager(0, std::size(steps), runs);
+    }
+}
