@@ -34,8 +34,7 @@ protected:
         for (const auto& [var, value] : constants)
             SetItemDoubleVar(value, var, ply);
         MakeUnidirectionalPly(ply);
-        AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6},
-                              {VRS_s6, 68e6}, {VRS_s5, 60e6}, {VRS_s4, 50e6}});
+        AddCarbonStrengthSets(ply);
         SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), CRIT_TSAI_WU);
         loading = CreateStoreItem(IT_LOADING);
         SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);

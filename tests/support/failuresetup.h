@@ -40,6 +40,14 @@ inline void AddStrengthSets(Handle ply, std::initializer_list<VarValue> values)
         AddStrengthItem(ply, type, values);
 }
 
+// Both sets with the carbon/epoxy strengths the laminate tests fail by
+// (in-plane and transverse shear).
+inline void AddCarbonStrengthSets(Handle ply)
+{
+    AddStrengthSets(ply, {{VRS_s1t, 1500e6}, {VRS_s1c, 1200e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6},
+                          {VRS_s6, 68e6}, {VRS_s5, 60e6}, {VRS_s4, 50e6}});
+}
+
 // Options of a plain first-ply-failure run at 0 degrees: the criterion for
 // unidirectional plies, factors of safety 1, one criterion per class, and no
 // wrinkling, degraded pass, design factors or mid-plane evaluation.
