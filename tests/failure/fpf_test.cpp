@@ -1446,8 +1446,9 @@ TEST_F(FirstPlyFailureTest, APendingFirstPlyResultKeepsTheModesOfItsRunWhileLate
                 if (Handle old = Response(forLoading, 0.0))
                     DeleteStoreItem(old);
             runFor(loadingA);
-            if (pend)
+            if (pend) {
                 EXPECT_NE(Response(loadingA, 0.0)->flags & ITEM_CHILDREN_PENDING, 0u) << "left pending";
+            }
             for (int n = 0; n < later; ++n)
                 runFor(loadingB);
             images[pend][0] = ResponseChildrenImage(Response(loadingA, 0.0));
@@ -1456,8 +1457,9 @@ TEST_F(FirstPlyFailureTest, APendingFirstPlyResultKeepsTheModesOfItsRunWhileLate
         }
         EXPECT_EQ(images[1][0], images[0][0]);
         EXPECT_EQ(images[1][1], images[0][1]);
-        if (later > 0)
+        if (later > 0) {
             EXPECT_NE(images[0][0], images[0][1]) << "the loadings fail otherwise";
+        }
     }
     SetFirstPlyResultPendingOn(true);
     loading = loadingA;
