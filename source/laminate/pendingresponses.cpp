@@ -729,12 +729,18 @@ void ReleaseBlock(Blocks::node_type&& node)
 // they hold (0 outside DeferOwedDifferencesOfLayers).
 uint64_t takingUpStamp = 0;
 
+// Makes a released block a block of its key again, as it is.
+inline void Unrelease(Block& block)
+{
+    block.released = false;
+    --releasedCount;
+}
+
 // Makes a released block a block of its key again, empty unless it holds
 // what the deferral taking it up appends (Block::heldOwedStamp).
 void Revive(Block& block)
 {
-    block.released = false;
-    --releasedCount;
+    Unrelease(block);
     if (block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp)
         block.DropHeld();
 }
@@ -1619,13 +1625,13 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
         block.records.push_back(appended[k]);
     }
     taker.Finish();
-    if (!everyRecord)
+    if (!everyRecord) {
         MakeAnyUnmadeRecordsOfPend(block, records, first);
-    if (!everyRecord)
         block.entries.erase(std::remove_if(block.entries.begin() + static_cast<std::ptrdiff_t>(first),
                                            block.entries.end(),
                                            [](const Entry& entry) { return entry.loadType < 0; }),
                             block.entries.end());
+    }
     NotePassRecords(block, loading, items, pattern, records, everyRecord, earlierShearRecords);
 }
 
@@ -2151,8 +2157,7 @@ void DeferOwedDifferencesOfLayers(HygroLayer* layers, size_t count, Handle loadi
         if (held != nullptr && held->owner == layer->result && held->released && held->heldOwedStamp == stamp &&
             (layer->result->flags & ITEM_CHILDREN_PENDING) == 0) {
             MarkChildrenPending(layer->result);
-            held->released = false;
-            --releasedCount;
+            Unrelease(*held); // it holds what the deferral appends
             OwnedBlockPlace(layer->result) = held;
             taken = &KeepLastBlock(layer->result, *held);
         }

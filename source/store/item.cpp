@@ -1294,9 +1294,7 @@ void DropPendingChildren(Handle item)
 {
     if (item == nullptr || (item->flags & ITEM_CHILDREN_PENDING) == 0)
         return;
-    NoteItemChanged(item);
-    item->flags &= ~ITEM_CHILDREN_PENDING;
-    pendingBlockBefore.erase(item);
+    ForgetPendingChildren(item);
     const PendingChildrenProducer* producer = IsValidType(item->type) ? pendingProducers[item->type] : nullptr;
     if (producer != nullptr && producer->drop != nullptr)
         producer->drop(item);
