@@ -243,4 +243,54 @@ TEST_F(PendingChildrenTest, FreeingAndDroppingCreateNothing)
     DropPendingChildren(nullptr);
 }
 
+// A block the producer has given up itself, at the end or before a child, is
+// forgotten without being created or dropped through the producer; the
+// result keeps its created children, its type's change count grows as a
+// drop makes it grow, and a block marked afterwards sits at the end.
+TEST_F(PendingChildrenTest, AForgottenBlockLeavesTheCreatedChildrenAndNoPlaceBehind)
+{
+    for (const bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "block before a child" : "block at the end");
+        SetItemIntVar(VRY_loadtype, 7, Own());
+        MarkChildrenPending(result);
+        if (followed)
+            SetItemIntVar(VRY_loadtype, 8, Own());
+        ASSERT_NE(result->flags & ITEM_CHILDREN_PENDING, 0u);
+        const uint64_t before = StoreChangeCount(IT_LAYRES);
+
+        ForgetPendingChildren(result);
+
+        EXPECT_EQ(result->flags & ITEM_CHILDREN_PENDING, 0u);
+        EXPECT_GT(StoreChangeCount(IT_LAYRES), before);
+        EXPECT_EQ(PendingBlockBefore(result), nullptr);
+        const std::vector<int> created = followed ? std::vector<int>{7, 8} : std::vector<int>{7};
+        EXPECT_EQ(LoadTypes(result), created);
+        EXPECT_EQ(counts.dropped, 0);
+        EXPECT_EQ(counts.materialized, 0);
+
+        MarkChildrenPending(result);
+        EXPECT_EQ(PendingBlockBefore(result), nullptr);
+        std::vector<int> expected = created;
+        expected.insert(expected.end(), {1, 2, 3});
+        EXPECT_EQ(LoadTypes(result), expected);
+        EXPECT_EQ(counts.materialized, 1);
+        EXPECT_EQ(counts.dropped, 0);
+
+        DeleteChildItems(result, IT_LAYRESXX);
+        counts = Counts{};
+    }
+}
+
+// An item without pending children, and null, are left alone: nothing is
+// counted as changed.
+TEST_F(PendingChildrenTest, NothingPendingIsNothingToForget)
+{
+    const uint64_t before = StoreChangeCount(IT_LAYRES);
+    ForgetPendingChildren(result);
+    ForgetPendingChildren(nullptr);
+    EXPECT_EQ(StoreChangeCount(IT_LAYRES), before);
+    EXPECT_EQ(result->flags & ITEM_CHILDREN_PENDING, 0u);
+    EXPECT_EQ(counts.dropped, 0);
+}
+
 } // namespace
