@@ -334,10 +334,19 @@ struct StackLayer {
     double angle;
 };
 
-// The ply and angle of a layer, for the store's layout.
+// The ply and angle of a layer, for the store's layout. The owner is the
+// type whose items hold both at their places without callbacks, else -1.
 struct StackLayerVars {
     VarAtPlace<Handle> ply{VRY_LhPly};
     VarAtPlace<double> angle{VRY_Ltheta};
+    int owner = -1;
+
+    StackLayerVars()
+    {
+        const int type = GetVarDef(VRY_LhPly)->ownerType;
+        if (DirectPlace(type, VRY_LhPly, SK_HANDLE) >= 0 && DirectPlace(type, VRY_Ltheta, SK_DOUBLE) >= 0)
+            owner = type;
+    }
 };
 
 // A code for a text that a holder keeps next to it: texts with one code in
@@ -391,6 +400,13 @@ struct StateStack {
     // last sorted them: a permutation of the layers.
     std::vector<int> orders[MAX_RESULT_KINDS];
     CriticalLayerTexts texts[MAX_RESULT_KINDS];
+    // The change count of the layers' type and the store's layout when the
+    // layers were last read, valid while the layers are all of that type
+    // with their plies and angles at their places: while those stay, the
+    // same layers hold the plies and angles read then.
+    bool readKept = false;
+    uint64_t readChanges = 0;
+    uint64_t readLayout = 0;
 
     StateStack() = default;
     StateStack(const StateStack&) = delete;
@@ -403,27 +419,27 @@ struct StateStack {
     bool Read(const FailureEvalState* state)
     {
         size_t n = static_cast<size_t>(std::max(state->layerCount, 0));
-        try {
-            layers.reserve(n);
-            distinct.resize(n);
-            critical.reserve(n);
-            found.resize(n * MAX_RESULT_KINDS);
-            slots.resize(n);
-            sortedSlots.resize(n);
-            ranksOfSlots.resize(n);
-            for (std::vector<int>& order : orders) {
-                if (order.size() != n) {
-                    order.resize(n);
-                    std::iota(order.begin(), order.end(), 0);
+        // A read for as many layers as the last one finds the room made.
+        if (layers.size() != n || version == 0) {
+            try {
+                layers.reserve(n);
+                distinct.resize(n);
+                critical.reserve(n);
+                found.resize(n * MAX_RESULT_KINDS);
+                slots.resize(n);
+                sortedSlots.resize(n);
+                ranksOfSlots.resize(n);
+                for (std::vector<int>& order : orders) {
+                    if (order.size() != n) {
+                        order.resize(n);
+                        std::iota(order.begin(), order.end(), 0);
+                    }
                 }
+            } catch (const std::bad_alloc&) {
+                return false;
             }
-        } catch (const std::bad_alloc&) {
-            return false;
         }
         bool changed = layers.size() != n || version == 0;
-        uint64_t differs = 0;
-        layers.resize(n);
-        samePlyEverywhere = true;
         const StackLayerVars& vars = LayoutLists<StackLayerVars>();
         // The layers from the list's elements where it holds them all.
         const Array* list = state->layers;
@@ -431,6 +447,15 @@ struct StateStack {
                                          list->count >= state->layerCount
                                      ? static_cast<const Handle*>(list->data)
                                      : nullptr;
+        const uint64_t changes = StoreChangeCount(vars.owner);
+        const uint64_t layout = StoreLayoutGeneration();
+        if (!changed && readKept && elements != nullptr && readChanges == changes && readLayout == layout &&
+            SameLayers(elements))
+            return true;
+        uint64_t differs = 0;
+        layers.resize(n);
+        samePlyEverywhere = true;
+        bool ownLayers = vars.owner >= 0 && elements != nullptr;
         for (int i = 0; i < state->layerCount; ++i) {
             Handle layer = elements != nullptr ? elements[i] : StateLayer(state, i);
             const StackLayer read = {layer, vars.ply.Of(layer), vars.angle.Of(layer)};
@@ -439,12 +464,26 @@ struct StateStack {
                        (reinterpret_cast<uintptr_t>(read.ply) ^ reinterpret_cast<uintptr_t>(kept.ply)) |
                        (std::bit_cast<uint64_t>(read.angle) ^ std::bit_cast<uint64_t>(kept.angle));
             kept = read;
+            ownLayers = ownLayers && layer != nullptr && layer->type == vars.owner;
             if (kept.ply != layers.front().ply)
                 samePlyEverywhere = false;
         }
         if (changed || differs != 0)
             ++version;
+        readKept = ownLayers;
+        readChanges = changes;
+        readLayout = layout;
         return true;
+    }
+
+private:
+    // Whether the elements are the layers read last, in order.
+    bool SameLayers(const Handle* elements) const
+    {
+        uintptr_t differs = 0;
+        for (size_t i = 0; i < layers.size(); ++i)
+            differs |= reinterpret_cast<uintptr_t>(elements[i]) ^ reinterpret_cast<uintptr_t>(layers[i].layer);
+        return differs == 0;
     }
 };
 

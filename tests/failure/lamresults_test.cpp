@@ -276,6 +276,51 @@ TEST_F(LamResultsTest, EachStepRanksItsOwnMinimaWhateverTheStepBeforeFound)
     }
 }
 
+// The step keeps the layers' plies and angles it read while nothing of the
+// layers may have changed: each change between two steps, made in each way
+// a layer or the state's list of them can change, must show in the texts.
+TEST_F(LamResultsTest, EachStepDescribesTheLayersAsTheyAreAfterAnyChange)
+{
+    Build({{plyA, 0}, {plyA, 45}, {plyA, 90}, {plyA, 0}});
+    auto writeAngleAt = [](Handle layer, double angle) {
+        *static_cast<double*>(GetItemVarPtr(VRY_Ltheta, layer)) = angle;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        const char* critLayers;
+        const char* critLay;
+    } cases[] = {
+        {"first step", [] {}, "(45\u00b0)", "2(45)"},
+        {"the same layers", [] {}, "(45\u00b0)", "2(45)"},
+        {"an angle through the accessor", [&] { SetItemDoubleVar(30.0, VRY_Ltheta, layers[1]); }, "(30\u00b0)",
+         "2(30)"},
+        {"the same layers again", [] {}, "(30\u00b0)", "2(30)"},
+        {"an angle through a writable address", [&] { writeAngleAt(layers[1], -60.0); }, "(-60\u00b0)", "2(-60)"},
+        {"another ply", [&] { SetItemHandleVar(VRY_LhPly, layers[1], plyB); }, "B(-60\u00b0)", "2(-60)"},
+        {"the ply again", [&] { SetItemHandleVar(VRY_LhPly, layers[1], plyA); }, "(-60\u00b0)", "2(-60)"},
+        {"another layer in the list", [&] { SetHandleArrayElem(1, state.layers, layers[2]); }, "2(90\u00b0)",
+         "2(90)"},
+        {"the layers in another order", [&] {
+             SetHandleArrayElem(1, state.layers, layers[3]);
+             SetHandleArrayElem(3, state.layers, layers[1]);
+         }, "2(0\u00b0)", "2(0)"},
+        {"the layers as built", [&] {
+             for (int i = 0; i < 4; ++i)
+                 SetHandleArrayElem(i, state.layers, layers[i]);
+         }, "(-60\u00b0)", "2(-60)"},
+    };
+    SetItemStringVar(VRY_LCode, layers[1], "B");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit();
+        SetMinima(PLAIN_RESULT_KIND, {3, 1, 2, 3});
+        CriticalLayersStep(&state);
+        EXPECT_STREQ(Text(VRL_CritLayers, state.lamResult), c.critLayers);
+        EXPECT_STREQ(Text(VRL_CritLay, state.lamResult), c.critLay);
+    }
+}
+
 // A first-ply result left pending takes the texts and values of the run
 // that wrote its image, run after run on the same image, whichever input
 // of the descriptions and modes changed since the run before (or none).
