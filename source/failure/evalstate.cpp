@@ -456,6 +456,15 @@ bool AssignWalkedFailureFuncs(FailureEvalState* state, const LayerCriteria& crit
     return finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
 }
 
+// The parts of the first n layers in the state's lists as items
+// (LayerResponsePartItems).
+[[gnu::noinline]] void MakeLayerPartItems(FailureEvalState* state, int n)
+{
+    Handle parts[2];
+    for (int i = 0; i < n; ++i)
+        LayerResponsePartItems(state, i, parts);
+}
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta, and copies
 // the shear tables of the layers whose criterion may read them. Returns 1;
@@ -491,8 +500,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     bool readsStations = false;
     // Whether the layers' parts go into the lists as items: else the
     // images of records left unmade may (their criterion reads their point
-    // values alone, from the state's table).
+    // values alone, from the state's table). Where any layer's criterion
+    // may read the lists, every layer's parts are items: those left images
+    // (imagesLeft) are made items once the walk ends.
     bool partsAsItems = true;
+    bool anyPartsAsItems = false;
+    bool imagesLeft = false;
     for (int i = 0; i < n; ++i) {
         Handle layer = NextLayer(laminate, end.layer);
         if (layer == nullptr) {
@@ -514,6 +527,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
             readsStations = criterion == CRIT_OOP_SHEAR_MAX || criterion == CRIT_OOP_SHEAR_ROOT || !registered;
             criteria->Note(criterion, registered);
             partsAsItems = readsStations || !PlainRegisteredCriterion(criterion, registered);
+            anyPartsAsItems = anyPartsAsItems || partsAsItems;
         }
         previousPly = ply;
         Handle firstFailure = strengthItems.firstFailure;
@@ -526,8 +540,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
         // The records left unmade are made for a criterion that may read
         // the parts as items.
-        if (children.images && partsAsItems) [[unlikely]]
-            children = ChildrenWithRecordsMade(finder, layerResult, loading, criterion);
+        if (children.images) {
+            if (partsAsItems) [[unlikely]]
+                children = ChildrenWithRecordsMade(finder, layerResult, loading, criterion);
+            else
+                imagesLeft = true;
+        }
         // A pending result of an earlier run is written again by this one.
         if (children.failureResult != nullptr && children.failureResult->parent == nullptr)
             WritePendingLayerModes(children.failureResult);
@@ -564,6 +582,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     }
     lists.Finish(n);
     end.MakeCurrent();
+    if (imagesLeft && anyPartsAsItems) [[unlikely]]
+        MakeLayerPartItems(state, n);
 
     LamGetResultAtAngle(theta);
     Handle response = LamFindLoadResponse(loading, theta);
