@@ -436,13 +436,11 @@ bool AssignWalkedFailureFuncs(FailureEvalState* state, const LayerCriteria& crit
     return true;
 }
 
-// Whether the criterion is registered (registered) and one of the plain
-// loop's, which the state's point values give, without a request for the
-// extended data: a layer of it needs no parts as items.
-[[gnu::noinline]] bool PlainRegisteredCriterion(int criterion, bool registered)
+// Whether the registered criterion is one of the plain loop's, which the
+// state's point values give, without a request for the extended data: a
+// layer of it needs no parts as items.
+[[gnu::noinline]] bool PlainRegisteredCriterion(int criterion)
 {
-    if (!registered)
-        return false;
     const FailureCriterion& entry = GetFailureCriteria()[criterion];
     return (entry.flags & FCF_EXT_REQUEST) == 0 && PreparedPlaneCriterion::Prepares(entry.evaluate);
 }
@@ -498,13 +496,11 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     PlyStrengthItems strengthItems;
     int criterion = CRIT_NONE;
     bool readsStations = false;
-    // Whether the layers' parts go into the lists as items: else the
-    // images of records left unmade may (their criterion reads their point
-    // values alone, from the state's table). Where any layer's criterion
-    // may read the lists, every layer's parts are items: those left images
-    // (imagesLeft) are made items once the walk ends.
-    bool partsAsItems = true;
-    bool anyPartsAsItems = false;
+    // Whether the images of records left unmade are left in the lists
+    // (imagesLeft): only while every layer's criterion is one plain one,
+    // which reads the layers' point values alone, from the state's table;
+    // else they are made items once the walk ends. A criterion that reads
+    // the stations of the shear tables reads them from items.
     bool imagesLeft = false;
     for (int i = 0; i < n; ++i) {
         Handle layer = NextLayer(laminate, end.layer);
@@ -526,8 +522,6 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
             const bool registered = FailureCriteriaCreated() != 0 && IsFailureCriterionIndex(criterion) != 0;
             readsStations = criterion == CRIT_OOP_SHEAR_MAX || criterion == CRIT_OOP_SHEAR_ROOT || !registered;
             criteria->Note(criterion, registered);
-            partsAsItems = readsStations || !PlainRegisteredCriterion(criterion, registered);
-            anyPartsAsItems = anyPartsAsItems || partsAsItems;
         }
         previousPly = ply;
         Handle firstFailure = strengthItems.firstFailure;
@@ -538,10 +532,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
             return 0;
         }
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
-        // The records left unmade are made for a criterion that may read
-        // the parts as items.
         if (children.images) {
-            if (partsAsItems) [[unlikely]]
+            if (readsStations) [[unlikely]]
                 children = ChildrenWithRecordsMade(finder, layerResult, loading, criterion);
             else
                 imagesLeft = true;
@@ -582,7 +574,7 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     }
     lists.Finish(n);
     end.MakeCurrent();
-    if (imagesLeft && anyPartsAsItems) [[unlikely]]
+    if (imagesLeft && !(criteria->oneRegistered && PlainRegisteredCriterion(criteria->criterion))) [[unlikely]]
         MakeLayerPartItems(state, n);
 
     LamGetResultAtAngle(theta);
