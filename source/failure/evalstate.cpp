@@ -4,6 +4,7 @@
 // evaluation.
 #include "failure/fpf_internal.h"
 
+#include "failure/criteria_internal.h"
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "special/special.h"
@@ -64,10 +65,13 @@ struct LayerFailureKeys {
 // What the evaluation of a loading looks for among a layer result's
 // children: its first constant and first variable load response and its
 // first layer failure result of the criterion and result type.
+// The parts may be the images of records left unmade (images, see
+// LayerActingRecords).
 struct LayerResultChildren {
     Handle constant = nullptr;
     Handle variable = nullptr;
     Handle failureResult = nullptr;
+    bool images = false;
 };
 
 // The pending records that can be a layer result's constant or variable
@@ -131,6 +135,7 @@ struct LayerResultChildFinder {
                     found.constant = noted.constant;
                 if (found.variable == nullptr)
                     found.variable = noted.variable;
+                found.images = noted.images;
             }
             // Most entries are of other load types: their type alone passes
             // them over.
@@ -431,6 +436,33 @@ bool AssignWalkedFailureFuncs(FailureEvalState* state, const LayerCriteria& crit
     return true;
 }
 
+// Whether the registered criterion is one of the plain loop's, which the
+// state's point values give, without a request for the extended data: a
+// layer of it needs no parts as items.
+[[gnu::noinline]] bool PlainRegisteredCriterion(int criterion)
+{
+    const FailureCriterion& entry = GetFailureCriteria()[criterion];
+    return (entry.flags & FCF_EXT_REQUEST) == 0 && PreparedPlaneCriterion::Prepares(entry.evaluate);
+}
+
+// The children as the finder finds them once the layer result's records
+// left unmade are made: records in place of their images.
+[[gnu::noinline]] LayerResultChildren ChildrenWithRecordsMade(const LayerResultChildFinder& finder, Handle layerResult,
+                                                              Handle loading, int criterion)
+{
+    PendingLayerRecords(layerResult);
+    return finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
+}
+
+// The parts of the first n layers in the state's lists as items
+// (LayerResponsePartItems).
+[[gnu::noinline]] void MakeLayerPartItems(FailureEvalState* state, int n)
+{
+    Handle parts[2];
+    for (int i = 0; i < n; ++i)
+        LayerResponsePartItems(state, i, parts);
+}
+
 // Finds the result items, load responses and strength items of every layer
 // and the laminate's load response and failure result at theta, and copies
 // the shear tables of the layers whose criterion may read them. Returns 1;
@@ -464,6 +496,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     PlyStrengthItems strengthItems;
     int criterion = CRIT_NONE;
     bool readsStations = false;
+    // Whether the images of records left unmade are left in the lists
+    // (imagesLeft): only while every layer's criterion is one plain one,
+    // which reads the layers' point values alone, from the state's table;
+    // else they are made items once the walk ends. A criterion that reads
+    // the stations of the shear tables reads them from items.
+    bool imagesLeft = false;
     for (int i = 0; i < n; ++i) {
         Handle layer = NextLayer(laminate, end.layer);
         if (layer == nullptr) {
@@ -494,6 +532,12 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
             return 0;
         }
         LayerResultChildren children = finder.Find(layerResult, loading, criterion, FR_FPF_ONLY);
+        if (children.images) {
+            if (readsStations) [[unlikely]]
+                children = ChildrenWithRecordsMade(finder, layerResult, loading, criterion);
+            else
+                imagesLeft = true;
+        }
         // A pending result of an earlier run is written again by this one.
         if (children.failureResult != nullptr && children.failureResult->parent == nullptr)
             WritePendingLayerModes(children.failureResult);
@@ -530,6 +574,8 @@ int SetUpLayerResultItems(FailureEvalState* state, double theta, LayerCriteria* 
     }
     lists.Finish(n);
     end.MakeCurrent();
+    if (imagesLeft && !(criteria->oneRegistered && PlainRegisteredCriterion(criteria->criterion))) [[unlikely]]
+        MakeLayerPartItems(state, n);
 
     LamGetResultAtAngle(theta);
     Handle response = LamFindLoadResponse(loading, theta);
@@ -1354,6 +1400,25 @@ void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, 
         if (i < state->layerTableRoom)
             ConstantBitsOf(state->pointValues, state->layerTableRoom)[i].kept = false;
     }
+}
+
+void LayerResponsePartItems(const FailureEvalState* state, int i, Handle parts[2])
+{
+    parts[0] = GetHandleArrayElem(state->layerConstParts, i);
+    parts[1] = GetHandleArrayElem(state->layerVarParts, i);
+    if (!IsActualLoadImage(parts[0]) && !IsActualLoadImage(parts[1]))
+        return;
+    // Images are left in the lists by the walk over the layers alone, for a
+    // layer result with a pending block: its records, made, are found as
+    // the walk finds them (the note of the layer pass now gives them).
+    Handle layerResult = GetHandleArrayElem(state->layerResults, i);
+    PendingLayerRecords(layerResult);
+    const LayerResultChildren children =
+        ForStoreLayout<LayerResultChildFinder>().Find(layerResult, state->loading, CRIT_NONE, FR_FPF_ONLY);
+    parts[0] = children.constant;
+    parts[1] = children.variable;
+    SetStateListElem(state->layerConstParts, i, parts[0]);
+    SetStateListElem(state->layerVarParts, i, parts[1]);
 }
 
 const LayerPointValues& CurrentLayerPointValues(const FailureEvalState* state, LayerPointValues& scratch)

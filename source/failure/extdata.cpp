@@ -149,7 +149,10 @@ void FillLaminateLoads(ExtEvalData& data, const FailureEvalState* state)
 void FillLayerTables(ExtEvalData& data, const FailureEvalState* state)
 {
     for (int i = 0; i < data.layerCount; ++i) {
-        Handle parts[2] = {GetHandleArrayElem(state->layerVarParts, i), GetHandleArrayElem(state->layerConstParts, i)};
+        // The parts as items: a record left unmade is made.
+        Handle items[2];
+        LayerResponsePartItems(state, i, items);
+        Handle parts[2] = {items[1], items[0]};
         // A part still pending may have its laminate-axis stresses left to
         // its creation.
         Handle layerResult = GetHandleArrayElem(state->layerResults, i);

@@ -179,6 +179,13 @@ void ForgetKeptConstantPartBits();
 // lists and reads their point values into its pointValues.
 void SetLayerResponseParts(FailureEvalState* state, int i, Handle constantPart, Handle variablePart);
 
+// Layer i's constant and variable load-response parts as items (parts[0],
+// [1]): the set-up of a first-ply-failure run leaves the images of records
+// left unmade in the lists (IsActualLoadImage) while every layer's criterion
+// is a plain one that reads the layers' point values alone; for those, the
+// layer's records are made and put in the lists in their place.
+void LayerResponsePartItems(const FailureEvalState* state, int i, Handle parts[2]);
+
 // Whether the state's mode-text and rank rows are those of its table storage,
 // which keeps them as the critical-layer step leaves them until the state's
 // tables are taken again (StateEvalTables) or freed.

@@ -242,14 +242,28 @@ struct PendingLayerEntry {
 // it is created or completed, which a reader of them calls first
 // (CompleteLayerRecord). A record of later values left unmade is one that
 // PendLayerResponses makes only when a reader asks for the block's records
-// (see UnmadeRecordShearPlace).
+// (see UnmadeRecordShearPlace). A record of an actual load left unmade is
+// one of the kind RecordOfLaterLaminateStresses whose values the pass writes
+// into an image of it that its block keeps (given in its place among the
+// records of PendLayerResponses; IsActualLoadImage), from which it is made
+// when a reader asks for the block's records as those left unmade are.
 enum class PendingLayerKind {
     Deferred,
     RecordOfLaterValues,
     RecordOfLaterLaminateStresses,
     Record,
-    UnmadeRecordOfLaterValues
+    UnmadeRecordOfLaterValues,
+    UnmadeRecordOfActualLoad
 };
+
+// True for the image of a record of an actual load left unmade
+// (PendingLayerKind::UnmadeRecordOfActualLoad): a layer load-response item
+// of no parent and no keys, which is no record and no item, holding what the
+// record is made with but for its keys.
+inline bool IsActualLoadImage(Handle item)
+{
+    return item != nullptr && item->previous == item;
+}
 
 // The place of the twelve transverse shear values of a layer load-response
 // item (tau_23, tau_13, tau_xz and tau_yz at the top, middle and bottom),
@@ -346,8 +360,13 @@ bool ClearLayerPassRecords(Handle layerResult, Handle loading, uint64_t types, L
 // records of the loading of LLR_VAR_ACT and LLR_CONST_ACT are variable and
 // constant (null where it has none). The pass's records keep their keys
 // until the block changes, so this outlasts EndLayerPassRecords.
+// With images, variable and constant are the images of records left unmade
+// (IsActualLoadImage), which hold their values while the block leaves them
+// unmade: a reader that needs the records has the block's records made
+// (PendingLayerRecords of the layer result alone) and asks again.
 struct LayerActingRecords {
     bool noted = false;
+    bool images = false;
     Handle variable = nullptr;
     Handle constant = nullptr;
 };

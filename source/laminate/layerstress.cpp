@@ -2221,6 +2221,12 @@ struct PendingLayerPlan {
         }
         actualLoadsAlone = items == 0 && needs.wanted == FailureLoadTypes && actualPlaces[0] >= 0 &&
                            actualPlaces[1] >= 0 && writeCount == shearCount + 2;
+        // Where the other records are left unmade, those of the actual
+        // loads alone are as well: the pass writes their images, whose
+        // values the failure evaluation reads (LayerActingRecords).
+        if (unmadeRecords && actualLoadsAlone)
+            for (int place : actualPlaces)
+                newItems[place].kind = PendingLayerKind::UnmadeRecordOfActualLoad;
     }
 
     // True when it is the plan of a layer with these found load types,

@@ -97,6 +97,73 @@ struct RecordSlots {
         count += entries.size();
     }
 };
+// The images of a block's records of the actual loads (LLR_VAR_ACT, then
+// LLR_CONST_ACT) left unmade: each a copy of the template of the store's
+// layout (made anew for another layout), its header marking it an image
+// (IsActualLoadImage); a pass writes a record's values into its image as
+// into the record, which nothing else writes. An image thus holds every
+// byte of the record the pass would have written but for its header and
+// keys (what a record is taken with, RecordSlots::Take).
+struct ActualLoadImages {
+    Handle images[2] = {nullptr, nullptr};
+    uint64_t layout = 0;
+    size_t size = 0;
+
+    ActualLoadImages() = default;
+    ActualLoadImages(ActualLoadImages&& other) noexcept
+        : images{std::exchange(other.images[0], nullptr), std::exchange(other.images[1], nullptr)},
+          layout(other.layout), size(other.size)
+    {
+    }
+    ActualLoadImages& operator=(ActualLoadImages&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            images[0] = std::exchange(other.images[0], nullptr);
+            images[1] = std::exchange(other.images[1], nullptr);
+            layout = other.layout;
+            size = other.size;
+        }
+        return *this;
+    }
+    ~ActualLoadImages() { Free(); }
+
+    void Free()
+    {
+        for (Handle& image : images)
+            std::free(std::exchange(image, nullptr));
+    }
+
+    // The images of the store's layout, made when missing; null when they
+    // cannot be made.
+    [[gnu::always_inline]] Handle* Ready()
+    {
+        if (images[1] != nullptr && layout == StoreLayoutGeneration()) [[likely]]
+            return images;
+        return Make();
+    }
+
+    [[gnu::noinline]] Handle* Make()
+    {
+        Free();
+        const ItemType& type = ItemTypes[IT_LAYRESXX];
+        if (type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)))
+            return nullptr;
+        const size_t size = static_cast<size_t>(type.itemSize);
+        for (Handle& image : images) {
+            if ((image = static_cast<Handle>(std::malloc(size))) == nullptr) {
+                Free();
+                return nullptr;
+            }
+            std::memcpy(image, type.templateItem, size);
+            *image = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, image, nullptr};
+        }
+        layout = StoreLayoutGeneration();
+        this->size = size;
+        return images;
+    }
+};
+
 // An entry of a block, as PendingLayerEntry holds it but without default
 // values: runs of entries are copied as bytes.
 struct Entry {
@@ -203,6 +270,12 @@ struct Block {
     size_t unmadeFirst = 0;
     uint64_t unmadeOffsets = 0;
     bool unmadeMechanicalCleared = false;
+    // Of the records left unmade, those of the actual loads
+    // (PendingLayerKind::UnmadeRecordOfActualLoad), made from their images:
+    // bit 0 LLR_VAR_ACT's, bit 1 LLR_CONST_ACT's. passActing holds the
+    // images of those while the pass's note holds.
+    unsigned unmadeActual = 0;
+    ActualLoadImages actualImages;
 
     // The place among the entries of the u-th record left unmade.
     size_t UnmadePlace(int u) const { return unmadeFirst + (unmadeOffsets >> (8 * u) & 0xff); }
@@ -212,6 +285,7 @@ struct Block {
     {
         unmadeCount = 0;
         unmadeMechanicalCleared = false;
+        unmadeActual = 0;
     }
 
     // Notes the loading of entries about to be appended.
@@ -965,6 +1039,10 @@ struct EntryPattern {
     // Block::unmadeOffsets).
     std::vector<int> unmadePlaces;
     uint64_t unmadeOffsets = 0;
+    // Which of the items at actingPlaces are records of the actual loads
+    // left unmade (as Block::unmadeActual), counted among those left unmade
+    // above.
+    unsigned unmadeActual = 0;
 };
 
 // The pattern of the items, with the mark of their list (0 for none).
@@ -985,20 +1063,31 @@ const EntryPattern& PreparedPattern(const PendingLayerItem* items, int count, in
     pattern.recordPlaces.clear();
     pattern.unmadePlaces.clear();
     pattern.unmadeOffsets = 0;
+    pattern.unmadeActual = 0;
     pattern.shearTypes = 0;
     pattern.mechanicalPlaces[0] = pattern.mechanicalPlaces[1] = -1;
     pattern.actingPlaces[0] = pattern.actingPlaces[1] = -1;
     for (int k = 0; k < count; ++k) {
         const PendingLayerItem& item = items[k];
+        // A record of an actual load left unmade is one of the items at
+        // actingPlaces: only the first of each load type is.
+        const bool actual = (item.loadType == LLR_VAR_ACT && pattern.actingPlaces[0] < 0) ||
+                            (item.loadType == LLR_CONST_ACT && pattern.actingPlaces[1] < 0);
         if (item.kind == PendingLayerKind::Deferred) {
             pattern.entries.push_back({nullptr, item.loadType, inputsPlace});
-        } else if (item.kind == PendingLayerKind::UnmadeRecordOfLaterValues &&
+        } else if ((item.kind == PendingLayerKind::UnmadeRecordOfLaterValues ||
+                    (item.kind == PendingLayerKind::UnmadeRecordOfActualLoad && actual)) &&
                    pattern.unmadePlaces.size() < Block::MAX_UNMADE && k < 256) {
             pattern.entries.push_back({nullptr, item.loadType, inputsPlace});
             pattern.unmadeOffsets |= static_cast<uint64_t>(k) << (8 * pattern.unmadePlaces.size());
             pattern.unmadePlaces.push_back(k);
             if (item.loadType >= 0 && item.loadType < 64 && (ShearPassTypes >> item.loadType & 1) != 0)
                 pattern.shearTypes |= uint64_t{1} << item.loadType;
+            if (item.kind == PendingLayerKind::UnmadeRecordOfActualLoad) {
+                const int m = item.loadType == LLR_VAR_ACT ? 0 : 1;
+                pattern.actingPlaces[m] = k;
+                pattern.unmadeActual |= 1u << m;
+            }
         } else {
             const int valuesPlace = item.kind != PendingLayerKind::Record ? inputsPlace : -1;
             pattern.entries.push_back({nullptr, item.loadType, valuesPlace});
@@ -1316,22 +1405,52 @@ struct ShearZerosPlace {
 // left to its creation or completion, as those of every record of later
 // values. The block's records are those of its entries again, in order,
 // and the pass's note (LastLayerPassRecords) holds them while it held every
-// record before. A record that cannot be made leaves its entry out, as
+// record before. A record of an actual load left unmade is made from its
+// image instead: the image's bytes after the header, then its keys, which
+// give it what the pass wrote into the image as it would have written them
+// into the record (the pass's note then holds the record, not the image).
+// A record that cannot be made leaves its entry out, as
 // PendLayerResponses leaves it out. With passRecords, each made record is
 // written there at its entry's place less passFirst.
 [[gnu::noinline]] void MakeUnmadeRecords(Block& block, Handle* passRecords, size_t passFirst)
 {
     const int count = block.unmadeCount;
     const bool cleared = block.unmadeMechanicalCleared;
+    const unsigned actual = block.unmadeActual;
     block.ForgetUnmade();
     const bool noted = block.passRecordsRun != 0 && block.records.size() == block.passRecordsCount;
     const LayerResponseKeys& keys = ForStoreLayout<RecordLayout>().keys;
     const int shearPlace = ForStoreLayout<ShearZerosPlace>().place;
+    const size_t itemSize = static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize);
     bool leftOut = false;
     for (int u = 0; u < count; ++u) {
         const size_t at = block.UnmadePlace(u);
         Entry& entry = block.entries[at];
-        Handle record = NewRecord(keys, block.inputs[static_cast<size_t>(entry.inputs)].loading, entry.loadType);
+        const Handle loading = block.inputs[static_cast<size_t>(entry.inputs)].loading;
+        const int m = entry.loadType == LLR_VAR_ACT ? 0 : entry.loadType == LLR_CONST_ACT ? 1 : -1;
+        if (m >= 0 && (actual >> m & 1) != 0) {
+            // The images are of the layout of the pend that left the record
+            // unmade, as the block's other records are.
+            Handle record = slots.Take();
+            if (record == nullptr) {
+                entry.loadType = -1; // left out below
+                leftOut = true;
+                continue;
+            }
+            const Handle image = block.actualImages.images[m];
+            std::memcpy(reinterpret_cast<char*>(record) + sizeof(Item),
+                        reinterpret_cast<const char*>(image) + sizeof(Item),
+                        std::min(itemSize, block.actualImages.size) - sizeof(Item));
+            keys.loading.Set(record, loading);
+            keys.loadType.Set(record, entry.loadType);
+            entry.record = record;
+            if (passRecords != nullptr)
+                passRecords[at - passFirst] = record;
+            if (noted)
+                block.passActing[m] = record;
+            continue;
+        }
+        Handle record = NewRecord(keys, loading, entry.loadType);
         if (record == nullptr) {
             entry.loadType = -1; // left out below
             leftOut = true;
@@ -1575,6 +1694,31 @@ void PendLayerResponsesAt(Handle layerResult, Handle loading, const LayerRespons
     block.unmadeCount = static_cast<int>(pattern.unmadePlaces.size());
     block.unmadeFirst = first;
     block.unmadeOffsets = pattern.unmadeOffsets;
+    // The records of the actual loads left unmade have their images in
+    // their places among the records, for the pass to write; without
+    // images, those left unmade are made at once (the pass writes every
+    // value of an actual load's record that its image would hold).
+    if (const unsigned actual = pattern.unmadeActual; actual != 0) {
+        if (Handle* images = block.actualImages.Ready(); images != nullptr) [[likely]] {
+            block.unmadeActual = actual;
+            for (int m = 0; m < 2; ++m)
+                if ((actual >> m & 1) != 0)
+                    records[pattern.actingPlaces[m]] = images[m];
+        } else {
+            MakeUnmadeRecords(block, records, first);
+        }
+    }
+    // Nothing to take: every record the pattern has is left unmade. The
+    // records the block keeps, which its passes no longer take, are given
+    // back, so that its release keeps its records again (ClearBlock).
+    if (pattern.recordPlaces.empty()) {
+        if (!block.keptRecords.empty()) [[unlikely]] {
+            slots.GiveAll(block.keptRecords);
+            block.keptRecords.clear();
+        }
+        NotePassRecords(block, loading, items, pattern, records, true, earlierShearRecords);
+        return;
+    }
     // A block released in place, which keeps a record for each of the
     // pattern's, takes them up in order (RefillKeptRecords), as the taker
     // below would take them, every one.
@@ -1719,6 +1863,7 @@ LayerRecordList PendingLayerRecords(Handle layerResult, Handle loading, LayerAct
     if (block->passRecordsRun != 0 && block->passRecordsLoading == loading &&
         records.size() == block->passRecordsCount) {
         acting.noted = true;
+        acting.images = block->unmadeActual != 0;
         acting.variable = block->passActing[0];
         acting.constant = block->passActing[1];
     } else {

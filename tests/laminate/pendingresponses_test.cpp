@@ -10,6 +10,7 @@
 
 #include "casefile/casefile.h"
 #include "failure/failure.h"
+#include "failure/testcriterion.h"
 #include "laminate/laminate_internal.h"
 #include "support/failuresetup.h"
 #include "support/scratch.h"
@@ -945,6 +946,190 @@ TEST_F(PendingResponsesTest, RecordsLeftUnmadeHoldTheValuesOfARunThatCreatesThem
         return view;
     };
     ExpectEditPrefixesAsEager(1, std::size(steps), runs);
+}
+
+// What the criterion that asks for the extended data (ExtDataReadingRF) read
+// in a run: per call, every layer's combined ply and laminate-axis values at
+// every point; and whether it met the image of a record left unmade among
+// the state's parts, which it reads as items.
+std::vector<std::string> ExtDataReads;
+bool ExtDataCriterionMetImages = false;
+
+// Reads the extended data of every layer, then fails the layer by its
+// transverse stress.
+void ExtDataReadingRF(FailureEvalState* state)
+{
+    for (int i = 0; i < state->layerCount; ++i)
+        for (const Array* list : {state->layerConstParts, state->layerVarParts})
+            ExtDataCriterionMetImages = ExtDataCriterionMetImages || IsActualLoadImage(GetHandleArrayElem(list, i));
+    CombineExtDataAtLoad(1.0, 1);
+    std::string line;
+    for (int layer = 0; layer < state->layerCount; ++layer)
+        for (int point = 0; point < 3; ++point) {
+            for (int component = 1; component <= 5; ++component)
+                line += Hex(GetEvalStressComponent(component, layer, point));
+            for (int component = 1; component <= 3; ++component)
+                line += Hex(GetEvalStrainComponent(component, layer, point));
+            for (const char* name : {"xx", "yy", "xy", "zx", "yz"})
+                line += Hex(GetFailureStateValue(layer, point, name)) + Hex(GetFailureStateStrain(layer, point, name));
+            line += ' ';
+        }
+    ExtDataReads.push_back(line);
+    const double scaled = state->stressScaled[1], fixed = state->stressFixed[1];
+    double rf = RF_CRIT;
+    if (scaled > 0.0)
+        rf = (state->strengths[2] - fixed) / scaled;
+    else if (scaled < 0.0)
+        rf = (-state->strengths[3] - fixed) / scaled;
+    SetFailureFuncValue(nullptr, 0, rf > 0.0 ? rf : RF_CRIT);
+}
+
+// The records of the actual loads that a layer pass leaves unmade where every
+// layer's criterion reads the layers' point values alone, their values in
+// images that the failure evaluation reads: with layers of a Tsai-Wu ply
+// alone, and among layers of a second ply whose criterion asks for the
+// extended data (which the state's lists then give as items, made from the
+// images); with a constant load part and without one; through edits of the
+// load (in-plane, with out-of-plane shear forces and without them again),
+// of a ply constant and of the lay-up, a run again without an edit, and
+// reads of the layers' records between runs. After every step, every
+// variable of every item (load responses of every load type, failure
+// results) and the extended data read during the runs are those of a run
+// that creates the items at once.
+TEST_F(PendingResponsesTest, RecordsOfTheActualLoadsLeftUnmadeHoldTheValuesOfARunThatCreatesThemAtOnce)
+{
+    enum class Step { Load, ShearForces, NoShearForces, PlyConstant, LayUp, RunAgain, ReadRecords };
+    const std::pair<Step, double> steps[] = {
+        {Step::Load, -1.2e5},       {Step::ShearForces, 3.0e4}, {Step::ReadRecords, 1.1e5},
+        {Step::NoShearForces, 0.0}, {Step::PlyConstant, 1.3},   {Step::ReadRecords, 1.4e5},
+        {Step::LayUp, 30.0},        {Step::RunAgain, 0.0},      {Step::Load, 1.6e5},
+    };
+    struct Variant {
+        const char* name;
+        const PendingCase& pending;
+        bool secondPly; // layers of a second ply, whose criterion reads the state's parts
+        bool extData;   // which asks for the extended data
+        bool constantPart;
+    };
+    // The in-plane load at the reference temperature and moisture has the
+    // pass take the actual loads alone; the thermal and moisture parts have
+    // it compute every load type.
+    const Variant variants[] = {
+        {"Tsai-Wu ply alone, in-plane load", Cases[0], false, false, true},
+        {"Tsai-Wu ply alone, in-plane load, no constant part", Cases[0], false, false, false},
+        {"Tsai-Wu ply alone, temperature and moisture", Cases[1], false, false, true},
+        {"with a ply of a criterion reading the parts", Cases[1], true, false, true},
+        {"with a ply of a criterion asking for the extended data", Cases[1], true, true, true},
+        {"with a ply of a criterion asking for the extended data, in-plane load, no constant part", Cases[0], true,
+         true, false},
+    };
+    FailureCriterion& entry = GetFailureCriteria()[CRIT_MAX_STRESS];
+    const uint32_t savedFlags = entry.flags;
+    InstalledCriterion criterion(CRIT_MAX_STRESS, ExtDataReadingRF, nullptr);
+    ScratchFolder folder;
+    for (const Variant& variant : variants) {
+        entry.flags = variant.extData ? savedFlags | FCF_EXT_DATA_LAMINATE : savedFlags & ~FCF_EXT_REQUEST;
+        bool metImages = false;
+        auto runs = [&](bool pendingOn, size_t count) {
+            SetLayerResponsesPending(pendingOn);
+            ExtDataReads.clear();
+            BuildCase(variant.pending);
+            if (!variant.constantPart) {
+                DeleteStoreItem(constantPart);
+                constantPart = nullptr;
+            }
+            if (variant.secondPly) {
+                // A reinforced ply that is not unidirectional takes the
+                // criterion of VRG_FFuncN.
+                Handle second = MakePly("CF");
+                for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2, VRP_G_31, VRP_G_23})
+                    SetItemDoubleVar(GetItemDoubleVar(var, ply), var, second);
+                MakeUnidirectionalPly(second);
+                SetItemIntVar(VRP_Reinforcement, 0, second);
+                AddCarbonStrengthSets(second);
+                SetItemIntVar(VRG_FFuncN, CRIT_MAX_STRESS, GetCurrentItem(IT_GENERAL));
+                laminate = MakeLaminate("M");
+                for (const auto& [plyName, angle] :
+                     std::vector<std::pair<const char*, double>>{{"CE", 0}, {"CF", 45}, {"CE", -45}, {"CF", 90}})
+                    Layer(plyName, angle);
+                RebuildLaminateLayers(1, 0);
+                SetItemDoubleVar(ReferenceTemperature, VRL_Tr, laminate);
+                SetItemDoubleVar(ReferenceMoisture, VRL_mr, laminate);
+            }
+            ExtDataCriterionMetImages = false;
+            Run(After::Nothing);
+            std::vector<std::string> recordReads;
+            for (size_t k = 0; k < count; ++k) {
+                const auto& [step, value] = steps[k];
+                switch (step) {
+                case Step::Load:
+                    EditLoad(value);
+                    FailureRun();
+                    break;
+                case Step::ShearForces:
+                case Step::NoShearForces:
+                    SetItemDoubleVar(value, VRD_q1, variablePart);
+                    SetItemDoubleVar(-0.5 * value, VRD_q2, variablePart);
+                    SetCurrentItem(variablePart);
+                    MarkItemChanged(IT_LOADPART);
+                    FailureRun();
+                    break;
+                case Step::PlyConstant:
+                    SetItemDoubleVar(value * GetItemDoubleVar(VRP_E_2, ply), VRP_E_2, ply);
+                    SetCurrentItem(ply);
+                    MarkItemChanged(IT_PLY);
+                    Run(After::Nothing);
+                    break;
+                case Step::LayUp:
+                    SetItemDoubleVar(value, VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
+                    SetCurrentItem(laminate);
+                    RebuildLaminateLayers(1, 0);
+                    Run(After::Nothing);
+                    break;
+                case Step::RunAgain:
+                    SetCurrentItem(loading);
+                    SetCurrentItem(laminate);
+                    EXPECT_EQ(LamLoadCalc(0.0), 1);
+                    FailureRun();
+                    break;
+                case Step::ReadRecords:
+                    // The records of the layers, the actual loads' among
+                    // them, as a reader of a layer result's children finds
+                    // them.
+                    for (Handle layer : Stack(laminate))
+                        for (Handle layerResult : ChildrenOf(layer, IT_LAYRES)) {
+                            Handle found[2];
+                            constexpr int Acting[2] = {LLR_VAR_ACT, LLR_CONST_ACT};
+                            LayerResponseKeys{}.FirstOfEachAmongChildren(layerResult, loading, Acting, found, true);
+                            for (Handle item : found)
+                                recordReads.push_back(item != nullptr ? Hex(At<double>(item, VRY_sig_1t)) +
+                                                                            Hex(At<double>(item, VRY_eps_2b)) +
+                                                                            Hex(At<double>(item, VRY_sig_5m))
+                                                                      : "none");
+                        }
+                    EditLoad(value);
+                    FailureRun();
+                    break;
+                }
+            }
+            if (pendingOn)
+                metImages = metImages || ExtDataCriterionMetImages;
+            CaseView view = Read(folder);
+            view.tree.insert(view.tree.end(), recordReads.begin(), recordReads.end());
+            view.tree.insert(view.tree.end(), ExtDataReads.begin(), ExtDataReads.end());
+            if (variant.secondPly) {
+                EXPECT_FALSE(ExtDataReads.empty()) << variant.name;
+            }
+            if (variant.extData) {
+                EXPECT_NE(ExtDataReads.front().find_first_not_of("0 "), std::string::npos) << "the data read";
+            }
+            return view;
+        };
+        SCOPED_TRACE(variant.name);
+        ExpectEditPrefixesAsEager(1, std::size(steps), runs);
+        EXPECT_FALSE(metImages) << "a criterion that reads the state's parts is given items";
+    }
+    entry.flags = savedFlags;
 }
 
 } // namespace
