@@ -49,8 +49,13 @@ struct FailureEvalState {
     Handle lamVarPart;       // its variable part (0)
     Handle lamResult;        // laminate failure result IT_LAMRESRF, type 0
     Array* layerResults;     // per layer its IT_LAYRES at the angle
-    Array* layerConstParts;  // per layer its load response, constant part
-    Array* layerVarParts;    // per layer its load response, variable part
+    // Per layer its load response, constant and variable part. While every
+    // layer's criterion is a plain built-in one, an entry may be the image
+    // of a record its layer result has not made yet (IsActualLoadImage):
+    // values at the record's places, no keys; LayerResponsePartItems makes
+    // the records.
+    Array* layerConstParts;
+    Array* layerVarParts;
     Array* layerRFResults;   // per layer its IT_LAYRESRF
     Array* layers;           // per layer the IT_LAYER item
     Array* firstFailureStrengths; // per layer the ply's IT_STRESS with VRS_Type 1
