@@ -575,7 +575,7 @@ void ReleaseItemPool()
     Handle item = block.item;
     if (item == nullptr)
         return nullptr;
-    memcpy(item, itemType.templateItem, itemType.itemSize);
+    CopyItemBytes(item, itemType.templateItem, itemType.itemSize);
     *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
     RegisterTakenBlock(block);
     return item;
@@ -983,6 +983,68 @@ void FreeItemTemplates()
 
 namespace {
 
+// A piece of CopyItemBytes: one register of the widest kind the copy's
+// clone has (two of 16 bytes without AVX).
+using CopyPiece = char __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void CopyPieceAt(char* to, const char* from, size_t at)
+{
+    CopyPiece piece;
+    __builtin_memcpy(&piece, from + at, sizeof piece);
+    __builtin_memcpy(to + at, &piece, sizeof piece);
+}
+
+} // namespace
+
+// On x86-64 a clone for AVX, taken where the processor has it, and one for
+// any other processor.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx", "default")]]
+#endif
+void* CopyItemBytes(void* to, const void* from, size_t bytes)
+{
+    constexpr size_t Piece = sizeof(CopyPiece);
+    if (bytes < Piece)
+        return memcpy(to, from, bytes);
+    char* out = static_cast<char*>(to);
+    const char* in = static_cast<const char*>(from);
+    char* const end = out + bytes;
+    // The last piece ends the bytes; the whole pieces before it (the last
+    // of them may overlap it) are copied eight at a time while more than
+    // sixteen are left, then the rest without a loop.
+    CopyPiece last;
+    __builtin_memcpy(&last, in + bytes - Piece, Piece);
+    size_t pieces = (bytes - 1) / Piece;
+    for (; pieces > 16; pieces -= 8, in += 8 * Piece, out += 8 * Piece) {
+#pragma GCC unroll 8
+        for (size_t k = 0; k < 8; ++k)
+            CopyPieceAt(out, in, k * Piece);
+    }
+    switch (pieces) {
+    case 16: CopyPieceAt(out, in, 15 * Piece); [[fallthrough]];
+    case 15: CopyPieceAt(out, in, 14 * Piece); [[fallthrough]];
+    case 14: CopyPieceAt(out, in, 13 * Piece); [[fallthrough]];
+    case 13: CopyPieceAt(out, in, 12 * Piece); [[fallthrough]];
+    case 12: CopyPieceAt(out, in, 11 * Piece); [[fallthrough]];
+    case 11: CopyPieceAt(out, in, 10 * Piece); [[fallthrough]];
+    case 10: CopyPieceAt(out, in, 9 * Piece); [[fallthrough]];
+    case 9: CopyPieceAt(out, in, 8 * Piece); [[fallthrough]];
+    case 8: CopyPieceAt(out, in, 7 * Piece); [[fallthrough]];
+    case 7: CopyPieceAt(out, in, 6 * Piece); [[fallthrough]];
+    case 6: CopyPieceAt(out, in, 5 * Piece); [[fallthrough]];
+    case 5: CopyPieceAt(out, in, 4 * Piece); [[fallthrough]];
+    case 4: CopyPieceAt(out, in, 3 * Piece); [[fallthrough]];
+    case 3: CopyPieceAt(out, in, 2 * Piece); [[fallthrough]];
+    case 2: CopyPieceAt(out, in, 1 * Piece); [[fallthrough]];
+    case 1: CopyPieceAt(out, in, 0); [[fallthrough]];
+    default: break;
+    }
+    __builtin_memcpy(end - Piece, &last, Piece);
+    return to;
+}
+
+namespace {
+
 // AllocItem for every item that AllocItem's pooled path leaves.
 [[gnu::noinline]] Handle AllocOtherItem(int type)
 {
@@ -1025,9 +1087,9 @@ Handle AllocItem(int type)
             itemPool.first[type] = item->next;
             itemPool.bytes -= size;
             *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
-            void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
-                                  reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
-                                  size - sizeof(Item));
+            void* values = CopyItemBytes(reinterpret_cast<char*>(item) + sizeof(Item),
+                                         reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
+                                         size - sizeof(Item));
             return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
         }
     }
@@ -1159,7 +1221,7 @@ struct NewItemPlace {
     ClearDescendantElements(elements, count, type);
     // The item is found again from what the copy returns, so that nothing
     // needs keeping across it.
-    void* copied = memcpy(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
+    void* copied = CopyItemBytes(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
     return reinterpret_cast<Handle>(static_cast<char*>(copied) - sizeof(Item));
 }
 
@@ -1208,7 +1270,7 @@ namespace {
         *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
         (after != nullptr ? after->next : parent->firstChild) = item;
         after = item;
-        memcpy(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
+        CopyItemBytes(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
     }
     if (after != parent->lastChild) {
         parent->lastChild = after;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -297,6 +298,35 @@ TEST_F(ItemTest, CreatingARunOfItemsEqualsCreatingThemOneByOne)
         for (Handle item : unlinked)
             FreeItem(item);
     }
+}
+
+// The template copy writes exactly the bytes asked for, whatever their
+// count (below a piece, whole pieces, a partial last piece, every count of
+// pieces the copy takes without its loop and with it) and alignment.
+TEST(CopyItemBytesTest, CopiesExactlyTheBytesAskedFor)
+{
+    const size_t sizes[] = {0, 1, 31, 32, 33, 63, 64, 65, 255, 256, 257, 431, 432, 511, 512, 513,
+                            543, 544, 545, 576, 800, 976, 1024, 1057, 2047};
+    constexpr size_t Margin = 40;
+    for (size_t size : sizes)
+        for (size_t fromOffset : {0, 1, 8})
+            for (size_t toOffset : {0, 3, 16}) {
+                SCOPED_TRACE(testing::Message() << size << " bytes, from +" << fromOffset << ", to +" << toOffset);
+                std::vector<unsigned char> from(size + 2 * Margin), to(size + 2 * Margin, 0xA5);
+                for (size_t k = 0; k < from.size(); ++k)
+                    from[k] = static_cast<unsigned char>(k * 131 + size + 7);
+                const std::vector<unsigned char> before = to;
+                void* const at = to.data() + Margin + toOffset;
+                EXPECT_EQ(CopyItemBytes(at, from.data() + Margin + fromOffset, size), at);
+                for (size_t k = 0; k < to.size(); ++k) {
+                    const bool copied = k >= Margin + toOffset && k < Margin + toOffset + size;
+                    const unsigned char expected = copied ? from[k - toOffset + fromOffset] : before[k];
+                    if (to[k] != expected) {
+                        ADD_FAILURE() << "byte " << k << (copied ? " copied wrong" : " written outside");
+                        break;
+                    }
+                }
+            }
 }
 
 TEST_F(ItemTest, CreatedObjectsAreStampedWithTheirCreationTime)
