@@ -1011,16 +1011,32 @@ void* CopyItemBytes(void* to, const void* from, size_t bytes)
     char* const end = out + bytes;
     // The last piece ends the bytes; the whole pieces before it (the last
     // of them may overlap it) are copied eight at a time while more than
-    // sixteen are left, then the rest without a loop.
+    // 32 are left (an item of more than 1 kB), then the rest without a loop.
     CopyPiece last;
     __builtin_memcpy(&last, in + bytes - Piece, Piece);
     size_t pieces = (bytes - 1) / Piece;
-    for (; pieces > 16; pieces -= 8, in += 8 * Piece, out += 8 * Piece) {
+    for (; pieces > 32; pieces -= 8, in += 8 * Piece, out += 8 * Piece) {
 #pragma GCC unroll 8
         for (size_t k = 0; k < 8; ++k)
             CopyPieceAt(out, in, k * Piece);
     }
     switch (pieces) {
+    case 32: CopyPieceAt(out, in, 31 * Piece); [[fallthrough]];
+    case 31: CopyPieceAt(out, in, 30 * Piece); [[fallthrough]];
+    case 30: CopyPieceAt(out, in, 29 * Piece); [[fallthrough]];
+    case 29: CopyPieceAt(out, in, 28 * Piece); [[fallthrough]];
+    case 28: CopyPieceAt(out, in, 27 * Piece); [[fallthrough]];
+    case 27: CopyPieceAt(out, in, 26 * Piece); [[fallthrough]];
+    case 26: CopyPieceAt(out, in, 25 * Piece); [[fallthrough]];
+    case 25: CopyPieceAt(out, in, 24 * Piece); [[fallthrough]];
+    case 24: CopyPieceAt(out, in, 23 * Piece); [[fallthrough]];
+    case 23: CopyPieceAt(out, in, 22 * Piece); [[fallthrough]];
+    case 22: CopyPieceAt(out, in, 21 * Piece); [[fallthrough]];
+    case 21: CopyPieceAt(out, in, 20 * Piece); [[fallthrough]];
+    case 20: CopyPieceAt(out, in, 19 * Piece); [[fallthrough]];
+    case 19: CopyPieceAt(out, in, 18 * Piece); [[fallthrough]];
+    case 18: CopyPieceAt(out, in, 17 * Piece); [[fallthrough]];
+    case 17: CopyPieceAt(out, in, 16 * Piece); [[fallthrough]];
     case 16: CopyPieceAt(out, in, 15 * Piece); [[fallthrough]];
     case 15: CopyPieceAt(out, in, 14 * Piece); [[fallthrough]];
     case 14: CopyPieceAt(out, in, 13 * Piece); [[fallthrough]];
