@@ -306,7 +306,7 @@ TEST_F(ItemTest, CreatingARunOfItemsEqualsCreatingThemOneByOne)
 TEST(CopyItemBytesTest, CopiesExactlyTheBytesAskedFor)
 {
     const size_t sizes[] = {0, 1, 31, 32, 33, 63, 64, 65, 255, 256, 257, 431, 432, 511, 512, 513,
-                            543, 544, 545, 576, 800, 976, 1024, 1057, 2047};
+                            543, 544, 545, 576, 800, 976, 1024, 1025, 1056, 1057, 1089, 2047};
     constexpr size_t Margin = 40;
     for (size_t size : sizes)
         for (size_t fromOffset : {0, 1, 8})
