@@ -1061,6 +1061,64 @@ void* CopyItemBytes(void* to, const void* from, size_t bytes)
 
 namespace {
 
+// CopyItemBytesToEach for pieces whole pieces before the last: the
+// template's pieces are read once and held while each item is written.
+template <size_t Pieces>
+[[gnu::always_inline]] inline void CopyPiecesToEach(const Handle* items, int count, size_t at, const char* from,
+                                                    size_t bytes)
+{
+    constexpr size_t Piece = sizeof(CopyPiece);
+    CopyPiece pieces[Pieces];
+#pragma GCC unroll 16
+    for (size_t k = 0; k < Pieces; ++k)
+        __builtin_memcpy(&pieces[k], from + k * Piece, Piece);
+    CopyPiece last;
+    __builtin_memcpy(&last, from + bytes - Piece, Piece);
+    for (int i = 0; i < count; ++i) {
+        if (items[i] == nullptr)
+            continue;
+        char* const out = reinterpret_cast<char*>(items[i]) + at;
+#pragma GCC unroll 16
+        for (size_t k = 0; k < Pieces; ++k)
+            __builtin_memcpy(out + k * Piece, &pieces[k], Piece);
+        __builtin_memcpy(out + bytes - Piece, &last, Piece);
+    }
+}
+
+} // namespace
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx", "default")]]
+#endif
+void CopyItemBytesToEach(const Handle* items, int count, size_t at, const void* from, size_t bytes)
+{
+    const char* const in = static_cast<const char*>(from);
+    // Up to 15 pieces (480 bytes) held at once, as many as the registers
+    // of AVX hold; each item on its own beyond.
+    switch (bytes >= sizeof(CopyPiece) ? (bytes - 1) / sizeof(CopyPiece) : 0) {
+    case 1: return CopyPiecesToEach<1>(items, count, at, in, bytes);
+    case 2: return CopyPiecesToEach<2>(items, count, at, in, bytes);
+    case 3: return CopyPiecesToEach<3>(items, count, at, in, bytes);
+    case 4: return CopyPiecesToEach<4>(items, count, at, in, bytes);
+    case 5: return CopyPiecesToEach<5>(items, count, at, in, bytes);
+    case 6: return CopyPiecesToEach<6>(items, count, at, in, bytes);
+    case 7: return CopyPiecesToEach<7>(items, count, at, in, bytes);
+    case 8: return CopyPiecesToEach<8>(items, count, at, in, bytes);
+    case 9: return CopyPiecesToEach<9>(items, count, at, in, bytes);
+    case 10: return CopyPiecesToEach<10>(items, count, at, in, bytes);
+    case 11: return CopyPiecesToEach<11>(items, count, at, in, bytes);
+    case 12: return CopyPiecesToEach<12>(items, count, at, in, bytes);
+    case 13: return CopyPiecesToEach<13>(items, count, at, in, bytes);
+    case 14: return CopyPiecesToEach<14>(items, count, at, in, bytes);
+    default:
+        for (int i = 0; i < count; ++i)
+            if (items[i] != nullptr)
+                CopyItemBytes(reinterpret_cast<char*>(items[i]) + at, in, bytes);
+    }
+}
+
+namespace {
+
 // AllocItem for every item that AllocItem's pooled path leaves.
 [[gnu::noinline]] Handle AllocOtherItem(int type)
 {
@@ -1255,10 +1313,11 @@ namespace {
 // CreateStoreItems for a run of the items that CreatePooledItem makes, or
 // that CreateUsualItem makes of the same types once the pool has no block
 // left: the type's row, the current-item list and the parent are looked up
-// once. Each item takes its block (pooled or new), its serial and the
-// template's values and is linked after the one before; the last one made
-// ends the parent's children and becomes current, the elements of the types
-// below cleared once. An item whose block cannot be allocated is null and
+// once. Each item takes its block (pooled or new) and its serial and is
+// linked after the one before; the last one made ends the parent's children
+// and becomes current, the elements of the types below cleared once; then
+// the template's values are copied into all of them at once (nothing reads
+// them in between). An item whose block cannot be allocated is null and
 // changes nothing, as CreateUsualItem leaves it. False (nothing done) for
 // any other run.
 [[gnu::always_inline]] inline bool CreatePooledRun(int type, int count, Handle* created)
@@ -1286,8 +1345,8 @@ namespace {
         *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
         (after != nullptr ? after->next : parent->firstChild) = item;
         after = item;
-        CopyItemBytes(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
     }
+    CopyItemBytesToEach(created, count, sizeof(Item), values, size - sizeof(Item));
     if (after != parent->lastChild) {
         parent->lastChild = after;
         elements[type] = after;

@@ -510,6 +510,10 @@ Handle AllocItem(int type);
 // whole 32-byte pieces without memcpy's choice among sizes.
 void* CopyItemBytes(void* to, const void* from, size_t bytes);
 
+// CopyItemBytes of the same bytes into each of the count items (the null ones
+// skipped), at `at` bytes from the item's start.
+void CopyItemBytesToEach(const Handle* items, int count, size_t at, const void* from, size_t bytes);
+
 // Creates an item where a user or an analysis expects it and makes it current.
 // A case is appended to the list of cases and becomes the current case with
 // VRC_Time set to now. Any other item is appended under the current item of its

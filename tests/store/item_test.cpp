@@ -329,6 +329,36 @@ TEST(CopyItemBytesTest, CopiesExactlyTheBytesAskedFor)
             }
 }
 
+// The copy into each of several items writes exactly the bytes asked for
+// at the place asked for into every item given, for each count of pieces
+// it holds at once and beyond, and leaves the items not given (null) alone.
+TEST(CopyItemBytesTest, CopiesIntoEachItemExactlyTheBytesAskedFor)
+{
+    const size_t sizes[] = {0, 7, 32, 33, 64, 65, 96, 200, 256, 431, 432, 448, 449, 480, 481, 512, 976};
+    constexpr size_t Block = 1200, Margin = 40;
+    for (size_t size : sizes)
+        for (size_t at : {size_t{48}, size_t{53}}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes at " << at);
+            std::vector<unsigned char> from(size + Margin);
+            for (size_t k = 0; k < from.size(); ++k)
+                from[k] = static_cast<unsigned char>(k * 37 + size + 1);
+            // Four blocks, the third not given.
+            std::vector<std::vector<unsigned char>> blocks(4, std::vector<unsigned char>(Block, 0x5A));
+            const Handle items[4] = {reinterpret_cast<Handle>(blocks[0].data()),
+                                     reinterpret_cast<Handle>(blocks[1].data()), nullptr,
+                                     reinterpret_cast<Handle>(blocks[3].data())};
+            CopyItemBytesToEach(items, 4, at, from.data() + 3, size);
+            for (size_t b = 0; b < blocks.size(); ++b)
+                for (size_t k = 0; k < Block; ++k) {
+                    const bool copied = items[b] != nullptr && k >= at && k < at + size;
+                    if (blocks[b][k] != (copied ? from[k - at + 3] : 0x5A)) {
+                        ADD_FAILURE() << "block " << b << ", byte " << k;
+                        break;
+                    }
+                }
+        }
+}
+
 TEST_F(ItemTest, CreatedObjectsAreStampedWithTheirCreationTime)
 {
     int64_t before = time(nullptr);
