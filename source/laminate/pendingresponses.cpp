@@ -598,8 +598,8 @@ void GiveUpFailure(Handle item)
                 if (Array* table = reinterpret_cast<Array*>(bytes + place); table->data != nullptr)
                     ReleaseStringArray(table);
     }
-    std::memcpy(bytes + sizeof(Item), reinterpret_cast<const char*>(type.templateItem) + sizeof(Item),
-                resetEnd - sizeof(Item));
+    CopyItemBytes(bytes + sizeof(Item), reinterpret_cast<const char*>(type.templateItem) + sizeof(Item),
+                  resetEnd - sizeof(Item));
     *item = Item{nullptr, nullptr, nullptr, IT_LAYRESRF, 0, nullptr, nullptr};
     const uint64_t layout = owned.layout;
     if (spareFailures.layout != layout) {

@@ -575,7 +575,7 @@ void ReleaseItemPool()
     Handle item = block.item;
     if (item == nullptr)
         return nullptr;
-    memcpy(item, itemType.templateItem, itemType.itemSize);
+    CopyItemBytes(item, itemType.templateItem, itemType.itemSize);
     *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
     RegisterTakenBlock(block);
     return item;
@@ -983,6 +983,142 @@ void FreeItemTemplates()
 
 namespace {
 
+// A piece of CopyItemBytes: one register of the widest kind the copy's
+// clone has (two of 16 bytes without AVX).
+using CopyPiece = char __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void CopyPieceAt(char* to, const char* from, size_t at)
+{
+    CopyPiece piece;
+    __builtin_memcpy(&piece, from + at, sizeof piece);
+    __builtin_memcpy(to + at, &piece, sizeof piece);
+}
+
+} // namespace
+
+// On x86-64 a clone for AVX, taken where the processor has it, and one for
+// any other processor.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx", "default")]]
+#endif
+void* CopyItemBytes(void* to, const void* from, size_t bytes)
+{
+    constexpr size_t Piece = sizeof(CopyPiece);
+    if (bytes < Piece)
+        return memcpy(to, from, bytes);
+    char* out = static_cast<char*>(to);
+    const char* in = static_cast<const char*>(from);
+    char* const end = out + bytes;
+    // The last piece ends the bytes; the whole pieces before it (the last
+    // of them may overlap it) are copied eight at a time while more than
+    // 32 are left (an item of more than 1 kB), then the rest without a loop.
+    CopyPiece last;
+    __builtin_memcpy(&last, in + bytes - Piece, Piece);
+    size_t pieces = (bytes - 1) / Piece;
+    for (; pieces > 32; pieces -= 8, in += 8 * Piece, out += 8 * Piece) {
+#pragma GCC unroll 8
+        for (size_t k = 0; k < 8; ++k)
+            CopyPieceAt(out, in, k * Piece);
+    }
+    switch (pieces) {
+    case 32: CopyPieceAt(out, in, 31 * Piece); [[fallthrough]];
+    case 31: CopyPieceAt(out, in, 30 * Piece); [[fallthrough]];
+    case 30: CopyPieceAt(out, in, 29 * Piece); [[fallthrough]];
+    case 29: CopyPieceAt(out, in, 28 * Piece); [[fallthrough]];
+    case 28: CopyPieceAt(out, in, 27 * Piece); [[fallthrough]];
+    case 27: CopyPieceAt(out, in, 26 * Piece); [[fallthrough]];
+    case 26: CopyPieceAt(out, in, 25 * Piece); [[fallthrough]];
+    case 25: CopyPieceAt(out, in, 24 * Piece); [[fallthrough]];
+    case 24: CopyPieceAt(out, in, 23 * Piece); [[fallthrough]];
+    case 23: CopyPieceAt(out, in, 22 * Piece); [[fallthrough]];
+    case 22: CopyPieceAt(out, in, 21 * Piece); [[fallthrough]];
+    case 21: CopyPieceAt(out, in, 20 * Piece); [[fallthrough]];
+    case 20: CopyPieceAt(out, in, 19 * Piece); [[fallthrough]];
+    case 19: CopyPieceAt(out, in, 18 * Piece); [[fallthrough]];
+    case 18: CopyPieceAt(out, in, 17 * Piece); [[fallthrough]];
+    case 17: CopyPieceAt(out, in, 16 * Piece); [[fallthrough]];
+    case 16: CopyPieceAt(out, in, 15 * Piece); [[fallthrough]];
+    case 15: CopyPieceAt(out, in, 14 * Piece); [[fallthrough]];
+    case 14: CopyPieceAt(out, in, 13 * Piece); [[fallthrough]];
+    case 13: CopyPieceAt(out, in, 12 * Piece); [[fallthrough]];
+    case 12: CopyPieceAt(out, in, 11 * Piece); [[fallthrough]];
+    case 11: CopyPieceAt(out, in, 10 * Piece); [[fallthrough]];
+    case 10: CopyPieceAt(out, in, 9 * Piece); [[fallthrough]];
+    case 9: CopyPieceAt(out, in, 8 * Piece); [[fallthrough]];
+    case 8: CopyPieceAt(out, in, 7 * Piece); [[fallthrough]];
+    case 7: CopyPieceAt(out, in, 6 * Piece); [[fallthrough]];
+    case 6: CopyPieceAt(out, in, 5 * Piece); [[fallthrough]];
+    case 5: CopyPieceAt(out, in, 4 * Piece); [[fallthrough]];
+    case 4: CopyPieceAt(out, in, 3 * Piece); [[fallthrough]];
+    case 3: CopyPieceAt(out, in, 2 * Piece); [[fallthrough]];
+    case 2: CopyPieceAt(out, in, 1 * Piece); [[fallthrough]];
+    case 1: CopyPieceAt(out, in, 0); [[fallthrough]];
+    default: break;
+    }
+    __builtin_memcpy(end - Piece, &last, Piece);
+    return to;
+}
+
+namespace {
+
+// CopyItemBytesToEach for pieces whole pieces before the last: the
+// template's pieces are read once and held while each item is written.
+template <size_t Pieces>
+[[gnu::always_inline]] inline void CopyPiecesToEach(const Handle* items, int count, size_t at, const char* from,
+                                                    size_t bytes)
+{
+    constexpr size_t Piece = sizeof(CopyPiece);
+    CopyPiece pieces[Pieces];
+#pragma GCC unroll 16
+    for (size_t k = 0; k < Pieces; ++k)
+        __builtin_memcpy(&pieces[k], from + k * Piece, Piece);
+    CopyPiece last;
+    __builtin_memcpy(&last, from + bytes - Piece, Piece);
+    for (int i = 0; i < count; ++i) {
+        if (items[i] == nullptr)
+            continue;
+        char* const out = reinterpret_cast<char*>(items[i]) + at;
+#pragma GCC unroll 16
+        for (size_t k = 0; k < Pieces; ++k)
+            __builtin_memcpy(out + k * Piece, &pieces[k], Piece);
+        __builtin_memcpy(out + bytes - Piece, &last, Piece);
+    }
+}
+
+} // namespace
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx", "default")]]
+#endif
+void CopyItemBytesToEach(const Handle* items, int count, size_t at, const void* from, size_t bytes)
+{
+    const char* const in = static_cast<const char*>(from);
+    // Up to 15 pieces (480 bytes) held at once, as many as the registers
+    // of AVX hold; each item on its own beyond.
+    switch (bytes >= sizeof(CopyPiece) ? (bytes - 1) / sizeof(CopyPiece) : 0) {
+    case 1: return CopyPiecesToEach<1>(items, count, at, in, bytes);
+    case 2: return CopyPiecesToEach<2>(items, count, at, in, bytes);
+    case 3: return CopyPiecesToEach<3>(items, count, at, in, bytes);
+    case 4: return CopyPiecesToEach<4>(items, count, at, in, bytes);
+    case 5: return CopyPiecesToEach<5>(items, count, at, in, bytes);
+    case 6: return CopyPiecesToEach<6>(items, count, at, in, bytes);
+    case 7: return CopyPiecesToEach<7>(items, count, at, in, bytes);
+    case 8: return CopyPiecesToEach<8>(items, count, at, in, bytes);
+    case 9: return CopyPiecesToEach<9>(items, count, at, in, bytes);
+    case 10: return CopyPiecesToEach<10>(items, count, at, in, bytes);
+    case 11: return CopyPiecesToEach<11>(items, count, at, in, bytes);
+    case 12: return CopyPiecesToEach<12>(items, count, at, in, bytes);
+    case 13: return CopyPiecesToEach<13>(items, count, at, in, bytes);
+    case 14: return CopyPiecesToEach<14>(items, count, at, in, bytes);
+    default:
+        for (int i = 0; i < count; ++i)
+            if (items[i] != nullptr)
+                CopyItemBytes(reinterpret_cast<char*>(items[i]) + at, in, bytes);
+    }
+}
+
+namespace {
+
 // AllocItem for every item that AllocItem's pooled path leaves.
 [[gnu::noinline]] Handle AllocOtherItem(int type)
 {
@@ -1025,9 +1161,9 @@ Handle AllocItem(int type)
             itemPool.first[type] = item->next;
             itemPool.bytes -= size;
             *item = Item{nullptr, nullptr, nullptr, type, 0, nullptr, nullptr};
-            void* values = memcpy(reinterpret_cast<char*>(item) + sizeof(Item),
-                                  reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
-                                  size - sizeof(Item));
+            void* values = CopyItemBytes(reinterpret_cast<char*>(item) + sizeof(Item),
+                                         reinterpret_cast<const char*>(itemType.templateItem) + sizeof(Item),
+                                         size - sizeof(Item));
             return reinterpret_cast<Handle>(static_cast<char*>(values) - sizeof(Item));
         }
     }
@@ -1159,7 +1295,7 @@ struct NewItemPlace {
     ClearDescendantElements(elements, count, type);
     // The item is found again from what the copy returns, so that nothing
     // needs keeping across it.
-    void* copied = memcpy(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
+    void* copied = CopyItemBytes(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
     return reinterpret_cast<Handle>(static_cast<char*>(copied) - sizeof(Item));
 }
 
@@ -1177,10 +1313,11 @@ namespace {
 // CreateStoreItems for a run of the items that CreatePooledItem makes, or
 // that CreateUsualItem makes of the same types once the pool has no block
 // left: the type's row, the current-item list and the parent are looked up
-// once. Each item takes its block (pooled or new), its serial and the
-// template's values and is linked after the one before; the last one made
-// ends the parent's children and becomes current, the elements of the types
-// below cleared once. An item whose block cannot be allocated is null and
+// once. Each item takes its block (pooled or new) and its serial and is
+// linked after the one before; the last one made ends the parent's children
+// and becomes current, the elements of the types below cleared once; then
+// the template's values are copied into all of them at once (nothing reads
+// them in between). An item whose block cannot be allocated is null and
 // changes nothing, as CreateUsualItem leaves it. False (nothing done) for
 // any other run.
 [[gnu::always_inline]] inline bool CreatePooledRun(int type, int count, Handle* created)
@@ -1208,8 +1345,8 @@ namespace {
         *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
         (after != nullptr ? after->next : parent->firstChild) = item;
         after = item;
-        memcpy(reinterpret_cast<char*>(item) + sizeof(Item), values, size - sizeof(Item));
     }
+    CopyItemBytesToEach(created, count, sizeof(Item), values, size - sizeof(Item));
     if (after != parent->lastChild) {
         parent->lastChild = after;
         elements[type] = after;

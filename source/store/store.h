@@ -504,6 +504,15 @@ struct DataTable {
 // or when an allocation fails.
 Handle AllocItem(int type);
 
+// Copies bytes from `from` to `to` (distinct, not overlapping) as memcpy
+// does, and returns `to`: made for the values of an item template (a few
+// hundred bytes, whose size is known only at run time), which it copies in
+// whole 32-byte pieces without memcpy's choice among sizes.
+void* CopyItemBytes(void* to, const void* from, size_t bytes);
+
+// CopyItemBytes of the same bytes into each of the count items (the null ones
+// skipped), at `at` bytes from the item's start.
+void CopyItemBytesToEach(const Handle* items, int count, size_t at, const void* from, size_t bytes);
 
 // Creates an item where a user or an analysis expects it and makes it current.
 // A case is appended to the list of cases and becomes the current case with

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -297,6 +298,65 @@ TEST_F(ItemTest, CreatingARunOfItemsEqualsCreatingThemOneByOne)
         for (Handle item : unlinked)
             FreeItem(item);
     }
+}
+
+// The template copy writes exactly the bytes asked for, whatever their
+// count (below a piece, whole pieces, a partial last piece, every count of
+// pieces the copy takes without its loop and with it) and alignment.
+TEST(CopyItemBytesTest, CopiesExactlyTheBytesAskedFor)
+{
+    const size_t sizes[] = {0, 1, 31, 32, 33, 63, 64, 65, 255, 256, 257, 431, 432, 511, 512, 513,
+                            543, 544, 545, 576, 800, 976, 1024, 1025, 1056, 1057, 1089, 2047};
+    constexpr size_t Margin = 40;
+    for (size_t size : sizes)
+        for (size_t fromOffset : {0, 1, 8})
+            for (size_t toOffset : {0, 3, 16}) {
+                SCOPED_TRACE(testing::Message() << size << " bytes, from +" << fromOffset << ", to +" << toOffset);
+                std::vector<unsigned char> from(size + 2 * Margin), to(size + 2 * Margin, 0xA5);
+                for (size_t k = 0; k < from.size(); ++k)
+                    from[k] = static_cast<unsigned char>(k * 131 + size + 7);
+                const std::vector<unsigned char> before = to;
+                void* const at = to.data() + Margin + toOffset;
+                EXPECT_EQ(CopyItemBytes(at, from.data() + Margin + fromOffset, size), at);
+                for (size_t k = 0; k < to.size(); ++k) {
+                    const bool copied = k >= Margin + toOffset && k < Margin + toOffset + size;
+                    const unsigned char expected = copied ? from[k - toOffset + fromOffset] : before[k];
+                    if (to[k] != expected) {
+                        ADD_FAILURE() << "byte " << k << (copied ? " copied wrong" : " written outside");
+                        break;
+                    }
+                }
+            }
+}
+
+// The copy into each of several items writes exactly the bytes asked for
+// at the place asked for into every item given, for each count of pieces
+// it holds at once and beyond, and leaves the items not given (null) alone.
+TEST(CopyItemBytesTest, CopiesIntoEachItemExactlyTheBytesAskedFor)
+{
+    const size_t sizes[] = {0, 7, 32, 33, 64, 65, 96, 200, 256, 431, 432, 448, 449, 480, 481, 512, 976};
+    constexpr size_t Block = 1200, Margin = 40;
+    for (size_t size : sizes)
+        for (size_t at : {size_t{48}, size_t{53}}) {
+            SCOPED_TRACE(testing::Message() << size << " bytes at " << at);
+            std::vector<unsigned char> from(size + Margin);
+            for (size_t k = 0; k < from.size(); ++k)
+                from[k] = static_cast<unsigned char>(k * 37 + size + 1);
+            // Four blocks, the third not given.
+            std::vector<std::vector<unsigned char>> blocks(4, std::vector<unsigned char>(Block, 0x5A));
+            const Handle items[4] = {reinterpret_cast<Handle>(blocks[0].data()),
+                                     reinterpret_cast<Handle>(blocks[1].data()), nullptr,
+                                     reinterpret_cast<Handle>(blocks[3].data())};
+            CopyItemBytesToEach(items, 4, at, from.data() + 3, size);
+            for (size_t b = 0; b < blocks.size(); ++b)
+                for (size_t k = 0; k < Block; ++k) {
+                    const bool copied = items[b] != nullptr && k >= at && k < at + size;
+                    if (blocks[b][k] != (copied ? from[k - at + 3] : 0x5A)) {
+                        ADD_FAILURE() << "block " << b << ", byte " << k;
+                        break;
+                    }
+                }
+        }
 }
 
 TEST_F(ItemTest, CreatedObjectsAreStampedWithTheirCreationTime)
