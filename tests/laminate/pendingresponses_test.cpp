@@ -185,6 +185,52 @@ protected:
         MarkItemChanged(IT_LOADPART);
     }
 
+    // The steps of the records tests: edits between runs with the run that
+    // follows each, and reads of the layers' records (the test's own) before
+    // a load edit and a run.
+    enum class Step { Load, ShearForces, NoShearForces, PlyConstant, LayUp, RunAgain, ReadRecords };
+
+    // A step but the read of the records, or the load edit and the run that
+    // follow that read: edits of the load's f1 (value), of its out-of-plane
+    // shear forces (value, -value / 2), of the ply's E2 (times value) and of
+    // the second layer's angle (value), each with its run, or a run again.
+    void ApplyStep(Step step, double value)
+    {
+        switch (step) {
+        case Step::Load:
+        case Step::ReadRecords:
+            EditLoad(value);
+            FailureRun();
+            break;
+        case Step::ShearForces:
+        case Step::NoShearForces:
+            SetItemDoubleVar(value, VRD_q1, variablePart);
+            SetItemDoubleVar(-0.5 * value, VRD_q2, variablePart);
+            SetCurrentItem(variablePart);
+            MarkItemChanged(IT_LOADPART);
+            FailureRun();
+            break;
+        case Step::PlyConstant:
+            SetItemDoubleVar(value * GetItemDoubleVar(VRP_E_2, ply), VRP_E_2, ply);
+            SetCurrentItem(ply);
+            MarkItemChanged(IT_PLY);
+            Run(After::Nothing);
+            break;
+        case Step::LayUp:
+            SetItemDoubleVar(value, VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
+            SetCurrentItem(laminate);
+            RebuildLaminateLayers(1, 0);
+            Run(After::Nothing);
+            break;
+        case Step::RunAgain:
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            EXPECT_EQ(LamLoadCalc(0.0), 1);
+            FailureRun();
+            break;
+        }
+    }
+
     // A run of the case, then three rounds of writing into what the layer
     // results keep pending (write(layerResult), when writing) and a load edit
     // with a failure run: the runs must leave the case as runs that wrote
@@ -870,7 +916,6 @@ TEST_F(PendingResponsesTest, RecordsCompletedBeforeALoadEditAreCompletedAgainAft
 // at once.
 TEST_F(PendingResponsesTest, RecordsLeftUnmadeHoldTheValuesOfARunThatCreatesThemAtOnce)
 {
-    enum class Step { Load, ShearForces, NoShearForces, PlyConstant, LayUp, RunAgain, ReadRecords };
     const std::pair<Step, double> steps[] = {
         {Step::Load, -1.2e5},         {Step::ReadRecords, 0.9e5}, {Step::ShearForces, 3.0e4},
         {Step::ReadRecords, 1.1e5},   {Step::NoShearForces, 0.0}, {Step::ReadRecords, 0.7e5},
@@ -891,38 +936,7 @@ TEST_F(PendingResponsesTest, RecordsLeftUnmadeHoldTheValuesOfARunThatCreatesThem
         std::vector<std::string> shearReads;
         for (size_t k = 0; k < count; ++k) {
             const auto& [step, value] = steps[k];
-            switch (step) {
-            case Step::Load:
-                EditLoad(value);
-                FailureRun();
-                break;
-            case Step::ShearForces:
-            case Step::NoShearForces:
-                SetItemDoubleVar(value, VRD_q1, variablePart);
-                SetItemDoubleVar(-0.5 * value, VRD_q2, variablePart);
-                SetCurrentItem(variablePart);
-                MarkItemChanged(IT_LOADPART);
-                FailureRun();
-                break;
-            case Step::PlyConstant:
-                SetItemDoubleVar(value * GetItemDoubleVar(VRP_E_2, ply), VRP_E_2, ply);
-                SetCurrentItem(ply);
-                MarkItemChanged(IT_PLY);
-                Run(After::Nothing);
-                break;
-            case Step::LayUp:
-                SetItemDoubleVar(value, VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
-                SetCurrentItem(laminate);
-                RebuildLaminateLayers(1, 0);
-                Run(After::Nothing);
-                break;
-            case Step::RunAgain:
-                SetCurrentItem(loading);
-                SetCurrentItem(laminate);
-                EXPECT_EQ(LamLoadCalc(0.0), 1);
-                FailureRun();
-                break;
-            case Step::ReadRecords: {
+            if (step == Step::ReadRecords) {
                 const LayerResponseKeys keys;
                 for (Handle layer : Stack(laminate))
                     for (Handle layerResult : ChildrenOf(layer, IT_LAYRES)) {
@@ -935,11 +949,8 @@ TEST_F(PendingResponsesTest, RecordsLeftUnmadeHoldTheValuesOfARunThatCreatesThem
                             shearReads.push_back(line);
                         }
                     }
-                EditLoad(value);
-                FailureRun();
-                break;
             }
-            }
+            ApplyStep(step, value);
         }
         CaseView view = Read(folder);
         view.tree.insert(view.tree.end(), shearReads.begin(), shearReads.end());
@@ -998,7 +1009,6 @@ void ExtDataReadingRF(FailureEvalState* state)
 // that creates the items at once.
 TEST_F(PendingResponsesTest, RecordsOfTheActualLoadsLeftUnmadeHoldTheValuesOfARunThatCreatesThemAtOnce)
 {
-    enum class Step { Load, ShearForces, NoShearForces, PlyConstant, LayUp, RunAgain, ReadRecords };
     const std::pair<Step, double> steps[] = {
         {Step::Load, -1.2e5},       {Step::ShearForces, 3.0e4}, {Step::ReadRecords, 1.1e5},
         {Step::NoShearForces, 0.0}, {Step::PlyConstant, 1.3},   {Step::ReadRecords, 1.4e5},
@@ -1061,38 +1071,7 @@ TEST_F(PendingResponsesTest, RecordsOfTheActualLoadsLeftUnmadeHoldTheValuesOfARu
             std::vector<std::string> recordReads;
             for (size_t k = 0; k < count; ++k) {
                 const auto& [step, value] = steps[k];
-                switch (step) {
-                case Step::Load:
-                    EditLoad(value);
-                    FailureRun();
-                    break;
-                case Step::ShearForces:
-                case Step::NoShearForces:
-                    SetItemDoubleVar(value, VRD_q1, variablePart);
-                    SetItemDoubleVar(-0.5 * value, VRD_q2, variablePart);
-                    SetCurrentItem(variablePart);
-                    MarkItemChanged(IT_LOADPART);
-                    FailureRun();
-                    break;
-                case Step::PlyConstant:
-                    SetItemDoubleVar(value * GetItemDoubleVar(VRP_E_2, ply), VRP_E_2, ply);
-                    SetCurrentItem(ply);
-                    MarkItemChanged(IT_PLY);
-                    Run(After::Nothing);
-                    break;
-                case Step::LayUp:
-                    SetItemDoubleVar(value, VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[1]);
-                    SetCurrentItem(laminate);
-                    RebuildLaminateLayers(1, 0);
-                    Run(After::Nothing);
-                    break;
-                case Step::RunAgain:
-                    SetCurrentItem(loading);
-                    SetCurrentItem(laminate);
-                    EXPECT_EQ(LamLoadCalc(0.0), 1);
-                    FailureRun();
-                    break;
-                case Step::ReadRecords:
+                if (step == Step::ReadRecords) {
                     // The records of the layers, the actual loads' among
                     // them, as a reader of a layer result's children finds
                     // them.
@@ -1107,10 +1086,8 @@ TEST_F(PendingResponsesTest, RecordsOfTheActualLoadsLeftUnmadeHoldTheValuesOfARu
                                                                             Hex(At<double>(item, VRY_sig_5m))
                                                                       : "none");
                         }
-                    EditLoad(value);
-                    FailureRun();
-                    break;
                 }
+                ApplyStep(step, value);
             }
             if (pendingOn)
                 metImages = metImages || ExtDataCriterionMetImages;
