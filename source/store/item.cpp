@@ -1336,16 +1336,35 @@ namespace {
     Handle after = parent->lastChild;
     NoteItemChanged(parent);
     NoteItemTypeChanged(type);
+    // The pool's list of the type and the last serial are held at hand (the
+    // stores into the items could otherwise be taken to change them), and
+    // written back once, as TakeItemBlock and RegisterTakenBlock item by item
+    // would leave them.
+    Handle pooled = itemPool.first[type];
+    size_t taken = 0;
+    uint64_t serial = LastItemSerial;
     for (int k = 0; k < count; ++k) {
-        const TakenBlock block = TakeItemBlock(type);
-        Handle item = created[k] = block.item;
-        if (item == nullptr)
+        Handle item;
+        if (pooled != nullptr) {
+            item = pooled;
+            ASAN_UNPOISON_MEMORY_REGION(item, size);
+            pooled = item->next;
+            ++taken;
+        } else if ((item = NewItemBlock(size)) != nullptr) {
+            itemBlocks[item];
+        } else {
+            created[k] = nullptr;
             continue;
-        RegisterTakenBlock(block);
+        }
+        created[k] = item;
+        HeadOf(item).serial = ++serial;
         *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
         (after != nullptr ? after->next : parent->firstChild) = item;
         after = item;
     }
+    itemPool.first[type] = pooled;
+    itemPool.bytes -= taken * size;
+    LastItemSerial = serial;
     CopyItemBytesToEach(created, count, sizeof(Item), values, size - sizeof(Item));
     if (after != parent->lastChild) {
         parent->lastChild = after;
@@ -1623,42 +1642,57 @@ struct OnlyCaseElements {
     // the current case.
     if (!plan.usual || only.elements == nullptr)
         return child;
-    // What the run reads of the plan and the pool is held at hand (the
-    // items' stores could otherwise be taken to change it); the pool's list
-    // and size are written back once.
+    // What the run reads of the plan, the pool and the current item of the
+    // type is held at hand (the items' stores could otherwise be taken to
+    // change it); the pool's list and size, the current item and the type's
+    // change count are written back once, as the steps item by item would
+    // leave them. The pool takes `room` more items of the type's size.
     const int buffers[FEW_TABLES] = {plan.tableBuffers[0], plan.tableBuffers[1], plan.tableBuffers[2],
                                      plan.tableBuffers[3]};
-    const bool tables = buffers[0] != NO_TABLE_BUFFER;
     const size_t size = plan.poolSize;
     const uint64_t firstLayoutSerial = itemPool.firstLayoutSerial;
     Handle pooled = itemPool.first[type];
-    size_t pooledBytes = itemPool.bytes;
+    const size_t pooledBytes = itemPool.bytes;
+    const size_t room = pooledBytes < ITEM_POOL_BYTES ? (ITEM_POOL_BYTES - pooledBytes) / size : 0;
     Handle* const element = type < only.count ? &only.elements[type] : nullptr;
+    const Handle current = element != nullptr ? *element : nullptr;
+    bool currentFreed = false;
+    size_t freed = 0;
     Handle item = child;
-    while (item != nullptr && static_cast<unsigned>(item->type) == type && item->firstChild == nullptr &&
-           (item->flags & (ITEM_CHILDREN_PENDING | ITEM_CURRENT_ELSEWHERE)) == 0) {
-        if (tables) {
-            const char* bytes = reinterpret_cast<const char*>(item);
-            auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
-            if (((at(buffers[0]) | at(buffers[1])) | (at(buffers[2]) | at(buffers[3]))) != 0)
+    // The loop with or without the check of the table buffers.
+    auto run = [&]<bool Tables>() {
+        while (item != nullptr && static_cast<unsigned>(item->type) == type && item->firstChild == nullptr &&
+               (item->flags & (ITEM_CHILDREN_PENDING | ITEM_CURRENT_ELSEWHERE)) == 0 && freed < room) {
+            if constexpr (Tables) {
+                const char* bytes = reinterpret_cast<const char*>(item);
+                auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
+                if (((at(buffers[0]) | at(buffers[1])) | (at(buffers[2]) | at(buffers[3]))) != 0)
+                    break;
+            }
+            ItemBlockHead& head = HeadOf(item);
+            if (head.serial < firstLayoutSerial)
                 break;
+            Handle next = item->next;
+            currentFreed |= item == current;
+            head.serial = 0;
+            item->next = pooled;
+            pooled = item;
+            ++freed;
+            ASAN_POISON_MEMORY_REGION(item, size);
+            item = next;
         }
-        ItemBlockHead& head = HeadOf(item);
-        if (head.serial < firstLayoutSerial || pooledBytes + size > ITEM_POOL_BYTES)
-            break;
-        Handle next = item->next;
-        if (element != nullptr && *element == item)
-            *element = nullptr;
-        NoteItemTypeChanged(static_cast<int>(type));
-        head.serial = 0;
-        item->next = pooled;
-        pooled = item;
-        pooledBytes += size;
-        ASAN_POISON_MEMORY_REGION(item, size);
-        item = next;
-    }
+    };
+    if (buffers[0] != NO_TABLE_BUFFER)
+        run.template operator()<true>();
+    else
+        run.template operator()<false>();
+    if (freed == 0)
+        return item;
+    if (currentFreed)
+        *element = nullptr;
+    NoteItemTypeChanges(static_cast<int>(type), freed);
     itemPool.first[type] = pooled;
-    itemPool.bytes = pooledBytes;
+    itemPool.bytes = pooledBytes + freed * size;
     return item;
 }
 

@@ -2323,6 +2323,14 @@ inline void NoteItemTypeChanged(int type)
                              : static_cast<unsigned>(ITEM_TYPE_COUNT);
     ++store_changes::counts[row];
 }
+// NoteItemTypeChanged for `times` changes at once.
+inline void NoteItemTypeChanges(int type, uint64_t times)
+{
+    const unsigned row = static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT)
+                             ? static_cast<unsigned>(type)
+                             : static_cast<unsigned>(ITEM_TYPE_COUNT);
+    store_changes::counts[row] += times;
+}
 inline void NoteItemChanged(const Item* item)
 {
     if (item != nullptr)

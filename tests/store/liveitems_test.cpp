@@ -5,9 +5,11 @@
 
 #include <cfloat>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -463,6 +465,64 @@ TEST_F(LiveItemsTest, ARunThatFillsThePoolPoolsWhatFreeingOneByOnePools)
     // Some children came back and some did not: the pool filled in the run.
     EXPECT_NE(comeBack[0].front(), -1);
     EXPECT_EQ(comeBack[0].back(), -1);
+}
+
+// The pool's room is what runs of creation and freeing leave it: children
+// created from the pool and freed again in runs, then a run that fills the
+// pool part of the way through, pool the same blocks, in the same order, as
+// creating and deleting each child on its own does. The blocks that come
+// back are told apart by where they were made (run, step and child).
+TEST_F(LiveItemsTest, RunsOfCreationAndFreeingLeaveThePoolTheRoomOfOneByOne)
+{
+    const int room = static_cast<int>((size_t{8} << 20) / static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize));
+    // Each step creates that many children under a layer of its own (from
+    // the pool first) and then deletes the first `deleted` layers made.
+    const struct {
+        int children;
+        int deleted;
+    } steps[] = {{room / 3, 1}, {room / 5, 0}, {room / 2, 1}, {room - room / 4, 2}};
+    std::vector<std::pair<int, int>> comeBack[2];
+    for (bool oneByOne : {false, true}) {
+        SCOPED_TRACE(oneByOne ? "one by one" : "as runs");
+        ASSERT_EQ(InitStore(), 0);
+        const Handle laminate = CreateStoreItem(IT_LAMINATE);
+        std::vector<Handle> layers;
+        std::unordered_map<Handle, std::pair<int, int>> madeAt;
+        size_t firstLive = 0;
+        for (int s = 0; s < static_cast<int>(std::size(steps)); ++s) {
+            SetCurrentItem(laminate);
+            layers.push_back(CreateStoreItem(IT_LAYER));
+            CreateStoreItem(IT_LAYRES);
+            std::vector<Handle> children(static_cast<size_t>(steps[s].children));
+            if (oneByOne)
+                for (Handle& child : children)
+                    child = CreateStoreItem(IT_LAYRESXX);
+            else
+                CreateStoreItems(IT_LAYRESXX, steps[s].children, children.data());
+            for (int k = 0; k < steps[s].children; ++k)
+                madeAt[children[static_cast<size_t>(k)]] = {s, k};
+            for (int d = 0; d < steps[s].deleted; ++d, ++firstLive) {
+                const Handle layer = layers[firstLive];
+                if (oneByOne)
+                    for (Handle result = FirstChild(layer); result != nullptr; result = result->next)
+                        while (FirstChild(result) != nullptr)
+                            DeleteStoreItem(FirstChild(result));
+                DeleteStoreItem(layer);
+            }
+        }
+        std::vector<Handle> fresh(static_cast<size_t>(room) + 3);
+        for (Handle& item : fresh) {
+            item = AllocItem(IT_LAYRESXX);
+            const auto at = madeAt.find(item);
+            comeBack[oneByOne].push_back(at != madeAt.end() ? at->second : std::pair<int, int>{-1, -1});
+        }
+        for (Handle item : fresh)
+            FreeItem(item);
+    }
+    EXPECT_EQ(comeBack[0], comeBack[1]);
+    // The pool was full: its last block is one freed before the pool filled.
+    EXPECT_NE(comeBack[0].front().first, -1);
+    EXPECT_EQ(comeBack[0].back().first, -1);
 }
 
 // Freed memory stays in the sanitizer's quarantine, so a block comes back at
