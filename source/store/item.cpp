@@ -1644,25 +1644,22 @@ struct OnlyCaseElements {
         return child;
     // What the run reads of the plan, the pool and the current item of the
     // type is held at hand (the items' stores could otherwise be taken to
-    // change it); the pool's list and size, the current item and the type's
-    // change count are written back once, as the steps item by item would
-    // leave them. The pool takes `room` more items of the type's size.
+    // change it); the pool's list and size and the type's change count are
+    // written back once, as the steps item by item would leave them.
     const int buffers[FEW_TABLES] = {plan.tableBuffers[0], plan.tableBuffers[1], plan.tableBuffers[2],
                                      plan.tableBuffers[3]};
     const size_t size = plan.poolSize;
     const uint64_t firstLayoutSerial = itemPool.firstLayoutSerial;
     Handle pooled = itemPool.first[type];
-    const size_t pooledBytes = itemPool.bytes;
-    const size_t room = pooledBytes < ITEM_POOL_BYTES ? (ITEM_POOL_BYTES - pooledBytes) / size : 0;
+    size_t pooledBytes = itemPool.bytes;
     Handle* const element = type < only.count ? &only.elements[type] : nullptr;
     const Handle current = element != nullptr ? *element : nullptr;
-    bool currentFreed = false;
-    size_t freed = 0;
+    uint64_t freed = 0;
     Handle item = child;
     // The loop with or without the check of the table buffers.
     auto run = [&]<bool Tables>() {
         while (item != nullptr && static_cast<unsigned>(item->type) == type && item->firstChild == nullptr &&
-               (item->flags & (ITEM_CHILDREN_PENDING | ITEM_CURRENT_ELSEWHERE)) == 0 && freed < room) {
+               (item->flags & (ITEM_CHILDREN_PENDING | ITEM_CURRENT_ELSEWHERE)) == 0) {
             if constexpr (Tables) {
                 const char* bytes = reinterpret_cast<const char*>(item);
                 auto at = [bytes](int place) { return *reinterpret_cast<const uintptr_t*>(bytes + place); };
@@ -1670,13 +1667,15 @@ struct OnlyCaseElements {
                     break;
             }
             ItemBlockHead& head = HeadOf(item);
-            if (head.serial < firstLayoutSerial)
+            if (head.serial < firstLayoutSerial || pooledBytes + size > ITEM_POOL_BYTES)
                 break;
             Handle next = item->next;
-            currentFreed |= item == current;
+            if (item == current) [[unlikely]]
+                *element = nullptr;
             head.serial = 0;
             item->next = pooled;
             pooled = item;
+            pooledBytes += size;
             ++freed;
             ASAN_POISON_MEMORY_REGION(item, size);
             item = next;
@@ -1688,11 +1687,9 @@ struct OnlyCaseElements {
         run.template operator()<false>();
     if (freed == 0)
         return item;
-    if (currentFreed)
-        *element = nullptr;
     NoteItemTypeChanges(static_cast<int>(type), freed);
     itemPool.first[type] = pooled;
-    itemPool.bytes = pooledBytes + freed * size;
+    itemPool.bytes = pooledBytes;
     return item;
 }
 
