@@ -95,6 +95,34 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
+// The current items of the current case as CurrentOrNull gives them, with
+// the case's list read once: taken for items looked up one after the other
+// with nothing made current in between.
+class CurrentItems {
+public:
+    CurrentItems()
+    {
+        if (CurrentCase == nullptr)
+            return;
+        const Array* list = reinterpret_cast<const Array*>(reinterpret_cast<const char*>(CurrentCase) +
+                                                           BuiltinVars[VRC_CurrentItemList].place);
+        if (list->data != nullptr) {
+            elements_ = static_cast<Handle const*>(list->data);
+            count_ = static_cast<unsigned>(list->count);
+        }
+    }
+
+    // The current item of the type, which is not a case.
+    Handle Of(int type) const
+    {
+        return static_cast<unsigned>(type) < count_ ? elements_[type] : CurrentOrNull(type);
+    }
+
+private:
+    Handle const* elements_ = nullptr;
+    unsigned count_ = 0;
+};
+
 // Whether the terms as read are all finite, an undefined one (DBL_MAX) as
 // the 0 it stands for: a finite term times 0 is a zero, an infinite or NaN
 // one NaN, which the sum keeps.
@@ -107,11 +135,13 @@ bool FiniteTerms(const std::array<double, 9>& terms)
     return timesZero == 0.0;
 }
 
-// Whether the terms at the layer result's place of terms are the layer's
-// held ones bit for bit (see ReadTerms).
-[[gnu::always_inline]] inline bool SameRawTerms(const HygroLists& lists, const HygroLayer& layer)
+typedef uint64_t Bits __attribute__((vector_size(16)));
+
+// The bits in which the terms at the layer result's place of terms differ
+// from the layer's held ones (see ReadTerms): all clear when they are the
+// same bit for bit.
+[[gnu::always_inline]] inline Bits RawTermsDiffer(const HygroLists& lists, const HygroLayer& layer)
 {
-    typedef uint64_t Bits __attribute__((vector_size(16)));
     const char* values = reinterpret_cast<const char*>(layer.result) + lists.termsPlace;
     Bits differ = {0, 0};
 #pragma GCC unroll 9
@@ -121,6 +151,14 @@ bool FiniteTerms(const std::array<double, 9>& terms)
         std::memcpy(&held, layer.raw.data() + 2 * k, sizeof(held));
         differ |= now ^ held;
     }
+    return differ;
+}
+
+// Whether the terms at the layer result's place of terms are the layer's
+// held ones bit for bit.
+[[gnu::always_inline]] inline bool SameRawTerms(const HygroLists& lists, const HygroLayer& layer)
+{
+    const Bits differ = RawTermsDiffer(lists, layer);
     return (differ[0] | differ[1]) == 0;
 }
 
@@ -1071,10 +1109,11 @@ constexpr std::pair<int, int> ResponseSlots[4] = {
 
 // The surface and reference values of the other three load types of a full
 // response (see WalkOtherLoadTypes) into values (top, bottom, reference per
-// slot) when they all give zero differences; false when they do not or
-// cannot be taken along with the first call.
+// slot), and their differences at every layer into zeros, when they all give
+// zero differences; false when they do not or cannot be taken along with the
+// first call.
 bool OtherZeroDifferences(const HygroLists& lists, const HygroTermsShared& known, Handle variablePart,
-                          Handle laminate, Handle loading, double (&values)[3][3])
+                          Handle laminate, Handle loading, double (&values)[3][3], std::array<double, 3> (&zeros)[3])
 {
     if (known.inPlane != 1 || known.expansion[0] != 1 || known.expansion[1] != 1 || variablePart == nullptr)
         return false;
@@ -1088,9 +1127,12 @@ bool OtherZeroDifferences(const HygroLists& lists, const HygroTermsShared& known
         values[s][0] = lists.top[kind].Of(partItem);
         values[s][1] = lists.bottom[kind].Of(partItem);
         values[s][2] = lists.reference[kind].Of(laminate);
-        if (!IsDefined(values[s][0]) || !IsDefined(values[s][1]) || !IsDefined(values[s][2]) ||
-            !DifferencesDown(values[s][0], values[s][1], values[s][2]).zeroDifferences)
+        if (!IsDefined(values[s][0]) || !IsDefined(values[s][1]) || !IsDefined(values[s][2]))
             return false;
+        const DifferencesDown down(values[s][0], values[s][1], values[s][2]);
+        if (!down.zeroDifferences)
+            return false;
+        zeros[s] = {down.atTop, down.atTop, down.zeroMean};
     }
     return true;
 }
@@ -1137,7 +1179,8 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
         kept.count != n || kept.layerItems != layerItems || !down.zeroDifferences || plies.size() != n)
         return false;
     double values[3][3];
-    if (!OtherZeroDifferences(lists, known, variablePart, laminate, loading, values))
+    std::array<double, 3> otherZeros[3];
+    if (!OtherZeroDifferences(lists, known, variablePart, laminate, loading, values, otherZeros))
         return false;
     // The stack, the layers' depths, thicknesses and plies and whether
     // their items pend are those the walk read while the counts of the
@@ -1148,6 +1191,13 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
                             kept.read.changes == KeptPlyChecks::Changes() &&
                             kept.read.laminatePends == laminatePends && kept.read.lastMayPend == lastMayPend;
     PlyPendings plyPendings(&plies);
+    const double low = theta - DOUBLE_KEY_TOLERANCE;
+    const double high = theta + DOUBLE_KEY_TOLERANCE;
+    // The bits in which the layers' terms differ from their held ones, and
+    // whether a layer result may hold items (pending children or a child),
+    // gathered over the layers and asked once: both only read.
+    Bits differ = {0, 0};
+    uint64_t mayHoldItems = 0;
     for (size_t i = 0; i < n; ++i) {
         const HygroLayer& layer = known.layers[i];
         const Handle stackLayer = layers[i];
@@ -1158,27 +1208,44 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
                 std::bit_cast<uint64_t>(t) != std::bit_cast<uint64_t>(layer.t))
                 return false;
         }
-        if (FindChildByKey(stackLayer, IT_LAYRES, lists.theta, theta) != layer.result)
+        // The layer's result as FindChildByKey finds it: the first child,
+        // when that is the result held, is found where its key matches.
+        const Handle first = FirstChild(stackLayer);
+        if (first != nullptr && first == layer.result) {
+            if (first->type != IT_LAYRES)
+                return false;
+            const double key = lists.theta.Of(first);
+            if (!(low <= key && key <= high))
+                return false;
+        } else if (FindChildByKey(stackLayer, IT_LAYRES, lists.theta, theta) != layer.result) {
             return false;
+        }
         if (layer.result == nullptr)
             continue;
         if (!sameLayers &&
             (laminatePends && (lastMayPend || i + 1 < n) && plyPendings.MayPend(static_cast<int>(i), stackLayer)) !=
                 layer.pending)
             return false;
-        if (!layer.rawHeld || layer.result->type != IT_LAYRES || !SameRawTerms(lists, layer) ||
-            (layerItems && FindsLayerItems(lists.keys, layer.result, loading)))
+        if (!layer.rawHeld)
             return false;
+        differ |= RawTermsDiffer(lists, layer);
+        mayHoldItems |= (layer.result->flags & ITEM_CHILDREN_PENDING) |
+                        static_cast<uint64_t>(FirstCreatedChild(layer.result) != nullptr);
     }
+    if ((differ[0] | differ[1]) != 0)
+        return false;
+    // A layer result without pending children or children holds no item.
+    if (layerItems && mayHoldItems != 0)
+        for (const HygroLayer& layer : known.layers)
+            if (layer.result != nullptr && FindsLayerItems(lists.keys, layer.result, loading))
+                return false;
 
     // The zeros of each load type, owed in the order of their calls.
     OwedLayerDifferences owed;
     owed.count = 4;
     owed.differences[0] = {down.atTop, down.atTop, down.zeroMean};
-    for (int s = 0; s < 3; ++s) {
-        const DifferencesDown other(values[s][0], values[s][1], values[s][2]);
-        owed.differences[1 + s] = {other.atTop, other.atTop, other.zeroMean};
-    }
+    for (int s = 0; s < 3; ++s)
+        owed.differences[1 + s] = otherZeros[s];
     std::copy(ResponseLoadTypes, ResponseLoadTypes + 4, owed.loadTypes);
     // Each list holds the zeros at every layer with a result, and the
     // layers' results are those of the walk: lists that are the walk's,
@@ -1340,9 +1407,10 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     };
     bool dataComplete =
         check(known.inPlane, CheckPlyInPlaneConstants) && check(known.expansion[thermal ? 0 : 1], load.expansionCheck);
-    Handle item = CurrentOrNull(IT_LAMLRSXX);
-    Handle laminate = CurrentLaminate();
-    Handle part = CurrentOrNull(IT_LOADPART);
+    const CurrentItems current;
+    Handle item = current.Of(IT_LAMLRSXX);
+    Handle laminate = current.Of(IT_LAMINATE);
+    Handle part = current.Of(IT_LOADPART);
     if (item == nullptr) {
         clearDifferences();
         return 1;

@@ -317,6 +317,81 @@ TEST_F(HygroWalkTest, TermItemsCopiedFromTheZeroImageGiveWhatARunKeepingNothingG
             << steps[k].what << FirstDifferences(snapshots[0][k], snapshots[1][k]);
 }
 
+// Changes to the layers' results between runs whose walks are taken again,
+// at the first and at the last layer: the run after the change and the next
+// one give what runs give that keep nothing from run to run. A NaN term is what a walk of zero
+// differences shows of a term; a layer result made before the layer's
+// result, at its angle or another, changes which result a walk finds or not.
+TEST_F(HygroWalkTest, AChangeToALayerResultGivesWhatARunKeepingNothingGives)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Change {
+        const char* what;
+        std::function<void(int)> apply;
+    };
+    // A layer result of the angle made first among the layer's children.
+    auto resultFirst = [this](int k, double angle) {
+        SetCurrentItem(StackLayer(k));
+        Handle result = CreateStoreItem(IT_LAYRES);
+        ASSERT_NE(result, nullptr);
+        SetItemDoubleVar(angle, VRY_theta, result);
+        Handle before = LayerResult(k);
+        UnlinkChildItem(result);
+        ASSERT_EQ(InsertChildItem(StackLayer(k), result, before), 0);
+    };
+    // A layer item of the load type under the layer's result, of the loading.
+    auto layerItem = [this](int k, Handle of, int loadType) {
+        SetCurrentItem(LayerResult(k));
+        Handle item = CreateStoreItem(IT_LAYRESXX);
+        ASSERT_NE(item, nullptr);
+        SetItemHandleVar(VRY_hLoading, item, of);
+        SetItemIntVar(VRY_loadtype, loadType, item);
+    };
+    const Change changes[] = {
+        {"nothing", [](int) {}},
+        {"a thermal term through an accessor", [&](int k) { SetItemDoubleVar(nan, VRY_Bt2, LayerResult(k)); }},
+        {"a thermal term through a writable address",
+         [&](int k) { *static_cast<double*>(GetItemVarPtr(VRY_At0, LayerResult(k))) = nan; }},
+        {"a moisture term through a writable address",
+         [&](int k) { *static_cast<double*>(GetItemVarPtr(VRY_Dm1, LayerResult(k))) = nan; }},
+        {"a layer result at the angle made first", [&](int k) { resultFirst(k, 0.0); }},
+        {"a layer result at another angle made first", [&](int k) { resultFirst(k, 30.0); }},
+        {"a layer item of the loading", [&](int k) { layerItem(k, loading, LLR_VAR_MOIST); }},
+        {"a layer item of another loading",
+         [&](int k) {
+             Handle other = CreateStoreItem(IT_LOADING);
+             ASSERT_NE(other, nullptr);
+             layerItem(k, other, LLR_VAR_TEMP);
+         }},
+    };
+    for (const Change& change : changes)
+        for (int k : {0, 7}) {
+            std::vector<std::string> snapshots[2];
+            for (bool keep : {true, false}) {
+                BuildCase(false);
+                auto run = [&] {
+                    if (!keep)
+                        LamForgetKeptHygroWalks();
+                    FailureRun();
+                };
+                run();
+                for (double f1 : {1.9e5, 2.0e5}) {
+                    EditLoad(f1);
+                    run();
+                }
+                EditLoad(2.1e5);
+                change.apply(k);
+                run();
+                Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1]);
+                EditLoad(2.2e5);
+                run();
+                Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1]);
+            }
+            EXPECT_TRUE(snapshots[0] == snapshots[1])
+                << change.what << " at layer " << k << FirstDifferences(snapshots[0], snapshots[1]);
+        }
+}
+
 // The runs read the laminate result's matrices through read-only addresses:
 // a load edit and a run leave the count of laminate results as it was, so
 // that work may be keyed on it; the writable address of a matrix still
