@@ -392,6 +392,29 @@ TEST_F(HygroWalkTest, AChangeToALayerResultGivesWhatARunKeepingNothingGives)
         }
 }
 
+// A run whose walk is taken again notes each pending layer result changed as
+// a run that walks notes it: the count of layer results moves by as much.
+TEST_F(HygroWalkTest, ARunTakingItsWalkAgainMovesTheLayerResultCountAsAWalkDoes)
+{
+    uint64_t moved[2] = {};
+    for (bool keep : {true, false}) {
+        BuildCase(false);
+        FailureRun();
+        for (double f1 : {1.9e5, 2.0e5}) {
+            EditLoad(f1);
+            FailureRun();
+        }
+        EditLoad(2.1e5);
+        if (!keep)
+            LamForgetKeptHygroWalks();
+        const uint64_t before = StoreChangeCount(IT_LAYRES);
+        FailureRun();
+        moved[keep ? 0 : 1] = StoreChangeCount(IT_LAYRES) - before;
+    }
+    EXPECT_GT(moved[0], 0u);
+    EXPECT_EQ(moved[0], moved[1]);
+}
+
 // The runs read the laminate result's matrices through read-only addresses:
 // a load edit and a run leave the count of laminate results as it was, so
 // that work may be keyed on it; the writable address of a matrix still
