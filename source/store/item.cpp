@@ -1810,7 +1810,8 @@ Handle FirstChildFor(Handle item, int type)
 {
     if ((item->flags & ITEM_CHILDREN_PENDING) != 0) {
         const PendingChildrenProducer* producer = pendingProducers[item->type];
-        if (type != -1 && producer != nullptr && producer->leafType != -1 && producer->leafType != type)
+        if (type != -1 && producer != nullptr && producer->leafType != -1 && producer->leafType != type &&
+            producer->otherLeafType != type)
             return item->firstChild;
     }
     return FirstChild(item);

@@ -579,10 +579,13 @@ Handle CaseOf(Handle item);
 // `leafType`, when not -1, is the type of every item the producer creates,
 // each without children: a walk that deletes the items of another type
 // (DeleteChildItems) then passes over the pending block without creating it.
+// `otherLeafType`, when not -1, is a second type the producer's items may
+// have (with leafType set), each without children.
 struct PendingChildrenProducer {
     void (*materialize)(Handle parent);
     void (*drop)(Handle parent);
     int leafType = -1;
+    int otherLeafType = -1;
 };
 
 // Registers the producer of pending children for items of the parent type,
