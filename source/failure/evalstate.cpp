@@ -316,7 +316,9 @@ struct LamResponseChildFinder {
         const int values[7] = {c[0], c[1], c[4], c[2], c[3], c[5], resType};
         LamResponseChildren found;
         SetCurrentItem(response);
-        for (Handle child = FirstChild(response); child != nullptr; child = child->next) {
+        // Load-response items left pending are neither of the two load
+        // types nor failure results.
+        for (Handle child = LoadResponseItemsFrom(response); child != nullptr; child = child->next) {
             if (child->type == IT_LAMLRSXX) {
                 int type = loadType.Of(child);
                 if (type == LLR_CONST_ACT && found.constant == nullptr)

@@ -694,13 +694,24 @@ struct PendingFirstPly {
 };
 PendingFirstPly pendingFirstPly;
 
+// A load-response item left pending (PendLoadResponseItems): its load type
+// and its values as the block of an item holds them.
+struct PendingResponseItem {
+    int loadType;
+    double image[LAM_RESPONSE_VALUE_COUNT];
+};
+
 // The images of a load response's pending results, in order; the first
 // count are in use, the others keep their texts' room. response is the
-// load response while the block is in resultBlocks, else null.
+// load response while the block is in resultBlocks, else null. Ahead of the
+// results, the block creates the first responseCount of responseItems, the
+// last load-response items of the response.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
     Handle response = nullptr;
+    int responseCount = 0;
+    PendingResponseItem responseItems[MAX_PENDING_RESPONSE_ITEMS];
 };
 
 using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
@@ -799,10 +810,18 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
     return set ? text.c_str() : NoText;
 }
 
+// The response whose block holds load-response items and no result image
+// (PendLoadResponseItems), null for none: the block is given up, created or
+// gets a result image before another response's block is made so.
+Handle itemsOnlyResponse = nullptr;
+
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
+    if (node.mapped().response == itemsOnlyResponse)
+        itemsOnlyResponse = nullptr;
     ForgetLentImageTexts(&node.mapped());
     node.mapped().count = 0;
+    node.mapped().responseCount = 0;
     node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
 }
@@ -815,6 +834,8 @@ void CreatePendingResults(Handle response)
     const LamResultBlock& block = node.mapped();
     if (lentImageTexts.block == &block)
         SettleLentImageTexts();
+    for (int i = 0; i < block.responseCount; ++i)
+        LamCreateResponseItemOfImage(response, block.responseItems[i].loadType, block.responseItems[i].image);
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
@@ -868,7 +889,8 @@ void DropPendingResults(Handle response)
         ReleaseResultBlock(std::move(node));
 }
 
-const PendingChildrenProducer LamResultProducer = {CreatePendingResults, DropPendingResults, IT_LAMRESRF};
+const PendingChildrenProducer LamResultProducer = {CreatePendingResults, DropPendingResults, IT_LAMRESRF,
+                                                   IT_LAMLRSXX};
 
 // The pending block of the response when it is at the end of its children,
 // else a new one (any earlier pending children created first).
@@ -902,7 +924,18 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
         block = resultBlocks.Add(std::move(node));
     }
     block->response = response;
+    block->responseCount = 0;
+    if (response == itemsOnlyResponse)
+        itemsOnlyResponse = nullptr;
     return *block;
+}
+
+// Whether the response's only pending children are load-response items
+// (none of its results pending): its block is that of itemsOnlyResponse.
+bool OnlyResponseItemsPending(Handle response)
+{
+    return response == itemsOnlyResponse && (response->flags & ITEM_CHILDREN_PENDING) != 0 &&
+           PendingBlockBefore(response) == nullptr;
 }
 
 // The places of the four texts of every kind (KindTextVars) in a laminate
@@ -967,6 +1000,8 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
     LamResultBlock& block = *target.block;
     if (static_cast<size_t>(block.count) == block.images.size())
         block.images.emplace_back();
+    if (response == itemsOnlyResponse)
+        itemsOnlyResponse = nullptr;
     LamResultImage& image = block.images[static_cast<size_t>(block.count++)];
     std::copy_n(activeFailureState->classDefaults, 6, image.criteria);
     image.resType = type;
@@ -2215,10 +2250,38 @@ void SetFirstPlyResultPendingOn(bool on)
     firstPlyPendingOn = on;
 }
 
+bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count)
+{
+    if (response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr || count <= 0 ||
+        count > MAX_PENDING_RESPONSE_ITEMS || (response->flags & ITEM_CHILDREN_PENDING) != 0)
+        return false;
+    LamResultBlock& block = ResultBlockAtEnd(response);
+    for (int i = 0; i < count; ++i) {
+        block.responseItems[i].loadType = loadTypes[i];
+        std::memcpy(block.responseItems[i].image, images[i], sizeof block.responseItems[i].image);
+    }
+    block.responseCount = count;
+    itemsOnlyResponse = response;
+    return true;
+}
+
+bool OnlyLoadResponseItemsPending(Handle response)
+{
+    return response != nullptr && OnlyResponseItemsPending(response);
+}
+
+Handle LoadResponseItemsFrom(Handle response)
+{
+    if (response == nullptr)
+        return nullptr;
+    return OnlyLoadResponseItemsPending(response) ? FirstCreatedChild(response) : FirstChild(response);
+}
+
 bool PendFirstPlyResult(FailureEvalState* state, Handle response)
 {
     if (!firstPlyPendingOn || state == nullptr || response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr ||
-        pendingFirstPly.state != nullptr || (response->flags & ITEM_CHILDREN_PENDING) != 0)
+        pendingFirstPly.state != nullptr ||
+        ((response->flags & ITEM_CHILDREN_PENDING) != 0 && !OnlyResponseItemsPending(response)))
         return false;
     const LamRFLists& lists = LayoutLists<LamRFLists>();
     Handle blank = ItemTypes[IT_LAMRESRF].templateItem;
@@ -2227,6 +2290,8 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
     LamResultBlock& block = ResultBlockAtEnd(response);
     if (static_cast<size_t>(block.count) == block.images.size())
         block.images.emplace_back();
+    if (response == itemsOnlyResponse)
+        itemsOnlyResponse = nullptr;
     const int index = block.count++;
     LamResultImage& image = block.images[static_cast<size_t>(index)];
     std::copy_n(state->classDefaults, 6, image.criteria);

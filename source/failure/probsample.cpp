@@ -95,8 +95,9 @@ Handle CurrentOrNull(int type)
 }
 
 // The first load-response part of the load type among the response's
-// created children: its pending children are all IT_LAMRESRF, so this is the
-// part LamFindLoadResponsePart finds.
+// created children: its pending children are failure results and the load
+// types of PendLoadResponseItems, none of them LLR_RES_ACT, so for that load
+// type this is the part LamFindLoadResponsePart finds.
 Handle CreatedResponsePart(Handle response, int loadType)
 {
     for (Handle child = FirstCreatedChild(response); child != nullptr; child = child->next)

@@ -1208,8 +1208,43 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts);
 // each LamSumResponses of the constant and the variable item. The items are
 // kept in parts.items. Each item is written once and the sums take the
 // parts' values as written instead of reading them back; items, values,
-// order and current items are those of the steps one by one.
+// order and current items are those of the steps one by one. The last three
+// sums may be left pending (PendLoadResponseItems), their places in
+// parts.items null then.
 void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts& parts);
+
+// The sums of the internal, moisture and thermal responses (LLR_RES_INT,
+// LLR_RES_MOIST, LLR_RES_TEMP), the last children of a response that its
+// run writes but no step of the run reads, may be left pending at the end of
+// the response's children (MarkChildrenPending), in the block that its
+// pending failure results join (lamresults.cpp): each kept as its load type
+// and image, the values as the block of an item of blocked lists in the
+// order of ascending variable numbers holds them, and created from it by
+// LamCreateResponseItemOfImage when the response's children are read.
+constexpr int MAX_PENDING_RESPONSE_ITEMS = 3;
+
+// Leaves the items pending (count of them, of those load types only, in
+// that order), for a response without pending children in the current case;
+// false (nothing done) otherwise.
+bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count);
+
+// Whether the response's only pending children are load-response items left
+// by PendLoadResponseItems (none of its failure results pending).
+bool OnlyLoadResponseItemsPending(Handle response);
+
+// The first child of the response (null for null) for a walk that looks for load-response
+// items of other load types than those of PendLoadResponseItems or for
+// failure results: the first created child while only such items are
+// pending (none of them is looked for), else FirstChild.
+Handle LoadResponseItemsFrom(Handle response);
+
+// Whether LamComputeResponseParts may leave the sums pending (on by
+// default); off, every load-response item of a run is created at once.
+void SetLoadResponseItemsPendingOn(bool on);
+
+// Creates the load-response item of the load type under the response with
+// the image's values (PendLoadResponseItems), as the run would have made it.
+void LamCreateResponseItemOfImage(Handle response, int loadType, const double* image);
 
 // Forgets what the response operations keep of the laminate's 6 x 6
 // stiffness and compliance from response to response (their assembly and

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 constexpr int LamResponseVarList[] = {
@@ -1359,6 +1360,9 @@ struct KeptSums {
     // The images of the held sums that have them (made for blocked lists).
     bool imaged[3] = {};
     ResponseImage images[3];
+    // Whether the last response wrote its sums from these and its parts'
+    // kept responses.
+    bool lastTaken = false;
 };
 
 thread_local KeptPart keptParts[2];
@@ -2168,6 +2172,9 @@ Handle NewPartItem(int loadType, std::array<Handle, LOAD_TYPE_COUNT>& items, int
     return item;
 }
 
+// Whether LamComputeResponseParts may leave the last sums pending.
+bool loadResponseItemsPendingOn = true;
+
 // NewPartItem for each of the load types in turn, the items made by one
 // store call when their load types are written at the place; made[k] gets
 // the item of loadTypes[k].
@@ -2201,6 +2208,32 @@ void LamForgetKeptLaminateMatrices()
     for (KeptPart& part : keptParts)
         part = KeptPart{};
     keptSums = KeptSums{};
+}
+
+void SetLoadResponseItemsPendingOn(bool on)
+{
+    loadResponseItemsPendingOn = on;
+}
+
+void LamCreateResponseItemOfImage(Handle response, int loadType, const double* image)
+{
+    const ResponseLists& lists = Lists();
+    SetCurrentItem(response);
+    std::array<Handle, LOAD_TYPE_COUNT> items{};
+    Handle item = NewPartItem(loadType, items, lists.loadTypePlace);
+    if (item == nullptr)
+        return;
+    // The image holds the values in the order of AscendingIndex.
+    ResponseImage held;
+    std::memcpy(held.values, image, sizeof held.values);
+    if (lists.ascending && ImagedItem(item)) {
+        StoreImage(item, held, lists);
+        return;
+    }
+    double values[LAM_RESPONSE_VALUE_COUNT];
+    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+        values[i] = held.values[AscendingIndex[i]];
+    lists.WriteResponse(item, values, (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1);
 }
 
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
@@ -2244,13 +2277,28 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     constexpr int allTypes[] = {LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
                                 LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
                                 LLR_RES_ACT,    LLR_RES_MECH,    LLR_RES_INT,   LLR_RES_MOIST,  LLR_RES_TEMP};
+    // The last three, the sums that no later step of the run reads, may be
+    // left pending where they end the response's children
+    // (PendLoadResponseItems) when the sums are written from the kept ones.
+    // Where the last response wrote them so and they are held with their
+    // images, they are made where the sums are written unless left pending;
+    // else with the others.
+    constexpr int lateTypes[] = {LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
+    constexpr size_t earlyCount = std::size(allTypes) - std::size(lateTypes);
+    static_assert(std::equal(std::begin(lateTypes), std::end(lateTypes), std::begin(allTypes) + earlyCount));
+    auto all = [](const bool (&flags)[3]) { return flags[0] && flags[1] && flags[2]; };
     const bool madeFirst = layoutLists.direct && loadTypePlace >= 0;
-    Handle made[std::size(allTypes)] = {};
-    if (madeFirst) {
+    KeptSums& keptSumsHere = keptSums;
+    const bool lateMadeFirst = !(loadResponseItemsPendingOn && keptSumsHere.lastTaken && all(keptSumsHere.held) &&
+                                 all(keptSumsHere.imaged));
+    // The first count of allTypes made at once, the count known to the
+    // compiler.
+    auto makeFirst = [&]<size_t count>(std::integral_constant<size_t, count>) {
+        Handle made[count] = {};
         SetCurrentItem(response);
-        CreateStoreItems(IT_LAMLRSXX, static_cast<int>(std::size(allTypes)), made);
+        CreateStoreItems(IT_LAMLRSXX, static_cast<int>(count), made);
 #pragma GCC unroll 15
-        for (size_t k = 0; k < std::size(allTypes); ++k) {
+        for (size_t k = 0; k < count; ++k) {
             Handle item = made[k];
             if (item != nullptr && item->type == IT_LAMLRSXX)
                 *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + loadTypePlace) = allTypes[k];
@@ -2258,7 +2306,11 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
                 SetItemIntVar(VRL_loadtype, allTypes[k], item);
             items[allTypes[k]] = item;
         }
-    }
+    };
+    if (madeFirst && lateMadeFirst)
+        makeFirst(std::integral_constant<size_t, std::size(allTypes)>{});
+    else if (madeFirst)
+        makeFirst(std::integral_constant<size_t, earlyCount>{});
     // The last made item of the load types made current, as making them
     // leaves it; none current when none was made.
     auto makeCurrent = [&](std::initializer_list<int> loadTypes) {
@@ -2355,11 +2407,50 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     // have the generations of the kept sums, they are those sums.
     constexpr int partStride = LLR_CONST_ACT - LLR_VAR_ACT;
     const ResponseLists& sumLists = layoutLists;
-    KeptSums& keptSumsHere = keptSums;
     const bool sumsMayBeKept = internalGenerations[0] != 0 && internalGenerations[1] != 0;
     if (sumsMayBeKept && !std::equal(internalGenerations, internalGenerations + 2, keptSumsHere.generations)) {
         std::copy(internalGenerations, internalGenerations + 2, keptSumsHere.generations);
         std::fill(std::begin(keptSumsHere.held), std::end(keptSumsHere.held), false);
+    }
+    // Where both parts took their kept responses, the constant part all of
+    // them, and the sums of the internal, moisture and thermal responses
+    // are held with their images, those are written as their images and
+    // the other two are the kept sums 0 + the constant part's responses
+    // plus the variable part's.
+    constexpr int sumTypes[2] = {LLR_RES_ACT, LLR_RES_MECH};
+    const LamResponse* variableResponses[2] = {};
+    const LamResponse* starts[2] = {};
+    bool fromKept = madeFirst && tookKept[0] && tookKept[1] && keptParts[1].taken && sumsMayBeKept &&
+                    sumLists.ascending && all(keptSumsHere.held) && all(keptSumsHere.imaged) &&
+                    ImagedItem(items[LLR_RES_ACT]) && ImagedItem(items[LLR_RES_MECH]);
+    if (fromKept) {
+        for (int t = 0; t < 2; ++t) {
+            const int k = sumTypes[t] - 2 * partStride;
+            variableResponses[t] = kept.Of(LLR_VAR_ACT + k, items[LLR_VAR_ACT + k]);
+            starts[t] = KeptSumStart(keptParts[1], k);
+            fromKept = fromKept && variableResponses[t] != nullptr && starts[t] != nullptr;
+        }
+    }
+    keptSumsHere.lastTaken = fromKept;
+    // The images of the last three sums, which nothing of the run reads, are
+    // left pending at the end of the response's children, where making them
+    // would have put them. The current item of their type is cleared before
+    // anything reads it (LamCalcLayerResponses and LamLoadCalc make the
+    // response current).
+    static_assert(std::size(lateTypes) <= MAX_PENDING_RESPONSE_ITEMS);
+    const double* const lateImages[] = {keptSumsHere.images[0].values, keptSumsHere.images[1].values,
+                                        keptSumsHere.images[2].values};
+    if (fromKept && !lateMadeFirst &&
+        PendLoadResponseItems(response, lateTypes, lateImages, static_cast<int>(std::size(lateTypes)))) {
+        makeCurrent({LLR_RES_ACT, LLR_RES_MECH});
+        for (int t = 0; t < 2; ++t)
+            starts[t]->StoreCombined(*variableResponses[t], 1.0, items[sumTypes[t]], sumLists);
+        return;
+    }
+    if (madeFirst && !lateMadeFirst) {
+        SetCurrentItem(response);
+        Handle late[std::size(lateTypes)];
+        NewPartItems(lateTypes, items, loadTypePlace, late);
     }
     // The last of the sums' items made is current, as making them leaves
     // it: the sums change no current item.
@@ -2367,34 +2458,14 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         makeCurrent({LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP});
     else
         SetCurrentItem(response);
-    // Where both parts took their kept responses, the constant part all of
-    // them, and the sums of the internal, moisture and thermal responses
-    // are held with their images, those are written as their images and
-    // the other two are the kept sums 0 + the constant part's responses
-    // plus the variable part's.
-    auto all = [](const bool (&flags)[3]) { return flags[0] && flags[1] && flags[2]; };
-    if (madeFirst && tookKept[0] && tookKept[1] && keptParts[1].taken && sumsMayBeKept && sumLists.ascending &&
-        all(keptSumsHere.held) && all(keptSumsHere.imaged) &&
-        std::all_of(std::begin(resultingTypes), std::end(resultingTypes),
-                    [&](int type) { return ImagedItem(items[type]); })) {
-        constexpr int sumTypes[2] = {LLR_RES_ACT, LLR_RES_MECH};
-        const LamResponse* variableResponses[2];
-        const LamResponse* starts[2];
-        bool found = true;
-        for (int t = 0; t < 2; ++t) {
-            const int k = sumTypes[t] - 2 * partStride;
-            variableResponses[t] = kept.Of(LLR_VAR_ACT + k, items[LLR_VAR_ACT + k]);
-            starts[t] = KeptSumStart(keptParts[1], k);
-            found = found && variableResponses[t] != nullptr && starts[t] != nullptr;
-        }
-        if (found) {
-            for (int t = 0; t < 2; ++t)
-                starts[t]->StoreCombined(*variableResponses[t], 1.0, items[sumTypes[t]], sumLists);
-            StoreImage(items[LLR_RES_INT], keptSumsHere.images[0], sumLists);
-            StoreImage(items[LLR_RES_MOIST], keptSumsHere.images[1], sumLists);
-            StoreImage(items[LLR_RES_TEMP], keptSumsHere.images[2], sumLists);
-            return;
-        }
+    if (fromKept && std::all_of(std::begin(lateTypes), std::end(lateTypes),
+                                [&](int type) { return ImagedItem(items[type]); })) {
+        for (int t = 0; t < 2; ++t)
+            starts[t]->StoreCombined(*variableResponses[t], 1.0, items[sumTypes[t]], sumLists);
+        StoreImage(items[LLR_RES_INT], keptSumsHere.images[0], sumLists);
+        StoreImage(items[LLR_RES_MOIST], keptSumsHere.images[1], sumLists);
+        StoreImage(items[LLR_RES_TEMP], keptSumsHere.images[2], sumLists);
+        return;
     }
     for (int type : resultingTypes) {
         Handle target = madeFirst ? items[type] : NewPartItem(type, items, loadTypePlace);

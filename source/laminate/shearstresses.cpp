@@ -636,9 +636,14 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     pass.layerItems = &list;
     pass.layerItemsComplete = true;
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
-    pass.layerItemsCleared = clear && place >= 0 && (pass.response->flags & ITEM_CHILDREN_PENDING) == 0;
+    // Load-response items left pending are of none of the pass's load types.
+    const bool pending = (pass.response->flags & ITEM_CHILDREN_PENDING) != 0;
+    pass.layerItemsCleared = clear && place >= 0 && (!pending || OnlyLoadResponseItemsPending(pass.response));
     const unsigned partSlots =
-        pass.layerItemsCleared ? FindResponseParts(lists, FirstChild(pass.response), pass.parts) : 0u;
+        pass.layerItemsCleared
+            ? FindResponseParts(lists, pending ? FirstCreatedChild(pass.response) : FirstChild(pass.response),
+                                pass.parts)
+            : 0u;
     const bool cleared = pass.layerItemsCleared;
     const Handle(&parts)[SHEAR_LOAD_TYPE_COUNT] = pass.parts;
     auto take = [&list, &parts, cleared, place](Handle item, int t) __attribute__((always_inline)) {
@@ -686,7 +691,7 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     if (pass.layerItemsCleared && parent == pass.response)
         return;
     std::fill(std::begin(pass.parts), std::end(pass.parts), nullptr);
-    FindResponseParts(lists, parent != nullptr ? FirstChild(parent) : nullptr, pass.parts);
+    FindResponseParts(lists, LoadResponseItemsFrom(parent), pass.parts);
 }
 
 // The laminate's response item of load type ShearLoadTypes[t] in the pass's
@@ -1385,7 +1390,11 @@ bool SettleStackPlies(KeptStack& run, const ShearVarLists& lists)
 // look-up clears them, which then finds them again.
 bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const ShearVarLists& lists)
 {
-    if (pass.response == nullptr || pass.failureItemsOnly || (pass.response->flags & ITEM_CHILDREN_PENDING) != 0)
+    if (pass.response == nullptr || pass.failureItemsOnly)
+        return false;
+    // Load-response items left pending are of none of the pass's load types.
+    const bool pending = (pass.response->flags & ITEM_CHILDREN_PENDING) != 0;
+    if (pending && !OnlyLoadResponseItemsPending(pass.response))
         return false;
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
     const int corePlace = lists.coreZeros.PlaceIn(IT_LAMLRSXX);
@@ -1395,7 +1404,8 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
         lists.layerThetaPlace < 0 || lists.plyKindPlace < 0 || lists.loadTypePlace < 0 || lists.loadingPlace < 0)
         return false;
     Handle parts[SHEAR_LOAD_TYPE_COUNT] = {};
-    if ((LayerShearSlotBits[0] & ~FindResponseParts(lists, FirstChild(pass.response), parts)) != 0)
+    Handle first = pending ? FirstCreatedChild(pass.response) : FirstChild(pass.response);
+    if ((LayerShearSlotBits[0] & ~FindResponseParts(lists, first, parts)) != 0)
         return false;
     const Handle laminate = CurrentLaminate();
     // A layer with a result at phi has its items pending, but for the last
@@ -1439,7 +1449,7 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
     Handle parent = EnterParent(pass.response, IT_LAMLRSP);
     if (parent != pass.response) {
         std::fill(std::begin(parts), std::end(parts), nullptr);
-        FindResponseParts(lists, parent != nullptr ? FirstChild(parent) : nullptr, parts);
+        FindResponseParts(lists, LoadResponseItemsFrom(parent), parts);
     }
     int last = -1;
     for (int t = 0; t < SHEAR_LOAD_TYPE_COUNT; ++t) {
