@@ -27,19 +27,7 @@ protected:
     // warmTop, the variable part's top temperature.
     void BuildCase(bool warmTop)
     {
-        CreateStoreItem(IT_CASE);
-        ply = MakePly("CE");
-        const std::pair<int, double> constants[] = {{VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2},
-                                                    {VRP_beta_1, Beta1},   {VRP_beta_2, Beta2}};
-        for (const auto& [var, value] : constants)
-            SetItemDoubleVar(value, var, ply);
-        MakeUnidirectionalPly(ply);
-        AddCarbonStrengthSets(ply);
-        SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), CRIT_TSAI_WU);
-        loading = CreateStoreItem(IT_LOADING);
-        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
-        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        NewFailureCase();
         SetItemDoubleVar(warmTop ? ReferenceTemperature + 30.0 : ReferenceTemperature, VRD_tt, variablePart);
         Build(HandLaminate{{0, 45, -45, 90, 90, -45, 45, 0}});
     }
@@ -57,6 +45,46 @@ protected:
         SetCurrentItem(loading);
         SetCurrentItem(laminate);
         EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
+    // A new case, a run and two load edits each with a run (the walks left
+    // to be taken again), a third edit, the change and a run, a fourth edit
+    // and a run; with keep false each run forgets the kept walks first. The
+    // laminate's snapshot is taken after the last run and, with
+    // afterChange, after the change's run as well.
+    void RunsAroundAChange(bool keep, const std::function<void()>& change, bool afterChange,
+                           std::vector<std::string>& snapshot)
+    {
+        RunsUpToAnEdit(keep);
+        change();
+        Run(keep);
+        if (afterChange)
+            Snapshot(laminate, "IT_LAMINATE", snapshot);
+        EditLoad(2.2e5);
+        Run(keep);
+        Snapshot(laminate, "IT_LAMINATE", snapshot);
+    }
+
+    // A new case, a run and two load edits each with a run (at the
+    // reference values, leaving their walk to be taken again), then a
+    // third edit; with keep false each run forgets the kept walks first.
+    void RunsUpToAnEdit(bool keep)
+    {
+        BuildCase(false);
+        Run(keep);
+        for (double f1 : {1.9e5, 2.0e5}) {
+            EditLoad(f1);
+            Run(keep);
+        }
+        EditLoad(2.1e5);
+    }
+
+    // A failure run, with keep false after forgetting the kept walks.
+    void Run(bool keep)
+    {
+        if (!keep)
+            LamForgetKeptHygroWalks();
+        FailureRun();
     }
 
     Handle StackLayer(int k) const { return Stack(laminate)[k]; }
@@ -105,13 +133,7 @@ TEST_F(HygroWalkTest, AReaderWriteBetweenRunsGivesWhatAWalkOfTheWrittenValuesGiv
          }},
     };
     for (const Write& write : writes) {
-        BuildCase(false);
-        FailureRun();
-        for (double f1 : {1.9e5, 2.0e5}) {
-            EditLoad(f1);
-            FailureRun();
-        }
-        EditLoad(2.1e5);
+        RunsUpToAnEdit(true);
         write.apply();
         FailureRun();
         std::vector<std::string> taken;
@@ -160,25 +182,8 @@ TEST_F(HygroWalkTest, AWriteToTheLayersOrPliesGivesWhatARunKeepingNothingGives)
     };
     for (const Write& write : writes) {
         std::vector<std::string> snapshots[2];
-        for (bool keep : {true, false}) {
-            BuildCase(false);
-            auto run = [&] {
-                if (!keep)
-                    LamForgetKeptHygroWalks();
-                FailureRun();
-            };
-            run();
-            for (double f1 : {1.9e5, 2.0e5}) {
-                EditLoad(f1);
-                run();
-            }
-            EditLoad(2.1e5);
-            write.apply();
-            run();
-            EditLoad(2.2e5);
-            run();
-            Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1]);
-        }
+        for (bool keep : {true, false})
+            RunsAroundAChange(keep, write.apply, false, snapshots[keep ? 0 : 1]);
         EXPECT_TRUE(snapshots[0] == snapshots[1]) << write.what << FirstDifferences(snapshots[0], snapshots[1]);
     }
 }
@@ -367,26 +372,9 @@ TEST_F(HygroWalkTest, AChangeToALayerResultGivesWhatARunKeepingNothingGives)
     for (const Change& change : changes)
         for (int k : {0, 7}) {
             std::vector<std::string> snapshots[2];
-            for (bool keep : {true, false}) {
-                BuildCase(false);
-                auto run = [&] {
-                    if (!keep)
-                        LamForgetKeptHygroWalks();
-                    FailureRun();
-                };
-                run();
-                for (double f1 : {1.9e5, 2.0e5}) {
-                    EditLoad(f1);
-                    run();
-                }
-                EditLoad(2.1e5);
-                change.apply(k);
-                run();
-                Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1]);
-                EditLoad(2.2e5);
-                run();
-                Snapshot(laminate, "IT_LAMINATE", snapshots[keep ? 0 : 1]);
-            }
+            for (bool keep : {true, false})
+                RunsAroundAChange(
+                    keep, [&] { change.apply(k); }, true, snapshots[keep ? 0 : 1]);
             EXPECT_TRUE(snapshots[0] == snapshots[1])
                 << change.what << " at layer " << k << FirstDifferences(snapshots[0], snapshots[1]);
         }
@@ -398,13 +386,7 @@ TEST_F(HygroWalkTest, ARunTakingItsWalkAgainMovesTheLayerResultCountAsAWalkDoes)
 {
     uint64_t moved[2] = {};
     for (bool keep : {true, false}) {
-        BuildCase(false);
-        FailureRun();
-        for (double f1 : {1.9e5, 2.0e5}) {
-            EditLoad(f1);
-            FailureRun();
-        }
-        EditLoad(2.1e5);
+        RunsUpToAnEdit(true);
         if (!keep)
             LamForgetKeptHygroWalks();
         const uint64_t before = StoreChangeCount(IT_LAYRES);

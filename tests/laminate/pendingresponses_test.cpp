@@ -127,22 +127,10 @@ protected:
     // A new case with the laminate, its ply and the loading of the case.
     void BuildCase(const PendingCase& pending)
     {
-        CreateStoreItem(IT_CASE);
-        ply = MakePly("CE");
-        const std::pair<int, double> constants[] = {{VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2}, {VRP_beta_1, Beta1},
-                                                    {VRP_beta_2, Beta2},   {VRP_G_31, 7.17e9},   {VRP_G_23, 3.5e9}};
-        for (const auto& [var, value] : constants)
-            SetItemDoubleVar(value, var, ply);
-        if (!pending.moistureExpansion)
-            for (int var : {VRP_beta_1, VRP_beta_2})
-                SetItemDoubleVar(DBL_MAX, var, ply);
-        MakeUnidirectionalPly(ply);
-        AddCarbonStrengthSets(ply);
-        SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), CRIT_TSAI_WU);
-        loading = CreateStoreItem(IT_LOADING);
-        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
-        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        if (pending.moistureExpansion)
+            NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});
+        else
+            NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}, {VRP_beta_1, DBL_MAX}, {VRP_beta_2, DBL_MAX}});
         const int variableVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_q1, VRD_q2};
         for (int k = 0; k < 6; ++k)
             SetItemDoubleVar(pending.variable[k], variableVars[k], variablePart);
@@ -328,10 +316,7 @@ protected:
     CaseView Read(const ScratchFolder& folder)
     {
         Handle caseItem = GetCurrentItem(IT_CASE);
-        const auto* list = static_cast<const Array*>(GetItemVarPtr(VRC_CurrentItemList, caseItem));
-        std::vector<Handle> current;
-        for (int type = 0; list != nullptr && type < list->count; ++type)
-            current.push_back(GetHandleArrayElem(list, type));
+        const std::vector<Handle> current = CurrentItemsOfCase();
 
         CaseView view;
         const std::string path = folder / "case.kdf";

@@ -50,19 +50,7 @@ protected:
 
     void BuildCase()
     {
-        CreateStoreItem(IT_CASE);
-        ply = MakePly("CE");
-        const std::pair<int, double> constants[] = {{VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2}, {VRP_beta_1, Beta1},
-                                                    {VRP_beta_2, Beta2},   {VRP_G_31, 7.17e9},   {VRP_G_23, 3.5e9}};
-        for (const auto& [var, value] : constants)
-            SetItemDoubleVar(value, var, ply);
-        MakeUnidirectionalPly(ply);
-        AddCarbonStrengthSets(ply);
-        SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), CRIT_TSAI_WU);
-        loading = CreateStoreItem(IT_LOADING);
-        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
-        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
-        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+        NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});
         SetItemDoubleVar(1.5e5, VRD_f1, variablePart);
         SetItemDoubleVar(-0.3e5, VRD_f2, variablePart);
         SetItemDoubleVar(0.4e5, VRD_f1, constantPart);
@@ -107,10 +95,7 @@ protected:
     CaseView Read(const ScratchFolder& folder)
     {
         Handle caseItem = GetCurrentItem(IT_CASE);
-        const auto* list = static_cast<const Array*>(GetItemVarPtr(VRC_CurrentItemList, caseItem));
-        std::vector<Handle> current;
-        for (int type = 0; list != nullptr && type < list->count; ++type)
-            current.push_back(GetHandleArrayElem(list, type));
+        const std::vector<Handle> current = CurrentItemsOfCase();
         CaseView view;
         std::vector<Handle> responses;
         for (Handle child = FirstCreatedChild(laminate); child != nullptr; child = child->next)

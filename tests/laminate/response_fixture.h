@@ -6,8 +6,11 @@
 #pragma once
 
 #include "laminate/laminate_fixture.h"
+#include "support/failuresetup.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 // Expansion coefficients of the ply (Kaw, Mechanics of Composite Materials,
 // table 2.1, graphite/epoxy): thermal per degree, moisture per unit moisture.
@@ -169,6 +172,28 @@ protected:
         SetItemDoubleVar(Alpha2, VRP_alpha_2, ply);
         SetItemDoubleVar(Beta1, VRP_beta_1, ply);
         SetItemDoubleVar(Beta2, VRP_beta_2, ply);
+        loading = CreateStoreItem(IT_LOADING);
+        SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+        variablePart = MakeLoadPart(LOAD_PART_VARIABLE);
+        constantPart = MakeLoadPart(LOAD_PART_CONSTANT);
+    }
+
+    // A new case for failure runs: the ply "CE" with the expansions of
+    // SetUp and then the constants given, in their order, unidirectional
+    // with the carbon strength sets, Tsai-Wu the criterion, and a loading of
+    // forces and moments with both parts zero at the reference.
+    void NewFailureCase(std::initializer_list<std::pair<int, double>> plyConstants = {})
+    {
+        CreateStoreItem(IT_CASE);
+        ply = MakePly("CE");
+        for (const auto& [var, value] : std::initializer_list<std::pair<int, double>>{
+                 {VRP_alpha_1, Alpha1}, {VRP_alpha_2, Alpha2}, {VRP_beta_1, Beta1}, {VRP_beta_2, Beta2}})
+            SetItemDoubleVar(value, var, ply);
+        for (const auto& [var, value] : plyConstants)
+            SetItemDoubleVar(value, var, ply);
+        MakeUnidirectionalPly(ply);
+        AddCarbonStrengthSets(ply);
+        SetPlainFailureOptions(GetCurrentItem(IT_GENERAL), CRIT_TSAI_WU);
         loading = CreateStoreItem(IT_LOADING);
         SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
         variablePart = MakeLoadPart(LOAD_PART_VARIABLE);

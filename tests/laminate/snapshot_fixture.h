@@ -80,6 +80,16 @@ inline void Snapshot(Handle item, const std::string& path, std::vector<std::stri
                  lines);
 }
 
+// The current case's list of current items, an element a type.
+inline std::vector<Handle> CurrentItemsOfCase()
+{
+    const auto* list = static_cast<const Array*>(GetItemVarPtr(VRC_CurrentItemList, GetCurrentItem(IT_CASE)));
+    std::vector<Handle> current;
+    for (int type = 0; list != nullptr && type < list->count; ++type)
+        current.push_back(GetHandleArrayElem(list, type));
+    return current;
+}
+
 // The first lines where two snapshots differ, for the failure message.
 inline std::string FirstDifferences(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
