@@ -95,34 +95,6 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
-// The current items of the current case as CurrentOrNull gives them, with
-// the case's list read once: taken for items looked up one after the other
-// with nothing made current in between.
-class CurrentItems {
-public:
-    CurrentItems()
-    {
-        if (CurrentCase == nullptr)
-            return;
-        const Array* list = reinterpret_cast<const Array*>(reinterpret_cast<const char*>(CurrentCase) +
-                                                           BuiltinVars[VRC_CurrentItemList].place);
-        if (list->data != nullptr) {
-            elements_ = static_cast<Handle const*>(list->data);
-            count_ = static_cast<unsigned>(list->count);
-        }
-    }
-
-    // The current item of the type, which is not a case.
-    Handle Of(int type) const
-    {
-        return static_cast<unsigned>(type) < count_ ? elements_[type] : CurrentOrNull(type);
-    }
-
-private:
-    Handle const* elements_ = nullptr;
-    unsigned count_ = 0;
-};
-
 // Whether the terms as read are all finite, an undefined one (DBL_MAX) as
 // the 0 it stands for: a finite term times 0 is a zero, an infinite or NaN
 // one NaN, which the sum keeps.
@@ -1191,8 +1163,6 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
                             kept.read.changes == KeptPlyChecks::Changes() &&
                             kept.read.laminatePends == laminatePends && kept.read.lastMayPend == lastMayPend;
     PlyPendings plyPendings(&plies);
-    const double low = theta - DOUBLE_KEY_TOLERANCE;
-    const double high = theta + DOUBLE_KEY_TOLERANCE;
     // The bits in which the layers' terms differ from their held ones, and
     // whether a layer result may hold items (pending children or a child),
     // gathered over the layers and asked once: both only read.
@@ -1208,18 +1178,8 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
                 std::bit_cast<uint64_t>(t) != std::bit_cast<uint64_t>(layer.t))
                 return false;
         }
-        // The layer's result as FindChildByKey finds it: the first child,
-        // when that is the result held, is found where its key matches.
-        const Handle first = FirstChild(stackLayer);
-        if (first != nullptr && first == layer.result) {
-            if (first->type != IT_LAYRES)
-                return false;
-            const double key = lists.theta.Of(first);
-            if (!(low <= key && key <= high))
-                return false;
-        } else if (FindChildByKey(stackLayer, IT_LAYRES, lists.theta, theta) != layer.result) {
+        if (FindChildByKey(stackLayer, IT_LAYRES, lists.theta, theta) != layer.result)
             return false;
-        }
         if (layer.result == nullptr)
             continue;
         if (!sameLayers &&
@@ -1407,10 +1367,9 @@ int LamCalcLayerHygroTerms(int quantity, double theta, LayerDifferences* differe
     };
     bool dataComplete =
         check(known.inPlane, CheckPlyInPlaneConstants) && check(known.expansion[thermal ? 0 : 1], load.expansionCheck);
-    const CurrentItems current;
-    Handle item = current.Of(IT_LAMLRSXX);
-    Handle laminate = current.Of(IT_LAMINATE);
-    Handle part = current.Of(IT_LOADPART);
+    Handle item = CurrentOrNull(IT_LAMLRSXX);
+    Handle laminate = CurrentLaminate();
+    Handle part = CurrentOrNull(IT_LOADPART);
     if (item == nullptr) {
         clearDifferences();
         return 1;

@@ -637,13 +637,11 @@ void FindPassItems(const ShearPassContext& context, const LayerShearRecord* reco
     pass.layerItemsComplete = true;
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
     // Load-response items left pending are of none of the pass's load types.
-    const bool pending = (pass.response->flags & ITEM_CHILDREN_PENDING) != 0;
-    pass.layerItemsCleared = clear && place >= 0 && (!pending || OnlyLoadResponseItemsPending(pass.response));
+    pass.layerItemsCleared = clear && place >= 0 &&
+                             ((pass.response->flags & ITEM_CHILDREN_PENDING) == 0 ||
+                              OnlyLoadResponseItemsPending(pass.response));
     const unsigned partSlots =
-        pass.layerItemsCleared
-            ? FindResponseParts(lists, pending ? FirstCreatedChild(pass.response) : FirstChild(pass.response),
-                                pass.parts)
-            : 0u;
+        pass.layerItemsCleared ? FindResponseParts(lists, LoadResponseItemsFrom(pass.response), pass.parts) : 0u;
     const bool cleared = pass.layerItemsCleared;
     const Handle(&parts)[SHEAR_LOAD_TYPE_COUNT] = pass.parts;
     auto take = [&list, &parts, cleared, place](Handle item, int t) __attribute__((always_inline)) {
@@ -1393,8 +1391,7 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
     if (pass.response == nullptr || pass.failureItemsOnly)
         return false;
     // Load-response items left pending are of none of the pass's load types.
-    const bool pending = (pass.response->flags & ITEM_CHILDREN_PENDING) != 0;
-    if (pending && !OnlyLoadResponseItemsPending(pass.response))
+    if ((pass.response->flags & ITEM_CHILDREN_PENDING) != 0 && !OnlyLoadResponseItemsPending(pass.response))
         return false;
     const int place = lists.layerPointZeros.PlaceIn(IT_LAYRESXX);
     const int corePlace = lists.coreZeros.PlaceIn(IT_LAMLRSXX);
@@ -1404,8 +1401,7 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
         lists.layerThetaPlace < 0 || lists.plyKindPlace < 0 || lists.loadTypePlace < 0 || lists.loadingPlace < 0)
         return false;
     Handle parts[SHEAR_LOAD_TYPE_COUNT] = {};
-    Handle first = pending ? FirstCreatedChild(pass.response) : FirstChild(pass.response);
-    if ((LayerShearSlotBits[0] & ~FindResponseParts(lists, first, parts)) != 0)
+    if ((LayerShearSlotBits[0] & ~FindResponseParts(lists, LoadResponseItemsFrom(pass.response), parts)) != 0)
         return false;
     const Handle laminate = CurrentLaminate();
     // A layer with a result at phi has its items pending, but for the last

@@ -1336,35 +1336,16 @@ namespace {
     Handle after = parent->lastChild;
     NoteItemChanged(parent);
     NoteItemTypeChanged(type);
-    // The pool's list of the type and the last serial are held at hand (the
-    // stores into the items could otherwise be taken to change them), and
-    // written back once, as TakeItemBlock and RegisterTakenBlock item by item
-    // would leave them.
-    Handle pooled = itemPool.first[type];
-    size_t taken = 0;
-    uint64_t serial = LastItemSerial;
     for (int k = 0; k < count; ++k) {
-        Handle item;
-        if (pooled != nullptr) {
-            item = pooled;
-            ASAN_UNPOISON_MEMORY_REGION(item, size);
-            pooled = item->next;
-            ++taken;
-        } else if ((item = NewItemBlock(size)) != nullptr) {
-            itemBlocks[item];
-        } else {
-            created[k] = nullptr;
+        const TakenBlock block = TakeItemBlock(type);
+        Handle item = created[k] = block.item;
+        if (item == nullptr)
             continue;
-        }
-        created[k] = item;
-        HeadOf(item).serial = ++serial;
+        RegisterTakenBlock(block);
         *item = Item{nullptr, nullptr, parent, type, 0, after, nullptr};
         (after != nullptr ? after->next : parent->firstChild) = item;
         after = item;
     }
-    itemPool.first[type] = pooled;
-    itemPool.bytes -= taken * size;
-    LastItemSerial = serial;
     CopyItemBytesToEach(created, count, sizeof(Item), values, size - sizeof(Item));
     if (after != parent->lastChild) {
         parent->lastChild = after;

@@ -2318,21 +2318,18 @@ inline uint64_t StoreChangeCount(std::initializer_list<int> types)
         sum += StoreChangeCount(type);
     return sum;
 }
-// Records a change of an item of the type, or of every type.
-inline void NoteItemTypeChanged(int type)
-{
-    const unsigned row = static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT)
-                             ? static_cast<unsigned>(type)
-                             : static_cast<unsigned>(ITEM_TYPE_COUNT);
-    ++store_changes::counts[row];
-}
-// NoteItemTypeChanged for `times` changes at once.
+// Records `times` changes of items of the type, or of every type.
 inline void NoteItemTypeChanges(int type, uint64_t times)
 {
     const unsigned row = static_cast<unsigned>(type) < static_cast<unsigned>(ITEM_TYPE_COUNT)
                              ? static_cast<unsigned>(type)
                              : static_cast<unsigned>(ITEM_TYPE_COUNT);
     store_changes::counts[row] += times;
+}
+// Records a change of an item of the type, or of every type.
+inline void NoteItemTypeChanged(int type)
+{
+    NoteItemTypeChanges(type, 1);
 }
 inline void NoteItemChanged(const Item* item)
 {
