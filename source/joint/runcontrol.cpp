@@ -175,7 +175,7 @@ void RunControl::Failure()
                 exceeded = true;
                 break;
             }
-            double factor[2];
+            double factor[2] = {1.0, 1.0}; // no adhesive layer: the load kept
             for (int layer = 1; layer <= m_.adhesiveLayers; layer++) {
                 AdhesiveRecord& rec = m_.adhesives[static_cast<size_t>(layer - 1)];
                 double e = rec[66] > 0.0 ? rec[66] : scans[layer - 1].maxStrain;
