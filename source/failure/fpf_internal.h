@@ -360,3 +360,11 @@ void DlfEvalLayer(int k);
 // mode texts when it is created gets them now (nothing for another result):
 // for a run that writes the result again before it is created.
 void WritePendingLayerModes(Handle result);
+
+// ---- runs whose only change since the last complete run is the load (loadonlyrun.cpp) ----
+
+// Whether a first-ply-failure run of the laminate entry may take the fast
+// path of a run whose only change is the load (off by default; off, every
+// run takes the full path).
+void SetLoadOnlyRunsOn(bool on);
+bool LoadOnlyRunsOn();
