@@ -1,0 +1,543 @@
+// A sequence of edits, first-ply-failure runs and readers played twice in a
+// fresh store, once with the load-only path of the run switched off and once
+// with it on, and what readers see after each step: the current items, the
+// finders' answers, the children walked both ways and counted, the saved case
+// file, every variable of every item, and the item types whose change counts
+// moved in the edit, the run and the reading. Every value is read of the
+// laminate's items and the loadings after each step, of the whole case after
+// the last one. Serials are never compared:
+// the two plays run one after the other in one program, so every item of the
+// second carries another serial than its twin, and a serial that reached a
+// file or a value would show as a difference.
+#pragma once
+
+#include "laminate/shear_fixture.h"
+
+#include "casefile/casefile.h"
+#include "failure/failure.h"
+#include "failure/fpf_internal.h"
+#include "gui/gui.h"
+#include "laminate/laminate_internal.h"
+#include "support/failuresetup.h"
+#include "support/scratch.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A value read of an item, as bits (a text or a place hashed), with the
+// item's place in the list read, its type and the variable (-1: the item's
+// parent).
+struct LoadOnlyValue {
+    uint64_t bits;
+    int item, type, var;
+    bool operator==(const LoadOnlyValue&) const = default;
+};
+using LoadOnlyValues = std::vector<LoadOnlyValue>;
+
+// What readers see after one step. A step whose results nobody reads holds
+// only the change counts and the current items as they are, without a walk.
+struct LoadOnlyView {
+    std::vector<std::string> moved;    // "edit|run|read TYPE" for each type whose count moved
+    std::vector<std::string> current;  // each type's current item after the run: type, parent type, live
+    std::vector<std::string> finders;  // what each finder answered, items by place in the tree
+    std::vector<std::string> walks;    // children of each load response and layer result, forward and back
+    std::vector<std::string> counts;   // children of each result type under them, counted
+    LoadOnlyValues values;             // every value of the laminate's items and the loadings
+    std::vector<std::string> tree;     // after the last step: every value of the case (Snapshot)
+    std::vector<std::string> seen;     // and its raw bits and handles by place (CaseSeen)
+    std::string file;                  // the saved case file, run lines masked
+};
+
+// The first value where two lists differ: its item (by place in the list)
+// and variable.
+inline std::string FirstDifference(const LoadOnlyValues& a, const LoadOnlyValues& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i].bits != b[i].bits || a[i].item != b[i].item || a[i].var != b[i].var) {
+            const VarDef* def = a[i].var >= 0 ? GetVarDef(a[i].var) : nullptr;
+            return "\n  item " + std::to_string(a[i].item) + " " + ItemTypes[a[i].type].name + " " +
+                   (def != nullptr ? def->name : "place") + ": " + Hex(std::bit_cast<double>(a[i].bits)) +
+                   " and " + Hex(std::bit_cast<double>(b[i].bits));
+        }
+    return "\n  " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " values";
+}
+
+// The order in which the readers of a step meet the run's results.
+enum class LoadOnlyReader { None, ResponseFirst, LayerFirst, SaveFirst, CountFirst };
+
+class LoadOnlyRunTest;
+
+// One step: an edit (or NoEdit), a run or none, then the readers.
+struct LoadOnlyStep {
+    const char* what;
+    void (LoadOnlyRunTest::*edit)();
+    bool run;
+    LoadOnlyReader reader;
+};
+
+// A sequence of steps on a new case of the criterion and lay-up.
+struct LoadOnlySequence {
+    const char* what;
+    int criterion;
+    std::vector<double> angles;
+    std::vector<LoadOnlyStep> steps;
+};
+
+class LoadOnlyRunTest : public ResponseTest {
+protected:
+    void TearDown() override
+    {
+        SetLoadOnlyRunsOn(false);
+        CaseReadContext = CRC_UNSET;
+        FreeOptionDefaults();
+        ResponseTest::TearDown();
+    }
+
+public:
+    // ---- edits, each as an editor leaves it ----
+
+    void NoEdit() {}
+
+    void VariableLoad() { LoadEdit(variablePart, VariableResultants()); }
+    void ConstantLoad() { LoadEdit(constantPart, ConstantResultants()); }
+    void BothLoads()
+    {
+        SetResultants(variablePart, VariableResultants());
+        SetResultants(constantPart, ConstantResultants());
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+    }
+    void LoadTemperature() { Edit(variablePart, VRD_tt, 35.0 + round++); }
+    void PlyConstant() { Edit(ply, VRP_E_2, 9.5e9 + 1e8 * round++); }
+    void StrengthValue() { Edit(strength, VRS_s2t, 38e6 + 1e6 * round++); }
+    void SafetyFactor() { Edit(options, VRG_FoSv, 1.25); }
+    void ReferenceTemperatureEdit() { Edit(laminate, VRL_Tr, 25.0); }
+    void Criterion()
+    {
+        const int now = GetItemIntVar(options, VRG_FFuncNUD);
+        SetItemIntVar(VRG_FFuncNUD, now == CRIT_TSAI_WU ? CRIT_MAX_STRESS : CRIT_TSAI_WU, options);
+        SetCurrentItem(options);
+        MarkItemChanged(IT_GENERAL);
+    }
+    void LayerAngle()
+    {
+        SetItemDoubleVar(30.0, VRY_Ftheta, ChildrenOf(laminate, IT_FLAYER)[0]);
+        RebuildStack();
+    }
+    void AddLayer()
+    {
+        SetCurrentItem(laminate);
+        NewItemWithValues("CE", MOD_REAL_LAYER, 0, 0.0, -30.0);
+        RebuildStack();
+    }
+    void DeleteLayer()
+    {
+        SetCurrentItem(laminate);
+        DeleteStoreItem(ChildrenOf(laminate, IT_FLAYER)[1]);
+        RebuildStack();
+    }
+    void Theta()
+    {
+        theta = theta == 0.0 ? 30.0 : 0.0;
+        Edit(options, VRG_LamAngle, theta);
+    }
+    // The second loading (made on first use, with a variable force of its
+    // own) or the first again.
+    void OtherLoading()
+    {
+        if (loading == firstLoading && secondLoading == nullptr) {
+            SetCurrentItem(GetCurrentItem(IT_CASE));
+            secondLoading = CreateStoreItem(IT_LOADING);
+            SetItemIntVar(VRD_Type, LOAD_FORCEM, secondLoading);
+            Handle part = MakeLoadPart(LOAD_PART_VARIABLE);
+            SetItemDoubleVar(0.9e5, VRD_f1, part);
+            SetItemDoubleVar(4.0, VRD_m2, part);
+            MakeLoadPart(LOAD_PART_CONSTANT);
+        }
+        UseLoading(loading == firstLoading ? secondLoading : firstLoading);
+    }
+    // The case saved and read back into a new current case, whose items the
+    // later steps edit.
+    void SaveAndReadBack()
+    {
+        const std::string path = folder / "back.kdf";
+        ASSERT_EQ(WriteCaseFile(path.c_str()), 1);
+        Handle caseItem = AllocItem(IT_CASE);
+        SetCurrentItem(caseItem);
+        SetItemStringVar(VRC_CaseDir, caseItem, folder.path().c_str());
+        SetItemStringVar(VRC_CaseFile, caseItem, "back.kdf");
+        CaseReadContext = CRC_GUI_OPEN;
+        ASSERT_EQ(ReadCaseFile(1, 0), 1);
+        CaseReadContext = CRC_UNSET;
+        ply = FirstChildOfType(caseItem, IT_PLY);
+        laminate = FirstChildOfType(caseItem, IT_LAMINATE);
+        firstLoading = FirstChildOfType(caseItem, IT_LOADING);
+        secondLoading = nullptr;
+        options = GetCurrentItem(IT_GENERAL);
+        strength = nullptr;
+        for (Handle item : ChildrenOf(ply, IT_STRESS))
+            if (strength == nullptr && GetItemIntVar(item, VRS_Type) == 1)
+                strength = item;
+        UseLoading(firstLoading);
+    }
+    void LayoutChange() { InstallPlyRedirection(); }
+
+protected:
+    // ---- plays ----
+
+    // Each step of the sequence played on a new case, the load-only path as
+    // given; the view after each step.
+    std::vector<LoadOnlyView> Play(const LoadOnlySequence& sequence, bool loadOnly, uint64_t& laminateSerial)
+    {
+        FreeStore();
+        EXPECT_EQ(InitStore(), 0);
+        SetLoadOnlyRunsOn(loadOnly);
+        NewFailureCase();
+        options = GetCurrentItem(IT_GENERAL);
+        SetItemIntVar(VRG_FFuncNUD, sequence.criterion, options);
+        strength = ChildrenOf(ply, IT_STRESS)[0];
+        SetSurfaceValues(constantPart, 10.0, 15.0, 0.0001, 0.0);
+        round = 0;
+        theta = 0.0;
+        firstLoading = loading;
+        secondLoading = nullptr;
+        SetResultants(variablePart, VariableResultants());
+        SetResultants(constantPart, ConstantResultants());
+        Build(HandLaminate{sequence.angles});
+        laminateSerial = GetItemSerial(laminate);
+        std::vector<LoadOnlyView> views;
+        for (const LoadOnlyStep& step : sequence.steps) {
+            LoadOnlyView view;
+            std::array<uint64_t, ITEM_TYPE_COUNT> counts = Counts();
+            (this->*step.edit)();
+            NoteMoved("edit", counts, view);
+            if (step.run) {
+                SetCurrentItem(loading);
+                SetCurrentItem(laminate);
+                EXPECT_EQ(LamCalcFPF(theta), 1) << step.what;
+            }
+            NoteMoved("run", counts, view);
+            const std::vector<Handle> current = CurrentItemsOfCase();
+            for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+                view.current.push_back(Described(GetCurrentItem(type)));
+            if (step.reader != LoadOnlyReader::None)
+                Read(step.reader, &step == &sequence.steps.back(), current, view);
+            NoteMoved("read", counts, view);
+            views.push_back(std::move(view));
+        }
+        return views;
+    }
+
+    // Plays the sequence with the load-only path off and on and expects
+    // readers to see the same after every step.
+    void ExpectSameViews(const LoadOnlySequence& sequence)
+    {
+        uint64_t offSerial = 0, onSerial = 0;
+        const std::vector<LoadOnlyView> off = Play(sequence, false, offSerial);
+        const std::vector<LoadOnlyView> on = Play(sequence, true, onSerial);
+        EXPECT_NE(offSerial, onSerial) << sequence.what;
+        ASSERT_EQ(off.size(), on.size());
+        for (size_t k = 0; k < off.size(); ++k) {
+            const std::string what = std::string(sequence.what) + ", step " + std::to_string(k) + ": " +
+                                     sequence.steps[k].what;
+            const LoadOnlyView& a = off[k];
+            const LoadOnlyView& b = on[k];
+            EXPECT_EQ(a.moved, b.moved) << what;
+            EXPECT_EQ(a.current, b.current) << what;
+            EXPECT_TRUE(a.finders == b.finders) << what << FirstDifferences(a.finders, b.finders);
+            EXPECT_TRUE(a.walks == b.walks) << what << FirstDifferences(a.walks, b.walks);
+            EXPECT_EQ(a.counts, b.counts) << what;
+            EXPECT_TRUE(a.values == b.values) << what << FirstDifference(a.values, b.values);
+            EXPECT_TRUE(a.tree == b.tree) << what << FirstDifferences(a.tree, b.tree);
+            EXPECT_TRUE(a.seen == b.seen) << what << FirstDifferences(a.seen, b.seen);
+            EXPECT_TRUE(a.file == b.file) << what;
+        }
+    }
+
+private:
+    static void Edit(Handle item, int var, double value)
+    {
+        SetItemDoubleVar(value, var, item);
+        SetCurrentItem(item);
+        MarkItemChanged(item->type);
+    }
+
+    using Resultants = std::array<double, 6>;
+    static constexpr int ResultantVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+
+    Resultants VariableResultants()
+    {
+        const double r = round++;
+        return {1.5e5 + 1e3 * r, -0.3e5 - 2e2 * r, 0.2e5, 5.0 + r, -3.0, 1.0 + 0.25 * r};
+    }
+    Resultants ConstantResultants()
+    {
+        const double r = round++;
+        return {0.2e5 - 5e2 * r, 0.05e5, -0.03e5 + 1e2 * r, -1.0, 0.5 + 0.25 * r, 0.25};
+    }
+    static void SetResultants(Handle part, const Resultants& values)
+    {
+        for (int i = 0; i < 6; ++i)
+            SetItemDoubleVar(values[i], ResultantVars[i], part);
+    }
+    static void LoadEdit(Handle part, const Resultants& values)
+    {
+        SetResultants(part, values);
+        SetCurrentItem(part);
+        MarkItemChanged(IT_LOADPART);
+    }
+
+    void RebuildStack()
+    {
+        SetCurrentItem(laminate);
+        RebuildLaminateLayers(1, 0);
+    }
+
+    void UseLoading(Handle next)
+    {
+        loading = next;
+        SetCurrentItem(loading);
+        for (Handle part : ChildrenOf(loading, IT_LOADPART))
+            (GetItemIntVar(part, VRD_Part) == LOAD_PART_VARIABLE ? variablePart : constantPart) = part;
+    }
+
+    static Handle FirstChildOfType(Handle item, int type)
+    {
+        std::vector<Handle> children = ChildrenOf(item, type);
+        return children.empty() ? nullptr : children[0];
+    }
+
+    static std::array<uint64_t, ITEM_TYPE_COUNT> Counts()
+    {
+        std::array<uint64_t, ITEM_TYPE_COUNT> counts{};
+        for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+            counts[type] = StoreChangeCount(type);
+        return counts;
+    }
+
+    // The types whose counts moved since counts, which then become the
+    // present ones.
+    static void NoteMoved(const char* phase, std::array<uint64_t, ITEM_TYPE_COUNT>& counts, LoadOnlyView& view)
+    {
+        const std::array<uint64_t, ITEM_TYPE_COUNT> now = Counts();
+        for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+            if (now[type] != counts[type])
+                view.moved.push_back(std::string(phase) + " " + ItemTypes[type].name);
+        counts = now;
+    }
+
+    // An item without a walk: its type, its parent's type and whether it is
+    // a live item of the store.
+    static std::string Described(Handle item)
+    {
+        if (item == nullptr)
+            return "null";
+        return std::string(ItemTypes[item->type].name) + " under " +
+               (item->parent != nullptr ? ItemTypes[item->parent->type].name : "none") +
+               (IsLiveItem(item, GetItemSerial(item)) ? " live" : " dead");
+    }
+
+    // Every loading of the case, every load response of the laminate and
+    // every layer result of its stack, as the readers find them.
+    std::vector<Handle> Loadings() const { return ChildrenOf(GetCurrentItem(IT_CASE), IT_LOADING); }
+    std::vector<Handle> Responses() const { return ChildrenOf(laminate, IT_LAMLRSP); }
+    std::vector<Handle> LayerResults() const
+    {
+        std::vector<Handle> results;
+        for (Handle layer : Stack(laminate))
+            for (Handle result : ChildrenOf(layer, IT_LAYRES))
+                results.push_back(result);
+        return results;
+    }
+
+    // The readers, each noting what it found; items found are named by
+    // their place once every reader has run.
+    struct Found {
+        std::vector<std::pair<std::string, Handle>> items;
+        void Note(const std::string& what, Handle item) { items.emplace_back(what, item); }
+    };
+
+    void ReadResponses(Found& found, LoadOnlyView& view) const
+    {
+        const LamFailureKeys keys = CurrentLamFailureKeys(1);
+        static constexpr int RFVars[] = {VRL_RF_v, VRL_RF_c, VRL_RF, VRL_RF_vc, VRL_RF_r, VRL_MS, VRL_invRF};
+        for (Handle each : Loadings()) {
+            SetCurrentItem(laminate);
+            Handle response = LamFindLoadResponse(each, theta);
+            found.Note("response", response);
+            if (response == nullptr)
+                continue;
+            double values[std::size(RFVars)] = {};
+            const bool had = LamResRFValuesWithoutCreating(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC,
+                                                           keys.fNCH, keys.fNADH, keys.resType, RFVars,
+                                                           static_cast<int>(std::size(RFVars)), values);
+            std::string line = std::string("values without creating ") + (had ? "found" : "none");
+            for (double value : values)
+                line += " " + Hex(value);
+            view.finders.push_back(line);
+            found.Note("first-ply result", LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC, keys.fNCH,
+                                                        keys.fNADH, keys.resType));
+            for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
+                found.Note("response part " + std::to_string(loadType), LamFindLoadResponsePart(response, loadType));
+        }
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        view.finders.push_back("failure result found " + std::to_string(LamFindFailureResult(1)));
+        found.Note("current first-ply result", GetCurrentItem(IT_LAMRESRF));
+    }
+
+    void ReadLayers(Found& found, LoadOnlyView& view) const
+    {
+        for (Handle layer : Stack(laminate)) {
+            SetCurrentItem(layer);
+            Handle result = LayerFindResult(theta);
+            found.Note("layer result", result);
+            found.Note("layer result at", LayerResultAt(layer, theta));
+            if (result == nullptr)
+                continue;
+            const int criterion = PlyFailureFunc(GetItemPtrVar(VRY_LhPly, layer));
+            for (Handle each : Loadings()) {
+                for (int resType : {0, 1})
+                    found.Note("layer failure " + std::to_string(resType),
+                               LayerFindResRF(result, each, criterion, resType));
+                for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
+                    found.Note("layer part " + std::to_string(loadType), LayerFindLoadResponse(result, each, loadType));
+            }
+            SetCurrentItem(loading);
+            SetCurrentItem(layer);
+            view.finders.push_back("layer failure found " + std::to_string(LayerFindFailureResult()));
+            found.Note("current layer failure", GetCurrentItem(IT_LAYRESRF));
+        }
+    }
+
+    // Children counted by type under each load response and layer result.
+    void ReadCounts(LoadOnlyView& view) const
+    {
+        for (Handle response : Responses())
+            for (int type : {IT_LAMLRSXX, IT_LAMRESRF})
+                view.counts.push_back(std::to_string(CountChildItemsOfType(response, type)));
+        for (Handle result : LayerResults())
+            for (int type : {IT_LAYRESXX, IT_LAYRESRF})
+                view.counts.push_back(std::to_string(CountChildItemsOfType(result, type)));
+    }
+
+    // Children of each load response and layer result, from the last one
+    // back and then from the first, with the keys that tell them apart.
+    void ReadWalks(LoadOnlyView& view) const
+    {
+        auto key = [](Handle child) {
+            std::string line = ItemTypes[child->type].name;
+            if (child->type == IT_LAMLRSXX)
+                line += " " + std::to_string(GetItemIntVar(child, VRL_loadtype));
+            if (child->type == IT_LAMRESRF)
+                line += " " + std::to_string(GetItemIntVar(child, VRL_ResType));
+            if (child->type == IT_LAYRESXX)
+                line += " " + std::to_string(GetItemIntVar(child, VRY_loadtype));
+            if (child->type == IT_LAYRESRF)
+                line += " " + std::to_string(GetItemIntVar(child, VRY_ResType));
+            return line;
+        };
+        std::vector<Handle> parents = Responses();
+        for (Handle result : LayerResults())
+            parents.push_back(result);
+        for (Handle parent : parents) {
+            std::string back = "back:", forth = "forth:";
+            for (Handle child = LastChild(parent); child != nullptr; child = child->previous)
+                back += " " + key(child);
+            for (Handle child = FirstChild(parent); child != nullptr; child = child->next)
+                forth += " " + key(child);
+            view.walks.push_back(back);
+            view.walks.push_back(forth);
+        }
+    }
+
+    void ReadFile(LoadOnlyView& view) const
+    {
+        const std::string path = folder / "case.kdf";
+        EXPECT_EQ(WriteCaseFile(path.c_str()), 1);
+        static const std::regex runLine(R"(((?:^|\n)[ \t]*(?:time|author|version)=)[^\r\n]*)");
+        view.file = std::regex_replace(ReadWholeFile(path), runLine, "$1*");
+    }
+
+    // The readers in the order of the kind, then every value of the
+    // laminate's items and the loadings (of the whole case when asked); the
+    // items found and the current items after the run named by their places.
+    void Read(LoadOnlyReader reader, bool wholeCase, const std::vector<Handle>& current, LoadOnlyView& view) const
+    {
+        Found found;
+        auto responses = [&] { ReadResponses(found, view); };
+        auto layers = [&] { ReadLayers(found, view); };
+        auto counts = [&] { ReadCounts(view); };
+        auto walks = [&] { ReadWalks(view); };
+        auto file = [&] { ReadFile(view); };
+        switch (reader) {
+        case LoadOnlyReader::ResponseFirst: responses(), layers(), walks(), counts(), file(); break;
+        case LoadOnlyReader::LayerFirst: layers(), responses(), counts(), walks(), file(); break;
+        case LoadOnlyReader::SaveFirst: file(), counts(), layers(), responses(), walks(); break;
+        case LoadOnlyReader::CountFirst: counts(), walks(), file(), responses(), layers(); break;
+        case LoadOnlyReader::None: break;
+        }
+        Handle caseItem = GetCurrentItem(IT_CASE);
+        const TreePlaces tree(caseItem);
+        for (const auto& [what, item] : found.items)
+            view.finders.push_back(what + " " + tree.Name(item));
+        for (size_t type = 0; type < current.size(); ++type)
+            view.finders.push_back("current after the run " + std::to_string(type) + " " + tree.Name(current[type]));
+        if (wholeCase) {
+            Snapshot(caseItem, "IT_CASE", view.tree);
+            view.seen = CaseSeen();
+            return;
+        }
+        Values(tree, view.values);
+    }
+
+    // Snapshot's values of the laminate's items and the loadings, and their
+    // handles by place, as bits without text, each with the item and the
+    // variable it was read of.
+    void Values(const TreePlaces& tree, LoadOnlyValues& values) const
+    {
+        std::vector<Handle> items = TreePlaces(laminate).items;
+        for (Handle each : Loadings())
+            for (Handle item : TreePlaces(each).items)
+                items.push_back(item);
+        for (size_t k = 0; k < items.size(); ++k) {
+            Handle item = items[k];
+            const Array* vars = ItemTypes[item->type].varList;
+            auto note = [&](int var, uint64_t bits) { values.push_back({bits, static_cast<int>(k), item->type, var}); };
+            note(-1, std::hash<std::string>{}(tree.Name(item->parent)));
+            for (int i = 0; vars != nullptr && i < vars->count && GetIntArrayElem(vars, i) != -1; ++i) {
+                const int var = GetIntArrayElem(vars, i);
+                const VarDef* def = GetVarDef(var);
+                if (def == nullptr || def->place < 0 || def->ownerType != item->type)
+                    continue;
+                switch (def->kind) {
+                case SK_DOUBLE: note(var, std::bit_cast<uint64_t>(GetItemDoubleVar(var, item))); break;
+                case SK_INT: note(var, static_cast<uint64_t>(At<int>(item, var))); break;
+                case SK_STRING: note(var, Text(item, var) != nullptr ? std::hash<std::string>{}(Text(item, var)) : 0); break;
+                case SK_HANDLE: note(var, std::hash<std::string>{}(tree.Name(At<Handle>(item, var)))); break;
+                case SK_MAT3:
+                case SK_MAT6:
+                    for (int m = 0; m < (def->kind == SK_MAT3 ? 9 : 36); ++m)
+                        note(var, std::bit_cast<uint64_t>((&At<double>(item, var))[m]));
+                    break;
+                default: break;
+                }
+            }
+        }
+    }
+
+public:
+    Handle options = nullptr;
+    Handle strength = nullptr;
+    Handle firstLoading = nullptr;
+    Handle secondLoading = nullptr;
+    double theta = 0.0;
+    int round = 0;
+    ScratchFolder folder;
+};

@@ -1,0 +1,76 @@
+// First-ply-failure runs whose only change since the last run is the load may
+// take a path of their own (SetLoadOnlyRunsOn). Readers must not tell the
+// two paths apart: after every step of sequences of load edits, other edits,
+// runs and readers that meet the results in different orders, what they see
+// with the path switched on equals what they see with it off.
+#include "loadonly_fixture.h"
+
+namespace {
+
+using T = LoadOnlyRunTest;
+using R = LoadOnlyReader;
+
+constexpr bool Runs = true, NoRun = false;
+
+// Each edit of the list, then load edits after it (variable, constant, both
+// in turn, read by each reader in turn and by none); the whole case is read
+// after the last step.
+LoadOnlySequence Sequence(const char* what, int criterion, std::vector<double> angles,
+                          const std::vector<LoadOnlyStep>& edits, int loadEditsAfterEach)
+{
+    static constexpr std::pair<void (T::*)(), const char*> loadEdits[] = {
+        {&T::VariableLoad, "variable load"}, {&T::ConstantLoad, "constant load"}, {&T::BothLoads, "both loads"}};
+    static constexpr R readers[] = {R::LayerFirst, R::None, R::ResponseFirst, R::SaveFirst, R::CountFirst};
+    LoadOnlySequence sequence{what, criterion, std::move(angles), {{"the first run", &T::NoEdit, Runs, R::None}}};
+    size_t k = 0;
+    auto addLoadEdits = [&] {
+        for (int n = 0; n < loadEditsAfterEach; ++n, ++k)
+            sequence.steps.push_back(
+                {loadEdits[k % std::size(loadEdits)].second, loadEdits[k % std::size(loadEdits)].first, Runs,
+                 readers[k % std::size(readers)]});
+    };
+    addLoadEdits();
+    for (const LoadOnlyStep& edit : edits) {
+        sequence.steps.push_back(edit);
+        addLoadEdits();
+    }
+    sequence.steps.push_back({"both loads, the whole case read", &T::BothLoads, Runs, R::SaveFirst});
+    return sequence;
+}
+
+TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
+{
+    const std::vector<double> eight = {0, 45, -45, 90, 90, -45, 45, 0};
+    const std::vector<double> four = {0, 60, -60, 90};
+    const LoadOnlySequence sequences[] = {
+        Sequence("Tsai-Wu, 8 layers, edits of the inputs", CRIT_TSAI_WU, eight,
+                 {{"a ply constant", &T::PlyConstant, Runs, R::ResponseFirst},
+                  {"a strength", &T::StrengthValue, Runs, R::None},
+                  {"a safety factor", &T::SafetyFactor, Runs, R::LayerFirst},
+                  {"a load temperature", &T::LoadTemperature, Runs, R::CountFirst},
+                  {"a load edit, not run", &T::VariableLoad, NoRun, R::SaveFirst},
+                  {"a run again", &T::NoEdit, Runs, R::None},
+                  {"the case saved and read back", &T::SaveAndReadBack, Runs, R::LayerFirst},
+                  {"a layout change", &T::LayoutChange, Runs, R::None}},
+                 2),
+        Sequence("maximum stress, 4 layers, lay-up, angle and loadings", CRIT_MAX_STRESS, four,
+                 {{"a layer angle", &T::LayerAngle, Runs, R::LayerFirst},
+                  {"a layer added", &T::AddLayer, Runs, R::None},
+                  {"a layer deleted", &T::DeleteLayer, Runs, R::SaveFirst},
+                  {"the laminate's reference temperature", &T::ReferenceTemperatureEdit, Runs, R::ResponseFirst},
+                  {"the angle", &T::Theta, Runs, R::CountFirst},
+                  {"the second loading", &T::OtherLoading, Runs, R::None},
+                  {"the first loading again", &T::OtherLoading, Runs, R::LayerFirst},
+                  {"the angle back", &T::Theta, Runs, R::ResponseFirst}},
+                 2),
+        Sequence("the criterion changed, 8 layers", CRIT_TSAI_WU, eight,
+                 {{"the criterion", &T::Criterion, Runs, R::SaveFirst},
+                  {"the criterion back", &T::Criterion, NoRun, R::None},
+                  {"a run again", &T::NoEdit, Runs, R::ResponseFirst}},
+                 2),
+    };
+    for (const LoadOnlySequence& sequence : sequences)
+        ExpectSameViews(sequence);
+}
+
+} // namespace
