@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,10 +61,17 @@ inline std::string FirstDifference(const LoadOnlyValues& a, const LoadOnlyValues
 {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
         if (a[i].bits != b[i].bits || a[i].item != b[i].item || a[i].var != b[i].var) {
+            if (a[i].item < 0 || b[i].item < 0)
+                return "\n  items: " + std::to_string(a[i].item) + " and " + std::to_string(b[i].item) +
+                       ", texts held twice: " + std::to_string(a[i].bits) + " and " + std::to_string(b[i].bits);
             const VarDef* def = a[i].var >= 0 ? GetVarDef(a[i].var) : nullptr;
+            auto text = [&](uint64_t bits) {
+                return def != nullptr && (def->kind == SK_DOUBLE || def->kind == SK_MAT3 || def->kind == SK_MAT6)
+                           ? Hex(std::bit_cast<double>(bits))
+                           : std::to_string(bits);
+            };
             return "\n  item " + std::to_string(a[i].item) + " " + ItemTypes[a[i].type].name + " " +
-                   (def != nullptr ? def->name : "place") + ": " + Hex(std::bit_cast<double>(a[i].bits)) +
-                   " and " + Hex(std::bit_cast<double>(b[i].bits));
+                   (def != nullptr ? def->name : "parent") + ": " + text(a[i].bits) + " and " + text(b[i].bits);
         }
     return "\n  " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + " values";
 }
@@ -223,9 +231,13 @@ protected:
                 EXPECT_EQ(LamCalcFPF(theta), 1) << step.what;
             }
             NoteMoved("run", counts, view);
-            const std::vector<Handle> current = CurrentItemsOfCase();
-            for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
-                view.current.push_back(Described(GetCurrentItem(type)));
+            // Read without handing out the list's address, which would count a
+            // change of the case.
+            std::vector<Handle> current;
+            for (int type = 0; type < ITEM_TYPE_COUNT; ++type) {
+                current.push_back(GetCurrentItem(type));
+                view.current.push_back(std::to_string(type) + " " + Described(current.back()));
+            }
             if (step.reader != LoadOnlyReader::None)
                 Read(step.reader, &step == &sequence.steps.back(), current, view);
             NoteMoved("read", counts, view);
@@ -235,7 +247,8 @@ protected:
     }
 
     // Plays the sequence with the load-only path off and on and expects
-    // readers to see the same after every step.
+    // readers to see the same after every step; stops at the first step
+    // that differs, whose difference every later step carries.
     void ExpectSameViews(const LoadOnlySequence& sequence)
     {
         uint64_t offSerial = 0, onSerial = 0;
@@ -248,15 +261,22 @@ protected:
                                      sequence.steps[k].what;
             const LoadOnlyView& a = off[k];
             const LoadOnlyView& b = on[k];
-            EXPECT_EQ(a.moved, b.moved) << what;
-            EXPECT_EQ(a.current, b.current) << what;
-            EXPECT_TRUE(a.finders == b.finders) << what << FirstDifferences(a.finders, b.finders);
-            EXPECT_TRUE(a.walks == b.walks) << what << FirstDifferences(a.walks, b.walks);
-            EXPECT_EQ(a.counts, b.counts) << what;
-            EXPECT_TRUE(a.values == b.values) << what << FirstDifference(a.values, b.values);
-            EXPECT_TRUE(a.tree == b.tree) << what << FirstDifferences(a.tree, b.tree);
-            EXPECT_TRUE(a.seen == b.seen) << what << FirstDifferences(a.seen, b.seen);
-            EXPECT_TRUE(a.file == b.file) << what;
+            bool same = true;
+            auto expect = [&](const char* part, bool equal, const std::string& difference) {
+                EXPECT_TRUE(equal) << what << ", " << part << difference;
+                same = same && equal;
+            };
+            expect("changes counted", a.moved == b.moved, FirstDifferences(a.moved, b.moved));
+            expect("current items", a.current == b.current, FirstDifferences(a.current, b.current));
+            expect("finders", a.finders == b.finders, FirstDifferences(a.finders, b.finders));
+            expect("children walked", a.walks == b.walks, FirstDifferences(a.walks, b.walks));
+            expect("children counted", a.counts == b.counts, FirstDifferences(a.counts, b.counts));
+            expect("values", a.values == b.values, FirstDifference(a.values, b.values));
+            expect("the case's values", a.tree == b.tree, FirstDifferences(a.tree, b.tree));
+            expect("the case's bits", a.seen == b.seen, FirstDifferences(a.seen, b.seen));
+            expect("the saved file", a.file == b.file, "");
+            if (!same)
+                return;
         }
     }
 
@@ -499,13 +519,16 @@ private:
 
     // Snapshot's values of the laminate's items and the loadings, and their
     // handles by place, as bits without text, each with the item and the
-    // variable it was read of.
+    // variable it was read of; then the number of texts that an item holds
+    // at the same address as another (item -1), which each item owns alone.
     void Values(const TreePlaces& tree, LoadOnlyValues& values) const
     {
         std::vector<Handle> items = TreePlaces(laminate).items;
         for (Handle each : Loadings())
             for (Handle item : TreePlaces(each).items)
                 items.push_back(item);
+        std::set<const char*> texts;
+        int sharedTexts = 0;
         for (size_t k = 0; k < items.size(); ++k) {
             Handle item = items[k];
             const Array* vars = ItemTypes[item->type].varList;
@@ -519,7 +542,11 @@ private:
                 switch (def->kind) {
                 case SK_DOUBLE: note(var, std::bit_cast<uint64_t>(GetItemDoubleVar(var, item))); break;
                 case SK_INT: note(var, static_cast<uint64_t>(At<int>(item, var))); break;
-                case SK_STRING: note(var, Text(item, var) != nullptr ? std::hash<std::string>{}(Text(item, var)) : 0); break;
+                case SK_STRING:
+                    note(var, Text(item, var) != nullptr ? std::hash<std::string>{}(Text(item, var)) : 0);
+                    if (Text(item, var) != nullptr && Text(item, var) != NullText && !texts.insert(Text(item, var)).second)
+                        ++sharedTexts;
+                    break;
                 case SK_HANDLE: note(var, std::hash<std::string>{}(tree.Name(At<Handle>(item, var)))); break;
                 case SK_MAT3:
                 case SK_MAT6:
@@ -530,6 +557,7 @@ private:
                 }
             }
         }
+        values.push_back({static_cast<uint64_t>(sharedTexts), -1, IT_CASE, -1});
     }
 
 public:

@@ -13,14 +13,16 @@ using R = LoadOnlyReader;
 constexpr bool Runs = true, NoRun = false;
 
 // Each edit of the list, then load edits after it (variable, constant, both
-// in turn, read by each reader in turn and by none); the whole case is read
-// after the last step.
+// in turn, read by each reader in turn, some unread two in a row, so that
+// runs meet what runs before them left unread); the whole case is read after
+// the last step.
 LoadOnlySequence Sequence(const char* what, int criterion, std::vector<double> angles,
                           const std::vector<LoadOnlyStep>& edits, int loadEditsAfterEach)
 {
     static constexpr std::pair<void (T::*)(), const char*> loadEdits[] = {
         {&T::VariableLoad, "variable load"}, {&T::ConstantLoad, "constant load"}, {&T::BothLoads, "both loads"}};
-    static constexpr R readers[] = {R::LayerFirst, R::None, R::ResponseFirst, R::SaveFirst, R::CountFirst};
+    static constexpr R readers[] = {R::LayerFirst, R::None, R::None,       R::ResponseFirst,
+                                    R::None,       R::None, R::SaveFirst, R::CountFirst};
     LoadOnlySequence sequence{what, criterion, std::move(angles), {{"the first run", &T::NoEdit, Runs, R::None}}};
     size_t k = 0;
     auto addLoadEdits = [&] {
