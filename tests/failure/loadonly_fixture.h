@@ -1,12 +1,11 @@
-// A sequence of edits, first-ply-failure runs and readers played twice in a
-// fresh store, once with the load-only path of the run switched off and once
-// with it on, and what readers see after each step: the current items, the
-// finders' answers, the children walked both ways and counted, the saved case
-// file, every variable of every item, and the item types whose change counts
-// moved in the edit, the run and the reading. Every value is read of the
-// laminate's items and the loadings after each step, of the whole case after
-// the last one. Serials are never compared:
-// the two plays run one after the other in one program, so every item of the
+// A sequence of edits, first-ply-failure runs and readers played twice, each
+// time in a fresh store, once with the load-only path of the run switched off
+// and once with it on, and what readers see after each step: the current
+// items, the finders' answers, the children walked both ways and counted, the
+// saved case file, every value of the laminate's items and the loadings (of
+// the whole case after the last step), and the item types whose change counts
+// moved in the edit, the run and the reading. Serials are never compared: the
+// two plays run one after the other in one program, so every item of the
 // second carries another serial than its twin, and a serial that reached a
 // file or a value would show as a difference.
 #pragma once
@@ -170,6 +169,20 @@ public:
         }
         UseLoading(loading == firstLoading ? secondLoading : firstLoading);
     }
+    // The loading replaced by an edited copy of it, as its dialog commits an
+    // edit: the copy's variable part takes new resultants.
+    void LoadingCommitted()
+    {
+        Handle copy = CopyItem(loading);
+        for (Handle part : ChildrenOf(copy, IT_LOADPART))
+            if (GetItemIntVar(part, VRD_Part) == LOAD_PART_VARIABLE)
+                SetResultants(part, VariableResultants());
+        SetCurrentItem(loading);
+        ASSERT_EQ(ReplaceItem(copy, loading), 1);
+        (loading == firstLoading ? firstLoading : secondLoading) = copy;
+        UseLoading(copy);
+        MarkItemChanged(IT_LOADING);
+    }
     // The case saved and read back into a new current case, whose items the
     // later steps edit.
     void SaveAndReadBack()
@@ -252,8 +265,15 @@ protected:
     void ExpectSameViews(const LoadOnlySequence& sequence)
     {
         uint64_t offSerial = 0, onSerial = 0;
+        auto taken = [this] { return loadOnlyRunsTaken != nullptr ? loadOnlyRunsTaken() : 0; };
+        const uint64_t takenBefore = taken();
         const std::vector<LoadOnlyView> off = Play(sequence, false, offSerial);
+        const uint64_t takenOff = taken();
         const std::vector<LoadOnlyView> on = Play(sequence, true, onSerial);
+        EXPECT_EQ(takenOff, takenBefore) << sequence.what << ": runs took the load-only path switched off";
+        if (loadOnlyRunsTaken != nullptr) {
+            EXPECT_GT(taken(), takenOff) << sequence.what << ": no run took the load-only path";
+        }
         EXPECT_NE(offSerial, onSerial) << sequence.what;
         ASSERT_EQ(off.size(), on.size());
         for (size_t k = 0; k < off.size(); ++k) {
@@ -561,6 +581,12 @@ private:
     }
 
 public:
+    // When set, the number of first-ply runs that have taken the load-only
+    // path since the program started: the play with the path switched on
+    // must take it, the play with it off never, so that equal views are not
+    // those of two plays of the full path alone.
+    uint64_t (*loadOnlyRunsTaken)() = nullptr;
+
     Handle options = nullptr;
     Handle strength = nullptr;
     Handle firstLoading = nullptr;

@@ -63,6 +63,7 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
                   {"the angle", &T::Theta, Runs, R::CountFirst},
                   {"the second loading", &T::OtherLoading, Runs, R::None},
                   {"the first loading again", &T::OtherLoading, Runs, R::LayerFirst},
+                  {"the loading committed from its dialog", &T::LoadingCommitted, Runs, R::CountFirst},
                   {"the angle back", &T::Theta, Runs, R::ResponseFirst}},
                  2),
         Sequence("the criterion changed, 8 layers", CRIT_TSAI_WU, eight,
