@@ -49,6 +49,7 @@ struct LoadOnlyView {
     std::vector<std::string> walks;    // children of each load response and layer result, forward and back
     std::vector<std::string> counts;   // children of each result type under them, counted
     LoadOnlyValues values;             // every value of the laminate's items and the loadings
+    LoadOnlyValues copied;             // every value of a copy of the laminate
     std::vector<std::string> tree;     // after the last step: every value of the case (Snapshot)
     std::vector<std::string> seen;     // and its raw bits and handles by place (CaseSeen)
     std::string file;                  // the saved case file, run lines masked
@@ -76,7 +77,10 @@ inline std::string FirstDifference(const LoadOnlyValues& a, const LoadOnlyValues
 }
 
 // The order in which the readers of a step meet the run's results.
-enum class LoadOnlyReader { None, ResponseFirst, LayerFirst, SaveFirst, CountFirst };
+// DeleteFirst deletes the load responses' items below the laminate first;
+// CopyFirst copies the laminate first (the copy's values are read, then it
+// is freed).
+enum class LoadOnlyReader { None, ResponseFirst, LayerFirst, SaveFirst, CountFirst, DeleteFirst, CopyFirst };
 
 class LoadOnlyRunTest;
 
@@ -292,6 +296,7 @@ protected:
             expect("children walked", a.walks == b.walks, FirstDifferences(a.walks, b.walks));
             expect("children counted", a.counts == b.counts, FirstDifferences(a.counts, b.counts));
             expect("values", a.values == b.values, FirstDifference(a.values, b.values));
+            expect("a copy's values", a.copied == b.copied, FirstDifference(a.copied, b.copied));
             expect("the case's values", a.tree == b.tree, FirstDifferences(a.tree, b.tree));
             expect("the case's bits", a.seen == b.seen, FirstDifferences(a.seen, b.seen));
             expect("the saved file", a.file == b.file, "");
@@ -516,11 +521,20 @@ private:
         auto counts = [&] { ReadCounts(view); };
         auto walks = [&] { ReadWalks(view); };
         auto file = [&] { ReadFile(view); };
+        auto deletion = [&] { DeleteChildItems(laminate, IT_LAMLRSXX); };
+        auto copy = [&] {
+            Handle made = CopyItem(laminate);
+            const TreePlaces tree(GetCurrentItem(IT_CASE));
+            Values(tree, {made}, view.copied);
+            FreeItem(made);
+        };
         switch (reader) {
         case LoadOnlyReader::ResponseFirst: responses(), layers(), walks(), counts(), file(); break;
         case LoadOnlyReader::LayerFirst: layers(), responses(), counts(), walks(), file(); break;
         case LoadOnlyReader::SaveFirst: file(), counts(), layers(), responses(), walks(); break;
         case LoadOnlyReader::CountFirst: counts(), walks(), file(), responses(), layers(); break;
+        case LoadOnlyReader::DeleteFirst: deletion(), counts(), walks(), layers(), responses(), file(); break;
+        case LoadOnlyReader::CopyFirst: copy(), responses(), layers(), counts(), walks(), file(); break;
         case LoadOnlyReader::None: break;
         }
         Handle caseItem = GetCurrentItem(IT_CASE);
@@ -534,18 +548,20 @@ private:
             view.seen = CaseSeen();
             return;
         }
-        Values(tree, view.values);
+        std::vector<Handle> roots = Loadings();
+        roots.insert(roots.begin(), laminate);
+        Values(tree, roots, view.values);
     }
 
-    // Snapshot's values of the laminate's items and the loadings, and their
+    // Snapshot's values of the items of the roots' subtrees, and their
     // handles by place, as bits without text, each with the item and the
     // variable it was read of; then the number of texts that an item holds
     // at the same address as another (item -1), which each item owns alone.
-    void Values(const TreePlaces& tree, LoadOnlyValues& values) const
+    static void Values(const TreePlaces& tree, const std::vector<Handle>& roots, LoadOnlyValues& values)
     {
-        std::vector<Handle> items = TreePlaces(laminate).items;
-        for (Handle each : Loadings())
-            for (Handle item : TreePlaces(each).items)
+        std::vector<Handle> items;
+        for (Handle root : roots)
+            for (Handle item : TreePlaces(root).items)
                 items.push_back(item);
         std::set<const char*> texts;
         int sharedTexts = 0;

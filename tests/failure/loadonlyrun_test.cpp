@@ -21,8 +21,8 @@ LoadOnlySequence Sequence(const char* what, int criterion, std::vector<double> a
 {
     static constexpr std::pair<void (T::*)(), const char*> loadEdits[] = {
         {&T::VariableLoad, "variable load"}, {&T::ConstantLoad, "constant load"}, {&T::BothLoads, "both loads"}};
-    static constexpr R readers[] = {R::LayerFirst, R::None, R::None,       R::ResponseFirst,
-                                    R::None,       R::None, R::SaveFirst, R::CountFirst};
+    static constexpr R readers[] = {R::LayerFirst,  R::None,      R::None, R::ResponseFirst, R::None,
+                                    R::DeleteFirst, R::SaveFirst, R::None, R::CopyFirst,     R::CountFirst};
     LoadOnlySequence sequence{what, criterion, std::move(angles), {{"the first run", &T::NoEdit, Runs, R::None}}};
     size_t k = 0;
     auto addLoadEdits = [&] {
