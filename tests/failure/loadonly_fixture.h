@@ -125,6 +125,8 @@ public:
         MarkItemChanged(IT_LOADPART);
     }
     void LoadTemperature() { Edit(variablePart, VRD_tt, 35.0 + round++); }
+    void ShearForceOn() { Edit(variablePart, VRD_q1, 3.0e4); }
+    void ShearForceOff() { Edit(variablePart, VRD_q1, 0.0); }
     void PlyConstant() { Edit(ply, VRP_E_2, 9.5e9 + 1e8 * round++); }
     void StrengthValue() { Edit(strength, VRS_s2t, 38e6 + 1e6 * round++); }
     void SafetyFactor() { Edit(options, VRG_FoSv, 1.25); }
@@ -223,7 +225,7 @@ protected:
         FreeStore();
         EXPECT_EQ(InitStore(), 0);
         SetLoadOnlyRunsOn(loadOnly);
-        NewFailureCase();
+        NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});
         options = GetCurrentItem(IT_GENERAL);
         SetItemIntVar(VRG_FFuncNUD, sequence.criterion, options);
         strength = ChildrenOf(ply, IT_STRESS)[0];

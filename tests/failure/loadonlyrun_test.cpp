@@ -50,6 +50,8 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
                   {"a strength", &T::StrengthValue, Runs, R::None},
                   {"a safety factor", &T::SafetyFactor, Runs, R::LayerFirst},
                   {"a load temperature", &T::LoadTemperature, Runs, R::CountFirst},
+                  {"a transverse shear force", &T::ShearForceOn, Runs, R::None},
+                  {"no transverse shear force", &T::ShearForceOff, Runs, R::CopyFirst},
                   {"a load edit, not run", &T::VariableLoad, NoRun, R::SaveFirst},
                   {"a run again", &T::NoEdit, Runs, R::None},
                   {"the case saved and read back", &T::SaveAndReadBack, Runs, R::LayerFirst},
