@@ -23,9 +23,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
-#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -508,8 +509,16 @@ private:
     {
         const std::string path = folder / "case.kdf";
         EXPECT_EQ(WriteCaseFile(path.c_str()), 1);
-        static const std::regex runLine(R"(((?:^|\n)[ \t]*(?:time|author|version)=)[^\r\n]*)");
-        view.file = std::regex_replace(ReadWholeFile(path), runLine, "$1*");
+        // The values of the time, author and version lines differ from run to
+        // run: each becomes "*".
+        std::istringstream lines(ReadWholeFile(path));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t key = line.find_first_not_of(" \t");
+            for (const char* runKey : {"time=", "author=", "version="})
+                if (key != std::string::npos && line.compare(key, strlen(runKey), runKey) == 0)
+                    line = line.substr(0, key + strlen(runKey)) + "*";
+            view.file += line + "\n";
+        }
     }
 
     // The readers in the order of the kind, then every value of the
