@@ -219,8 +219,10 @@ public:
 protected:
     // ---- plays ----
 
-    // Each step of the sequence played on a new case, the load-only path as
-    // given; the view after each step.
+    // Each step of the sequence played on a new case in a fresh store, the
+    // load-only path as given; the view after each step. The types whose
+    // counts moved are taken apart for the edit, the run and the reading,
+    // so that what one of them leaves still is not hidden by another.
     std::vector<LoadOnlyView> Play(const LoadOnlySequence& sequence, bool loadOnly, uint64_t& laminateSerial)
     {
         FreeStore();
