@@ -291,8 +291,8 @@ protected:
             const LoadOnlyView& a = off[k];
             const LoadOnlyView& b = on[k];
             bool same = true;
-            auto expect = [&](const char* part, bool equal, const std::string& difference) {
-                EXPECT_TRUE(equal) << what << ", " << part << difference;
+            auto expect = [&](const char* aspect, bool equal, const std::string& difference) {
+                EXPECT_TRUE(equal) << what << ", " << aspect << difference;
                 same = same && equal;
             };
             expect("changes counted", a.moved == b.moved, FirstDifferences(a.moved, b.moved));
