@@ -1489,3 +1489,23 @@ void SetShearInversesKept(bool on);
 // InvertMatrix6(a, x), and InvertMatrix3 of a's upper left 3 x 3 block into
 // upper with its result in upperVerdict (upper may not overlap a or x).
 int InvertMatrix6AndUpper3(const double a[36], double x[36], double upper[9], int& upperVerdict);
+
+// The mechanical and actual responses of a load part of form A under the
+// definition of the loading type, from the part's six components (f1, f2,
+// f3, m1, m2, m3 as read, undefined ones as 0), its internal response and
+// the values its new mechanical item holds, with the current laminate's
+// thickness and its current result's matrices: what a load response stores
+// in the part's items, bit for bit, on images (the 27 values in the order
+// of their variables' numbers, as LamCreateResponseItemOfImage takes them).
+// False (nothing written) for a type whose definition reads more than these.
+bool LamDefinePartImages(int loadingType, const double components[6], const double* internalImage,
+                         const double* mechanicalHeld, double* mechanicalImage, double* actualImage);
+
+// The sum 0 + constant + variable of two response images, as a load
+// response sums its parts into the items of both parts (LLR_RES_*).
+void LamSumPartImages(const double* constantImage, const double* variableImage, double* sumImage);
+
+// The inputs of the last layer pass of the loading whose items the layer
+// result's pending block holds, their mid-planes with them; null without
+// such a block or pass.
+const LayerResponseInputs* PendingLayerPassInputs(Handle layerResult, Handle loading);

@@ -2520,3 +2520,58 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         sum.Store();
     }
 }
+
+namespace {
+
+// The response of an image (values in the order of AscendingIndex), of no
+// item: every value set.
+LamResponse ResponseOfImage(const double* image)
+{
+    ComputedLamResponse computed;
+    computed.written = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
+    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+        computed.values[i] = image[AscendingIndex[i]];
+    LamResponse response = LamResponse::Unread();
+    response.Set(computed);
+    return response;
+}
+
+// The image of a computed response's values.
+void ImageOfComputed(const ComputedLamResponse& computed, double* image)
+{
+    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+        image[AscendingIndex[i]] = computed.values[i];
+}
+
+} // namespace
+
+bool LamDefinePartImages(int loadingType, const double components[6], const double* internalImage,
+                         const double* mechanicalHeld, double* mechanicalImage, double* actualImage)
+{
+    const LoadDefinition* definition = nullptr;
+    for (const LoadDefinition& row : LoadDefinitions)
+        if (row.type == loadingType)
+            definition = &row;
+    if (definition == nullptr || !definition->mayBeKept || !definition->zeroesActual ||
+        definition->zeroesMechanical)
+        return false;
+    LaminateTerms terms;
+    const LamResponse internal = ResponseOfImage(internalImage);
+    LamResponse mechanical = ResponseOfImage(mechanicalHeld);
+    LamResponse actual = LamResponse::Unread();
+    actual.Zero();
+    PartResponses responses{actual, mechanical, internal, terms, components};
+    definition->define(responses);
+    ImageOfComputed(mechanical.Computed(), mechanicalImage);
+    ImageOfComputed(actual.Computed(), actualImage);
+    return true;
+}
+
+void LamSumPartImages(const double* constantImage, const double* variableImage, double* sumImage)
+{
+    LamResponse sum = LamResponse::Unread();
+    sum.Zero();
+    sum.Combine(ResponseOfImage(constantImage), 1.0);
+    sum.Combine(ResponseOfImage(variableImage), 1.0);
+    ImageOfComputed(sum.Computed(), sumImage);
+}
