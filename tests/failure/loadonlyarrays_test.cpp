@@ -1,0 +1,190 @@
+// The arrays of a run whose only change is the load: captured after a run,
+// computed from the edited load parts, they hold bit for bit what the next
+// run of the store path stores in every load-response item of the laminate
+// and in the actual-load items of every layer, and the point values the
+// failure set-up reads from those.
+#include "laminate/response_fixture.h"
+
+#include "failure/failure.h"
+#include "failure/fpf_internal.h"
+#include "laminate/laminate_internal.h"
+#include "support/failuresetup.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The six resultants f1, f2, f3, m1, m2, m3 of a load part.
+using Resultants = std::array<double, 6>;
+constexpr int ResultantVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+
+struct LoadOnlyCase {
+    const char* name;
+    std::vector<double> angles;
+    int criterion;
+    Resultants variableBefore, constantBefore;
+    Resultants variableAfter, constantAfter;
+    double topTemperature = ReferenceTemperature; // of the constant part, both runs
+};
+
+constexpr Resultants NoLoad{};
+
+const LoadOnlyCase Cases[] = {
+    {"variable part, Tsai-Wu, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU,
+     {1.5e5, -0.3e5, 0, 0, 0, 0}, NoLoad, {2.1e5, -0.7e5, 0.2e5, 0, 0, 0}, NoLoad},
+    {"constant part, maximum stress, 4 layers", {0, 90, 90, 0}, CRIT_MAX_STRESS,
+     {1.0e5, 0, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, {1.0e5, 0, 0, 0, 0, 0}, {-0.6e5, 0.2e5, 0, 10.0, 0, 0}},
+    {"both parts with moments, unsymmetric, Tsai-Wu", {0, 30, -60, 90, 45}, CRIT_TSAI_WU,
+     {1.0e5, 0, 0, 0, 0, 0}, {0.2e5, 0, 0, 0, 0, 0}, {0.8e5, 0.3e5, -0.1e5, 12.0, -4.0, 2.5},
+     {-0.2e5, 0.1e5, 0, 0, 6.0, 0}},
+    {"to zero loads, maximum stress, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_MAX_STRESS,
+     {1.5e5, -0.3e5, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, NoLoad, NoLoad},
+    {"in-plane shear only, Tsai-Wu, 4 layers", {45, -45, -45, 45}, CRIT_TSAI_WU,
+     {1.0e5, 0, 0, 0, 0, 0}, NoLoad, {0, 0, 0.9e5, 0, 0, 0}, NoLoad},
+    {"temperature difference, both parts, Tsai-Wu, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU,
+     {1.5e5, -0.3e5, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, {0.9e5, 0.2e5, 0.1e5, 0, 0, 0},
+     {0.1e5, -0.2e5, 0, 3.0, 0, 0}, -60.0},
+};
+
+// The values of a load-response item by their variables' numbers, the order
+// of a response image, found here from the variable list.
+std::vector<int> ImageOrder()
+{
+    std::vector<int> vars(LamResponseVarList, LamResponseVarList + LAM_RESPONSE_VALUE_COUNT);
+    std::sort(vars.begin(), vars.end());
+    return vars;
+}
+
+// The first difference in bits between the item's values of the variables
+// and the expected ones, or "" for none.
+std::string FirstDifference(Handle item, const int* vars, int count, const double* expected)
+{
+    if (item == nullptr)
+        return "no item";
+    for (int i = 0; i < count; ++i) {
+        const double stored = GetItemDoubleVar(vars[i], item);
+        if (std::bit_cast<uint64_t>(stored) != std::bit_cast<uint64_t>(expected[i]))
+            return "variable " + std::to_string(vars[i]) + ": stored " + std::to_string(stored) + ", computed " +
+                   std::to_string(expected[i]);
+    }
+    return "";
+}
+
+// The step load types of the layer pass, whose mid-planes it takes.
+constexpr int StepTypes[6] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_VAR_MECH, LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_MECH};
+constexpr int MidPlaneVars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+
+class LoadOnlyArraysTest : public ResponseTest {
+protected:
+    void SetLoads(const Resultants& variable, const Resultants& constant)
+    {
+        for (int c = 0; c < 6; ++c) {
+            SetItemDoubleVar(variable[c], ResultantVars[c], variablePart);
+            SetItemDoubleVar(constant[c], ResultantVars[c], constantPart);
+        }
+    }
+
+    void FailureRun()
+    {
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
+    // A run of the case before the edit, its arrays captured, the edit of
+    // the load parts as an editor makes it, and the arrays of the edited
+    // load computed; then the store path's run.
+    void CaptureEditComputeRun(const LoadOnlyCase& row, LoadOnlyRun& run)
+    {
+        NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});
+        SetItemIntVar(VRG_FFuncNUD, row.criterion, GetCurrentItem(IT_GENERAL));
+        SetLoads(row.variableBefore, row.constantBefore);
+        SetSurfaceValues(constantPart, row.topTemperature, ReferenceTemperature, ReferenceMoisture,
+                         ReferenceMoisture);
+        Build(HandLaminate{row.angles});
+        FailureRun();
+        LoadOnlyArrays arrays;
+        ASSERT_TRUE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays));
+        ASSERT_EQ(arrays.layers.size(), row.angles.size());
+
+        SetLoads(row.variableAfter, row.constantAfter);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        double components[2][6];
+        ReadLoadPartComponents(variablePart, components[0]);
+        ReadLoadPartComponents(constantPart, components[1]);
+        ASSERT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
+        FailureRun();
+    }
+
+    // Every difference between what the store path stored and the arrays.
+    std::vector<std::string> Differences(const LoadOnlyRun& run)
+    {
+        std::vector<std::string> found;
+        auto note = [&](const std::string& what, const std::string& difference) {
+            if (!difference.empty())
+                found.push_back(what + ": " + difference);
+        };
+        Handle response = Response(loading, 0.0);
+        if (response == nullptr)
+            return {"no load response"};
+        const std::vector<int> order = ImageOrder();
+        for (int k = 0; k < 15; ++k)
+            note("response item " + std::to_string(LoadOnlyResponseTypes[k]),
+                 FirstDifference(Part(response, LoadOnlyResponseTypes[k]), order.data(), LAM_RESPONSE_VALUE_COUNT,
+                                 run.responses[k].data()));
+        for (int s = 0; s < 6; ++s) {
+            double stored[6];
+            Handle item = Part(response, StepTypes[s]);
+            for (int c = 0; c < 6 && item != nullptr; ++c) {
+                const double value = GetItemDoubleVar(MidPlaneVars[c], item);
+                stored[c] = value == DBL_MAX ? 0.0 : value;
+            }
+            if (item == nullptr || std::memcmp(stored, (*run.midPlanes)[s].data(), sizeof stored) != 0)
+                found.push_back("mid-plane of step " + std::to_string(s));
+        }
+        for (size_t i = 0; i < run.layers.size(); ++i) {
+            const LoadOnlyLayer& layer = run.layers[i];
+            Handle items[2] = {LayerItem(static_cast<int>(i), LLR_VAR_ACT), LayerItem(static_cast<int>(i), LLR_CONST_ACT)};
+            for (int part = 0; part < 2; ++part) {
+                double computed[LAYER_RESPONSE_VALUE_COUNT];
+                for (int v = 0; v < LAYER_RESPONSE_VALUE_COUNT; ++v)
+                    computed[v] = GetItemDoubleVar(LayerResponseVarList[v], layer.actual[part].get());
+                note("layer " + std::to_string(i) + " part " + std::to_string(part),
+                     FirstDifference(items[part], LayerResponseVarList, LAYER_RESPONSE_VALUE_COUNT, computed));
+            }
+            if (items[0] == nullptr || items[1] == nullptr)
+                continue;
+            LayerPointValues stored;
+            ReadPartsPointValues(items[1], items[0], &stored);
+            if (std::memcmp(&stored, &layer.points, sizeof stored) != 0)
+                found.push_back("point values of layer " + std::to_string(i));
+        }
+        return found;
+    }
+};
+
+TEST_F(LoadOnlyArraysTest, TheArraysOfAnEditedLoadHoldWhatTheNextRunStores)
+{
+    for (const LoadOnlyCase& row : Cases) {
+        SCOPED_TRACE(row.name);
+        LoadOnlyRun run;
+        CaptureEditComputeRun(row, run);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(Differences(run), std::vector<std::string>{});
+        // The comparison is one of bits: a value one ulp off is a difference.
+        LoadOnlyRun off;
+        std::copy(std::begin(run.responses), std::end(run.responses), std::begin(off.responses));
+        off.midPlanes = run.midPlanes;
+        double& value = off.responses[10][5];
+        value = std::nextafter(value, DBL_MAX);
+        EXPECT_EQ(Differences(off).size(), Differences(run).size() + 1);
+    }
+}
+
+} // namespace
