@@ -95,10 +95,8 @@ protected:
         EXPECT_EQ(LamCalcFPF(0.0), 1);
     }
 
-    // A run of the case before the edit, its arrays captured, the edit of
-    // the load parts as an editor makes it, and the arrays of the edited
-    // load computed; then the store path's run.
-    void CaptureEditComputeRun(const LoadOnlyCase& row, LoadOnlyRun& run)
+    // A run of the case before the edit, its arrays captured.
+    void CaptureRun(const LoadOnlyCase& row, LoadOnlyArrays& arrays)
     {
         NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});
         SetItemIntVar(VRG_FFuncNUD, row.criterion, GetCurrentItem(IT_GENERAL));
@@ -107,11 +105,16 @@ protected:
                          ReferenceMoisture);
         Build(HandLaminate{row.angles});
         FailureRun();
-        LoadOnlyArrays arrays;
         ASSERT_TRUE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays));
         ASSERT_EQ(arrays.layers.size(), row.angles.size());
+    }
 
-        SetLoads(row.variableAfter, row.constantAfter);
+    // The edit of the load parts as an editor makes it, the arrays of the
+    // edited load computed, then the store path's run.
+    void EditComputeRun(const Resultants& variable, const Resultants& constant, const LoadOnlyArrays& arrays,
+                        LoadOnlyRun& run)
+    {
+        SetLoads(variable, constant);
         SetCurrentItem(variablePart);
         MarkItemChanged(IT_LOADPART);
         double components[2][6];
@@ -172,11 +175,18 @@ TEST_F(LoadOnlyArraysTest, TheArraysOfAnEditedLoadHoldWhatTheNextRunStores)
 {
     for (const LoadOnlyCase& row : Cases) {
         SCOPED_TRACE(row.name);
+        LoadOnlyArrays arrays;
+        CaptureRun(row, arrays);
+        ASSERT_FALSE(HasFatalFailure());
+        // An edit, and another back to the first load, each computed on the
+        // arrays captured once and into the same run's arrays.
         LoadOnlyRun run;
-        CaptureEditComputeRun(row, run);
-        if (HasFatalFailure())
-            return;
-        EXPECT_EQ(Differences(run), std::vector<std::string>{});
+        EditComputeRun(row.variableAfter, row.constantAfter, arrays, run);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Differences(run), std::vector<std::string>{}) << "after the edit";
+        EditComputeRun(row.variableBefore, row.constantBefore, arrays, run);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Differences(run), std::vector<std::string>{}) << "after the edit back";
         // The comparison is one of bits: a value one ulp off is a difference.
         LoadOnlyRun off;
         std::copy(std::begin(run.responses), std::end(run.responses), std::begin(off.responses));
