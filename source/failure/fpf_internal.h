@@ -386,14 +386,16 @@ bool LoadOnlyRunsOn();
 // - a response image: the 27 values of a load-response item (IT_LAMLRSXX)
 //   in the order of their variables' numbers, as
 //   LamCreateResponseItemOfImage takes them;
-// - responses[k]: the image of the item of load type LoadOnlyResponseTypes[k],
-//   the order in which a run makes the fifteen items;
-// - per stack layer i (the order of the laminate's layer children): the
-//   inputs of its layer pass (their mid-planes the run's), and actual[0],
-//   actual[1] the images of its LLR_VAR_ACT and LLR_CONST_ACT items
-//   (IsActualLoadImage: an IT_LAYRESXX item of the store's layout, unlinked,
-//   every value written but for its keys), and its point values as the
-//   failure set-up reads them from those (constant, variable).
+// - responses[k]: the image of the item of load type
+//   LoadOnlyResponseTypes[k], in the order in which a run makes the fifteen
+//   items, each holding what the item holds at the end of the run;
+// - per stack layer i (the order of the laminate's layer children, VRL_n of
+//   them): its layer pass's inputs (LoadOnlyLayerInputs: the captured ones
+//   with the run's mid-planes); actualImages[2 i] and [2 i + 1] the images
+//   of its LLR_VAR_ACT and LLR_CONST_ACT items (IsActualLoadImage: an
+//   IT_LAYRESXX item of the store's layout, linked nowhere, holding every
+//   value the item gets, its keys those of the template); points[i] its
+//   point values as the failure set-up reads them from those.
 inline constexpr int LoadOnlyResponseTypes[15] = {
     LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
     LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
@@ -401,19 +403,14 @@ inline constexpr int LoadOnlyResponseTypes[15] = {
 
 using LoadResponseImage = std::array<double, LAM_RESPONSE_VALUE_COUNT>;
 
-// An image of a layer load-response item, freed with it.
-struct LayerImageFree {
-    void operator()(Item* image) const { std::free(image); }
-};
-using LayerResponseImage = std::unique_ptr<Item, LayerImageFree>;
-
 // What a run whose only change is the load takes from the last complete run
 // as it is: the laminate, loading and angle it was captured for, the
-// loading's definition type, the fifteen response images (those of the
-// mechanical and actual responses and their sums are the last run's, which
-// a run computes anew), the values a new load-response item holds (what
-// the definition reads of the mechanical item), the mid-planes of the six
-// steps of the layer pass and each layer's inputs of it (mid-planes null).
+// loading's definition type, the fifteen response images (the thermal,
+// moisture and internal responses and their sums; the others are the last
+// run's, which a run computes anew), the values a new load-response item
+// holds (what the definition reads of the mechanical item), the mid-planes
+// of the six steps of the layer pass, each layer's inputs of it (mid-planes
+// null) and their optics.
 struct LoadOnlyArrays {
     Handle laminate = nullptr;
     Handle loading = nullptr;
@@ -423,35 +420,43 @@ struct LoadOnlyArrays {
     LoadResponseImage newItemValues{};
     ResponseMidPlanes midPlanes{};
     std::vector<LayerResponseInputs> layers;
+    std::shared_ptr<const LayerOpticsList> optics;
 };
 
-// The numbers of one run (see above).
-struct LoadOnlyLayer {
-    LayerResponseInputs inputs;
-    LayerResponseImage actual[2];
-    LayerPointValues points{};
-};
+// The numbers of one run (see above); its images are made once for the
+// store's layout and freed with it.
 struct LoadOnlyRun {
-    uint64_t layout = 0; // StoreLayoutGeneration of the layers' images
     LoadResponseImage responses[15]{};
     std::shared_ptr<const ResponseMidPlanes> midPlanes;
-    std::vector<LoadOnlyLayer> layers;
+    std::vector<Handle> actualImages;
+    std::vector<LayerPointValues> points;
+    uint64_t layout = 0; // StoreLayoutGeneration of the images
+
+    LoadOnlyRun() = default;
+    LoadOnlyRun(const LoadOnlyRun&) = delete;
+    LoadOnlyRun& operator=(const LoadOnlyRun&) = delete;
+    ~LoadOnlyRun() { FreeImages(); }
+    void FreeImages();
 };
 
 // Captures into arrays what a complete first-ply-failure run of the laminate
 // entry on the laminate and loading at theta left, right after the run (its
 // load response with its created items, its layers' pending blocks with the
 // inputs of their layer pass); reads only, creates nothing. False (arrays
-// unusable) when the run left no such response or blocks, or the loading's
-// definition reads more than the components (LamDefinePartImages).
+// unusable) when the run left no such response or blocks.
 bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOnlyArrays& arrays);
 
 // The run of the captured arrays with the load parts' components (f1, f2,
 // f3, m1, m2, m3 as read, variable part first) into run: the response images,
 // the mid-planes and each layer's actual-load images and point values, with
 // the current laminate's thickness and result matrices as the captured run
-// read them. False when an image cannot be made (run then unusable).
+// read them. False (run unusable) when the loading's definition reads more
+// than the components (LamDefinePartImages) or an image cannot be made.
 bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run);
+
+// Layer i's inputs of the run's layer pass: the captured ones with the run's
+// mid-planes.
+LayerResponseInputs LoadOnlyLayerInputs(const LoadOnlyArrays& arrays, const LoadOnlyRun& run, size_t i);
 
 // The six components of a load part as a load response reads them.
 void ReadLoadPartComponents(Handle part, double (&components)[6]);

@@ -11,13 +11,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
-// Where each value of LamResponseVarList lies in a response image: the
-// values in the order of their variables' numbers.
+// Where each value of LamResponseVarList lies in a response image (the
+// values in the order of their variables' numbers), and where the values
+// that a run sets apart lie there: the mid-plane strains and curvatures as
+// the layer pass reads them, and the core shear values.
 struct ImagePlaces {
     int of[LAM_RESPONSE_VALUE_COUNT];
+    int midPlane[6];
+    int coreShear[6];
 
     ImagePlaces()
     {
@@ -26,6 +31,20 @@ struct ImagePlaces {
             for (int j = 0; j < LAM_RESPONSE_VALUE_COUNT; ++j)
                 of[i] += LamResponseVarList[j] < LamResponseVarList[i] ? 1 : 0;
         }
+        static constexpr int MidPlaneVars[6] = {VRL_eps_x,   VRL_eps_y,   VRL_eps_s,
+                                                VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+        static constexpr int CoreShearVars[6] = {VRL_cs_zx_t, VRL_cs_zx_m, VRL_cs_zx_b,
+                                                 VRL_cs_yz_t, VRL_cs_yz_m, VRL_cs_yz_b};
+        for (int c = 0; c < 6; ++c) {
+            midPlane[c] = PlaceOf(MidPlaneVars[c]);
+            coreShear[c] = PlaceOf(CoreShearVars[c]);
+        }
+    }
+
+    int PlaceOf(int var) const
+    {
+        const int* end = LamResponseVarList + LAM_RESPONSE_VALUE_COUNT;
+        return of[std::find(LamResponseVarList, end, var) - LamResponseVarList];
     }
 };
 
@@ -60,49 +79,30 @@ constexpr int ResActAt = 10, ResMechAt = 11, ResIntAt = 12, ResMoistAt = 13, Res
 // (the order of its steps: each part's thermal, moisture, mechanical load).
 constexpr int MechanicalSteps[2] = {2, 5};
 
-// The mid-plane strains and curvatures of a response image as the layer
-// pass reads them, undefined ones as +0.
-void MidPlaneOfImage(const LoadResponseImage& image, std::array<double, 6>& midPlane)
-{
-    static constexpr int Vars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
-    const ImagePlaces& places = Places();
-    for (int c = 0; c < 6; ++c) {
-        const int* var = std::find(LamResponseVarList, LamResponseVarList + LAM_RESPONSE_VALUE_COUNT, Vars[c]);
-        const double value = image[places.of[var - LamResponseVarList]];
-        midPlane[c] = value == DBL_MAX ? 0.0 : value;
-    }
-}
-
-// The core shear values of a response image (VRL_cs_zx_* and VRL_cs_yz_*)
-// set to +0.
-void ClearCoreShear(LoadResponseImage& image)
-{
-    static constexpr int Vars[6] = {VRL_cs_zx_t, VRL_cs_zx_m, VRL_cs_zx_b, VRL_cs_yz_t, VRL_cs_yz_m, VRL_cs_yz_b};
-    const ImagePlaces& places = Places();
-    for (int var : Vars) {
-        const int* at = std::find(LamResponseVarList, LamResponseVarList + LAM_RESPONSE_VALUE_COUNT, var);
-        image[places.of[at - LamResponseVarList]] = 0.0;
-    }
-}
-
 // A new image of a layer load-response item: a copy of its type's template,
 // its header marking it an image; null when it cannot be made.
-LayerResponseImage NewLayerImage()
+Handle NewLayerImage()
 {
     const ItemType& type = ItemTypes[IT_LAYRESXX];
     if (type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)))
         return nullptr;
     const size_t size = static_cast<size_t>(type.itemSize);
-    LayerResponseImage image{static_cast<Item*>(std::malloc(size))};
+    Handle image = static_cast<Handle>(std::malloc(size));
     if (image == nullptr)
         return nullptr;
-    std::memcpy(image.get(), type.templateItem, size);
-    Item* header = image.get();
-    *header = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, header, nullptr};
+    std::memcpy(image, type.templateItem, size);
+    *image = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, image, nullptr};
     return image;
 }
 
 } // namespace
+
+void LoadOnlyRun::FreeImages()
+{
+    for (Handle& image : actualImages)
+        std::free(std::exchange(image, nullptr));
+    actualImages.clear();
+}
 
 void ReadLoadPartComponents(Handle part, double (&components)[6])
 {
@@ -164,51 +164,72 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
         arrays.layers.push_back(*inputs);
         arrays.layers.back().midPlanes.reset();
     }
-    return !arrays.layers.empty();
+    if (arrays.layers.empty())
+        return false;
+    arrays.optics = MakeLayerOpticsList(arrays.layers);
+    return true;
 }
 
 bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run)
 {
+    if (arrays.optics == nullptr)
+        return false;
     std::copy(std::begin(arrays.responses), std::end(arrays.responses), std::begin(run.responses));
+    PartImages parts[2];
     for (int part = 0; part < 2; ++part) {
         LoadResponseImage* responses = run.responses + part * PartStride;
-        if (!LamDefinePartImages(arrays.loadingType, components[part], responses[IntAt].data(),
-                                 arrays.newItemValues.data(), responses[MechAt].data(), responses[ActAt].data()))
-            return false;
+        parts[part] = {components[part], responses[IntAt].data(), responses[MechAt].data(),
+                       responses[ActAt].data()};
     }
+    if (!LamDefinePartImages(arrays.loadingType, arrays.newItemValues.data(), parts, 2))
+        return false;
     // Each sum is CONST + VAR.
     LamSumPartImages(run.responses[PartStride + ActAt].data(), run.responses[ActAt].data(),
                      run.responses[ResActAt].data());
     LamSumPartImages(run.responses[PartStride + MechAt].data(), run.responses[MechAt].data(),
                      run.responses[ResMechAt].data());
-
     // The transverse shear pass of a loading without shear forces clears
     // the core values of the items whose layer items it writes.
+    const ImagePlaces& places = Places();
     for (int k : {ActAt, MechAt, PartStride + ActAt, PartStride + MechAt, ResActAt, ResMechAt})
-        ClearCoreShear(run.responses[k]);
+        for (int at : places.coreShear)
+            run.responses[k][at] = 0.0;
 
+    // The mid-planes of the mechanical steps as the layer pass reads them,
+    // undefined values as +0.
     ResponseMidPlanes midPlanes = arrays.midPlanes;
-    for (int part = 0; part < 2; ++part)
-        MidPlaneOfImage(run.responses[part * PartStride + MechAt], midPlanes[MechanicalSteps[part]]);
+    for (int part = 0; part < 2; ++part) {
+        const LoadResponseImage& mechanical = run.responses[part * PartStride + MechAt];
+        std::array<double, 6>& midPlane = midPlanes[MechanicalSteps[part]];
+        for (int c = 0; c < 6; ++c) {
+            const double value = mechanical[places.midPlane[c]];
+            midPlane[c] = value == DBL_MAX ? 0.0 : value;
+        }
+    }
     run.midPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
 
-    // Each layer's actual loads from its inputs with the run's mid-planes,
-    // written whole into its images (made once for a run's arrays).
-    if (run.layout != StoreLayoutGeneration()) {
-        run.layers.clear();
+    // Each layer's actual loads, written whole into its images (made once
+    // for the store's layout).
+    const size_t imageCount = 2 * arrays.layers.size();
+    if (run.layout != StoreLayoutGeneration() || run.actualImages.size() != imageCount) {
+        run.FreeImages();
         run.layout = StoreLayoutGeneration();
-    }
-    run.layers.resize(arrays.layers.size());
-    for (size_t i = 0; i < arrays.layers.size(); ++i) {
-        LoadOnlyLayer& layer = run.layers[i];
-        layer.inputs = arrays.layers[i];
-        layer.inputs.midPlanes = run.midPlanes;
-        for (LayerResponseImage& image : layer.actual)
-            if (image == nullptr && (image = NewLayerImage()) == nullptr)
+        for (size_t k = 0; k < imageCount; ++k) {
+            run.actualImages.push_back(NewLayerImage());
+            if (run.actualImages.back() == nullptr)
                 return false;
-        const DeferredLayerItem items[2] = {{layer.actual[0].get(), LLR_VAR_ACT}, {layer.actual[1].get(), LLR_CONST_ACT}};
-        WriteLayerResponseValues(layer.inputs, items, items + 2);
-        ReadPartsPointValues(layer.actual[1].get(), layer.actual[0].get(), &layer.points);
+        }
     }
+    WriteActualLoadsOfLayers(*arrays.optics, arrays.layers, midPlanes, run.actualImages.data());
+    run.points.resize(arrays.layers.size());
+    for (size_t i = 0; i < arrays.layers.size(); ++i)
+        ReadPartsPointValues(run.actualImages[2 * i + 1], run.actualImages[2 * i], &run.points[i]);
     return true;
+}
+
+LayerResponseInputs LoadOnlyLayerInputs(const LoadOnlyArrays& arrays, const LoadOnlyRun& run, size_t i)
+{
+    LayerResponseInputs inputs = arrays.layers[i];
+    inputs.midPlanes = run.midPlanes;
+    return inputs;
 }

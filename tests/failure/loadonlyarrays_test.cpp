@@ -29,6 +29,7 @@ struct LoadOnlyCase {
     Resultants variableBefore, constantBefore;
     Resultants variableAfter, constantAfter;
     double topTemperature = ReferenceTemperature; // of the constant part, both runs
+    bool expansions = true; // the ply's thermal and moisture expansion coefficients, else zeros
 };
 
 constexpr Resultants NoLoad{};
@@ -48,6 +49,11 @@ const LoadOnlyCase Cases[] = {
     {"temperature difference, both parts, Tsai-Wu, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU,
      {1.5e5, -0.3e5, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, {0.9e5, 0.2e5, 0.1e5, 0, 0, 0},
      {0.1e5, -0.2e5, 0, 3.0, 0, 0}, -60.0},
+    {"no expansions, both parts, Tsai-Wu, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU,
+     {1.5e5, -0.3e5, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, {0.9e5, 0.2e5, 0.1e5, 0, 0, 0},
+     {0.1e5, -0.2e5, 0, 3.0, 0, 0}, ReferenceTemperature, false},
+    {"no expansions, to zero loads, maximum stress, 4 layers", {0, 90, 90, 0}, CRIT_MAX_STRESS,
+     {1.0e5, 0, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, NoLoad, NoLoad, ReferenceTemperature, false},
 };
 
 // The values of a load-response item by their variables' numbers, the order
@@ -99,6 +105,9 @@ protected:
     void CaptureRun(const LoadOnlyCase& row, LoadOnlyArrays& arrays)
     {
         NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});
+        if (!row.expansions)
+            for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
+                SetItemDoubleVar(0.0, var, ply);
         SetItemIntVar(VRG_FFuncNUD, row.criterion, GetCurrentItem(IT_GENERAL));
         SetLoads(row.variableBefore, row.constantBefore);
         SetSurfaceValues(constantPart, row.topTemperature, ReferenceTemperature, ReferenceMoisture,
@@ -150,13 +159,12 @@ protected:
             if (item == nullptr || std::memcmp(stored, (*run.midPlanes)[s].data(), sizeof stored) != 0)
                 found.push_back("mid-plane of step " + std::to_string(s));
         }
-        for (size_t i = 0; i < run.layers.size(); ++i) {
-            const LoadOnlyLayer& layer = run.layers[i];
+        for (size_t i = 0; i < run.points.size(); ++i) {
             Handle items[2] = {LayerItem(static_cast<int>(i), LLR_VAR_ACT), LayerItem(static_cast<int>(i), LLR_CONST_ACT)};
             for (int part = 0; part < 2; ++part) {
                 double computed[LAYER_RESPONSE_VALUE_COUNT];
                 for (int v = 0; v < LAYER_RESPONSE_VALUE_COUNT; ++v)
-                    computed[v] = GetItemDoubleVar(LayerResponseVarList[v], layer.actual[part].get());
+                    computed[v] = GetItemDoubleVar(LayerResponseVarList[v], run.actualImages[2 * i + part]);
                 note("layer " + std::to_string(i) + " part " + std::to_string(part),
                      FirstDifference(items[part], LayerResponseVarList, LAYER_RESPONSE_VALUE_COUNT, computed));
             }
@@ -164,7 +172,7 @@ protected:
                 continue;
             LayerPointValues stored;
             ReadPartsPointValues(items[1], items[0], &stored);
-            if (std::memcmp(&stored, &layer.points, sizeof stored) != 0)
+            if (std::memcmp(&stored, &run.points[i], sizeof stored) != 0)
                 found.push_back("point values of layer " + std::to_string(i));
         }
         return found;
