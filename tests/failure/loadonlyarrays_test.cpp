@@ -86,6 +86,12 @@ constexpr int MidPlaneVars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, V
 
 class LoadOnlyArraysTest : public ResponseTest {
 protected:
+    void TearDown() override
+    {
+        SetLayerResponsesPending(true);
+        ResponseTest::TearDown();
+    }
+
     void SetLoads(const Resultants& variable, const Resultants& constant)
     {
         for (int c = 0; c < 6; ++c) {
@@ -202,6 +208,40 @@ TEST_F(LoadOnlyArraysTest, TheArraysOfAnEditedLoadHoldWhatTheNextRunStores)
         double& value = off.responses[10][5];
         value = std::nextafter(value, DBL_MAX);
         EXPECT_EQ(Differences(off).size(), Differences(run).size() + 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Where the arrays cannot stand for a run, they say so rather than hold
+// what the next run would not store.
+TEST_F(LoadOnlyArraysTest, ArraysAreRefusedWhereTheLastRunLeftNothingToTakeOrTheDefinitionReadsMore)
+{
+    const LoadOnlyCase& row = Cases[0];
+    LoadOnlyArrays arrays;
+    NewFailureCase();
+    SetLoads(row.variableBefore, row.constantBefore);
+    Build(HandLaminate{row.angles});
+    EXPECT_FALSE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays)) << "before any run";
+
+    SetLayerResponsesPending(false);
+    FailureRun();
+    SetLayerResponsesPending(true);
+    EXPECT_FALSE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays)) << "layer items made at once";
+
+    SetCurrentItem(variablePart);
+    MarkItemChanged(IT_LOADPART);
+    FailureRun();
+    ASSERT_TRUE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays));
+    double components[2][6];
+    ReadLoadPartComponents(variablePart, components[0]);
+    ReadLoadPartComponents(constantPart, components[1]);
+    LoadOnlyRun run;
+    for (int type : {LOAD_FORCE0, LOAD_STRAINS}) {
+        arrays.loadingType = type;
+        EXPECT_FALSE(ComputeLoadOnlyArrays(arrays, components, run)) << "definition type " << type;
     }
 }
 
