@@ -405,9 +405,9 @@ using LoadResponseImage = std::array<double, LAM_RESPONSE_VALUE_COUNT>;
 
 // What a run whose only change is the load takes from the last complete run
 // as it is: the laminate, loading and angle it was captured for, the
-// loading's definition type, the fifteen response images (the thermal,
-// moisture and internal responses and their sums; the others are the last
-// run's, which a run computes anew), the values a new load-response item
+// loading's definition type, the fifteen response images (those of the
+// parts' thermal, moisture and internal responses and of their sums; the
+// other five, which a run computes, hold zeros), the values a new load-response item
 // holds (what the definition reads of the mechanical item), the mid-planes
 // of the six steps of the layer pass, each layer's inputs of it (mid-planes
 // null) and their optics.

@@ -135,7 +135,7 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
         if (item->type != IT_LAMLRSXX)
             continue;
         const int k = ResponsePlace(GetItemIntVar(item, VRL_loadtype));
-        if (k < 0)
+        if (k < 0 || k >= 2 * PartStride || k % PartStride > IntAt)
             continue;
         ReadImage(item, arrays.responses[k]);
         found[k] = true;

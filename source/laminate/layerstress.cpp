@@ -2528,15 +2528,24 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     return 1;
 }
 
+// The optics of each layer of a list: of[i] the place among optics of layer
+// i's; layers of the same angle and stiffness (bit for bit) share theirs.
 struct LayerOpticsList {
     std::deque<LayerOptics> optics;
+    std::vector<size_t> of;
 };
 
 std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<LayerResponseInputs>& layers)
 {
     auto list = std::make_shared<LayerOpticsList>();
-    for (const LayerResponseInputs& inputs : layers)
-        list->optics.emplace_back(inputs);
+    for (const LayerResponseInputs& inputs : layers) {
+        size_t k = 0;
+        while (k < list->optics.size() && !list->optics[k].MadeFrom(inputs))
+            ++k;
+        if (k == list->optics.size())
+            list->optics.emplace_back(inputs);
+        list->of.push_back(k);
+    }
     return list;
 }
 
@@ -2545,9 +2554,9 @@ void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<Lay
 {
     const StepMidPlanes steps = StepMidPlanesOf(midPlanes);
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
-    for (size_t i = 0; i < layers.size() && i < list.optics.size(); ++i) {
+    for (size_t i = 0; i < layers.size() && i < list.of.size(); ++i) {
         const LayerResponseInputs& inputs = layers[i];
-        const LayerOptics& optics = list.optics[i];
+        const LayerOptics& optics = list.optics[list.of[i]];
         if (lists.stressRun >= 0 && LayerValues::ActualLoadsAlone(steps, inputs, optics, FailureLoadTypeNeeds)) {
             LayerValues::WriteActualLoads(steps, inputs, optics, true, images + 2 * i, lists);
             continue;
