@@ -54,12 +54,24 @@ const ImagePlaces& Places()
     return places;
 }
 
+// The variables of a load-response item in the order of their numbers: read
+// as a list, they give the image of its values.
+struct ImageVarList : DoubleVarList<LAM_RESPONSE_VALUE_COUNT> {
+    ImageVarList() : DoubleVarList<LAM_RESPONSE_VALUE_COUNT>(Vars().data()) {}
+
+    static std::array<int, LAM_RESPONSE_VALUE_COUNT> Vars()
+    {
+        std::array<int, LAM_RESPONSE_VALUE_COUNT> vars;
+        std::copy_n(LamResponseVarList, LAM_RESPONSE_VALUE_COUNT, vars.begin());
+        std::sort(vars.begin(), vars.end());
+        return vars;
+    }
+};
+
 // The image of the item's values (an item of a load-response item's type).
 void ReadImage(Handle item, LoadResponseImage& image)
 {
-    const ImagePlaces& places = Places();
-    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
-        image[places.of[i]] = GetItemDoubleVar(LamResponseVarList[i], item);
+    ForStoreLayout<ImageVarList>().Read(item, image.data());
 }
 
 // The place of a load type in LoadOnlyResponseTypes, -1 for another.
