@@ -405,6 +405,8 @@ using LoadResponseImage = std::array<double, LAM_RESPONSE_VALUE_COUNT>;
 
 // What a run whose only change is the load takes from the last complete run
 // as it is: the laminate, loading and angle it was captured for, the
+// laminate result current after the run (whose matrices the responses read),
+// the
 // loading's definition type, the fifteen response images (those of the
 // parts' thermal, moisture and internal responses and of their sums; the
 // other five, which a run computes, hold zeros), the values a new load-response item
@@ -415,6 +417,7 @@ struct LoadOnlyArrays {
     Handle laminate = nullptr;
     Handle loading = nullptr;
     double theta = 0.0;
+    Handle laminateResult = nullptr;
     int loadingType = -1;
     LoadResponseImage responses[15]{};
     LoadResponseImage newItemValues{};
@@ -449,9 +452,10 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
 // The run of the captured arrays with the load parts' components (f1, f2,
 // f3, m1, m2, m3 as read, variable part first) into run: the response images,
 // the mid-planes and each layer's actual-load images and point values, with
-// the current laminate's thickness and result matrices as the captured run
-// read them. False (run unusable) when the loading's definition reads more
-// than the components (LamDefinePartImages) or an image cannot be made.
+// the thickness and matrices of the laminate and laminate result current
+// (those of the capture, else false). False (run unusable) also when the
+// loading's definition reads more than the components (LamDefinePartImages)
+// or an image cannot be made.
 bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run);
 
 // Layer i's inputs of the run's layer pass: the captured ones with the run's

@@ -138,6 +138,7 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
     arrays.laminate = laminate;
     arrays.loading = loading;
     arrays.theta = theta;
+    arrays.laminateResult = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
     arrays.loadingType = GetItemIntVar(loading, VRD_Type);
 
     // The responses the load does not change: the parts' thermal, moisture
@@ -184,7 +185,9 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
 
 bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run)
 {
-    if (arrays.optics == nullptr)
+    // The responses read the terms of the current laminate and result.
+    if (arrays.optics == nullptr || CurrentLaminate() != arrays.laminate ||
+        GetCurrentItem(IT_LAMRES) != arrays.laminateResult || arrays.laminateResult == nullptr)
         return false;
     std::copy(std::begin(arrays.responses), std::end(arrays.responses), std::begin(run.responses));
     PartImages parts[2];

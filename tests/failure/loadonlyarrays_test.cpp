@@ -217,7 +217,7 @@ namespace {
 
 // Where the arrays cannot stand for a run, they say so rather than hold
 // what the next run would not store.
-TEST_F(LoadOnlyArraysTest, ArraysAreRefusedWhereTheLastRunLeftNothingToTakeOrTheDefinitionReadsMore)
+TEST_F(LoadOnlyArraysTest, ArraysAreRefusedWhereTheLastRunLeftNothingToTakeOrTheyWouldReadOtherTerms)
 {
     const LoadOnlyCase& row = Cases[0];
     LoadOnlyArrays arrays;
@@ -239,6 +239,11 @@ TEST_F(LoadOnlyArraysTest, ArraysAreRefusedWhereTheLastRunLeftNothingToTakeOrThe
     ReadLoadPartComponents(variablePart, components[0]);
     ReadLoadPartComponents(constantPart, components[1]);
     LoadOnlyRun run;
+    EXPECT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
+    Build(HandLaminate{{0, 90}}, "Other");
+    EXPECT_FALSE(ComputeLoadOnlyArrays(arrays, components, run)) << "another laminate current";
+    SetCurrentItem(arrays.laminate);
+    SetCurrentItem(arrays.laminateResult);
     for (int type : {LOAD_FORCE0, LOAD_STRAINS}) {
         arrays.loadingType = type;
         EXPECT_FALSE(ComputeLoadOnlyArrays(arrays, components, run)) << "definition type " << type;
