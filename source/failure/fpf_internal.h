@@ -390,8 +390,8 @@ bool LoadOnlyRunsOn();
 //   LoadOnlyResponseTypes[k], in the order in which a run makes the fifteen
 //   items, each holding what the item holds at the end of the run;
 // - per stack layer i (the order of the laminate's layer children, VRL_n of
-//   them): its layer pass's inputs (LoadOnlyLayerInputs: the captured ones
-//   with the run's mid-planes); actualImages[2 i] and [2 i + 1] the images
+//   them): its layer pass's inputs (LoadOnlyArrays::layers[i] with the
+//   run's midPlanes); actualImages[2 i] and [2 i + 1] the images
 //   of its LLR_VAR_ACT and LLR_CONST_ACT items (IsActualLoadImage: an
 //   IT_LAYRESXX item of the store's layout, linked nowhere, holding every
 //   value the item gets, its keys those of the template); points[i] its
@@ -405,14 +405,13 @@ using LoadResponseImage = std::array<double, LAM_RESPONSE_VALUE_COUNT>;
 
 // What a run whose only change is the load takes from the last complete run
 // as it is: the laminate, loading and angle it was captured for, the
-// laminate result current after the run (whose matrices the responses read),
-// the
-// loading's definition type, the fifteen response images (those of the
-// parts' thermal, moisture and internal responses and of their sums; the
-// other five, which a run computes, hold zeros), the values a new load-response item
-// holds (what the definition reads of the mechanical item), the mid-planes
-// of the six steps of the layer pass, each layer's inputs of it (mid-planes
-// null) and their optics.
+// laminate result current after the run (whose matrices the responses
+// read), the loading's definition type, the fifteen response images (those
+// of the parts' thermal, moisture and internal responses and of their sums;
+// the other five, which a run computes, hold zeros), the values a new
+// load-response item holds (what the definition reads of the mechanical
+// item), the mid-planes of the six steps of the layer pass, each layer's
+// inputs of it (mid-planes null) and their optics.
 struct LoadOnlyArrays {
     Handle laminate = nullptr;
     Handle loading = nullptr;
@@ -457,10 +456,6 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
 // loading's definition reads more than the components (LamDefinePartImages)
 // or an image cannot be made.
 bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run);
-
-// Layer i's inputs of the run's layer pass: the captured ones with the run's
-// mid-planes.
-LayerResponseInputs LoadOnlyLayerInputs(const LoadOnlyArrays& arrays, const LoadOnlyRun& run, size_t i);
 
 // The six components of a load part as a load response reads them.
 void ReadLoadPartComponents(Handle part, double (&components)[6]);

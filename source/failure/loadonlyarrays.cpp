@@ -241,10 +241,3 @@ bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&componen
         ReadPartsPointValues(run.actualImages[2 * i + 1], run.actualImages[2 * i], &run.points[i]);
     return true;
 }
-
-LayerResponseInputs LoadOnlyLayerInputs(const LoadOnlyArrays& arrays, const LoadOnlyRun& run, size_t i)
-{
-    LayerResponseInputs inputs = arrays.layers[i];
-    inputs.midPlanes = run.midPlanes;
-    return inputs;
-}
