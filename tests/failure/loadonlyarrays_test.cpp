@@ -30,6 +30,7 @@ struct LoadOnlyCase {
     Resultants variableAfter, constantAfter;
     double topTemperature = ReferenceTemperature; // of the constant part, both runs
     bool expansions = true; // the ply's thermal and moisture expansion coefficients, else zeros
+    int loadingType = LOAD_FORCEM;
 };
 
 constexpr Resultants NoLoad{};
@@ -54,6 +55,9 @@ const LoadOnlyCase Cases[] = {
      {0.1e5, -0.2e5, 0, 3.0, 0, 0}, ReferenceTemperature, false},
     {"no expansions, to zero loads, maximum stress, 4 layers", {0, 90, 90, 0}, CRIT_MAX_STRESS,
      {1.0e5, 0, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, NoLoad, NoLoad, ReferenceTemperature, false},
+    {"nominal stresses, temperature difference, Tsai-Wu, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU,
+     {100e6, -20e6, 0, 0, 0, 0}, {30e6, 0, 0, 0, 0, 0}, {60e6, 15e6, 8e6, 5e6, 0, 0}, {10e6, -15e6, 0, 0, 2e6, 0},
+     -60.0, true, LOAD_NORMALIZED},
 };
 
 // The values of a load-response item by their variables' numbers, the order
@@ -115,6 +119,7 @@ protected:
             for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
                 SetItemDoubleVar(0.0, var, ply);
         SetItemIntVar(VRG_FFuncNUD, row.criterion, GetCurrentItem(IT_GENERAL));
+        SetItemIntVar(VRD_Type, row.loadingType, loading);
         SetLoads(row.variableBefore, row.constantBefore);
         SetSurfaceValues(constantPart, row.topTemperature, ReferenceTemperature, ReferenceMoisture,
                          ReferenceMoisture);
