@@ -85,7 +85,8 @@ std::string FirstDifference(Handle item, const int* vars, int count, const doubl
 }
 
 // The step load types of the layer pass, whose mid-planes it takes.
-constexpr int StepTypes[6] = {LLR_VAR_TEMP, LLR_VAR_MOIST, LLR_VAR_MECH, LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_MECH};
+constexpr int StepTypes[6] = {LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_MECH,
+                              LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_MECH};
 constexpr int MidPlaneVars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
 
 class LoadOnlyArraysTest : public ResponseTest {
@@ -171,7 +172,8 @@ protected:
                 found.push_back("mid-plane of step " + std::to_string(s));
         }
         for (size_t i = 0; i < run.points.size(); ++i) {
-            Handle items[2] = {LayerItem(static_cast<int>(i), LLR_VAR_ACT), LayerItem(static_cast<int>(i), LLR_CONST_ACT)};
+            const int k = static_cast<int>(i);
+            Handle items[2] = {LayerItem(k, LLR_VAR_ACT), LayerItem(k, LLR_CONST_ACT)};
             for (int part = 0; part < 2; ++part) {
                 double computed[LAYER_RESPONSE_VALUE_COUNT];
                 for (int v = 0; v < LAYER_RESPONSE_VALUE_COUNT; ++v)
