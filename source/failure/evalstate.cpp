@@ -1793,3 +1793,8 @@ int FailureEvalRelease(FailureEvalState* state)
         inUse->store(false);
     return 1;
 }
+
+void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
+{
+    ReadLayerPointValues(constantPart, variablePart, values);
+}

@@ -1489,3 +1489,48 @@ void SetShearInversesKept(bool on);
 // InvertMatrix6(a, x), and InvertMatrix3 of a's upper left 3 x 3 block into
 // upper with its result in upperVerdict (upper may not overlap a or x).
 int InvertMatrix6AndUpper3(const double a[36], double x[36], double upper[9], int& upperVerdict);
+
+// A load part's response images for LamDefinePartImages (each the 27
+// values in the order of their variables' numbers, as
+// LamCreateResponseItemOfImage takes them): its six components (f1, f2, f3,
+// m1, m2, m3 as read, undefined ones as 0) and internal response given, its
+// mechanical and actual responses set.
+struct PartImages {
+    const double* components;
+    const double* internal;
+    double* mechanical;
+    double* actual;
+};
+
+// The mechanical and actual responses of count load parts of form A under
+// the definition of the loading type, each from its components, its
+// internal response and the values its new mechanical item holds
+// (mechanicalHeld), with the current laminate's thickness and its current
+// result's matrices: what a load response stores in the parts' items, bit
+// for bit. False (nothing written) for a type whose definition reads more
+// than these.
+bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count);
+
+// The sum 0 + constant + variable of two response images, as a load
+// response sums its parts into the items of both parts (LLR_RES_*).
+void LamSumPartImages(const double* constantImage, const double* variableImage, double* sumImage);
+
+// The inputs of the last layer pass of the loading whose items the layer
+// result's pending block holds, their mid-planes with them; null without
+// such a block or pass.
+const LayerResponseInputs* PendingLayerPassInputs(Handle layerResult, Handle loading);
+
+// The optics (rotations at the angle, the ply's stiffness) of a list of
+// layers' inputs, made once for computing their values again with other
+// mid-planes; shared, never changed.
+struct LayerOpticsList;
+std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<LayerResponseInputs>& layers);
+
+// Writes the actual loads of each layer i of the list (its inputs layers[i]
+// but for their mid-planes, which are midPlanes) into its two items or
+// images, of type IT_LAYRESXX: LLR_VAR_ACT into images[2 i], LLR_CONST_ACT
+// into images[2 i + 1], every value as WriteLayerResponseValues writes them,
+// bit for bit, with the layer pass's writing of the actual loads alone where
+// it serves. Reads nothing from the store.
+void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
+                              const ResponseMidPlanes& midPlanes, const Handle* images);

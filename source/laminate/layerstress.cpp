@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -2525,4 +2526,43 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         SetCurrentItem(parts.items[LLR_CONST_MECH]);
     LamCalcFaceStresses(theta);
     return 1;
+}
+
+// The optics of each layer of a list: of[i] the place among optics of layer
+// i's; layers of the same angle and stiffness (bit for bit) share theirs.
+struct LayerOpticsList {
+    std::deque<LayerOptics> optics;
+    std::vector<size_t> of;
+};
+
+std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<LayerResponseInputs>& layers)
+{
+    auto list = std::make_shared<LayerOpticsList>();
+    for (const LayerResponseInputs& inputs : layers) {
+        size_t k = 0;
+        while (k < list->optics.size() && !list->optics[k].MadeFrom(inputs))
+            ++k;
+        if (k == list->optics.size())
+            list->optics.emplace_back(inputs);
+        list->of.push_back(k);
+    }
+    return list;
+}
+
+void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
+                              const ResponseMidPlanes& midPlanes, const Handle* images)
+{
+    const StepMidPlanes steps = StepMidPlanesOf(midPlanes);
+    const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
+    for (size_t i = 0; i < layers.size() && i < list.of.size(); ++i) {
+        const LayerResponseInputs& inputs = layers[i];
+        const LayerOptics& optics = list.optics[list.of[i]];
+        if (lists.stressRun >= 0 && LayerValues::ActualLoadsAlone(steps, inputs, optics, FailureLoadTypeNeeds)) {
+            LayerValues::WriteActualLoads(steps, inputs, optics, true, images + 2 * i, lists);
+            continue;
+        }
+        const LayerValues values{steps, inputs, optics, FailureLoadTypeNeeds};
+        values.Write(images[2 * i], LLR_VAR_ACT, lists);
+        values.Write(images[2 * i + 1], LLR_CONST_ACT, lists);
+    }
 }

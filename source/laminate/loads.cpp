@@ -429,6 +429,23 @@ public:
             image.values[lists.blockIndex[i]] = values_[i];
     }
 
+    // The response of no item whose values, every one set, are those of an
+    // image (values in the order of AscendingIndex); ToImage gives the image
+    // of the values.
+    static LamResponse OfImage(const double* image)
+    {
+        LamResponse response;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            response.values_[i] = image[AscendingIndex[i]];
+        response.written_ = AllValues;
+        return response;
+    }
+    void ToImage(double* image) const
+    {
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            image[AscendingIndex[i]] = values_[i];
+    }
+
     // A response of no item whose values are all unset, for computing the
     // values that operations set (Computed) without reading any.
     static LamResponse Unread()
@@ -2519,4 +2536,49 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         }
         sum.Store();
     }
+}
+
+bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count)
+{
+    const LoadDefinition* definition = nullptr;
+    for (const LoadDefinition& row : LoadDefinitions)
+        if (row.type == loadingType)
+            definition = &row;
+    if (definition == nullptr || !definition->mayBeKept || !definition->zeroesActual ||
+        definition->zeroesMechanical)
+        return false;
+    // Both parts read the same terms, as the parts of a response read them.
+    LaminateTerms terms;
+    for (int p = 0; p < count; ++p) {
+        const PartImages& part = parts[p];
+        // An internal response of +0 values only is the one of Zero, as a
+        // response makes it where the thermal and moisture ones add nothing.
+        const bool zeroInternal = std::all_of(part.internal, part.internal + LAM_RESPONSE_VALUE_COUNT,
+                                              [](double v) { return std::bit_cast<uint64_t>(v) == 0; });
+        LamResponse internal;
+        if (zeroInternal)
+            internal.Zero();
+        else
+            internal = LamResponse::OfImage(part.internal);
+        LamResponse mechanical = LamResponse::OfImage(mechanicalHeld);
+        LamResponse actual;
+        if (!(definition->define == DefineForcesAndMoments && internal.IsZero() &&
+              mechanical.DefineFromComponents(actual, nullptr, part.components, terms))) {
+            actual.Zero();
+            PartResponses responses{actual, mechanical, internal, terms, part.components};
+            definition->define(responses);
+        }
+        mechanical.ToImage(part.mechanical);
+        actual.ToImage(part.actual);
+    }
+    return true;
+}
+
+void LamSumPartImages(const double* constantImage, const double* variableImage, double* sumImage)
+{
+    LamResponse sum;
+    sum.Zero();
+    sum.Combine(LamResponse::OfImage(constantImage), 1.0);
+    sum.Combine(LamResponse::OfImage(variableImage), 1.0);
+    sum.ToImage(sumImage);
 }

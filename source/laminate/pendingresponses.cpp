@@ -2392,3 +2392,14 @@ void DeferredLayerDifferences(Handle layerResult, Handle loading, Handle* items)
                 items[entry.loadType] = StandIn(entry.loadType);
         }
 }
+
+const LayerResponseInputs* PendingLayerPassInputs(Handle layerResult, Handle loading)
+{
+    const Block* block = FindBlock(layerResult);
+    if (block == nullptr)
+        return nullptr;
+    for (auto input = block->inputs.rbegin(); input != block->inputs.rend(); ++input)
+        if (input->loading == loading && !input->differences)
+            return &input->inputs;
+    return nullptr;
+}
