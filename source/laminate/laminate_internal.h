@@ -1613,8 +1613,8 @@ std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, H
 // block of it released in place is taken up, with its entries and inputs as
 // they are when they are those of the source's pattern. False (nothing
 // changed) for a null layer result or source, pending children, images of
-// another layout, or a failure image of a layout whose failure results own
-// storage other than texts and tables.
+// another layout or a missing image of a record of an actual load. The
+// images are those of NewLoadOnlyActualImage and NewLoadOnlyFailureImage.
 //
 // DropPendingLayerResponses of such a block, all of one loading, clears the
 // mark and releases the block in place, its entries and inputs kept for the

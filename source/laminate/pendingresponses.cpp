@@ -2734,11 +2734,12 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
         (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != StoreLayoutGeneration())
         return false;
     const LoadOnlyLayerPattern& pattern = *source->pattern;
+    // The images of the records of the actual loads left unmade, which the
+    // pass's note names.
+    Handle acting[2] = {nullptr, nullptr};
     for (int m = 0; m < 2; ++m)
-        if ((pattern.unmadeActual >> m & 1) != 0 && source->actualImages[m] == nullptr)
+        if ((pattern.unmadeActual >> m & 1) != 0 && (acting[m] = source->actualImages[m]) == nullptr)
             return false;
-    if (source->failure != nullptr && !ForStoreLayout<FailureOwnedPlaces>().keepable)
-        return false;
     // The layer result's block released in place is taken up, else one as
     // BlockAtEnd would take.
     Block* taken = OwnedBlock(layerResult);
@@ -2798,8 +2799,8 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
     block.passRecordsCount = 0;
     block.passRecords.types = pattern.passTypes;
     block.passRecords.mechanical[0] = block.passRecords.mechanical[1] = nullptr;
-    for (int m = 0; m < 2; ++m)
-        block.passActing[m] = (pattern.unmadeActual >> m & 1) != 0 ? source->actualImages[m] : nullptr;
+    block.passActing[0] = acting[0];
+    block.passActing[1] = acting[1];
     block.loadOnly = source;
     if (Handle failure = source->failure) {
         ForStoreLayout<FailureLoadingKey>().loading.Set(failure, loading);

@@ -110,8 +110,9 @@ protected:
             if (created != nullptr)
                 UnlinkChildItem(created);
             EXPECT_TRUE(PendLoadOnlyLayerResponses(results[k], loading, sources[k])) << "layer " << k;
-            if (created != nullptr)
+            if (created != nullptr) {
                 ASSERT_EQ(AppendChildItem(results[k], created), 0);
+            }
             EXPECT_NE(results[k]->flags & ITEM_CHILDREN_PENDING, 0u) << "layer " << k;
         }
     }
@@ -242,6 +243,24 @@ TEST_F(LoadOnlyBlocksTest, ReadersSeeWhatTheCompleteRunsBlocksGive)
         EXPECT_TRUE(loadOnly.file == complete.file);
         EXPECT_EQ(ImagesSeen(sources), imagesBefore);
     }
+}
+
+// A block whose records a reader has had made gives no source, and a pend
+// onto a layer result with pending children is refused and leaves its
+// block as it was.
+TEST_F(LoadOnlyBlocksTest, BlocksALoadOnlyPendCannotStandForAreLeftAlone)
+{
+    const Sources sources = SourcesOfACompleteRun();
+    ASSERT_FALSE(HasFailure());
+    BuildAndRun();
+    const std::vector<Handle> results = LayerResults();
+    (void)PendingLayerRecords(results[1]);
+    EXPECT_EQ(LoadOnlyLayerSourceOf(results[1], loading), nullptr);
+
+    const int items = CountChildItemsOfType(results[0], IT_LAYRESXX);
+    EXPECT_FALSE(PendLoadOnlyLayerResponses(results[2], loading, sources[2]));
+    EXPECT_EQ(CountChildItemsOfType(results[2], IT_LAYRESXX), items);
+    EXPECT_EQ(CountChildItemsOfType(results[2], IT_LAYRESRF), 1);
 }
 
 // A failure result made from an image holds the image's texts and tables as
