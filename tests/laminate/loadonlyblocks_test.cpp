@@ -206,6 +206,16 @@ TEST_F(LoadOnlyBlocksTest, ReadersSeeWhatTheCompleteRunsBlocksGive)
              FailureRun();
          }},
         {"a run again before any read", 1, nullptr, [this] { FailureRun(); }},
+        {"a run of a second loading before any read", 1, nullptr,
+         [this] {
+             Handle first = loading;
+             loading = CreateStoreItem(IT_LOADING);
+             SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+             SetItemDoubleVar(0.7e5, VRD_f2, MakeLoadPart(LOAD_PART_VARIABLE));
+             MakeLoadPart(LOAD_PART_CONSTANT);
+             FailureRun();
+             loading = first;
+         }},
         {"pended again after a drop", 2, nullptr, nullptr},
         {"pended again after their records were asked for", 2,
          [this] {
