@@ -1538,10 +1538,16 @@ int InvertMatrix6AndUpper3(const double a[36], double x[36], double upper[9], in
 //                   Null for a layer whose failure result the run creates
 //                   itself (appended after the pend, as the last layer's).
 //     layout        StoreLayoutGeneration() of the images
-// The images belong to the source and are freed with it. While pending, the
-// failure image stands for the block's failure result (PendingLayerRecords
-// gives it): a run that finds it writes into it as into a pending result.
-// A source is pended into one block at a time.
+// The images belong to the source and are freed with it (a caller frees its
+// sources while the store lives; those of blocks left at exit are set aside).
+// While pending, the failure image stands for the block's failure result
+// (PendingLayerRecords gives it): a run that finds it writes into it as into
+// a pending result. When the block's items are created, the writer of
+// pending failure results (SetPendingFailureWriter) is called with the
+// image, which takes the texts noted for it, and the failure result made
+// is a new item holding a copy of the image, texts and tables of its own:
+// nothing written into the one reaches the other. A source is pended into
+// one block at a time.
 struct LoadOnlyLayerInputs {
     LayerResponseInputs inputs;
     bool differences = false;
