@@ -1534,3 +1534,141 @@ std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<Lay
 // it serves. Reads nothing from the store.
 void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
                               const ResponseMidPlanes& midPlanes, const Handle* images);
+
+// ---- load-only layer blocks ----
+//
+// A run whose only change since the last complete run is the load leaves
+// each layer result's load-response items and failure result pending with
+// one call a layer (PendLoadOnlyLayerResponses), from what that run kept and
+// what this run computed on arrays. The items are created on first read as a
+// layer pass's pending block creates them: the same items in the same order,
+// of the same values, none made current.
+//
+// What a load-only pend takes, in two parts:
+//
+//   LoadOnlyLayerPattern (kept from a complete run, shared by every pend of
+//   the same layer while the lay-up, plies and temperatures stay):
+//     entries  the block's entries in order: load type and place of their
+//              inputs (record always null: every item is deferred, or a
+//              record left unmade, see below)
+//     inputs   per place: the LayerResponseInputs without mid-planes
+//              (midPlanes null), whether they are differences of the
+//              thermal and moisture terms, the place of the pass's inputs
+//              those take their point values from (pass, else -1), and
+//              whether they take the run's mid-planes (takesMidPlanes)
+//     unmade   the entries whose records are left unmade: how many, the
+//              place of the first, the places after it a byte each,
+//              which of them are records of the actual loads (bit 0
+//              LLR_VAR_ACT, bit 1 LLR_CONST_ACT, made from the source's
+//              images) and whether the shear pass cleared the mechanical
+//              ones (+0 at UnmadeRecordShearPlace)
+//     notes    the differences' load types (a bit a load type), the count
+//              of differences inputs and the place of the last, and
+//              whether the pass noted its records (LayerActingRecords) with
+//              the load types of the shear pass among them (passTypes)
+//
+//   LoadOnlyLayerSource (one a layer and run, held by the pend's block until
+//   its items are created or dropped; the caller keeps its own reference to
+//   reuse it):
+//     pattern       the above
+//     midPlanes     the run's mid-plane strains, shared by every layer
+//     actualImages  the images of the records of LLR_VAR_ACT and
+//                   LLR_CONST_ACT (IsActualLoadImage): layer load-response
+//                   items of the layout, holding every value the layer pass
+//                   writes into those records (NewLoadOnlyActualImage)
+//     failure       the layer failure result image (NewLoadOnlyFailureImage):
+//                   an IT_LAYRESRF of the layout, linked nowhere, holding the
+//                   values, texts and keys of the run's failure result; the
+//                   pend writes its loading into the image's loading key.
+//                   Null for a layer whose failure result the run creates
+//                   itself (appended after the pend, as the last layer's).
+//     layout        StoreLayoutGeneration() of the images
+// The images belong to the source and are freed with it (a caller frees its
+// sources while the store lives; those of blocks left at exit are set aside).
+// While pending, the failure image stands for the block's failure result
+// (PendingLayerRecords gives it): a run that finds it writes into it as into
+// a pending result. When the block's items are created, the writer of
+// pending failure results (SetPendingFailureWriter) is called with the
+// image, which takes the texts noted for it, and the failure result made
+// is a new item holding a copy of the image, texts and tables of its own:
+// nothing written into the one reaches the other. A source is pended into
+// one block at a time.
+struct LoadOnlyLayerInputs {
+    LayerResponseInputs inputs;
+    bool differences = false;
+    int pass = -1;
+    bool takesMidPlanes = false;
+};
+
+struct LoadOnlyLayerPattern {
+    std::vector<PendingLayerEntry> entries;
+    std::vector<LoadOnlyLayerInputs> inputs;
+    int unmadeCount = 0;
+    size_t unmadeFirst = 0;
+    uint64_t unmadeOffsets = 0;
+    unsigned unmadeActual = 0;
+    bool unmadeMechanicalCleared = false;
+    uint64_t differencesTypes = 0;
+    int differencesInputsCount = 0;
+    int lastDifferencesInputs = -1;
+    bool passNoted = false;
+    uint64_t passTypes = 0;
+};
+
+struct LoadOnlyLayerSource {
+    std::shared_ptr<const LoadOnlyLayerPattern> pattern;
+    std::shared_ptr<const ResponseMidPlanes> midPlanes;
+    Handle actualImages[2] = {nullptr, nullptr};
+    Handle failure = nullptr;
+    uint64_t layout = 0;
+
+    LoadOnlyLayerSource() = default;
+    LoadOnlyLayerSource(const LoadOnlyLayerSource&) = delete;
+    LoadOnlyLayerSource& operator=(const LoadOnlyLayerSource&) = delete;
+    // Frees the images (FreeLoadOnlyImage).
+    ~LoadOnlyLayerSource();
+};
+
+// A new image of a record of an actual load: a copy of the layer
+// load-response item or record from (its values, its header marking it an
+// image), else of the template of the store's layout. Null when the type has
+// no layout or the allocation fails.
+Handle NewLoadOnlyActualImage(Handle from = nullptr);
+
+// A new layer failure result image: a copy of the layer failure result from
+// (its values, with texts and tables of its own), else of the template of
+// the store's layout, linked nowhere. Null when the type has no layout, its
+// results own storage other than texts and tables, or the allocation fails.
+Handle NewLoadOnlyFailureImage(Handle from = nullptr);
+
+// Frees an image of NewLoadOnlyActualImage or NewLoadOnlyFailureImage made
+// for the layout (StoreLayoutGeneration then), with the texts and tables a
+// failure image holds (a note of the writer of pending failure results for
+// it forgotten); a failure image of an earlier layout is set aside until
+// exit instead. Null does nothing.
+void FreeLoadOnlyImage(Handle image, uint64_t layout);
+
+// The source of a load-only pend that stands for the layer result's pending
+// block of the loading as it is now, its failure image null: the block's
+// pattern, mid-planes and copies of its actual-load images. Null (nothing
+// changed) when the layer result has no such block or its block holds
+// anything a load-only pend cannot give: a record, items of another loading,
+// inputs of other mid-planes, records of actual loads without images.
+std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, Handle loading);
+
+// Leaves the layer result's load-response items of the loading and its
+// failure result pending as the source gives them, in one block after its
+// created children, as the layer pass and the failure set-up of a complete
+// run leave them (the block holds a reference to the source until its items
+// are created or dropped). The layer result must have no pending children: a
+// block of it released in place is taken up, with its entries and inputs as
+// they are when they are those of the source's pattern. False (nothing
+// changed) for a null layer result or source, pending children, images of
+// another layout or a missing image of a record of an actual load. The
+// images are those of NewLoadOnlyActualImage and NewLoadOnlyFailureImage.
+//
+// DropPendingLayerResponses of such a block, all of one loading, clears the
+// mark and releases the block in place, its entries and inputs kept for the
+// next load-only pend of the same pattern; the failure image is let go with
+// the block's reference to the source, nothing given up.
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source);

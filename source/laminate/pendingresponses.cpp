@@ -244,7 +244,22 @@ struct Block {
         entries.clear();
         inputs.clear();
         heldOwedStamp = 0;
+        heldPattern.reset();
     }
+
+    // Of a load-only pend (PendLoadOnlyLayerResponses): its source, which
+    // holds the images its records of the actual loads left unmade are made
+    // from (while unmadeFromSource) and, with failureIsImage, the failure
+    // image that stands for its failure result; null for any other block.
+    std::shared_ptr<LoadOnlyLayerSource> loadOnly;
+    bool unmadeFromSource = false;
+    bool failureIsImage = false;
+    // The pattern whose entries and inputs the block holds as a load-only
+    // pend gave them (but for the records of those left unmade, once made,
+    // and entries and inputs appended after them), else null: kept while the
+    // block is released in place, for the next load-only pend of the pattern
+    // to take them up. Any other write into them resets it.
+    std::shared_ptr<const LoadOnlyLayerPattern> heldPattern;
 
     // What LastLayerPassRecords gives: the records of the shear pass's load
     // types that the last pend left for its loading, while passRecordsRun
@@ -286,6 +301,7 @@ struct Block {
         unmadeCount = 0;
         unmadeMechanicalCleared = false;
         unmadeActual = 0;
+        unmadeFromSource = false;
     }
 
     // Notes the loading of entries about to be appended.
@@ -623,6 +639,101 @@ Handle NewFailureItem()
     return AllocItem(IT_LAYRESRF);
 }
 
+// ---- images of load-only pends ----
+
+// The bytes of an element of a table of the kind (0 for another kind).
+size_t TableElementSize(int kind)
+{
+    switch (kind) {
+    case SK_DBL_TBL: return sizeof(double);
+    case SK_HND_TBL: return sizeof(Handle);
+    case SK_INT_TBL: return sizeof(int);
+    case SK_LONG_TBL: return sizeof(int32_t);
+    case SK_STR_TBL: return sizeof(char*);
+    default: return 0;
+    }
+}
+
+// Gives a byte copy of a layer failure result texts and tables of its own
+// (the owned places of the layout, keepable): each text stored again as a
+// text variable stores it, each table a buffer of the same capacity holding
+// the same elements (texts copied). A copy that cannot be made leaves its
+// text null or its table empty.
+void OwnFailureStorage(Handle item, const FailureOwnedPlaces& owned)
+{
+    char* bytes = reinterpret_cast<char*>(item);
+    for (int place : owned.texts)
+        if (const char* text = std::exchange(*reinterpret_cast<char**>(bytes + place), nullptr); text != nullptr)
+            SetItemStringAtPlace(item, place, text);
+    for (int place : owned.tables) {
+        Array& table = *reinterpret_cast<Array*>(bytes + place);
+        const void* from = std::exchange(table.data, nullptr);
+        const size_t size = TableElementSize(table.kind);
+        if (from == nullptr || table.capacity <= 0 || size == 0 ||
+            (table.data = std::malloc(static_cast<size_t>(table.capacity) * size)) == nullptr) {
+            table.capacity = table.count = 0;
+            continue;
+        }
+        std::memcpy(table.data, from, static_cast<size_t>(table.capacity) * size);
+        if (table.kind == SK_STR_TBL) {
+            char** texts = static_cast<char**>(table.data);
+            for (int i = 0; i < table.capacity; ++i)
+                texts[i] = i < table.count && texts[i] != nullptr ? strdup(texts[i]) : nullptr;
+        }
+    }
+}
+
+// The layer failure result made from a failure image on its creation: a
+// new one (NewFailureItem) holding the image's values, texts and tables of
+// its own; null when none can be made.
+Handle FailureFromImage(Handle image)
+{
+    const FailureOwnedPlaces& owned = ForStoreLayout<FailureOwnedPlaces>();
+    Handle item = NewFailureItem();
+    if (item == nullptr)
+        return nullptr;
+    const size_t size = static_cast<size_t>(ItemTypes[IT_LAYRESRF].itemSize);
+    CopyItemBytes(reinterpret_cast<char*>(item) + sizeof(Item), reinterpret_cast<const char*>(image) + sizeof(Item),
+                  size - sizeof(Item));
+    OwnFailureStorage(item, owned);
+    return item;
+}
+
+// Sources and images kept until exit: those of blocks left at exit (whose
+// release may not touch the store) and failure images of an earlier layout,
+// whose places are gone. Allocated once and never destroyed.
+struct SetAsideSources {
+    std::vector<std::shared_ptr<LoadOnlyLayerSource>> sources;
+    std::vector<Handle> images;
+};
+SetAsideSources& setAsideSources = *new SetAsideSources;
+
+// Releases what a load-only pend left in the block: its failure image (the
+// source's) and its source.
+[[gnu::noinline]] void ReleaseLoadOnly(Block& block)
+{
+    if (block.failureIsImage) {
+        block.failure = nullptr;
+        block.failureLoading = nullptr;
+        block.failureIsImage = false;
+    }
+    block.unmadeFromSource = false;
+    block.loadOnly.reset();
+}
+
+// The block's image of the record of an actual load (m 0 LLR_VAR_ACT, 1
+// LLR_CONST_ACT) left unmade, and the size of the block's images.
+struct ActualImage {
+    Handle image;
+    size_t size;
+};
+ActualImage ActualImageOf(const Block& block, int m, bool fromSource)
+{
+    if (fromSource)
+        return {block.loadOnly->actualImages[m], static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize)};
+    return {block.actualImages.images[m], block.actualImages.size};
+}
+
 struct Blocks : std::unordered_map<Handle, Block> {
     Blocks() = default;
     Blocks(const Blocks&) = delete;
@@ -635,6 +746,10 @@ struct Blocks : std::unordered_map<Handle, Block> {
                     slots.Give(entry.record);
             slots.GiveAll(block.keptRecords);
             // Set aside without touching the store, which may be gone.
+            if (block.failureIsImage)
+                block.failure = nullptr;
+            if (block.loadOnly != nullptr)
+                setAsideSources.sources.push_back(std::move(block.loadOnly));
             if (block.failure != nullptr)
                 spareFailures.setAside.push_back(std::exchange(block.failure, nullptr));
         }
@@ -755,6 +870,8 @@ size_t releasedCount = 0;
 // unless it keeps some already (Block::keptRecords).
 [[gnu::always_inline]] inline void ClearBlock(Block& block, bool keepRecords = false)
 {
+    if (block.loadOnly != nullptr) [[unlikely]]
+        ReleaseLoadOnly(block);
     ForgetLastBlocks();
     block.passRecordsRun = 0;
     // The records are those of the entries that have one.
@@ -815,7 +932,7 @@ inline void Unrelease(Block& block)
 void Revive(Block& block)
 {
     Unrelease(block);
-    if (block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp)
+    if ((block.heldOwedStamp != 0 && block.heldOwedStamp != takingUpStamp) || block.heldPattern != nullptr)
         block.DropHeld();
 }
 
@@ -893,9 +1010,17 @@ void CreateLayerItems(Handle layerResult)
     for (Handle item : items)
         if (item != nullptr && AppendChildItem(layerResult, item) != 0)
             FreeItem(item);
-    // The failure result follows the entries' items.
-    if (node.mapped().failure != nullptr && pendingFailureWriter != nullptr)
+    // The failure result follows the entries' items: a load-only pend's is
+    // made from its image, written first.
+    if (node.mapped().failureIsImage) [[unlikely]] {
+        Handle image = std::exchange(node.mapped().failure, nullptr);
+        node.mapped().failureIsImage = false;
+        if (pendingFailureWriter != nullptr)
+            pendingFailureWriter(image, true);
+        node.mapped().failure = FailureFromImage(image);
+    } else if (node.mapped().failure != nullptr && pendingFailureWriter != nullptr) {
         pendingFailureWriter(node.mapped().failure, true);
+    }
     if (Handle failure = std::exchange(node.mapped().failure, nullptr);
         failure != nullptr && AppendChildItem(layerResult, failure) != 0)
         FreeItem(failure);
@@ -922,6 +1047,54 @@ void DropLayerRecords(Handle layerResult)
     block.released = true;
     ++releasedCount;
     // The block is given up already: the store only clears the mark.
+    ForgetPendingChildren(layerResult);
+    SweepReleased();
+}
+
+// Drops a load-only pend's block (Block::loadOnly), all of it of the
+// loading: released where it is, with its entries and inputs kept while they
+// are still its pattern's (Block::heldPattern) for the next load-only pend
+// to take up; its failure image and source let go. Only records made since
+// the pend are given back, and a failure result pended after it given up.
+[[gnu::noinline]] void DropLoadOnlyInPlace(Handle layerResult, Block& block)
+{
+    if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
+        DropPendingChildren(layerResult);
+        return;
+    }
+    ForgetLastBlocks();
+    const LoadOnlyLayerPattern* pattern = block.heldPattern.get();
+    if (!block.records.empty()) {
+        slots.GiveAll(block.records);
+        block.records.clear();
+        // The entries of the records made of those left unmade are left
+        // unmade again.
+        for (int u = 0; pattern != nullptr && u < pattern->unmadeCount; ++u)
+            if (const size_t at = pattern->unmadeFirst + (pattern->unmadeOffsets >> (8 * u) & 0xff);
+                at < block.entries.size())
+                block.entries[at].record = nullptr;
+    }
+    if (pattern == nullptr || block.entries.size() != pattern->entries.size() ||
+        block.inputs.size() != pattern->inputs.size())
+        block.DropHeld();
+    if (!block.keptRecords.empty()) {
+        slots.GiveAll(block.keptRecords);
+        block.keptRecords.clear();
+    }
+    block.passRecordsRun = 0;
+    block.owedStamp = 0;
+    block.ForgetUnmade();
+    block.ForgetDifferences();
+    block.differencesInputsCount = 0;
+    block.lastDifferencesInputs = -1;
+    if (block.failure != nullptr && !block.failureIsImage)
+        GiveUpFailure(block.failure);
+    block.failure = nullptr;
+    block.failureIsImage = false;
+    block.failureLoading = nullptr;
+    block.loadOnly.reset();
+    block.released = true;
+    ++releasedCount;
     ForgetPendingChildren(layerResult);
     SweepReleased();
 }
@@ -1417,6 +1590,7 @@ struct ShearZerosPlace {
     const int count = block.unmadeCount;
     const bool cleared = block.unmadeMechanicalCleared;
     const unsigned actual = block.unmadeActual;
+    const bool fromSource = block.unmadeFromSource;
     block.ForgetUnmade();
     const bool noted = block.passRecordsRun != 0 && block.records.size() == block.passRecordsCount;
     const LayerResponseKeys& keys = ForStoreLayout<RecordLayout>().keys;
@@ -1437,10 +1611,10 @@ struct ShearZerosPlace {
                 leftOut = true;
                 continue;
             }
-            const Handle image = block.actualImages.images[m];
+            const ActualImage image = ActualImageOf(block, m, fromSource);
             std::memcpy(reinterpret_cast<char*>(record) + sizeof(Item),
-                        reinterpret_cast<const char*>(image) + sizeof(Item),
-                        std::min(itemSize, block.actualImages.size) - sizeof(Item));
+                        reinterpret_cast<const char*>(image.image) + sizeof(Item),
+                        std::min(itemSize, image.size) - sizeof(Item));
             keys.loading.Set(record, loading);
             keys.loadType.Set(record, entry.loadType);
             entry.record = record;
@@ -1467,8 +1641,10 @@ struct ShearZerosPlace {
         if (noted && mechanical)
             block.passRecords.mechanical[entry.loadType == LLR_VAR_MECH ? 0 : 1] = record;
     }
-    if (leftOut)
+    if (leftOut) {
         std::erase_if(block.entries, [](const Entry& entry) { return entry.record == nullptr && entry.loadType < 0; });
+        block.heldPattern.reset();
+    }
     block.records.clear();
     for (const Entry& entry : block.entries)
         if (entry.record != nullptr)
@@ -1947,6 +2123,7 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
     if (record == block.records.end() || record->inputs < 0)
         return;
     block.passRecordsRun = 0;
+    block.heldPattern.reset();
     const DeferredLayerItem completed = {item, record->loadType, true};
     WriteLayerResponseValues(block.inputs[record->inputs].inputs, &completed, &completed + 1);
     // Its creation takes the values from the record now.
@@ -1964,12 +2141,21 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     // A block whose entries and failure result are all of the loading goes
     // whole, its records given back as the entries are.
     if (block.oneLoading && (block.loading == loading || (entries.empty() && block.failure == nullptr))) {
-        DropReleasingInPlace(layerResult, block);
+        if (block.loadOnly != nullptr)
+            DropLoadOnlyInPlace(layerResult, block);
+        else
+            DropReleasingInPlace(layerResult, block);
         return;
     }
     MakeAnyUnmadeRecords(block);
+    block.heldPattern.reset();
     if (block.failure != nullptr && block.failureLoading == loading) {
-        GiveUpFailure(std::exchange(block.failure, nullptr));
+        if (block.failureIsImage) {
+            block.failure = nullptr;
+            block.failureIsImage = false;
+        } else {
+            GiveUpFailure(std::exchange(block.failure, nullptr));
+        }
         block.failureLoading = nullptr;
     }
     block.passRecordsRun = 0;
@@ -2128,6 +2314,7 @@ bool DeferLayerDifferences(Handle layerResult, Handle loading, int loadType, con
         for (const Entry& entry : block.entries)
             if (entry.loadType == loadType && IsDeferredDifferences(block, entry, loading)) {
                 block.owedStamp = 0;
+                block.heldPattern.reset();
                 block.inputs[entry.inputs].inputs.differences[part][quantity] = differences;
                 return true;
             }
@@ -2402,4 +2589,235 @@ const LayerResponseInputs* PendingLayerPassInputs(Handle layerResult, Handle loa
         if (input->loading == loading && !input->differences)
             return &input->inputs;
     return nullptr;
+}
+
+// ---- load-only layer blocks ----
+
+namespace {
+
+// The pass run of a pass's note that has ended and is no run's: what the
+// notes of a complete run's blocks hold once its shear pass has ended
+// (LastLayerPassRecords gives nothing, PendingLayerRecords with acting
+// records gives the noted ones). Runs count up from 1 and never reach it.
+constexpr uint64_t EndedPassRun = ~uint64_t{0};
+
+// The loading key of a layer failure result.
+struct FailureLoadingKey {
+    VarAtPlace<Handle> loading{VRY_fLoading};
+};
+
+} // namespace
+
+Handle NewLoadOnlyActualImage(Handle from)
+{
+    const ItemType& type = ItemTypes[IT_LAYRESXX];
+    if (type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)) ||
+        (from != nullptr && from->type != IT_LAYRESXX))
+        return nullptr;
+    const size_t size = static_cast<size_t>(type.itemSize);
+    Handle image = static_cast<Handle>(std::malloc(size));
+    if (image == nullptr)
+        return nullptr;
+    std::memcpy(image, from != nullptr ? from : type.templateItem, size);
+    *image = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, image, nullptr};
+    return image;
+}
+
+Handle NewLoadOnlyFailureImage(Handle from)
+{
+    const ItemType& type = ItemTypes[IT_LAYRESRF];
+    const FailureOwnedPlaces& owned = ForStoreLayout<FailureOwnedPlaces>();
+    if (!owned.keepable || type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)) ||
+        (from != nullptr && from->type != IT_LAYRESRF))
+        return nullptr;
+    const size_t size = static_cast<size_t>(type.itemSize);
+    Handle image = static_cast<Handle>(std::malloc(size));
+    if (image == nullptr)
+        return nullptr;
+    std::memcpy(image, from != nullptr ? from : type.templateItem, size);
+    *image = Item{nullptr, nullptr, nullptr, IT_LAYRESRF, 0, nullptr, nullptr};
+    OwnFailureStorage(image, owned);
+    return image;
+}
+
+void FreeLoadOnlyImage(Handle image, uint64_t layout)
+{
+    if (image == nullptr)
+        return;
+    if (image->type == IT_LAYRESRF) {
+        if (pendingFailureWriter != nullptr)
+            pendingFailureWriter(image, false);
+        // The places of an earlier layout are gone with it.
+        if (layout != StoreLayoutGeneration()) {
+            setAsideSources.images.push_back(image);
+            return;
+        }
+        const FailureOwnedPlaces& owned = ForStoreLayout<FailureOwnedPlaces>();
+        char* bytes = reinterpret_cast<char*>(image);
+        for (int place : owned.texts)
+            if (*reinterpret_cast<char**>(bytes + place) != nullptr)
+                SetItemStringAtPlace(image, place, nullptr);
+        for (int place : owned.tables)
+            ReleaseStringArray(reinterpret_cast<Array*>(bytes + place));
+    }
+    std::free(image);
+}
+
+LoadOnlyLayerSource::~LoadOnlyLayerSource()
+{
+    for (Handle image : actualImages)
+        FreeLoadOnlyImage(image, layout);
+    FreeLoadOnlyImage(failure, layout);
+}
+
+std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, Handle loading)
+{
+    if (layerResult == nullptr || (layerResult->flags & ITEM_CHILDREN_PENDING) == 0)
+        return nullptr;
+    const Block* found = BlockInBlocks(layerResult);
+    if (found == nullptr || found->released)
+        return nullptr;
+    const Block& block = *found;
+    if (!block.records.empty() || !block.oneLoading || block.loading != loading ||
+        (block.differencesTypes != 0 && (!block.differencesOneLoading || block.differencesLoading != loading)))
+        return nullptr;
+    const int inputsCount = static_cast<int>(block.inputs.size());
+    for (const Entry& entry : block.entries)
+        if (entry.record != nullptr || entry.inputs < 0 || entry.inputs >= inputsCount)
+            return nullptr;
+    std::shared_ptr<const ResponseMidPlanes> midPlanes;
+    for (const DeferredInputs& inputs : block.inputs) {
+        if (inputs.loading != loading || (inputs.inputs.midPlanes != nullptr && midPlanes != nullptr &&
+                                          inputs.inputs.midPlanes != midPlanes))
+            return nullptr;
+        if (inputs.inputs.midPlanes != nullptr)
+            midPlanes = inputs.inputs.midPlanes;
+    }
+    // The images of the records of the actual loads left unmade, which the
+    // pass's note names.
+    const bool imagesOfLayout = block.unmadeFromSource || block.actualImages.layout == StoreLayoutGeneration();
+    Handle images[2] = {nullptr, nullptr};
+    for (int m = 0; m < 2; ++m)
+        if ((block.unmadeActual >> m & 1) != 0 &&
+            (!imagesOfLayout || (images[m] = ActualImageOf(block, m, block.unmadeFromSource).image) == nullptr))
+            return nullptr;
+    const bool noted = block.passRecordsRun != 0;
+    if (noted && (block.passRecordsLoading != loading || block.passRecordsCount != 0 ||
+                  block.passRecords.mechanical[0] != nullptr || block.passRecords.mechanical[1] != nullptr ||
+                  block.passActing[0] != images[0] || block.passActing[1] != images[1]))
+        return nullptr;
+    auto pattern = std::make_shared<LoadOnlyLayerPattern>();
+    pattern->entries.reserve(block.entries.size());
+    for (const Entry& entry : block.entries)
+        pattern->entries.push_back({nullptr, entry.loadType, entry.inputs});
+    pattern->inputs.reserve(block.inputs.size());
+    for (const DeferredInputs& inputs : block.inputs) {
+        LoadOnlyLayerInputs& kept = pattern->inputs.emplace_back();
+        kept.inputs = inputs.inputs;
+        kept.inputs.midPlanes = nullptr;
+        kept.differences = inputs.differences;
+        kept.pass = inputs.pass;
+        kept.takesMidPlanes = inputs.inputs.midPlanes != nullptr;
+    }
+    pattern->unmadeCount = block.unmadeCount;
+    pattern->unmadeFirst = block.unmadeFirst;
+    pattern->unmadeOffsets = block.unmadeOffsets;
+    pattern->unmadeActual = block.unmadeActual;
+    pattern->unmadeMechanicalCleared = block.unmadeMechanicalCleared;
+    pattern->differencesTypes = block.differencesTypes;
+    pattern->differencesInputsCount = block.differencesInputsCount;
+    pattern->lastDifferencesInputs = block.lastDifferencesInputs;
+    pattern->passNoted = noted;
+    pattern->passTypes = noted ? block.passRecords.types : 0;
+    auto source = std::make_shared<LoadOnlyLayerSource>();
+    source->layout = StoreLayoutGeneration();
+    source->pattern = std::move(pattern);
+    source->midPlanes = std::move(midPlanes);
+    for (int m = 0; m < 2; ++m)
+        if (images[m] != nullptr && (source->actualImages[m] = NewLoadOnlyActualImage(images[m])) == nullptr)
+            return nullptr;
+    return source;
+}
+
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
+{
+    if (layerResult == nullptr || source == nullptr || source->pattern == nullptr ||
+        (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != StoreLayoutGeneration())
+        return false;
+    const LoadOnlyLayerPattern& pattern = *source->pattern;
+    // The images of the records of the actual loads left unmade, which the
+    // pass's note names.
+    Handle acting[2] = {nullptr, nullptr};
+    for (int m = 0; m < 2; ++m)
+        if ((pattern.unmadeActual >> m & 1) != 0 && (acting[m] = source->actualImages[m]) == nullptr)
+            return false;
+    // The layer result's block released in place is taken up, else one as
+    // BlockAtEnd would take.
+    Block* taken = OwnedBlock(layerResult);
+    if (taken != nullptr && taken->released) {
+        MarkChildrenPending(layerResult);
+        Unrelease(*taken);
+        KeepLastBlock(layerResult, *taken);
+    } else {
+        taken = &NewBlockAtEnd(layerResult);
+    }
+    Block& block = *taken;
+    if (!block.keptRecords.empty()) [[unlikely]] {
+        slots.GiveAll(block.keptRecords);
+        block.keptRecords.clear();
+    }
+    // Entries and inputs held from the last load-only pend of the pattern
+    // are taken as they are.
+    if (block.heldPattern != source->pattern || block.heldOwedStamp != 0 || !block.records.empty() ||
+        block.entries.size() != pattern.entries.size() || block.inputs.size() != pattern.inputs.size()) {
+        block.DropHeld();
+        slots.GiveAll(block.records);
+        block.records.clear();
+        block.entries.reserve(pattern.entries.size());
+        for (const PendingLayerEntry& entry : pattern.entries)
+            block.entries.push_back({nullptr, entry.loadType, entry.inputs});
+        block.inputs.resize(pattern.inputs.size());
+        for (size_t k = 0; k < pattern.inputs.size(); ++k) {
+            block.inputs[k].inputs = pattern.inputs[k].inputs;
+            block.inputs[k].differences = pattern.inputs[k].differences;
+        }
+        block.heldPattern = source->pattern;
+    }
+    DeferredInputs* inputs = block.inputs.data();
+    for (const LoadOnlyLayerInputs& kept : pattern.inputs) {
+        inputs->loading = loading;
+        inputs->pass = kept.pass;
+        if (kept.takesMidPlanes)
+            inputs->inputs.midPlanes = source->midPlanes;
+        ++inputs;
+    }
+    block.loading = loading;
+    block.oneLoading = true;
+    block.owedStamp = 0;
+    block.differencesTypes = pattern.differencesTypes;
+    block.differencesLoading = pattern.differencesTypes != 0 ? loading : nullptr;
+    block.differencesOneLoading = true;
+    block.differencesInputsCount = pattern.differencesInputsCount;
+    block.lastDifferencesInputs = pattern.lastDifferencesInputs;
+    block.unmadeCount = pattern.unmadeCount;
+    block.unmadeFirst = pattern.unmadeFirst;
+    block.unmadeOffsets = pattern.unmadeOffsets;
+    block.unmadeActual = pattern.unmadeActual;
+    block.unmadeMechanicalCleared = pattern.unmadeMechanicalCleared;
+    block.unmadeFromSource = pattern.unmadeActual != 0;
+    block.passRecordsRun = pattern.passNoted ? EndedPassRun : 0;
+    block.passRecordsLoading = loading;
+    block.passRecordsCount = 0;
+    block.passRecords.types = pattern.passTypes;
+    block.passRecords.mechanical[0] = block.passRecords.mechanical[1] = nullptr;
+    block.passActing[0] = acting[0];
+    block.passActing[1] = acting[1];
+    block.loadOnly = source;
+    if (Handle failure = source->failure) {
+        ForStoreLayout<FailureLoadingKey>().loading.Set(failure, loading);
+        block.failure = failure;
+        block.failureIsImage = true;
+        block.failureLoading = loading;
+    }
+    return true;
 }
