@@ -694,24 +694,21 @@ struct PendingFirstPly {
 };
 PendingFirstPly pendingFirstPly;
 
-// A load-response item left pending (PendLoadResponseItems): its load type
-// and its values as the block of an item holds them.
-struct PendingResponseItem {
-    int loadType;
-    double image[LAM_RESPONSE_VALUE_COUNT];
-};
-
 // The images of a load response's pending results, in order; the first
 // count are in use, the others keep their texts' room. response is the
 // load response while the block is in resultBlocks, else null. Ahead of the
-// results, the block creates the first responseCount of responseItems, the
-// last load-response items of the response.
+// results, the block creates the first responseCount load-response items
+// left pending (PendLoadResponseItems): of the load types responseTypes,
+// with the values responseImages (as the block of an item holds them), those
+// of the load types of maximaZeroTypes with +0 at their shear maxima.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
     Handle response = nullptr;
     int responseCount = 0;
-    PendingResponseItem responseItems[MAX_PENDING_RESPONSE_ITEMS];
+    uint64_t maximaZeroTypes = 0;
+    int responseTypes[MAX_PENDING_RESPONSE_ITEMS];
+    double responseImages[MAX_PENDING_RESPONSE_ITEMS][LAM_RESPONSE_VALUE_COUNT];
 };
 
 using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
@@ -812,8 +809,11 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
 
 // The response whose block holds load-response items and no result image
 // (PendLoadResponseItems), null for none: the block is given up, created or
-// gets a result image before another response's block is made so.
+// gets a result image before another response's block is made so. Whether
+// any of those items is of a load type that a later pass of a run reads
+// (IsLaterPassLoadType).
 Handle itemsOnlyResponse = nullptr;
+bool itemsOnlyOfLaterPasses = false;
 
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
@@ -834,8 +834,8 @@ void CreatePendingResults(Handle response)
     const LamResultBlock& block = node.mapped();
     if (lentImageTexts.block == &block)
         SettleLentImageTexts();
-    for (int i = 0; i < block.responseCount; ++i)
-        LamCreateResponseItemOfImage(response, block.responseItems[i].loadType, block.responseItems[i].image);
+    LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
+                                   block.maximaZeroTypes);
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
@@ -2250,24 +2250,61 @@ void SetFirstPlyResultPendingOn(bool on)
     firstPlyPendingOn = on;
 }
 
-bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count)
+namespace {
+
+// The block of the response with the load-response items left pending (its
+// responseCount set), the response's block holding no result image; the
+// case's current-item list reaching their type as making them leaves it.
+// Nothing (false) as PendLoadResponseItems says.
+template <typename CopyItems>
+bool PendItems(Handle response, int count, uint64_t maximaZeroTypes, CopyItems copyItems)
 {
     if (response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr || count <= 0 ||
         count > MAX_PENDING_RESPONSE_ITEMS || (response->flags & ITEM_CHILDREN_PENDING) != 0)
         return false;
     LamResultBlock& block = ResultBlockAtEnd(response);
-    for (int i = 0; i < count; ++i) {
-        block.responseItems[i].loadType = loadTypes[i];
-        std::memcpy(block.responseItems[i].image, images[i], sizeof block.responseItems[i].image);
-    }
+    copyItems(block);
     block.responseCount = count;
+    block.maximaZeroTypes = maximaZeroTypes;
+    bool laterPasses = false;
+    for (int i = 0; i < count; ++i)
+        laterPasses = laterPasses || IsLaterPassLoadType(block.responseTypes[i]);
     itemsOnlyResponse = response;
+    itemsOnlyOfLaterPasses = laterPasses;
+    // Making the items would leave the last one current, which the caller
+    // clears: the list reaches their type as it would have. The list is read
+    // without counting a change of the case; only a list still short of the
+    // type is written.
+    const auto* currentItems = static_cast<const Array*>(GetItemVarPtrToRead(VRC_CurrentItemList, CurrentCase));
+    if (currentItems != nullptr && currentItems->count <= IT_LAMLRSXX)
+        SetHandleArrayElem(IT_LAMLRSXX, static_cast<Array*>(GetItemVarPtr(VRC_CurrentItemList, CurrentCase)), nullptr);
     return true;
+}
+
+} // namespace
+
+bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count)
+{
+    return PendItems(response, count, 0, [&](LamResultBlock& block) {
+        for (int i = 0; i < count; ++i) {
+            block.responseTypes[i] = loadTypes[i];
+            std::memcpy(block.responseImages[i], images[i], sizeof block.responseImages[i]);
+        }
+    });
+}
+
+bool PendLoadResponse(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], uint64_t maximaZeroTypes)
+{
+    return PendItems(response, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes, [&](LamResultBlock& block) {
+        static_assert(MAX_PENDING_RESPONSE_ITEMS >= LAM_RESPONSE_ITEM_COUNT);
+        std::copy(std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes), block.responseTypes);
+        std::memcpy(block.responseImages, images, sizeof block.responseImages[0] * LAM_RESPONSE_ITEM_COUNT);
+    });
 }
 
 bool OnlyLoadResponseItemsPending(Handle response)
 {
-    return response != nullptr && OnlyResponseItemsPending(response);
+    return response != nullptr && OnlyResponseItemsPending(response) && !itemsOnlyOfLaterPasses;
 }
 
 Handle LoadResponseItemsFrom(Handle response)
