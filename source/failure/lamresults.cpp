@@ -2253,8 +2253,7 @@ void SetFirstPlyResultPendingOn(bool on)
 namespace {
 
 // The block of the response with the load-response items left pending (its
-// responseCount set), the response's block holding no result image; the
-// case's current-item list reaching their type as making them leaves it.
+// responseCount set), the response's block holding no result image.
 // Nothing (false) as PendLoadResponseItems says.
 template <typename CopyItems>
 bool PendItems(Handle response, int count, uint64_t maximaZeroTypes, CopyItems copyItems)
@@ -2271,13 +2270,6 @@ bool PendItems(Handle response, int count, uint64_t maximaZeroTypes, CopyItems c
         laterPasses = laterPasses || IsLaterPassLoadType(block.responseTypes[i]);
     itemsOnlyResponse = response;
     itemsOnlyOfLaterPasses = laterPasses;
-    // Making the items would leave the last one current, which the caller
-    // clears: the list reaches their type as it would have. The list is read
-    // without counting a change of the case; only a list still short of the
-    // type is written.
-    const auto* currentItems = static_cast<const Array*>(GetItemVarPtrToRead(VRC_CurrentItemList, CurrentCase));
-    if (currentItems != nullptr && currentItems->count <= IT_LAMLRSXX)
-        SetHandleArrayElem(IT_LAMLRSXX, static_cast<Array*>(GetItemVarPtr(VRC_CurrentItemList, CurrentCase)), nullptr);
     return true;
 }
 

@@ -1236,10 +1236,9 @@ constexpr int MAX_PENDING_RESPONSE_ITEMS = LAM_RESPONSE_ITEM_COUNT;
 
 // Leaves the items pending (count of them, of those load types only, in
 // that order, images[i] the image of loadTypes[i]), for a response without
-// pending children in the current case; the case's current-item list then
-// reaches the items' type as making them would leave it (the current item
-// of that type is the caller's to clear, as making the response current
-// does). False (nothing done) otherwise, or for a count out of 1 to
+// pending children in the current case; the current item of their type is
+// the caller's to clear, as making the response current does. False
+// (nothing done) otherwise, or for a count out of 1 to
 // MAX_PENDING_RESPONSE_ITEMS.
 bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count);
 

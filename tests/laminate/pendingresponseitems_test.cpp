@@ -262,23 +262,22 @@ TEST_F(PendingResponseItemsTest, ReadersMeetingTheItemsFirstSeeWhatTheRunsItemsG
                                 std::string(what) + (withResults ? ", failure results after the items" : ""));
 }
 
-// Only what the run made may be pended: a response with pending children
-// takes no more, and counts out of range are refused.
-TEST_F(PendingResponseItemsTest, ItemsPendOnlyOnceAndInRange)
+// A response takes its items once; counts out of range are refused.
+TEST_F(PendingResponseItemsTest, AResponseTakesItsItemsOnce)
 {
     BuildAndRun();
     SetCurrentItem(laminate);
-    Handle fresh = LamCreateLoadResponse(1.0);
-    ASSERT_NE(fresh, nullptr);
+    Handle response = LamCreateLoadResponse(1.0);
+    ASSERT_NE(response, nullptr);
     double images[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT] = {};
-    const double* image[] = {images[0]};
-    const int loadType[] = {LLR_RES_TEMP};
-    EXPECT_FALSE(PendLoadResponseItems(fresh, loadType, image, 0));
-    EXPECT_FALSE(PendLoadResponseItems(fresh, loadType, image, MAX_PENDING_RESPONSE_ITEMS + 1));
-    ASSERT_TRUE(PendLoadResponse(fresh, images, LaterPassLoadTypeBits));
-    EXPECT_FALSE(PendLoadResponse(fresh, images, LaterPassLoadTypeBits));
-    EXPECT_FALSE(PendLoadResponseItems(fresh, loadType, image, 1));
-    EXPECT_EQ(CountChildItemsOfType(fresh, IT_LAMLRSXX), LAM_RESPONSE_ITEM_COUNT);
+    std::vector<const double*> image(MAX_PENDING_RESPONSE_ITEMS + 1, images[0]);
+    std::vector<int> loadType(MAX_PENDING_RESPONSE_ITEMS + 1, LLR_RES_TEMP);
+    EXPECT_FALSE(PendLoadResponseItems(response, loadType.data(), image.data(), 0));
+    EXPECT_FALSE(PendLoadResponseItems(response, loadType.data(), image.data(), MAX_PENDING_RESPONSE_ITEMS + 1));
+    ASSERT_TRUE(PendLoadResponse(response, images, LaterPassLoadTypeBits));
+    EXPECT_FALSE(PendLoadResponse(response, images, LaterPassLoadTypeBits));
+    EXPECT_FALSE(PendLoadResponseItems(response, loadType.data(), image.data(), 1));
+    EXPECT_EQ(CountChildItemsOfType(response, IT_LAMLRSXX), LAM_RESPONSE_ITEM_COUNT);
 }
 
 } // namespace
