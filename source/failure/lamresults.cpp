@@ -699,14 +699,17 @@ PendingFirstPly pendingFirstPly;
 // load response while the block is in resultBlocks, else null. Ahead of the
 // results, the block creates the first responseCount load-response items
 // left pending (PendLoadResponseItems): of the load types responseTypes,
-// with the values responseImages (as the block of an item holds them), those
-// of the load types of maximaZeroTypes with +0 at their shear maxima.
+// with the values responseImages (as the block of an item holds them), or
+// every item of a response of LamResponseItemTypes with the values of the
+// shared images that the block names (PendLoadResponse); those of the load
+// types of maximaZeroTypes with +0 at their shear maxima.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
     Handle response = nullptr;
     int responseCount = 0;
     uint64_t maximaZeroTypes = 0;
+    SharedResponseImages* shared = nullptr;
     int responseTypes[MAX_PENDING_RESPONSE_ITEMS];
     double responseImages[MAX_PENDING_RESPONSE_ITEMS][LAM_RESPONSE_VALUE_COUNT];
 };
@@ -815,13 +818,22 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
 Handle itemsOnlyResponse = nullptr;
 bool itemsOnlyOfLaterPasses = false;
 
+// Empties the block's load-response items: the shared images it names are
+// no longer held by it.
+void ReleaseResponseItems(LamResultBlock& block)
+{
+    if (block.shared != nullptr)
+        --std::exchange(block.shared, nullptr)->holders;
+    block.responseCount = 0;
+}
+
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
     if (node.mapped().response == itemsOnlyResponse)
         itemsOnlyResponse = nullptr;
     ForgetLentImageTexts(&node.mapped());
     node.mapped().count = 0;
-    node.mapped().responseCount = 0;
+    ReleaseResponseItems(node.mapped());
     node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
 }
@@ -834,8 +846,12 @@ void CreatePendingResults(Handle response)
     const LamResultBlock& block = node.mapped();
     if (lentImageTexts.block == &block)
         SettleLentImageTexts();
-    LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
-                                   block.maximaZeroTypes);
+    if (block.shared != nullptr)
+        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, block.shared->images, LAM_RESPONSE_ITEM_COUNT,
+                                       block.maximaZeroTypes);
+    else
+        LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
+                                       block.maximaZeroTypes);
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
@@ -911,6 +927,7 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
         // or stays as it is (a spare node is dropped).
         if (spareResultNodes.empty()) {
             ForgetLentImageTexts(block);
+            ReleaseResponseItems(*block);
             *block = LamResultBlock{};
         } else {
             spareResultNodes.pop_back();
@@ -924,7 +941,7 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
         block = resultBlocks.Add(std::move(node));
     }
     block->response = response;
-    block->responseCount = 0;
+    ReleaseResponseItems(*block);
     if (response == itemsOnlyResponse)
         itemsOnlyResponse = nullptr;
     return *block;
@@ -2252,24 +2269,21 @@ void SetFirstPlyResultPendingOn(bool on)
 
 namespace {
 
-// The block of the response with the load-response items left pending (its
-// responseCount set), the response's block holding no result image.
-// Nothing (false) as PendLoadResponseItems says.
-template <typename CopyItems>
-bool PendItems(Handle response, int count, uint64_t maximaZeroTypes, CopyItems copyItems)
+// The block of the response with count load-response items left pending by
+// takeItems(block), which tells whether any is of a load type of
+// IsLaterPassLoadType; the response's block holds no result image. Nothing
+// (false) as PendLoadResponseItems says.
+template <typename TakeItems>
+bool PendItems(Handle response, int count, int maxCount, uint64_t maximaZeroTypes, TakeItems takeItems)
 {
     if (response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr || count <= 0 ||
-        count > MAX_PENDING_RESPONSE_ITEMS || (response->flags & ITEM_CHILDREN_PENDING) != 0)
+        count > maxCount || (response->flags & ITEM_CHILDREN_PENDING) != 0)
         return false;
     LamResultBlock& block = ResultBlockAtEnd(response);
-    copyItems(block);
     block.responseCount = count;
     block.maximaZeroTypes = maximaZeroTypes;
-    bool laterPasses = false;
-    for (int i = 0; i < count; ++i)
-        laterPasses = laterPasses || IsLaterPassLoadType(block.responseTypes[i]);
+    itemsOnlyOfLaterPasses = takeItems(block);
     itemsOnlyResponse = response;
-    itemsOnlyOfLaterPasses = laterPasses;
     return true;
 }
 
@@ -2277,21 +2291,26 @@ bool PendItems(Handle response, int count, uint64_t maximaZeroTypes, CopyItems c
 
 bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count)
 {
-    return PendItems(response, count, 0, [&](LamResultBlock& block) {
+    return PendItems(response, count, MAX_PENDING_RESPONSE_ITEMS, 0, [&](LamResultBlock& block) {
+        bool laterPasses = false;
         for (int i = 0; i < count; ++i) {
             block.responseTypes[i] = loadTypes[i];
             std::memcpy(block.responseImages[i], images[i], sizeof block.responseImages[i]);
+            laterPasses = laterPasses || IsLaterPassLoadType(loadTypes[i]);
         }
+        return laterPasses;
     });
 }
 
-bool PendLoadResponse(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], uint64_t maximaZeroTypes)
+bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes)
 {
-    return PendItems(response, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes, [&](LamResultBlock& block) {
-        static_assert(MAX_PENDING_RESPONSE_ITEMS >= LAM_RESPONSE_ITEM_COUNT);
-        std::copy(std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes), block.responseTypes);
-        std::memcpy(block.responseImages, images, sizeof block.responseImages[0] * LAM_RESPONSE_ITEM_COUNT);
-    });
+    static_assert(LaterPassLoadTypeBits != 0);
+    return PendItems(response, LAM_RESPONSE_ITEM_COUNT, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes,
+                     [&](LamResultBlock& block) {
+                         block.shared = &images;
+                         ++images.holders;
+                         return true;
+                     });
 }
 
 bool OnlyLoadResponseItemsPending(Handle response)

@@ -1227,15 +1227,16 @@ constexpr int LamResponseItemTypes[LAM_RESPONSE_ITEM_COUNT] = {
 // children (MarkChildrenPending), in the block that its pending failure
 // results join (lamresults.cpp): the sums of the internal, moisture and
 // thermal responses (LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP), which its run
-// writes but no step of the run reads, or every item of a response made
-// without created ones. Each is kept as its load type and image, the values
-// as the block of an item of blocked lists in the order of ascending
-// variable numbers holds them (copied into the block), and created from it
-// by LamCreateResponseItemsOfImages when the response's children are read.
-constexpr int MAX_PENDING_RESPONSE_ITEMS = LAM_RESPONSE_ITEM_COUNT;
+// writes but no step of the run reads, copied into the block
+// (PendLoadResponseItems), or every item of a response made without created
+// ones, named in shared images (PendLoadResponse). Each is kept as its load
+// type and image, the values as the block of an item of blocked lists in the
+// order of ascending variable numbers holds them, and created from it by
+// LamCreateResponseItemsOfImages when the response's children are read.
+constexpr int MAX_PENDING_RESPONSE_ITEMS = 3;
 
 // Leaves the items pending (count of them, of those load types only, in
-// that order, images[i] the image of loadTypes[i]), for a response without
+// that order, images[i] the image of loadTypes[i], copied), for a response without
 // pending children in the current case; the current item of their type is
 // the caller's to clear, as making the response current does. False
 // (nothing done) otherwise, or for a count out of 1 to
@@ -1258,16 +1259,26 @@ constexpr uint64_t LaterPassLoadTypeBits = [] {
     return bits;
 }();
 
-// PendLoadResponseItems of every item of a full response, images[i] the
-// image of LamResponseItemTypes[i], the items of the load types of
-// maximaZeroTypes (bits 1 << load type) with +0 at their shear maxima
-// (LamShearMaximaVars, LaterPassLoadTypeBits for a loading without shear
-// forces, as the shear pass leaves them), the others' maxima as a new item
-// holds them: for a response made without created children by a run that
-// computes its items elsewhere; its first-ply result may pend after them
-// (PendFirstPlyResult). The images are copied. False as
-// PendLoadResponseItems.
-bool PendLoadResponse(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], uint64_t maximaZeroTypes);
+// The images of a full response's items, images[i] that of
+// LamResponseItemTypes[i], which the blocks of responses name instead of
+// copying them (PendLoadResponse): holders counts the blocks that name them,
+// each until its items are created or given up. Their owner must neither
+// change nor free them while holders is not 0.
+struct SharedResponseImages {
+    double images[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT];
+    int holders = 0;
+};
+
+// PendLoadResponseItems of every item of a full response from the shared
+// images, which the response's block names (holders counts it), the items of
+// the load types of maximaZeroTypes (bits 1 << load type) with +0 at their
+// shear maxima (LamShearMaximaVars; LaterPassLoadTypeBits for a loading
+// without shear forces, as the shear pass leaves them), the others' maxima
+// as a new item holds them: for a response made without created children
+// by a run that computes its items elsewhere; its first-ply result may pend
+// after them (PendFirstPlyResult). False as PendLoadResponseItems, the
+// images not named then.
+bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes);
 
 // Whether the response's only pending children are load-response items left
 // by PendLoadResponseItems (none of its failure results pending), and none
@@ -1292,7 +1303,7 @@ void SetLoadResponseItemsPendingOn(bool on);
 // order, as the run would have made them: appended by one store call where
 // their load type has its place, the last one current; those of the load
 // types of maximaZeroTypes with +0 at their shear maxima (PendLoadResponse).
-// Nothing for a count of 0 or less; at most MAX_PENDING_RESPONSE_ITEMS are
+// Nothing for a count of 0 or less; at most LAM_RESPONSE_ITEM_COUNT are
 // made.
 void LamCreateResponseItemsOfImages(Handle response, const int* loadTypes,
                                     const double (*images)[LAM_RESPONSE_VALUE_COUNT], int count,

@@ -2220,13 +2220,12 @@ void LamCreateResponseItemsOfImages(Handle response, const int* loadTypes,
                                     const double (*images)[LAM_RESPONSE_VALUE_COUNT], int count,
                                     uint64_t maximaZeroTypes)
 {
-    count = std::min(count, MAX_PENDING_RESPONSE_ITEMS);
+    count = std::min(count, LAM_RESPONSE_ITEM_COUNT);
     if (count <= 0)
         return;
     const ResponseLists& lists = Lists();
     SetCurrentItem(response);
-    std::array<Handle, LOAD_TYPE_COUNT> items{};
-    Handle made[MAX_PENDING_RESPONSE_ITEMS] = {};
+    Handle made[LAM_RESPONSE_ITEM_COUNT] = {};
     if (lists.loadTypePlace >= 0) {
         CreateStoreItems(IT_LAMLRSXX, count, made);
         for (int k = 0; k < count; ++k) {
@@ -2237,6 +2236,7 @@ void LamCreateResponseItemsOfImages(Handle response, const int* loadTypes,
                 SetItemIntVar(VRL_loadtype, loadTypes[k], item);
         }
     } else {
+        std::array<Handle, LOAD_TYPE_COUNT> items{};
         for (int k = 0; k < count; ++k)
             made[k] = NewPartItem(loadTypes[k], items, lists.loadTypePlace);
     }

@@ -90,6 +90,9 @@ protected:
         FirstChild(Response());
     }
 
+    // The images of the response made again, which its block names.
+    SharedResponseImages shared;
+
     Handle Response() const
     {
         const std::vector<Handle> responses = ChildrenOf(laminate, IT_LAMLRSP);
@@ -110,12 +113,12 @@ protected:
         ASSERT_EQ(LastCreatedChild(laminate), old);
         ASSERT_EQ(old->flags & ITEM_CHILDREN_PENDING, 0u);
         const std::vector<int> order = ImageOrder();
-        double images[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT];
+        ASSERT_EQ(shared.holders, 0);
         for (int i = 0; i < LAM_RESPONSE_ITEM_COUNT; ++i) {
             Handle item = LamFindLoadResponsePart(old, LamResponseItemTypes[i]);
             ASSERT_NE(item, nullptr);
             for (int j = 0; j < LAM_RESPONSE_VALUE_COUNT; ++j)
-                images[i][j] = At<double>(item, order[static_cast<size_t>(j)]);
+                shared.images[i][j] = At<double>(item, order[static_cast<size_t>(j)]);
         }
         std::vector<Handle> results;
         for (Handle child = FirstChild(old); child != nullptr; child = child->next)
@@ -127,7 +130,7 @@ protected:
         SetCurrentItem(laminate);
         Handle fresh = LamCreateLoadResponse(theta);
         ASSERT_NE(fresh, nullptr);
-        ASSERT_TRUE(PendLoadResponse(fresh, images, LaterPassLoadTypeBits));
+        ASSERT_TRUE(PendLoadResponse(fresh, shared, LaterPassLoadTypeBits));
         for (Handle result : results)
             ASSERT_EQ(AppendChildItem(fresh, result), 0);
         ASSERT_NE(fresh->flags & ITEM_CHILDREN_PENDING, 0u);
@@ -179,6 +182,8 @@ protected:
             DropResults();
         MakeAgainPending();
         const CaseView pending = Read(reader, folder);
+        // The view has made or given up every item: the images are free.
+        EXPECT_EQ(shared.holders, 0) << what;
         EXPECT_EQ(pending.seen, made.seen) << what;
         EXPECT_EQ(pending.current, made.current) << what;
         EXPECT_EQ(pending.children, made.children) << what;
@@ -262,22 +267,26 @@ TEST_F(PendingResponseItemsTest, ReadersMeetingTheItemsFirstSeeWhatTheRunsItemsG
                                 std::string(what) + (withResults ? ", failure results after the items" : ""));
 }
 
-// A response takes its items once; counts out of range are refused.
+// A response takes its items once, its block holding the shared images
+// until they are made; counts out of range are refused.
 TEST_F(PendingResponseItemsTest, AResponseTakesItsItemsOnce)
 {
     BuildAndRun();
     SetCurrentItem(laminate);
     Handle response = LamCreateLoadResponse(1.0);
     ASSERT_NE(response, nullptr);
-    double images[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT] = {};
-    std::vector<const double*> image(MAX_PENDING_RESPONSE_ITEMS + 1, images[0]);
-    std::vector<int> loadType(MAX_PENDING_RESPONSE_ITEMS + 1, LLR_RES_TEMP);
-    EXPECT_FALSE(PendLoadResponseItems(response, loadType.data(), image.data(), 0));
-    EXPECT_FALSE(PendLoadResponseItems(response, loadType.data(), image.data(), MAX_PENDING_RESPONSE_ITEMS + 1));
-    ASSERT_TRUE(PendLoadResponse(response, images, LaterPassLoadTypeBits));
-    EXPECT_FALSE(PendLoadResponse(response, images, LaterPassLoadTypeBits));
-    EXPECT_FALSE(PendLoadResponseItems(response, loadType.data(), image.data(), 1));
+    const double* image[MAX_PENDING_RESPONSE_ITEMS + 1] = {};
+    std::fill(std::begin(image), std::end(image), shared.images[0]);
+    int loadType[MAX_PENDING_RESPONSE_ITEMS + 1] = {};
+    std::fill(std::begin(loadType), std::end(loadType), LLR_RES_TEMP);
+    EXPECT_FALSE(PendLoadResponseItems(response, loadType, image, 0));
+    EXPECT_FALSE(PendLoadResponseItems(response, loadType, image, MAX_PENDING_RESPONSE_ITEMS + 1));
+    ASSERT_TRUE(PendLoadResponse(response, shared, LaterPassLoadTypeBits));
+    EXPECT_FALSE(PendLoadResponse(response, shared, LaterPassLoadTypeBits));
+    EXPECT_FALSE(PendLoadResponseItems(response, loadType, image, 1));
+    EXPECT_EQ(shared.holders, 1);
     EXPECT_EQ(CountChildItemsOfType(response, IT_LAMLRSXX), LAM_RESPONSE_ITEM_COUNT);
+    EXPECT_EQ(shared.holders, 0);
 }
 
 } // namespace
