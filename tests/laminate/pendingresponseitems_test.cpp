@@ -289,4 +289,25 @@ TEST_F(PendingResponseItemsTest, AResponseTakesItsItemsOnce)
     EXPECT_EQ(shared.holders, 0);
 }
 
+// A first-ply result left pending after the items joins their block: the
+// response's children are the items in the run's order, then the result.
+TEST_F(PendingResponseItemsTest, AFirstPlyResultPendsAfterTheItems)
+{
+    BuildAndRun();
+    DropResults();
+    MakeAgainPending();
+    Handle response = Response();
+    FailureEvalState state{};
+    ASSERT_TRUE(PendFirstPlyResult(&state, response));
+    EndFirstPlyResultWrites(&state);
+    EXPECT_EQ(FirstCreatedChild(response), nullptr);
+    std::vector<int> children;
+    for (Handle child = FirstChild(response); child != nullptr; child = child->next)
+        children.push_back(child->type == IT_LAMLRSXX ? GetItemIntVar(child, VRL_loadtype) : -child->type);
+    std::vector<int> expected(std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes));
+    expected.push_back(-IT_LAMRESRF);
+    EXPECT_EQ(children, expected);
+    EXPECT_EQ(shared.holders, 0);
+}
+
 } // namespace
