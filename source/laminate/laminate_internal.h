@@ -1236,9 +1236,9 @@ constexpr int LamResponseItemTypes[LAM_RESPONSE_ITEM_COUNT] = {
 constexpr int MAX_PENDING_RESPONSE_ITEMS = 3;
 
 // Leaves the items pending (count of them, of those load types only, in
-// that order, images[i] the image of loadTypes[i], copied), for a response without
-// pending children in the current case; the current item of their type is
-// the caller's to clear, as making the response current does. False
+// that order, images[i] the image of loadTypes[i], copied), for a response
+// without pending children in the current case; the current item of their
+// type is the caller's to clear, as making the response current does. False
 // (nothing done) otherwise, or for a count out of 1 to
 // MAX_PENDING_RESPONSE_ITEMS.
 bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count);

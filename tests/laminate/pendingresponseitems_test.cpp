@@ -1,9 +1,10 @@
 // A load response made without created children, all fifteen of its
-// load-response items left pending from images of the items a first-ply
-// failure run made at once (PendLoadResponse): whatever a reader does first
-// (a walk, a count, the last child, a finder, a deletion, a save, a copy,
-// the shear pass, a run again, a probabilistic sample's look-up), it sees
-// what the items made by the run give.
+// load-response items left pending from shared images of the items a
+// first-ply failure run made at once (PendLoadResponse), their shear maxima
+// +0 as the run's shear pass leaves them: whatever a reader does first (a
+// walk, a count, the last child, a finder, a deletion, a save, a copy, the
+// shear pass, a run again, a probabilistic sample's look-up), it sees what
+// the items made by the run give, and the images are free once it has.
 #include "laminate/response_fixture.h"
 #include "laminate/snapshot_fixture.h"
 
