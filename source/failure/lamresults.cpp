@@ -2292,13 +2292,13 @@ bool PendItems(Handle response, int count, int maxCount, uint64_t maximaZeroType
 bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count)
 {
     return PendItems(response, count, MAX_PENDING_RESPONSE_ITEMS, 0, [&](LamResultBlock& block) {
-        bool laterPasses = false;
+        uint64_t types = 0;
         for (int i = 0; i < count; ++i) {
             block.responseTypes[i] = loadTypes[i];
             std::memcpy(block.responseImages[i], images[i], sizeof block.responseImages[i]);
-            laterPasses = laterPasses || IsLaterPassLoadType(loadTypes[i]);
+            types |= uint64_t{1} << (static_cast<unsigned>(loadTypes[i]) & 63u);
         }
-        return laterPasses;
+        return (types & LaterPassLoadTypeBits) != 0;
     });
 }
 

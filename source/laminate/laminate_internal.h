@@ -1250,14 +1250,20 @@ bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* 
 constexpr int LamShearMaximaVars[6] = {VRL_sig_zx_max,   VRL_sig_yz_max,   VRL_sig_prns_max,
                                        VRL_sig_z_zx_max, VRL_sig_z_yz_max, VRL_sig_z_prns_max};
 
-// The bits (1 << load type) of the load types of a full response's items
-// that IsLaterPassLoadType gives.
+// The bits (1 << load type) of the load types that IsLaterPassLoadType
+// gives, each of them the load type of an item of a full response.
 constexpr uint64_t LaterPassLoadTypeBits = [] {
     uint64_t bits = 0;
     for (int loadType : LamResponseItemTypes)
         bits |= IsLaterPassLoadType(loadType) ? uint64_t{1} << loadType : 0;
     return bits;
 }();
+static_assert([] {
+    int count = 0;
+    for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
+        count += IsLaterPassLoadType(loadType) ? 1 : 0;
+    return count == std::popcount(LaterPassLoadTypeBits);
+}());
 
 // The images of a full response's items, images[i] that of
 // LamResponseItemTypes[i], which the blocks of responses name instead of
