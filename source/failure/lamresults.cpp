@@ -694,24 +694,24 @@ struct PendingFirstPly {
 };
 PendingFirstPly pendingFirstPly;
 
-// A load-response item left pending (PendLoadResponseItems): its load type
-// and its values as the block of an item holds them.
-struct PendingResponseItem {
-    int loadType;
-    double image[LAM_RESPONSE_VALUE_COUNT];
-};
-
 // The images of a load response's pending results, in order; the first
 // count are in use, the others keep their texts' room. response is the
 // load response while the block is in resultBlocks, else null. Ahead of the
-// results, the block creates the first responseCount of responseItems, the
-// last load-response items of the response.
+// results, the block creates the first responseCount load-response items
+// left pending (PendLoadResponseItems): of the load types responseTypes,
+// with the values responseImages (as the block of an item holds them), or
+// every item of a response of LamResponseItemTypes with the values of the
+// shared images that the block names (PendLoadResponse); those of the load
+// types of maximaZeroTypes with +0 at their shear maxima.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
     Handle response = nullptr;
     int responseCount = 0;
-    PendingResponseItem responseItems[MAX_PENDING_RESPONSE_ITEMS];
+    uint64_t maximaZeroTypes = 0;
+    SharedResponseImages* shared = nullptr;
+    int responseTypes[MAX_PENDING_RESPONSE_ITEMS];
+    double responseImages[MAX_PENDING_RESPONSE_ITEMS][LAM_RESPONSE_VALUE_COUNT];
 };
 
 using LamResultBlocks = std::unordered_map<Handle, LamResultBlock>;
@@ -812,8 +812,20 @@ const char* CopiedImageText(const LamResultImage& image, int kind, int t)
 
 // The response whose block holds load-response items and no result image
 // (PendLoadResponseItems), null for none: the block is given up, created or
-// gets a result image before another response's block is made so.
+// gets a result image before another response's block is made so. Whether
+// any of those items is of a load type that a later pass of a run reads
+// (IsLaterPassLoadType).
 Handle itemsOnlyResponse = nullptr;
+bool itemsOnlyOfLaterPasses = false;
+
+// Empties the block's load-response items: the shared images it names are
+// no longer held by it.
+void ReleaseResponseItems(LamResultBlock& block)
+{
+    if (block.shared != nullptr)
+        --std::exchange(block.shared, nullptr)->holders;
+    block.responseCount = 0;
+}
 
 void ReleaseResultBlock(LamResultBlocks::node_type node)
 {
@@ -821,7 +833,7 @@ void ReleaseResultBlock(LamResultBlocks::node_type node)
         itemsOnlyResponse = nullptr;
     ForgetLentImageTexts(&node.mapped());
     node.mapped().count = 0;
-    node.mapped().responseCount = 0;
+    ReleaseResponseItems(node.mapped());
     node.mapped().response = nullptr;
     spareResultNodes.push_back(std::move(node));
 }
@@ -834,8 +846,12 @@ void CreatePendingResults(Handle response)
     const LamResultBlock& block = node.mapped();
     if (lentImageTexts.block == &block)
         SettleLentImageTexts();
-    for (int i = 0; i < block.responseCount; ++i)
-        LamCreateResponseItemOfImage(response, block.responseItems[i].loadType, block.responseItems[i].image);
+    if (block.shared != nullptr)
+        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, block.shared->images, LAM_RESPONSE_ITEM_COUNT,
+                                       block.maximaZeroTypes);
+    else
+        LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
+                                       block.maximaZeroTypes);
     const DoubleVarList<3 * MAX_RESULT_KINDS>& rf = LayoutLists<LamRFLists>().all;
     for (int i = 0; i < block.count; ++i) {
         const LamResultImage& image = block.images[static_cast<size_t>(i)];
@@ -911,6 +927,7 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
         // or stays as it is (a spare node is dropped).
         if (spareResultNodes.empty()) {
             ForgetLentImageTexts(block);
+            ReleaseResponseItems(*block);
             *block = LamResultBlock{};
         } else {
             spareResultNodes.pop_back();
@@ -924,7 +941,7 @@ LamResultBlock& ResultBlockAtEnd(Handle response)
         block = resultBlocks.Add(std::move(node));
     }
     block->response = response;
-    block->responseCount = 0;
+    ReleaseResponseItems(*block);
     if (response == itemsOnlyResponse)
         itemsOnlyResponse = nullptr;
     return *block;
@@ -2250,24 +2267,55 @@ void SetFirstPlyResultPendingOn(bool on)
     firstPlyPendingOn = on;
 }
 
-bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count)
+namespace {
+
+// The block of the response with count load-response items left pending by
+// takeItems(block), which tells whether any is of a load type of
+// IsLaterPassLoadType; the response's block holds no result image. Nothing
+// (false) as PendLoadResponseItems says.
+template <typename TakeItems>
+bool PendItems(Handle response, int count, int maxCount, uint64_t maximaZeroTypes, TakeItems takeItems)
 {
     if (response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr || count <= 0 ||
-        count > MAX_PENDING_RESPONSE_ITEMS || (response->flags & ITEM_CHILDREN_PENDING) != 0)
+        count > maxCount || (response->flags & ITEM_CHILDREN_PENDING) != 0)
         return false;
     LamResultBlock& block = ResultBlockAtEnd(response);
-    for (int i = 0; i < count; ++i) {
-        block.responseItems[i].loadType = loadTypes[i];
-        std::memcpy(block.responseItems[i].image, images[i], sizeof block.responseItems[i].image);
-    }
     block.responseCount = count;
+    block.maximaZeroTypes = maximaZeroTypes;
+    itemsOnlyOfLaterPasses = takeItems(block);
     itemsOnlyResponse = response;
     return true;
 }
 
+} // namespace
+
+bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count)
+{
+    return PendItems(response, count, MAX_PENDING_RESPONSE_ITEMS, 0, [&](LamResultBlock& block) {
+        uint64_t types = 0;
+        for (int i = 0; i < count; ++i) {
+            block.responseTypes[i] = loadTypes[i];
+            std::memcpy(block.responseImages[i], images[i], sizeof block.responseImages[i]);
+            types |= uint64_t{1} << (static_cast<unsigned>(loadTypes[i]) & 63u);
+        }
+        return (types & LaterPassLoadTypeBits) != 0;
+    });
+}
+
+bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes)
+{
+    static_assert(LaterPassLoadTypeBits != 0);
+    return PendItems(response, LAM_RESPONSE_ITEM_COUNT, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes,
+                     [&](LamResultBlock& block) {
+                         block.shared = &images;
+                         ++images.holders;
+                         return true;
+                     });
+}
+
 bool OnlyLoadResponseItemsPending(Handle response)
 {
-    return response != nullptr && OnlyResponseItemsPending(response);
+    return response != nullptr && OnlyResponseItemsPending(response) && !itemsOnlyOfLaterPasses;
 }
 
 Handle LoadResponseItemsFrom(Handle response)

@@ -94,16 +94,16 @@ Handle CurrentOrNull(int type)
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
 }
 
-// The first load-response part of the load type among the response's
-// created children: its pending children are failure results and the load
-// types of PendLoadResponseItems, none of them LLR_RES_ACT, so for that load
-// type this is the part LamFindLoadResponsePart finds.
+// The part LamFindLoadResponsePart finds of the load type, looked for among
+// the response's created children first, which come before its pending
+// ones: the pending children are created only when none of those is of the
+// load type.
 Handle CreatedResponsePart(Handle response, int loadType)
 {
     for (Handle child = FirstCreatedChild(response); child != nullptr; child = child->next)
         if (child->type == IT_LAMLRSXX && GetItemIntVar(child, VRL_loadtype) == loadType)
             return child;
-    return nullptr;
+    return (response->flags & ITEM_CHILDREN_PENDING) != 0 ? LamFindLoadResponsePart(response, loadType) : nullptr;
 }
 
 // ProbEvalLoadResults with the failure result's variables vars read into

@@ -1213,38 +1213,107 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts);
 // parts.items null then.
 void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts& parts);
 
-// The sums of the internal, moisture and thermal responses (LLR_RES_INT,
-// LLR_RES_MOIST, LLR_RES_TEMP), the last children of a response that its
-// run writes but no step of the run reads, may be left pending at the end of
-// the response's children (MarkChildrenPending), in the block that its
-// pending failure results join (lamresults.cpp): each kept as its load type
-// and image, the values as the block of an item of blocked lists in the
+// The load types of the items of a full load response, in the order a run
+// makes them (LamComputeResponseParts): the thermal, moisture, internal,
+// mechanical and actual items of the variable part, the same of the constant
+// part, then the sums.
+constexpr int LAM_RESPONSE_ITEM_COUNT = 15;
+constexpr int LamResponseItemTypes[LAM_RESPONSE_ITEM_COUNT] = {
+    LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
+    LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
+    LLR_RES_ACT,    LLR_RES_MECH,    LLR_RES_INT,   LLR_RES_MOIST,  LLR_RES_TEMP};
+
+// Load-response items may be left pending at the end of the response's
+// children (MarkChildrenPending), in the block that its pending failure
+// results join (lamresults.cpp): the sums of the internal, moisture and
+// thermal responses (LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP), which its run
+// writes but no step of the run reads, copied into the block
+// (PendLoadResponseItems), or every item of a response made without created
+// ones, named in shared images (PendLoadResponse). Each is kept as its load
+// type and image, the values as the block of an item of blocked lists in the
 // order of ascending variable numbers holds them, and created from it by
-// LamCreateResponseItemOfImage when the response's children are read.
+// LamCreateResponseItemsOfImages when the response's children are read.
 constexpr int MAX_PENDING_RESPONSE_ITEMS = 3;
 
 // Leaves the items pending (count of them, of those load types only, in
-// that order), for a response without pending children in the current case;
-// false (nothing done) otherwise.
+// that order, images[i] the image of loadTypes[i], copied), for a response
+// without pending children in the current case; the current item of their
+// type is the caller's to clear, as making the response current does. False
+// (nothing done) otherwise, or for a count out of 1 to
+// MAX_PENDING_RESPONSE_ITEMS.
 bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* const* images, int count);
 
+// The shear maxima of a laminate load-response item (the signed largest
+// tau_xz and tau_yz, the largest resultant and their depths), which the
+// transverse shear pass writes, +0 for a loading without shear forces, into
+// the items of the load types of IsLaterPassLoadType.
+constexpr int LamShearMaximaVars[6] = {VRL_sig_zx_max,   VRL_sig_yz_max,   VRL_sig_prns_max,
+                                       VRL_sig_z_zx_max, VRL_sig_z_yz_max, VRL_sig_z_prns_max};
+
+// The bits (1 << load type) of the load types that IsLaterPassLoadType
+// gives, each of them the load type of an item of a full response.
+constexpr uint64_t LaterPassLoadTypeBits = [] {
+    uint64_t bits = 0;
+    for (int loadType : LamResponseItemTypes)
+        bits |= IsLaterPassLoadType(loadType) ? uint64_t{1} << loadType : 0;
+    return bits;
+}();
+static_assert([] {
+    int count = 0;
+    for (int loadType = 0; loadType < LOAD_TYPE_COUNT; ++loadType)
+        count += IsLaterPassLoadType(loadType) ? 1 : 0;
+    return count == std::popcount(LaterPassLoadTypeBits);
+}());
+
+// The images of a full response's items, images[i] that of
+// LamResponseItemTypes[i], which the blocks of responses name instead of
+// copying them (PendLoadResponse): holders counts the blocks that name them,
+// each until its items are created or given up. Their owner must neither
+// change nor free them while holders is not 0.
+struct SharedResponseImages {
+    double images[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT];
+    int holders = 0;
+};
+
+// PendLoadResponseItems of every item of a full response from the shared
+// images, which the response's block names (holders counts it), the items of
+// the load types of maximaZeroTypes (bits 1 << load type) with +0 at their
+// shear maxima (LamShearMaximaVars; LaterPassLoadTypeBits for a loading
+// without shear forces, as the shear pass leaves them), the others' maxima
+// as a new item holds them: for a response made without created children
+// by a run that computes its items elsewhere; its first-ply result may pend
+// after them (PendFirstPlyResult). False as PendLoadResponseItems, the
+// images not named then.
+bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes);
+
 // Whether the response's only pending children are load-response items left
-// by PendLoadResponseItems (none of its failure results pending).
+// by PendLoadResponseItems (none of its failure results pending), and none
+// of those of a load type that a later pass of a run reads
+// (IsLaterPassLoadType): a walk of the created children then finds every
+// failure result and every item of those load types that a walk of all of
+// them finds first.
 bool OnlyLoadResponseItemsPending(Handle response);
 
-// The first child of the response (null for null) for a walk that looks for load-response
-// items of other load types than those of PendLoadResponseItems or for
-// failure results: the first created child while only such items are
-// pending (none of them is looked for), else FirstChild.
+// The first child of the response (null for null) for a walk that looks for
+// load-response items of the load types of IsLaterPassLoadType or for
+// failure results: the first created child while OnlyLoadResponseItemsPending
+// holds (no pending child is looked for), else FirstChild.
 Handle LoadResponseItemsFrom(Handle response);
 
 // Whether LamComputeResponseParts may leave the sums pending (on by
 // default); off, every load-response item of a run is created at once.
 void SetLoadResponseItemsPendingOn(bool on);
 
-// Creates the load-response item of the load type under the response with
-// the image's values (PendLoadResponseItems), as the run would have made it.
-void LamCreateResponseItemOfImage(Handle response, int loadType, const double* image);
+// Creates the count load-response items of the load types under the response
+// (loadTypes[i] with the values of images[i], PendLoadResponseItems), in that
+// order, as the run would have made them: appended by one store call where
+// their load type has its place, the last one current; those of the load
+// types of maximaZeroTypes with +0 at their shear maxima (PendLoadResponse).
+// Nothing for a count of 0 or less; at most LAM_RESPONSE_ITEM_COUNT are
+// made.
+void LamCreateResponseItemsOfImages(Handle response, const int* loadTypes,
+                                    const double (*images)[LAM_RESPONSE_VALUE_COUNT], int count,
+                                    uint64_t maximaZeroTypes);
 
 // Forgets what the response operations keep of the laminate's 6 x 6
 // stiffness and compliance from response to response (their assembly and

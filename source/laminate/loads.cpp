@@ -125,6 +125,7 @@ struct ResponseLists {
     DoubleVarList<LAM_RESPONSE_VALUE_COUNT> laminate{LamResponseVarList};
     DoubleVarList<LAYER_RESPONSE_VALUE_COUNT> layer{LayerResponseVarList};
     DoubleVarList<6> loadPart{LoadPartComponents};
+    DoubleVarList<std::size(LamShearMaximaVars)> shearMaxima{LamShearMaximaVars};
     // The place of VRL_loadtype in load-response items (-1: not at a place).
     int loadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
     // The places of the values of LamResponseVarList in load-response
@@ -2232,25 +2233,49 @@ void SetLoadResponseItemsPendingOn(bool on)
     loadResponseItemsPendingOn = on;
 }
 
-void LamCreateResponseItemOfImage(Handle response, int loadType, const double* image)
+void LamCreateResponseItemsOfImages(Handle response, const int* loadTypes,
+                                    const double (*images)[LAM_RESPONSE_VALUE_COUNT], int count,
+                                    uint64_t maximaZeroTypes)
 {
+    count = std::min(count, LAM_RESPONSE_ITEM_COUNT);
+    if (count <= 0)
+        return;
     const ResponseLists& lists = Lists();
     SetCurrentItem(response);
-    std::array<Handle, LOAD_TYPE_COUNT> items{};
-    Handle item = NewPartItem(loadType, items, lists.loadTypePlace);
-    if (item == nullptr)
-        return;
-    // The image holds the values in the order of AscendingIndex.
-    ResponseImage held;
-    std::memcpy(held.values, image, sizeof held.values);
-    if (lists.ascending && ImagedItem(item)) {
-        StoreImage(item, held, lists);
-        return;
+    Handle made[LAM_RESPONSE_ITEM_COUNT] = {};
+    if (lists.loadTypePlace >= 0) {
+        CreateStoreItems(IT_LAMLRSXX, count, made);
+        for (int k = 0; k < count; ++k) {
+            Handle item = made[k];
+            if (item != nullptr && item->type == IT_LAMLRSXX)
+                *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + lists.loadTypePlace) = loadTypes[k];
+            else if (item != nullptr)
+                SetItemIntVar(VRL_loadtype, loadTypes[k], item);
+        }
+    } else {
+        std::array<Handle, LOAD_TYPE_COUNT> items{};
+        for (int k = 0; k < count; ++k)
+            made[k] = NewPartItem(loadTypes[k], items, lists.loadTypePlace);
     }
-    double values[LAM_RESPONSE_VALUE_COUNT];
-    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
-        values[i] = held.values[AscendingIndex[i]];
-    lists.WriteResponse(item, values, (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1);
+    static constexpr double zeros[std::size(LamShearMaximaVars)] = {};
+    for (int k = 0; k < count; ++k) {
+        Handle item = made[k];
+        if (item == nullptr)
+            continue;
+        // The image holds the values in the order of AscendingIndex.
+        ResponseImage held;
+        std::memcpy(held.values, images[k], sizeof held.values);
+        if (lists.ascending && ImagedItem(item)) {
+            StoreImage(item, held, lists);
+        } else {
+            double values[LAM_RESPONSE_VALUE_COUNT];
+            for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+                values[i] = held.values[AscendingIndex[i]];
+            lists.WriteResponse(item, values, (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1);
+        }
+        if ((maximaZeroTypes >> loadTypes[k] & 1) != 0)
+            lists.shearMaxima.Write(item, zeros);
+    }
 }
 
 void LamCompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, int internalType)
@@ -2291,9 +2316,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     // once, in the order the steps one by one make them; each is made
     // current for the step that writes it as its making would leave it.
     constexpr int resultingTypes[] = {LLR_RES_ACT, LLR_RES_MECH, LLR_RES_INT, LLR_RES_MOIST, LLR_RES_TEMP};
-    constexpr int allTypes[] = {LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
-                                LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
-                                LLR_RES_ACT,    LLR_RES_MECH,    LLR_RES_INT,   LLR_RES_MOIST,  LLR_RES_TEMP};
+    constexpr const int (&allTypes)[LAM_RESPONSE_ITEM_COUNT] = LamResponseItemTypes;
     // The last three, the sums that no later step of the run reads, may be
     // left pending where they end the response's children
     // (PendLoadResponseItems) when the sums are written from the kept ones.
