@@ -35,7 +35,8 @@ protected:
         SetItemStringVar(VRD_Name, loading, "Load 1");
         otherLoading = CreateStoreItem(IT_LOADING);
         SetItemIntVar(VRD_Type, LOAD_FORCEM, otherLoading);
-        SetItemDoubleVar(90e3, VRD_f1, MakeLoadPart(LOAD_PART_VARIABLE));
+        otherPart = MakeLoadPart(LOAD_PART_VARIABLE);
+        SetItemDoubleVar(90e3, VRD_f1, otherPart);
         // A probabilistic analysis of E2 and the variable part, at hand
         // for a run between two runs of the laminate.
         SetItemStrTblVar(VRP_StatVarName, ply, 0, "VRP_E_2");
@@ -133,6 +134,7 @@ protected:
     Handle options = nullptr;
     Handle strength = nullptr;
     Handle otherLoading = nullptr;
+    Handle otherPart = nullptr;
     Handle analysis = nullptr;
 };
 
@@ -159,6 +161,7 @@ TEST_F(LoadOnlyKeyTest, OnlyEditsOfTheLoadPartsResultantsKeepTheKey)
                  LoadEdit(variablePart, f1);
          }},
         {"no edit", false, [] {}},
+        {"another loading's part", false, [&] { LoadEdit(otherPart, 95e3); }},
         {"a ply constant", false, [&] {
              SetItemDoubleVar(9.5e9, VRP_E_2, ply);
              LoadEdit(variablePart, 160e3);
@@ -193,6 +196,16 @@ TEST_F(LoadOnlyKeyTest, OnlyEditsOfTheLoadPartsResultantsKeepTheKey)
          }},
         {"the criterion", false, [&] {
              SetItemIntVar(VRG_FFuncNUD, CRIT_HOFFMAN, options);
+             LoadEdit(variablePart, 150e3);
+         }},
+        {"a load edit after a run with a criterion that is not a plane one", false, [&] {
+             SetItemIntVar(VRG_FFuncNUD, CRIT_PUCK_2D, options);
+             Run(loading);
+             LoadEdit(variablePart, 160e3);
+         }},
+        {"a load edit after a run with a plane criterion again", true, [&] {
+             SetItemIntVar(VRG_FFuncNUD, CRIT_TSAI_WU, options);
+             Run(loading);
              LoadEdit(variablePart, 150e3);
          }},
         {"the angle", false, [&] { LoadEdit(variablePart, 160e3); }, 10.0},
