@@ -2340,3 +2340,40 @@ inline void NoteAllItemsChanged()
 {
     ++store_changes::epoch;
 }
+
+// A chain of load-part edits (MarkItemChanged of a load part) that work kept
+// across such edits follows: armed with a list of types (which must outlive
+// the chain), it holds the sum of their change counts and the change count of
+// load parts as the last edit that found the sum as the chain held it left
+// them (at arming, as they were then). Any other change of those types leaves
+// the chain's sum behind for good, as the counts only grow. Disarmed (no
+// types) it costs MarkItemChanged one test.
+struct LoadEditChain {
+    const int* types = nullptr;
+    int typeCount = 0;
+    uint64_t sum = 0;
+    uint64_t loadParts = 0;
+    uint64_t edits = 0; // the edits the chain took since it was armed
+
+    uint64_t Sum() const
+    {
+        uint64_t total = 0;
+        for (int i = 0; i < typeCount; ++i)
+            total += StoreChangeCount(types[i]);
+        return total;
+    }
+    void Arm(const int* chained, int count)
+    {
+        types = chained;
+        typeCount = count;
+        sum = Sum();
+        loadParts = StoreChangeCount(IT_LOADPART);
+        edits = 0;
+    }
+    void Disarm() { types = nullptr; }
+    // Whether the counts are as the chain left them.
+    bool Holds() const { return types != nullptr && sum == Sum() && loadParts == StoreChangeCount(IT_LOADPART); }
+};
+namespace store_changes {
+inline LoadEditChain loadEditChain;
+} // namespace store_changes
