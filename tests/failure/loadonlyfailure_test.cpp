@@ -83,7 +83,26 @@ protected:
         const std::vector<Handle> current = CurrentItemsOfCase();
         ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
         EXPECT_EQ(CurrentItemsOfCase(), current);
+        TakeImages();
         FailureRun();
+    }
+
+    // What the images hold, taken before anything else runs: the layers'
+    // failure results, then the laminate results as items made of them.
+    void TakeImages()
+    {
+        images.clear();
+        for (Handle image : failure.layerImages) {
+            images.push_back(Lines(image));
+            if (GetItemPtrVar(VRY_fLoading, image) != loading)
+                images.back().push_back("another loading");
+        }
+        const int count = failure.lamResults != nullptr ? LoadOnlyLamResultCount(*failure.lamResults) : 0;
+        for (int i = 0; i < count; ++i) {
+            Handle item = NewItemOfLoadOnlyLamResult(*failure.lamResults, i);
+            images.push_back(Lines(item));
+            FreeItem(item);
+        }
     }
 
     static std::vector<std::string> Lines(Handle item)
@@ -106,33 +125,20 @@ protected:
     }
 
     // Every difference between what the store path stored and the images.
-    std::vector<std::string> Differences()
+    std::vector<std::string> Differences() const
     {
+        std::vector<Handle> stored;
+        for (size_t k = 0; k < failure.layerImages.size(); ++k)
+            stored.push_back(LayerFailureResult(static_cast<int>(k)));
+        const std::vector<Handle> results = ChildrenOf(Response(loading, 0.0), IT_LAMRESRF);
+        stored.insert(stored.end(), results.begin(), results.end());
+        if (stored.size() != images.size())
+            return {std::to_string(images.size()) + " images, " + std::to_string(stored.size()) + " items"};
         std::vector<std::string> found;
-        auto compare = [&](const std::string& what, Handle stored, Handle image) {
-            if (stored == nullptr || image == nullptr) {
-                found.push_back(what + ": missing");
-                return;
-            }
-            const std::vector<std::string> a = Lines(stored), b = Lines(image);
-            if (a != b)
-                found.push_back(what + ":" + FirstDifferences(a, b));
-        };
-        for (size_t k = 0; k < failure.layerImages.size(); ++k) {
-            Handle image = failure.layerImages[k];
-            compare("layer " + std::to_string(k), LayerFailureResult(static_cast<int>(k)), image);
-            if (GetItemPtrVar(VRY_fLoading, image) != loading)
-                found.push_back("layer " + std::to_string(k) + ": loading key");
-        }
-        std::vector<Handle> stored = ChildrenOf(Response(loading, 0.0), IT_LAMRESRF);
-        const int count = failure.lamResults != nullptr ? LoadOnlyLamResultCount(*failure.lamResults) : 0;
-        if (static_cast<size_t>(count) != stored.size())
-            found.push_back("laminate results: " + std::to_string(count) + " images, " +
-                            std::to_string(stored.size()) + " items");
-        for (int i = 0; i < count && static_cast<size_t>(i) < stored.size(); ++i) {
-            Handle item = NewItemOfLoadOnlyLamResult(*failure.lamResults, i);
-            compare("laminate result " + std::to_string(i), stored[static_cast<size_t>(i)], item);
-            FreeItem(item);
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const std::vector<std::string> lines = Lines(stored[i]);
+            if (stored[i] == nullptr || lines != images[i])
+                found.push_back("result " + std::to_string(i) + ":" + FirstDifferences(lines, images[i]));
         }
         return found;
     }
@@ -141,6 +147,7 @@ protected:
     LoadOnlyFailureSetUp setUp;
     LoadOnlyRun run;
     LoadOnlyFailure failure;
+    std::vector<std::vector<std::string>> images;
 };
 
 TEST_F(LoadOnlyFailureTest, TheImagesOfAnEditedLoadHoldTheFailureResultsOfTheNextRun)
@@ -176,9 +183,11 @@ TEST_F(LoadOnlyFailureTest, TheComparisonSeesAnUlpAndAText)
     Handle image = failure.layerImages[3];
     const double rf = GetItemDoubleVar(VRY_RFt, image);
     SetItemDoubleVar(std::nextafter(rf, DBL_MAX), VRY_RFt, image);
+    TakeImages();
     EXPECT_EQ(Differences().size(), 1u);
     SetItemDoubleVar(rf, VRY_RFt, image);
     SetItemStringVar(VRY_FailureMode, image, "other");
+    TakeImages();
     EXPECT_EQ(Differences().size(), 1u);
     failure.FreeImages();
 }
