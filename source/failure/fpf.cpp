@@ -1551,8 +1551,10 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
 // FailureEvalLayers; with freshRows the layers' failure results and the
 // state's minima and critical points hold what FailureEvalInit, just ended,
 // left there (PlainLayerLoop). The layers the plain loop evaluated, and
-// their criterion, go to the note when there is one.
-void EvaluateLayers(double theta, bool freshRows, PlainRunNote* note = nullptr)
+// their criterion, go to the note when there is one. With plainOnly every
+// layer is one of the plain loop, else the evaluation stops, and no current
+// item is set (the failure results are images).
+void EvaluateLayers(double theta, bool freshRows, PlainRunNote* note = nullptr, bool plainOnly = false)
 {
     FailureEvalState* state = activeFailureState;
     PlainLayerLoop plain(state, freshRows);
@@ -1574,9 +1576,14 @@ void EvaluateLayers(double theta, bool freshRows, PlainRunNote* note = nullptr)
                     note->criterion = state->criterion;
                 else if (note != nullptr && state->criterion != note->criterion)
                     note->oneCriterion = false;
-                focus.Defer(ply, layer, strengthItem, result);
+                if (!plainOnly)
+                    focus.Defer(ply, layer, strengthItem, result);
                 continue;
             }
+        }
+        if (plainOnly) {
+            state->stopFlag = 1;
+            return;
         }
         focus.Flush();
         plain.ForgetStateCopies();
@@ -1646,6 +1653,27 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     if (LoadOnlyRunsOn())
         KeepLoadOnlyTemplate(state, theta, entry == FirstPlyEntry::Laminate, plainRun);
     FailureEvalRelease(state);
+}
+
+bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure)
+{
+    FailureEvalState* state = &FirstPlyFailureState;
+    bool done = LoadOnlyFailureEvalInit(setUp, run, failure) && PendLoadOnlyFirstPlyResult(state, failure);
+    if (done)
+        EvaluateLayers(setUp.theta, true, nullptr, true);
+    if (done && !state->stopFlag)
+        CriticalLayersStep(state);
+    if (done && !state->stopFlag)
+        LaminateRFStep(state);
+    done = done && !state->stopFlag;
+    if (done)
+        CombineLoadOnlyResultTypes(state, failure);
+    // The texts the steps left to write at the creation of a pending result.
+    for (Handle image : failure.layerImages)
+        WritePendingLayerModes(image);
+    FailureEvalRelease(state);
+    state->lamConstPart = nullptr;
+    return done;
 }
 
 int LamCalcFPF(double theta)
