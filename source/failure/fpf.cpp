@@ -1612,8 +1612,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     Handle loading = CurrentOrNull(IT_LOADING);
     if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
         return;
-    if (LoadOnlyRunsOn() && entry == FirstPlyEntry::Laminate) [[unlikely]]
-        NoteLoadOnlyKey(theta, loading);
+    if (LoadOnlyRunsOn() && entry == FirstPlyEntry::Laminate && TryLoadOnlyRun(theta, loading)) [[unlikely]]
+        return;
     FailureEvalState* state = &FirstPlyFailureState;
     activeFailureState = state;
     // FailureEvalInit makes each layer current, which clears the current
@@ -1653,6 +1653,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     if (LoadOnlyRunsOn())
         KeepLoadOnlyTemplate(state, theta, entry == FirstPlyEntry::Laminate, plainRun);
     FailureEvalRelease(state);
+    if (LoadOnlyRunsOn() && entry == FirstPlyEntry::Laminate)
+        CaptureLoadOnlyRun(theta);
 }
 
 bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure)

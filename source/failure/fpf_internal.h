@@ -524,6 +524,18 @@ uint64_t LoadOnlyUnchangedCount();
 int LoadOnlyPartBytesFrom();
 // The runs whose key held since the program started.
 int64_t LoadOnlyKeyHeldRuns();
+// At the end of a complete run of the laminate entry that kept a template
+// (after the state's release): what a run whose only change is the load
+// starts from besides the template; without it the template is forgotten.
+void CaptureLoadOnlyRun(double theta);
+// The run of the current laminate and loading at theta on arrays when its
+// key holds and what it starts from was captured: its results left pending
+// as a complete run leaves them, its current items and moved counts those
+// of a complete run. False when the run is the store path's to make (no
+// item made then).
+bool TryLoadOnlyRun(double theta, Handle loading);
+// The runs that took that path since the program started.
+uint64_t LoadOnlyRunsTaken();
 
 // The failure evaluation of such a run, on images: what the evaluation takes
 // from the last complete run as it is, the state's lists as its set-up left
@@ -593,3 +605,10 @@ void CombineLoadOnlyResultTypes(FailureEvalState* state, LoadOnlyFailure& failur
 // made of it.
 int LoadOnlyLamResultCount(const LoadOnlyLamResults& results);
 Handle NewItemOfLoadOnlyLamResult(const LoadOnlyLamResults& results, int i);
+
+// Leaves the laminate results of a load-only evaluation pending under the
+// response after its pending load-response items (PendLoadResponse), in
+// their order, as a run that evaluated under the response leaves them.
+// False (nothing done) for a response whose block holds results, or while a
+// first-ply result is written pending.
+bool PendLoadOnlyLamResults(Handle response, const LoadOnlyLamResults& results);

@@ -2649,3 +2649,30 @@ Handle NewItemOfLoadOnlyLamResult(const LoadOnlyLamResults& results, int i)
     WriteResultImage(results.block, i, item, LayoutLists<LamRFLists>().all);
     return item;
 }
+
+bool PendLoadOnlyLamResults(Handle response, const LoadOnlyLamResults& results)
+{
+    const LamResultBlock& from = results.block;
+    if (response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr || from.count <= 0 ||
+        pendingFirstPly.state != nullptr ||
+        ((response->flags & ITEM_CHILDREN_PENDING) != 0 && !OnlyResponseItemsPending(response)))
+        return false;
+    LamResultBlock& block = ResultBlockAtEnd(response);
+    if (response == itemsOnlyResponse)
+        itemsOnlyResponse = nullptr;
+    // The images in the same places: a copy names its image by index.
+    const int first = block.count;
+    for (int i = 0; i < from.count; ++i) {
+        if (static_cast<size_t>(block.count) == block.images.size())
+            block.images.emplace_back();
+        LamResultImage& image = block.images[static_cast<size_t>(block.count++)];
+        image = from.images[static_cast<size_t>(i)];
+        if (image.copyOf >= 0)
+            image.copyOf += first;
+    }
+    // As PendFirstPlyResult: the case's current-item list reaches the type.
+    const auto* currentItems = static_cast<const Array*>(GetItemVarPtrToRead(VRC_CurrentItemList, CurrentCase));
+    if (currentItems != nullptr && currentItems->count <= IT_LAMRESRF)
+        SetHandleArrayElem(IT_LAMRESRF, static_cast<Array*>(GetItemVarPtr(VRC_CurrentItemList, CurrentCase)), nullptr);
+    return true;
+}

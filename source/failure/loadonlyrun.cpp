@@ -270,3 +270,180 @@ void NoteLoadOnlyKey(double theta, Handle loading)
     if (LoadOnlyKeyHolds(theta, GetCurrentItem(IT_LAMINATE), loading))
         ++keyHeldRuns;
 }
+
+// ---- the run whose only change is the load ----
+
+namespace {
+
+// The types whose counts a complete run moves; a run of the load alone moves
+// them too, whichever of them its own writes already moved.
+constexpr int RunMovedTypes[] = {IT_LAMINATE, IT_LAYRES, IT_LAYRESRF, IT_LAMLRSP, IT_LAMLRSXX};
+
+// What a run whose only change is the load starts from, kept beside the
+// template by the complete run that left it (CaptureLoadOnlyRun): the
+// arrays and failure set-up of that run, each layer's block pattern, the
+// case's current items at its end (the load response and the last layer's
+// failure result standing for those of the next run), and the images of the
+// last run made, kept for the next one.
+struct LoadOnlyStart {
+    bool held = false;
+    LoadOnlyArrays arrays;
+    LoadOnlyFailureSetUp setUp;
+    std::vector<std::shared_ptr<const LoadOnlyLayerPattern>> patterns;
+    std::vector<Handle> current;
+    int responseAt = -1;    // the place of the load response in current
+    int lastFailureAt = -1; // that of the last layer's failure result
+    LoadOnlyRun run;
+    LoadOnlyFailure failure;
+    // Response images named by blocks still pending keep theirs until their
+    // items are created or given up; a run takes one nobody holds.
+    std::vector<std::unique_ptr<SharedResponseImages>> responses;
+};
+LoadOnlyStart& start = *new LoadOnlyStart;
+uint64_t loadOnlyRunsTaken = 0;
+
+SharedResponseImages* FreeResponseImages()
+{
+    for (auto& images : start.responses)
+        if (images->holders == 0)
+            return images.get();
+    start.responses.push_back(std::make_unique<SharedResponseImages>());
+    return start.responses.back().get();
+}
+
+const Array* CurrentItemsOfCase()
+{
+    return CurrentCase != nullptr ? static_cast<const Array*>(GetItemVarPtrToRead(VRC_CurrentItemList, CurrentCase))
+                                  : nullptr;
+}
+
+// Whether a part of the loading carries a transverse shear force: the pass
+// of those forces writes what a run on arrays leaves +0.
+bool CarriesShear(Handle part)
+{
+    return GetItemDoubleVar(VRD_q1, part) != 0.0 || GetItemDoubleVar(VRD_q2, part) != 0.0;
+}
+
+// The template's part values and counts as a run leaves them, the chain of
+// load-part edits armed again.
+void KeepTemplateAfterRun()
+{
+    LoadOnlyTemplate& kept = heldTemplate;
+    const LoadPartPlaces& places = ForStoreLayout<LoadPartPlaces>();
+    for (int k = 0; k < kept.partCount; ++k)
+        std::memcpy(kept.partValues[k], reinterpret_cast<const char*>(kept.parts[k]) + places.from, places.size);
+    kept.unchanged = UnchangedCount();
+    store_changes::loadEditChain.Arm(ChainedTypes, ChainedTypeCount);
+}
+
+} // namespace
+
+void CaptureLoadOnlyRun(double theta)
+{
+    start.held = false;
+    const LoadOnlyTemplate* kept = HeldLoadOnlyTemplate();
+    if (kept == nullptr)
+        return;
+    Handle parts[2];
+    LamFindLoadParts(kept->loading, parts);
+    Handle response = LamFindLoadResponse(kept->loading, theta);
+    const Array* current = CurrentItemsOfCase();
+    if (parts[0] == nullptr || parts[1] == nullptr || CarriesShear(parts[0]) || CarriesShear(parts[1]) ||
+        response == nullptr || current == nullptr || kept->layerResults.empty() ||
+        !CaptureLoadOnlyArrays(kept->laminate, kept->loading, theta, start.arrays) ||
+        !CaptureLoadOnlyFailure(start.arrays, start.setUp) ||
+        start.setUp.layerResults.size() != kept->layerResults.size()) {
+        return;
+    }
+    start.patterns.clear();
+    for (Handle result : kept->layerResults) {
+        std::shared_ptr<LoadOnlyLayerSource> source = LoadOnlyLayerSourceOf(result, kept->loading);
+        if (source == nullptr || source->pattern == nullptr) {
+            return;
+        }
+        start.patterns.push_back(source->pattern);
+    }
+    Handle lastFailure = nullptr;
+    for (Handle child = FirstCreatedChild(kept->layerResults.back()); child != nullptr; child = child->next)
+        if (child->type == IT_LAYRESRF)
+            lastFailure = child;
+    const Handle* items = static_cast<const Handle*>(current->data);
+    start.current.assign(items, items + current->count);
+    start.responseAt = start.lastFailureAt = -1;
+    for (int type = 0; type < current->count; ++type) {
+        if (items[type] == response && response != nullptr)
+            start.responseAt = type;
+        if (items[type] == lastFailure && lastFailure != nullptr)
+            start.lastFailureAt = type;
+    }
+    start.held = true;
+}
+
+bool TryLoadOnlyRun(double theta, Handle loading)
+{
+    Handle laminate = GetCurrentItem(IT_LAMINATE);
+    if (!LoadOnlyKeyHolds(theta, laminate, loading))
+        return false;
+    ++keyHeldRuns;
+    if (!start.held || start.arrays.laminate != laminate || start.arrays.loading != loading)
+        return false;
+    Handle parts[2];
+    LamFindLoadParts(loading, parts);
+    if (parts[0] == nullptr || parts[1] == nullptr)
+        return false;
+    double components[2][6];
+    ReadLoadPartComponents(parts[0], components[0]);
+    ReadLoadPartComponents(parts[1], components[1]);
+    if (!ComputeLoadOnlyArrays(start.arrays, components, start.run) ||
+        !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr)
+        return false;
+    const std::vector<Handle>& layerResults = heldTemplate.layerResults;
+    const size_t n = layerResults.size();
+    if (start.run.actualImages.size() != 2 * n || start.failure.layerImages.size() != n ||
+        start.patterns.size() != n)
+        return false;
+
+    SharedResponseImages* images = FreeResponseImages();
+    static_assert(std::size(LoadOnlyResponseTypes) == LAM_RESPONSE_ITEM_COUNT);
+    for (int k = 0; k < LAM_RESPONSE_ITEM_COUNT; ++k)
+        std::copy(start.run.responses[k].begin(), start.run.responses[k].end(), images->images[k]);
+    Handle response = LamCreateLoadResponse(theta);
+    if (response == nullptr || !PendLoadResponse(response, *images, LaterPassLoadTypeBits) ||
+        !PendLoadOnlyLamResults(response, *start.failure.lamResults))
+        return false;
+    const uint64_t layout = StoreLayoutGeneration();
+    for (size_t i = 0; i < n; ++i) {
+        auto source = std::make_shared<LoadOnlyLayerSource>();
+        source->pattern = start.patterns[i];
+        source->midPlanes = start.run.midPlanes;
+        source->actualImages[0] = NewLoadOnlyActualImage(start.run.actualImages[2 * i]);
+        source->actualImages[1] = NewLoadOnlyActualImage(start.run.actualImages[2 * i + 1]);
+        source->failure = i + 1 < n ? NewLoadOnlyFailureImage(start.failure.layerImages[i]) : nullptr;
+        source->layout = layout;
+        PendLoadOnlyLayerResponses(layerResults[i], loading, source);
+    }
+    Handle lastFailure = NewFailureResultOfImage(start.failure.layerImages[n - 1]);
+    if (lastFailure != nullptr && AppendChildItem(layerResults[n - 1], lastFailure) != 0) {
+        FreeItem(lastFailure);
+        lastFailure = nullptr;
+    }
+    // The current items a complete run leaves.
+    for (int type = 0; type < static_cast<int>(start.current.size()); ++type) {
+        if (type == IT_CASE)
+            continue;
+        Handle item = type == start.responseAt      ? response
+                      : type == start.lastFailureAt ? lastFailure
+                                                    : start.current[static_cast<size_t>(type)];
+        SetCurrentItemRaw(type, item);
+    }
+    for (int type : RunMovedTypes)
+        NoteItemTypeChanged(type);
+    KeepTemplateAfterRun();
+    ++loadOnlyRunsTaken;
+    return true;
+}
+
+uint64_t LoadOnlyRunsTaken()
+{
+    return loadOnlyRunsTaken;
+}

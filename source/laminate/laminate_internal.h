@@ -1710,6 +1710,11 @@ Handle NewLoadOnlyActualImage(Handle from = nullptr);
 // results own storage other than texts and tables, or the allocation fails.
 Handle NewLoadOnlyFailureImage(Handle from = nullptr);
 
+// A new layer failure result, linked nowhere, holding a failure image's
+// values with texts and tables of its own, as a pending block creates its
+// failure result of the image; null when none can be made.
+Handle NewFailureResultOfImage(Handle image);
+
 // Frees an image of NewLoadOnlyActualImage or NewLoadOnlyFailureImage made
 // for the layout (StoreLayoutGeneration then), with the texts and tables a
 // failure image holds (a note of the writer of pending failure results for

@@ -2640,6 +2640,13 @@ Handle NewLoadOnlyFailureImage(Handle from)
     return image;
 }
 
+Handle NewFailureResultOfImage(Handle image)
+{
+    if (image == nullptr || image->type != IT_LAYRESRF || !ForStoreLayout<FailureOwnedPlaces>().keepable)
+        return nullptr;
+    return FailureFromImage(image);
+}
+
 void FreeLoadOnlyImage(Handle image, uint64_t layout)
 {
     if (image == nullptr)

@@ -74,6 +74,7 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
                   {"a run again", &T::NoEdit, Runs, R::ResponseFirst}},
                  2),
     };
+    loadOnlyRunsTaken = &LoadOnlyRunsTaken;
     for (const LoadOnlySequence& sequence : sequences)
         ExpectSameViews(sequence);
 }
