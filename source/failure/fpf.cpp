@@ -1612,8 +1612,11 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     Handle loading = CurrentOrNull(IT_LOADING);
     if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
         return;
-    if (LoadOnlyRunsOn() && entry == FirstPlyEntry::Laminate && TryLoadOnlyRun(theta, loading)) [[unlikely]]
-        return;
+    if (LoadOnlyRunsOn() && entry == FirstPlyEntry::Laminate) [[unlikely]] {
+        if (TryLoadOnlyRun(theta, loading))
+            return;
+        NoteLoadOnlyRunStart();
+    }
     FailureEvalState* state = &FirstPlyFailureState;
     activeFailureState = state;
     // FailureEvalInit makes each layer current, which clears the current

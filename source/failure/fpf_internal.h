@@ -524,6 +524,9 @@ uint64_t LoadOnlyUnchangedCount();
 int LoadOnlyPartBytesFrom();
 // The runs whose key held since the program started.
 int64_t LoadOnlyKeyHeldRuns();
+// At the start of a complete run of the laminate entry (the switch on): the
+// change counts, whose moves by the run the capture at its end keeps.
+void NoteLoadOnlyRunStart();
 // At the end of a complete run of the laminate entry that kept a template
 // (after the state's release): what a run whose only change is the load
 // starts from besides the template; without it the template is forgotten.

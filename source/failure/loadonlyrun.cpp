@@ -275,8 +275,9 @@ void NoteLoadOnlyKey(double theta, Handle loading)
 
 namespace {
 
-// The types whose counts a complete run moves; a run of the load alone moves
-// them too, whichever of them its own writes already moved.
+// The types whose counts a complete run of the load alone moves: the kinds
+// of its results. A run on arrays moves them too, whichever of them its own
+// writes already moved.
 constexpr int RunMovedTypes[] = {IT_LAMINATE, IT_LAYRES, IT_LAYRESRF, IT_LAMLRSP, IT_LAMLRSXX};
 
 // What a run whose only change is the load starts from, kept beside the
@@ -293,23 +294,16 @@ struct LoadOnlyStart {
     std::vector<Handle> current;
     int responseAt = -1;    // the place of the load response in current
     int lastFailureAt = -1; // that of the last layer's failure result
+    int createdItems = 0;   // the response's items made at once, in order
+    // The change counts at the start of the complete run.
+    uint64_t countsAtStart[ITEM_TYPE_COUNT] = {};
     LoadOnlyRun run;
     LoadOnlyFailure failure;
-    // Response images named by blocks still pending keep theirs until their
-    // items are created or given up; a run takes one nobody holds.
-    std::vector<std::unique_ptr<SharedResponseImages>> responses;
+    // The run's response images as the items made of them take them.
+    double responses[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT] = {};
 };
 LoadOnlyStart& start = *new LoadOnlyStart;
 uint64_t loadOnlyRunsTaken = 0;
-
-SharedResponseImages* FreeResponseImages()
-{
-    for (auto& images : start.responses)
-        if (images->holders == 0)
-            return images.get();
-    start.responses.push_back(std::make_unique<SharedResponseImages>());
-    return start.responses.back().get();
-}
 
 const Array* CurrentItemsOfCase()
 {
@@ -338,9 +332,22 @@ void KeepTemplateAfterRun()
 
 } // namespace
 
+void NoteLoadOnlyRunStart()
+{
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+        start.countsAtStart[type] = StoreChangeCount(type);
+}
+
 void CaptureLoadOnlyRun(double theta)
 {
     start.held = false;
+    // A run that moved the counts of other types than those of its results
+    // (the first run of a laminate, a run that writes its plies' results
+    // again each time) is followed by a store-path run that may do so again.
+    for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+        if (StoreChangeCount(type) != start.countsAtStart[type] &&
+            std::find(std::begin(RunMovedTypes), std::end(RunMovedTypes), type) == std::end(RunMovedTypes))
+            return;
     const LoadOnlyTemplate* kept = HeldLoadOnlyTemplate();
     if (kept == nullptr)
         return;
@@ -355,6 +362,15 @@ void CaptureLoadOnlyRun(double theta)
         start.setUp.layerResults.size() != kept->layerResults.size()) {
         return;
     }
+    // The response's items the run made at once: every one, or all but the
+    // last sums, which it left pending (it wrote them from kept ones). A run
+    // on arrays makes and leaves pending the same.
+    int created = 0;
+    for (Handle child = FirstCreatedChild(response); child != nullptr; child = child->next)
+        created += child->type == IT_LAMLRSXX ? 1 : 0;
+    if (created != LAM_RESPONSE_ITEM_COUNT && created != LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS)
+        return;
+    start.createdItems = created;
     start.patterns.clear();
     for (Handle result : kept->layerResults) {
         std::shared_ptr<LoadOnlyLayerSource> source = LoadOnlyLayerSourceOf(result, kept->loading);
@@ -394,6 +410,10 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     double components[2][6];
     ReadLoadPartComponents(parts[0], components[0]);
     ReadLoadPartComponents(parts[1], components[1]);
+    // The responses read the laminate result at theta, which the run leaves
+    // current as a complete run does (the key holds it alive).
+    SetCurrentItem(laminate);
+    SetCurrentItem(start.arrays.laminateResult);
     if (!ComputeLoadOnlyArrays(start.arrays, components, start.run) ||
         !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr)
         return false;
@@ -403,13 +423,22 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         start.patterns.size() != n)
         return false;
 
-    SharedResponseImages* images = FreeResponseImages();
-    static_assert(std::size(LoadOnlyResponseTypes) == LAM_RESPONSE_ITEM_COUNT);
+    static_assert(std::equal(std::begin(LoadOnlyResponseTypes), std::end(LoadOnlyResponseTypes),
+                             std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes)));
     for (int k = 0; k < LAM_RESPONSE_ITEM_COUNT; ++k)
-        std::copy(start.run.responses[k].begin(), start.run.responses[k].end(), images->images[k]);
+        std::copy(start.run.responses[k].begin(), start.run.responses[k].end(), start.responses[k]);
     Handle response = LamCreateLoadResponse(theta);
-    if (response == nullptr || !PendLoadResponse(response, *images, LaterPassLoadTypeBits) ||
-        !PendLoadOnlyLamResults(response, *start.failure.lamResults))
+    if (response == nullptr)
+        return false;
+    const int created = start.createdItems;
+    LamCreateResponseItemsOfImages(response, LamResponseItemTypes, start.responses, created, LaterPassLoadTypeBits);
+    if (created < LAM_RESPONSE_ITEM_COUNT) {
+        const double* late[LAM_RESPONSE_ITEM_COUNT];
+        for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
+            late[k - created] = start.responses[k];
+        PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created);
+    }
+    if (!PendLoadOnlyLamResults(response, *start.failure.lamResults))
         return false;
     const uint64_t layout = StoreLayoutGeneration();
     for (size_t i = 0; i < n; ++i) {
