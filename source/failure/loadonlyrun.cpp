@@ -415,7 +415,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     SetCurrentItem(laminate);
     SetCurrentItem(start.arrays.laminateResult);
     if (!ComputeLoadOnlyArrays(start.arrays, components, start.run) ||
-        !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr)
+        !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr ||
+        LoadOnlyLamResultCount(*start.failure.lamResults) <= 0)
         return false;
     const std::vector<Handle>& layerResults = heldTemplate.layerResults;
     const size_t n = layerResults.size();
@@ -438,8 +439,11 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             late[k - created] = start.responses[k];
         PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created);
     }
-    if (!PendLoadOnlyLamResults(response, *start.failure.lamResults))
+    if (!PendLoadOnlyLamResults(response, *start.failure.lamResults)) {
+        // The store path makes the response again.
+        DeleteStoreItem(response);
         return false;
+    }
     const uint64_t layout = StoreLayoutGeneration();
     for (size_t i = 0; i < n; ++i) {
         auto source = std::make_shared<LoadOnlyLayerSource>();
@@ -456,14 +460,15 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         FreeItem(lastFailure);
         lastFailure = nullptr;
     }
-    // The current items a complete run leaves.
+    // The current items a complete run leaves, written where they differ.
+    const Array* current = CurrentItemsOfCase();
+    const int held = current != nullptr && current->data != nullptr ? current->count : 0;
     for (int type = 0; type < static_cast<int>(start.current.size()); ++type) {
-        if (type == IT_CASE)
-            continue;
         Handle item = type == start.responseAt      ? response
                       : type == start.lastFailureAt ? lastFailure
                                                     : start.current[static_cast<size_t>(type)];
-        SetCurrentItemRaw(type, item);
+        if (type != IT_CASE && (type >= held || static_cast<const Handle*>(current->data)[type] != item))
+            SetCurrentItemRaw(type, item);
     }
     for (int type : RunMovedTypes)
         NoteItemTypeChanged(type);
