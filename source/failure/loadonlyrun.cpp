@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -299,6 +300,8 @@ struct LoadOnlyStart {
     uint64_t countsAtStart[ITEM_TYPE_COUNT] = {};
     LoadOnlyRun run;
     LoadOnlyFailure failure;
+    // Each layer's source of its last pend, kept to be taken again.
+    std::vector<std::shared_ptr<LoadOnlyLayerSource>> sources;
     // The run's response images as the items made of them take them.
     double responses[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT] = {};
 };
@@ -372,6 +375,7 @@ void CaptureLoadOnlyRun(double theta)
         return;
     start.createdItems = created;
     start.patterns.clear();
+    start.sources.clear();
     for (Handle result : kept->layerResults) {
         std::shared_ptr<LoadOnlyLayerSource> source = LoadOnlyLayerSourceOf(result, kept->loading);
         if (source == nullptr || source->pattern == nullptr) {
@@ -445,14 +449,27 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         return false;
     }
     const uint64_t layout = StoreLayoutGeneration();
+    start.sources.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        auto source = std::make_shared<LoadOnlyLayerSource>();
+        std::shared_ptr<LoadOnlyLayerSource>& source = start.sources[i];
+        // The source of the layer's last pend, which no block holds any
+        // more (the edit dropped it), takes this run's values in its images.
+        if (source == nullptr || source.use_count() != 1 || source->layout != layout ||
+            source->actualImages[0] == nullptr || source->actualImages[1] == nullptr) {
+            source = std::make_shared<LoadOnlyLayerSource>();
+            source->layout = layout;
+            source->actualImages[0] = NewLoadOnlyActualImage(start.run.actualImages[2 * i]);
+            source->actualImages[1] = NewLoadOnlyActualImage(start.run.actualImages[2 * i + 1]);
+        } else {
+            const size_t size = static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize) - sizeof(Item);
+            for (int k = 0; k < 2; ++k)
+                std::memcpy(reinterpret_cast<char*>(source->actualImages[k]) + sizeof(Item),
+                            reinterpret_cast<const char*>(start.run.actualImages[2 * i + k]) + sizeof(Item), size);
+        }
         source->pattern = start.patterns[i];
         source->midPlanes = start.run.midPlanes;
-        source->actualImages[0] = NewLoadOnlyActualImage(start.run.actualImages[2 * i]);
-        source->actualImages[1] = NewLoadOnlyActualImage(start.run.actualImages[2 * i + 1]);
+        FreeLoadOnlyImage(std::exchange(source->failure, nullptr), layout);
         source->failure = i + 1 < n ? NewLoadOnlyFailureImage(start.failure.layerImages[i]) : nullptr;
-        source->layout = layout;
         PendLoadOnlyLayerResponses(layerResults[i], loading, source);
     }
     Handle lastFailure = NewFailureResultOfImage(start.failure.layerImages[n - 1]);
