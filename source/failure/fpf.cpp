@@ -1663,6 +1663,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
 bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure)
 {
     FailureEvalState* state = &FirstPlyFailureState;
+    if (IsFailureEvalActive())
+        return false;
     bool done = LoadOnlyFailureEvalInit(setUp, run, failure) && PendLoadOnlyFirstPlyResult(state, failure);
     if (done)
         EvaluateLayers(setUp.theta, true, nullptr, true);

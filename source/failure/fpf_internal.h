@@ -588,8 +588,8 @@ bool CaptureLoadOnlyFailure(const LoadOnlyArrays& arrays, LoadOnlyFailureSetUp& 
 
 // The failure evaluation of the run's point values into failure's images,
 // on the first-ply state (claimed and released as a run does); no current
-// item changes. False (images unusable) when a layer is not one the plain
-// loop evaluates or the evaluation stops.
+// item changes. False (images unusable) while an evaluation is active, when
+// a layer is not one the plain loop evaluates or the evaluation stops.
 bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure);
 
 // The set-up of the state for ComputeLoadOnlyFailure (evalstate.cpp): the

@@ -192,4 +192,24 @@ TEST_F(LoadOnlyFailureTest, TheComparisonSeesAnUlpAndAText)
     failure.FreeImages();
 }
 
+// The evaluation is refused where the last run was not one of plain layers
+// alone, or another laminate's.
+TEST_F(LoadOnlyFailureTest, TheSetUpIsRefusedAfterARunOfMoreThanPlainLayers)
+{
+    CaptureRun(Cases[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    SetItemIntVar(VRG_DLF, 1, GetCurrentItem(IT_GENERAL));
+    SetCurrentItem(variablePart);
+    MarkItemChanged(IT_LOADPART);
+    FailureRun();
+    // The arrays of the run before, the state's of this one.
+    EXPECT_FALSE(CaptureLoadOnlyFailure(arrays, setUp)) << "a degraded pass";
+    SetItemIntVar(VRG_DLF, 0, GetCurrentItem(IT_GENERAL));
+    Build(HandLaminate{Cases[0].angles}, "Other");
+    FailureRun();
+    EXPECT_FALSE(CaptureLoadOnlyFailure(arrays, setUp)) << "another laminate's run";
+    ASSERT_TRUE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays));
+    EXPECT_TRUE(CaptureLoadOnlyFailure(arrays, setUp));
+}
+
 } // namespace
