@@ -1550,8 +1550,9 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
 
 // FailureEvalLayers; with freshRows the layers' failure results and the
 // state's minima and critical points hold what FailureEvalInit, just ended,
-// left there (PlainLayerLoop).
-void EvaluateLayers(double theta, bool freshRows)
+// left there (PlainLayerLoop). The layers the plain loop evaluated, and
+// their criterion, go to the note when there is one.
+void EvaluateLayers(double theta, bool freshRows, PlainRunNote* note = nullptr)
 {
     FailureEvalState* state = activeFailureState;
     PlainLayerLoop plain(state, freshRows);
@@ -1569,6 +1570,10 @@ void EvaluateLayers(double theta, bool freshRows)
                 outOfPlane = 1;
             Handle strengthItem, result;
             if (plain.Evaluate(i, strengthItem, result)) {
+                if (note != nullptr && note->plainLayers++ == 0)
+                    note->criterion = state->criterion;
+                else if (note != nullptr && state->criterion != note->criterion)
+                    note->oneCriterion = false;
                 focus.Defer(ply, layer, strengthItem, result);
                 continue;
             }
@@ -1600,6 +1605,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     Handle loading = CurrentOrNull(IT_LOADING);
     if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
         return;
+    if (LoadOnlyRunsOn() && entry == FirstPlyEntry::Laminate) [[unlikely]]
+        NoteLoadOnlyKey(theta, loading);
     FailureEvalState* state = &FirstPlyFailureState;
     activeFailureState = state;
     // FailureEvalInit makes each layer current, which clears the current
@@ -1614,8 +1621,9 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     FailureEvalInit(theta);
     // Nothing writes the state's tables or the layers' results between the
     // two.
+    PlainRunNote plainRun;
     if (!state->stopFlag)
-        EvaluateLayers(theta, true);
+        EvaluateLayers(theta, true, &plainRun);
     if (!state->stopFlag)
         CriticalLayersStep(state);
     if (!state->stopFlag)
@@ -1635,6 +1643,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     CombineResultTypes(theta);
     if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
         CalcMetalSandwichFailureModes();
+    if (LoadOnlyRunsOn())
+        KeepLoadOnlyTemplate(state, theta, entry == FirstPlyEntry::Laminate, plainRun);
     FailureEvalRelease(state);
 }
 
