@@ -1633,7 +1633,7 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     // two.
     PlainRunNote plainRun;
     if (!state->stopFlag)
-        EvaluateLayers(theta, true, &plainRun);
+        EvaluateLayers(theta, true, LoadOnlyRunsOn() ? &plainRun : nullptr);
     if (!state->stopFlag)
         CriticalLayersStep(state);
     if (!state->stopFlag)

@@ -504,7 +504,10 @@ struct LoadOnlyTemplate {
 // the held template's key: the same laminate, loading, angle and load parts,
 // nothing changed since the template but the load parts' resultants through
 // load-part edits (MarkItemChanged), each of which dropped the loading's
-// results, and the layout of the store as it was. Reads, writes nothing.
+// results, and the layout of the store as it was. Writes nothing but the
+// template's load-part values, which it takes from the parts as it compares
+// them: the run that asks ends with KeepLoadOnlyTemplate, which keeps a
+// template whose key did not hold afresh.
 bool LoadOnlyKeyHolds(double theta, Handle laminate, Handle loading);
 // The template and key at the start of a run of the laminate entry: counts
 // the run when the key holds (LoadOnlyKeyHeldRuns).

@@ -3,7 +3,6 @@
 // template a complete run leaves for it and the key that tells such a run.
 #include "failure/fpf_internal.h"
 
-#include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 
 #include <algorithm>
@@ -14,6 +13,7 @@ namespace {
 
 bool loadOnlyRunsOn = false;
 int64_t keyHeldRuns = 0;
+bool keyHeldAtStart = false; // the key held at the start of the run under way
 LoadOnlyTemplate heldTemplate;
 
 // The types whose items a load-part edit and a run change themselves: the
@@ -25,31 +25,34 @@ LoadOnlyTemplate heldTemplate;
 constexpr int ChainedTypes[] = {IT_CASE,     IT_LAMINATE, IT_LAYRES,   IT_LAYRESRF,
                                 IT_LAYRESXX, IT_LAMLRSP,  IT_LAMLRSXX, IT_LAMRESRF};
 constexpr int ChainedTypeCount = static_cast<int>(std::size(ChainedTypes));
+static_assert(ChainedTypeCount <= LoadEditChain::MaxTypes);
 
 // What a run reads besides the load and the items it makes: layers and
 // their plies, strength items and environments, options, the laminate's
 // angle results and ply interfaces, the loading. Neither an edit of the load
-// nor a run changes them.
+// nor a run changes them. The epoch, which every count holds, is left to the
+// chain's sum.
 uint64_t UnchangedCount()
 {
-    return StoreChangeCount({IT_LAYER, IT_FLAYER, IT_LAMPREF, IT_PLY, IT_PLYRES, IT_PLYENVIRON, IT_STRESS,
-                             IT_STRESSSET, IT_GENERAL, IT_LAMRES, IT_PLYINTERFACE, IT_LOADING});
+    const uint64_t* counts = store_changes::counts;
+    return counts[IT_LAYER] + counts[IT_FLAYER] + counts[IT_LAMPREF] + counts[IT_PLY] + counts[IT_PLYRES] +
+           counts[IT_PLYENVIRON] + counts[IT_STRESS] + counts[IT_STRESSSET] + counts[IT_GENERAL] +
+           counts[IT_LAMRES] + counts[IT_PLYINTERFACE] + counts[IT_LOADING];
 }
 
 // The places of the variables of a load part for the store's layout: the
-// bytes the template keeps (from, size) and the runs of them that a run
-// whose only change is the load finds as they were (every variable but the
-// six resultants). Usable only when every variable of the type is an int or
-// a double at its place, and the bytes fit the template.
+// bytes the template keeps (from the byte `from`, `pairs` of words) and in
+// each pair the bytes of the variables that a run whose only change is the
+// load finds as they were (every variable but the six resultants). Usable
+// only when every variable of the type is an int or a double at its place
+// and the words fit the template and the item.
 struct LoadPartPlaces {
-    struct Run {
-        int at, size;
-    };
+    typedef uint64_t Bits __attribute__((vector_size(16)));
+    static constexpr int PairBytes = static_cast<int>(sizeof(Bits));
     bool usable = false;
     int from = 0;
-    int size = 0;
-    Run compared[24];
-    int runCount = 0;
+    int pairs = 0;
+    Bits compared[LOAD_ONLY_PART_BYTES / PairBytes] = {};
 
     LoadPartPlaces()
     {
@@ -57,7 +60,11 @@ struct LoadPartPlaces {
         const Array* vars = ItemTypes[IT_LOADPART].varList;
         if (vars == nullptr || vars->data == nullptr)
             return;
-        Run places[64];
+        struct Place {
+            int at, size;
+            bool resultant;
+        };
+        Place places[64];
         int count = 0;
         int lowest = INT32_MAX, end = 0;
         for (int n = 0; n < vars->count; ++n) {
@@ -74,34 +81,63 @@ struct LoadPartPlaces {
                 return;
             lowest = std::min(lowest, place);
             end = std::max(end, place + bytes);
-            if (std::find(std::begin(Resultants), std::end(Resultants), var) == std::end(Resultants))
-                places[count++] = {place, bytes};
+            const bool resultant = std::find(std::begin(Resultants), std::end(Resultants), var) != std::end(Resultants);
+            places[count++] = {place, bytes, resultant};
         }
-        if (count == 0 || end - lowest > LOAD_ONLY_PART_BYTES)
+        // Whole pairs from the lowest place, or from as far before it as the
+        // last pair needs to end within the item.
+        const int pairCount = (end - lowest + PairBytes - 1) / PairBytes;
+        lowest = std::min(lowest, ItemTypes[IT_LOADPART].itemSize - pairCount * PairBytes);
+        if (count == 0 || pairCount > static_cast<int>(std::size(compared)) || lowest < 0)
             return;
-        std::sort(places, places + count, [](const Run& a, const Run& b) { return a.at < b.at; });
-        for (int k = 0; k < count; ++k) {
-            if (runCount > 0 && compared[runCount - 1].at + compared[runCount - 1].size == places[k].at)
-                compared[runCount - 1].size += places[k].size;
-            else if (runCount < static_cast<int>(std::size(compared)))
-                compared[runCount++] = places[k];
-            else
-                return;
-        }
+        for (int k = 0; k < count; ++k)
+            for (int b = 0; b < places[k].size && !places[k].resultant; ++b) {
+                const int at = places[k].at - lowest + b;
+                compared[at / PairBytes][at % PairBytes / 8] |= uint64_t{0xff} << (8 * (at % 8));
+            }
         from = lowest;
-        size = end - lowest;
+        pairs = pairCount;
         usable = true;
     }
 
-    // Whether the part holds the kept bytes in every run (the resultants
-    // aside).
-    bool Same(Handle part, const unsigned char* kept) const
+    int Bytes() const { return pairs * PairBytes; }
+
+    // Whether the part holds the kept bytes in every compared place; the
+    // part's bytes are kept in their place meanwhile (a template whose key
+    // does not hold is kept again or forgotten at the end of the run).
+    bool Same(Handle part, unsigned char* kept) const
     {
-        const char* bytes = reinterpret_cast<const char*>(part);
-        for (int k = 0; k < runCount; ++k)
-            if (std::memcmp(bytes + compared[k].at, kept + (compared[k].at - from), compared[k].size) != 0)
-                return false;
-        return true;
+        const char* bytes = reinterpret_cast<const char*>(part) + from;
+        switch (pairs) {
+        case 8: return SameIn(bytes, kept, std::make_integer_sequence<int, 8>{});
+        case 9: return SameIn(bytes, kept, std::make_integer_sequence<int, 9>{});
+        case 10: return SameIn(bytes, kept, std::make_integer_sequence<int, 10>{});
+        default: break;
+        }
+        Bits differ = {0, 0};
+        for (int i = 0; i < pairs; ++i)
+            differ |= PairDiffers(bytes, kept, i);
+        return (differ[0] | differ[1]) == 0;
+    }
+
+private:
+    // The compared bits of pair i that differ from the kept ones, the pair
+    // kept.
+    [[gnu::always_inline]] Bits PairDiffers(const char* bytes, unsigned char* kept, int i) const
+    {
+        Bits now, held;
+        std::memcpy(&now, bytes + i * PairBytes, PairBytes);
+        std::memcpy(&held, kept + i * PairBytes, PairBytes);
+        std::memcpy(kept + i * PairBytes, &now, PairBytes);
+        return (now ^ held) & compared[i];
+    }
+
+    // Same for the pair counts of the layouts there are, unrolled.
+    template <int... I>
+    [[gnu::always_inline]] bool SameIn(const char* bytes, unsigned char* kept, std::integer_sequence<int, I...>) const
+    {
+        const Bits differ = (PairDiffers(bytes, kept, I) | ...);
+        return (differ[0] | differ[1]) == 0;
     }
 };
 
@@ -140,13 +176,15 @@ FailureCriterionFunc EvaluateOf(int criterion)
 // claim of the state by another run: every run that claims it ends here
 // (FailureEvalInit is called by RunFirstPlyFailure alone), keeping a new
 // template or forgetting the held one.
-bool RunIsPlain(const FailureEvalState* state, const PlainRunNote& plain)
+// The options are read only when they may have changed since the held
+// template (optionsKept: they had not).
+bool RunIsPlain(const FailureEvalState* state, const PlainRunNote& plain, bool optionsKept)
 {
     return state->stopFlag == 0 && state->layerCount > 0 && plain.plainLayers == state->layerCount &&
            plain.oneCriterion && state->hasILSS == 0 && state->wrinkling == 0 && state->degradedLaminate == 0 &&
            state->metalSandwich == 0 && state->degradedPass == 0 && extRequest == 0 &&
            state->layerResults != nullptr && state->layerResults->count >= state->layerCount &&
-           ForStoreLayout<LoadOnlyOptionVars>().multipleCrit.Of(GetCurrentItem(IT_GENERAL)) == 0;
+           (optionsKept || ForStoreLayout<LoadOnlyOptionVars>().multipleCrit.Of(GetCurrentItem(IT_GENERAL)) == 0);
 }
 
 // The load parts of the loading in child order into parts (up to the
@@ -207,43 +245,58 @@ void ForgetLoadOnlyTemplate()
 void KeepLoadOnlyTemplate(const FailureEvalState* state, double theta, bool laminateEntry, const PlainRunNote& plain)
 {
     LoadOnlyTemplate& kept = heldTemplate;
+    // A run that found the key of the held template ran on its laminate,
+    // loading, angle, load parts and layer results (the edits keep those),
+    // with the registry's criteria as they were: only the load parts' values
+    // and the counts are new.
+    const bool sameRun = std::exchange(keyHeldAtStart, false) && kept.held;
     kept.held = false;
     const LoadPartPlaces& places = ForStoreLayout<LoadPartPlaces>();
-    if (!laminateEntry || !places.usable || state->loading == nullptr || !RunIsPlain(state, plain)) {
+    if (!laminateEntry || !places.usable || state->loading == nullptr || !RunIsPlain(state, plain, sameRun)) {
         ForgetLoadOnlyTemplate();
         return;
     }
-    kept.partCount = LoadPartsOf(state->loading, kept.parts);
-    kept.evaluate = EvaluateOf(plain.criterion);
-    if (kept.partCount <= 0 || kept.evaluate == nullptr) {
-        ForgetLoadOnlyTemplate();
-        return;
+    if (!sameRun || plain.criterion != kept.criterion) {
+        kept.partCount = LoadPartsOf(state->loading, kept.parts);
+        kept.evaluate = EvaluateOf(plain.criterion);
+        if (kept.partCount <= 0 || kept.evaluate == nullptr) {
+            ForgetLoadOnlyTemplate();
+            return;
+        }
+        const Handle* results = static_cast<const Handle*>(state->layerResults->data);
+        kept.layerResults.assign(results, results + state->layerCount);
+        kept.laminate = state->laminate;
+        kept.loading = state->loading;
+        kept.theta = theta;
+        kept.criterion = plain.criterion;
+        for (int k = 0; k < kept.partCount; ++k)
+            std::memcpy(kept.partValues[k], reinterpret_cast<const char*>(kept.parts[k]) + places.from,
+                        places.Bytes());
     }
-    for (int k = 0; k < kept.partCount; ++k)
-        std::memcpy(kept.partValues[k], reinterpret_cast<const char*>(kept.parts[k]) + places.from, places.size);
-    const Handle* results = static_cast<const Handle*>(state->layerResults->data);
-    kept.layerResults.assign(results, results + state->layerCount);
-    kept.laminate = state->laminate;
-    kept.loading = state->loading;
-    kept.theta = theta;
-    kept.criterion = plain.criterion;
     kept.layout = StoreLayoutGeneration();
     kept.unchanged = UnchangedCount();
-    store_changes::loadEditChain.Arm(ChainedTypes, ChainedTypeCount);
+    if (sameRun)
+        store_changes::loadEditChain.Rearm();
+    else
+        store_changes::loadEditChain.Arm(&heldTemplate, ChainedTypes, ChainedTypeCount, kept.loading);
     kept.held = true;
 }
 
 bool LoadOnlyKeyHolds(double theta, Handle laminate, Handle loading)
 {
-    const LoadOnlyTemplate& kept = heldTemplate;
+    LoadOnlyTemplate& kept = heldTemplate;
     const LoadEditChain& chain = store_changes::loadEditChain;
     // Handles stand for their items without serials: freeing or making an
     // item of any type the key names moves that type's count, which an
     // edit of the load moves for results only (its drops), never for a
-    // laminate, layer result, loading or load part.
+    // laminate, layer result, loading or load part. An edit of a part of the
+    // loading on the chain (chain.edits, the loading watched) dropped the
+    // laminate's response of the loading and, in the same walk
+    // (ForgetLoading), the layer results' pending responses of the loading;
+    // nothing on the chain makes them again.
     if (!kept.held || laminate != kept.laminate || loading != kept.loading ||
         std::memcmp(&theta, &kept.theta, sizeof theta) != 0 || kept.layout != StoreLayoutGeneration() ||
-        chain.types != ChainedTypes || chain.edits == 0 || !chain.Holds() || kept.unchanged != UnchangedCount() ||
+        chain.edits == 0 || !chain.Holds(&heldTemplate) || kept.unchanged != UnchangedCount() ||
         EvaluateOf(kept.criterion) != kept.evaluate)
         return false;
     // The same load parts, with the same values but the resultants.
@@ -256,19 +309,13 @@ bool LoadOnlyKeyHolds(double theta, Handle laminate, Handle loading)
             return false;
         ++k;
     }
-    if (k != kept.partCount)
-        return false;
-    // The edit dropped the layers' pending responses of the loading and the
-    // laminate's response.
-    for (Handle result : kept.layerResults)
-        if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
-            return false;
-    return LamFindLoadResponse(loading, theta) == nullptr;
+    return k == kept.partCount;
 }
 
 void NoteLoadOnlyKey(double theta, Handle loading)
 {
-    if (LoadOnlyKeyHolds(theta, GetCurrentItem(IT_LAMINATE), loading))
+    keyHeldAtStart = LoadOnlyKeyHolds(theta, GetCurrentItem(IT_LAMINATE), loading);
+    if (keyHeldAtStart)
         ++keyHeldRuns;
 }
 
@@ -328,9 +375,10 @@ void KeepTemplateAfterRun()
     LoadOnlyTemplate& kept = heldTemplate;
     const LoadPartPlaces& places = ForStoreLayout<LoadPartPlaces>();
     for (int k = 0; k < kept.partCount; ++k)
-        std::memcpy(kept.partValues[k], reinterpret_cast<const char*>(kept.parts[k]) + places.from, places.size);
+        std::memcpy(kept.partValues[k], reinterpret_cast<const char*>(kept.parts[k]) + places.from, places.Bytes());
     kept.unchanged = UnchangedCount();
-    store_changes::loadEditChain.Arm(ChainedTypes, ChainedTypeCount);
+    keyHeldAtStart = false;
+    store_changes::loadEditChain.Rearm();
 }
 
 } // namespace
@@ -401,12 +449,15 @@ void CaptureLoadOnlyRun(double theta)
 
 bool TryLoadOnlyRun(double theta, Handle loading)
 {
+    NoteLoadOnlyKey(theta, loading);
     Handle laminate = GetCurrentItem(IT_LAMINATE);
-    if (!LoadOnlyKeyHolds(theta, laminate, loading))
+    if (!keyHeldAtStart || !start.held || start.arrays.laminate != laminate || start.arrays.loading != loading ||
+        LamFindLoadResponse(loading, theta) != nullptr)
         return false;
-    ++keyHeldRuns;
-    if (!start.held || start.arrays.laminate != laminate || start.arrays.loading != loading)
-        return false;
+    // The edits dropped the layers' pending responses of the loading.
+    for (Handle result : heldTemplate.layerResults)
+        if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
+            return false;
     Handle parts[2];
     LamFindLoadParts(loading, parts);
     if (parts[0] == nullptr || parts[1] == nullptr)

@@ -153,7 +153,8 @@ void MarkItemChanged(int type)
     // the loading's results and its time stamps (the writes of the load part
     // before this call show in the load parts' count it leaves).
     LoadEditChain& chain = store_changes::loadEditChain;
-    const bool chained = type == IT_LOADPART && chain.types != nullptr && chain.sum == chain.Sum();
+    const bool chained = type == IT_LOADPART && chain.owner != nullptr && chain.sum == chain.Sum();
+    const bool watched = chained && item->parent == chain.watched;
     CallItemChangedHandler(item);
     int64_t now = static_cast<int64_t>(time(nullptr));
     const TimePlaces& times = TimePlacesOfLayout();
@@ -175,6 +176,6 @@ void MarkItemChanged(int type)
     if (chained) {
         chain.sum = chain.Sum();
         chain.loadParts = StoreChangeCount(IT_LOADPART);
-        ++chain.edits;
+        chain.edits += watched ? 1 : 0;
     }
 }
