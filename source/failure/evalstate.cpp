@@ -1798,3 +1798,124 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
 {
     ReadLayerPointValues(constantPart, variablePart, values);
 }
+
+void LoadOnlyFailure::FreeImages()
+{
+    for (Handle image : layerImages)
+        FreeItem(image);
+    layerImages.clear();
+}
+
+bool CaptureLoadOnlyFailure(const LoadOnlyArrays& arrays, LoadOnlyFailureSetUp& setUp)
+{
+    setUp = LoadOnlyFailureSetUp{};
+    FailureEvalState* state = &FirstPlyFailureState;
+    const int n = static_cast<int>(arrays.layers.size());
+    const SpareLayerTables* spare = SpareTablesOf(state);
+    if (n < 1 || IsFailureEvalActive() || state->laminate != arrays.laminate || state->layerCount != n ||
+        state->loading != arrays.loading || state->hasILSS != 0 || state->wrinkling != 0 ||
+        state->degradedLaminate != 0 || state->metalSandwich != 0 || extRequest != 0 ||
+        (resultKindCount != 3 && resultKindCount != 5))
+        return false;
+    // The lists the run's set-up filled, given back as its spare ones.
+    std::array<Array*, STATE_LIST_COUNT> lists = spare->lists;
+    for (int l : {0, 3, 4, 5, 6})
+        if (lists[l] == nullptr || lists[l]->count < n)
+            return false;
+    setUp.laminate = arrays.laminate;
+    setUp.loading = arrays.loading;
+    setUp.theta = arrays.theta;
+    std::copy_n(state->classDefaults, 6, setUp.classDefaults);
+    setUp.kinds = resultKindCount;
+    int criterion = CRIT_NONE;
+    for (int i = 0; i < n; ++i) {
+        Handle layer = GetHandleArrayElem(lists[4], i);
+        Handle result = GetHandleArrayElem(lists[3], i);
+        if (layer == nullptr || result == nullptr || GetHandleArrayElem(lists[5], i) == nullptr)
+            return false;
+        const int key = GetItemIntVar(result, VRY_FailureFunc);
+        if (i == 0)
+            criterion = key;
+        if (key != criterion || FailureCriteriaCreated() == 0 || IsFailureCriterionIndex(key) == 0 ||
+            !PlainRegisteredCriterion(key))
+            return false;
+        setUp.layers.push_back(layer);
+        setUp.layerResults.push_back(GetHandleArrayElem(lists[0], i));
+        setUp.firstFailure.push_back(GetHandleArrayElem(lists[5], i));
+        setUp.inUse.push_back(GetHandleArrayElem(lists[6], i));
+        setUp.criteria.push_back(key);
+    }
+    return true;
+}
+
+bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure)
+{
+    FailureEvalState* state = &FirstPlyFailureState;
+    ClaimFailureEvalState(state);
+    activeFailureState = state;
+    const int n = static_cast<int>(setUp.layers.size());
+    state->laminate = state->sourceLaminate = setUp.laminate;
+    state->loading = setUp.loading;
+    state->layer = state->ply = nullptr;
+    state->lamConstPart = state->lamVarPart = nullptr;
+    state->lamLoadResponse = state->lamResult = nullptr;
+    state->layerRFRecords = nullptr;
+    state->layerCount = n;
+    state->stopFlag = 1;
+    std::copy_n(setUp.classDefaults, 6, state->classDefaults);
+    if (n < 1 || run.points.size() != static_cast<size_t>(n) || run.actualImages.size() != 2 * run.points.size() ||
+        CreateLayerLists(state) == 0)
+        return false;
+    InitIlssLists(state);
+    ReadFailureSettings(state);
+    if (state->hasILSS != 0 || state->wrinkling != 0 || state->degradedLaminate != 0 || state->metalSandwich != 0 ||
+        AllocShearLists(state) == 0)
+        return false;
+
+    // The failure results' images: made once for the store's layout, keyed
+    // as the run's new results are, their minima undefined again each run.
+    const NewLayerResultPlaces* places = NewLayerResultPlacesIfDirect();
+    if (places == nullptr)
+        return false;
+    if (failure.layout != StoreLayoutGeneration() || failure.layerImages.size() != static_cast<size_t>(n)) {
+        failure.FreeImages();
+        failure.layout = StoreLayoutGeneration();
+        for (int i = 0; i < n; ++i) {
+            Handle image = AllocItem(IT_LAYRESRF);
+            if (image == nullptr)
+                return false;
+            failure.layerImages.push_back(image);
+        }
+    }
+    LayerListFill lists(state, n);
+    for (int i = 0; i < n; ++i) {
+        Handle image = failure.layerImages[static_cast<size_t>(i)];
+        KeyNewLayerFailureResult(*places, image, setUp.loading, setUp.criteria[static_cast<size_t>(i)], FR_FPF_ONLY);
+        double undefined[MAX_RESULT_KINDS];
+        std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
+        ForStoreLayout<LayerMinimaList>().Write(image, undefined);
+        lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
+        lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
+        // The parts are the run's images of the layer's actual-load items.
+        lists.Set(LayerListFill::ConstParts, i, run.actualImages[2 * static_cast<size_t>(i) + 1]);
+        lists.Set(LayerListFill::VarParts, i, run.actualImages[2 * static_cast<size_t>(i)]);
+        lists.Set(LayerListFill::RFResults, i, image);
+        lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
+        lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
+        if (!HasLayerEntry(state, state->pointValues, i))
+            return false;
+        state->pointValues[i] = run.points[static_cast<size_t>(i)];
+    }
+    lists.Finish(n);
+    // The table's point values are no longer those of the items the last
+    // walk read.
+    ForgetConstantPartBits(state->pointValues, state->layerTableRoom);
+    // A run of five kinds has the load response's constant part; the
+    // evaluation asks only whether there is one.
+    resultKindCount = setUp.kinds;
+    state->lamConstPart = setUp.kinds == 5 ? run.actualImages[1] : nullptr;
+    if (AllocResultTables(state) == 0)
+        return false;
+    state->stopFlag = 0;
+    return true;
+}

@@ -1550,8 +1550,10 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
 
 // FailureEvalLayers; with freshRows the layers' failure results and the
 // state's minima and critical points hold what FailureEvalInit, just ended,
-// left there (PlainLayerLoop).
-void EvaluateLayers(double theta, bool freshRows)
+// left there (PlainLayerLoop). With plainOnly every layer is one of the
+// plain loop, else the evaluation stops, and no current item is set (the
+// failure results are images).
+void EvaluateLayers(double theta, bool freshRows, bool plainOnly = false)
 {
     FailureEvalState* state = activeFailureState;
     PlainLayerLoop plain(state, freshRows);
@@ -1569,9 +1571,14 @@ void EvaluateLayers(double theta, bool freshRows)
                 outOfPlane = 1;
             Handle strengthItem, result;
             if (plain.Evaluate(i, strengthItem, result)) {
-                focus.Defer(ply, layer, strengthItem, result);
+                if (!plainOnly)
+                    focus.Defer(ply, layer, strengthItem, result);
                 continue;
             }
+        }
+        if (plainOnly) {
+            state->stopFlag = 1;
+            return;
         }
         focus.Flush();
         plain.ForgetStateCopies();
@@ -1636,6 +1643,29 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
         CalcMetalSandwichFailureModes();
     FailureEvalRelease(state);
+}
+
+bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure)
+{
+    FailureEvalState* state = &FirstPlyFailureState;
+    if (IsFailureEvalActive())
+        return false;
+    bool done = LoadOnlyFailureEvalInit(setUp, run, failure) && PendLoadOnlyFirstPlyResult(state, failure);
+    if (done)
+        EvaluateLayers(setUp.theta, true, true);
+    if (done && !state->stopFlag)
+        CriticalLayersStep(state);
+    if (done && !state->stopFlag)
+        LaminateRFStep(state);
+    done = done && !state->stopFlag;
+    if (done)
+        CombineLoadOnlyResultTypes(state, failure);
+    // The texts the steps left to write at the creation of a pending result.
+    for (Handle image : failure.layerImages)
+        WritePendingLayerModes(image);
+    FailureEvalRelease(state);
+    state->lamConstPart = nullptr;
+    return done;
 }
 
 int LamCalcFPF(double theta)

@@ -464,3 +464,72 @@ void ReadLoadPartComponents(Handle part, double (&components)[6]);
 // images of its layer load-response items) as the failure set-up reads them
 // (evalstate.cpp).
 void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+
+// The failure evaluation of such a run, on images: what the evaluation takes
+// from the last complete run as it is, the state's lists as its set-up left
+// them (CaptureLoadOnlyFailure), and the evaluation of the layers, the
+// critical-layer step, the laminate RF step and the combination of result
+// types run on them (ComputeLoadOnlyFailure) with the point values of a
+// LoadOnlyRun, writing every layer's failure result into an image and the
+// laminate results into images of their own, never an item of the store:
+// - layerImages[i]: the failure result of stack layer i, an IT_LAYRESRF item
+//   of the store's layout linked nowhere (made by AllocItem, freed by
+//   FreeItem), its keys those of the run's new result, holding after the
+//   run every value and text the run's result holds once created;
+// - lamResults: the images of the laminate results the run leaves pending
+//   under its load response (first-ply result, then the combination's),
+//   as the response's block of pending results holds them
+//   (LoadOnlyLamResultCount, NewItemOfLoadOnlyLamResult).
+struct LoadOnlyFailureSetUp {
+    Handle laminate = nullptr;
+    Handle loading = nullptr;
+    double theta = 0.0;
+    int classDefaults[6]{};
+    int kinds = 0; // the result kinds of the run
+    std::vector<Handle> layers, layerResults, firstFailure, inUse;
+    std::vector<int> criteria; // the key of each layer's failure result
+};
+
+struct LoadOnlyLamResults; // lamresults.cpp
+
+struct LoadOnlyFailure {
+    std::vector<Handle> layerImages;
+    uint64_t layout = 0; // StoreLayoutGeneration of the images
+    std::shared_ptr<LoadOnlyLamResults> lamResults;
+
+    LoadOnlyFailure() = default;
+    LoadOnlyFailure(const LoadOnlyFailure&) = delete;
+    LoadOnlyFailure& operator=(const LoadOnlyFailure&) = delete;
+    ~LoadOnlyFailure() { FreeImages(); }
+    void FreeImages();
+};
+
+// Captures the set-up of the first-ply-failure run that the arrays were
+// captured after, right after it; false when that run was not one of plain
+// layers alone (a layer of another criterion than one registered plain
+// one, interface strengths, wrinkling, a degraded pass, a metal sandwich,
+// an extended request) or left other lists.
+bool CaptureLoadOnlyFailure(const LoadOnlyArrays& arrays, LoadOnlyFailureSetUp& setUp);
+
+// The failure evaluation of the run's point values into failure's images,
+// on the first-ply state (claimed and released as a run does); no current
+// item changes. False (images unusable) while an evaluation is active, when
+// a layer is not one the plain loop evaluates or the evaluation stops.
+bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure);
+
+// The set-up of the state for ComputeLoadOnlyFailure (evalstate.cpp): the
+// state claimed, its lists, point values and tables, the images made and
+// keyed; false with the state to release.
+bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun& run, LoadOnlyFailure& failure);
+
+// The laminate results of a load-only evaluation (lamresults.cpp): the
+// first-ply result left as an image of failure's own block before the
+// steps, the combination's images after them.
+bool PendLoadOnlyFirstPlyResult(FailureEvalState* state, LoadOnlyFailure& failure);
+void CombineLoadOnlyResultTypes(FailureEvalState* state, LoadOnlyFailure& failure);
+
+// The number of laminate result images, and a new item (linked nowhere,
+// for FreeItem) holding the keys, texts and values image i gives the item
+// made of it.
+int LoadOnlyLamResultCount(const LoadOnlyLamResults& results);
+Handle NewItemOfLoadOnlyLamResult(const LoadOnlyLamResults& results, int i);

@@ -838,6 +838,40 @@ void ReleaseResultBlock(LamResultBlocks::node_type node)
     spareResultNodes.push_back(std::move(node));
 }
 
+// Writes the texts and values of image i of the block into its new item.
+void WriteResultImage(const LamResultBlock& block, int i, Handle item, const DoubleVarList<3 * MAX_RESULT_KINDS>& rf)
+{
+    const LamResultImage& image = block.images[static_cast<size_t>(i)];
+    if (image.reset) {
+        ResetLamKindResults(item);
+        return;
+    }
+    if (image.copyOf >= 0) {
+        // Every text and value of the earlier image, which nothing has
+        // changed since the copy was taken.
+        const LamResultImage& source = block.images[static_cast<size_t>(image.copyOf)];
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            int t = 0;
+            for (int var : KindTextVars(k))
+                SetItemStringVar(var, item, CopiedImageText(source, k, t++));
+        }
+        rf.Write(item, source.values);
+        return;
+    }
+    for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+        int t = 0;
+        for (int var : KindTextVars(k)) {
+            if ((image.textsSet >> (4 * k + t) & 1) != 0)
+                SetItemStringVar(var, item, image.texts[k][t].c_str());
+            ++t;
+        }
+    }
+    if (image.valuesSet == AllImageValues)
+        rf.Write(item, image.values);
+    else
+        rf.WriteSome(item, image.values, image.valuesSet);
+}
+
 void CreatePendingResults(Handle response)
 {
     auto node = resultBlocks.Extract(response);
@@ -862,36 +896,8 @@ void CreatePendingResults(Handle response)
             pendingFirstPly.state->lamResult = item;
             pendingFirstPly = {};
         }
-        if (item == nullptr)
-            continue;
-        if (image.reset) {
-            ResetLamKindResults(item);
-            continue;
-        }
-        if (image.copyOf >= 0) {
-            // Every text and value of the earlier image, which nothing has
-            // changed since the copy was taken.
-            const LamResultImage& source = block.images[static_cast<size_t>(image.copyOf)];
-            for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-                int t = 0;
-                for (int var : KindTextVars(k))
-                    SetItemStringVar(var, item, CopiedImageText(source, k, t++));
-            }
-            rf.Write(item, source.values);
-            continue;
-        }
-        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
-            int t = 0;
-            for (int var : KindTextVars(k)) {
-                if ((image.textsSet >> (4 * k + t) & 1) != 0)
-                    SetItemStringVar(var, item, image.texts[k][t].c_str());
-                ++t;
-            }
-        }
-        if (image.valuesSet == AllImageValues)
-            rf.Write(item, image.values);
-        else
-            rf.WriteSome(item, image.values, image.valuesSet);
+        if (item != nullptr)
+            WriteResultImage(block, i, item, rf);
     }
     ReleaseResultBlock(std::move(node));
 }
@@ -2561,4 +2567,85 @@ bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fN
         return true;
     }
     return false;
+}
+
+// The block of a load-only evaluation's laminate results, keyed by its
+// laminate in place of the load response the run has not made yet.
+struct LoadOnlyLamResults {
+    LamResultBlock block;
+
+    ~LoadOnlyLamResults() { ForgetLentImageTexts(&block); }
+};
+
+bool PendLoadOnlyFirstPlyResult(FailureEvalState* state, LoadOnlyFailure& failure)
+{
+    Handle key = state->laminate;
+    if (!firstPlyPendingOn || key == nullptr || pendingFirstPly.state != nullptr)
+        return false;
+    const LamRFLists& lists = LayoutLists<LamRFLists>();
+    Handle blank = ItemTypes[IT_LAMRESRF].templateItem;
+    if (!lists.all.AllDirect() || !LayoutLists<LamTextPlaces>().In(blank))
+        return false;
+    if (failure.lamResults == nullptr)
+        failure.lamResults = std::make_shared<LoadOnlyLamResults>();
+    LamResultBlock& block = failure.lamResults->block;
+    // Texts still lent to the block from its last run are its own again.
+    if (lentImageTexts.block == &block)
+        SettleLentImageTexts();
+    block.count = 0;
+    block.responseCount = 0;
+    block.response = key;
+    if (block.images.empty())
+        block.images.emplace_back();
+    const int index = block.count++;
+    LamResultImage& image = block.images[static_cast<size_t>(index)];
+    std::copy_n(state->classDefaults, 6, image.criteria);
+    image.resType = FR_FPF_ONLY;
+    image.reset = false;
+    image.copyOf = -1;
+    image.textsSet = 0;
+    image.valuesSet = 0;
+    lists.all.Read(blank, image.values);
+    pendingFirstPly = {state, key, index, &block};
+    return true;
+}
+
+void CombineLoadOnlyResultTypes(FailureEvalState* state, LoadOnlyFailure& failure)
+{
+    // With the first-ply result pending alone under a new response, the
+    // combination leaves its copy and the reset interlaminar shear and
+    // wrinkling results pending after it (CombineResultTypes).
+    if (failure.lamResults == nullptr || PendingFirstPlyImage(state) == nullptr)
+        return;
+    PendingResultsTarget target{pendingFirstPly.response, &failure.lamResults->block};
+    NewLamResult(nullptr, 1, FR_FPF, true, target);
+    NewLamResult(nullptr, 0, FR_ILSS, true, target);
+    NewLamResult(nullptr, 0, FR_WRINK, true, target);
+    // The texts lent to the first-ply image are written into it while the
+    // state's rows hold them.
+    if (lentImageTexts.block == target.block)
+        SettleLentImageTexts();
+}
+
+int LoadOnlyLamResultCount(const LoadOnlyLamResults& results)
+{
+    return results.block.count;
+}
+
+Handle NewItemOfLoadOnlyLamResult(const LoadOnlyLamResults& results, int i)
+{
+    if (i < 0 || i >= results.block.count)
+        return nullptr;
+    Handle item = AllocItem(IT_LAMRESRF);
+    if (item == nullptr)
+        return nullptr;
+    const LamResultImage& image = results.block.images[static_cast<size_t>(i)];
+    const int* c = image.criteria;
+    // The keys in LamResRFCreate's order.
+    const int keys[7][2] = {{VRL_FFuncN, c[0]},  {VRL_FFuncNUD, c[1]},  {VRL_FFuncNH, c[4]},   {VRL_FFuncNC, c[2]},
+                            {VRL_FFuncNCH, c[3]}, {VRL_FFuncNADH, c[5]}, {VRL_ResType, image.resType}};
+    for (const auto& [var, value] : keys)
+        SetItemIntVar(var, value, item);
+    WriteResultImage(results.block, i, item, LayoutLists<LamRFLists>().all);
+    return item;
 }

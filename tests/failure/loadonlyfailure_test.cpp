@@ -1,0 +1,215 @@
+// The failure evaluation of a run whose only change is the load, on images:
+// from what the last complete run left and the arrays of the edited load,
+// each layer's failure result and the laminate results the next run of the
+// store path stores, value for value and text for text.
+#include "laminate/response_fixture.h"
+#include "laminate/snapshot_fixture.h"
+
+#include "failure/failure.h"
+#include "failure/fpf_internal.h"
+#include "laminate/laminate_internal.h"
+#include "support/failuresetup.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Resultants = std::array<double, 6>;
+constexpr int ResultantVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+constexpr Resultants NoLoad{};
+
+struct FailureCase {
+    const char* name;
+    std::vector<double> angles;
+    int criterion;
+    Resultants variableBefore, constantBefore;
+    Resultants variableAfter, constantAfter;
+};
+
+// Each edit moves the critical layers: tension across the 0° layers, then
+// along them (or shear, or a moment), then back.
+const FailureCase Cases[] = {
+    {"Tsai-Wu, 8 layers, constant part", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_TSAI_WU,
+     {1.5e5, 0, 0, 0, 0, 0}, {0.2e5, 0, 0, 0, 0, 0}, {0, 1.5e5, 0, 0, 0, 0}, {0, 0.3e5, 0, 0, 0, 0}},
+    {"maximum stress, 8 layers", {0, 45, -45, 90, 90, -45, 45, 0}, CRIT_MAX_STRESS,
+     {1.5e5, 0, 0, 0, 0, 0}, NoLoad, {0, 0, 1.2e5, 0, 0, 0}, NoLoad},
+    {"Tsai-Wu, 4 layers, moment", {0, 90, 90, 0}, CRIT_TSAI_WU,
+     {1.0e5, 0, 0, 0, 0, 0}, NoLoad, {0.2e5, 0, 0, 0, 15.0, 0}, {0, 0.1e5, 0, 0, 0, 0}},
+    {"maximum stress, 4 layers, constant part", {0, 90, 90, 0}, CRIT_MAX_STRESS,
+     {1.0e5, 0, 0, 0, 0, 0}, {0.4e5, 0, 0, 0, 0, 0}, {0, 1.0e5, 0, 0, 0, 0}, {-0.6e5, 0.2e5, 0, 0, 0, 0}},
+};
+
+class LoadOnlyFailureTest : public ResponseTest {
+protected:
+    void SetLoads(const Resultants& variable, const Resultants& constant)
+    {
+        for (int c = 0; c < 6; ++c) {
+            SetItemDoubleVar(variable[c], ResultantVars[c], variablePart);
+            SetItemDoubleVar(constant[c], ResultantVars[c], constantPart);
+        }
+    }
+
+    void FailureRun()
+    {
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
+    void CaptureRun(const FailureCase& row)
+    {
+        NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});
+        SetItemIntVar(VRG_FFuncNUD, row.criterion, GetCurrentItem(IT_GENERAL));
+        SetLoads(row.variableBefore, row.constantBefore);
+        Build(HandLaminate{row.angles});
+        FailureRun();
+        ASSERT_TRUE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays));
+        ASSERT_TRUE(CaptureLoadOnlyFailure(arrays, setUp));
+    }
+
+    // The edit, the images of the edited load computed (no current item
+    // changing), then the store path's run.
+    void EditComputeRun(const Resultants& variable, const Resultants& constant)
+    {
+        SetLoads(variable, constant);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        double components[2][6];
+        ReadLoadPartComponents(variablePart, components[0]);
+        ReadLoadPartComponents(constantPart, components[1]);
+        ASSERT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
+        const std::vector<Handle> current = CurrentItemsOfCase();
+        ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
+        EXPECT_EQ(CurrentItemsOfCase(), current);
+        TakeImages();
+        FailureRun();
+    }
+
+    // What the images hold, taken before anything else runs: the layers'
+    // failure results, then the laminate results as items made of them.
+    void TakeImages()
+    {
+        images.clear();
+        for (Handle image : failure.layerImages) {
+            images.push_back(Lines(image));
+            if (GetItemPtrVar(VRY_fLoading, image) != loading)
+                images.back().push_back("another loading");
+        }
+        const int count = failure.lamResults != nullptr ? LoadOnlyLamResultCount(*failure.lamResults) : 0;
+        for (int i = 0; i < count; ++i) {
+            Handle item = NewItemOfLoadOnlyLamResult(*failure.lamResults, i);
+            images.push_back(Lines(item));
+            FreeItem(item);
+        }
+    }
+
+    static std::vector<std::string> Lines(Handle item)
+    {
+        std::vector<std::string> lines;
+        if (item != nullptr)
+            Snapshot(item, "", lines);
+        return lines;
+    }
+
+    // The store path's failure result of stack layer k.
+    Handle LayerFailureResult(int k) const
+    {
+        for (Handle result : ChildrenOf(Stack(laminate)[k], IT_LAYRES))
+            if (GetItemDoubleVar(VRY_theta, result) == 0.0)
+                for (Handle item : ChildrenOf(result, IT_LAYRESRF))
+                    if (GetItemPtrVar(VRY_fLoading, item) == loading && GetItemIntVar(item, VRY_ResType) == FR_FPF_ONLY)
+                        return item;
+        return nullptr;
+    }
+
+    // Every difference between what the store path stored and the images.
+    std::vector<std::string> Differences() const
+    {
+        std::vector<Handle> stored;
+        for (size_t k = 0; k < failure.layerImages.size(); ++k)
+            stored.push_back(LayerFailureResult(static_cast<int>(k)));
+        const std::vector<Handle> results = ChildrenOf(Response(loading, 0.0), IT_LAMRESRF);
+        stored.insert(stored.end(), results.begin(), results.end());
+        if (stored.size() != images.size())
+            return {std::to_string(images.size()) + " images, " + std::to_string(stored.size()) + " items"};
+        std::vector<std::string> found;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            const std::vector<std::string> lines = Lines(stored[i]);
+            if (stored[i] == nullptr || lines != images[i])
+                found.push_back("result " + std::to_string(i) + ":" + FirstDifferences(lines, images[i]));
+        }
+        return found;
+    }
+
+    LoadOnlyArrays arrays;
+    LoadOnlyFailureSetUp setUp;
+    LoadOnlyRun run;
+    LoadOnlyFailure failure;
+    std::vector<std::vector<std::string>> images;
+};
+
+TEST_F(LoadOnlyFailureTest, TheImagesOfAnEditedLoadHoldTheFailureResultsOfTheNextRun)
+{
+    for (const FailureCase& row : Cases) {
+        SCOPED_TRACE(row.name);
+        CaptureRun(row);
+        ASSERT_FALSE(HasFatalFailure());
+        // The critical layers the store path names after each edit: they move.
+        std::vector<std::string> critical;
+        for (const auto& [variable, constant] :
+             {std::pair{row.variableAfter, row.constantAfter}, {row.variableBefore, row.constantBefore}}) {
+            EditComputeRun(variable, constant);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(Differences(), std::vector<std::string>{});
+            Handle first = ChildrenOf(Response(loading, 0.0), IT_LAMRESRF).at(0);
+            critical.push_back(Text(first, VRL_CritLayers) != nullptr ? Text(first, VRL_CritLayers) : "");
+        }
+        EXPECT_NE(critical[0], critical[1]);
+        failure.FreeImages();
+        failure.lamResults.reset();
+    }
+}
+
+// The comparison sees a reserve factor one ulp off and another mode text.
+TEST_F(LoadOnlyFailureTest, TheComparisonSeesAnUlpAndAText)
+{
+    CaptureRun(Cases[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    EditComputeRun(Cases[0].variableAfter, Cases[0].constantAfter);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Differences(), std::vector<std::string>{});
+    Handle image = failure.layerImages[3];
+    const double rf = GetItemDoubleVar(VRY_RFt, image);
+    SetItemDoubleVar(std::nextafter(rf, DBL_MAX), VRY_RFt, image);
+    TakeImages();
+    EXPECT_EQ(Differences().size(), 1u);
+    SetItemDoubleVar(rf, VRY_RFt, image);
+    SetItemStringVar(VRY_FailureMode, image, "other");
+    TakeImages();
+    EXPECT_EQ(Differences().size(), 1u);
+    failure.FreeImages();
+}
+
+// The evaluation is refused where the last run was not one of plain layers
+// alone, or another laminate's.
+TEST_F(LoadOnlyFailureTest, TheSetUpIsRefusedAfterARunOfMoreThanPlainLayers)
+{
+    CaptureRun(Cases[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    SetItemIntVar(VRG_DLF, 1, GetCurrentItem(IT_GENERAL));
+    SetCurrentItem(variablePart);
+    MarkItemChanged(IT_LOADPART);
+    FailureRun();
+    // The arrays of the run before, the state's of this one.
+    EXPECT_FALSE(CaptureLoadOnlyFailure(arrays, setUp)) << "a degraded pass";
+    SetItemIntVar(VRG_DLF, 0, GetCurrentItem(IT_GENERAL));
+    Build(HandLaminate{Cases[0].angles}, "Other");
+    FailureRun();
+    EXPECT_FALSE(CaptureLoadOnlyFailure(arrays, setUp)) << "another laminate's run";
+    ASSERT_TRUE(CaptureLoadOnlyArrays(laminate, loading, 0.0, arrays));
+    EXPECT_TRUE(CaptureLoadOnlyFailure(arrays, setUp));
+}
+
+} // namespace
