@@ -1550,10 +1550,11 @@ void FailureEvalMetalSandwichLayer(FailureEvalState* state, int mode)
 
 // FailureEvalLayers; with freshRows the layers' failure results and the
 // state's minima and critical points hold what FailureEvalInit, just ended,
-// left there (PlainLayerLoop). With plainOnly every layer is one of the
-// plain loop, else the evaluation stops, and no current item is set (the
-// failure results are images).
-void EvaluateLayers(double theta, bool freshRows, bool plainOnly = false)
+// left there (PlainLayerLoop). The layers the plain loop evaluated, and
+// their criterion, go to the note when there is one. With plainOnly every
+// layer is one of the plain loop, else the evaluation stops, and no current
+// item is set (the failure results are images).
+void EvaluateLayers(double theta, bool freshRows, PlainRunNote* note = nullptr, bool plainOnly = false)
 {
     FailureEvalState* state = activeFailureState;
     PlainLayerLoop plain(state, freshRows);
@@ -1571,6 +1572,10 @@ void EvaluateLayers(double theta, bool freshRows, bool plainOnly = false)
                 outOfPlane = 1;
             Handle strengthItem, result;
             if (plain.Evaluate(i, strengthItem, result)) {
+                if (note != nullptr && note->plainLayers++ == 0)
+                    note->criterion = state->criterion;
+                else if (note != nullptr && state->criterion != note->criterion)
+                    note->oneCriterion = false;
                 if (!plainOnly)
                     focus.Defer(ply, layer, strengthItem, result);
                 continue;
@@ -1607,6 +1612,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     Handle loading = CurrentOrNull(IT_LOADING);
     if (CurrentOrNull(IT_LAMINATE) == nullptr || loading == nullptr)
         return;
+    if (LoadOnlyRunsOn() && entry == FirstPlyEntry::Laminate) [[unlikely]]
+        NoteLoadOnlyKey(theta, loading);
     FailureEvalState* state = &FirstPlyFailureState;
     activeFailureState = state;
     // FailureEvalInit makes each layer current, which clears the current
@@ -1621,8 +1628,9 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     FailureEvalInit(theta);
     // Nothing writes the state's tables or the layers' results between the
     // two.
+    PlainRunNote plainRun;
     if (!state->stopFlag)
-        EvaluateLayers(theta, true);
+        EvaluateLayers(theta, true, LoadOnlyRunsOn() ? &plainRun : nullptr);
     if (!state->stopFlag)
         CriticalLayersStep(state);
     if (!state->stopFlag)
@@ -1642,6 +1650,8 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
     CombineResultTypes(theta);
     if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
         CalcMetalSandwichFailureModes();
+    if (LoadOnlyRunsOn())
+        KeepLoadOnlyTemplate(state, theta, entry == FirstPlyEntry::Laminate, plainRun);
     FailureEvalRelease(state);
 }
 
@@ -1652,7 +1662,7 @@ bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun
         return false;
     bool done = LoadOnlyFailureEvalInit(setUp, run, failure) && PendLoadOnlyFirstPlyResult(state, failure);
     if (done)
-        EvaluateLayers(setUp.theta, true, true);
+        EvaluateLayers(setUp.theta, true, nullptr, true);
     if (done && !state->stopFlag)
         CriticalLayersStep(state);
     if (done && !state->stopFlag)

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -373,6 +374,68 @@ void WritePendingLayerModes(Handle result);
 // run takes the full path).
 void SetLoadOnlyRunsOn(bool on);
 bool LoadOnlyRunsOn();
+// What the layer loop of a first-ply-failure run found of its layers
+// (EvaluateLayers): how many it evaluated through the plain layer loop and
+// the criterion they had, when they all had the same one.
+struct PlainRunNote {
+    int plainLayers = 0;
+    int criterion = -1;       // the registry index of the first plain layer's criterion
+    bool oneCriterion = true; // false once a plain layer had another one
+};
+constexpr int LOAD_ONLY_MAX_PARTS = 4;
+constexpr int LOAD_ONLY_PART_BYTES = 256;
+// What a complete first-ply-failure run of the laminate entry leaves for the
+// next run of the same laminate, loading and angle whose only change is the
+// load, captured at its end (KeepLoadOnlyTemplate). Held only after a run
+// that every layer took through the plain layer loop with one built-in plane
+// criterion, no ILSS, wrinkling, degraded pass, metal sandwich, multiple
+// criteria or request of external data, and forgotten by every other run
+// that claims the first-ply-failure state. Readers take it through
+// HeldLoadOnlyTemplate while LoadOnlyKeyHolds for the run at hand.
+struct LoadOnlyTemplate {
+    bool held = false;
+    Handle laminate = nullptr;
+    Handle loading = nullptr;
+    double theta = 0.0;
+    // The loading's load parts in child order, with their values: the bytes
+    // from LoadOnlyPartBytesFrom() of each, as the run's end left them (the
+    // six resultants f1, f2, f3, m1, m2, m3 at their places among them).
+    int partCount = 0;
+    Handle parts[LOAD_ONLY_MAX_PARTS] = {};
+    unsigned char partValues[LOAD_ONLY_MAX_PARTS][LOAD_ONLY_PART_BYTES] = {};
+    std::vector<Handle> layerResults; // per layer its IT_LAYRES at theta (the state's list)
+    int criterion = -1;                      // the layers' criterion (registry index)
+    FailureCriterionFunc evaluate = nullptr; // its evaluate function at the run
+    uint64_t layout = 0;                     // StoreLayoutGeneration()
+    uint64_t unchanged = 0;                  // LoadOnlyUnchangedCount()
+};
+// Whether the run at theta of the current laminate and loading (given) finds
+// the held template's key: the same laminate, loading, angle and load parts,
+// nothing changed since the template but the load parts' resultants through
+// load-part edits (MarkItemChanged), each of which dropped the loading's
+// results, and the layout of the store as it was. Writes nothing but the
+// template's load-part values, which it takes from the parts as it compares
+// them: the run that asks ends with KeepLoadOnlyTemplate, which keeps a
+// template whose key did not hold afresh.
+bool LoadOnlyKeyHolds(double theta, Handle laminate, Handle loading);
+// The template and key at the start of a run of the laminate entry: counts
+// the run when the key holds (LoadOnlyKeyHeldRuns).
+void NoteLoadOnlyKey(double theta, Handle loading);
+// At the end of a run on the state that claimed it (before its release):
+// keeps the template of the run when it is one of the laminate entry that
+// a run whose only change is the load may start from, else forgets the
+// held one.
+void KeepLoadOnlyTemplate(const FailureEvalState* state, double theta, bool laminateEntry, const PlainRunNote& plain);
+void ForgetLoadOnlyTemplate();
+// The held template; null when there is none.
+const LoadOnlyTemplate* HeldLoadOnlyTemplate();
+// The sum of the change counts of the types that a load-only run must find
+// as the template left them (neither the edit nor the run changes them).
+uint64_t LoadOnlyUnchangedCount();
+// The first byte of a load part that LoadOnlyTemplate::partValues holds.
+int LoadOnlyPartBytesFrom();
+// The runs whose key held since the program started.
+int64_t LoadOnlyKeyHeldRuns();
 
 // ---- the arrays of a run whose only change is the load (loadonlyarrays.cpp) ----
 

@@ -148,6 +148,13 @@ void MarkItemChanged(int type)
     Handle item = CurrentItemOf(type);
     if (item == nullptr)
         return;
+    // A load-part edit that finds the counts as the chain of load-part edits
+    // left them takes the chain on past what it changes itself: its drops of
+    // the loading's results and its time stamps (the writes of the load part
+    // before this call show in the load parts' count it leaves).
+    LoadEditChain& chain = store_changes::loadEditChain;
+    const bool chained = type == IT_LOADPART && chain.owner != nullptr && chain.sum == chain.Sum();
+    const bool watched = chained && item->parent == chain.watched;
     CallItemChangedHandler(item);
     int64_t now = static_cast<int64_t>(time(nullptr));
     const TimePlaces& times = TimePlacesOfLayout();
@@ -166,4 +173,9 @@ void MarkItemChanged(int type)
         item = stamped > 0 ? CurrentItemOf(stamped) : nullptr;
     }
     SetIntVar(VRC_Modified, 1);
+    if (chained) {
+        chain.sum = chain.Sum();
+        chain.loadParts = StoreChangeCount(IT_LOADPART);
+        chain.edits += watched ? 1 : 0;
+    }
 }

@@ -2340,3 +2340,64 @@ inline void NoteAllItemsChanged()
 {
     ++store_changes::epoch;
 }
+
+// A chain of load-part edits (MarkItemChanged of a load part) that work kept
+// across such edits follows. Armed with up to eight item types and an item
+// it watches, it holds the sum of the epoch and the types' change counts and
+// the change count of load parts as the last edit that found the sum as the
+// chain held it left them (at arming, as they were then), and the number of
+// those edits whose load part lies under the watched item. Any other change
+// of those types leaves the chain's sum behind for good, as the counts only
+// grow. Disarmed it costs MarkItemChanged one test.
+struct LoadEditChain {
+    static constexpr int MaxTypes = 8;
+    const void* owner = nullptr; // who armed it; null when disarmed
+    const Item* watched = nullptr;
+    int types[MaxTypes] = {};    // unused rows repeat the first type
+    uint64_t sum = 0;
+    uint64_t loadParts = 0;
+    uint64_t edits = 0; // the chain's edits of load parts under the watched item
+
+    uint64_t Sum() const
+    {
+        uint64_t total = store_changes::epoch;
+        for (int type : types)
+            total += store_changes::counts[type];
+        return total;
+    }
+    // Arms the chain for the owner with 1 to MaxTypes types of the table;
+    // disarms it for any other list.
+    void Arm(const void* by, const int* chained, int count, const Item* watch)
+    {
+        owner = nullptr;
+        if (count < 1 || count > MaxTypes)
+            return;
+        for (int i = 0; i < MaxTypes; ++i) {
+            const int type = chained[i < count ? i : 0];
+            if (static_cast<unsigned>(type) >= static_cast<unsigned>(ITEM_TYPE_COUNT))
+                return;
+            types[i] = type;
+        }
+        owner = by;
+        watched = watch;
+        sum = Sum();
+        loadParts = StoreChangeCount(IT_LOADPART);
+        edits = 0;
+    }
+    // Arms the chain again as it is armed, at the counts now.
+    void Rearm()
+    {
+        sum = Sum();
+        loadParts = StoreChangeCount(IT_LOADPART);
+        edits = 0;
+    }
+    void Disarm() { owner = nullptr; }
+    // Whether the owner armed the chain and the counts are as it left them.
+    bool Holds(const void* by) const
+    {
+        return owner == by && sum == Sum() && loadParts == StoreChangeCount(IT_LOADPART);
+    }
+};
+namespace store_changes {
+inline LoadEditChain loadEditChain;
+} // namespace store_changes
