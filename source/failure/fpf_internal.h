@@ -456,9 +456,13 @@ int64_t LoadOnlyKeyHeldRuns();
 //   them): its layer pass's inputs (LoadOnlyArrays::layers[i] with the
 //   run's midPlanes); actualImages[2 i] and [2 i + 1] the images
 //   of its LLR_VAR_ACT and LLR_CONST_ACT items (IsActualLoadImage: an
-//   IT_LAYRESXX item of the store's layout, linked nowhere, holding every
-//   value the item gets, its keys those of the template); points[i] its
-//   point values as the failure set-up reads them from those.
+//   IT_LAYRESXX item of the store's layout, linked nowhere, its keys those
+//   of the template, holding what the layer pass writes into the image of
+//   such a record: every value the item gets but the laminate-axis
+//   stresses, left out as the pass leaves them out, which the record gets
+//   with its point values from its block's inputs when it is created or
+//   completed); points[i] its point values as the failure set-up reads them
+//   from those.
 inline constexpr int LoadOnlyResponseTypes[15] = {
     LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
     LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
