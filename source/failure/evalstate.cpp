@@ -1801,8 +1801,10 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
 
 void LoadOnlyFailure::FreeImages()
 {
-    for (Handle image : layerImages)
+    for (Handle image : layerImages) {
+        ForgetPendingLayerModes(image);
         FreeItem(image);
+    }
     layerImages.clear();
 }
 
