@@ -367,6 +367,14 @@ void DlfEvalLayer(int k);
 // for a run that writes the result again before it is created.
 void WritePendingLayerModes(Handle result);
 
+// The texts and criticalities owed to a pending layer failure result become
+// owed to to, a copy of it made since the step (nothing for a result owed
+// none); those owed to to before are forgotten.
+void MovePendingLayerModes(Handle from, Handle to);
+
+// Forgets what is owed to a pending layer failure result, before it is freed.
+void ForgetPendingLayerModes(Handle result);
+
 // ---- runs whose only change since the last complete run is the load (loadonlyrun.cpp) ----
 
 // Whether a first-ply-failure run of the laminate entry may take the fast
@@ -542,7 +550,14 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
 // - layerImages[i]: the failure result of stack layer i, an IT_LAYRESRF item
 //   of the store's layout linked nowhere (made by AllocItem, freed by
 //   FreeItem), its keys those of the run's new result, holding after the
-//   run every value and text the run's result holds once created;
+//   run every value and text the run's result holds once created but the
+//   critical-layer step's mode texts and criticalities: those are owed to
+//   it as to a pending result of the store path, paid by the writer of
+//   pending failure results at its creation (WritePendingLayerModes). A copy
+//   of the image made to stand for the result (NewLoadOnlyFailureImage, an
+//   item made of it) takes them over with MovePendingLayerModes(image,
+//   copy), right after it is made; the image's are forgotten when it is
+//   freed or rewritten by the next evaluation;
 // - lamResults: the images of the laminate results the run leaves pending
 //   under its load response (first-ply result, then the combination's),
 //   as the response's block of pending results holds them
