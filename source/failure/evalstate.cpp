@@ -1801,8 +1801,10 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
 
 void LoadOnlyFailure::FreeImages()
 {
-    for (Handle image : layerImages)
+    for (Handle image : layerImages) {
+        ForgetPendingLayerModes(image);
         FreeItem(image);
+    }
     layerImages.clear();
 }
 
@@ -1868,8 +1870,11 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
         return false;
     InitIlssLists(state);
     ReadFailureSettings(state);
-    if (state->hasILSS != 0 || state->wrinkling != 0 || state->degradedLaminate != 0 || state->metalSandwich != 0 ||
-        AllocShearLists(state) == 0)
+    // No shear lists: only the shear stations read them, which no layer of
+    // the plain loop reaches.
+    std::fill_n(state->shearTables, 4, nullptr);
+    state->shearProfile31 = state->shearProfile23 = nullptr;
+    if (state->hasILSS != 0 || state->wrinkling != 0 || state->degradedLaminate != 0 || state->metalSandwich != 0)
         return false;
 
     // The failure results' images: made once for the store's layout, keyed
@@ -1902,11 +1907,13 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
         lists.Set(LayerListFill::RFResults, i, image);
         lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
         lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
-        if (!HasLayerEntry(state, state->pointValues, i))
-            return false;
-        state->pointValues[i] = run.points[static_cast<size_t>(i)];
     }
     lists.Finish(n);
+    // The point values in one copy: the table has room for every layer.
+    static_assert(std::is_trivially_copyable_v<LayerPointValues>);
+    if (!HasLayerEntry(state, state->pointValues, n - 1))
+        return false;
+    std::memcpy(state->pointValues, run.points.data(), sizeof(LayerPointValues) * static_cast<size_t>(n));
     // The table's point values are no longer those of the items the last
     // walk read.
     ForgetConstantPartBits(state->pointValues, state->layerTableRoom);

@@ -1675,9 +1675,6 @@ bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun
     done = done && !state->stopFlag;
     if (done)
         CombineLoadOnlyResultTypes(state, failure);
-    // The texts the steps left to write at the creation of a pending result.
-    for (Handle image : failure.layerImages)
-        WritePendingLayerModes(image);
     FailureEvalRelease(state);
     state->lamConstPart = nullptr;
     return done;

@@ -16,9 +16,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <cstdint>
 #include <vector>
 
 // The stress and strain variables of one point of a layer load response
@@ -367,6 +367,14 @@ void DlfEvalLayer(int k);
 // for a run that writes the result again before it is created.
 void WritePendingLayerModes(Handle result);
 
+// The texts and criticalities owed to a pending layer failure result become
+// owed to to, a copy of it made since the step (nothing for a result owed
+// none); those owed to to before are forgotten.
+void MovePendingLayerModes(Handle from, Handle to);
+
+// Forgets what is owed to a pending layer failure result, before it is freed.
+void ForgetPendingLayerModes(Handle result);
+
 // ---- runs whose only change since the last complete run is the load (loadonlyrun.cpp) ----
 
 // Whether a first-ply-failure run of the laminate entry may take the fast
@@ -374,97 +382,6 @@ void WritePendingLayerModes(Handle result);
 // run takes the full path).
 void SetLoadOnlyRunsOn(bool on);
 bool LoadOnlyRunsOn();
-
-// ---- the arrays of a run whose only change is the load (loadonlyarrays.cpp) ----
-
-// What a first-ply-failure run of a laminate at theta computes, on local
-// arrays, when the only change since its last complete run is the six
-// resultants f1..m3 of its load parts: LoadOnlyArrays holds what does not
-// change with them, captured after that run (CaptureLoadOnlyArrays);
-// ComputeLoadOnlyArrays makes from it and the new resultants the numbers
-// the run stores, bit for bit as the store path stores them, into a
-// LoadOnlyRun. Layout of the arrays handed on:
-// - a response image: the 27 values of a load-response item (IT_LAMLRSXX)
-//   in the order of their variables' numbers, as
-//   LamCreateResponseItemOfImage takes them;
-// - responses[k]: the image of the item of load type
-//   LoadOnlyResponseTypes[k], in the order in which a run makes the fifteen
-//   items, each holding what the item holds at the end of the run;
-// - per stack layer i (the order of the laminate's layer children, VRL_n of
-//   them): its layer pass's inputs (LoadOnlyArrays::layers[i] with the
-//   run's midPlanes); actualImages[2 i] and [2 i + 1] the images
-//   of its LLR_VAR_ACT and LLR_CONST_ACT items (IsActualLoadImage: an
-//   IT_LAYRESXX item of the store's layout, linked nowhere, holding every
-//   value the item gets, its keys those of the template); points[i] its
-//   point values as the failure set-up reads them from those.
-inline constexpr int LoadOnlyResponseTypes[15] = {
-    LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
-    LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
-    LLR_RES_ACT,    LLR_RES_MECH,    LLR_RES_INT,   LLR_RES_MOIST,  LLR_RES_TEMP};
-
-using LoadResponseImage = std::array<double, LAM_RESPONSE_VALUE_COUNT>;
-
-// What a run whose only change is the load takes from the last complete run
-// as it is: the laminate, loading and angle it was captured for, the
-// laminate result current after the run (whose matrices the responses
-// read), the loading's definition type, the fifteen response images (those
-// of the parts' thermal, moisture and internal responses and of their sums;
-// the other five, which a run computes, hold zeros), the values a new
-// load-response item holds (what the definition reads of the mechanical
-// item), the mid-planes of the six steps of the layer pass, each layer's
-// inputs of it (mid-planes null) and their optics.
-struct LoadOnlyArrays {
-    Handle laminate = nullptr;
-    Handle loading = nullptr;
-    double theta = 0.0;
-    Handle laminateResult = nullptr;
-    int loadingType = -1;
-    LoadResponseImage responses[15]{};
-    LoadResponseImage newItemValues{};
-    ResponseMidPlanes midPlanes{};
-    std::vector<LayerResponseInputs> layers;
-    std::shared_ptr<const LayerOpticsList> optics;
-};
-
-// The numbers of one run (see above); its images are made once for the
-// store's layout and freed with it.
-struct LoadOnlyRun {
-    LoadResponseImage responses[15]{};
-    std::shared_ptr<const ResponseMidPlanes> midPlanes;
-    std::vector<Handle> actualImages;
-    std::vector<LayerPointValues> points;
-    uint64_t layout = 0; // StoreLayoutGeneration of the images
-
-    LoadOnlyRun() = default;
-    LoadOnlyRun(const LoadOnlyRun&) = delete;
-    LoadOnlyRun& operator=(const LoadOnlyRun&) = delete;
-    ~LoadOnlyRun() { FreeImages(); }
-    void FreeImages();
-};
-
-// Captures into arrays what a complete first-ply-failure run of the laminate
-// entry on the laminate and loading at theta left, right after the run (its
-// load response with its created items, its layers' pending blocks with the
-// inputs of their layer pass); reads only, creates nothing. False (arrays
-// unusable) when the run left no such response or blocks.
-bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOnlyArrays& arrays);
-
-// The run of the captured arrays with the load parts' components (f1, f2,
-// f3, m1, m2, m3 as read, variable part first) into run: the response images,
-// the mid-planes and each layer's actual-load images and point values, with
-// the thickness and matrices of the laminate and laminate result current
-// (those of the capture, else false). False (run unusable) also when the
-// loading's definition reads more than the components (LamDefinePartImages)
-// or an image cannot be made.
-bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run);
-
-// The six components of a load part as a load response reads them.
-void ReadLoadPartComponents(Handle part, double (&components)[6]);
-
-// The point values of a layer's constant and variable parts (items or
-// images of its layer load-response items) as the failure set-up reads them
-// (evalstate.cpp).
-void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
 // What the layer loop of a first-ply-failure run found of its layers
 // (EvaluateLayers): how many it evaluated through the plain layer loop and
 // the criterion they had, when they all had the same one.
@@ -543,6 +460,101 @@ bool TryLoadOnlyRun(double theta, Handle loading);
 // The runs that took that path since the program started.
 uint64_t LoadOnlyRunsTaken();
 
+// ---- the arrays of a run whose only change is the load (loadonlyarrays.cpp) ----
+
+// What a first-ply-failure run of a laminate at theta computes, on local
+// arrays, when the only change since its last complete run is the six
+// resultants f1..m3 of its load parts: LoadOnlyArrays holds what does not
+// change with them, captured after that run (CaptureLoadOnlyArrays);
+// ComputeLoadOnlyArrays makes from it and the new resultants the numbers
+// the run stores, bit for bit as the store path stores them, into a
+// LoadOnlyRun. Layout of the arrays handed on:
+// - a response image: the 27 values of a load-response item (IT_LAMLRSXX)
+//   in the order of their variables' numbers, as
+//   LamCreateResponseItemOfImage takes them;
+// - responses[k]: the image of the item of load type
+//   LoadOnlyResponseTypes[k], in the order in which a run makes the fifteen
+//   items, each holding what the item holds at the end of the run;
+// - per stack layer i (the order of the laminate's layer children, VRL_n of
+//   them): its layer pass's inputs (LoadOnlyArrays::layers[i] with the
+//   run's midPlanes); actualImages[2 i] and [2 i + 1] the images
+//   of its LLR_VAR_ACT and LLR_CONST_ACT items (IsActualLoadImage: an
+//   IT_LAYRESXX item of the store's layout, linked nowhere, its keys those
+//   of the template, holding what the layer pass writes into the image of
+//   such a record: every value the item gets but the laminate-axis
+//   stresses, left out as the pass leaves them out, which the record gets
+//   with its point values from its block's inputs when it is created or
+//   completed); points[i] its point values as the failure set-up reads them
+//   from those.
+inline constexpr int LoadOnlyResponseTypes[15] = {
+    LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_INT,   LLR_VAR_MECH,   LLR_VAR_ACT,
+    LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_INT, LLR_CONST_MECH, LLR_CONST_ACT,
+    LLR_RES_ACT,    LLR_RES_MECH,    LLR_RES_INT,   LLR_RES_MOIST,  LLR_RES_TEMP};
+
+using LoadResponseImage = std::array<double, LAM_RESPONSE_VALUE_COUNT>;
+
+// What a run whose only change is the load takes from the last complete run
+// as it is: the laminate, loading and angle it was captured for, the
+// laminate result current after the run (whose matrices the responses
+// read), the loading's definition type, the fifteen response images (those
+// of the parts' thermal, moisture and internal responses and of their sums;
+// the other five, which a run computes, hold zeros), the values a new
+// load-response item holds (what the definition reads of the mechanical
+// item), the mid-planes of the six steps of the layer pass, each layer's
+// inputs of it (mid-planes null) and their optics.
+struct LoadOnlyArrays {
+    Handle laminate = nullptr;
+    Handle loading = nullptr;
+    double theta = 0.0;
+    Handle laminateResult = nullptr;
+    int loadingType = -1;
+    LoadResponseImage responses[15]{};
+    LoadResponseImage newItemValues{};
+    ResponseMidPlanes midPlanes{};
+    std::vector<LayerResponseInputs> layers;
+    std::shared_ptr<const LayerOpticsList> optics;
+};
+
+// The numbers of one run (see above); its images are made once for the
+// store's layout and freed with it.
+struct LoadOnlyRun {
+    LoadResponseImage responses[15]{};
+    std::shared_ptr<const ResponseMidPlanes> midPlanes;
+    std::vector<Handle> actualImages;
+    std::vector<LayerPointValues> points;
+    uint64_t layout = 0; // StoreLayoutGeneration of the images
+
+    LoadOnlyRun() = default;
+    LoadOnlyRun(const LoadOnlyRun&) = delete;
+    LoadOnlyRun& operator=(const LoadOnlyRun&) = delete;
+    ~LoadOnlyRun() { FreeImages(); }
+    void FreeImages();
+};
+
+// Captures into arrays what a complete first-ply-failure run of the laminate
+// entry on the laminate and loading at theta left, right after the run (its
+// load response with its created items, its layers' pending blocks with the
+// inputs of their layer pass); reads only, creates nothing. False (arrays
+// unusable) when the run left no such response or blocks.
+bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOnlyArrays& arrays);
+
+// The run of the captured arrays with the load parts' components (f1, f2,
+// f3, m1, m2, m3 as read, variable part first) into run: the response images,
+// the mid-planes and each layer's actual-load images and point values, with
+// the thickness and matrices of the laminate and laminate result current
+// (those of the capture, else false). False (run unusable) also when the
+// loading's definition reads more than the components (LamDefinePartImages)
+// or an image cannot be made.
+bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run);
+
+// The six components of a load part as a load response reads them.
+void ReadLoadPartComponents(Handle part, double (&components)[6]);
+
+// The point values of a layer's constant and variable parts (items or
+// images of its layer load-response items) as the failure set-up reads them
+// (evalstate.cpp).
+void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+
 // The failure evaluation of such a run, on images: what the evaluation takes
 // from the last complete run as it is, the state's lists as its set-up left
 // them (CaptureLoadOnlyFailure), and the evaluation of the layers, the
@@ -553,7 +565,14 @@ uint64_t LoadOnlyRunsTaken();
 // - layerImages[i]: the failure result of stack layer i, an IT_LAYRESRF item
 //   of the store's layout linked nowhere (made by AllocItem, freed by
 //   FreeItem), its keys those of the run's new result, holding after the
-//   run every value and text the run's result holds once created;
+//   run every value and text the run's result holds once created but the
+//   critical-layer step's mode texts and criticalities: those are owed to
+//   it as to a pending result of the store path, paid by the writer of
+//   pending failure results at its creation (WritePendingLayerModes). A copy
+//   of the image made to stand for the result (NewLoadOnlyFailureImage, an
+//   item made of it) takes them over with MovePendingLayerModes(image,
+//   copy), right after it is made; the image's are forgotten when it is
+//   freed or rewritten by the next evaluation;
 // - lamResults: the images of the laminate results the run leaves pending
 //   under its load response (first-ply result, then the combination's),
 //   as the response's block of pending results holds them

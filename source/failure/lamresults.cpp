@@ -1691,6 +1691,22 @@ public:
         *owed = false;
     }
 
+    // The note of from, if any, becomes to's (an earlier note of to
+    // forgotten): to is a copy of from, made before either is written.
+    void Move(Handle from, Handle to)
+    {
+        if (from == to || (frontNoted_ == 0 && used_ == 0))
+            return;
+        Forget(to);
+        if (const int layer = FrontFind(from); layer >= 0) {
+            front_[layer].item = to;
+        } else if (const size_t at = Find(from); at != NotFound) {
+            const Slot slot{to, slots_[at].rows, slots_[at].layer, slots_[at].ranksOwed};
+            Erase(at);
+            Insert(slot);
+        }
+    }
+
     // Forgets the texts noted for the result.
     void Forget(Handle item)
     {
@@ -2021,6 +2037,18 @@ void WritePendingLayerModes(Handle result)
 {
     if (result != nullptr && result->parent == nullptr)
         WritePendingFailure(result, true);
+}
+
+void MovePendingLayerModes(Handle from, Handle to)
+{
+    if (from != nullptr && to != nullptr)
+        pendingModeTexts.Move(from, to);
+}
+
+void ForgetPendingLayerModes(Handle result)
+{
+    if (result != nullptr)
+        pendingModeTexts.Forget(result);
 }
 
 void SettleKeptModeRows()

@@ -235,7 +235,10 @@ bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&componen
                 return false;
         }
     }
-    WriteActualLoadsOfLayers(*arrays.optics, arrays.layers, midPlanes, run.actualImages.data());
+    // The laminate-axis stresses are left out as the store path's layer
+    // pass leaves them out of its images: a record made of an image gets its
+    // point values from its block's inputs when it is created or completed.
+    WriteActualLoadsOfLayers(*arrays.optics, arrays.layers, midPlanes, run.actualImages.data(), false);
     run.points.resize(arrays.layers.size());
     for (size_t i = 0; i < arrays.layers.size(); ++i)
         ReadPartsPointValues(run.actualImages[2 * i + 1], run.actualImages[2 * i], &run.points[i]);

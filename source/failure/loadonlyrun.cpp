@@ -520,10 +520,19 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         source->pattern = start.patterns[i];
         source->midPlanes = start.run.midPlanes;
         FreeLoadOnlyImage(std::exchange(source->failure, nullptr), layout);
-        source->failure = i + 1 < n ? NewLoadOnlyFailureImage(start.failure.layerImages[i]) : nullptr;
+        // The copy standing for the pending result takes over what the
+        // critical-layer step owes the image (paid at its creation).
+        if (i + 1 < n && (source->failure = NewLoadOnlyFailureImage(start.failure.layerImages[i])) != nullptr)
+            MovePendingLayerModes(start.failure.layerImages[i], source->failure);
         PendLoadOnlyLayerResponses(layerResults[i], loading, source);
     }
+    // The last layer's result is created: what the step owes its image is
+    // paid into it at once.
     Handle lastFailure = NewFailureResultOfImage(start.failure.layerImages[n - 1]);
+    if (lastFailure != nullptr) {
+        MovePendingLayerModes(start.failure.layerImages[n - 1], lastFailure);
+        WritePendingLayerModes(lastFailure);
+    }
     if (lastFailure != nullptr && AppendChildItem(layerResults[n - 1], lastFailure) != 0) {
         FreeItem(lastFailure);
         lastFailure = nullptr;

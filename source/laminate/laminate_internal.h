@@ -1600,9 +1600,15 @@ std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<Lay
 // images, of type IT_LAYRESXX: LLR_VAR_ACT into images[2 i], LLR_CONST_ACT
 // into images[2 i + 1], every value as WriteLayerResponseValues writes them,
 // bit for bit, with the layer pass's writing of the actual loads alone where
-// it serves. Reads nothing from the store.
+// it serves. Without laminateStresses the laminate-axis stresses are left
+// out as the pass leaves them out of the records of a pending layer that
+// found no items (PendingLayerKind::RecordOfLaterLaminateStresses): every
+// other value is the same, and the record's point values are computed again
+// from its block's inputs when it is created or completed. Reads nothing
+// from the store.
 void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
-                              const ResponseMidPlanes& midPlanes, const Handle* images);
+                              const ResponseMidPlanes& midPlanes, const Handle* images,
+                              bool laminateStresses = true);
 
 // ---- load-only layer blocks ----
 //

@@ -2035,7 +2035,7 @@ private:
              std::bit_cast<uint64_t>(expansions[1][1]) | std::bit_cast<uint64_t>(expansions[1][2]))
             << 1;
         if (coefficientBits != 0)
-            return false;
+            return FreeStrainsOfZeroDifferences(expansions, inputs.differences);
         // An undefined difference counts as 0, which is finite as its mark
         // is. The differences are finite when every one times 0 is 0 (an
         // infinity or a NaN gives a NaN), two at a time.
@@ -2050,6 +2050,27 @@ private:
             products += pair * zero;
         }
         return products[0] == 0.0 && products[1] == 0.0;
+    }
+
+    // True when the free strains are 0 (of either sign) for coefficients that
+    // are not all 0: every difference is 0 (of either sign) or undefined,
+    // which counts as 0, and every coefficient is finite, so that each
+    // product is 0. The loop then computes them and sets none of them, as
+    // their values are kept zero (KeepsZero), nor the stress-producing
+    // parts, the total strains of the zero mid-planes less zeros.
+    static bool FreeStrainsOfZeroDifferences(const Expansion* expansions,
+                                             const std::array<double, 3> (&differences)[2][2])
+    {
+        static_assert(sizeof(differences) == 12 * sizeof(double), "12 differences one after another");
+        const double* d = differences[0][0].data();
+        for (int k = 0; k < 12; ++k)
+            if (ZeroIfUndefined(d[k]) != 0.0)
+                return false;
+        for (int q = 0; q < 2; ++q)
+            for (int c = 0; c < 3; ++c)
+                if (!std::isfinite(expansions[q][c]))
+                    return false;
+        return true;
     }
 
     // The values of the actual loads alone (FailureLoadTypeNeeds) when the
@@ -2550,7 +2571,7 @@ std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<Lay
 }
 
 void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
-                              const ResponseMidPlanes& midPlanes, const Handle* images)
+                              const ResponseMidPlanes& midPlanes, const Handle* images, bool laminateStresses)
 {
     const StepMidPlanes steps = StepMidPlanesOf(midPlanes);
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
@@ -2558,10 +2579,10 @@ void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<Lay
         const LayerResponseInputs& inputs = layers[i];
         const LayerOptics& optics = list.optics[list.of[i]];
         if (lists.stressRun >= 0 && LayerValues::ActualLoadsAlone(steps, inputs, optics, FailureLoadTypeNeeds)) {
-            LayerValues::WriteActualLoads(steps, inputs, optics, true, images + 2 * i, lists);
+            LayerValues::WriteActualLoads(steps, inputs, optics, laminateStresses, images + 2 * i, lists);
             continue;
         }
-        const LayerValues values{steps, inputs, optics, FailureLoadTypeNeeds};
+        const LayerValues values{steps, inputs, optics, FailureLoadTypeNeeds, laminateStresses};
         values.Write(images[2 * i], LLR_VAR_ACT, lists);
         values.Write(images[2 * i + 1], LLR_CONST_ACT, lists);
     }

@@ -2597,11 +2597,42 @@ bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const Pa
     return true;
 }
 
+namespace {
+
+// Whether every value of a response image is 0 (of either sign) or
+// undefined, as LamResponse finds it of the response of the image.
+bool ImageZeroOrUndefined(const double* image)
+{
+    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+        if (ZeroIfUndefined(image[i]) != 0.0)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void LamSumPartImages(const double* constantImage, const double* variableImage, double* sumImage)
 {
-    LamResponse sum;
-    sum.Zero();
-    sum.Combine(LamResponse::OfImage(constantImage), 1.0);
-    sum.Combine(LamResponse::OfImage(variableImage), 1.0);
-    sum.ToImage(sumImage);
+    // The operations of Zero and Combine of each term with the sign 1, value
+    // by value: the sums take each value alone, so that they are made in the
+    // images' order without reordering. Terms all zeros or undefined leave
+    // the +0 of Zero; the first term added to it is 0 + each of its values.
+    const Pair one = Splat(1.0);
+    auto started = [one](Pair b) { return Splat(0.0) + ZeroIfUndefinedPair(one * ZeroIfUndefinedPair(b)); };
+    auto to = [sumImage](int i, Pair result) {
+        sumImage[i] = result[0];
+        if (i + 1 < LAM_RESPONSE_VALUE_COUNT)
+            sumImage[i + 1] = result[1];
+    };
+    if (ImageZeroOrUndefined(constantImage)) {
+        if (ImageZeroOrUndefined(variableImage)) {
+            std::fill_n(sumImage, LAM_RESPONSE_VALUE_COUNT, 0.0);
+            return;
+        }
+        CombinePairsTo(variableImage, variableImage, [&](Pair b, Pair) { return started(b); }, to);
+        return;
+    }
+    CombinePairsTo(constantImage, variableImage, [&](Pair a, Pair b) {
+        return SumWithCutPair(started(a), one * ZeroIfUndefinedPair(b));
+    }, to);
 }

@@ -21,6 +21,7 @@
 #include "support/scratch.h"
 
 #include <array>
+#include <cmath>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -195,6 +196,25 @@ public:
     void SaveAndReadBack()
     {
         const std::string path = folder / "back.kdf";
+        // What a user saves: the options with the case, and the strengths
+        // as entered (the file holds the entered allowables; the reader
+        // completes them again). DLF, DDF, the result type and the
+        // laminate angle live in no file and are set again after reading.
+        SetItemIntVar(VRG_SaveCaseOpt, 1, options);
+        constexpr std::pair<int, int> entered[] = {{VRS_s1t, VRS_is1t}, {VRS_s1c, VRS_is1c}, {VRS_s2t, VRS_is2t},
+                                                   {VRS_s2c, VRS_is2c}, {VRS_s6, VRS_is6},   {VRS_s5, VRS_is5},
+                                                   {VRS_s4, VRS_is4}};
+        for (Handle item : ChildrenOf(ply, IT_STRESS))
+            for (const auto& [completed, input] : entered)
+                if (const double value = GetItemDoubleVar(completed, item); !std::isnan(value))
+                    SetItemDoubleVar(value, input, item);
+        const int unsaved[] = {VRG_DLF, VRG_DDF, VRG_ResType};
+        int unsavedValues[3];
+        for (int i = 0; i < 3; ++i)
+            unsavedValues[i] = GetItemIntVar(options, unsaved[i]);
+        const double lamAngle = GetItemDoubleVar(VRG_LamAngle, options);
+        const int criterion = GetItemIntVar(options, VRG_FFuncNUD);
+        const double safety = GetItemDoubleVar(VRG_FoSv, options);
         ASSERT_EQ(WriteCaseFile(path.c_str()), 1);
         Handle caseItem = AllocItem(IT_CASE);
         SetCurrentItem(caseItem);
@@ -208,10 +228,18 @@ public:
         firstLoading = FirstChildOfType(caseItem, IT_LOADING);
         secondLoading = nullptr;
         options = GetCurrentItem(IT_GENERAL);
+        for (int i = 0; i < 3; ++i)
+            SetItemIntVar(unsaved[i], unsavedValues[i], options);
+        SetItemDoubleVar(lamAngle, VRG_LamAngle, options);
         strength = nullptr;
         for (Handle item : ChildrenOf(ply, IT_STRESS))
             if (strength == nullptr && GetItemIntVar(item, VRS_Type) == 1)
                 strength = item;
+        // The run after reading stands on what was saved.
+        EXPECT_EQ(GetItemIntVar(options, VRG_FFuncNUD), criterion);
+        EXPECT_EQ(GetItemDoubleVar(VRG_FoSv, options), safety);
+        ASSERT_NE(strength, nullptr);
+        EXPECT_FALSE(std::isnan(GetItemDoubleVar(VRS_s2t, strength)));
         UseLoading(firstLoading);
     }
     void LayoutChange() { InstallPlyRedirection(); }

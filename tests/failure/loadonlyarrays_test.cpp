@@ -88,6 +88,8 @@ std::string FirstDifference(Handle item, const int* vars, int count, const doubl
 constexpr int StepTypes[6] = {LLR_VAR_TEMP,   LLR_VAR_MOIST,   LLR_VAR_MECH,
                               LLR_CONST_TEMP, LLR_CONST_MOIST, LLR_CONST_MECH};
 constexpr int MidPlaneVars[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+constexpr int LaminateAxisStressVars[9] = {VRY_sig_xt, VRY_sig_xm, VRY_sig_xb, VRY_sig_yt, VRY_sig_ym,
+                                           VRY_sig_yb, VRY_sig_st, VRY_sig_sm, VRY_sig_sb};
 
 class LoadOnlyArraysTest : public ResponseTest {
 protected:
@@ -146,7 +148,11 @@ protected:
     }
 
     // Every difference between what the store path stored and the arrays.
-    std::vector<std::string> Differences(const LoadOnlyRun& run)
+    // An actual-load image holds every value of its item but the
+    // laminate-axis stresses, which the record made of it gets with its
+    // point values from its block's inputs (the layer's inputs with the
+    // run's mid-planes) on creation: a copy completed so holds the item's.
+    std::vector<std::string> Differences(const LoadOnlyRun& run, const LoadOnlyArrays& arrays)
     {
         std::vector<std::string> found;
         auto note = [&](const std::string& what, const std::string& difference) {
@@ -175,11 +181,28 @@ protected:
             const int k = static_cast<int>(i);
             Handle items[2] = {LayerItem(k, LLR_VAR_ACT), LayerItem(k, LLR_CONST_ACT)};
             for (int part = 0; part < 2; ++part) {
-                double computed[LAYER_RESPONSE_VALUE_COUNT];
+                const std::string what = "layer " + std::to_string(i) + " part " + std::to_string(part);
+                Handle image = run.actualImages[2 * i + part];
+                std::vector<int> vars;
+                std::vector<double> computed;
                 for (int v = 0; v < LAYER_RESPONSE_VALUE_COUNT; ++v)
-                    computed[v] = GetItemDoubleVar(LayerResponseVarList[v], run.actualImages[2 * i + part]);
-                note("layer " + std::to_string(i) + " part " + std::to_string(part),
-                     FirstDifference(items[part], LayerResponseVarList, LAYER_RESPONSE_VALUE_COUNT, computed));
+                    if (std::find(std::begin(LaminateAxisStressVars), std::end(LaminateAxisStressVars),
+                                  LayerResponseVarList[v]) == std::end(LaminateAxisStressVars)) {
+                        vars.push_back(LayerResponseVarList[v]);
+                        computed.push_back(GetItemDoubleVar(LayerResponseVarList[v], image));
+                    }
+                note(what, FirstDifference(items[part], vars.data(), static_cast<int>(vars.size()), computed.data()));
+                Handle completed = NewLoadOnlyActualImage(image);
+                LayerResponseInputs inputs = arrays.layers[i];
+                inputs.midPlanes = run.midPlanes;
+                const DeferredLayerItem record = {completed, part == 0 ? LLR_VAR_ACT : LLR_CONST_ACT, true};
+                WriteLayerResponseValues(inputs, &record, &record + 1);
+                double created[LAYER_RESPONSE_VALUE_COUNT];
+                for (int v = 0; v < LAYER_RESPONSE_VALUE_COUNT; ++v)
+                    created[v] = GetItemDoubleVar(LayerResponseVarList[v], completed);
+                FreeLoadOnlyImage(completed, StoreLayoutGeneration());
+                note(what + " created",
+                     FirstDifference(items[part], LayerResponseVarList, LAYER_RESPONSE_VALUE_COUNT, created));
             }
             if (items[0] == nullptr || items[1] == nullptr)
                 continue;
@@ -204,17 +227,17 @@ TEST_F(LoadOnlyArraysTest, TheArraysOfAnEditedLoadHoldWhatTheNextRunStores)
         LoadOnlyRun run;
         EditComputeRun(row.variableAfter, row.constantAfter, arrays, run);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(Differences(run), std::vector<std::string>{}) << "after the edit";
+        EXPECT_EQ(Differences(run, arrays), std::vector<std::string>{}) << "after the edit";
         EditComputeRun(row.variableBefore, row.constantBefore, arrays, run);
         ASSERT_FALSE(HasFatalFailure());
-        EXPECT_EQ(Differences(run), std::vector<std::string>{}) << "after the edit back";
+        EXPECT_EQ(Differences(run, arrays), std::vector<std::string>{}) << "after the edit back";
         // The comparison is one of bits: a value one ulp off is a difference.
         LoadOnlyRun off;
         std::copy(std::begin(run.responses), std::end(run.responses), std::begin(off.responses));
         off.midPlanes = run.midPlanes;
         double& value = off.responses[10][5];
         value = std::nextafter(value, DBL_MAX);
-        EXPECT_EQ(Differences(off).size(), Differences(run).size() + 1);
+        EXPECT_EQ(Differences(off, arrays).size(), Differences(run, arrays).size() + 1);
     }
 }
 

@@ -93,6 +93,9 @@ protected:
     {
         images.clear();
         for (Handle image : failure.layerImages) {
+            // What the step owes the image, paid as at the creation of a
+            // pending result.
+            WritePendingLayerModes(image);
             images.push_back(Lines(image));
             if (GetItemPtrVar(VRY_fLoading, image) != loading)
                 images.back().push_back("another loading");
@@ -190,6 +193,65 @@ TEST_F(LoadOnlyFailureTest, TheComparisonSeesAnUlpAndAText)
     TakeImages();
     EXPECT_EQ(Differences().size(), 1u);
     failure.FreeImages();
+}
+
+// Copies of the images stand for the layers' failure results: what the step
+// owes the images goes with them and is paid at their creation, after more
+// runs of the store path have used the state's tables, as the first of those
+// runs stored it. An image freed leaves nothing owed to its address.
+TEST_F(LoadOnlyFailureTest, CopiesOfTheImagesTakeWhatIsOwedToThem)
+{
+    const FailureCase& row = Cases[0];
+    CaptureRun(row);
+    ASSERT_FALSE(HasFatalFailure());
+    SetLoads(row.variableAfter, row.constantAfter);
+    SetCurrentItem(variablePart);
+    MarkItemChanged(IT_LOADPART);
+    double components[2][6];
+    ReadLoadPartComponents(variablePart, components[0]);
+    ReadLoadPartComponents(constantPart, components[1]);
+    ASSERT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
+    ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
+    // Half of what is owed is handed over before the store path's run, half
+    // after it (then kept apart from the notes of that run's step).
+    std::vector<Handle> copies;
+    for (Handle image : failure.layerImages) {
+        copies.push_back(NewLoadOnlyFailureImage(image));
+        ASSERT_NE(copies.back(), nullptr);
+        if (copies.size() % 2 == 0)
+            MovePendingLayerModes(image, copies.back());
+    }
+    FailureRun();
+    for (size_t k = 0; k < copies.size(); k += 2)
+        MovePendingLayerModes(failure.layerImages[k], copies[k]);
+    std::vector<std::vector<std::string>> stored;
+    for (size_t k = 0; k < copies.size(); ++k)
+        stored.push_back(Lines(LayerFailureResult(static_cast<int>(k))));
+    // The next edit moves the critical layers: other texts in the tables.
+    SetLoads(row.variableBefore, row.constantBefore);
+    SetCurrentItem(variablePart);
+    MarkItemChanged(IT_LOADPART);
+    FailureRun();
+    ASSERT_NE(Lines(LayerFailureResult(0)), stored[0]);
+    for (size_t k = 0; k < copies.size(); ++k) {
+        SCOPED_TRACE(k);
+        WritePendingLayerModes(failure.layerImages[k]); // owes nothing now
+        WritePendingLayerModes(copies[k]);
+        EXPECT_EQ(FirstDifferences(Lines(copies[k]), stored[k]), "");
+        FreeLoadOnlyImage(copies[k], StoreLayoutGeneration());
+    }
+    // Owed again, then freed: a new result at the address takes nothing.
+    ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
+    failure.FreeImages();
+    std::vector<Handle> fresh;
+    for (size_t k = 0; k < stored.size(); ++k) {
+        fresh.push_back(AllocItem(IT_LAYRESRF));
+        const std::vector<std::string> before = Lines(fresh.back());
+        WritePendingLayerModes(fresh.back());
+        EXPECT_EQ(Lines(fresh.back()), before);
+    }
+    for (Handle item : fresh)
+        FreeItem(item);
 }
 
 // The evaluation is refused where the last run was not one of plain layers
