@@ -2359,6 +2359,28 @@ Handle LoadResponseItemsFrom(Handle response)
     return OnlyLoadResponseItemsPending(response) ? FirstCreatedChild(response) : FirstChild(response);
 }
 
+namespace {
+
+// The first-ply result image the state's evaluation writes next, appended
+// to the block under key; its values not written read as the new item
+// holds them.
+void StartFirstPlyImage(FailureEvalState* state, Handle key, LamResultBlock& block, const LamRFLists& lists,
+                        Handle blank)
+{
+    const int index = block.count++;
+    LamResultImage& image = block.images[static_cast<size_t>(index)];
+    std::copy_n(state->classDefaults, 6, image.criteria);
+    image.resType = FR_FPF_ONLY;
+    image.reset = false;
+    image.copyOf = -1;
+    image.textsSet = 0;
+    image.valuesSet = 0;
+    lists.all.Read(blank, image.values);
+    pendingFirstPly = {state, key, index, &block};
+}
+
+} // namespace
+
 bool PendFirstPlyResult(FailureEvalState* state, Handle response)
 {
     if (!firstPlyPendingOn || state == nullptr || response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr ||
@@ -2374,17 +2396,7 @@ bool PendFirstPlyResult(FailureEvalState* state, Handle response)
         block.images.emplace_back();
     if (response == itemsOnlyResponse)
         itemsOnlyResponse = nullptr;
-    const int index = block.count++;
-    LamResultImage& image = block.images[static_cast<size_t>(index)];
-    std::copy_n(state->classDefaults, 6, image.criteria);
-    image.resType = FR_FPF_ONLY;
-    image.reset = false;
-    image.copyOf = -1;
-    image.textsSet = 0;
-    image.valuesSet = 0;
-    // Values not written read as the new item holds them.
-    lists.all.Read(blank, image.values);
-    pendingFirstPly = {state, response, index, &block};
+    StartFirstPlyImage(state, response, block, lists, blank);
     // Creating the result would have made it current, which the load
     // response made current again clears: the case's current-item list
     // reaches its type as it would have. The list is read without counting
@@ -2625,16 +2637,7 @@ bool PendLoadOnlyFirstPlyResult(FailureEvalState* state, LoadOnlyFailure& failur
     block.response = key;
     if (block.images.empty())
         block.images.emplace_back();
-    const int index = block.count++;
-    LamResultImage& image = block.images[static_cast<size_t>(index)];
-    std::copy_n(state->classDefaults, 6, image.criteria);
-    image.resType = FR_FPF_ONLY;
-    image.reset = false;
-    image.copyOf = -1;
-    image.textsSet = 0;
-    image.valuesSet = 0;
-    lists.all.Read(blank, image.values);
-    pendingFirstPly = {state, key, index, &block};
+    StartFirstPlyImage(state, key, block, lists, blank);
     return true;
 }
 

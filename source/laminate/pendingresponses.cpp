@@ -2608,35 +2608,44 @@ struct FailureLoadingKey {
 
 } // namespace
 
-Handle NewLoadOnlyActualImage(Handle from)
+namespace {
+
+// An unlinked copy of from (else of the type's template item) in memory of
+// its own, its header that of a new item of the type; null for an item of
+// another type or without a template.
+Handle NewImageOfType(int itemType, Handle from)
 {
-    const ItemType& type = ItemTypes[IT_LAYRESXX];
+    const ItemType& type = ItemTypes[itemType];
     if (type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)) ||
-        (from != nullptr && from->type != IT_LAYRESXX))
+        (from != nullptr && from->type != itemType))
         return nullptr;
     const size_t size = static_cast<size_t>(type.itemSize);
     Handle image = static_cast<Handle>(std::malloc(size));
     if (image == nullptr)
         return nullptr;
     std::memcpy(image, from != nullptr ? from : type.templateItem, size);
-    *image = Item{nullptr, nullptr, nullptr, IT_LAYRESXX, 0, image, nullptr};
+    *image = Item{nullptr, nullptr, nullptr, itemType, 0, nullptr, nullptr};
+    return image;
+}
+
+} // namespace
+
+Handle NewLoadOnlyActualImage(Handle from)
+{
+    Handle image = NewImageOfType(IT_LAYRESXX, from);
+    if (image != nullptr)
+        image->previous = image; // IsActualLoadImage
     return image;
 }
 
 Handle NewLoadOnlyFailureImage(Handle from)
 {
-    const ItemType& type = ItemTypes[IT_LAYRESRF];
     const FailureOwnedPlaces& owned = ForStoreLayout<FailureOwnedPlaces>();
-    if (!owned.keepable || type.templateItem == nullptr || type.itemSize <= static_cast<int>(sizeof(Item)) ||
-        (from != nullptr && from->type != IT_LAYRESRF))
+    if (!owned.keepable)
         return nullptr;
-    const size_t size = static_cast<size_t>(type.itemSize);
-    Handle image = static_cast<Handle>(std::malloc(size));
-    if (image == nullptr)
-        return nullptr;
-    std::memcpy(image, from != nullptr ? from : type.templateItem, size);
-    *image = Item{nullptr, nullptr, nullptr, IT_LAYRESRF, 0, nullptr, nullptr};
-    OwnFailureStorage(image, owned);
+    Handle image = NewImageOfType(IT_LAYRESRF, from);
+    if (image != nullptr)
+        OwnFailureStorage(image, owned);
     return image;
 }
 
