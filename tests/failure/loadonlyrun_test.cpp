@@ -40,6 +40,14 @@ LoadOnlySequence Sequence(const char* what, int criterion, std::vector<double> a
     return sequence;
 }
 
+std::vector<double> Repeated(const std::vector<double>& angles, int times)
+{
+    std::vector<double> all;
+    for (int n = 0; n < times; ++n)
+        all.insert(all.end(), angles.begin(), angles.end());
+    return all;
+}
+
 TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
 {
     const std::vector<double> eight = {0, 45, -45, 90, 90, -45, 45, 0};
@@ -73,6 +81,21 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
                   {"the criterion back", &T::Criterion, NoRun, R::None},
                   {"a run again", &T::NoEdit, Runs, R::ResponseFirst}},
                  2),
+        // 64 layers: more layer results than the pending blocks' places, so
+        // that some share one. After the two complete runs, three load-only
+        // runs in a row, unread until the last; after the readers, two
+        // complete runs again and three more load-only runs.
+        Sequence("Tsai-Wu, 64 layers, runs unread in a row", CRIT_TSAI_WU, Repeated(eight, 8),
+                 {{"variable load", &T::VariableLoad, Runs, R::None},
+                  {"constant load", &T::ConstantLoad, Runs, R::None},
+                  {"both loads", &T::BothLoads, Runs, R::None},
+                  {"variable load, read by layer first", &T::VariableLoad, Runs, R::LayerFirst},
+                  {"constant load", &T::ConstantLoad, Runs, R::None},
+                  {"both loads", &T::BothLoads, Runs, R::None},
+                  {"variable load", &T::VariableLoad, Runs, R::None},
+                  {"constant load", &T::ConstantLoad, Runs, R::None},
+                  {"both loads, saved first", &T::BothLoads, Runs, R::SaveFirst}},
+                 0),
     };
     loadOnlyRunsTaken = &LoadOnlyRunsTaken;
     for (const LoadOnlySequence& sequence : sequences)
