@@ -1696,6 +1696,11 @@ struct LoadOnlyLayerSource {
     Handle actualImages[2] = {nullptr, nullptr};
     Handle failure = nullptr;
     uint64_t layout = 0;
+    // The pending block of its last pend, which the next pend of the source
+    // takes up again while it is still the layer result's, released in
+    // place; only PendLoadOnlyLayerResponses reads it (blocks stay where
+    // they are until exit).
+    void* block = nullptr;
 
     LoadOnlyLayerSource() = default;
     LoadOnlyLayerSource(const LoadOnlyLayerSource&) = delete;

@@ -2767,16 +2767,23 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
     for (int m = 0; m < 2; ++m)
         if ((pattern.unmadeActual >> m & 1) != 0 && (acting[m] = source->actualImages[m]) == nullptr)
             return false;
-    // The layer result's block released in place is taken up, else one as
+    // The layer result's block released in place is taken up as it is: the
+    // block of the source's last pend while it is still the layer result's,
+    // else the one at its place or in blocks, whose entries and inputs a
+    // layer result sharing its place must not cost it. Else one as
     // BlockAtEnd would take.
-    Block* taken = OwnedBlock(layerResult);
+    Block* taken = static_cast<Block*>(source->block);
+    if (taken == nullptr || taken->owner != layerResult)
+        taken = BlockInBlocks(layerResult);
     if (taken != nullptr && taken->released) {
         MarkChildrenPending(layerResult);
         Unrelease(*taken);
+        OwnedBlockPlace(layerResult) = taken;
         KeepLastBlock(layerResult, *taken);
     } else {
         taken = &NewBlockAtEnd(layerResult);
     }
+    source->block = taken;
     Block& block = *taken;
     if (!block.keptRecords.empty()) [[unlikely]] {
         slots.GiveAll(block.keptRecords);

@@ -11,6 +11,7 @@
 #include "support/failuresetup.h"
 #include "support/scratch.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -271,6 +272,40 @@ TEST_F(LoadOnlyBlocksTest, BlocksALoadOnlyPendCannotStandForAreLeftAlone)
     EXPECT_FALSE(PendLoadOnlyLayerResponses(results[2], loading, sources[2]));
     EXPECT_EQ(CountChildItemsOfType(results[2], IT_LAYRESXX), items);
     EXPECT_EQ(CountChildItemsOfType(results[2], IT_LAYRESRF), 1);
+}
+
+// A source keeps the block of its last pend to take up again. Pended again
+// after that block went to another layer result (given back when the items
+// were made, then taken by the other's next block), it leaves the other's
+// block alone: each layer result gets the items its source gave the first
+// time, after those.
+TEST_F(LoadOnlyBlocksTest, ASourceWhoseBlockWentToAnotherLayerResultPendsIntoItsOwn)
+{
+    const Sources sources = SourcesOfACompleteRun();
+    ASSERT_FALSE(HasFailure());
+    BuildAndRun();
+    PendFromSources(sources);
+    const std::vector<Handle> results = LayerResults();
+    // Made in this order, the first's block is the last given back: the
+    // second's next pend takes it.
+    const int items = CountChildItemsOfType(results[1], IT_LAYRESXX);
+    ASSERT_GT(items, 0);
+    ASSERT_EQ(CountChildItemsOfType(results[0], IT_LAYRESXX), items);
+    ASSERT_TRUE(PendLoadOnlyLayerResponses(results[1], loading, sources[1]));
+    DropPendingLayerResponses(results[1], loading);
+
+    const size_t body = static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize) - sizeof(Item);
+    for (int k : {0, 1}) {
+        SCOPED_TRACE("layer " + std::to_string(k));
+        ASSERT_TRUE(PendLoadOnlyLayerResponses(results[k], loading, sources[k]));
+        std::vector<const char*> made;
+        for (Handle child = FirstChild(results[k]); child != nullptr; child = child->next)
+            if (child->type == IT_LAYRESXX)
+                made.push_back(reinterpret_cast<const char*>(child) + sizeof(Item));
+        ASSERT_EQ(made.size(), 2 * static_cast<size_t>(items));
+        for (int i = 0; i < items; ++i)
+            EXPECT_EQ(std::memcmp(made[i], made[items + i], body), 0) << "item " << i;
+    }
 }
 
 // A failure result made from an image holds the image's texts and tables as
