@@ -516,7 +516,8 @@ struct LoadOnlyArrays {
 };
 
 // The numbers of one run (see above); its images are made once for the
-// store's layout and freed with it.
+// store's layout and freed with it (a load-only run hands them to its
+// layers' sources for the sources' old ones, made and freed alike).
 struct LoadOnlyRun {
     LoadResponseImage responses[15]{};
     std::shared_ptr<const ResponseMidPlanes> midPlanes;
