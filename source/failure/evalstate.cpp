@@ -1803,7 +1803,7 @@ void LoadOnlyFailure::FreeImages()
 {
     for (Handle image : layerImages) {
         ForgetPendingLayerModes(image);
-        FreeItem(image);
+        FreeLoadOnlyImage(image, layout);
     }
     layerImages.clear();
 }
@@ -1886,7 +1886,9 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
         failure.FreeImages();
         failure.layout = StoreLayoutGeneration();
         for (int i = 0; i < n; ++i) {
-            Handle image = AllocItem(IT_LAYRESRF);
+            // Made as the sources' images are, with which they change
+            // places (TryLoadOnlyRun).
+            Handle image = NewLoadOnlyFailureImage();
             if (image == nullptr)
                 return false;
             failure.layerImages.push_back(image);

@@ -516,7 +516,8 @@ struct LoadOnlyArrays {
 };
 
 // The numbers of one run (see above); its images are made once for the
-// store's layout and freed with it.
+// store's layout and freed with it (a load-only run hands them to its
+// layers' sources for the sources' old ones, made and freed alike).
 struct LoadOnlyRun {
     LoadResponseImage responses[15]{};
     std::shared_ptr<const ResponseMidPlanes> midPlanes;
@@ -563,16 +564,19 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
 // LoadOnlyRun, writing every layer's failure result into an image and the
 // laminate results into images of their own, never an item of the store:
 // - layerImages[i]: the failure result of stack layer i, an IT_LAYRESRF item
-//   of the store's layout linked nowhere (made by AllocItem, freed by
-//   FreeItem), its keys those of the run's new result, holding after the
-//   run every value and text the run's result holds once created but the
-//   critical-layer step's mode texts and criticalities: those are owed to
-//   it as to a pending result of the store path, paid by the writer of
-//   pending failure results at its creation (WritePendingLayerModes). A copy
-//   of the image made to stand for the result (NewLoadOnlyFailureImage, an
-//   item made of it) takes them over with MovePendingLayerModes(image,
-//   copy), right after it is made; the image's are forgotten when it is
-//   freed or rewritten by the next evaluation;
+//   of the store's layout linked nowhere (made by NewLoadOnlyFailureImage,
+//   freed by FreeLoadOnlyImage, so that a load-only run may hand it to a
+//   layer's source for the source's old one), its keys those of the run's
+//   new result, holding after the run every value and text the run's result
+//   holds once created but the critical-layer step's mode texts and
+//   criticalities: those are owed to it as to a pending result of the store
+//   path, paid by the writer of pending failure results at its creation
+//   (WritePendingLayerModes). A copy of the image made to stand for the
+//   result (NewLoadOnlyFailureImage, an item made of it) takes them over
+//   with MovePendingLayerModes(image, copy), right after it is made; the
+//   image's are forgotten when it is freed or rewritten by the next
+//   evaluation. An image taken back from a source may hold what was paid
+//   into it: the evaluation keys it and writes every other place again;
 // - lamResults: the images of the laminate results the run leaves pending
 //   under its load response (first-ply result, then the combination's),
 //   as the response's block of pending results holds them

@@ -503,27 +503,39 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     start.sources.resize(n);
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<LoadOnlyLayerSource>& source = start.sources[i];
+        Handle* actual = &start.run.actualImages[2 * i];
+        Handle& evaluated = start.failure.layerImages[i];
         // The source of the layer's last pend, which no block holds any
-        // more (the edit dropped it), takes this run's values in its images.
-        if (source == nullptr || source.use_count() != 1 || source->layout != layout ||
-            source->actualImages[0] == nullptr || source->actualImages[1] == nullptr) {
+        // more (the edit dropped it), and the run change images: the source
+        // takes this run's as they are, the run its old ones, which the next
+        // run writes whole again. A source a block still holds keeps its
+        // images, and a new one takes copies.
+        const bool handOver = source != nullptr && source.use_count() == 1 && source->layout == layout &&
+                              source->actualImages[0] != nullptr && source->actualImages[1] != nullptr;
+        if (handOver) {
+            std::swap(source->actualImages[0], actual[0]);
+            std::swap(source->actualImages[1], actual[1]);
+        } else {
             source = std::make_shared<LoadOnlyLayerSource>();
             source->layout = layout;
-            source->actualImages[0] = NewLoadOnlyActualImage(start.run.actualImages[2 * i]);
-            source->actualImages[1] = NewLoadOnlyActualImage(start.run.actualImages[2 * i + 1]);
-        } else {
-            const size_t size = static_cast<size_t>(ItemTypes[IT_LAYRESXX].itemSize) - sizeof(Item);
-            for (int k = 0; k < 2; ++k)
-                std::memcpy(reinterpret_cast<char*>(source->actualImages[k]) + sizeof(Item),
-                            reinterpret_cast<const char*>(start.run.actualImages[2 * i + k]) + sizeof(Item), size);
+            source->actualImages[0] = NewLoadOnlyActualImage(actual[0]);
+            source->actualImages[1] = NewLoadOnlyActualImage(actual[1]);
         }
         source->pattern = start.patterns[i];
         source->midPlanes = start.run.midPlanes;
-        FreeLoadOnlyImage(std::exchange(source->failure, nullptr), layout);
-        // The copy standing for the pending result takes over what the
-        // critical-layer step owes the image (paid at its creation).
-        if (i + 1 < n && (source->failure = NewLoadOnlyFailureImage(start.failure.layerImages[i])) != nullptr)
-            MovePendingLayerModes(start.failure.layerImages[i], source->failure);
+        if (i + 1 < n && handOver && source->failure != nullptr) {
+            // The evaluated image stands for the pending result with what
+            // the critical-layer step owes it; the old one goes back to the
+            // evaluation, which keys and writes it again, owed nothing.
+            std::swap(source->failure, evaluated);
+            ForgetPendingLayerModes(evaluated);
+        } else {
+            FreeLoadOnlyImage(std::exchange(source->failure, nullptr), layout);
+            // The copy standing for the pending result takes over what the
+            // critical-layer step owes the image (paid at its creation).
+            if (i + 1 < n && (source->failure = NewLoadOnlyFailureImage(evaluated)) != nullptr)
+                MovePendingLayerModes(evaluated, source->failure);
+        }
         PendLoadOnlyLayerResponses(layerResults[i], loading, source);
     }
     // The last layer's result is created: what the step owes its image is

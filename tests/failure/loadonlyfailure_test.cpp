@@ -240,13 +240,17 @@ TEST_F(LoadOnlyFailureTest, CopiesOfTheImagesTakeWhatIsOwedToThem)
         EXPECT_EQ(FirstDifferences(Lines(copies[k]), stored[k]), "");
         FreeLoadOnlyImage(copies[k], StoreLayoutGeneration());
     }
-    // Owed again, then freed: a new result at the address takes nothing.
+    // Owed again, then freed: a new result at the address takes nothing,
+    // nor one that takes over what the address is owed.
     ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
+    const std::vector<Handle> freed = failure.layerImages;
     failure.FreeImages();
     std::vector<Handle> fresh;
     for (size_t k = 0; k < stored.size(); ++k) {
         fresh.push_back(AllocItem(IT_LAYRESRF));
         const std::vector<std::string> before = Lines(fresh.back());
+        WritePendingLayerModes(fresh.back());
+        MovePendingLayerModes(freed[k], fresh.back());
         WritePendingLayerModes(fresh.back());
         EXPECT_EQ(Lines(fresh.back()), before);
     }

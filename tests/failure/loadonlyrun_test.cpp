@@ -48,6 +48,34 @@ std::vector<double> Repeated(const std::vector<double>& angles, int times)
     return all;
 }
 
+// Load-only runs in a row, each after the first taking back the images the
+// run before it handed its layers' blocks, read or not: load edits read
+// only after the last of each group (a reader's items leave the next run to
+// the store path), after the save and read back and the layout change.
+LoadOnlySequence InARow(std::vector<double> angles)
+{
+    static constexpr std::pair<void (T::*)(), const char*> loadEdits[] = {
+        {&T::VariableLoad, "variable load"}, {&T::ConstantLoad, "constant load"}, {&T::BothLoads, "both loads"}};
+    LoadOnlySequence sequence{"Tsai-Wu, load-only runs in a row", CRIT_TSAI_WU, std::move(angles),
+                              {{"the first run", &T::NoEdit, Runs, R::None}}};
+    size_t k = 0;
+    auto loadEditsReadAfter = [&](int count, R reader) {
+        for (int n = 1; n <= count; ++n, ++k)
+            sequence.steps.push_back({loadEdits[k % 3].second, loadEdits[k % 3].first, Runs,
+                                      n == count ? reader : R::None});
+    };
+    loadEditsReadAfter(3, R::LayerFirst);
+    loadEditsReadAfter(5, R::ResponseFirst);
+    loadEditsReadAfter(6, R::SaveFirst);
+    sequence.steps.push_back({"a layout change", &T::LayoutChange, Runs, R::None});
+    loadEditsReadAfter(5, R::DeleteFirst);
+    loadEditsReadAfter(4, R::CopyFirst);
+    sequence.steps.push_back({"the case saved and read back", &T::SaveAndReadBack, Runs, R::None});
+    loadEditsReadAfter(3, R::CountFirst);
+    sequence.steps.push_back({"both loads, the whole case read", &T::BothLoads, Runs, R::SaveFirst});
+    return sequence;
+}
+
 TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
 {
     const std::vector<double> eight = {0, 45, -45, 90, 90, -45, 45, 0};
@@ -96,6 +124,7 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
                   {"constant load", &T::ConstantLoad, Runs, R::None},
                   {"both loads, saved first", &T::BothLoads, Runs, R::SaveFirst}},
                  0),
+        InARow(eight),
     };
     loadOnlyRunsTaken = &LoadOnlyRunsTaken;
     for (const LoadOnlySequence& sequence : sequences)
