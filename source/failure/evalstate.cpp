@@ -1131,6 +1131,31 @@ int TakeLayerTables(FailureEvalState* state, int room)
 // state holds them, lent by LoadOnlyFailureEvalInit; null while none is.
 const LayerPointValues* lentPointValues = nullptr;
 
+// The first-ply state's lists as a load-only set-up filled them, kept out of
+// the spare lists for the next set-up of the same capture: while the stamp
+// holds (the set-up's generation, the layer count and the store's layout)
+// the lists of the set-up's items hold them still, and only the parts and
+// failure results, the run's images, are set again. lent while the state
+// holds them, from LoadOnlyFailureEvalInit to FailureEvalRelease.
+struct LoadOnlyKeptLists {
+    std::array<Array*, STATE_LIST_COUNT> lists{};
+    uint64_t setUp = 0; // 0: the lists hold no set-up
+    int count = 0;
+    uint64_t layout = 0;
+    bool lent = false;
+
+    bool Hold(const LoadOnlyFailureSetUp& from, int n) const
+    {
+        if (setUp == 0 || from.generation != setUp || count != n || layout != StoreLayoutGeneration())
+            return false;
+        for (const Array* list : lists)
+            if (list == nullptr)
+                return false;
+        return true;
+    }
+};
+LoadOnlyKeptLists keptLists;
+
 // Takes the per-layer tables and the table storage from the state, keeping
 // them as its spare ones (the earlier spare ones freed), or freeing them for a
 // state without; tables lent to the state go back to their owner.
@@ -1794,8 +1819,14 @@ int FailureEvalRelease(FailureEvalState* state)
     GiveBackLayerTables(state);
     SpareLayerTables* spare = SpareTablesOf(state);
     std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+    const bool keep = state == &FirstPlyFailureState && std::exchange(keptLists.lent, false);
     for (int n = 0; n < STATE_LIST_COUNT; ++n) {
-        if (spare != nullptr && *lists[n] != nullptr) {
+        if (keep) {
+            // The lists a load-only set-up filled go back to it.
+            if (keptLists.lists[n] != nullptr && keptLists.lists[n] != *lists[n])
+                DeleteArray(&keptLists.lists[n]);
+            keptLists.lists[n] = std::exchange(*lists[n], nullptr);
+        } else if (spare != nullptr && *lists[n] != nullptr) {
             // The spare list was taken by CreateLayerLists, unless that
             // stopped short.
             if (spare->lists[n] != nullptr)
@@ -1913,6 +1944,8 @@ bool CaptureLoadOnlyFailure(const LoadOnlyArrays& arrays, LoadOnlyFailureSetUp& 
         setUp.inUse.push_back(GetHandleArrayElem(lists[6], i));
         setUp.criteria.push_back(key);
     }
+    static uint64_t generations = 0;
+    setUp.generation = ++generations;
     return true;
 }
 
@@ -1944,7 +1977,26 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     for (int i = 0; i < state->layerTableRoom; ++i)
         for (StrengthValues& set : state->allowables[i].sets)
             set.item = nullptr;
-    if (TakeStateLists(state, n) == 0)
+    // The lists kept from the last set-up while they hold this one's items;
+    // else those lists go back as spare ones and the state takes its own.
+    const bool kept = keptLists.Hold(setUp, n);
+    if (kept) {
+        std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+        for (int l = 0; l < STATE_LIST_COUNT; ++l)
+            *lists[l] = std::exchange(keptLists.lists[l], nullptr);
+    } else {
+        SpareLayerTables* spare = SpareTablesOf(state);
+        for (Array*& list : keptLists.lists) {
+            const size_t l = static_cast<size_t>(&list - keptLists.lists.data());
+            if (list != nullptr && spare->lists[l] == nullptr)
+                spare->lists[l] = std::exchange(list, nullptr);
+            else if (list != nullptr)
+                DeleteArray(&list);
+        }
+        keptLists.setUp = 0;
+    }
+    keptLists.lent = true;
+    if (!kept && TakeStateLists(state, n) == 0)
         return false;
     InitIlssLists(state);
     ReadFailureSettings(state);
@@ -1977,16 +2029,23 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
         double undefined[MAX_RESULT_KINDS];
         std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
         ForStoreLayout<LayerMinimaList>().Write(image, undefined);
-        lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
-        lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
+        if (!kept) {
+            lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
+            lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
+            lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
+            lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
+        }
         // The parts are the run's images of the layer's actual-load items.
         lists.Set(LayerListFill::ConstParts, i, run.actualImages[2 * static_cast<size_t>(i) + 1]);
         lists.Set(LayerListFill::VarParts, i, run.actualImages[2 * static_cast<size_t>(i)]);
         lists.Set(LayerListFill::RFResults, i, image);
-        lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
-        lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
     }
     lists.Finish(n);
+    if (!kept) {
+        keptLists.setUp = setUp.generation;
+        keptLists.count = n;
+        keptLists.layout = StoreLayoutGeneration();
+    }
     // The table's point values are none that a walk read from items.
     ForgetConstantPartBits(state->pointValues, state->layerTableRoom);
     // A run of five kinds has the load response's constant part; the

@@ -624,6 +624,8 @@ struct LoadOnlyFailureSetUp {
     int kinds = 0; // the result kinds of the run
     std::vector<Handle> layers, layerResults, firstFailure, inUse;
     std::vector<int> criteria; // the key of each layer's failure result
+    // Of each set-up captured, another (CaptureLoadOnlyFailure); 0 for none.
+    uint64_t generation = 0;
 };
 
 struct LoadOnlyLamResults; // lamresults.cpp
