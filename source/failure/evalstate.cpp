@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1126,13 +1127,44 @@ int TakeLayerTables(FailureEvalState* state, int room)
     return 1;
 }
 
+// The point values of a run's table (LayerPointTable) while the first-ply
+// state holds them, lent by LoadOnlyFailureEvalInit; null while none is.
+const LayerPointValues* lentPointValues = nullptr;
+
+// The first-ply state's lists as a load-only set-up filled them, kept out of
+// the spare lists for the next set-up of the same capture: while the stamp
+// holds (the set-up's generation, the layer count and the store's layout)
+// the lists of the set-up's items hold them still, and only the parts and
+// failure results, the run's images, are set again. lent while the state
+// holds them, from LoadOnlyFailureEvalInit to FailureEvalRelease.
+struct LoadOnlyKeptLists {
+    std::array<Array*, STATE_LIST_COUNT> lists{};
+    uint64_t setUp = 0; // 0: the lists hold no set-up
+    int count = 0;
+    uint64_t layout = 0;
+    bool lent = false;
+
+    bool Hold(const LoadOnlyFailureSetUp& from, int n) const
+    {
+        if (setUp == 0 || from.generation != setUp || count != n || layout != StoreLayoutGeneration())
+            return false;
+        for (const Array* list : lists)
+            if (list == nullptr)
+                return false;
+        return true;
+    }
+};
+LoadOnlyKeptLists keptLists;
+
 // Takes the per-layer tables and the table storage from the state, keeping
 // them as its spare ones (the earlier spare ones freed), or freeing them for a
-// state without.
+// state without; tables lent to the state go back to their owner.
 void GiveBackLayerTables(FailureEvalState* state)
 {
     SpareLayerTables* spare = SpareTablesOf(state);
-    if (spare != nullptr && state->pointValues != nullptr && state->allowables != nullptr) {
+    if (state->pointValues != nullptr && state->pointValues == lentPointValues) {
+        lentPointValues = nullptr;
+    } else if (spare != nullptr && state->pointValues != nullptr && state->allowables != nullptr) {
         std::free(spare->pointValues);
         std::free(spare->allowables);
         spare->pointValues = state->pointValues;
@@ -1474,11 +1506,12 @@ void EmptyStateList(Array* list)
 
 } // namespace
 
-int CreateLayerLists(FailureEvalState* state)
+namespace {
+
+// The state's lists, each its spare one emptied or a new one with room for
+// room elements; 0 when one cannot be allocated.
+int TakeStateLists(FailureEvalState* state, int room)
 {
-    int room = state->layerCount > 0 ? state->layerCount : 64;
-    if (TakeLayerTables(state, room) == 0)
-        return 0;
     SpareLayerTables* spare = SpareTablesOf(state);
     std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
     for (int n = 0; n < STATE_LIST_COUNT; ++n) {
@@ -1494,6 +1527,16 @@ int CreateLayerLists(FailureEvalState* state)
             return 0;
     }
     return 1;
+}
+
+} // namespace
+
+int CreateLayerLists(FailureEvalState* state)
+{
+    int room = state->layerCount > 0 ? state->layerCount : 64;
+    if (TakeLayerTables(state, room) == 0)
+        return 0;
+    return TakeStateLists(state, room);
 }
 
 namespace {
@@ -1776,8 +1819,14 @@ int FailureEvalRelease(FailureEvalState* state)
     GiveBackLayerTables(state);
     SpareLayerTables* spare = SpareTablesOf(state);
     std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+    const bool keep = state == &FirstPlyFailureState && std::exchange(keptLists.lent, false);
     for (int n = 0; n < STATE_LIST_COUNT; ++n) {
-        if (spare != nullptr && *lists[n] != nullptr) {
+        if (keep) {
+            // The lists a load-only set-up filled go back to it.
+            if (keptLists.lists[n] != nullptr && keptLists.lists[n] != *lists[n])
+                DeleteArray(&keptLists.lists[n]);
+            keptLists.lists[n] = std::exchange(*lists[n], nullptr);
+        } else if (spare != nullptr && *lists[n] != nullptr) {
             // The spare list was taken by CreateLayerLists, unless that
             // stopped short.
             if (spare->lists[n] != nullptr)
@@ -1797,6 +1846,54 @@ int FailureEvalRelease(FailureEvalState* state)
 void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values)
 {
     ReadLayerPointValues(constantPart, variablePart, values);
+}
+
+void ReadActualLoadPointValues(const Handle* images, const uint8_t* zeroParts, size_t n, LayerPointValues* values)
+{
+    const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
+    for (size_t i = 0; i < n; ++i) {
+        if ((zeroParts[i] & 2u) != 0)
+            values[i].constant = NoPartValues;
+        else
+            ReadPartPointValuesAt(places, images[2 * i + 1], &values[i].constant);
+        if ((zeroParts[i] & 1u) != 0)
+            values[i].variable = NoPartValues;
+        else
+            ReadPartPointValuesAt(places, images[2 * i], &values[i].variable);
+    }
+}
+
+LayerPointTable::~LayerPointTable()
+{
+    std::free(rows_);
+    std::free(allowables_);
+}
+
+bool LayerPointTable::Resize(size_t n)
+{
+    // Never while the state holds the rows.
+    if (rows_ != nullptr && rows_ == lentPointValues)
+        return false;
+    if (n > static_cast<size_t>(room_)) {
+        std::free(std::exchange(rows_, nullptr));
+        std::free(std::exchange(allowables_, nullptr));
+        size_ = 0;
+        room_ = 0;
+        if (n > static_cast<size_t>(INT_MAX))
+            return false;
+        const int room = static_cast<int>(n);
+        rows_ = static_cast<LayerPointValues*>(std::malloc(LayerTableBytes(room)));
+        allowables_ = static_cast<LayerAllowables*>(std::malloc(n * sizeof(LayerAllowables)));
+        if (rows_ == nullptr || allowables_ == nullptr) {
+            std::free(std::exchange(rows_, nullptr));
+            std::free(std::exchange(allowables_, nullptr));
+            return false;
+        }
+        room_ = room;
+        ForgetConstantPartBits(rows_, room_);
+    }
+    size_ = n;
+    return true;
 }
 
 void LoadOnlyFailure::FreeImages()
@@ -1847,6 +1944,8 @@ bool CaptureLoadOnlyFailure(const LoadOnlyArrays& arrays, LoadOnlyFailureSetUp& 
         setUp.inUse.push_back(GetHandleArrayElem(lists[6], i));
         setUp.criteria.push_back(key);
     }
+    static uint64_t generations = 0;
+    setUp.generation = ++generations;
     return true;
 }
 
@@ -1866,7 +1965,38 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     state->stopFlag = 1;
     std::copy_n(setUp.classDefaults, 6, state->classDefaults);
     if (n < 1 || run.points.size() != static_cast<size_t>(n) || run.actualImages.size() != 2 * run.points.size() ||
-        CreateLayerLists(state) == 0)
+        run.points.Room() < n || lentPointValues != nullptr)
+        return false;
+    // The state reads the run's point values where the run wrote them: the
+    // run's tables are lent to it (given back by FailureEvalRelease), no
+    // strength item read yet.
+    state->pointValues = run.points.data();
+    state->allowables = run.points.Allowables();
+    state->layerTableRoom = run.points.Room();
+    lentPointValues = state->pointValues;
+    for (int i = 0; i < state->layerTableRoom; ++i)
+        for (StrengthValues& set : state->allowables[i].sets)
+            set.item = nullptr;
+    // The lists kept from the last set-up while they hold this one's items;
+    // else those lists go back as spare ones and the state takes its own.
+    const bool kept = keptLists.Hold(setUp, n);
+    if (kept) {
+        std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
+        for (int l = 0; l < STATE_LIST_COUNT; ++l)
+            *lists[l] = std::exchange(keptLists.lists[l], nullptr);
+    } else {
+        SpareLayerTables* spare = SpareTablesOf(state);
+        for (Array*& list : keptLists.lists) {
+            const size_t l = static_cast<size_t>(&list - keptLists.lists.data());
+            if (list != nullptr && spare->lists[l] == nullptr)
+                spare->lists[l] = std::exchange(list, nullptr);
+            else if (list != nullptr)
+                DeleteArray(&list);
+        }
+        keptLists.setUp = 0;
+    }
+    keptLists.lent = true;
+    if (!kept && TakeStateLists(state, n) == 0)
         return false;
     InitIlssLists(state);
     ReadFailureSettings(state);
@@ -1901,23 +2031,24 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
         double undefined[MAX_RESULT_KINDS];
         std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
         ForStoreLayout<LayerMinimaList>().Write(image, undefined);
-        lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
-        lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
+        if (!kept) {
+            lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
+            lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
+            lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
+            lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
+        }
         // The parts are the run's images of the layer's actual-load items.
         lists.Set(LayerListFill::ConstParts, i, run.actualImages[2 * static_cast<size_t>(i) + 1]);
         lists.Set(LayerListFill::VarParts, i, run.actualImages[2 * static_cast<size_t>(i)]);
         lists.Set(LayerListFill::RFResults, i, image);
-        lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
-        lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
     }
     lists.Finish(n);
-    // The point values in one copy: the table has room for every layer.
-    static_assert(std::is_trivially_copyable_v<LayerPointValues>);
-    if (!HasLayerEntry(state, state->pointValues, n - 1))
-        return false;
-    std::memcpy(state->pointValues, run.points.data(), sizeof(LayerPointValues) * static_cast<size_t>(n));
-    // The table's point values are no longer those of the items the last
-    // walk read.
+    if (!kept) {
+        keptLists.setUp = setUp.generation;
+        keptLists.count = n;
+        keptLists.layout = StoreLayoutGeneration();
+    }
+    // The table's point values are none that a walk read from items.
     ForgetConstantPartBits(state->pointValues, state->layerTableRoom);
     // A run of five kinds has the load response's constant part; the
     // evaluation asks only whether there is one.

@@ -515,6 +515,35 @@ struct LoadOnlyArrays {
     std::shared_ptr<const LayerOpticsList> optics;
 };
 
+// The per-layer tables of a failure evaluation as the state holds them
+// (FailureEvalState::pointValues with the bits its walk keeps after the rows,
+// and allowables), owned here: a load-only run writes its point values into
+// its rows, and the set-up lends them to the state for the evaluation
+// (LoadOnlyFailureEvalInit), which gives them back when it is released
+// (FailureEvalRelease), never into the state's spare tables (evalstate.cpp).
+class LayerPointTable {
+public:
+    LayerPointTable() = default;
+    LayerPointTable(const LayerPointTable&) = delete;
+    LayerPointTable& operator=(const LayerPointTable&) = delete;
+    ~LayerPointTable();
+
+    // Rows for n layers, their values unset (those kept where the room
+    // allows); false, with none, when they cannot be allocated.
+    bool Resize(size_t n);
+    size_t size() const { return size_; }
+    LayerPointValues* data() const { return rows_; }
+    LayerPointValues& operator[](size_t i) const { return rows_[i]; }
+    int Room() const { return room_; }
+    LayerAllowables* Allowables() const { return allowables_; }
+
+private:
+    LayerPointValues* rows_ = nullptr;
+    LayerAllowables* allowables_ = nullptr;
+    size_t size_ = 0;
+    int room_ = 0;
+};
+
 // The numbers of one run (see above); its images are made once for the
 // store's layout and freed with it (a load-only run hands them to its
 // layers' sources for the sources' old ones, made and freed alike).
@@ -522,8 +551,11 @@ struct LoadOnlyRun {
     LoadResponseImage responses[15]{};
     std::shared_ptr<const ResponseMidPlanes> midPlanes;
     std::vector<Handle> actualImages;
-    std::vector<LayerPointValues> points;
+    LayerPointTable points;
     uint64_t layout = 0; // StoreLayoutGeneration of the images
+    // Per layer the actual-load images the layer pass wrote as zeros
+    // (WriteActualLoadsOfLayers' zeroParts).
+    std::vector<uint8_t> zeroParts;
 
     LoadOnlyRun() = default;
     LoadOnlyRun(const LoadOnlyRun&) = delete;
@@ -555,6 +587,13 @@ void ReadLoadPartComponents(Handle part, double (&components)[6]);
 // images of its layer load-response items) as the failure set-up reads them
 // (evalstate.cpp).
 void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointValues* values);
+
+// The point values of n layers' actual-load images as ReadPartsPointValues
+// reads them: images[2 i] layer i's variable part, images[2 i + 1] its
+// constant part, a part whose bit of zeroParts[i] is set (bit 0 the
+// variable, bit 1 the constant part) known to hold +0 throughout, so that
+// its values are zeros without reading it (evalstate.cpp).
+void ReadActualLoadPointValues(const Handle* images, const uint8_t* zeroParts, size_t n, LayerPointValues* values);
 
 // The failure evaluation of such a run, on images: what the evaluation takes
 // from the last complete run as it is, the state's lists as its set-up left
@@ -589,6 +628,8 @@ struct LoadOnlyFailureSetUp {
     int kinds = 0; // the result kinds of the run
     std::vector<Handle> layers, layerResults, firstFailure, inUse;
     std::vector<int> criteria; // the key of each layer's failure result
+    // Of each set-up captured, another (CaptureLoadOnlyFailure); 0 for none.
+    uint64_t generation = 0;
 };
 
 struct LoadOnlyLamResults; // lamresults.cpp

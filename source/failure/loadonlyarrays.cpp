@@ -238,9 +238,15 @@ bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&componen
     // The laminate-axis stresses are left out as the store path's layer
     // pass leaves them out of its images: a record made of an image gets its
     // point values from its block's inputs when it is created or completed.
-    WriteActualLoadsOfLayers(*arrays.optics, arrays.layers, midPlanes, run.actualImages.data(), false);
-    run.points.resize(arrays.layers.size());
-    for (size_t i = 0; i < arrays.layers.size(); ++i)
-        ReadPartsPointValues(run.actualImages[2 * i + 1], run.actualImages[2 * i], &run.points[i]);
+    // The pass tells which images it wrote as zeros, whose point values are
+    // zeros without reading them; the others are read into the rows the
+    // failure set-up lends the state.
+    const size_t n = arrays.layers.size();
+    run.zeroParts.resize(n);
+    WriteActualLoadsOfLayers(*arrays.optics, arrays.layers, midPlanes, run.actualImages.data(), false,
+                             run.zeroParts.data());
+    if (!run.points.Resize(n))
+        return false;
+    ReadActualLoadPointValues(run.actualImages.data(), run.zeroParts.data(), n, run.points.data());
     return true;
 }

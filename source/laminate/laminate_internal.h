@@ -1605,10 +1605,13 @@ std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<Lay
 // found no items (PendingLayerKind::RecordOfLaterLaminateStresses): every
 // other value is the same, and the record's point values are computed again
 // from its block's inputs when it is created or completed. Reads nothing
-// from the store.
+// from the store. With zeroParts, zeroParts[i] tells which of layer i's
+// images were written as zeros (every value +0, as WriteZeros writes them)
+// where the pass knows it without looking: bit 0 images[2 i], bit 1
+// images[2 i + 1]; a clear bit says nothing of the values.
 void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
                               const ResponseMidPlanes& midPlanes, const Handle* images,
-                              bool laminateStresses = true);
+                              bool laminateStresses = true, uint8_t* zeroParts = nullptr);
 
 // ---- load-only layer blocks ----
 //

@@ -1964,19 +1964,25 @@ public:
     // For the values of ActualLoadsAlone: writes the actual loads of the
     // variable and the constant part into their items (items[0], [1]) whole,
     // as Write writes them, without making them on local arrays. Each item
-    // is a layer load-response item, and the lists' runs are found.
-    [[gnu::always_inline]] static void WriteActualLoads(const StepMidPlanes& midPlanes,
-                                                        const LayerResponseInputs& inputs, const LayerOptics& optics,
-                                                        bool laminateStresses, const Handle items[2],
-                                                        const LayerValueLists& lists)
+    // is a layer load-response item, and the lists' runs are found. Returns
+    // the parts written as zeros (ZeroValues): bit 0 the variable part's,
+    // bit 1 the constant part's.
+    [[gnu::always_inline]] static unsigned WriteActualLoads(const StepMidPlanes& midPlanes,
+                                                            const LayerResponseInputs& inputs,
+                                                            const LayerOptics& optics, bool laminateStresses,
+                                                            const Handle items[2], const LayerValueLists& lists)
     {
+        unsigned zeros = 0;
 #pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
             Handle item = items[part];
             const PointRuns runs{&DoubleAt(item, lists.strainRun), &DoubleAt(item, lists.stressRun)};
-            if (!ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, runs))
+            if (!ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, runs)) {
                 WriteZeros(item, lists, true);
+                zeros |= 1u << part;
+            }
         }
+        return zeros;
     }
 
 private:
@@ -2571,7 +2577,8 @@ std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<Lay
 }
 
 void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
-                              const ResponseMidPlanes& midPlanes, const Handle* images, bool laminateStresses)
+                              const ResponseMidPlanes& midPlanes, const Handle* images, bool laminateStresses,
+                              uint8_t* zeroParts)
 {
     const StepMidPlanes steps = StepMidPlanesOf(midPlanes);
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
@@ -2579,9 +2586,14 @@ void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<Lay
         const LayerResponseInputs& inputs = layers[i];
         const LayerOptics& optics = list.optics[list.of[i]];
         if (lists.stressRun >= 0 && LayerValues::ActualLoadsAlone(steps, inputs, optics, FailureLoadTypeNeeds)) {
-            LayerValues::WriteActualLoads(steps, inputs, optics, laminateStresses, images + 2 * i, lists);
+            const unsigned zeros =
+                LayerValues::WriteActualLoads(steps, inputs, optics, laminateStresses, images + 2 * i, lists);
+            if (zeroParts != nullptr)
+                zeroParts[i] = static_cast<uint8_t>(zeros);
             continue;
         }
+        if (zeroParts != nullptr)
+            zeroParts[i] = 0;
         const LayerValues values{steps, inputs, optics, FailureLoadTypeNeeds, laminateStresses};
         values.Write(images[2 * i], LLR_VAR_ACT, lists);
         values.Write(images[2 * i + 1], LLR_CONST_ACT, lists);

@@ -217,6 +217,9 @@ protected:
 
 TEST_F(LoadOnlyArraysTest, TheArraysOfAnEditedLoadHoldWhatTheNextRunStores)
 {
+    // One run's arrays for every row, as a kept run takes those of one
+    // capture after another's: nothing a row computed may stand in the next.
+    LoadOnlyRun run;
     for (const LoadOnlyCase& row : Cases) {
         SCOPED_TRACE(row.name);
         LoadOnlyArrays arrays;
@@ -224,7 +227,6 @@ TEST_F(LoadOnlyArraysTest, TheArraysOfAnEditedLoadHoldWhatTheNextRunStores)
         ASSERT_FALSE(HasFatalFailure());
         // An edit, and another back to the first load, each computed on the
         // arrays captured once and into the same run's arrays.
-        LoadOnlyRun run;
         EditComputeRun(row.variableAfter, row.constantAfter, arrays, run);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(Differences(run, arrays), std::vector<std::string>{}) << "after the edit";
