@@ -523,6 +523,8 @@ struct LoadOnlyRun {
     std::vector<Handle> actualImages;
     std::vector<LayerPointValues> points;
     uint64_t layout = 0; // StoreLayoutGeneration of the images
+    // The mid-planes of the last two runs, midPlanes one of them.
+    std::shared_ptr<ResponseMidPlanes> midPlaneSets[2];
 
     LoadOnlyRun() = default;
     LoadOnlyRun(const LoadOnlyRun&) = delete;

@@ -509,6 +509,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             source->actualImages[0] == nullptr || source->actualImages[1] == nullptr) {
             source = std::make_shared<LoadOnlyLayerSource>();
             source->layout = layout;
+            // The template's pattern, the same for every run of it.
+            source->pattern = start.patterns[i];
             source->actualImages[0] = NewLoadOnlyActualImage(start.run.actualImages[2 * i]);
             source->actualImages[1] = NewLoadOnlyActualImage(start.run.actualImages[2 * i + 1]);
         } else {
@@ -517,7 +519,6 @@ bool TryLoadOnlyRun(double theta, Handle loading)
                 std::memcpy(reinterpret_cast<char*>(source->actualImages[k]) + sizeof(Item),
                             reinterpret_cast<const char*>(start.run.actualImages[2 * i + k]) + sizeof(Item), size);
         }
-        source->pattern = start.patterns[i];
         source->midPlanes = start.run.midPlanes;
         FreeLoadOnlyImage(std::exchange(source->failure, nullptr), layout);
         // The copy standing for the pending result takes over what the
