@@ -556,6 +556,8 @@ struct LoadOnlyRun {
     // Per layer the actual-load images the layer pass wrote as zeros
     // (WriteActualLoadsOfLayers' zeroParts).
     std::vector<uint8_t> zeroParts;
+    // The mid-planes of the last two runs, midPlanes one of them.
+    std::shared_ptr<ResponseMidPlanes> midPlaneSets[2];
 
     LoadOnlyRun() = default;
     LoadOnlyRun(const LoadOnlyRun&) = delete;
@@ -679,6 +681,7 @@ Handle NewItemOfLoadOnlyLamResult(const LoadOnlyLamResults& results, int i);
 // Leaves the laminate results of a load-only evaluation pending under the
 // response after its pending load-response items (PendLoadResponse), in
 // their order, as a run that evaluated under the response leaves them.
-// False (nothing done) for a response whose block holds results, or while a
-// first-ply result is written pending.
-bool PendLoadOnlyLamResults(Handle response, const LoadOnlyLamResults& results);
+// The images move to the response's block, results left without any (its
+// block's count 0). False (nothing done) for a response whose block holds
+// results, or while a first-ply result is written pending.
+bool PendLoadOnlyLamResults(Handle response, LoadOnlyLamResults& results);

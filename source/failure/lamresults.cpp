@@ -2681,9 +2681,9 @@ Handle NewItemOfLoadOnlyLamResult(const LoadOnlyLamResults& results, int i)
     return item;
 }
 
-bool PendLoadOnlyLamResults(Handle response, const LoadOnlyLamResults& results)
+bool PendLoadOnlyLamResults(Handle response, LoadOnlyLamResults& results)
 {
-    const LamResultBlock& from = results.block;
+    LamResultBlock& from = results.block;
     if (response == nullptr || response->type != IT_LAMLRSP || CurrentCase == nullptr || from.count <= 0 ||
         pendingFirstPly.state != nullptr ||
         ((response->flags & ITEM_CHILDREN_PENDING) != 0 && !OnlyResponseItemsPending(response)))
@@ -2691,16 +2691,14 @@ bool PendLoadOnlyLamResults(Handle response, const LoadOnlyLamResults& results)
     LamResultBlock& block = ResultBlockAtEnd(response);
     if (response == itemsOnlyResponse)
         itemsOnlyResponse = nullptr;
-    // The images in the same places: a copy names its image by index.
-    const int first = block.count;
-    for (int i = 0; i < from.count; ++i) {
-        if (static_cast<size_t>(block.count) == block.images.size())
-            block.images.emplace_back();
-        LamResultImage& image = block.images[static_cast<size_t>(block.count++)];
-        image = from.images[static_cast<size_t>(i)];
-        if (image.copyOf >= 0)
-            image.copyOf += first;
-    }
+    // The block holds no results (above): it takes the run's images as they
+    // are, in their places (a copy names its image by index), and hands its
+    // own back for the next run to write. Texts lent to an image follow it.
+    ForgetLentImageTexts(&block);
+    block.images.swap(from.images);
+    block.count = std::exchange(from.count, 0);
+    if (lentImageTexts.block == &from)
+        lentImageTexts.block = &block;
     // As PendFirstPlyResult: the case's current-item list reaches the type.
     const auto* currentItems = static_cast<const Array*>(GetItemVarPtrToRead(VRC_CurrentItemList, CurrentCase));
     if (currentItems != nullptr && currentItems->count <= IT_LAMRESRF)

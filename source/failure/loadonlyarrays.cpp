@@ -221,7 +221,14 @@ bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&componen
             midPlane[c] = value == DBL_MAX ? 0.0 : value;
         }
     }
-    run.midPlanes = std::make_shared<const ResponseMidPlanes>(midPlanes);
+    // Written into the set of the run before last where nothing else holds
+    // it any more, else into a new one.
+    std::shared_ptr<ResponseMidPlanes>& set = run.midPlaneSets[run.midPlanes == run.midPlaneSets[0] ? 1 : 0];
+    if (set != nullptr && set.use_count() == 1)
+        *set = midPlanes;
+    else
+        set = std::make_shared<ResponseMidPlanes>(midPlanes);
+    run.midPlanes = set;
 
     // Each layer's actual loads, written whole into its images (made once
     // for the store's layout).

@@ -518,10 +518,11 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         } else {
             source = std::make_shared<LoadOnlyLayerSource>();
             source->layout = layout;
+            // The template's pattern, the same for every run of it.
+            source->pattern = start.patterns[i];
             source->actualImages[0] = NewLoadOnlyActualImage(actual[0]);
             source->actualImages[1] = NewLoadOnlyActualImage(actual[1]);
         }
-        source->pattern = start.patterns[i];
         source->midPlanes = start.run.midPlanes;
         if (i + 1 < n && handOver && source->failure != nullptr) {
             // The evaluated image stands for the pending result with what

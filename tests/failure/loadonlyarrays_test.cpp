@@ -230,9 +230,20 @@ TEST_F(LoadOnlyArraysTest, TheArraysOfAnEditedLoadHoldWhatTheNextRunStores)
         EditComputeRun(row.variableAfter, row.constantAfter, arrays, run);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(Differences(run, arrays), std::vector<std::string>{}) << "after the edit";
+        // The edit's mid-planes, held as a pending layer's inputs hold them,
+        // stay as they are through the runs after it; those that nothing
+        // holds any more take a later run's.
+        const std::shared_ptr<const ResponseMidPlanes> held = run.midPlanes;
+        const ResponseMidPlanes heldValues = *held;
         EditComputeRun(row.variableBefore, row.constantBefore, arrays, run);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(Differences(run, arrays), std::vector<std::string>{}) << "after the edit back";
+        EditComputeRun(row.variableBefore, row.constantBefore, arrays, run);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(std::memcmp(held.get(), &heldValues, sizeof heldValues), 0) << "held mid-planes";
+        EditComputeRun(row.variableAfter, row.constantAfter, arrays, run);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(Differences(run, arrays), std::vector<std::string>{}) << "after the edit again";
         // The comparison is one of bits: a value one ulp off is a difference.
         LoadOnlyRun off;
         std::copy(std::begin(run.responses), std::end(run.responses), std::begin(off.responses));
