@@ -20,7 +20,6 @@ namespace {
 
 // The six resultants f1, f2, f3, m1, m2, m3 of a load part.
 using Resultants = std::array<double, 6>;
-constexpr int ResultantVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
 
 struct LoadOnlyCase {
     const char* name;
@@ -97,21 +96,6 @@ protected:
     {
         SetLayerResponsesPending(true);
         ResponseTest::TearDown();
-    }
-
-    void SetLoads(const Resultants& variable, const Resultants& constant)
-    {
-        for (int c = 0; c < 6; ++c) {
-            SetItemDoubleVar(variable[c], ResultantVars[c], variablePart);
-            SetItemDoubleVar(constant[c], ResultantVars[c], constantPart);
-        }
-    }
-
-    void FailureRun()
-    {
-        SetCurrentItem(loading);
-        SetCurrentItem(laminate);
-        EXPECT_EQ(LamCalcFPF(0.0), 1);
     }
 
     // A run of the case before the edit, its arrays captured.

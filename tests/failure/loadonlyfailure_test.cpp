@@ -17,7 +17,6 @@
 namespace {
 
 using Resultants = std::array<double, 6>;
-constexpr int ResultantVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
 constexpr Resultants NoLoad{};
 
 struct FailureCase {
@@ -43,21 +42,6 @@ const FailureCase Cases[] = {
 
 class LoadOnlyFailureTest : public ResponseTest {
 protected:
-    void SetLoads(const Resultants& variable, const Resultants& constant)
-    {
-        for (int c = 0; c < 6; ++c) {
-            SetItemDoubleVar(variable[c], ResultantVars[c], variablePart);
-            SetItemDoubleVar(constant[c], ResultantVars[c], constantPart);
-        }
-    }
-
-    void FailureRun()
-    {
-        SetCurrentItem(loading);
-        SetCurrentItem(laminate);
-        EXPECT_EQ(LamCalcFPF(0.0), 1);
-    }
-
     void CaptureRun(const FailureCase& row)
     {
         NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});

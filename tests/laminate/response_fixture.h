@@ -6,6 +6,7 @@
 #pragma once
 
 #include "laminate/laminate_fixture.h"
+#include "failure/failure.h"
 #include "support/failuresetup.h"
 
 #include <algorithm>
@@ -221,6 +222,24 @@ protected:
         SetItemDoubleVar(mb, VRD_mb, part);
     }
 
+    // The resultants f1, f2, f3, m1, m2, m3 of the variable and the constant
+    // load part, written without an edit.
+    void SetLoads(const std::array<double, 6>& variable, const std::array<double, 6>& constant)
+    {
+        for (int c = 0; c < 6; ++c) {
+            SetItemDoubleVar(variable[c], ResultantVars[c], variablePart);
+            SetItemDoubleVar(constant[c], ResultantVars[c], constantPart);
+        }
+    }
+
+    // A first-ply failure run of the loading on the laminate at 0 degrees.
+    void FailureRun()
+    {
+        SetCurrentItem(loading);
+        SetCurrentItem(laminate);
+        EXPECT_EQ(LamCalcFPF(0.0), 1);
+    }
+
     // A new current laminate of the ply with the hand laminate's stack.
     Handle Build(const HandLaminate& hand, const char* name = "L")
     {
@@ -277,6 +296,8 @@ protected:
         for (int c = 0; c < 3; ++c)
             ExpectRelative(actual[c], expected[c], tolerance, scale, what + " component " + std::to_string(c));
     }
+
+    static constexpr int ResultantVars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
 
     Handle ply = nullptr;
     Handle laminate = nullptr;
