@@ -641,19 +641,6 @@ Handle NewFailureItem()
 
 // ---- images of load-only pends ----
 
-// The bytes of an element of a table of the kind (0 for another kind).
-size_t TableElementSize(int kind)
-{
-    switch (kind) {
-    case SK_DBL_TBL: return sizeof(double);
-    case SK_HND_TBL: return sizeof(Handle);
-    case SK_INT_TBL: return sizeof(int);
-    case SK_LONG_TBL: return sizeof(int32_t);
-    case SK_STR_TBL: return sizeof(char*);
-    default: return 0;
-    }
-}
-
 // Gives a byte copy of a layer failure result texts and tables of its own
 // (the owned places of the layout, keepable): each text stored again as a
 // text variable stores it, each table a buffer of the same capacity holding
@@ -668,7 +655,7 @@ void OwnFailureStorage(Handle item, const FailureOwnedPlaces& owned)
     for (int place : owned.tables) {
         Array& table = *reinterpret_cast<Array*>(bytes + place);
         const void* from = std::exchange(table.data, nullptr);
-        const size_t size = TableElementSize(table.kind);
+        const size_t size = ArrayElementSize(table.kind);
         if (from == nullptr || table.capacity <= 0 || size == 0 ||
             (table.data = std::malloc(static_cast<size_t>(table.capacity) * size)) == nullptr) {
             table.capacity = table.count = 0;

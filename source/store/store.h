@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -186,6 +187,19 @@ struct Array {
     int32_t count;     // elements in use
     int32_t kind;      // SK_DBL_TBL, SK_HND_TBL, SK_INT_TBL, SK_LONG_TBL, SK_STR_TBL
 };
+
+// Bytes of one element of an Array of the kind (2, 4, 6, 8, 12); 0 otherwise.
+inline size_t ArrayElementSize(int kind)
+{
+    switch (kind) {
+    case SK_DBL_TBL: return sizeof(double);
+    case SK_HND_TBL: return sizeof(Handle);
+    case SK_INT_TBL: return sizeof(int);
+    case SK_LONG_TBL: return sizeof(int32_t);
+    case SK_STR_TBL: return sizeof(char*);
+    default: return 0;
+    }
+}
 
 // The static "(NULL)" text that text getters return as fall-back. Compare with
 // it; never free it.

@@ -113,19 +113,6 @@ int KindAlignment(int kind);
 // changed) for a kind without storage.
 int NextPlace(int* runningPlace, int kind);
 
-// Bytes of one element of an Array of the kind (2, 4, 6, 8, 12); 0 otherwise.
-inline size_t ArrayElementSize(int kind)
-{
-    switch (kind) {
-    case SK_DBL_TBL: return sizeof(double);
-    case SK_HND_TBL: return sizeof(Handle);
-    case SK_INT_TBL: return sizeof(int);
-    case SK_LONG_TBL: return sizeof(int32_t);
-    case SK_STR_TBL: return sizeof(char*);
-    default: return 0;
-    }
-}
-
 // Bytes of one cell of a data table of the kind (15 to 18); 0 otherwise.
 size_t DataTableCellSize(int kind);
 
