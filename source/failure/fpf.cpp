@@ -1669,7 +1669,7 @@ bool ComputeLoadOnlyFailure(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRun
     if (done)
         EvaluateLayers(setUp.theta, true, nullptr, true);
     if (done && !state->stopFlag)
-        CriticalLayersStep(state);
+        LoadOnlyCriticalLayersStep(state);
     if (done && !state->stopFlag)
         LaminateRFStep(state);
     done = done && !state->stopFlag;

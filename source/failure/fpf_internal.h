@@ -375,6 +375,15 @@ void MovePendingLayerModes(Handle from, Handle to);
 // Forgets what is owed to a pending layer failure result, before it is freed.
 void ForgetPendingLayerModes(Handle result);
 
+// CriticalLayersStep of a load-only run (ComputeLoadOnlyFailure), whose
+// layer failure results are all images, owed the step's texts and looked up
+// mostly in the order of their layers (forgotten so by the next run): what
+// is owed them is kept by layer for up to LoadOnlyFrontLayers layers, as it
+// is for a few layers in any run, instead of by result. What a reader sees
+// is the same.
+constexpr int LoadOnlyFrontLayers = 256;
+void LoadOnlyCriticalLayersStep(FailureEvalState* state);
+
 // ---- runs whose only change since the last complete run is the load (loadonlyrun.cpp) ----
 
 // Whether a first-ply-failure run of the laminate entry may take the fast

@@ -1569,7 +1569,7 @@ public:
         kept->kinds = kinds;
         kept->count = n;
         kept->users = 0;
-        if (n > 0 && n <= FrontLayers) {
+        if (n > 0 && n <= std::max(FrontLayers, frontLayersOfStep_)) {
             if (front_.size() < static_cast<size_t>(n))
                 front_.resize(static_cast<size_t>(n));
             frontRows_ = kept;
@@ -1705,6 +1705,15 @@ public:
             Erase(at);
             Insert(slot);
         }
+    }
+
+    // The most layers of rows kept by the next step whose notes the front
+    // holds, when more than FrontLayers: a step whose results are all looked
+    // up in the order of their layers (those of a load-only run) keeps them
+    // there for any count it allows.
+    void FrontLayersOfStep(int layers)
+    {
+        frontLayersOfStep_ = layers;
     }
 
     // Forgets the texts noted for the result.
@@ -1880,9 +1889,10 @@ private:
     std::vector<KeptModeRows*> spare_;
     std::vector<KeptModeRows*> lent_; // those lent since the last Settle
     // The notes of the rows kept last, when they have at most FrontLayers
-    // layers, by layer ahead of the table (a run notes the pending results
-    // of its layers in turn, and they are mostly created or given up in
-    // turn before the next run keeps its rows). frontRows_ is null without
+    // layers (or those FrontLayersOfStep allows), by layer ahead of the
+    // table (a run notes the pending results of its layers in turn, and they
+    // are mostly created or given up in turn before the next run keeps its
+    // rows). frontRows_ is null without
     // such rows; every note past frontCount_ is empty, and frontNoted_
     // counts the others.
     KeptModeRows* frontRows_ = nullptr;
@@ -1890,6 +1900,7 @@ private:
     int frontCount_ = 0;
     int frontNoted_ = 0;
     int frontCursor_ = 0;
+    int frontLayersOfStep_ = 0;
 };
 
 // Allocated once and never destroyed: pending results may be given up at
@@ -2124,6 +2135,13 @@ void CriticalLayersStep(FailureEvalState* state)
     findings.state = state;
     findings.kinds = kinds;
     findings.layers = n;
+}
+
+void LoadOnlyCriticalLayersStep(FailureEvalState* state)
+{
+    pendingModeTexts.FrontLayersOfStep(LoadOnlyFrontLayers);
+    CriticalLayersStep(state);
+    pendingModeTexts.FrontLayersOfStep(0);
 }
 
 namespace {

@@ -351,8 +351,30 @@ struct LoadOnlyStart {
     std::vector<std::shared_ptr<LoadOnlyLayerSource>> sources;
     // The run's response images as the items made of them take them.
     double responses[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT] = {};
+    // Whether what the critical-layer step owed the failure image of every
+    // source was forgotten at the start of the run under way.
+    bool owedForgotten = false;
 };
 LoadOnlyStart& start = *new LoadOnlyStart;
+
+// The failure image of a source no block holds any more (the edit dropped
+// its pend) is never created: what the critical-layer step owes it is
+// forgotten before the run's step, which then lends the state's rows to this
+// run's images with no note of the last run's left to copy them for or to
+// move out of its way.
+void ForgetOwedOfUnheldSources()
+{
+    bool all = true;
+    for (const std::shared_ptr<LoadOnlyLayerSource>& source : start.sources) {
+        if (source == nullptr || source->failure == nullptr)
+            continue;
+        if (source.use_count() == 1)
+            ForgetPendingLayerModes(source->failure);
+        else
+            all = false;
+    }
+    start.owedForgotten = all;
+}
 uint64_t loadOnlyRunsTaken = 0;
 
 const Array* CurrentItemsOfCase()
@@ -469,6 +491,7 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     // current as a complete run does (the key holds it alive).
     SetCurrentItem(laminate);
     SetCurrentItem(start.arrays.laminateResult);
+    ForgetOwedOfUnheldSources();
     if (!ComputeLoadOnlyArrays(start.arrays, components, start.run) ||
         !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr ||
         LoadOnlyLamResultCount(*start.failure.lamResults) <= 0)
@@ -529,7 +552,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             // the critical-layer step owes it; the old one goes back to the
             // evaluation, which keys and writes it again, owed nothing.
             std::swap(source->failure, evaluated);
-            ForgetPendingLayerModes(evaluated);
+            if (!start.owedForgotten)
+                ForgetPendingLayerModes(evaluated);
         } else {
             FreeLoadOnlyImage(std::exchange(source->failure, nullptr), layout);
             // The copy standing for the pending result takes over what the
