@@ -975,7 +975,7 @@ public:
             // the set is looked up once for all of them.
             Handle set = SelectedStrengthSet(item);
             for (int i = 0; i < ALLOWABLE_VALUES; ++i) {
-                void* address = set != nullptr ? GetItemVarPtr(targets_[i], set) : nullptr;
+                const void* address = set != nullptr ? GetItemVarPtrToRead(targets_[i], set) : nullptr;
                 if (address == nullptr)
                     address = reinterpret_cast<char*>(item) + places_[i];
                 values[i] = *static_cast<const double*>(address);

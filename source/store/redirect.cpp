@@ -55,34 +55,6 @@ constexpr size_t STRENGTH_REDIRECTION_COUNT = VRS_is6 - VRS_e1c + 1;
 static_assert(STRENGTH_REDIRECTION_COUNT == 36 && VRSS_is6 - VRSS_e1c + 1 == 36,
               "the allowables of IT_STRESS and IT_STRESSSET are two runs of 36");
 
-template <size_t Index>
-void* PlyEntry(Handle* itemCell)
-{
-    return PlyEnvironmentAddress(itemCell, PlyRedirections[Index].target);
-}
-
-template <size_t Index>
-void* StrengthEntry(Handle* itemCell)
-{
-    return StrengthSetAddress(itemCell, VRSS_e1c + static_cast<int>(Index));
-}
-
-template <size_t... Index>
-constexpr std::array<VarAddressCallback, sizeof...(Index)> PlyEntries(std::index_sequence<Index...>)
-{
-    return {&PlyEntry<Index>...};
-}
-
-template <size_t... Index>
-constexpr std::array<VarAddressCallback, sizeof...(Index)> StrengthEntries(std::index_sequence<Index...>)
-{
-    return {&StrengthEntry<Index>...};
-}
-
-// One thin entry per redirected variable, in the order of the tables above.
-constexpr auto PlyCallbacks = PlyEntries(std::make_index_sequence<PLY_REDIRECTION_COUNT>{});
-constexpr auto StrengthCallbacks = StrengthEntries(std::make_index_sequence<STRENGTH_REDIRECTION_COUNT>{});
-
 // The environment set that the ply's VRP_Env_Temp and VRP_Env_Moist select, or
 // null. A ply without environment sets, the common case, selects none without
 // reading its keys; one under which none was ever linked, and whose children
@@ -105,15 +77,81 @@ const char* TextOrNullText(const char* text)
     return text != nullptr ? text : NullText;
 }
 
-} // namespace
+// How a callback gives the address in the set: to a read, which counts no
+// change of the set, or to a write, which counts one.
+enum class Use { Read, Write };
 
-void* PlyEnvironmentAddress(Handle* itemCell, int target)
+// The address of the target variable in the set, or null without one.
+template <Use use>
+void* TargetAddress(Handle set, int target)
+{
+    if (set == nullptr)
+        return nullptr;
+    if constexpr (use == Use::Read)
+        return const_cast<void*>(GetItemVarPtrToRead(target, set));
+    else
+        return GetItemVarPtr(target, set);
+}
+
+// The address of the target variable in the environment set the ply in the
+// cell selects, or null without one.
+template <Use use>
+void* EnvironmentTarget(Handle* itemCell, int target)
 {
     Handle ply = itemCell != nullptr ? *itemCell : nullptr;
     if (ply == nullptr || ply->type != IT_PLY)
         return nullptr;
-    Handle environment = SelectedEnvironment(ply);
-    return environment != nullptr ? GetItemVarPtr(target, environment) : nullptr;
+    return TargetAddress<use>(SelectedEnvironment(ply), target);
+}
+
+// The address of the target variable in the strength set the strength item
+// in the cell selects, or null without one.
+template <Use use>
+void* StrengthSetTarget(Handle* itemCell, int target)
+{
+    return TargetAddress<use>(SelectedStrengthSet(itemCell != nullptr ? *itemCell : nullptr), target);
+}
+
+template <Use use, size_t Index>
+void* PlyEntry(Handle* itemCell)
+{
+    return EnvironmentTarget<use>(itemCell, PlyRedirections[Index].target);
+}
+
+template <Use use, size_t Index>
+void* StrengthEntry(Handle* itemCell)
+{
+    return StrengthSetTarget<use>(itemCell, VRSS_e1c + static_cast<int>(Index));
+}
+
+template <Use use, size_t... Index>
+constexpr std::array<VarAddressCallback, sizeof...(Index)> PlyEntries(std::index_sequence<Index...>)
+{
+    return {&PlyEntry<use, Index>...};
+}
+
+template <Use use, size_t... Index>
+constexpr std::array<VarAddressCallback, sizeof...(Index)> StrengthEntries(std::index_sequence<Index...>)
+{
+    return {&StrengthEntry<use, Index>...};
+}
+
+// One thin entry per redirected variable, in the order of the tables above,
+// for the getters and for the setters. A read of a ply's value counts no
+// change of the environment set or strength set it is read from (a reader
+// that reads every run would leave any work kept on their counts stale); a
+// write counts one, as it counts one of the ply or strength item.
+constexpr auto PlyGetters = PlyEntries<Use::Read>(std::make_index_sequence<PLY_REDIRECTION_COUNT>{});
+constexpr auto PlySetters = PlyEntries<Use::Write>(std::make_index_sequence<PLY_REDIRECTION_COUNT>{});
+constexpr auto StrengthGetters = StrengthEntries<Use::Read>(std::make_index_sequence<STRENGTH_REDIRECTION_COUNT>{});
+constexpr auto StrengthSetters =
+    StrengthEntries<Use::Write>(std::make_index_sequence<STRENGTH_REDIRECTION_COUNT>{});
+
+} // namespace
+
+void* PlyEnvironmentAddress(Handle* itemCell, int target)
+{
+    return EnvironmentTarget<Use::Write>(itemCell, target);
 }
 
 Handle SelectedStrengthSet(Handle strength)
@@ -139,13 +177,26 @@ Handle SelectedStrengthSet(Handle strength)
 bool IsStrengthSetGetter(int var, VarAddressCallback getter)
 {
     return var >= VRS_e1c && var <= VRS_is6 && getter != nullptr &&
-           getter == StrengthCallbacks[static_cast<size_t>(var - VRS_e1c)];
+           getter == StrengthGetters[static_cast<size_t>(var - VRS_e1c)];
 }
 
 void* StrengthSetAddress(Handle* itemCell, int target)
 {
-    Handle set = SelectedStrengthSet(itemCell != nullptr ? *itemCell : nullptr);
-    return set != nullptr ? GetItemVarPtr(target, set) : nullptr;
+    return StrengthSetTarget<Use::Write>(itemCell, target);
+}
+
+bool WritesGoWhereReadsGo(int var)
+{
+    if (static_cast<unsigned>(var) >= static_cast<unsigned>(BUILTIN_VAR_COUNT))
+        return false;
+    const VarDef& def = BuiltinVars[var];
+    if (def.setter == def.getter)
+        return true;
+    for (size_t i = 0; i < PLY_REDIRECTION_COUNT; ++i)
+        if (PlyRedirections[i].var == var)
+            return def.getter == PlyGetters[i] && def.setter == PlySetters[i];
+    return var >= VRS_e1c && var <= VRS_is6 && def.getter == StrengthGetters[static_cast<size_t>(var - VRS_e1c)] &&
+           def.setter == StrengthSetters[static_cast<size_t>(var - VRS_e1c)];
 }
 
 void InstallPlyRedirection()
@@ -153,13 +204,13 @@ void InstallPlyRedirection()
     ++LayoutGeneration;
     for (size_t i = 0; i < PLY_REDIRECTION_COUNT; ++i) {
         VarDef& def = BuiltinVars[PlyRedirections[i].var];
-        def.getter = PlyCallbacks[i];
-        def.setter = PlyRedirections[i].redirectsWrites ? PlyCallbacks[i] : nullptr;
+        def.getter = PlyGetters[i];
+        def.setter = PlyRedirections[i].redirectsWrites ? PlySetters[i] : nullptr;
     }
     for (size_t i = 0; i < STRENGTH_REDIRECTION_COUNT; ++i) {
         VarDef& def = BuiltinVars[VRS_e1c + i];
-        def.getter = StrengthCallbacks[i];
-        def.setter = StrengthCallbacks[i];
+        def.getter = StrengthGetters[i];
+        def.setter = StrengthSetters[i];
     }
 }
 

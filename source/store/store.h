@@ -1743,6 +1743,12 @@ Handle SelectedStrengthSet(Handle strength);
 // variable GetRedirectionTarget(var), or null without a set.
 bool IsStrengthSetGetter(int var, VarAddressCallback getter);
 
+// True when a write of the built-in variable lands where a read of it is
+// taken from: its setter is its getter (or both are null), or they are the
+// redirection's pair, which send both to the same set. The redirection's
+// getters count no change of the set they read; its setters count one.
+bool WritesGoWhereReadsGo(int var);
+
 // Gives the redirected variables their getter and setter callbacks in the
 // dictionary; InitStore calls it. Calling it again changes nothing.
 void InstallPlyRedirection();
