@@ -487,6 +487,14 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     double components[2][6];
     ReadLoadPartComponents(parts[0], components[0]);
     ReadLoadPartComponents(parts[1], components[1]);
+    // The response's items made or left pending as the store path's
+    // response would, and what it keeps from response to response left as
+    // it would leave it; a response that would keep other responses takes
+    // the store path.
+    LoadOnlyKeptStep keptStep;
+    const int latePending = LamLoadOnlyKeptStep(GetItemIntVar(loading, VRD_Type), components, keptStep);
+    if (latePending < 0)
+        return false;
     // The responses read the laminate result at theta, which the run leaves
     // current as a complete run does (the key holds it alive).
     SetCurrentItem(laminate);
@@ -509,13 +517,18 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     Handle response = LamCreateLoadResponse(theta);
     if (response == nullptr)
         return false;
-    const int created = start.createdItems;
+    const int created =
+        latePending != 0 ? LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS : LAM_RESPONSE_ITEM_COUNT;
     LamCreateResponseItemsOfImages(response, LamResponseItemTypes, start.responses, created, LaterPassLoadTypeBits);
     if (created < LAM_RESPONSE_ITEM_COUNT) {
         const double* late[LAM_RESPONSE_ITEM_COUNT];
         for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
             late[k - created] = start.responses[k];
-        PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created);
+        // Made after the others where they cannot be left pending, as the
+        // store path makes them then.
+        if (!PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created))
+            LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, start.responses + created,
+                                           LAM_RESPONSE_ITEM_COUNT - created, LaterPassLoadTypeBits);
     }
     if (!PendLoadOnlyLamResults(response, *start.failure.lamResults)) {
         // The store path makes the response again.
@@ -587,6 +600,16 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     for (int type : RunMovedTypes)
         NoteItemTypeChanged(type);
     KeepTemplateAfterRun();
+    // The parts' mechanical and actual responses among the images.
+    constexpr auto at = [](int loadType) {
+        return static_cast<int>(std::find(std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes), loadType) -
+                                std::begin(LamResponseItemTypes));
+    };
+    const double (*mechanical[2])[LAM_RESPONSE_VALUE_COUNT] = {&start.responses[at(LLR_VAR_MECH)],
+                                                               &start.responses[at(LLR_CONST_MECH)]};
+    const double (*actual[2])[LAM_RESPONSE_VALUE_COUNT] = {&start.responses[at(LLR_VAR_ACT)],
+                                                           &start.responses[at(LLR_CONST_ACT)]};
+    LamTakeLoadOnlyKeptStep(components, keptStep, mechanical, actual);
     ++loadOnlyRunsTaken;
     return true;
 }

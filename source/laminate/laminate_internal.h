@@ -1213,6 +1213,37 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts);
 // parts.items null then.
 void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts& parts);
 
+// What a response whose only change since the last one is the load of its
+// parts does with the responses kept from response to response (see
+// LamComputeResponseParts): whether each part takes its kept mechanical and
+// actual responses, only notes its new components or defines and keeps them
+// again (with the compliance by its generation, and whether it is finite),
+// and whether the sums are written from the kept ones.
+struct LoadOnlyKeptStep {
+    enum Part { Taken, Noted, Defined };
+    Part parts[2] = {};
+    uint64_t definedCompliance[2] = {};
+    bool definedFinite[2] = {};
+    int type = 0; // of the loading
+    bool sumsTaken = false;
+};
+
+// For a response of a loading of the type, its parts' new components given
+// (the variable part's, then the constant part's), made where the last
+// response was made with only the load changed since: 1 when that response
+// leaves its last three sums pending (PendLoadResponseItems), 0 when it
+// makes all of its items, -1 when what it does cannot be told from what is
+// kept; the step it takes. Changes nothing.
+int LamLoadOnlyKeptStep(int loadingType, const double (&components)[2][6], LoadOnlyKeptStep& step);
+
+// Leaves what is kept from response to response as the response of the
+// step (LamLoadOnlyKeptStep, with the same components) leaves it, given the
+// images of its parts' mechanical and actual responses (the variable
+// part's, then the constant part's).
+void LamTakeLoadOnlyKeptStep(const double (&components)[2][6], const LoadOnlyKeptStep& step,
+                             const double (*mechanical[2])[LAM_RESPONSE_VALUE_COUNT],
+                             const double (*actual[2])[LAM_RESPONSE_VALUE_COUNT]);
+
 // The load types of the items of a full load response, in the order a run
 // makes them (LamComputeResponseParts): the thermal, moisture, internal,
 // mechanical and actual items of the variable part, the same of the constant

@@ -1364,6 +1364,13 @@ struct KeptPart {
     // from here, and the sums 0 + actual and 0 + mechanical that the sums of
     // the parts begin with (startsHeld once made for them).
     bool taken = false;
+    // Whether the compliance and thickness of the present response are
+    // those noted (compliance, thickness), the compliance known; else
+    // whether they served for the kept internal response by its zero
+    // products (matricesServed), the compliance's generation then.
+    bool matricesSeen = false;
+    bool matricesServed = false;
+    uint64_t servedCompliance = 0;
     bool startsHeld = false;
     LamResponse starts[2];
 };
@@ -1381,6 +1388,10 @@ struct KeptSums {
     // Whether the last response wrote its sums from these and its parts'
     // kept responses.
     bool lastTaken = false;
+    // Whether both parts of the last response were offered their kept
+    // responses (TakeKeptPart), its items made at once and the lists
+    // ascending.
+    bool partsOffered = false;
 };
 
 thread_local KeptPart keptParts[2];
@@ -1963,7 +1974,7 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
     LamResponse& internal = place(internalType, internalHere);
     const int termTypes[2] = {base + LLR_VAR_TEMP, base + LLR_VAR_MOIST};
     if (keptPart != nullptr)
-        keptPart->taken = false;
+        keptPart->taken = keptPart->matricesSeen = keptPart->matricesServed = false;
     if (keptPart != nullptr && items[termTypes[0]] != nullptr && items[termTypes[1]] != nullptr) {
         uint64_t compliance = 0;
         const bool complianceKnown = terms.ComplianceGeneration(compliance);
@@ -1991,6 +2002,9 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
             kept->Refer(termTypes[0], keep.temperature);
             kept->Refer(termTypes[1], keep.moisture);
             kept->Refer(internalType, keep.internal);
+            keep.matricesSeen = sameMatrices && complianceKnown;
+            keep.matricesServed = !sameMatrices;
+            keep.servedCompliance = compliance;
             StoreImage(internalItem, keep.internalImage, lists);
             ApplyLoadDefinition(&items, &keep.internal, terms, kept, keptPart);
             return keep.generation;
@@ -2004,6 +2018,9 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
         if (keep.generation != 0 && keep.temperature.SameValues(temperature) && keep.moisture.SameValues(moisture) &&
             matricesServe()) {
             internal.CopyFor(keep.internal, items[internalType]);
+            keep.matricesSeen = sameMatrices && complianceKnown;
+            keep.matricesServed = !sameMatrices;
+            keep.servedCompliance = compliance;
             if (lists.blocked && !keep.termImages)
                 MakeTermImages(keep, lists);
         } else if (!sameMatrices && keep.matricesNoted) {
@@ -2037,6 +2054,7 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
             keep.moisture.Keep(moisture);
             keep.internal.Keep(internal);
             keep.termImages = false;
+            keep.matricesSeen = complianceKnown;
             if (lists.blocked)
                 MakeTermImages(keep, lists);
         }
@@ -2105,6 +2123,7 @@ uint64_t TakeKeptPart(const std::array<Handle, LOAD_TYPE_COUNT>& items, int base
     if (std::memcmp(&keep.thickness, &thickness, sizeof thickness) != 0 ||
         !holdsTermImage(temperature, keep.temperatureImage, 0) || !holdsTermImage(moisture, keep.moistureImage, 1))
         return 0;
+    keep.matricesSeen = true;
     double components[6];
     lists.ReadLoadPart(part, components);
     const bool sameComponents = std::memcmp(keep.components, components, sizeof components) == 0;
@@ -2305,6 +2324,8 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
     uint64_t internalGenerations[2] = {};
     // Whether each part took its kept responses (TakeKeptPart).
     bool tookKept[2] = {};
+    // Whether each part was offered them.
+    bool offered[2] = {};
     // Both load parts found at once; a part selected as LamSelectLoadPart
     // selects it (which creates a missing one) while the loading stays.
     Handle loading = CurrentOrNull(IT_LOADING);
@@ -2428,6 +2449,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         if (madeFirst && selected && definition != nullptr && CurrentOrNull(IT_LOADING) == loading &&
             CurrentOrNull(IT_LOADPART) == loadPart && GetItemIntVar(loadPart, VRD_Choice) == LOADING_A) {
             keptParts[p].taken = false;
+            offered[p] = true;
             internalGenerations[p] =
                 TakeKeptPart(items, base, loadPart, *definition, terms, kept, keptParts[p], layoutLists, zeroImages);
             tookKept[p] = internalGenerations[p] != 0;
@@ -2472,6 +2494,7 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         }
     }
     keptSumsHere.lastTaken = fromKept;
+    keptSumsHere.partsOffered = madeFirst && offered[0] && offered[1] && sumLists.ascending;
     // The images of the last three sums, which nothing of the run reads, are
     // left pending at the end of the response's children, where making them
     // would have put them. The current item of their type is cleared before
@@ -2559,6 +2582,103 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         }
         sum.Store();
     }
+}
+
+int LamLoadOnlyKeptStep(int loadingType, const double (&components)[2][6], LoadOnlyKeptStep& step)
+{
+    // Only what the last response left decides: a load-only response reads
+    // the same terms, thickness and compliance and makes its items as that
+    // one made them, so that each part goes the same way to its kept
+    // internal response (TakeKeptPart where it was offered its kept
+    // responses with the matrices they were noted for, else
+    // CompletePartResponse) and then decides on its mechanical and actual
+    // responses by its components alone.
+    const KeptSums& sums = keptSums;
+    const LoadDefinition* definition = nullptr;
+    for (const LoadDefinition& row : LoadDefinitions)
+        if (row.type == loadingType)
+            definition = &row;
+    if (definition == nullptr || !definition->mayBeKept || !definition->zeroesActual ||
+        definition->zeroesMechanical || !sums.partsOffered || !(sums.held[0] && sums.held[1] && sums.held[2]))
+        return -1;
+    bool tookKept[2] = {};
+    step.type = definition->type;
+    for (int p = 0; p < 2; ++p) {
+        const KeptPart& keep = keptParts[p];
+        if (keep.generation == 0 || !keep.termImages || !keep.noted || sums.generations[p] != keep.generation ||
+            !(keep.matricesSeen ? keep.complianceKnown : keep.matricesServed))
+            return -1;
+        // The compliance of the response, and whether it is finite.
+        const uint64_t compliance = keep.matricesSeen ? keep.compliance : keep.servedCompliance;
+        const bool finite = keep.matricesSeen ? keep.complianceFinite : true;
+        const bool sameComponents = std::memcmp(keep.components, components[p], sizeof components[p]) == 0;
+        const bool sameDefinition = keep.defined && keep.type == definition->type &&
+                                    keep.internalGeneration == keep.generation &&
+                                    (keep.definedCompliance == compliance ||
+                                     (keep.definedZeroProducts && keep.definedFinite && finite));
+        // The mechanical item, new, holds the image of the new item that
+        // the kept mechanical response was read from.
+        if (sameComponents && sameDefinition) {
+            if (!keep.definedImages)
+                return -1;
+            step.parts[p] = LoadOnlyKeptStep::Taken;
+        } else if (!sameComponents) {
+            step.parts[p] = LoadOnlyKeptStep::Noted;
+        } else {
+            step.parts[p] = LoadOnlyKeptStep::Defined;
+            step.definedCompliance[p] = compliance;
+            step.definedFinite[p] = finite;
+        }
+        // TakeKeptPart takes all but newly defined responses with the
+        // matrices noted.
+        tookKept[p] = keep.matricesSeen && step.parts[p] != LoadOnlyKeptStep::Defined;
+    }
+    const bool imaged = sums.imaged[0] && sums.imaged[1] && sums.imaged[2];
+    step.sumsTaken = tookKept[0] && tookKept[1] && step.parts[1] == LoadOnlyKeptStep::Taken && imaged;
+    // The last three sums left pending where the last response wrote its
+    // sums from the kept ones too.
+    return loadResponseItemsPendingOn && sums.lastTaken && imaged && step.sumsTaken ? 1 : 0;
+}
+
+void LamTakeLoadOnlyKeptStep(const double (&components)[2][6], const LoadOnlyKeptStep& step,
+                             const double (*mechanical[2])[LAM_RESPONSE_VALUE_COUNT],
+                             const double (*actual[2])[LAM_RESPONSE_VALUE_COUNT])
+{
+    for (int p = 0; p < 2; ++p) {
+        KeptPart& keep = keptParts[p];
+        keep.taken = step.parts[p] == LoadOnlyKeptStep::Taken;
+        if (step.parts[p] == LoadOnlyKeptStep::Noted) {
+            std::memcpy(keep.components, components[p], sizeof components[p]);
+            keep.defined = false;
+        } else if (step.parts[p] == LoadOnlyKeptStep::Defined) {
+            // As the definition keeps them, the values of the responses
+            // from their images (what is known of them besides the values
+            // changes no result of theirs), the mechanical response as read
+            // the same as before (that of a new item).
+            keep.mechanical = LamResponse::OfImage(*mechanical[p]);
+            keep.actual = LamResponse::OfImage(*actual[p]);
+            std::memcpy(keep.components, components[p], sizeof components[p]);
+            keep.defined = true;
+            keep.type = step.type;
+            keep.internalGeneration = keep.generation;
+            keep.definedCompliance = step.definedCompliance[p];
+            keep.definedFinite = step.definedFinite[p];
+            keep.definedZeroProducts = keep.mechanical.ZeroResultants() && keep.actual.ZeroResultants();
+            // Images of ascending lists hold the values in their order.
+            std::memcpy(keep.mechanicalImage.values, *mechanical[p], sizeof keep.mechanicalImage.values);
+            std::memcpy(keep.actualImage.values, *actual[p], sizeof keep.actualImage.values);
+            keep.mechanicalRead.ToImage(keep.mechanicalReadImage.values);
+            keep.definedImages = true;
+            keep.startsHeld = false;
+        }
+    }
+    // The held sums' images made where the sums were not written from them.
+    for (int s = 0; s < 3; ++s)
+        if (!keptSums.imaged[s]) {
+            keptSums.sums[s].ToImage(keptSums.images[s].values);
+            keptSums.imaged[s] = true;
+        }
+    keptSums.lastTaken = step.sumsTaken;
 }
 
 bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count)

@@ -119,6 +119,14 @@ public:
 
     void VariableLoad() { LoadEdit(variablePart, VariableResultants()); }
     void ConstantLoad() { LoadEdit(constantPart, ConstantResultants()); }
+    // The variable part's first force alternating between two values, the
+    // rest of the load as it is.
+    void AlternatingLoad()
+    {
+        SetItemDoubleVar(round++ % 2 == 0 ? 2.1e5 : 2.0e5, VRD_f1, variablePart);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+    }
     void BothLoads()
     {
         SetResultants(variablePart, VariableResultants());
@@ -254,6 +262,9 @@ protected:
     std::vector<LoadOnlyView> Play(const LoadOnlySequence& sequence, bool loadOnly, uint64_t& laminateSerial)
     {
         FreeStore();
+        // Both plays start from nothing kept of earlier responses: what a
+        // response keeps decides which of its items it leaves pending.
+        LamForgetKeptLaminateMatrices();
         EXPECT_EQ(InitStore(), 0);
         SetLoadOnlyRunsOn(loadOnly);
         NewFailureCase({{VRP_G_31, 7.17e9}, {VRP_G_23, 3.5e9}});

@@ -76,6 +76,49 @@ LoadOnlySequence InARow(std::vector<double> angles)
     return sequence;
 }
 
+// Load edits in the pattern given (repeated), read as the readers give
+// (None: unread), then a run that takes the store path (a ply constant) and
+// the same edits again: the store path meets what the load-only runs left
+// of the responses it keeps from run to run, and the load-only runs after
+// it what it left.
+LoadOnlySequence LoadEdits(const char* what, const std::vector<void (T::*)()>& pattern,
+                           const std::vector<R>& readers)
+{
+    LoadOnlySequence sequence{what, CRIT_TSAI_WU, {0, 45, -45, 90, 90, -45, 45, 0},
+                              {{"the first run", &T::NoEdit, Runs, R::None}}};
+    auto addEdits = [&] {
+        for (size_t k = 0; k < readers.size(); ++k)
+            sequence.steps.push_back({"a load edit", pattern[k % pattern.size()], Runs, readers[k]});
+    };
+    addEdits();
+    sequence.steps.push_back({"a ply constant", &T::PlyConstant, Runs, R::None});
+    addEdits();
+    sequence.steps.push_back({"a load edit, the whole case read", pattern[0], Runs, R::SaveFirst});
+    return sequence;
+}
+
+TEST_F(LoadOnlyRunTest, LoadEditsOfOneKindLeaveTheStorePathTheSame)
+{
+    const std::vector<R> eachReader = {R::None,       R::LayerFirst, R::None,     R::ResponseFirst, R::SaveFirst,
+                                       R::CountFirst, R::None,       R::CopyFirst, R::DeleteFirst};
+    const std::vector<R> unreadInARow = {R::None, R::None, R::None,          R::ResponseFirst, R::None,
+                                         R::None, R::None, R::ResponseFirst, R::None,          R::LayerFirst};
+    const LoadOnlySequence sequences[] = {
+        LoadEdits("variable load only, each reader in turn", {&T::VariableLoad}, eachReader),
+        LoadEdits("constant load only, each reader in turn", {&T::ConstantLoad}, eachReader),
+        LoadEdits("a variable force alternating, unread in a row", {&T::AlternatingLoad}, unreadInARow),
+        LoadEdits("a variable force alternating, each reader in turn", {&T::AlternatingLoad}, eachReader),
+        // The constant part's responses defined again by a load-only run
+        // after its edit, then taken by the runs after it.
+        LoadEdits("a constant load, then variable loads, unread in a row",
+                  {&T::ConstantLoad, &T::VariableLoad, &T::VariableLoad, &T::VariableLoad, &T::VariableLoad},
+                  unreadInARow),
+    };
+    loadOnlyRunsTaken = &LoadOnlyRunsTaken;
+    for (const LoadOnlySequence& sequence : sequences)
+        ExpectSameViews(sequence);
+}
+
 TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
 {
     const std::vector<double> eight = {0, 45, -45, 90, 90, -45, 45, 0};
