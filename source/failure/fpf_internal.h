@@ -387,7 +387,7 @@ void LoadOnlyCriticalLayersStep(FailureEvalState* state);
 // ---- runs whose only change since the last complete run is the load (loadonlyrun.cpp) ----
 
 // Whether a first-ply-failure run of the laminate entry may take the fast
-// path of a run whose only change is the load (off by default; off, every
+// path of a run whose only change is the load (on by default; off, every
 // run takes the full path).
 void SetLoadOnlyRunsOn(bool on);
 bool LoadOnlyRunsOn();

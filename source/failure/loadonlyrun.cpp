@@ -11,7 +11,7 @@
 
 namespace {
 
-bool loadOnlyRunsOn = false;
+bool loadOnlyRunsOn = true;
 int64_t keyHeldRuns = 0;
 bool keyHeldAtStart = false; // the key held at the start of the run under way
 LoadOnlyTemplate heldTemplate;

@@ -106,7 +106,7 @@ class LoadOnlyRunTest : public ResponseTest {
 protected:
     void TearDown() override
     {
-        SetLoadOnlyRunsOn(false);
+        SetLoadOnlyRunsOn(true);
         CaseReadContext = CRC_UNSET;
         FreeOptionDefaults();
         ResponseTest::TearDown();

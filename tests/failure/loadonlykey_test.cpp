@@ -58,7 +58,7 @@ protected:
 
     void TearDown() override
     {
-        SetLoadOnlyRunsOn(false);
+        SetLoadOnlyRunsOn(true);
         ProbFixedSeed = 0;
         if (savedTmpdir)
             setenv("TMPDIR", savedTmpdir->c_str(), 1);
