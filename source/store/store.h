@@ -2411,6 +2411,17 @@ struct LoadEditChain {
         loadParts = StoreChangeCount(IT_LOADPART);
         edits = 0;
     }
+    // Whether the chain holds for whoever armed it.
+    bool Held() const { return owner != nullptr && Holds(owner); }
+    // Arms the chain again at the counts now, keeping the edits it counted:
+    // for work done on the chain's behalf that moves the counts, such as
+    // the making of a run's pending results, after Held() was true.
+    void Carry()
+    {
+        const uint64_t counted = edits;
+        Rearm();
+        edits = counted;
+    }
     void Disarm() { owner = nullptr; }
     // Whether the owner armed the chain and the counts are as it left them.
     bool Holds(const void* by) const

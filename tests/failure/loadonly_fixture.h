@@ -81,8 +81,19 @@ inline std::string FirstDifference(const LoadOnlyValues& a, const LoadOnlyValues
 // The order in which the readers of a step meet the run's results.
 // DeleteFirst deletes the load responses' items below the laminate first;
 // CopyFirst copies the laminate first (the copy's values are read, then it
-// is freed).
-enum class LoadOnlyReader { None, ResponseFirst, LayerFirst, SaveFirst, CountFirst, DeleteFirst, CopyFirst };
+// is freed). FirstPlyAlone finds the laminate's first-ply result of the
+// loading and reads its reserve factors, and nothing else, as a loop over
+// load cases does after each run.
+enum class LoadOnlyReader {
+    None,
+    ResponseFirst,
+    LayerFirst,
+    SaveFirst,
+    CountFirst,
+    DeleteFirst,
+    CopyFirst,
+    FirstPlyAlone
+};
 
 class LoadOnlyRunTest;
 
@@ -481,6 +492,23 @@ private:
         found.Note("current first-ply result", GetCurrentItem(IT_LAMRESRF));
     }
 
+    void ReadFirstPlyAlone(LoadOnlyView& view) const
+    {
+        const LamFailureKeys keys = CurrentLamFailureKeys(1);
+        SetCurrentItem(laminate);
+        Handle response = LamFindLoadResponse(loading, theta);
+        Handle result = response != nullptr ? LamFindResRF(response, keys.fN, keys.fNUD, keys.fNH, keys.fNC,
+                                                            keys.fNCH, keys.fNADH, keys.resType)
+                                            : nullptr;
+        std::string line = "first-ply result alone";
+        if (result == nullptr)
+            line += " none";
+        for (int var : {VRL_RF_v, VRL_RF_c, VRL_RF, VRL_RF_vc, VRL_RF_r, VRL_MS, VRL_invRF})
+            if (result != nullptr)
+                line += " " + Hex(GetItemDoubleVar(var, result));
+        view.finders.push_back(line);
+    }
+
     void ReadLayers(Found& found, LoadOnlyView& view) const
     {
         for (Handle layer : Stack(laminate)) {
@@ -567,6 +595,11 @@ private:
     // items found and the current items after the run named by their places.
     void Read(LoadOnlyReader reader, bool wholeCase, const std::vector<Handle>& current, LoadOnlyView& view) const
     {
+        // Nothing walked after it: a walk makes every pending item.
+        if (reader == LoadOnlyReader::FirstPlyAlone && !wholeCase) {
+            ReadFirstPlyAlone(view);
+            return;
+        }
         Found found;
         auto responses = [&] { ReadResponses(found, view); };
         auto layers = [&] { ReadLayers(found, view); };
@@ -587,6 +620,7 @@ private:
         case LoadOnlyReader::CountFirst: counts(), walks(), file(), responses(), layers(); break;
         case LoadOnlyReader::DeleteFirst: deletion(), counts(), walks(), layers(), responses(), file(); break;
         case LoadOnlyReader::CopyFirst: copy(), responses(), layers(), counts(), walks(), file(); break;
+        case LoadOnlyReader::FirstPlyAlone: ReadFirstPlyAlone(view), responses(), layers(), file(); break;
         case LoadOnlyReader::None: break;
         }
         Handle caseItem = GetCurrentItem(IT_CASE);

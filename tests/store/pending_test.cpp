@@ -293,4 +293,33 @@ TEST_F(PendingChildrenTest, NothingPendingIsNothingToForget)
     EXPECT_EQ(counts.dropped, 0);
 }
 
+// A chain of load-part edits that holds when the block is created takes the
+// counts the creation moves as its own and keeps the edits it counted; one
+// broken before (a write into a child) stays broken, and a write after
+// the creation breaks it as before.
+TEST_F(PendingChildrenTest, TheCreationCarriesAHoldingChainOfLoadEdits)
+{
+    static constexpr int Chained[] = {IT_LAYRES, IT_LAYRESXX};
+    const int owner = 0;
+    for (const bool writtenBefore : {false, true}) {
+        SCOPED_TRACE(writtenBefore ? "written before" : "held before");
+        Handle parent = CreateStoreItem(IT_LAYRES);
+        Handle own = Own();
+        MarkChildrenPending(parent);
+        LoadEditChain& chain = store_changes::loadEditChain;
+        chain.Arm(&owner, Chained, 2, nullptr);
+        chain.edits = 2;
+        if (writtenBefore)
+            SetItemIntVar(VRY_loadtype, 4, own);
+        const uint64_t made = StoreChangeCount(IT_LAYRESXX);
+        ASSERT_NE(FirstChild(parent), nullptr);
+        EXPECT_GT(StoreChangeCount(IT_LAYRESXX), made);
+        EXPECT_EQ(chain.Holds(&owner), !writtenBefore);
+        EXPECT_EQ(chain.edits, 2u);
+        SetItemIntVar(VRY_loadtype, 5, own);
+        EXPECT_FALSE(chain.Holds(&owner));
+        chain.Disarm();
+    }
+}
+
 } // namespace
