@@ -59,6 +59,15 @@ struct LoadOnlyView {
 
 // The first value where two lists differ: its item (by place in the list)
 // and variable.
+// The lay-up's angles the given number of times over.
+inline std::vector<double> Repeated(const std::vector<double>& angles, int times)
+{
+    std::vector<double> all;
+    for (int n = 0; n < times; ++n)
+        all.insert(all.end(), angles.begin(), angles.end());
+    return all;
+}
+
 inline std::string FirstDifference(const LoadOnlyValues& a, const LoadOnlyValues& b)
 {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)

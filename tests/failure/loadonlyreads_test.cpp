@@ -67,9 +67,7 @@ ReadSequence Reads(const char* what, int criterion, std::vector<double> angles, 
 TEST_F(LoadOnlyReadsTest, RunsAfterReadersTakeTheLoadOnlyPathAndReadersSeeTheSame)
 {
     const std::vector<double> eight = {0, 45, -45, 90, 90, -45, 45, 0};
-    std::vector<double> sixtyFour;
-    for (int n = 0; n < 8; ++n)
-        sixtyFour.insert(sixtyFour.end(), eight.begin(), eight.end());
+    const std::vector<double> sixtyFour = Repeated(eight, 8);
     const std::vector<R> each = {R::LayerFirst, R::ResponseFirst, R::SaveFirst, R::CountFirst, R::FirstPlyAlone};
     const ReadSequence sequences[] = {
         Reads("Tsai-Wu, 8 layers, each reader", CRIT_TSAI_WU, eight, each, 3, false),

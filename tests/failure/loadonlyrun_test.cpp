@@ -40,14 +40,6 @@ LoadOnlySequence Sequence(const char* what, int criterion, std::vector<double> a
     return sequence;
 }
 
-std::vector<double> Repeated(const std::vector<double>& angles, int times)
-{
-    std::vector<double> all;
-    for (int n = 0; n < times; ++n)
-        all.insert(all.end(), angles.begin(), angles.end());
-    return all;
-}
-
 // Load-only runs in a row, each after the first taking back the images the
 // run before it handed its layers' blocks, read or not: load edits read
 // only after the last of each group (a reader's items leave the next run to
