@@ -13,6 +13,7 @@
 #include "laminate/snapshot_fixture.h"
 
 #include "failure/failure.h"
+#include "failure/fpf_internal.h"
 #include "support/failuresetup.h"
 
 #include <cinttypes>
@@ -278,6 +279,38 @@ TEST_F(PinnedResultsTest, AFailureRunOnItsOwnLeavesTheResultsOfTheSeparateSteps)
         Snapshot(laminate, "IT_LAMINATE", failureRun);
         std::vector<std::string> scratch = FromScratch(pinned, inputs, false);
         EXPECT_TRUE(failureRun == scratch) << pinned.name << FirstDifferences(failureRun, scratch);
+    }
+}
+
+// Load edits in a row, each run read in full: at least the last two runs
+// take the way of a run whose only change is the load, and each run leaves
+// every laminate and layer result that a case built from scratch with the
+// edited load leaves.
+TEST_F(PinnedResultsTest, LoadOnlyRunsLeaveWhatARunFromScratchLeaves)
+{
+    ASSERT_TRUE(LoadOnlyRunsOn());
+    const double loads[] = {-1.5e5, 1.2e5, -0.9e5, 1.6e5};
+    for (const PinnedCase& pinned : PinnedCases) {
+        Inputs inputs{pinned.angles};
+        BuildCase(pinned, inputs);
+        RunAndSnapshot(false);
+        const uint64_t taken = LoadOnlyRunsTaken();
+        std::vector<std::vector<std::string>> runs;
+        for (double f1 : loads) {
+            SetItemDoubleVar(f1, VRD_f1, variablePart);
+            SetCurrentItem(variablePart);
+            MarkItemChanged(IT_LOADPART);
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            EXPECT_EQ(LamCalcFPF(0.0), 1);
+            Snapshot(laminate, "IT_LAMINATE", runs.emplace_back());
+        }
+        EXPECT_GE(LoadOnlyRunsTaken() - taken, 2u) << pinned.name;
+        for (size_t k = 0; k < std::size(loads); ++k) {
+            inputs.f1 = loads[k];
+            std::vector<std::string> scratch = FromScratch(pinned, inputs, false);
+            EXPECT_TRUE(runs[k] == scratch) << pinned.name << " load " << k << FirstDifferences(runs[k], scratch);
+        }
     }
 }
 
