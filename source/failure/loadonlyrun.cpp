@@ -589,14 +589,25 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     }
     // The current items a complete run leaves, written where they differ.
     const Array* current = CurrentItemsOfCase();
+    // The slots of this run's response and last result are written again
+    // each run; the others hold what the template run left.
+    Handle* want = start.current.data();
+    const int count = static_cast<int>(start.current.size());
+    if (start.lastFailureAt >= 0)
+        want[start.lastFailureAt] = lastFailure;
+    if (start.responseAt >= 0)
+        want[start.responseAt] = response;
     const int held = current != nullptr && current->data != nullptr ? current->count : 0;
-    for (int type = 0; type < static_cast<int>(start.current.size()); ++type) {
-        Handle item = type == start.responseAt      ? response
-                      : type == start.lastFailureAt ? lastFailure
-                                                    : start.current[static_cast<size_t>(type)];
-        if (type != IT_CASE && (type >= held || static_cast<const Handle*>(current->data)[type] != item))
-            SetCurrentItemRaw(type, item);
-    }
+    const int both = std::min(held, count);
+    const Handle* now = both > 0 ? static_cast<const Handle*>(current->data) : nullptr;
+    for (int type = 0; type < both; ++type)
+        if (now[type] != want[type] && type != IT_CASE) {
+            SetCurrentItemRaw(type, want[type]);
+            now = static_cast<const Handle*>(current->data);
+        }
+    for (int type = std::max(both, 0); type < count; ++type)
+        if (type != IT_CASE)
+            SetCurrentItemRaw(type, want[type]);
     for (int type : RunMovedTypes)
         NoteItemTypeChanged(type);
     KeepTemplateAfterRun();

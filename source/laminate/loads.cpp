@@ -2281,15 +2281,14 @@ void LamCreateResponseItemsOfImages(Handle response, const int* loadTypes,
         Handle item = made[k];
         if (item == nullptr)
             continue;
-        // The image holds the values in the order of AscendingIndex.
-        ResponseImage held;
-        std::memcpy(held.values, images[k], sizeof held.values);
+        // The image holds the values in the order of AscendingIndex: the
+        // block of blocked lists takes it as it is.
         if (lists.ascending && ImagedItem(item)) {
-            StoreImage(item, held, lists);
+            std::memcpy(ResponseLists::Block(item, lists.blockPlace), images[k], sizeof images[k]);
         } else {
             double values[LAM_RESPONSE_VALUE_COUNT];
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
-                values[i] = held.values[AscendingIndex[i]];
+                values[i] = images[k][AscendingIndex[i]];
             lists.WriteResponse(item, values, (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1);
         }
         if ((maximaZeroTypes >> loadTypes[k] & 1) != 0)
