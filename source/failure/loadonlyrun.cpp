@@ -414,6 +414,17 @@ void NoteLoadOnlyRunStart()
 void CaptureLoadOnlyRun(double theta)
 {
     start.held = false;
+    // The capture makes images of the records it keeps, which moves the
+    // counts of their types as the run's own writes do: a chain that held
+    // before it still holds after it.
+    struct CarryChain {
+        const bool held = store_changes::loadEditChain.Held();
+        ~CarryChain()
+        {
+            if (held)
+                store_changes::loadEditChain.Carry();
+        }
+    } carry;
     // A run that moved the counts of other types than those of its results
     // (the first run of a laminate, a run that writes its plies' results
     // again each time) is followed by a store-path run that may do so again.

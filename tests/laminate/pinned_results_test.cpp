@@ -282,8 +282,8 @@ TEST_F(PinnedResultsTest, AFailureRunOnItsOwnLeavesTheResultsOfTheSeparateSteps)
     }
 }
 
-// Load edits in a row, each run read in full: at least the last two runs
-// take the way of a run whose only change is the load, and each run leaves
+// Load edits in a row, each run read in full: every run after the first
+// takes the way of a run whose only change is the load, and each run leaves
 // every laminate and layer result that a case built from scratch with the
 // edited load leaves.
 TEST_F(PinnedResultsTest, LoadOnlyRunsLeaveWhatARunFromScratchLeaves)
@@ -305,7 +305,7 @@ TEST_F(PinnedResultsTest, LoadOnlyRunsLeaveWhatARunFromScratchLeaves)
             EXPECT_EQ(LamCalcFPF(0.0), 1);
             Snapshot(laminate, "IT_LAMINATE", runs.emplace_back());
         }
-        EXPECT_GE(LoadOnlyRunsTaken() - taken, 2u) << pinned.name;
+        EXPECT_EQ(LoadOnlyRunsTaken() - taken, std::size(loads) - 1) << pinned.name;
         for (size_t k = 0; k < std::size(loads); ++k) {
             inputs.f1 = loads[k];
             std::vector<std::string> scratch = FromScratch(pinned, inputs, false);
