@@ -443,12 +443,12 @@ int WriteCaseFile(const char* path, std::string* error)
     SafeFileWriter file;
     if (!file.Open(path))
         return fail(file.Error());
-    // The stamp writes the case's file keys only, which no run reads: a
-    // chain of load-part edits that held before goes on past it.
-    const bool chainHeld = store_changes::loadEditChain.Held();
-    StampCase(caseItem);
-    if (chainHeld)
-        store_changes::loadEditChain.Carry();
+    {
+        // The stamp writes the case's file keys only, which no run reads: a
+        // chain of load-part edits that held before goes on past it.
+        const store_changes::CarriedLoadEditChain carried;
+        StampCase(caseItem);
+    }
     CaseFileWriter out;
     WriteItemTree(caseItem, out);
     if (!file.Write(out.text) || !file.Commit())

@@ -1892,9 +1892,8 @@ private:
     // layers (or those FrontLayersOfStep allows), by layer ahead of the
     // table (a run notes the pending results of its layers in turn, and they
     // are mostly created or given up in turn before the next run keeps its
-    // rows). frontRows_ is null without
-    // such rows; every note past frontCount_ is empty, and frontNoted_
-    // counts the others.
+    // rows). frontRows_ is null without such rows; every note past
+    // frontCount_ is empty, and frontNoted_ counts the others.
     KeptModeRows* frontRows_ = nullptr;
     std::vector<FrontNote> front_;
     int frontCount_ = 0;

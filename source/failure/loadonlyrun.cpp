@@ -342,7 +342,6 @@ struct LoadOnlyStart {
     std::vector<Handle> current;
     int responseAt = -1;    // the place of the load response in current
     int lastFailureAt = -1; // that of the last layer's failure result
-    int createdItems = 0;   // the response's items made at once, in order
     // The change counts at the start of the complete run.
     uint64_t countsAtStart[ITEM_TYPE_COUNT] = {};
     LoadOnlyRun run;
@@ -417,14 +416,7 @@ void CaptureLoadOnlyRun(double theta)
     // The capture makes images of the records it keeps, which moves the
     // counts of their types as the run's own writes do: a chain that held
     // before it still holds after it.
-    struct CarryChain {
-        const bool held = store_changes::loadEditChain.Held();
-        ~CarryChain()
-        {
-            if (held)
-                store_changes::loadEditChain.Carry();
-        }
-    } carry;
+    const store_changes::CarriedLoadEditChain carried;
     // A run that moved the counts of other types than those of its results
     // (the first run of a laminate, a run that writes its plies' results
     // again each time) is followed by a store-path run that may do so again.
@@ -454,7 +446,6 @@ void CaptureLoadOnlyRun(double theta)
         created += child->type == IT_LAMLRSXX ? 1 : 0;
     if (created != LAM_RESPONSE_ITEM_COUNT && created != LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS)
         return;
-    start.createdItems = created;
     start.patterns.clear();
     start.sources.clear();
     for (Handle result : kept->layerResults) {

@@ -148,7 +148,8 @@ bool PlyPropertyPlaces(Handle ply, double* places[PLY_PROPERTY_COUNT])
         rows.plain = true;
         for (int p = 0; p < PLY_PROPERTY_COUNT; ++p) {
             const VarDef& def = BuiltinVars[PlyPropertyVars[p]];
-            if (def.kind != SK_DOUBLE || !WritesGoWhereReadsGo(PlyPropertyVars[p]) || def.ownerType != IT_PLY || def.place < 0)
+            if (def.kind != SK_DOUBLE || !WritesGoWhereReadsGo(PlyPropertyVars[p]) || def.ownerType != IT_PLY ||
+                def.place < 0)
                 rows.plain = false;
             rows.place[p] = def.place;
         }

@@ -1300,6 +1300,15 @@ constexpr LoadDefinition LoadDefinitions[] = {
     {LOAD_STRAINS, {LoadPartScaleInvHalfHeight, nullptr, nullptr}, DefineStrains, false, true, false},
 };
 
+// The definition of the loading type, or null for a type without one.
+const LoadDefinition* LoadDefinitionOf(int type)
+{
+    for (const LoadDefinition& row : LoadDefinitions)
+        if (row.type == type)
+            return &row;
+    return nullptr;
+}
+
 // What one load part's responses (the variable part's, the constant part's)
 // were made of and came to at the last response that computed them, kept
 // from response to response; each thread keeps its own. A kept response is
@@ -1559,10 +1568,7 @@ int ApplyLoadDefinition(const std::array<Handle, LOAD_TYPE_COUNT>* items, const 
     Handle part = CurrentOrNull(IT_LOADPART);
     Handle loading = CurrentOrNull(IT_LOADING);
     int type = loading != nullptr ? GetItemIntVar(loading, VRD_Type) : LOAD_AXIAL;
-    const LoadDefinition* definition = nullptr;
-    for (const LoadDefinition& row : LoadDefinitions)
-        if (row.type == type)
-            definition = &row;
+    const LoadDefinition* definition = LoadDefinitionOf(type);
     if (definition == nullptr)
         return 1;
 
@@ -2380,13 +2386,8 @@ void LamComputeResponseParts(Handle laminateResult, double theta, ResponseParts&
         SetCurrentItem(last != nullptr ? last : response);
     };
     // The definition of the loading's type, which both parts read.
-    const LoadDefinition* definition = nullptr;
-    if (loading != nullptr) {
-        const int type = GetItemIntVar(loading, VRD_Type);
-        for (const LoadDefinition& row : LoadDefinitions)
-            if (row.type == type)
-                definition = &row;
-    }
+    const LoadDefinition* definition =
+        loading != nullptr ? LoadDefinitionOf(GetItemIntVar(loading, VRD_Type)) : nullptr;
     for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
         const int base = part == LOAD_PART_VARIABLE ? LLR_VAR_ACT : LLR_CONST_ACT;
         Handle loadPart = loadParts[part == LOAD_PART_VARIABLE ? 0 : 1];
@@ -2593,10 +2594,7 @@ int LamLoadOnlyKeptStep(int loadingType, const double (&components)[2][6], LoadO
     // CompletePartResponse) and then decides on its mechanical and actual
     // responses by its components alone.
     const KeptSums& sums = keptSums;
-    const LoadDefinition* definition = nullptr;
-    for (const LoadDefinition& row : LoadDefinitions)
-        if (row.type == loadingType)
-            definition = &row;
+    const LoadDefinition* definition = LoadDefinitionOf(loadingType);
     if (definition == nullptr || !definition->mayBeKept || !definition->zeroesActual ||
         definition->zeroesMechanical || !sums.partsOffered || !(sums.held[0] && sums.held[1] && sums.held[2]))
         return -1;
@@ -2682,10 +2680,7 @@ void LamTakeLoadOnlyKeptStep(const double (&components)[2][6], const LoadOnlyKep
 
 bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count)
 {
-    const LoadDefinition* definition = nullptr;
-    for (const LoadDefinition& row : LoadDefinitions)
-        if (row.type == loadingType)
-            definition = &row;
+    const LoadDefinition* definition = LoadDefinitionOf(loadingType);
     if (definition == nullptr || !definition->mayBeKept || !definition->zeroesActual ||
         definition->zeroesMechanical)
         return false;

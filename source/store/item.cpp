@@ -1477,17 +1477,16 @@ void MaterializePendingChildren(Handle item)
         savedCurrent.assign(static_cast<Handle*>(list->data), static_cast<Handle*>(list->data) + list->count);
     if (caseItem != nullptr)
         CurrentCase = caseItem;
-    // The items made here are the work of the run that left them pending:
-    // a chain of load-part edits that held before takes the counts they
-    // move as that run's.
-    LoadEditChain& chain = store_changes::loadEditChain;
-    const bool chainHeld = chain.Held();
     Materializing outer = materializing;
     materializing = {item, before};
-    producer->materialize(item);
+    {
+        // The items made here are the work of the run that left them
+        // pending: a chain of load-part edits that held before takes the
+        // counts they move as that run's.
+        const store_changes::CarriedLoadEditChain carried;
+        producer->materialize(item);
+    }
     materializing = outer;
-    if (chainHeld)
-        chain.Carry();
     if (list != nullptr && list->data != nullptr) {
         auto elements = static_cast<Handle*>(list->data);
         int kept = static_cast<int>(savedCurrent.size());

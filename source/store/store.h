@@ -2431,4 +2431,22 @@ struct LoadEditChain {
 };
 namespace store_changes {
 inline LoadEditChain loadEditChain;
+
+// While it lives, work done on the chain's behalf (making a run's pending
+// results, writing what no run reads): a chain that held when it was made
+// is carried past that work's counts when it ends.
+class CarriedLoadEditChain {
+public:
+    CarriedLoadEditChain() = default;
+    CarriedLoadEditChain(const CarriedLoadEditChain&) = delete;
+    CarriedLoadEditChain& operator=(const CarriedLoadEditChain&) = delete;
+    ~CarriedLoadEditChain()
+    {
+        if (held_)
+            loadEditChain.Carry();
+    }
+
+private:
+    const bool held_ = loadEditChain.Held();
+};
 } // namespace store_changes

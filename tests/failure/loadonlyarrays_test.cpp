@@ -121,12 +121,8 @@ protected:
     void EditComputeRun(const Resultants& variable, const Resultants& constant, const LoadOnlyArrays& arrays,
                         LoadOnlyRun& run)
     {
-        SetLoads(variable, constant);
-        SetCurrentItem(variablePart);
-        MarkItemChanged(IT_LOADPART);
         double components[2][6];
-        ReadLoadPartComponents(variablePart, components[0]);
-        ReadLoadPartComponents(constantPart, components[1]);
+        EditLoads(variable, constant, components);
         ASSERT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
         FailureRun();
     }

@@ -57,12 +57,8 @@ protected:
     // changing), then the store path's run.
     void EditComputeRun(const Resultants& variable, const Resultants& constant)
     {
-        SetLoads(variable, constant);
-        SetCurrentItem(variablePart);
-        MarkItemChanged(IT_LOADPART);
         double components[2][6];
-        ReadLoadPartComponents(variablePart, components[0]);
-        ReadLoadPartComponents(constantPart, components[1]);
+        EditLoads(variable, constant, components);
         ASSERT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
         const std::vector<Handle> current = CurrentItemsOfCase();
         ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
@@ -188,12 +184,8 @@ TEST_F(LoadOnlyFailureTest, CopiesOfTheImagesTakeWhatIsOwedToThem)
     const FailureCase& row = Cases[0];
     CaptureRun(row);
     ASSERT_FALSE(HasFatalFailure());
-    SetLoads(row.variableAfter, row.constantAfter);
-    SetCurrentItem(variablePart);
-    MarkItemChanged(IT_LOADPART);
     double components[2][6];
-    ReadLoadPartComponents(variablePart, components[0]);
-    ReadLoadPartComponents(constantPart, components[1]);
+    EditLoads(row.variableAfter, row.constantAfter, components);
     ASSERT_TRUE(ComputeLoadOnlyArrays(arrays, components, run));
     ASSERT_TRUE(ComputeLoadOnlyFailure(setUp, run, failure));
     // Half of what is owed is handed over before the store path's run, half

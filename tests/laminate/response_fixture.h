@@ -232,6 +232,20 @@ protected:
         }
     }
 
+    // SetLoads as an edit of the variable part leaves them, and the two
+    // parts' resultants as a run reads them (variable part first).
+    void EditLoads(const std::array<double, 6>& variable, const std::array<double, 6>& constant,
+                   double (&components)[2][6])
+    {
+        SetLoads(variable, constant);
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        for (int c = 0; c < 6; ++c) {
+            components[0][c] = GetItemDoubleVar(ResultantVars[c], variablePart);
+            components[1][c] = GetItemDoubleVar(ResultantVars[c], constantPart);
+        }
+    }
+
     // A first-ply failure run of the loading on the laminate at 0 degrees.
     void FailureRun()
     {
