@@ -522,6 +522,9 @@ struct LoadOnlyArrays {
     ResponseMidPlanes midPlanes{};
     std::vector<LayerResponseInputs> layers;
     std::shared_ptr<const LayerOpticsList> optics;
+    // A number of the capture's own (0 for arrays not captured), by which a
+    // run knows the response images it already took from it.
+    uint64_t capture = 0;
 };
 
 // The per-layer tables of a failure evaluation as the state holds them
@@ -567,6 +570,10 @@ struct LoadOnlyRun {
     std::vector<uint8_t> zeroParts;
     // The mid-planes of the last two runs, midPlanes one of them.
     std::shared_ptr<ResponseMidPlanes> midPlaneSets[2];
+    // The capture (LoadOnlyArrays::capture) whose response images that no
+    // run changes (the parts' thermal, moisture and internal ones and their
+    // sums) responses holds; 0 for none.
+    uint64_t responsesOf = 0;
 
     LoadOnlyRun() = default;
     LoadOnlyRun(const LoadOnlyRun&) = delete;
@@ -588,8 +595,11 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
 // the thickness and matrices of the laminate and laminate result current
 // (those of the capture, else false). False (run unusable) also when the
 // loading's definition reads more than the components (LamDefinePartImages)
-// or an image cannot be made.
-bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run);
+// or an image cannot be made. With the step the response takes
+// (LamLoadOnlyKeptStep of the same components), a part that takes its kept
+// responses gets them as they are kept (LamDefinePartImages).
+bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run,
+                           const LoadOnlyKeptStep* step = nullptr);
 
 // The six components of a load part as a load response reads them.
 void ReadLoadPartComponents(Handle part, double (&components)[6]);

@@ -23,6 +23,9 @@ struct ImagePlaces {
     int of[LAM_RESPONSE_VALUE_COUNT];
     int midPlane[6];
     int coreShear[6];
+    // The first of the core shear values where the six lie one after
+    // another, else -1.
+    int coreShearRun = -1;
 
     ImagePlaces()
     {
@@ -39,6 +42,20 @@ struct ImagePlaces {
             midPlane[c] = PlaceOf(MidPlaneVars[c]);
             coreShear[c] = PlaceOf(CoreShearVars[c]);
         }
+        const int first = *std::min_element(std::begin(coreShear), std::end(coreShear));
+        if (*std::max_element(std::begin(coreShear), std::end(coreShear)) - first == 5)
+            coreShearRun = first;
+    }
+
+    // Sets the core shear values of the image to +0.
+    void ClearCoreShear(double* image) const
+    {
+        if (coreShearRun >= 0) {
+            std::fill_n(image + coreShearRun, 6, 0.0);
+            return;
+        }
+        for (int at : coreShear)
+            image[at] = 0.0;
     }
 
     int PlaceOf(int var) const
@@ -116,11 +133,26 @@ void LoadOnlyRun::FreeImages()
     actualImages.clear();
 }
 
+namespace {
+
+// The six components of a load part, in the order a response reads them.
+struct PartComponentList : DoubleVarList<6> {
+    static constexpr int Vars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+    PartComponentList() : DoubleVarList<6>(Vars) {}
+};
+
+// A number for each capture of arrays.
+uint64_t captures = 0;
+
+} // namespace
+
 void ReadLoadPartComponents(Handle part, double (&components)[6])
 {
-    static constexpr int Vars[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
-    for (int c = 0; c < 6; ++c)
-        components[c] = part != nullptr ? GetItemDoubleVar(Vars[c], part) : 0.0;
+    if (part == nullptr) {
+        std::fill(std::begin(components), std::end(components), 0.0);
+        return;
+    }
+    ForStoreLayout<PartComponentList>().Read(part, components);
 }
 
 bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOnlyArrays& arrays)
@@ -140,6 +172,7 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
     arrays.theta = theta;
     arrays.laminateResult = CurrentCase != nullptr ? GetCurrentItem(IT_LAMRES) : nullptr;
     arrays.loadingType = GetItemIntVar(loading, VRD_Type);
+    arrays.capture = ++captures;
 
     // The responses the load does not change: the parts' thermal, moisture
     // and internal ones (created items, read in place) and their sums.
@@ -183,20 +216,27 @@ bool CaptureLoadOnlyArrays(Handle laminate, Handle loading, double theta, LoadOn
     return true;
 }
 
-bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run)
+bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&components)[2][6], LoadOnlyRun& run,
+                           const LoadOnlyKeptStep* step)
 {
     // The responses read the terms of the current laminate and result.
     if (arrays.optics == nullptr || CurrentLaminate() != arrays.laminate ||
         GetCurrentItem(IT_LAMRES) != arrays.laminateResult || arrays.laminateResult == nullptr)
         return false;
-    std::copy(std::begin(arrays.responses), std::end(arrays.responses), std::begin(run.responses));
+    // The images that no run changes, taken once from each capture; the
+    // parts' mechanical and actual ones and their sums are written whole
+    // below.
+    if (arrays.capture == 0 || run.responsesOf != arrays.capture) {
+        std::copy(std::begin(arrays.responses), std::end(arrays.responses), std::begin(run.responses));
+        run.responsesOf = arrays.capture;
+    }
     PartImages parts[2];
     for (int part = 0; part < 2; ++part) {
         LoadResponseImage* responses = run.responses + part * PartStride;
         parts[part] = {components[part], responses[IntAt].data(), responses[MechAt].data(),
                        responses[ActAt].data()};
     }
-    if (!LamDefinePartImages(arrays.loadingType, arrays.newItemValues.data(), parts, 2))
+    if (!LamDefinePartImages(arrays.loadingType, arrays.newItemValues.data(), parts, 2, step))
         return false;
     // Each sum is CONST + VAR.
     LamSumPartImages(run.responses[PartStride + ActAt].data(), run.responses[ActAt].data(),
@@ -207,27 +247,27 @@ bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&componen
     // the core values of the items whose layer items it writes.
     const ImagePlaces& places = Places();
     for (int k : {ActAt, MechAt, PartStride + ActAt, PartStride + MechAt, ResActAt, ResMechAt})
-        for (int at : places.coreShear)
-            run.responses[k][at] = 0.0;
+        places.ClearCoreShear(run.responses[k].data());
 
-    // The mid-planes of the mechanical steps as the layer pass reads them,
-    // undefined values as +0.
-    ResponseMidPlanes midPlanes = arrays.midPlanes;
+    // The mid-planes of the six steps, written into the set of the run
+    // before last where nothing else holds it any more, else into a new
+    // one: the captured ones, those of the mechanical steps as the layer
+    // pass reads them, undefined values as +0.
+    std::shared_ptr<ResponseMidPlanes>& set = run.midPlaneSets[run.midPlanes == run.midPlaneSets[0] ? 1 : 0];
+    if (set != nullptr && set.use_count() == 1)
+        *set = arrays.midPlanes;
+    else
+        set = std::make_shared<ResponseMidPlanes>(arrays.midPlanes);
+    ResponseMidPlanes& midPlanes = *set;
     for (int part = 0; part < 2; ++part) {
         const LoadResponseImage& mechanical = run.responses[part * PartStride + MechAt];
         std::array<double, 6>& midPlane = midPlanes[MechanicalSteps[part]];
+#pragma GCC unroll 6
         for (int c = 0; c < 6; ++c) {
             const double value = mechanical[places.midPlane[c]];
             midPlane[c] = value == DBL_MAX ? 0.0 : value;
         }
     }
-    // Written into the set of the run before last where nothing else holds
-    // it any more, else into a new one.
-    std::shared_ptr<ResponseMidPlanes>& set = run.midPlaneSets[run.midPlanes == run.midPlaneSets[0] ? 1 : 0];
-    if (set != nullptr && set.use_count() == 1)
-        *set = midPlanes;
-    else
-        set = std::make_shared<ResponseMidPlanes>(midPlanes);
     run.midPlanes = set;
 
     // Each layer's actual loads, written whole into its images (made once

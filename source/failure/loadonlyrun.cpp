@@ -502,7 +502,7 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     SetCurrentItem(laminate);
     SetCurrentItem(start.arrays.laminateResult);
     ForgetOwedOfUnheldSources();
-    if (!ComputeLoadOnlyArrays(start.arrays, components, start.run) ||
+    if (!ComputeLoadOnlyArrays(start.arrays, components, start.run, &keptStep) ||
         !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr ||
         LoadOnlyLamResultCount(*start.failure.lamResults) <= 0)
         return false;

@@ -1608,8 +1608,14 @@ struct PartImages {
 // (mechanicalHeld), with the current laminate's thickness and its current
 // result's matrices: what a load response stores in the parts' items, bit
 // for bit. False (nothing written) for a type whose definition reads more
-// than these.
-bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count);
+// than these. With the step of a response whose only change is the load
+// (LamLoadOnlyKeptStep of the parts' components, nothing kept changed
+// since; parts[0] the variable part, parts[1] the constant one), a part that
+// takes its kept responses (LoadOnlyKeptStep::Taken) gets the images kept of
+// them where they were kept for its internal response and mechanicalHeld,
+// as that response writes them; the others are defined as without it.
+bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count,
+                         const LoadOnlyKeptStep* step = nullptr);
 
 // The sum 0 + constant + variable of two response images, as a load
 // response sums its parts into the items of both parts (LLR_RES_*).

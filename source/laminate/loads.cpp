@@ -128,6 +128,10 @@ struct ResponseLists {
     DoubleVarList<std::size(LamShearMaximaVars)> shearMaxima{LamShearMaximaVars};
     // The place of VRL_loadtype in load-response items (-1: not at a place).
     int loadTypePlace = DirectPlace(IT_LAMLRSXX, VRL_loadtype, SK_INT);
+    // The place of the first shear maximum in load-response items where
+    // the others follow it one after another in the order of
+    // LamShearMaximaVars, each at its place (-1: not so).
+    int maximaPlace = MaximaPlace();
     // The places of the values of LamResponseVarList in load-response
     // items, when every one is at its place (direct), for reading and
     // writing them inline as the list's Read and Write do.
@@ -169,6 +173,16 @@ struct ResponseLists {
         }
         blockPlace = first;
         return true;
+    }
+
+    static int MaximaPlace()
+    {
+        const int first = DirectPlace(IT_LAMLRSXX, LamShearMaximaVars[0], SK_DOUBLE);
+        for (size_t i = 1; i < std::size(LamShearMaximaVars) && first >= 0; ++i)
+            if (DirectPlace(IT_LAMLRSXX, LamShearMaximaVars[i], SK_DOUBLE) !=
+                first + static_cast<int>(i * sizeof(double)))
+                return -1;
+        return first;
     }
 
     // The same for the six components of load parts.
@@ -345,6 +359,26 @@ void CombinePairs(double* values, const double* others, Op op)
     });
 }
 
+// Whether every one of the values of a load response (any order) is 0 of
+// either sign or undefined, the values whose bits, undefined ones taken as
+// +0, are 0 but for the sign: the first two, then blocks of eight, then the
+// last one, up to the first of them with another value.
+bool ZeroOrUndefinedValues(const double* values)
+{
+    static_assert(LAM_RESPONSE_VALUE_COUNT == 2 + 3 * 8 + 1);
+    auto bits = [values](int i) { return reinterpret_cast<PairBits>(ZeroIfUndefinedPair(PairAt(values + i))); };
+    auto zeros = [](PairBits b) {
+        b <<= 1;
+        return (b[0] | b[1]) == 0;
+    };
+    if (!zeros(bits(0)))
+        return false;
+    for (int i = 2; i < 26; i += 8)
+        if (!zeros(bits(i) | bits(i + 2) | bits(i + 4) | bits(i + 6)))
+            return false;
+    return ZeroIfUndefined(values[26]) == 0.0;
+}
+
 // The values of a load response as the block of a load-response item holds
 // them where the lists are blocked: what Store of the response writes there.
 struct ResponseImage {
@@ -436,6 +470,7 @@ public:
     static LamResponse OfImage(const double* image)
     {
         LamResponse response;
+#pragma GCC unroll 27
         for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
             response.values_[i] = image[AscendingIndex[i]];
         response.written_ = AllValues;
@@ -443,6 +478,7 @@ public:
     }
     void ToImage(double* image) const
     {
+#pragma GCC unroll 27
         for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
             image[AscendingIndex[i]] = values_[i];
     }
@@ -676,27 +712,8 @@ private:
     bool AllZeroOrUndefined() const
     {
         if (zeroOrUndefined_ < 0)
-            zeroOrUndefined_ = ScanZeroOrUndefined() ? 1 : 0;
+            zeroOrUndefined_ = ZeroOrUndefinedValues(values_.data()) ? 1 : 0;
         return zeroOrUndefined_ != 0;
-    }
-
-    // The first two values, then blocks of eight, then the last one, up to
-    // the first of them with a value other than 0 or undefined.
-    bool ScanZeroOrUndefined() const
-    {
-        static_assert(LAM_RESPONSE_VALUE_COUNT == 2 + 3 * 8 + 1);
-        const double* values = values_.data();
-        auto zeros = [&](int i) {
-            const Pair v = PairAt(values + i);
-            return (v == Splat(0.0)) | (v == Splat(DBL_MAX));
-        };
-        auto all = [](PairBits z) { return __builtin_ia32_movmskpd(reinterpret_cast<Pair>(z)) == 3; };
-        if (!all(zeros(0)))
-            return false;
-        for (int i = 2; i < 26; i += 8)
-            if (!all(zeros(i) & zeros(i + 2) & zeros(i + 4) & zeros(i + 6)))
-                return false;
-        return ZeroIfUndefined(values[26]) == 0.0;
     }
 
     static constexpr uint64_t AllValues = (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1;
@@ -2267,37 +2284,51 @@ void LamCreateResponseItemsOfImages(Handle response, const int* loadTypes,
         return;
     const ResponseLists& lists = Lists();
     SetCurrentItem(response);
-    Handle made[LAM_RESPONSE_ITEM_COUNT] = {};
-    if (lists.loadTypePlace >= 0) {
+    // Made at once where the load types are written at their place, else
+    // one by one with their load types; every one of the first count set.
+    Handle made[LAM_RESPONSE_ITEM_COUNT];
+    const int loadTypePlace = lists.loadTypePlace;
+    if (loadTypePlace >= 0) {
         CreateStoreItems(IT_LAMLRSXX, count, made);
-        for (int k = 0; k < count; ++k) {
-            Handle item = made[k];
-            if (item != nullptr && item->type == IT_LAMLRSXX)
-                *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + lists.loadTypePlace) = loadTypes[k];
-            else if (item != nullptr)
-                SetItemIntVar(VRL_loadtype, loadTypes[k], item);
-        }
     } else {
         std::array<Handle, LOAD_TYPE_COUNT> items{};
         for (int k = 0; k < count; ++k)
-            made[k] = NewPartItem(loadTypes[k], items, lists.loadTypePlace);
+            made[k] = NewPartItem(loadTypes[k], items, loadTypePlace);
     }
     static constexpr double zeros[std::size(LamShearMaximaVars)] = {};
+    // Where the load type, the values (the block of ascending lists takes
+    // the image, whose values are in the order of AscendingIndex, as it is)
+    // and the shear maxima lie at their places, each item is written there.
+    const int blockPlace = lists.blockPlace;
+    const int maximaPlace = lists.maximaPlace;
+    const bool atPlaces = loadTypePlace >= 0 && lists.ascending && maximaPlace >= 0;
     for (int k = 0; k < count; ++k) {
         Handle item = made[k];
         if (item == nullptr)
             continue;
-        // The image holds the values in the order of AscendingIndex: the
-        // block of blocked lists takes it as it is.
+        const int loadType = loadTypes[k];
+        const bool maximaZero = (maximaZeroTypes >> loadType & 1) != 0;
+        if (atPlaces && ImagedItem(item)) {
+            char* const bytes = reinterpret_cast<char*>(item);
+            std::memcpy(bytes + loadTypePlace, &loadType, sizeof loadType);
+            std::memcpy(bytes + blockPlace, images[k], sizeof images[k]);
+            if (maximaZero)
+                std::memcpy(bytes + maximaPlace, zeros, sizeof zeros);
+            continue;
+        }
+        if (loadTypePlace >= 0 && ImagedItem(item))
+            *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + loadTypePlace) = loadType;
+        else if (loadTypePlace >= 0)
+            SetItemIntVar(VRL_loadtype, loadType, item);
         if (lists.ascending && ImagedItem(item)) {
-            std::memcpy(ResponseLists::Block(item, lists.blockPlace), images[k], sizeof images[k]);
+            std::memcpy(ResponseLists::Block(item, blockPlace), images[k], sizeof images[k]);
         } else {
             double values[LAM_RESPONSE_VALUE_COUNT];
             for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
                 values[i] = images[k][AscendingIndex[i]];
             lists.WriteResponse(item, values, (uint64_t{1} << LAM_RESPONSE_VALUE_COUNT) - 1);
         }
-        if ((maximaZeroTypes >> loadTypes[k] & 1) != 0)
+        if (maximaZero)
             lists.shearMaxima.Write(item, zeros);
     }
 }
@@ -2678,7 +2709,30 @@ void LamTakeLoadOnlyKeptStep(const double (&components)[2][6], const LoadOnlyKep
     keptSums.lastTaken = step.sumsTaken;
 }
 
-bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count)
+namespace {
+
+// The images of the part's kept mechanical and actual responses into the
+// part's images, where the response takes them (LoadOnlyKeptStep::Taken):
+// kept for ascending lists of the present layout, of the part's internal
+// response and of a mechanical item that held mechanicalHeld, bit for bit.
+// False (nothing written) otherwise.
+bool TakeKeptPartImages(const KeptPart& keep, const PartImages& part, const double* mechanicalHeld)
+{
+    const ResponseLists& lists = Lists();
+    constexpr size_t bytes = sizeof(ResponseImage::values);
+    if (!keep.termImages || !keep.definedImages || !lists.ascending || lists.layout != keptImagesLayout ||
+        std::memcmp(keep.internalImage.values, part.internal, bytes) != 0 ||
+        std::memcmp(keep.mechanicalReadImage.values, mechanicalHeld, bytes) != 0)
+        return false;
+    std::memcpy(part.mechanical, keep.mechanicalImage.values, bytes);
+    std::memcpy(part.actual, keep.actualImage.values, bytes);
+    return true;
+}
+
+} // namespace
+
+bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const PartImages* parts, int count,
+                         const LoadOnlyKeptStep* step)
 {
     const LoadDefinition* definition = LoadDefinitionOf(loadingType);
     if (definition == nullptr || !definition->mayBeKept || !definition->zeroesActual ||
@@ -2688,10 +2742,17 @@ bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const Pa
     LaminateTerms terms;
     for (int p = 0; p < count; ++p) {
         const PartImages& part = parts[p];
+        // The part's kept responses, as the response of the step takes them.
+        if (step != nullptr && p < 2 && step->parts[p] == LoadOnlyKeptStep::Taken &&
+            TakeKeptPartImages(keptParts[p], part, mechanicalHeld))
+            continue;
         // An internal response of +0 values only is the one of Zero, as a
         // response makes it where the thermal and moisture ones add nothing.
-        const bool zeroInternal = std::all_of(part.internal, part.internal + LAM_RESPONSE_VALUE_COUNT,
-                                              [](double v) { return std::bit_cast<uint64_t>(v) == 0; });
+        uint64_t internalBits = 0;
+#pragma GCC unroll 27
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
+            internalBits |= std::bit_cast<uint64_t>(part.internal[i]);
+        const bool zeroInternal = internalBits == 0;
         LamResponse internal;
         if (zeroInternal)
             internal.Zero();
@@ -2711,26 +2772,14 @@ bool LamDefinePartImages(int loadingType, const double* mechanicalHeld, const Pa
     return true;
 }
 
-namespace {
-
-// Whether every value of a response image is 0 (of either sign) or
-// undefined, as LamResponse finds it of the response of the image.
-bool ImageZeroOrUndefined(const double* image)
-{
-    for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i)
-        if (ZeroIfUndefined(image[i]) != 0.0)
-            return false;
-    return true;
-}
-
-} // namespace
-
 void LamSumPartImages(const double* constantImage, const double* variableImage, double* sumImage)
 {
     // The operations of Zero and Combine of each term with the sign 1, value
     // by value: the sums take each value alone, so that they are made in the
     // images' order without reordering. Terms all zeros or undefined leave
-    // the +0 of Zero; the first term added to it is 0 + each of its values.
+    // the +0 of Zero; the first term added to it is 0 + each of its values,
+    // which for a variable term of such values is +0 at each, as Zero left
+    // it.
     const Pair one = Splat(1.0);
     auto started = [one](Pair b) { return Splat(0.0) + ZeroIfUndefinedPair(one * ZeroIfUndefinedPair(b)); };
     auto to = [sumImage](int i, Pair result) {
@@ -2738,11 +2787,7 @@ void LamSumPartImages(const double* constantImage, const double* variableImage, 
         if (i + 1 < LAM_RESPONSE_VALUE_COUNT)
             sumImage[i + 1] = result[1];
     };
-    if (ImageZeroOrUndefined(constantImage)) {
-        if (ImageZeroOrUndefined(variableImage)) {
-            std::fill_n(sumImage, LAM_RESPONSE_VALUE_COUNT, 0.0);
-            return;
-        }
+    if (ZeroOrUndefinedValues(constantImage)) {
         CombinePairsTo(variableImage, variableImage, [&](Pair b, Pair) { return started(b); }, to);
         return;
     }
