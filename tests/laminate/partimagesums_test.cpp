@@ -63,4 +63,26 @@ TEST(PartImageSums, EachValueIsZeroPlusConstantPlusVariable)
     }
 }
 
+// A constant part with one value that counts, wherever it lies, its other
+// values zeros of either sign and undefined ones: that value enters the sum
+// at its place, every other value is the variable part's alone.
+TEST(PartImageSums, ASingleConstantValueAnywhereCounts)
+{
+    for (int at = 0; at < LAM_RESPONSE_VALUE_COUNT; ++at) {
+        SCOPED_TRACE("constant value at " + std::to_string(at));
+        Image constant, variable, sum;
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            constant[i] = i % 3 == 0 ? -0.0 : i % 3 == 1 ? DBL_MAX : 0.0;
+            variable[i] = 0.25 * (i + 1);
+        }
+        constant[at] = 1.5;
+        LamSumPartImages(constant.data(), variable.data(), sum.data());
+        for (int i = 0; i < LAM_RESPONSE_VALUE_COUNT; ++i) {
+            const double expected = 0.25 * (i + 1) + (i == at ? 1.5 : 0.0);
+            EXPECT_EQ(std::bit_cast<uint64_t>(sum[i]), std::bit_cast<uint64_t>(expected))
+                << "value " << i << ": " << sum[i] << ", expected " << expected;
+        }
+    }
+}
+
 } // namespace
