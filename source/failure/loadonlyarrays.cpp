@@ -10,6 +10,7 @@
 #include "store/store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -141,8 +142,8 @@ struct PartComponentList : DoubleVarList<6> {
     PartComponentList() : DoubleVarList<6>(Vars) {}
 };
 
-// A number for each capture of arrays.
-uint64_t captures = 0;
+// A number for each capture of arrays, whichever thread captures them.
+std::atomic<uint64_t> captures = 0;
 
 } // namespace
 
