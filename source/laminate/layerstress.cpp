@@ -738,9 +738,10 @@ struct RowLanes {
 // of the matrix's RowLanes where their checks hold, as the inline sorted
 // sums check theirs: a lane whose check fails, or a tie of the keys of a
 // row of three (whose order the magnitudes alone do not tell), leaves the
-// product to MultiplyPointVector.
+// product to MultiplyPointVector. out's components are Stride apart.
+template <int Stride = 1>
 [[gnu::always_inline]] inline void MultiplyFinite(const PointMatrix& matrix, const RowLanes& lanes, const double v[3],
-                                                  double out[3])
+                                                  double* out)
 {
     constexpr double SurelyKeptScale = 0.5 / 1e-13;
     const double* m = matrix.m;
@@ -754,8 +755,8 @@ struct RowLanes {
         const LaneMask kept = LaneAbs(sums) * SurelyKeptScale >= (fb < fa ? fb : fa);
         if (lanes.thirdSingle && (kept[0] & kept[1]) != 0) [[likely]] {
             out[0] = sums[0];
-            out[1] = sums[1];
-            out[2] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
+            out[Stride] = sums[1];
+            out[2 * Stride] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
             return;
         }
         const int p = matrix.pairs[4], q = matrix.pairs[5];
@@ -764,8 +765,8 @@ struct RowLanes {
         const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
         if ((kept[0] & kept[1]) != 0 && std::fabs(sum2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2)) [[likely]] {
             out[0] = sums[0];
-            out[1] = sums[1];
-            out[2] = sum2;
+            out[Stride] = sums[1];
+            out[2 * Stride] = sum2;
             return;
         }
     } else if (lanes.kind == RowLanes::Three) {
@@ -798,13 +799,21 @@ struct RowLanes {
             double sum2;
             if (SortedRowSumKept(m + 6, v, sum2)) [[likely]] {
                 out[0] = sums[0];
-                out[1] = sums[1];
-                out[2] = sum2;
+                out[Stride] = sums[1];
+                out[2 * Stride] = sum2;
                 return;
             }
         }
     }
-    MultiplyPointVector<true, false>(matrix, v, out);
+    if constexpr (Stride == 1) {
+        MultiplyPointVector<true, false>(matrix, v, out);
+    } else {
+        double product[3];
+        MultiplyPointVector<true, false>(matrix, v, product);
+        out[0] = product[0];
+        out[Stride] = product[1];
+        out[2 * Stride] = product[2];
+    }
 }
 
 // All three are defined: compared without a branch for each.
@@ -1192,7 +1201,12 @@ public:
     static ThreeByThree BoundsOf(const PointStrains& values)
     {
         static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
-        const double* v = values[0].data();
+        return BoundsOf(values[0].data());
+    }
+
+    // BoundsOf of nine values one after another.
+    static ThreeByThree BoundsOf(const double* v)
+    {
         const Pair limit = {DBL_MAX, DBL_MAX};
         LaneMask zero = {-1, -1}, finite = {-1, -1}, defined = {-1, -1};
 #pragma GCC unroll 4
@@ -1289,15 +1303,37 @@ private:
         }
         if (!SurelyFinite(largestStrain, plyStrainScale_) && !FiniteAndDefined(plyStrains))
             return false;
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p) {
-            if (same[p])
-                plyStresses[p] = plyStresses[p - 1];
-            else
-                MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
-        }
         const bool plyStressesFinite = SurelyFinite(largestStrain, plyStressScale_);
-        if constexpr (LaminateStresses) {
+        if constexpr (!LaminateStresses) {
+            // The ply stresses go straight to their places, the first nine
+            // of the stresses' run, those of a point's components three
+            // apart.
+            constexpr int Apart = PointSlot(1, PlyAxes[1], 0) - PointSlot(1, PlyAxes[0], 0);
+            static_assert(Apart == 3 && PointSlot(1, PlyAxes[2], 0) - PointSlot(1, PlyAxes[1], 0) == Apart &&
+                              PointSlot(1, PlyAxes[0], 1) == PointRuns::HALF,
+                          "a point's ply stresses three apart, first of their run");
+#pragma GCC unroll 3
+            for (int p = 0; p < 3; ++p) {
+                double* at = &values[PointSlot(1, PlyAxes[0], p)];
+                if (same[p]) {
+                    const double* before = &values[PointSlot(1, PlyAxes[0], p - 1)];
+                    at[0] = before[0];
+                    at[Apart] = before[Apart];
+                    at[2 * Apart] = before[2 * Apart];
+                } else {
+                    MultiplyFinite<Apart>(stiffness_, stiffnessLanes_, plyStrains[p].data(), at);
+                }
+            }
+            summary.defined = plyStressesFinite || BoundsOf(values.stresses).defined;
+        } else {
+#pragma GCC unroll 3
+            for (int p = 0; p < 3; ++p) {
+                if (same[p])
+                    plyStresses[p] = plyStresses[p - 1];
+                else
+                    MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
+            }
+
             if (!plyStressesFinite && !FiniteAndDefined(plyStresses))
                 return false;
 #pragma GCC unroll 3
@@ -1308,8 +1344,6 @@ private:
                     MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
             }
             summary.defined = SurelyFinite(largestStrain, lamStressScale_) || BoundsOf(lamStresses).defined;
-        } else {
-            summary.defined = plyStressesFinite || BoundsOf(plyStresses).defined;
         }
         // Values takes the shortcut of a zero vector for every product
         // when the strains are all 0 and each matrix is finite: the ply
@@ -1323,7 +1357,8 @@ private:
                 values[PointSlot(0, LaminateAxes[c], p)] = put(lamStrains[p][c]);
                 values[PointSlot(0, PlyAxes[c], p)] = plyStrains[p][c];
                 values[PointSlot(1, LaminateAxes[c], p)] = LaminateStresses ? lamStresses[p][c] : DBL_MAX;
-                values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
+                if constexpr (LaminateStresses)
+                    values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
             }
         return true;
     }

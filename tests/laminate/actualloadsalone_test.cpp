@@ -94,6 +94,7 @@ struct ListLayer {
     double phi, zt, zb;
     bool hasStiffness;
     double stiffnessScale; // of every element (infinity: not finite)
+    double q11 = 0.0;      // Q11 in place of the scaled one, when not 0
 };
 
 // Layers of every kind the list tells apart: rotations whose rows have one
@@ -111,6 +112,7 @@ const ListLayer ListLayers[] = {
     {"no thickness at the mid-plane", 15.0, 0.0, 0.0, true, 1.0},
     {"no depths", 30.0, DBL_MAX, DBL_MAX, true, 1.0},
     {"huge stiffness", 75.0, 0.375e-3, 0.5e-3, true, 1e290},
+    {"Q11 of half DBL_MAX", 0.0, 0.5e-3, 0.625e-3, true, 1.0, DBL_MAX / 2.0},
 };
 
 // Mid-planes of the load types (steps: variable temperature, moisture,
@@ -132,6 +134,7 @@ const ListMidPlanes ListCases[] = {
     {"infinite strain", {{{}, {}, {HUGE_VAL, 0.0, 0.0, 0.0, 0.0, 0.0}, {}, {}, {}}}},
     {"infinite shear strain", {{{}, {}, {1e-4, 0.0, -HUGE_VAL, 0.0, 0.0, 0.0}, {}, {}, {}}}},
     {"undefined strain", {{{}, {}, {DBL_MAX, 1e-4, 0.0, 0.0, 0.0, 0.0}, {}, {}, {}}}},
+    {"stretching to a stress of DBL_MAX, the mark of an undefined value", {{{}, {}, {2.0, 0.0, 0.0, 0.0, 0.0, 0.0}, {}, {}, {}}}},
     {"a thermal mid-plane", {{{1e-6, 0.0, 0.0, 0.0, 0.0, 0.0}, {}, {1e-3, -2e-4, 5e-4, 0.1, 0.03, -0.05}, {}, {}, {}}}},
 };
 
@@ -152,6 +155,8 @@ LayerResponseInputs InputsOf(const ListLayer& layer)
     inputs.stiffness = {140e9, 3e9, 0.0, 3e9, 10e9, 0.0, 0.0, 0.0, 5e9};
     for (double& q : inputs.stiffness)
         q *= layer.stiffnessScale;
+    if (layer.q11 != 0.0)
+        inputs.stiffness[0] = layer.q11;
     inputs.hasPlyResult = true;
     inputs.expansions[0] = {1e-6, 20e-6, -3e-6};
     inputs.expansions[1] = {0.0, 0.5, 0.1};
