@@ -1333,7 +1333,6 @@ private:
                 else
                     MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
             }
-
             if (!plyStressesFinite && !FiniteAndDefined(plyStresses))
                 return false;
 #pragma GCC unroll 3
@@ -1388,7 +1387,6 @@ struct MidPlaneLanes {
     Pair eps01, eps20, eps12;
     Pair kappa01, kappa20, kappa12;
 
-    MidPlaneLanes() = default;
     explicit MidPlaneLanes(const MidPlane& midPlane)
         : eps01{midPlane.eps0[0], midPlane.eps0[1]}, eps20{midPlane.eps0[2], midPlane.eps0[0]},
           eps12{midPlane.eps0[1], midPlane.eps0[2]}, kappa01{midPlane.kappa[0], midPlane.kappa[1]},
@@ -1402,7 +1400,6 @@ struct MidPlaneLanes {
 struct PointDepths {
     Pair top, topBottom, bottom, middle;
 
-    PointDepths() = default;
     PointDepths(double zt, double zb)
     {
         const double zm = (zt + zb) / 2.0;
