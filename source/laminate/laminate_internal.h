@@ -1633,7 +1633,8 @@ struct LayerOpticsList;
 std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<LayerResponseInputs>& layers);
 
 // Writes the actual loads of each layer i of the list (its inputs layers[i]
-// but for their mid-planes, which are midPlanes) into its two items or
+// but for their mid-planes, which are midPlanes; layers are those the list
+// was made of, whose depths and plies it keeps) into its two items or
 // images, of type IT_LAYRESXX: LLR_VAR_ACT into images[2 i], LLR_CONST_ACT
 // into images[2 i + 1], every value as WriteLayerResponseValues writes them,
 // bit for bit, with the layer pass's writing of the actual loads alone where

@@ -738,9 +738,10 @@ struct RowLanes {
 // of the matrix's RowLanes where their checks hold, as the inline sorted
 // sums check theirs: a lane whose check fails, or a tie of the keys of a
 // row of three (whose order the magnitudes alone do not tell), leaves the
-// product to MultiplyPointVector.
+// product to MultiplyPointVector. out's components are Stride apart.
+template <int Stride = 1>
 [[gnu::always_inline]] inline void MultiplyFinite(const PointMatrix& matrix, const RowLanes& lanes, const double v[3],
-                                                  double out[3])
+                                                  double* out)
 {
     constexpr double SurelyKeptScale = 0.5 / 1e-13;
     const double* m = matrix.m;
@@ -754,8 +755,8 @@ struct RowLanes {
         const LaneMask kept = LaneAbs(sums) * SurelyKeptScale >= (fb < fa ? fb : fa);
         if (lanes.thirdSingle && (kept[0] & kept[1]) != 0) [[likely]] {
             out[0] = sums[0];
-            out[1] = sums[1];
-            out[2] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
+            out[Stride] = sums[1];
+            out[2 * Stride] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
             return;
         }
         const int p = matrix.pairs[4], q = matrix.pairs[5];
@@ -764,8 +765,8 @@ struct RowLanes {
         const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
         if ((kept[0] & kept[1]) != 0 && std::fabs(sum2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2)) [[likely]] {
             out[0] = sums[0];
-            out[1] = sums[1];
-            out[2] = sum2;
+            out[Stride] = sums[1];
+            out[2 * Stride] = sum2;
             return;
         }
     } else if (lanes.kind == RowLanes::Three) {
@@ -798,13 +799,21 @@ struct RowLanes {
             double sum2;
             if (SortedRowSumKept(m + 6, v, sum2)) [[likely]] {
                 out[0] = sums[0];
-                out[1] = sums[1];
-                out[2] = sum2;
+                out[Stride] = sums[1];
+                out[2 * Stride] = sum2;
                 return;
             }
         }
     }
-    MultiplyPointVector<true, false>(matrix, v, out);
+    if constexpr (Stride == 1) {
+        MultiplyPointVector<true, false>(matrix, v, out);
+    } else {
+        double product[3];
+        MultiplyPointVector<true, false>(matrix, v, product);
+        out[0] = product[0];
+        out[Stride] = product[1];
+        out[2 * Stride] = product[2];
+    }
 }
 
 // All three are defined: compared without a branch for each.
@@ -1157,18 +1166,24 @@ public:
     {
         static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
         const double* v = lamStrains[0].data();
+        Pair pairs[4];
+        std::memcpy(pairs, v, sizeof pairs);
+        return LargestMagnitudeBits(pairs, v[8]);
+    }
+
+    // LargestMagnitudeBits of nine values: four pairs and the last.
+    [[gnu::always_inline]] static uint64_t LargestMagnitudeBits(const Pair (&pairs)[4], double lastValue)
+    {
         const Pair limit = {DBL_MAX, DBL_MAX};
         LaneMask finite = {-1, -1};
         Pair most = {0.0, 0.0};
 #pragma GCC unroll 4
-        for (int k = 0; k < 8; k += 2) {
-            Pair pair;
-            std::memcpy(&pair, v + k, sizeof pair);
-            const Pair magnitude = LaneAbs(pair);
+        for (int k = 0; k < 4; ++k) {
+            const Pair magnitude = LaneAbs(pairs[k]);
             finite &= magnitude < limit;
             most = magnitude > most ? magnitude : most;
         }
-        const double last = std::fabs(v[8]);
+        const double last = std::fabs(lastValue);
         if ((finite[0] & finite[1]) == 0 || !(last < DBL_MAX))
             return FiniteLimit;
         // Magnitudes below DBL_MAX compare as their bits do.
@@ -1186,7 +1201,12 @@ public:
     static ThreeByThree BoundsOf(const PointStrains& values)
     {
         static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
-        const double* v = values[0].data();
+        return BoundsOf(values[0].data());
+    }
+
+    // BoundsOf of nine values one after another.
+    static ThreeByThree BoundsOf(const double* v)
+    {
         const Pair limit = {DBL_MAX, DBL_MAX};
         LaneMask zero = {-1, -1}, finite = {-1, -1}, defined = {-1, -1};
 #pragma GCC unroll 4
@@ -1283,15 +1303,36 @@ private:
         }
         if (!SurelyFinite(largestStrain, plyStrainScale_) && !FiniteAndDefined(plyStrains))
             return false;
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p) {
-            if (same[p])
-                plyStresses[p] = plyStresses[p - 1];
-            else
-                MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
-        }
         const bool plyStressesFinite = SurelyFinite(largestStrain, plyStressScale_);
-        if constexpr (LaminateStresses) {
+        if constexpr (!LaminateStresses) {
+            // The ply stresses go straight to their places, the first nine
+            // of the stresses' run, those of a point's components three
+            // apart.
+            constexpr int Apart = PointSlot(1, PlyAxes[1], 0) - PointSlot(1, PlyAxes[0], 0);
+            static_assert(Apart == 3 && PointSlot(1, PlyAxes[2], 0) - PointSlot(1, PlyAxes[1], 0) == Apart &&
+                              PointSlot(1, PlyAxes[0], 1) == PointRuns::HALF,
+                          "a point's ply stresses three apart, first of their run");
+#pragma GCC unroll 3
+            for (int p = 0; p < 3; ++p) {
+                double* at = &values[PointSlot(1, PlyAxes[0], p)];
+                if (same[p]) {
+                    const double* before = &values[PointSlot(1, PlyAxes[0], p - 1)];
+                    at[0] = before[0];
+                    at[Apart] = before[Apart];
+                    at[2 * Apart] = before[2 * Apart];
+                } else {
+                    MultiplyFinite<Apart>(stiffness_, stiffnessLanes_, plyStrains[p].data(), at);
+                }
+            }
+            summary.defined = plyStressesFinite || BoundsOf(values.stresses).defined;
+        } else {
+#pragma GCC unroll 3
+            for (int p = 0; p < 3; ++p) {
+                if (same[p])
+                    plyStresses[p] = plyStresses[p - 1];
+                else
+                    MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
+            }
             if (!plyStressesFinite && !FiniteAndDefined(plyStresses))
                 return false;
 #pragma GCC unroll 3
@@ -1302,8 +1343,6 @@ private:
                     MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
             }
             summary.defined = SurelyFinite(largestStrain, lamStressScale_) || BoundsOf(lamStresses).defined;
-        } else {
-            summary.defined = plyStressesFinite || BoundsOf(plyStresses).defined;
         }
         // Values takes the shortcut of a zero vector for every product
         // when the strains are all 0 and each matrix is finite: the ply
@@ -1317,7 +1356,8 @@ private:
                 values[PointSlot(0, LaminateAxes[c], p)] = put(lamStrains[p][c]);
                 values[PointSlot(0, PlyAxes[c], p)] = plyStrains[p][c];
                 values[PointSlot(1, LaminateAxes[c], p)] = LaminateStresses ? lamStresses[p][c] : DBL_MAX;
-                values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
+                if constexpr (LaminateStresses)
+                    values[PointSlot(1, PlyAxes[c], p)] = plyStresses[p][c];
             }
         return true;
     }
@@ -1338,6 +1378,69 @@ private:
 };
 
 static_assert(std::is_trivially_destructible_v<LayerOptics>, "optics are made over each other");
+
+// A mid-plane's strains and curvatures paired as the strains of a layer's
+// three points pair them when taken two at a time one after another
+// ([point][x, y, s]): the top's x and y, the top's s and the bottom's x, the
+// bottom's y and s, the middle's x and y, and the middle's s alone.
+struct MidPlaneLanes {
+    Pair eps01, eps20, eps12;
+    Pair kappa01, kappa20, kappa12;
+
+    explicit MidPlaneLanes(const MidPlane& midPlane)
+        : eps01{midPlane.eps0[0], midPlane.eps0[1]}, eps20{midPlane.eps0[2], midPlane.eps0[0]},
+          eps12{midPlane.eps0[1], midPlane.eps0[2]}, kappa01{midPlane.kappa[0], midPlane.kappa[1]},
+          kappa20{midPlane.kappa[2], midPlane.kappa[0]}, kappa12{midPlane.kappa[1], midPlane.kappa[2]}
+    {
+    }
+};
+
+// A layer's depths paired as MidPlaneLanes: the top twice, the top and the
+// bottom, the bottom twice, the middle (zt + zb) / 2 twice.
+struct PointDepths {
+    Pair top, topBottom, bottom, middle;
+
+    PointDepths(double zt, double zb)
+    {
+        const double zm = (zt + zb) / 2.0;
+        top = Pair{zt, zt};
+        topBottom = Pair{zt, zb};
+        bottom = Pair{zb, zb};
+        middle = Pair{zm, zm};
+    }
+};
+
+// MidPlane::AtDefinedDepths of the mid-plane at the depths into strains, two
+// at a time (each lane is eps0 + z kappa as the double alone), with their
+// LayerOptics::LargestMagnitudeBits.
+[[gnu::always_inline]] inline uint64_t StrainsAt(const MidPlaneLanes& midPlane, const PointDepths& z,
+                                                 PointStrains& strains)
+{
+    static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
+    const Pair pairs[4] = {
+        midPlane.eps01 + z.top * midPlane.kappa01,
+        midPlane.eps20 + z.topBottom * midPlane.kappa20,
+        midPlane.eps12 + z.bottom * midPlane.kappa12,
+        midPlane.eps01 + z.middle * midPlane.kappa01,
+    };
+    const double last = midPlane.eps20[0] + z.middle[0] * midPlane.kappa20[0];
+    double* v = strains[0].data();
+    std::memcpy(v, pairs, sizeof pairs);
+    v[8] = last;
+    return LayerOptics::LargestMagnitudeBits(pairs, last);
+}
+
+// The mid-planes of both parts' mechanical loads (steps 2 and 5) as the
+// actual loads alone take them, with whether each is zero.
+struct ActualLoadMidPlanes {
+    MidPlaneLanes lanes[2];
+    bool zero[2];
+
+    ActualLoadMidPlanes(const MidPlane& variable, const MidPlane& constant)
+        : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero}
+    {
+    }
+};
 
 // The optics of a pass's layers, one for each angle and stiffness met (the
 // last few of them kept), each made on first use in storage that is left
@@ -1605,19 +1708,26 @@ template <int N>
         lists.shear.Write(item, ZeroValues.data() + POINT_VALUE_COUNT);
 }
 
+// WriteZerosThroughLists into a layer load-response item whose lists' runs
+// are found, at the values' places.
+[[gnu::always_inline]] inline void WriteZerosInRuns(Handle item, const LayerValueLists& lists, bool whole)
+{
+    constexpr int StressCount = COMBINED_VALUE_COUNT - LayerValueLists::STRAIN_COUNT;
+    constexpr int ShearCount = COMBINED_VALUE_COUNT - POINT_VALUE_COUNT;
+    double* stresses = &DoubleAt(item, lists.stressRun);
+    if (whole) {
+        FillPlusZeros<LayerValueLists::STRAIN_COUNT>(&DoubleAt(item, lists.strainRun));
+        FillPlusZeros<StressCount>(stresses);
+    } else {
+        FillPlusZeros<ShearCount>(stresses + (StressCount - ShearCount));
+    }
+}
+
 // WriteZerosThroughLists, at the values' places when the lists' runs allow.
 [[gnu::always_inline]] inline void WriteZeros(Handle item, const LayerValueLists& lists, bool whole)
 {
     if (item != nullptr && item->type == IT_LAYRESXX && lists.stressRun >= 0) {
-        constexpr int StressCount = COMBINED_VALUE_COUNT - LayerValueLists::STRAIN_COUNT;
-        constexpr int ShearCount = COMBINED_VALUE_COUNT - POINT_VALUE_COUNT;
-        double* stresses = &DoubleAt(item, lists.stressRun);
-        if (whole) {
-            FillPlusZeros<LayerValueLists::STRAIN_COUNT>(&DoubleAt(item, lists.strainRun));
-            FillPlusZeros<StressCount>(stresses);
-        } else {
-            FillPlusZeros<ShearCount>(stresses + (StressCount - ShearCount));
-        }
+        WriteZerosInRuns(item, lists, whole);
         return;
     }
     WriteZerosThroughLists(item, lists, whole);
@@ -1957,8 +2067,17 @@ public:
     static bool ActualLoadsAlone(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
                                  const LayerOptics& optics, const LoadTypeNeeds& needs)
     {
-        return needs.wanted == FailureLoadTypes && optics.KeepsZeroStrains() &&
-               MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb) && ThermalAndMoisturePartsSkipped(midPlanes, inputs);
+        return needs.wanted == FailureLoadTypes && midPlanes.hygroZero && ActualLoadsAloneOfLayer(inputs, optics);
+    }
+
+    // ActualLoadsAlone of the failure's load types (FailureLoadTypeNeeds)
+    // for mid-planes whose thermal and moisture ones are zero (hygroZero):
+    // what of it the layer alone settles. Mid-planes whose hygroZero is not
+    // set never give the actual loads alone.
+    static bool ActualLoadsAloneOfLayer(const LayerResponseInputs& inputs, const LayerOptics& optics)
+    {
+        return optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb) &&
+               FreeHygroPartsSkipped(inputs);
     }
 
     // For the values of ActualLoadsAlone: writes the actual loads of the
@@ -1967,18 +2086,20 @@ public:
     // is a layer load-response item, and the lists' runs are found. Returns
     // the parts written as zeros (ZeroValues): bit 0 the variable part's,
     // bit 1 the constant part's.
-    [[gnu::always_inline]] static unsigned WriteActualLoads(const StepMidPlanes& midPlanes,
-                                                            const LayerResponseInputs& inputs,
-                                                            const LayerOptics& optics, bool laminateStresses,
-                                                            const Handle items[2], const LayerValueLists& lists)
+    // The mid-planes are those of both parts' mechanical loads and the
+    // depths the layer's (PointDepths of its zt and zb).
+    [[gnu::always_inline]] static unsigned WriteActualLoads(const ActualLoadMidPlanes& midPlanes,
+                                                            const PointDepths& depths, const LayerOptics& optics,
+                                                            bool laminateStresses, const Handle items[2],
+                                                            const LayerValueLists& lists)
     {
         unsigned zeros = 0;
 #pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
             Handle item = items[part];
             const PointRuns runs{&DoubleAt(item, lists.strainRun), &DoubleAt(item, lists.stressRun)};
-            if (!ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, runs)) {
-                WriteZeros(item, lists, true);
+            if (!ActualLoadInto(midPlanes, part, depths, optics, laminateStresses, runs)) {
+                WriteZerosInRuns(item, lists, true);
                 zeros |= 1u << part;
             }
         }
@@ -1986,23 +2107,24 @@ public:
     }
 
 private:
-    // Of each part, the step of its mechanical load and its actual load.
-    static constexpr int ActualLoadParts[2][2] = {{2, LLR_VAR_ACT}, {5, LLR_CONST_ACT}};
+    // Of each part, its actual load.
+    static constexpr int ActualLoadTypes[2] = {LLR_VAR_ACT, LLR_CONST_ACT};
 
     // A part's actual load as TakeActualLoads takes it, from the mid-plane of
-    // its mechanical load: its point values followed by the transverse shear
-    // values after the stresses, written into the runs. False, with nothing
-    // of it to be used, when it is zeros (ZeroValues).
-    [[gnu::always_inline]] static bool ActualLoadInto(const MidPlane& midPlane, const LayerResponseInputs& inputs,
-                                                      const LayerOptics& optics, bool laminateStresses,
-                                                      PointRuns sum)
+    // its mechanical load (midPlanes' of the part) at the depths: its point
+    // values followed by the transverse shear values after the stresses,
+    // written into the runs. False, with nothing of it to be used, when it is
+    // zeros (ZeroValues).
+    [[gnu::always_inline]] static bool ActualLoadInto(const ActualLoadMidPlanes& midPlanes, int part,
+                                                      const PointDepths& depths, const LayerOptics& optics,
+                                                      bool laminateStresses, PointRuns sum)
     {
-        if (midPlane.zero)
+        if (midPlanes.zero[part])
             return false;
-        // Both callers have found ZeroStrainsAt the layer's depths.
-        const PointStrains strains = midPlane.AtDefinedDepths(inputs.zt, inputs.zb);
+        // Every caller has found ZeroStrainsAt the layer's depths.
+        PointStrains strains;
+        const uint64_t largest = StrainsAt(midPlanes.lanes[part], depths, strains);
         // Strains all 0 (of either sign) are kept zero (KeepsZero).
-        const uint64_t largest = LayerOptics::LargestMagnitudeBits(strains);
         if (largest == 0 && optics.KeepsZeroStrains())
             return false;
         // 0 + an undefined value's mark is the mark, and 0 + any other
@@ -2026,12 +2148,17 @@ private:
     // quantity).
     static bool ThermalAndMoisturePartsSkipped(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs)
     {
+        return midPlanes.hygroZero && FreeHygroPartsSkipped(inputs);
+    }
+
+    // ThermalAndMoisturePartsSkipped of mid-planes whose thermal and
+    // moisture ones are zero: the free strains' part of it.
+    static bool FreeHygroPartsSkipped(const LayerResponseInputs& inputs)
+    {
         static_assert(LayerSteps[0].loadType == LLR_VAR_TEMP && LayerSteps[1].loadType == LLR_VAR_MOIST &&
                           LayerSteps[2].loadType == LLR_VAR_MECH && LayerSteps[3].loadType == LLR_CONST_TEMP &&
                           LayerSteps[4].loadType == LLR_CONST_MOIST && LayerSteps[5].loadType == LLR_CONST_MECH,
                       "the mechanical steps are the third of each part, the others split");
-        if (!midPlanes.hygroZero)
-            return false;
         if (!inputs.hasPlyResult)
             return true;
         const Expansion* expansions = inputs.expansions;
@@ -2087,13 +2214,14 @@ private:
     void TakeActualLoads(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs, const LayerOptics& optics,
                          bool laminateStresses)
     {
+        const ActualLoadMidPlanes mechanical{midPlanes[2], midPlanes[5]};
+        const PointDepths depths{inputs.zt, inputs.zb};
 #pragma GCC unroll 2
         for (int part = 0; part < 2; ++part) {
             double* sum = actual_[part].data();
-            combined_[ActualLoadParts[part][1]] =
-                ActualLoadInto(midPlanes[ActualLoadParts[part][0]], inputs, optics, laminateStresses, PointRuns{sum})
-                    ? sum
-                    : ZeroValues.data();
+            combined_[ActualLoadTypes[part]] =
+                ActualLoadInto(mechanical, part, depths, optics, laminateStresses, PointRuns{sum}) ? sum
+                                                                                                  : ZeroValues.data();
         }
         combinedTypes_ = FailureLoadTypes;
     }
@@ -2526,8 +2654,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             if (actualItems[0] != nullptr && actualItems[0]->type == IT_LAYRESXX && actualItems[1] != nullptr &&
                 actualItems[1]->type == IT_LAYRESXX &&
                 LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, layerPlan.needs)) {
-                LayerValues::WriteActualLoads(stepMidPlanes, inputs, layerOptics, layerPlan.laminateStresses,
-                                              actualItems, lists);
+                LayerValues::WriteActualLoads(ActualLoadMidPlanes{stepMidPlanes[2], stepMidPlanes[5]},
+                                              PointDepths{inputs.zt, inputs.zb}, layerOptics,
+                                              layerPlan.laminateStresses, actualItems, lists);
                 for (int w = 0; w < layerPlan.shearCount; ++w)
                     WriteZeros(records[layerPlan.shearPlaces[w]], lists, false);
                 continue;
@@ -2555,11 +2684,24 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     return 1;
 }
 
+// What a layer of a list computes its actual loads with: its optics, its
+// depths and whether its inputs and optics give the actual loads alone of
+// mid-planes whose thermal and moisture ones are zero
+// (LayerValues::ActualLoadsAloneOfLayer).
+struct ActualLoadLayer {
+    const LayerOptics* optics;
+    PointDepths depths;
+    bool alone;
+};
+
 // The optics of each layer of a list: of[i] the place among optics of layer
 // i's; layers of the same angle and stiffness (bit for bit) share theirs.
+// layers[i] is what layer i's actual loads are computed with, its optics
+// among those.
 struct LayerOpticsList {
     std::deque<LayerOptics> optics;
     std::vector<size_t> of;
+    std::vector<ActualLoadLayer> layers;
 };
 
 std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<LayerResponseInputs>& layers)
@@ -2573,29 +2715,62 @@ std::shared_ptr<const LayerOpticsList> MakeLayerOpticsList(const std::vector<Lay
             list->optics.emplace_back(inputs);
         list->of.push_back(k);
     }
+    // The optics stay where they are made: a deque's elements do when it
+    // grows at its end.
+    list->layers.reserve(layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const LayerOptics& optics = list->optics[list->of[i]];
+        list->layers.push_back({&optics, PointDepths{layers[i].zt, layers[i].zb},
+                                LayerValues::ActualLoadsAloneOfLayer(layers[i], optics)});
+    }
     return list;
+}
+
+// True when the mid-planes of the thermal and moisture loads of both parts
+// are all 0 (of either sign), as StepMidPlanes' hygroZero finds it.
+bool HygroMidPlanesZero(const ResponseMidPlanes& midPlanes)
+{
+    static_assert(LayerSteps[2].split == nullptr && LayerSteps[5].split == nullptr,
+                  "the mechanical steps are the third of each part, the others split");
+    uint64_t bits = 0;
+    for (int s : {0, 1, 3, 4})
+#pragma GCC unroll 6
+        for (int c = 0; c < 6; ++c)
+            bits |= std::bit_cast<uint64_t>(midPlanes[s][c]);
+    return bits << 1 == 0;
+}
+
+// The actual loads of a layer (its inputs and optics) that are not its
+// actual loads alone, from all its load types' values, written into its two
+// items as WriteActualLoadsOfLayers writes them.
+[[gnu::noinline]] void WriteActualLoadsOfLayer(const ResponseMidPlanes& midPlanes, const LayerResponseInputs& inputs,
+                                               const LayerOptics& optics, bool laminateStresses, const Handle items[2],
+                                               const LayerValueLists& lists)
+{
+    const LayerValues values{StepMidPlanesOf(midPlanes), inputs, optics, FailureLoadTypeNeeds, laminateStresses};
+    values.Write(items[0], LLR_VAR_ACT, lists);
+    values.Write(items[1], LLR_CONST_ACT, lists);
 }
 
 void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<LayerResponseInputs>& layers,
                               const ResponseMidPlanes& midPlanes, const Handle* images, bool laminateStresses,
                               uint8_t* zeroParts)
 {
-    const StepMidPlanes steps = StepMidPlanesOf(midPlanes);
     const LayerValueLists& lists = ForStoreLayout<LayerValueLists>();
-    for (size_t i = 0; i < layers.size() && i < list.of.size(); ++i) {
-        const LayerResponseInputs& inputs = layers[i];
-        const LayerOptics& optics = list.optics[list.of[i]];
-        if (lists.stressRun >= 0 && LayerValues::ActualLoadsAlone(steps, inputs, optics, FailureLoadTypeNeeds)) {
-            const unsigned zeros =
-                LayerValues::WriteActualLoads(steps, inputs, optics, laminateStresses, images + 2 * i, lists);
-            if (zeroParts != nullptr)
-                zeroParts[i] = static_cast<uint8_t>(zeros);
-            continue;
-        }
+    // The actual loads alone need the mechanical mid-planes and whether the
+    // others are zero.
+    const bool alone = lists.stressRun >= 0 && HygroMidPlanesZero(midPlanes);
+    const ActualLoadMidPlanes mechanical{MidPlane{midPlanes[2]}, MidPlane{midPlanes[5]}};
+    const size_t n = std::min(layers.size(), list.layers.size());
+    for (size_t i = 0; i < n; ++i) {
+        const ActualLoadLayer& layer = list.layers[i];
+        unsigned zeros = 0;
+        if (alone && layer.alone)
+            zeros = LayerValues::WriteActualLoads(mechanical, layer.depths, *layer.optics, laminateStresses,
+                                                  images + 2 * i, lists);
+        else
+            WriteActualLoadsOfLayer(midPlanes, layers[i], *layer.optics, laminateStresses, images + 2 * i, lists);
         if (zeroParts != nullptr)
-            zeroParts[i] = 0;
-        const LayerValues values{steps, inputs, optics, FailureLoadTypeNeeds, laminateStresses};
-        values.Write(images[2 * i], LLR_VAR_ACT, lists);
-        values.Write(images[2 * i + 1], LLR_CONST_ACT, lists);
+            zeroParts[i] = static_cast<uint8_t>(zeros);
     }
 }
