@@ -390,6 +390,13 @@ private:
     bool roomy_ = false;
 };
 
+// The elements of a state list that has room for n layers (as LayerListFill
+// finds it roomy), else null.
+Handle* RoomyStateList(Array* list, int n)
+{
+    return list != nullptr && list->data != nullptr && list->capacity >= n ? static_cast<Handle*>(list->data) : nullptr;
+}
+
 // The criterion of the plies of the layers as the walk over the layers finds
 // it (PlyFailureFunc), while the plies have one and it is registered.
 struct LayerCriteria {
@@ -1318,17 +1325,28 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
 // without callbacks (NewLayerFailureResult writes them before the current
 // items are those of the walk's end), and whether a new result holds its
 // layer minima undefined, bit for bit, at their places (its type's template
-// item does), so that writing them undefined again changes nothing.
+// item does), so that writing them undefined again changes nothing. The
+// places of the minima (LayerMinimaList's order) when every one of them is
+// at its place in a layer failure result, which LayerMinimaList then writes
+// as memory.
 struct NewLayerResultPlaces {
     bool keysDirect = false;
     bool undefined = false;
+    bool minimaDirect = false;
     int loadingPlace = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE);
     int resTypePlace = DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT);
     int criterionPlace = DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT);
+    int minimaPlaces[MAX_RESULT_KINDS];
 
     NewLayerResultPlaces()
     {
         keysDirect = loadingPlace >= 0 && resTypePlace >= 0 && criterionPlace >= 0;
+        const std::array<int, MAX_RESULT_KINDS> minima = LayerMinimaList::Vars();
+        minimaDirect = true;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            minimaPlaces[k] = DirectPlace(IT_LAYRESRF, minima[static_cast<size_t>(k)], SK_DOUBLE);
+            minimaDirect = minimaDirect && minimaPlaces[k] >= 0;
+        }
         const LayerMinimaList& list = ForStoreLayout<LayerMinimaList>();
         Handle image = ItemTypes[IT_LAYRESRF].templateItem;
         if (!list.AllDirect() || image == nullptr || image->type != IT_LAYRESRF)
@@ -2024,25 +2042,61 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
             failure.layerImages.push_back(image);
         }
     }
-    LayerListFill lists(state, n);
+    // Each image keyed and its minima undefined as KeyNewLayerFailureResult
+    // and LayerMinimaList write them into a layer failure result: at their
+    // places, taken once (a write into an image cannot change them).
+    const NewLayerResultPlaces keying = *places;
+    const Handle loading = setUp.loading;
+    const int* criteria = setUp.criteria.data();
+    Handle* images = failure.layerImages.data();
+    constexpr int resType = FR_FPF_ONLY;
+    constexpr double undefined = DBL_MAX;
     for (int i = 0; i < n; ++i) {
-        Handle image = failure.layerImages[static_cast<size_t>(i)];
-        KeyNewLayerFailureResult(*places, image, setUp.loading, setUp.criteria[static_cast<size_t>(i)], FR_FPF_ONLY);
-        double undefined[MAX_RESULT_KINDS];
-        std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
-        ForStoreLayout<LayerMinimaList>().Write(image, undefined);
-        if (!kept) {
-            lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
-            lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
-            lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
-            lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
+        char* bytes = reinterpret_cast<char*>(images[i]);
+        std::memcpy(bytes + keying.criterionPlace, criteria + i, sizeof criteria[i]);
+        std::memcpy(bytes + keying.resTypePlace, &resType, sizeof resType);
+        std::memcpy(bytes + keying.loadingPlace, &loading, sizeof loading);
+        if (keying.minimaDirect && images[i]->type == IT_LAYRESRF) {
+#pragma GCC unroll 5
+            for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+                std::memcpy(bytes + keying.minimaPlaces[k], &undefined, sizeof undefined);
+        } else {
+            double minima[MAX_RESULT_KINDS];
+            std::fill_n(minima, MAX_RESULT_KINDS, undefined);
+            ForStoreLayout<LayerMinimaList>().Write(images[i], minima);
         }
-        // The parts are the run's images of the layer's actual-load items.
-        lists.Set(LayerListFill::ConstParts, i, run.actualImages[2 * static_cast<size_t>(i) + 1]);
-        lists.Set(LayerListFill::VarParts, i, run.actualImages[2 * static_cast<size_t>(i)]);
-        lists.Set(LayerListFill::RFResults, i, image);
     }
-    lists.Finish(n);
+    // The parts are the run's images of the layers' actual-load items. A
+    // kept set-up's lists hold its layers, layer results and strength items
+    // still: only the parts and failure results are written again, in place
+    // where their lists have room for every layer.
+    const Handle* actual = run.actualImages.data();
+    Handle* constParts = kept ? RoomyStateList(state->layerConstParts, n) : nullptr;
+    Handle* varParts = kept ? RoomyStateList(state->layerVarParts, n) : nullptr;
+    Handle* rfResults = kept ? RoomyStateList(state->layerRFResults, n) : nullptr;
+    if (constParts != nullptr && varParts != nullptr && rfResults != nullptr) {
+        for (int i = 0; i < n; ++i) {
+            constParts[i] = actual[2 * i + 1];
+            varParts[i] = actual[2 * i];
+            rfResults[i] = images[i];
+        }
+        for (Array* list : {state->layerConstParts, state->layerVarParts, state->layerRFResults})
+            list->count = std::max(list->count, n);
+    } else {
+        LayerListFill lists(state, n);
+        for (int i = 0; i < n; ++i) {
+            if (!kept) {
+                lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
+                lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
+                lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
+                lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
+            }
+            lists.Set(LayerListFill::ConstParts, i, actual[2 * i + 1]);
+            lists.Set(LayerListFill::VarParts, i, actual[2 * i]);
+            lists.Set(LayerListFill::RFResults, i, images[i]);
+        }
+        lists.Finish(n);
+    }
     if (!kept) {
         keptLists.setUp = setUp.generation;
         keptLists.count = n;
