@@ -1866,16 +1866,31 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
     ReadLayerPointValues(constantPart, variablePart, values);
 }
 
+namespace {
+
+// NoPartValues (+0 throughout) written over the values two at a time.
+[[gnu::always_inline]] inline void WriteNoPartValues(PartPointValues* values)
+{
+    static_assert(sizeof(PartPointValues) % sizeof(DoublePair) == 0);
+    const DoublePair zeros = {0.0, 0.0};
+    char* bytes = reinterpret_cast<char*>(values);
+#pragma GCC unroll 12
+    for (size_t at = 0; at < sizeof(PartPointValues); at += sizeof zeros)
+        std::memcpy(bytes + at, &zeros, sizeof zeros);
+}
+
+} // namespace
+
 void ReadActualLoadPointValues(const Handle* images, const uint8_t* zeroParts, size_t n, LayerPointValues* values)
 {
     const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
     for (size_t i = 0; i < n; ++i) {
         if ((zeroParts[i] & 2u) != 0)
-            values[i].constant = NoPartValues;
+            WriteNoPartValues(&values[i].constant);
         else
             ReadPartPointValuesAt(places, images[2 * i + 1], &values[i].constant);
         if ((zeroParts[i] & 1u) != 0)
-            values[i].variable = NoPartValues;
+            WriteNoPartValues(&values[i].variable);
         else
             ReadPartPointValuesAt(places, images[2 * i], &values[i].variable);
     }
