@@ -1640,6 +1640,24 @@ public:
         Insert({item, rows, layer, true});
     }
 
+    // Note for each layer of the rows kept last, in order, with the layer's
+    // result items[layer] (distinct results): in one pass where the front
+    // holds the rows and no note and the table holds none (as right after
+    // the rows were kept, the notes of earlier rows forgotten), which Note
+    // would find so for each; else one by one.
+    void NoteLayers(const Handle* items, KeptModeRows* rows, int n)
+    {
+        if (rows != frontRows_ || n > frontCount_ || frontNoted_ != 0 || used_ != 0) {
+            for (int layer = 0; layer < n; ++layer)
+                Note(items[layer], rows, layer);
+            return;
+        }
+        rows->users += n;
+        for (int layer = 0; layer < n; ++layer)
+            front_[layer] = {items[layer], true};
+        frontNoted_ += n;
+    }
+
     // Writes the texts and criticalities noted for the result at their
     // places and forgets them; nothing without a note.
     [[gnu::noinline]] void Write(Handle item, const LayerCriticalityVars& vars)
@@ -2013,7 +2031,19 @@ void StoreLayerCriticality(FailureEvalState* state)
     // The texts of results left pending are written when they are created.
     const bool modesMayWait = withTexts && criticality.owner >= 0 && PendingModesMayWait(state);
     KeptModeRows* kept = nullptr;
-    for (int i = 0; i < n; ++i) {
+    // Where every result waits (the images of a load-only run), the rows are
+    // kept and each result noted with its layer at once, as the walk notes
+    // them in turn.
+    const bool allWait = modesMayWait && results != nullptr && n > 0 &&
+                         std::all_of(results, results + n, [&criticality](Handle result) {
+                             return result != nullptr && result->parent == nullptr &&
+                                    result->type == criticality.owner;
+                         });
+    if (allWait) {
+        kept = pendingModeTexts.Keep(modeRows, ranks, kinds, n, StateRowsInTables(state));
+        pendingModeTexts.NoteLayers(results, kept, n);
+    }
+    for (int i = 0; i < n && !allWait; ++i) {
         Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
         if (result == nullptr)
             continue;
