@@ -2066,12 +2066,15 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     Handle* images = failure.layerImages.data();
     constexpr int resType = FR_FPF_ONLY;
     constexpr double undefined = DBL_MAX;
+    const bool minimaDirect = keying.minimaDirect && std::all_of(images, images + n, [](Handle image) {
+                                  return image->type == IT_LAYRESRF;
+                              });
     for (int i = 0; i < n; ++i) {
         char* bytes = reinterpret_cast<char*>(images[i]);
         std::memcpy(bytes + keying.criterionPlace, criteria + i, sizeof criteria[i]);
         std::memcpy(bytes + keying.resTypePlace, &resType, sizeof resType);
         std::memcpy(bytes + keying.loadingPlace, &loading, sizeof loading);
-        if (keying.minimaDirect && images[i]->type == IT_LAYRESRF) {
+        if (minimaDirect) {
 #pragma GCC unroll 5
             for (int k = 0; k < MAX_RESULT_KINDS; ++k)
                 std::memcpy(bytes + keying.minimaPlaces[k], &undefined, sizeof undefined);
