@@ -2408,6 +2408,23 @@ Handle LoadResponseItemsFrom(Handle response)
 
 namespace {
 
+// The values of the laminate RF lists (LamRFLists::all) in a new laminate
+// failure result, read once per layout from its type's template item, which
+// a layout builds and nothing writes after.
+struct BlankLamRFValues {
+    Handle blank = nullptr; // the template item read, null when none was
+    double values[3 * MAX_RESULT_KINDS];
+
+    BlankLamRFValues()
+    {
+        Handle item = ItemTypes[IT_LAMRESRF].templateItem;
+        if (item == nullptr || item->type != IT_LAMRESRF)
+            return;
+        LayoutLists<LamRFLists>().all.Read(item, values);
+        blank = item;
+    }
+};
+
 // The first-ply result image the state's evaluation writes next, appended
 // to the block under key; its values not written read as the new item
 // holds them.
@@ -2422,7 +2439,10 @@ void StartFirstPlyImage(FailureEvalState* state, Handle key, LamResultBlock& blo
     image.copyOf = -1;
     image.textsSet = 0;
     image.valuesSet = 0;
-    lists.all.Read(blank, image.values);
+    if (const BlankLamRFValues& read = LayoutLists<BlankLamRFValues>(); read.blank == blank && blank != nullptr)
+        std::copy_n(read.values, 3 * MAX_RESULT_KINDS, image.values);
+    else
+        lists.all.Read(blank, image.values);
     pendingFirstPly = {state, key, index, &block};
 }
 
