@@ -1150,6 +1150,9 @@ struct LoadOnlyKeptLists {
     int count = 0;
     uint64_t layout = 0;
     bool lent = false;
+    // The ILSS lists among them hold zeros for every layer, as InitIlssLists
+    // leaves them for a laminate without interface strengths.
+    bool ilssZeros = false;
 
     bool Hold(const LoadOnlyFailureSetUp& from, int n) const
     {
@@ -1672,22 +1675,14 @@ KeptNoInterfaces keptNoInterfaces;
 
 } // namespace
 
-void InitIlssLists(FailureEvalState* state)
+namespace {
+
+// The interface strengths of the laminate's ply interfaces into the state's
+// ILSS lists, which hold zeros for every layer; hasILSS set when one is
+// given.
+void ReadInterfaceStrengths(FailureEvalState* state)
 {
-    state->hasILSS = 0;
-    int n = state->layerCount;
-    // Zeros for every layer: in one pass where the list has room for them,
-    // which are zeros already past its count (an array keeps them so).
-    for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
-        if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
-            std::fill_n(static_cast<double*>(list->data), std::clamp(list->count, 0, n), 0.0);
-            if (list->count < n)
-                list->count = n;
-        } else {
-            for (int i = 0; i < n; ++i)
-                SetStateListElem(list, i, 0.0);
-        }
-    }
+    const int n = state->layerCount;
     if (state->laminate == nullptr || keptNoInterfaces.Holds(state->laminate))
         return;
     bool interfaces = false;
@@ -1708,6 +1703,27 @@ void InitIlssLists(FailureEvalState* state)
     }
     if (!interfaces && (state->laminate->flags & ITEM_CHILDREN_PENDING) == 0)
         keptNoInterfaces = {state->laminate, StoreChangeCount(IT_PLYINTERFACE), StoreLayoutGeneration()};
+}
+
+} // namespace
+
+void InitIlssLists(FailureEvalState* state)
+{
+    state->hasILSS = 0;
+    int n = state->layerCount;
+    // Zeros for every layer: in one pass where the list has room for them,
+    // which are zeros already past its count (an array keeps them so).
+    for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
+        if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
+            std::fill_n(static_cast<double*>(list->data), std::clamp(list->count, 0, n), 0.0);
+            if (list->count < n)
+                list->count = n;
+        } else {
+            for (int i = 0; i < n; ++i)
+                SetStateListElem(list, i, 0.0);
+        }
+    }
+    ReadInterfaceStrengths(state);
 }
 
 namespace {
@@ -2031,7 +2047,17 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     keptLists.lent = true;
     if (!kept && TakeStateLists(state, n) == 0)
         return false;
-    InitIlssLists(state);
+    // The ILSS lists of a kept set-up that the last run left zeros are
+    // zeros still: nothing writes them while they are kept, and a run
+    // writes them only when a strength is given. Whether these lists hold
+    // zeros when they go back to the set-up is noted for the next run.
+    if (kept && std::exchange(keptLists.ilssZeros, false)) {
+        state->hasILSS = 0;
+        ReadInterfaceStrengths(state);
+    } else {
+        InitIlssLists(state);
+    }
+    keptLists.ilssZeros = state->hasILSS == 0;
     ReadFailureSettings(state);
     // No shear lists: only the shear stations read them, which no layer of
     // the plain loop reaches.
