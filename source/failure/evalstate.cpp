@@ -1854,13 +1854,14 @@ int FailureEvalRelease(FailureEvalState* state)
     SpareLayerTables* spare = SpareTablesOf(state);
     std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
     const bool keep = state == &FirstPlyFailureState && std::exchange(keptLists.lent, false);
-    for (int n = 0; n < STATE_LIST_COUNT; ++n) {
-        if (keep) {
-            // The lists a load-only set-up filled go back to it.
-            if (keptLists.lists[n] != nullptr && keptLists.lists[n] != *lists[n])
-                DeleteArray(&keptLists.lists[n]);
-            keptLists.lists[n] = std::exchange(*lists[n], nullptr);
-        } else if (spare != nullptr && *lists[n] != nullptr) {
+    for (int n = 0; n < STATE_LIST_COUNT && keep; ++n) {
+        // The lists a load-only set-up filled go back to it.
+        if (keptLists.lists[n] != nullptr && keptLists.lists[n] != *lists[n])
+            DeleteArray(&keptLists.lists[n]);
+        keptLists.lists[n] = std::exchange(*lists[n], nullptr);
+    }
+    for (int n = 0; n < STATE_LIST_COUNT && !keep; ++n) {
+        if (spare != nullptr && *lists[n] != nullptr) {
             // The spare list was taken by CreateLayerLists, unless that
             // stopped short.
             if (spare->lists[n] != nullptr)
@@ -2012,7 +2013,8 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     state->layerRFRecords = nullptr;
     state->layerCount = n;
     state->stopFlag = 1;
-    std::copy_n(setUp.classDefaults, 6, state->classDefaults);
+    static_assert(sizeof setUp.classDefaults == sizeof state->classDefaults);
+    std::memcpy(state->classDefaults, setUp.classDefaults, sizeof state->classDefaults);
     if (n < 1 || run.points.size() != static_cast<size_t>(n) || run.actualImages.size() != 2 * run.points.size() ||
         run.points.Room() < n || lentPointValues != nullptr)
         return false;
