@@ -1026,7 +1026,8 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
     if (response == itemsOnlyResponse)
         itemsOnlyResponse = nullptr;
     LamResultImage& image = block.images[static_cast<size_t>(block.count++)];
-    std::copy_n(activeFailureState->classDefaults, 6, image.criteria);
+    static_assert(sizeof image.criteria == sizeof activeFailureState->classDefaults);
+    std::memcpy(image.criteria, activeFailureState->classDefaults, sizeof image.criteria);
     image.resType = type;
     image.reset = copy == 0;
     image.copyOf = -1;
@@ -1717,7 +1718,10 @@ public:
             return;
         Forget(to);
         if (const int layer = FrontFind(from); layer >= 0) {
+            // The result the note moved to is mostly looked up next (its
+            // texts written at its creation).
             front_[layer].item = to;
+            frontCursor_ = layer;
         } else if (const size_t at = Find(from); at != NotFound) {
             const Slot slot{to, slots_[at].rows, slots_[at].layer, slots_[at].ranksOwed};
             Erase(at);
@@ -2433,7 +2437,8 @@ void StartFirstPlyImage(FailureEvalState* state, Handle key, LamResultBlock& blo
 {
     const int index = block.count++;
     LamResultImage& image = block.images[static_cast<size_t>(index)];
-    std::copy_n(state->classDefaults, 6, image.criteria);
+    static_assert(sizeof image.criteria == sizeof state->classDefaults);
+    std::memcpy(image.criteria, state->classDefaults, sizeof image.criteria);
     image.resType = FR_FPF_ONLY;
     image.reset = false;
     image.copyOf = -1;
