@@ -390,6 +390,13 @@ private:
     bool roomy_ = false;
 };
 
+// The elements of a state list that has room for n layers (as LayerListFill
+// finds it roomy), else null.
+Handle* RoomyStateList(Array* list, int n)
+{
+    return list != nullptr && list->data != nullptr && list->capacity >= n ? static_cast<Handle*>(list->data) : nullptr;
+}
+
 // The criterion of the plies of the layers as the walk over the layers finds
 // it (PlyFailureFunc), while the plies have one and it is registered.
 struct LayerCriteria {
@@ -1143,6 +1150,9 @@ struct LoadOnlyKeptLists {
     int count = 0;
     uint64_t layout = 0;
     bool lent = false;
+    // The ILSS lists among them hold zeros for every layer, as InitIlssLists
+    // leaves them for a laminate without interface strengths.
+    bool ilssZeros = false;
 
     bool Hold(const LoadOnlyFailureSetUp& from, int n) const
     {
@@ -1318,17 +1328,28 @@ struct LayerMinimaList : DoubleVarList<MAX_RESULT_KINDS> {
 // without callbacks (NewLayerFailureResult writes them before the current
 // items are those of the walk's end), and whether a new result holds its
 // layer minima undefined, bit for bit, at their places (its type's template
-// item does), so that writing them undefined again changes nothing.
+// item does), so that writing them undefined again changes nothing. The
+// places of the minima (LayerMinimaList's order) when every one of them is
+// at its place in a layer failure result, which LayerMinimaList then writes
+// as memory.
 struct NewLayerResultPlaces {
     bool keysDirect = false;
     bool undefined = false;
+    bool minimaDirect = false;
     int loadingPlace = DirectPlace(IT_LAYRESRF, VRY_fLoading, SK_HANDLE);
     int resTypePlace = DirectPlace(IT_LAYRESRF, VRY_ResType, SK_INT);
     int criterionPlace = DirectPlace(IT_LAYRESRF, VRY_FailureFunc, SK_INT);
+    int minimaPlaces[MAX_RESULT_KINDS];
 
     NewLayerResultPlaces()
     {
         keysDirect = loadingPlace >= 0 && resTypePlace >= 0 && criterionPlace >= 0;
+        const std::array<int, MAX_RESULT_KINDS> minima = LayerMinimaList::Vars();
+        minimaDirect = true;
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k) {
+            minimaPlaces[k] = DirectPlace(IT_LAYRESRF, minima[static_cast<size_t>(k)], SK_DOUBLE);
+            minimaDirect = minimaDirect && minimaPlaces[k] >= 0;
+        }
         const LayerMinimaList& list = ForStoreLayout<LayerMinimaList>();
         Handle image = ItemTypes[IT_LAYRESRF].templateItem;
         if (!list.AllDirect() || image == nullptr || image->type != IT_LAYRESRF)
@@ -1654,22 +1675,14 @@ KeptNoInterfaces keptNoInterfaces;
 
 } // namespace
 
-void InitIlssLists(FailureEvalState* state)
+namespace {
+
+// The interface strengths of the laminate's ply interfaces into the state's
+// ILSS lists, which hold zeros for every layer; hasILSS set when one is
+// given.
+void ReadInterfaceStrengths(FailureEvalState* state)
 {
-    state->hasILSS = 0;
-    int n = state->layerCount;
-    // Zeros for every layer: in one pass where the list has room for them,
-    // which are zeros already past its count (an array keeps them so).
-    for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
-        if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
-            std::fill_n(static_cast<double*>(list->data), std::clamp(list->count, 0, n), 0.0);
-            if (list->count < n)
-                list->count = n;
-        } else {
-            for (int i = 0; i < n; ++i)
-                SetStateListElem(list, i, 0.0);
-        }
-    }
+    const int n = state->layerCount;
     if (state->laminate == nullptr || keptNoInterfaces.Holds(state->laminate))
         return;
     bool interfaces = false;
@@ -1690,6 +1703,27 @@ void InitIlssLists(FailureEvalState* state)
     }
     if (!interfaces && (state->laminate->flags & ITEM_CHILDREN_PENDING) == 0)
         keptNoInterfaces = {state->laminate, StoreChangeCount(IT_PLYINTERFACE), StoreLayoutGeneration()};
+}
+
+} // namespace
+
+void InitIlssLists(FailureEvalState* state)
+{
+    state->hasILSS = 0;
+    int n = state->layerCount;
+    // Zeros for every layer: in one pass where the list has room for them,
+    // which are zeros already past its count (an array keeps them so).
+    for (Array* list : {state->ilssByTop, state->ilssByBottom}) {
+        if (n > 0 && list != nullptr && list->data != nullptr && list->capacity >= n) {
+            std::fill_n(static_cast<double*>(list->data), std::clamp(list->count, 0, n), 0.0);
+            if (list->count < n)
+                list->count = n;
+        } else {
+            for (int i = 0; i < n; ++i)
+                SetStateListElem(list, i, 0.0);
+        }
+    }
+    ReadInterfaceStrengths(state);
 }
 
 namespace {
@@ -1820,13 +1854,14 @@ int FailureEvalRelease(FailureEvalState* state)
     SpareLayerTables* spare = SpareTablesOf(state);
     std::array<Array**, STATE_LIST_COUNT> lists = StateLists(state);
     const bool keep = state == &FirstPlyFailureState && std::exchange(keptLists.lent, false);
-    for (int n = 0; n < STATE_LIST_COUNT; ++n) {
-        if (keep) {
-            // The lists a load-only set-up filled go back to it.
-            if (keptLists.lists[n] != nullptr && keptLists.lists[n] != *lists[n])
-                DeleteArray(&keptLists.lists[n]);
-            keptLists.lists[n] = std::exchange(*lists[n], nullptr);
-        } else if (spare != nullptr && *lists[n] != nullptr) {
+    for (int n = 0; n < STATE_LIST_COUNT && keep; ++n) {
+        // The lists a load-only set-up filled go back to it.
+        if (keptLists.lists[n] != nullptr && keptLists.lists[n] != *lists[n])
+            DeleteArray(&keptLists.lists[n]);
+        keptLists.lists[n] = std::exchange(*lists[n], nullptr);
+    }
+    for (int n = 0; n < STATE_LIST_COUNT && !keep; ++n) {
+        if (spare != nullptr && *lists[n] != nullptr) {
             // The spare list was taken by CreateLayerLists, unless that
             // stopped short.
             if (spare->lists[n] != nullptr)
@@ -1848,16 +1883,31 @@ void ReadPartsPointValues(Handle constantPart, Handle variablePart, LayerPointVa
     ReadLayerPointValues(constantPart, variablePart, values);
 }
 
+namespace {
+
+// NoPartValues (+0 throughout) written over the values two at a time.
+[[gnu::always_inline]] inline void WriteNoPartValues(PartPointValues* values)
+{
+    static_assert(sizeof(PartPointValues) % sizeof(DoublePair) == 0);
+    const DoublePair zeros = {0.0, 0.0};
+    char* bytes = reinterpret_cast<char*>(values);
+#pragma GCC unroll 12
+    for (size_t at = 0; at < sizeof(PartPointValues); at += sizeof zeros)
+        std::memcpy(bytes + at, &zeros, sizeof zeros);
+}
+
+} // namespace
+
 void ReadActualLoadPointValues(const Handle* images, const uint8_t* zeroParts, size_t n, LayerPointValues* values)
 {
     const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
     for (size_t i = 0; i < n; ++i) {
         if ((zeroParts[i] & 2u) != 0)
-            values[i].constant = NoPartValues;
+            WriteNoPartValues(&values[i].constant);
         else
             ReadPartPointValuesAt(places, images[2 * i + 1], &values[i].constant);
         if ((zeroParts[i] & 1u) != 0)
-            values[i].variable = NoPartValues;
+            WriteNoPartValues(&values[i].variable);
         else
             ReadPartPointValuesAt(places, images[2 * i], &values[i].variable);
     }
@@ -1963,7 +2013,8 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     state->layerRFRecords = nullptr;
     state->layerCount = n;
     state->stopFlag = 1;
-    std::copy_n(setUp.classDefaults, 6, state->classDefaults);
+    static_assert(sizeof setUp.classDefaults == sizeof state->classDefaults);
+    std::memcpy(state->classDefaults, setUp.classDefaults, sizeof state->classDefaults);
     if (n < 1 || run.points.size() != static_cast<size_t>(n) || run.actualImages.size() != 2 * run.points.size() ||
         run.points.Room() < n || lentPointValues != nullptr)
         return false;
@@ -1998,7 +2049,17 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
     keptLists.lent = true;
     if (!kept && TakeStateLists(state, n) == 0)
         return false;
-    InitIlssLists(state);
+    // The ILSS lists of a kept set-up that the last run left zeros are
+    // zeros still: nothing writes them while they are kept, and a run
+    // writes them only when a strength is given. Whether these lists hold
+    // zeros when they go back to the set-up is noted for the next run.
+    if (kept && std::exchange(keptLists.ilssZeros, false)) {
+        state->hasILSS = 0;
+        ReadInterfaceStrengths(state);
+    } else {
+        InitIlssLists(state);
+    }
+    keptLists.ilssZeros = state->hasILSS == 0;
     ReadFailureSettings(state);
     // No shear lists: only the shear stations read them, which no layer of
     // the plain loop reaches.
@@ -2024,25 +2085,64 @@ bool LoadOnlyFailureEvalInit(const LoadOnlyFailureSetUp& setUp, const LoadOnlyRu
             failure.layerImages.push_back(image);
         }
     }
-    LayerListFill lists(state, n);
+    // Each image keyed and its minima undefined as KeyNewLayerFailureResult
+    // and LayerMinimaList write them into a layer failure result: at their
+    // places, taken once (a write into an image cannot change them).
+    const NewLayerResultPlaces keying = *places;
+    const Handle loading = setUp.loading;
+    const int* criteria = setUp.criteria.data();
+    Handle* images = failure.layerImages.data();
+    constexpr int resType = FR_FPF_ONLY;
+    constexpr double undefined = DBL_MAX;
+    const bool minimaDirect = keying.minimaDirect && std::all_of(images, images + n, [](Handle image) {
+                                  return image->type == IT_LAYRESRF;
+                              });
     for (int i = 0; i < n; ++i) {
-        Handle image = failure.layerImages[static_cast<size_t>(i)];
-        KeyNewLayerFailureResult(*places, image, setUp.loading, setUp.criteria[static_cast<size_t>(i)], FR_FPF_ONLY);
-        double undefined[MAX_RESULT_KINDS];
-        std::fill_n(undefined, MAX_RESULT_KINDS, DBL_MAX);
-        ForStoreLayout<LayerMinimaList>().Write(image, undefined);
-        if (!kept) {
-            lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
-            lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
-            lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
-            lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
+        char* bytes = reinterpret_cast<char*>(images[i]);
+        std::memcpy(bytes + keying.criterionPlace, criteria + i, sizeof criteria[i]);
+        std::memcpy(bytes + keying.resTypePlace, &resType, sizeof resType);
+        std::memcpy(bytes + keying.loadingPlace, &loading, sizeof loading);
+        if (minimaDirect) {
+#pragma GCC unroll 5
+            for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+                std::memcpy(bytes + keying.minimaPlaces[k], &undefined, sizeof undefined);
+        } else {
+            double minima[MAX_RESULT_KINDS];
+            std::fill_n(minima, MAX_RESULT_KINDS, undefined);
+            ForStoreLayout<LayerMinimaList>().Write(images[i], minima);
         }
-        // The parts are the run's images of the layer's actual-load items.
-        lists.Set(LayerListFill::ConstParts, i, run.actualImages[2 * static_cast<size_t>(i) + 1]);
-        lists.Set(LayerListFill::VarParts, i, run.actualImages[2 * static_cast<size_t>(i)]);
-        lists.Set(LayerListFill::RFResults, i, image);
     }
-    lists.Finish(n);
+    // The parts are the run's images of the layers' actual-load items. A
+    // kept set-up's lists hold its layers, layer results and strength items
+    // still: only the parts and failure results are written again, in place
+    // where their lists have room for every layer.
+    const Handle* actual = run.actualImages.data();
+    Handle* constParts = kept ? RoomyStateList(state->layerConstParts, n) : nullptr;
+    Handle* varParts = kept ? RoomyStateList(state->layerVarParts, n) : nullptr;
+    Handle* rfResults = kept ? RoomyStateList(state->layerRFResults, n) : nullptr;
+    if (constParts != nullptr && varParts != nullptr && rfResults != nullptr) {
+        for (int i = 0; i < n; ++i) {
+            constParts[i] = actual[2 * i + 1];
+            varParts[i] = actual[2 * i];
+            rfResults[i] = images[i];
+        }
+        for (Array* list : {state->layerConstParts, state->layerVarParts, state->layerRFResults})
+            list->count = std::max(list->count, n);
+    } else {
+        LayerListFill lists(state, n);
+        for (int i = 0; i < n; ++i) {
+            if (!kept) {
+                lists.Set(LayerListFill::LayerResults, i, setUp.layerResults[static_cast<size_t>(i)]);
+                lists.Set(LayerListFill::Layers, i, setUp.layers[static_cast<size_t>(i)]);
+                lists.Set(LayerListFill::FirstFailure, i, setUp.firstFailure[static_cast<size_t>(i)]);
+                lists.Set(LayerListFill::InUse, i, setUp.inUse[static_cast<size_t>(i)]);
+            }
+            lists.Set(LayerListFill::ConstParts, i, actual[2 * i + 1]);
+            lists.Set(LayerListFill::VarParts, i, actual[2 * i]);
+            lists.Set(LayerListFill::RFResults, i, images[i]);
+        }
+        lists.Finish(n);
+    }
     if (!kept) {
         keptLists.setUp = setUp.generation;
         keptLists.count = n;

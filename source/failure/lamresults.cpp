@@ -1026,7 +1026,8 @@ Handle NewLamResult(Handle source, int copy, int type, bool pending, PendingResu
     if (response == itemsOnlyResponse)
         itemsOnlyResponse = nullptr;
     LamResultImage& image = block.images[static_cast<size_t>(block.count++)];
-    std::copy_n(activeFailureState->classDefaults, 6, image.criteria);
+    static_assert(sizeof image.criteria == sizeof activeFailureState->classDefaults);
+    std::memcpy(image.criteria, activeFailureState->classDefaults, sizeof image.criteria);
     image.resType = type;
     image.reset = copy == 0;
     image.copyOf = -1;
@@ -1640,6 +1641,24 @@ public:
         Insert({item, rows, layer, true});
     }
 
+    // Note for each layer of the rows kept last, in order, with the layer's
+    // result items[layer] (distinct results): in one pass where the front
+    // holds the rows and no note and the table holds none (as right after
+    // the rows were kept, the notes of earlier rows forgotten), which Note
+    // would find so for each; else one by one.
+    void NoteLayers(const Handle* items, KeptModeRows* rows, int n)
+    {
+        if (rows != frontRows_ || n > frontCount_ || frontNoted_ != 0 || used_ != 0) {
+            for (int layer = 0; layer < n; ++layer)
+                Note(items[layer], rows, layer);
+            return;
+        }
+        rows->users += n;
+        for (int layer = 0; layer < n; ++layer)
+            front_[layer] = {items[layer], true};
+        frontNoted_ += n;
+    }
+
     // Writes the texts and criticalities noted for the result at their
     // places and forgets them; nothing without a note.
     [[gnu::noinline]] void Write(Handle item, const LayerCriticalityVars& vars)
@@ -1699,7 +1718,10 @@ public:
             return;
         Forget(to);
         if (const int layer = FrontFind(from); layer >= 0) {
+            // The result the note moved to is mostly looked up next (its
+            // texts written at its creation).
             front_[layer].item = to;
+            frontCursor_ = layer;
         } else if (const size_t at = Find(from); at != NotFound) {
             const Slot slot{to, slots_[at].rows, slots_[at].layer, slots_[at].ranksOwed};
             Erase(at);
@@ -2013,7 +2035,19 @@ void StoreLayerCriticality(FailureEvalState* state)
     // The texts of results left pending are written when they are created.
     const bool modesMayWait = withTexts && criticality.owner >= 0 && PendingModesMayWait(state);
     KeptModeRows* kept = nullptr;
-    for (int i = 0; i < n; ++i) {
+    // Where every result waits (the images of a load-only run), the rows are
+    // kept and each result noted with its layer at once, as the walk notes
+    // them in turn.
+    const bool allWait = modesMayWait && results != nullptr && n > 0 &&
+                         std::all_of(results, results + n, [&criticality](Handle result) {
+                             return result != nullptr && result->parent == nullptr &&
+                                    result->type == criticality.owner;
+                         });
+    if (allWait) {
+        kept = pendingModeTexts.Keep(modeRows, ranks, kinds, n, StateRowsInTables(state));
+        pendingModeTexts.NoteLayers(results, kept, n);
+    }
+    for (int i = 0; i < n && !allWait; ++i) {
         Handle result = results != nullptr ? results[i] : GetHandleArrayElem(list, i);
         if (result == nullptr)
             continue;
@@ -2378,6 +2412,23 @@ Handle LoadResponseItemsFrom(Handle response)
 
 namespace {
 
+// The values of the laminate RF lists (LamRFLists::all) in a new laminate
+// failure result, read once per layout from its type's template item, which
+// a layout builds and nothing writes after.
+struct BlankLamRFValues {
+    Handle blank = nullptr; // the template item read, null when none was
+    double values[3 * MAX_RESULT_KINDS];
+
+    BlankLamRFValues()
+    {
+        Handle item = ItemTypes[IT_LAMRESRF].templateItem;
+        if (item == nullptr || item->type != IT_LAMRESRF)
+            return;
+        LayoutLists<LamRFLists>().all.Read(item, values);
+        blank = item;
+    }
+};
+
 // The first-ply result image the state's evaluation writes next, appended
 // to the block under key; its values not written read as the new item
 // holds them.
@@ -2386,13 +2437,17 @@ void StartFirstPlyImage(FailureEvalState* state, Handle key, LamResultBlock& blo
 {
     const int index = block.count++;
     LamResultImage& image = block.images[static_cast<size_t>(index)];
-    std::copy_n(state->classDefaults, 6, image.criteria);
+    static_assert(sizeof image.criteria == sizeof state->classDefaults);
+    std::memcpy(image.criteria, state->classDefaults, sizeof image.criteria);
     image.resType = FR_FPF_ONLY;
     image.reset = false;
     image.copyOf = -1;
     image.textsSet = 0;
     image.valuesSet = 0;
-    lists.all.Read(blank, image.values);
+    if (const BlankLamRFValues& read = LayoutLists<BlankLamRFValues>(); read.blank == blank && blank != nullptr)
+        std::copy_n(read.values, 3 * MAX_RESULT_KINDS, image.values);
+    else
+        lists.all.Read(blank, image.values);
     pendingFirstPly = {state, key, index, &block};
 }
 
