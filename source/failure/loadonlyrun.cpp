@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -348,8 +349,6 @@ struct LoadOnlyStart {
     LoadOnlyFailure failure;
     // Each layer's source of its last pend, kept to be taken again.
     std::vector<std::shared_ptr<LoadOnlyLayerSource>> sources;
-    // The run's response images as the items made of them take them.
-    double responses[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT] = {};
     // Whether what the critical-layer step owed the failure image of every
     // source was forgotten at the start of the run under way.
     bool owedForgotten = false;
@@ -389,15 +388,12 @@ bool CarriesShear(Handle part)
     return GetItemDoubleVar(VRD_q1, part) != 0.0 || GetItemDoubleVar(VRD_q2, part) != 0.0;
 }
 
-// The template's part values and counts as a run leaves them, the chain of
-// load-part edits armed again.
+// The template's counts as a run leaves them, the chain of load-part edits
+// armed again. Its part values are those the key's check took
+// (LoadPartPlaces::Same), which the run only reads.
 void KeepTemplateAfterRun()
 {
-    LoadOnlyTemplate& kept = heldTemplate;
-    const LoadPartPlaces& places = ForStoreLayout<LoadPartPlaces>();
-    for (int k = 0; k < kept.partCount; ++k)
-        std::memcpy(kept.partValues[k], reinterpret_cast<const char*>(kept.parts[k]) + places.from, places.Bytes());
-    kept.unchanged = UnchangedCount();
+    heldTemplate.unchanged = UnchangedCount();
     keyHeldAtStart = false;
     store_changes::loadEditChain.Rearm();
 }
@@ -514,22 +510,26 @@ bool TryLoadOnlyRun(double theta, Handle loading)
 
     static_assert(std::equal(std::begin(LoadOnlyResponseTypes), std::end(LoadOnlyResponseTypes),
                              std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes)));
-    for (int k = 0; k < LAM_RESPONSE_ITEM_COUNT; ++k)
-        std::copy(start.run.responses[k].begin(), start.run.responses[k].end(), start.responses[k]);
+    // The run's response images as the items made of them take them: an
+    // image is its array of values, one after the other.
+    static_assert(sizeof(LoadResponseImage) == sizeof(double[LAM_RESPONSE_VALUE_COUNT]) &&
+                  std::extent_v<decltype(LoadOnlyRun::responses)> == LAM_RESPONSE_ITEM_COUNT);
+    const double (*responses)[LAM_RESPONSE_VALUE_COUNT] =
+        reinterpret_cast<const double (*)[LAM_RESPONSE_VALUE_COUNT]>(start.run.responses[0].data());
     Handle response = LamCreateLoadResponse(theta);
     if (response == nullptr)
         return false;
     const int created =
         latePending != 0 ? LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS : LAM_RESPONSE_ITEM_COUNT;
-    LamCreateResponseItemsOfImages(response, LamResponseItemTypes, start.responses, created, LaterPassLoadTypeBits);
+    LamCreateResponseItemsOfImages(response, LamResponseItemTypes, responses, created, LaterPassLoadTypeBits);
     if (created < LAM_RESPONSE_ITEM_COUNT) {
         const double* late[LAM_RESPONSE_ITEM_COUNT];
         for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
-            late[k - created] = start.responses[k];
+            late[k - created] = responses[k];
         // Made after the others where they cannot be left pending, as the
         // store path makes them then.
         if (!PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created))
-            LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, start.responses + created,
+            LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, responses + created,
                                            LAM_RESPONSE_ITEM_COUNT - created, LaterPassLoadTypeBits);
     }
     if (!PendLoadOnlyLamResults(response, *start.failure.lamResults)) {
@@ -618,10 +618,10 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         return static_cast<int>(std::find(std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes), loadType) -
                                 std::begin(LamResponseItemTypes));
     };
-    const double (*mechanical[2])[LAM_RESPONSE_VALUE_COUNT] = {&start.responses[at(LLR_VAR_MECH)],
-                                                               &start.responses[at(LLR_CONST_MECH)]};
-    const double (*actual[2])[LAM_RESPONSE_VALUE_COUNT] = {&start.responses[at(LLR_VAR_ACT)],
-                                                           &start.responses[at(LLR_CONST_ACT)]};
+    const double (*mechanical[2])[LAM_RESPONSE_VALUE_COUNT] = {&responses[at(LLR_VAR_MECH)],
+                                                               &responses[at(LLR_CONST_MECH)]};
+    const double (*actual[2])[LAM_RESPONSE_VALUE_COUNT] = {&responses[at(LLR_VAR_ACT)],
+                                                           &responses[at(LLR_CONST_ACT)]};
     LamTakeLoadOnlyKeptStep(components, keptStep, mechanical, actual);
     ++loadOnlyRunsTaken;
     return true;
