@@ -641,6 +641,39 @@ Handle NewFailureItem()
 
 // ---- images of load-only pends ----
 
+// Whether the item's owned places hold anything: a text, or a table with a
+// buffer, a capacity or a count. A byte copy of an item that holds none owns
+// all its texts and tables already (none). In the usual layout every place
+// is at a fixed offset from the start of its run, no place read.
+bool HoldsOwnedStorage(const char* bytes, const FailureOwnedPlaces& owned)
+{
+    auto word = [](const char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    static_assert(offsetof(Array, data) == 0 && offsetof(Array, capacity) == sizeof(void*) &&
+                      offsetof(Array, count) == offsetof(Array, capacity) + sizeof(int32_t),
+                  "a table's buffer, capacity and count in the first two words of its cell");
+    uint64_t any = 0;
+    if (owned.textRun >= 0) {
+        const char* const textsAt = bytes + owned.textRun;
+        const char* const tablesAt = bytes + owned.tableRun;
+#pragma GCC unroll 16
+        for (size_t k = 0; k < FailureOwnedPlaces::UsualTexts; ++k)
+            any |= word(textsAt + k * sizeof(char*));
+#pragma GCC unroll 16
+        for (size_t k = 0; k < FailureOwnedPlaces::UsualTables; ++k)
+            any |= word(tablesAt + k * sizeof(Array)) | word(tablesAt + k * sizeof(Array) + sizeof(void*));
+        return any != 0;
+    }
+    for (int place : owned.texts)
+        any |= word(bytes + place);
+    for (int place : owned.tables)
+        any |= word(bytes + place) | word(bytes + place + sizeof(void*));
+    return any != 0;
+}
+
 // Gives a byte copy of a layer failure result texts and tables of its own
 // (the owned places of the layout, keepable): each text stored again as a
 // text variable stores it, each table a buffer of the same capacity holding
@@ -649,6 +682,8 @@ Handle NewFailureItem()
 void OwnFailureStorage(Handle item, const FailureOwnedPlaces& owned)
 {
     char* bytes = reinterpret_cast<char*>(item);
+    if (!HoldsOwnedStorage(bytes, owned))
+        return;
     for (int place : owned.texts)
         if (const char* text = std::exchange(*reinterpret_cast<char**>(bytes + place), nullptr); text != nullptr)
             SetItemStringAtPlace(item, place, text);
