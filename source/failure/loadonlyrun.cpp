@@ -561,7 +561,6 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             source->actualImages[0] = NewLoadOnlyActualImage(actual[0]);
             source->actualImages[1] = NewLoadOnlyActualImage(actual[1]);
         }
-        source->midPlanes = start.run.midPlanes;
         if (i + 1 < n && handOver && source->failure != nullptr) {
             // The evaluated image stands for the pending result with what
             // the critical-layer step owes it; the old one goes back to the
@@ -576,7 +575,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             if (i + 1 < n && (source->failure = NewLoadOnlyFailureImage(evaluated)) != nullptr)
                 MovePendingLayerModes(evaluated, source->failure);
         }
-        PendLoadOnlyLayerResponses(layerResults[i], loading, source);
+        // The run's mid-planes go to the block's inputs alone.
+        PendLoadOnlyLayerResponses(layerResults[i], loading, source, start.run.midPlanes);
     }
     // The last layer's result is created: what the step owes its image is
     // paid into it at once.

@@ -1073,11 +1073,33 @@ void DropLayerRecords(Handle layerResult)
     SweepReleased();
 }
 
+// Gives back the records of a load-only pend's block made since the pend,
+// their entries left unmade again, and those it kept from an earlier pass.
+[[gnu::noinline]] void GiveBackLoadOnlyRecords(Block& block)
+{
+    const LoadOnlyLayerPattern* pattern = block.heldPattern.get();
+    if (!block.records.empty()) {
+        slots.GiveAll(block.records);
+        block.records.clear();
+        for (int u = 0; pattern != nullptr && u < pattern->unmadeCount; ++u)
+            if (const size_t at = pattern->unmadeFirst + (pattern->unmadeOffsets >> (8 * u) & 0xff);
+                at < block.entries.size())
+                block.entries[at].record = nullptr;
+    }
+    if (!block.keptRecords.empty()) {
+        slots.GiveAll(block.keptRecords);
+        block.keptRecords.clear();
+    }
+}
+
 // Drops a load-only pend's block (Block::loadOnly), all of it of the
 // loading: released where it is, with its entries and inputs kept while they
 // are still its pattern's (Block::heldPattern) for the next load-only pend
 // to take up; its failure image and source let go. Only records made since
 // the pend are given back, and a failure result pended after it given up.
+// Entries or inputs appended since the pend stay with the pattern held: every
+// taker of a released block drops them (Revive, SweepReleased) or checks
+// their counts first (PendLoadOnlyLayerResponses).
 [[gnu::noinline]] void DropLoadOnlyInPlace(Handle layerResult, Block& block)
 {
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
@@ -1085,24 +1107,10 @@ void DropLayerRecords(Handle layerResult)
         return;
     }
     ForgetLastBlocks();
-    const LoadOnlyLayerPattern* pattern = block.heldPattern.get();
-    if (!block.records.empty()) {
-        slots.GiveAll(block.records);
-        block.records.clear();
-        // The entries of the records made of those left unmade are left
-        // unmade again.
-        for (int u = 0; pattern != nullptr && u < pattern->unmadeCount; ++u)
-            if (const size_t at = pattern->unmadeFirst + (pattern->unmadeOffsets >> (8 * u) & 0xff);
-                at < block.entries.size())
-                block.entries[at].record = nullptr;
-    }
-    if (pattern == nullptr || block.entries.size() != pattern->entries.size() ||
-        block.inputs.size() != pattern->inputs.size())
+    if (!block.records.empty() || !block.keptRecords.empty()) [[unlikely]]
+        GiveBackLoadOnlyRecords(block);
+    if (block.heldPattern == nullptr) [[unlikely]]
         block.DropHeld();
-    if (!block.keptRecords.empty()) {
-        slots.GiveAll(block.keptRecords);
-        block.keptRecords.clear();
-    }
     block.passRecordsRun = 0;
     block.owedStamp = 0;
     block.ForgetUnmade();
@@ -2153,22 +2161,14 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
     std::find_if(block.entries.begin(), block.entries.end(), isItem)->inputs = -1;
 }
 
-void DropPendingLayerResponses(Handle layerResult, Handle loading)
+namespace {
+
+// DropPendingLayerResponses of a block with entries or a failure result of
+// another loading: those of the loading go, the block stays pending unless
+// nothing is left.
+[[gnu::noinline]] void DropLoadingOfBlock(Handle layerResult, Block& block, Handle loading)
 {
-    Block* found = BlockInBlocks(layerResult);
-    if (found == nullptr || found->released)
-        return;
-    Block& block = *found;
     std::vector<Entry>& entries = block.entries;
-    // A block whose entries and failure result are all of the loading goes
-    // whole, its records given back as the entries are.
-    if (block.oneLoading && (block.loading == loading || (entries.empty() && block.failure == nullptr))) {
-        if (block.loadOnly != nullptr)
-            DropLoadOnlyInPlace(layerResult, block);
-        else
-            DropReleasingInPlace(layerResult, block);
-        return;
-    }
     MakeAnyUnmadeRecords(block);
     block.heldPattern.reset();
     if (block.failure != nullptr && block.failureLoading == loading) {
@@ -2203,6 +2203,26 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     ForgetLastBlocks();
     if (kept == 0 && block.failure == nullptr)
         DropReleasingInPlace(layerResult, block);
+}
+
+} // namespace
+
+void DropPendingLayerResponses(Handle layerResult, Handle loading)
+{
+    Block* found = BlockInBlocks(layerResult);
+    if (found == nullptr || found->released)
+        return;
+    Block& block = *found;
+    // A block whose entries and failure result are all of the loading goes
+    // whole, its records given back as the entries are.
+    if (block.oneLoading && (block.loading == loading || (block.entries.empty() && block.failure == nullptr))) {
+        if (block.loadOnly != nullptr)
+            DropLoadOnlyInPlace(layerResult, block);
+        else
+            DropReleasingInPlace(layerResult, block);
+        return;
+    }
+    DropLoadingOfBlock(layerResult, block, loading);
 }
 
 Handle PendLayerFailureResult(Handle layerResult, Handle loading)
@@ -2779,6 +2799,12 @@ std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, H
 
 bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
 {
+    return source != nullptr && PendLoadOnlyLayerResponses(layerResult, loading, source, source->midPlanes);
+}
+
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
+                                const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
+{
     if (layerResult == nullptr || source == nullptr || source->pattern == nullptr ||
         (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != StoreLayoutGeneration())
         return false;
@@ -2833,7 +2859,7 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
         inputs->loading = loading;
         inputs->pass = kept.pass;
         if (kept.takesMidPlanes)
-            inputs->inputs.midPlanes = source->midPlanes;
+            inputs->inputs.midPlanes = midPlanes;
         ++inputs;
     }
     block.loading = loading;
