@@ -238,13 +238,27 @@ struct Block {
     // otherwise (Revive) is emptied first.
     uint64_t heldOwedStamp = 0;
 
-    // Empties the entries and inputs, and what they held.
+    // Empties the entries and inputs, and what they held, with the notes
+    // of a load-only pend that a drop leaves with them (ForgetPendNotes).
     void DropHeld()
     {
         entries.clear();
         inputs.clear();
         heldOwedStamp = 0;
         heldPattern.reset();
+        ForgetPendNotes();
+    }
+
+    // Forgets what a pend noted of its entries: the pass's note, the
+    // deferral's stamp, the records left unmade and the differences.
+    void ForgetPendNotes()
+    {
+        passRecordsRun = 0;
+        owedStamp = 0;
+        ForgetUnmade();
+        ForgetDifferences();
+        differencesInputsCount = 0;
+        lastDifferencesInputs = -1;
     }
 
     // Of a load-only pend (PendLoadOnlyLayerResponses): its source, which
@@ -1097,9 +1111,11 @@ void DropLayerRecords(Handle layerResult)
 // are still its pattern's (Block::heldPattern) for the next load-only pend
 // to take up; its failure image and source let go. Only records made since
 // the pend are given back, and a failure result pended after it given up.
-// Entries or inputs appended since the pend stay with the pattern held: every
-// taker of a released block drops them (Revive, SweepReleased) or checks
-// their counts first (PendLoadOnlyLayerResponses).
+// Entries or inputs appended since the pend, and the pend's notes
+// (Block::ForgetPendNotes), stay with the pattern held: every taker of a
+// released block drops them all (Revive and SweepReleased through DropHeld)
+// or writes the notes again after checking the counts
+// (PendLoadOnlyLayerResponses); nothing reads a released block's notes.
 [[gnu::noinline]] void DropLoadOnlyInPlace(Handle layerResult, Block& block)
 {
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
@@ -1111,12 +1127,6 @@ void DropLayerRecords(Handle layerResult)
         GiveBackLoadOnlyRecords(block);
     if (block.heldPattern == nullptr) [[unlikely]]
         block.DropHeld();
-    block.passRecordsRun = 0;
-    block.owedStamp = 0;
-    block.ForgetUnmade();
-    block.ForgetDifferences();
-    block.differencesInputsCount = 0;
-    block.lastDifferencesInputs = -1;
     if (block.failure != nullptr && !block.failureIsImage)
         GiveUpFailure(block.failure);
     block.failure = nullptr;
