@@ -575,9 +575,9 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             if (i + 1 < n && (source->failure = NewLoadOnlyFailureImage(evaluated)) != nullptr)
                 MovePendingLayerModes(evaluated, source->failure);
         }
-        // The run's mid-planes go to the block's inputs alone.
-        PendLoadOnlyLayerResponses(layerResults[i], loading, source, start.run.midPlanes);
     }
+    // The run's mid-planes go to the blocks' inputs alone.
+    PendLoadOnlyLayerResponsesOfLayers(layerResults.data(), start.sources.data(), n, loading, start.run.midPlanes);
     // The last layer's result is created: what the step owes its image is
     // paid into it at once.
     Handle lastFailure = NewFailureResultOfImage(start.failure.layerImages[n - 1]);

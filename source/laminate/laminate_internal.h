@@ -1796,3 +1796,8 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
 // source's (a run that pends every layer of one set hands it over once).
 bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
                                 const std::shared_ptr<const ResponseMidPlanes>& midPlanes);
+// The same for count layer results in turn, the k-th with sources[k]: how
+// many were pended (each refused one left as it was).
+int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
+                                       size_t count, Handle loading,
+                                       const std::shared_ptr<const ResponseMidPlanes>& midPlanes);

@@ -2807,16 +2807,17 @@ std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, H
     return source;
 }
 
-bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
-{
-    return source != nullptr && PendLoadOnlyLayerResponses(layerResult, loading, source, source->midPlanes);
-}
+namespace {
 
-bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
-                                const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
+// PendLoadOnlyLayerResponses with the store's layout and the failure
+// result's loading key of it given.
+[[gnu::always_inline]] inline bool PendLoadOnlyLayer(Handle layerResult, Handle loading,
+                                                     const std::shared_ptr<LoadOnlyLayerSource>& source,
+                                                     const std::shared_ptr<const ResponseMidPlanes>& midPlanes,
+                                                     uint64_t layout, const FailureLoadingKey& failureKey)
 {
     if (layerResult == nullptr || source == nullptr || source->pattern == nullptr ||
-        (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != StoreLayoutGeneration())
+        (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != layout)
         return false;
     const LoadOnlyLayerPattern& pattern = *source->pattern;
     // The images of the records of the actual loads left unmade, which the
@@ -2895,10 +2896,36 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
     block.passActing[1] = acting[1];
     block.loadOnly = source;
     if (Handle failure = source->failure) {
-        ForStoreLayout<FailureLoadingKey>().loading.Set(failure, loading);
+        failureKey.loading.Set(failure, loading);
         block.failure = failure;
         block.failureIsImage = true;
         block.failureLoading = loading;
     }
     return true;
+}
+
+} // namespace
+
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
+{
+    return source != nullptr && PendLoadOnlyLayerResponses(layerResult, loading, source, source->midPlanes);
+}
+
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
+                                const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
+{
+    return PendLoadOnlyLayer(layerResult, loading, source, midPlanes, StoreLayoutGeneration(),
+                             ForStoreLayout<FailureLoadingKey>());
+}
+
+int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
+                                       size_t count, Handle loading,
+                                       const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
+{
+    const uint64_t layout = StoreLayoutGeneration();
+    const FailureLoadingKey& failureKey = ForStoreLayout<FailureLoadingKey>();
+    int pended = 0;
+    for (size_t k = 0; k < count; ++k)
+        pended += PendLoadOnlyLayer(layerResults[k], loading, sources[k], midPlanes, layout, failureKey) ? 1 : 0;
+    return pended;
 }
