@@ -972,11 +972,9 @@ void Revive(Block& block)
         block.DropHeld();
 }
 
-// Takes the released blocks out of blocks once they are many.
-void SweepReleased()
+// Takes the released blocks out of blocks.
+[[gnu::noinline]] void SweepAllReleased()
 {
-    if (releasedCount <= 64 || releasedCount <= blocks.size() / 2)
-        return;
     for (auto at = blocks.begin(); at != blocks.end();) {
         auto next = std::next(at);
         if (at->second.released) {
@@ -990,6 +988,13 @@ void SweepReleased()
         at = next;
     }
     releasedCount = 0;
+}
+
+// Takes the released blocks out of blocks once they are many.
+[[gnu::always_inline]] inline void SweepReleased()
+{
+    if (releasedCount > 64 && releasedCount > blocks.size() / 2) [[unlikely]]
+        SweepAllReleased();
 }
 
 // The items of the entries, appended to the layer result at the block's
@@ -1135,8 +1140,9 @@ void DropLayerRecords(Handle layerResult)
     block.loadOnly.reset();
     block.released = true;
     ++releasedCount;
-    ForgetPendingChildren(layerResult);
     SweepReleased();
+    // The block is given up already: the store only clears the mark.
+    ForgetPendingChildren(layerResult);
 }
 
 // The blocks hold load responses and layer failure results: a walk for items
@@ -2173,6 +2179,13 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
 
 namespace {
 
+// DropReleasingInPlace out of line, so that DropPendingLayerResponses keeps
+// no frame on its way to DropLoadOnlyInPlace.
+[[gnu::noinline]] void DropWholeBlock(Handle layerResult, Block& block)
+{
+    DropReleasingInPlace(layerResult, block);
+}
+
 // DropPendingLayerResponses of a block with entries or a failure result of
 // another loading: those of the loading go, the block stays pending unless
 // nothing is left.
@@ -2229,7 +2242,7 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
         if (block.loadOnly != nullptr)
             DropLoadOnlyInPlace(layerResult, block);
         else
-            DropReleasingInPlace(layerResult, block);
+            DropWholeBlock(layerResult, block);
         return;
     }
     DropLoadingOfBlock(layerResult, block, loading);
