@@ -343,6 +343,9 @@ struct LoadOnlyStart {
     std::vector<Handle> current;
     int responseAt = -1;    // the place of the load response in current
     int lastFailureAt = -1; // that of the last layer's failure result
+    // The loading's variable and constant parts (LamFindLoadParts), which
+    // a run whose key holds finds as they were.
+    Handle parts[2] = {nullptr, nullptr};
     // The change counts at the start of the complete run.
     uint64_t countsAtStart[ITEM_TYPE_COUNT] = {};
     LoadOnlyRun run;
@@ -457,6 +460,7 @@ void CaptureLoadOnlyRun(double theta)
             lastFailure = child;
     const Handle* items = static_cast<const Handle*>(current->data);
     start.current.assign(items, items + current->count);
+    std::copy(std::begin(parts), std::end(parts), std::begin(start.parts));
     start.responseAt = start.lastFailureAt = -1;
     for (int type = 0; type < current->count; ++type) {
         if (items[type] == response && response != nullptr)
@@ -478,10 +482,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     for (Handle result : heldTemplate.layerResults)
         if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
             return false;
-    Handle parts[2];
-    LamFindLoadParts(loading, parts);
-    if (parts[0] == nullptr || parts[1] == nullptr)
-        return false;
+    // The key holds the loading's parts, their kinds among their values.
+    const Handle* parts = start.parts;
     double components[2][6];
     ReadLoadPartComponents(parts[0], components[0]);
     ReadLoadPartComponents(parts[1], components[1]);
