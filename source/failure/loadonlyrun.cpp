@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -342,14 +343,15 @@ struct LoadOnlyStart {
     std::vector<Handle> current;
     int responseAt = -1;    // the place of the load response in current
     int lastFailureAt = -1; // that of the last layer's failure result
+    // The loading's variable and constant parts (LamFindLoadParts), which
+    // a run whose key holds finds as they were.
+    Handle parts[2] = {nullptr, nullptr};
     // The change counts at the start of the complete run.
     uint64_t countsAtStart[ITEM_TYPE_COUNT] = {};
     LoadOnlyRun run;
     LoadOnlyFailure failure;
     // Each layer's source of its last pend, kept to be taken again.
     std::vector<std::shared_ptr<LoadOnlyLayerSource>> sources;
-    // The run's response images as the items made of them take them.
-    double responses[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT] = {};
     // Whether what the critical-layer step owed the failure image of every
     // source was forgotten at the start of the run under way.
     bool owedForgotten = false;
@@ -389,15 +391,12 @@ bool CarriesShear(Handle part)
     return GetItemDoubleVar(VRD_q1, part) != 0.0 || GetItemDoubleVar(VRD_q2, part) != 0.0;
 }
 
-// The template's part values and counts as a run leaves them, the chain of
-// load-part edits armed again.
+// The template's counts as a run leaves them, the chain of load-part edits
+// armed again. Its part values are those the key's check took
+// (LoadPartPlaces::Same), which the run only reads.
 void KeepTemplateAfterRun()
 {
-    LoadOnlyTemplate& kept = heldTemplate;
-    const LoadPartPlaces& places = ForStoreLayout<LoadPartPlaces>();
-    for (int k = 0; k < kept.partCount; ++k)
-        std::memcpy(kept.partValues[k], reinterpret_cast<const char*>(kept.parts[k]) + places.from, places.Bytes());
-    kept.unchanged = UnchangedCount();
+    heldTemplate.unchanged = UnchangedCount();
     keyHeldAtStart = false;
     store_changes::loadEditChain.Rearm();
 }
@@ -461,6 +460,7 @@ void CaptureLoadOnlyRun(double theta)
             lastFailure = child;
     const Handle* items = static_cast<const Handle*>(current->data);
     start.current.assign(items, items + current->count);
+    std::copy(std::begin(parts), std::end(parts), std::begin(start.parts));
     start.responseAt = start.lastFailureAt = -1;
     for (int type = 0; type < current->count; ++type) {
         if (items[type] == response && response != nullptr)
@@ -482,10 +482,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     for (Handle result : heldTemplate.layerResults)
         if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
             return false;
-    Handle parts[2];
-    LamFindLoadParts(loading, parts);
-    if (parts[0] == nullptr || parts[1] == nullptr)
-        return false;
+    // The key holds the loading's parts, their kinds among their values.
+    const Handle* parts = start.parts;
     double components[2][6];
     ReadLoadPartComponents(parts[0], components[0]);
     ReadLoadPartComponents(parts[1], components[1]);
@@ -514,22 +512,26 @@ bool TryLoadOnlyRun(double theta, Handle loading)
 
     static_assert(std::equal(std::begin(LoadOnlyResponseTypes), std::end(LoadOnlyResponseTypes),
                              std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes)));
-    for (int k = 0; k < LAM_RESPONSE_ITEM_COUNT; ++k)
-        std::copy(start.run.responses[k].begin(), start.run.responses[k].end(), start.responses[k]);
+    // The run's response images as the items made of them take them: an
+    // image is its array of values, one after the other.
+    static_assert(sizeof(LoadResponseImage) == sizeof(double[LAM_RESPONSE_VALUE_COUNT]) &&
+                  std::extent_v<decltype(LoadOnlyRun::responses)> == LAM_RESPONSE_ITEM_COUNT);
+    const double (*responses)[LAM_RESPONSE_VALUE_COUNT] =
+        reinterpret_cast<const double (*)[LAM_RESPONSE_VALUE_COUNT]>(start.run.responses[0].data());
     Handle response = LamCreateLoadResponse(theta);
     if (response == nullptr)
         return false;
     const int created =
         latePending != 0 ? LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS : LAM_RESPONSE_ITEM_COUNT;
-    LamCreateResponseItemsOfImages(response, LamResponseItemTypes, start.responses, created, LaterPassLoadTypeBits);
+    LamCreateResponseItemsOfImages(response, LamResponseItemTypes, responses, created, LaterPassLoadTypeBits);
     if (created < LAM_RESPONSE_ITEM_COUNT) {
         const double* late[LAM_RESPONSE_ITEM_COUNT];
         for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
-            late[k - created] = start.responses[k];
+            late[k - created] = responses[k];
         // Made after the others where they cannot be left pending, as the
         // store path makes them then.
         if (!PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created))
-            LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, start.responses + created,
+            LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, responses + created,
                                            LAM_RESPONSE_ITEM_COUNT - created, LaterPassLoadTypeBits);
     }
     if (!PendLoadOnlyLamResults(response, *start.failure.lamResults)) {
@@ -561,7 +563,6 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             source->actualImages[0] = NewLoadOnlyActualImage(actual[0]);
             source->actualImages[1] = NewLoadOnlyActualImage(actual[1]);
         }
-        source->midPlanes = start.run.midPlanes;
         if (i + 1 < n && handOver && source->failure != nullptr) {
             // The evaluated image stands for the pending result with what
             // the critical-layer step owes it; the old one goes back to the
@@ -576,8 +577,9 @@ bool TryLoadOnlyRun(double theta, Handle loading)
             if (i + 1 < n && (source->failure = NewLoadOnlyFailureImage(evaluated)) != nullptr)
                 MovePendingLayerModes(evaluated, source->failure);
         }
-        PendLoadOnlyLayerResponses(layerResults[i], loading, source);
     }
+    // The run's mid-planes go to the blocks' inputs alone.
+    PendLoadOnlyLayerResponsesOfLayers(layerResults.data(), start.sources.data(), n, loading, start.run.midPlanes);
     // The last layer's result is created: what the step owes its image is
     // paid into it at once.
     Handle lastFailure = NewFailureResultOfImage(start.failure.layerImages[n - 1]);
@@ -618,10 +620,10 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         return static_cast<int>(std::find(std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes), loadType) -
                                 std::begin(LamResponseItemTypes));
     };
-    const double (*mechanical[2])[LAM_RESPONSE_VALUE_COUNT] = {&start.responses[at(LLR_VAR_MECH)],
-                                                               &start.responses[at(LLR_CONST_MECH)]};
-    const double (*actual[2])[LAM_RESPONSE_VALUE_COUNT] = {&start.responses[at(LLR_VAR_ACT)],
-                                                           &start.responses[at(LLR_CONST_ACT)]};
+    const double (*mechanical[2])[LAM_RESPONSE_VALUE_COUNT] = {&responses[at(LLR_VAR_MECH)],
+                                                               &responses[at(LLR_CONST_MECH)]};
+    const double (*actual[2])[LAM_RESPONSE_VALUE_COUNT] = {&responses[at(LLR_VAR_ACT)],
+                                                           &responses[at(LLR_CONST_ACT)]};
     LamTakeLoadOnlyKeptStep(components, keptStep, mechanical, actual);
     ++loadOnlyRunsTaken;
     return true;

@@ -1688,6 +1688,7 @@ void WriteActualLoadsOfLayers(const LayerOpticsList& list, const std::vector<Lay
 //   reuse it):
 //     pattern       the above
 //     midPlanes     the run's mid-plane strains, shared by every layer
+//                   (unused by a pend given them, which may leave it null)
 //     actualImages  the images of the records of LLR_VAR_ACT and
 //                   LLR_CONST_ACT (IsActualLoadImage): layer load-response
 //                   items of the layout, holding every value the layer pass
@@ -1798,3 +1799,12 @@ std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, H
 // next load-only pend of the same pattern; the failure image is let go with
 // the block's reference to the source, nothing given up.
 bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source);
+// The same with the run's mid-plane strains given, in place of the
+// source's (a run that pends every layer of one set hands it over once).
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
+                                const std::shared_ptr<const ResponseMidPlanes>& midPlanes);
+// The same for count layer results in turn, the k-th with sources[k]: how
+// many were pended (each refused one left as it was).
+int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
+                                       size_t count, Handle loading,
+                                       const std::shared_ptr<const ResponseMidPlanes>& midPlanes);

@@ -238,13 +238,27 @@ struct Block {
     // otherwise (Revive) is emptied first.
     uint64_t heldOwedStamp = 0;
 
-    // Empties the entries and inputs, and what they held.
+    // Empties the entries and inputs, and what they held, with the notes
+    // of a load-only pend that a drop leaves with them (ForgetPendNotes).
     void DropHeld()
     {
         entries.clear();
         inputs.clear();
         heldOwedStamp = 0;
         heldPattern.reset();
+        ForgetPendNotes();
+    }
+
+    // Forgets what a pend noted of its entries: the pass's note, the
+    // deferral's stamp, the records left unmade and the differences.
+    void ForgetPendNotes()
+    {
+        passRecordsRun = 0;
+        owedStamp = 0;
+        ForgetUnmade();
+        ForgetDifferences();
+        differencesInputsCount = 0;
+        lastDifferencesInputs = -1;
     }
 
     // Of a load-only pend (PendLoadOnlyLayerResponses): its source, which
@@ -641,6 +655,39 @@ Handle NewFailureItem()
 
 // ---- images of load-only pends ----
 
+// Whether the item's owned places hold anything: a text, or a table with a
+// buffer, a capacity or a count. A byte copy of an item that holds none owns
+// all its texts and tables already (none). In the usual layout every place
+// is at a fixed offset from the start of its run, no place read.
+bool HoldsOwnedStorage(const char* bytes, const FailureOwnedPlaces& owned)
+{
+    auto word = [](const char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    static_assert(offsetof(Array, data) == 0 && offsetof(Array, capacity) == sizeof(void*) &&
+                      offsetof(Array, count) == offsetof(Array, capacity) + sizeof(int32_t),
+                  "a table's buffer, capacity and count in the first two words of its cell");
+    uint64_t any = 0;
+    if (owned.textRun >= 0) {
+        const char* const textsAt = bytes + owned.textRun;
+        const char* const tablesAt = bytes + owned.tableRun;
+#pragma GCC unroll 16
+        for (size_t k = 0; k < FailureOwnedPlaces::UsualTexts; ++k)
+            any |= word(textsAt + k * sizeof(char*));
+#pragma GCC unroll 16
+        for (size_t k = 0; k < FailureOwnedPlaces::UsualTables; ++k)
+            any |= word(tablesAt + k * sizeof(Array)) | word(tablesAt + k * sizeof(Array) + sizeof(void*));
+        return any != 0;
+    }
+    for (int place : owned.texts)
+        any |= word(bytes + place);
+    for (int place : owned.tables)
+        any |= word(bytes + place) | word(bytes + place + sizeof(void*));
+    return any != 0;
+}
+
 // Gives a byte copy of a layer failure result texts and tables of its own
 // (the owned places of the layout, keepable): each text stored again as a
 // text variable stores it, each table a buffer of the same capacity holding
@@ -649,6 +696,8 @@ Handle NewFailureItem()
 void OwnFailureStorage(Handle item, const FailureOwnedPlaces& owned)
 {
     char* bytes = reinterpret_cast<char*>(item);
+    if (!HoldsOwnedStorage(bytes, owned))
+        return;
     for (int place : owned.texts)
         if (const char* text = std::exchange(*reinterpret_cast<char**>(bytes + place), nullptr); text != nullptr)
             SetItemStringAtPlace(item, place, text);
@@ -923,11 +972,9 @@ void Revive(Block& block)
         block.DropHeld();
 }
 
-// Takes the released blocks out of blocks once they are many.
-void SweepReleased()
+// Takes the released blocks out of blocks.
+[[gnu::noinline]] void SweepAllReleased()
 {
-    if (releasedCount <= 64 || releasedCount <= blocks.size() / 2)
-        return;
     for (auto at = blocks.begin(); at != blocks.end();) {
         auto next = std::next(at);
         if (at->second.released) {
@@ -941,6 +988,13 @@ void SweepReleased()
         at = next;
     }
     releasedCount = 0;
+}
+
+// Takes the released blocks out of blocks once they are many.
+[[gnu::always_inline]] inline void SweepReleased()
+{
+    if (releasedCount > 64 && releasedCount > blocks.size() / 2) [[unlikely]]
+        SweepAllReleased();
 }
 
 // The items of the entries, appended to the layer result at the block's
@@ -1038,11 +1092,35 @@ void DropLayerRecords(Handle layerResult)
     SweepReleased();
 }
 
+// Gives back the records of a load-only pend's block made since the pend,
+// their entries left unmade again, and those it kept from an earlier pass.
+[[gnu::noinline]] void GiveBackLoadOnlyRecords(Block& block)
+{
+    const LoadOnlyLayerPattern* pattern = block.heldPattern.get();
+    if (!block.records.empty()) {
+        slots.GiveAll(block.records);
+        block.records.clear();
+        for (int u = 0; pattern != nullptr && u < pattern->unmadeCount; ++u)
+            if (const size_t at = pattern->unmadeFirst + (pattern->unmadeOffsets >> (8 * u) & 0xff);
+                at < block.entries.size())
+                block.entries[at].record = nullptr;
+    }
+    if (!block.keptRecords.empty()) {
+        slots.GiveAll(block.keptRecords);
+        block.keptRecords.clear();
+    }
+}
+
 // Drops a load-only pend's block (Block::loadOnly), all of it of the
 // loading: released where it is, with its entries and inputs kept while they
 // are still its pattern's (Block::heldPattern) for the next load-only pend
 // to take up; its failure image and source let go. Only records made since
 // the pend are given back, and a failure result pended after it given up.
+// Entries or inputs appended since the pend, and the pend's notes
+// (Block::ForgetPendNotes), stay with the pattern held: every taker of a
+// released block drops them all (Revive and SweepReleased through DropHeld)
+// or writes the notes again after checking the counts
+// (PendLoadOnlyLayerResponses); nothing reads a released block's notes.
 [[gnu::noinline]] void DropLoadOnlyInPlace(Handle layerResult, Block& block)
 {
     if ((layerResult->flags & ITEM_CHILDREN_PENDING) == 0) {
@@ -1050,30 +1128,10 @@ void DropLayerRecords(Handle layerResult)
         return;
     }
     ForgetLastBlocks();
-    const LoadOnlyLayerPattern* pattern = block.heldPattern.get();
-    if (!block.records.empty()) {
-        slots.GiveAll(block.records);
-        block.records.clear();
-        // The entries of the records made of those left unmade are left
-        // unmade again.
-        for (int u = 0; pattern != nullptr && u < pattern->unmadeCount; ++u)
-            if (const size_t at = pattern->unmadeFirst + (pattern->unmadeOffsets >> (8 * u) & 0xff);
-                at < block.entries.size())
-                block.entries[at].record = nullptr;
-    }
-    if (pattern == nullptr || block.entries.size() != pattern->entries.size() ||
-        block.inputs.size() != pattern->inputs.size())
+    if (!block.records.empty() || !block.keptRecords.empty()) [[unlikely]]
+        GiveBackLoadOnlyRecords(block);
+    if (block.heldPattern == nullptr) [[unlikely]]
         block.DropHeld();
-    if (!block.keptRecords.empty()) {
-        slots.GiveAll(block.keptRecords);
-        block.keptRecords.clear();
-    }
-    block.passRecordsRun = 0;
-    block.owedStamp = 0;
-    block.ForgetUnmade();
-    block.ForgetDifferences();
-    block.differencesInputsCount = 0;
-    block.lastDifferencesInputs = -1;
     if (block.failure != nullptr && !block.failureIsImage)
         GiveUpFailure(block.failure);
     block.failure = nullptr;
@@ -1082,8 +1140,9 @@ void DropLayerRecords(Handle layerResult)
     block.loadOnly.reset();
     block.released = true;
     ++releasedCount;
-    ForgetPendingChildren(layerResult);
     SweepReleased();
+    // The block is given up already: the store only clears the mark.
+    ForgetPendingChildren(layerResult);
 }
 
 // The blocks hold load responses and layer failure results: a walk for items
@@ -2118,22 +2177,21 @@ void CompleteLayerRecord(Handle layerResult, Handle item)
     std::find_if(block.entries.begin(), block.entries.end(), isItem)->inputs = -1;
 }
 
-void DropPendingLayerResponses(Handle layerResult, Handle loading)
+namespace {
+
+// DropReleasingInPlace out of line, so that DropPendingLayerResponses keeps
+// no frame on its way to DropLoadOnlyInPlace.
+[[gnu::noinline]] void DropWholeBlock(Handle layerResult, Block& block)
 {
-    Block* found = BlockInBlocks(layerResult);
-    if (found == nullptr || found->released)
-        return;
-    Block& block = *found;
+    DropReleasingInPlace(layerResult, block);
+}
+
+// DropPendingLayerResponses of a block with entries or a failure result of
+// another loading: those of the loading go, the block stays pending unless
+// nothing is left.
+[[gnu::noinline]] void DropLoadingOfBlock(Handle layerResult, Block& block, Handle loading)
+{
     std::vector<Entry>& entries = block.entries;
-    // A block whose entries and failure result are all of the loading goes
-    // whole, its records given back as the entries are.
-    if (block.oneLoading && (block.loading == loading || (entries.empty() && block.failure == nullptr))) {
-        if (block.loadOnly != nullptr)
-            DropLoadOnlyInPlace(layerResult, block);
-        else
-            DropReleasingInPlace(layerResult, block);
-        return;
-    }
     MakeAnyUnmadeRecords(block);
     block.heldPattern.reset();
     if (block.failure != nullptr && block.failureLoading == loading) {
@@ -2168,6 +2226,26 @@ void DropPendingLayerResponses(Handle layerResult, Handle loading)
     ForgetLastBlocks();
     if (kept == 0 && block.failure == nullptr)
         DropReleasingInPlace(layerResult, block);
+}
+
+} // namespace
+
+void DropPendingLayerResponses(Handle layerResult, Handle loading)
+{
+    Block* found = BlockInBlocks(layerResult);
+    if (found == nullptr || found->released)
+        return;
+    Block& block = *found;
+    // A block whose entries and failure result are all of the loading goes
+    // whole, its records given back as the entries are.
+    if (block.oneLoading && (block.loading == loading || (block.entries.empty() && block.failure == nullptr))) {
+        if (block.loadOnly != nullptr)
+            DropLoadOnlyInPlace(layerResult, block);
+        else
+            DropWholeBlock(layerResult, block);
+        return;
+    }
+    DropLoadingOfBlock(layerResult, block, loading);
 }
 
 Handle PendLayerFailureResult(Handle layerResult, Handle loading)
@@ -2742,10 +2820,17 @@ std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, H
     return source;
 }
 
-bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
+namespace {
+
+// PendLoadOnlyLayerResponses with the store's layout and the failure
+// result's loading key of it given.
+[[gnu::always_inline]] inline bool PendLoadOnlyLayer(Handle layerResult, Handle loading,
+                                                     const std::shared_ptr<LoadOnlyLayerSource>& source,
+                                                     const std::shared_ptr<const ResponseMidPlanes>& midPlanes,
+                                                     uint64_t layout, const FailureLoadingKey& failureKey)
 {
     if (layerResult == nullptr || source == nullptr || source->pattern == nullptr ||
-        (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != StoreLayoutGeneration())
+        (layerResult->flags & ITEM_CHILDREN_PENDING) != 0 || source->layout != layout)
         return false;
     const LoadOnlyLayerPattern& pattern = *source->pattern;
     // The images of the records of the actual loads left unmade, which the
@@ -2798,7 +2883,7 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
         inputs->loading = loading;
         inputs->pass = kept.pass;
         if (kept.takesMidPlanes)
-            inputs->inputs.midPlanes = source->midPlanes;
+            inputs->inputs.midPlanes = midPlanes;
         ++inputs;
     }
     block.loading = loading;
@@ -2824,10 +2909,36 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
     block.passActing[1] = acting[1];
     block.loadOnly = source;
     if (Handle failure = source->failure) {
-        ForStoreLayout<FailureLoadingKey>().loading.Set(failure, loading);
+        failureKey.loading.Set(failure, loading);
         block.failure = failure;
         block.failureIsImage = true;
         block.failureLoading = loading;
     }
     return true;
+}
+
+} // namespace
+
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
+{
+    return source != nullptr && PendLoadOnlyLayerResponses(layerResult, loading, source, source->midPlanes);
+}
+
+bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
+                                const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
+{
+    return PendLoadOnlyLayer(layerResult, loading, source, midPlanes, StoreLayoutGeneration(),
+                             ForStoreLayout<FailureLoadingKey>());
+}
+
+int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
+                                       size_t count, Handle loading,
+                                       const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
+{
+    const uint64_t layout = StoreLayoutGeneration();
+    const FailureLoadingKey& failureKey = ForStoreLayout<FailureLoadingKey>();
+    int pended = 0;
+    for (size_t k = 0; k < count; ++k)
+        pended += PendLoadOnlyLayer(layerResults[k], loading, sources[k], midPlanes, layout, failureKey) ? 1 : 0;
+    return pended;
 }

@@ -346,4 +346,35 @@ TEST_F(LoadOnlyBlocksTest, AFailureResultMadeFromAnImageOwnsItsTextsAndTables)
     EXPECT_EQ(GetDoubleArrayElem(Table(made, VRY_RF_oops), 2), -1.0);
 }
 
+// A load-only block that no longer holds its pattern's entries as the pend
+// gave them (a reader completed a record) is dropped empty: a complete run
+// that takes it up again leaves what it leaves after the drop of a complete
+// run's own blocks.
+TEST_F(LoadOnlyBlocksTest, ABlockWhoseRecordAReaderCompletedIsDroppedEmpty)
+{
+    ScratchFolder folder;
+    BuildAndRun();
+    for (Handle result : LayerResults())
+        DropPendingLayerResponses(result, loading);
+    FailureRun();
+    const CaseView complete = Read(folder);
+
+    const Sources sources = SourcesOfACompleteRun();
+    ASSERT_FALSE(HasFailure());
+    BuildAndRun();
+    PendFromSources(sources);
+    for (Handle result : LayerResults()) {
+        const LayerRecordList records = PendingLayerRecords(result);
+        ASSERT_NE(records.begin(), records.end());
+        CompleteLayerRecord(result, records.begin()->record);
+        DropPendingLayerResponses(result, loading);
+        EXPECT_EQ(result->flags & ITEM_CHILDREN_PENDING, 0u);
+    }
+    FailureRun();
+    const CaseView loadOnly = Read(folder);
+
+    EXPECT_EQ(loadOnly.children, complete.children);
+    EXPECT_TRUE(loadOnly.tree == complete.tree) << FirstDifferences(loadOnly.tree, complete.tree);
+}
+
 } // namespace
