@@ -26,7 +26,7 @@ cmake --build "$build" --target "korvan_$bench" -- -j"$(nproc)" >/dev/null
 out="$(mktemp /tmp/korvan-profile.XXXXXX)"
 trap 'rm -f "$out"' EXIT
 valgrind --tool=callgrind --callgrind-out-file="$out" "$build/bin/korvan_$bench" \
-  --benchmark_filter="$filter" --benchmark_min_time=0.2 >/dev/null 2>&1
+  --benchmark_filter="$filter" --benchmark_min_time=0.2 --benchmark_repetitions=1 >/dev/null 2>&1
 if [ $# -eq 0 ]; then
   callgrind_annotate --inclusive=yes "$out" | sed -n '1,40p' | grep -E '^ *[0-9,]+ \(' | head -25
   exit 0
