@@ -1316,6 +1316,15 @@ private:
             state->kindValue[k] = value[k];
             state->layerMinRF[k][i] = layerMin[k];
             state->criticalPoint[k][i] = criticalPoint[k];
+        }
+        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
+        state->point = point;
+        state->resultKind = kinds - 1;
+        state->namingDeferred = 0;
+        // The texts last, once every value is stored (nothing reads them in
+        // between), so that no value waits across a text copy.
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
             // A text reported after the last mode left to name stays; kinds
             // alike take the text of kind 0 from its cell (the texts are
             // read up to their ends).
@@ -1326,10 +1335,6 @@ private:
                     CopyModeText(state->modeTexts[k][i], text[k]);
             }
         }
-        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
-        state->point = point;
-        state->resultKind = kinds - 1;
-        state->namingDeferred = 0;
         return kinds == 5 && alike && namePoint[0] != 0;
     }
 
