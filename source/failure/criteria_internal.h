@@ -45,6 +45,39 @@ struct LinearRoot {
 };
 LinearRoot PickLinearRoot(double A, double B, double Ft, double Fc);
 
+// PickLinearRoot, inline for the component criteria.
+[[gnu::always_inline]] inline LinearRoot LinearRootOf(double A, double B, double Ft, double Fc)
+{
+    if (A == 0.0) {
+        // The component does not grow with the load: safe inside the band.
+        if (B < Ft && B > -Fc)
+            return {DBL_INF, 0};
+        return {RF_CRIT, B <= -Fc ? 1 : 0};
+    }
+    double lt = (Ft - B) / A;
+    double lc = (-Fc - B) / A;
+    if (lt > 0.0 && lc <= 0.0)
+        return {lt, 0};
+    if (lt <= 0.0 && lc > 0.0)
+        return {lc, 1};
+    if (lt <= 0.0 && lc <= 0.0)
+        return {RF_CRIT, lt > lc ? 1 : 0};
+    if (lt >= 1.0 && lc >= 1.0)
+        return {RF_CRIT, lc > lt ? 1 : 0};
+    return {std::max(lt, lc), lc > lt ? 1 : 0};
+}
+
+// IsMoreCriticalRF(a, b) for the roots of the components, with a shorter
+// test for the common case: two values below the critical marker are none of
+// the markers (the undefined and infinite ones lie above it, and a NaN is
+// below nothing), and of those the smaller one is the more critical.
+[[gnu::always_inline]] inline bool IsMoreCriticalRoot(double a, double b)
+{
+    if (a < RF_CRIT && b < RF_CRIT)
+        return a < b;
+    return IsMoreCriticalRF(a, b) != 0;
+}
+
 // The roots of quadA l^2 + quadB l + quadC = 0 into rootHigh and rootLow;
 // 0 (roots unchanged) when quadA is 0 or the discriminant is not positive,
 // else 1.
@@ -165,6 +198,36 @@ public:
     // The report at a point whose scaled and fixed stresses (or strains) are
     // given.
     PlanePointReport Report(const double scaled[3], const double fixed[3]) const;
+
+    // Whether the prepared criterion reports the most critical root of three
+    // components (maximum stress and strain), which ComponentsReport gives
+    // inline.
+    bool ThreeComponents() const { return form_ == Form::Components && components_ == 3; }
+
+    // Report of a criterion of three components (ThreeComponents), inline
+    // for point loops: the most critical root of the components, the
+    // earlier one on equal values, and the mode text of its side.
+    [[gnu::always_inline]] PlanePointReport ComponentsReport(const double scaled[3], const double fixed[3]) const
+    {
+        return MostCriticalComponent(scaled, fixed, allow_, 3);
+    }
+
+    // The most critical root of the first `components` components of scaled
+    // and fixed for the allowables (the earlier one on equal values) and the
+    // mode text of its side; RF undefined and "-" without a component.
+    [[gnu::always_inline]] static PlanePointReport MostCriticalComponent(const double scaled[3], const double fixed[3],
+                                                                        const ComponentAllowables allow[3],
+                                                                        int components)
+    {
+        PlanePointReport best{DBL_MAX, "-"};
+#pragma GCC unroll 3
+        for (int j = 0; j < components; ++j) {
+            LinearRoot root = LinearRootOf(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
+            if (j == 0 || IsMoreCriticalRoot(root.factor, best.rf))
+                best = {root.factor, root.compression ? allow[j].compressionText : allow[j].tensionText};
+        }
+        return best;
+    }
 
     // Whether the prepared criterion is a quadratic one (Tsai-Wu, Hoffman),
     // whose report QuadraticReport gives inline.

@@ -1061,22 +1061,43 @@ private:
     template <int Kinds, bool Strains>
     bool EvaluateWithoutConstantOf(int i, Handle result)
     {
-        // A quadratic criterion reports inline, in a loop of its own.
+        // A quadratic criterion and one of three components report inline,
+        // each in a loop of its own.
         if (!Strains && prepared_.Quadratic())
-            return EvaluateWithoutConstantIn<Kinds, Strains, true>(i, result);
-        return EvaluateWithoutConstantIn<Kinds, Strains, false>(i, result);
+            return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::Quadratic>(i, result);
+        if (prepared_.ThreeComponents())
+            return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::Components>(i, result);
+        return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::None>(i, result);
+    }
+
+    // The reports a point loop works out inline: none (Report), those of a
+    // quadratic criterion (QuadraticReport) or of three components
+    // (ComponentsReport).
+    enum class InlineReport { None, Quadratic, Components };
+
+    // The report of the prepared criterion at a point, as the loop of Form
+    // works it out.
+    template <InlineReport Form>
+    [[gnu::always_inline]] PlanePointReport ReportOf(const double scaled[3], const double fixed[3]) const
+    {
+        if constexpr (Form == InlineReport::Quadratic)
+            return prepared_.QuadraticReport(scaled, fixed);
+        else if constexpr (Form == InlineReport::Components)
+            return prepared_.ComponentsReport(scaled, fixed);
+        else
+            return prepared_.Report(scaled, fixed);
     }
 
     // EvaluateWithoutConstantOf at the layer's points, for layers that start
     // as the set-up left them (freshRows_) or not.
-    template <int Kinds, bool Strains, bool Quadratic>
+    template <int Kinds, bool Strains, InlineReport Form>
     [[gnu::always_inline]] bool EvaluateWithoutConstantIn(int i, Handle result)
     {
         if (freshRows_)
-            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Quadratic, true>(i, result)
-                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, Quadratic, true>(i, result);
-        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Quadratic, false>(i, result)
-                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, Quadratic, false>(i, result);
+            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, true>(i, result)
+                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, true>(i, result);
+        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, false>(i, result)
+                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, false>(i, result);
     }
 
     // Where the kinds of a layer start: the layer minima in its failure
@@ -1091,11 +1112,11 @@ private:
     // one (1), else the top and the bottom (2). The criterion reports at the
     // points first, on their own: none reads what the bookkeeping of a point
     // writes. The bookkeeping is the one for kinds that start alike when 2
-    // and 4 (of Kinds) start where 0 does, bit for bit. Quadratic for a
-    // quadratic criterion, whose report is worked out inline. Fresh for a
+    // and 4 (of Kinds) start where 0 does, bit for bit. Form says which
+    // report is worked out inline (ReportOf). Fresh for a
     // layer whose failure result and cells of the state's tables hold what
     // the set-up left there (freshRows_): the minima undefined, no point.
-    template <int Kinds, bool Strains, int Count, bool Quadratic, bool Fresh>
+    template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
     bool EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
@@ -1134,7 +1155,7 @@ private:
                          std::fabs(fv * variable.shear[p][1] + 0.0) > Negligible;
             reports[n] = PlanePointReport{DBL_INF, nullptr};
             if (loaded)
-                reports[n] = Quadratic ? prepared_.QuadraticReport(scaled, fixed) : prepared_.Report(scaled, fixed);
+                reports[n] = ReportOf<Form>(scaled, fixed);
             loadedAt[n] = loaded;
         }
         KindStart start;
@@ -1295,6 +1316,15 @@ private:
             state->kindValue[k] = value[k];
             state->layerMinRF[k][i] = layerMin[k];
             state->criticalPoint[k][i] = criticalPoint[k];
+        }
+        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
+        state->point = point;
+        state->resultKind = kinds - 1;
+        state->namingDeferred = 0;
+        // The texts last, once every value is stored (nothing reads them in
+        // between), so that no value waits across a text copy.
+#pragma GCC unroll 5
+        for (int k = 0; k < kinds; ++k) {
             // A text reported after the last mode left to name stays; kinds
             // alike take the text of kind 0 from its cell (the texts are
             // read up to their ends).
@@ -1305,10 +1335,6 @@ private:
                     CopyModeText(state->modeTexts[k][i], text[k]);
             }
         }
-        std::copy(std::begin(namePoint), std::end(namePoint), state->pendingNamePoint);
-        state->point = point;
-        state->resultKind = kinds - 1;
-        state->namingDeferred = 0;
         return kinds == 5 && alike && namePoint[0] != 0;
     }
 

@@ -13,49 +13,6 @@
 
 namespace {
 
-// A reserve factor and the mode text that goes with it.
-struct ComponentRF {
-    double rf;
-    const char* text;
-};
-
-// PickLinearRoot, inline for the component criteria.
-[[gnu::always_inline]] inline LinearRoot LinearRootOf(double A, double B, double Ft, double Fc)
-{
-    if (A == 0.0) {
-        // The component does not grow with the load: safe inside the band.
-        if (B < Ft && B > -Fc)
-            return {DBL_INF, 0};
-        return {RF_CRIT, B <= -Fc ? 1 : 0};
-    }
-    double lt = (Ft - B) / A;
-    double lc = (-Fc - B) / A;
-    if (lt > 0.0 && lc <= 0.0)
-        return {lt, 0};
-    if (lt <= 0.0 && lc > 0.0)
-        return {lc, 1};
-    if (lt <= 0.0 && lc <= 0.0)
-        return {RF_CRIT, lt > lc ? 1 : 0};
-    if (lt >= 1.0 && lc >= 1.0)
-        return {RF_CRIT, lc > lt ? 1 : 0};
-    return {std::max(lt, lc), lc > lt ? 1 : 0};
-}
-
-// The most critical linear component root of the first `components` in-plane
-// components (the earlier one on equal values) and the mode text of its side.
-[[gnu::always_inline]] inline ComponentRF MaxComponentRF(const double scaled[3], const double fixed[3],
-                                                         const ComponentAllowables allow[3], int components)
-{
-    ComponentRF best{DBL_MAX, "-"};
-#pragma GCC unroll 3
-    for (int j = 0; j < components; ++j) {
-        LinearRoot root = LinearRootOf(scaled[j], fixed[j], allow[j].tension, allow[j].compression);
-        if (j == 0 || IsMoreCriticalRF(root.factor, best.rf))
-            best = {root.factor, root.compression ? allow[j].compressionText : allow[j].tensionText};
-    }
-    return best;
-}
-
 // The strength coefficients F1, F2, F6, F11, F22, F66, F12 of a quadratic
 // criterion into quadCoeffs.
 void SetQuadCoeffs(FailureEvalState* state, double F1, double F2, double F11, double F22, double F66, double F12)
@@ -227,7 +184,8 @@ void EvalMaxStress(FailureEvalState* state)
 {
     ComponentAllowables allow[3];
     int components = ComponentAllowablesOf(state->strengths, allow);
-    ComponentRF result = MaxComponentRF(state->stressScaled, state->stressFixed, allow, components);
+    PlanePointReport result = PreparedPlaneCriterion::MostCriticalComponent(
+        state->stressScaled, state->stressFixed, allow, components);
     SetFailureFuncValue(result.text, 1, result.rf);
 }
 
@@ -235,7 +193,8 @@ void EvalMaxStrain(FailureEvalState* state)
 {
     ComponentAllowables allow[3];
     int components = ComponentAllowablesOf(state->strainAllowables, allow);
-    ComponentRF result = MaxComponentRF(state->strainScaled, state->strainFixed, allow, components);
+    PlanePointReport result = PreparedPlaneCriterion::MostCriticalComponent(
+        state->strainScaled, state->strainFixed, allow, components);
     SetFailureFuncValue(result.text, 1, result.rf);
 }
 
@@ -243,7 +202,8 @@ void EvalMaxFiberStress(FailureEvalState* state)
 {
     ComponentAllowables allow[3];
     ComponentAllowablesOf(state->strengths, allow);
-    ComponentRF result = MaxComponentRF(state->stressScaled, state->stressFixed, allow, 1);
+    PlanePointReport result = PreparedPlaneCriterion::MostCriticalComponent(
+        state->stressScaled, state->stressFixed, allow, 1);
     SetFailureFuncValue(result.text, 1, result.rf);
 }
 
@@ -291,9 +251,9 @@ PlanePointReport PreparedPlaneCriterion::Report(const double scaled[3], const do
     case Form::Components: {
         // All three components with their count known, so that their loop
         // is laid out straight.
-        ComponentRF result = components_ == 3 ? MaxComponentRF(scaled, fixed, allow_, 3)
-                                              : MaxComponentRF(scaled, fixed, allow_, components_);
-        return {result.rf, result.text};
+        if (components_ == 3)
+            return ComponentsReport(scaled, fixed);
+        return MostCriticalComponent(scaled, fixed, allow_, components_);
     }
     case Form::Quadratic:
         return QuadraticReport(scaled, fixed);

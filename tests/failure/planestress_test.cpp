@@ -170,6 +170,47 @@ TEST(LinearComponentRoot, PicksThePositiveRootOrMarksTheComponentCritical)
     }
 }
 
+// The short test of two roots agrees with IsMoreCriticalRF on every pair of
+// ordinary values, markers, infinities, zeros and NaN, either way round.
+TEST(LinearComponentRoot, RootsCompareAsReserveFactors)
+{
+    const double nan = std::nan("");
+    const double values[] = {0.5, 2.0, 2.0, -1.0, 0.0, -0.0, 1e300, RF_CRIT, DBL_INF, DBL_MAX,
+                             std::nextafter(RF_CRIT, 0.0), HUGE_VAL, -HUGE_VAL, nan};
+    for (double a : values)
+        for (double b : values)
+            EXPECT_EQ(IsMoreCriticalRoot(a, b), IsMoreCriticalRF(a, b) != 0) << a << " " << b;
+}
+
+// The report of three components: the most critical root, the earlier
+// component on equal roots, a critical root over an ordinary one and an
+// ordinary one over an unloaded component; with the text of its side.
+TEST(LinearComponentRoot, ThreeComponentsReportTheMostCriticalRootAndItsSide)
+{
+    const ComponentAllowables allow[3] = {{1000.0, 500.0, "1t", "1c"}, {40.0, 200.0, "2t", "2c"},
+                                          {60.0, 60.0, "s", "s"}};
+    struct Case {
+        double scaled[3], fixed[3];
+        double rf;
+        const char* text;
+    } cases[] = {
+        {{100.0, 2.0, 3.0}, {0.0, 0.0, 0.0}, 10.0, "1t"},
+        {{100.0, -40.0, 3.0}, {0.0, 0.0, 0.0}, 5.0, "2c"},
+        {{100.0, 4.0, -6.0}, {0.0, 0.0, 0.0}, 10.0, "1t"},  // equal roots: the earlier one
+        {{-100.0, 4.0, -12.0}, {0.0, 0.0, 0.0}, 5.0, "1c"}, // equal roots: the earlier one
+        {{100.0, 2.0, 30.0}, {0.0, 0.0, 0.0}, 2.0, "s"},
+        {{100.0, 2.0, 3.0}, {0.0, 50.0, 0.0}, RF_CRIT, "2c"}, // beyond Yt without load
+        {{0.0, 0.0, 6.0}, {0.0, 0.0, 0.0}, 10.0, "s"},        // unloaded components are safe
+        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, DBL_INF, "1t"},
+        {{0.0, 1.0, 0.0}, {-600.0, 0.0, 0.0}, RF_CRIT, "1c"},
+    };
+    for (const Case& c : cases) {
+        const PlanePointReport report = PreparedPlaneCriterion::MostCriticalComponent(c.scaled, c.fixed, allow, 3);
+        EXPECT_EQ(report.rf, c.rf) << c.scaled[0] << " " << c.scaled[1] << " " << c.scaled[2];
+        EXPECT_STREQ(report.text, c.text) << c.scaled[0] << " " << c.scaled[1] << " " << c.scaled[2];
+    }
+}
+
 TEST(QuadraticLoadFactor, HasRootsOnlyForAPositiveDiscriminantAndNonZeroLeadingTerm)
 {
     FailureEvalState state{};
