@@ -4,14 +4,16 @@
 // objects with the isotropy relations of the plies.
 #include "failure/failure.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <new>
 #include <utility>
 
-const int PlyPropertyVars[PLY_PROPERTY_COUNT] = {
+constexpr int PlyPropertyVars[PLY_PROPERTY_COUNT] = {
     VRP_E_1,     VRP_E_2,     VRP_E_3,     VRP_G_12,   VRP_G_23,   VRP_G_31,   VRP_nu_12,  VRP_nu_23,
     VRP_nu_13,   VRP_alpha_1, VRP_alpha_2, VRP_alpha_3, VRP_beta_1, VRP_beta_2, VRP_beta_3,
 };
@@ -67,6 +69,73 @@ constexpr ClassCopy PropertyCopies[] = {
     {2, E2, E1},        {2, G23, G31},      {2, NU23, NU13},    {2, ALPHA2, ALPHA1}, {2, BETA2, BETA1},
     {3, E3, E2},        {3, G31, G12},      {3, NU13, NU12},    {3, ALPHA3, ALPHA2}, {3, BETA3, BETA2},
 };
+
+// The rows of PropertyCopies of each class, first up to last (exclusive):
+// a class's rows lie together, so its copies go in the table's order.
+struct ClassCopyRange {
+    int first = 0;
+    int last = 0;
+};
+
+constexpr int MECHANICAL_CLASS_COUNT = 4;
+
+constexpr auto PropertyCopyRanges = [] {
+    std::array<ClassCopyRange, MECHANICAL_CLASS_COUNT> ranges{};
+    const int rowCount = static_cast<int>(std::size(PropertyCopies));
+    for (int k = 0; k < rowCount; ++k) {
+        ClassCopyRange& range = ranges[static_cast<size_t>(PropertyCopies[k].mechanical)];
+        if (range.last == 0)
+            range.first = k;
+        range.last = k + 1;
+    }
+    return ranges;
+}();
+
+constexpr bool EachClassCopiesTogether()
+{
+    for (int mechanical = 0; mechanical < MECHANICAL_CLASS_COUNT; ++mechanical) {
+        const ClassCopyRange& range = PropertyCopyRanges[static_cast<size_t>(mechanical)];
+        int count = 0;
+        for (const ClassCopy& copy : PropertyCopies)
+            count += copy.mechanical == mechanical ? 1 : 0;
+        if (count != range.last - range.first)
+            return false;
+    }
+    return true;
+}
+static_assert(EachClassCopiesTogether(), "the rows of a class in PropertyCopies lie together");
+
+// The position in PlyPropertyVars of each variable from the lowest of them
+// to the highest, -1 for one not in it.
+constexpr int LowestPlyPropertyVar = *std::min_element(std::begin(PlyPropertyVars), std::end(PlyPropertyVars));
+constexpr int HighestPlyPropertyVar = *std::max_element(std::begin(PlyPropertyVars), std::end(PlyPropertyVars));
+
+constexpr auto PlyPropertyPositions = [] {
+    std::array<int, HighestPlyPropertyVar - LowestPlyPropertyVar + 1> positions{};
+    for (int& position : positions)
+        position = -1;
+    for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
+        positions[static_cast<size_t>(PlyPropertyVars[p] - LowestPlyPropertyVar)] = p;
+    return positions;
+}();
+
+constexpr bool PlyPropertyVarsDiffer()
+{
+    for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
+        for (int q = p + 1; q < PLY_PROPERTY_COUNT; ++q)
+            if (PlyPropertyVars[p] == PlyPropertyVars[q])
+                return false;
+    return true;
+}
+static_assert(PlyPropertyVarsDiffer(), "a variable has one position in PlyPropertyVars");
+
+// The position of the variable in PlyPropertyVars, -1 when it is none of them.
+int PlyPropertyOf(int var)
+{
+    if (var < LowestPlyPropertyVar || var > HighestPlyPropertyVar)
+        return -1;
+    return PlyPropertyPositions[static_cast<size_t>(var - LowestPlyPropertyVar)];
+}
 
 // A drawn strength also goes to the other members of the group it drives.
 struct StrengthGroupRow {
@@ -124,13 +193,13 @@ void WriteDouble(double value, int var, Handle item)
         SetItemDoubleVar(value, var, item);
 }
 
-// The places at which SetItemDoubleVar writes the ply's properties, or false
-// when a write may land elsewhere. A property's setter either writes at its
+// The offsets in the ply at which SetItemDoubleVar writes its properties,
+// or null when a write may land elsewhere. A property's setter either writes at its
 // place or sends the write, as its getter sends the read, to the environment
 // set that the ply selects, and to the place when the ply selects none: the
 // same for every property, so when the first one's read comes from its place
 // every write goes to its place. The rows are checked once per store layout.
-bool PlyPropertyPlaces(Handle ply, double* places[PLY_PROPERTY_COUNT])
+const int* PlyPropertyPlaces(Handle ply)
 {
     struct Rows {
         uint64_t generation = 0;
@@ -156,10 +225,11 @@ bool PlyPropertyPlaces(Handle ply, double* places[PLY_PROPERTY_COUNT])
         rows.redirected = BuiltinVars[PlyPropertyVars[0]].getter != nullptr;
     }
     if (ply == nullptr || !rows.plain || ply->type != IT_PLY)
-        return false;
-    for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
-        places[p] = reinterpret_cast<double*>(reinterpret_cast<char*>(ply) + rows.place[p]);
-    return !rows.redirected || GetItemVarAddress(PlyPropertyVars[0], ply) == static_cast<void*>(places[0]);
+        return nullptr;
+    if (rows.redirected &&
+        GetItemVarAddress(PlyPropertyVars[0], ply) != static_cast<void*>(reinterpret_cast<char*>(ply) + rows.place[0]))
+        return nullptr;
+    return rows.place;
 }
 
 // A value drawn from the variable's distribution at the uniform deviate u.
@@ -321,23 +391,24 @@ void DrawPlySample(const RandomVarSet& set, const double* u)
         const RandomVar& v = set.vars[i];
         if (!v.random)
             continue;
-        for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
-            if (PlyPropertyVars[p] == v.var) {
-                value[p] = DrawnValue(v, u[i]);
-                random[p] = true;
-            }
+        if (const int p = PlyPropertyOf(v.var); p >= 0) {
+            value[p] = DrawnValue(v, u[i]);
+            random[p] = true;
+        }
     }
     int mechanical = GetItemIntVar(set.item, VRP_Mechanical);
     for (const RelationPlane& plane : RelationPlanes)
         if (plane.mechanical == mechanical)
             ApplyIsoRelation(plane, value, random, set.plyNominal);
-    for (const ClassCopy& copy : PropertyCopies)
-        if (copy.mechanical == mechanical)
-            value[copy.target] = value[copy.source];
-    double* places[PLY_PROPERTY_COUNT];
-    if (PlyPropertyPlaces(set.item, places)) {
+    if (mechanical >= 0 && mechanical < MECHANICAL_CLASS_COUNT) {
+        const ClassCopyRange range = PropertyCopyRanges[static_cast<size_t>(mechanical)];
+        for (int k = range.first; k < range.last; ++k)
+            value[PropertyCopies[k].target] = value[PropertyCopies[k].source];
+    }
+    if (const int* places = PlyPropertyPlaces(set.item)) {
+        char* bytes = reinterpret_cast<char*>(set.item);
         for (int p = 0; p < PLY_PROPERTY_COUNT; ++p)
-            *places[p] = value[p];
+            *reinterpret_cast<double*>(bytes + places[p]) = value[p];
         NoteItemChanged(set.item);
         return;
     }
