@@ -276,9 +276,9 @@ int WriteSampleValues(FILE* file, size_t count, ValueAt valueAt, std::vector<dou
 // Appends to kept the values that WriteSampleValues keeps for a line of the
 // count values that valueAt gives, without writing the line.
 template <typename ValueAt>
-void KeepSampleValues(size_t count, ValueAt valueAt, std::vector<double>* kept, const char* point)
+void KeepSampleValues(size_t count, ValueAt valueAt, std::vector<double>* kept, const char* point,
+                      size_t pointLength)
 {
-    size_t pointLength = std::strlen(point);
     for (size_t i = 0; i < count; ++i) {
         double value = valueAt(i);
         if (!std::isfinite(value) || value > PROB_LARGEST_RESULT)
@@ -373,9 +373,10 @@ int ProbWriteSampleLine(FILE* file, const std::vector<int>& list, Handle item, s
 
 void ProbKeepSampleLine(const std::vector<int>& list, Handle item, std::vector<double>* kept)
 {
+    const char* point = std::localeconv()->decimal_point;
     KeepSampleValues(
-        list.size(), [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept,
-        std::localeconv()->decimal_point);
+        list.size(), [item, &list](size_t i) { return GetItemDoubleVar(list[i], item); }, kept, point,
+        std::strlen(point));
 }
 
 int ProbPrepare(ProbAnalysisContext* context)
@@ -465,19 +466,35 @@ int RunSamples(ProbAnalysisContext* context, int kind, bool writeLines)
     // Nothing in the loop sets the locale: its decimal point is read once.
     const std::string pointText = std::localeconv()->decimal_point;
     const char* point = pointText.c_str();
+    const size_t pointLength = pointText.size();
     ResultReader readers[PROB_SAMPLE_FILE_COUNT];
+    // The set lists the kind draws from and the sample files it writes, with
+    // their result lists, in their tables' order.
+    std::vector<RandomVarSet>* drawnLists[std::size(SetListRows)];
+    int drawnListCount = 0;
+    for (const SetListRow& row : SetListRows)
+        if ((row.kindMask & (1 << kind)) != 0)
+            drawnLists[drawnListCount++] = ProbVarSets(context, row.tag);
+    struct WrittenRow {
+        const SampleFileRow* row;
+        std::vector<int>* list;
+    };
+    WrittenRow writtenRows[std::size(SampleFileRows)];
+    int writtenRowCount = 0;
+    for (const SampleFileRow& row : SampleFileRows)
+        if ((row.kindMask & (1 << kind)) != 0)
+            writtenRows[writtenRowCount++] = {&row, ProbResultList(context, row.listTag)};
     for (int i = 0; i < n; ++i) {
-        for (const SetListRow& row : SetListRows) {
-            std::vector<RandomVarSet>& sets = *ProbVarSets(context, row.tag);
-            if ((row.kindMask & (1 << kind)) != 0 && !sets.empty())
+        for (int d = 0; d < drawnListCount; ++d) {
+            std::vector<RandomVarSet>& sets = *drawnLists[d];
+            if (!sets.empty())
                 ProbDrawSample(sets.data(), &seedCell, static_cast<int>(sets.size()));
         }
         if (!EvaluateSample(context, kind, i > 0 ? &failureVars : nullptr, &failureValues))
             return FailLoop(context, RunErrorText);
-        for (const SampleFileRow& row : SampleFileRows) {
-            if ((row.kindMask & (1 << kind)) == 0)
-                continue;
-            std::vector<int>& list = *ProbResultList(context, row.listTag);
+        for (int w = 0; w < writtenRowCount; ++w) {
+            const SampleFileRow& row = *writtenRows[w].row;
+            std::vector<int>& list = *writtenRows[w].list;
             Handle item = context->runObjects[row.runObject];
             if (i == 0) {
                 context->settings[row.setting] = ProbFilterResultVars(&list, item);
@@ -495,9 +512,9 @@ int RunSamples(ProbAnalysisContext* context, int kind, bool writeLines)
             auto resultValue = [&](size_t v) { return reader.Value(list, item, v); };
             if (!writeLines) {
                 if (read)
-                    KeepSampleValues(list.size(), failureValue, kept, point);
+                    KeepSampleValues(list.size(), failureValue, kept, point, pointLength);
                 else
-                    KeepSampleValues(list.size(), resultValue, kept, point);
+                    KeepSampleValues(list.size(), resultValue, kept, point, pointLength);
                 continue;
             }
             int written = read ? WriteSampleValues(file, list.size(), failureValue, kept, point)
