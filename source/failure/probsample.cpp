@@ -55,9 +55,10 @@ void DeleteResultsBelow(Handle item, int type)
 // would leave nothing of it either. With `responses`, the walk also does
 // DeleteResultsBelow(laminate, IT_LAMLRSP): an item that either search would
 // delete goes whole, and the others are searched for both.
-void DeleteLaminateAndLayerResults(Handle laminate, int layerCount, bool responses = false)
+template <bool responses>
+void DeleteLaminateAndLayerResults(Handle laminate, int layerCount)
 {
-    auto isResponse = [responses](Handle item) { return responses && item->type == IT_LAMLRSP; };
+    auto isResponse = [](Handle item) { return responses && item->type == IT_LAMLRSP; };
     int layers = 0;
     Handle child = FirstChild(laminate);
     while (child != nullptr) {
@@ -257,7 +258,11 @@ void ClearSampleResults(Handle laminate, int setBits, int kind, bool responses)
     // The layer results go with the laminate results; the plies' results,
     // which lie outside the laminate, after them.
     const bool layers = (setBits & 1) != 0 || kind == 1 || kind == 2;
-    DeleteLaminateAndLayerResults(laminate, layers ? GetItemIntVar(laminate, VRL_n) : 0, responses);
+    const int layerCount = layers ? GetItemIntVar(laminate, VRL_n) : 0;
+    if (responses)
+        DeleteLaminateAndLayerResults<true>(laminate, layerCount);
+    else
+        DeleteLaminateAndLayerResults<false>(laminate, layerCount);
     int entries = GetItemTblCount(VRL_PlyRefList, laminate);
     for (int j = 0; j < entries; ++j)
         DeleteResultsBelow(GetItemHandleTblVar(VRL_PlyRefList, laminate, j), IT_PLYRES);
