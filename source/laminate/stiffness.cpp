@@ -264,6 +264,28 @@ struct LookedUpResult {
 };
 thread_local LookedUpResult lookedUpResult;
 
+// The ply names of the layers of the last stiffness step that went through
+// all its layers, and for each layer whether its name equals the previous
+// layer's, with the laminate, the layers and the change count of layers they
+// were read at: while that count and the layout stay, every layer and its
+// text are where they were (a text written, a layer linked, unlinked or freed
+// counts a change of layers).
+struct KeptPlyNames {
+    Handle laminate = nullptr;
+    uint64_t layout = 0;
+    uint64_t layerChanges = 0;
+    std::vector<Handle> layers;
+    std::vector<const char*> names;
+    std::vector<char> sameAsPrevious;
+
+    bool HoldFor(Handle lam, int layerCount) const
+    {
+        return laminate == lam && static_cast<int>(layers.size()) == layerCount && layout == StoreLayoutGeneration() &&
+               layerChanges == StoreChangeCount(IT_LAYER);
+    }
+};
+thread_local KeptPlyNames keptPlyNames;
+
 // LamCalc2DStiff, recording into walk (when given) what it found.
 int ComputeStiffness(double theta, StiffnessWalk* walk)
 {
@@ -337,12 +359,24 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     } transformation;
     if (transformation.deferred)
         plyResults.DeferTransformation(&transformation.run);
+    // The layers' ply names and their comparisons come from the previous
+    // step while its key holds; else they are read and kept for the next.
+    KeptPlyNames& names = keptPlyNames;
+    const bool namesKept = names.HoldFor(laminate, layerCount);
+    const uint64_t layerChanges = StoreChangeCount(IT_LAYER);
+    if (!namesKept) {
+        names.laminate = nullptr;
+        names.layers.resize(layerCount);
+        names.names.resize(layerCount);
+        names.sameAsPrevious.resize(layerCount);
+    }
     Handle layer = firstLayer;
     for (int k = 0; k < layerCount; ++k, layer = layer->next) {
         while (layer->type != IT_LAYER)
             layer = layer->next;
         const bool last = k == layerCount - 1;
-        const char* plyName = ItemTextOrNull(VRY_LPly, layer);
+        const bool nameKept = namesKept && names.layers[k] == layer;
+        const char* plyName = nameKept ? names.names[k] : ItemTextOrNull(VRY_LPly, layer);
         double layerValues[4];
         lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
@@ -353,7 +387,14 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
             return 0;
         zTop += z0;
         zBottom += z0;
-        bool sameName = previousName != nullptr && plyName != nullptr && strcmp(previousName, plyName) == 0;
+        const bool sameName = nameKept ? names.sameAsPrevious[k] != 0
+                                       : previousName != nullptr && plyName != nullptr &&
+                                             strcmp(previousName, plyName) == 0;
+        if (!nameKept) {
+            names.layers[k] = layer;
+            names.names[k] = plyName;
+            names.sameAsPrevious[k] = sameName;
+        }
         Handle ply = sameName ? previousPly : FindPly(plyName);
         if (last && sameName)
             SetCurrentItem(ply);
@@ -381,6 +422,11 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
             term[familyStride] = Q * bFactor;
             term[2 * familyStride] = Q * dFactor;
         }
+    }
+    if (!namesKept) {
+        names.laminate = laminate;
+        names.layout = StoreLayoutGeneration();
+        names.layerChanges = layerChanges;
     }
     if (transformation.deferred) {
         transformation.run.Settle();

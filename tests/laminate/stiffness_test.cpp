@@ -482,6 +482,46 @@ TEST_F(StiffnessTest, ChangingAnotherPlyKeepsTheResults)
     EXPECT_EQ(CountChildItemsOfType(laminate, IT_LAMRES), 1);
 }
 
+// A layer whose ply name is written between two steps takes the stiffness of
+// its new ply, whether it now shares its ply with the layer before it or
+// stops sharing it.
+TEST_F(StiffnessTest, ALayerRenamedToAnotherPlyTakesItsStiffness)
+{
+    constexpr PlyConstants Glass = {38.6e9, 8.27e9, 4.14e9, 0.26, T};
+    MakePly("Glass", Glass);
+    const std::vector<Ply> stack = Layers({0, 90, 45, 0});
+    Build(stack);
+    const std::vector<Handle> layers = Stack(laminate);
+    ASSERT_EQ(layers.size(), stack.size());
+    ASSERT_EQ(LamCalc2DStiff(0.0), 1);
+    using Naming = std::array<const char*, 4>;
+    const Naming namings[] = {{"CE", "Glass", "Glass", "CE"},
+                              {"CE", "CE", "Glass", "Glass"},
+                              {"Glass", "CE", "Glass", "CE"},
+                              {"CE", "CE", "CE", "CE"}};
+    for (const Naming& naming : namings) {
+        const std::string label = std::string(naming[0]) + "/" + naming[1] + "/" + naming[2] + "/" + naming[3];
+        for (std::size_t k = 0; k < layers.size(); ++k)
+            SetItemStringVar(VRY_LPly, layers[k], naming[k]);
+        DeleteChildItems(laminate, IT_LAMRES);
+        SetCurrentItem(laminate);
+        ASSERT_EQ(LamCalc2DStiff(0.0), 1) << label;
+        ABD expected;
+        double zTop = -2 * T;
+        for (std::size_t k = 0; k < stack.size(); ++k) {
+            const double zBottom = zTop + T;
+            const auto Qbar = QbarAt(std::strcmp(naming[k], "CE") == 0 ? CarbonEpoxy : Glass, stack[k].theta);
+            for (int i = 0; i < 9; ++i) {
+                expected.A[i] += Qbar[i] * T;
+                expected.D[i] += Qbar[i] * (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3;
+            }
+            zTop = zBottom;
+        }
+        ExpectMatrix(VRL_SA, expected.A, MaxAbs(expected.A), label + " A");
+        ExpectMatrix(VRL_SD, expected.D, MaxAbs(expected.D), label + " D");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The transformation the step leaves
 // ---------------------------------------------------------------------------
