@@ -264,13 +264,14 @@ struct LookedUpResult {
 };
 thread_local LookedUpResult lookedUpResult;
 
-// The ply names of the layers of the last stiffness step that went through
-// all its layers, and for each layer whether its name equals the previous
-// layer's, with the laminate, the layers and the change count of layers they
-// were read at: while that count and the layout stay, every layer and its
-// text are where they were (a text written, a layer linked, unlinked or freed
-// counts a change of layers).
-struct KeptPlyNames {
+// The layers of the last stiffness step that went through all of them, their
+// ply names and for each layer whether its name equals the previous layer's,
+// with the laminate, its layer count and the change count of layers they
+// were read at: while that count and the layout stay and the laminate has no
+// pending children, the laminate's layers are these and their texts are
+// where they were (a text written, a layer linked, unlinked or freed counts a
+// change of layers).
+struct KeptLayers {
     Handle laminate = nullptr;
     uint64_t layout = 0;
     uint64_t layerChanges = 0;
@@ -280,11 +281,12 @@ struct KeptPlyNames {
 
     bool HoldFor(Handle lam, int layerCount) const
     {
-        return laminate == lam && static_cast<int>(layers.size()) == layerCount && layout == StoreLayoutGeneration() &&
-               layerChanges == StoreChangeCount(IT_LAYER);
+        return laminate == lam && layerCount > 0 && static_cast<int>(layers.size()) == layerCount &&
+               layout == StoreLayoutGeneration() && layerChanges == StoreChangeCount(IT_LAYER) &&
+               (lam->flags & ITEM_CHILDREN_PENDING) == 0;
     }
 };
-thread_local KeptPlyNames keptPlyNames;
+thread_local KeptLayers keptLayers;
 
 // LamCalc2DStiff, recording into walk (when given) what it found.
 int ComputeStiffness(double theta, StiffnessWalk* walk)
@@ -317,10 +319,21 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
         return 1;
     }
     int layerCount = lists.layerCount.Of(laminate);
-    Handle firstLayer = NthChildOfType(laminate, IT_LAYER, 0);
-    if (layerCount <= 0 || NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr) {
-        ClearItemText(VRL_SMClassif, laminate);
-        return 0;
+    // The layers, their ply names and the comparisons of those come from the
+    // previous step while its key holds; else they are found, read and kept
+    // for the next.
+    KeptLayers& names = keptLayers;
+    const bool layersKept = names.HoldFor(laminate, layerCount);
+    const uint64_t layerChanges = StoreChangeCount(IT_LAYER);
+    if (!layersKept) {
+        if (layerCount <= 0 || NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr) {
+            ClearItemText(VRL_SMClassif, laminate);
+            return 0;
+        }
+        names.laminate = nullptr;
+        names.layers.resize(layerCount);
+        names.names.resize(layerCount);
+        names.sameAsPrevious.resize(layerCount);
     }
 
     // Kept between calls, so that a computation allocates nothing once the
@@ -359,24 +372,18 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     } transformation;
     if (transformation.deferred)
         plyResults.DeferTransformation(&transformation.run);
-    // The layers' ply names and their comparisons come from the previous
-    // step while its key holds; else they are read and kept for the next.
-    KeptPlyNames& names = keptPlyNames;
-    const bool namesKept = names.HoldFor(laminate, layerCount);
-    const uint64_t layerChanges = StoreChangeCount(IT_LAYER);
-    if (!namesKept) {
-        names.laminate = nullptr;
-        names.layers.resize(layerCount);
-        names.names.resize(layerCount);
-        names.sameAsPrevious.resize(layerCount);
-    }
-    Handle layer = firstLayer;
-    for (int k = 0; k < layerCount; ++k, layer = layer->next) {
-        while (layer->type != IT_LAYER)
-            layer = layer->next;
+    Handle layer = layersKept ? nullptr : NthChildOfType(laminate, IT_LAYER, 0);
+    for (int k = 0; k < layerCount; ++k) {
+        if (layersKept) {
+            layer = names.layers[k];
+        } else {
+            if (k > 0)
+                layer = layer->next;
+            while (layer->type != IT_LAYER)
+                layer = layer->next;
+        }
         const bool last = k == layerCount - 1;
-        const bool nameKept = namesKept && names.layers[k] == layer;
-        const char* plyName = nameKept ? names.names[k] : ItemTextOrNull(VRY_LPly, layer);
+        const char* plyName = layersKept ? names.names[k] : ItemTextOrNull(VRY_LPly, layer);
         double layerValues[4];
         lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
@@ -387,10 +394,10 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
             return 0;
         zTop += z0;
         zBottom += z0;
-        const bool sameName = nameKept ? names.sameAsPrevious[k] != 0
+        const bool sameName = layersKept ? names.sameAsPrevious[k] != 0
                                        : previousName != nullptr && plyName != nullptr &&
                                              strcmp(previousName, plyName) == 0;
-        if (!nameKept) {
+        if (!layersKept) {
             names.layers[k] = layer;
             names.names[k] = plyName;
             names.sameAsPrevious[k] = sameName;
@@ -423,7 +430,7 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
             term[2 * familyStride] = Q * dFactor;
         }
     }
-    if (!namesKept) {
+    if (!layersKept) {
         names.laminate = laminate;
         names.layout = StoreLayoutGeneration();
         names.layerChanges = layerChanges;

@@ -412,6 +412,19 @@ TEST_F(StiffnessTest, LayerWhosePlyIsGoneFails)
     EXPECT_EQ(LamCalc2DStiff(0.0), 0);
 }
 
+TEST_F(StiffnessTest, LayerGoneAfterAStepFailsTheNext)
+{
+    Build(Layers({0, 90, 90, 0}));
+    ASSERT_EQ(LamCalc2DStiff(0.0), 1);
+    const int layerCount = GetItemIntVar(laminate, VRL_n);
+    DeleteStoreItem(Stack(laminate).back());
+    ASSERT_EQ(GetItemIntVar(laminate, VRL_n), layerCount) << "the count still names the deleted layer";
+    DeleteChildItems(laminate, IT_LAMRES);
+    SetCurrentItem(laminate);
+    EXPECT_EQ(LamCalc2DStiff(0.0), 0);
+    EXPECT_EQ(Text(laminate, VRL_SMClassif), nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // The result cache
 // ---------------------------------------------------------------------------
