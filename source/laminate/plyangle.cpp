@@ -354,11 +354,13 @@ Handle CreatePlyResult(double theta, const VarAtPlace<double>& key)
 // at the end of its children as CreateStoreItem links it. When the type
 // stamps no creation time, CreateStoreItem would only link it and make it
 // current: it is only linked then, and current says false; the caller makes
-// it current before it returns. Null when it cannot be made.
-Handle AppendPlyResult(Handle ply, double theta, const VarAtPlace<double>& key, bool& current)
+// it current before it returns; stampsTimes says whether the type stamps
+// them (GetItemIdentVar(IT_PLYRES, IDENT_TIME) != 0). Null when it cannot be
+// made.
+Handle AppendPlyResult(Handle ply, double theta, const VarAtPlace<double>& key, bool stampsTimes, bool& current)
 {
     current = true;
-    if (GetItemIdentVar(IT_PLYRES, IDENT_TIME) != 0)
+    if (stampsTimes)
         return CreatePlyResult(theta, key);
     Handle result = AllocItem(IT_PLYRES);
     if (result == nullptr)
@@ -478,8 +480,12 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
     // A result made here is made current by every way out below: it is
     // only linked (AppendPlyResult), unless the type stamps creation times.
     bool current = true;
-    if (result == nullptr && (result = AppendPlyResult(ply, theta, VarRows().theta, current)) == nullptr)
-        return 0;
+    if (result == nullptr) {
+        if (stampsTimes_ < 0)
+            stampsTimes_ = GetItemIdentVar(IT_PLYRES, IDENT_TIME) != 0;
+        if ((result = AppendPlyResult(ply, theta, VarRows().theta, stampsTimes_ != 0, current)) == nullptr)
+            return 0;
+    }
     lastResult_ = result;
     lastThetaBits_ = thetaBits;
     // At 0 the result found, or made when none was there, is the first one

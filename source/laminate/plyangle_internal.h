@@ -178,4 +178,7 @@ private:
     bool tableFound_ = false;
     const double* table_ = nullptr;
     DeferredTransformation* deferred_ = nullptr;
+    // Whether ply results stamp their creation time, asked at the first
+    // result made (-1 before).
+    int stampsTimes_ = -1;
 };
