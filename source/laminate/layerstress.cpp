@@ -1262,6 +1262,21 @@ private:
         return largestStrain * scale <= DBL_MAX / 4.0;
     }
 
+    // The products of a matrix and each point's vector into out: a point
+    // whose vector is that of the point before it, bit for bit (same), takes
+    // that point's product.
+    [[gnu::always_inline]] static void PointProducts(const PointMatrix& matrix, const RowLanes& lanes,
+                                                     const PointStrains& in, const bool (&same)[3], PointStrains& out)
+    {
+#pragma GCC unroll 3
+        for (int p = 0; p < 3; ++p) {
+            if (same[p])
+                out[p] = out[p - 1];
+            else
+                MultiplyFinite(matrix, lanes, in[p].data(), out[p].data());
+        }
+    }
+
     // True when every strain is finite and defined; -DBL_MAX, which is
     // both, counts as neither here.
     static bool FiniteAndDefined(const PointStrains& lamStrains)
@@ -1294,13 +1309,7 @@ private:
         // show finite and defined are not checked.
         const double largestStrain = std::bit_cast<double>(largest >> 1);
         PointStrains plyStrains, plyStresses, lamStresses;
-#pragma GCC unroll 3
-        for (int p = 0; p < 3; ++p) {
-            if (same[p])
-                plyStrains[p] = plyStrains[p - 1];
-            else
-                MultiplyFinite(toPly_, toPlyLanes_, lamStrains[p].data(), plyStrains[p].data());
-        }
+        PointProducts(toPly_, toPlyLanes_, lamStrains, same, plyStrains);
         if (!SurelyFinite(largestStrain, plyStrainScale_) && !FiniteAndDefined(plyStrains))
             return false;
         const bool plyStressesFinite = SurelyFinite(largestStrain, plyStressScale_);
@@ -1326,22 +1335,10 @@ private:
             }
             summary.defined = plyStressesFinite || BoundsOf(values.stresses).defined;
         } else {
-#pragma GCC unroll 3
-            for (int p = 0; p < 3; ++p) {
-                if (same[p])
-                    plyStresses[p] = plyStresses[p - 1];
-                else
-                    MultiplyFinite(stiffness_, stiffnessLanes_, plyStrains[p].data(), plyStresses[p].data());
-            }
+            PointProducts(stiffness_, stiffnessLanes_, plyStrains, same, plyStresses);
             if (!plyStressesFinite && !FiniteAndDefined(plyStresses))
                 return false;
-#pragma GCC unroll 3
-            for (int p = 0; p < 3; ++p) {
-                if (same[p])
-                    lamStresses[p] = lamStresses[p - 1];
-                else
-                    MultiplyFinite(toLaminate_, toLaminateLanes_, plyStresses[p].data(), lamStresses[p].data());
-            }
+            PointProducts(toLaminate_, toLaminateLanes_, plyStresses, same, lamStresses);
             summary.defined = SurelyFinite(largestStrain, lamStressScale_) || BoundsOf(lamStresses).defined;
         }
         // Values takes the shortcut of a zero vector for every product
