@@ -1799,12 +1799,10 @@ std::shared_ptr<LoadOnlyLayerSource> LoadOnlyLayerSourceOf(Handle layerResult, H
 // next load-only pend of the same pattern; the failure image is let go with
 // the block's reference to the source, nothing given up.
 bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source);
-// The same with the run's mid-plane strains given, in place of the
-// source's (a run that pends every layer of one set hands it over once).
-bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
-                                const std::shared_ptr<const ResponseMidPlanes>& midPlanes);
-// The same for count layer results in turn, the k-th with sources[k]: how
-// many were pended (each refused one left as it was).
+// The same for count layer results in turn, the k-th with sources[k], with
+// the run's mid-plane strains given in place of the sources' (a run that
+// pends every layer of one set hands them over once): how many were pended
+// (each refused one left as it was).
 int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
                                        size_t count, Handle loading,
                                        const std::shared_ptr<const ResponseMidPlanes>& midPlanes);

@@ -2921,14 +2921,8 @@ namespace {
 
 bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source)
 {
-    return source != nullptr && PendLoadOnlyLayerResponses(layerResult, loading, source, source->midPlanes);
-}
-
-bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::shared_ptr<LoadOnlyLayerSource>& source,
-                                const std::shared_ptr<const ResponseMidPlanes>& midPlanes)
-{
-    return PendLoadOnlyLayer(layerResult, loading, source, midPlanes, StoreLayoutGeneration(),
-                             ForStoreLayout<FailureLoadingKey>());
+    return source != nullptr && PendLoadOnlyLayer(layerResult, loading, source, source->midPlanes,
+                                                  StoreLayoutGeneration(), ForStoreLayout<FailureLoadingKey>());
 }
 
 int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
