@@ -981,8 +981,15 @@ public:
             // Every getter sends its value to the one selected strength set:
             // the set is looked up once for all of them.
             Handle set = SelectedStrengthSet(item);
+            if (set == nullptr) {
+                // Without a set every value lies at its place in the item.
+                const char* bytes = reinterpret_cast<const char*>(item);
+                for (int i = 0; i < ALLOWABLE_VALUES; ++i)
+                    std::memcpy(&values[i], bytes + places_[i], sizeof values[i]);
+                return;
+            }
             for (int i = 0; i < ALLOWABLE_VALUES; ++i) {
-                const void* address = set != nullptr ? GetItemVarPtrToRead(targets_[i], set) : nullptr;
+                const void* address = GetItemVarPtrToRead(targets_[i], set);
                 if (address == nullptr)
                     address = reinterpret_cast<char*>(item) + places_[i];
                 values[i] = *static_cast<const double*>(address);
