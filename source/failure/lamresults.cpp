@@ -132,6 +132,10 @@ const char* TextOrNone(int var, Handle item)
 struct LamRFLists {
     std::vector<DoubleVarList<3>> kinds;
     DoubleVarList<3 * MAX_RESULT_KINDS> all{AllVars().data()};
+    // The variables of all in their order, and whether each lies at its
+    // place in a laminate failure result (DirectPlace).
+    std::array<int, 3 * MAX_RESULT_KINDS> allVars = AllVars();
+    std::array<bool, 3 * MAX_RESULT_KINDS> allDirect{};
 
     LamRFLists()
     {
@@ -139,6 +143,8 @@ struct LamRFLists {
             const int list[3] = {vars.rf, vars.ms, vars.invRf};
             kinds.emplace_back(list);
         }
+        for (size_t v = 0; v < allVars.size(); ++v)
+            allDirect[v] = DirectPlace(IT_LAMRESRF, allVars[v], SK_DOUBLE) >= 0;
     }
 
     static std::array<int, 3 * MAX_RESULT_KINDS> AllVars()
@@ -2669,10 +2675,11 @@ bool LamResRFValuesWithoutCreating(Handle loadResponse, int fN, int fNUD, int fN
         // Only the values the image writes, read back as stored; those of
         // the image it copies for a copy.
         const LamResultImage& held = image.copyOf >= 0 ? block.images[static_cast<size_t>(image.copyOf)] : image;
-        const std::array<int, 3 * MAX_RESULT_KINDS> all = LamRFLists::AllVars();
+        const LamRFLists& lists = LayoutLists<LamRFLists>();
+        const std::array<int, 3 * MAX_RESULT_KINDS>& all = lists.allVars;
         for (int v = 0; v < count; ++v) {
             const int* at = std::find(all.begin(), all.end(), vars[v]);
-            if (at == all.end() || DirectPlace(IT_LAMRESRF, vars[v], SK_DOUBLE) < 0)
+            if (at == all.end() || !lists.allDirect[static_cast<size_t>(at - all.begin())])
                 return false;
             values[v] = image.reset ? DBL_MAX : held.values[at - all.begin()];
         }
