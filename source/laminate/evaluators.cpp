@@ -193,7 +193,9 @@ int SelectLamResultItem()
         SetCurrentItem(result);
         return 1;
     }
-    FindOrCreateLamResult(theta);
+    // The laminate is current and has no result at theta: FindOrCreateLamResult
+    // would search for it again in vain.
+    NewLamResult(theta);
     return 0;
 }
 
