@@ -36,12 +36,14 @@ Handle LamResultAt(Handle laminate, double key)
 // True when LamCreateFaceLaminates would only make the laminate (current)
 // and its first result at the angle current: the laminate has a result
 // there, is classified and has no faces, and the analysis angle is the
-// angle.
-bool FacesOnlySelect(Handle laminate, double angle)
+// angle. *result is that first result when the laminate is current and the
+// angle the analysis angle, else null.
+bool FacesOnlySelect(Handle laminate, double angle, Handle* result)
 {
+    *result = nullptr;
     if (CurrentLaminate() != laminate ||
         std::bit_cast<uint64_t>(LaminateAnalysisAngle()) != std::bit_cast<uint64_t>(angle) ||
-        LamResultAt(laminate, angle) == nullptr || GetItemIntVar(laminate, VRL_iLaminateType) == 0)
+        (*result = LamResultAt(laminate, angle)) == nullptr || GetItemIntVar(laminate, VRL_iLaminateType) == 0)
         return false;
     const int n = GetItemIntVar(laminate, VRL_n);
     const int lastTop = GetItemIntVar(laminate, VRL_iLastFaceT);
@@ -193,7 +195,9 @@ int SelectLamResultItem()
         SetCurrentItem(result);
         return 1;
     }
-    FindOrCreateLamResult(theta);
+    // The laminate is current and has no result at theta: FindOrCreateLamResult
+    // would search for it again in vain.
+    NewLamResult(theta);
     return 0;
 }
 
@@ -273,6 +277,10 @@ Handle ComputeLaminatePropertiesOf(double* foundKey, Handle made)
     double angle = LaminateAnalysisAngle();
     double resultKey = angle;
     bool plain = false;
+    // The result at resultKey as the end looks it up, when a step found it
+    // with nothing run after it that could add, remove or change a laminate
+    // result.
+    Handle foundAtEnd = nullptr;
     switch (GetItemIntVar(laminate, VRL_Type)) {
     case LAM_TYPE_NORMAL:
     case LAM_TYPE_MS: {
@@ -297,8 +305,12 @@ Handle ComputeLaminatePropertiesOf(double* foundKey, Handle made)
         // Of a laminate without faces the face step only makes the laminate
         // and its result current, as the end below does right after it when
         // nothing runs in between.
-        if (allFamilies || !FacesOnlySelect(laminate, angle))
+        if (allFamilies)
             LamCreateFaceLaminates();
+        else if (Handle selected = nullptr; !FacesOnlySelect(laminate, angle, &selected))
+            LamCreateFaceLaminates();
+        else
+            foundAtEnd = selected;
         if (allFamilies) {
             LamCalcShearCorrection();
             LamCalcConductivity();
@@ -316,7 +328,7 @@ Handle ComputeLaminatePropertiesOf(double* foundKey, Handle made)
         break;
     }
     SetCurrentItem(laminate);
-    Handle result = LamResultAt(laminate, resultKey);
+    Handle result = foundAtEnd != nullptr ? foundAtEnd : LamResultAt(laminate, resultKey);
     if (result != nullptr)
         SetCurrentItem(result);
     *foundKey = resultKey;

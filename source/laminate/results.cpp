@@ -442,7 +442,12 @@ Handle FindOrCreateLamResult(double theta)
         SetCurrentItem(result);
         return result;
     }
-    result = CreateStoreItem(IT_LAMRES);
+    return NewLamResult(theta);
+}
+
+Handle NewLamResult(double theta)
+{
+    Handle result = CreateStoreItem(IT_LAMRES);
     if (result != nullptr) {
         SetItemIntVar(VRL_EgnCalcStat, 0, result);
         SetItemDoubleVar(theta, VRL_theta, result);

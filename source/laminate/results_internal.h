@@ -62,6 +62,11 @@ private:
     ShearStiffnessSharing* outer_;
 };
 
+// FindOrCreateLamResult for a caller that has just found no result of the
+// current laminate at theta: a new result at theta with VRL_EgnCalcStat 0,
+// current on return, without searching again. Null when it cannot be made.
+Handle NewLamResult(double theta);
+
 // Makes the parent current (a null parent only goes to the diagnostic hook)
 // and returns the current item of the parent's type, under which the search
 // then runs.

@@ -364,6 +364,41 @@ void ReleaseKeptTexts()
     }
 }
 
+// The bits of the buffer pointers of a run of count tables whose first
+// buffer pointer is at `first`: 0 when no table of the run holds a buffer.
+// Sixteen at a time, then the rest without a loop.
+[[gnu::always_inline]] inline uintptr_t RunBufferBits(const char* first, int count)
+{
+    constexpr int Batch = 16;
+    auto word = [&first](int k) { return *reinterpret_cast<const uintptr_t*>(first + k * sizeof(Array)); };
+    uintptr_t bits = 0;
+    for (; count > Batch; count -= Batch, first += Batch * sizeof(Array)) {
+#pragma GCC unroll 16
+        for (int k = 0; k < Batch; ++k)
+            bits |= word(k);
+    }
+    switch (count) {
+    case 16: bits |= word(15); [[fallthrough]];
+    case 15: bits |= word(14); [[fallthrough]];
+    case 14: bits |= word(13); [[fallthrough]];
+    case 13: bits |= word(12); [[fallthrough]];
+    case 12: bits |= word(11); [[fallthrough]];
+    case 11: bits |= word(10); [[fallthrough]];
+    case 10: bits |= word(9); [[fallthrough]];
+    case 9: bits |= word(8); [[fallthrough]];
+    case 8: bits |= word(7); [[fallthrough]];
+    case 7: bits |= word(6); [[fallthrough]];
+    case 6: bits |= word(5); [[fallthrough]];
+    case 5: bits |= word(4); [[fallthrough]];
+    case 4: bits |= word(3); [[fallthrough]];
+    case 3: bits |= word(2); [[fallthrough]];
+    case 2: bits |= word(1); [[fallthrough]];
+    case 1: bits |= word(0); [[fallthrough]];
+    default: break;
+    }
+    return bits;
+}
+
 // Frees what the item's texts, tables and data tables hold. The item's block
 // is released next, so the texts are not reset and a table that holds nothing
 // is passed over.
@@ -382,14 +417,7 @@ void ReleaseKeptTexts()
                         (at(plan.tableBuffers[2]) | at(plan.tableBuffers[3]));
     for (int r = 0; r < plan.tableRunCount; ++r) {
         const TableRun& run = plan.tableRuns[r];
-        const char* pointer = bytes + run.place;
-        const char* const end = pointer + static_cast<size_t>(run.count) * sizeof(Array);
-        auto word = [](const char* place) { return *reinterpret_cast<const uintptr_t*>(place); };
-        for (; end - pointer >= static_cast<ptrdiff_t>(4 * sizeof(Array)); pointer += 4 * sizeof(Array))
-            buffers |= (word(pointer) | word(pointer + sizeof(Array))) |
-                       (word(pointer + 2 * sizeof(Array)) | word(pointer + 3 * sizeof(Array)));
-        for (; pointer < end; pointer += sizeof(Array))
-            buffers |= word(pointer);
+        buffers |= RunBufferBits(bytes + run.place, run.count);
     }
     if (buffers == 0 && !plan.dataTables) [[likely]]
         return;

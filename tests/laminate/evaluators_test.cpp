@@ -390,6 +390,28 @@ TEST_F(EvaluatorTest, ALaminateNamedForSamplesLeavesOutTheFamiliesNoSampleReads)
     LamPropertiesForSamplesOnly(nullptr);
 }
 
+// A laminate named for samples ends its computation with its first result at
+// the laminate angle current, also when results at other angles follow it.
+TEST_F(EvaluatorTest, ALaminateNamedForSamplesEndsWithItsResultAtTheAngleCurrent)
+{
+    Handle computed = Build(hand, "samples");
+    LamPropertiesForSamplesOnly(computed);
+    for (double angle : {30.0, 0.0, 30.0, 0.0}) {
+        SetItemDoubleVar(angle, VRG_LamAngle, options);
+        SetCurrentItem(computed);
+        ComputeLaminateProperties();
+        Handle result = GetCurrentItem(IT_LAMRES);
+        ASSERT_NE(result, nullptr) << angle;
+        EXPECT_EQ(result->parent, computed) << angle;
+        EXPECT_EQ(GetItemDoubleVar(VRL_theta, result), angle) << angle;
+    }
+    std::vector<Handle> results = ChildrenOf(computed, IT_LAMRES);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(GetItemDoubleVar(VRL_theta, results[0]), 30.0);
+    EXPECT_EQ(GetCurrentItem(IT_LAMRES), results[1]);
+    LamPropertiesForSamplesOnly(nullptr);
+}
+
 // Samples that read only expansions let the named laminate go without the
 // transverse shear moduli; every other family is the one a full computation
 // gives, to the bit, and any other naming or setting computes the moduli.
