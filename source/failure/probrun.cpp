@@ -3,6 +3,7 @@
 // progress, cancel and sample files, and the sequence from preparation to
 // statistics and clean-up.
 #include "failure/failure.h"
+#include "failure/fpf_internal.h"
 #include "failure/prob_internal.h"
 
 #include "analysis/analysis.h"
@@ -445,6 +446,25 @@ int RunSamples(ProbAnalysisContext* context, int kind, bool writeLines)
         ShearModuliLeftOut(const ShearModuliLeftOut&) = delete;
         ShearModuliLeftOut& operator=(const ShearModuliLeftOut&) = delete;
     };
+    // Each sample clears the sample laminate's results before its run, so
+    // no sample's first-ply failure can be one whose only change is the
+    // load: the loop runs without keeping what such a run would start from.
+    struct LoadOnlyRunsOff {
+        LoadOnlyRunsOff() : on(LoadOnlyRunsOn())
+        {
+            if (on)
+                SetLoadOnlyRunsOn(false);
+        }
+        ~LoadOnlyRunsOff()
+        {
+            if (on)
+                SetLoadOnlyRunsOn(true);
+        }
+        LoadOnlyRunsOff(const LoadOnlyRunsOff&) = delete;
+        LoadOnlyRunsOff& operator=(const LoadOnlyRunsOff&) = delete;
+        const bool on;
+    };
+    LoadOnlyRunsOff loadOnlyRunsOff;
     const std::vector<int>& lamList = *ProbResultList(context, PT_LAM_RESULTS);
     ShearModuliLeftOut shearModuli(kind == 0 && std::all_of(lamList.begin(), lamList.end(), [](int var) {
                                        return var == VRL_alpha_x || var == VRL_alpha_y || var == VRL_beta_x ||

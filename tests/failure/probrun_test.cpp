@@ -5,6 +5,7 @@
 // progress steps, sample lines, cancel and the removal of the sample files
 // and sample objects; whole runs of each kind pinned byte for byte.
 #include "failure/crossply_fixture.h"
+#include "failure/fpf_internal.h"
 #include "failure/prob_internal.h"
 
 #include "analysis/analysis.h"
@@ -380,6 +381,23 @@ TEST_F(ProbRunTest, CancelAndFailedPreparationLeaveNothingBehind)
     EXPECT_STREQ(ProbLastRunError(), "Failure to init propabilistic analysis");
     EXPECT_TRUE(TemporaryFiles().empty());
     EXPECT_FALSE(SampleObjectsLeft());
+}
+
+TEST_F(ProbRunTest, TheLoopLeavesTheLoadOnlyWayAsItFoundIt)
+{
+    // The samples run without the load-only way; a finished and a cancelled
+    // run give it back as it was, on or off.
+    SetItemDoubleVar(0.1, VRD_CoeffOfVar, variablePart);
+    for (bool on : {true, false}) {
+        SetLoadOnlyRunsOn(on);
+        EXPECT_EQ(Run(1, PF_LOADS, 50.0, 20.0), 1);
+        EXPECT_EQ(LoadOnlyRunsOn(), on);
+        CancelAnalysisRun();
+        EXPECT_EQ(Run(1, PF_LOADS, 50.0, 20.0), 0);
+        EXPECT_EQ(LoadOnlyRunsOn(), on);
+        SetAnalysisRunState(nullptr, 13, 0);
+    }
+    SetLoadOnlyRunsOn(true);
 }
 
 TEST_F(ProbRunTest, ACancelledLoopClosesItsFileAndTheContextRemovesIt)
