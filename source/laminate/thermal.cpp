@@ -11,7 +11,7 @@
 // the curvature held at zero the strains are A^-1 N.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
-
+#include "laminate/layerterms_internal.h"
 #include "laminate/plyangle_internal.h"
 
 #include <algorithm>
@@ -96,10 +96,27 @@ struct FamilyLists {
 
 constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
 
+// PlaceOfTerms of the families' layer-result variables A, B, D.
+int LayerTermsPlace()
+{
+    int vars[2][9];
+    const HygroFamily* families[2] = {&Thermal, &Moisture};
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 3; ++c) {
+            vars[f][c] = families[f]->layerA[c];
+            vars[f][3 + c] = families[f]->layerB[c];
+            vars[f][6 + c] = families[f]->layerD[c];
+        }
+    return PlaceOfTerms(vars[0], vars[1]);
+}
+
 struct HygroLists {
     DoubleVarList<4> layer{LayerVars};
     FamilyLists thermal{Thermal};
     FamilyLists moisture{Moisture};
+    // The place of both families' layer terms in a layer result, as one
+    // block of rows (see PlaceOfTerms); -1 when they do not sit so.
+    int termsPlace = LayerTermsPlace();
 
     const FamilyLists& Of(const HygroFamily& family) const { return &family == &Thermal ? thermal : moisture; }
 };
@@ -532,6 +549,33 @@ void LayerTerms(double t, double squares, double cubes, const double gamma[3], d
     }
 }
 
+// The block of both families' layer terms in the layer result, row by row
+// (A, B, D) the moisture terms and then the thermal ones (see
+// PlaceOfTerms); null where they do not sit so.
+double* TermRows(const HygroLists& lists, Handle result)
+{
+    if (lists.termsPlace < 0 || result->type != IT_LAYRES)
+        return nullptr;
+    return reinterpret_cast<double*>(reinterpret_cast<char*>(result) + lists.termsPlace);
+}
+
+// The layer terms of both families (thermal, moisture) into the layer
+// result: into its block of rows where they sit so, else list by list.
+void WriteLayerTerms(const HygroLists& lists, Handle result, const double (&terms)[2][9])
+{
+    double* rows = TermRows(lists, result);
+    if (rows == nullptr) {
+        lists.thermal.layer.Write(result, terms[0]);
+        lists.moisture.layer.Write(result, terms[1]);
+        return;
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            rows[6 * r + c] = terms[1][3 * r + c];
+            rows[6 * r + 3 + c] = terms[0][3 * r + c];
+        }
+}
+
 bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta, const StiffnessWalk* walk)
 {
     const ZeroPassLists& lists = *lists_;
@@ -731,16 +775,22 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
                 stressLists[f]->Write(at.result, zeros);
             }
     for (const LayerEntry& entry : layers_) {
+        // The terms of +0 coefficients: each factor times +0, which halving
+        // or dividing by 3 leaves as it is (the factors are finite); the
+        // same for both families.
+        const double z[3] = {entry.t * 0.0, entry.squares * 0.0, entry.cubes * 0.0};
+        double* rows = TermRows(hygro, entry.result);
+        if (rows != nullptr && Gamma(entry, 0) == nullptr) {
+            for (int r = 0; r < 3; ++r)
+                std::fill_n(rows + 6 * r, 6, z[r]);
+            continue;
+        }
         double layerTerms[2][9];
         for (int f = 0; f < 2; ++f) {
             const double* gamma = Gamma(entry, f);
             if (gamma != nullptr) {
                 LayerTerms(entry.t, entry.squares, entry.cubes, gamma, layerTerms[f]);
             } else if (f == 0) {
-                // The terms of +0 coefficients: each factor times +0, which
-                // halving or dividing by 3 leaves as it is (the factors are
-                // finite).
-                const double z[3] = {entry.t * 0.0, entry.squares * 0.0, entry.cubes * 0.0};
                 for (int c = 0; c < 3; ++c) {
                     layerTerms[0][c] = z[0];
                     layerTerms[0][3 + c] = z[1];
@@ -750,8 +800,7 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
                 std::copy_n(layerTerms[0], 9, layerTerms[1]);
             }
         }
-        hygro.thermal.layer.Write(entry.result, layerTerms[0]);
-        hygro.moisture.layer.Write(entry.result, layerTerms[1]);
+        WriteLayerTerms(hygro, entry.result, layerTerms);
     }
     hygro.thermal.laminate.Write(result, values);
     SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
