@@ -490,6 +490,13 @@ struct ZeroPassLists {
     VarAtPlace<double> qBar11{VRP_Q_bar_11};
     VarAtPlace<double> alphaX{VRP_alpha_x};
     VarAtPlace<double> betaX{VRP_beta_x};
+    // The expansion and stress coefficients of both families in a ply
+    // result, in the order the passes write them: thermal alpha, gamma_t,
+    // moisture beta, gamma_m, each (x, y, s).
+    static constexpr int PlyFamilyVars[12] = {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s, VRP_gamma_t_x,
+                                              VRP_gamma_t_y, VRP_gamma_t_s, VRP_beta_x, VRP_beta_y,
+                                              VRP_beta_s, VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m_s};
+    DoubleVarList<12> plyFamilies{PlyFamilyVars};
     // The compliances a, b, d and A0 of a laminate result.
     MatrixAtPlace compliance[4] = {{VRL_CA, SK_MAT3}, {VRL_CB, SK_MAT3}, {VRL_CD, SK_MAT3}, {VRL_CA0, SK_MAT3}};
     // The in-plane transformation and its inverse of the options item.
@@ -759,21 +766,18 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
         }
     }
     const HygroLists& hygro = *hygro_;
-    const PlyResultContext::Rows& rows = *rows_;
-    const DoubleVarList<3>* expansionLists[2] = {&rows.thermalExpansion, &rows.moistureExpansion};
-    const DoubleVarList<3>* stressLists[2] = {&rows.thermalStress, &rows.moistureStress};
-    const double zeros[3] = {0.0, 0.0, 0.0};
-    for (const PlyEntry& ply : plies_)
+    for (const PlyEntry& ply : plies_) {
+        double values[12];
         for (int f = 0; f < 2; ++f) {
-            expansionLists[f]->Write(ply.zero, ply.expansion[f]);
-            stressLists[f]->Write(ply.zero, ply.stress[f]);
+            std::copy_n(ply.expansion[f], 3, values + 6 * f);
+            std::copy_n(ply.stress[f], 3, values + 6 * f + 3);
         }
+        lists.plyFamilies.Write(ply.zero, values);
+    }
+    const double zeros[12] = {};
     for (const AngleEntry& at : angles_)
         if (at.result != plies_[at.plyIndex].zero)
-            for (int f = 0; f < 2; ++f) {
-                expansionLists[f]->Write(at.result, zeros);
-                stressLists[f]->Write(at.result, zeros);
-            }
+            lists.plyFamilies.Write(at.result, zeros);
     for (const LayerEntry& entry : layers_) {
         // The terms of +0 coefficients: each factor times +0, which halving
         // or dividing by 3 leaves as it is (the factors are finite); the
