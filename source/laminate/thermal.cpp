@@ -806,10 +806,19 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
         }
         WriteLayerTerms(hygro, entry.result, layerTerms);
     }
+    // Where the values and the status lie at their places (no accessor
+    // runs), both families' values are written before both bits at once.
     hygro.thermal.laminate.Write(result, values);
-    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
-    hygro.moisture.laminate.Write(result, values);
-    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
+    if (lists.statusAtPlace && result->type == IT_LAMRES && hygro.thermal.laminate.AllDirect() &&
+        hygro.moisture.laminate.AllDirect()) {
+        hygro.moisture.laminate.Write(result, values);
+        lists.calculationStatus.Set(result, lists.calculationStatus.Of(result) | Thermal.computedBit |
+                                                Moisture.computedBit);
+    } else {
+        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
+        hygro.moisture.laminate.Write(result, values);
+        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
+    }
 
     // The current items and the transformation that the last layer of the
     // moisture pass leaves: its layer, ply and layer result (current after
