@@ -9,6 +9,7 @@
 // and B Delta0 + D Delta1 to the moment resultants.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/layerterms_internal.h"
 #include "laminate/plyangle_internal.h"
 
 #include <algorithm>
@@ -44,23 +45,6 @@ constexpr HygroLoad MoistureLoad = {
     {VRY_Am0, VRY_Am1, VRY_Am2, VRY_Bm0, VRY_Bm1, VRY_Bm2, VRY_Dm0, VRY_Dm1, VRY_Dm2},
     {VRY_ma, VRY_mt, VRY_mb}, 100.0,
 };
-
-// The place in layer results of the thermal and moisture terms when they sit
-// there as the variable numbers run, each without callbacks: per row (A, B,
-// D) the three moisture terms, then the three thermal ones (see ReadTerms);
-// -1 when they do not.
-int PlaceOfTerms(const int (&thermal)[9], const int (&moisture)[9])
-{
-    const int first = DirectPlace(IT_LAYRES, moisture[0], SK_DOUBLE);
-    constexpr int size = static_cast<int>(sizeof(double));
-    for (int i = 0; i < 9 && first >= 0; ++i) {
-        const int row = i / 3 * 6 + i % 3;
-        if (DirectPlace(IT_LAYRES, moisture[i], SK_DOUBLE) != first + row * size ||
-            DirectPlace(IT_LAYRES, thermal[i], SK_DOUBLE) != first + (row + 3) * size)
-            return -1;
-    }
-    return first;
-}
 
 // The variable lists of both load kinds and the keys of layer items.
 struct HygroLists {
@@ -1257,6 +1241,19 @@ bool RetakeZeroWalk(const HygroLists& lists, HygroTermsShared& known, const Diff
 }
 
 } // namespace
+
+int PlaceOfTerms(const int (&thermal)[9], const int (&moisture)[9])
+{
+    const int first = DirectPlace(IT_LAYRES, moisture[0], SK_DOUBLE);
+    constexpr int size = static_cast<int>(sizeof(double));
+    for (int i = 0; i < 9 && first >= 0; ++i) {
+        const int row = i / 3 * 6 + i % 3;
+        if (DirectPlace(IT_LAYRES, moisture[i], SK_DOUBLE) != first + row * size ||
+            DirectPlace(IT_LAYRES, thermal[i], SK_DOUBLE) != first + (row + 3) * size)
+            return -1;
+    }
+    return first;
+}
 
 void WriteLayerDifferences(Handle item, int loadType, const LayerResponseInputs& inputs)
 {

@@ -833,9 +833,7 @@ public:
         if (compliance_.known == 0)
             return false;
         KnownMatrix6& kept = Known(compliance_);
-        if (kept.finite < 0)
-            kept.finite = std::all_of(kept.inputs, kept.inputs + 27, [](double v) { return std::isfinite(v); });
-        return kept.finite != 0;
+        return FiniteInputs(kept);
     }
 
 private:
@@ -884,6 +882,15 @@ private:
         return true;
     }
 
+    // Whether every element of the kept matrix is finite, found at the
+    // first ask.
+    static bool FiniteInputs(KnownMatrix6& kept)
+    {
+        if (kept.finite < 0)
+            kept.finite = AllFinite(kept.inputs, 27) ? 1 : 0;
+        return kept.finite != 0;
+    }
+
     // The matrices looked up at their first use.
     static void Resolve(Matrix6& matrix)
     {
@@ -908,9 +915,7 @@ private:
         // MatVec6Sorted gives +0 for a zero x and a finite matrix; that
         // needs no assembly.
         if (std::all_of(x, x + 6, [](double v) { return v == 0.0; })) {
-            if (kept.finite < 0)
-                kept.finite = std::all_of(kept.inputs, kept.inputs + 27, [](double v) { return std::isfinite(v); });
-            if (kept.finite != 0) {
+            if (FiniteInputs(kept)) {
                 std::fill(y, y + 6, 0.0);
                 return true;
             }

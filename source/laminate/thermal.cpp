@@ -11,7 +11,7 @@
 // the curvature held at zero the strains are A^-1 N.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
-
+#include "laminate/layerterms_internal.h"
 #include "laminate/plyangle_internal.h"
 
 #include <algorithm>
@@ -96,10 +96,27 @@ struct FamilyLists {
 
 constexpr int LayerVars[4] = {VRY_Ltheta, VRY_Lt, VRY_Lzt, VRY_Lzb};
 
+// PlaceOfTerms of the families' layer-result variables A, B, D.
+int LayerTermsPlace()
+{
+    int vars[2][9];
+    const HygroFamily* families[2] = {&Thermal, &Moisture};
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 3; ++c) {
+            vars[f][c] = families[f]->layerA[c];
+            vars[f][3 + c] = families[f]->layerB[c];
+            vars[f][6 + c] = families[f]->layerD[c];
+        }
+    return PlaceOfTerms(vars[0], vars[1]);
+}
+
 struct HygroLists {
     DoubleVarList<4> layer{LayerVars};
     FamilyLists thermal{Thermal};
     FamilyLists moisture{Moisture};
+    // The place of both families' layer terms in a layer result, as one
+    // block of rows (see PlaceOfTerms); -1 when they do not sit so.
+    int termsPlace = LayerTermsPlace();
 
     const FamilyLists& Of(const HygroFamily& family) const { return &family == &Thermal ? thermal : moisture; }
 };
@@ -473,6 +490,13 @@ struct ZeroPassLists {
     VarAtPlace<double> qBar11{VRP_Q_bar_11};
     VarAtPlace<double> alphaX{VRP_alpha_x};
     VarAtPlace<double> betaX{VRP_beta_x};
+    // The expansion and stress coefficients of both families in a ply
+    // result, in the order the passes write them: thermal alpha, gamma_t,
+    // moisture beta, gamma_m, each (x, y, s).
+    static constexpr int PlyFamilyVars[12] = {VRP_alpha_x, VRP_alpha_y, VRP_alpha_s, VRP_gamma_t_x,
+                                              VRP_gamma_t_y, VRP_gamma_t_s, VRP_beta_x, VRP_beta_y,
+                                              VRP_beta_s, VRP_gamma_m_x, VRP_gamma_m_y, VRP_gamma_m_s};
+    DoubleVarList<12> plyFamilies{PlyFamilyVars};
     // The compliances a, b, d and A0 of a laminate result.
     MatrixAtPlace compliance[4] = {{VRL_CA, SK_MAT3}, {VRL_CB, SK_MAT3}, {VRL_CD, SK_MAT3}, {VRL_CA0, SK_MAT3}};
     // The in-plane transformation and its inverse of the options item.
@@ -530,6 +554,33 @@ void LayerTerms(double t, double squares, double cubes, const double gamma[3], d
         terms[3 + c] = gamma[c] * squares / 2.0;
         terms[6 + c] = gamma[c] * cubes / 3.0;
     }
+}
+
+// The block of both families' layer terms in the layer result, row by row
+// (A, B, D) the moisture terms and then the thermal ones (see
+// PlaceOfTerms); null where they do not sit so.
+double* TermRows(const HygroLists& lists, Handle result)
+{
+    if (lists.termsPlace < 0 || result->type != IT_LAYRES)
+        return nullptr;
+    return reinterpret_cast<double*>(reinterpret_cast<char*>(result) + lists.termsPlace);
+}
+
+// The layer terms of both families (thermal, moisture) into the layer
+// result: into its block of rows where they sit so, else list by list.
+void WriteLayerTerms(const HygroLists& lists, Handle result, const double (&terms)[2][9])
+{
+    double* rows = TermRows(lists, result);
+    if (rows == nullptr) {
+        lists.thermal.layer.Write(result, terms[0]);
+        lists.moisture.layer.Write(result, terms[1]);
+        return;
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            rows[6 * r + c] = terms[1][3 * r + c];
+            rows[6 * r + 3 + c] = terms[0][3 * r + c];
+        }
 }
 
 bool ZeroExpansionPass::Collect(Handle laminate, Handle result, double theta, const StiffnessWalk* walk)
@@ -715,32 +766,35 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
         }
     }
     const HygroLists& hygro = *hygro_;
-    const PlyResultContext::Rows& rows = *rows_;
-    const DoubleVarList<3>* expansionLists[2] = {&rows.thermalExpansion, &rows.moistureExpansion};
-    const DoubleVarList<3>* stressLists[2] = {&rows.thermalStress, &rows.moistureStress};
-    const double zeros[3] = {0.0, 0.0, 0.0};
-    for (const PlyEntry& ply : plies_)
+    for (const PlyEntry& ply : plies_) {
+        double values[12];
         for (int f = 0; f < 2; ++f) {
-            expansionLists[f]->Write(ply.zero, ply.expansion[f]);
-            stressLists[f]->Write(ply.zero, ply.stress[f]);
+            std::copy_n(ply.expansion[f], 3, values + 6 * f);
+            std::copy_n(ply.stress[f], 3, values + 6 * f + 3);
         }
+        lists.plyFamilies.Write(ply.zero, values);
+    }
+    const double zeros[12] = {};
     for (const AngleEntry& at : angles_)
         if (at.result != plies_[at.plyIndex].zero)
-            for (int f = 0; f < 2; ++f) {
-                expansionLists[f]->Write(at.result, zeros);
-                stressLists[f]->Write(at.result, zeros);
-            }
+            lists.plyFamilies.Write(at.result, zeros);
     for (const LayerEntry& entry : layers_) {
+        // The terms of +0 coefficients: each factor times +0, which halving
+        // or dividing by 3 leaves as it is (the factors are finite); the
+        // same for both families.
+        const double z[3] = {entry.t * 0.0, entry.squares * 0.0, entry.cubes * 0.0};
+        double* rows = TermRows(hygro, entry.result);
+        if (rows != nullptr && Gamma(entry, 0) == nullptr) {
+            for (int r = 0; r < 3; ++r)
+                std::fill_n(rows + 6 * r, 6, z[r]);
+            continue;
+        }
         double layerTerms[2][9];
         for (int f = 0; f < 2; ++f) {
             const double* gamma = Gamma(entry, f);
             if (gamma != nullptr) {
                 LayerTerms(entry.t, entry.squares, entry.cubes, gamma, layerTerms[f]);
             } else if (f == 0) {
-                // The terms of +0 coefficients: each factor times +0, which
-                // halving or dividing by 3 leaves as it is (the factors are
-                // finite).
-                const double z[3] = {entry.t * 0.0, entry.squares * 0.0, entry.cubes * 0.0};
                 for (int c = 0; c < 3; ++c) {
                     layerTerms[0][c] = z[0];
                     layerTerms[0][3 + c] = z[1];
@@ -750,13 +804,21 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
                 std::copy_n(layerTerms[0], 9, layerTerms[1]);
             }
         }
-        hygro.thermal.layer.Write(entry.result, layerTerms[0]);
-        hygro.moisture.layer.Write(entry.result, layerTerms[1]);
+        WriteLayerTerms(hygro, entry.result, layerTerms);
     }
+    // Where the values and the status lie at their places (no accessor
+    // runs), both families' values are written before both bits at once.
     hygro.thermal.laminate.Write(result, values);
-    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
-    hygro.moisture.laminate.Write(result, values);
-    SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
+    if (lists.statusAtPlace && result->type == IT_LAMRES && hygro.thermal.laminate.AllDirect() &&
+        hygro.moisture.laminate.AllDirect()) {
+        hygro.moisture.laminate.Write(result, values);
+        lists.calculationStatus.Set(result, lists.calculationStatus.Of(result) | Thermal.computedBit |
+                                                Moisture.computedBit);
+    } else {
+        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Thermal.computedBit, result);
+        hygro.moisture.laminate.Write(result, values);
+        SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | Moisture.computedBit, result);
+    }
 
     // The current items and the transformation that the last layer of the
     // moisture pass leaves: its layer, ply and layer result (current after

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -486,6 +487,35 @@ TEST_F(LoadsTest, OnePassSumsGiveTheBitsOfTheStepwiseOperations)
             EXPECT_TRUE(std::isfinite(epsX) && epsX != 0.0) << c.what << ": " << epsX;
             break;
         }
+    }
+}
+
+// Zero resultants take the shortcut of +0 deformations only with a finite
+// compliance: an infinite element anywhere in a, b or d, the last of d too,
+// makes NaN of the deformations of its row.
+TEST_F(LoadsTest, AnInfiniteComplianceElementAnywhereMakesNaNOfZeroResultants)
+{
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    Handle zeros = ResponseItem(LLR_CONST_ACT);
+    Handle sum = ResponseItem(LLR_VAR_ACT);
+    // Per row of the compliance [[a, b], [b^T, d]]: the strain or curvature.
+    const int deformations[6] = {VRL_eps_x, VRL_eps_y, VRL_eps_s, VRL_kappa_x, VRL_kappa_y, VRL_kappa_s};
+    const std::pair<int, int> elements[] = {{VRL_CA, 0}, {VRL_CA, 5}, {VRL_CB, 4},
+                                            {VRL_CB, 8}, {VRL_CD, 0}, {VRL_CD, 8}}; // row-major in 3 x 3
+    for (const auto& [matrix, element] : elements) {
+        double* M = ItemMatrix(matrix, result);
+        const double kept = M[element];
+        M[element] = Inf;
+        for (const int* var = LamResponseVarList; *var != -1; ++var) {
+            SetItemDoubleVar(0.0, *var, zeros);
+            SetItemDoubleVar(1.0, *var, sum);
+        }
+        SetCurrentItem(result);
+        LamSumResponses(sum, zeros, zeros, true);
+        const int row = (matrix == VRL_CD ? 3 : 0) + element / 3;
+        EXPECT_TRUE(std::isnan(GetItemDoubleVar(deformations[row], sum)))
+            << GetVarName(matrix) << "[" << element << "]: " << GetVarName(deformations[row]);
+        M[element] = kept;
     }
 }
 
