@@ -10,10 +10,12 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "laminate/plyangle_internal.h"
+#include "laminate/sums_internal.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -57,6 +59,24 @@ void Block(const double M[36], int row, int column, double out[9])
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             out[i * 3 + j] = M[(row + i) * 6 + column + j];
+}
+
+// True when the B series of n layers (COEFFICIENTS series of n terms from B)
+// cancel in mirrored pairs as SortedSum vouches for, given that each layer k
+// past the middle has the in-plane stiffness of layer n-1-k and the negated
+// B factor, which makes each of its B terms the negation of layer n-1-k's,
+// bit for bit, and that n times each of its terms is finite: there are at
+// most MIRRORED_TERMS_MAX and the terms of a middle layer are zeros. Each B
+// sum is +0 then.
+bool MirroredBCancel(const double* B, int n)
+{
+    if (n > MIRRORED_TERMS_MAX)
+        return false;
+    if (n % 2 != 0)
+        for (int c = 0; c < COEFFICIENTS; ++c)
+            if (!(B[c * n + n / 2] == 0.0))
+                return false;
+    return true;
 }
 
 // Everything the stiffness step writes, computed before anything is written.
@@ -352,6 +372,13 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     double* terms = termBuffer.data();
     const int familyStride = COEFFICIENTS * layerCount;
     thread_local std::vector<int> orders[3 * COEFFICIENTS];
+    // The in-plane stiffness and the B factor of each layer up to the
+    // middle, and whether so far each layer past the middle has those of its
+    // mirror image (layer n-1-k) with the factor negated; kept for lay-ups of
+    // at most MIRRORED_TERMS_MAX layers.
+    const double* layerQbar[MIRRORED_TERMS_MAX];
+    double layerBFactor[MIRRORED_TERMS_MAX];
+    bool BMirrors = layerCount <= MIRRORED_TERMS_MAX;
     // The ply is looked up by name only when the name differs from the
     // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
@@ -420,6 +447,21 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
         previousPly = ply;
         double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
         double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
+        const int mirror = layerCount - 1 - k;
+        if (BMirrors && mirror >= k) {
+            layerQbar[k] = Qbar;
+            layerBFactor[k] = bFactor;
+        } else if (BMirrors) {
+            // n times the sum of the magnitudes of Qbar times that of the B
+            // factor bounds n times each B term, as rounding is monotonic; a
+            // NaN fails the bound.
+            double magnitude = 0.0;
+#pragma GCC unroll 6
+            for (int c = 0; c < COEFFICIENTS; ++c)
+                magnitude += std::fabs(Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]]);
+            BMirrors = Qbar == layerQbar[mirror] && bFactor == -layerBFactor[mirror] &&
+                       magnitude * std::fabs(bFactor) * layerCount <= DBL_MAX;
+        }
         // The layer's term of coefficient c of A, B and D.
         double* term = terms + k;
 #pragma GCC unroll 6
@@ -442,11 +484,16 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
 
     StiffnessFamily family;
     double* sums[3] = {family.A, family.B, family.D};
+    // The B sums of a lay-up that mirrors about the mid-plane are +0, as
+    // SortedSumInOrder would find them.
+    const bool BCancels = BMirrors && MirroredBCancel(terms + familyStride, layerCount);
     for (int m = 0; m < 3; ++m)
 #pragma GCC unroll 6
         for (int c = 0; c < COEFFICIENTS; ++c) {
             int series = m * COEFFICIENTS + c;
-            double sum = SortedSumInOrder(&terms[series * layerCount], layerCount, orders[series]);
+            double sum = m == 1 && BCancels
+                             ? 0.0
+                             : SortedSumInOrder(&terms[series * layerCount], layerCount, orders[series]);
             sums[m][CoefficientRow[c] * 3 + CoefficientColumn[c]] = sum;
             sums[m][CoefficientColumn[c] * 3 + CoefficientRow[c]] = sum;
         }
