@@ -141,6 +141,18 @@ struct StiffnessVarLists {
     VarAtPlace<int> layerCount{VRL_n};
     VarAtPlace<double> thickness{VRL_h};
     VarAtPlace<double> referenceOffset{VRG_LamOff_z};
+    // The place of a layer's ply name, -1 when GetItemStringVar reads it
+    // another way.
+    int plyNamePlace = DirectPlace(IT_LAYER, VRY_LPly, SK_STRING);
+
+    // ItemTextOrNull(VRY_LPly, layer) of a layer.
+    const char* PlyNameOf(Handle layer) const
+    {
+        if (plyNamePlace < 0 || layer->type != IT_LAYER)
+            return ItemTextOrNull(VRY_LPly, layer);
+        const char* name = *reinterpret_cast<const char* const*>(reinterpret_cast<const char*>(layer) + plyNamePlace);
+        return name == NullText ? nullptr : name;
+    }
 };
 
 void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarLists& lists)
@@ -346,12 +358,18 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     const bool layersKept = names.HoldFor(laminate, layerCount);
     const uint64_t layerChanges = StoreChangeCount(IT_LAYER);
     if (!layersKept) {
-        if (layerCount <= 0 || NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr) {
+        // The first layerCount layers among the laminate's children, in one
+        // walk.
+        names.laminate = nullptr;
+        names.layers.resize(std::max(layerCount, 0));
+        int found = 0;
+        for (Handle child = FirstChild(laminate); child != nullptr && found < layerCount; child = child->next)
+            if (child->type == IT_LAYER)
+                names.layers[found++] = child;
+        if (layerCount <= 0 || found < layerCount) {
             ClearItemText(VRL_SMClassif, laminate);
             return 0;
         }
-        names.laminate = nullptr;
-        names.layers.resize(layerCount);
         names.names.resize(layerCount);
         names.sameAsPrevious.resize(layerCount);
     }
@@ -399,18 +417,10 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     } transformation;
     if (transformation.deferred)
         plyResults.DeferTransformation(&transformation.run);
-    Handle layer = layersKept ? nullptr : NthChildOfType(laminate, IT_LAYER, 0);
     for (int k = 0; k < layerCount; ++k) {
-        if (layersKept) {
-            layer = names.layers[k];
-        } else {
-            if (k > 0)
-                layer = layer->next;
-            while (layer->type != IT_LAYER)
-                layer = layer->next;
-        }
+        Handle layer = names.layers[k];
         const bool last = k == layerCount - 1;
-        const char* plyName = layersKept ? names.names[k] : ItemTextOrNull(VRY_LPly, layer);
+        const char* plyName = layersKept ? names.names[k] : lists.PlyNameOf(layer);
         double layerValues[4];
         lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
@@ -425,7 +435,6 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
                                        : previousName != nullptr && plyName != nullptr &&
                                              strcmp(previousName, plyName) == 0;
         if (!layersKept) {
-            names.layers[k] = layer;
             names.names[k] = plyName;
             names.sameAsPrevious[k] = sameName;
         }
