@@ -61,24 +61,6 @@ void Block(const double M[36], int row, int column, double out[9])
             out[i * 3 + j] = M[(row + i) * 6 + column + j];
 }
 
-// True when the B series of n layers (COEFFICIENTS series of n terms from B)
-// cancel in mirrored pairs as SortedSum vouches for, given that each layer k
-// past the middle has the in-plane stiffness of layer n-1-k and the negated
-// B factor, which makes each of its B terms the negation of layer n-1-k's,
-// bit for bit, and that n times each of its terms is finite: there are at
-// most MIRRORED_TERMS_MAX and the terms of a middle layer are zeros. Each B
-// sum is +0 then.
-bool MirroredBCancel(const double* B, int n)
-{
-    if (n > MIRRORED_TERMS_MAX)
-        return false;
-    if (n % 2 != 0)
-        for (int c = 0; c < COEFFICIENTS; ++c)
-            if (!(B[c * n + n / 2] == 0.0))
-                return false;
-    return true;
-}
-
 // Everything the stiffness step writes, computed before anything is written.
 // The matrices follow each other in the order of their variables
 // (MatrixVars).
@@ -172,9 +154,10 @@ void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarList
     lists.neutral.Write(result, neutral);
 }
 
-// The compliances, constants and class code from A, B, D and the thickness.
-// False when the stiffness is singular or a value is not finite.
-bool CompleteFamily(StiffnessFamily& f, double h)
+// The compliances, constants and class code from A, B, D and the thickness;
+// BZero tells that B holds zeros only. False when the stiffness is singular
+// or a value is not finite.
+bool CompleteFamily(StiffnessFamily& f, double h, bool BZero)
 {
     double ABD[36];
     for (int i = 0; i < 3; ++i)
@@ -209,7 +192,13 @@ bool CompleteFamily(StiffnessFamily& f, double h)
         code = std::copy_n(blockCode, std::clamp(ClassifyStiffnessBlock(ABD, row, column, blockCode), 0, 2), code);
     };
     appendClass('A', 0, 0);
-    appendClass('B', 0, 3);
+    if (BZero) {
+        // ClassifyStiffnessBlock's class of a block of zeros.
+        *code++ = 'B';
+        *code++ = 'o';
+    } else {
+        appendClass('B', 0, 3);
+    }
     appendClass('D', 3, 3);
     *code = '\0';
     // A0 to ND, then the three families of constants.
@@ -228,6 +217,40 @@ struct KnownStiffness {
     const double* Qbar;
     Handle zero; // the ply's first result at 0 when known, else null
 };
+
+// True when the B series of n layers (COEFFICIENTS series of n terms from B,
+// the terms of layer k the in-plane stiffness of known[entry[k]] times
+// BFactor[k]) cancel in mirrored pairs as SortedSum vouches for, so that each
+// B sum is +0: there are at most MIRRORED_TERMS_MAX, each layer past the
+// middle has the entry of its mirror image n-1-k and the negated B factor,
+// which makes each of its B terms the negation of its mirror's, bit for bit,
+// n times each of those terms is finite, and the terms of a middle layer are
+// zeros.
+bool MirroredBCancel(const double* B, const std::vector<KnownStiffness>& known, const int entry[],
+                     const double BFactor[], int n)
+{
+    if (n > MIRRORED_TERMS_MAX)
+        return false;
+    for (int k = n - 1, mirror = 0; mirror < k; --k, ++mirror) {
+        if (entry[k] != entry[mirror] || !(BFactor[k] == -BFactor[mirror]))
+            return false;
+        const double* Qbar = known[entry[k]].Qbar;
+        // n times the sum of the magnitudes of Qbar times that of the B factor
+        // bounds n times each B term, as rounding is monotonic; a NaN fails
+        // the bound.
+        double magnitude = 0.0;
+#pragma GCC unroll 6
+        for (int c = 0; c < COEFFICIENTS; ++c)
+            magnitude += std::fabs(Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]]);
+        if (!(magnitude * std::fabs(BFactor[k]) * n <= DBL_MAX))
+            return false;
+    }
+    if (n % 2 != 0)
+        for (int c = 0; c < COEFFICIENTS; ++c)
+            if (!(B[c * n + n / 2] == 0.0))
+                return false;
+    return true;
+}
 
 // The ply of that name in the current case, made current; null when there is
 // none.
@@ -390,13 +413,10 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     double* terms = termBuffer.data();
     const int familyStride = COEFFICIENTS * layerCount;
     thread_local std::vector<int> orders[3 * COEFFICIENTS];
-    // The in-plane stiffness and the B factor of each layer up to the
-    // middle, and whether so far each layer past the middle has those of its
-    // mirror image (layer n-1-k) with the factor negated; kept for lay-ups of
+    // The entry of known and the B factor of each layer, kept for lay-ups of
     // at most MIRRORED_TERMS_MAX layers.
-    const double* layerQbar[MIRRORED_TERMS_MAX];
+    int layerEntry[MIRRORED_TERMS_MAX];
     double layerBFactor[MIRRORED_TERMS_MAX];
-    bool BMirrors = layerCount <= MIRRORED_TERMS_MAX;
     // The ply is looked up by name only when the name differs from the
     // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
@@ -417,10 +437,15 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     } transformation;
     if (transformation.deferred)
         plyResults.DeferTransformation(&transformation.run);
+    // The kept layers, their names and comparisons, at addresses that the
+    // loop does not move.
+    Handle* const layers = names.layers.data();
+    const char** const plyNames = names.names.data();
+    char* const sameAsPrevious = names.sameAsPrevious.data();
     for (int k = 0; k < layerCount; ++k) {
-        Handle layer = names.layers[k];
+        Handle layer = layers[k];
         const bool last = k == layerCount - 1;
-        const char* plyName = layersKept ? names.names[k] : lists.PlyNameOf(layer);
+        const char* plyName = layersKept ? plyNames[k] : lists.PlyNameOf(layer);
         double layerValues[4];
         lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
@@ -431,12 +456,12 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
             return 0;
         zTop += z0;
         zBottom += z0;
-        const bool sameName = layersKept ? names.sameAsPrevious[k] != 0
+        const bool sameName = layersKept ? sameAsPrevious[k] != 0
                                        : previousName != nullptr && plyName != nullptr &&
                                              strcmp(previousName, plyName) == 0;
         if (!layersKept) {
-            names.names[k] = plyName;
-            names.sameAsPrevious[k] = sameName;
+            plyNames[k] = plyName;
+            sameAsPrevious[k] = sameName;
         }
         Handle ply = sameName ? previousPly : FindPly(plyName);
         if (last && sameName)
@@ -456,20 +481,9 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
         previousPly = ply;
         double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
         double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
-        const int mirror = layerCount - 1 - k;
-        if (BMirrors && mirror >= k) {
-            layerQbar[k] = Qbar;
+        if (k < MIRRORED_TERMS_MAX) {
+            layerEntry[k] = static_cast<int>(entry - known.data());
             layerBFactor[k] = bFactor;
-        } else if (BMirrors) {
-            // n times the sum of the magnitudes of Qbar times that of the B
-            // factor bounds n times each B term, as rounding is monotonic; a
-            // NaN fails the bound.
-            double magnitude = 0.0;
-#pragma GCC unroll 6
-            for (int c = 0; c < COEFFICIENTS; ++c)
-                magnitude += std::fabs(Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]]);
-            BMirrors = Qbar == layerQbar[mirror] && bFactor == -layerBFactor[mirror] &&
-                       magnitude * std::fabs(bFactor) * layerCount <= DBL_MAX;
         }
         // The layer's term of coefficient c of A, B and D.
         double* term = terms + k;
@@ -495,7 +509,7 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     double* sums[3] = {family.A, family.B, family.D};
     // The B sums of a lay-up that mirrors about the mid-plane are +0, as
     // SortedSumInOrder would find them.
-    const bool BCancels = BMirrors && MirroredBCancel(terms + familyStride, layerCount);
+    const bool BCancels = MirroredBCancel(terms + familyStride, known, layerEntry, layerBFactor, layerCount);
     for (int m = 0; m < 3; ++m)
 #pragma GCC unroll 6
         for (int c = 0; c < COEFFICIENTS; ++c) {
@@ -508,7 +522,7 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
         }
     double h = lists.thickness.Of(laminate);
     if (!IsDefined(h) || !(h > 0.0) || !AllFinite(family.A, 9) || !AllFinite(family.B, 9) ||
-        !AllFinite(family.D, 9) || !CompleteFamily(family, h)) {
+        !AllFinite(family.D, 9) || !CompleteFamily(family, h, BCancels)) {
         ClearItemText(VRL_SMClassif, laminate);
         SetCurrentItem(result);
         return 0;
