@@ -3,6 +3,7 @@
 // through-thickness passes and the failure analysis.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/sums_internal.h"
 
 #include "store/store.h"
 
@@ -541,9 +542,6 @@ namespace {
 } // namespace
 
 namespace {
-
-// The most terms whose mirrored cancellation MirroredPairsCancel vouches for.
-constexpr int MIRRORED_TERMS_MAX = 48;
 
 // True when the terms cancel in mirrored pairs, as the B terms of a symmetric
 // lay-up do: term n-1-k is the negation of term k, a middle term is zero, n is

@@ -10,10 +10,12 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "laminate/plyangle_internal.h"
+#include "laminate/sums_internal.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -121,6 +123,18 @@ struct StiffnessVarLists {
     VarAtPlace<int> layerCount{VRL_n};
     VarAtPlace<double> thickness{VRL_h};
     VarAtPlace<double> referenceOffset{VRG_LamOff_z};
+    // The place of a layer's ply name, -1 when GetItemStringVar reads it
+    // another way.
+    int plyNamePlace = DirectPlace(IT_LAYER, VRY_LPly, SK_STRING);
+
+    // ItemTextOrNull(VRY_LPly, layer) of a layer.
+    const char* PlyNameOf(Handle layer) const
+    {
+        if (plyNamePlace < 0 || layer->type != IT_LAYER)
+            return ItemTextOrNull(VRY_LPly, layer);
+        const char* name = *reinterpret_cast<const char* const*>(reinterpret_cast<const char*>(layer) + plyNamePlace);
+        return name == NullText ? nullptr : name;
+    }
 };
 
 void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarLists& lists)
@@ -140,9 +154,10 @@ void WriteFamily(Handle result, const StiffnessFamily& f, const StiffnessVarList
     lists.neutral.Write(result, neutral);
 }
 
-// The compliances, constants and class code from A, B, D and the thickness.
-// False when the stiffness is singular or a value is not finite.
-bool CompleteFamily(StiffnessFamily& f, double h)
+// The compliances, constants and class code from A, B, D and the thickness;
+// BZero tells that B holds zeros only. False when the stiffness is singular
+// or a value is not finite.
+bool CompleteFamily(StiffnessFamily& f, double h, bool BZero)
 {
     double ABD[36];
     for (int i = 0; i < 3; ++i)
@@ -177,7 +192,13 @@ bool CompleteFamily(StiffnessFamily& f, double h)
         code = std::copy_n(blockCode, std::clamp(ClassifyStiffnessBlock(ABD, row, column, blockCode), 0, 2), code);
     };
     appendClass('A', 0, 0);
-    appendClass('B', 0, 3);
+    if (BZero) {
+        // ClassifyStiffnessBlock's class of a block of zeros.
+        *code++ = 'B';
+        *code++ = 'o';
+    } else {
+        appendClass('B', 0, 3);
+    }
     appendClass('D', 3, 3);
     *code = '\0';
     // A0 to ND, then the three families of constants.
@@ -196,6 +217,40 @@ struct KnownStiffness {
     const double* Qbar;
     Handle zero; // the ply's first result at 0 when known, else null
 };
+
+// True when the B series of n layers (COEFFICIENTS series of n terms from B,
+// the terms of layer k the in-plane stiffness of known[entry[k]] times
+// BFactor[k]) cancel in mirrored pairs as SortedSum vouches for, so that each
+// B sum is +0: there are at most MIRRORED_TERMS_MAX, each layer past the
+// middle has the entry of its mirror image n-1-k and the negated B factor,
+// which makes each of its B terms the negation of its mirror's, bit for bit,
+// n times each of those terms is finite, and the terms of a middle layer are
+// zeros.
+bool MirroredBCancel(const double* B, const std::vector<KnownStiffness>& known, const int entry[],
+                     const double BFactor[], int n)
+{
+    if (n > MIRRORED_TERMS_MAX)
+        return false;
+    for (int k = n - 1, mirror = 0; mirror < k; --k, ++mirror) {
+        if (entry[k] != entry[mirror] || !(BFactor[k] == -BFactor[mirror]))
+            return false;
+        const double* Qbar = known[entry[k]].Qbar;
+        // n times the sum of the magnitudes of Qbar times that of the B factor
+        // bounds n times each B term, as rounding is monotonic; a NaN fails
+        // the bound.
+        double magnitude = 0.0;
+#pragma GCC unroll 6
+        for (int c = 0; c < COEFFICIENTS; ++c)
+            magnitude += std::fabs(Qbar[CoefficientRow[c] * 3 + CoefficientColumn[c]]);
+        if (!(magnitude * std::fabs(BFactor[k]) * n <= DBL_MAX))
+            return false;
+    }
+    if (n % 2 != 0)
+        for (int c = 0; c < COEFFICIENTS; ++c)
+            if (!(B[c * n + n / 2] == 0.0))
+                return false;
+    return true;
+}
 
 // The ply of that name in the current case, made current; null when there is
 // none.
@@ -326,12 +381,18 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     const bool layersKept = names.HoldFor(laminate, layerCount);
     const uint64_t layerChanges = StoreChangeCount(IT_LAYER);
     if (!layersKept) {
-        if (layerCount <= 0 || NthChildOfType(laminate, IT_LAYER, layerCount - 1) == nullptr) {
+        // The first layerCount layers among the laminate's children, in one
+        // walk.
+        names.laminate = nullptr;
+        names.layers.resize(std::max(layerCount, 0));
+        int found = 0;
+        for (Handle child = FirstChild(laminate); child != nullptr && found < layerCount; child = child->next)
+            if (child->type == IT_LAYER)
+                names.layers[found++] = child;
+        if (layerCount <= 0 || found < layerCount) {
             ClearItemText(VRL_SMClassif, laminate);
             return 0;
         }
-        names.laminate = nullptr;
-        names.layers.resize(layerCount);
         names.names.resize(layerCount);
         names.sameAsPrevious.resize(layerCount);
     }
@@ -352,6 +413,10 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     double* terms = termBuffer.data();
     const int familyStride = COEFFICIENTS * layerCount;
     thread_local std::vector<int> orders[3 * COEFFICIENTS];
+    // The entry of known and the B factor of each layer, kept for lay-ups of
+    // at most MIRRORED_TERMS_MAX layers.
+    int layerEntry[MIRRORED_TERMS_MAX];
+    double layerBFactor[MIRRORED_TERMS_MAX];
     // The ply is looked up by name only when the name differs from the
     // previous layer's; the last layer makes its ply current again.
     const char* previousName = nullptr;
@@ -372,18 +437,15 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
     } transformation;
     if (transformation.deferred)
         plyResults.DeferTransformation(&transformation.run);
-    Handle layer = layersKept ? nullptr : NthChildOfType(laminate, IT_LAYER, 0);
+    // The kept layers, their names and comparisons, at addresses that the
+    // loop does not move.
+    Handle* const layers = names.layers.data();
+    const char** const plyNames = names.names.data();
+    char* const sameAsPrevious = names.sameAsPrevious.data();
     for (int k = 0; k < layerCount; ++k) {
-        if (layersKept) {
-            layer = names.layers[k];
-        } else {
-            if (k > 0)
-                layer = layer->next;
-            while (layer->type != IT_LAYER)
-                layer = layer->next;
-        }
+        Handle layer = layers[k];
         const bool last = k == layerCount - 1;
-        const char* plyName = layersKept ? names.names[k] : ItemTextOrNull(VRY_LPly, layer);
+        const char* plyName = layersKept ? plyNames[k] : lists.PlyNameOf(layer);
         double layerValues[4];
         lists.layer.Read(layer, layerValues);
         auto [layerAngle, t, zTop, zBottom] = layerValues;
@@ -394,13 +456,12 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
             return 0;
         zTop += z0;
         zBottom += z0;
-        const bool sameName = layersKept ? names.sameAsPrevious[k] != 0
+        const bool sameName = layersKept ? sameAsPrevious[k] != 0
                                        : previousName != nullptr && plyName != nullptr &&
                                              strcmp(previousName, plyName) == 0;
         if (!layersKept) {
-            names.layers[k] = layer;
-            names.names[k] = plyName;
-            names.sameAsPrevious[k] = sameName;
+            plyNames[k] = plyName;
+            sameAsPrevious[k] = sameName;
         }
         Handle ply = sameName ? previousPly : FindPly(plyName);
         if (last && sameName)
@@ -420,6 +481,10 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
         previousPly = ply;
         double bFactor = (zBottom * zBottom - zTop * zTop) / 2.0;
         double dFactor = (zBottom * zBottom * zBottom - zTop * zTop * zTop) / 3.0;
+        if (k < MIRRORED_TERMS_MAX) {
+            layerEntry[k] = static_cast<int>(entry - known.data());
+            layerBFactor[k] = bFactor;
+        }
         // The layer's term of coefficient c of A, B and D.
         double* term = terms + k;
 #pragma GCC unroll 6
@@ -442,17 +507,22 @@ int ComputeStiffness(double theta, StiffnessWalk* walk)
 
     StiffnessFamily family;
     double* sums[3] = {family.A, family.B, family.D};
+    // The B sums of a lay-up that mirrors about the mid-plane are +0, as
+    // SortedSumInOrder would find them.
+    const bool BCancels = MirroredBCancel(terms + familyStride, known, layerEntry, layerBFactor, layerCount);
     for (int m = 0; m < 3; ++m)
 #pragma GCC unroll 6
         for (int c = 0; c < COEFFICIENTS; ++c) {
             int series = m * COEFFICIENTS + c;
-            double sum = SortedSumInOrder(&terms[series * layerCount], layerCount, orders[series]);
+            double sum = m == 1 && BCancels
+                             ? 0.0
+                             : SortedSumInOrder(&terms[series * layerCount], layerCount, orders[series]);
             sums[m][CoefficientRow[c] * 3 + CoefficientColumn[c]] = sum;
             sums[m][CoefficientColumn[c] * 3 + CoefficientRow[c]] = sum;
         }
     double h = lists.thickness.Of(laminate);
     if (!IsDefined(h) || !(h > 0.0) || !AllFinite(family.A, 9) || !AllFinite(family.B, 9) ||
-        !AllFinite(family.D, 9) || !CompleteFamily(family, h)) {
+        !AllFinite(family.D, 9) || !CompleteFamily(family, h, BCancels)) {
         ClearItemText(VRL_SMClassif, laminate);
         SetCurrentItem(result);
         return 0;

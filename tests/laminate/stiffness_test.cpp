@@ -233,6 +233,49 @@ TEST_F(StiffnessTest, UnsymmetricTwoPlyHasNegativeB11WithZDownward)
     EXPECT_LT(GetItemDoubleVar(VRL_zn_x, Result()), 0.0);
 }
 
+// Lay-ups that mirror about the mid-plane only in part: the plies, the
+// angles or the thicknesses of a layer and its mirror image differ, so B is
+// not zero and each of its elements is summed.
+TEST_F(StiffnessTest, LayUpsThatMirrorOnlyInPartKeepTheirB)
+{
+    constexpr PlyConstants Glass = {38.6e9, 8.27e9, 4.14e9, 0.26, T};
+    MakePly("Glass", Glass);
+    struct Case {
+        const char* label;
+        std::vector<const char*> plies;
+        std::vector<Ply> layers;
+    };
+    const Case cases[] = {
+        {"CE over Glass at 0", {"CE", "Glass"}, {{0, T}, {0, T}}},
+        {"[0/90]s thick at the bottom", {"CE", "CE", "CE", "CE"}, {{0, T}, {90, T}, {90, T}, {0, 2 * T}}},
+        {"[45/0/0/-45]", {"CE", "CE", "CE", "CE"}, Layers({45, 0, 0, -45})},
+        {"[0/90/0] thick at the bottom", {"CE", "CE", "CE"}, {{0, T}, {90, T}, {0, 2 * T}}},
+    };
+    for (const Case& c : cases) {
+        for (Handle record : ChildrenOf(laminate, IT_FLAYER))
+            DeleteStoreItem(record);
+        SetCurrentItem(laminate);
+        for (std::size_t k = 0; k < c.layers.size(); ++k)
+            Layer(c.plies[k], c.layers[k].theta, c.layers[k].t);
+        RebuildLaminateLayers(1, 0);
+        ASSERT_EQ(LamCalc2DStiff(0.0), 1) << c.label;
+        double h = 0.0;
+        for (const Ply& layer : c.layers)
+            h += layer.t;
+        std::array<double, 9> B{};
+        double zTop = -h / 2;
+        for (std::size_t k = 0; k < c.layers.size(); ++k) {
+            const double zBottom = zTop + c.layers[k].t;
+            const auto Qbar = QbarAt(std::strcmp(c.plies[k], "CE") == 0 ? CarbonEpoxy : Glass, c.layers[k].theta);
+            for (int i = 0; i < 9; ++i)
+                B[i] += Qbar[i] * (zBottom * zBottom - zTop * zTop) / 2;
+            zTop = zBottom;
+        }
+        ASSERT_GT(MaxAbs(B), 0.0) << c.label;
+        ExpectMatrix(VRL_SB, B, MaxAbs(B), std::string(c.label) + " B");
+    }
+}
+
 TEST_F(StiffnessTest, SymmetricCrossPlyEngineeringConstantsByHand)
 {
     Build(Layers({0, 90, 90, 0}));
