@@ -12,6 +12,7 @@
 #include "laminate/laminate_internal.h"
 #include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
+#include "laminate/shearpass_internal.h"
 #include "special/special.h"
 
 #include <algorithm>
@@ -630,19 +631,24 @@ int LamCalcTransverseShearModuli(double angle)
         return 0;
     // RunShearStiffnessPass with the mode's work, on records kept from pass
     // to pass and the integrals on local arrays.
+    // The pass reads b and d only as the columns of the shape matrices,
+    // which are read from the laminate result it prepared, with no copy
+    // into the context's matrices.
     ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STIFFNESS);
     thread_local StiffnessPassRecords kept;
     int ran = 0;
     Handle result = nullptr;
     LayerShearRecord* records = nullptr;
-    if (PrepareShearPass(context) && (result = StiffnessResultOf(context)) != nullptr &&
+    // The integrals of each layer onto those of the layers above it, taken
+    // with its shape matrices.
+    LayerShapeRun run;
+    const bool prepared = PrepareShearPassWithoutMatrices(context) != 0;
+    if (prepared)
+        run.columns = PreparedShearShapeColumns(context);
+    if (prepared && (result = StiffnessResultOf(context)) != nullptr &&
         (records = kept.Take(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
         double K[2][2];
-        // The integrals of each layer onto those of the layers above it,
-        // taken with its shape matrices.
-        LayerShapeRun run;
-        run.columns = ShearShapeColumnsOf(context.b, context.d);
         LaminateShearStiffness(
             context, records, result,
             [&](int k, const double* depths, int count, double(*shapes)[2][2]) {

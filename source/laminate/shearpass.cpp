@@ -7,6 +7,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "laminate/plyangle_internal.h"
+#include "laminate/shearpass_internal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -810,6 +811,22 @@ ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d
         for (int e = 0; e < 4; ++e) {
             columns.b[k][e] = b->row[k][ShapeColumns[e]];
             columns.d[k][e] = d->row[k][ShapeColumns[e]];
+        }
+    return columns;
+}
+
+ShearShapeColumns PreparedShearShapeColumns(const ShearPassContext& context)
+{
+    const PassInputVars& vars = ForStoreLayout<PassInputVars>();
+    const Handle result = PreparedResults[context.mode - 1];
+    // Row k of each matrix, as CopyItemMatrix copies it.
+    const double* b = vars.b.Of(result);
+    const double* d = vars.d.Of(result);
+    ShearShapeColumns columns;
+    for (int k = 0; k < 3; ++k)
+        for (int e = 0; e < 4; ++e) {
+            columns.b[k][e] = b[3 * k + ShapeColumns[e]];
+            columns.d[k][e] = d[3 * k + ShapeColumns[e]];
         }
     return columns;
 }
