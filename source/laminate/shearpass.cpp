@@ -291,6 +291,18 @@ struct LayerRecordVars {
     bool atPlaces = plyPlace >= 0 && thetaPlace >= 0 && zTopPlace >= 0 && zBottomPlace >= 0 && kindPlace >= 0;
 };
 
+// Copies nine values, row by row, into the 3 x 3 matrix m: all of them read
+// before any is written, a row a copy.
+[[gnu::always_inline]] inline void CopyRowsInto(const double* values, DenseMatrix* m)
+{
+    double copy[9];
+    std::memcpy(copy, values, sizeof copy);
+    double* const* rows = m->row;
+    std::memcpy(rows[0], copy, 3 * sizeof(double));
+    std::memcpy(rows[1], copy + 3, 3 * sizeof(double));
+    std::memcpy(rows[2], copy + 6, 3 * sizeof(double));
+}
+
 // The variables that a run of PlyQbarRun reads, at their places.
 struct PlyRunVars {
     VarAtPlace<double> plyAngle{VRG_PlyAngle};
@@ -367,11 +379,7 @@ public:
             return;
         }
         if (matrix != nullptr)
-            for (int r = 0; r < 3; ++r) {
-                double* row = matrix->row[r];
-                for (int c = 0; c < 3; ++c)
-                    row[c] = Qbar[3 * r + c];
-            }
+            CopyRowsInto(Qbar, matrix);
         if (knownCount_ < KNOWN_CAPACITY)
             known_[knownCount_++] = {ply, angle, matrix};
     }
@@ -439,11 +447,7 @@ private:
                 defined &= IsDefined(Qbar[i]);
             if (!defined)
                 return false;
-            for (int r = 0; r < 3; ++r) {
-                double* row = matrix->row[r];
-                for (int c = 0; c < 3; ++c)
-                    row[c] = Qbar[3 * r + c];
-            }
+            CopyRowsInto(Qbar, matrix);
         }
         if (currentPly_ != ply) {
             SetCurrentItem(ply);
