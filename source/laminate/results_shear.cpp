@@ -288,7 +288,7 @@ public:
     bool Find(const Key& key, double (&S)[2][2]) const
     {
         for (int e = 0; e < count_; ++e)
-            if (std::memcmp(&entries_[e].key, &key, sizeof(Key)) == 0) {
+            if (entries_[e].key.g23 == key.g23 && entries_[e].key.g31 == key.g31 && entries_[e].key.angle == key.angle) {
                 std::memcpy(S, entries_[e].S, sizeof(S));
                 return true;
             }
