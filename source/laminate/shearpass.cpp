@@ -827,7 +827,9 @@ ShearShapeColumns PreparedShearShapeColumns(const ShearPassContext& context)
     const double* b = vars.b.Of(result);
     const double* d = vars.d.Of(result);
     ShearShapeColumns columns;
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k)
+#pragma GCC unroll 4
         for (int e = 0; e < 4; ++e) {
             columns.b[k][e] = b[3 * k + ShapeColumns[e]];
             columns.d[k][e] = d[3 * k + ShapeColumns[e]];
