@@ -12,6 +12,7 @@
 #include "laminate/laminate_internal.h"
 #include "laminate/plyangle_internal.h"
 #include "laminate/results_internal.h"
+#include "laminate/shearpass_internal.h"
 #include "special/special.h"
 
 #include <algorithm>
@@ -54,16 +55,10 @@ int RunShearStiffnessPass(int mode, Work work)
     return ran;
 }
 
-// A 2 x 2 matrix over elements of its own: zeros, or m scaled by a factor.
+// A 2 x 2 matrix over elements of its own, zeros to begin with.
 class Scaled2x2 {
 public:
     Scaled2x2() = default;
-    Scaled2x2(const DenseMatrix* m, double factor)
-    {
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j)
-                elements_[i][j] = m->row[i][j] * factor;
-    }
     Scaled2x2(const Scaled2x2&) = delete;
     Scaled2x2& operator=(const Scaled2x2&) = delete;
 
@@ -87,27 +82,27 @@ double CorrectionFactor(double H, double K)
     return zeroK ? 0.0 : K / H;
 }
 
-// The inverse of a copy of m, scaled by factor first, in inverse's matrix
-// (returned), as InvertDenseMatrix makes it: elimination without row
-// exchanges on the copy and the identity (ForwardEliminateDenseMatrix,
-// BackSubstituteDenseMatrix), written out for 2 x 2. Null when it does not
-// exist.
-DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor, Scaled2x2& inverse)
+// The inverse of a copy of m, scaled by factor first, into inverse, as
+// InvertDenseMatrix makes it: elimination without row exchanges on the copy
+// and the identity (ForwardEliminateDenseMatrix, BackSubstituteDenseMatrix),
+// written out for 2 x 2. False, with inverse left as it was, when it does
+// not exist.
+bool ScaledInverse(const double (&m)[2][2], double factor, double (&inverse)[2][2])
 {
-    double a00 = m->row[0][0] * factor;
-    double a01 = m->row[0][1] * factor;
-    double a10 = m->row[1][0] * factor;
-    double a11 = m->row[1][1] * factor;
+    double a00 = m[0][0] * factor;
+    double a01 = m[0][1] * factor;
+    double a10 = m[1][0] * factor;
+    double a11 = m[1][1] * factor;
     double b00 = 1.0, b01 = 0.0, b10 = 0.0, b11 = 1.0;
     // Forward elimination: row 1 -= a10 / a00 row 0.
     if (a00 == 0.0)
-        return nullptr;
+        return false;
     double f = -a10 / a00;
     a11 += f * a01;
     b10 += f * b00;
     b11 += f * b01;
     if (a11 == 0.0)
-        return nullptr;
+        return false;
     // Back substitution: row 0 -= a01 / a11 row 1, then each row over its
     // pivot.
     f = -a01 / a11;
@@ -120,13 +115,12 @@ DenseMatrix* ScaledInverse(const DenseMatrix* m, double factor, Scaled2x2& inver
     b10 *= q;
     b11 *= q;
     if (!std::isfinite(b00) || !std::isfinite(b01) || !std::isfinite(b10) || !std::isfinite(b11))
-        return nullptr;
-    DenseMatrix* target = inverse.Matrix();
-    target->row[0][0] = b00;
-    target->row[0][1] = b01;
-    target->row[1][0] = b10;
-    target->row[1][1] = b11;
-    return target;
+        return false;
+    inverse[0][0] = b00;
+    inverse[0][1] = b01;
+    inverse[1][0] = b10;
+    inverse[1][1] = b11;
+    return true;
 }
 
 // DenseMatrixElementsWithin (m, 0, t) of the 2 x 2 array: true when every
@@ -191,41 +185,43 @@ private:
 };
 
 // The three stored values of a symmetric 2 x 2 matrix (44, 45, 55: elements
-// (0,0), (1,0) and (1,1)), or the fallback for each when there is no matrix.
-void Symmetric2x2Values(const DenseMatrix* m, double fallback, double* values)
+// (0,0), (1,0) and (1,1)), or DBL_MAX for each when there is none.
+void Symmetric2x2Values(const double (&m)[2][2], bool exists, double* values)
 {
-    values[0] = m != nullptr ? m->row[0][0] : fallback;
-    values[1] = m != nullptr ? m->row[1][0] : fallback;
-    values[2] = m != nullptr ? m->row[1][1] : fallback;
+    values[0] = exists ? m[0][0] : DBL_MAX;
+    values[1] = exists ? m[1][0] : DBL_MAX;
+    values[2] = exists ? m[1][1] : DBL_MAX;
 }
 
 // The mode 3 work with K and h = VRL_h of the current laminate: VRL_kSA = K,
-// VRL_kCA = K^-1, VRL_kNSA = K / h, VRL_kNCA = (K / h)^-1, VRL_G_zx = 1 /
-// kNCA(1,1), VRL_G_yz = 1 / kNCA(0,0); an inverse that does not exist (or an
-// undefined or zero h) gives DBL_MAX values; a K whose elements all lie
-// within 1e-12 of 0 gives DBL_MAX for all fourteen. Sets CALC_SHEAR_STIFFNESS;
-// the result is current.
-void StoreTransverseShearModuli(Handle result, double (&K)[2][2])
+// VRL_kCA = K^-1, VRL_kNSA = K / h (each element times 1 / h), VRL_kNCA =
+// (K / h)^-1, VRL_G_zx = 1 / kNCA(1,1), VRL_G_yz = 1 / kNCA(0,0); an inverse
+// that does not exist (or an undefined or zero h) gives DBL_MAX values; a K
+// whose elements all lie within 1e-12 of 0 gives DBL_MAX for all fourteen.
+// Sets CALC_SHEAR_STIFFNESS; the result is current.
+void StoreTransverseShearModuli(Handle result, const double (&K)[2][2])
 {
     double h = GetItemDoubleVar(VRL_h, CurrentLaminate());
     bool thickness = IsDefined(h) && h != 0.0;
-    Wrapped2x2 stiffness(K);
-    DenseMatrix* Km = stiffness.Matrix();
     double values[14];
     if (AllWithinOfZero(K, 1e-12)) {
         std::fill(values, values + 14, DBL_MAX);
     } else {
-        Scaled2x2 complianceElements;
-        Scaled2x2 normalComplianceElements;
-        DenseMatrix* compliance = ScaledInverse(Km, 1.0, complianceElements);
-        Scaled2x2 normalStiffness(Km, 1.0 / h);
-        DenseMatrix* normalCompliance = thickness ? ScaledInverse(Km, 1.0 / h, normalComplianceElements) : nullptr;
-        Symmetric2x2Values(Km, DBL_MAX, values);
-        Symmetric2x2Values(compliance, DBL_MAX, values + 3);
-        Symmetric2x2Values(thickness ? normalStiffness.Matrix() : nullptr, DBL_MAX, values + 6);
-        Symmetric2x2Values(normalCompliance, DBL_MAX, values + 9);
-        values[12] = normalCompliance != nullptr ? 1.0 / normalCompliance->row[1][1] : DBL_MAX;
-        values[13] = normalCompliance != nullptr ? 1.0 / normalCompliance->row[0][0] : DBL_MAX;
+        double compliance[2][2];
+        double normalStiffness[2][2];
+        double normalCompliance[2][2];
+        const bool complianceExists = ScaledInverse(K, 1.0, compliance);
+        if (thickness)
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j)
+                    normalStiffness[i][j] = K[i][j] * (1.0 / h);
+        const bool normalExists = thickness && ScaledInverse(K, 1.0 / h, normalCompliance);
+        Symmetric2x2Values(K, true, values);
+        Symmetric2x2Values(compliance, complianceExists, values + 3);
+        Symmetric2x2Values(normalStiffness, thickness, values + 6);
+        Symmetric2x2Values(normalCompliance, normalExists, values + 9);
+        values[12] = normalExists ? 1.0 / normalCompliance[1][1] : DBL_MAX;
+        values[13] = normalExists ? 1.0 / normalCompliance[0][0] : DBL_MAX;
     }
     ForStoreLayout<ModuliLists>().moduli.Write(result, values);
     SetItemIntVar(VRL_EgnCalcStat, GetItemIntVar(result, VRL_EgnCalcStat) | CALC_SHEAR_STIFFNESS, result);
@@ -287,7 +283,7 @@ public:
     bool Find(const Key& key, double (&S)[2][2]) const
     {
         for (int e = 0; e < count_; ++e)
-            if (std::memcmp(&entries_[e].key, &key, sizeof(Key)) == 0) {
+            if (entries_[e].key.g23 == key.g23 && entries_[e].key.g31 == key.g31 && entries_[e].key.angle == key.angle) {
                 std::memcpy(S, entries_[e].S, sizeof(S));
                 return true;
             }
@@ -630,19 +626,24 @@ int LamCalcTransverseShearModuli(double angle)
         return 0;
     // RunShearStiffnessPass with the mode's work, on records kept from pass
     // to pass and the integrals on local arrays.
+    // The pass reads b and d only as the columns of the shape matrices,
+    // which are read from the laminate result it prepared, with no copy
+    // into the context's matrices.
     ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STIFFNESS);
     thread_local StiffnessPassRecords kept;
     int ran = 0;
     Handle result = nullptr;
     LayerShearRecord* records = nullptr;
-    if (PrepareShearPass(context) && (result = StiffnessResultOf(context)) != nullptr &&
+    // The integrals of each layer onto those of the layers above it, taken
+    // with its shape matrices.
+    LayerShapeRun run;
+    const bool prepared = PrepareShearPassWithoutMatrices(context) != 0;
+    if (prepared)
+        run.columns = PreparedShearShapeColumns(context);
+    if (prepared && (result = StiffnessResultOf(context)) != nullptr &&
         (records = kept.Take(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
         double K[2][2];
-        // The integrals of each layer onto those of the layers above it,
-        // taken with its shape matrices.
-        LayerShapeRun run;
-        run.columns = ShearShapeColumnsOf(context.b, context.d);
         LaminateShearStiffness(
             context, records, result,
             [&](int k, const double* depths, int count, double(*shapes)[2][2]) {

@@ -7,6 +7,7 @@
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
 #include "laminate/plyangle_internal.h"
+#include "laminate/shearpass_internal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -290,6 +291,18 @@ struct LayerRecordVars {
     bool atPlaces = plyPlace >= 0 && thetaPlace >= 0 && zTopPlace >= 0 && zBottomPlace >= 0 && kindPlace >= 0;
 };
 
+// Copies nine values, row by row, into the 3 x 3 matrix m: all of them read
+// before any is written, a row a copy.
+[[gnu::always_inline]] inline void CopyRowsInto(const double* values, DenseMatrix* m)
+{
+    double copy[9];
+    std::memcpy(copy, values, sizeof copy);
+    double* const* rows = m->row;
+    std::memcpy(rows[0], copy, 3 * sizeof(double));
+    std::memcpy(rows[1], copy + 3, 3 * sizeof(double));
+    std::memcpy(rows[2], copy + 6, 3 * sizeof(double));
+}
+
 // The variables that a run of PlyQbarRun reads, at their places.
 struct PlyRunVars {
     VarAtPlace<double> plyAngle{VRG_PlyAngle};
@@ -366,11 +379,7 @@ public:
             return;
         }
         if (matrix != nullptr)
-            for (int r = 0; r < 3; ++r) {
-                double* row = matrix->row[r];
-                for (int c = 0; c < 3; ++c)
-                    row[c] = Qbar[3 * r + c];
-            }
+            CopyRowsInto(Qbar, matrix);
         if (knownCount_ < KNOWN_CAPACITY)
             known_[knownCount_++] = {ply, angle, matrix};
     }
@@ -438,11 +447,7 @@ private:
                 defined &= IsDefined(Qbar[i]);
             if (!defined)
                 return false;
-            for (int r = 0; r < 3; ++r) {
-                double* row = matrix->row[r];
-                for (int c = 0; c < 3; ++c)
-                    row[c] = Qbar[3 * r + c];
-            }
+            CopyRowsInto(Qbar, matrix);
         }
         if (currentPly_ != ply) {
             SetCurrentItem(ply);
@@ -810,6 +815,24 @@ ShearShapeColumns ShearShapeColumnsOf(const DenseMatrix* b, const DenseMatrix* d
         for (int e = 0; e < 4; ++e) {
             columns.b[k][e] = b->row[k][ShapeColumns[e]];
             columns.d[k][e] = d->row[k][ShapeColumns[e]];
+        }
+    return columns;
+}
+
+ShearShapeColumns PreparedShearShapeColumns(const ShearPassContext& context)
+{
+    const PassInputVars& vars = ForStoreLayout<PassInputVars>();
+    const Handle result = PreparedResults[context.mode - 1];
+    // Row k of each matrix, as CopyItemMatrix copies it.
+    const double* b = vars.b.Of(result);
+    const double* d = vars.d.Of(result);
+    ShearShapeColumns columns;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+#pragma GCC unroll 4
+        for (int e = 0; e < 4; ++e) {
+            columns.b[k][e] = b[3 * k + ShapeColumns[e]];
+            columns.d[k][e] = d[3 * k + ShapeColumns[e]];
         }
     return columns;
 }

@@ -1082,6 +1082,8 @@ public:
     struct Layer {
         Handle layer;
         bool core;
+        // VRP_Physical of the layer's ply, 0 without one.
+        int kind;
     };
 
     // True when it was read for the laminate, its layer count and phi with
@@ -1104,10 +1106,13 @@ public:
         phi_ = std::bit_cast<uint64_t>(phi);
         changes_ = changes;
         layout_ = StoreLayoutGeneration();
-        usable_ = false;
-        anyPly_ = false;
-        layers_.resize(static_cast<size_t>(std::max(layerCount, 0)));
-        plies_.resize(layers_.size());
+        const size_t count = static_cast<size_t>(std::max(layerCount, 0));
+        // The plies and angles met are made from the layers' plies and
+        // angles and phi alone: they stay while those are the same (bit for
+        // bit) as when they were made.
+        bool sameMet = metMade_ && metPhi_ == phi_ && plies_.size() == count;
+        layers_.resize(count);
+        plies_.resize(count);
         walked_ = 0;
         Handle layer = FirstChild(laminate);
         for (int k = 0; k < layerCount; ++k, layer = layer->next) {
@@ -1118,16 +1123,32 @@ public:
             const Handle ply = ValueAtPlace<Handle>(layer, lists.layerPlyPlace);
             if (ply != nullptr && ply->type != IT_PLY)
                 break;
-            layers_[k] = {layer, ply != nullptr && IsCorePlyKind(ValueAtPlace<int>(ply, lists.plyKindPlace))};
-            plies_[k] = {ply, ValueAtPlace<double>(layer, lists.layerThetaPlace)};
+            const int kind = ply != nullptr ? ValueAtPlace<int>(ply, lists.plyKindPlace) : 0;
+            layers_[k] = {layer, ply != nullptr && IsCorePlyKind(kind), kind};
+            const double theta = ValueAtPlace<double>(layer, lists.layerThetaPlace);
+            sameMet = sameMet && plies_[k].ply == ply &&
+                      std::bit_cast<uint64_t>(plies_[k].theta) == std::bit_cast<uint64_t>(theta);
+            plies_[k] = {ply, theta};
             walked_ = k + 1;
         }
         seen_.clear();
-        if (walked_ == layerCount)
+        if (walked_ < layerCount) {
+            usable_ = false;
+            anyPly_ = false;
+            metMade_ = false;
+            return;
+        }
+        if (!sameMet) {
             MeetPlies(phi);
+            metMade_ = true;
+            metPhi_ = phi_;
+        }
     }
 
     const Layer* Layers() const { return layers_.data(); }
+    // The ply and the angle (VRY_Ltheta) of layer k of those walked.
+    Handle PlyOf(int k) const { return plies_[k].ply; }
+    double ThetaOf(int k) const { return plies_[k].theta; }
     // The layers the walk takes: layerCount where every one is there with a
     // ply that is none or an IT_PLY item.
     int Walked() const { return walked_; }
@@ -1300,6 +1321,10 @@ private:
     static constexpr int CAPACITY = 16;
     static constexpr size_t SEEN_CAPACITY = 64;
     bool read_ = false;
+    // Whether the plies and angles met were made from plies_ and the phi
+    // metPhi_ (its bits).
+    bool metMade_ = false;
+    uint64_t metPhi_ = 0;
     Handle laminate_ = nullptr;
     int layerCount_ = 0;
     uint64_t phi_ = 0;
@@ -1333,6 +1358,16 @@ private:
 uint64_t KeptStackChanges()
 {
     return StoreChangeCount({IT_LAYER, IT_PLY, IT_PLYENVIRON, IT_STRESSSET});
+}
+
+// The stack of the laminate for its layer count and phi, kept from pass to
+// pass (a pass of the mode runs alone) and read again unless it holds.
+KeptStack& HeldStack(Handle laminate, int layerCount, double phi, const ShearVarLists& lists)
+{
+    thread_local KeptStack stack;
+    if (const uint64_t changes = KeptStackChanges(); !stack.Holds(laminate, layerCount, phi, changes))
+        stack.Read(laminate, layerCount, phi, changes, lists);
+    return stack;
 }
 
 // What the run of the plies stores and leaves current when it stands in for
@@ -1411,9 +1446,7 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
         return false;
     const int layerCount = context.layerCount;
     const double phi = context.phi;
-    thread_local KeptStack stack;
-    if (const uint64_t changes = KeptStackChanges(); !stack.Holds(laminate, layerCount, phi, changes))
-        stack.Read(laminate, layerCount, phi, changes, lists);
+    KeptStack& stack = HeldStack(laminate, layerCount, phi, lists);
     const int pendingCount = LastLayerResponsesMayPend() ? layerCount : layerCount - 1;
     const uint64_t slotTypes = LayerShearLoadTypeBits[0];
     const Handle loading = pass.loading;
@@ -1464,6 +1497,35 @@ bool ClearPassOfUsualStack(ShearPassContext& context, PassLoading& pass, const S
     context.loadType = ShearLoadTypes[last];
     if (lastResult != nullptr)
         SetCurrentItem(lastResult);
+    return true;
+}
+
+// BuildLayerShearRecordsWithoutDepths of a pass without shear forces, from
+// the kept stack (HeldStack) where every layer is there with a ply that is
+// none or an IT_PLY item and the run of the plies stands in for every
+// evaluation: the plies settle as the run leaves them (SettleStackPlies),
+// each record gets its layer, the layer's ply and angle and the ply's kind
+// (0 without ply) and no layer item, and the last layer is made current.
+// False, with nothing changed, for any other stack or where a variable is
+// not at its place: the build runs then.
+bool BuildPlainRecordsOfStack(const ShearPassContext& context, const ShearVarLists& lists, LayerShearRecord* records)
+{
+    const int layerCount = context.layerCount;
+    if (layerCount < 1 || lists.layerPlyPlace < 0 || lists.layerThetaPlace < 0 || lists.plyKindPlace < 0)
+        return false;
+    KeptStack& stack = HeldStack(CurrentLaminate(), layerCount, context.phi, lists);
+    if (stack.Walked() < layerCount || !SettleStackPlies(stack, lists))
+        return false;
+    const KeptStack::Layer* const layers = stack.Layers();
+    for (int k = 0; k < layerCount; ++k) {
+        LayerShearRecord& record = records[k];
+        record.layer = layers[k].layer;
+        record.ply = stack.PlyOf(k);
+        record.theta = stack.ThetaOf(k);
+        record.kind = layers[k].kind;
+        record.layerResult = nullptr;
+    }
+    SetCurrentItem(layers[layerCount - 1].layer);
     return true;
 }
 
@@ -1667,7 +1729,7 @@ void LamCalcTransverseShearStresses()
         if (records != nullptr) {
             if (anyForces)
                 BuildLayerShearRecords(records, context, context.layerCount);
-            else
+            else if (!BuildPlainRecordsOfStack(context, lists, records))
                 BuildLayerShearRecordsWithoutDepths(records, context, context.layerCount);
             // The layers' items of the pass, kept from pass to pass (a pass
             // of the mode runs alone).

@@ -182,6 +182,29 @@ TEST_F(ShearStiffnessTest, AnOffAxisLayerKeepsItsCoupling)
     }
 }
 
+// Without a thickness (VRL_h undefined or 0 when the moduli are stored) the
+// moduli per unit thickness and G_zx, G_yz are undefined, while K and its
+// inverse stay those of the layer (5/6 G t).
+TEST_F(ShearStiffnessTest, WithoutAThicknessOnlyTheModuliPerThicknessAreUndefined)
+{
+    for (double h : {DBL_MAX, 0.0}) {
+        BuildLayers({{"ISO", 0, T}});
+        ASSERT_EQ(LamCalc2DStiff(0.0), 1);
+        SetItemDoubleVar(h, VRL_h, laminate);
+        EXPECT_EQ(LamCalcTransverseShearModuli(0.0), 1);
+        Handle result = ResultAt(0.0);
+        ASSERT_NE(result, nullptr);
+        const std::string what = "h " + std::to_string(h);
+        const double K = 5.0 / 6.0 * IsoG * T;
+        ExpectRelative(Value(result, VRL_kSA_44), K, 1e-9, 0, what + " kSA_44");
+        ExpectRelative(Value(result, VRL_kCA_55), 1.0 / K, 1e-9, 0, what + " kCA_55");
+        EXPECT_EQ(Value(result, VRL_kCA_45), 0.0) << what;
+        for (int var : {VRL_kNSA_44, VRL_kNSA_45, VRL_kNSA_55, VRL_kNCA_44, VRL_kNCA_45, VRL_kNCA_55, VRL_G_zx,
+                        VRL_G_yz})
+            EXPECT_EQ(Value(result, var), DBL_MAX) << what << " " << GetVarName(var);
+    }
+}
+
 TEST_F(ShearStiffnessTest, EachPassRunsOncePerResult)
 {
     BuildLayers({{"TI", 0, T}, {"TI", 90, T}});

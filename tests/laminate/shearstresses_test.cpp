@@ -293,6 +293,76 @@ TEST_F(ShearStressTest, WithoutShearForcesALoadTypeWithoutLaminateItemKeepsItsLa
     }
 }
 
+// A laminate that stores only the failure items, without shear forces: the
+// pass leaves what a pass with forces leaves current (every type), the
+// rotation and the ply angle, and +0 in every layer item, after each edit
+// made before both: none, another ply current with the rotation and the ply
+// angle elsewhere, a layer's angle, a layer's ply, a ply result without
+// stiffness (evaluated again), another layer count.
+TEST_F(ShearStressTest, WithoutShearForcesFailureItemsOnlyLeaveWhatAPassWithForcesLeaves)
+{
+    Handle other = MakeShearPly("R2", CarbonEpoxy, 3.0e9, 6.0e9, Reinforced);
+    BuildLayers({{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
+                 {"R", 0, 0.125 * MM}});
+    const Handle ply = GetItemPtrVar(VRY_LhPly, Stack(laminate)[0]);
+    ASSERT_NE(ply, nullptr);
+    LamLoadCalcFailureItemsOnly(laminate);
+    SetShearForces(variablePart, 2.0e4, 1.0e4);
+    SetCurrentItem(loading);
+    LamLoadCalc(0.0);
+    auto plyResultAt = [](Handle of, double theta) {
+        for (Handle result : ChildrenOf(of, IT_PLYRES))
+            if (GetItemDoubleVar(VRP_theta, result) == theta)
+                return result;
+        return Handle{};
+    };
+    auto state = [&] {
+        std::vector<std::string> seen;
+        for (int type = 0; type < ITEM_TYPE_COUNT; ++type)
+            seen.push_back(std::to_string(type) + " " +
+                           std::to_string(reinterpret_cast<uintptr_t>(GetCurrentItem(type))));
+        for (int var : {VRG_CurrentTable, VRG_PlyAngle})
+            seen.push_back(std::to_string(std::bit_cast<uint64_t>(GetItemDoubleVar(var, Options()))));
+        return seen;
+    };
+    auto pass = [&](const std::function<void()>& edit, double q) {
+        edit();
+        SetShearForces(variablePart, q, 0.5 * q);
+        SetShearForces(constantPart, -0.0, q);
+        SetCurrentItem(laminate);
+        SetCurrentItem(loading);
+        LamCalcTransverseShearStresses();
+        return state();
+    };
+    const NamedEdit edits[] = {
+        {"nothing", [] {}},
+        {"another ply current, the rotation and the ply angle elsewhere", [&] {
+             SetCurrentItem(other);
+             SetTransformationAngle(17.0);
+             SetItemDoubleVar(33.0, VRG_PlyAngle, Options());
+         }},
+        {"a layer's angle", [&] { SetItemDoubleVar(30.0, VRY_Ltheta, Stack(laminate)[4]); }},
+        {"a layer's ply", [&] { SetItemHandleVar(VRY_LhPly, Stack(laminate)[1], other); }},
+        {"a ply result without stiffness", [&] { SetItemDoubleVar(DBL_MAX, VRP_Q_bar_11, plyResultAt(ply, 90.0)); }},
+        {"fewer layers counted", [&] { SetItemIntVar(VRL_n, 3, laminate); }},
+    };
+    for (const NamedEdit& e : edits) {
+        const std::vector<std::string> withForces = pass(e.edit, 2.0e4);
+        EXPECT_EQ(pass(e.edit, 0.0), withForces) << e.name;
+        const int layerCount = GetItemIntVar(laminate, VRL_n);
+        for (int loadType : {LLR_VAR_ACT, LLR_CONST_ACT})
+            for (int k = 0; k < layerCount; ++k) {
+                Handle item = LayerItem(k, loadType);
+                ASSERT_NE(item, nullptr) << e.name << " layer " << k << " type " << loadType;
+                for (const PointVars& point : LayerPoints)
+                    for (int var : {point.xz, point.yz, point.tau13, point.tau23})
+                        EXPECT_EQ(std::bit_cast<uint64_t>(Value(item, var)), 0u)
+                            << e.name << " layer " << k << " type " << loadType << " " << GetVarName(var);
+            }
+    }
+    LamLoadCalcFailureItemsOnly(nullptr);
+}
+
 // A pass leaves the bits of a first pass with its shear forces, whatever the
 // forces of the pass before it on the same items: nothing of one pass (its
 // records, the rotations into the ply axes, the zeros) carries over into the
