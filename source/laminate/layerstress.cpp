@@ -2512,6 +2512,11 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const int combinedCount = orders.combinedCount;
     const std::array<int, SUM_COUNT>& combinedOrder = orders.combined;
     const LayerItemOrder* itemOrders = orders.withResult;
+    // The items of each layer are those of the actual loads alone, both
+    // in their runs.
+    const bool actualItemsOnly = itemOrders[0].elementaryCount == 0 && itemOrders[1].elementaryCount == 0 &&
+                                 combinedCount == 2 && combinedOrder[0] == LLR_VAR_ACT &&
+                                 combinedOrder[1] == LLR_CONST_ACT && lists.stressRun >= 0;
     OpticsCache& optics = keptOptics;
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
@@ -2584,9 +2589,28 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (!pending) {
             if (inputs.midPlanes != nullptr)
                 inputs.midPlanes.reset();
+            const LayerOptics& layerOptics = optics.For(inputs, i, plies.StiffnessMark());
+            // The items of the actual loads alone (a laminate that stores
+            // only the failure items) are made first and their values
+            // written straight into them: nothing the values are made from
+            // is in the store.
+            if (actualItemsOnly && LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs)) {
+                const Handle actualItems[2] = {NewLayerResponseItem(layerResult, loading, LLR_VAR_ACT, false),
+                                               NewLayerResponseItem(layerResult, loading, LLR_CONST_ACT, false)};
+                if (actualItems[0] != nullptr && actualItems[1] != nullptr)
+                    LayerValues::WriteActualLoads(ActualLoadMidPlanes{stepMidPlanes[2], stepMidPlanes[5]},
+                                                  PointDepths{inputs.zt, inputs.zb}, layerOptics, true, actualItems,
+                                                  lists);
+                else {
+                    const LayerValues values{stepMidPlanes, inputs, layerOptics, needs};
+                    values.Write(actualItems[0], LLR_VAR_ACT, lists);
+                    values.Write(actualItems[1], LLR_CONST_ACT, lists);
+                }
+                continue;
+            }
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), needs};
+            const LayerValues values{stepMidPlanes, inputs, layerOptics, needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, nullptr);
                 for (int k = 0; k < elementaryCount; ++k)
