@@ -2541,6 +2541,9 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const int combinedCount = orders.combinedCount;
     const std::array<int, SUM_COUNT>& combinedOrder = orders.combined;
     const LayerItemOrder* itemOrders = orders.withResult;
+    // The mid-planes of the mechanical loads as the actual loads alone take
+    // them, the same for every layer.
+    const ActualLoadMidPlanes mechanicalMidPlanes{stepMidPlanes[2], stepMidPlanes[5]};
     // The items of each layer are those of the actual loads alone, both
     // in their runs.
     const bool actualItemsOnly = itemOrders[0].elementaryCount == 0 && itemOrders[1].elementaryCount == 0 &&
@@ -2627,7 +2630,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
                 const Handle actualItems[2] = {NewLayerResponseItem(layerResult, loading, LLR_VAR_ACT, false),
                                                NewLayerResponseItem(layerResult, loading, LLR_CONST_ACT, false)};
                 if (actualItems[0] != nullptr && actualItems[1] != nullptr)
-                    LayerValues::WriteActualLoads(ActualLoadMidPlanes{stepMidPlanes[2], stepMidPlanes[5]},
+                    LayerValues::WriteActualLoads(mechanicalMidPlanes,
                                                   PointDepths{inputs.zt, inputs.zb}, layerOptics, true, actualItems,
                                                   lists);
                 else {
@@ -2704,7 +2707,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             if (actualItems[0] != nullptr && actualItems[0]->type == IT_LAYRESXX && actualItems[1] != nullptr &&
                 actualItems[1]->type == IT_LAYRESXX &&
                 LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, layerPlan.needs)) {
-                LayerValues::WriteActualLoads(ActualLoadMidPlanes{stepMidPlanes[2], stepMidPlanes[5]},
+                LayerValues::WriteActualLoads(mechanicalMidPlanes,
                                               PointDepths{inputs.zt, inputs.zb}, layerOptics,
                                               layerPlan.laminateStresses, actualItems, lists);
                 for (int w = 0; w < layerPlan.shearCount; ++w)
