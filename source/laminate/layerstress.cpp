@@ -9,6 +9,7 @@
 // Composite Materials, 2nd ed., section 2.6).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/layeritems_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -2627,8 +2628,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             // written straight into them: nothing the values are made from
             // is in the store.
             if (actualItemsOnly && LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs)) {
-                const Handle actualItems[2] = {NewLayerResponseItem(layerResult, loading, LLR_VAR_ACT, false),
-                                               NewLayerResponseItem(layerResult, loading, LLR_CONST_ACT, false)};
+                const Handle actualItems[2] = {NewLayerResponseItemOf(keys, loading, LLR_VAR_ACT),
+                                               NewLayerResponseItemOf(keys, loading, LLR_CONST_ACT)};
                 if (actualItems[0] != nullptr && actualItems[1] != nullptr)
                     LayerValues::WriteActualLoads(mechanicalMidPlanes,
                                                   PointDepths{inputs.zt, inputs.zb}, layerOptics, true, actualItems,
