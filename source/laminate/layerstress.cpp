@@ -2630,11 +2630,10 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             if (actualItemsOnly && LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs)) {
                 const Handle actualItems[2] = {NewLayerResponseItemOf(keys, loading, LLR_VAR_ACT),
                                                NewLayerResponseItemOf(keys, loading, LLR_CONST_ACT)};
-                if (actualItems[0] != nullptr && actualItems[1] != nullptr)
-                    LayerValues::WriteActualLoads(mechanicalMidPlanes,
-                                                  PointDepths{inputs.zt, inputs.zb}, layerOptics, true, actualItems,
-                                                  lists);
-                else {
+                if (actualItems[0] != nullptr && actualItems[1] != nullptr) {
+                    LayerValues::WriteActualLoads(mechanicalMidPlanes, PointDepths{inputs.zt, inputs.zb}, layerOptics,
+                                                  true, actualItems, lists);
+                } else {
                     const LayerValues values{stepMidPlanes, inputs, layerOptics, needs};
                     values.Write(actualItems[0], LLR_VAR_ACT, lists);
                     values.Write(actualItems[1], LLR_CONST_ACT, lists);
@@ -2708,8 +2707,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             if (actualItems[0] != nullptr && actualItems[0]->type == IT_LAYRESXX && actualItems[1] != nullptr &&
                 actualItems[1]->type == IT_LAYRESXX &&
                 LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, layerPlan.needs)) {
-                LayerValues::WriteActualLoads(mechanicalMidPlanes,
-                                              PointDepths{inputs.zt, inputs.zb}, layerOptics,
+                LayerValues::WriteActualLoads(mechanicalMidPlanes, PointDepths{inputs.zt, inputs.zb}, layerOptics,
                                               layerPlan.laminateStresses, actualItems, lists);
                 for (int w = 0; w < layerPlan.shearCount; ++w)
                     WriteZeros(records[layerPlan.shearPlaces[w]], lists, false);
