@@ -9,6 +9,7 @@
 // Composite Materials, 2nd ed., section 2.6).
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/layeritems_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -981,50 +982,65 @@ public:
           rotation_(inputs.phi), toPly_(rotation_.TinvT), toLaminate_(rotation_.Tinv),
           stiffness_(inputs.hasStiffness ? stiffnessValues_.data() : nullptr)
     {
+        TakeRotations();
         TakeStiffness();
     }
 
-    // The rotations of an angle with their checked matrices.
-    struct Rotations {
-        PlyRotation rotation;
-        PointMatrix toPly, toLaminate;
-    };
-
-    // Optics of the inputs whose angle is that of the rotations, which are
-    // taken as they are instead of made again.
-    LayerOptics(const LayerResponseInputs& inputs, const Rotations& rotations)
+    // Optics of the inputs whose angle is that of sameAngle (bit for bit),
+    // which lends its rotations and what follows from them alone instead of
+    // their being made again.
+    LayerOptics(const LayerResponseInputs& inputs, const LayerOptics& sameAngle)
         : phi_(inputs.phi), hasStiffness_(inputs.hasStiffness), stiffnessValues_(inputs.stiffness),
-          rotation_(rotations.rotation), toPly_(rotations.toPly.At(rotation_.TinvT)),
-          toLaminate_(rotations.toLaminate.At(rotation_.Tinv)),
-          stiffness_(inputs.hasStiffness ? stiffnessValues_.data() : nullptr)
+          plyStrainScale_(sameAngle.plyStrainScale_), rotation_(sameAngle.rotation_),
+          toPly_(sameAngle.toPly_.At(rotation_.TinvT)), toLaminate_(sameAngle.toLaminate_.At(rotation_.Tinv)),
+          stiffness_(inputs.hasStiffness ? stiffnessValues_.data() : nullptr),
+          toPlyLanes_(sameAngle.toPlyLanes_), toLaminateLanes_(sameAngle.toLaminateLanes_)
     {
+        std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
+        TakeStiffness();
+    }
+
+    // Makes it the optics of the inputs, whose angle is its own (AtAngle):
+    // as they would be made, with what follows from the angle alone kept.
+    void Retake(const LayerResponseInputs& inputs)
+    {
+        hasStiffness_ = inputs.hasStiffness;
+        stiffnessValues_ = inputs.stiffness;
+        stiffness_ = PointMatrix{inputs.hasStiffness ? stiffnessValues_.data() : nullptr};
         TakeStiffness();
     }
 
     // True when it was made for the angle, bit for bit.
     bool AtAngle(double phi) const { return std::bit_cast<uint64_t>(phi) == std::bit_cast<uint64_t>(phi_); }
 
-    // Its rotations, for optics of its angle.
-    Rotations RotationsOf() const { return {rotation_, toPly_, toLaminate_}; }
-
     LayerOptics(const LayerOptics&) = delete;
     LayerOptics& operator=(const LayerOptics&) = delete;
 
 private:
-    // What follows from the stiffness and the rotations' checks.
-    void TakeStiffness()
+    // What follows from the rotations alone: their lanes and scale, and the
+    // strains' half of the zero values.
+    void TakeRotations()
     {
-        stiffnessKnown_ = stiffness_.m != nullptr;
-        for (int k = 0; stiffnessKnown_ && k < 9; ++k)
-            stiffnessKnown_ = IsDefined(stiffness_.m[k]);
-        zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
-        const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
         std::fill(zeroValues_.begin(), zeroValues_.begin() + POINT_VALUE_COUNT / 2, 0.0);
-        std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
         toPlyLanes_ = RowLanes{toPly_};
         toLaminateLanes_ = RowLanes{toLaminate_};
-        stiffnessLanes_ = RowLanes{stiffness_};
         plyStrainScale_ = RotationBound(toPly_);
+    }
+
+    // What follows from the stiffness and the rotations' checks, those of
+    // TakeRotations taken.
+    void TakeStiffness()
+    {
+        bool known = stiffness_.m != nullptr;
+        if (known)
+#pragma GCC unroll 9
+            for (int k = 0; k < 9; ++k)
+                known = IsDefined(stiffness_.m[k]) && known;
+        stiffnessKnown_ = known;
+        zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
+        const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
+        std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
+        stiffnessLanes_ = RowLanes{stiffness_};
         plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
         lamStressScale_ = plyStressScale_ * RotationBound(toLaminate_);
     }
@@ -1060,9 +1076,13 @@ public:
             return false;
         if (!hasStiffness_)
             return true;
+        // A stiffness of another ply, or of the ply changed since, mostly
+        // differs at once.
+        if (std::bit_cast<uint64_t>(inputs.stiffness[0]) != std::bit_cast<uint64_t>(stiffnessValues_[0]))
+            return false;
         uint64_t differentBits = 0;
-#pragma GCC unroll 9
-        for (int k = 0; k < 9; ++k)
+#pragma GCC unroll 8
+        for (int k = 1; k < 9; ++k)
             differentBits |= std::bit_cast<uint64_t>(inputs.stiffness[k]) ^ std::bit_cast<uint64_t>(stiffnessValues_[k]);
         return differentBits == 0;
     }
@@ -1475,6 +1495,14 @@ private:
     [[gnu::noinline]] const LayerOptics& Find(const LayerResponseInputs& inputs, size_t layer, uint64_t stiffnessMark)
     {
         uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
+        // An entry of the mark at the angle, where the hint is not (a layer
+        // of a stiffness met first at another layer).
+        if (stiffnessMark != 0)
+            for (int k = 0; k < count_; ++k)
+                if (marks_[k] == stiffnessMark && entries_[k].AtAngle(inputs.phi)) {
+                    hint = static_cast<uint8_t>(k);
+                    return entries_[k];
+                }
         if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
             marks_[hint] = stiffnessMark;
             return entries_[hint];
@@ -1488,18 +1516,20 @@ private:
         hint = static_cast<uint8_t>(next_);
         marks_[next_] = stiffnessMark;
         // Optics of the angle with another stiffness (a ply's, changed since)
-        // lend their rotations, copied first as the new entry may take their
-        // place.
+        // keep or lend their rotations: the entry the new one takes the place
+        // of takes the stiffness alone when it is of the angle.
+        LayerOptics* entry = &entries_[next_];
         const LayerOptics* sameAngle = nullptr;
-        for (int k = 0; k < count_ && sameAngle == nullptr; ++k)
-            if (entries_[k].AtAngle(inputs.phi))
-                sameAngle = &entries_[k];
-        LayerOptics* entry = nullptr;
-        if (sameAngle != nullptr) {
-            const LayerOptics::Rotations rotations = sameAngle->RotationsOf();
-            entry = new (&entries_[next_]) LayerOptics(inputs, rotations);
+        if (next_ < count_ && entry->AtAngle(inputs.phi)) {
+            entry->Retake(inputs);
         } else {
-            entry = new (&entries_[next_]) LayerOptics(inputs);
+            for (int k = 0; k < count_ && sameAngle == nullptr; ++k)
+                if (entries_[k].AtAngle(inputs.phi))
+                    sameAngle = &entries_[k];
+            if (sameAngle != nullptr)
+                entry = new (entry) LayerOptics(inputs, *sameAngle);
+            else
+                entry = new (entry) LayerOptics(inputs);
         }
         next_ = (next_ + 1) % CAPACITY;
         count_ = std::min(count_ + 1, CAPACITY);
@@ -2512,6 +2542,14 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const int combinedCount = orders.combinedCount;
     const std::array<int, SUM_COUNT>& combinedOrder = orders.combined;
     const LayerItemOrder* itemOrders = orders.withResult;
+    // The mid-planes of the mechanical loads as the actual loads alone take
+    // them, the same for every layer.
+    const ActualLoadMidPlanes mechanicalMidPlanes{stepMidPlanes[2], stepMidPlanes[5]};
+    // The items of each layer are those of the actual loads alone, both
+    // in their runs.
+    const bool actualItemsOnly = itemOrders[0].elementaryCount == 0 && itemOrders[1].elementaryCount == 0 &&
+                                 combinedCount == 2 && combinedOrder[0] == LLR_VAR_ACT &&
+                                 combinedOrder[1] == LLR_CONST_ACT && lists.stressRun >= 0;
     OpticsCache& optics = keptOptics;
     // The plan of the last pending layer, which mostly serves the next, kept
     // from pass to pass.
@@ -2584,9 +2622,27 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         if (!pending) {
             if (inputs.midPlanes != nullptr)
                 inputs.midPlanes.reset();
+            const LayerOptics& layerOptics = optics.For(inputs, i, plies.StiffnessMark());
+            // The items of the actual loads alone (a laminate that stores
+            // only the failure items) are made first and their values
+            // written straight into them: nothing the values are made from
+            // is in the store.
+            if (actualItemsOnly && LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs)) {
+                const Handle actualItems[2] = {NewLayerResponseItemOf(keys, loading, LLR_VAR_ACT),
+                                               NewLayerResponseItemOf(keys, loading, LLR_CONST_ACT)};
+                if (actualItems[0] != nullptr && actualItems[1] != nullptr) {
+                    LayerValues::WriteActualLoads(mechanicalMidPlanes, PointDepths{inputs.zt, inputs.zb}, layerOptics,
+                                                  true, actualItems, lists);
+                } else {
+                    const LayerValues values{stepMidPlanes, inputs, layerOptics, needs};
+                    values.Write(actualItems[0], LLR_VAR_ACT, lists);
+                    values.Write(actualItems[1], LLR_CONST_ACT, lists);
+                }
+                continue;
+            }
             // Each item written once: an elementary one found or made, a
             // combined one made.
-            const LayerValues values{stepMidPlanes, inputs, optics.For(inputs, i, plies.StiffnessMark()), needs};
+            const LayerValues values{stepMidPlanes, inputs, layerOptics, needs};
             if (elementaryCount > 0) {
                 LayerItems items = CollectLayerItems(keys, layerResult, loading, nullptr);
                 for (int k = 0; k < elementaryCount; ++k)
@@ -2651,8 +2707,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             if (actualItems[0] != nullptr && actualItems[0]->type == IT_LAYRESXX && actualItems[1] != nullptr &&
                 actualItems[1]->type == IT_LAYRESXX &&
                 LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, layerPlan.needs)) {
-                LayerValues::WriteActualLoads(ActualLoadMidPlanes{stepMidPlanes[2], stepMidPlanes[5]},
-                                              PointDepths{inputs.zt, inputs.zb}, layerOptics,
+                LayerValues::WriteActualLoads(mechanicalMidPlanes, PointDepths{inputs.zt, inputs.zb}, layerOptics,
                                               layerPlan.laminateStresses, actualItems, lists);
                 for (int w = 0; w < layerPlan.shearCount; ++w)
                     WriteZeros(records[layerPlan.shearPlaces[w]], lists, false);

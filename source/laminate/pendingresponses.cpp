@@ -3,6 +3,7 @@
 // read and their drop.
 #include "laminate/laminate.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/layeritems_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -1768,12 +1769,7 @@ Handle NewLayerResponseItem(Handle layerResult, Handle loading, int loadType, bo
         }
         return record;
     }
-    Handle item = CreateStoreItem(IT_LAYRESXX);
-    if (item == nullptr)
-        return nullptr;
-    keys.loading.Set(item, loading);
-    keys.loadType.Set(item, loadType);
-    return item;
+    return NewLayerResponseItemOf(keys, loading, loadType);
 }
 
 namespace {
