@@ -163,19 +163,24 @@ void GiveBackRecordBlock(LayerShearRecord* records)
 // The number of layers (children of IT_LAYER) of the laminate that each
 // mode's pass counted last, kept while the store's layout and the change
 // count of the layers stay: a layer made, linked, unlinked, moved or freed
-// counts as a change of the layers.
+// counts as a change of the layers. The count stops at the count asked for
+// (partial): a laminate's layers mostly follow its other children, so the
+// walk goes from the last child and ends at the last layer needed.
 struct KeptLayerCount {
     Handle laminate = nullptr;
     uint64_t layout = 0;
     uint64_t changes = 0;
     int count = -1;
+    // The walk stopped before the first child: the laminate may have more.
+    bool partial = false;
 };
 KeptLayerCount KeptLayerCounts[3];
 
 // True when the laminate has at least count layers (CountChildItemsOfType
 // (laminate, IT_LAYER) >= count), counted again unless the mode's kept count
-// is of the laminate and the store as it is. A laminate with children left
-// to create is counted (which creates them), as is a count below 1 (none).
+// is of the laminate and the store as it is and answers for count. A
+// laminate with children left to create is counted (which creates them), as
+// is a count below 1 (none).
 bool HasLayers(int mode, Handle laminate, int count)
 {
     if (count <= 0)
@@ -183,11 +188,13 @@ bool HasLayers(int mode, Handle laminate, int count)
     KeptLayerCount& kept = KeptLayerCounts[mode - 1];
     const uint64_t changes = StoreChangeCount(IT_LAYER);
     if (kept.count < 0 || kept.laminate != laminate || kept.changes != changes ||
-        kept.layout != StoreLayoutGeneration() || (laminate->flags & ITEM_CHILDREN_PENDING) != 0) {
+        kept.layout != StoreLayoutGeneration() || (laminate->flags & ITEM_CHILDREN_PENDING) != 0 ||
+        (kept.partial && kept.count < count)) {
         int layers = 0;
-        for (Handle child = FirstChild(laminate); child != nullptr; child = child->next)
+        Handle child = LastChild(laminate);
+        for (; child != nullptr && layers < count; child = child->previous)
             layers += child->type == IT_LAYER ? 1 : 0;
-        kept = {laminate, StoreLayoutGeneration(), changes, layers};
+        kept = {laminate, StoreLayoutGeneration(), changes, layers, child != nullptr};
     }
     return kept.count >= count;
 }

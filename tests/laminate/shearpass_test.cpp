@@ -502,4 +502,23 @@ TEST_F(ShearPassTest, PreparationSaysWhetherThePassMustRun)
     EndShearPass(nullptr, context, nullptr);
 }
 
+// The pass runs only on a laminate with as many layers as it says it has;
+// the count of an earlier pass that needed fewer layers answers for no more
+// than those.
+TEST_F(ShearPassTest, PreparationCountsTheLayersOfTheLaminate)
+{
+    Handle laminate = BuildLayers({{"ISO", 0, 2 * MM}, {"ISO", 45, 2 * MM}, {"ISO", 90, 2 * MM}});
+    struct Case {
+        int layerCount;
+        int mustRun;
+    };
+    const Case cases[] = {{2, 1}, {2, 1}, {3, 1}, {3, 1}, {4, 0}, {1, 1}, {3, 1}};
+    for (const Case& c : cases) {
+        SetItemIntVar(VRL_n, c.layerCount, laminate);
+        ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
+        EXPECT_EQ(PrepareShearPassWithoutMatrices(context), c.mustRun) << c.layerCount;
+        EndShearPass(nullptr, context, nullptr);
+    }
+}
+
 } // namespace
