@@ -4,6 +4,7 @@
 #include "store/store_internal.h"
 
 #include "casefile/casefile.h"
+#include "failure/freshtexts_internal.h"
 #include "gui/app.h"
 #include "gui/gui.h"
 #include "laminate/laminate.h"
@@ -915,6 +916,29 @@ void SetItemStringAtPlace(Handle item, int place, const char* text)
         return;
     }
     StoreTextCopyAt(cell, text);
+}
+
+void SetFreshItemTextsAtPlaces(Handle item, const int* places, const char* const* texts, int count)
+{
+    // A cell that holds null has nothing to compare and nothing to release;
+    // the changes of the fresh cells are noted together.
+    int fresh = 0;
+    for (int k = 0; k < count; ++k) {
+        char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + places[k]);
+        const char* text = texts[k];
+        if (*cell != nullptr) {
+            SetItemStringAtPlace(item, places[k], text);
+            continue;
+        }
+        ++fresh;
+        if (text == nullptr)
+            continue;
+        if (char* shared = SharedItemTextFor(text))
+            *cell = shared;
+        else
+            *cell = CopyOwnItemText(text);
+    }
+    NoteItemTypeChanges(item->type, static_cast<uint64_t>(fresh));
 }
 
 void ReleaseOwnItemText(char* text)

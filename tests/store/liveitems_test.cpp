@@ -3,6 +3,8 @@
 // recognised as gone, also when a new item takes over its address.
 #include "store/store_fixture.h"
 
+#include "failure/freshtexts_internal.h"
+
 #include <cfloat>
 #include <cstring>
 #include <iterator>
@@ -203,6 +205,61 @@ TEST_F(LiveItemsTest, TextsWrittenAtTheirPlaceKeepEqualTextsAndShareTheDash)
         DeleteStoreItem(other);
         DeleteStoreItem(ply);
     }
+}
+
+// Texts written into several cells of an item at once end as one
+// SetItemStringAtPlace a cell would leave them: a cell that held null takes
+// a block of its own (or the shared "-", or stays null), a cell that held a
+// text keeps an equal one and releases any other; each cell is one change.
+TEST_F(LiveItemsTest, TextsWrittenIntoCellsAtOnceEndAsWrittenOneByOne)
+{
+    const std::string longText(40, 'm');
+    struct Case {
+        int var;
+        const char* before;
+        const char* written;
+    };
+    const Case cases[] = {
+        {VRP_Name, nullptr, "Matrix tension"}, {VRP_Comment, nullptr, "-"},
+        {VRP_Keys, nullptr, nullptr},          {VRP_Manufacturer, nullptr, longText.c_str()},
+        {VRP_Dependency, "mode", "mode"},      {VRP_CorePly, "mode", "edom"},
+        {VRP_SelectedCore, "mode", "-"},       {VRP_ProcComment, "-", "mode"},
+        {VRP_EnvironmentName, "mode", nullptr},
+    };
+    constexpr int count = static_cast<int>(std::size(cases));
+    const Handle ply = CreateStoreItem(IT_PLY);
+    const Handle alone = CreateStoreItem(IT_PLY);
+    int places[count];
+    const char* texts[count];
+    char* before[count];
+    for (int k = 0; k < count; ++k) {
+        places[k] = GetVarOffset(cases[k].var);
+        texts[k] = cases[k].written;
+        SetItemStringAtPlace(ply, places[k], cases[k].before);
+        SetItemStringAtPlace(alone, places[k], cases[k].before);
+        before[k] = At<char*>(ply, cases[k].var);
+    }
+    const uint64_t changes = StoreChangeCount(IT_PLY);
+    SetFreshItemTextsAtPlaces(ply, places, texts, count);
+    EXPECT_EQ(StoreChangeCount(IT_PLY), changes + count);
+    for (int k = 0; k < count; ++k) {
+        SCOPED_TRACE(k);
+        SetItemStringAtPlace(alone, places[k], texts[k]);
+        const char* after = At<char*>(ply, cases[k].var);
+        const char* expected = At<char*>(alone, cases[k].var);
+        if (expected == nullptr) {
+            EXPECT_EQ(after, nullptr);
+            continue;
+        }
+        ASSERT_NE(after, nullptr);
+        EXPECT_STREQ(after, texts[k]);
+        EXPECT_NE(after, texts[k]) << "a copy, never the caller's text";
+        const bool dash = strcmp(texts[k], "-") == 0;
+        EXPECT_EQ(after == expected, dash) << "only the shared text is one block for both items";
+        EXPECT_EQ(after == before[k], cases[k].before != nullptr && strcmp(cases[k].before, texts[k]) == 0);
+    }
+    DeleteStoreItem(alone);
+    DeleteStoreItem(ply);
 }
 
 // The result texts of a large laminate, released together when its results
