@@ -2065,7 +2065,7 @@ void StoreLayerCriticality(FailureEvalState* state)
                 *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
                 texts[k] = modeRows[k][i];
             }
-            SetFreshItemTextsAtPlaces(result, criticality.textPlaces, texts, kinds);
+            SetFreshItemTextsAtPlaces(result, criticality.textPlaces, texts, kinds, sizeof(ModeCell));
             continue;
         }
         for (int k = 0; k < kinds; ++k) {
