@@ -3,6 +3,7 @@
 // the ply interfaces and the combined result types.
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
+#include "failure/freshtexts_internal.h"
 
 #include "editors/editors.h"
 #include "laminate/laminate.h"
@@ -214,16 +215,6 @@ struct LayerCriticalityVars {
         owner = direct ? type : -1;
     }
 };
-
-// The criticality and mode text of a kind on a layer failure result of the
-// owner type of vars, at their places: the writes of the critical-layer step
-// to layer failure results go through this.
-[[gnu::always_inline]] inline void SetLayerCriticalityAt(Handle result, const LayerCriticalityVars& vars, int kind,
-                                                         int criticality, const char* mode)
-{
-    *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + vars.intPlaces[kind]) = criticality;
-    SetItemStringAtPlace(result, vars.textPlaces[kind], mode);
-}
 
 // The kind's RF with its margin and inverse on a laminate failure result.
 void StoreKindRF(Handle item, int kind, double rf)
@@ -2069,8 +2060,12 @@ void StoreLayerCriticality(FailureEvalState* state)
         }
         if (result->type == criticality.owner && withTexts) {
             // Every value at its place: no write reads or changes another.
-            for (int k = 0; k < kinds; ++k)
-                SetLayerCriticalityAt(result, criticality, k, ranks[k][i] + 1, modeRows[k][i]);
+            const char* texts[MAX_RESULT_KINDS];
+            for (int k = 0; k < kinds; ++k) {
+                *reinterpret_cast<int*>(reinterpret_cast<char*>(result) + criticality.intPlaces[k]) = ranks[k][i] + 1;
+                texts[k] = modeRows[k][i];
+            }
+            SetFreshItemTextsAtPlaces(result, criticality.textPlaces, texts, kinds, sizeof(ModeCell));
             continue;
         }
         for (int k = 0; k < kinds; ++k) {

@@ -4,6 +4,7 @@
 #include "store/store_internal.h"
 
 #include "casefile/casefile.h"
+#include "failure/freshtexts_internal.h"
 #include "gui/app.h"
 #include "gui/gui.h"
 #include "laminate/laminate.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -868,6 +870,51 @@ char* CopyItemText(const char* text)
 
 namespace {
 
+// The length of a text shorter than SHORT_TEXT_BYTES bytes whose first
+// SHORT_TEXT_BYTES bytes may all be read; SHORT_TEXT_BYTES for a longer one.
+// Eight bytes at a time: the lowest byte that the zero-byte test marks is the
+// first null (bytes above a null may be marked as well).
+constexpr size_t SHORT_TEXT_BYTES = 2 * TEXT_CLASS_BYTES;
+static_assert(TEXT_CLASSES >= 2);
+[[gnu::always_inline]] inline size_t ShortTextLength(const char* text)
+{
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highs = 0x8080808080808080u;
+    for (size_t at = 0; at < SHORT_TEXT_BYTES; at += sizeof(uint64_t)) {
+        uint64_t word;
+        memcpy(&word, text + at, sizeof word);
+        const uint64_t zeros = (word - ones) & ~word & highs;
+        if (zeros != 0)
+            return at + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+    }
+    return SHORT_TEXT_BYTES;
+}
+
+// CopyOwnItemText for a text whose first SHORT_TEXT_BYTES bytes may all be
+// read: a shorter text fills its block with those bytes (the bytes after its
+// null are never read), without measuring and copying it by calls.
+[[gnu::always_inline]] inline char* CopyReadableItemText(const char* text)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return CopyOwnItemText(text);
+    const size_t length = ShortTextLength(text);
+    if (length >= SHORT_TEXT_BYTES)
+        return CopyOwnItemText(text);
+    const size_t textClass = length / TEXT_CLASS_BYTES;
+    char* copy;
+    if (keptTexts.counts[textClass] > 0) {
+        copy = keptTexts.blocks[textClass][--keptTexts.counts[textClass]];
+        ASAN_UNPOISON_MEMORY_REGION(copy, TEXT_CLASS_BYTES * (textClass + 1));
+    } else if ((copy = static_cast<char*>(malloc(TEXT_CLASS_BYTES * (textClass + 1)))) == nullptr) {
+        return nullptr;
+    }
+    if (textClass == 0)
+        memcpy(copy, text, TEXT_CLASS_BYTES);
+    else
+        memcpy(copy, text, 2 * TEXT_CLASS_BYTES);
+    return copy;
+}
+
 // The part of SetItemStringAtPlace that makes a copy: the cell keeps an
 // equal text, else takes a copy of the text and the old text is released;
 // nothing changes when no copy can be made.
@@ -915,6 +962,31 @@ void SetItemStringAtPlace(Handle item, int place, const char* text)
         return;
     }
     StoreTextCopyAt(cell, text);
+}
+
+void SetFreshItemTextsAtPlaces(Handle item, const int* places, const char* const* texts, int count,
+                               size_t readableBytes)
+{
+    const bool readable = readableBytes >= SHORT_TEXT_BYTES;
+    // A cell that holds null has nothing to compare and nothing to release;
+    // the changes of the fresh cells are noted together.
+    int fresh = 0;
+    for (int k = 0; k < count; ++k) {
+        char** cell = reinterpret_cast<char**>(reinterpret_cast<char*>(item) + places[k]);
+        const char* text = texts[k];
+        if (*cell != nullptr) {
+            SetItemStringAtPlace(item, places[k], text);
+            continue;
+        }
+        ++fresh;
+        if (text == nullptr)
+            continue;
+        if (char* shared = SharedItemTextFor(text))
+            *cell = shared;
+        else
+            *cell = readable ? CopyReadableItemText(text) : CopyOwnItemText(text);
+    }
+    NoteItemTypeChanges(item->type, static_cast<uint64_t>(fresh));
 }
 
 void ReleaseOwnItemText(char* text)

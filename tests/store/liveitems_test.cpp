@@ -3,6 +3,9 @@
 // recognised as gone, also when a new item takes over its address.
 #include "store/store_fixture.h"
 
+#include "failure/freshtexts_internal.h"
+
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <iterator>
@@ -202,6 +205,88 @@ TEST_F(LiveItemsTest, TextsWrittenAtTheirPlaceKeepEqualTextsAndShareTheDash)
         }
         DeleteStoreItem(other);
         DeleteStoreItem(ply);
+    }
+}
+
+// Texts written into several cells of an item at once end as one
+// SetItemStringAtPlace a cell would leave them: a cell that held null takes
+// a block of its own (or the shared "-", or stays null), a cell that held a
+// text keeps an equal one and releases any other; each cell is one change.
+// Texts that may be read beyond their null (cells of 48 bytes here, filled
+// with 'x' after it) give the same texts, at each length about the 16- and
+// 32-byte blocks.
+TEST_F(LiveItemsTest, TextsWrittenIntoCellsAtOnceEndAsWrittenOneByOne)
+{
+    const std::string lengths[] = {std::string(15, 'a'), std::string(16, 'b'), std::string(31, 'c'),
+                                   std::string(32, 'd'), std::string(40, 'e')};
+    struct Case {
+        int var;
+        const char* before;
+        const char* written;
+    };
+    const Case cases[] = {
+        {VRP_Name, nullptr, "Matrix tension"},
+        {VRP_Comment, nullptr, "-"},
+        {VRP_Keys, nullptr, nullptr},
+        {VRP_Manufacturer, nullptr, lengths[0].c_str()},
+        {VRP_StrengthSetName, nullptr, lengths[1].c_str()},
+        {VRP_SelectedCore, nullptr, lengths[2].c_str()},
+        {VRP_Dependency, nullptr, lengths[3].c_str()},
+        {VRP_CorePly, nullptr, lengths[4].c_str()},
+        {VRP_ProcComment, "mode", "mode"},
+        {VRP_EnvironmentName, "mode", "edom"},
+        {VRP_Name, "mode", "-"},
+        {VRP_Comment, "-", "mode"},
+        {VRP_Keys, "mode", nullptr},
+    };
+    constexpr int perItem = 8; // distinct variables in each run of cases
+    constexpr size_t CellBytes = 48;
+    for (const size_t readable : {size_t{0}, CellBytes}) {
+        for (int first = 0; first < static_cast<int>(std::size(cases)); first += perItem) {
+            const int count = std::min(perItem, static_cast<int>(std::size(cases)) - first);
+            SCOPED_TRACE(testing::Message() << "readable " << readable << ", cases from " << first);
+            const Handle ply = CreateStoreItem(IT_PLY);
+            const Handle alone = CreateStoreItem(IT_PLY);
+            int places[perItem];
+            const char* texts[perItem];
+            char cells[perItem][CellBytes];
+            char* before[perItem];
+            for (int k = 0; k < count; ++k) {
+                const Case& c = cases[first + k];
+                places[k] = GetVarOffset(c.var);
+                texts[k] = nullptr;
+                if (c.written != nullptr) {
+                    memset(cells[k], 'x', CellBytes);
+                    memcpy(cells[k], c.written, strlen(c.written) + 1);
+                    texts[k] = cells[k];
+                }
+                SetItemStringAtPlace(ply, places[k], c.before);
+                SetItemStringAtPlace(alone, places[k], c.before);
+                before[k] = At<char*>(ply, c.var);
+            }
+            const uint64_t changes = StoreChangeCount(IT_PLY);
+            SetFreshItemTextsAtPlaces(ply, places, texts, count, readable);
+            EXPECT_EQ(StoreChangeCount(IT_PLY), changes + count);
+            for (int k = 0; k < count; ++k) {
+                const Case& c = cases[first + k];
+                SCOPED_TRACE(c.written != nullptr ? c.written : "null");
+                SetItemStringAtPlace(alone, places[k], texts[k]);
+                const char* after = At<char*>(ply, c.var);
+                const char* expected = At<char*>(alone, c.var);
+                if (expected == nullptr) {
+                    EXPECT_EQ(after, nullptr);
+                    continue;
+                }
+                ASSERT_NE(after, nullptr);
+                EXPECT_STREQ(after, c.written);
+                EXPECT_NE(after, texts[k]) << "a copy, never the caller's text";
+                const bool dash = strcmp(c.written, "-") == 0;
+                EXPECT_EQ(after == expected, dash) << "only the shared text is one block for both items";
+                EXPECT_EQ(after == before[k], c.before != nullptr && strcmp(c.before, c.written) == 0);
+            }
+            DeleteStoreItem(alone);
+            DeleteStoreItem(ply);
+        }
     }
 }
 
