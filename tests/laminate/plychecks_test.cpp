@@ -63,4 +63,36 @@ TEST_F(PlyChecksTest, ALayerWithoutPlyFailsAlsoAtTheStart)
     EXPECT_TRUE(AskedPlies.empty());
 }
 
+TEST_F(PlyChecksTest, APlyWithAnEnvironmentSetIsCheckedOnTheSetsValues)
+{
+    // The ply's own constants are all defined; the set it selects (its keys
+    // and the ply's environment are both undefined, so they match) lacks the
+    // values named in each row, and has the others.
+    struct Case {
+        const char* what;
+        int (*check)(Handle);
+        std::vector<int> setVars;
+        int expected;
+    };
+    const Case cases[] = {
+        {"in-plane, E2 missing in the set", CheckPlyInPlaneConstants, {VRPV_E_1, VRPV_G_12, VRPV_nu_12}, 0},
+        {"in-plane, all in the set", CheckPlyInPlaneConstants, {VRPV_E_1, VRPV_E_2, VRPV_G_12, VRPV_nu_12}, 1},
+        {"thermal, alpha2 missing in the set", CheckPlyThermalExpansion, {VRPV_alpha_1}, 0},
+        {"moisture, all in the set", CheckPlyMoistureExpansion, {VRPV_beta_1, VRPV_beta_2}, 1},
+    };
+    for (const Case& c : cases) {
+        Handle ply = MakePly("P");
+        for (int var : {VRP_alpha_1, VRP_alpha_2, VRP_beta_1, VRP_beta_2})
+            SetItemDoubleVar(0.0, var, ply);
+        EXPECT_EQ(c.check(ply), 1) << c.what << ": the ply alone";
+        SetCurrentItem(ply);
+        Handle environment = CreateStoreItem(IT_PLYENVIRON);
+        ASSERT_EQ(environment->parent, ply);
+        for (int var : c.setVars)
+            SetItemDoubleVarDirect(1.0, var, environment);
+        EXPECT_EQ(c.check(ply), c.expected) << c.what;
+        EXPECT_EQ(c.check(nullptr), c.expected) << c.what << ": the current ply";
+    }
+}
+
 } // namespace
