@@ -340,6 +340,14 @@ constexpr PlyFamily Thermal = {VRP_alpha_x, PlyCalcOnAxisThermal, PlyRotateTherm
 constexpr PlyFamily Moisture = {VRP_beta_x, PlyCalcOnAxisMoisture, PlyRotateMoisture, false};
 constexpr PlyFamily Stiffness3D = {VRP_S6_bar_11, PlyCalcOnAxis3D, PlyRotate3D, false};
 
+// True when WriteRotatedConductivities writes DBL_MAX for each of the
+// rotated conductivities of the ply.
+bool RotatedConductivitiesUndefined(const PlyConductivities& ply)
+{
+    return !IsValidConductivity(ply.lambda3) &&
+           !(IsValidConductivity(ply.lambda1) && IsValidConductivity(ply.lambda2));
+}
+
 // A new result item of the current ply keyed by the angle (the key variable
 // VRP_theta); null when it cannot be made.
 Handle CreatePlyResult(double theta, const VarAtPlace<double>& key)
@@ -480,11 +488,15 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
     // A result made here is made current by every way out below: it is
     // only linked (AppendPlyResult), unless the type stamps creation times.
     bool current = true;
+    // Whether the result is one AllocItem made here: its values but the key
+    // are the template's.
+    bool fromTemplate = false;
     if (result == nullptr) {
         if (stampsTimes_ < 0)
             stampsTimes_ = GetItemIdentVar(IT_PLYRES, IDENT_TIME) != 0;
         if ((result = AppendPlyResult(ply, theta, VarRows().theta, stampsTimes_ != 0, current)) == nullptr)
             return 0;
+        fromTemplate = !current;
     }
     lastResult_ = result;
     lastThetaBits_ = thetaBits;
@@ -498,8 +510,14 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
             SetCurrentItem(result);
         return 0;
     }
-    if (family.withConductivity)
-        WriteRotatedConductivities(result, theta, Conductivities(), VarRows().conductivities);
+    if (family.withConductivity) {
+        const PlyConductivities& conductivities = Conductivities();
+        // Undefined conductivities are written as DBL_MAX, which the
+        // template holds at their places.
+        const DoubleVarList<4>& list = VarRows().conductivities;
+        if (!(fromTemplate && list.AllDirect() && RotatedConductivitiesUndefined(conductivities)))
+            WriteRotatedConductivities(result, theta, conductivities, list);
+    }
     if (zeroFamily_ != &family && !IsDefined(GetItemDoubleVar(family.testVar, zero))) {
         SetCurrentItem(zero);
         if (!family.onAxis(ply, zero, *this))
