@@ -526,7 +526,7 @@ int ZeroExpansionPass::PlyIndex(Handle ply, Handle zero)
         IsDefined(lists.betaX.Of(zero)))
         return -1;
     const double* Q = rows.qBar.Of(zero);
-    PlyEntry entry{ply, zero, {}, {}, true};
+    PlyEntry entry{ply, zero, {}, {}, false};
     const int coefficientVars[2][2] = {{VRP_alpha_1, VRP_alpha_2}, {VRP_beta_1, VRP_beta_2}};
     for (int f = 0; f < 2; ++f) {
         const double a1 = GetItemDoubleVar(coefficientVars[f][0], ply);
@@ -539,9 +539,12 @@ int ZeroExpansionPass::PlyIndex(Handle ply, Handle zero)
             return -1;
         std::copy_n(expansion, 3, entry.expansion[f]);
         std::copy_n(stress, 3, entry.stress[f]);
-        for (double coefficient : stress)
-            entry.stressPlusZero = entry.stressPlusZero && std::bit_cast<uint64_t>(coefficient) == 0;
     }
+    uint64_t stressBits = 0;
+    for (const double* stress : entry.stress)
+        stressBits |= std::bit_cast<uint64_t>(stress[0]) | std::bit_cast<uint64_t>(stress[1]) |
+                      std::bit_cast<uint64_t>(stress[2]);
+    entry.stressPlusZero = stressBits == 0;
     plies_.push_back(entry);
     return static_cast<int>(plies_.size()) - 1;
 }
