@@ -802,8 +802,12 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
         const double z[3] = {entry.t * 0.0, entry.squares * 0.0, entry.cubes * 0.0};
         double* rows = TermRows(hygro, entry.result);
         if (rows != nullptr && StressPlusZero(entry)) {
+            // Unrolled, so that the values go in pairs.
+#pragma GCC unroll 3
             for (int r = 0; r < 3; ++r)
-                std::fill_n(rows + 6 * r, 6, z[r]);
+#pragma GCC unroll 6
+                for (int i = 0; i < 6; ++i)
+                    rows[6 * r + i] = z[r];
             continue;
         }
         double layerTerms[2][9];
