@@ -120,30 +120,41 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 }
 
 // Qbar = Tinv (Q Tinv^T), each element of both products summed from 0 over
-// k in order, as MatMul3 sums them, without forming Tinv^T.
+// k in order, as MatMul3 sums them, without forming Tinv^T. Columns 0 and 1
+// of each product go as pairs, which are summed element by element as
+// single values are.
 void RotateStiffness(const double Tinv[9], const double Q[9], double Qbar[9])
 {
-    double QTinvT[9];
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    // Rows 0 and 1 of Tinv by columns: the pairs of columns 0 and 1 of
+    // Q Tinv^T are summed from them.
+    const Pair TinvRows01[3] = {{Tinv[0], Tinv[3]}, {Tinv[1], Tinv[4]}, {Tinv[2], Tinv[5]}};
+    Pair QTinvT01[3];
+    double QTinvT2[3];
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        Pair pair = {0.0, 0.0};
+        double sum = 0.0;
 #pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j) {
-            double sum = 0.0;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k)
-                sum += Q[i * 3 + k] * Tinv[j * 3 + k];
-            QTinvT[i * 3 + j] = sum;
+        for (int k = 0; k < 3; ++k) {
+            pair += Q[i * 3 + k] * TinvRows01[k];
+            sum += Q[i * 3 + k] * Tinv[6 + k];
         }
+        QTinvT01[i] = pair;
+        QTinvT2[i] = sum;
+    }
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        Pair pair = {0.0, 0.0};
+        double sum = 0.0;
 #pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j) {
-            double sum = 0.0;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k)
-                sum += Tinv[i * 3 + k] * QTinvT[k * 3 + j];
-            Qbar[i * 3 + j] = sum;
+        for (int k = 0; k < 3; ++k) {
+            pair += Tinv[i * 3 + k] * QTinvT01[k];
+            sum += Tinv[i * 3 + k] * QTinvT2[k];
         }
+        std::memcpy(Qbar + i * 3, &pair, sizeof pair);
+        Qbar[i * 3 + 2] = sum;
+    }
 }
 
 // Qbar = T^-1 Q(zero) T^-T and its inverse; the invariants are copied.
