@@ -120,30 +120,41 @@ bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 }
 
 // Qbar = Tinv (Q Tinv^T), each element of both products summed from 0 over
-// k in order, as MatMul3 sums them, without forming Tinv^T.
+// k in order, as MatMul3 sums them, without forming Tinv^T. Columns 0 and 1
+// of each product go as pairs, which are summed element by element as
+// single values are.
 void RotateStiffness(const double Tinv[9], const double Q[9], double Qbar[9])
 {
-    double QTinvT[9];
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    // Rows 0 and 1 of Tinv by columns: the pairs of columns 0 and 1 of
+    // Q Tinv^T are summed from them.
+    const Pair TinvRows01[3] = {{Tinv[0], Tinv[3]}, {Tinv[1], Tinv[4]}, {Tinv[2], Tinv[5]}};
+    Pair QTinvT01[3];
+    double QTinvT2[3];
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        Pair pair = {0.0, 0.0};
+        double sum = 0.0;
 #pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j) {
-            double sum = 0.0;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k)
-                sum += Q[i * 3 + k] * Tinv[j * 3 + k];
-            QTinvT[i * 3 + j] = sum;
+        for (int k = 0; k < 3; ++k) {
+            pair += Q[i * 3 + k] * TinvRows01[k];
+            sum += Q[i * 3 + k] * Tinv[6 + k];
         }
+        QTinvT01[i] = pair;
+        QTinvT2[i] = sum;
+    }
 #pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        Pair pair = {0.0, 0.0};
+        double sum = 0.0;
 #pragma GCC unroll 3
-        for (int j = 0; j < 3; ++j) {
-            double sum = 0.0;
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k)
-                sum += Tinv[i * 3 + k] * QTinvT[k * 3 + j];
-            Qbar[i * 3 + j] = sum;
+        for (int k = 0; k < 3; ++k) {
+            pair += Tinv[i * 3 + k] * QTinvT01[k];
+            sum += Tinv[i * 3 + k] * QTinvT2[k];
         }
+        std::memcpy(Qbar + i * 3, &pair, sizeof pair);
+        Qbar[i * 3 + 2] = sum;
+    }
 }
 
 // Qbar = T^-1 Q(zero) T^-T and its inverse; the invariants are copied.
@@ -340,6 +351,14 @@ constexpr PlyFamily Thermal = {VRP_alpha_x, PlyCalcOnAxisThermal, PlyRotateTherm
 constexpr PlyFamily Moisture = {VRP_beta_x, PlyCalcOnAxisMoisture, PlyRotateMoisture, false};
 constexpr PlyFamily Stiffness3D = {VRP_S6_bar_11, PlyCalcOnAxis3D, PlyRotate3D, false};
 
+// True when WriteRotatedConductivities writes DBL_MAX for each of the
+// rotated conductivities of the ply.
+bool RotatedConductivitiesUndefined(const PlyConductivities& ply)
+{
+    return !IsValidConductivity(ply.lambda3) &&
+           !(IsValidConductivity(ply.lambda1) && IsValidConductivity(ply.lambda2));
+}
+
 // A new result item of the current ply keyed by the angle (the key variable
 // VRP_theta); null when it cannot be made.
 Handle CreatePlyResult(double theta, const VarAtPlace<double>& key)
@@ -480,11 +499,15 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
     // A result made here is made current by every way out below: it is
     // only linked (AppendPlyResult), unless the type stamps creation times.
     bool current = true;
+    // Whether the result is one AllocItem made here: its values but the key
+    // are the template's.
+    bool fromTemplate = false;
     if (result == nullptr) {
         if (stampsTimes_ < 0)
             stampsTimes_ = GetItemIdentVar(IT_PLYRES, IDENT_TIME) != 0;
         if ((result = AppendPlyResult(ply, theta, VarRows().theta, stampsTimes_ != 0, current)) == nullptr)
             return 0;
+        fromTemplate = !current;
     }
     lastResult_ = result;
     lastThetaBits_ = thetaBits;
@@ -498,8 +521,14 @@ int PlyResultContext::At(const PlyFamily& family, double theta)
             SetCurrentItem(result);
         return 0;
     }
-    if (family.withConductivity)
-        WriteRotatedConductivities(result, theta, Conductivities(), VarRows().conductivities);
+    if (family.withConductivity) {
+        const PlyConductivities& conductivities = Conductivities();
+        // Undefined conductivities are written as DBL_MAX, which the
+        // template holds at their places.
+        const DoubleVarList<4>& list = VarRows().conductivities;
+        if (!(fromTemplate && list.AllDirect() && RotatedConductivitiesUndefined(conductivities)))
+            WriteRotatedConductivities(result, theta, conductivities, list);
+    }
     if (zeroFamily_ != &family && !IsDefined(GetItemDoubleVar(family.testVar, zero))) {
         SetCurrentItem(zero);
         if (!family.onAxis(ply, zero, *this))

@@ -18,6 +18,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -444,6 +445,7 @@ private:
         Handle zero; // the ply's first result at 0
         double expansion[2][3]; // thermal, moisture on axis
         double stress[2][3];
+        bool stressPlusZero; // every stress coefficient +0
     };
     struct AngleEntry {
         Handle ply;
@@ -470,6 +472,9 @@ private:
     // layer: the on-axis ones at the ply's result at 0, else the rotated
     // zeros; null for those (+0 throughout).
     const double* Gamma(const LayerEntry& layer, int family) const;
+    // True when every stress coefficient of both families that the passes
+    // find for the layer is +0.
+    bool StressPlusZero(const LayerEntry& layer) const;
 
     std::vector<PlyEntry> plies_;
     std::vector<AngleEntry> angles_;
@@ -521,7 +526,7 @@ int ZeroExpansionPass::PlyIndex(Handle ply, Handle zero)
         IsDefined(lists.betaX.Of(zero)))
         return -1;
     const double* Q = rows.qBar.Of(zero);
-    PlyEntry entry{ply, zero, {}, {}};
+    PlyEntry entry{ply, zero, {}, {}, false};
     const int coefficientVars[2][2] = {{VRP_alpha_1, VRP_alpha_2}, {VRP_beta_1, VRP_beta_2}};
     for (int f = 0; f < 2; ++f) {
         const double a1 = GetItemDoubleVar(coefficientVars[f][0], ply);
@@ -535,6 +540,11 @@ int ZeroExpansionPass::PlyIndex(Handle ply, Handle zero)
         std::copy_n(expansion, 3, entry.expansion[f]);
         std::copy_n(stress, 3, entry.stress[f]);
     }
+    uint64_t stressBits = 0;
+    for (const double* stress : entry.stress)
+        stressBits |= std::bit_cast<uint64_t>(stress[0]) | std::bit_cast<uint64_t>(stress[1]) |
+                      std::bit_cast<uint64_t>(stress[2]);
+    entry.stressPlusZero = stressBits == 0;
     plies_.push_back(entry);
     return static_cast<int>(plies_.size()) - 1;
 }
@@ -544,6 +554,13 @@ const double* ZeroExpansionPass::Gamma(const LayerEntry& layer, int family) cons
     const AngleEntry& at = angles_[layer.angleIndex];
     const PlyEntry& ply = plies_[at.plyIndex];
     return at.result == ply.zero ? ply.stress[family] : nullptr;
+}
+
+bool ZeroExpansionPass::StressPlusZero(const LayerEntry& layer) const
+{
+    const AngleEntry& at = angles_[layer.angleIndex];
+    const PlyEntry& ply = plies_[at.plyIndex];
+    return at.result != ply.zero || ply.stressPlusZero;
 }
 
 // The terms of a layer as ComputeFamily forms them.
@@ -784,9 +801,13 @@ bool ZeroExpansionPass::Run(double theta, const StiffnessWalk* walk)
         // same for both families.
         const double z[3] = {entry.t * 0.0, entry.squares * 0.0, entry.cubes * 0.0};
         double* rows = TermRows(hygro, entry.result);
-        if (rows != nullptr && Gamma(entry, 0) == nullptr) {
+        if (rows != nullptr && StressPlusZero(entry)) {
+            // Unrolled, so that the values go in pairs.
+#pragma GCC unroll 3
             for (int r = 0; r < 3; ++r)
-                std::fill_n(rows + 6 * r, 6, z[r]);
+#pragma GCC unroll 6
+                for (int i = 0; i < 6; ++i)
+                    rows[6 * r + i] = z[r];
             continue;
         }
         double layerTerms[2][9];

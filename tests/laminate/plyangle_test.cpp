@@ -524,6 +524,45 @@ TEST_F(PlyAngleTest, ConductivitiesRotateWithTheAngle)
     EXPECT_EQ(GetItemDoubleVar(VRP_lambda_z, Result()), 0.7);
 }
 
+// New results of one computation at 0 and 60 degrees, each conductivity of
+// the ply defined or not: x, y and xy need lambda_1 and lambda_2, z needs
+// lambda_3 alone.
+TEST_F(PlyAngleTest, NewResultsHoldTheConductivitiesThatAreDefined)
+{
+    const double U = DBL_MAX;
+    const double root3 = std::sqrt(3.0);
+    const struct {
+        const char* name;
+        double lambda1, lambda2, lambda3;
+        double at60[4]; // x, y, xy, z
+    } cases[] = {
+        {"all", 5.0, 1.0, 0.7, {0.25 * 5 + 0.75 * 1, 0.75 * 5 + 0.25 * 1, 0.5 * root3 / 2 * 4, 0.7}},
+        {"z alone", 5.0, U, 0.7, {U, U, U, 0.7}},
+        {"in-plane alone", 5.0, 1.0, U, {0.25 * 5 + 0.75 * 1, 0.75 * 5 + 0.25 * 1, 0.5 * root3 / 2 * 4, U}},
+        {"none", U, U, U, {U, U, U, U}},
+    };
+    const int vars[4] = {VRP_lambda_x, VRP_lambda_y, VRP_lambda_xy, VRP_lambda_z};
+    for (const auto& c : cases) {
+        Handle casePly = MakePly(c.name);
+        SetItemDoubleVar(c.lambda1, VRP_lambda_1, casePly);
+        SetItemDoubleVar(c.lambda2, VRP_lambda_2, casePly);
+        SetItemDoubleVar(c.lambda3, VRP_lambda_3, casePly);
+        PlyResultContext context;
+        ASSERT_EQ(context.InPlaneAt(0.0), 1) << c.name;
+        Handle zero = context.Result();
+        ASSERT_EQ(context.InPlaneAt(60.0), 1) << c.name;
+        Handle at60 = context.Result();
+        ASSERT_NE(zero, at60) << c.name;
+        const double at0[4] = {c.lambda1 != U && c.lambda2 != U ? c.lambda1 : U,
+                               c.lambda1 != U && c.lambda2 != U ? c.lambda2 : U,
+                               c.lambda1 != U && c.lambda2 != U ? 0.0 : U, c.lambda3};
+        for (int i = 0; i < 4; ++i) {
+            ExpectRelative(GetItemDoubleVar(vars[i], zero), at0[i], TOL, 1e-12, c.name);
+            ExpectRelative(GetItemDoubleVar(vars[i], at60), c.at60[i], TOL, 1e-12, c.name);
+        }
+    }
+}
+
 TEST(AllFiniteTest, AnyInfinityOrNaNAtAnyPlaceIsFound)
 {
     const double inf = std::numeric_limits<double>::infinity();
