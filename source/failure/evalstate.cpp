@@ -1389,8 +1389,10 @@ struct NewLayerResultPlaces {
 // LayerFailureResultFor for a result not found, within the walk over the
 // layers, which makes the layers and their layer results current where it
 // ends: the new result is appended to its layer result without making that
-// current first (the walk's end decides the current items of its type and
-// of the layer's other descendants) and made current as a created item is.
+// current first, nor is it made current: the walk's end decides the current
+// items of its type and of the layer's other descendants (making the last
+// layer current clears them, then its created result is made current), and
+// nothing in the walk reads them.
 // With pending, a layer result whose pending block ends its children gets
 // it at the end of the block instead (PendLayerFailureResult), not current:
 // the walk's end, and the run after it, make the results of its layers
@@ -1410,7 +1412,6 @@ Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerRes
         FreeItem(result);
         return nullptr;
     }
-    SetCurrentItem(result);
     KeyNewLayerFailureResult(places, result, loading, criterion, resType);
     return result;
 }
