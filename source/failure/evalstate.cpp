@@ -1401,7 +1401,10 @@ struct NewLayerResultPlaces {
 Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
                              int resType, bool pending)
 {
-    if (Handle result = pending ? PendLayerFailureResult(layerResult, loading) : nullptr) {
+    // A layer result without a pending block takes no pending result
+    // (PendLayerFailureResult gives none): asked only with one.
+    const bool block = pending && (layerResult->flags & ITEM_CHILDREN_PENDING) != 0;
+    if (Handle result = block ? PendLayerFailureResult(layerResult, loading) : nullptr) {
         KeyNewLayerFailureResult(places, result, loading, criterion, resType);
         return result;
     }
