@@ -1389,8 +1389,10 @@ struct NewLayerResultPlaces {
 // LayerFailureResultFor for a result not found, within the walk over the
 // layers, which makes the layers and their layer results current where it
 // ends: the new result is appended to its layer result without making that
-// current first (the walk's end decides the current items of its type and
-// of the layer's other descendants) and made current as a created item is.
+// current first, nor is it made current: the walk's end decides the current
+// items of its type and of the layer's other descendants (making the last
+// layer current clears them, then its created result is made current), and
+// nothing in the walk reads them.
 // With pending, a layer result whose pending block ends its children gets
 // it at the end of the block instead (PendLayerFailureResult), not current:
 // the walk's end, and the run after it, make the results of its layers
@@ -1399,7 +1401,10 @@ struct NewLayerResultPlaces {
 Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerResult, Handle loading, int criterion,
                              int resType, bool pending)
 {
-    if (Handle result = pending ? PendLayerFailureResult(layerResult, loading) : nullptr) {
+    // A layer result without a pending block takes no pending result
+    // (PendLayerFailureResult gives none): asked only with one.
+    const bool block = pending && (layerResult->flags & ITEM_CHILDREN_PENDING) != 0;
+    if (Handle result = block ? PendLayerFailureResult(layerResult, loading) : nullptr) {
         KeyNewLayerFailureResult(places, result, loading, criterion, resType);
         return result;
     }
@@ -1410,7 +1415,6 @@ Handle NewLayerFailureResult(const NewLayerResultPlaces& places, Handle layerRes
         FreeItem(result);
         return nullptr;
     }
-    SetCurrentItem(result);
     KeyNewLayerFailureResult(places, result, loading, criterion, resType);
     return result;
 }

@@ -1137,6 +1137,10 @@ TEST_F(FirstPlyFailureTest, TheSetUpAddsMissingLayerResultsLastAndEndsOnTheLastL
                 EXPECT_EQ(GetItemDoubleVar(kind.layer, result), DBL_MAX) << "layer minima start undefined";
         }
         EXPECT_EQ(GetCurrentItem(IT_LAYER), layers.back());
+        // The last layer made current last: none of its results is current,
+        // whichever failure results the set-up made.
+        EXPECT_EQ(GetCurrentItem(IT_LAYRES), nullptr);
+        EXPECT_EQ(GetCurrentItem(IT_LAYRESRF), nullptr);
         FailureEvalRelease(&state);
     }
 }
