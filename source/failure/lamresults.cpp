@@ -3,7 +3,6 @@
 // the ply interfaces and the combined result types.
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
-#include "failure/freshtexts_internal.h"
 
 #include "editors/editors.h"
 #include "laminate/laminate.h"

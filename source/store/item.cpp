@@ -4,7 +4,6 @@
 #include "store/store_internal.h"
 
 #include "casefile/casefile.h"
-#include "failure/freshtexts_internal.h"
 #include "gui/app.h"
 #include "gui/gui.h"
 #include "laminate/laminate.h"

@@ -3,7 +3,6 @@
 // recognised as gone, also when a new item takes over its address.
 #include "store/store_fixture.h"
 
-#include "failure/freshtexts_internal.h"
 
 #include <algorithm>
 #include <cfloat>
