@@ -2538,6 +2538,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const bool laminatePends = LaminateResponsesMayPend(laminate);
     const bool unmadeRecords = laminatePends && UnmadeRecordsUsable(lists);
     const bool lastMayPend = LastLayerResponsesMayPend();
+    const bool resultsUnderLayers = ItemTypes[IT_LAYRES].parentType == IT_LAYER;
     const LayerItemOrders& orders = ItemOrdersOf[failureItemsOnly ? 1 : 0];
     const int combinedCount = orders.combinedCount;
     const std::array<int, SUM_COUNT>& combinedOrder = orders.combined;
@@ -2580,21 +2581,28 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // those of its last item as ever, unless nothing needs them current;
         // the others may be left pending.
         const bool pending = laminatePends && (lastMayPend || !last) && plies.MayPend(layer);
-        // A pending layer that is not the last and has its result is not
-        // made current, nor its result: nothing of its pass reads the
-        // current layer or result but a ply computation (made current for
-        // it), and the last layer makes itself and its result current, which
-        // clears whatever the layers before it left current below the
-        // layer. The layer and the ply types lie apart, so the layer may be
-        // made current after the ply. Its result is found as LayerResultNear
-        // finds it, with the key of the pass's lists.
-        Handle layerResult =
-            pending && !last ? ChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta) : nullptr;
+        // A layer that is not the last and has its result is not made
+        // current, nor, when it is pending, its result: nothing of its pass
+        // reads the current layer but a ply computation (made current for
+        // it), nor the current result but that and the creation of the
+        // items of a layer that is not pending (made current for them), and
+        // the last layer makes itself and its result current, which clears
+        // whatever the layers before it left current below the layer. The
+        // layer and the ply types lie apart, so the layer may be made
+        // current after the ply. Its result is found as LayerResultNear
+        // finds it, with the key of the pass's lists (as
+        // FindOrCreateLayerResult finds it under the current layer when
+        // that is the parent type of the results).
+        Handle layerResult = (pending || resultsUnderLayers) && !last
+                                 ? ChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta)
+                                 : nullptr;
         bool layerCurrent = layerResult == nullptr;
         if (layerCurrent) {
             SetCurrentItem(layer);
             if ((layerResult = FindOrCreateLayerResult(theta)) == nullptr)
                 continue;
+        } else if (!pending) {
+            SetCurrentItem(layerResult);
         }
         auto makeCurrent = [&] {
             if (!layerCurrent) {
