@@ -1010,6 +1010,19 @@ public:
         TakeStiffness();
     }
 
+    // Retake of inputs whose stiffness (and whether they have one) is that
+    // of sameStiffness, bit for bit, another entry: what follows from the
+    // stiffness alone is taken from it instead of being made again.
+    void Retake(const LayerResponseInputs& inputs, const LayerOptics& sameStiffness)
+    {
+        hasStiffness_ = inputs.hasStiffness;
+        stiffnessValues_ = inputs.stiffness;
+        stiffness_ = sameStiffness.stiffness_.At(inputs.hasStiffness ? stiffnessValues_.data() : nullptr);
+        stiffnessKnown_ = sameStiffness.stiffnessKnown_;
+        stiffnessLanes_ = sameStiffness.stiffnessLanes_;
+        TakeScales();
+    }
+
     // True when it was made for the angle, bit for bit.
     bool AtAngle(double phi) const { return std::bit_cast<uint64_t>(phi) == std::bit_cast<uint64_t>(phi_); }
 
@@ -1037,10 +1050,17 @@ private:
             for (int k = 0; k < 9; ++k)
                 known = IsDefined(stiffness_.m[k]) && known;
         stiffnessKnown_ = known;
+        stiffnessLanes_ = RowLanes{stiffness_};
+        TakeScales();
+    }
+
+    // What follows from the stiffness's checks and those of the rotations,
+    // the stiffness's lanes taken.
+    void TakeScales()
+    {
         zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
         const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
         std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
-        stiffnessLanes_ = RowLanes{stiffness_};
         plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
         lamStressScale_ = plyStressScale_ * RotationBound(toLaminate_);
     }
@@ -1496,12 +1516,17 @@ private:
     {
         uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
         // An entry of the mark at the angle, where the hint is not (a layer
-        // of a stiffness met first at another layer).
+        // of a stiffness met first at another layer); else one of the mark
+        // at another angle, which has the stiffness.
+        const LayerOptics* sameStiffness = nullptr;
         if (stiffnessMark != 0)
             for (int k = 0; k < count_; ++k)
-                if (marks_[k] == stiffnessMark && entries_[k].AtAngle(inputs.phi)) {
-                    hint = static_cast<uint8_t>(k);
-                    return entries_[k];
+                if (marks_[k] == stiffnessMark) {
+                    if (entries_[k].AtAngle(inputs.phi)) {
+                        hint = static_cast<uint8_t>(k);
+                        return entries_[k];
+                    }
+                    sameStiffness = &entries_[k];
                 }
         if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
             marks_[hint] = stiffnessMark;
@@ -1521,7 +1546,11 @@ private:
         LayerOptics* entry = &entries_[next_];
         const LayerOptics* sameAngle = nullptr;
         if (next_ < count_ && entry->AtAngle(inputs.phi)) {
-            entry->Retake(inputs);
+            // The entry is not of the mark: it would have been found.
+            if (sameStiffness != nullptr)
+                entry->Retake(inputs, *sameStiffness);
+            else
+                entry->Retake(inputs);
         } else {
             for (int k = 0; k < count_ && sameAngle == nullptr; ++k)
                 if (entries_[k].AtAngle(inputs.phi))
