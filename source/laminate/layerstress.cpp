@@ -1091,8 +1091,14 @@ public:
     // bit for bit.
     bool MadeFrom(const LayerResponseInputs& inputs) const
     {
-        if (std::bit_cast<uint64_t>(inputs.phi) != std::bit_cast<uint64_t>(phi_) ||
-            inputs.hasStiffness != hasStiffness_)
+        return std::bit_cast<uint64_t>(inputs.phi) == std::bit_cast<uint64_t>(phi_) && HasStiffnessOf(inputs);
+    }
+
+    // True when it was made from inputs with the same stiffness (and whether
+    // they have one), bit for bit, at any angle.
+    bool HasStiffnessOf(const LayerResponseInputs& inputs) const
+    {
+        if (inputs.hasStiffness != hasStiffness_)
             return false;
         if (!hasStiffness_)
             return true;
@@ -1528,18 +1534,31 @@ private:
                     }
                     sameStiffness = &entries_[k];
                 }
-        if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
-            marks_[hint] = stiffnessMark;
-            return entries_[hint];
-        }
-        for (int k = 0; k < count_; ++k)
-            if (entries_[k].MadeFrom(inputs)) {
-                hint = static_cast<uint8_t>(k);
-                marks_[k] = stiffnessMark;
-                return entries_[k];
+        // An entry made from the inputs, unless the mark is fresh: then one
+        // would carry it and have been found.
+        if (stiffnessMark == 0 || stiffnessMark != freshMark_) {
+            if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
+                Mark(hint, stiffnessMark);
+                return entries_[hint];
             }
+            bool stiffnessHeld = false;
+            for (int k = 0; k < count_; ++k)
+                if (entries_[k].HasStiffnessOf(inputs)) {
+                    if (entries_[k].AtAngle(inputs.phi)) {
+                        hint = static_cast<uint8_t>(k);
+                        Mark(k, stiffnessMark);
+                        return entries_[k];
+                    }
+                    stiffnessHeld = true;
+                }
+            // No entry holds the stiffness: the one made now carries the
+            // mark, and so does every one that takes it while it stays
+            // fresh.
+            if (!stiffnessHeld && stiffnessMark != 0)
+                freshMark_ = stiffnessMark;
+        }
         hint = static_cast<uint8_t>(next_);
-        marks_[next_] = stiffnessMark;
+        Mark(next_, stiffnessMark);
         // Optics of the angle with another stiffness (a ply's, changed since)
         // keep or lend their rotations: the entry the new one takes the place
         // of takes the stiffness alone when it is of the angle.
@@ -1571,9 +1590,20 @@ public:
     {
         count_ = 0;
         next_ = 0;
+        freshMark_ = 0;
     }
 
 private:
+    // Gives the entry the mark: a mark other than the fresh one may be that
+    // of inputs with the fresh mark's stiffness (a mark of 0 is of any),
+    // which no longer is fresh then.
+    void Mark(int k, uint64_t stiffnessMark)
+    {
+        marks_[k] = stiffnessMark;
+        if (stiffnessMark != freshMark_)
+            freshMark_ = 0;
+    }
+
     static constexpr int CAPACITY = 8;
     static constexpr size_t HINTS = 64;
     union {
@@ -1584,6 +1614,8 @@ private:
     std::array<uint8_t, HINTS> hints_{};
     uint8_t spareHint_ = 0;
     std::array<uint64_t, CAPACITY> marks_{}; // the stiffness marks of the entries
+    // A mark (not 0) whose stiffness no entry without the mark holds, else 0.
+    uint64_t freshMark_ = 0;
 };
 
 // The stiffness marks (see OpticsCache::For): the last one given, with the
