@@ -1506,13 +1506,22 @@ public:
     // inputs of a mark takes inputs of that mark at its angle without a
     // look at their stiffness.
     // The entry of the hint taken at once is looked at in line.
+    // So is the entry made in place of the hint's for the layer that it
+    // served when that one missed (a layer of the angle met before it in
+    // the pass, with the new stiffness).
     [[gnu::always_inline]] const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer,
                                                   uint64_t stiffnessMark = 0)
     {
-        const uint8_t hint = layer < HINTS ? hints_[layer] : spareHint_;
-        if (hint < count_ && stiffnessMark != 0 && marks_[hint] == stiffnessMark &&
-            entries_[hint].AtAngle(inputs.phi))
-            return entries_[hint];
+        uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
+        if (hint < count_ && stiffnessMark != 0) {
+            if (marks_[hint] == stiffnessMark && entries_[hint].AtAngle(inputs.phi))
+                return entries_[hint];
+            const uint8_t renewed = renewed_[hint];
+            if (renewed < count_ && marks_[renewed] == stiffnessMark && entries_[renewed].AtAngle(inputs.phi)) {
+                hint = renewed;
+                return entries_[renewed];
+            }
+        }
         return Find(inputs, layer, stiffnessMark);
     }
 
@@ -1557,6 +1566,8 @@ private:
             if (!stiffnessHeld && stiffnessMark != 0)
                 freshMark_ = stiffnessMark;
         }
+        if (hint < CAPACITY)
+            renewed_[hint] = static_cast<uint8_t>(next_);
         hint = static_cast<uint8_t>(next_);
         Mark(next_, stiffnessMark);
         // Optics of the angle with another stiffness (a ply's, changed since)
@@ -1614,6 +1625,8 @@ private:
     std::array<uint8_t, HINTS> hints_{};
     uint8_t spareHint_ = 0;
     std::array<uint64_t, CAPACITY> marks_{}; // the stiffness marks of the entries
+    // Of each entry, the one made last for a layer that it was the hint of.
+    std::array<uint8_t, CAPACITY> renewed_{};
     // A mark (not 0) whose stiffness no entry without the mark holds, else 0.
     uint64_t freshMark_ = 0;
 };
