@@ -1010,6 +1010,19 @@ public:
         TakeStiffness();
     }
 
+    // Retake of inputs whose stiffness (and whether they have one) is that
+    // of sameStiffness, bit for bit, another entry: what follows from the
+    // stiffness alone is taken from it instead of being made again.
+    void Retake(const LayerResponseInputs& inputs, const LayerOptics& sameStiffness)
+    {
+        hasStiffness_ = inputs.hasStiffness;
+        stiffnessValues_ = inputs.stiffness;
+        stiffness_ = sameStiffness.stiffness_.At(inputs.hasStiffness ? stiffnessValues_.data() : nullptr);
+        stiffnessKnown_ = sameStiffness.stiffnessKnown_;
+        stiffnessLanes_ = sameStiffness.stiffnessLanes_;
+        TakeScales();
+    }
+
     // True when it was made for the angle, bit for bit.
     bool AtAngle(double phi) const { return std::bit_cast<uint64_t>(phi) == std::bit_cast<uint64_t>(phi_); }
 
@@ -1037,10 +1050,17 @@ private:
             for (int k = 0; k < 9; ++k)
                 known = IsDefined(stiffness_.m[k]) && known;
         stiffnessKnown_ = known;
+        stiffnessLanes_ = RowLanes{stiffness_};
+        TakeScales();
+    }
+
+    // What follows from the stiffness's checks and those of the rotations,
+    // the stiffness's lanes taken.
+    void TakeScales()
+    {
         zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
         const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
         std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
-        stiffnessLanes_ = RowLanes{stiffness_};
         plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
         lamStressScale_ = plyStressScale_ * RotationBound(toLaminate_);
     }
@@ -1071,8 +1091,14 @@ public:
     // bit for bit.
     bool MadeFrom(const LayerResponseInputs& inputs) const
     {
-        if (std::bit_cast<uint64_t>(inputs.phi) != std::bit_cast<uint64_t>(phi_) ||
-            inputs.hasStiffness != hasStiffness_)
+        return std::bit_cast<uint64_t>(inputs.phi) == std::bit_cast<uint64_t>(phi_) && HasStiffnessOf(inputs);
+    }
+
+    // True when it was made from inputs with the same stiffness (and whether
+    // they have one), bit for bit, at any angle.
+    bool HasStiffnessOf(const LayerResponseInputs& inputs) const
+    {
+        if (inputs.hasStiffness != hasStiffness_)
             return false;
         if (!hasStiffness_)
             return true;
@@ -1480,13 +1506,22 @@ public:
     // inputs of a mark takes inputs of that mark at its angle without a
     // look at their stiffness.
     // The entry of the hint taken at once is looked at in line.
+    // So is the entry made in place of the hint's for the layer that it
+    // served when that one missed (a layer of the angle met before it in
+    // the pass, with the new stiffness).
     [[gnu::always_inline]] const LayerOptics& For(const LayerResponseInputs& inputs, size_t layer,
                                                   uint64_t stiffnessMark = 0)
     {
-        const uint8_t hint = layer < HINTS ? hints_[layer] : spareHint_;
-        if (hint < count_ && stiffnessMark != 0 && marks_[hint] == stiffnessMark &&
-            entries_[hint].AtAngle(inputs.phi))
-            return entries_[hint];
+        uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
+        if (hint < count_ && stiffnessMark != 0) {
+            if (marks_[hint] == stiffnessMark && entries_[hint].AtAngle(inputs.phi))
+                return entries_[hint];
+            const uint8_t renewed = renewed_[hint];
+            if (renewed < count_ && marks_[renewed] == stiffnessMark && entries_[renewed].AtAngle(inputs.phi)) {
+                hint = renewed;
+                return entries_[renewed];
+            }
+        }
         return Find(inputs, layer, stiffnessMark);
     }
 
@@ -1496,32 +1531,56 @@ private:
     {
         uint8_t& hint = layer < HINTS ? hints_[layer] : spareHint_;
         // An entry of the mark at the angle, where the hint is not (a layer
-        // of a stiffness met first at another layer).
+        // of a stiffness met first at another layer); else one of the mark
+        // at another angle, which has the stiffness.
+        const LayerOptics* sameStiffness = nullptr;
         if (stiffnessMark != 0)
             for (int k = 0; k < count_; ++k)
-                if (marks_[k] == stiffnessMark && entries_[k].AtAngle(inputs.phi)) {
-                    hint = static_cast<uint8_t>(k);
-                    return entries_[k];
+                if (marks_[k] == stiffnessMark) {
+                    if (entries_[k].AtAngle(inputs.phi)) {
+                        hint = static_cast<uint8_t>(k);
+                        return entries_[k];
+                    }
+                    sameStiffness = &entries_[k];
                 }
-        if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
-            marks_[hint] = stiffnessMark;
-            return entries_[hint];
-        }
-        for (int k = 0; k < count_; ++k)
-            if (entries_[k].MadeFrom(inputs)) {
-                hint = static_cast<uint8_t>(k);
-                marks_[k] = stiffnessMark;
-                return entries_[k];
+        // An entry made from the inputs, unless the mark is fresh: then one
+        // would carry it and have been found.
+        if (stiffnessMark == 0 || stiffnessMark != freshMark_) {
+            if (hint < count_ && entries_[hint].MadeFrom(inputs)) {
+                Mark(hint, stiffnessMark);
+                return entries_[hint];
             }
+            bool stiffnessHeld = false;
+            for (int k = 0; k < count_; ++k)
+                if (entries_[k].HasStiffnessOf(inputs)) {
+                    if (entries_[k].AtAngle(inputs.phi)) {
+                        hint = static_cast<uint8_t>(k);
+                        Mark(k, stiffnessMark);
+                        return entries_[k];
+                    }
+                    stiffnessHeld = true;
+                }
+            // No entry holds the stiffness: the one made now carries the
+            // mark, and so does every one that takes it while it stays
+            // fresh.
+            if (!stiffnessHeld && stiffnessMark != 0)
+                freshMark_ = stiffnessMark;
+        }
+        if (hint < CAPACITY)
+            renewed_[hint] = static_cast<uint8_t>(next_);
         hint = static_cast<uint8_t>(next_);
-        marks_[next_] = stiffnessMark;
+        Mark(next_, stiffnessMark);
         // Optics of the angle with another stiffness (a ply's, changed since)
         // keep or lend their rotations: the entry the new one takes the place
         // of takes the stiffness alone when it is of the angle.
         LayerOptics* entry = &entries_[next_];
         const LayerOptics* sameAngle = nullptr;
         if (next_ < count_ && entry->AtAngle(inputs.phi)) {
-            entry->Retake(inputs);
+            // The entry is not of the mark: it would have been found.
+            if (sameStiffness != nullptr)
+                entry->Retake(inputs, *sameStiffness);
+            else
+                entry->Retake(inputs);
         } else {
             for (int k = 0; k < count_ && sameAngle == nullptr; ++k)
                 if (entries_[k].AtAngle(inputs.phi))
@@ -1542,9 +1601,20 @@ public:
     {
         count_ = 0;
         next_ = 0;
+        freshMark_ = 0;
     }
 
 private:
+    // Gives the entry the mark: a mark other than the fresh one may be that
+    // of inputs with the fresh mark's stiffness (a mark of 0 is of any),
+    // which no longer is fresh then.
+    void Mark(int k, uint64_t stiffnessMark)
+    {
+        marks_[k] = stiffnessMark;
+        if (stiffnessMark != freshMark_)
+            freshMark_ = 0;
+    }
+
     static constexpr int CAPACITY = 8;
     static constexpr size_t HINTS = 64;
     union {
@@ -1555,6 +1625,10 @@ private:
     std::array<uint8_t, HINTS> hints_{};
     uint8_t spareHint_ = 0;
     std::array<uint64_t, CAPACITY> marks_{}; // the stiffness marks of the entries
+    // Of each entry, the one made last for a layer that it was the hint of.
+    std::array<uint8_t, CAPACITY> renewed_{};
+    // A mark (not 0) whose stiffness no entry without the mark holds, else 0.
+    uint64_t freshMark_ = 0;
 };
 
 // The stiffness marks (see OpticsCache::For): the last one given, with the
@@ -2538,6 +2612,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     const bool laminatePends = LaminateResponsesMayPend(laminate);
     const bool unmadeRecords = laminatePends && UnmadeRecordsUsable(lists);
     const bool lastMayPend = LastLayerResponsesMayPend();
+    const bool resultsUnderLayers = ItemTypes[IT_LAYRES].parentType == IT_LAYER;
     const LayerItemOrders& orders = ItemOrdersOf[failureItemsOnly ? 1 : 0];
     const int combinedCount = orders.combinedCount;
     const std::array<int, SUM_COUNT>& combinedOrder = orders.combined;
@@ -2580,21 +2655,28 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
         // those of its last item as ever, unless nothing needs them current;
         // the others may be left pending.
         const bool pending = laminatePends && (lastMayPend || !last) && plies.MayPend(layer);
-        // A pending layer that is not the last and has its result is not
-        // made current, nor its result: nothing of its pass reads the
-        // current layer or result but a ply computation (made current for
-        // it), and the last layer makes itself and its result current, which
-        // clears whatever the layers before it left current below the
-        // layer. The layer and the ply types lie apart, so the layer may be
-        // made current after the ply. Its result is found as LayerResultNear
-        // finds it, with the key of the pass's lists.
-        Handle layerResult =
-            pending && !last ? ChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta) : nullptr;
+        // A layer that is not the last and has its result is not made
+        // current, nor, when it is pending, its result: nothing of its pass
+        // reads the current layer but a ply computation (made current for
+        // it), nor the current result but that and the creation of the
+        // items of a layer that is not pending (made current for them), and
+        // the last layer makes itself and its result current, which clears
+        // whatever the layers before it left current below the layer. The
+        // layer and the ply types lie apart, so the layer may be made
+        // current after the ply. Its result is found as LayerResultNear
+        // finds it, with the key of the pass's lists (as
+        // FindOrCreateLayerResult finds it under the current layer when
+        // that is the parent type of the results).
+        Handle layerResult = (pending || resultsUnderLayers) && !last
+                                 ? ChildByKey(layer, IT_LAYRES, lists.layerResultTheta, theta)
+                                 : nullptr;
         bool layerCurrent = layerResult == nullptr;
         if (layerCurrent) {
             SetCurrentItem(layer);
             if ((layerResult = FindOrCreateLayerResult(theta)) == nullptr)
                 continue;
+        } else if (!pending) {
+            SetCurrentItem(layerResult);
         }
         auto makeCurrent = [&] {
             if (!layerCurrent) {
