@@ -2051,26 +2051,26 @@ uint64_t CompletePartResponse(const std::array<Handle, LOAD_TYPE_COUNT>& items, 
             keep.servedCompliance = compliance;
             if (lists.blocked && !keep.termImages)
                 MakeTermImages(keep, lists);
-        } else if (!sameMatrices && keep.matricesNoted) {
-            // A compliance or thickness that changes from response to
-            // response (as in a run of samples) is only noted: the
-            // responses are kept once the same ones come again.
-            keep.generation = 0;
-            keep.complianceKnown = complianceKnown;
-            keep.compliance = compliance;
-            keep.thickness = thickness;
-            internal.ZerosFor(items[internalType]);
-            internal.Combine(temperature, 1.0);
-            internal.Combine(moisture, 1.0);
-            StrainsFromResultants(internal, terms);
-            internal.Store();
-            ApplyLoadDefinition(&items, &internal, terms, kept);
-            return 0;
         } else {
             internal.ZerosFor(items[internalType]);
             internal.Combine(temperature, 1.0);
             internal.Combine(moisture, 1.0);
             StrainsFromResultants(internal, terms);
+            // A compliance or thickness that changes from response to
+            // response (as in a run of samples) is only noted: the
+            // responses are kept once the same ones come again. Responses
+            // of zero products are kept all the same, as they serve every
+            // finite compliance of that thickness.
+            if (!sameMatrices && keep.matricesNoted &&
+                !(internal.ZeroResultants() && complianceKnown && terms.ComplianceFinite())) {
+                keep.generation = 0;
+                keep.complianceKnown = complianceKnown;
+                keep.compliance = compliance;
+                keep.thickness = thickness;
+                internal.Store();
+                ApplyLoadDefinition(&items, &internal, terms, kept);
+                return 0;
+            }
             keep.generation = ++keptPartGenerations;
             keep.matricesNoted = true;
             keep.complianceFinite = complianceKnown && terms.ComplianceFinite();
