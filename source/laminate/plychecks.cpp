@@ -21,31 +21,14 @@ constexpr int FiberThermalVars[] = {VRFI_alpha_l, VRFI_alpha_t, -1};
 constexpr int FiberMoistureVars[] = {VRFI_beta_l, VRFI_beta_t, -1};
 constexpr int MatrixEngVars[] = {VRMA_E, VRMA_G, VRMA_nu, -1};
 
-// A double of the item as GetItemDoubleVar reads it, taking its good path
-// here: a laid-out double of the item's own type at the address its getter
-// callback gives (the ply's environment set for the redirected ply
-// variables), else at its place. Any other read goes through the accessor.
-inline double ItemDouble(int var, Handle item)
-{
-    const double* own = InlineVarValue<double>(var, item, SK_DOUBLE, true);
-    if (own == nullptr)
-        return GetItemDoubleVar(var, item);
-    if (VarAddressCallback getter = BuiltinVars[var].getter) {
-        Handle cell = item;
-        if (const void* address = getter(&cell))
-            return *static_cast<const double*>(address);
-    }
-    return *own;
-}
-
-// 1 when every listed variable of the item is defined, read as the accessors
-// read it; 0 at the first undefined one and for a null item.
+// 1 when every listed variable of the item is defined, read through the
+// accessors; 0 for a null item.
 int ItemVarsDefined(const int* vars, Handle item)
 {
     if (item == nullptr)
         return 0;
     for (const int* var = vars; *var != -1; ++var)
-        if (!IsDefined(ItemDouble(*var, item)))
+        if (!IsDefined(GetItemDoubleVar(*var, item)))
             return 0;
     return 1;
 }

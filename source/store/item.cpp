@@ -842,19 +842,25 @@ namespace {
 
 // CopyItemText for a text other than the shared one: a malloc block of its
 // own, a kept one for a short text; null when the allocation fails.
+// A block for a text of the class (of `bytes` with its null): a kept block
+// of the class, else a new one, of the text's own size past the classes;
+// null when it cannot be had.
+[[gnu::always_inline]] inline char* TextBlockOfClass(size_t textClass, size_t bytes)
+{
+    if (textClass < TEXT_CLASSES && keptTexts.counts[textClass] > 0) {
+        char* block = keptTexts.blocks[textClass][--keptTexts.counts[textClass]];
+        ASAN_UNPOISON_MEMORY_REGION(block, TEXT_CLASS_BYTES * (textClass + 1));
+        return block;
+    }
+    return static_cast<char*>(malloc(textClass < TEXT_CLASSES ? TEXT_CLASS_BYTES * (textClass + 1) : bytes));
+}
+
 [[gnu::always_inline]] inline char* CopyOwnItemText(const char* text)
 {
     const size_t bytes = strlen(text) + 1;
-    const size_t textClass = (bytes - 1) / TEXT_CLASS_BYTES;
-    char* copy;
-    if (textClass < TEXT_CLASSES && keptTexts.counts[textClass] > 0) {
-        copy = keptTexts.blocks[textClass][--keptTexts.counts[textClass]];
-        ASAN_UNPOISON_MEMORY_REGION(copy, TEXT_CLASS_BYTES * (textClass + 1));
-    } else if ((copy = static_cast<char*>(malloc(textClass < TEXT_CLASSES ? TEXT_CLASS_BYTES * (textClass + 1) : bytes))) ==
-               nullptr) {
-        return nullptr;
-    }
-    memcpy(copy, text, bytes);
+    char* copy = TextBlockOfClass((bytes - 1) / TEXT_CLASS_BYTES, bytes);
+    if (copy != nullptr)
+        memcpy(copy, text, bytes);
     return copy;
 }
 
@@ -900,13 +906,9 @@ static_assert(TEXT_CLASSES >= 2);
     if (length >= SHORT_TEXT_BYTES)
         return CopyOwnItemText(text);
     const size_t textClass = length / TEXT_CLASS_BYTES;
-    char* copy;
-    if (keptTexts.counts[textClass] > 0) {
-        copy = keptTexts.blocks[textClass][--keptTexts.counts[textClass]];
-        ASAN_UNPOISON_MEMORY_REGION(copy, TEXT_CLASS_BYTES * (textClass + 1));
-    } else if ((copy = static_cast<char*>(malloc(TEXT_CLASS_BYTES * (textClass + 1)))) == nullptr) {
+    char* copy = TextBlockOfClass(textClass, length + 1);
+    if (copy == nullptr)
         return nullptr;
-    }
     if (textClass == 0)
         memcpy(copy, text, TEXT_CLASS_BYTES);
     else
