@@ -9,6 +9,7 @@
 #include "special/special.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -133,6 +134,26 @@ Handle FindLoadPart(Handle loading, int part)
     });
 }
 
+// The places of a load response's keys, the angle and the loading (-1
+// where the accessors do more than read and write them there).
+struct ResponseKeyPlaces {
+    int theta = DirectPlace(IT_LAMLRSP, VRL_Ltheta, SK_DOUBLE);
+    int loading = DirectPlace(IT_LAMLRSP, VRL_hLoading, SK_HANDLE);
+};
+
+// The value written at its place in the item as the setters write it there:
+// only when its bits differ from those held, the item's type then counted
+// as changed.
+template <typename T>
+void StoreKeyAt(Handle item, int place, T value)
+{
+    char* at = reinterpret_cast<char*>(item) + place;
+    if (std::memcmp(at, &value, sizeof value) != 0) {
+        std::memcpy(at, &value, sizeof value);
+        NoteItemTypeChanged(item->type);
+    }
+}
+
 } // namespace
 
 void LamLoadCalcFailureItemsOnly(Handle laminate)
@@ -214,8 +235,14 @@ Handle LamCreateLoadResponse(double theta)
     Handle response = CreateStoreItem(IT_LAMLRSP);
     if (response == nullptr)
         return nullptr;
-    SetItemDoubleVar(theta, VRL_Ltheta, response);
-    SetItemHandleVar(VRL_hLoading, response, loading);
+    const ResponseKeyPlaces& places = ForStoreLayout<ResponseKeyPlaces>();
+    if (response->type == IT_LAMLRSP && places.theta >= 0 && places.loading >= 0) {
+        StoreKeyAt(response, places.theta, theta);
+        StoreKeyAt(response, places.loading, loading);
+    } else {
+        SetItemDoubleVar(theta, VRL_Ltheta, response);
+        SetItemHandleVar(VRL_hLoading, response, loading);
+    }
     LamNoteNewLoadResponse(laminate, response, loading, theta, laminateChanges);
     return response;
 }

@@ -7,6 +7,7 @@
 #include "failure/failure.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -292,6 +293,40 @@ TEST_F(ResultsTest, LoadResponseIsFoundByLoadingHandleAndExactAngle)
     };
     for (const Case& c : cases)
         EXPECT_EQ(LamFindLoadResponse(c.key, c.theta), c.expected) << c.theta;
+}
+
+// A response made by LamCreateLoadResponse holds its keys, the angle bit for
+// bit (-0 too) and the current loading (or none), and counts the changes of
+// load responses that making one and setting its keys by the setters counts:
+// one for each key whose bits differ from those of a new item.
+TEST_F(ResultsTest, NewLoadResponseHoldsItsKeysAndCountsTheSettersChanges)
+{
+    const struct {
+        double theta;
+        bool withLoading;
+    } cases[] = {{0.0, true}, {-0.0, true}, {30.0, true}, {0.0, false}, {-45.5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.theta << (c.withLoading ? " with" : " without") << " a loading");
+        Handle key = c.withLoading ? loading : nullptr;
+        SetCurrentItem(laminate);
+        const uint64_t beforeByHand = StoreChangeCount(IT_LAMLRSP);
+        Handle byHand = Response(key, c.theta);
+        const uint64_t byHandChanges = StoreChangeCount(IT_LAMLRSP) - beforeByHand;
+        if (c.withLoading)
+            SetCurrentItem(loading);
+        else
+            ClearCurrentItemTree(IT_LOADING);
+        SetCurrentItem(laminate);
+        const uint64_t before = StoreChangeCount(IT_LAMLRSP);
+        Handle made = LamCreateLoadResponse(c.theta);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(StoreChangeCount(IT_LAMLRSP) - before, byHandChanges);
+        EXPECT_EQ(GetItemPtrVar(VRL_hLoading, made), key);
+        EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleVar(VRL_Ltheta, made)), std::bit_cast<uint64_t>(c.theta));
+        EXPECT_EQ(made->parent, laminate);
+        DeleteStoreItem(made);
+        DeleteStoreItem(byHand);
+    }
 }
 
 // The answer LamFindLoadResponse keeps from one call to the next, and the
