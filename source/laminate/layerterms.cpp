@@ -773,20 +773,17 @@ constexpr int WalkedLoadTypes[2][2] = {{LLR_VAR_TEMP, LLR_VAR_MOIST}, {LLR_CONST
 // as the walk of each load type takes them (every layer's differences are
 // the load type's zeros, see DifferencesDown::Bottom), owed to the pending
 // layers whose item of the load type is still to be made. Whether every
-// layer with items had them owed so.
-bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
+// layer with items had them owed so. downs: the three load types' profiles
+// down the layers, from their walked slots.
+bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems, const DifferencesDown (&downs)[3])
 {
     const int n = static_cast<int>(known.layers.size());
-    auto zerosOf = [&known](int part, int kind) {
-        const HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
-        const DifferencesDown down(slot.top, slot.bottom, slot.reference);
+    auto zerosOf = [](const DifferencesDown& down) {
         return std::array<double, 3>{down.atTop, down.atTop, down.Mean(down.atTop)};
     };
-    const std::array<double, 3> varMoist = zerosOf(LOAD_PART_VARIABLE, 1);
-    const std::array<double, 3> constTemp = zerosOf(LOAD_PART_CONSTANT, 0);
-    const std::array<double, 3> constMoist = zerosOf(LOAD_PART_CONSTANT, 1);
-    const Handle standIns[3] = {DifferencesStandIn(LLR_VAR_MOIST), DifferencesStandIn(LLR_CONST_TEMP),
-                                DifferencesStandIn(LLR_CONST_MOIST)};
+    const std::array<double, 3> varMoist = zerosOf(downs[0]);
+    const std::array<double, 3> constTemp = zerosOf(downs[1]);
+    const std::array<double, 3> constMoist = zerosOf(downs[2]);
     // Every layer's differences are the zeros, but for those of the layers
     // without a result: each written in the walk below, over what the list
     // held.
@@ -818,6 +815,8 @@ bool WalkZeroDifferences(HygroTermsShared& known, bool layerItems)
             continue;
         }
         Handle* items = layer.items.data();
+        const Handle standIns[3] = {DifferencesStandIn(LLR_VAR_MOIST), DifferencesStandIn(LLR_CONST_TEMP),
+                                    DifferencesStandIn(LLR_CONST_MOIST)};
         const bool owes[3] = {items[LLR_VAR_MOIST] == nullptr, items[LLR_CONST_TEMP] == nullptr,
                               items[LLR_CONST_MOIST] == nullptr};
         if (owes[0] && owes[1] && owes[2]) {
@@ -893,15 +892,20 @@ void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle
     static_assert(WalkedLoadTypes[LOAD_PART_VARIABLE][1] == LLR_VAR_MOIST &&
                   WalkedLoadTypes[LOAD_PART_CONSTANT][0] == LLR_CONST_TEMP &&
                   WalkedLoadTypes[LOAD_PART_CONSTANT][1] == LLR_CONST_MOIST);
-    bool allZeroDifferences = true;
-    for (const auto& [part, kind] : slots) {
+    // Each load type's profile down the layers, found once from its slot.
+    auto downOf = [&known](int part, int kind) {
         const HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
-        allZeroDifferences =
-            allZeroDifferences && DifferencesDown(slot.top, slot.bottom, slot.reference).zeroDifferences;
-    }
+        return DifferencesDown(slot.top, slot.bottom, slot.reference);
+    };
+    const DifferencesDown downs[3] = {downOf(slots[0].first, slots[0].second),
+                                      downOf(slots[1].first, slots[1].second),
+                                      downOf(slots[2].first, slots[2].second)};
+    const bool allZeroDifferences =
+        downs[0].zeroDifferences && downs[1].zeroDifferences && downs[2].zeroDifferences;
     if (allZeroDifferences)
-        everyLayer = WalkZeroDifferences(known, layerItems);
-    for (const auto& [part, kind] : slots) {
+        everyLayer = WalkZeroDifferences(known, layerItems, downs);
+    for (int s = 0; s < 3; ++s) {
+        const auto [part, kind] = slots[s];
         HygroTermsShared::WalkedSlot& slot = known.walked[part][kind];
         const int loadType = WalkedLoadTypes[part][kind];
         // Taken by the walk below only.
@@ -909,7 +913,7 @@ void WalkOtherLoadTypes(const HygroLists& lists, HygroTermsShared& known, Handle
         std::vector<std::array<double, 3>>& differences = known.responseDifferences[part][kind].layers;
         if (!allZeroDifferences)
             differences.resize(n);
-        DifferencesDown down(slot.top, slot.bottom, slot.reference);
+        DifferencesDown down = downs[s];
         HygroTermsShared* thermal = kind == 0 ? &known : nullptr;
         // With zero differences, known for all layers up front.
         bool zero = down.zeroDifferences ? zerosOfZeroDifferences[kind] : true;

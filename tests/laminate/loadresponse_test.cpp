@@ -5,12 +5,14 @@
 #include "laminate/response_fixture.h"
 
 #include "laminate/laminate_internal.h"
+#include "failure/failure.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -355,6 +357,63 @@ TEST_F(LoadResponseTest, ThermalAndMoistureItemsWithoutLoadAreExactPositiveZeros
     expectPositiveZeros(Part(response, LLR_CONST_TEMP), "constant temperature without expansion");
     expectPositiveZeros(Part(response, LLR_CONST_MOIST), "constant moisture without expansion");
     EXPECT_EQ(GetItemDoubleVar(VRY_tt, LayerItem(0, LLR_CONST_TEMP)), -50.0);
+}
+
+// With no difference in any of the four thermal and moisture load types
+// (references +0), each type's layers keep the sign of its own zero: a
+// surface value of -0 gives -0 at the top, the bottom and the mean of every
+// layer, one of +0 gives +0, whichever of the types has the -0; in a load
+// response on its own and in a failure run (whose layer items pend until
+// read).
+TEST_F(LoadResponseTest, ZeroDifferencesOfEachLoadTypeKeepTheirOwnSignInEveryLayer)
+{
+    struct Type {
+        int loadType;
+        bool variable;
+        bool temperature;
+    };
+    constexpr Type types[] = {{LLR_VAR_TEMP, true, true},
+                              {LLR_VAR_MOIST, true, false},
+                              {LLR_CONST_TEMP, false, true},
+                              {LLR_CONST_MOIST, false, false}};
+    HandLaminate hand{{0, 45, -45, 90}};
+    // Every run (failure run or not, which type has -0) in turn.
+    for (int run = 0; run < 2 * static_cast<int>(std::size(types) + 1); ++run) {
+        const bool failureRun = run % 2 != 0;
+        const int negative = run / 2 - 1;
+        SCOPED_TRACE(failureRun ? "a failure run" : "a load response");
+        if (failureRun)
+            NewFailureCase();
+        const std::string name = "L" + std::to_string(run);
+        Build(hand, name.c_str());
+        SetItemDoubleVar(0.0, VRL_Tr, laminate);
+        SetItemDoubleVar(0.0, VRL_mr, laminate);
+        auto zero = [negative](int k) { return k == negative ? -0.0 : 0.0; };
+        SetSurfaceValues(variablePart, zero(0), zero(0), zero(1), zero(1));
+        SetSurfaceValues(constantPart, zero(2), zero(2), zero(3), zero(3));
+        if (failureRun) {
+            SetCurrentItem(loading);
+            SetCurrentItem(laminate);
+            ASSERT_EQ(LamCalcFPF(0.0), 1);
+        } else {
+            ASSERT_EQ(LamLoadCalc(0.0), 1);
+        }
+        for (int t = 0; t < static_cast<int>(std::size(types)); ++t) {
+            const Type& type = types[t];
+            const int vars[3] = {type.temperature ? VRY_tt : VRY_mt, type.temperature ? VRY_tb : VRY_mb,
+                                 type.temperature ? VRY_ta : VRY_ma};
+            for (int k = 0; k < hand.Count(); ++k) {
+                Handle item = LayerItem(k, type.loadType);
+                ASSERT_NE(item, nullptr) << "-0 in type " << negative << ", layer " << k;
+                for (int var : vars) {
+                    const double value = GetItemDoubleVar(var, item);
+                    EXPECT_TRUE(value == 0.0 && std::signbit(value) == (t == negative))
+                        << "-0 in type " << negative << ", load type " << type.loadType << ", layer " << k
+                        << ", variable " << var << ": " << value;
+                }
+            }
+        }
+    }
 }
 
 // The thermal terms and depths of the layers decide whether they load the
