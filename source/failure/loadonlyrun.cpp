@@ -566,7 +566,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         return false;
     }
     const uint64_t layout = StoreLayoutGeneration();
-    start.sources.resize(n);
+    if (start.sources.size() != n)
+        start.sources.resize(n);
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<LoadOnlyLayerSource>& source = start.sources[i];
         Handle* actual = &start.run.actualImages[2 * i];
