@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cfloat>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -104,6 +107,9 @@ int ResponsePlace(int loadType)
 constexpr int PartStride = 5;
 constexpr int TempAt = 0, MoistAt = 1, IntAt = 2, MechAt = 3, ActAt = 4;
 constexpr int ResActAt = 10, ResMechAt = 11, ResIntAt = 12, ResMoistAt = 13, ResTempAt = 14;
+
+// The bits of an undefined value (DBL_MAX).
+constexpr uint64_t UndefinedBits = std::bit_cast<uint64_t>(DBL_MAX);
 
 // The steps of the layer pass whose mid-planes are the mechanical loads'
 // (the order of its steps: each part's thermal, moisture, mechanical load).
@@ -263,10 +269,12 @@ bool ComputeLoadOnlyArrays(const LoadOnlyArrays& arrays, const double (&componen
     for (int part = 0; part < 2; ++part) {
         const LoadResponseImage& mechanical = run.responses[part * PartStride + MechAt];
         std::array<double, 6>& midPlane = midPlanes[MechanicalSteps[part]];
+        // value == DBL_MAX ? +0 : value, on the bits (DBL_MAX has one
+        // pattern), without a branch.
 #pragma GCC unroll 6
         for (int c = 0; c < 6; ++c) {
-            const double value = mechanical[places.midPlane[c]];
-            midPlane[c] = value == DBL_MAX ? 0.0 : value;
+            const uint64_t value = std::bit_cast<uint64_t>(mechanical[places.midPlane[c]]);
+            midPlane[c] = std::bit_cast<double>(value == UndefinedBits ? uint64_t{0} : value);
         }
     }
     run.midPlanes = set;

@@ -42,11 +42,12 @@ uint64_t UnchangedCount()
 }
 
 // The places of the variables of a load part for the store's layout: the
-// bytes the template keeps (from the byte `from`, `pairs` of words) and in
+// bytes the template keeps (from the byte `from`, `pairs` of words), in
 // each pair the bytes of the variables that a run whose only change is the
-// load finds as they were (every variable but the six resultants). Usable
-// only when every variable of the type is an int or a double at its place
-// and the words fit the template and the item.
+// load finds as they were (every variable but the six resultants), and the
+// places of the six resultants. Usable only when every variable of the type
+// is an int or a double at its place and the words fit the template and the
+// item.
 struct LoadPartPlaces {
     typedef uint64_t Bits __attribute__((vector_size(16)));
     static constexpr int PairBytes = static_cast<int>(sizeof(Bits));
@@ -54,10 +55,12 @@ struct LoadPartPlaces {
     int from = 0;
     int pairs = 0;
     Bits compared[LOAD_ONLY_PART_BYTES / PairBytes] = {};
+    // f1, f2, f3, m1, m2, m3, in the order a response reads them.
+    static constexpr int Resultants[6] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
+    int resultants[6] = {};
 
     LoadPartPlaces()
     {
-        static constexpr int Resultants[] = {VRD_f1, VRD_f2, VRD_f3, VRD_m1, VRD_m2, VRD_m3};
         const Array* vars = ItemTypes[IT_LOADPART].varList;
         if (vars == nullptr || vars->data == nullptr)
             return;
@@ -91,6 +94,9 @@ struct LoadPartPlaces {
         lowest = std::min(lowest, ItemTypes[IT_LOADPART].itemSize - pairCount * PairBytes);
         if (count == 0 || pairCount > static_cast<int>(std::size(compared)) || lowest < 0)
             return;
+        for (int c = 0; c < 6; ++c)
+            if ((resultants[c] = DirectPlace(IT_LOADPART, Resultants[c], SK_DOUBLE)) < 0)
+                return;
         for (int k = 0; k < count; ++k)
             for (int b = 0; b < places[k].size && !places[k].resultant; ++b) {
                 const int at = places[k].at - lowest + b;
@@ -103,10 +109,24 @@ struct LoadPartPlaces {
 
     int Bytes() const { return pairs * PairBytes; }
 
-    // Whether the part holds the kept bytes in every compared place; the
-    // part's bytes are kept in their place meanwhile (a template whose key
-    // does not hold is kept again or forgotten at the end of the run).
-    bool Same(Handle part, unsigned char* kept) const
+    // The six resultants of two load parts (of a usable layout), as
+    // ReadLoadPartComponents reads them.
+    void ReadResultants(const Handle (&parts)[2], double (&components)[2][6]) const
+    {
+        const char* first = reinterpret_cast<const char*>(parts[0]);
+        const char* second = reinterpret_cast<const char*>(parts[1]);
+#pragma GCC unroll 6
+        for (int c = 0; c < 6; ++c) {
+            std::memcpy(&components[0][c], first + resultants[c], sizeof(double));
+            std::memcpy(&components[1][c], second + resultants[c], sizeof(double));
+        }
+    }
+
+    // Whether the part holds the kept bytes in every compared place. The
+    // kept bytes stay as they are: those compared are the part's when it is
+    // the same, and a template whose key does not hold is kept again or
+    // forgotten at the end of the run.
+    bool Same(Handle part, const unsigned char* kept) const
     {
         const char* bytes = reinterpret_cast<const char*>(part) + from;
         switch (pairs) {
@@ -122,20 +142,19 @@ struct LoadPartPlaces {
     }
 
 private:
-    // The compared bits of pair i that differ from the kept ones, the pair
-    // kept.
-    [[gnu::always_inline]] Bits PairDiffers(const char* bytes, unsigned char* kept, int i) const
+    // The compared bits of pair i that differ from the kept ones.
+    [[gnu::always_inline]] Bits PairDiffers(const char* bytes, const unsigned char* kept, int i) const
     {
         Bits now, held;
         std::memcpy(&now, bytes + i * PairBytes, PairBytes);
         std::memcpy(&held, kept + i * PairBytes, PairBytes);
-        std::memcpy(kept + i * PairBytes, &now, PairBytes);
         return (now ^ held) & compared[i];
     }
 
     // Same for the pair counts of the layouts there are, unrolled.
     template <int... I>
-    [[gnu::always_inline]] bool SameIn(const char* bytes, unsigned char* kept, std::integer_sequence<int, I...>) const
+    [[gnu::always_inline]] bool SameIn(const char* bytes, const unsigned char* kept,
+                                       std::integer_sequence<int, I...>) const
     {
         const Bits differ = (PairDiffers(bytes, kept, I) | ...);
         return (differ[0] | differ[1]) == 0;
@@ -482,11 +501,18 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     for (Handle result : heldTemplate.layerResults)
         if ((result->flags & ITEM_CHILDREN_PENDING) != 0)
             return false;
-    // The key holds the loading's parts, their kinds among their values.
-    const Handle* parts = start.parts;
+    // The key holds the loading's parts, their kinds among their values, and
+    // the layout whose places it compared them at.
+    const Handle (&parts)[2] = start.parts;
+    const LoadPartPlaces& places = ForStoreLayout<LoadPartPlaces>();
     double components[2][6];
-    ReadLoadPartComponents(parts[0], components[0]);
-    ReadLoadPartComponents(parts[1], components[1]);
+    if (places.usable && parts[0] != nullptr && parts[0]->type == IT_LOADPART && parts[1] != nullptr &&
+        parts[1]->type == IT_LOADPART) {
+        places.ReadResultants(parts, components);
+    } else {
+        ReadLoadPartComponents(parts[0], components[0]);
+        ReadLoadPartComponents(parts[1], components[1]);
+    }
     // The response's items made or left pending as the store path's
     // response would, and what it keeps from response to response left as
     // it would leave it; a response that would keep other responses takes
@@ -540,7 +566,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         return false;
     }
     const uint64_t layout = StoreLayoutGeneration();
-    start.sources.resize(n);
+    if (start.sources.size() != n)
+        start.sources.resize(n);
     for (size_t i = 0; i < n; ++i) {
         std::shared_ptr<LoadOnlyLayerSource>& source = start.sources[i];
         Handle* actual = &start.run.actualImages[2 * i];
