@@ -711,30 +711,56 @@ struct PointResponsePlaces {
 using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
 using DoublePairBits = int64_t __attribute__((vector_size(2 * sizeof(double))));
 
-// The values of a run of Count doubles at the place in the item, as the
-// evaluation reads them (ResponseValue), two at a time, each put where
-// put(k, value) puts the k-th as soon as it is read: a value whose
-// magnitude reaches RF_CRIT becomes +0, every other (NaN too) keeps its bits.
-template <int Count, typename Put>
+// Lanes (2 or 4) doubles, and their bits, as one vector.
+template <int Lanes> struct DoubleLanes;
+template <> struct DoubleLanes<2> {
+    using Values = DoublePair;
+    using Bits = DoublePairBits;
+};
+template <> struct DoubleLanes<4> {
+    using Values = double __attribute__((vector_size(4 * sizeof(double))));
+    using Bits = int64_t __attribute__((vector_size(4 * sizeof(double))));
+};
+
+// The Lanes values from the k-th of a run at first, as the evaluation reads
+// them (ResponseValue), each put where put(k, value) puts the k-th: a value
+// whose magnitude reaches RF_CRIT becomes +0, every other (NaN too) keeps its
+// bits.
+template <int Lanes, typename Put>
+[[gnu::always_inline]] inline void ReadResponseLanes(const char* first, int k, Put& put)
+{
+    using Values = typename DoubleLanes<Lanes>::Values;
+    using Bits = typename DoubleLanes<Lanes>::Bits;
+    Bits bits;
+    std::memcpy(&bits, first + sizeof(double) * k, sizeof bits);
+    const Bits magnitudeOnly = bits & INT64_MAX;
+    Values magnitude;
+    std::memcpy(&magnitude, &magnitudeOnly, sizeof magnitude);
+    const Bits keptBits = bits & ~(magnitude >= RF_CRIT);
+    Values kept;
+    std::memcpy(&kept, &keptBits, sizeof kept);
+#pragma GCC unroll 4
+    for (int l = 0; l < Lanes; ++l)
+        put(k + l, kept[l]);
+}
+
+// The values of a run of Count doubles at the place in the item, as
+// ReadResponseLanes reads them, each put as soon as it is read: Lanes (2 or
+// 4) at a time, then two, then one.
+template <int Count, int Lanes, typename Put>
 [[gnu::always_inline]] inline void ReadResponseRunInto(Handle item, int place, Put put)
 {
+    static_assert(Lanes == 2 || Lanes == 4);
     const char* first = reinterpret_cast<const char*>(item) + place;
-    const DoublePair limit = {RF_CRIT, RF_CRIT};
-    const DoublePairBits magnitudeBits = {INT64_MAX, INT64_MAX};
     int k = 0;
-#pragma GCC unroll 8
-    for (; k + 2 <= Count; k += 2) {
-        DoublePairBits bits;
-        std::memcpy(&bits, first + sizeof(double) * k, sizeof bits);
-        const DoublePairBits magnitudeOnly = bits & magnitudeBits;
-        DoublePair magnitude;
-        std::memcpy(&magnitude, &magnitudeOnly, sizeof magnitude);
-        const DoublePairBits keptBits = bits & ~(magnitude >= limit);
-        DoublePair kept;
-        std::memcpy(&kept, &keptBits, sizeof kept);
-        put(k, kept[0]);
-        put(k + 1, kept[1]);
+    if constexpr (Lanes == 4) {
+#pragma GCC unroll 4
+        for (; k + 4 <= Count; k += 4)
+            ReadResponseLanes<4>(first, k, put);
     }
+#pragma GCC unroll 8
+    for (; k + 2 <= Count; k += 2)
+        ReadResponseLanes<2>(first, k, put);
     for (; k < Count; ++k) {
         double value;
         std::memcpy(&value, first + sizeof(double) * k, sizeof value);
@@ -746,6 +772,7 @@ static_assert(std::is_trivially_copyable_v<PartPointValues>);
 
 // The point values of a load-response part; zeros for none. The values of
 // PartPointValues lie in the order of PointResponseList.
+template <int Lanes = 2>
 [[gnu::always_inline]] inline void ReadPartPointValuesAt(const PointResponsePlaces& places, Handle part,
                                                          PartPointValues* values)
 {
@@ -754,18 +781,18 @@ static_assert(std::is_trivially_copyable_v<PartPointValues>);
         return;
     }
     if (places.runs.stress >= 0 && part->type == places.owner) {
-        // Each run read two values at a time, each put in its place as it
+        // Each run read Lanes values at a time, each put in its place as it
         // is read: the k-th of a stress or strain run is [2 - k % 3][k / 3],
         // the k-th of the shear run [k % 3][k < 3 ? 1 : 0].
-        ReadResponseRunInto<9>(part, places.runs.stress,
+        ReadResponseRunInto<9, Lanes>(part, places.runs.stress,
                                [values](int k, double value) __attribute__((always_inline)) {
                                    values->stress[2 - k % 3][k / 3] = value;
                                });
-        ReadResponseRunInto<9>(part, places.runs.strain,
+        ReadResponseRunInto<9, Lanes>(part, places.runs.strain,
                                [values](int k, double value) __attribute__((always_inline)) {
                                    values->strain[2 - k % 3][k / 3] = value;
                                });
-        ReadResponseRunInto<6>(part, places.runs.shear,
+        ReadResponseRunInto<6, Lanes>(part, places.runs.shear,
                                [values](int k, double value) __attribute__((always_inline)) {
                                    values->shear[k % 3][k < 3 ? 1 : 0] = value;
                                });
@@ -1909,6 +1936,11 @@ namespace {
 
 } // namespace
 
+// On x86-64 a clone for AVX, which reads four values at a time where the
+// processor has it, and one for any other processor.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+[[gnu::target_clones("avx", "default")]]
+#endif
 void ReadActualLoadPointValues(const Handle* images, const uint8_t* zeroParts, size_t n, LayerPointValues* values)
 {
     const PointResponsePlaces& places = ForStoreLayout<PointResponsePlaces>();
@@ -1916,11 +1948,11 @@ void ReadActualLoadPointValues(const Handle* images, const uint8_t* zeroParts, s
         if ((zeroParts[i] & 2u) != 0)
             WriteNoPartValues(&values[i].constant);
         else
-            ReadPartPointValuesAt(places, images[2 * i + 1], &values[i].constant);
+            ReadPartPointValuesAt<4>(places, images[2 * i + 1], &values[i].constant);
         if ((zeroParts[i] & 1u) != 0)
             WriteNoPartValues(&values[i].variable);
         else
-            ReadPartPointValuesAt(places, images[2 * i], &values[i].variable);
+            ReadPartPointValuesAt<4>(places, images[2 * i], &values[i].variable);
     }
 }
 

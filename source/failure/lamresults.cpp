@@ -1671,13 +1671,23 @@ public:
         }
         // The places are those of the layout the result is created in.
         const bool atPlaces = item->type == vars.owner;
-        for (int k = 0; k < slot.rows->kinds; ++k) {
-            if (slot.ranksOwed)
-                WriteCriticality(item, vars, atPlaces, k, slot.rows->Criticality(k, slot.layer));
-            if (atPlaces)
-                SetItemStringAtPlace(item, vars.textPlaces[k], slot.rows->Cell(k, slot.layer));
-            else
+        const int kinds = slot.rows->kinds;
+        if (atPlaces) {
+            // Every value at its place: no write reads or changes another,
+            // and the texts go in together (each a whole mode cell).
+            const char* texts[MAX_RESULT_KINDS];
+            for (int k = 0; k < kinds; ++k) {
+                if (slot.ranksOwed)
+                    WriteCriticality(item, vars, true, k, slot.rows->Criticality(k, slot.layer));
+                texts[k] = slot.rows->Cell(k, slot.layer);
+            }
+            SetFreshItemTextsAtPlaces(item, vars.textPlaces, texts, kinds, sizeof(ModeCell));
+        } else {
+            for (int k = 0; k < kinds; ++k) {
+                if (slot.ranksOwed)
+                    WriteCriticality(item, vars, false, k, slot.rows->Criticality(k, slot.layer));
                 vars.modes[k].Set(item, slot.rows->Cell(k, slot.layer));
+            }
         }
         Release(slot.rows);
     }
