@@ -263,9 +263,11 @@ void ClearSampleResults(Handle laminate, int setBits, int kind, bool responses)
         DeleteLaminateAndLayerResults<true>(laminate, layerCount);
     else
         DeleteLaminateAndLayerResults<false>(laminate, layerCount);
-    int entries = GetItemTblCount(VRL_PlyRefList, laminate);
+    // The ply list is read once: deleting ply results leaves it as it is.
+    const auto* plies = static_cast<const Array*>(GetItemVarPtrToRead(VRL_PlyRefList, laminate));
+    const int entries = plies != nullptr && plies->data != nullptr ? plies->count : 0;
     for (int j = 0; j < entries; ++j)
-        DeleteResultsBelow(GetItemHandleTblVar(VRL_PlyRefList, laminate, j), IT_PLYRES);
+        DeleteResultsBelow(static_cast<Handle const*>(plies->data)[j], IT_PLYRES);
     if (!layers)
         return;
     // Drawn layer angles would pile up rotation terms sample after sample;

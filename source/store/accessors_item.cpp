@@ -103,11 +103,12 @@ inline char* ItemAddress(const Accessor& accessor, int var, Handle item, Via via
 }
 
 // The ways of ItemValue and SetItemValue past the good path, out of line and
-// reached by tail calls, so that the good path keeps no frame.
+// reached by tail calls, so that the good path keeps no frame. A read asks
+// the callback itself, with no frame of CallbackAddress between.
 template <typename T>
 [[gnu::noinline]] T ValueThroughCallback(const VarDef& def, Handle item, VarAddressCallback callback)
 {
-    return *reinterpret_cast<const T*>(CallbackAddress(def, item, callback));
+    return ValueAt<T>(def, item, callback);
 }
 
 template <typename T>

@@ -405,8 +405,12 @@ void ReleaseKeptTexts()
 // is passed over.
 [[gnu::always_inline]] inline void FreeOwnedStorage(Handle item, const FreePlan& plan)
 {
-    for (int k = 0; k < plan.textCount; ++k) {
-        char* text = SlotValue<char*>(item, plan.texts[k]);
+    // The list of text slots is held at hand: keeping a text could otherwise be
+    // taken to change it.
+    const OwnedSlot* const texts = plan.texts;
+    const OwnedSlot* const textsEnd = texts + plan.textCount;
+    for (const OwnedSlot* slot = texts; slot != textsEnd; ++slot) {
+        char* text = SlotValue<char*>(item, *slot);
         if (text != nullptr && !IsSharedItemText(text))
             KeepOrFreeText(text);
     }

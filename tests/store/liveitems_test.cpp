@@ -311,6 +311,53 @@ TEST_F(LiveItemsTest, EveryTextOfAThousandFreedItemsServesTheNextThousand)
     EXPECT_EQ(taken, released);
 }
 
+// Freeing an item releases every text it holds, whichever of its text
+// variables holds it, the shared "-" and null passed over: the next item of
+// the type takes all of them back for its texts (a text left unreleased
+// would leave a new block in its place), for an item freed in its parent's
+// subtree and for one deleted alone.
+TEST_F(LiveItemsTest, EveryTextOfAFreedItemServesTheNextItemsTexts)
+{
+    struct Case {
+        const char* label;
+        int type;
+        std::vector<int> vars;
+        bool asChild;
+    };
+    const Case cases[] = {
+        {"failure result in its layer result", IT_LAYRESRF,
+         {VRY_FailureMode, VRY_FailureMode_c, VRY_FailureMode_v, VRY_FailureMode_vc, VRY_FailureMode_r}, true},
+        {"ply alone", IT_PLY, {VRP_Name, VRP_Comment, VRP_Keys, VRP_Manufacturer, VRP_CorePly}, false},
+    };
+    CreateStoreItem(IT_LAMINATE);
+    CreateStoreItem(IT_LAYER);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // The first variable stays null, the second holds the shared text,
+        // the others texts of their own, the last one's the longest.
+        auto fill = [&c](Handle item, char mark) {
+            std::set<const char*> texts;
+            for (size_t k = 1; k < c.vars.size(); ++k) {
+                const std::string text = k == 1 ? "-" : std::string(k + 1 == c.vars.size() ? 40 : k, mark);
+                SetItemStringVar(c.vars[k], item, text.c_str());
+                if (k > 1)
+                    texts.insert(Text(item, c.vars[k]));
+            }
+            return texts;
+        };
+        const Handle parent = c.asChild ? CreateStoreItem(IT_LAYRES) : nullptr;
+        const Handle old = CreateStoreItem(c.type);
+        ASSERT_EQ(old->parent == parent, c.asChild);
+        const std::set<const char*> released = fill(old, 'x');
+        ASSERT_EQ(released.size(), c.vars.size() - 2);
+        DeleteStoreItem(c.asChild ? parent : old);
+        const Handle fresh = CreateStoreItem(c.asChild ? IT_LAYRES : c.type);
+        const Handle item = c.asChild ? CreateStoreItem(c.type) : fresh;
+        EXPECT_EQ(fill(item, 'y'), released);
+        DeleteStoreItem(fresh);
+    }
+}
+
 // A layer freed with its result and the result's failure items, with one
 // live case and with two: every item of the subtree is dead, no element of
 // any case's current-item list keeps one (also an element of another type),
