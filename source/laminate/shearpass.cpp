@@ -10,10 +10,12 @@
 #include "laminate/shearpass_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -983,6 +985,52 @@ template <int N>
         }
 }
 
+// The magnitudes of a pair: its sign bits cleared.
+[[gnu::always_inline]] inline Vec2 Magnitudes(Vec2 pair)
+{
+    using Bits = long long __attribute__((vector_size(16)));
+    Bits bits;
+    std::memcpy(&bits, &pair, sizeof bits);
+    bits &= Bits{INT64_MAX, INT64_MAX};
+    std::memcpy(&pair, &bits, sizeof pair);
+    return pair;
+}
+
+// True when every product that InteriorProductSums sums of M, Q and the
+// column pairs c at the N scales is a zero, so that each of its sums is +0:
+// c holds zeros only (a lay-up whose b vanishes) and every M + scale Q is
+// finite. That holds when |M| + S |Q| stays below DBL_MAX / 2 with S the sum
+// of the scales' magnitudes (rounding is monotonic); the magnitudes of M and
+// Q are bounded by their sums, which a value that is not finite makes fail
+// the bound.
+template <int N>
+[[gnu::always_inline]] inline bool UncoupledProductsVanish(const Vec2 (&M)[3][2], const Vec2 (&Q)[3][2],
+                                                           const Vec2 (&c)[3], const double (&scale)[N])
+{
+    uint64_t columnBits = 0;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+        columnBits |= std::bit_cast<uint64_t>(c[k][0]) | std::bit_cast<uint64_t>(c[k][1]);
+    if ((columnBits << 1) != 0)
+        return false;
+    double S = 0.0;
+#pragma GCC unroll 3
+    for (int p = 0; p < N; ++p)
+        S += std::fabs(scale[p]);
+    const Vec2 zero = {0.0, 0.0};
+    Vec2 sumM = zero;
+    Vec2 sumQ = zero;
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            sumM += Magnitudes(M[k][h]);
+            sumQ += Magnitudes(Q[k][h]);
+        }
+    const Vec2 bound = sumM + S * sumQ;
+    return bound[0] + bound[1] <= DBL_MAX / 2;
+}
+
 } // namespace
 
 void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record, const double* depths,
@@ -1049,10 +1097,24 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
         pointScaleA[p] = -(record.zBottom - z);
         pointScaleB[p] = -0.5 * (bottom * bottom - zz * zz);
     }
-    Vec2 Azb[N][2];
     Vec2 Bzd[N][2];
-    InteriorProductSums<N>(A, Q, b, pointScaleA, Azb);
     InteriorProductSums<N>(B, Q, d, pointScaleB, Bzd);
+    if (UncoupledProductsVanish(A, Q, b, pointScaleA)) {
+        // Each sum of A(z) with b is +0, and +0 plus a sum from +0 (never
+        // -0) is that sum: R is the negated sums of B(z) with d.
+#pragma GCC unroll 3
+        for (int p = 0; p < N; ++p) {
+            const Vec2 R0 = -Bzd[p][0];
+            const Vec2 R1 = -Bzd[p][1];
+            shapes[p][0][0] = R0[0];
+            shapes[p][0][1] = R0[1];
+            shapes[p][1][0] = R1[0];
+            shapes[p][1][1] = R1[1];
+        }
+        return;
+    }
+    Vec2 Azb[N][2];
+    InteriorProductSums<N>(A, Q, b, pointScaleA, Azb);
 #pragma GCC unroll 3
     for (int p = 0; p < N; ++p) {
         const Vec2 R0 = -(Azb[p][0] + Bzd[p][0]);

@@ -159,9 +159,13 @@ TEST_F(ShearPassTest, ShapeIntegratesToTheIdentityForAnyLayup)
 // three with the bottom among them, and at one; with and without a z offset.
 TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
 {
+    // The symmetric lay-ups have b = 0 without a z offset.
     const std::vector<std::vector<ShearLayer>> layups = {
         {{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.25 * MM}},
         {{"R", 30, 0.5 * MM}, {"HC", 0, 10 * MM}, {"ISO", 0, 1 * MM}},
+        {{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
+         {"R", 90, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", 0, 0.125 * MM}},
+        {{"R", 30, 0.5 * MM}, {"HC", 0, 10 * MM}, {"R", 30, 0.5 * MM}},
     };
     // Depths as fractions of a layer from its top.
     const std::vector<std::vector<double>> depthSets = {
@@ -194,6 +198,62 @@ TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
                 }
             }
         }
+    }
+}
+
+// With b = 0 the run's shapes are those of the pointwise steps bit for bit
+// also where A(z) is not finite, so that its products with b are not zeros:
+// a layer 1 m thick whose A integral overflows below the layers above.
+TEST(LayerShapeRunTest, ShapesWithZeroBAreThoseOfThePointwiseStepsAlsoWhereAOverflows)
+{
+    // The rows of the elements of a shape matrix (LayerShapeRun).
+    constexpr int ShapeRows[4] = {1, 2, 2, 0};
+    const double Qshape[9] = {1.0, 0.3, 0.1, 0.3, 0.8, 0.05, 0.1, 0.05, 0.4};
+    struct Case {
+        const char* what;
+        double aboveA; // the A integrals above the layer, times Qshape
+        double q;      // Qbar, times Qshape
+        double t;
+    };
+    const Case cases[] = {
+        {"finite", 2.0e7, 5.0e10, 0.125e-3},
+        {"A overflows", 1.7e308, 1.0e308, 1.0},
+        {"A above infinite", INFINITY, 5.0e10, 0.125e-3},
+    };
+    for (const Case& c : cases) {
+        DenseMatrix* Qbar = NewDenseMatrix(3, 3);
+        LayerShearRecord record{};
+        record.Qbar = Qbar;
+        record.zTop = -0.3 * c.t;
+        record.zBottom = 0.7 * c.t;
+        LayerIntegralSums sums;
+        LayerShapeRun run;
+        for (int i = 0; i < 9; ++i) {
+            Qbar->row[i / 3][i % 3] = c.q * Qshape[i];
+            sums.A[i] = c.aboveA * Qshape[i];
+            sums.B[i] = 1.0e3 * Qshape[i];
+        }
+        ShearShapeColumns columns{};
+        for (int k = 0; k < 3; ++k)
+            for (int e = 0; e < 4; ++e) {
+                run.A[k][e] = sums.A[3 * ShapeRows[e] + k];
+                run.B[k][e] = sums.B[3 * ShapeRows[e] + k];
+                // The columns (1, 0, 1, 0) of b and d.
+                columns.b[k][e] = (k + e) % 2 == 0 ? 0.0 : -0.0;
+                columns.d[k][e] = 1.0e-2 * (1 + k + e % 2);
+            }
+        run.columns = columns;
+        const double depths[3] = {record.zTop + 0.1127016654 * c.t, record.zTop + 0.5 * c.t,
+                                  record.zTop + 0.8872983346 * c.t};
+        double got[3][2][2];
+        double expected[3][2][2];
+        AccumulateLayerShapes(run, 0.0, record, depths, 3, got);
+        AccumulateLayerShapesAt(columns, 0.0, record, sums, depths, 3, expected);
+        for (int p = 0; p < 3; ++p)
+            for (int e = 0; e < 4; ++e)
+                EXPECT_EQ(std::bit_cast<uint64_t>(got[p][e / 2][e % 2]), std::bit_cast<uint64_t>(expected[p][e / 2][e % 2]))
+                    << c.what << " depth " << p << " element " << e;
+        FreeDenseMatrix(Qbar);
     }
 }
 
