@@ -179,24 +179,37 @@ struct KeptLayerCount {
 KeptLayerCount KeptLayerCounts[3];
 
 // True when the laminate has at least count layers (CountChildItemsOfType
-// (laminate, IT_LAYER) >= count), counted again unless the mode's kept count
-// is of the laminate and the store as it is and answers for count. A
-// laminate with children left to create is counted (which creates them), as
-// is a count below 1 (none).
+// (laminate, IT_LAYER) >= count), counted again unless the mode's kept count,
+// or else another mode's, is of the laminate and the store as it is and
+// answers for count (another mode's is then kept for this one). A laminate
+// with children left to create is counted (which creates them), as is a
+// count below 1 (none).
 bool HasLayers(int mode, Handle laminate, int count)
 {
     if (count <= 0)
         return true;
     KeptLayerCount& kept = KeptLayerCounts[mode - 1];
     const uint64_t changes = StoreChangeCount(IT_LAYER);
-    if (kept.count < 0 || kept.laminate != laminate || kept.changes != changes ||
-        kept.layout != StoreLayoutGeneration() || (laminate->flags & ITEM_CHILDREN_PENDING) != 0 ||
-        (kept.partial && kept.count < count)) {
-        int layers = 0;
-        Handle child = LastChild(laminate);
-        for (; child != nullptr && layers < count; child = child->previous)
-            layers += child->type == IT_LAYER ? 1 : 0;
-        kept = {laminate, StoreLayoutGeneration(), changes, layers, child != nullptr};
+    const uint64_t layout = StoreLayoutGeneration();
+    auto answers = [&](const KeptLayerCount& entry) {
+        return entry.count >= 0 && entry.laminate == laminate && entry.changes == changes && entry.layout == layout &&
+               !(entry.partial && entry.count < count);
+    };
+    const bool pending = (laminate->flags & ITEM_CHILDREN_PENDING) != 0;
+    if (pending || !answers(kept)) {
+        const KeptLayerCount* other = nullptr;
+        for (int m = 0; !pending && other == nullptr && m < 3; ++m)
+            if (m != mode - 1 && answers(KeptLayerCounts[m]))
+                other = &KeptLayerCounts[m];
+        if (other != nullptr) {
+            kept = *other;
+        } else {
+            int layers = 0;
+            Handle child = LastChild(laminate);
+            for (; child != nullptr && layers < count; child = child->previous)
+                layers += child->type == IT_LAYER ? 1 : 0;
+            kept = {laminate, layout, changes, layers, child != nullptr};
+        }
     }
     return kept.count >= count;
 }

@@ -581,4 +581,32 @@ TEST_F(ShearPassTest, PreparationCountsTheLayersOfTheLaminate)
     }
 }
 
+// A count that a pass of another mode kept answers only for its laminate
+// and as far as it counted.
+TEST_F(ShearPassTest, PreparationTakesAnotherModesCountOnlyForItsLaminate)
+{
+    Handle three = BuildLayers({{"ISO", 0, 2 * MM}, {"ISO", 45, 2 * MM}, {"ISO", 90, 2 * MM}}, "Three");
+    Handle one = BuildLayers({{"ISO", 0, 2 * MM}}, "One");
+    struct Case {
+        int mode;
+        Handle laminate;
+        int layerCount;
+        int mustRun;
+    };
+    const Case cases[] = {
+        {SHEAR_PASS_STIFFNESS, three, 3, 1}, {SHEAR_PASS_STRESSES, one, 3, 0},   {SHEAR_PASS_CORRECTION, three, 3, 1},
+        {SHEAR_PASS_STRESSES, three, 3, 1},  {SHEAR_PASS_CORRECTION, one, 2, 0}, {SHEAR_PASS_STIFFNESS, three, 2, 1},
+        {SHEAR_PASS_CORRECTION, three, 2, 1}, {SHEAR_PASS_STRESSES, three, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SetCurrentItem(c.laminate);
+        SetItemIntVar(VRL_n, c.layerCount, c.laminate);
+        ShearPassContext& context = ShearPassContextOf(c.mode);
+        EXPECT_EQ(PrepareShearPassWithoutMatrices(context), c.mustRun)
+            << "mode " << c.mode << " laminate " << (c.laminate == three ? "three" : "one") << " count "
+            << c.layerCount;
+        EndShearPass(nullptr, context, nullptr);
+    }
+}
+
 } // namespace
