@@ -246,6 +246,23 @@ struct PassInputVars {
     return sums[0] + sums[1] + (last - last) == 0.0 && (anyUndefined[0] | anyUndefined[1]) == 0 && IsDefined(last);
 }
 
+// True when none of the nine values of a 3 x 3 matrix variable is DBL_MAX
+// (IsDefined of each), two values at a time.
+[[gnu::always_inline]] inline bool DefinedMatrixValues(const double* values)
+{
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    using Mask = long long __attribute__((vector_size(2 * sizeof(long long))));
+    const Pair undefined = {DBL_MAX, DBL_MAX};
+    Mask anyUndefined = {0, 0};
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        Pair pair;
+        std::memcpy(&pair, values + i, sizeof pair);
+        anyUndefined |= pair == undefined;
+    }
+    return (anyUndefined[0] | anyUndefined[1]) == 0 && IsDefined(values[8]);
+}
+
 // Whether a 3 x 3 matrix variable of the item is there and usable
 // (UsableMatrixValues).
 [[gnu::always_inline]] inline bool UsableItemMatrix(Handle item, const MatrixAtPlace& var)
@@ -461,13 +478,7 @@ private:
             return false;
         if (matrix != nullptr) {
             const double* Qbar = rows.qBar.Of(result);
-            if (Qbar == nullptr)
-                return false;
-            bool defined = true;
-#pragma GCC unroll 9
-            for (int i = 0; i < 9; ++i)
-                defined &= IsDefined(Qbar[i]);
-            if (!defined)
+            if (Qbar == nullptr || !DefinedMatrixValues(Qbar))
                 return false;
             CopyRowsInto(Qbar, matrix);
         }

@@ -288,6 +288,35 @@ TEST_F(ShearPassTest, LayerFillQbarPutsBackThePlyAngleAndTheCurrentPly)
     }
 }
 
+// A ply result at the angle whose Qbar holds an undefined element gives a
+// zero Qbar, whether that element is one of a pair or the last one (each at
+// an angle of its own: the ply keeps its results).
+TEST_F(ShearPassTest, LayerFillQbarGivesZerosForAnUndefinedElementOfTheResult)
+{
+    const struct {
+        int undefined;
+        double angle;
+    } cases[] = {{1, 30.0}, {4, 40.0}, {8, 50.0}};
+    for (const auto [undefined, angle] : cases) {
+        BuildLayers({{"R", angle, 0.125 * MM}});
+        Handle layer = Stack(laminate)[0];
+        DenseMatrix* Q = NewDenseMatrix(3, 3);
+        LayerFillQbar(layer, Q, 0.0);
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        Handle result = nullptr;
+        for (Handle child = FirstChild(ply); child != nullptr; child = child->next)
+            if (child->type == IT_PLYRES && GetItemDoubleVar(VRP_theta, child) == angle)
+                result = child;
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(Q->row[undefined / 3][undefined % 3], 0.0);
+        ItemMatrix(result, VRP_Q_bar)[undefined] = DBL_MAX;
+        LayerFillQbar(layer, Q, 0.0);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(Q->row[i / 3][i % 3], 0.0) << "undefined " << undefined << " element " << i;
+        FreeDenseMatrix(Q);
+    }
+}
+
 // A layer that repeats the ply and angle of an earlier layer takes its Qbar,
 // and the records end as evaluating each layer in turn would: the rotation of
 // the last layer's angle set, the ply angle and the current ply put back, no
