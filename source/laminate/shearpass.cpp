@@ -10,7 +10,6 @@
 #include "laminate/shearpass_internal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cassert>
 #include <cmath>
@@ -1031,11 +1030,10 @@ template <int N>
 [[gnu::always_inline]] inline bool UncoupledProductsVanish(const Vec2 (&M)[3][2], const Vec2 (&Q)[3][2],
                                                            const Vec2 (&c)[3], const double (&scale)[N])
 {
-    uint64_t columnBits = 0;
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k)
-        columnBits |= std::bit_cast<uint64_t>(c[k][0]) | std::bit_cast<uint64_t>(c[k][1]);
-    if ((columnBits << 1) != 0)
+    using Bits = long long __attribute__((vector_size(16)));
+    // The bits of the column pairs but their signs.
+    const Bits columnBits = ((Bits)c[0] | (Bits)c[1] | (Bits)c[2]) << 1;
+    if ((columnBits[0] | columnBits[1]) != 0)
         return false;
     double S = 0.0;
 #pragma GCC unroll 3

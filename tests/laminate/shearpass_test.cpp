@@ -203,8 +203,9 @@ TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
 
 // With b = 0 the run's shapes are those of the pointwise steps bit for bit
 // also where A(z) is not finite, so that its products with b are not zeros:
-// a layer 1 m thick whose A integral overflows below the layers above.
-TEST(LayerShapeRunTest, ShapesWithZeroBAreThoseOfThePointwiseStepsAlsoWhereAOverflows)
+// a layer 1 m thick whose A integral overflows below the layers above; and
+// where b = 0 but in one column pair.
+TEST(LayerShapeRunTest, ShapesWhereBVanishesAreThoseOfThePointwiseStepsBitForBit)
 {
     // The rows of the elements of a shape matrix (LayerShapeRun).
     constexpr int ShapeRows[4] = {1, 2, 2, 0};
@@ -214,11 +215,14 @@ TEST(LayerShapeRunTest, ShapesWithZeroBAreThoseOfThePointwiseStepsAlsoWhereAOver
         double aboveA; // the A integrals above the layer, times Qshape
         double q;      // Qbar, times Qshape
         double t;
+        int nonZeroColumn; // of b, -1 for none
     };
     const Case cases[] = {
-        {"finite", 2.0e7, 5.0e10, 0.125e-3},
-        {"A overflows", 1.7e308, 1.0e308, 1.0},
-        {"A above infinite", INFINITY, 5.0e10, 0.125e-3},
+        {"finite", 2.0e7, 5.0e10, 0.125e-3, -1},
+        {"A overflows", 1.7e308, 1.0e308, 1.0, -1},
+        {"A above infinite", INFINITY, 5.0e10, 0.125e-3, -1},
+        {"b not zero in column pair 0", 2.0e7, 5.0e10, 0.125e-3, 0},
+        {"b not zero in column pair 2", 2.0e7, 5.0e10, 0.125e-3, 2},
     };
     for (const Case& c : cases) {
         DenseMatrix* Qbar = NewDenseMatrix(3, 3);
@@ -239,7 +243,7 @@ TEST(LayerShapeRunTest, ShapesWithZeroBAreThoseOfThePointwiseStepsAlsoWhereAOver
                 run.A[k][e] = sums.A[3 * ShapeRows[e] + k];
                 run.B[k][e] = sums.B[3 * ShapeRows[e] + k];
                 // The columns (1, 0, 1, 0) of b and d.
-                columns.b[k][e] = (k + e) % 2 == 0 ? 0.0 : -0.0;
+                columns.b[k][e] = k == c.nonZeroColumn ? 1.0e-9 * (1 + e % 2) : (k + e) % 2 == 0 ? 0.0 : -0.0;
                 columns.d[k][e] = 1.0e-2 * (1 + k + e % 2);
             }
         run.columns = columns;
