@@ -10,6 +10,7 @@
 #include "laminate/shearpass_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cassert>
 #include <cmath>
@@ -1012,51 +1013,17 @@ template <int N>
 [[gnu::always_inline]] inline Vec2 Magnitudes(Vec2 pair)
 {
     using Bits = long long __attribute__((vector_size(16)));
-    Bits bits;
-    std::memcpy(&bits, &pair, sizeof bits);
-    bits &= Bits{INT64_MAX, INT64_MAX};
-    std::memcpy(&pair, &bits, sizeof pair);
-    return pair;
+    return (Vec2)((Bits)pair & Bits{INT64_MAX, INT64_MAX});
 }
 
-// True when every product that InteriorProductSums sums of M, Q and the
-// column pairs c at the N scales is a zero, so that each of its sums is +0:
-// c holds zeros only (a lay-up whose b vanishes) and every M + scale Q is
-// finite. That holds when |M| + S |Q| stays below DBL_MAX / 2 with S the sum
-// of the scales' magnitudes (rounding is monotonic); the magnitudes of M and
-// Q are bounded by their sums, which a value that is not finite makes fail
-// the bound.
-template <int N>
-[[gnu::always_inline]] inline bool UncoupledProductsVanish(const Vec2 (&M)[3][2], const Vec2 (&Q)[3][2],
-                                                           const Vec2 (&c)[3], const double (&scale)[N])
-{
-    using Bits = long long __attribute__((vector_size(16)));
-    // The bits of the column pairs but their signs.
-    const Bits columnBits = ((Bits)c[0] | (Bits)c[1] | (Bits)c[2]) << 1;
-    if ((columnBits[0] | columnBits[1]) != 0)
-        return false;
-    double S = 0.0;
-#pragma GCC unroll 3
-    for (int p = 0; p < N; ++p)
-        S += std::fabs(scale[p]);
-    const Vec2 zero = {0.0, 0.0};
-    Vec2 sumM = zero;
-    Vec2 sumQ = zero;
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k)
-#pragma GCC unroll 2
-        for (int h = 0; h < 2; ++h) {
-            sumM += Magnitudes(M[k][h]);
-            sumQ += Magnitudes(Q[k][h]);
-        }
-    const Vec2 bound = sumM + S * sumQ;
-    return bound[0] + bound[1] <= DBL_MAX / 2;
-}
-
-} // namespace
-
-void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record, const double* depths,
-                           int count, double (*shapes)[2][2])
+// AccumulateLayerShapes, or with Uncoupled AccumulateUncoupledLayerShapes:
+// the products of A(z) with b are then zeros whose sums are +0, and +0
+// plus a sum from +0 (never -0) is that sum, so R is the negated sums of
+// B(z) with d; where the depths take ShapesFromColumns, A(z) is taken as
+// zeros, whose products with b are zeros as well.
+template <bool Uncoupled>
+[[gnu::always_inline]] inline void AccumulateShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record,
+                                                    const double* depths, int count, double (*shapes)[2][2])
 {
     double zt = record.zTop + zOffset;
     double zb = record.zBottom + zOffset;
@@ -1083,9 +1050,13 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
     for (int k = 0; k < 3; ++k) {
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h) {
-            A[k][h] = LoadPair(run.A[k] + 2 * h) + scaleA * Q[k][h];
+            if constexpr (Uncoupled) {
+                A[k][h] = Vec2{0.0, 0.0};
+            } else {
+                A[k][h] = LoadPair(run.A[k] + 2 * h) + scaleA * Q[k][h];
+                StorePair(run.A[k] + 2 * h, A[k][h]);
+            }
             B[k][h] = LoadPair(run.B[k] + 2 * h) + scaleB * Q[k][h];
-            StorePair(run.A[k] + 2 * h, A[k][h]);
             StorePair(run.B[k] + 2 * h, B[k][h]);
         }
         b[k] = LoadPair(run.columns.b[k]);
@@ -1121,9 +1092,7 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
     }
     Vec2 Bzd[N][2];
     InteriorProductSums<N>(B, Q, d, pointScaleB, Bzd);
-    if (UncoupledProductsVanish(A, Q, b, pointScaleA)) {
-        // Each sum of A(z) with b is +0, and +0 plus a sum from +0 (never
-        // -0) is that sum: R is the negated sums of B(z) with d.
+    if constexpr (Uncoupled) {
 #pragma GCC unroll 3
         for (int p = 0; p < N; ++p) {
             const Vec2 R0 = -Bzd[p][0];
@@ -1146,6 +1115,58 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
         shapes[p][1][0] = R1[0];
         shapes[p][1][1] = R1[1];
     }
+}
+
+} // namespace
+
+void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record, const double* depths,
+                           int count, double (*shapes)[2][2])
+{
+    AccumulateShapes<false>(run, zOffset, record, depths, count, shapes);
+}
+
+bool LayerShapesUncoupled(const LayerShapeRun& run, double zOffset, const LayerShearRecord* records, int layerCount)
+{
+    uint64_t columnBits = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int e = 0; e < 4; ++e)
+            columnBits |= std::bit_cast<uint64_t>(run.columns.b[k][e]);
+    if ((columnBits << 1) != 0)
+        return false;
+    // Each element of the integrals above a layer and of A(z) inside it
+    // lies within the sum over the layers so far of (|scaleA| + 2 t) times
+    // the sum of the magnitudes of Qbar (t the layer's thickness, which
+    // bounds the scale of a depth within it): rounding is monotonic, and
+    // the bound leaves a margin of a factor of 4 for it. A value that is
+    // not finite fails the bound.
+    double bound = 0.0;
+    // A record whose Qbar is the previous record's (shared) takes its sum.
+    const DenseMatrix* previous = nullptr;
+    double magnitude = 0.0;
+    for (int k = 0; k < layerCount; ++k) {
+        const LayerShearRecord& record = records[k];
+        if (record.Qbar != previous) {
+            previous = record.Qbar;
+            double* const* rows = record.Qbar->row;
+            Vec2 sums = {0.0, 0.0};
+            double last = 0.0;
+#pragma GCC unroll 3
+            for (int i = 0; i < 3; ++i) {
+                sums += Magnitudes(LoadPair(rows[i]));
+                last += std::fabs(rows[i][2]);
+            }
+            magnitude = sums[0] + sums[1] + last;
+        }
+        const double scaleA = (record.zBottom + zOffset) - (record.zTop + zOffset);
+        bound += (std::fabs(scaleA) + 2.0 * std::fabs(record.zBottom - record.zTop)) * magnitude;
+    }
+    return bound <= DBL_MAX / 4;
+}
+
+void AccumulateUncoupledLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record,
+                                    const double* depths, int count, double (*shapes)[2][2])
+{
+    AccumulateShapes<true>(run, zOffset, record, depths, count, shapes);
 }
 
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,

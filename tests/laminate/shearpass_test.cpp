@@ -4,6 +4,7 @@
 // force) for any lay-up, the ply stiffness step and the guard of a pass.
 #include "laminate/shear_fixture.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/shearpass_internal.h"
 
 #include <bit>
 #include <cfloat>
@@ -159,7 +160,8 @@ TEST_F(ShearPassTest, ShapeIntegratesToTheIdentityForAnyLayup)
 // three with the bottom among them, and at one; with and without a z offset.
 TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
 {
-    // The symmetric lay-ups have b = 0 without a z offset.
+    // The symmetric lay-ups (the last two) have b = 0 without a z offset,
+    // where the run takes its layers without their A integrals.
     const std::vector<std::vector<ShearLayer>> layups = {
         {{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.25 * MM}},
         {{"R", 30, 0.5 * MM}, {"HC", 0, 10 * MM}, {"ISO", 0, 1 * MM}},
@@ -179,14 +181,21 @@ TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
             for (const std::vector<double>& fractions : depthSets) {
                 LayerShapeRun run;
                 run.columns = ShearShapeColumnsOf(pass.context.b, pass.context.d);
+                const bool uncoupled =
+                    LayerShapesUncoupled(run, pass.context.zOffset, pass.records, pass.context.layerCount);
+                EXPECT_EQ(uncoupled, n >= 2 && offset == 0.0) << "offset " << offset << " lay-up " << n;
                 for (int k = 0; k < pass.context.layerCount; ++k) {
                     const LayerShearRecord& r = pass.records[k];
                     std::vector<double> depths;
                     for (double f : fractions)
                         depths.push_back(f == 1.0 ? r.zBottom : r.zTop + f * (r.zBottom - r.zTop));
                     double shapes[3][2][2];
-                    AccumulateLayerShapes(run, pass.context.zOffset, r, depths.data(), static_cast<int>(depths.size()),
-                                          shapes);
+                    if (uncoupled)
+                        AccumulateUncoupledLayerShapes(run, pass.context.zOffset, r, depths.data(),
+                                                       static_cast<int>(depths.size()), shapes);
+                    else
+                        AccumulateLayerShapes(run, pass.context.zOffset, r, depths.data(),
+                                              static_cast<int>(depths.size()), shapes);
                     for (size_t p = 0; p < depths.size(); ++p) {
                         const std::array<double, 4> expected = pass.Shape(k, depths[p]);
                         const double got[4] = {shapes[p][0][0], shapes[p][0][1], shapes[p][1][0], shapes[p][1][1]};
@@ -201,63 +210,66 @@ TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
     }
 }
 
-// With b = 0 the run's shapes are those of the pointwise steps bit for bit
-// also where A(z) is not finite, so that its products with b are not zeros:
-// a layer 1 m thick whose A integral overflows below the layers above; and
-// where b = 0 but in one column pair.
+// A run of two layers takes them without their A integrals only where b
+// vanishes and A(z) is surely finite, and its shapes are those of the
+// pointwise steps bit for bit either way: where A overflows in the second
+// layer (1 m thick layers), where a Qbar is infinite, and where b = 0 but in
+// one column pair.
 TEST(LayerShapeRunTest, ShapesWhereBVanishesAreThoseOfThePointwiseStepsBitForBit)
 {
-    // The rows of the elements of a shape matrix (LayerShapeRun).
-    constexpr int ShapeRows[4] = {1, 2, 2, 0};
     const double Qshape[9] = {1.0, 0.3, 0.1, 0.3, 0.8, 0.05, 0.1, 0.05, 0.4};
     struct Case {
         const char* what;
-        double aboveA; // the A integrals above the layer, times Qshape
-        double q;      // Qbar, times Qshape
-        double t;
+        double q[2]; // Qbar of each layer, times Qshape
+        double t;    // of each layer
         int nonZeroColumn; // of b, -1 for none
+        bool uncoupled;
     };
     const Case cases[] = {
-        {"finite", 2.0e7, 5.0e10, 0.125e-3, -1},
-        {"A overflows", 1.7e308, 1.0e308, 1.0, -1},
-        {"A above infinite", INFINITY, 5.0e10, 0.125e-3, -1},
-        {"b not zero in column pair 0", 2.0e7, 5.0e10, 0.125e-3, 0},
-        {"b not zero in column pair 2", 2.0e7, 5.0e10, 0.125e-3, 2},
+        {"finite", {5.0e10, 2.0e10}, 0.125e-3, -1, true},
+        {"A overflows", {1.0e308, 1.0e308}, 1.0, -1, false},
+        {"Qbar infinite", {INFINITY, 5.0e10}, 0.125e-3, -1, false},
+        {"b not zero in column pair 0", {5.0e10, 2.0e10}, 0.125e-3, 0, false},
+        {"b not zero in column pair 2", {5.0e10, 2.0e10}, 0.125e-3, 2, false},
     };
     for (const Case& c : cases) {
-        DenseMatrix* Qbar = NewDenseMatrix(3, 3);
-        LayerShearRecord record{};
-        record.Qbar = Qbar;
-        record.zTop = -0.3 * c.t;
-        record.zBottom = 0.7 * c.t;
-        LayerIntegralSums sums;
-        LayerShapeRun run;
-        for (int i = 0; i < 9; ++i) {
-            Qbar->row[i / 3][i % 3] = c.q * Qshape[i];
-            sums.A[i] = c.aboveA * Qshape[i];
-            sums.B[i] = 1.0e3 * Qshape[i];
+        LayerShearRecord records[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            records[k].Qbar = NewDenseMatrix(3, 3);
+            for (int i = 0; i < 9; ++i)
+                records[k].Qbar->row[i / 3][i % 3] = c.q[k] * Qshape[i];
+            records[k].zTop = (k - 1.0) * c.t;
+            records[k].zBottom = k * c.t;
         }
-        ShearShapeColumns columns{};
+        LayerShapeRun run;
         for (int k = 0; k < 3; ++k)
             for (int e = 0; e < 4; ++e) {
-                run.A[k][e] = sums.A[3 * ShapeRows[e] + k];
-                run.B[k][e] = sums.B[3 * ShapeRows[e] + k];
                 // The columns (1, 0, 1, 0) of b and d.
-                columns.b[k][e] = k == c.nonZeroColumn ? 1.0e-9 * (1 + e % 2) : (k + e) % 2 == 0 ? 0.0 : -0.0;
-                columns.d[k][e] = 1.0e-2 * (1 + k + e % 2);
+                run.columns.b[k][e] = k == c.nonZeroColumn ? 1.0e-9 * (1 + e % 2) : (k + e) % 2 == 0 ? 0.0 : -0.0;
+                run.columns.d[k][e] = 1.0e-2 * (1 + k + e % 2);
             }
-        run.columns = columns;
-        const double depths[3] = {record.zTop + 0.1127016654 * c.t, record.zTop + 0.5 * c.t,
-                                  record.zTop + 0.8872983346 * c.t};
-        double got[3][2][2];
-        double expected[3][2][2];
-        AccumulateLayerShapes(run, 0.0, record, depths, 3, got);
-        AccumulateLayerShapesAt(columns, 0.0, record, sums, depths, 3, expected);
-        for (int p = 0; p < 3; ++p)
-            for (int e = 0; e < 4; ++e)
-                EXPECT_EQ(std::bit_cast<uint64_t>(got[p][e / 2][e % 2]), std::bit_cast<uint64_t>(expected[p][e / 2][e % 2]))
-                    << c.what << " depth " << p << " element " << e;
-        FreeDenseMatrix(Qbar);
+        const bool uncoupled = LayerShapesUncoupled(run, 0.0, records, 2);
+        EXPECT_EQ(uncoupled, c.uncoupled) << c.what;
+        LayerIntegralSums sums;
+        for (int k = 0; k < 2; ++k) {
+            const LayerShearRecord& record = records[k];
+            const double depths[3] = {record.zTop + 0.1127016654 * c.t, record.zTop + 0.5 * c.t,
+                                      record.zTop + 0.8872983346 * c.t};
+            double got[3][2][2];
+            double expected[3][2][2];
+            if (uncoupled)
+                AccumulateUncoupledLayerShapes(run, 0.0, record, depths, 3, got);
+            else
+                AccumulateLayerShapes(run, 0.0, record, depths, 3, got);
+            AccumulateLayerShapesAt(run.columns, 0.0, record, sums, depths, 3, expected);
+            for (int p = 0; p < 3; ++p)
+                for (int e = 0; e < 4; ++e)
+                    EXPECT_EQ(std::bit_cast<uint64_t>(got[p][e / 2][e % 2]),
+                              std::bit_cast<uint64_t>(expected[p][e / 2][e % 2]))
+                        << c.what << " layer " << k << " depth " << p << " element " << e;
+        }
+        for (LayerShearRecord& record : records)
+            FreeDenseMatrix(record.Qbar);
     }
 }
 
