@@ -643,11 +643,16 @@ int LamCalcTransverseShearModuli(double angle)
     if (prepared && (result = StiffnessResultOf(context)) != nullptr &&
         (records = kept.Take(context.layerCount)) != nullptr) {
         BuildLayerShearRecords(records, context, context.layerCount);
+        // The integration's depths lie within their layers.
+        const bool uncoupled = LayerShapesUncoupled(run, context.zOffset, records, context.layerCount);
         double K[2][2];
         LaminateShearStiffness(
             context, records, result,
             [&](int k, const double* depths, int count, double(*shapes)[2][2]) {
-                AccumulateLayerShapes(run, context.zOffset, records[k], depths, count, shapes);
+                if (uncoupled)
+                    AccumulateUncoupledLayerShapes(run, context.zOffset, records[k], depths, count, shapes);
+                else
+                    AccumulateLayerShapes(run, context.zOffset, records[k], depths, count, shapes);
             },
             K);
         StoreTransverseShearModuli(result, K);

@@ -10,10 +10,12 @@
 #include "laminate/shearpass_internal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -177,24 +179,37 @@ struct KeptLayerCount {
 KeptLayerCount KeptLayerCounts[3];
 
 // True when the laminate has at least count layers (CountChildItemsOfType
-// (laminate, IT_LAYER) >= count), counted again unless the mode's kept count
-// is of the laminate and the store as it is and answers for count. A
-// laminate with children left to create is counted (which creates them), as
-// is a count below 1 (none).
+// (laminate, IT_LAYER) >= count), counted again unless the mode's kept count,
+// or else another mode's, is of the laminate and the store as it is and
+// answers for count (another mode's is then kept for this one). A laminate
+// with children left to create is counted (which creates them), as is a
+// count below 1 (none).
 bool HasLayers(int mode, Handle laminate, int count)
 {
     if (count <= 0)
         return true;
     KeptLayerCount& kept = KeptLayerCounts[mode - 1];
     const uint64_t changes = StoreChangeCount(IT_LAYER);
-    if (kept.count < 0 || kept.laminate != laminate || kept.changes != changes ||
-        kept.layout != StoreLayoutGeneration() || (laminate->flags & ITEM_CHILDREN_PENDING) != 0 ||
-        (kept.partial && kept.count < count)) {
-        int layers = 0;
-        Handle child = LastChild(laminate);
-        for (; child != nullptr && layers < count; child = child->previous)
-            layers += child->type == IT_LAYER ? 1 : 0;
-        kept = {laminate, StoreLayoutGeneration(), changes, layers, child != nullptr};
+    const uint64_t layout = StoreLayoutGeneration();
+    auto answers = [&](const KeptLayerCount& entry) {
+        return entry.count >= 0 && entry.laminate == laminate && entry.changes == changes && entry.layout == layout &&
+               !(entry.partial && entry.count < count);
+    };
+    const bool pending = (laminate->flags & ITEM_CHILDREN_PENDING) != 0;
+    if (pending || !answers(kept)) {
+        const KeptLayerCount* other = nullptr;
+        for (int m = 0; !pending && other == nullptr && m < 3; ++m)
+            if (m != mode - 1 && answers(KeptLayerCounts[m]))
+                other = &KeptLayerCounts[m];
+        if (other != nullptr) {
+            kept = *other;
+        } else {
+            int layers = 0;
+            Handle child = LastChild(laminate);
+            for (; child != nullptr && layers < count; child = child->previous)
+                layers += child->type == IT_LAYER ? 1 : 0;
+            kept = {laminate, layout, changes, layers, child != nullptr};
+        }
     }
     return kept.count >= count;
 }
@@ -229,6 +244,23 @@ struct PassInputVars {
     }
     const double last = values[8];
     return sums[0] + sums[1] + (last - last) == 0.0 && (anyUndefined[0] | anyUndefined[1]) == 0 && IsDefined(last);
+}
+
+// True when none of the nine values of a 3 x 3 matrix variable is DBL_MAX
+// (IsDefined of each), two values at a time.
+[[gnu::always_inline]] inline bool DefinedMatrixValues(const double* values)
+{
+    using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+    using Mask = long long __attribute__((vector_size(2 * sizeof(long long))));
+    const Pair undefined = {DBL_MAX, DBL_MAX};
+    Mask anyUndefined = {0, 0};
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        Pair pair;
+        std::memcpy(&pair, values + i, sizeof pair);
+        anyUndefined |= pair == undefined;
+    }
+    return (anyUndefined[0] | anyUndefined[1]) == 0 && IsDefined(values[8]);
 }
 
 // Whether a 3 x 3 matrix variable of the item is there and usable
@@ -446,13 +478,7 @@ private:
             return false;
         if (matrix != nullptr) {
             const double* Qbar = rows.qBar.Of(result);
-            if (Qbar == nullptr)
-                return false;
-            bool defined = true;
-#pragma GCC unroll 9
-            for (int i = 0; i < 9; ++i)
-                defined &= IsDefined(Qbar[i]);
-            if (!defined)
+            if (Qbar == nullptr || !DefinedMatrixValues(Qbar))
                 return false;
             CopyRowsInto(Qbar, matrix);
         }
@@ -983,10 +1009,21 @@ template <int N>
         }
 }
 
-} // namespace
+// The magnitudes of a pair: its sign bits cleared.
+[[gnu::always_inline]] inline Vec2 Magnitudes(Vec2 pair)
+{
+    using Bits = long long __attribute__((vector_size(16)));
+    return (Vec2)((Bits)pair & Bits{INT64_MAX, INT64_MAX});
+}
 
-void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record, const double* depths,
-                           int count, double (*shapes)[2][2])
+// AccumulateLayerShapes, or with Uncoupled AccumulateUncoupledLayerShapes:
+// the products of A(z) with b are then zeros whose sums are +0, and +0
+// plus a sum from +0 (never -0) is that sum, so R is the negated sums of
+// B(z) with d; where the depths take ShapesFromColumns, A(z) is taken as
+// zeros, whose products with b are zeros as well.
+template <bool Uncoupled>
+[[gnu::always_inline]] inline void AccumulateShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record,
+                                                    const double* depths, int count, double (*shapes)[2][2])
 {
     double zt = record.zTop + zOffset;
     double zb = record.zBottom + zOffset;
@@ -1013,9 +1050,13 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
     for (int k = 0; k < 3; ++k) {
 #pragma GCC unroll 2
         for (int h = 0; h < 2; ++h) {
-            A[k][h] = LoadPair(run.A[k] + 2 * h) + scaleA * Q[k][h];
+            if constexpr (Uncoupled) {
+                A[k][h] = Vec2{0.0, 0.0};
+            } else {
+                A[k][h] = LoadPair(run.A[k] + 2 * h) + scaleA * Q[k][h];
+                StorePair(run.A[k] + 2 * h, A[k][h]);
+            }
             B[k][h] = LoadPair(run.B[k] + 2 * h) + scaleB * Q[k][h];
-            StorePair(run.A[k] + 2 * h, A[k][h]);
             StorePair(run.B[k] + 2 * h, B[k][h]);
         }
         b[k] = LoadPair(run.columns.b[k]);
@@ -1049,10 +1090,22 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
         pointScaleA[p] = -(record.zBottom - z);
         pointScaleB[p] = -0.5 * (bottom * bottom - zz * zz);
     }
-    Vec2 Azb[N][2];
     Vec2 Bzd[N][2];
-    InteriorProductSums<N>(A, Q, b, pointScaleA, Azb);
     InteriorProductSums<N>(B, Q, d, pointScaleB, Bzd);
+    if constexpr (Uncoupled) {
+#pragma GCC unroll 3
+        for (int p = 0; p < N; ++p) {
+            const Vec2 R0 = -Bzd[p][0];
+            const Vec2 R1 = -Bzd[p][1];
+            shapes[p][0][0] = R0[0];
+            shapes[p][0][1] = R0[1];
+            shapes[p][1][0] = R1[0];
+            shapes[p][1][1] = R1[1];
+        }
+        return;
+    }
+    Vec2 Azb[N][2];
+    InteriorProductSums<N>(A, Q, b, pointScaleA, Azb);
 #pragma GCC unroll 3
     for (int p = 0; p < N; ++p) {
         const Vec2 R0 = -(Azb[p][0] + Bzd[p][0]);
@@ -1062,6 +1115,58 @@ void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearR
         shapes[p][1][0] = R1[0];
         shapes[p][1][1] = R1[1];
     }
+}
+
+} // namespace
+
+void AccumulateLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record, const double* depths,
+                           int count, double (*shapes)[2][2])
+{
+    AccumulateShapes<false>(run, zOffset, record, depths, count, shapes);
+}
+
+bool LayerShapesUncoupled(const LayerShapeRun& run, double zOffset, const LayerShearRecord* records, int layerCount)
+{
+    uint64_t columnBits = 0;
+    for (int k = 0; k < 3; ++k)
+        for (int e = 0; e < 4; ++e)
+            columnBits |= std::bit_cast<uint64_t>(run.columns.b[k][e]);
+    if ((columnBits << 1) != 0)
+        return false;
+    // Each element of the integrals above a layer and of A(z) inside it
+    // lies within the sum over the layers so far of (|scaleA| + 2 t) times
+    // the sum of the magnitudes of Qbar (t the layer's thickness, which
+    // bounds the scale of a depth within it): rounding is monotonic, and
+    // the bound leaves a margin of a factor of 4 for it. A value that is
+    // not finite fails the bound.
+    double bound = 0.0;
+    // A record whose Qbar is the previous record's (shared) takes its sum.
+    const DenseMatrix* previous = nullptr;
+    double magnitude = 0.0;
+    for (int k = 0; k < layerCount; ++k) {
+        const LayerShearRecord& record = records[k];
+        if (record.Qbar != previous) {
+            previous = record.Qbar;
+            double* const* rows = record.Qbar->row;
+            Vec2 sums = {0.0, 0.0};
+            double last = 0.0;
+#pragma GCC unroll 3
+            for (int i = 0; i < 3; ++i) {
+                sums += Magnitudes(LoadPair(rows[i]));
+                last += std::fabs(rows[i][2]);
+            }
+            magnitude = sums[0] + sums[1] + last;
+        }
+        const double scaleA = (record.zBottom + zOffset) - (record.zTop + zOffset);
+        bound += (std::fabs(scaleA) + 2.0 * std::fabs(record.zBottom - record.zTop)) * magnitude;
+    }
+    return bound <= DBL_MAX / 4;
+}
+
+void AccumulateUncoupledLayerShapes(LayerShapeRun& run, double zOffset, const LayerShearRecord& record,
+                                    const double* depths, int count, double (*shapes)[2][2])
+{
+    AccumulateShapes<true>(run, zOffset, record, depths, count, shapes);
 }
 
 void CalcShearStressShape(ShearPassContext& context, DenseMatrix* T, const DenseMatrix* A, const DenseMatrix* B,

@@ -4,6 +4,7 @@
 // force) for any lay-up, the ply stiffness step and the guard of a pass.
 #include "laminate/shear_fixture.h"
 #include "laminate/laminate_internal.h"
+#include "laminate/shearpass_internal.h"
 
 #include <bit>
 #include <cfloat>
@@ -159,9 +160,14 @@ TEST_F(ShearPassTest, ShapeIntegratesToTheIdentityForAnyLayup)
 // three with the bottom among them, and at one; with and without a z offset.
 TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
 {
+    // The symmetric lay-ups (the last two) have b = 0 without a z offset,
+    // where the run takes its layers without their A integrals.
     const std::vector<std::vector<ShearLayer>> layups = {
         {{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.25 * MM}},
         {{"R", 30, 0.5 * MM}, {"HC", 0, 10 * MM}, {"ISO", 0, 1 * MM}},
+        {{"R", 0, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 90, 0.125 * MM},
+         {"R", 90, 0.125 * MM}, {"R", -45, 0.125 * MM}, {"R", 45, 0.125 * MM}, {"R", 0, 0.125 * MM}},
+        {{"R", 30, 0.5 * MM}, {"HC", 0, 10 * MM}, {"R", 30, 0.5 * MM}},
     };
     // Depths as fractions of a layer from its top.
     const std::vector<std::vector<double>> depthSets = {
@@ -175,14 +181,21 @@ TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
             for (const std::vector<double>& fractions : depthSets) {
                 LayerShapeRun run;
                 run.columns = ShearShapeColumnsOf(pass.context.b, pass.context.d);
+                const bool uncoupled =
+                    LayerShapesUncoupled(run, pass.context.zOffset, pass.records, pass.context.layerCount);
+                EXPECT_EQ(uncoupled, n >= 2 && offset == 0.0) << "offset " << offset << " lay-up " << n;
                 for (int k = 0; k < pass.context.layerCount; ++k) {
                     const LayerShearRecord& r = pass.records[k];
                     std::vector<double> depths;
                     for (double f : fractions)
                         depths.push_back(f == 1.0 ? r.zBottom : r.zTop + f * (r.zBottom - r.zTop));
                     double shapes[3][2][2];
-                    AccumulateLayerShapes(run, pass.context.zOffset, r, depths.data(), static_cast<int>(depths.size()),
-                                          shapes);
+                    if (uncoupled)
+                        AccumulateUncoupledLayerShapes(run, pass.context.zOffset, r, depths.data(),
+                                                       static_cast<int>(depths.size()), shapes);
+                    else
+                        AccumulateLayerShapes(run, pass.context.zOffset, r, depths.data(),
+                                              static_cast<int>(depths.size()), shapes);
                     for (size_t p = 0; p < depths.size(); ++p) {
                         const std::array<double, 4> expected = pass.Shape(k, depths[p]);
                         const double got[4] = {shapes[p][0][0], shapes[p][0][1], shapes[p][1][0], shapes[p][1][1]};
@@ -194,6 +207,69 @@ TEST_F(ShearPassTest, LayerShapesOfTheRunAreThoseOfThePointwiseShape)
                 }
             }
         }
+    }
+}
+
+// A run of two layers takes them without their A integrals only where b
+// vanishes and A(z) is surely finite, and its shapes are those of the
+// pointwise steps bit for bit either way: where A overflows in the second
+// layer (1 m thick layers), where a Qbar is infinite, and where b = 0 but in
+// one column pair.
+TEST(LayerShapeRunTest, ShapesWhereBVanishesAreThoseOfThePointwiseStepsBitForBit)
+{
+    const double Qshape[9] = {1.0, 0.3, 0.1, 0.3, 0.8, 0.05, 0.1, 0.05, 0.4};
+    struct Case {
+        const char* what;
+        double q[2]; // Qbar of each layer, times Qshape
+        double t;    // of each layer
+        int nonZeroColumn; // of b, -1 for none
+        bool uncoupled;
+    };
+    const Case cases[] = {
+        {"finite", {5.0e10, 2.0e10}, 0.125e-3, -1, true},
+        {"A overflows", {1.0e308, 1.0e308}, 1.0, -1, false},
+        {"Qbar infinite", {INFINITY, 5.0e10}, 0.125e-3, -1, false},
+        {"b not zero in column pair 0", {5.0e10, 2.0e10}, 0.125e-3, 0, false},
+        {"b not zero in column pair 2", {5.0e10, 2.0e10}, 0.125e-3, 2, false},
+    };
+    for (const Case& c : cases) {
+        LayerShearRecord records[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            records[k].Qbar = NewDenseMatrix(3, 3);
+            for (int i = 0; i < 9; ++i)
+                records[k].Qbar->row[i / 3][i % 3] = c.q[k] * Qshape[i];
+            records[k].zTop = (k - 1.0) * c.t;
+            records[k].zBottom = k * c.t;
+        }
+        LayerShapeRun run;
+        for (int k = 0; k < 3; ++k)
+            for (int e = 0; e < 4; ++e) {
+                // The columns (1, 0, 1, 0) of b and d.
+                run.columns.b[k][e] = k == c.nonZeroColumn ? 1.0e-9 * (1 + e % 2) : (k + e) % 2 == 0 ? 0.0 : -0.0;
+                run.columns.d[k][e] = 1.0e-2 * (1 + k + e % 2);
+            }
+        const bool uncoupled = LayerShapesUncoupled(run, 0.0, records, 2);
+        EXPECT_EQ(uncoupled, c.uncoupled) << c.what;
+        LayerIntegralSums sums;
+        for (int k = 0; k < 2; ++k) {
+            const LayerShearRecord& record = records[k];
+            const double depths[3] = {record.zTop + 0.1127016654 * c.t, record.zTop + 0.5 * c.t,
+                                      record.zTop + 0.8872983346 * c.t};
+            double got[3][2][2];
+            double expected[3][2][2];
+            if (uncoupled)
+                AccumulateUncoupledLayerShapes(run, 0.0, record, depths, 3, got);
+            else
+                AccumulateLayerShapes(run, 0.0, record, depths, 3, got);
+            AccumulateLayerShapesAt(run.columns, 0.0, record, sums, depths, 3, expected);
+            for (int p = 0; p < 3; ++p)
+                for (int e = 0; e < 4; ++e)
+                    EXPECT_EQ(std::bit_cast<uint64_t>(got[p][e / 2][e % 2]),
+                              std::bit_cast<uint64_t>(expected[p][e / 2][e % 2]))
+                        << c.what << " layer " << k << " depth " << p << " element " << e;
+        }
+        for (LayerShearRecord& record : records)
+            FreeDenseMatrix(record.Qbar);
     }
 }
 
@@ -225,6 +301,35 @@ TEST_F(ShearPassTest, LayerFillQbarPutsBackThePlyAngleAndTheCurrentPly)
         FreeDenseMatrix(Q);
         EXPECT_EQ(GetItemDoubleVar(VRG_PlyAngle, Options()), c.plyAngleBefore);
         EXPECT_EQ(GetCurrentItem(IT_PLY), c.otherPlyCurrent ? other : nullptr);
+    }
+}
+
+// A ply result at the angle whose Qbar holds an undefined element gives a
+// zero Qbar, whether that element is one of a pair or the last one (each at
+// an angle of its own: the ply keeps its results).
+TEST_F(ShearPassTest, LayerFillQbarGivesZerosForAnUndefinedElementOfTheResult)
+{
+    const struct {
+        int undefined;
+        double angle;
+    } cases[] = {{1, 30.0}, {4, 40.0}, {8, 50.0}};
+    for (const auto [undefined, angle] : cases) {
+        BuildLayers({{"R", angle, 0.125 * MM}});
+        Handle layer = Stack(laminate)[0];
+        DenseMatrix* Q = NewDenseMatrix(3, 3);
+        LayerFillQbar(layer, Q, 0.0);
+        Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+        Handle result = nullptr;
+        for (Handle child = FirstChild(ply); child != nullptr; child = child->next)
+            if (child->type == IT_PLYRES && GetItemDoubleVar(VRP_theta, child) == angle)
+                result = child;
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(Q->row[undefined / 3][undefined % 3], 0.0);
+        ItemMatrix(result, VRP_Q_bar)[undefined] = DBL_MAX;
+        LayerFillQbar(layer, Q, 0.0);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(Q->row[i / 3][i % 3], 0.0) << "undefined " << undefined << " element " << i;
+        FreeDenseMatrix(Q);
     }
 }
 
@@ -517,6 +622,34 @@ TEST_F(ShearPassTest, PreparationCountsTheLayersOfTheLaminate)
         SetItemIntVar(VRL_n, c.layerCount, laminate);
         ShearPassContext& context = ShearPassContextOf(SHEAR_PASS_STRESSES);
         EXPECT_EQ(PrepareShearPassWithoutMatrices(context), c.mustRun) << c.layerCount;
+        EndShearPass(nullptr, context, nullptr);
+    }
+}
+
+// A count that a pass of another mode kept answers only for its laminate
+// and as far as it counted.
+TEST_F(ShearPassTest, PreparationTakesAnotherModesCountOnlyForItsLaminate)
+{
+    Handle three = BuildLayers({{"ISO", 0, 2 * MM}, {"ISO", 45, 2 * MM}, {"ISO", 90, 2 * MM}}, "Three");
+    Handle one = BuildLayers({{"ISO", 0, 2 * MM}}, "One");
+    struct Case {
+        int mode;
+        Handle laminate;
+        int layerCount;
+        int mustRun;
+    };
+    const Case cases[] = {
+        {SHEAR_PASS_STIFFNESS, three, 3, 1}, {SHEAR_PASS_STRESSES, one, 3, 0},   {SHEAR_PASS_CORRECTION, three, 3, 1},
+        {SHEAR_PASS_STRESSES, three, 3, 1},  {SHEAR_PASS_CORRECTION, one, 2, 0}, {SHEAR_PASS_STIFFNESS, three, 2, 1},
+        {SHEAR_PASS_CORRECTION, three, 2, 1}, {SHEAR_PASS_STRESSES, three, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SetCurrentItem(c.laminate);
+        SetItemIntVar(VRL_n, c.layerCount, c.laminate);
+        ShearPassContext& context = ShearPassContextOf(c.mode);
+        EXPECT_EQ(PrepareShearPassWithoutMatrices(context), c.mustRun)
+            << "mode " << c.mode << " laminate " << (c.laminate == three ? "three" : "one") << " count "
+            << c.layerCount;
         EndShearPass(nullptr, context, nullptr);
     }
 }
