@@ -208,7 +208,7 @@ void StoreTransverseShearModuli(Handle result, const double (&K)[2][2])
         std::fill(values, values + 14, DBL_MAX);
     } else {
         double compliance[2][2];
-        double normalStiffness[2][2];
+        double normalStiffness[2][2] = {}; // read only with a thickness
         double normalCompliance[2][2];
         const bool complianceExists = ScaledInverse(K, 1.0, compliance);
         if (thickness)
