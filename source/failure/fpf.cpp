@@ -762,6 +762,22 @@ public:
     {
         FailureEvalState* state = state_;
         int criterion = places_.failureFunc.Of(state->layer);
+        // A layer with the criterion, ply and strength item of the last
+        // layer the loop evaluated finds everything set up as that layer
+        // left it: the registry entry, the allowables loaded for the ply,
+        // the criterion prepared for them.
+        if (criterion == setUp_.criterion && state->ply == setUp_.ply && i < state->layerTableRoom) {
+            strengthItem = firstFailureStrengths_[i];
+            result = rfResults_[i];
+            if (strengthItem == setUp_.strengthItem && result != nullptr && result->type == places_.owner) {
+                msStressFlag = 0;
+                state->criterion = criterion;
+                if (setUp_.outOfPlane)
+                    outOfPlane = 1;
+                EvaluateAndName(i, result);
+                return true;
+            }
+        }
         if (!IsPlaneCriterionIndex(criterion) || i >= state->layerTableRoom || !StateReady())
             return false;
         // The registry's entries keep their places and functions, and the
@@ -816,13 +832,13 @@ public:
         Prepare(entry->evaluate);
         if (keepSetUp_)
             KeepSetUp(strengthItem, entry->evaluate);
-        // Nothing to name without a kind left to name (texts reported).
-        static_assert(MAX_RESULT_KINDS == 5);
-        const int* pending = state->pendingNamePoint;
-        if (EvaluatePoints(i, result))
-            NameAlikeModes(i);
-        else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
-            NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
+        // The next layer with the same criterion, ply and strength item
+        // loads and prepares nothing, unless the allowables are the
+        // scratch's, read again for every layer.
+        setUp_ = strengthItem_ == strengthItem
+                     ? LayerSetUp{criterion, state->ply, strengthItem, (entry->flags & FCF_OUT_OF_PLANE) != 0}
+                     : LayerSetUp{};
+        EvaluateAndName(i, result);
         return true;
     }
 
@@ -850,6 +866,7 @@ public:
     // left in the state, or run code that changes the registry.
     void ForgetStateCopies()
     {
+        setUp_ = LayerSetUp{};
         keepSetUp_ = false;
         stateReady_ = 0;
         preparedFor_ = nullptr;
@@ -858,6 +875,23 @@ public:
     }
 
 private:
+    // An evaluation of the points of layer i into its failure result.
+    using WithoutConstantFunc = bool (PlainLayerLoop::*)(int i, Handle result);
+
+    // The points of layer i evaluated with the criterion as prepared, and
+    // the modes left to name named. Nothing to name without a kind left to
+    // name (texts reported).
+    void EvaluateAndName(int i, Handle result)
+    {
+        FailureEvalState* state = state_;
+        static_assert(MAX_RESULT_KINDS == 5);
+        const int* pending = state->pendingNamePoint;
+        if (EvaluatePoints(i, result))
+            NameAlikeModes(i);
+        else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
+            NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
+    }
+
     // Whether nothing was set up yet by this loop, with the state as claimed
     // (no moduli and no interaction term read), as the set-up kept is made
     // and taken.
@@ -886,6 +920,7 @@ private:
         loadedPly_ = state->ply;
         strengthsLoaded_ = false;
         prepared_ = kept.prepared;
+        ChooseWithoutConstant();
         preparedFor_ = evaluate;
         std::memcpy(preparedStrengths_, kept.preparedStrengths, sizeof preparedStrengths_);
         std::memcpy(preparedStrains_, kept.preparedStrains, sizeof preparedStrains_);
@@ -990,6 +1025,7 @@ private:
                          std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)))
             return;
         prepared_.Prepare(state_, evaluate);
+        ChooseWithoutConstant();
         preparedFor_ = evaluate;
         std::memcpy(preparedStrengths_, state->strengths, sizeof preparedStrengths_);
         std::memcpy(preparedStrains_, state->strainAllowables, sizeof preparedStrains_);
@@ -1004,13 +1040,8 @@ private:
     bool EvaluatePoints(int i, Handle result)
     {
         const bool strains = prepared_.ReadsStrains();
-        if (HasZeroConstantRows(i, strains)) {
-            if (resultKindCount == 5)
-                return strains ? EvaluateWithoutConstantOf<5, true>(i, result)
-                               : EvaluateWithoutConstantOf<5, false>(i, result);
-            return strains ? EvaluateWithoutConstantOf<3, true>(i, result)
-                           : EvaluateWithoutConstantOf<3, false>(i, result);
-        }
+        if (HasZeroConstantRows(i, strains))
+            return (this->*withoutConstant_)(i, result);
         if (resultKindCount == 5)
             strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
         else
@@ -1046,28 +1077,41 @@ private:
     }
 
     // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
-    // finds +0. Every product with it being +0, the variable load alone (0),
-    // with the constant fixed (2) and both together (4) give the criterion
-    // the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so one
-    // report, which AdjustKindValue leaves (kind 2 changes only after a
+    // finds +0 (EvaluateWithoutConstantAt), for the kind count and the values
+    // the criterion reads. Every product with it being +0, the variable load
+    // alone (0), with the constant fixed (2) and both together (4) give the
+    // criterion the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so
+    // one report, which AdjustKindValue leaves (kind 2 changes only after a
     // failing kind 1); the constant load alone (1) and with the variable
     // fixed (3) scale nothing and are infinite before AdjustKindValue. The
     // report is worked out once per point. Kinds 0, 2 and 4 that start from
     // the same minima and critical point stay alike, so that the bookkeeping
     // of kind 0 serves them all; the margins are written at their places as
-    // they are worked out (nothing reads them during the loop). True when
-    // kinds 0, 2 and 4 of five are left alike to name, which leaves 1 and 3
-    // none.
+    // they are worked out (nothing reads them during the loop). The
+    // evaluation returns true when kinds 0, 2 and 4 of five are left alike
+    // to name, which leaves 1 and 3 none.
     template <int Kinds, bool Strains>
-    bool EvaluateWithoutConstantOf(int i, Handle result)
+    WithoutConstantFunc WithoutConstantOf() const
     {
         // A quadratic criterion and one of three components report inline,
         // each in a loop of its own.
         if (!Strains && prepared_.Quadratic())
-            return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::Quadratic>(i, result);
+            return WithoutConstantIn<Kinds, Strains, InlineReport::Quadratic>();
         if (prepared_.ThreeComponents())
-            return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::Components>(i, result);
-        return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::None>(i, result);
+            return WithoutConstantIn<Kinds, Strains, InlineReport::Components>();
+        return WithoutConstantIn<Kinds, Strains, InlineReport::None>();
+    }
+
+    // WithoutConstantOf the prepared criterion, chosen once for each
+    // preparation (the kind count, the middle plane and whether the rows are
+    // fresh stay through the loop).
+    void ChooseWithoutConstant()
+    {
+        const bool strains = prepared_.ReadsStrains();
+        if (resultKindCount == 5)
+            withoutConstant_ = strains ? WithoutConstantOf<5, true>() : WithoutConstantOf<5, false>();
+        else
+            withoutConstant_ = strains ? WithoutConstantOf<3, true>() : WithoutConstantOf<3, false>();
     }
 
     // The reports a point loop works out inline: none (Report), those of a
@@ -1088,16 +1132,16 @@ private:
             return prepared_.Report(scaled, fixed);
     }
 
-    // EvaluateWithoutConstantOf at the layer's points, for layers that start
-    // as the set-up left them (freshRows_) or not.
+    // WithoutConstantOf at the layer's points, for layers that start as the
+    // set-up left them (freshRows_) or not.
     template <int Kinds, bool Strains, InlineReport Form>
-    [[gnu::always_inline]] bool EvaluateWithoutConstantIn(int i, Handle result)
+    WithoutConstantFunc WithoutConstantIn() const
     {
         if (freshRows_)
-            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, true>(i, result)
-                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, true>(i, result);
-        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, false>(i, result)
-                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, false>(i, result);
+            return state_->midPlane ? &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, true>
+                                    : &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, true>;
+        return state_->midPlane ? &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, false>
+                                : &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, false>;
     }
 
     // Where the kinds of a layer start: the layer minima in its failure
@@ -1108,7 +1152,7 @@ private:
         int criticalPoint[MAX_RESULT_KINDS];
     };
 
-    // EvaluateWithoutConstantOf at the Count points of the layer: the middle
+    // WithoutConstantOf at the Count points of the layer: the middle
     // one (1), else the top and the bottom (2). The criterion reports at the
     // points first, on their own: none reads what the bookkeeping of a point
     // writes. The bookkeeping is the one for kinds that start alike when 2
@@ -1446,8 +1490,19 @@ private:
         state->namingDeferred = 0;
     }
 
+    // What the last layer evaluated left set up for a layer of the same
+    // criterion, ply and strength item (none: criterion -1).
+    struct LayerSetUp {
+        int criterion = -1;
+        Handle ply = nullptr;
+        Handle strengthItem = nullptr;
+        bool outOfPlane = false; // the criterion's registry entry needs the out-of-plane stresses
+    };
+
     FailureEvalState* state_;
     const bool freshRows_;
+    LayerSetUp setUp_;
+    WithoutConstantFunc withoutConstant_ = nullptr; // ChooseWithoutConstant for prepared_
     int stateReady_ = 0; // StateReady: 0 not worked out, 1 ready, -1 not
     const MarginPlaces& places_;
     // The state's lists that the loop reads, filled by the set-up before it.
