@@ -875,13 +875,19 @@ public:
     }
 
 private:
-    // An evaluation of the points of layer i into its failure result.
-    using WithoutConstantFunc = bool (PlainLayerLoop::*)(int i, Handle result);
+    // The reports a point loop works out inline: none (Report), those of a
+    // quadratic criterion (QuadraticReport) or of three components
+    // (ComponentsReport).
+    enum class InlineReport { None, Quadratic, Components };
+
+    // An evaluation of the points of layer i into its failure result: true
+    // when of five kinds, 0, 2 and 4 are left alike to name (EvaluatePoints).
+    using Evaluation = bool (PlainLayerLoop::*)(int i, Handle result);
 
     // The points of layer i evaluated with the criterion as prepared, and
     // the modes left to name named. Nothing to name without a kind left to
     // name (texts reported).
-    void EvaluateAndName(int i, Handle result)
+    [[gnu::always_inline]] void EvaluateAndName(int i, Handle result)
     {
         FailureEvalState* state = state_;
         static_assert(MAX_RESULT_KINDS == 5);
@@ -920,7 +926,7 @@ private:
         loadedPly_ = state->ply;
         strengthsLoaded_ = false;
         prepared_ = kept.prepared;
-        ChooseWithoutConstant();
+        ChooseEvaluation();
         preparedFor_ = evaluate;
         std::memcpy(preparedStrengths_, kept.preparedStrengths, sizeof preparedStrengths_);
         std::memcpy(preparedStrains_, kept.preparedStrains, sizeof preparedStrains_);
@@ -1025,7 +1031,7 @@ private:
                          std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)))
             return;
         prepared_.Prepare(state_, evaluate);
-        ChooseWithoutConstant();
+        ChooseEvaluation();
         preparedFor_ = evaluate;
         std::memcpy(preparedStrengths_, state->strengths, sizeof preparedStrengths_);
         std::memcpy(preparedStrains_, state->strainAllowables, sizeof preparedStrains_);
@@ -1037,29 +1043,33 @@ private:
     // mode text copied to its cell once, the last one. True when of five
     // kinds, 0, 2 and 4 are left to name at one point and load factor, bit
     // for bit, and 1 and 3 are not (else the kinds left to name may be any).
-    bool EvaluatePoints(int i, Handle result)
+    // The evaluation chosen for the prepared criterion (ChooseEvaluation).
+    bool EvaluatePoints(int i, Handle result) { return (this->*evaluation_)(i, result); }
+
+    // EvaluatePoints for the kind count, the values the criterion reads, the
+    // point count (Count, as in EvaluateWithoutConstantAt), the report worked
+    // out inline and whether the rows are fresh: EvaluateWithoutConstantAt
+    // where HasZeroConstantRows, else EvaluatePointsOf.
+    template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
+    bool EvaluatePointsAt(int i, Handle result)
     {
-        const bool strains = prepared_.ReadsStrains();
-        if (HasZeroConstantRows(i, strains))
-            return (this->*withoutConstant_)(i, result);
-        if (resultKindCount == 5)
-            strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
-        else
-            strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
+        if (constantScalesToZero_ && HasZeroConstantRows<Strains, Count>(i))
+            return EvaluateWithoutConstantAt<Kinds, Strains, Count, Form, Fresh>(i, result);
+        EvaluatePointsOf<Kinds, Strains>(i, result);
         return false;
     }
 
     // Whether the constant part of layer i is +0, bit for bit, in every value
     // the points of the layer read (the stresses, the strains when strains
-    // is set, the out-of-plane shear stresses with outOfPlane) and FoS^c
-    // times +0 is +0 as well: then every product with the constant part is
-    // +0, which adds nothing to a sum but turns -0 into +0.
-    bool HasZeroConstantRows(int i, bool strains) const
+    // is set, the out-of-plane shear stresses with outOfPlane), at its Count
+    // points (the middle one, else the top and the bottom), when FoS^c times
+    // +0 is +0 as well (constantScalesToZero_): then every product with the
+    // constant part is +0, which adds nothing to a sum but turns -0 into +0.
+    template <bool Strains, int Count>
+    [[gnu::always_inline]] bool HasZeroConstantRows(int i) const
     {
-        const FailureEvalState* state = state_;
-        if (std::bit_cast<uint64_t>(state->fosConstant * 0.0) != 0)
-            return false;
-        const PartPointValues& constant = state->pointValues[i].constant;
+        constexpr bool strains = Strains;
+        const PartPointValues& constant = state_->pointValues[i].constant;
         auto bitsOf = [](const double* row) {
             return std::bit_cast<uint64_t>(row[0]) | std::bit_cast<uint64_t>(row[1]) | std::bit_cast<uint64_t>(row[2]);
         };
@@ -1073,12 +1083,12 @@ private:
             return bits;
         };
         static_assert(MiddleOnly[0] == 2 && TopAndBottom[0] == 1 && TopAndBottom[1] == 3);
-        return (state->midPlane ? pointBits(1) : pointBits(0) | pointBits(2)) == 0;
+        return (Count == 1 ? pointBits(1) : pointBits(0) | pointBits(2)) == 0;
     }
 
-    // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
-    // finds +0 (EvaluateWithoutConstantAt), for the kind count and the values
-    // the criterion reads. Every product with it being +0, the variable load
+    // EvaluatePointsAt for the kind count and the values the criterion
+    // reads. On a layer whose constant part HasZeroConstantRows finds +0
+    // (EvaluateWithoutConstantAt), every product with it being +0, the variable load
     // alone (0), with the constant fixed (2) and both together (4) give the
     // criterion the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so
     // one report, which AdjustKindValue leaves (kind 2 changes only after a
@@ -1091,33 +1101,29 @@ private:
     // evaluation returns true when kinds 0, 2 and 4 of five are left alike
     // to name, which leaves 1 and 3 none.
     template <int Kinds, bool Strains>
-    WithoutConstantFunc WithoutConstantOf() const
+    Evaluation EvaluationOf() const
     {
         // A quadratic criterion and one of three components report inline,
         // each in a loop of its own.
         if (!Strains && prepared_.Quadratic())
-            return WithoutConstantIn<Kinds, Strains, InlineReport::Quadratic>();
+            return EvaluationIn<Kinds, Strains, InlineReport::Quadratic>();
         if (prepared_.ThreeComponents())
-            return WithoutConstantIn<Kinds, Strains, InlineReport::Components>();
-        return WithoutConstantIn<Kinds, Strains, InlineReport::None>();
+            return EvaluationIn<Kinds, Strains, InlineReport::Components>();
+        return EvaluationIn<Kinds, Strains, InlineReport::None>();
     }
 
-    // WithoutConstantOf the prepared criterion, chosen once for each
-    // preparation (the kind count, the middle plane and whether the rows are
-    // fresh stay through the loop).
-    void ChooseWithoutConstant()
+    // EvaluationOf the prepared criterion, chosen once for each preparation:
+    // the kind count, the middle plane, whether the rows are fresh and FoS^c
+    // stay through the loop.
+    void ChooseEvaluation()
     {
         const bool strains = prepared_.ReadsStrains();
         if (resultKindCount == 5)
-            withoutConstant_ = strains ? WithoutConstantOf<5, true>() : WithoutConstantOf<5, false>();
+            evaluation_ = strains ? EvaluationOf<5, true>() : EvaluationOf<5, false>();
         else
-            withoutConstant_ = strains ? WithoutConstantOf<3, true>() : WithoutConstantOf<3, false>();
+            evaluation_ = strains ? EvaluationOf<3, true>() : EvaluationOf<3, false>();
+        constantScalesToZero_ = std::bit_cast<uint64_t>(state_->fosConstant * 0.0) == 0;
     }
-
-    // The reports a point loop works out inline: none (Report), those of a
-    // quadratic criterion (QuadraticReport) or of three components
-    // (ComponentsReport).
-    enum class InlineReport { None, Quadratic, Components };
 
     // The report of the prepared criterion at a point, as the loop of Form
     // works it out.
@@ -1132,16 +1138,16 @@ private:
             return prepared_.Report(scaled, fixed);
     }
 
-    // WithoutConstantOf at the layer's points, for layers that start as the
+    // EvaluationOf at the layer's points, for layers that start as the
     // set-up left them (freshRows_) or not.
     template <int Kinds, bool Strains, InlineReport Form>
-    WithoutConstantFunc WithoutConstantIn() const
+    Evaluation EvaluationIn() const
     {
         if (freshRows_)
-            return state_->midPlane ? &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, true>
-                                    : &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, true>;
-        return state_->midPlane ? &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, false>
-                                : &PlainLayerLoop::EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, false>;
+            return state_->midPlane ? &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 1, Form, true>
+                                    : &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 2, Form, true>;
+        return state_->midPlane ? &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 1, Form, false>
+                                : &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 2, Form, false>;
     }
 
     // Where the kinds of a layer start: the layer minima in its failure
@@ -1152,7 +1158,8 @@ private:
         int criticalPoint[MAX_RESULT_KINDS];
     };
 
-    // WithoutConstantOf at the Count points of the layer: the middle
+    // EvaluationOf at the Count points of a layer whose constant part is +0
+    // (HasZeroConstantRows): the middle
     // one (1), else the top and the bottom (2). The criterion reports at the
     // points first, on their own: none reads what the bookkeeping of a point
     // writes. The bookkeeping is the one for kinds that start alike when 2
@@ -1161,7 +1168,7 @@ private:
     // layer whose failure result and cells of the state's tables hold what
     // the set-up left there (freshRows_): the minima undefined, no point.
     template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
-    bool EvaluateWithoutConstantAt(int i, Handle result)
+    [[gnu::always_inline]] bool EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         FailureEvalState* state = state_;
@@ -1382,9 +1389,10 @@ private:
         return kinds == 5 && alike && namePoint[0] != 0;
     }
 
-    // EvaluatePoints for the kind count and the values the criterion reads.
+    // EvaluatePoints for the kind count and the values the criterion reads
+    // (one copy for each, not one for each evaluation of EvaluatePointsAt).
     template <int Kinds, bool Strains>
-    void EvaluatePointsOf(int i, Handle result)
+    [[gnu::noinline]] void EvaluatePointsOf(int i, Handle result)
     {
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
@@ -1502,7 +1510,8 @@ private:
     FailureEvalState* state_;
     const bool freshRows_;
     LayerSetUp setUp_;
-    WithoutConstantFunc withoutConstant_ = nullptr; // ChooseWithoutConstant for prepared_
+    Evaluation evaluation_ = nullptr;   // ChooseEvaluation for prepared_
+    bool constantScalesToZero_ = false; // FoS^c times +0 is +0
     int stateReady_ = 0; // StateReady: 0 not worked out, 1 ready, -1 not
     const MarginPlaces& places_;
     // The state's lists that the loop reads, filled by the set-up before it.
