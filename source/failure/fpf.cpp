@@ -880,21 +880,27 @@ private:
     // (ComponentsReport).
     enum class InlineReport { None, Quadratic, Components };
 
-    // An evaluation of the points of layer i into its failure result: true
-    // when of five kinds, 0, 2 and 4 are left alike to name (EvaluatePoints).
-    using Evaluation = bool (PlainLayerLoop::*)(int i, Handle result);
+    // What an evaluation of a layer's points leaves to name: no kind (texts
+    // reported), kinds 0, 2 and 4 of five alike at one point and load
+    // factor, bit for bit, and not 1 and 3, or the kinds the state's pending
+    // name points say (any).
+    enum class Naming { None, Alike, Pending };
+
+    // An evaluation of the points of layer i into its failure result
+    // (EvaluatePoints).
+    using Evaluation = Naming (*)(PlainLayerLoop& loop, int i, Handle result);
 
     // The points of layer i evaluated with the criterion as prepared, and
-    // the modes left to name named. Nothing to name without a kind left to
-    // name (texts reported).
+    // the modes left to name named.
     [[gnu::always_inline]] void EvaluateAndName(int i, Handle result)
     {
         FailureEvalState* state = state_;
         static_assert(MAX_RESULT_KINDS == 5);
         const int* pending = state->pendingNamePoint;
-        if (EvaluatePoints(i, result))
+        const Naming naming = EvaluatePoints(i, result);
+        if (naming == Naming::Alike)
             NameAlikeModes(i);
-        else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
+        else if (naming == Naming::Pending && (pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
             NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
     }
 
@@ -1040,23 +1046,21 @@ private:
     // FailureEvalPoints of the first-ply-failure pass with the prepared
     // criterion at the layer's points and every result kind, the margins
     // written to the layer's failure result at their places and a reported
-    // mode text copied to its cell once, the last one. True when of five
-    // kinds, 0, 2 and 4 are left to name at one point and load factor, bit
-    // for bit, and 1 and 3 are not (else the kinds left to name may be any).
-    // The evaluation chosen for the prepared criterion (ChooseEvaluation).
-    bool EvaluatePoints(int i, Handle result) { return (this->*evaluation_)(i, result); }
+    // mode text copied to its cell once, the last one: the evaluation chosen
+    // for the prepared criterion (ChooseEvaluation).
+    Naming EvaluatePoints(int i, Handle result) { return evaluation_(*this, i, result); }
 
     // EvaluatePoints for the kind count, the values the criterion reads, the
     // point count (Count, as in EvaluateWithoutConstantAt), the report worked
     // out inline and whether the rows are fresh: EvaluateWithoutConstantAt
     // where HasZeroConstantRows, else EvaluatePointsOf.
     template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
-    bool EvaluatePointsAt(int i, Handle result)
+    static Naming EvaluatePointsAt(PlainLayerLoop& loop, int i, Handle result)
     {
-        if (constantScalesToZero_ && HasZeroConstantRows<Strains, Count>(i))
-            return EvaluateWithoutConstantAt<Kinds, Strains, Count, Form, Fresh>(i, result);
-        EvaluatePointsOf<Kinds, Strains>(i, result);
-        return false;
+        if (loop.constantScalesToZero_ && loop.HasZeroConstantRows<Strains, Count>(i))
+            return loop.EvaluateWithoutConstantAt<Kinds, Strains, Count, Form, Fresh>(i, result);
+        loop.EvaluatePointsOf<Kinds, Strains>(i, result);
+        return Naming::Pending;
     }
 
     // Whether the constant part of layer i is +0, bit for bit, in every value
@@ -1097,9 +1101,9 @@ private:
     // report is worked out once per point. Kinds 0, 2 and 4 that start from
     // the same minima and critical point stay alike, so that the bookkeeping
     // of kind 0 serves them all; the margins are written at their places as
-    // they are worked out (nothing reads them during the loop). The
-    // evaluation returns true when kinds 0, 2 and 4 of five are left alike
-    // to name, which leaves 1 and 3 none.
+    // they are worked out (nothing reads them during the loop); when kinds
+    // 0, 2 and 4 of five are left to name, they are left alike, which leaves
+    // 1 and 3 none.
     template <int Kinds, bool Strains>
     Evaluation EvaluationOf() const
     {
@@ -1168,7 +1172,7 @@ private:
     // layer whose failure result and cells of the state's tables hold what
     // the set-up left there (freshRows_): the minima undefined, no point.
     template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
-    [[gnu::always_inline]] bool EvaluateWithoutConstantAt(int i, Handle result)
+    [[gnu::always_inline]] Naming EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         FailureEvalState* state = state_;
@@ -1239,7 +1243,7 @@ private:
     // The bookkeeping of EvaluateWithoutConstantAt with the reports at the
     // points, kinds 0, 2 and 4 alike or not.
     template <int Kinds, int Count, bool Alike>
-    [[gnu::always_inline]] bool KeepPointValues(int i, Handle result, const PlanePointReport* reports,
+    [[gnu::always_inline]] Naming KeepPointValues(int i, Handle result, const PlanePointReport* reports,
                                                 const bool* loadedAt, const KindStart& start)
     {
         FailureEvalState* state = state_;
@@ -1386,7 +1390,14 @@ private:
                     CopyModeText(state->modeTexts[k][i], text[k]);
             }
         }
-        return kinds == 5 && alike && namePoint[0] != 0;
+        if (kinds == 5 && alike && namePoint[0] != 0)
+            return Naming::Alike;
+        // The name points just copied to the state's.
+        int named = 0;
+#pragma GCC unroll 5
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+            named |= namePoint[k];
+        return named != 0 ? Naming::Pending : Naming::None;
     }
 
     // EvaluatePoints for the kind count and the values the criterion reads
