@@ -1092,18 +1092,18 @@ private:
 
     // EvaluatePointsAt for the kind count and the values the criterion
     // reads. On a layer whose constant part HasZeroConstantRows finds +0
-    // (EvaluateWithoutConstantAt), every product with it being +0, the variable load
-    // alone (0), with the constant fixed (2) and both together (4) give the
-    // criterion the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so
-    // one report, which AdjustKindValue leaves (kind 2 changes only after a
-    // failing kind 1); the constant load alone (1) and with the variable
-    // fixed (3) scale nothing and are infinite before AdjustKindValue. The
-    // report is worked out once per point. Kinds 0, 2 and 4 that start from
-    // the same minima and critical point stay alike, so that the bookkeeping
-    // of kind 0 serves them all; the margins are written at their places as
-    // they are worked out (nothing reads them during the loop); when kinds
-    // 0, 2 and 4 of five are left to name, they are left alike, which leaves
-    // 1 and 3 none.
+    // (EvaluateWithoutConstantAt), every product with it being +0, the
+    // variable load alone (0), with the constant fixed (2) and both together
+    // (4) give the criterion the same values, FoS^v V + 0 scaled and 0 V + 0
+    // fixed, and so one report, which AdjustKindValue leaves (kind 2 changes
+    // only after a failing kind 1); the constant load alone (1) and with the
+    // variable fixed (3) scale nothing and are infinite before
+    // AdjustKindValue. The report is worked out once per point. Kinds 0, 2
+    // and 4 that start from the same minima and critical point stay alike,
+    // so that the bookkeeping of kind 0 serves them all; the margins are
+    // written at their places as they are worked out (nothing reads them
+    // during the loop); when kinds 0, 2 and 4 of five are left to name, they
+    // are left alike, which leaves 1 and 3 none.
     template <int Kinds, bool Strains>
     Evaluation EvaluationOf() const
     {
@@ -1163,14 +1163,14 @@ private:
     };
 
     // EvaluationOf at the Count points of a layer whose constant part is +0
-    // (HasZeroConstantRows): the middle
-    // one (1), else the top and the bottom (2). The criterion reports at the
-    // points first, on their own: none reads what the bookkeeping of a point
-    // writes. The bookkeeping is the one for kinds that start alike when 2
-    // and 4 (of Kinds) start where 0 does, bit for bit. Form says which
-    // report is worked out inline (ReportOf). Fresh for a
-    // layer whose failure result and cells of the state's tables hold what
-    // the set-up left there (freshRows_): the minima undefined, no point.
+    // (HasZeroConstantRows): the middle one (1), else the top and the bottom
+    // (2). The criterion reports at the points first, on their own: none
+    // reads what the bookkeeping of a point writes. The bookkeeping is the
+    // one for kinds that start alike when 2 and 4 (of Kinds) start where 0
+    // does, bit for bit. Form says which report is worked out inline
+    // (ReportOf). Fresh for a layer whose failure result and cells of the
+    // state's tables hold what the set-up left there (freshRows_): the minima
+    // undefined, no point.
     template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
     [[gnu::always_inline]] Naming EvaluateWithoutConstantAt(int i, Handle result)
     {
