@@ -762,6 +762,22 @@ public:
     {
         FailureEvalState* state = state_;
         int criterion = places_.failureFunc.Of(state->layer);
+        // A layer with the criterion, ply and strength item of the last
+        // layer the loop evaluated finds everything set up as that layer
+        // left it: the registry entry, the allowables loaded for the ply,
+        // the criterion prepared for them.
+        if (criterion == setUp_.criterion && state->ply == setUp_.ply && i < state->layerTableRoom) {
+            strengthItem = firstFailureStrengths_[i];
+            result = rfResults_[i];
+            if (strengthItem == setUp_.strengthItem && result != nullptr && result->type == places_.owner) {
+                msStressFlag = 0;
+                state->criterion = criterion;
+                if (setUp_.outOfPlane)
+                    outOfPlane = 1;
+                EvaluateAndName(i, result);
+                return true;
+            }
+        }
         if (!IsPlaneCriterionIndex(criterion) || i >= state->layerTableRoom || !StateReady())
             return false;
         // The registry's entries keep their places and functions, and the
@@ -816,13 +832,13 @@ public:
         Prepare(entry->evaluate);
         if (keepSetUp_)
             KeepSetUp(strengthItem, entry->evaluate);
-        // Nothing to name without a kind left to name (texts reported).
-        static_assert(MAX_RESULT_KINDS == 5);
-        const int* pending = state->pendingNamePoint;
-        if (EvaluatePoints(i, result))
-            NameAlikeModes(i);
-        else if ((pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
-            NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
+        // The next layer with the same criterion, ply and strength item
+        // loads and prepares nothing, unless the allowables are the
+        // scratch's, read again for every layer.
+        setUp_ = strengthItem_ == strengthItem
+                     ? LayerSetUp{criterion, state->ply, strengthItem, (entry->flags & FCF_OUT_OF_PLANE) != 0}
+                     : LayerSetUp{};
+        EvaluateAndName(i, result);
         return true;
     }
 
@@ -850,6 +866,7 @@ public:
     // left in the state, or run code that changes the registry.
     void ForgetStateCopies()
     {
+        setUp_ = LayerSetUp{};
         keepSetUp_ = false;
         stateReady_ = 0;
         preparedFor_ = nullptr;
@@ -858,6 +875,35 @@ public:
     }
 
 private:
+    // The reports a point loop works out inline: none (Report), those of a
+    // quadratic criterion (QuadraticReport) or of three components
+    // (ComponentsReport).
+    enum class InlineReport { None, Quadratic, Components };
+
+    // What an evaluation of a layer's points leaves to name: no kind (texts
+    // reported), kinds 0, 2 and 4 of five alike at one point and load
+    // factor, bit for bit, and not 1 and 3, or the kinds the state's pending
+    // name points say (any).
+    enum class Naming { None, Alike, Pending };
+
+    // An evaluation of the points of layer i into its failure result
+    // (EvaluatePoints).
+    using Evaluation = Naming (*)(PlainLayerLoop& loop, int i, Handle result);
+
+    // The points of layer i evaluated with the criterion as prepared, and
+    // the modes left to name named.
+    [[gnu::always_inline]] void EvaluateAndName(int i, Handle result)
+    {
+        FailureEvalState* state = state_;
+        static_assert(MAX_RESULT_KINDS == 5);
+        const int* pending = state->pendingNamePoint;
+        const Naming naming = EvaluatePoints(i, result);
+        if (naming == Naming::Alike)
+            NameAlikeModes(i);
+        else if (naming == Naming::Pending && (pending[0] | pending[1] | pending[2] | pending[3] | pending[4]) != 0)
+            NamePlainLayerModes(state, strengthValues_, naming_, state->pointValues[i]);
+    }
+
     // Whether nothing was set up yet by this loop, with the state as claimed
     // (no moduli and no interaction term read), as the set-up kept is made
     // and taken.
@@ -886,6 +932,7 @@ private:
         loadedPly_ = state->ply;
         strengthsLoaded_ = false;
         prepared_ = kept.prepared;
+        ChooseEvaluation();
         preparedFor_ = evaluate;
         std::memcpy(preparedStrengths_, kept.preparedStrengths, sizeof preparedStrengths_);
         std::memcpy(preparedStrains_, kept.preparedStrains, sizeof preparedStrains_);
@@ -990,6 +1037,7 @@ private:
                          std::memcmp(preparedStrains_, state->strainAllowables, sizeof preparedStrains_) == 0)))
             return;
         prepared_.Prepare(state_, evaluate);
+        ChooseEvaluation();
         preparedFor_ = evaluate;
         std::memcpy(preparedStrengths_, state->strengths, sizeof preparedStrengths_);
         std::memcpy(preparedStrains_, state->strainAllowables, sizeof preparedStrains_);
@@ -998,37 +1046,34 @@ private:
     // FailureEvalPoints of the first-ply-failure pass with the prepared
     // criterion at the layer's points and every result kind, the margins
     // written to the layer's failure result at their places and a reported
-    // mode text copied to its cell once, the last one. True when of five
-    // kinds, 0, 2 and 4 are left to name at one point and load factor, bit
-    // for bit, and 1 and 3 are not (else the kinds left to name may be any).
-    bool EvaluatePoints(int i, Handle result)
+    // mode text copied to its cell once, the last one: the evaluation chosen
+    // for the prepared criterion (ChooseEvaluation).
+    Naming EvaluatePoints(int i, Handle result) { return evaluation_(*this, i, result); }
+
+    // EvaluatePoints for the kind count, the values the criterion reads, the
+    // point count (Count, as in EvaluateWithoutConstantAt), the report worked
+    // out inline and whether the rows are fresh: EvaluateWithoutConstantAt
+    // where HasZeroConstantRows, else EvaluatePointsOf.
+    template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
+    static Naming EvaluatePointsAt(PlainLayerLoop& loop, int i, Handle result)
     {
-        const bool strains = prepared_.ReadsStrains();
-        if (HasZeroConstantRows(i, strains)) {
-            if (resultKindCount == 5)
-                return strains ? EvaluateWithoutConstantOf<5, true>(i, result)
-                               : EvaluateWithoutConstantOf<5, false>(i, result);
-            return strains ? EvaluateWithoutConstantOf<3, true>(i, result)
-                           : EvaluateWithoutConstantOf<3, false>(i, result);
-        }
-        if (resultKindCount == 5)
-            strains ? EvaluatePointsOf<5, true>(i, result) : EvaluatePointsOf<5, false>(i, result);
-        else
-            strains ? EvaluatePointsOf<3, true>(i, result) : EvaluatePointsOf<3, false>(i, result);
-        return false;
+        if (loop.constantScalesToZero_ && loop.HasZeroConstantRows<Strains, Count>(i))
+            return loop.EvaluateWithoutConstantAt<Kinds, Strains, Count, Form, Fresh>(i, result);
+        loop.EvaluatePointsOf<Kinds, Strains>(i, result);
+        return Naming::Pending;
     }
 
     // Whether the constant part of layer i is +0, bit for bit, in every value
     // the points of the layer read (the stresses, the strains when strains
-    // is set, the out-of-plane shear stresses with outOfPlane) and FoS^c
-    // times +0 is +0 as well: then every product with the constant part is
-    // +0, which adds nothing to a sum but turns -0 into +0.
-    bool HasZeroConstantRows(int i, bool strains) const
+    // is set, the out-of-plane shear stresses with outOfPlane), at its Count
+    // points (the middle one, else the top and the bottom), when FoS^c times
+    // +0 is +0 as well (constantScalesToZero_): then every product with the
+    // constant part is +0, which adds nothing to a sum but turns -0 into +0.
+    template <bool Strains, int Count>
+    [[gnu::always_inline]] bool HasZeroConstantRows(int i) const
     {
-        const FailureEvalState* state = state_;
-        if (std::bit_cast<uint64_t>(state->fosConstant * 0.0) != 0)
-            return false;
-        const PartPointValues& constant = state->pointValues[i].constant;
+        constexpr bool strains = Strains;
+        const PartPointValues& constant = state_->pointValues[i].constant;
         auto bitsOf = [](const double* row) {
             return std::bit_cast<uint64_t>(row[0]) | std::bit_cast<uint64_t>(row[1]) | std::bit_cast<uint64_t>(row[2]);
         };
@@ -1042,38 +1087,47 @@ private:
             return bits;
         };
         static_assert(MiddleOnly[0] == 2 && TopAndBottom[0] == 1 && TopAndBottom[1] == 3);
-        return (state->midPlane ? pointBits(1) : pointBits(0) | pointBits(2)) == 0;
+        return (Count == 1 ? pointBits(1) : pointBits(0) | pointBits(2)) == 0;
     }
 
-    // EvaluatePointsOf for a layer whose constant part HasZeroConstantRows
-    // finds +0. Every product with it being +0, the variable load alone (0),
-    // with the constant fixed (2) and both together (4) give the criterion
-    // the same values, FoS^v V + 0 scaled and 0 V + 0 fixed, and so one
-    // report, which AdjustKindValue leaves (kind 2 changes only after a
-    // failing kind 1); the constant load alone (1) and with the variable
-    // fixed (3) scale nothing and are infinite before AdjustKindValue. The
-    // report is worked out once per point. Kinds 0, 2 and 4 that start from
-    // the same minima and critical point stay alike, so that the bookkeeping
-    // of kind 0 serves them all; the margins are written at their places as
-    // they are worked out (nothing reads them during the loop). True when
-    // kinds 0, 2 and 4 of five are left alike to name, which leaves 1 and 3
-    // none.
+    // EvaluatePointsAt for the kind count and the values the criterion
+    // reads. On a layer whose constant part HasZeroConstantRows finds +0
+    // (EvaluateWithoutConstantAt), every product with it being +0, the
+    // variable load alone (0), with the constant fixed (2) and both together
+    // (4) give the criterion the same values, FoS^v V + 0 scaled and 0 V + 0
+    // fixed, and so one report, which AdjustKindValue leaves (kind 2 changes
+    // only after a failing kind 1); the constant load alone (1) and with the
+    // variable fixed (3) scale nothing and are infinite before
+    // AdjustKindValue. The report is worked out once per point. Kinds 0, 2
+    // and 4 that start from the same minima and critical point stay alike,
+    // so that the bookkeeping of kind 0 serves them all; the margins are
+    // written at their places as they are worked out (nothing reads them
+    // during the loop); when kinds 0, 2 and 4 of five are left to name, they
+    // are left alike, which leaves 1 and 3 none.
     template <int Kinds, bool Strains>
-    bool EvaluateWithoutConstantOf(int i, Handle result)
+    Evaluation EvaluationOf() const
     {
         // A quadratic criterion and one of three components report inline,
         // each in a loop of its own.
         if (!Strains && prepared_.Quadratic())
-            return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::Quadratic>(i, result);
+            return EvaluationIn<Kinds, Strains, InlineReport::Quadratic>();
         if (prepared_.ThreeComponents())
-            return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::Components>(i, result);
-        return EvaluateWithoutConstantIn<Kinds, Strains, InlineReport::None>(i, result);
+            return EvaluationIn<Kinds, Strains, InlineReport::Components>();
+        return EvaluationIn<Kinds, Strains, InlineReport::None>();
     }
 
-    // The reports a point loop works out inline: none (Report), those of a
-    // quadratic criterion (QuadraticReport) or of three components
-    // (ComponentsReport).
-    enum class InlineReport { None, Quadratic, Components };
+    // EvaluationOf the prepared criterion, chosen once for each preparation:
+    // the kind count, the middle plane, whether the rows are fresh and FoS^c
+    // stay through the loop.
+    void ChooseEvaluation()
+    {
+        const bool strains = prepared_.ReadsStrains();
+        if (resultKindCount == 5)
+            evaluation_ = strains ? EvaluationOf<5, true>() : EvaluationOf<5, false>();
+        else
+            evaluation_ = strains ? EvaluationOf<3, true>() : EvaluationOf<3, false>();
+        constantScalesToZero_ = std::bit_cast<uint64_t>(state_->fosConstant * 0.0) == 0;
+    }
 
     // The report of the prepared criterion at a point, as the loop of Form
     // works it out.
@@ -1088,16 +1142,16 @@ private:
             return prepared_.Report(scaled, fixed);
     }
 
-    // EvaluateWithoutConstantOf at the layer's points, for layers that start
-    // as the set-up left them (freshRows_) or not.
+    // EvaluationOf at the layer's points, for layers that start as the
+    // set-up left them (freshRows_) or not.
     template <int Kinds, bool Strains, InlineReport Form>
-    [[gnu::always_inline]] bool EvaluateWithoutConstantIn(int i, Handle result)
+    Evaluation EvaluationIn() const
     {
         if (freshRows_)
-            return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, true>(i, result)
-                                    : EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, true>(i, result);
-        return state_->midPlane ? EvaluateWithoutConstantAt<Kinds, Strains, 1, Form, false>(i, result)
-                                : EvaluateWithoutConstantAt<Kinds, Strains, 2, Form, false>(i, result);
+            return state_->midPlane ? &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 1, Form, true>
+                                    : &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 2, Form, true>;
+        return state_->midPlane ? &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 1, Form, false>
+                                : &PlainLayerLoop::EvaluatePointsAt<Kinds, Strains, 2, Form, false>;
     }
 
     // Where the kinds of a layer start: the layer minima in its failure
@@ -1108,16 +1162,17 @@ private:
         int criticalPoint[MAX_RESULT_KINDS];
     };
 
-    // EvaluateWithoutConstantOf at the Count points of the layer: the middle
-    // one (1), else the top and the bottom (2). The criterion reports at the
-    // points first, on their own: none reads what the bookkeeping of a point
-    // writes. The bookkeeping is the one for kinds that start alike when 2
-    // and 4 (of Kinds) start where 0 does, bit for bit. Form says which
-    // report is worked out inline (ReportOf). Fresh for a
-    // layer whose failure result and cells of the state's tables hold what
-    // the set-up left there (freshRows_): the minima undefined, no point.
+    // EvaluationOf at the Count points of a layer whose constant part is +0
+    // (HasZeroConstantRows): the middle one (1), else the top and the bottom
+    // (2). The criterion reports at the points first, on their own: none
+    // reads what the bookkeeping of a point writes. The bookkeeping is the
+    // one for kinds that start alike when 2 and 4 (of Kinds) start where 0
+    // does, bit for bit. Form says which report is worked out inline
+    // (ReportOf). Fresh for a layer whose failure result and cells of the
+    // state's tables hold what the set-up left there (freshRows_): the minima
+    // undefined, no point.
     template <int Kinds, bool Strains, int Count, InlineReport Form, bool Fresh>
-    bool EvaluateWithoutConstantAt(int i, Handle result)
+    [[gnu::always_inline]] Naming EvaluateWithoutConstantAt(int i, Handle result)
     {
         constexpr double Negligible = 0.001; // as PointIsLoaded
         FailureEvalState* state = state_;
@@ -1188,7 +1243,7 @@ private:
     // The bookkeeping of EvaluateWithoutConstantAt with the reports at the
     // points, kinds 0, 2 and 4 alike or not.
     template <int Kinds, int Count, bool Alike>
-    [[gnu::always_inline]] bool KeepPointValues(int i, Handle result, const PlanePointReport* reports,
+    [[gnu::always_inline]] Naming KeepPointValues(int i, Handle result, const PlanePointReport* reports,
                                                 const bool* loadedAt, const KindStart& start)
     {
         FailureEvalState* state = state_;
@@ -1335,12 +1390,20 @@ private:
                     CopyModeText(state->modeTexts[k][i], text[k]);
             }
         }
-        return kinds == 5 && alike && namePoint[0] != 0;
+        if (kinds == 5 && alike && namePoint[0] != 0)
+            return Naming::Alike;
+        // The name points just copied to the state's.
+        int named = 0;
+#pragma GCC unroll 5
+        for (int k = 0; k < MAX_RESULT_KINDS; ++k)
+            named |= namePoint[k];
+        return named != 0 ? Naming::Pending : Naming::None;
     }
 
-    // EvaluatePoints for the kind count and the values the criterion reads.
+    // EvaluatePoints for the kind count and the values the criterion reads
+    // (one copy for each, not one for each evaluation of EvaluatePointsAt).
     template <int Kinds, bool Strains>
-    void EvaluatePointsOf(int i, Handle result)
+    [[gnu::noinline]] void EvaluatePointsOf(int i, Handle result)
     {
         FailureEvalState* state = state_;
         const MarginPlaces& places = places_;
@@ -1446,8 +1509,20 @@ private:
         state->namingDeferred = 0;
     }
 
+    // What the last layer evaluated left set up for a layer of the same
+    // criterion, ply and strength item (none: criterion -1).
+    struct LayerSetUp {
+        int criterion = -1;
+        Handle ply = nullptr;
+        Handle strengthItem = nullptr;
+        bool outOfPlane = false; // the criterion's registry entry needs the out-of-plane stresses
+    };
+
     FailureEvalState* state_;
     const bool freshRows_;
+    LayerSetUp setUp_;
+    Evaluation evaluation_ = nullptr;   // ChooseEvaluation for prepared_
+    bool constantScalesToZero_ = false; // FoS^c times +0 is +0
     int stateReady_ = 0; // StateReady: 0 not worked out, 1 ready, -1 not
     const MarginPlaces& places_;
     // The state's lists that the loop reads, filled by the set-up before it.

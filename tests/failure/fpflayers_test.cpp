@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -213,7 +214,7 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
     // Loadings without a constant part (three result kinds), with a constant
     // part that adds nothing (five kinds, each product with it +0) and with
     // one that loads the layers; factors of safety that keep the products
-    // with a zero constant part +0 or make them -0.
+    // with a zero constant part +0, make them -0 or, infinite, not a number.
     auto loadingOf = [](std::vector<std::pair<int, double>> variable, std::vector<std::pair<int, double>> constant,
                         bool withConstant) {
         Handle made = CreateStoreItem(IT_LOADING);
@@ -236,7 +237,8 @@ TEST_F(PlainLayerLoopTest, EveryPlaneCriterionStoresWhatItsPointwiseRunStoresWit
         double fosVariable, fosConstant;
     };
     const Case cases[] = {{variableOnly, 1.5, 1.25}, {constantZero, 1.0, 1.0},  {constantZero, 1.5, 0.0},
-                          {constantZero, 1.2, -1.0}, {constantLoad, 1.0, 1.0}, {pushing, 1.5, 1.25}};
+                          {constantZero, 1.2, -1.0}, {constantZero, 1.2, HUGE_VAL}, {constantLoad, 1.0, 1.0},
+                          {pushing, 1.5, 1.25}};
     Handle laminate = Stack("A");
     Handle fresh = Stack("B");
     // The layers' top and bottom points, then their middle points alone.
