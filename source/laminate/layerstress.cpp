@@ -705,8 +705,22 @@ struct RowLanes {
     // from +0, which its check always takes (the smaller product is 0).
     bool thirdSingle = false;
     int thirdAt = 6;
+    // Three: the third row has at most two elements that are not 0, at the
+    // places thirdPair (those of a 45 degree rotation's third row, whose
+    // c^2 - s^2 is exactly 0).
+    bool thirdTwo = false;
+    int thirdPair[2] = {6, 7};
 
     RowLanes() = default;
+
+    // How many elements of the third row are not 0 (of either sign): their
+    // bits but the sign are not 0.
+    static int ThirdRowNotZeros(const double* m)
+    {
+        auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
+        return notZero(m[6]) + notZero(m[7]) + notZero(m[8]);
+    }
+
     explicit RowLanes(const PointMatrix& matrix)
     {
         const double* m = matrix.m;
@@ -723,14 +737,16 @@ struct RowLanes {
             firstAt[1] = pairs[2] - 3;
             secondAt[0] = pairs[1];
             secondAt[1] = pairs[3] - 3;
-            auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
-            thirdSingle = notZero(m[6]) + notZero(m[7]) + notZero(m[8]) <= 1;
+            thirdSingle = ThirdRowNotZeros(m) <= 1;
             thirdAt = matrix.place[2];
         } else {
             kind = Three;
             first = Pair{m[0], m[3]};
             second = Pair{m[1], m[4]};
             third = Pair{m[2], m[5]};
+            thirdTwo = ThirdRowNotZeros(m) <= 2;
+            thirdPair[0] = matrix.pairs[4];
+            thirdPair[1] = matrix.pairs[5];
         }
     }
 };
@@ -796,9 +812,24 @@ template <int Stride = 1>
         kept &= (sumAbs <= DBL_MAX) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
                 (sumAbs * SurelyKeptScale >= firstAbs);
         if ((kept[0] & kept[1]) != 0) [[likely]] {
-            // The third row as MatVec3SortedInline takes it.
+            // The third row as MatVec3SortedInline takes it. Of a row with
+            // a zero, the zero product (+-0) sorts before the other two or
+            // all three are zeros: the sorted sum is then the other two
+            // products' sum from +0, in either order, which is kept when it
+            // is finite and passes the cut against the smaller of them, as
+            // SortedRowSumKept finds it.
             double sum2;
-            if (SortedRowSumKept(m + 6, v, sum2)) [[likely]] {
+            bool thirdKept;
+            if (lanes.thirdTwo) {
+                const int p = lanes.thirdPair[0], q = lanes.thirdPair[1];
+                const double a2 = m[p] * v[p - 6], b2 = m[q] * v[q - 6];
+                sum2 = (0.0 + a2) + b2;
+                const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
+                thirdKept = std::isfinite(sum2) && std::fabs(sum2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2);
+            } else {
+                thirdKept = SortedRowSumKept(m + 6, v, sum2);
+            }
+            if (thirdKept) [[likely]] {
                 out[0] = sums[0];
                 out[Stride] = sums[1];
                 out[2 * Stride] = sum2;
