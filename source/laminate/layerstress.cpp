@@ -1269,6 +1269,27 @@ public:
     }
     static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
 
+    // LargestMagnitudeBits of a layer's strains (StrainsAt) that are known
+    // finite and below DBL_MAX in magnitude (no NaN among them), from the
+    // top's and the bottom's alone, the first three pairs: each strain of
+    // the middle lies between the top's and the bottom's, as its depth
+    // (zt + zb) / 2 does (rounding keeps the order of z kappa and of
+    // eps0 + z kappa), and so does its magnitude below theirs.
+    [[gnu::always_inline]] static uint64_t LargestMagnitudeBitsOfBounded(const Pair (&pairs)[4])
+    {
+        auto larger = [](Pair x, Pair y) { return x > y ? x : y; };
+        const Pair most = larger(larger(LaneAbs(pairs[0]), LaneAbs(pairs[1])), LaneAbs(pairs[2]));
+        return std::bit_cast<uint64_t>(std::max(most[0], most[1])) << 1;
+    }
+
+    // The bound of the magnitudes of a mid-plane's strains and curvatures
+    // and of a layer's depths under which the strains eps0 + z kappa are
+    // finite and below DBL_MAX in magnitude: |z kappa| <= 2^1000 (rounding
+    // keeps a product of bounded factors at most the bound's square, which is
+    // a double), and |eps0 + z kappa| < 2^1001. The middle (zt + zb) / 2 of
+    // two bounded depths is bounded as well. A NaN is not bounded.
+    static constexpr double StrainFactorBound = 0x1p500;
+
     // Of nine values: whether all are 0 (of either sign), whether all are
     // finite and strictly between -DBL_MAX and DBL_MAX, whether none is
     // DBL_MAX (IsDefined).
@@ -1471,8 +1492,10 @@ struct MidPlaneLanes {
 
 // A layer's depths paired as MidPlaneLanes: the top twice, the top and the
 // bottom, the bottom twice, the middle (zt + zb) / 2 twice.
+// With whether both depths are within LayerOptics::StrainFactorBound.
 struct PointDepths {
     Pair top, topBottom, bottom, middle;
+    bool bounded;
 
     PointDepths(double zt, double zb)
     {
@@ -1481,14 +1504,19 @@ struct PointDepths {
         topBottom = Pair{zt, zb};
         bottom = Pair{zb, zb};
         middle = Pair{zm, zm};
+        const Pair bound = {LayerOptics::StrainFactorBound, LayerOptics::StrainFactorBound};
+        const LaneMask within = LaneAbs(topBottom) <= bound;
+        bounded = (within[0] & within[1]) != 0;
     }
 };
 
 // MidPlane::AtDefinedDepths of the mid-plane at the depths into strains, two
 // at a time (each lane is eps0 + z kappa as the double alone), with their
-// LayerOptics::LargestMagnitudeBits.
+// LayerOptics::LargestMagnitudeBits. With boundedMidPlane, the mid-plane's
+// values are within LayerOptics::StrainFactorBound: with bounded depths too,
+// the strains need no check of their finiteness.
 [[gnu::always_inline]] inline uint64_t StrainsAt(const MidPlaneLanes& midPlane, const PointDepths& z,
-                                                 PointStrains& strains)
+                                                 PointStrains& strains, bool boundedMidPlane)
 {
     static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
     const Pair pairs[4] = {
@@ -1501,18 +1529,33 @@ struct PointDepths {
     double* v = strains[0].data();
     std::memcpy(v, pairs, sizeof pairs);
     v[8] = last;
+    if (boundedMidPlane && z.bounded)
+        return LayerOptics::LargestMagnitudeBitsOfBounded(pairs);
     return LayerOptics::LargestMagnitudeBits(pairs, last);
 }
 
 // The mid-planes of both parts' mechanical loads (steps 2 and 5) as the
 // actual loads alone take them, with whether each is zero.
+// With whether each one's values are within LayerOptics::StrainFactorBound.
 struct ActualLoadMidPlanes {
     MidPlaneLanes lanes[2];
     bool zero[2];
+    bool bounded[2];
 
     ActualLoadMidPlanes(const MidPlane& variable, const MidPlane& constant)
-        : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero}
+        : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero},
+          bounded{Bounded(variable), Bounded(constant)}
     {
+    }
+
+private:
+    static bool Bounded(const MidPlane& midPlane)
+    {
+        bool within = true;
+        for (int c = 0; c < 3; ++c)
+            within = within && std::fabs(midPlane.eps0[c]) <= LayerOptics::StrainFactorBound &&
+                     std::fabs(midPlane.kappa[c]) <= LayerOptics::StrainFactorBound;
+        return within;
     }
 };
 
@@ -2255,7 +2298,7 @@ private:
             return false;
         // Every caller has found ZeroStrainsAt the layer's depths.
         PointStrains strains;
-        const uint64_t largest = StrainsAt(midPlanes.lanes[part], depths, strains);
+        const uint64_t largest = StrainsAt(midPlanes.lanes[part], depths, strains, midPlanes.bounded[part]);
         // Strains all 0 (of either sign) are kept zero (KeepsZero).
         if (largest == 0 && optics.KeepsZeroStrains())
             return false;
