@@ -1544,18 +1544,19 @@ struct ActualLoadMidPlanes {
 
     ActualLoadMidPlanes(const MidPlane& variable, const MidPlane& constant)
         : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero},
-          bounded{Bounded(variable), Bounded(constant)}
+          bounded{Bounded(lanes[0]), Bounded(lanes[1])}
     {
     }
 
 private:
-    static bool Bounded(const MidPlane& midPlane)
+    // Its pairs eps01 and eps20 hold every strain, kappa01 and kappa20
+    // every curvature.
+    static bool Bounded(const MidPlaneLanes& midPlane)
     {
-        bool within = true;
-        for (int c = 0; c < 3; ++c)
-            within = within && std::fabs(midPlane.eps0[c]) <= LayerOptics::StrainFactorBound &&
-                     std::fabs(midPlane.kappa[c]) <= LayerOptics::StrainFactorBound;
-        return within;
+        const Pair bound = {LayerOptics::StrainFactorBound, LayerOptics::StrainFactorBound};
+        const LaneMask within = (LaneAbs(midPlane.eps01) <= bound) & (LaneAbs(midPlane.eps20) <= bound) &
+                                (LaneAbs(midPlane.kappa01) <= bound) & (LaneAbs(midPlane.kappa20) <= bound);
+        return (within[0] & within[1]) != 0;
     }
 };
 
