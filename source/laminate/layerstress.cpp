@@ -2240,19 +2240,24 @@ public:
 
     // True when the values of the needs are the actual loads alone that
     // TakeActualLoads computes, as the constructor finds it.
+    // With depthsBounded, the inputs' depths are known within
+    // LayerOptics::StrainFactorBound (PointDepths::bounded): defined, and
+    // finite with their sum.
     static bool ActualLoadsAlone(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
-                                 const LayerOptics& optics, const LoadTypeNeeds& needs)
+                                 const LayerOptics& optics, const LoadTypeNeeds& needs, bool depthsBounded = false)
     {
-        return needs.wanted == FailureLoadTypes && midPlanes.hygroZero && ActualLoadsAloneOfLayer(inputs, optics);
+        return needs.wanted == FailureLoadTypes && midPlanes.hygroZero &&
+               ActualLoadsAloneOfLayer(inputs, optics, depthsBounded);
     }
 
     // ActualLoadsAlone of the failure's load types (FailureLoadTypeNeeds)
     // for mid-planes whose thermal and moisture ones are zero (hygroZero):
     // what of it the layer alone settles. Mid-planes whose hygroZero is not
     // set never give the actual loads alone.
-    static bool ActualLoadsAloneOfLayer(const LayerResponseInputs& inputs, const LayerOptics& optics)
+    static bool ActualLoadsAloneOfLayer(const LayerResponseInputs& inputs, const LayerOptics& optics,
+                                        bool depthsBounded = false)
     {
-        return optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb) &&
+        return optics.KeepsZeroStrains() && (depthsBounded || MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb)) &&
                FreeHygroPartsSkipped(inputs);
     }
 
@@ -2784,12 +2789,13 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             // only the failure items) are made first and their values
             // written straight into them: nothing the values are made from
             // is in the store.
-            if (actualItemsOnly && LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs)) {
+            const PointDepths depths{inputs.zt, inputs.zb};
+            if (actualItemsOnly &&
+                LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs, depths.bounded)) {
                 const Handle actualItems[2] = {NewLayerResponseItemOf(keys, loading, LLR_VAR_ACT),
                                                NewLayerResponseItemOf(keys, loading, LLR_CONST_ACT)};
                 if (actualItems[0] != nullptr && actualItems[1] != nullptr) {
-                    LayerValues::WriteActualLoads(mechanicalMidPlanes, PointDepths{inputs.zt, inputs.zb}, layerOptics,
-                                                  true, actualItems, lists);
+                    LayerValues::WriteActualLoads(mechanicalMidPlanes, depths, layerOptics, true, actualItems, lists);
                 } else {
                     const LayerValues values{stepMidPlanes, inputs, layerOptics, needs};
                     values.Write(actualItems[0], LLR_VAR_ACT, lists);
