@@ -789,23 +789,25 @@ template <int Stride = 1>
     } else if (lanes.kind == RowLanes::Three) {
         // As MatVec3SortedInline: the products of a finite matrix and v are
         // no NaNs, so that a key is the greater of two when its magnitude
-        // is, unless their magnitudes are equal.
+        // is, unless their magnitudes are equal; magnitudes tie when they
+        // are not unequal, and the smaller and the larger of two are those
+        // the comparisons pick (each lane's min and max).
         Pair a = lanes.first * v[0], b = lanes.second * v[1], c = lanes.third * v[2];
         Pair fa = LaneAbs(a), fb = LaneAbs(b), fc = LaneAbs(c);
         const LaneMask ac = fa > fc;
-        LaneMask kept = ac | (fa < fc);
-        Pair low = ac ? c : a, lowAbs = ac ? fc : fa;
+        LaneMask kept = fa != fc;
+        Pair low = ac ? c : a;
         c = ac ? a : c;
-        fc = ac ? fa : fc;
         a = low;
+        const Pair lowAbs = fc < fa ? fc : fa;
+        fc = fa > fc ? fa : fc;
         fa = lowAbs;
         const LaneMask bc = fb > fc;
-        kept &= bc | (fb < fc);
+        kept &= fb != fc;
         low = bc ? c : b;
-        lowAbs = bc ? fc : fb;
         c = bc ? b : c;
         b = low;
-        fb = lowAbs;
+        fb = fc < fb ? fc : fb;
         const Pair firsts = (zero + a) + b;
         const Pair sums = firsts + c;
         const Pair firstAbs = LaneAbs(firsts), sumAbs = LaneAbs(sums);
