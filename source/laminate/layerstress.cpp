@@ -691,10 +691,12 @@ using LaneMask = int64_t __attribute__((vector_size(16)));
 }
 
 struct RowLanes {
-    // Single and Other take MultiplyPointVector itself: the products of
-    // single rows cost little, and Other is a matrix that is not finite.
+    // Other takes MultiplyPointVector itself: a matrix that is not finite.
     enum Kind : uint8_t { Single, Two, Three, Other };
     Kind kind = Other;
+    // Single: the elements of rows 0 and 1 at their places (first), with
+    // the places of the components of v they multiply (firstAt), and the
+    // third row's place thirdAt.
     // Two: the elements of rows 0 and 1 at their pairs' places (first and
     // second), with the places of the components of v they multiply.
     // Three: the columns of rows 0 and 1.
@@ -728,6 +730,11 @@ struct RowLanes {
             return;
         if (matrix.single) {
             kind = Single;
+            const int* place = matrix.place.data();
+            first = Pair{m[place[0]], m[place[1]]};
+            firstAt[0] = place[0];
+            firstAt[1] = place[1] - 3;
+            thirdAt = place[2];
         } else if (matrix.two) {
             kind = Two;
             const int* pairs = matrix.pairs.data();
@@ -763,6 +770,15 @@ template <int Stride = 1>
     constexpr double SurelyKeptScale = 0.5 / 1e-13;
     const double* m = matrix.m;
     const Pair zero = {0.0, 0.0};
+    if (lanes.kind == RowLanes::Single) {
+        // As MultiplyPointVector takes a finite v: each row's one product
+        // from +0.
+        const Pair products = zero + lanes.first * Pair{v[lanes.firstAt[0]], v[lanes.firstAt[1]]};
+        out[0] = products[0];
+        out[Stride] = products[1];
+        out[2 * Stride] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
+        return;
+    }
     if (lanes.kind == RowLanes::Two) {
         // As MatVec3SortedTwoPerRowInline.
         const Pair a = lanes.first * Pair{v[lanes.firstAt[0]], v[lanes.firstAt[1]]};
