@@ -1851,8 +1851,19 @@ struct LayerValueLists {
     std::array<int, 6> midPlanePlaces{};
     bool midPlaneDirect = true;
 
+    // The places of the depths and angle (LayerVars) in stack layers, when
+    // all are at their places (layerDirect), and of the keys of layer
+    // load-response items (LayerResponseKeys), when both are (keysDirect).
+    std::array<int, 3> layerPlaces{};
+    bool layerDirect = true;
+    int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
+    int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
+    bool keysDirect = loadingPlace >= 0 && loadTypePlace >= 0;
+
     LayerValueLists()
     {
+        for (int c = 0; c < 3; ++c)
+            layerDirect = (layerPlaces[c] = DirectPlace(IT_LAYER, LayerVars[c], SK_DOUBLE)) >= 0 && layerDirect;
         for (int c = 0; c < 6; ++c)
             midPlaneDirect = (midPlanePlaces[c] = DirectPlace(midPlaneOwner, MidPlaneVars[c], SK_DOUBLE)) >= 0 &&
                              midPlaneDirect;
@@ -1878,6 +1889,30 @@ struct LayerValueLists {
             return;
         }
         midPlane.Read(item, values);
+    }
+
+    // ReadThree of the layer values of a stack layer (of type IT_LAYER),
+    // read at their places when they are there.
+    [[gnu::always_inline]] std::array<double, 3> ReadLayer(Handle stackLayer) const
+    {
+        if (layerDirect)
+            return {DoubleAt(stackLayer, layerPlaces[0]), DoubleAt(stackLayer, layerPlaces[1]),
+                    DoubleAt(stackLayer, layerPlaces[2])};
+        return ReadThree(layer, stackLayer);
+    }
+
+    // NewLayerResponseItemOf, its keys written at their places when they are
+    // there: the item it creates is of their type.
+    [[gnu::always_inline]] Handle NewResponseItem(const LayerResponseKeys& keys, Handle loading, int loadType) const
+    {
+        if (!keysDirect)
+            return NewLayerResponseItemOf(keys, loading, loadType);
+        Handle item = CreateStoreItem(IT_LAYRESXX);
+        if (item == nullptr)
+            return nullptr;
+        *reinterpret_cast<Handle*>(reinterpret_cast<char*>(item) + loadingPlace) = loading;
+        *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + loadTypePlace) = loadType;
+        return item;
     }
 };
 
@@ -2744,7 +2779,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         const bool last = i + 1 == layers.size();
-        const std::array<double, 3> layerValues = ReadThree(lists.layer, layer);
+        const std::array<double, 3> layerValues = lists.ReadLayer(layer);
         inputs.zt = layerValues[0];
         inputs.zb = layerValues[1];
         const double phi = layerValues[2] + theta;
@@ -2810,8 +2845,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             const PointDepths depths{inputs.zt, inputs.zb};
             if (actualItemsOnly &&
                 LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs, depths.bounded)) {
-                const Handle actualItems[2] = {NewLayerResponseItemOf(keys, loading, LLR_VAR_ACT),
-                                               NewLayerResponseItemOf(keys, loading, LLR_CONST_ACT)};
+                const Handle actualItems[2] = {lists.NewResponseItem(keys, loading, LLR_VAR_ACT),
+                                               lists.NewResponseItem(keys, loading, LLR_CONST_ACT)};
                 if (actualItems[0] != nullptr && actualItems[1] != nullptr) {
                     LayerValues::WriteActualLoads(mechanicalMidPlanes, depths, layerOptics, true, actualItems, lists);
                 } else {
