@@ -691,10 +691,12 @@ using LaneMask = int64_t __attribute__((vector_size(16)));
 }
 
 struct RowLanes {
-    // Single and Other take MultiplyPointVector itself: the products of
-    // single rows cost little, and Other is a matrix that is not finite.
+    // Other takes MultiplyPointVector itself: a matrix that is not finite.
     enum Kind : uint8_t { Single, Two, Three, Other };
     Kind kind = Other;
+    // Single: the elements of rows 0 and 1 at their places (first), with
+    // the places of the components of v they multiply (firstAt), and the
+    // third row's place thirdAt.
     // Two: the elements of rows 0 and 1 at their pairs' places (first and
     // second), with the places of the components of v they multiply.
     // Three: the columns of rows 0 and 1.
@@ -705,8 +707,22 @@ struct RowLanes {
     // from +0, which its check always takes (the smaller product is 0).
     bool thirdSingle = false;
     int thirdAt = 6;
+    // Three: the third row has at most two elements that are not 0, at the
+    // places thirdPair (those of a 45 degree rotation's third row, whose
+    // c^2 - s^2 is exactly 0).
+    bool thirdTwo = false;
+    int thirdPair[2] = {6, 7};
 
     RowLanes() = default;
+
+    // How many elements of the third row are not 0 (of either sign): their
+    // bits but the sign are not 0.
+    static int ThirdRowNotZeros(const double* m)
+    {
+        auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
+        return notZero(m[6]) + notZero(m[7]) + notZero(m[8]);
+    }
+
     explicit RowLanes(const PointMatrix& matrix)
     {
         const double* m = matrix.m;
@@ -714,6 +730,11 @@ struct RowLanes {
             return;
         if (matrix.single) {
             kind = Single;
+            const int* place = matrix.place.data();
+            first = Pair{m[place[0]], m[place[1]]};
+            firstAt[0] = place[0];
+            firstAt[1] = place[1] - 3;
+            thirdAt = place[2];
         } else if (matrix.two) {
             kind = Two;
             const int* pairs = matrix.pairs.data();
@@ -723,14 +744,16 @@ struct RowLanes {
             firstAt[1] = pairs[2] - 3;
             secondAt[0] = pairs[1];
             secondAt[1] = pairs[3] - 3;
-            auto notZero = [](double x) { return static_cast<int>((std::bit_cast<uint64_t>(x) << 1) != 0); };
-            thirdSingle = notZero(m[6]) + notZero(m[7]) + notZero(m[8]) <= 1;
+            thirdSingle = ThirdRowNotZeros(m) <= 1;
             thirdAt = matrix.place[2];
         } else {
             kind = Three;
             first = Pair{m[0], m[3]};
             second = Pair{m[1], m[4]};
             third = Pair{m[2], m[5]};
+            thirdTwo = ThirdRowNotZeros(m) <= 2;
+            thirdPair[0] = matrix.pairs[4];
+            thirdPair[1] = matrix.pairs[5];
         }
     }
 };
@@ -747,6 +770,15 @@ template <int Stride = 1>
     constexpr double SurelyKeptScale = 0.5 / 1e-13;
     const double* m = matrix.m;
     const Pair zero = {0.0, 0.0};
+    if (lanes.kind == RowLanes::Single) {
+        // As MultiplyPointVector takes a finite v: each row's one product
+        // from +0.
+        const Pair products = zero + lanes.first * Pair{v[lanes.firstAt[0]], v[lanes.firstAt[1]]};
+        out[0] = products[0];
+        out[Stride] = products[1];
+        out[2 * Stride] = 0.0 + m[lanes.thirdAt] * v[lanes.thirdAt - 6];
+        return;
+    }
     if (lanes.kind == RowLanes::Two) {
         // As MatVec3SortedTwoPerRowInline.
         const Pair a = lanes.first * Pair{v[lanes.firstAt[0]], v[lanes.firstAt[1]]};
@@ -773,32 +805,49 @@ template <int Stride = 1>
     } else if (lanes.kind == RowLanes::Three) {
         // As MatVec3SortedInline: the products of a finite matrix and v are
         // no NaNs, so that a key is the greater of two when its magnitude
-        // is, unless their magnitudes are equal.
+        // is, unless their magnitudes are equal; magnitudes tie when they
+        // are not unequal, and the smaller and the larger of two are those
+        // the comparisons pick (each lane's min and max).
         Pair a = lanes.first * v[0], b = lanes.second * v[1], c = lanes.third * v[2];
         Pair fa = LaneAbs(a), fb = LaneAbs(b), fc = LaneAbs(c);
         const LaneMask ac = fa > fc;
-        LaneMask kept = ac | (fa < fc);
-        Pair low = ac ? c : a, lowAbs = ac ? fc : fa;
+        LaneMask kept = fa != fc;
+        Pair low = ac ? c : a;
         c = ac ? a : c;
-        fc = ac ? fa : fc;
         a = low;
+        const Pair lowAbs = fc < fa ? fc : fa;
+        fc = fa > fc ? fa : fc;
         fa = lowAbs;
         const LaneMask bc = fb > fc;
-        kept &= bc | (fb < fc);
+        kept &= fb != fc;
         low = bc ? c : b;
-        lowAbs = bc ? fc : fb;
         c = bc ? b : c;
         b = low;
-        fb = lowAbs;
+        fb = fc < fb ? fc : fb;
         const Pair firsts = (zero + a) + b;
         const Pair sums = firsts + c;
         const Pair firstAbs = LaneAbs(firsts), sumAbs = LaneAbs(sums);
         kept &= (sumAbs <= DBL_MAX) & (firstAbs * SurelyKeptScale >= (fb < fa ? fb : fa)) &
                 (sumAbs * SurelyKeptScale >= firstAbs);
         if ((kept[0] & kept[1]) != 0) [[likely]] {
-            // The third row as MatVec3SortedInline takes it.
+            // The third row as MatVec3SortedInline takes it. Of a row with
+            // a zero, the zero product (+-0) sorts before the other two or
+            // all three are zeros: the sorted sum is then the other two
+            // products' sum from +0, in either order, which is kept when it
+            // is finite and passes the cut against the smaller of them, as
+            // SortedRowSumKept finds it.
             double sum2;
-            if (SortedRowSumKept(m + 6, v, sum2)) [[likely]] {
+            bool thirdKept;
+            if (lanes.thirdTwo) {
+                const int p = lanes.thirdPair[0], q = lanes.thirdPair[1];
+                const double a2 = m[p] * v[p - 6], b2 = m[q] * v[q - 6];
+                sum2 = (0.0 + a2) + b2;
+                const double fa2 = std::fabs(a2), fb2 = std::fabs(b2);
+                thirdKept = std::isfinite(sum2) && std::fabs(sum2) * SurelyKeptScale >= (fb2 < fa2 ? fb2 : fa2);
+            } else {
+                thirdKept = SortedRowSumKept(m + 6, v, sum2);
+            }
+            if (thirdKept) [[likely]] {
                 out[0] = sums[0];
                 out[Stride] = sums[1];
                 out[2 * Stride] = sum2;
@@ -1238,6 +1287,27 @@ public:
     }
     static constexpr uint64_t FiniteLimit = std::bit_cast<uint64_t>(DBL_MAX) << 1;
 
+    // LargestMagnitudeBits of a layer's strains (StrainsAt) that are known
+    // finite and below DBL_MAX in magnitude (no NaN among them), from the
+    // top's and the bottom's alone, the first three pairs: each strain of
+    // the middle lies between the top's and the bottom's, as its depth
+    // (zt + zb) / 2 does (rounding keeps the order of z kappa and of
+    // eps0 + z kappa), and so does its magnitude below theirs.
+    [[gnu::always_inline]] static uint64_t LargestMagnitudeBitsOfBounded(const Pair (&pairs)[4])
+    {
+        auto larger = [](Pair x, Pair y) { return x > y ? x : y; };
+        const Pair most = larger(larger(LaneAbs(pairs[0]), LaneAbs(pairs[1])), LaneAbs(pairs[2]));
+        return std::bit_cast<uint64_t>(std::max(most[0], most[1])) << 1;
+    }
+
+    // The bound of the magnitudes of a mid-plane's strains and curvatures
+    // and of a layer's depths under which the strains eps0 + z kappa are
+    // finite and below DBL_MAX in magnitude: |z kappa| <= 2^1000 (rounding
+    // keeps a product of bounded factors at most the bound's square, which is
+    // a double), and |eps0 + z kappa| < 2^1001. The middle (zt + zb) / 2 of
+    // two bounded depths is bounded as well. A NaN is not bounded.
+    static constexpr double StrainFactorBound = 0x1p500;
+
     // Of nine values: whether all are 0 (of either sign), whether all are
     // finite and strictly between -DBL_MAX and DBL_MAX, whether none is
     // DBL_MAX (IsDefined).
@@ -1440,8 +1510,10 @@ struct MidPlaneLanes {
 
 // A layer's depths paired as MidPlaneLanes: the top twice, the top and the
 // bottom, the bottom twice, the middle (zt + zb) / 2 twice.
+// With whether both depths are within LayerOptics::StrainFactorBound.
 struct PointDepths {
     Pair top, topBottom, bottom, middle;
+    bool bounded;
 
     PointDepths(double zt, double zb)
     {
@@ -1450,14 +1522,19 @@ struct PointDepths {
         topBottom = Pair{zt, zb};
         bottom = Pair{zb, zb};
         middle = Pair{zm, zm};
+        const Pair bound = {LayerOptics::StrainFactorBound, LayerOptics::StrainFactorBound};
+        const LaneMask within = LaneAbs(topBottom) <= bound;
+        bounded = (within[0] & within[1]) != 0;
     }
 };
 
 // MidPlane::AtDefinedDepths of the mid-plane at the depths into strains, two
 // at a time (each lane is eps0 + z kappa as the double alone), with their
-// LayerOptics::LargestMagnitudeBits.
+// LayerOptics::LargestMagnitudeBits. With boundedMidPlane, the mid-plane's
+// values are within LayerOptics::StrainFactorBound: with bounded depths too,
+// the strains need no check of their finiteness.
 [[gnu::always_inline]] inline uint64_t StrainsAt(const MidPlaneLanes& midPlane, const PointDepths& z,
-                                                 PointStrains& strains)
+                                                 PointStrains& strains, bool boundedMidPlane)
 {
     static_assert(sizeof(PointStrains) == 9 * sizeof(double), "nine values one after another");
     const Pair pairs[4] = {
@@ -1470,18 +1547,34 @@ struct PointDepths {
     double* v = strains[0].data();
     std::memcpy(v, pairs, sizeof pairs);
     v[8] = last;
+    if (boundedMidPlane && z.bounded)
+        return LayerOptics::LargestMagnitudeBitsOfBounded(pairs);
     return LayerOptics::LargestMagnitudeBits(pairs, last);
 }
 
 // The mid-planes of both parts' mechanical loads (steps 2 and 5) as the
 // actual loads alone take them, with whether each is zero.
+// With whether each one's values are within LayerOptics::StrainFactorBound.
 struct ActualLoadMidPlanes {
     MidPlaneLanes lanes[2];
     bool zero[2];
+    bool bounded[2];
 
     ActualLoadMidPlanes(const MidPlane& variable, const MidPlane& constant)
-        : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero}
+        : lanes{MidPlaneLanes{variable}, MidPlaneLanes{constant}}, zero{variable.zero, constant.zero},
+          bounded{Bounded(lanes[0]), Bounded(lanes[1])}
     {
+    }
+
+private:
+    // Its pairs eps01 and eps20 hold every strain, kappa01 and kappa20
+    // every curvature.
+    static bool Bounded(const MidPlaneLanes& midPlane)
+    {
+        const Pair bound = {LayerOptics::StrainFactorBound, LayerOptics::StrainFactorBound};
+        const LaneMask within = (LaneAbs(midPlane.eps01) <= bound) & (LaneAbs(midPlane.eps20) <= bound) &
+                                (LaneAbs(midPlane.kappa01) <= bound) & (LaneAbs(midPlane.kappa20) <= bound);
+        return (within[0] & within[1]) != 0;
     }
 };
 
@@ -1758,8 +1851,19 @@ struct LayerValueLists {
     std::array<int, 6> midPlanePlaces{};
     bool midPlaneDirect = true;
 
+    // The places of the depths and angle (LayerVars) in stack layers, when
+    // all are at their places (layerDirect), and of the keys of layer
+    // load-response items (LayerResponseKeys), when both are (keysDirect).
+    std::array<int, 3> layerPlaces{};
+    bool layerDirect = true;
+    int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
+    int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
+    bool keysDirect = loadingPlace >= 0 && loadTypePlace >= 0;
+
     LayerValueLists()
     {
+        for (int c = 0; c < 3; ++c)
+            layerDirect = (layerPlaces[c] = DirectPlace(IT_LAYER, LayerVars[c], SK_DOUBLE)) >= 0 && layerDirect;
         for (int c = 0; c < 6; ++c)
             midPlaneDirect = (midPlanePlaces[c] = DirectPlace(midPlaneOwner, MidPlaneVars[c], SK_DOUBLE)) >= 0 &&
                              midPlaneDirect;
@@ -1785,6 +1889,30 @@ struct LayerValueLists {
             return;
         }
         midPlane.Read(item, values);
+    }
+
+    // ReadThree of the layer values of a stack layer (of type IT_LAYER),
+    // read at their places when they are there.
+    [[gnu::always_inline]] std::array<double, 3> ReadLayer(Handle stackLayer) const
+    {
+        if (layerDirect)
+            return {DoubleAt(stackLayer, layerPlaces[0]), DoubleAt(stackLayer, layerPlaces[1]),
+                    DoubleAt(stackLayer, layerPlaces[2])};
+        return ReadThree(layer, stackLayer);
+    }
+
+    // NewLayerResponseItemOf, its keys written at their places when they are
+    // there: the item it creates is of their type.
+    [[gnu::always_inline]] Handle NewResponseItem(const LayerResponseKeys& keys, Handle loading, int loadType) const
+    {
+        if (!keysDirect)
+            return NewLayerResponseItemOf(keys, loading, loadType);
+        Handle item = CreateStoreItem(IT_LAYRESXX);
+        if (item == nullptr)
+            return nullptr;
+        *reinterpret_cast<Handle*>(reinterpret_cast<char*>(item) + loadingPlace) = loading;
+        *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + loadTypePlace) = loadType;
+        return item;
     }
 };
 
@@ -2165,19 +2293,24 @@ public:
 
     // True when the values of the needs are the actual loads alone that
     // TakeActualLoads computes, as the constructor finds it.
+    // With depthsBounded, the inputs' depths are known within
+    // LayerOptics::StrainFactorBound (PointDepths::bounded): defined, and
+    // finite with their sum.
     static bool ActualLoadsAlone(const StepMidPlanes& midPlanes, const LayerResponseInputs& inputs,
-                                 const LayerOptics& optics, const LoadTypeNeeds& needs)
+                                 const LayerOptics& optics, const LoadTypeNeeds& needs, bool depthsBounded = false)
     {
-        return needs.wanted == FailureLoadTypes && midPlanes.hygroZero && ActualLoadsAloneOfLayer(inputs, optics);
+        return needs.wanted == FailureLoadTypes && midPlanes.hygroZero &&
+               ActualLoadsAloneOfLayer(inputs, optics, depthsBounded);
     }
 
     // ActualLoadsAlone of the failure's load types (FailureLoadTypeNeeds)
     // for mid-planes whose thermal and moisture ones are zero (hygroZero):
     // what of it the layer alone settles. Mid-planes whose hygroZero is not
     // set never give the actual loads alone.
-    static bool ActualLoadsAloneOfLayer(const LayerResponseInputs& inputs, const LayerOptics& optics)
+    static bool ActualLoadsAloneOfLayer(const LayerResponseInputs& inputs, const LayerOptics& optics,
+                                        bool depthsBounded = false)
     {
-        return optics.KeepsZeroStrains() && MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb) &&
+        return optics.KeepsZeroStrains() && (depthsBounded || MidPlane::ZeroStrainsAt(inputs.zt, inputs.zb)) &&
                FreeHygroPartsSkipped(inputs);
     }
 
@@ -2224,7 +2357,7 @@ private:
             return false;
         // Every caller has found ZeroStrainsAt the layer's depths.
         PointStrains strains;
-        const uint64_t largest = StrainsAt(midPlanes.lanes[part], depths, strains);
+        const uint64_t largest = StrainsAt(midPlanes.lanes[part], depths, strains, midPlanes.bounded[part]);
         // Strains all 0 (of either sign) are kept zero (KeepsZero).
         if (largest == 0 && optics.KeepsZeroStrains())
             return false;
@@ -2646,7 +2779,7 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
     for (size_t i = 0; i < layers.size(); ++i) {
         Handle layer = layers[i];
         const bool last = i + 1 == layers.size();
-        const std::array<double, 3> layerValues = ReadThree(lists.layer, layer);
+        const std::array<double, 3> layerValues = lists.ReadLayer(layer);
         inputs.zt = layerValues[0];
         inputs.zb = layerValues[1];
         const double phi = layerValues[2] + theta;
@@ -2709,12 +2842,13 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             // only the failure items) are made first and their values
             // written straight into them: nothing the values are made from
             // is in the store.
-            if (actualItemsOnly && LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs)) {
-                const Handle actualItems[2] = {NewLayerResponseItemOf(keys, loading, LLR_VAR_ACT),
-                                               NewLayerResponseItemOf(keys, loading, LLR_CONST_ACT)};
+            const PointDepths depths{inputs.zt, inputs.zb};
+            if (actualItemsOnly &&
+                LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs, depths.bounded)) {
+                const Handle actualItems[2] = {lists.NewResponseItem(keys, loading, LLR_VAR_ACT),
+                                               lists.NewResponseItem(keys, loading, LLR_CONST_ACT)};
                 if (actualItems[0] != nullptr && actualItems[1] != nullptr) {
-                    LayerValues::WriteActualLoads(mechanicalMidPlanes, PointDepths{inputs.zt, inputs.zb}, layerOptics,
-                                                  true, actualItems, lists);
+                    LayerValues::WriteActualLoads(mechanicalMidPlanes, depths, layerOptics, true, actualItems, lists);
                 } else {
                     const LayerValues values{stepMidPlanes, inputs, layerOptics, needs};
                     values.Write(actualItems[0], LLR_VAR_ACT, lists);

@@ -128,6 +128,9 @@ const ListMidPlanes ListCases[] = {
     {"stretching and bending", {{{}, {}, {1e-3, -2e-4, 5e-4, 0.1, 0.03, -0.05}, {}, {}, {2e-4, 0.0, 1e-5, 0.0, 0.02, 0.0}}}},
     {"stretching alone, points alike", {{{}, {}, {1e-3, -2e-4, 5e-4, 0.0, 0.0, 0.0}, {}, {}, {}}}},
     {"constant part alone", {{{}, {}, {}, {}, {}, {-3e-4, 1e-4, 0.0, 0.0, -0.2, 0.0}}}},
+    // The layers with a face at the mid-plane strain at the other face alone,
+    // and there only in y.
+    {"bending in y alone", {{{}, {}, {0.0, 0.0, 0.0, 0.0, 0.5, 0.0}, {}, {}, {}}}},
     {"negative zeros", {{{}, {}, {-0.0, -0.0, -0.0, -0.0, -0.0, -0.0}, {}, {}, {-0.0, 0.0, -0.0, 0.0, 0.0, 0.0}}}},
     {"curvature underflowing", {{{}, {}, {0.0, 0.0, 0.0, Tiny, Tiny, 0.0}, {}, {}, {}}}},
     {"products overflowing", {{{}, {}, {1e300, -1e300, 1e299, 0.0, 0.0, 0.0}, {}, {}, {}}}},

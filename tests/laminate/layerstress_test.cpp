@@ -482,6 +482,9 @@ TEST_F(LayerStressTest, PointValuesOfTyingAndCancellingStrainsAreTheSortedProduc
     const MidPlaneCase cases[] = {
         {"general", {1e-3, -4e-4, 2e-4}, {0.5, -0.2, 0.1}},
         {"equal magnitudes", {1e-3, 1e-3, -1e-3}, {}},
+        // At 45 degrees the rotations' first rows take the negative of the
+        // tie first: summed the other way round the last bit differs.
+        {"equal magnitudes of either sign", {-1e-3, 1e-3, 2e-4}, {}},
         {"cancelling", {1e-3, 1e-3, 0.0}, {0.2, 0.2, 0.0}},
         {"nearly cancelling", {1e-3, 1e-3 * (1.0 + 1e-15), 2e-4}, {}},
         {"zeros of either sign", {-0.0, 0.0, 1e-3}, {0.0, -0.0, -0.0}},
