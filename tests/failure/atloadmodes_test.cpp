@@ -11,7 +11,9 @@
 #include "failure/crossply_fixture.h"
 
 #include "criterionresult.h"
+#include "failure/fpf_internal.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,16 +93,22 @@ TEST_F(FailureModeTextsTest, EveryKindOfEveryLayerNamesTheComponentThatGovernsIt
     // The analysis at a given load (no constant part: three kinds) and the
     // full run with the fixture's constant part of zeros (five kinds), with
     // factors of safety that keep the products with the missing or zero
-    // constant part +0 and that make them -0.
+    // constant part +0 and that make them -0, at the layers' top and bottom
+    // points or their middle points alone. The full runs after the first
+    // of each criterion take the load-only path.
     struct Run {
         bool atLoad;
         double fosVariable, fosConstant;
+        int midPlane;
     };
-    const Run runs[] = {{true, 1.0, 1.0}, {true, 1.5, -1.0}, {false, 1.0, 1.0}, {false, 1.5, -1.0}};
+    const Run runs[] = {{true, 1.0, 1.0, 0},  {true, 1.5, -1.0, 0},  {true, 1.2, 0.0, 1},
+                        {false, 1.0, 1.0, 0}, {false, 1.5, -1.0, 0}, {false, 1.2, 0.0, 1}};
     SetItemDoubleVar(-0.5, VRG_Tsai_Wu_F_12, options);
+    const uint64_t loadOnlyBefore = LoadOnlyRunsTaken();
     for (const Run& run : runs) {
         SetItemDoubleVar(run.fosVariable, VRG_FoSv, options);
         SetItemDoubleVar(run.fosConstant, VRG_FoSc, options);
+        SetItemIntVar(VRG_StressPlaneM, run.midPlane, options);
         for (const Criterion& criterion : criteria) {
             SetItemIntVar(VRG_FFuncNUD, criterion.index, options);
             for (const Load& load : loads) {
@@ -126,6 +134,7 @@ TEST_F(FailureModeTextsTest, EveryKindOfEveryLayerNamesTheComponentThatGovernsIt
             }
         }
     }
+    EXPECT_GT(LoadOnlyRunsTaken(), loadOnlyBefore) << "no text was written by a run on the load-only path";
 }
 
 } // namespace
