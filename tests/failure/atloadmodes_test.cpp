@@ -4,8 +4,7 @@
 // and the full run with a constant part of zeros (five kinds). The cross-ply
 // [0/90/90/0] under one in-plane force at a time fails each layer in one
 // component, the one with the largest ratio to its allowable of its sign, in
-// the stresses and the strains alike (Jones, Mechanics of Composite
-// Materials, 2nd ed., section 2.9): that component names the mode of the
+// the stresses and the strains alike: that component names the mode of the
 // kinds the variable load scales, and a kind that the constant load alone
 // scales has none.
 #include "failure/crossply_fixture.h"
@@ -76,9 +75,12 @@ TEST_F(FailureModeTextsTest, EveryKindOfEveryLayerNamesTheComponentThatGovernsIt
         ModeTexts zero, ninety; // the modes of the 0- and 90-degree layers
     };
     const Load loads[] = {
-        {150e3, 0.0, 0.0, FibreTension, MatrixTension},       {-150e3, 0.0, 0.0, FibreCompression, MatrixCompression},
-        {0.0, 0.0, 40e3, InPlaneShear, InPlaneShear},         {0.0, 100e3, 0.0, MatrixTension, FibreTension},
-        {0.0, -120e3, 0.0, MatrixCompression, FibreCompression}, {150e3, 0.0, 0.0, FibreTension, MatrixTension},
+        {150e3, 0.0, 0.0, FibreTension, MatrixTension},
+        {-150e3, 0.0, 0.0, FibreCompression, MatrixCompression},
+        {0.0, 0.0, 40e3, InPlaneShear, InPlaneShear},
+        {0.0, 100e3, 0.0, MatrixTension, FibreTension},
+        {0.0, -120e3, 0.0, MatrixCompression, FibreCompression},
+        {150e3, 0.0, 0.0, FibreTension, MatrixTension},
     };
     // The criteria: those that report their governing component and those
     // whose mode is named from the failure values.
