@@ -13,6 +13,7 @@
 #include "support/failuresetup.h"
 #include "support/plyenvironments.h"
 
+#include "criterionresult.h"
 #include "testcriterion.h"
 
 #include <algorithm>
@@ -1064,7 +1065,7 @@ TEST_F(FirstPlyFailureTest, PreparedPlaneCriteriaReportAsTheirEvaluateFunctions)
                 SetCurrentItem(loading);
                 ASSERT_EQ(LamCalcFPF(0.0), 1);
                 for (Handle layer : Stack(laminate)) {
-                    Handle result = LayerFailureResultAt(layer, loading, 0.0);
+                    Handle result = CriterionFailureResultAt(layer, loading, 0.0);
                     ASSERT_NE(result, nullptr);
                     outcomes->push_back(Outcomes(result, resultKindCount));
                 }

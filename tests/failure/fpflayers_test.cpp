@@ -12,6 +12,7 @@
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
 #include "support/failuresetup.h"
+#include "criterionresult.h"
 #include "testcriterion.h"
 
 #include <algorithm>
@@ -128,13 +129,13 @@ protected:
     }
 
     // One row per layer of the laminate, written by rowOf from the layer's
-    // failure result under the loading.
+    // failure result under the loading for the layer's criterion.
     template <typename RowOf>
     static std::vector<std::string> RowsOf(Handle onLaminate, Handle underLoading, RowOf rowOf)
     {
         std::vector<std::string> rows;
         for (Handle layer : LaminateTest::Stack(onLaminate)) {
-            Handle result = LayerFailureResultAt(layer, underLoading, 0.0);
+            Handle result = CriterionFailureResultAt(layer, underLoading, 0.0);
             EXPECT_NE(result, nullptr);
             if (result == nullptr)
                 continue;

@@ -9,6 +9,7 @@
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
 #include "support/failuresetup.h"
+#include "criterionresult.h"
 #include "testcriterion.h"
 
 #include <bit>
@@ -64,7 +65,7 @@ protected:
     {
         std::vector<std::string> rows;
         for (Handle layer : LaminateTest::Stack(onLaminate)) {
-            Handle result = LayerFailureResultAt(layer, loading, 0.0);
+            Handle result = CriterionFailureResultAt(layer, loading, 0.0);
             EXPECT_NE(result, nullptr);
             if (result == nullptr)
                 continue;
