@@ -91,10 +91,10 @@ constexpr int InvariantVars[8] = {VRP_U_1, VRP_U_2, VRP_U_3, VRP_U_4, VRP_U_5, V
 // nothing written, when one is undefined or they give no finite stiffness.
 bool PlyCalcOnAxis2D(Handle ply, Handle result, PlyResultContext& context)
 {
-    double E1 = GetItemDoubleVar(VRP_E_1, ply);
-    double E2 = GetItemDoubleVar(VRP_E_2, ply);
-    double G12 = GetItemDoubleVar(VRP_G_12, ply);
-    double nu12 = GetItemDoubleVar(VRP_nu_12, ply);
+    double E1 = GetPlyDoubleVar(VRP_E_1, ply);
+    double E2 = GetPlyDoubleVar(VRP_E_2, ply);
+    double G12 = GetPlyDoubleVar(VRP_G_12, ply);
+    double nu12 = GetPlyDoubleVar(VRP_nu_12, ply);
     if (!IsDefined(E1) || !IsDefined(E2) || !IsDefined(G12) || !IsDefined(nu12))
         return false;
     const double S[9] = {1.0 / E1, -nu12 / E1, 0.0, -nu12 / E1, 1.0 / E2, 0.0, 0.0, 0.0, 1.0 / G12};
@@ -203,8 +203,8 @@ bool ReadVector(Handle item, const DoubleVarList<3>& list, double values[3])
 // Q alpha (undefined when the in-plane stiffness cannot be computed).
 bool OnAxisExpansion(const ExpansionFamily& family, Handle ply, Handle result, PlyResultContext& context)
 {
-    double a1 = GetItemDoubleVar(family.coefficient1, ply);
-    double a2 = GetItemDoubleVar(family.coefficient2, ply);
+    double a1 = GetPlyDoubleVar(family.coefficient1, ply);
+    double a2 = GetPlyDoubleVar(family.coefficient2, ply);
     if (!IsDefined(a1) || !IsDefined(a2))
         return false;
     const PlyResultContext::Rows& rows = context.VarRows();
@@ -280,7 +280,7 @@ bool PlyCalcOnAxis3D(Handle ply, Handle result, PlyResultContext& context)
     double values[7];
     const int vars[7] = {VRP_E_1, VRP_E_2, VRP_E_3, VRP_G_23, VRP_G_31, VRP_nu_13, VRP_nu_23};
     for (int i = 0; i < 7; ++i)
-        if (!IsDefined(values[i] = GetItemDoubleVar(vars[i], ply)))
+        if (!IsDefined(values[i] = GetPlyDoubleVar(vars[i], ply)))
             return false;
     auto [E1, E2, E3, G23, G31, nu13, nu23] = values;
     if (!IsDefined(GetItemDoubleVar(VRP_S_bar_11, result)) && !PlyCalcOnAxis2D(ply, result, context))
@@ -594,7 +594,7 @@ int PlyCalcOffAxisEng(double theta)
     double values[10];
     const int vars[8] = {VRP_E_1, VRP_E_2, VRP_G_12, VRP_G_31, VRP_G_23, VRP_nu_12, VRP_nu_13, VRP_nu_23};
     for (int i = 0; i < 8; ++i)
-        values[i] = GetItemDoubleVar(vars[i], ply);
+        values[i] = GetPlyDoubleVar(vars[i], ply);
     values[8] = GetItemDoubleVar(VRP_E_x, result);
     values[9] = GetItemDoubleVar(VRP_E_y, result);
     for (double value : values)
@@ -679,8 +679,8 @@ DenseMatrix* PlyTransverseShear::At(DenseMatrix* target, double theta)
 {
     Handle ply = CurrentPly();
     if (!read_ || ply != ply_) {
-        G23_ = GetItemDoubleVar(VRP_G_23, ply);
-        G31_ = GetItemDoubleVar(VRP_G_31, ply);
+        G23_ = GetPlyDoubleVar(VRP_G_23, ply);
+        G31_ = GetPlyDoubleVar(VRP_G_31, ply);
         ply_ = ply;
         read_ = true;
     }

@@ -28,7 +28,7 @@ int ItemVarsDefined(const int* vars, Handle item)
     if (item == nullptr)
         return 0;
     for (const int* var = vars; *var != -1; ++var)
-        if (!IsDefined(GetItemDoubleVar(*var, item)))
+        if (!IsDefined(GetPlyDoubleVar(*var, item)))
             return 0;
     return 1;
 }

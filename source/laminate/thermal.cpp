@@ -529,8 +529,8 @@ int ZeroExpansionPass::PlyIndex(Handle ply, Handle zero)
     PlyEntry entry{ply, zero, {}, {}, false};
     const int coefficientVars[2][2] = {{VRP_alpha_1, VRP_alpha_2}, {VRP_beta_1, VRP_beta_2}};
     for (int f = 0; f < 2; ++f) {
-        const double a1 = GetItemDoubleVar(coefficientVars[f][0], ply);
-        const double a2 = GetItemDoubleVar(coefficientVars[f][1], ply);
+        const double a1 = GetPlyDoubleVar(coefficientVars[f][0], ply);
+        const double a2 = GetPlyDoubleVar(coefficientVars[f][1], ply);
         if (!(a1 == 0.0 && a2 == 0.0))
             return -1;
         const double expansion[3] = {a1, a2, 0.0};

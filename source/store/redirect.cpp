@@ -5,6 +5,7 @@
 
 #include "editors/editors.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
@@ -147,7 +148,49 @@ constexpr auto StrengthGetters = StrengthEntries<Use::Read>(std::make_index_sequ
 constexpr auto StrengthSetters =
     StrengthEntries<Use::Write>(std::make_index_sequence<STRENGTH_REDIRECTION_COUNT>{});
 
+// The redirected doubles of a ply are the first rows of PlyRedirections,
+// VRP_E_1 ... VRP_lambda_3; PlyDoubleRow gives for each built-in variable
+// between the least and the greatest of them its row, or -1.
+constexpr size_t PLY_DOUBLE_ROWS = 18;
+static_assert(PlyRedirections[PLY_DOUBLE_ROWS - 1].var == VRP_lambda_3 &&
+                  PlyRedirections[PLY_DOUBLE_ROWS].var == VRP_Distribution,
+              "the redirected doubles of a ply come first, up to VRP_lambda_3");
+constexpr int PLY_DOUBLES_FIRST = [] {
+    int first = PlyRedirections[0].var;
+    for (size_t i = 1; i < PLY_DOUBLE_ROWS; ++i)
+        first = std::min(first, PlyRedirections[i].var);
+    return first;
+}();
+constexpr int PLY_DOUBLES_LAST = [] {
+    int last = PlyRedirections[0].var;
+    for (size_t i = 1; i < PLY_DOUBLE_ROWS; ++i)
+        last = std::max(last, PlyRedirections[i].var);
+    return last;
+}();
+constexpr auto PlyDoubleRow = [] {
+    std::array<int, PLY_DOUBLES_LAST - PLY_DOUBLES_FIRST + 1> rows{};
+    rows.fill(-1);
+    for (size_t i = 0; i < PLY_DOUBLE_ROWS; ++i)
+        rows[static_cast<size_t>(PlyRedirections[i].var - PLY_DOUBLES_FIRST)] = static_cast<int>(i);
+    return rows;
+}();
+
 } // namespace
+
+double GetPlyDoubleVar(int var, Handle ply)
+{
+    if (ply != nullptr && ply->type == IT_PLY && var >= PLY_DOUBLES_FIRST && var <= PLY_DOUBLES_LAST &&
+        (ply->flags & (ITEM_HAD_PLY_ENVIRONMENT | ITEM_CHILDREN_PENDING)) == 0) {
+        const int row = PlyDoubleRow[static_cast<size_t>(var - PLY_DOUBLES_FIRST)];
+        const VarDef& def = BuiltinVars[var];
+        // SelectedEnvironment gives such a ply no set, so the getter sends
+        // the read to the ply's own place.
+        if (row >= 0 && def.getter == PlyGetters[static_cast<size_t>(row)] && def.kind == SK_DOUBLE &&
+            def.ownerType == IT_PLY && def.place >= 0)
+            return *reinterpret_cast<const double*>(reinterpret_cast<const char*>(ply) + def.place);
+    }
+    return GetItemDoubleVar(var, ply);
+}
 
 void* PlyEnvironmentAddress(Handle* itemCell, int target)
 {

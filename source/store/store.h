@@ -1756,6 +1756,13 @@ Handle SelectedStrengthSet(Handle strength);
 // variable GetRedirectionTarget(var), or null without a set.
 bool IsStrengthSetGetter(int var, VarAddressCallback getter);
 
+// GetItemDoubleVar(var, ply), the same value: a redirected double of a ply
+// (VRP_E_1 ... VRP_lambda_3) whose getter is the one InstallPlyRedirection
+// gave it is read at the ply's own place when the ply selects no environment
+// set without looking (none was ever linked under it and its children are all
+// created); any other read goes through GetItemDoubleVar.
+double GetPlyDoubleVar(int var, Handle ply);
+
 // True when a write of the built-in variable lands where a read of it is
 // taken from: its setter is its getter (or both are null), or they are the
 // redirection's pair, which send both to the same set. The redirection's

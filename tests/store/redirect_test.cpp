@@ -329,4 +329,74 @@ TEST_F(RedirectTest, ACopiedPlyUsesItsOwnEnvironmentSets)
     FreeItem(copy);
 }
 
+// An environment set of the ply's nominal selection, holding 200 + n for the
+// nth double of PlyNativeVars: the pending children of plies in the test
+// below.
+void AppendNominalSet(Handle ply)
+{
+    Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
+    int n = 0;
+    for (const int* var = PlyNativeVars; GetVarStorageKind(*var) == SK_DOUBLE; ++var)
+        SetItemDoubleVar(200.0 + n++, CounterpartByName(*var), environment);
+}
+
+void NoDrop(Handle) {}
+
+constexpr PendingChildrenProducer NominalSetProducer = {AppendNominalSet, NoDrop};
+
+// A getter a test puts on a ply variable, sending reads to a value of its own.
+double ownGetterValue = 0.0;
+void* OwnGetter(Handle*)
+{
+    return &ownGetterValue;
+}
+
+// GetPlyDoubleVar reads what GetItemDoubleVar reads: the ply's own value when
+// it selects no set, the set's when one is linked or pending under it, and
+// through any getter other than the redirection's own.
+TEST_F(RedirectTest, PlyDoubleReadsFollowTheGetter)
+{
+    SetPendingChildrenProducer(IT_PLY, &NominalSetProducer);
+    struct Case {
+        const char* what;
+        void (*arrange)(Handle ply);
+        double firstValue; // of VRP_E_1, the others following one apart
+    };
+    const Case cases[] = {
+        {"no set", [](Handle) {}, 100.0},
+        {"a set linked", AppendNominalSet, 200.0},
+        {"a set pending", MarkChildrenPending, 200.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Handle plyOfCase = CreateStoreItem(IT_PLY);
+        int n = 0;
+        for (const int* var = PlyNativeVars; GetVarStorageKind(*var) == SK_DOUBLE; ++var)
+            SetItemDoubleVarDirect(100.0 + n++, *var, plyOfCase);
+        c.arrange(plyOfCase);
+        n = 0;
+        for (const int* var = PlyNativeVars; GetVarStorageKind(*var) == SK_DOUBLE; ++var)
+            EXPECT_EQ(GetPlyDoubleVar(*var, plyOfCase), c.firstValue + n++) << GetVarName(*var);
+    }
+    SetPendingChildrenProducer(IT_PLY, nullptr);
+
+    // A getter of the test's own on a ply without sets.
+    SetItemDoubleVarDirect(100.0, VRP_E_2, ply);
+    VarDef* def = GetVarDef(VRP_E_2);
+    const VarAddressCallback redirection = def->getter;
+    def->getter = OwnGetter;
+    ownGetterValue = 5.0;
+    EXPECT_EQ(GetPlyDoubleVar(VRP_E_2, ply), 5.0);
+    def->getter = redirection;
+    EXPECT_EQ(GetPlyDoubleVar(VRP_E_2, ply), 100.0);
+
+    // A ply variable that is not redirected, another item, no item.
+    SetItemDoubleVar(0.25e-3, VRP_t, ply);
+    EXPECT_EQ(GetPlyDoubleVar(VRP_t, ply), 0.25e-3);
+    Handle laminate = CreateStoreItem(IT_LAMINATE);
+    SetItemDoubleVar(2.0e-3, VRL_h, laminate);
+    EXPECT_EQ(GetPlyDoubleVar(VRL_h, laminate), 2.0e-3);
+    EXPECT_EQ(GetPlyDoubleVar(VRP_E_1, nullptr), 0.0);
+}
+
 } // namespace
