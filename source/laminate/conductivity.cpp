@@ -13,8 +13,8 @@ constexpr double DEGREES_TO_RADIANS = 0.017453292519943295;
 
 PlyConductivities ReadPlyConductivities(Handle ply)
 {
-    return {GetItemDoubleVar(VRP_lambda_1, ply), GetItemDoubleVar(VRP_lambda_2, ply),
-            GetItemDoubleVar(VRP_lambda_3, ply)};
+    return {GetPlyDoubleVar(VRP_lambda_1, ply), GetPlyDoubleVar(VRP_lambda_2, ply),
+            GetPlyDoubleVar(VRP_lambda_3, ply)};
 }
 
 void WriteRotatedConductivities(Handle plyResult, double theta, const PlyConductivities& ply,

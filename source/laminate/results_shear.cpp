@@ -368,8 +368,8 @@ bool IntegrateShearStiffness(const ShearPassContext& context, const LayerShearRe
             bool keyed = false;
             if (currentPly != nullptr && ShearInversesKept) {
                 if (plyModuli != currentPly) {
-                    G23 = GetItemDoubleVar(VRP_G_23, currentPly);
-                    G31 = GetItemDoubleVar(VRP_G_31, currentPly);
+                    G23 = GetPlyDoubleVar(VRP_G_23, currentPly);
+                    G31 = GetPlyDoubleVar(VRP_G_31, currentPly);
                     plyModuli = currentPly;
                 }
                 // What PlyTransverseShear::At refuses.
