@@ -1108,8 +1108,14 @@ private:
     void TakeScales()
     {
         zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
-        const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
-        std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
+        // The stresses' half is filled again only when it holds the other
+        // value: that of a stiffness known or not.
+        if (!zeroStressesFilled_ || zeroStressesKnown_ != stiffnessKnown_) {
+            const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
+            std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
+            zeroStressesFilled_ = true;
+            zeroStressesKnown_ = stiffnessKnown_;
+        }
         plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
         lamStressScale_ = plyStressScale_ * RotationBound(toLaminate_);
     }
@@ -1487,6 +1493,10 @@ private:
     bool stiffnessKnown_ = false;
     bool zeroKept_ = false;  // zero strains give zeroValues_
     PointValues zeroValues_; // but for the laminate-axis strains
+    // Whether the stresses' half of zeroValues_ is filled, and for a
+    // stiffness known (+0) or not (undefined).
+    bool zeroStressesFilled_ = false;
+    bool zeroStressesKnown_ = false;
     RowLanes toPlyLanes_, toLaminateLanes_, stiffnessLanes_;
 };
 
