@@ -1108,8 +1108,14 @@ private:
     void TakeScales()
     {
         zeroKept_ = toPly_.finite && (!stiffnessKnown_ || (stiffness_.finite && toLaminate_.finite));
-        const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
-        std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
+        // The stresses' half is filled again only when it holds the other
+        // value: that of a stiffness known or not.
+        if (!zeroStressesFilled_ || zeroStressesKnown_ != stiffnessKnown_) {
+            const double stress = stiffnessKnown_ ? 0.0 : DBL_MAX;
+            std::fill(zeroValues_.begin() + POINT_VALUE_COUNT / 2, zeroValues_.end(), stress);
+            zeroStressesFilled_ = true;
+            zeroStressesKnown_ = stiffnessKnown_;
+        }
         plyStressScale_ = plyStrainScale_ * RowMagnitudeBound(stiffness_);
         lamStressScale_ = plyStressScale_ * RotationBound(toLaminate_);
     }
@@ -1487,6 +1493,10 @@ private:
     bool stiffnessKnown_ = false;
     bool zeroKept_ = false;  // zero strains give zeroValues_
     PointValues zeroValues_; // but for the laminate-axis strains
+    // Whether the stresses' half of zeroValues_ is filled, and for a
+    // stiffness known (+0) or not (undefined).
+    bool zeroStressesFilled_ = false;
+    bool zeroStressesKnown_ = false;
     RowLanes toPlyLanes_, toLaminateLanes_, stiffnessLanes_;
 };
 
@@ -1626,10 +1636,17 @@ private:
         // An entry of the mark at the angle, where the hint is not (a layer
         // of a stiffness met first at another layer); else one of the mark
         // at another angle, which has the stiffness.
+        // Of the entries, only those given the newest mark (newestMarked_)
+        // may carry it, and none a newer one.
         const LayerOptics* sameStiffness = nullptr;
+        unsigned candidates = 0;
+        if (stiffnessMark == newestMark_)
+            candidates = newestMarked_;
+        else if (stiffnessMark < newestMark_)
+            candidates = (1u << count_) - 1;
         if (stiffnessMark != 0)
-            for (int k = 0; k < count_; ++k)
-                if (marks_[k] == stiffnessMark) {
+            for (; candidates != 0; candidates &= candidates - 1)
+                if (const int k = std::countr_zero(candidates); marks_[k] == stiffnessMark) {
                     if (entries_[k].AtAngle(inputs.phi)) {
                         hint = static_cast<uint8_t>(k);
                         return entries_[k];
@@ -1695,6 +1712,7 @@ public:
         count_ = 0;
         next_ = 0;
         freshMark_ = 0;
+        newestMarked_ = 0;
     }
 
 private:
@@ -1706,6 +1724,15 @@ private:
         marks_[k] = stiffnessMark;
         if (stiffnessMark != freshMark_)
             freshMark_ = 0;
+        const uint8_t bit = static_cast<uint8_t>(1u << k);
+        if (stiffnessMark > newestMark_) {
+            newestMark_ = stiffnessMark;
+            newestMarked_ = bit;
+        } else if (stiffnessMark == newestMark_) {
+            newestMarked_ |= bit;
+        } else {
+            newestMarked_ &= static_cast<uint8_t>(~bit);
+        }
     }
 
     static constexpr int CAPACITY = 8;
@@ -1722,6 +1749,11 @@ private:
     std::array<uint8_t, CAPACITY> renewed_{};
     // A mark (not 0) whose stiffness no entry without the mark holds, else 0.
     uint64_t freshMark_ = 0;
+    // The newest mark given to an entry, and the entries that carry it, a
+    // bit each (marks only grow: see StiffnessMarks).
+    uint64_t newestMark_ = 0;
+    uint8_t newestMarked_ = 0;
+    static_assert(CAPACITY <= 8, "a bit an entry");
 };
 
 // The stiffness marks (see OpticsCache::For): the last one given, with the

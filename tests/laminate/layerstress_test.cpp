@@ -612,6 +612,51 @@ TEST_F(LayerStressTest, KeptLayerOpticsFollowEveryInputTheyAreMadeFrom)
     SetLayerResponsesPending(true);
 }
 
+// Zero strains (here those of the variable part's temperature, which stays
+// at the reference) give +0 ply stresses with an on-axis stiffness whose
+// elements are all defined, and undefined ones with an element undefined,
+// pass after pass: the kept optics of the layers' angles take each new
+// stiffness in turn, over optics made for the other kind before them.
+TEST_F(LayerStressTest, ZeroStrainStressesFollowWhetherTheStiffnessIsDefined)
+{
+    SetItemDoubleVar(1000.0, VRD_f1, variablePart);
+    SetItemDoubleVar(2.0, VRD_m1, variablePart);
+    SetLayerResponsesPending(false);
+    // Four angles and no layer on the ply's axes: the laminate's stiffness
+    // does not read the on-axis one.
+    Build({{45, -30, 90, 60}}, "L");
+    ASSERT_EQ(LamLoadCalc(0.0), 1);
+    double* Q = const_cast<double*>(OnAxisStiffness(ply));
+    ASSERT_NE(Q, nullptr);
+    const double q12 = Q[1];
+    for (int pass = 1; pass <= 8; ++pass) {
+        // Each pass a new stiffness, its Q12 undefined in two passes of
+        // four: optics kept from two passes before are of the other kind.
+        const bool defined = pass % 4 < 2;
+        Q[4] *= 1.01;
+        Q[1] = defined ? q12 : DBL_MAX;
+        SetCurrentItem(variablePart);
+        MarkItemChanged(IT_LOADPART);
+        SetCurrentItem(laminate);
+        ASSERT_EQ(LamLoadCalc(0.0), 1) << "pass " << pass;
+        int checked = 0;
+        for (Handle layer : Stack(laminate))
+            for (Handle result : ChildrenOf(layer, IT_LAYRES))
+                for (Handle item : ChildrenOf(result, IT_LAYRESXX)) {
+                    if (GetItemIntVar(item, VRY_loadtype) != LLR_VAR_TEMP)
+                        continue;
+                    for (const LayerPointVars* point : AllPoints)
+                        for (int c = 0; c < 3; ++c)
+                            EXPECT_EQ(std::bit_cast<uint64_t>(GetItemDoubleVar(point->plyStress[c], item)),
+                                      std::bit_cast<uint64_t>(defined ? 0.0 : DBL_MAX))
+                                << "pass " << pass << " component " << c;
+                    ++checked;
+                }
+        EXPECT_EQ(checked, 4) << "pass " << pass;
+    }
+    SetLayerResponsesPending(true);
+}
+
 // The actual loads of a laminate that stores only the failure items, and of
 // pending layers, are those of a full pass made at once, bit for bit: with
 // and without expansion, temperature difference, mechanical load of either
