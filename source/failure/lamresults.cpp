@@ -697,15 +697,17 @@ PendingFirstPly pendingFirstPly;
 // left pending (PendLoadResponseItems): of the load types responseTypes,
 // with the values responseImages (as the block of an item holds them), or
 // every item of a response of LamResponseItemTypes with the values of the
-// shared images that the block names (PendLoadResponse); those of the load
-// types of maximaZeroTypes with +0 at their shear maxima.
+// shared images that the block names (PendLoadResponseOfImages), whose
+// holders it counts in; those of the load types of maximaZeroTypes with +0
+// at their shear maxima.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
     Handle response = nullptr;
     int responseCount = 0;
     uint64_t maximaZeroTypes = 0;
-    SharedResponseImages* shared = nullptr;
+    const double (*shared)[LAM_RESPONSE_VALUE_COUNT] = nullptr;
+    int* sharedHolders = nullptr;
     int responseTypes[MAX_PENDING_RESPONSE_ITEMS];
     double responseImages[MAX_PENDING_RESPONSE_ITEMS][LAM_RESPONSE_VALUE_COUNT];
 };
@@ -818,8 +820,10 @@ bool itemsOnlyOfLaterPasses = false;
 // no longer held by it.
 void ReleaseResponseItems(LamResultBlock& block)
 {
-    if (block.shared != nullptr)
-        --std::exchange(block.shared, nullptr)->holders;
+    if (block.shared != nullptr) {
+        block.shared = nullptr;
+        --*std::exchange(block.sharedHolders, nullptr);
+    }
     block.responseCount = 0;
 }
 
@@ -877,7 +881,7 @@ void CreatePendingResults(Handle response)
     if (lentImageTexts.block == &block)
         SettleLentImageTexts();
     if (block.shared != nullptr)
-        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, block.shared->images, LAM_RESPONSE_ITEM_COUNT,
+        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, block.shared, LAM_RESPONSE_ITEM_COUNT,
                                        block.maximaZeroTypes);
     else
         LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
@@ -903,8 +907,13 @@ void DropPendingResults(Handle response)
     if (response == pendingFirstPly.response)
         pendingFirstPly = {};
     auto node = resultBlocks.Extract(response);
-    if (!node.empty())
-        ReleaseResultBlock(std::move(node));
+    if (node.empty())
+        return;
+    // The items of a whole response stand for items made at once: given up,
+    // they move their type's count as deleting made ones does.
+    if (node.mapped().shared != nullptr)
+        NoteItemTypeChanged(IT_LAMLRSXX);
+    ReleaseResultBlock(std::move(node));
 }
 
 const PendingChildrenProducer LamResultProducer = {CreatePendingResults, DropPendingResults, IT_LAMRESRF,
@@ -2397,15 +2406,23 @@ bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* 
     });
 }
 
-bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes)
+bool PendLoadResponseOfImages(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders,
+                              uint64_t maximaZeroTypes)
 {
     static_assert(LaterPassLoadTypeBits != 0);
-    return PendItems(response, LAM_RESPONSE_ITEM_COUNT, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes,
+    return images != nullptr &&
+           PendItems(response, LAM_RESPONSE_ITEM_COUNT, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes,
                      [&](LamResultBlock& block) {
-                         block.shared = &images;
-                         ++images.holders;
+                         block.shared = images;
+                         block.sharedHolders = &holders;
+                         ++holders;
                          return true;
                      });
+}
+
+bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes)
+{
+    return PendLoadResponseOfImages(response, images.images, images.holders, maximaZeroTypes);
 }
 
 bool OnlyLoadResponseItemsPending(Handle response)

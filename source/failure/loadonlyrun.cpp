@@ -374,6 +374,8 @@ struct LoadOnlyStart {
     // Whether what the critical-layer step owed the failure image of every
     // source was forgotten at the start of the run under way.
     bool owedForgotten = false;
+    // The blocks of responses whose items pend from run.responses.
+    int responseHolders = 0;
 };
 LoadOnlyStart& start = *new LoadOnlyStart;
 
@@ -494,8 +496,10 @@ bool TryLoadOnlyRun(double theta, Handle loading)
 {
     NoteLoadOnlyKey(theta, loading);
     Handle laminate = GetCurrentItem(IT_LAMINATE);
+    // A block still naming the last run's response images waits for its
+    // items to be made or given up before a run writes them again.
     if (!keyHeldAtStart || !start.held || start.arrays.laminate != laminate || start.arrays.loading != loading ||
-        LamFindLoadResponse(loading, theta) != nullptr)
+        start.responseHolders != 0 || LamFindLoadResponse(loading, theta) != nullptr)
         return false;
     // The edits dropped the layers' pending responses of the loading.
     for (Handle result : heldTemplate.layerResults)
@@ -547,18 +551,29 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     Handle response = LamCreateLoadResponse(theta);
     if (response == nullptr)
         return false;
-    const int created =
-        latePending != 0 ? LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS : LAM_RESPONSE_ITEM_COUNT;
-    LamCreateResponseItemsOfImages(response, LamResponseItemTypes, responses, created, LaterPassLoadTypeBits);
-    if (created < LAM_RESPONSE_ITEM_COUNT) {
-        const double* late[LAM_RESPONSE_ITEM_COUNT];
-        for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
-            late[k - created] = responses[k];
-        // Made after the others where they cannot be left pending, as the
-        // store path makes them then.
-        if (!PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created))
-            LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, responses + created,
-                                           LAM_RESPONSE_ITEM_COUNT - created, LaterPassLoadTypeBits);
+    // Where the store path leaves the sums pending, a reader's first look
+    // makes items and moves their type's count: every item pends then, made
+    // from the run's images by that look (the block names them until then;
+    // no run writes them while it does), and given up by the edit's
+    // deletion with that count moved, as deleting made ones moves it. Where
+    // the store path makes every item at once, a look makes none: so does
+    // the run.
+    if (latePending == 0 ||
+        !PendLoadResponseOfImages(response, responses, start.responseHolders, LaterPassLoadTypeBits)) {
+        const int created =
+            latePending != 0 ? LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS : LAM_RESPONSE_ITEM_COUNT;
+        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, responses, created, LaterPassLoadTypeBits);
+        if (created < LAM_RESPONSE_ITEM_COUNT) {
+            const double* late[LAM_RESPONSE_ITEM_COUNT];
+            for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
+                late[k - created] = responses[k];
+            // Made after the others where they cannot be left pending, as
+            // the store path makes them then.
+            if (!PendLoadResponseItems(response, LamResponseItemTypes + created, late,
+                                       LAM_RESPONSE_ITEM_COUNT - created))
+                LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, responses + created,
+                                               LAM_RESPONSE_ITEM_COUNT - created, LaterPassLoadTypeBits);
+        }
     }
     if (!PendLoadOnlyLamResults(response, *start.failure.lamResults)) {
         // The store path makes the response again.

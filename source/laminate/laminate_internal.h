@@ -1313,9 +1313,19 @@ struct SharedResponseImages {
 // without shear forces, as the shear pass leaves them), the others' maxima
 // as a new item holds them: for a response made without created children
 // by a run that computes its items elsewhere; its first-ply result may pend
-// after them (PendFirstPlyResult). False as PendLoadResponseItems, the
-// images not named then.
+// after them (PendFirstPlyResult). The items stand for items made: given up
+// uncreated (the response deleted), they move the count of IT_LAMLRSXX as
+// deleting made ones does. False as PendLoadResponseItems, the images not
+// named then.
 bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes);
+
+// PendLoadResponse from images kept by the caller, images[i] that of
+// LamResponseItemTypes[i]: the block names them and counts itself in
+// holders until its items are created or given up; the caller must neither
+// change nor free the images, nor holders, while holders is not 0. False
+// (nothing named) as PendLoadResponse, or for null images.
+bool PendLoadResponseOfImages(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders,
+                              uint64_t maximaZeroTypes);
 
 // Whether the response's only pending children are load-response items left
 // by PendLoadResponseItems (none of its failure results pending), and none
