@@ -1816,3 +1816,11 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
 int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
                                        size_t count, Handle loading,
                                        const std::shared_ptr<const ResponseMidPlanes>& midPlanes);
+
+// Drops the layer results' pending responses of the loading that the last
+// PendLoadOnlyLayerResponsesOfLayers left under the layers of the laminate,
+// as DropPendingLayerResponses drops each of them whole (a block of that
+// loading alone, still as that call left it), in one pass: the last blocks
+// forgotten and the released blocks swept once for all. Any other pending
+// block stays for DropPendingLayerResponses.
+void DropLoadOnlyLayerPends(Handle laminate, Handle loading);

@@ -309,8 +309,9 @@ TEST_F(PendingResponseItemsTest, ItemsGivenUpUncreatedMoveTheirCountAsMadeOnesDe
         ASSERT_NE(response, nullptr);
         ASSERT_TRUE(PendLoadResponseOfImages(response, shared.images, holders, LaterPassLoadTypeBits));
         EXPECT_EQ(holders, 1);
-        if (made)
+        if (made) {
             EXPECT_EQ(CountChildItemsOfType(response, IT_LAMLRSXX), LAM_RESPONSE_ITEM_COUNT);
+        }
         EXPECT_EQ(holders, made ? 0 : 1);
         const uint64_t before = StoreChangeCount(IT_LAMLRSXX);
         DeleteStoreItem(response);
