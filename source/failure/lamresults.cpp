@@ -707,7 +707,8 @@ struct LamResultBlock {
     int responseCount = 0;
     uint64_t maximaZeroTypes = 0;
     const double (*shared)[LAM_RESPONSE_VALUE_COUNT] = nullptr;
-    int* sharedHolders = nullptr;
+    int* sharedHolders = nullptr; // null while shared are its own copies
+    std::unique_ptr<double[][LAM_RESPONSE_VALUE_COUNT]> ownImages;
     int responseTypes[MAX_PENDING_RESPONSE_ITEMS];
     double responseImages[MAX_PENDING_RESPONSE_ITEMS][LAM_RESPONSE_VALUE_COUNT];
 };
@@ -755,6 +756,16 @@ public:
     {
         Node node = table_.extract(table_.try_emplace(response).first);
         return Add(std::move(node));
+    }
+
+    // Calls the function on every block.
+    template <typename Function>
+    void ForEach(Function function)
+    {
+        if (!front_.empty())
+            function(front_.mapped());
+        for (auto& [response, block] : table_)
+            function(block);
     }
 
 private:
@@ -822,7 +833,9 @@ void ReleaseResponseItems(LamResultBlock& block)
 {
     if (block.shared != nullptr) {
         block.shared = nullptr;
-        --*std::exchange(block.sharedHolders, nullptr);
+        if (block.sharedHolders != nullptr)
+            --*std::exchange(block.sharedHolders, nullptr);
+        block.ownImages.reset();
     }
     block.responseCount = 0;
 }
@@ -2418,6 +2431,21 @@ bool PendLoadResponseOfImages(Handle response, const double (*images)[LAM_RESPON
                          ++holders;
                          return true;
                      });
+}
+
+void LamUnshareResponseImages(const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders)
+{
+    if (images == nullptr || holders == 0)
+        return;
+    resultBlocks.ForEach([&](LamResultBlock& block) {
+        if (block.shared != images || block.sharedHolders != &holders)
+            return;
+        block.ownImages = std::make_unique<double[][LAM_RESPONSE_VALUE_COUNT]>(LAM_RESPONSE_ITEM_COUNT);
+        std::memcpy(block.ownImages.get(), images, sizeof(double[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT]));
+        block.shared = block.ownImages.get();
+        block.sharedHolders = nullptr;
+        --holders;
+    });
 }
 
 bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes)

@@ -496,10 +496,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
 {
     NoteLoadOnlyKey(theta, loading);
     Handle laminate = GetCurrentItem(IT_LAMINATE);
-    // A block still naming the last run's response images waits for its
-    // items to be made or given up before a run writes them again.
     if (!keyHeldAtStart || !start.held || start.arrays.laminate != laminate || start.arrays.loading != loading ||
-        start.responseHolders != 0 || LamFindLoadResponse(loading, theta) != nullptr)
+        LamFindLoadResponse(loading, theta) != nullptr)
         return false;
     // The edits dropped the layers' pending responses of the loading.
     for (Handle result : heldTemplate.layerResults)
@@ -530,6 +528,12 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     SetCurrentItem(laminate);
     SetCurrentItem(start.arrays.laminateResult);
     ForgetOwedOfUnheldSources();
+    // A block of an earlier run's response (of another case or laminate)
+    // that still names the response images takes a copy of its own before
+    // the run writes them.
+    if (start.responseHolders != 0) [[unlikely]]
+        LamUnshareResponseImages(reinterpret_cast<const double (*)[LAM_RESPONSE_VALUE_COUNT]>(start.run.responses[0].data()),
+                                 start.responseHolders);
     if (!ComputeLoadOnlyArrays(start.arrays, components, start.run, &keptStep) ||
         !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr ||
         LoadOnlyLamResultCount(*start.failure.lamResults) <= 0)
@@ -553,8 +557,8 @@ bool TryLoadOnlyRun(double theta, Handle loading)
         return false;
     // Where the store path leaves the sums pending, a reader's first look
     // makes items and moves their type's count: every item pends then, made
-    // from the run's images by that look (the block names them until then;
-    // no run writes them while it does), and given up by the edit's
+    // from the run's images by that look (the block names them until then,
+    // or takes a copy before a run writes them), and given up by the edit's
     // deletion with that count moved, as deleting made ones moves it. Where
     // the store path makes every item at once, a look makes none: so does
     // the run.

@@ -1327,6 +1327,12 @@ bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t ma
 bool PendLoadResponseOfImages(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders,
                               uint64_t maximaZeroTypes);
 
+// Has every block that names the images with holders
+// (PendLoadResponseOfImages) take its own copy of them and leave holders:
+// holders is 0 after it, and the caller may write the images. Nothing for
+// null images or holders 0.
+void LamUnshareResponseImages(const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders);
+
 // Whether the response's only pending children are load-response items left
 // by PendLoadResponseItems (none of its failure results pending), and none
 // of those of a load type that a later pass of a run reads

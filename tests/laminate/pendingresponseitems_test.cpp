@@ -200,6 +200,14 @@ TEST_F(PendingResponseItemsTest, ReadersMeetingTheItemsFirstSeeWhatTheRunsItemsG
     auto response = [this] { return Response(); };
     const std::pair<const char*, std::function<std::string()>> readers[] = {
         {"nothing before the view", [] { return std::string(); }},
+        {"the images unshared, then written over",
+         [&] {
+             LamUnshareResponseImages(shared.images, shared.holders);
+             const std::string seen = std::to_string(shared.holders);
+             std::fill(&shared.images[0][0], &shared.images[0][0] + std::size(shared.images) * std::size(shared.images[0]),
+                       -1.0);
+             return seen;
+         }},
         {"a walk of the children",
          [&] {
              std::string seen;
