@@ -697,15 +697,18 @@ PendingFirstPly pendingFirstPly;
 // left pending (PendLoadResponseItems): of the load types responseTypes,
 // with the values responseImages (as the block of an item holds them), or
 // every item of a response of LamResponseItemTypes with the values of the
-// shared images that the block names (PendLoadResponse); those of the load
-// types of maximaZeroTypes with +0 at their shear maxima.
+// shared images that the block names (PendLoadResponseOfImages), whose
+// holders it counts in; those of the load types of maximaZeroTypes with +0
+// at their shear maxima.
 struct LamResultBlock {
     std::vector<LamResultImage> images;
     int count = 0;
     Handle response = nullptr;
     int responseCount = 0;
     uint64_t maximaZeroTypes = 0;
-    SharedResponseImages* shared = nullptr;
+    const double (*shared)[LAM_RESPONSE_VALUE_COUNT] = nullptr;
+    int* sharedHolders = nullptr; // null while shared are its own copies
+    std::unique_ptr<double[][LAM_RESPONSE_VALUE_COUNT]> ownImages;
     int responseTypes[MAX_PENDING_RESPONSE_ITEMS];
     double responseImages[MAX_PENDING_RESPONSE_ITEMS][LAM_RESPONSE_VALUE_COUNT];
 };
@@ -753,6 +756,16 @@ public:
     {
         Node node = table_.extract(table_.try_emplace(response).first);
         return Add(std::move(node));
+    }
+
+    // Calls the function on every block.
+    template <typename Function>
+    void ForEach(Function function)
+    {
+        if (!front_.empty())
+            function(front_.mapped());
+        for (auto& [response, block] : table_)
+            function(block);
     }
 
 private:
@@ -818,8 +831,12 @@ bool itemsOnlyOfLaterPasses = false;
 // no longer held by it.
 void ReleaseResponseItems(LamResultBlock& block)
 {
-    if (block.shared != nullptr)
-        --std::exchange(block.shared, nullptr)->holders;
+    if (block.shared != nullptr) {
+        block.shared = nullptr;
+        if (block.sharedHolders != nullptr)
+            --*std::exchange(block.sharedHolders, nullptr);
+        block.ownImages.reset();
+    }
     block.responseCount = 0;
 }
 
@@ -877,7 +894,7 @@ void CreatePendingResults(Handle response)
     if (lentImageTexts.block == &block)
         SettleLentImageTexts();
     if (block.shared != nullptr)
-        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, block.shared->images, LAM_RESPONSE_ITEM_COUNT,
+        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, block.shared, LAM_RESPONSE_ITEM_COUNT,
                                        block.maximaZeroTypes);
     else
         LamCreateResponseItemsOfImages(response, block.responseTypes, block.responseImages, block.responseCount,
@@ -903,8 +920,13 @@ void DropPendingResults(Handle response)
     if (response == pendingFirstPly.response)
         pendingFirstPly = {};
     auto node = resultBlocks.Extract(response);
-    if (!node.empty())
-        ReleaseResultBlock(std::move(node));
+    if (node.empty())
+        return;
+    // The items of a whole response stand for items made at once: given up,
+    // they move their type's count as deleting made ones does.
+    if (node.mapped().shared != nullptr)
+        NoteItemTypeChanged(IT_LAMLRSXX);
+    ReleaseResultBlock(std::move(node));
 }
 
 const PendingChildrenProducer LamResultProducer = {CreatePendingResults, DropPendingResults, IT_LAMRESRF,
@@ -2397,15 +2419,38 @@ bool PendLoadResponseItems(Handle response, const int* loadTypes, const double* 
     });
 }
 
-bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes)
+bool PendLoadResponseOfImages(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders,
+                              uint64_t maximaZeroTypes)
 {
     static_assert(LaterPassLoadTypeBits != 0);
-    return PendItems(response, LAM_RESPONSE_ITEM_COUNT, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes,
+    return images != nullptr &&
+           PendItems(response, LAM_RESPONSE_ITEM_COUNT, LAM_RESPONSE_ITEM_COUNT, maximaZeroTypes,
                      [&](LamResultBlock& block) {
-                         block.shared = &images;
-                         ++images.holders;
+                         block.shared = images;
+                         block.sharedHolders = &holders;
+                         ++holders;
                          return true;
                      });
+}
+
+void LamUnshareResponseImages(const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders)
+{
+    if (images == nullptr || holders == 0)
+        return;
+    resultBlocks.ForEach([&](LamResultBlock& block) {
+        if (block.shared != images || block.sharedHolders != &holders)
+            return;
+        block.ownImages = std::make_unique<double[][LAM_RESPONSE_VALUE_COUNT]>(LAM_RESPONSE_ITEM_COUNT);
+        std::memcpy(block.ownImages.get(), images, sizeof(double[LAM_RESPONSE_ITEM_COUNT][LAM_RESPONSE_VALUE_COUNT]));
+        block.shared = block.ownImages.get();
+        block.sharedHolders = nullptr;
+        --holders;
+    });
+}
+
+bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes)
+{
+    return PendLoadResponseOfImages(response, images.images, images.holders, maximaZeroTypes);
 }
 
 bool OnlyLoadResponseItemsPending(Handle response)

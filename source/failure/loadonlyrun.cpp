@@ -374,6 +374,8 @@ struct LoadOnlyStart {
     // Whether what the critical-layer step owed the failure image of every
     // source was forgotten at the start of the run under way.
     bool owedForgotten = false;
+    // The blocks of responses whose items pend from run.responses.
+    int responseHolders = 0;
 };
 LoadOnlyStart& start = *new LoadOnlyStart;
 
@@ -526,6 +528,12 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     SetCurrentItem(laminate);
     SetCurrentItem(start.arrays.laminateResult);
     ForgetOwedOfUnheldSources();
+    // A block of an earlier run's response (of another case or laminate)
+    // that still names the response images takes a copy of its own before
+    // the run writes them.
+    if (start.responseHolders != 0) [[unlikely]]
+        LamUnshareResponseImages(reinterpret_cast<const double (*)[LAM_RESPONSE_VALUE_COUNT]>(start.run.responses[0].data()),
+                                 start.responseHolders);
     if (!ComputeLoadOnlyArrays(start.arrays, components, start.run, &keptStep) ||
         !ComputeLoadOnlyFailure(start.setUp, start.run, start.failure) || start.failure.lamResults == nullptr ||
         LoadOnlyLamResultCount(*start.failure.lamResults) <= 0)
@@ -547,18 +555,29 @@ bool TryLoadOnlyRun(double theta, Handle loading)
     Handle response = LamCreateLoadResponse(theta);
     if (response == nullptr)
         return false;
-    const int created =
-        latePending != 0 ? LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS : LAM_RESPONSE_ITEM_COUNT;
-    LamCreateResponseItemsOfImages(response, LamResponseItemTypes, responses, created, LaterPassLoadTypeBits);
-    if (created < LAM_RESPONSE_ITEM_COUNT) {
-        const double* late[LAM_RESPONSE_ITEM_COUNT];
-        for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
-            late[k - created] = responses[k];
-        // Made after the others where they cannot be left pending, as the
-        // store path makes them then.
-        if (!PendLoadResponseItems(response, LamResponseItemTypes + created, late, LAM_RESPONSE_ITEM_COUNT - created))
-            LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, responses + created,
-                                           LAM_RESPONSE_ITEM_COUNT - created, LaterPassLoadTypeBits);
+    // Where the store path leaves the sums pending, a reader's first look
+    // makes items and moves their type's count: every item pends then, made
+    // from the run's images by that look (the block names them until then,
+    // or takes a copy before a run writes them), and given up by the edit's
+    // deletion with that count moved, as deleting made ones moves it. Where
+    // the store path makes every item at once, a look makes none: so does
+    // the run.
+    if (latePending == 0 ||
+        !PendLoadResponseOfImages(response, responses, start.responseHolders, LaterPassLoadTypeBits)) {
+        const int created =
+            latePending != 0 ? LAM_RESPONSE_ITEM_COUNT - MAX_PENDING_RESPONSE_ITEMS : LAM_RESPONSE_ITEM_COUNT;
+        LamCreateResponseItemsOfImages(response, LamResponseItemTypes, responses, created, LaterPassLoadTypeBits);
+        if (created < LAM_RESPONSE_ITEM_COUNT) {
+            const double* late[LAM_RESPONSE_ITEM_COUNT];
+            for (int k = created; k < LAM_RESPONSE_ITEM_COUNT; ++k)
+                late[k - created] = responses[k];
+            // Made after the others where they cannot be left pending, as
+            // the store path makes them then.
+            if (!PendLoadResponseItems(response, LamResponseItemTypes + created, late,
+                                       LAM_RESPONSE_ITEM_COUNT - created))
+                LamCreateResponseItemsOfImages(response, LamResponseItemTypes + created, responses + created,
+                                               LAM_RESPONSE_ITEM_COUNT - created, LaterPassLoadTypeBits);
+        }
     }
     if (!PendLoadOnlyLamResults(response, *start.failure.lamResults)) {
         // The store path makes the response again.

@@ -142,6 +142,9 @@ struct LoadingKeys {
 // True when a load response (of another loading) is left.
 bool ForgetLaminateLoading(Handle laminate, const LoadingKeys& keys, Handle loading)
 {
+    // The layer results' load-only pends of the loading go in one pass
+    // first; the walk finds them no longer pending.
+    DropLoadOnlyLayerPends(laminate, loading);
     bool responseLeft = false;
     for (Handle child = FirstChild(laminate); child != nullptr;) {
         Handle next = child->next;

@@ -1313,9 +1313,25 @@ struct SharedResponseImages {
 // without shear forces, as the shear pass leaves them), the others' maxima
 // as a new item holds them: for a response made without created children
 // by a run that computes its items elsewhere; its first-ply result may pend
-// after them (PendFirstPlyResult). False as PendLoadResponseItems, the
-// images not named then.
+// after them (PendFirstPlyResult). The items stand for items made: given up
+// uncreated (the response deleted), they move the count of IT_LAMLRSXX as
+// deleting made ones does. False as PendLoadResponseItems, the images not
+// named then.
 bool PendLoadResponse(Handle response, SharedResponseImages& images, uint64_t maximaZeroTypes);
+
+// PendLoadResponse from images kept by the caller, images[i] that of
+// LamResponseItemTypes[i]: the block names them and counts itself in
+// holders until its items are created or given up; the caller must neither
+// change nor free the images, nor holders, while holders is not 0. False
+// (nothing named) as PendLoadResponse, or for null images.
+bool PendLoadResponseOfImages(Handle response, const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders,
+                              uint64_t maximaZeroTypes);
+
+// Has every block that names the images with holders
+// (PendLoadResponseOfImages) take its own copy of them and leave holders:
+// holders is 0 after it, and the caller may write the images. Nothing for
+// null images or holders 0.
+void LamUnshareResponseImages(const double (*images)[LAM_RESPONSE_VALUE_COUNT], int& holders);
 
 // Whether the response's only pending children are load-response items left
 // by PendLoadResponseItems (none of its failure results pending), and none
@@ -1806,3 +1822,11 @@ bool PendLoadOnlyLayerResponses(Handle layerResult, Handle loading, const std::s
 int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::shared_ptr<LoadOnlyLayerSource>* sources,
                                        size_t count, Handle loading,
                                        const std::shared_ptr<const ResponseMidPlanes>& midPlanes);
+
+// Drops the layer results' pending responses of the loading that the last
+// PendLoadOnlyLayerResponsesOfLayers left under the layers of the laminate,
+// as DropPendingLayerResponses drops each of them whole (a block of that
+// loading alone, still as that call left it), in one pass: the last blocks
+// forgotten and the released blocks swept once for all. Any other pending
+// block stays for DropPendingLayerResponses.
+void DropLoadOnlyLayerPends(Handle laminate, Handle loading);

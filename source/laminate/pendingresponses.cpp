@@ -1112,6 +1112,24 @@ void DropLayerRecords(Handle layerResult)
     }
 }
 
+// The block's part of DropLoadOnlyInPlace: its records given back, its
+// failure image and source let go, the block released where it is.
+[[gnu::always_inline]] inline void ReleaseLoadOnlyInPlace(Block& block)
+{
+    if (!block.records.empty() || !block.keptRecords.empty()) [[unlikely]]
+        GiveBackLoadOnlyRecords(block);
+    if (block.heldPattern == nullptr) [[unlikely]]
+        block.DropHeld();
+    if (block.failure != nullptr && !block.failureIsImage)
+        GiveUpFailure(block.failure);
+    block.failure = nullptr;
+    block.failureIsImage = false;
+    block.failureLoading = nullptr;
+    block.loadOnly.reset();
+    block.released = true;
+    ++releasedCount;
+}
+
 // Drops a load-only pend's block (Block::loadOnly), all of it of the
 // loading: released where it is, with its entries and inputs kept while they
 // are still its pattern's (Block::heldPattern) for the next load-only pend
@@ -1129,22 +1147,22 @@ void DropLayerRecords(Handle layerResult)
         return;
     }
     ForgetLastBlocks();
-    if (!block.records.empty() || !block.keptRecords.empty()) [[unlikely]]
-        GiveBackLoadOnlyRecords(block);
-    if (block.heldPattern == nullptr) [[unlikely]]
-        block.DropHeld();
-    if (block.failure != nullptr && !block.failureIsImage)
-        GiveUpFailure(block.failure);
-    block.failure = nullptr;
-    block.failureIsImage = false;
-    block.failureLoading = nullptr;
-    block.loadOnly.reset();
-    block.released = true;
-    ++releasedCount;
+    ReleaseLoadOnlyInPlace(block);
     SweepReleased();
     // The block is given up already: the store only clears the mark.
     ForgetPendingChildren(layerResult);
 }
+
+// The layer results and blocks of the last PendLoadOnlyLayerResponsesOfLayers,
+// in its order, for the edit's drop of them all (DropLoadOnlyLayerPends);
+// each still the layer result's pend while the block's owner is the layer
+// result and the block is not released (a block stays where it is until
+// exit, and a layer result freed or made has its block released first).
+struct LoadOnlyPend {
+    Handle layerResult;
+    Block* block;
+};
+std::vector<LoadOnlyPend> loadOnlyPends;
 
 // The blocks hold load responses and layer failure results: a walk for items
 // of any type has them created.
@@ -2927,8 +2945,41 @@ int PendLoadOnlyLayerResponsesOfLayers(const Handle* layerResults, const std::sh
 {
     const uint64_t layout = StoreLayoutGeneration();
     const FailureLoadingKey& failureKey = ForStoreLayout<FailureLoadingKey>();
-    int pended = 0;
+    loadOnlyPends.clear();
     for (size_t k = 0; k < count; ++k)
-        pended += PendLoadOnlyLayer(layerResults[k], loading, sources[k], midPlanes, layout, failureKey) ? 1 : 0;
-    return pended;
+        if (PendLoadOnlyLayer(layerResults[k], loading, sources[k], midPlanes, layout, failureKey))
+            loadOnlyPends.push_back({layerResults[k], static_cast<Block*>(sources[k]->block)});
+    return static_cast<int>(loadOnlyPends.size());
+}
+
+void DropLoadOnlyLayerPends(Handle laminate, Handle loading)
+{
+    if (loadOnlyPends.empty())
+        return;
+    size_t left = 0;
+    bool dropped = false;
+    for (const LoadOnlyPend& pend : loadOnlyPends) {
+        Block& block = *pend.block;
+        Handle result = pend.layerResult;
+        // The block first: while it is the layer result's pend, the layer
+        // result is alive. Then what DropPendingLayerResponses drops whole
+        // (DropLoadOnlyInPlace), under a layer of the laminate.
+        if (block.owner != result || block.released || block.loadOnly == nullptr) [[unlikely]]
+            continue;
+        if (!block.oneLoading || block.loading != loading || (result->flags & ITEM_CHILDREN_PENDING) == 0 ||
+            result->parent == nullptr || result->parent->type != IT_LAYER || result->parent->parent != laminate)
+            [[unlikely]] {
+            loadOnlyPends[left++] = pend;
+            continue;
+        }
+        if (!dropped)
+            ForgetLastBlocks();
+        dropped = true;
+        ReleaseLoadOnlyInPlace(block);
+        // The block is given up already: the store only clears the mark.
+        ForgetPendingChildren(result);
+    }
+    loadOnlyPends.resize(left);
+    if (dropped)
+        SweepReleased();
 }

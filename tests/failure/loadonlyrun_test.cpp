@@ -166,4 +166,36 @@ TEST_F(LoadOnlyRunTest, ReadersSeeTheSameWithTheLoadOnlyPathOnAndOff)
         ExpectSameViews(sequence);
 }
 
+// Where the store path leaves the response's sums pending, a load-only run
+// leaves all fifteen items pending, none made; the first look makes them in
+// the store path's order under the response, ahead of its failure result.
+TEST_F(LoadOnlyRunTest, ALoadOnlyRunLeavesEveryResponseItemForTheFirstLook)
+{
+    const LoadOnlySequence sequence{"Tsai-Wu, variable loads unread",
+                                    CRIT_TSAI_WU,
+                                    {0, 45, -45, 90, 90, -45, 45, 0},
+                                    {{"the first run", &T::NoEdit, Runs, R::None},
+                                     {"variable load", &T::VariableLoad, Runs, R::None},
+                                     {"variable load", &T::VariableLoad, Runs, R::None},
+                                     {"variable load", &T::VariableLoad, Runs, R::None}}};
+    uint64_t serial = 0;
+    const uint64_t before = LoadOnlyRunsTaken();
+    Play(sequence, true, serial);
+    ASSERT_EQ(LoadOnlyRunsTaken() - before, 2u);
+    Handle response = LamFindLoadResponse(loading, theta);
+    ASSERT_NE(response, nullptr);
+    EXPECT_NE(response->flags & ITEM_CHILDREN_PENDING, 0u);
+    EXPECT_EQ(FirstCreatedChild(response), nullptr);
+    std::vector<int> made;
+    Handle last = nullptr;
+    for (Handle child = FirstChild(response); child != nullptr; child = child->next) {
+        if (child->type == IT_LAMLRSXX)
+            made.push_back(GetItemIntVar(child, VRL_loadtype));
+        last = child;
+    }
+    EXPECT_EQ(made, std::vector<int>(std::begin(LamResponseItemTypes), std::end(LamResponseItemTypes)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->type, IT_LAMRESRF);
+}
+
 } // namespace

@@ -377,4 +377,50 @@ TEST_F(LoadOnlyBlocksTest, ABlockWhoseRecordAReaderCompletedIsDroppedEmpty)
     EXPECT_TRUE(loadOnly.tree == complete.tree) << FirstDifferences(loadOnly.tree, complete.tree);
 }
 
+// The edit's drop of the last load-only pends of the layers
+// (DropLoadOnlyLayerPends) takes those of its loading under its laminate's
+// layers only, and leaves a layer result whose items a reader had made with
+// them: the others are no longer pending, and the next pends take their
+// blocks up again.
+TEST_F(LoadOnlyBlocksTest, TheEditsDropTakesThePendsOfItsLoadingAndLaminateOnly)
+{
+    const Sources sources = SourcesOfACompleteRun();
+    ASSERT_FALSE(HasFailure());
+    BuildAndRun();
+    const std::vector<Handle> results = LayerResults();
+    ASSERT_EQ(results.size(), sources.size());
+    auto pendAll = [&] {
+        for (Handle result : results)
+            DropPendingLayerResponses(result, loading);
+        return PendLoadOnlyLayerResponsesOfLayers(results.data(), sources.data(), results.size(), loading,
+                                                  sources[0]->midPlanes);
+    };
+    auto pending = [&] {
+        std::vector<bool> flags;
+        for (Handle result : results)
+            flags.push_back((result->flags & ITEM_CHILDREN_PENDING) != 0);
+        return flags;
+    };
+    ASSERT_EQ(pendAll(), static_cast<int>(results.size()));
+    const std::vector<bool> all(results.size(), true);
+    Handle other = CopyItem(loading);
+    DropLoadOnlyLayerPends(laminate, other);
+    EXPECT_EQ(pending(), all) << "another loading";
+    DropLoadOnlyLayerPends(GetCurrentItem(IT_CASE), loading);
+    EXPECT_EQ(pending(), all) << "another parent";
+    FreeItem(other);
+
+    // A reader makes the first layer result's items.
+    const int made = CountChildItemsOfType(results[0], IT_LAYRESXX);
+    ASSERT_GT(made, 0);
+    DropLoadOnlyLayerPends(laminate, loading);
+    EXPECT_EQ(pending(), std::vector<bool>(results.size(), false));
+    EXPECT_EQ(CountChildItemsOfType(results[0], IT_LAYRESXX), made);
+    // The made items deleted, as the edit's walk deletes them.
+    DeleteChildItems(results[0], IT_LAYRESXX);
+    DeleteChildItems(results[0], IT_LAYRESRF);
+    EXPECT_EQ(pendAll(), static_cast<int>(results.size()));
+    EXPECT_EQ(pending(), all);
+}
+
 } // namespace

@@ -200,6 +200,14 @@ TEST_F(PendingResponseItemsTest, ReadersMeetingTheItemsFirstSeeWhatTheRunsItemsG
     auto response = [this] { return Response(); };
     const std::pair<const char*, std::function<std::string()>> readers[] = {
         {"nothing before the view", [] { return std::string(); }},
+        {"the images unshared, then written over",
+         [&] {
+             LamUnshareResponseImages(shared.images, shared.holders);
+             const std::string seen = std::to_string(shared.holders);
+             std::fill(&shared.images[0][0], &shared.images[0][0] + std::size(shared.images) * std::size(shared.images[0]),
+                       -1.0);
+             return seen;
+         }},
         {"a walk of the children",
          [&] {
              std::string seen;
@@ -288,6 +296,36 @@ TEST_F(PendingResponseItemsTest, AResponseTakesItsItemsOnce)
     EXPECT_EQ(shared.holders, 1);
     EXPECT_EQ(CountChildItemsOfType(response, IT_LAMLRSXX), LAM_RESPONSE_ITEM_COUNT);
     EXPECT_EQ(shared.holders, 0);
+}
+
+// Items pending from images the caller keeps count the block in the
+// caller's holders until they are made or given up; given up uncreated (the
+// response deleted, as a load edit deletes it), they move their type's count
+// as deleting the items a run made moves it.
+TEST_F(PendingResponseItemsTest, ItemsGivenUpUncreatedMoveTheirCountAsMadeOnesDeleted)
+{
+    BuildAndRun();
+    SetCurrentItem(laminate);
+    int holders = 0;
+    Handle refused = LamCreateLoadResponse(2.0);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_FALSE(PendLoadResponseOfImages(refused, nullptr, holders, LaterPassLoadTypeBits));
+    EXPECT_EQ(refused->flags & ITEM_CHILDREN_PENDING, 0u);
+    for (bool made : {false, true}) {
+        SetCurrentItem(laminate);
+        Handle response = LamCreateLoadResponse(1.0);
+        ASSERT_NE(response, nullptr);
+        ASSERT_TRUE(PendLoadResponseOfImages(response, shared.images, holders, LaterPassLoadTypeBits));
+        EXPECT_EQ(holders, 1);
+        if (made) {
+            EXPECT_EQ(CountChildItemsOfType(response, IT_LAMLRSXX), LAM_RESPONSE_ITEM_COUNT);
+        }
+        EXPECT_EQ(holders, made ? 0 : 1);
+        const uint64_t before = StoreChangeCount(IT_LAMLRSXX);
+        DeleteStoreItem(response);
+        EXPECT_EQ(holders, 0) << (made ? "made" : "pending");
+        EXPECT_GT(StoreChangeCount(IT_LAMLRSXX), before) << (made ? "made" : "pending");
+    }
 }
 
 // A first-ply result left pending after the items joins their block: the
