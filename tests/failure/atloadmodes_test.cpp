@@ -9,7 +9,7 @@
 // scales has none.
 #include "failure/crossply_fixture.h"
 
-#include "criterionresult.h"
+#include "support/failuresetup.h"
 #include "failure/fpf_internal.h"
 
 #include <cstdint>

@@ -13,7 +13,6 @@
 #include "support/failuresetup.h"
 #include "support/plyenvironments.h"
 
-#include "criterionresult.h"
 #include "testcriterion.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "failure/failure.h"
 #include "failure/fpf_internal.h"
 #include "support/failuresetup.h"
-#include "criterionresult.h"
 #include "testcriterion.h"
 
 #include <bit>

@@ -74,17 +74,37 @@ inline Handle UsePlainTsaiWuCarbon(Handle options, Handle ply)
                            {{VRS_s1t, 1500e6}, {VRS_s1c, 1500e6}, {VRS_s2t, 40e6}, {VRS_s2c, 246e6}, {VRS_s6, 68e6}});
 }
 
-// The layer's failure result of the result type for the loading at theta;
-// null when there is none.
-inline Handle LayerFailureResultAt(Handle layer, Handle loading, double theta, int resType = 0)
+// The first of the layer's failure results for the loading at theta that
+// the match takes; null when there is none.
+template <typename Match>
+Handle LayerFailureResultWhere(Handle layer, Handle loading, double theta, Match match)
 {
     for (Handle result = FirstChild(layer); result != nullptr; result = result->next) {
         if (result->type != IT_LAYRES || GetItemDoubleVar(VRY_theta, result) != theta)
             continue;
         for (Handle item = FirstChild(result); item != nullptr; item = item->next)
-            if (item->type == IT_LAYRESRF && GetItemPtrVar(VRY_fLoading, item) == loading &&
-                GetItemIntVar(item, VRY_ResType) == resType)
+            if (item->type == IT_LAYRESRF && GetItemPtrVar(VRY_fLoading, item) == loading && match(item))
                 return item;
     }
     return nullptr;
+}
+
+// The layer's failure result of the result type for the loading at theta;
+// null when there is none.
+inline Handle LayerFailureResultAt(Handle layer, Handle loading, double theta, int resType = 0)
+{
+    return LayerFailureResultWhere(layer, loading, theta,
+                                   [&](Handle item) { return GetItemIntVar(item, VRY_ResType) == resType; });
+}
+
+// The layer's failure result at theta under the loading for the criterion
+// the layer was last given (VRY_FFunc); null when there is none. A layer
+// keeps a failure result for each criterion it was judged by, so the first
+// result of the loading is that of the first criterion run, whatever the
+// last run was.
+inline Handle CriterionFailureResultAt(Handle layer, Handle loading, double theta)
+{
+    const int criterion = GetItemIntVar(layer, VRY_FFunc);
+    return LayerFailureResultWhere(layer, loading, theta,
+                                   [&](Handle item) { return GetItemIntVar(item, VRY_FailureFunc) == criterion; });
 }
