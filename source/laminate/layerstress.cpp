@@ -1884,13 +1884,9 @@ struct LayerValueLists {
     bool midPlaneDirect = true;
 
     // The places of the depths and angle (LayerVars) in stack layers, when
-    // all are at their places (layerDirect), and of the keys of layer
-    // load-response items (LayerResponseKeys), when both are (keysDirect).
+    // all are at their places (layerDirect).
     std::array<int, 3> layerPlaces{};
     bool layerDirect = true;
-    int loadingPlace = DirectPlace(IT_LAYRESXX, VRY_hLoading, SK_HANDLE);
-    int loadTypePlace = DirectPlace(IT_LAYRESXX, VRY_loadtype, SK_INT);
-    bool keysDirect = loadingPlace >= 0 && loadTypePlace >= 0;
 
     LayerValueLists()
     {
@@ -1931,20 +1927,6 @@ struct LayerValueLists {
             return {DoubleAt(stackLayer, layerPlaces[0]), DoubleAt(stackLayer, layerPlaces[1]),
                     DoubleAt(stackLayer, layerPlaces[2])};
         return ReadThree(layer, stackLayer);
-    }
-
-    // NewLayerResponseItemOf, its keys written at their places when they are
-    // there: the item it creates is of their type.
-    [[gnu::always_inline]] Handle NewResponseItem(const LayerResponseKeys& keys, Handle loading, int loadType) const
-    {
-        if (!keysDirect)
-            return NewLayerResponseItemOf(keys, loading, loadType);
-        Handle item = CreateStoreItem(IT_LAYRESXX);
-        if (item == nullptr)
-            return nullptr;
-        *reinterpret_cast<Handle*>(reinterpret_cast<char*>(item) + loadingPlace) = loading;
-        *reinterpret_cast<int*>(reinterpret_cast<char*>(item) + loadTypePlace) = loadType;
-        return item;
     }
 };
 
@@ -2877,8 +2859,8 @@ int LamCalcLayerResponses(double theta, const ResponseParts& parts)
             const PointDepths depths{inputs.zt, inputs.zb};
             if (actualItemsOnly &&
                 LayerValues::ActualLoadsAlone(stepMidPlanes, inputs, layerOptics, needs, depths.bounded)) {
-                const Handle actualItems[2] = {lists.NewResponseItem(keys, loading, LLR_VAR_ACT),
-                                               lists.NewResponseItem(keys, loading, LLR_CONST_ACT)};
+                const Handle actualItems[2] = {NewLayerResponseItemOf(keys, loading, LLR_VAR_ACT),
+                                               NewLayerResponseItemOf(keys, loading, LLR_CONST_ACT)};
                 if (actualItems[0] != nullptr && actualItems[1] != nullptr) {
                     LayerValues::WriteActualLoads(mechanicalMidPlanes, depths, layerOptics, true, actualItems, lists);
                 } else {
