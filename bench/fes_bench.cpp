@@ -2,8 +2,9 @@
 // plies of 10 sub-layers, 27 elements across the half width) with the solver's
 // banded LDL^T next to LAPACK's dpbsv on the same band; one factorisation of
 // the buckling search of a stiffened 30 x 30 plate next to LAPACK's dpbtrf;
-// and the plate's static result phases next to as many plain laminate runs.
-// Prints the ratios.
+// the plate's static result phases next to as many plain laminate runs; and
+// the plate's five-mode frequency run next to its static run. Prints the
+// ratios.
 #include "fes/fes_internal.h"
 
 #include "failure/failure.h"
@@ -190,9 +191,10 @@ struct StiffenedPlate {
     }
     // Builds the plate model of the kind and FES type and solves its static
     // problem.
-    void Solve(FesContext& ctx, int kind, int fesType) const
+    void Solve(FesContext& ctx, int kind, int fesType, int meshDivisions = 29) const
     {
         ctx.plate.kind = kind;
+        ctx.plate.meshDivisions = meshDivisions;
         ctx.kase.fesType = fesType;
         SetCurrentItem(plate);
         SetCurrentItem(load);
@@ -274,10 +276,51 @@ void BM_PlateResultPhasesVersusLaminateRuns(benchmark::State& state)
     std::printf("plate result phases / laminate runs: %.3f (target at most 1.5)\n", phases / plain);
 }
 
+// The five-mode frequency run of the plate (model, K and M, the lowest modes)
+// against its static run (model, K and load, the solution), on the mesh of
+// about 30 x 30 and 60 x 60 elements.
+void BM_PlateFrequencyRunVersusStaticRun(benchmark::State& state)
+{
+    StiffenedPlate model;
+    int divisions = static_cast<int>(state.range(0));
+    double frequency = 0.0, statics = 0.0;
+    int n = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            FesContext ctx;
+            model.Solve(ctx, 1, 2, divisions);
+            n = ctx.kase.equationCount;
+        }
+        statics += Seconds(start);
+        start = std::chrono::steady_clock::now();
+        {
+            FesContext ctx;
+            ctx.plate.kind = 4;
+            ctx.kase.fesType = 4;
+            ctx.plate.meshDivisions = divisions;
+            SetCurrentItem(model.plate);
+            SetCurrentItem(model.load);
+            BuildPlateFeModel(ctx);
+            BuildFesFrequencyArrays(ctx);
+            SolveFesFrequencies(ctx);
+            if (ctx.system.eigenvalues.size() != FES_FREQUENCY_MODES) {
+                std::printf("the frequency run failed\n");
+            }
+        }
+        frequency += Seconds(start);
+    }
+    state.counters["equations"] = n;
+    state.counters["ratioToStatic"] = frequency / statics;
+    std::printf("plate of %d divisions, frequency run / static run: %.3f (target at most 5)\n", divisions,
+                frequency / statics);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlateSearchFactorisationVersusDpbtrf)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlateResultPhasesVersusLaminateRuns)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlateFrequencyRunVersusStaticRun)->Arg(29)->Arg(59)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeEdgeSolveVersusDpbsv)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

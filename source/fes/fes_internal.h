@@ -175,6 +175,7 @@ struct FesSystem {
 // The plate model of plate mode, built from the store by BuildPlateFeModel.
 struct FesPlateModel {
     int32_t kind = 0;              // PlateAnalysisKind of the run
+    int32_t meshDivisions = 29;    // element length at most max(a, b) / meshDivisions
     int32_t stiffened = 1;         // 1 plain plate, 2 stiffened
     double a = 0.0, b = 0.0;
     std::vector<double> xLines, yLines; // mesh lines, sorted ascending
@@ -322,6 +323,10 @@ void BuildFesBucklingArrays(FesContext& ctx);
 void BuildFesPreStressArrays(FesContext& ctx);
 void SolveFesBuckling(FesContext& ctx);
 void SolveFesFrequencies(FesContext& ctx);
+
+// The natural frequencies a plate result holds (VRT_fq1 to VRT_fq5): the
+// frequency run computes that many lowest modes.
+constexpr int FES_FREQUENCY_MODES = 5;
 void RunPlateResultPhases(FesContext& ctx);
 void PreparePlateInPlaneStep(FesContext& ctx);
 void StorePlateFrequencies(FesContext& ctx);

@@ -1,16 +1,12 @@
 // The eigenvalue steps of the FE solver: the stiffness with the geometric
 // stiffness or the mass, assembled in band storage; the buckling factor by a
 // search for the first factor at which K + lambda KG stops being positive
-// definite; the natural frequencies from LAPACK's banded generalised
-// symmetric-definite eigensolver DSBGV.
+// definite; the lowest natural frequencies by the band eigensolver of
+// fesbandeigen.cpp, which computes only the modes asked for.
 #include "fes/fes_internal.h"
 
 #include <algorithm>
 #include <vector>
-
-extern "C" void dsbgv_(const char* jobz, const char* uplo, const int* n, const int* ka, const int* kb, double* ab,
-                       const int* ldab, double* bb, const int* ldbb, double* w, double* z, const int* ldz,
-                       double* work, int* info, std::size_t jobzLength, std::size_t uploLength);
 
 namespace {
 
@@ -141,25 +137,18 @@ void SolveFesFrequencies(FesContext& ctx)
         FesReportError(ctx, FES_ERR_ASSEMBLY);
         return;
     }
-    int n = ctx.kase.equationCount, band = ctx.kase.bandWidth;
-    int k = band - 1, ld = band, ldz = 1, info = 0;
-    // Row i of the upper band (terms (i, i + d)) is column i of LAPACK's lower
-    // band form (diagonal first), both column-major blocks of `band` doubles.
-    std::vector<double> AB(static_cast<std::size_t>(n) * band), BB(AB.size());
-    for (int i = 0; i < n; ++i) {
-        std::copy(ctx.system.K->row[i], ctx.system.K->row[i] + band, AB.begin() + static_cast<std::size_t>(band) * i);
-        std::copy(ctx.system.second->row[i], ctx.system.second->row[i] + band,
-                  BB.begin() + static_cast<std::size_t>(band) * i);
-    }
+    std::vector<double> lambda;
+    int found = LowestBandEigenvalues(ctx.system.K, ctx.system.second, FES_FREQUENCY_MODES, lambda);
     FreeFesEigenMatrices(ctx);
-    std::vector<double> w(n), work(3 * static_cast<std::size_t>(n));
-    double z = 0.0;
-    dsbgv_("N", "L", &n, &k, &k, AB.data(), &ld, BB.data(), &ld, w.data(), &z, &ldz, work.data(), &info, 1, 1);
-    if (info != 0) {
-        FesReportError(ctx, FES_ERR_SOLVER);
+    if (found < 0) {
+        // A stopped run has its stop recorded already; a solver that cannot
+        // vouch for its modes reports it.
+        if (FesRunOk()) {
+            FesReportError(ctx, FES_ERR_SOLVER);
+        }
         return;
     }
-    ctx.system.eigenvalues = std::move(w);
+    ctx.system.eigenvalues = std::move(lambda);
     if (FesCheckUserStop() != 0) {
         ctx.system.eigenvalues.clear();
     }

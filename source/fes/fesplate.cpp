@@ -155,10 +155,11 @@ void CollectPlateMeshLines(FesContext& ctx)
 }
 
 // Divides every interval between mesh lines into pieces no longer than
-// max(a, b) / 29 (at least two across y); false for a plate without size.
+// max(a, b) / meshDivisions (at least two across y); false for a plate without
+// size.
 bool SubdividePlateMeshLines(FesPlateModel& plate)
 {
-    double h = std::max(plate.a, plate.b) / 29.0;
+    double h = std::max(plate.a, plate.b) / plate.meshDivisions;
     if (!(h > 0.0) || !(plate.a > 0.0) || !(plate.b > 0.0)) {
         return false;
     }
@@ -574,9 +575,10 @@ void BuildPlateFeModel(FesContext& ctx)
 {
     FesProgress("Creating FE model...");
     FesPlateModel& plate = ctx.plate;
-    int kind = plate.kind;
+    int kind = plate.kind, divisions = plate.meshDivisions;
     plate = FesPlateModel{};
     plate.kind = kind;
+    plate.meshDivisions = divisions;
     CollectPlateMeshLines(ctx);
     if (!SubdividePlateMeshLines(plate)) {
         FesReportError(ctx, FES_ERR_MODEL);

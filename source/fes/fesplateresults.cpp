@@ -722,9 +722,9 @@ void PreparePlateInPlaneStep(FesContext&)
 void StorePlateFrequencies(FesContext& ctx)
 {
     Handle result = ResetPlateResultItems();
-    const int vars[5] = {VRT_fq1, VRT_fq2, VRT_fq3, VRT_fq4, VRT_fq5};
+    const int vars[FES_FREQUENCY_MODES] = {VRT_fq1, VRT_fq2, VRT_fq3, VRT_fq4, VRT_fq5};
     const std::vector<double>& w = ctx.system.eigenvalues;
-    for (std::size_t k = 0; k < 5; ++k) {
+    for (std::size_t k = 0; k < FES_FREQUENCY_MODES; ++k) {
         // A mode the model does not have, or a negative eigenvalue, has no frequency.
         double value = k < w.size() && w[k] >= 0.0 ? std::sqrt(w[k]) : DBL_MAX;
         SetItemDoubleVar(value, vars[k], result);

@@ -18,14 +18,13 @@
 
 using matrix_detail::HasRows;
 using matrix_detail::RowAxpy;
-
-namespace {
+using matrix_detail::BandSolveMustStop;
 
 // The check made once per row: true when the solution must stop because the FE
 // run's status word is non-zero, or because the user cancelled the analysis run
 // (not heeded in a pure batch run). A cancel is turned into the status word 512
 // and the stopped-by-user flag, and reported once through the progress text.
-bool MustStop()
+bool matrix_detail::BandSolveMustStop()
 {
     if (FesRunStatus.load(std::memory_order_relaxed) != 0) {
         return true;
@@ -41,6 +40,8 @@ bool MustStop()
     return true;
 }
 
+namespace {
+
 // True when the first n row pointers of the table are all set.
 bool RowsPresent(double* const* rows, int n)
 {
@@ -52,7 +53,7 @@ bool RowsPresent(double* const* rows, int n)
 int FactorBandedDenseMatrix(double* const* K, double* const* F, int n, int b, int r)
 {
     for (int i = 0; i < n; ++i) {
-        if (MustStop()) {
+        if (BandSolveMustStop()) {
             return 0;
         }
         double* Ki = K[i];
@@ -68,7 +69,7 @@ int FactorBandedDenseMatrix(double* const* K, double* const* F, int n, int b, in
             Ki[d] = c;
         }
     }
-    if (MustStop()) {
+    if (BandSolveMustStop()) {
         return 0;
     }
     if (F == nullptr) {
@@ -88,7 +89,7 @@ int BackSubstituteBandedDenseMatrix(double* const* K, double* const* F, int n, i
 {
     // D y = z, then L^T x = y, from the last equation up.
     for (int i = n - 1; i >= 0; --i) {
-        if (MustStop()) {
+        if (BandSolveMustStop()) {
             return 0;
         }
         const double* Ki = K[i];

@@ -32,6 +32,12 @@ inline void RowAxpy(double a, const double* __restrict x, int n, double* __restr
     }
 }
 
+// True when a band solution must stop: the FE run's status word is non-zero,
+// or the user cancelled the analysis run (not heeded in a pure batch run), in
+// which case the status word and the stopped-by-user flag are set and the stop
+// is reported once through the progress text.
+bool BandSolveMustStop();
+
 // True when m (a DenseMatrix or a ComplexDenseMatrix) has a row table.
 template <class Matrix>
 inline bool HasRows(const Matrix* m)

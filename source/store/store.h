@@ -2274,6 +2274,18 @@ int FactorBandedDenseMatrix(double* const* K, double* const* F, int n, int b, in
 // on success, 0 on a non-zero FesRunStatus or a cancel.
 int BackSubstituteBandedDenseMatrix(double* const* K, double* const* F, int n, int b, int r);
 
+// The `wanted` lowest eigenvalues of the symmetric-definite band problem
+// K x = lambda M x (K and M in the band form of SolveBandedDenseMatrix, same
+// shape, M positive definite, K positive semi-definite), without reducing the
+// whole band. Fills lambda ascending (min(wanted, n) values) and, unless vectors
+// is null, their M-orthonormal eigenvectors one after another (n values each).
+// Returns the number of values; -1 with both emptied when the arguments do not
+// fit, memory runs out, the run must stop (FesRunStatus, a cancel: as
+// SolveBandedDenseMatrix) or the solver cannot vouch that no eigenvalue below
+// the last one returned was missed. K and M are not changed.
+int LowestBandEigenvalues(const DenseMatrix* K, const DenseMatrix* M, int wanted, std::vector<double>& lambda,
+                          std::vector<double>* vectors = nullptr);
+
 // Small helpers.
 
 // Sorts count doubles ascending in place by exchanges: for each position i, every

@@ -17,6 +17,11 @@
 #include <cfloat>
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+extern "C" void dsbgv_(const char* jobz, const char* uplo, const int* n, const int* ka, const int* kb, double* ab,
+                       const int* ldab, double* bb, const int* ldbb, double* w, double* z, const int* ldz,
+                       double* work, int* info, std::size_t jobzLength, std::size_t uploLength);
 
 namespace {
 
@@ -228,6 +233,59 @@ TEST_F(PlateTest, NaturalFrequenciesMatchTheClosedForm)
     // Rotary inertia and the mesh together within 1.5 %.
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(GetItemDoubleVar(vars[k], result), omega[k], 0.015 * omega[k]) << k;
+}
+
+TEST_F(PlateTest, FrequencyRunEqualsTheFullBandSolution)
+{
+    // A square plate: its (1, 2) and (2, 1) modes lie close together.
+    SetItemDoubleVar(b, VRT_a, plate);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetCurrentItem(laminate);
+    FesContext ctx;
+    ctx.plate.kind = 4;
+    ctx.kase.fesType = 4;
+    BuildPlateFeModel(ctx);
+    BuildFesFrequencyArrays(ctx);
+    ASSERT_TRUE(FesRunOk());
+    int n = ctx.kase.equationCount, band = ctx.kase.bandWidth;
+    std::vector<double> Kband(std::size_t(n) * band), Mband(Kband.size());
+    for (int i = 0; i < n; ++i) {
+        std::copy_n(ctx.system.K->row[i], band, &Kband[std::size_t(i) * band]);
+        std::copy_n(ctx.system.second->row[i], band, &Mband[std::size_t(i) * band]);
+    }
+    // Every eigenvalue of the same band pair by LAPACK's full reduction.
+    std::vector<double> AB = Kband, BB = Mband, all(n), work(3 * std::size_t(n));
+    int k = band - 1, ldz = 1, info = 0;
+    double z = 0.0;
+    dsbgv_("N", "L", &n, &k, &k, AB.data(), &band, BB.data(), &band, all.data(), &z, &ldz, work.data(), &info, 1, 1);
+    ASSERT_EQ(info, 0);
+    // The Rayleigh quotients of the modes' vectors in extended precision: the
+    // eigenvalues to about the square of the vectors' accuracy.
+    std::vector<double> lambda, x;
+    ASSERT_EQ(LowestBandEigenvalues(ctx.system.K, ctx.system.second, FES_FREQUENCY_MODES, lambda, &x),
+              FES_FREQUENCY_MODES);
+    auto quadratic = [&](const std::vector<double>& A, const double* v) {
+        long double sum = 0.0L;
+        for (int i = 0; i < n; ++i)
+            for (int d = 0; d < band && i + d < n; ++d)
+                sum += (d == 0 ? 1.0L : 2.0L) * A[std::size_t(i) * band + d] * v[i] * v[i + d];
+        return sum;
+    };
+
+    SolveFesFrequencies(ctx);
+    ASSERT_TRUE(FesRunOk());
+    ASSERT_EQ(ctx.system.eigenvalues.size(), std::size_t(FES_FREQUENCY_MODES));
+    for (int m = 0; m < FES_FREQUENCY_MODES; ++m) {
+        const double* v = &x[std::size_t(m) * n];
+        double rayleigh = static_cast<double>(quadratic(Kband, v) / quadratic(Mband, v));
+        double f = std::sqrt(ctx.system.eigenvalues[m]);
+        EXPECT_NEAR(f, std::sqrt(rayleigh), 1e-10 * f) << m;
+        // LAPACK's reduction of the whole band (the solver used before) loses
+        // accuracy in the lowest modes in proportion to the largest eigenvalue:
+        // about 1e-8 here.
+        EXPECT_NEAR(f, std::sqrt(all[m]), 1e-7 * f) << m;
+    }
 }
 
 TEST_F(PlateTest, AStoppedRunLeavesNoResult)
