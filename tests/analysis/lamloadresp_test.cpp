@@ -277,3 +277,69 @@ TEST_F(LoadResponseDialogTest, MetalSandwichLaminatesUseTheirOwnMacros)
 }
 
 } // namespace
+
+#include "support/failuresetup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+// As a new user tries it: a [0/90]s laminate of a carbon ply with strengths,
+// an in-plane load, the load response dialog, FPF and OK: the report holds
+// the layer stresses and the reserve factor of the failure analysis.
+TEST_F(LoadResponseDialogTest, FirstPlyFailureOfACrossPlyReportsStressesAndReserveFactor)
+{
+    Handle ply = MakePly("CE");
+    MakeUnidirectionalPly(ply);
+    AddCarbonStrengthSets(ply);
+    SetPlainFailureOptions(options, CRIT_MAX_STRESS);
+    Handle crossPly = MakeLaminate("XP");
+    for (double angle : {0.0, 90.0, 90.0, 0.0})
+        Layer("CE", angle);
+    Mark(MOD_STOP);
+    Select(&AnalysisSelection.laminates, {crossPly});
+    SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, constantPart); // N_x = 1000, scaled to failure
+    AddMacro(41, 1, "First-ply failure", std::string(KORVAN_BIN_DIR) + "/macros/lamfpf.kmf");
+
+    // The shipped macros are the only macro folder, so that their includes
+    // are found.
+    char home[] = "/tmp/korvan-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    const auto savedFolder = ApplicationFolder;
+    ::setenv("HOME", home, 1);
+    ApplicationFolder = std::string(home) + "/none";
+    std::ofstream(std::string(home) + "/korvanrc") << "MacroPath=\"" << KORVAN_BIN_DIR << "/macros\"\n";
+    ReadSettingsFile();
+    const std::string path = std::string(home) + "/page.txt";
+    ForcedMacroOutputFile = path;
+    Open<LamLoadRespDlgProc>("DEFLAMLRSP", IT_LAMINATE);
+    Press(549);
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    ForcedMacroOutputFile.clear();
+    ::setenv("HOME", savedHome.c_str(), 1);
+    ApplicationFolder = savedFolder;
+    std::ifstream file(path);
+    std::stringstream page;
+    page << file.rdbuf();
+    std::filesystem::remove_all(home);
+    const std::string text = page.str();
+    EXPECT_NE(text.find("Layer stresses in ply axes"), std::string::npos) << text;
+    const size_t rf = text.find("Reserve factor");
+    ASSERT_NE(rf, std::string::npos) << text << ::testing::PrintToString(MessageRecorder::Lines());
+    // The reserve factor is a number the analysis computed, not a blank.
+    const std::string line = text.substr(rf, text.find('\n', rf) - rf);
+    const size_t digit = line.find_first_of("0123456789");
+    ASSERT_NE(digit, std::string::npos) << line;
+    const double reserve = std::strtod(line.c_str() + digit, nullptr);
+    EXPECT_GT(reserve, 0.0) << line;
+}
+
+} // namespace
