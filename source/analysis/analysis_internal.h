@@ -94,3 +94,10 @@ void EndSpecDialog(kvDialog* dialog, int code);
 void ResetLoadResponseState();
 void ResetStrengthState();
 void ResetBehaviorState();
+
+// Prepares the selected laminates of a run of the kind: VRG_LamAngle the
+// first value of the value list (0 without one), the current laminate result
+// cleared, each laminate's stack rebuilt under the wait cursor, the first one
+// current again, with `deleteResults` their analysis results deleted, then
+// the environment and applicability checks. 1 when the run may go on.
+int PrepareSelectedLaminates(kvDialog* dialog, int kind, bool deleteResults);

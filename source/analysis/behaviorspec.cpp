@@ -250,22 +250,8 @@ void RunLamBehaviorSpec(kvDialog* dialog)
         }
         CopyArray(proportions, AnalysisSelection.values);
     }
-    if (Handle options = OptionsItem())
-        SetItemDoubleVar(FirstValue(), VRG_LamAngle, options);
-    ClearCurrentItemTree(IT_LAMRES);
-    const int kind = VariantOf(State.itemType).menuSlot;
-    {
-        AppWaitCursor wait;
-        for (int i = 0; i < Count(AnalysisSelection.laminates); ++i) {
-            SetItemByHandle(GetHandleArrayElem(AnalysisSelection.laminates, i));
-            RebuildLaminateLayers(1, 0);
-        }
-        SetItemByHandle(GetHandleArrayElem(AnalysisSelection.laminates, 0));
-        if (IsEnvironmentDistributed() == 1 && CheckDistributedEnvironment(dialog, kind) == 0)
-            return;
-        if (CheckAnalysisApplicability(dialog, kind) == 0)
-            return;
-    }
+    if (PrepareSelectedLaminates(dialog, VariantOf(State.itemType).menuSlot, false) == 0)
+        return;
     RecordAndRunMacro(dialog);
 }
 

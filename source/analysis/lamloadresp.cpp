@@ -424,25 +424,8 @@ void Run(kvDialog* dialog)
         AppMessage(dialog, "No result macros for this specification");
         return;
     }
-    if (Handle options = OptionsItem())
-        SetItemDoubleVar(Count(AnalysisSelection.values) > 0 ? GetDoubleArrayElem(AnalysisSelection.values, 0) : 0.0,
-                         VRG_LamAngle, options);
-    ClearCurrentItemTree(IT_LAMRES);
-    int kind = 0;
-    {
-        AppWaitCursor wait;
-        for (int i = 0; i < Count(AnalysisSelection.laminates); ++i) {
-            SetItemByHandle(GetHandleArrayElem(AnalysisSelection.laminates, i));
-            RebuildLaminateLayers(1, 0);
-        }
-        SetItemByHandle(GetHandleArrayElem(AnalysisSelection.laminates, 0));
-        LamListDeleteResults();
-        kind = MenuSlot();
-        if (IsEnvironmentDistributed() == 1 && CheckDistributedEnvironment(dialog, kind) == 0)
-            return;
-        if (CheckAnalysisApplicability(dialog, kind) == 0)
-            return;
-    }
+    if (PrepareSelectedLaminates(dialog, MenuSlot(), true) == 0)
+        return;
     SaveAnalysisSelection();
     TakeCurrentSnapshot();
     CopySpecSnapshot(State.lastRun, State.current);

@@ -134,23 +134,8 @@ void Initialise(kvDialog* dialog, intptr_t value)
 
 void Run(kvDialog* dialog)
 {
-    if (Handle options = OptionsItem())
-        SetItemDoubleVar(Count(AnalysisSelection.values) > 0 ? GetDoubleArrayElem(AnalysisSelection.values, 0) : 0.0,
-                         VRG_LamAngle, options);
-    ClearCurrentItemTree(IT_LAMRES);
-    const int kind = MenuSlot();
-    {
-        AppWaitCursor wait;
-        for (int i = 0; i < Count(AnalysisSelection.laminates); ++i) {
-            SetItemByHandle(GetHandleArrayElem(AnalysisSelection.laminates, i));
-            RebuildLaminateLayers(1, 0);
-        }
-        SetItemByHandle(GetHandleArrayElem(AnalysisSelection.laminates, 0));
-        if (IsEnvironmentDistributed() == 1 && CheckDistributedEnvironment(dialog, kind) == 0)
-            return;
-        if (CheckAnalysisApplicability(dialog, kind) == 0)
-            return;
-    }
+    if (PrepareSelectedLaminates(dialog, MenuSlot(), false) == 0)
+        return;
     SaveAnalysisSelection();
     TakeCurrentSnapshot();
     CopySpecSnapshot(State.lastRun, State.current);

@@ -380,3 +380,24 @@ void EndSpecDialog(kvDialog* dialog, int code)
     MainMenuEnable();
     AnalysisSpecDialogClosed();
 }
+
+int PrepareSelectedLaminates(kvDialog* dialog, int kind, bool deleteResults)
+{
+    const Array* values = AnalysisSelection.values;
+    if (Handle options = OptionsItem())
+        SetItemDoubleVar(values != nullptr && values->count > 0 ? GetDoubleArrayElem(values, 0) : 0.0, VRG_LamAngle,
+                         options);
+    ClearCurrentItemTree(IT_LAMRES);
+    AppWaitCursor wait;
+    const Array* laminates = AnalysisSelection.laminates;
+    for (int i = 0; laminates != nullptr && i < laminates->count; ++i) {
+        SetItemByHandle(GetHandleArrayElem(laminates, i));
+        RebuildLaminateLayers(1, 0);
+    }
+    SetItemByHandle(GetHandleArrayElem(laminates, 0));
+    if (deleteResults)
+        LamListDeleteResults();
+    if (IsEnvironmentDistributed() == 1 && CheckDistributedEnvironment(dialog, kind) == 0)
+        return 0;
+    return CheckAnalysisApplicability(dialog, kind);
+}
