@@ -652,10 +652,173 @@ void AnalysisSpecDialogClosed();
 int GetLoadComponentQuantity(int position, int loadType);
 
 // ---------------------------------------------------------------------------
-// Dialogs the main window opens
+// The specification dialogs of the laminate analyses and their shared helpers
+// (spechelpers.cpp, angledlg.cpp, optionsdlg.cpp, multicrit.cpp,
+// lamloadresp.cpp, lamstrength.cpp, behaviorspec.cpp, spectemplates.cpp)
 // ---------------------------------------------------------------------------
 
-// provisional: the analysis options dialog are not built yet; each name stands
-// for CommandNotAvailableDlgProc, which says at message 4 that the dialog is
-// not available in this version and closes it.
-inline constexpr DialogProc OptionDlgCallback = CommandNotAvailableDlgProc;
+// Registers the templates of the laminate specification dialogs, the
+// analysis options dialog and its sub-dialogs, and the dialog procedures (or
+// openers) of the analysis kinds they serve with the menu dispatch. Called
+// once at start-up and by the test fixtures; a second call changes nothing.
+void RegisterLaminateSpecDialogs();
+
+// Puts the choices the laminate specification dialogs remember for the
+// program's run (analysis types, theta modes, dimensions, the multiple
+// criteria) back to their start values.
+void ResetLaminateSpecDialogs();
+
+// The range dialog ANGLEDLG: run modally with the address of a
+// BehaviorParamRange as user value, after RunAngleRangeDialog (or the caller)
+// has recorded the range's item type (13 ply, 15 laminate, 76 theta laminate,
+// 77 p-laminate, 78 metal-sandwich laminate) and role (3 parameter, else
+// variable). OK ends with 111 once ValidateAngleRange accepts the fields;
+// Cancel and close put the range back as it was at opening.
+int AngleDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Records the item type and role and runs ANGLEDLG on the range over the
+// parent; returns the dialog's closed code (111 after OK).
+int RunAngleRangeDialog(void* parent, BehaviorParamRange* range, int itemType, int role);
+
+// Reads fields 358 (from), 359 (to) and 360 (step) of ANGLEDLG into the range
+// the dialog edits (written even when the check then fails) and checks them:
+// from not above to; a step from span / 1000 to the span; from and to within
+// the limits of the recorded item type (plies 0 to 90, laminates -90 to 90,
+// p-laminates 0 to 100 percent). 1 when acceptable; 0 after a message with
+// the focus on the offending field.
+int ValidateAngleRange(kvDialog* dialog);
+
+// A filter of the selection helpers: non-zero rejects the item.
+using ItemFilter = int (*)(Handle item);
+
+// Clears combo `comboId` and lists the identity names of the items of the
+// type under the current parent that the filter (null: none) lets pass. With
+// a selection given that is empty, the first listed item is put into it. The
+// current entry is the last whose name equals the selection's first item's
+// name, else entry 0. Returns the number listed; 0 without the control.
+int FillComboWithItems(kvDialog* dialog, int comboId, int type, Array* selection, ItemFilter filter);
+
+// Clears the combo and lists the texts up to the first null one; makes the
+// index current when it is not negative.
+void FillComboWithTexts(kvDialog* dialog, int comboId, const char* const* texts, int current);
+
+// Clears list `listId` (nothing without the control) and lists the text of
+// the name variable of every handle of the Array that the filter lets pass;
+// without an Array the list stays empty.
+void FillListWithItemNames(kvDialog* dialog, int listId, const Array* handles, ItemFilter filter, int nameVar);
+
+// List 206 the names of the selected laminates, list 214 the names of the
+// selected loads that the load filter (null: none) lets pass.
+void FillSpecSelectionLists(kvDialog* dialog, ItemFilter loadFilter);
+
+// Lets the user change one shared selection in SELECTDLG (loads for buttons
+// 351 and 646, plate loads in SELECTLOADDLG for 971, laminates for any other
+// button), offering the items the filter lets pass. Returns 1 when the new
+// selection is accepted. 0 after Cancel; after fewer than `minimum` chosen
+// items (TXI_GEN_SELECT_SOMETHING); or after several items while both
+// dimension codes are non-zero and neither is the selection's own (1 for
+// laminates, 2 otherwise; TXI_GEN_SELECT_ONLY_ONE); the old selection is
+// then kept.
+int SelectSpecObjectsDialog(kvDialog* dialog, int buttonId, ItemFilter filter, int minimum, int variable,
+                            int parameter);
+
+// Assigns the layers of every selected laminate their failure criteria; the
+// laminate current before is current again.
+void AssignSelectionFailureCriteria();
+
+// The laminate filters of the specification dialogs: ordinary laminates
+// (VRL_Type 0) pass OrdinaryLaminateFilter, metal-sandwich laminates
+// (VRL_Type 3) MetalSandwichLaminateFilter; the filter of a dialog item type
+// (IT_MS_LAMINATE, else ordinary).
+int OrdinaryLaminateFilter(Handle laminate);
+int MetalSandwichLaminateFilter(Handle laminate);
+ItemFilter LaminateFilterOf(int itemType);
+
+// Rebuilds the shared value list (AnalysisSelection.values) from the range:
+// {from} when `to` is not given or equals from, {from, to} without a step,
+// else from, from + step, ... by repeated addition with an exact 0 where a
+// value falls below 1e-13 times its predecessor, the count bounded; a zero or
+// non-finite step gives {from}. A range with to below from is reordered in
+// place and its step made positive. Null empties the list.
+void SetThetaListFromRange(BehaviorParamRange* range);
+
+// Checks 489 (single) or 490 (multiple) to match, toggling only a button
+// whose state differs; enables 354 for multiple and 358 and 136 for single.
+void SetThetaModeControls(kvDialog* dialog, int multiple);
+
+// The single theta (or p) value of field 358 for the item type, unless a
+// theta dimension is in use (then the value list is rebuilt from its range).
+// 0 accepted (the value list holds the value), 1 nothing selected, 2 refused
+// (after the reader's message, TXI_GEN_VALUE_NEEDED, TXI_GEN_INVALID_PLYANGLE
+// or "Value must be between 0 and 100", with the focus on 358). Variable and
+// parameter are the dialog's dimension codes.
+int ApplySingleThetaEdit(kvDialog* dialog, int itemType, int variable, int parameter);
+
+// The remembered single value of the item type: laminates and
+// metal-sandwich laminates share one (initially 0), plies (0), theta
+// laminates (45) and p-laminates (50, percent) have their own.
+double* SingleThetaValue(int itemType);
+
+// Label 100: the options summary of the mode (OptionsSummaryText).
+void SetOptionsSummaryLabel(kvDialog* dialog, int mode, int variable);
+// Label 100: the summary of mode 0 with the multiple flag set.
+void RefreshOptionsSummaryLabel(kvDialog* dialog);
+// Label 1313: the chosen criteria of the multiple-criteria ply type.
+void ShowMultipleCriteriaLabel(kvDialog* dialog);
+
+// The analysis options dialog LAMADLG (command 2010 and every "Analysis
+// options..." button), run with AppRunDialog; ends with 111, 112 or 2.
+int OptionDlgCallback(kvDialog* dialog, int code, intptr_t value);
+
+// The failure-criterion parameter dialog FAILFUNCPARAMDLG, run modally from
+// LAMADLG: Tsai-Wu F_12*, the Puck parameters of carbon and other plies and
+// the LaRC03 parameters, each checked and stored in order on OK.
+int FailureParamsDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The multiple-criteria dialog MULTIFAILCRITDLG and its working lists, which
+// live for the program: per ply type (0 unidirectional, 1 other reinforced)
+// the chosen criterion names.
+int MultiFailCritDlgProc(kvDialog* dialog, int code, intptr_t value);
+// Writes the working list of the current ply type into the options item:
+// VRG_MultiFFPlyType 1 or 12 and, in order, the registry indexes (-1 for a
+// name no longer registered for the class) and names into
+// VRG_FailureFunctionsI and VRG_FailureFunctionsC. Nothing without options.
+void CommitMultipleCriteria();
+// Empties VRG_FailureFunctionsI and VRG_FailureFunctionsC and sets
+// VRG_MultiFFPlyType to 0; the working lists stay.
+void LeaveMultipleCriteria();
+void ShowPlyTypeCriteria(kvDialog* dialog);
+void AddChosenCriterion(kvDialog* dialog);
+void RemoveChosenCriterion(kvDialog* dialog);
+// The current ply type of the multiple-criteria choice (0 or 1) and its
+// working list (null before the dialog first opened).
+int MultipleCriteriaPlyType();
+const Array* MultipleCriteriaWorkingList();
+// Forgets the working lists and the ply type (tests; the end of the program).
+void ResetMultipleCriteriaLists();
+
+// The laminate load response and failure specification DEFLAMLRSP (kind 34),
+// modeless; message 4 carries the item type (IT_LAMINATE or IT_MS_LAMINATE).
+int LamLoadRespDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The laminate strength specification DEFLAMSTRENGTH (kind 49).
+int LamStrengthDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The ply and laminate behaviour specifications DEFPLY2DDLG and DEFPLAM25DDLG
+// (kinds 62 and 26); message 4 carries the item type (13, 15, 76, 77, 78).
+int BehaviorSpecDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The opener of the laminate 2.5D behaviour (kind 26) for the menu's item
+// class: collects the selected laminates and opens DEFPLAM25DDLG for
+// p-laminates (in range mode), else DEFPLY2DDLG. Returns 1.
+int OpenLaminateBehaviorSpec(int row, kvWidget* parent, int itemClass);
+
+// Runs SELECTDLG on the ply selection (type 13) or on the laminate selection
+// offering the laminates of the class; 1 when a non-empty choice was
+// accepted, 0 after Cancel or an empty choice (TXI_GEN_SELECT_SOMETHING).
+int SelectSpecItemsDialog(int itemType, kvDialog* dialog);
+
+// The view type of the report macros for the dimension codes of the load
+// response (1 laminate, 2 load, 3 theta, 4 criterion; 0 none): Vnone for
+// none, 0 where no macro matches.
+int LoadResponseViewType(int variable, int parameter);

@@ -4,6 +4,9 @@
 #include "store/store.h"
 
 #include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
 
 // The failure-criterion part of the options summary: the text of
 // VRG_FailureFuncUD (or "Multiple" when the flag is set and a multiple-criteria
@@ -39,3 +42,62 @@ inline Handle OptionsItem()
 // Shows the note lines of a failed check as one NOTE list over the parent,
 // unless the options item's VRG_check_quiet is set.
 void ShowCheckNotes(void* parent, const Array* lines);
+
+// ---- the shared cycle of the specification dialogs (spechelpers.cpp) ----
+
+// The report macros offered in combo 1137: their registry indexes in combo
+// order and the chosen entry.
+struct SpecMacroChoice {
+    std::vector<int> macros;
+    int selected = 0;
+};
+
+// Refills combo 1137 with the macros of the menu slot and view type (none
+// for view type 0). The chosen entry goes back to 0 when the list changed,
+// else it stays; the combo is enabled with two or more entries.
+void RefreshSpecMacros(kvDialog* dialog, SpecMacroChoice& choice, int menuSlot, int viewType, bool first);
+
+// Runs the chosen macro into a result window registered as open; "No result
+// macros for this specification" when there is none (0 returned).
+int RunSpecMacro(kvDialog* dialog, const SpecMacroChoice& choice);
+
+// What a specification ran with, compared at each refresh with what it
+// would run with now: item lists, values, the dialog's own numbers and,
+// when taken, the analysis options.
+struct SpecSnapshot {
+    std::vector<Handle> items;
+    std::vector<Handle> loads;
+    std::vector<double> values;
+    std::vector<double> numbers;
+    bool withOptions = false;
+    AnalysisOptions options;
+};
+
+// Fills the snapshot from the lists (null: empty), the numbers and, with
+// `withOptions`, the current options.
+void TakeSpecSnapshot(SpecSnapshot& snapshot, const Array* items, const Array* loads, const Array* values,
+                      std::vector<double> numbers, bool withOptions);
+// Empties the snapshot; a reset snapshot differs from any non-empty one.
+void ResetSpecSnapshot(SpecSnapshot& snapshot);
+bool SameSpecSnapshot(const SpecSnapshot& a, const SpecSnapshot& b);
+void CopySpecSnapshot(SpecSnapshot& target, const SpecSnapshot& source);
+
+// A change of the specification: the open result windows are remembered and
+// VRG_IsComputed is cleared.
+void MarkSpecificationChanged();
+
+// The end of a modeless specification dialog: its end code set, the menu
+// lock released.
+void EndSpecDialog(kvDialog* dialog, int code);
+
+// The start values of each dialog's remembered choices (ResetLaminateSpecDialogs).
+void ResetLoadResponseState();
+void ResetStrengthState();
+void ResetBehaviorState();
+
+// Prepares the selected laminates of a run of the kind: VRG_LamAngle the
+// first value of the value list (0 without one), the current laminate result
+// cleared, each laminate's stack rebuilt under the wait cursor, the first one
+// current again, with `deleteResults` their analysis results deleted, then
+// the environment and applicability checks. 1 when the run may go on.
+int PrepareSelectedLaminates(kvDialog* dialog, int kind, bool deleteResults);

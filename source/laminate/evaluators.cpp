@@ -243,6 +243,17 @@ void EvalLaminateProperties()
     SelectLamResultItem();
 }
 
+void EvalLaminateHygroThermal()
+{
+    const Handle layer = CurrentOf(IT_LAYER);
+    EvalLaminateProperties();
+    if (layer == nullptr || layer->parent != CurrentLaminate())
+        return;
+    SetCurrentItem(layer);
+    if (Handle result = LayerResultAt(layer, LaminateAnalysisAngle()))
+        SetCurrentItem(result);
+}
+
 void EvalLaminateThickness()
 {
     Handle laminate = CurrentLaminate();

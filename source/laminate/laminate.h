@@ -1604,6 +1604,13 @@ int SelectLamResultItem();
 // result at the angle is selected again.
 void EvalLaminateProperties();
 
+// Evaluator of the thermal and moisture terms of a layer (VRY_At0 to VRY_Dt2,
+// VRY_Am0 to VRY_Dm2 of IT_LAYRES): EvalLaminateProperties for the current
+// laminate, after which the layer that was current is current again with its
+// result at the laminate angle, where the laminate computation left the
+// layer's terms. Without a current layer only the laminate is evaluated.
+void EvalLaminateHygroThermal();
+
 // Evaluator of the face, core and type classification of the current
 // laminate (VRL_h_t, VRL_h_b, VRL_h_c, VRL_iLaminateType, VRL_iLastFaceT,
 // VRL_iFirstFaceB): LamClassify when VRL_h_t is undefined, else nothing.

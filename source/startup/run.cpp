@@ -3,6 +3,7 @@
 // of what the run built.
 #include "startup/startup.h"
 
+#include "analysis/analysis.h"
 #include "batch/batch.h"
 #include "casefile/casefile.h"
 #include "failure/failure.h"
@@ -168,6 +169,7 @@ int InitApplication()
     if (int help = ReadHelpIdFile(); help != 0)
         return help;
     RegisterClipsFunctions();
+    RegisterLaminateSpecDialogs();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");

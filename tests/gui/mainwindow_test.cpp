@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
         {2009, "Select Ply or Laminate first"}, {2033, "Select Ply or Laminate first"},
         {2039, "Select Ply or Laminate first"}, {2040, "Select Ply or Laminate first"},
         {2041, "Select Ply or Laminate first"}, {2042, "Select Ply or Laminate first"},
-        {2010, "LAMADLG is not available"}, {2012, "file Open Select batch"},
+        {2010, "dialog LAMADLG"}, {2012, "file Open Select batch"},
         {2014, "dialog COMMENTDLG"}, {2015, "ANSYSACPDLG is not available"},
         {2016, "COMPOSITEPRESSUREVESSELDLG is not available"}, {2019, "Copy from case is not available"},
         {2020, "Export for this item type is not implemented"}, {2021, "file Delete Delete"},

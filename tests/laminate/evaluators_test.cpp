@@ -563,3 +563,24 @@ TEST_F(EvaluatorTest, ReadingAFaceThicknessClassifiesTheLaminate)
 }
 
 } // namespace
+
+namespace {
+
+// Reading a layer's thermal or moisture term of a laminate without results
+// computes the laminate's properties: the layer's share of the resultants per
+// unit change, gamma (zb - zt) with gamma = Q alpha of its 0° ply.
+TEST_F(EvaluatorTest, ReadingALayerHygrothermalTermComputesTheLaminateProperties)
+{
+    Build(hand);
+    ASSERT_TRUE(ChildrenOf(laminate, IT_LAMRES).empty());
+    const Handle layer = Stack(laminate)[0];
+    SetCurrentItem(layer);
+    const ReducedQ q = ReducedStiffness(hand.ply);
+    const double t = hand.LayerThickness(0);
+    ExpectRelative(ReadVar(VRY_At0), (q.Q11 * Alpha1 + q.Q12 * Alpha2) * t, 1e-9, 0.0, "At0");
+    ExpectRelative(ReadVar(VRY_Am1), (q.Q12 * Beta1 + q.Q22 * Beta2) * t, 1e-9, 0.0, "Am1");
+    EXPECT_EQ(GetCurrentItem(IT_LAYER), layer);
+    EXPECT_EQ(ChildrenOf(laminate, IT_LAMRES).size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The laminate specification dialogs and the analysis options on real
+// widgets (offscreen): clicks and typing reach the store, and every dialog
+// is rendered for scripts/dialog-screenshots.sh.
+#include "analysis/spec_fixture.h"
+
+#include "gui/dialog_internal.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+QWidget* WidgetOf(kvDialog* dialog, int id)
+{
+    return AppGetControl(dialog, id)->asQWidget();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+// Saves a picture of the dialog when KORVAN_SCREENSHOT_DIR names a folder.
+void Screenshot(kvDialog* dialog, const char* name)
+{
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        AnyWidget(dialog)->asQWidget()->grab().save(QDir(folder).filePath(QString(name) + ".png"));
+}
+
+void ClickOn(kvDialog* dialog, int id)
+{
+    static_cast<QAbstractButton*>(WidgetOf(dialog, id))->click();
+    Settle();
+}
+
+void TypeInto(kvDialog* dialog, int id, const char* text)
+{
+    auto* edit = static_cast<QLineEdit*>(WidgetOf(dialog, id));
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(text));
+    Settle();
+}
+
+class SpecDialogQtTest : public SpecDialogTest {
+protected:
+    void SetUp() override
+    {
+        SpecDialogTest::SetUp();
+        recorder.reset(); // messages would show as boxes: none are expected
+        AppUseQtPlatform();
+        savedMode_ = RunMode;
+        RunMode = RUN_WINDOWED;
+    }
+    void TearDown() override
+    {
+        // Each test closes its modeless dialogs, which delete themselves.
+        Opened() = nullptr;
+        Settle();
+        CloseOpenResultWindows();
+        RunMode = savedMode_;
+        AppUseHeadlessPlatform();
+        SpecDialogTest::TearDown();
+    }
+
+    // Runs a modal dialog on widgets; the body acts on it once shown.
+    static int RunShown(const char* name, DialogProc proc, std::function<void(kvDialog*)> body, intptr_t value = 0)
+    {
+        AppHooks.dialogShown = [body](kvDialog* dialog) {
+            Settle();
+            body(dialog);
+        };
+        const int closed = AppRunDialog(nullptr, name, proc, value);
+        AppHooks.dialogShown = nullptr;
+        return closed;
+    }
+
+    static void CloseOpened()
+    {
+        ClickOn(Opened(), DLG_CANCEL);
+        Opened() = nullptr;
+        Settle();
+    }
+
+    int savedMode_ = 0;
+};
+
+// The load response dialog takes clicks and typing: FPF enables the options,
+// "Load response" and a typed theta reach the store through OK.
+TEST_F(SpecDialogQtTest, LoadResponseTakesClicksAndTyping)
+{
+    AddMacro(34, 1, "Laminate load response", std::string(KORVAN_BIN_DIR) + "/macros/lamloadrsp.kmf");
+    Open<LamLoadRespDlgProc>("DEFLAMLRSP", IT_LAMINATE);
+    ASSERT_TRUE(AppDialogHasWindow(Opened()));
+    Settle();
+    ClickOn(Opened(), 549);
+    EXPECT_TRUE(WidgetOf(Opened(), 357)->isEnabled());
+    Screenshot(Opened(), "DEFLAMLRSP");
+    ClickOn(Opened(), 488);
+    EXPECT_FALSE(WidgetOf(Opened(), 357)->isEnabled());
+    TypeInto(Opened(), 358, "30");
+    ClickOn(Opened(), DLG_OK);
+    EXPECT_EQ(GetItemDoubleVar(VRG_LamAngle, options), 30.0);
+    EXPECT_EQ(GetCurrentItem(IT_LOADING), loading);
+    ClickOn(Opened(), DLG_CANCEL);
+}
+
+// The analysis options on widgets: a typed factor and a chosen combo entry
+// are stored on OK.
+TEST_F(SpecDialogQtTest, AnalysisOptionsStoreWhatWasTyped)
+{
+    const int closed = RunShown("LAMADLG", OptionDlgCallback, [](kvDialog* dialog) {
+        Screenshot(dialog, "LAMADLG");
+        TypeInto(dialog, 341, "1.5");
+        static_cast<QComboBox*>(WidgetOf(dialog, 1483))->setCurrentIndex(3);
+        ClickOn(dialog, 197);
+        ClickOn(dialog, DLG_OK);
+    });
+    EXPECT_EQ(closed, DLG_OK);
+    EXPECT_EQ(GetItemDoubleVar(VRG_FoSv, options), 1.5);
+    EXPECT_EQ(OptionInt(VRG_NL_substeps), 3);
+    EXPECT_EQ(OptionInt(VRG_DLFBase), 0);
+}
+
+// The other dialogs, rendered.
+TEST_F(SpecDialogQtTest, TheTemplatesOfTheSpecificationDialogsRender)
+{
+    RunShown("FAILFUNCPARAMDLG", FailureParamsDlgProc, [](kvDialog* dialog) {
+        Screenshot(dialog, "FAILFUNCPARAMDLG");
+        ClickOn(dialog, DLG_CANCEL);
+    });
+    RunShown("MULTIFAILCRITDLG", MultiFailCritDlgProc, [](kvDialog* dialog) {
+        AppListBox_Select(1, AppGetControl(dialog, 1315));
+        ClickOn(dialog, 220);
+        Screenshot(dialog, "MULTIFAILCRITDLG");
+        ClickOn(dialog, DLG_CANCEL);
+    });
+    BehaviorParamRange range{-90, 90, 1};
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        Settle();
+        Screenshot(dialog, "ANGLEDLG");
+        ClickOn(dialog, DLG_CANCEL);
+    };
+    EXPECT_EQ(RunAngleRangeDialog(nullptr, &range, IT_LAMINATE, 0), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+
+    Open<LamStrengthDlgProc>("DEFLAMSTRENGTH", IT_LAMINATE);
+    Settle();
+    Screenshot(Opened(), "DEFLAMSTRENGTH");
+    CloseOpened();
+    Open<BehaviorSpecDlgProc>("DEFPLY2DDLG", IT_LAMINATE);
+    Settle();
+    Screenshot(Opened(), "DEFPLY2DDLG");
+    CloseOpened();
+    Open<BehaviorSpecDlgProc>("DEFPLAM25DDLG", IT_P_LAMINATE);
+    Settle();
+    Screenshot(Opened(), "DEFPLAM25DDLG");
+    CloseOpened();
+}
+
+} // namespace
