@@ -2,6 +2,7 @@
 // run report macros of the batch folder and write their pages as text.
 #include "batchrun_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -135,6 +136,41 @@ TEST_F(MacroBatchRunTest, APlateResultReadTwiceRunsThePlateOnce)
          at = output.find("FES memory requirement", at + 1))
         ++runs;
     EXPECT_EQ(runs, 1u) << output;
+}
+
+
+// A plate result shown after a new run or an edit is computed anew, however
+// soon after the last run: uniaxial, biaxial, uniaxial and biaxial compression
+// of a square isotropic plate in a row, then the plate made twice as wide.
+// Simply supported, it buckles under equal biaxial compression at half the
+// uniaxial load (N = 4 pi^2 D / b^2 against 2 pi^2 D / b^2), and twice as
+// wide at pi^2 D (1/a^2 + 1/b^2), 0.625 times that of the square.
+TEST_F(MacroBatchRunTest, APlateResultAfterANewRunOrAnEditIsComputedAnew)
+{
+    work_.Write("alu.txt", "name Alu\nphys homogenous\nmech isotropic\nt 1\nE_1 70000\nE_2 70000\n"
+                           "G_12 26923\nG_23 26923\nG_31 26923\nnu_12 0.3\n");
+    work_.Write("lam.txt", "name A\nAlu 0\nAlu 0\n");
+    work_.Write("plate.txt", "name P1\nlaminate A\nedgesupport ssss\na 0.3\nb 0.3\n");
+    work_.Write("uniaxial.txt", "name U\n0 -100\n0 0\n");
+    work_.Write("biaxial.txt", "name B\n0 -100\n0 -100\n");
+    work_.Write("lambda.kmf", "menuid none\ntitle Lambda\ntype Vnone\nplate.lambda\n");
+    std::string runs;
+    for (const char* step : {"U u1", "B b1", "U u2", "B b2"}) {
+        const std::string words(step);
+        runs += "initanalysis plate_iload_buckling P1 " + words.substr(0, 1) + "\ndo Lambda " + words.substr(2) +
+                ".txt\n";
+    }
+    ASSERT_EQ(RunBatch("read ply alu.txt\nread laminate lam.txt\nread plate plate.txt\nread load uniaxial.txt\n"
+                       "read load biaxial.txt\n" + runs + "set VRT_b 0.6\ndo Lambda wide.txt\n"),
+              0)
+        << Log();
+    auto factor = [&](const char* name) { return std::strtod(ReadWholeFile(work_ / name).c_str(), nullptr); };
+    const double uniaxial = factor("u1.txt");
+    ASSERT_GT(uniaxial, 0.0) << ReadWholeFile(work_ / "u1.txt");
+    EXPECT_NEAR(factor("b1.txt") / uniaxial, 0.5, 0.02);
+    EXPECT_EQ(ReadWholeFile(work_ / "u2.txt"), ReadWholeFile(work_ / "u1.txt"));
+    EXPECT_EQ(ReadWholeFile(work_ / "b2.txt"), ReadWholeFile(work_ / "b1.txt"));
+    EXPECT_NEAR(factor("wide.txt") / factor("b1.txt"), 0.625, 0.02);
 }
 
 } // namespace
