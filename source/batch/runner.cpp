@@ -124,10 +124,12 @@ int RunBatchFile(int makeCase)
     RunMode |= RUN_BATCH;
     const std::string workFolder = WorkBatchFolder();
 
-    if (FirstBatchRun) {
-        FirstBatchRun = false;
+    if (!nested) {
         BatchExitRequested = false;
         BatchExitCode = 0;
+    }
+    if (FirstBatchRun) {
+        FirstBatchRun = false;
         BatchLengthScale = ScaleFactor(VRG_fescale_length);
         BatchForceScale = ScaleFactor(VRG_fescale_force);
         BatchMassScale = ScaleFactor(VRG_fescale_mass);

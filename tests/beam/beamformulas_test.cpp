@@ -316,6 +316,16 @@ TEST_F(BeamAnalysisTest, APointLoadReadFromAFileActsWhereTheFilePlacesIt)
     EXPECT_NEAR(GetItemDoubleVar(VRB_wxMax, result), P / (48.0 * EI), 1e-9 * P / (48.0 * EI));
     EXPECT_NEAR(std::fabs(GetItemDoubleVar(VRB_MxMax, result)), P / 4.0, 1e-9 * P);
     EXPECT_NEAR(std::fabs(Evaluate(VRB_Qx, beam)), P / 2.0, 1e-9 * P);
+
+    // An edit of the load in the same second: the result is computed anew.
+    Handle loadPart = FirstChild(beam);
+    while (loadPart != nullptr && loadPart->type != IT_BEAMLOAD)
+        loadPart = loadPart->next;
+    ASSERT_NE(loadPart, nullptr);
+    SetItemDoubleTblVar(0, 2 * P, VRB_aP, loadPart);
+    EXPECT_NEAR(Evaluate(VRB_wx, beam), 2 * P / (48.0 * EI), 1e-9 * P / (48.0 * EI));
+    EXPECT_EQ(GetCurrentItem(IT_BEAMRES), result) << "into the same result item";
+    EXPECT_NEAR(GetItemDoubleVar(VRB_wxMax, result), 2 * P / (48.0 * EI), 1e-9 * P / (48.0 * EI));
 }
 
 TEST_F(BeamAnalysisTest, TwoPointLoadsBothReachTheEndSlopes)
