@@ -140,37 +140,36 @@ TEST_F(MacroBatchRunTest, APlateResultReadTwiceRunsThePlateOnce)
 
 
 // A plate result shown after a new run or an edit is computed anew, however
-// soon after the last run: uniaxial, biaxial, uniaxial and biaxial compression
-// of a square isotropic plate in a row, then the plate made twice as wide.
-// Simply supported, it buckles under equal biaxial compression at half the
-// uniaxial load (N = 4 pi^2 D / b^2 against 2 pi^2 D / b^2), and twice as
-// wide at pi^2 D (1/a^2 + 1/b^2), 0.625 times that of the square.
+// soon after the last run: a linear plate under one pressure, twice it, the
+// first again and the second again, then the second load edited to three
+// times the first. The deflection follows the pressure.
 TEST_F(MacroBatchRunTest, APlateResultAfterANewRunOrAnEditIsComputedAnew)
 {
-    work_.Write("alu.txt", "name Alu\nphys homogenous\nmech isotropic\nt 1\nE_1 70000\nE_2 70000\n"
-                           "G_12 26923\nG_23 26923\nG_31 26923\nnu_12 0.3\n");
-    work_.Write("lam.txt", "name A\nAlu 0\nAlu 0\n");
-    work_.Write("plate.txt", "name P1\nlaminate A\nedgesupport ssss\na 0.3\nb 0.3\n");
-    work_.Write("uniaxial.txt", "name U\n0 -100\n0 0\n");
-    work_.Write("biaxial.txt", "name B\n0 -100\n0 -100\n");
-    work_.Write("lambda.kmf", "menuid none\ntitle Lambda\ntype Vnone\nplate.lambda\n");
+    work_.Write("ply.txt", "name CFRP\nphys unidirectional\nmech orthotropic\nt 0.125\n"
+                           "E_1 1.4e5\nE_2 9000\nG_12 4600\nG_23 3500\nG_31 4600\nnu_12 0.3\n");
+    work_.Write("lam.txt", "name T\nCFRP 0\nCFRP 90\nCFRP 90\nCFRP 0\n");
+    work_.Write("plate.txt", "name P1\nlaminate T\nedgesupport ssss\na 0.4\nb 0.3\n");
+    work_.Write("one.txt", "name L1\np00 1e4\np0b 1e4\npa0 1e4\npab 1e4\n");
+    work_.Write("two.txt", "name L2\np00 2e4\np0b 2e4\npa0 2e4\npab 2e4\n");
+    work_.Write("deflection.kmf", "menuid none\ntitle Deflection\ntype Vnone\nplate.w_max\n");
     std::string runs;
-    for (const char* step : {"U u1", "B b1", "U u2", "B b2"}) {
+    for (const char* step : {"L1 w1", "L2 w2", "L1 w3", "L2 w4"}) {
         const std::string words(step);
-        runs += "initanalysis plate_iload_buckling P1 " + words.substr(0, 1) + "\ndo Lambda " + words.substr(2) +
+        runs += "initanalysis plate_tload_lrsp P1 " + words.substr(0, 2) + "\ndo Deflection " + words.substr(3) +
                 ".txt\n";
     }
-    ASSERT_EQ(RunBatch("read ply alu.txt\nread laminate lam.txt\nread plate plate.txt\nread load uniaxial.txt\n"
-                       "read load biaxial.txt\n" + runs + "set VRT_b 0.6\ndo Lambda wide.txt\n"),
+    ASSERT_EQ(RunBatch("read ply ply.txt\nread laminate lam.txt\nread plate plate.txt\nread plateload one.txt\n"
+                       "read plateload two.txt\n" + runs +
+                       "set VRTL_p00 3e4\nset VRTL_p0b 3e4\nset VRTL_pa0 3e4\nset VRTL_pab 3e4\n"
+                       "do Deflection w5.txt\n"),
               0)
         << Log();
-    auto factor = [&](const char* name) { return std::strtod(ReadWholeFile(work_ / name).c_str(), nullptr); };
-    const double uniaxial = factor("u1.txt");
-    ASSERT_GT(uniaxial, 0.0) << ReadWholeFile(work_ / "u1.txt");
-    EXPECT_NEAR(factor("b1.txt") / uniaxial, 0.5, 0.02);
-    EXPECT_EQ(ReadWholeFile(work_ / "u2.txt"), ReadWholeFile(work_ / "u1.txt"));
-    EXPECT_EQ(ReadWholeFile(work_ / "b2.txt"), ReadWholeFile(work_ / "b1.txt"));
-    EXPECT_NEAR(factor("wide.txt") / factor("b1.txt"), 0.625, 0.02);
+    auto w = [&](const char* name) { return std::strtod(ReadWholeFile(work_ / name).c_str(), nullptr); };
+    ASSERT_GT(w("w1.txt"), 0.0) << ReadWholeFile(work_ / "w1.txt");
+    EXPECT_NEAR(w("w2.txt") / w("w1.txt"), 2.0, 0.02);
+    EXPECT_EQ(ReadWholeFile(work_ / "w3.txt"), ReadWholeFile(work_ / "w1.txt"));
+    EXPECT_EQ(ReadWholeFile(work_ / "w4.txt"), ReadWholeFile(work_ / "w2.txt"));
+    EXPECT_NEAR(w("w5.txt") / w("w1.txt"), 3.0, 0.03);
 }
 
 } // namespace
