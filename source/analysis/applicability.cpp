@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <string>
+#include <vector>
 
 ApplicabilityContext Applicability = {};
 int ApplicabilityDispatchedKind = 0;
@@ -19,6 +20,22 @@ ApplicabilitySelectionCopies ApplicabilityCopies = {};
 namespace {
 
 constexpr uint64_t CriteriaMarker = 0x20000;
+constexpr uint64_t PhysicalClassBit = 0x400000000;
+
+// The collected laminate loads of no definition type (VRD_Type 0): such a load
+// defines nothing, and an analysis of it would compute nothing.
+std::vector<Handle> UntypedLoads;
+
+void CheckLoadDefinitionTypes()
+{
+    for (int i = 0; Applicability.loads != nullptr && i < Applicability.loads->count; ++i) {
+        Handle load = GetHandleArrayElem(Applicability.loads, i);
+        if (load != nullptr && load->type == IT_LOADING && GetItemIntVar(load, VRD_Type) == 0) {
+            UntypedLoads.push_back(load);
+            Applicability.notesExist = 1;
+        }
+    }
+}
 
 bool IsDefined(Handle item, int var)
 {
@@ -47,6 +64,14 @@ bool InPlane(Handle item)
     default:
         return AllDoubleVarsDefined(item, PlyInPlane);
     }
+}
+
+// A ply's physical class decides its failure criterion: without one (outside
+// 1 to 6) no criterion applies and no reserve factor can be computed.
+bool PhysicalClass(Handle ply)
+{
+    const int physical = GetItemIntVar(ply, VRP_Physical);
+    return physical >= 1 && physical <= 6;
 }
 
 template <int... Vars>
@@ -208,12 +233,14 @@ const RequirementCheck RequirementCheckTable[] = {
     {0x40000000, LayerConductivity},
     {0x100000000, AllOf<VRP_G_IC, VRP_G_IIC, VRP_G_IIIC, VRP_MMIP>},
     {0x200000000, InterfaceToughness},
+    {PhysicalClassBit, PhysicalClass},
     {~uint64_t{0}, nullptr},
 };
 
 struct RequirementNote {
     uint64_t bit;
-    int text;
+    int text;                      // a text code, or
+    const char* line = nullptr;    // the note's own line
 };
 
 // The same bits in the same order, with the note line of each.
@@ -250,6 +277,7 @@ const RequirementNote RequirementNoteTable[] = {
     {0x40000000, TXI_MIPD_THMCOND},
     {0x100000000, TXI_MIPD_PLYFT},
     {0x200000000, TXI_MIPD_LAMFT},
+    {PhysicalClassBit, -1, "Physical class (no failure criterion applies without one)"},
     {~uint64_t{0}, -1},
 };
 
@@ -330,6 +358,8 @@ void AddCriterionRequirements(ApplicabilityItemEntry& entry, int criterion, int 
 
 void AddFailureCriterionRequirements(ApplicabilityItemEntry& entry, int analysisFlags)
 {
+    if (entry.physical < 1 || entry.physical > 6)
+        entry.required |= PhysicalClassBit;
     if ((analysisFlags & WrinklingFlag) != 0)
         AddWrinklingRequirements(entry);
     int plyType = 0;
@@ -513,12 +543,12 @@ ItemNaming NamingOf(const ApplicabilityItemEntry& entry)
 
 void AddFailedBits(uint64_t failed, bool& headerWritten, int& headingWritten, int kindText, const char* name)
 {
-    for (const RequirementNote* row = RequirementNoteTable; row->text >= 0; ++row) {
+    for (const RequirementNote* row = RequirementNoteTable; row->bit != ~uint64_t{0}; ++row) {
         if ((failed & row->bit) == 0)
             continue;
         AddHeaderOnce(headerWritten);
         AddHeadingOnce(headingWritten, kindText, name);
-        AddNote(std::string("    ") + GetTxiText(row->text));
+        AddNote(std::string("    ") + (row->line != nullptr ? row->line : GetTxiText(row->text)));
     }
 }
 
@@ -693,6 +723,11 @@ void CheckItemRequirements()
 void ShowApplicabilityNotes(void* parent)
 {
     bool headerWritten = false;
+    for (Handle load : UntypedLoads) {
+        AddHeaderOnce(headerWritten);
+        AddNote(" ");
+        AddNote(std::string("Laminate load ") + GetItemStringVar(VRD_Name, load) + ": no load type defined");
+    }
     for (ApplicabilityItemEntry& entry : Applicability.itemEntries) {
         if (entry.failed == 0)
             continue;
@@ -735,6 +770,7 @@ void FreeApplicabilityNotes()
     DeleteArray(&c.notes);
     c.itemEntries.clear();
     c.laminateEntries.clear();
+    UntypedLoads.clear();
 }
 
 void FreeApplicabilityLists()
@@ -760,6 +796,7 @@ int CheckApplicability(void* parent, int kind, bool withNominalStrengthSets)
     if (withNominalStrengthSets && kind >= 38 && kind <= 40 && CheckNominalStrengthSets(parent) == 0)
         return FinishCheck(0);
     CheckItemRequirements();
+    CheckLoadDefinitionTypes();
     if (Applicability.notesExist) {
         ShowApplicabilityNotes(parent);
         return FinishCheck(0);

@@ -11,6 +11,8 @@
 #include "macro/macro.h"
 #include "store/store.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -88,6 +90,82 @@ int PrepareLaminateEvaluation()
 
 } // namespace
 
+namespace {
+
+// The forces and moments of a laminate load part (its temperatures and
+// moistures are states, not loads that a reserve factor scales).
+constexpr int LoadComponentVars[] = {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3};
+
+// True when the variable part of the load (the part a reserve factor scales,
+// VRD_Part 0) has no force or moment other than zero.
+bool VariablePartZero(Handle loading)
+{
+    for (Handle part = loading != nullptr ? FirstChild(loading) : nullptr; part != nullptr; part = part->next) {
+        if (part->type != IT_LOADPART || GetItemIntVar(part, VRD_Part) != 0)
+            continue;
+        for (int var : LoadComponentVars) {
+            const double value = GetItemDoubleVar(var, part);
+            if (value != DBL_MAX && value != 0.0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int LogMissingReserveFactor(Handle laminate, Handle loading, Handle failureResult)
+{
+    if (laminate == nullptr || failureResult == nullptr)
+        return 0;
+    // A failure run without a bound keeps a value near the largest double (the
+    // largest divided by a safety factor): beyond 1e300 no load brings failure.
+    constexpr double Unbounded = 1e300;
+    const double rf = GetItemDoubleVar(VRL_RF, failureResult);
+    const bool undefined = rf == DBL_MAX || std::isnan(rf);
+    if (!undefined && std::fabs(rf) < Unbounded)
+        return 0;
+    const char* reason = VariablePartZero(loading)
+                             ? "the forces and moments of the load's variable part are all zero"
+                             : "no layer's failure criterion has allowables for its stress state";
+    BatchLog(BL_WARNING, "Laminate %s, laminate load %s: the reserve factor is %s (%s)",
+             GetItemStringVar(VRL_Name, laminate), loading != nullptr ? GetItemStringVar(VRD_Name, loading) : NullText,
+             undefined ? "undefined" : "infinite", reason);
+    return 1;
+}
+
+std::string RunMacroIntoFile(const std::string& macro, const std::string& path, bool append)
+{
+    int index = FindMacroByTitle(macro.c_str());
+    if (index < 0)
+        index = FindMacroByFileName(macro.c_str());
+    if (index < 0)
+        return "Macro not run (macro '" + macro + "' not found)";
+    if (FesPlateMode.load() != 0)
+        DropStalePlateResults(PlateAnalysisKind.load());
+    const std::string macroPath = MacroRegistry[static_cast<size_t>(index)].path;
+    ResultPage* page = ExecuteMacro(index, nullptr);
+    if (page == nullptr)
+        return "Macro '" + macro + "' made no page";
+    std::string error;
+    const bool written = SaveResultPageTextFile(page, path, append, &error);
+    FreeResultPage(page);
+    if (!written)
+        return "Failed to open file '" + path + "' (" + error + ")";
+    const MacroRunOutcome& outcome = LastMacroRunOutcome();
+    if (outcome.compileFailed && outcome.line == 0)
+        return "Macro '" + macro + "' not run (file '" + outcome.file + "' cannot be read)";
+    if (outcome.compileFailed && outcome.file != macroPath)
+        return "Macro '" + macro + "' not run (compile error in file '" + outcome.file + "' on line " +
+               std::to_string(outcome.line) + ", included by '" + macroPath + "')";
+    if (outcome.compileFailed)
+        return "Macro '" + macro + "' not run (compile error in file '" + outcome.file + "' on line " +
+               std::to_string(outcome.line) + ")";
+    if (outcome.runtimeError)
+        return "Macro '" + macro + "' stopped by a runtime error (file '" + macroPath + "')";
+    return {};
+}
+
 // do macro output: runs a report macro of the batch folder and writes its page
 // as text to the output file (appended to it when the name begins with "+").
 // A macro that does not compile or stops with a runtime error still writes its
@@ -99,51 +177,18 @@ int DoCommand(char* arguments)
         BatchLog(BL_ERROR, "Macro not run (parameters 'macro' and 'output file' required)");
         return 0;
     }
-    const std::string& macro = args[0];
     const bool append = args[1][0] == '+';
     const std::string output = append ? args[1].substr(1) : args[1];
-    int index = FindMacroByTitle(macro.c_str());
-    if (index < 0)
-        index = FindMacroByFileName(macro.c_str());
-    if (index < 0) {
-        BatchLog(BL_ERROR, "Macro not run (macro '%s' not found)", macro.c_str());
-        return 0;
-    }
-    if (GetCurrentItem(IT_LAMINATE) != nullptr) {
+    if (GetCurrentItem(IT_LAMINATE) != nullptr && (FindMacroByTitle(args[0].c_str()) >= 0 ||
+                                                   FindMacroByFileName(args[0].c_str()) >= 0)) {
         LamDeleteResults();
         DeleteStoreItemsOfType(IT_LAMRES);
     }
-    const std::string macroPath = MacroRegistry[static_cast<size_t>(index)].path;
-    ResultPage* page = ExecuteMacro(index, nullptr);
-    if (page == nullptr)
-        return 0;
-    const std::string path = BatchArgumentPath(output);
-    const bool written = SaveResultPageTextFile(page, path, append, nullptr);
-    FreeResultPage(page);
-    if (!written) {
-        BatchLog(BL_ERROR, "Failed to open file '%s'", path.c_str());
-        return 0;
-    }
-    const MacroRunOutcome& outcome = LastMacroRunOutcome();
-    if (outcome.compileFailed && outcome.line == 0) {
-        BatchLog(BL_ERROR, "Macro '%s' not run (file '%s' cannot be read)", macro.c_str(), outcome.file.c_str());
-        return 0;
-    }
-    if (outcome.compileFailed && outcome.file != macroPath) {
-        BatchLog(BL_ERROR, "Macro '%s' not run (compile error in file '%s' on line %d, included by '%s')",
-                 macro.c_str(), outcome.file.c_str(), outcome.line, macroPath.c_str());
-        return 0;
-    }
-    if (outcome.compileFailed) {
-        BatchLog(BL_ERROR, "Macro '%s' not run (compile error in file '%s' on line %d)", macro.c_str(),
-                 outcome.file.c_str(), outcome.line);
-        return 0;
-    }
-    if (outcome.runtimeError) {
-        BatchLog(BL_ERROR, "Macro '%s' stopped by a runtime error (file '%s')", macro.c_str(), macroPath.c_str());
-        return 0;
-    }
-    return 1;
+    const std::string error = RunMacroIntoFile(args[0], BatchArgumentPath(output), append);
+    if (error.empty())
+        return 1;
+    BatchLog(BL_ERROR, "%s", error.c_str());
+    return 0;
 }
 
 // initanalysis word [objects]: prepares a plate or FE-import analysis that a
@@ -172,6 +217,8 @@ int InitAnalysisCommand(char* arguments)
                 return 0;
             PlateAnalysisKind = row.plateAnalysisKind;
             FesPlateMode = 1;
+            // A new run computes anew: no result of an earlier one is shown.
+            DeleteStoreItemsOfType(IT_PFEARES);
         }
         SetAnalysisRunState(nullptr, row.runKind, 0);
         return 1;

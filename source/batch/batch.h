@@ -9,6 +9,9 @@
 // and a nested include share in turn.
 #pragma once
 
+#include "store/store.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <optional>
@@ -61,6 +64,26 @@ void WriteScriptErrorToBatchLog(const char* line);
 // test that starts afresh). The next line opens a new log.
 void CloseBatchLog();
 
+// True when `path` is the batch log being written (the same file, whatever
+// the name it is reached by). Every batch reader refuses it as an input: each
+// line read would add a line to it, and the read would never end.
+bool IsBatchLogFile(const std::string& path);
+
+// The error line of a batch reader refusing the batch log as its input
+// ("Input file '<path>' not read: it is the batch log being written") when
+// `path` is that log, else the empty text.
+std::string BatchLogInputRefusal(const std::string& path);
+
+// The largest input file a batch reader takes (definition files, rule batch
+// files): a larger one is refused with an error line stating the bound.
+constexpr std::uintmax_t BATCH_MAX_INPUT_BYTES = std::uintmax_t{64} << 20;
+
+// Set by the rule engine's `(exit)`: the batch run stops after the command
+// that asked, the log gets its totals, and the program ends without opening a
+// window. `BatchExitCode` is the code asked for (0 without one).
+extern bool BatchExitRequested;
+extern int BatchExitCode;
+
 // The counters of the open log (both 0 after opening).
 int BatchLogErrorCount();
 int BatchLogWarningCount();
@@ -98,6 +121,24 @@ int RunBatchFile(int makeCase);
 // '%s'" when the file cannot be opened. Also used by `include`, with
 // `makeCase` 0.
 int RunOwnBatchFile(const char* fileName, int makeCase);
+
+// A reserve factor of a laminate failure result (VRL_RF) that is undefined or
+// beyond any bound, for a reason the input data check cannot see, becomes a
+// counted warning naming the laminate, the load and the reason (the forces and
+// moments of the load's variable part are all zero, or no layer's criterion
+// has allowables for its stress state). Returns 1 when it warned; 0 for a
+// bounded reserve factor or a null laminate or result, nothing logged.
+int LogMissingReserveFactor(Handle laminate, Handle loading, Handle failureResult);
+
+// Runs the report macro `macro` (a registered title, else a file name) and
+// writes its page as text to the file `path` (appended with `append`), as the
+// batch command `do` does; batch runs, rules and scripts share it. Returns the
+// empty text when the macro ran and its page was written; otherwise the error
+// line: the macro not found, no page made, the file not written (a pipe, a
+// device, a missing folder, a write past the file-size limit), the macro not
+// compiled (its page with the compile report is still written) or stopped by
+// a runtime error.
+std::string RunMacroIntoFile(const std::string& macro, const std::string& path, bool append);
 
 // Runs BatchFileName of "WorkBatchPath" as a batch of rule-engine commands.
 // Returns 1 when it ran without an error line (the engine's error messages

@@ -7,7 +7,10 @@
 #include "rules/rules.h"
 #include "startup/startup.h"
 
+#include <csignal>
 #include <cstdarg>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +49,9 @@ void PutLogText(const std::string& text, bool echo)
 void OpenLog(bool append)
 {
     CloseBatchLog();
+    // A line past the file-size limit is lost, not the run: SIGXFSZ would
+    // end the process before the log has its totals.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::string path = LogFolder() + AppDirSeparator() + "batch_log.txt";
     Log.file = std::fopen(path.c_str(), append ? "a+" : "w");
     Log.errors = 0;
@@ -132,6 +138,15 @@ void WriteScriptOutputToBatchLog(const char* line)
 void WriteScriptErrorToBatchLog(const char* line)
 {
     BatchLog(BL_ERROR, "%s", line);
+}
+
+bool IsBatchLogFile(const std::string& path)
+{
+    struct stat logStatus {};
+    struct stat pathStatus {};
+    return Log.file != nullptr && ::fstat(fileno(Log.file), &logStatus) == 0 &&
+           ::stat(path.c_str(), &pathStatus) == 0 && logStatus.st_dev == pathStatus.st_dev &&
+           logStatus.st_ino == pathStatus.st_ino;
 }
 
 void CloseBatchLog()

@@ -305,6 +305,10 @@ int ReadCommand(char* arguments)
     }
     const std::string path = BatchArgumentPath(file);
     std::error_code ec;
+    if (const std::string refusal = BatchLogInputRefusal(path); !refusal.empty()) {
+        BatchLog(BL_ERROR, "%s", refusal.c_str());
+        return 0;
+    }
     if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
         BatchLog(BL_ERROR, "Error opening input file '%s' (not a regular file)", path.c_str());
         return 0;
@@ -314,9 +318,16 @@ int ReadCommand(char* arguments)
         BatchLog(BL_ERROR, "Error opening input file '%s'", path.c_str());
         return 0;
     }
-    if (std::filesystem::file_size(path, ec) == 0 && !ec) {
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (size == 0 && !ec) {
         std::fclose(input);
         BatchLog(BL_ERROR, "Input file '%s' is empty; nothing read", path.c_str());
+        return 0;
+    }
+    if (size > BATCH_MAX_INPUT_BYTES && !ec) {
+        std::fclose(input);
+        BatchLog(BL_ERROR, "Input file '%s' not read: larger than the %d MB a definition file may hold",
+                 path.c_str(), static_cast<int>(BATCH_MAX_INPUT_BYTES >> 20));
         return 0;
     }
     const char* objectName = name.empty() ? nullptr : name.c_str();

@@ -17,8 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 bool FirstBatchRun = true;
+bool BatchExitRequested = false;
+int BatchExitCode = 0;
 double BatchLengthScale = 1.0;
 double BatchForceScale = 1.0;
 double BatchMassScale = 1.0;
@@ -78,6 +81,19 @@ std::string LocalTimeText()
 
 using BatchRunner = int (*)(int makeCase);
 
+// The batch files of the runs under way, outermost first: a run that a macro
+// starts inside another one writes into the same log, and a file already
+// under way is not run again (a cycle through macros and batch files).
+std::vector<std::string> ActiveBatchFiles;
+
+// The file's identity for the cycle test: its canonical path when it exists.
+std::string BatchFileIdentity(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
+}
+
 int RunOwnBatchFileOfRun(int makeCase)
 {
     return RunOwnBatchFile(BatchFileName.c_str(), makeCase);
@@ -97,23 +113,41 @@ const struct {
 
 int RunBatchFile(int makeCase)
 {
+    const std::string identity = BatchFileIdentity(BatchFilePath(BatchFileName));
+    const bool nested = !ActiveBatchFiles.empty();
+    if (std::find(ActiveBatchFiles.begin(), ActiveBatchFiles.end(), identity) != ActiveBatchFiles.end()) {
+        BatchLog(BL_ERROR, "Batch file '%s' not run: it is already running (batch files and macros call each other "
+                           "in a cycle)", BatchFileName.c_str());
+        return 0;
+    }
     const int savedRunMode = RunMode;
     RunMode |= RUN_BATCH;
     const std::string workFolder = WorkBatchFolder();
 
+    if (!nested) {
+        BatchExitRequested = false;
+        BatchExitCode = 0;
+    }
     if (FirstBatchRun) {
         FirstBatchRun = false;
         BatchLengthScale = ScaleFactor(VRG_fescale_length);
         BatchForceScale = ScaleFactor(VRG_fescale_force);
         BatchMassScale = ScaleFactor(VRG_fescale_mass);
+    } else if (nested) {
+        // A run inside a run (a macro's runbatch) goes on in the same log.
+        AppChangeDir(workFolder.c_str());
+        BatchLog(BL_PLAIN, "%s", BatchLogSeparator);
     } else {
         AppChangeDir(workFolder.c_str());
         BatchLog(BL_OPEN_APPEND, "%s", BatchLogSeparator);
     }
+    ActiveBatchFiles.push_back(identity);
     BatchLog(BL_PLAIN, "%s", LocalTimeText().c_str());
     BatchLog(BL_PLAIN, "Working directory: %s", workFolder.c_str());
-    ReloadBatchMacroFiles();
-    BatchLog(BL_PLAIN, "%s", GetTxiText(TXI_GEN_READING_MACROS));
+    if (!nested) {
+        ReloadBatchMacroFiles();
+        BatchLog(BL_PLAIN, "%s", GetTxiText(TXI_GEN_READING_MACROS));
+    }
     if (BatchVariables[0]) {
         BatchLog(BL_PLAIN, "\nBatch file variables:");
         for (size_t i = 0; i < BatchVariables.size() && BatchVariables[i]; ++i)
@@ -122,18 +156,34 @@ int RunBatchFile(int makeCase)
     BatchLog(BL_PLAIN, "\nReading batch file '%s'", BatchFileName.c_str());
 
     int result = 1;
-    for (const auto& runner : Runners)
-        if (EndsWithIgnoringCase(BatchFileName, runner.extension)) {
-            result = runner.run(makeCase);
-            break;
-        }
+    const std::string refusal = BatchLogInputRefusal(BatchFilePath(BatchFileName));
+    if (!refusal.empty()) {
+        BatchLog(BL_ERROR, "%s", refusal.c_str());
+        result = 0;
+    } else {
+        for (const auto& runner : Runners)
+            if (EndsWithIgnoringCase(BatchFileName, runner.extension)) {
+                result = runner.run(makeCase);
+                break;
+            }
+    }
+    if (BatchExitRequested && BatchExitCode != 0)
+        result = 0;
 
-    BatchLog(BL_CLOSE, result ? "End of batch file '%s'\n" : "Interrupted batch file '%s'\n",
+    ActiveBatchFiles.pop_back();
+    BatchLog(nested ? BL_PLAIN : BL_CLOSE, result ? "End of batch file '%s'\n" : "Interrupted batch file '%s'\n",
              BatchFileName.c_str());
     RunMode = savedRunMode;
     if (RunMode == RUN_WINDOWED)
         ReloadMacroFiles(1, "MacroPath");
     return result;
+}
+
+std::string BatchLogInputRefusal(const std::string& path)
+{
+    if (!IsBatchLogFile(path))
+        return {};
+    return "Input file '" + path + "' not read: it is the batch log being written";
 }
 
 namespace {
@@ -164,6 +214,10 @@ int RunOwnBatchFile(const char* fileName, int makeCase)
                  path.c_str(), MaxOwnBatchNesting);
         return 0;
     }
+    if (const std::string refusal = BatchLogInputRefusal(path); !refusal.empty()) {
+        BatchLog(BL_ERROR, "%s", refusal.c_str());
+        return 0;
+    }
     ApplyMakeCase(makeCase);
     ++OwnBatchNesting;
     const std::string outerPath = CurrentBatchFilePath;
@@ -171,7 +225,7 @@ int RunOwnBatchFile(const char* fileName, int makeCase)
     int result = 1;
     for (int lineNumber = 1; file.peek() != std::char_traits<char>::eof(); ++lineNumber) {
         result = RunBatchLine(file, lineNumber);
-        if (result == 0)
+        if (result == 0 || BatchExitRequested)
             break;
     }
     CurrentBatchFilePath = outerPath;

@@ -64,3 +64,9 @@ Handle BeamLoadPartOf(Handle beam);
 
 // The first child of the item of the type, or null.
 Handle FirstChildOfType(Handle item, int type);
+
+// True when the beam's transverse result exists and was made after the last
+// edit of any beam or beam load part (judged by the store's change counts);
+// a stale one is computed anew by EvalBeamTransverseResponse into the same
+// result item.
+bool HasFreshTransverseResult(Handle beam);

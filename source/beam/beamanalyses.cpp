@@ -4,10 +4,32 @@
 #include "beam/beam_internal.h"
 
 #include <algorithm>
+#include <map>
 
 std::vector<double> BeamSamplePoints;
 
 namespace {
+
+// What a transverse result was made from: the serial of its item and the
+// change count of the beams and their load parts when it was made. A result
+// without a record, or with another count, is stale.
+struct TransverseOrigin {
+    uint64_t serial = 0;
+    uint64_t changes = 0;
+};
+std::map<Handle, TransverseOrigin> TransverseOrigins;
+
+uint64_t BeamLoadChanges()
+{
+    return StoreChangeCount({IT_BEAM, IT_BEAMLOAD});
+}
+
+bool IsFreshTransverseResult(Handle result)
+{
+    const auto found = TransverseOrigins.find(result);
+    return found != TransverseOrigins.end() && found->second.serial == GetItemSerial(result) &&
+           found->second.changes == BeamLoadChanges() && GetItemDoubleVar(VRB_betaA, result) != DBL_MAX;
+}
 
 double BeamLength(Handle beam)
 {
@@ -231,6 +253,12 @@ std::vector<double> SumBeamLoadResponse(BeamContext& c, int quantity, const std:
     return values;
 }
 
+bool HasFreshTransverseResult(Handle beam)
+{
+    Handle result = FirstChildOfType(beam, IT_BEAMRES);
+    return result != nullptr && IsFreshTransverseResult(result);
+}
+
 void EvalBeamTransverseResponse()
 {
     Handle beam = GetCurrentItem(IT_BEAM);
@@ -242,10 +270,14 @@ void EvalBeamTransverseResponse()
     Handle result = FirstChildOfType(beam, IT_BEAMRES);
     if (result != nullptr) {
         SetCurrentItem(result);
-        if (GetItemDoubleVar(VRB_betaA, result) != DBL_MAX) {
+        if (IsFreshTransverseResult(result)) {
             SelectRow(x);
             return;
         }
+        // Made before an edit of the beam or its loads: computed anew.
+        DeleteChildItems(result, IT_BEAMRESX);
+        SetItemDoubleVar(DBL_MAX, VRB_betaA, result);
+        SetCurrentItem(result);
     }
     BeamContext c;
     bool ready = PrepareAnalysis(c);
@@ -261,6 +293,8 @@ void EvalBeamTransverseResponse()
     for (int q = 0; q < 3; ++q)
         values[q] = SumBeamLoadResponse(c, q, points);
     StoreTransverseResults(beam, c.support, points, values, SumAllEndSlopes(c));
+    if (Handle made = FirstChildOfType(beam, IT_BEAMRES))
+        TransverseOrigins[made] = {GetItemSerial(made), BeamLoadChanges()};
     SelectRow(x);
 }
 

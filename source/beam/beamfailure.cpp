@@ -145,13 +145,11 @@ void EvalBeamFailure()
     Handle beam = GetCurrentItem(IT_BEAM);
     if (beam == nullptr)
         return;
-    Handle result = FirstChildOfType(beam, IT_BEAMRES);
-    if (result == nullptr) {
+    if (!HasFreshTransverseResult(beam))
         EvalBeamTransverseResponse();
-        result = FirstChildOfType(beam, IT_BEAMRES);
-        if (result == nullptr)
-            return;
-    }
+    Handle result = FirstChildOfType(beam, IT_BEAMRES);
+    if (result == nullptr)
+        return;
     SetCurrentItem(result);
     Handle section = GetCurrentItem(IT_CROSSEC);
     int kind = section != nullptr ? GetItemIntVar(section, VRCS_Type) : 0;

@@ -178,8 +178,8 @@ struct CaseFileWriter {
 // made (nothing is stamped then), written, synced or renamed; the old file is
 // then unchanged and no temporary file is left. VRC_Modified is never changed:
 // callers clear it after a successful save, so a failed save leaves the case
-// marked modified. Before writing, stale temporary files of the path (see
-// RemoveStaleCaseTemporaries) are removed. A case read in part
+// marked modified. The save removes only the temporary file it made itself, by
+// its exact name; other files of the folder are never touched. A case read in part
 // (CasePartlyReadFrom) is not written over the file it was read from: 0 after
 // a message naming the file and the reason. With `error` given, the message
 // goes there instead of AppMessage. A write past the process's file-size limit
@@ -188,12 +188,6 @@ int WriteCaseFile(const char* path, std::string* error = nullptr);
 
 // WriteCaseFile on GetCaseFilePath; returns its result.
 int SaveCaseFile();
-
-// Removes the temporary files that an interrupted save of the case file at the
-// path left beside it: the files of its folder named like the path followed by
-// "." and six letters or digits. Returns how many were removed; nothing
-// happens when the folder cannot be listed.
-int RemoveStaleCaseTemporaries(const std::string& path);
 
 // Appends the item's section (tag and keys) and its subtree to the text and,
 // when the item has a parent, those of its following siblings in order. Skipped
@@ -373,8 +367,7 @@ extern bool PlatesConverted;
 // A file read only up to its case section (a newer format) marks the case as
 // read in part (CasePartlyReadFrom). A laminate whose lay-up expands to more
 // than MAX_STACK_LAYERS layers is reported with file, section line and name
-// and is left without a stack. Stale temporary files of an interrupted save
-// beside the file are removed (RemoveStaleCaseTemporaries) before reading.
+// and is left without a stack. Other files of the folder are left alone.
 // With quiet no message is shown but the version conflict. Afterwards (results
 // 1 and 0) a VRC_Scenario of 0 or 212 gets the scenario of the main window's
 // item type or of IT_CPLATE. With result 1: a file of format 400 or more gives

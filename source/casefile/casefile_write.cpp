@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <csignal>
 #include <filesystem>
 #include <cstdio>
 #include <ctime>
@@ -365,14 +364,6 @@ bool CommitCaseFileText(const std::string& path, const std::string& text, std::s
 
 namespace {
 
-// A write past the file-size limit raises SIGXFSZ, which ends the process;
-// ignored, the write fails with EFBIG and the save reports it.
-void IgnoreFileSizeSignal()
-{
-    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    (void)ignored;
-}
-
 bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code ec;
@@ -390,38 +381,7 @@ std::string PartialCaseRefusal(Handle caseItem, const char* path)
            "Save the case under another name.";
 }
 
-bool IsTemporarySuffix(std::string_view suffix)
-{
-    return suffix.size() == 6 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) != 0;
-           });
-}
-
 } // namespace
-
-int RemoveStaleCaseTemporaries(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const std::string prefix = target.filename().string() + ".";
-    fs::path folder = target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::error_code ec;
-    fs::directory_iterator entries(folder, ec);
-    if (ec || prefix.size() == 1)
-        return 0;
-    int removed = 0;
-    for (const fs::directory_entry& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0
-            || !IsTemporarySuffix(std::string_view(name).substr(prefix.size())) || !entry.is_regular_file(ec))
-            continue;
-        if (fs::remove(entry.path(), ec))
-            ++removed;
-    }
-    return removed;
-}
 
 int WriteCaseFile(const char* path, std::string* error)
 {
@@ -432,14 +392,12 @@ int WriteCaseFile(const char* path, std::string* error)
             AppMessage(nullptr, "%s %s", path, reason.c_str());
         return 0;
     };
-    IgnoreFileSizeSignal();
     Handle caseItem = GetCurrentItem(IT_CASE);
     if (caseItem == nullptr)
         return fail("No case to save");
     const std::string refusal = PartialCaseRefusal(caseItem, path);
     if (!refusal.empty())
         return fail(refusal);
-    RemoveStaleCaseTemporaries(path);
     SafeFileWriter file;
     if (!file.Open(path))
         return fail(file.Error());

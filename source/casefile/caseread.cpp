@@ -180,7 +180,6 @@ int ReadCaseFile(int quiet, int keepDefaults)
     Handle reading = GetCurrentItem(IT_CASE);
     SetItemIntVar(VRC_ReadOnly, 0, reading);
     PartlyReadFiles.erase(reading);
-    RemoveStaleCaseTemporaries(path);
     if (OpenCaseFileReader(reader, path) && CheckCaseFile(path, quiet)) {
         SetItemIntVar(VRG_SaveCaseOpt, 0, GetCurrentItem(IT_GENERAL));
         int parsed = 0;

@@ -3,6 +3,8 @@
 #include "casefile/casefile.h"
 #include "casefile/objfiles_internal.h"
 
+#include "beam/beam.h"
+
 #include <array>
 #include <cstring>
 
@@ -189,7 +191,7 @@ const NumberRow BeamRows[] = {
     {"a", VRB_i_a},    {"q_zA", VRB_qa}, {"q_zB", VRB_qb}, {"M_xA", VRB_ma},    {"M_xB", VRB_mb},
 };
 NumberTable BeamNumbers{BeamRows, std::size(BeamRows), {}};
-int BeamSupport = 0;
+int BeamEndSupport = 0;
 int BeamLoadType = 0;
 int BeamAxialKind = 0;
 
@@ -198,14 +200,14 @@ ChoiceResult ReadBeamChoice(const KeywordLine& line)
     const std::string& value = *line.value;
     if (line.keyword == "endsupport") {
         static const char* const Supports[] = {"CC", "SS", "CS", "CF"};
-        BeamSupport = 0;
+        BeamEndSupport = 0;
         if (value.size() < 2) {
             ObjFileWarning("Use CC, SS, CS or CF for end-support");
             return CHOICE_TAKEN;
         }
         for (int i = 0; i < 4; ++i)
             if (value.compare(0, 2, Supports[i]) == 0)
-                BeamSupport = i;
+                BeamEndSupport = i;
     } else if (line.keyword == "type") {
         if (value == "transverse")
             BeamLoadType = 14;
@@ -232,7 +234,7 @@ void CreateBeamLoad(const std::string& name, const std::string& path, int ordina
         return;
     Handle load = CreateStoreItem(IT_BEAMLOAD);
     SetObjFileIdentity(beam, name, path, ordinal);
-    SetItemIntVar(VRB_BCond, BeamSupport, beam);
+    SetItemIntVar(VRB_BCond, BeamEndSupport, beam);
     SetItemDoubleVar(BeamNumbers.values[0], VRB_Length, beam);
     if (load != nullptr) {
         for (size_t i = 1; i < std::size(BeamRows); ++i)
@@ -241,11 +243,19 @@ void CreateBeamLoad(const std::string& name, const std::string& path, int ordina
         SetItemIntVar(VRB_axial_lt, BeamAxialKind, load);
         const double length = GetItemDoubleVar(VRB_Length, beam);
         const double a = GetItemDoubleVar(VRB_i_a, load);
-        SetItemDoubleVar(IsDefinedValue(length) && IsDefinedValue(a) ? length - a : UndefinedValue(),
-                         VRB_i_b, load);
+        const double b = IsDefinedValue(length) && IsDefinedValue(a) ? length - a : UndefinedValue();
+        SetItemDoubleVar(b, VRB_i_b, load);
+        // The point load's position as the analysis reads it, beside the
+        // entered values: the point-load table of the load part.
+        SetItemDoubleVar(a, VRB_a, load);
+        SetItemDoubleVar(b, VRB_b, load);
+        UpdateBeamPointLoadSum(load);
     }
     DeleteIfPresent(replaced);
     SetCurrentItem(beam);
+    // The new load part is current, for a following `set` of its variables.
+    if (load != nullptr)
+        SetCurrentItem(load);
 }
 
 } // namespace
@@ -269,7 +279,7 @@ int ReadBeamCrossSectionDefinition(std::FILE* file, const char* name, const char
 
 int ReadBeamLoadDefinition(std::FILE* file, const char* name, const char* path)
 {
-    BeamSupport = BeamLoadType = BeamAxialKind = 0;
+    BeamEndSupport = BeamLoadType = BeamAxialKind = 0;
     return ReadStructureFile(file, name, path, "Beam load", BeamNumbers, ReadBeamChoice,
                              CreateBeamLoad, nullptr);
 }

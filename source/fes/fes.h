@@ -90,9 +90,17 @@ void ReadFesResultFile(const char* path);
 
 // 1 when the IT_PFEARES item is the one the last successful plate run made for
 // the kind, the current plate, the laminate its VRT_Lam names and the current
-// plate load, and none of the three carries another time (VRT_Time, VRL_Time,
-// VRTL_Time) or is another item than then; else 0 (always for null).
+// plate load (else laminate load), none of them is another item than then, and
+// nothing the result depends on (plate, loads and load parts, laminate,
+// lay-up, plies with their strengths and environments, stiffener sections,
+// options) has changed since the run ended, judged by the store's change
+// counts; else 0 (always for null).
 int PlateResultIsCurrent(Handle result, int kind);
+
+// Deletes the plate results of the current case when one of them is not
+// current for the kind (PlateResultIsCurrent), so that a read of a result
+// runs the analysis anew. Returns 1 when it deleted, else 0.
+int DropStalePlateResults(int kind);
 
 // The y coordinates of the stiffener lines of the last stiffened plate model,
 // and the node column (x) and row (y) coordinates of the last plate static

@@ -193,12 +193,22 @@ int RunPlateAnalysis()
     return failed ? FinishFesRun(1) : FinishFesRun(status);
 }
 
+// The change count of everything a plate result depends on: the plate, its
+// loads, its laminate with lay-up and plies (strengths and environments
+// included), the stiffener sections and the options.
+uint64_t PlateDependencyChanges()
+{
+    return StoreChangeCount({IT_PLATE, IT_PLATELOAD, IT_LOADING, IT_LOADPART, IT_LAMINATE, IT_FLAYER, IT_PLY,
+                             IT_PLYENVIRON, IT_STRESSSET, IT_STRESS, IT_CROSSEC, IT_GENERAL});
+}
+
 // What the last plate run's result item was made from: the plate, its
-// laminate and the plate load with their times, and the kind.
+// laminate and the load, the kind, and the change count of what it depends
+// on when the run ended.
 struct PlateResultOrigin {
     Handle result = nullptr;
     Handle plate = nullptr, laminate = nullptr, load = nullptr;
-    int64_t plateTime = 0, laminateTime = 0, loadTime = 0;
+    uint64_t changes = 0;
     int kind = -1;
 };
 PlateResultOrigin LastPlateResult;
@@ -210,11 +220,11 @@ PlateResultOrigin CurrentPlateOrigin(Handle result, int kind)
     origin.kind = kind;
     origin.plate = GetCurrentItem(IT_PLATE);
     origin.load = GetCurrentItem(IT_PLATELOAD);
+    if (origin.load == nullptr)
+        origin.load = GetCurrentItem(IT_LOADING);
     const char* name = origin.plate != nullptr ? GetItemStringVar(VRT_Lam, origin.plate) : nullptr;
     origin.laminate = name != nullptr ? FindItemByTypeName(IT_LAMINATE, name) : nullptr;
-    origin.plateTime = origin.plate != nullptr ? GetItemTimeVar(VRT_Time, origin.plate) : 0;
-    origin.laminateTime = origin.laminate != nullptr ? GetItemTimeVar(VRL_Time, origin.laminate) : 0;
-    origin.loadTime = origin.load != nullptr ? GetItemTimeVar(VRTL_Time, origin.load) : 0;
+    origin.changes = PlateDependencyChanges();
     return origin;
 }
 
@@ -275,8 +285,19 @@ int PlateResultIsCurrent(Handle result, int kind)
     const PlateResultOrigin now = CurrentPlateOrigin(result, kind);
     const PlateResultOrigin& made = LastPlateResult;
     return result != nullptr && made.result == now.result && made.kind == now.kind && made.plate == now.plate &&
-           made.laminate == now.laminate && made.load == now.load && made.plateTime == now.plateTime &&
-           made.laminateTime == now.laminateTime && made.loadTime == now.loadTime;
+           made.laminate == now.laminate && made.load == now.load && made.changes == now.changes;
+}
+
+int DropStalePlateResults(int kind)
+{
+    bool stale = false;
+    for (Handle item = CurrentCase != nullptr ? FirstChild(CurrentCase) : nullptr; item != nullptr; item = item->next)
+        stale = stale || (item->type == IT_PFEARES && !PlateResultIsCurrent(item, kind));
+    if (!stale)
+        return 0;
+    DeleteStoreItemsOfType(IT_PFEARES);
+    LastPlateResult = PlateResultOrigin();
+    return 1;
 }
 
 int RunFesAnalysis()

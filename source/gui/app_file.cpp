@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,24 @@ std::string ResolvedTarget(const std::string& path)
     return path;
 }
 
+// A write past the file-size limit raises SIGXFSZ, which ends the process;
+// ignored, the write fails with EFBIG and the writer reports it.
+void IgnoreFileSizeSignal()
+{
+    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    (void)ignored;
+}
+
+// Output goes only to a regular file (a symbolic link followed) or to a new
+// one: a pipe, a device, a folder or a socket is never replaced.
+bool IsOutputFile(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 bool IsFolder(const std::string& path)
@@ -77,7 +96,12 @@ bool SafeFileWriter::Fail()
 
 bool SafeFileWriter::Open(const std::string& target)
 {
+    IgnoreFileSizeSignal();
     target_ = ResolvedTarget(target);
+    if (!IsOutputFile(target_)) {
+        error_ = "not a regular file";
+        return false;
+    }
     std::string pattern = target_ + ".XXXXXX";
     fd_ = FileIo.makeTemp(pattern.data());
     if (fd_ < 0)

@@ -446,9 +446,10 @@ int RunRunBatch(MacroContext* ctx)
     std::string savedDir = AppGetCurrentDir();
     BatchFileName = name;
     AppSetResource("WorkBatchPath", folder.c_str());
-    RunBatchFile(0);
+    const int ran = RunBatchFile(0);
     BatchFileName = savedName;
     AppSetResource("WorkBatchPath", savedWorkPath ? savedWorkPath->c_str() : "");
     AppChangeDir(savedDir.c_str());
-    return 0;
+    // An interrupted batch file (its error is in the log) stops the macro.
+    return ran ? 0 : -1;
 }

@@ -194,8 +194,11 @@ PyObject* LaminateFailure(PyObject*, PyObject* args, PyObject* keywords)
     CheckInputData(41, "Input data check failed");
     for (int type : {IT_LAMRES, IT_LAMLRSP, IT_LAYRES})
         DeleteChildItems(laminate, type);
+    const Handle load = GetCurrentItem(IT_LOADING);
     EvalLaminateMargins();
-    return WrapItemOrNone(FindItemByIntVar(2, IT_LAMRESRF, VRL_ResType));
+    const Handle result = FindItemByIntVar(2, IT_LAMRESRF, VRL_ResType);
+    LogMissingReserveFactor(laminate, load, result);
+    return WrapItemOrNone(result);
 }
 
 // ---- panels and cylinders ----

@@ -157,6 +157,10 @@ PyObject* NewCase(PyObject*, PyObject*)
         SetItemTimeVar(VRC_OpenTime, caseItem, static_cast<int64_t>(std::time(nullptr)));
         return true;
     });
+    // The description texts of the failure settings, as a case read from a
+    // file has them.
+    if (made != nullptr)
+        FormatFailureParamsText();
     return WrapItem(made);
 }
 

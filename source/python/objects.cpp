@@ -50,6 +50,7 @@ PyObject* MatrixRowTypeObject = nullptr;
 // Raised for a table or matrix row outside the variable: a korvan.error that
 // is also an IndexError, so that iterating a table ends at its last element.
 PyObject* TableIndexError = nullptr;
+PyObject* UnknownAttributeError = nullptr;
 
 // Checks that the object's handle is bound and still the item it was made
 // for; raises "NULL object cannot be accessed" or "object has been
@@ -199,7 +200,7 @@ PyObject* ItemGetAttribute(PyObject* self, PyObject* name)
         std::string variableName;
         const int var = AttributeVar(item, attribute, variableName);
         if (var < 0)
-            throw PyException("Unknown attribute: " + attribute);
+            throw PyException("Unknown attribute: " + attribute, UnknownAttributeError);
         switch (GetVarStorageKind(var)) {
         case SK_DOUBLE:
             return PyCheck(PyFloat_FromDouble(GetItemDoubleVar(var, item)));
@@ -239,7 +240,7 @@ int ItemSetAttribute(PyObject* self, PyObject* name, PyObject* value)
         const int var = AttributeVar(item, attribute, variableName);
         if (var < 0) {
             BatchLog(4, "Unknown attribute: %s", variableName.c_str());
-            throw PyException("Unknown attribute: " + attribute);
+            throw PyException("Unknown attribute: " + attribute, UnknownAttributeError);
         }
         switch (GetVarStorageKind(var)) {
         case SK_DOUBLE:
@@ -456,6 +457,11 @@ void AddKorvanObjectTypes(PyObject* module, PyObject* errorType)
         MatrixRowTypeObject = MakeType(MatrixRowSpec);
         PyRef bases(PyCheck(PyTuple_Pack(2, errorType, PyExc_IndexError)));
         TableIndexError = PyCheck(PyErr_NewException("korvan.TableIndexError", bases.get(), nullptr));
+        // Both korvan.error and AttributeError, so that dir, hasattr and
+        // getattr with a default work on items.
+        PyRef attributeBases(PyCheck(PyTuple_Pack(2, errorType, PyExc_AttributeError)));
+        UnknownAttributeError =
+            PyCheck(PyErr_NewException("korvan.UnknownAttributeError", attributeBases.get(), nullptr));
     }
     // Time variables are returned as datetime.datetime objects.
     PyDateTime_IMPORT;
@@ -477,6 +483,7 @@ void ReleaseKorvanObjectTypes()
     Py_CLEAR(VariableTypeObject);
     Py_CLEAR(MatrixRowTypeObject);
     Py_CLEAR(TableIndexError);
+    Py_CLEAR(UnknownAttributeError);
 }
 
 bool IsItemObject(PyObject* object)

@@ -99,15 +99,17 @@ PyObject* RunMacro(PyObject*, PyObject* args)
     const char* macro = nullptr;
     const char* output = nullptr;
     ParseOrThrow(args, "ss", &macro, &output);
-    struct ForcedOutput {
-        ~ForcedOutput() { ForcedMacroOutputFile.clear(); }
-    } clearAfterwards;
-    if (output[0])
-        ForcedMacroOutputFile = MacroOutputPath(output);
     const int index = FindMacroByFileName(macro);
     if (index < 0)
         throw PyException(std::string("Cannot locate macro file '") + macro + "'");
-    RunReportMacro(nullptr, index, 0);
+    if (!output[0]) {
+        RunReportMacro(nullptr, index, 0);
+        Py_RETURN_NONE;
+    }
+    // Into a file as the batch command `do`: every failure raises.
+    const std::string error = RunMacroIntoFile(macro, MacroOutputPath(output), false);
+    if (!error.empty())
+        throw PyException(error);
     Py_RETURN_NONE;
 }
 

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -118,20 +121,39 @@ std::string BuildResultPageClipboardText(const ResultPage* page)
     return page != nullptr ? PageText(page, TARGET_SCREEN, "\r\n") : std::string();
 }
 
+namespace {
+
+// The text of the regular file at `path`, empty when there is none (anything
+// else at the path is left for the safe writer to refuse); false when it
+// cannot be read.
+bool ReadWholeTextFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(path, status))
+        return true;
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+        return false;
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+} // namespace
+
 bool SaveResultPageTextFile(const ResultPage* page, const std::string& path, bool append, std::string* error)
 {
-    const std::string text = PageText(page, TARGET_PRINT, "\n");
-    if (!append)
-        return AppReplaceFile(path, text, error) == REPLACE_DONE;
-    std::FILE* file = std::fopen(path.c_str(), "a");
-    if (file != nullptr) {
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) == 0 && written)
-            return true;
+    // Appending rewrites the file through the safe writer too, so that only a
+    // regular file is written, a write past the file-size limit is an error
+    // and a failed append leaves the old text whole.
+    std::string text;
+    if (append && !ReadWholeTextFile(path, text)) {
+        if (error != nullptr)
+            *error = std::strerror(errno);
+        return false;
     }
-    if (error != nullptr)
-        *error = std::strerror(errno);
-    return false;
+    text += PageText(page, TARGET_PRINT, "\n");
+    return AppReplaceFile(path, text, error) == REPLACE_DONE;
 }
 
 std::string ShortVersionText(std::string_view version)

@@ -147,16 +147,26 @@ void ReadXmlClp(void* environment)
 }
 
 // Runs the macro into the output file (a bare file name goes into the batch
-// folder); an empty output name shows the page in its window.
+// folder) as `do` does: a macro that is missing, does not compile or stops, or
+// a file that cannot be written, is an error line and stops the evaluation.
+// An empty output name shows the page in its window.
 void ClipsRunMacroExt(void* environment)
 {
     const std::string macro = LexemeArgument(environment, 1);
     std::string output = LexemeArgument(environment, 2);
-    if (!output.empty() && output.find_first_of("/\\", 1) == std::string::npos)
+    if (output.empty()) {
+        RunReportMacro(nullptr, FindMacroByFileName(macro.c_str()), 0);
+        return;
+    }
+    if (output.find_first_of("/\\", 1) == std::string::npos)
         output = BatchFolder + AppDirSeparator() + output;
-    ForcedMacroOutputFile = output;
-    RunReportMacro(nullptr, FindMacroByFileName(macro.c_str()), 0);
-    ForcedMacroOutputFile.clear();
+    const std::string error = RunMacroIntoFile(macro, output, false);
+    if (error.empty())
+        return;
+    BatchLog(BL_ERROR, "%s", error.c_str());
+    RuleBatchStopRequested = true;
+    SetEvaluationError(environment, TRUE);
+    SetHaltExecution(environment, TRUE);
 }
 
 void RunPlateTransverseLoadAnalysisClp(void* environment)

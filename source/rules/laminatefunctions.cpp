@@ -2,6 +2,10 @@
 // responses at a rotation angle, first-ply failure and strength allowables,
 // building a lay-up layer by layer, ply strength data, and the laminate
 // analyses of the analysis menus run on named objects.
+// The batch header comes before the engine's, which declares a function named
+// BatchCommand that would hide the command-table type.
+#include "batch/batch.h"
+
 #include "rules/rules.h"
 #include "rules/rules_internal.h"
 
@@ -236,8 +240,10 @@ void RunLaminateLrspAnalysisClp(void* environment)
     const std::string word = LexemeArgument(environment, 3);
     if (word == "load-response")
         EvalLaminateStrains();
-    else if (word == "failure")
+    else if (word == "failure") {
         EvalLaminateMargins();
+        LogMissingReserveFactor(GetCurrentItem(IT_LAMINATE), loading, GetCurrentItem(IT_LAMRESRF));
+    }
 }
 
 void RunLaminateStrengthAnalysisClp(void* environment)

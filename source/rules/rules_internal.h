@@ -281,3 +281,29 @@ void RunTirvodanexAnalysisClp(void* environment);
 
 // ---- rule files ----
 int LoadClipsFileClp(void* environment);
+
+// ---- batches of engine commands (environment.cpp) ----
+
+// Set by a rule function whose failure interrupts the rule batch file being
+// run (a report macro that fails, `(exit)`): no further command runs.
+extern bool RuleBatchStopRequested;
+
+// Finds where one command of a rule batch file ends, one character at a time
+// and in linear time: at a line end after a complete top-level form or atom,
+// as the engine's own command line judges it (strings with their escapes and
+// comments to the end of the line taken into account).
+struct RuleCommandScanner {
+    int depth = 0;
+    bool content = false;
+    bool inString = false;
+    bool escaped = false;
+    bool inComment = false;
+    // Takes the next character; true when it completes a command.
+    bool Take(char c);
+    // True when characters of an unfinished command remain.
+    bool Pending() const;
+};
+
+// Runs one complete command text in the environment as the engine's batch
+// reader does, and clears the halt and error states it leaves.
+void RunRuleBatchCommand(void* environment, const std::string& command);

@@ -133,11 +133,13 @@ int RunApplication()
         status = RunBatchFile(1);
         RunFailed = status ? 0 : 1;
     }
-    if (runMode & RUN_SERVICE)
+    // The rule engine's (exit) ends the program with the batch run.
+    const int laterModes = BatchExitRequested ? 0 : runMode;
+    if (laterModes & RUN_SERVICE)
         status = AppRunEventLoop();
-    if (runMode & RUN_IMPORT)
+    if (laterModes & RUN_IMPORT)
         RunImport();
-    if (runMode & RUN_WINDOWED)
+    if (laterModes & RUN_WINDOWED)
         status = RunWindowed();
 
     if (Handle currentCase = GetCurrentItem(IT_CASE))

@@ -38,10 +38,11 @@ protected:
 };
 
 // Ply A is a unidirectional reinforced ply under Max stress (0x80 with the
-// criteria), ply B has no physical class (criterion None); the loading is
-// mechanical only.
+// criteria), ply B has no physical class (criterion None), which the kinds
+// with criteria require (0x400000000); the loading is mechanical only.
 TEST_F(ApplicabilityMaskTest, EachKindGivesTheMasksOfItsRow)
 {
+    constexpr uint64_t NoClass = 0x400000001;
     struct Row {
         int kind;
         uint64_t plyA, plyB, laminate;
@@ -49,13 +50,13 @@ TEST_F(ApplicabilityMaskTest, EachKindGivesTheMasksOfItsRow)
     const Row rows[] = {
         {26, 0x1, 0x1, 0},         {24, 0x1, 0x1, 0},         {25, 0x1, 0, 0},
         {63, 0x1, 0, 0},           {34, 0x1, 0x1, 0},         {35, 0x1, 0x1, 0},
-        {41, 0x81, 0x1, 0},        {43, 0x81, 0x1, 0},        {42, 0x81, 0x1, 0},
-        {49, 0x81, 0x1, 0},        {53, 0x81, 0x1, 0},        {51, 0x81, 0x1, 0},
-        {52, 0x81, 0x1, 0},        {45, 0x81, 0x1, 0},        {29, 0x1, 0x1, 0},
-        {32, 0x1, 0x1, 0},         {30, 0x81, 0x1, 0},        {33, 0x81, 0x1, 0},
-        {36, 0x40001, 0x40001, 0}, {47, 0x81, 0x1, 0},        {48, 0x81, 0, 0},
-        {54, 0x80001, 0x80001, 0}, {56, 0x81, 0x1, 0},        {57, 0x81, 0x1, 0},
-        {58, 0x81, 0x1, 0},        {59, 0x81, 0x1, 0},        {60, 0x18000000, 0x18000000, 0},
+        {41, 0x81, NoClass, 0},        {43, 0x81, NoClass, 0},        {42, 0x81, NoClass, 0},
+        {49, 0x81, NoClass, 0},        {53, 0x81, NoClass, 0},        {51, 0x81, NoClass, 0},
+        {52, 0x81, NoClass, 0},        {45, 0x81, NoClass, 0},        {29, 0x1, 0x1, 0},
+        {32, 0x1, 0x1, 0},         {30, 0x81, NoClass, 0},        {33, 0x81, NoClass, 0},
+        {36, 0x40001, 0x40001, 0}, {47, 0x81, NoClass, 0},        {48, 0x81, 0, 0},
+        {54, 0x80001, 0x80001, 0}, {56, 0x81, NoClass, 0},        {57, 0x81, NoClass, 0},
+        {58, 0x81, NoClass, 0},        {59, 0x81, NoClass, 0},        {60, 0x18000000, 0x18000000, 0},
         {22, 0, 0, 0},             {38, 0, 0, 0},             {102, 0, 0, 0},
     };
     for (const Row& row : rows) {
@@ -230,7 +231,14 @@ TEST_F(ApplicabilityTest, QuietCheckAndMissingStrengthSet)
     SetItemIntVar(VRS_Type, 1, set);
     for (int var : {VRS_s1t, VRS_s1c, VRS_s2t, VRS_e2c, VRS_s6})
         SetItemDoubleVar(100e6, var, set);
-    EXPECT_EQ(CheckAnalysisApplicability(nullptr, 41), 1);
+    // Ply B has no physical class: no criterion applies to it, and the check
+    // says so.
+    RecordedMessages().clear();
+    EXPECT_EQ(CheckAnalysisApplicability(nullptr, 41), 0);
+    const std::vector<std::vector<std::string>> classless = NoteLists();
+    ASSERT_EQ(classless.size(), 1u);
+    EXPECT_EQ(classless[0][2], Txi(TXI_ITEM_PLY) + " B");
+    EXPECT_EQ(classless[0][3].find("    Physical class"), 0u) << classless[0][3];
 }
 
 // Bonded joints run in passes: pass 1 the laminates and ply adhesives, pass 4

@@ -208,6 +208,28 @@ TEST_F(BatchCommandTest, SaveUnderABareNameThenInPlaceAndReadBack)
     EXPECT_EQ(GetIntVar(VRC_Modified), 0);
 }
 
+TEST_F(BatchCommandTest, SaveKeepsTheUsersCopyNamedLikeATemporaryFile)
+{
+    RunQuietly({"read ply ply.txt", "save case"});
+    std::filesystem::copy_file(folder_ / "case.kdf", folder_ / "case.kdf.backup");
+
+    RunQuietly({"open case.kdf", "delete ply CFRP", "save"});
+
+    ASSERT_TRUE(std::filesystem::exists(folder_ / "case.kdf.backup"));
+    RunQuietly({"open case.kdf.backup"});
+    EXPECT_NE(FindItemByTypeName(IT_PLY, "CFRP"), nullptr);
+}
+
+TEST_F(BatchCommandTest, ABeamLoadReadFromAFileCanBeSetAtOnce)
+{
+    folder_.Write("beam.txt", "name B\nendsupport SS\nL 1\nP_z 1000\na 0.5\ntype transverse\n");
+    RunQuietly({"read beamload beam.txt", "set VRB_qa 5"});
+    Handle part = GetCurrentItem(IT_BEAMLOAD);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->parent, FindItemByTypeName(IT_BEAM, "B"));
+    EXPECT_EQ(GetItemDoubleVar(VRB_qa, part), 5.0);
+}
+
 TEST_F(BatchCommandTest, ReadLoadTakesATypeKeywordOrAName)
 {
     // Without a name on the command the load takes the name of its file.

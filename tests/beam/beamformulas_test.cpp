@@ -6,6 +6,10 @@
 // table 8-1).
 #include "beam/beam_fixture.h"
 
+#include "batch/batch.h"
+#include "casefile/casefile.h"
+#include "support/scratch.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -284,6 +288,44 @@ TEST_F(BeamAnalysisTest, CentralPointLoadOnASimplySupportedBeam)
     EvaluateVar(VRB_Mx);
     EXPECT_EQ(GetCurrentItem(IT_BEAMRESX), nullptr);
     EXPECT_EQ(CountChildItemsOfType(result, IT_BEAMRESX), 52);
+}
+
+// A beam load read from a definition file: its point load acts where the
+// file places it, so a load at mid-span of a simply supported beam gives the
+// closed forms P L^3/(48 EI), P L/4 and P/2.
+TEST_F(BeamAnalysisTest, APointLoadReadFromAFileActsWhereTheFilePlacesIt)
+{
+    ScratchFolder folder;
+    const std::string path = folder.Write("beam.txt", "name B\nendsupport SS\nL 1\nP_z 1000\na 0.5\ntype transverse\n");
+    BatchLengthScale = 1.0;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    SetCurrentItem(caseItem);
+    const int read = ReadBeamLoadDefinition(file, nullptr, path.c_str());
+    std::fclose(file);
+    ASSERT_EQ(read, 1);
+    Handle beam = FindItemByTypeName(IT_BEAM, "B");
+    ASSERT_NE(beam, nullptr);
+    SetCurrentItem(section);
+    SetCurrentItem(beam);
+    const double P = 1000.0;
+    SetItemDoubleVar(0.5, VRG_ntc_n, options);
+    EXPECT_NEAR(Evaluate(VRB_wx, beam), P / (48.0 * EI), 1e-9 * P / (48.0 * EI));
+    Handle result = GetCurrentItem(IT_BEAMRES);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NEAR(GetItemDoubleVar(VRB_wxMax, result), P / (48.0 * EI), 1e-9 * P / (48.0 * EI));
+    EXPECT_NEAR(std::fabs(GetItemDoubleVar(VRB_MxMax, result)), P / 4.0, 1e-9 * P);
+    EXPECT_NEAR(std::fabs(Evaluate(VRB_Qx, beam)), P / 2.0, 1e-9 * P);
+
+    // An edit of the load in the same second: the result is computed anew.
+    Handle loadPart = FirstChild(beam);
+    while (loadPart != nullptr && loadPart->type != IT_BEAMLOAD)
+        loadPart = loadPart->next;
+    ASSERT_NE(loadPart, nullptr);
+    SetItemDoubleTblVar(0, 2 * P, VRB_aP, loadPart);
+    EXPECT_NEAR(Evaluate(VRB_wx, beam), 2 * P / (48.0 * EI), 1e-9 * P / (48.0 * EI));
+    EXPECT_EQ(GetCurrentItem(IT_BEAMRES), result) << "into the same result item";
+    EXPECT_NEAR(GetItemDoubleVar(VRB_wxMax, result), 2 * P / (48.0 * EI), 1e-9 * P / (48.0 * EI));
 }
 
 TEST_F(BeamAnalysisTest, TwoPointLoadsBothReachTheEndSlopes)

@@ -1,6 +1,6 @@
 // Case files that must not hang, crash or lose data: oversized lay-up
 // multipliers, over-long lines and endless files, files of a newer format read
-// in part, temporaries left by an interrupted save, and writes past the
+// in part, files named like a save's temporaries, and writes past the
 // file-size limit.
 #include "casefile/casefile_support.h"
 
@@ -132,30 +132,23 @@ TEST_F(CaseFileFaultTest, ACaseReadInPartIsNotWrittenOverItsOwnFile)
     EXPECT_EQ(WriteCaseFile(copy.c_str(), &error), 1) << error;
 }
 
-TEST_F(CaseFileFaultTest, StaleTemporariesOfACaseFileGoWhenItIsSavedOrOpened)
+TEST_F(CaseFileFaultTest, FilesNamedLikeTemporariesAreTheUsersAndSurviveSaveAndOpen)
 {
-    const std::vector<std::string> stale = {"t.kdf.Ab12Cd", "t.kdf.000000"};
-    const std::vector<std::string> others = {"t.kdf.bak", "t.kdf.Ab12C", "t.kdf.Ab12Cde", "u.kdf.Ab12Cd", "t.kdf.ab-12c"};
-    auto plant = [&] {
-        for (const std::string& name : stale)
-            folder_.Write(name, "[Korvan casefile]\r\nname=half");
-        for (const std::string& name : others)
-            folder_.Write(name, "keep");
-    };
-    auto check = [&](const char* when) {
-        SCOPED_TRACE(when);
-        for (const std::string& name : stale)
-            EXPECT_FALSE(std::filesystem::exists(folder_ / name)) << name;
-        for (const std::string& name : others)
-            EXPECT_TRUE(std::filesystem::exists(folder_ / name)) << name;
-    };
-    plant();
+    // A copy the user made ("backup" is six letters) and names a save's
+    // temporary file could have: none is touched by a save or an open, and
+    // the save leaves no temporary of its own.
+    const std::vector<std::string> names = {"t.kdf.backup", "t.kdf.Ab12Cd", "t.kdf.000000", "t.kdf.bak"};
+    for (const std::string& name : names)
+        folder_.Write(name, "[Korvan casefile]\r\nname=copy");
     NewCurrentCase(folder_.path(), "t.kdf");
     ASSERT_EQ(WriteCaseFile((folder_ / "t.kdf").c_str()), 1);
-    check("saved");
-    plant();
     ASSERT_EQ(ReadIntoNewCase("t.kdf"), 1);
-    check("opened");
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadWholeFile(folder_ / name), "[Korvan casefile]\r\nname=copy") << name;
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, static_cast<int>(names.size()) + 1);
 }
 
 TEST_F(CaseFileFaultTest, AWritePastTheFileSizeLimitFailsWithoutEndingTheProcess)

@@ -162,7 +162,9 @@ TEST_F(ObjFileTest, PlateAndBeamLoadFiles)
     while (load != nullptr && load->type != IT_BEAMLOAD)
         load = load->next;
     ASSERT_NE(load, nullptr);
-    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRB_i_b, load), 1.5);
+    EXPECT_DOUBLE_EQ(GetItemDoubleTblVar(VRB_i_ab, load, 0), 1.5);
+    EXPECT_DOUBLE_EQ(GetItemDoubleTblVar(VRB_ab, load, 0), 1.5) << "the position the analysis reads";
+    EXPECT_EQ(GetCurrentItem(IT_BEAMLOAD), load) << "the new load part is current";
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRB_qa, load), 1000);
     EXPECT_EQ(GetItemIntVar(load, VRB_LdType), 14);
 }

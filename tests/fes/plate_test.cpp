@@ -14,6 +14,8 @@
 #include "special/special.h"
 #include "startup/startup.h"
 
+#include <functional>
+
 #include <cfloat>
 #include <algorithm>
 #include <cmath>
@@ -547,6 +549,50 @@ TEST_F(PlateResultTest, ReadingAPlateResultRunsTheAnalysisOnceUntilThePlateChang
     for (Handle item = FirstChild(caseItem); item != nullptr; item = item->next)
         results += item->type == IT_PFEARES;
     EXPECT_EQ(results, 1);
+    AnalysisSolverSteps[3] = saved;
+    FesPlateMode = 0;
+}
+
+// Every edit of what a plate result depends on makes the result stale, also
+// within the second of the run: the judge is the store's change counts, not
+// the clock. The result stays current while nothing changes.
+TEST_F(PlateResultTest, AnEditOfAnythingTheResultDependsOnMakesItStale)
+{
+    for (int var : {VRTL_p00, VRTL_pa0, VRTL_p0b, VRTL_pab})
+        SetItemDoubleVar(1000.0, var, load);
+    SetItemIntVar(VRTL_Type, 8, load);
+    SetCurrentItem(plate);
+    SetCurrentItem(load);
+    SetAnalysisRunState(nullptr, 3, 0);
+    AnalysisSolverStep saved = AnalysisSolverSteps[3];
+    AnalysisSolverSteps[3] = CountingFesStep;
+    SolverRuns = 0;
+    Handle ply = FindItemByTypeName(IT_PLY, "cfrp");
+    struct Edit {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Edit edits[] = {
+        {"plate", [&] { SetItemDoubleVar(GetItemDoubleVar(VRT_a, plate) * 1.01, VRT_a, plate); }},
+        {"laminate", [&] { SetItemDoubleVar(21.0, VRL_Tr, laminate); }},
+        {"ply", [&] { SetItemDoubleVar(CarbonEpoxy.E1 * 1.01, VRP_E_1, ply); }},
+        {"loading", [&] { SetItemDoubleVar(1500.0, VRTL_p00, load); }},
+        {"options", [&] { SetItemDoubleVar(0.8, VRG_plate_k44, options); }},
+    };
+    ClearCurrentItem(IT_PFEARES);
+    EvaluateVar(VRT_w_max);
+    ASSERT_EQ(SolverRuns, 1);
+    EXPECT_EQ(DropStalePlateResults(1), 0) << "nothing changed";
+    int runs = 1;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.change();
+        EXPECT_EQ(DropStalePlateResults(1), 1);
+        EXPECT_EQ(GetCurrentItem(IT_PFEARES), nullptr);
+        EvaluateVar(VRT_w_max);
+        EXPECT_EQ(SolverRuns, ++runs);
+        EXPECT_EQ(DropStalePlateResults(1), 0);
+    }
     AnalysisSolverSteps[3] = saved;
     FesPlateMode = 0;
 }

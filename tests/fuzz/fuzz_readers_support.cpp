@@ -20,6 +20,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -151,6 +153,45 @@ FuzzOutcome RunMacro(const std::string& input)
     return FinishRun(result == 0, path);
 }
 
+// A batch file of another language run as `-b` runs it: rule-engine commands
+// (.kvb) or a Python script (.py), whose calls reach the program's functions
+// with whatever arguments the bytes hold. A report macro "Parts" of the batch
+// folder is there for their macro runs.
+FuzzOutcome RunOtherBatch(const std::string& name, const std::string& input, int (*run)(int))
+{
+    StartRun();
+    WriteScratchFile("parts.kmf", "menuid none\ntitle Parts\ntype Vnone\n\"a line\"\n");
+    ReloadBatchMacroFiles();
+    const std::string path = WriteScratchFile(name, input);
+    const std::string savedName = BatchFileName;
+    BatchFileName = name;
+    FileIo.makeTemp = MakeTempInScratch;
+    const int result = run(0);
+    FileIo = SystemFileIo;
+    BatchFileName = savedName;
+    // A rule batch's (exit) ends only the run it was in.
+    BatchExitRequested = false;
+    BatchExitCode = 0;
+    return FinishRun(result == 0, path);
+}
+
+FuzzOutcome RunRuleBatch(const std::string& input) { return RunOtherBatch("fuzz.kvb", input, RunRuleBatchFile); }
+FuzzOutcome RunPythonBatch(const std::string& input) { return RunOtherBatch("fuzz.py", input, RunPythonBatchFile); }
+
+// A report macro run with the batch `do` command under a file-size limit of
+// 4 kB: a report past it must be an error line, never the end of the process.
+FuzzOutcome RunMacroPastFileSizeLimit(const std::string& input)
+{
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    FuzzOutcome outcome = RunMacro(input);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return outcome;
+}
+
 // A result file of the FE solver, read into the case it names.
 FuzzOutcome RunFesResult(const std::string& input)
 {
@@ -280,6 +321,9 @@ const std::vector<FuzzReader>& FuzzReaders()
         {"helptopics", RunHelpTopics, true},
         {"macro", RunMacro, true, 150},
         {"fesresult", RunFesResult, false},
+        {"rulebatch", RunRuleBatch, false, 150},
+        {"pythonbatch", RunPythonBatch, false, 100},
+        {"macrolimit", RunMacroPastFileSizeLimit, false, 60},
     };
     return readers;
 }

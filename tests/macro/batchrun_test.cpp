@@ -2,6 +2,7 @@
 // run report macros of the batch folder and write their pages as text.
 #include "batchrun_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -135,6 +136,40 @@ TEST_F(MacroBatchRunTest, APlateResultReadTwiceRunsThePlateOnce)
          at = output.find("FES memory requirement", at + 1))
         ++runs;
     EXPECT_EQ(runs, 1u) << output;
+}
+
+
+// A plate result shown after a new run or an edit is computed anew, however
+// soon after the last run: a linear plate under one pressure, twice it, the
+// first again and the second again, then the second load edited to three
+// times the first. The deflection follows the pressure.
+TEST_F(MacroBatchRunTest, APlateResultAfterANewRunOrAnEditIsComputedAnew)
+{
+    work_.Write("ply.txt", "name CFRP\nphys unidirectional\nmech orthotropic\nt 0.125\n"
+                           "E_1 1.4e5\nE_2 9000\nG_12 4600\nG_23 3500\nG_31 4600\nnu_12 0.3\n");
+    work_.Write("lam.txt", "name T\nCFRP 0\nCFRP 90\nCFRP 90\nCFRP 0\n");
+    work_.Write("plate.txt", "name P1\nlaminate T\nedgesupport ssss\na 0.4\nb 0.3\n");
+    work_.Write("one.txt", "name L1\np00 1e4\np0b 1e4\npa0 1e4\npab 1e4\n");
+    work_.Write("two.txt", "name L2\np00 2e4\np0b 2e4\npa0 2e4\npab 2e4\n");
+    work_.Write("deflection.kmf", "menuid none\ntitle Deflection\ntype Vnone\nplate.w_max\n");
+    std::string runs;
+    for (const char* step : {"L1 w1", "L2 w2", "L1 w3", "L2 w4"}) {
+        const std::string words(step);
+        runs += "initanalysis plate_tload_lrsp P1 " + words.substr(0, 2) + "\ndo Deflection " + words.substr(3) +
+                ".txt\n";
+    }
+    ASSERT_EQ(RunBatch("read ply ply.txt\nread laminate lam.txt\nread plate plate.txt\nread plateload one.txt\n"
+                       "read plateload two.txt\n" + runs +
+                       "set VRTL_p00 3e4\nset VRTL_p0b 3e4\nset VRTL_pa0 3e4\nset VRTL_pab 3e4\n"
+                       "do Deflection w5.txt\n"),
+              0)
+        << Log();
+    auto w = [&](const char* name) { return std::strtod(ReadWholeFile(work_ / name).c_str(), nullptr); };
+    ASSERT_GT(w("w1.txt"), 0.0) << ReadWholeFile(work_ / "w1.txt");
+    EXPECT_NEAR(w("w2.txt") / w("w1.txt"), 2.0, 0.02);
+    EXPECT_EQ(ReadWholeFile(work_ / "w3.txt"), ReadWholeFile(work_ / "w1.txt"));
+    EXPECT_EQ(ReadWholeFile(work_ / "w4.txt"), ReadWholeFile(work_ / "w2.txt"));
+    EXPECT_NEAR(w("w5.txt") / w("w1.txt"), 3.0, 0.03);
 }
 
 } // namespace

@@ -137,4 +137,77 @@ TEST_F(LaminateAnalysisScriptTest, AFailedInputDataCheckRaisesAndKeepsTheOldResu
     EXPECT_NE(log.find("Weak"), std::string::npos) << log;
 }
 
+
+// A load whose type is not set defines nothing, and a ply of no physical class
+// has no failure criterion: the input data check refuses the run with a note
+// for each, where the analysis once gave an infinite or undefined reserve
+// factor and no message.
+TEST_F(LaminateAnalysisScriptTest, ALoadOfNoTypeAndAPlyOfNoClassFailTheInputDataCheck)
+{
+    const std::vector<std::string> untyped =
+        Run(std::string(BuildLaminate) +
+            "bare = k.NewLaminateLoad()\n"
+            "bare.Name = 'N1'\n"
+            "bare.AddVariablePart().f1 = 150e3\n"
+            "try:\n"
+            "    print(k.LaminateFailure(s, bare).RF)\n"
+            "except k.error as e:\n"
+            "    print(e)\n");
+    ASSERT_EQ(untyped.size(), 1u);
+    EXPECT_EQ(untyped[0], "Input data check failed");
+    const std::string log = Log();
+    EXPECT_NE(log.find("Laminate load N1: no load type defined"), std::string::npos) << log;
+
+    const std::vector<std::string> classless =
+        Run("plain = k.NewPly()\n"
+            "plain.Name = 'Plain'\n"
+            "for name, value in (('E_1', 140e9), ('E_2', 9e9), ('G_12', 4.6e9), ('nu_12', 0.3), ('t', 0.125e-3)):\n"
+            "    setattr(plain, name, value)\n"
+            "p = k.NewLaminate()\n"
+            "p.Name = 'P'\n"
+            "p.AddLayer(plain, 0.0, 0.0)\n"
+            "p.Tr = 20.0\n"
+            "p.mr = 0.0\n"
+            "try:\n"
+            "    print(k.LaminateFailure(p, k.GetLaminateLoad('Shear and tension')).RF)\n"
+            "except k.error as e:\n"
+            "    print(e)\n");
+    ASSERT_EQ(classless.size(), 1u);
+    EXPECT_EQ(classless[0], "Input data check failed");
+    const std::string second = Log();
+    const size_t ply = second.find("Ply Plain");
+    ASSERT_NE(ply, std::string::npos) << second;
+    EXPECT_NE(second.find("Physical class", ply), std::string::npos) << second;
+}
+
+
+// A reserve factor that cannot be a number for a reason the check cannot see
+// is a counted warning that names the laminate, the load and the reason.
+TEST_F(LaminateAnalysisScriptTest, AnUnboundedReserveFactorIsACountedWarning)
+{
+    const std::vector<std::string> printed = Run(std::string(BuildLaminate) +
+                                                 "for name in ('f1', 'f2', 'f3', 'm1', 'm2', 'm3', 'q1', 'q2'):\n"
+                                                 "    setattr(part, name, 0.0)\n"
+                                                 "print(k.LaminateFailure(s, load).RF)\n");
+    ASSERT_EQ(printed.size(), 1u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Warning: Laminate S, laminate load Shear and tension: the reserve factor is "),
+              std::string::npos)
+        << printed[0] << "\n" << log;
+    EXPECT_NE(log.find("(the forces and moments of the load's variable part are all zero)"), std::string::npos)
+        << log;
+}
+
+
+TEST_F(LaminateAnalysisScriptTest, ANewCaseDescribesItsFailureSettings)
+{
+    const std::vector<std::string> printed = Run("k.NewCase()\n"
+                                                 "g = k.GetGeneral()\n"
+                                                 "print(g.FailureFuncDesc)\n");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0], "(NULL)");
+    EXPECT_NE(printed[0], "None");
+    EXPECT_NE(printed[0], "");
+}
+
 } // namespace

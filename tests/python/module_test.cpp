@@ -104,11 +104,31 @@ TEST_F(KorvanModuleTest, WrongValuesAndUnknownNamesAreRefusedAndNothingIsStored)
                   Raises("p.Nonsense") + Raises("p.Nonsense = 1") + Raises("k.item().Name") +
                   Raises("k.item(name='x').Name = 'y'")),
               (std::vector<std::string>{"error: Parameter type error", "error: Parameter type error",
-                                        "error: Unknown attribute: Nonsense", "error: Unknown attribute: Nonsense",
+                                        "UnknownAttributeError: Unknown attribute: Nonsense",
+                                        "UnknownAttributeError: Unknown attribute: Nonsense",
                                         "error: NULL object cannot be accessed",
                                         "error: NULL object cannot be accessed"}));
     EXPECT_EQ(GetItemDoubleVar(VRP_E_1, ply), CarbonEpoxy.E1);
     EXPECT_NE(Log().find("Warning: Unknown attribute: VRP_Nonsense\n"), std::string::npos) << Log();
+}
+
+// Python's own introspection reaches items: an unknown attribute is both
+// korvan.error and AttributeError, with the same message.
+TEST_F(KorvanModuleTest, DirHasattrAndGetattrWithADefaultWorkOnItems)
+{
+    MakePly("CE");
+    EXPECT_EQ(Run("p = k.GetPly()\n"
+                  "print(len(dir(p)) > 0, 'GetResult' in dir(p))\n"
+                  "print(hasattr(p, 'Nonsense'), hasattr(p, 'E_1'), getattr(p, 'Nonsense', 'absent'))\n"
+                  "print(getattr(p, 'Name', 'absent'))\n"
+                  "for kind in (k.error, AttributeError):\n"
+                  "    try:\n"
+                  "        p.Nonsense\n"
+                  "    except kind as e:\n"
+                  "        print(kind.__name__, e)\n"),
+              (std::vector<std::string>{"True True", "False True absent", "CE",
+                                        "error Unknown attribute: Nonsense",
+                                        "AttributeError Unknown attribute: Nonsense"}));
 }
 
 TEST_F(KorvanModuleTest, ObjectsOfADeletedItemAreInvalidatedAlsoWhenItsAddressIsReused)
