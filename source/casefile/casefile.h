@@ -707,22 +707,103 @@ int CheckCrossSectionModification(kvDialog* dialog, Handle copy, std::vector<std
 // The flag of ImportXmlFile that replaces objects of the same name.
 constexpr int XML_IMPORT_REPLACE = 0x8000;
 
-// Writes the item (a case: the whole case) to an XML exchange file at the path.
-// provisional: the XML exchange format is not built; it says "XML export is
-// not available in this version." and writes nothing.
-void ExportItemToXmlFile(Handle item, const char* path);
+// Writes the item and its subtree (null: a new empty case, made current) to
+// an XML exchange file at the path, in the FE unit system of the current
+// options item: the objects, variables and child objects that the case's
+// first filter configuration admits (none without one). Text is written as
+// ASCII, other characters as character references; doubles with 17
+// significant digits so that they read back to the same double. The file is
+// written beside the old one and renamed over it: a failed write leaves the
+// old file and says "Cannot write %s". Returns 1 when written, else 0.
+int ExportItemToXmlFile(Handle item, const char* path);
 
-// Writes the current case to `path` in the XML exchange format. Returns 1 when
-// the file was written, 0 (nothing written) otherwise.
-// provisional: says "XML export is not available in this version." and
-// returns 0.
+// ExportItemToXmlFile of the current case.
 int WriteXmlDocument(const char* path);
 
-// Imports the objects of the XML exchange file `path` into the current case;
-// `flags` may hold XML_IMPORT_REPLACE. Returns 1 when the file was read, else 0.
-// provisional: says "XML import is not available in this version." and
-// returns 0.
+// Imports the objects of the XML exchange file into the current case. An
+// object whose identification matches one of the case either updates a copy
+// of it or, with XML_IMPORT_REPLACE, is replaced by a new object; the
+// document is built apart from the case and put in only when all of it could
+// be read, so a bad document changes nothing: "Xml error -- <what>" with the
+// file, line and element, and 0. A case object of the document matches open
+// cases only and never opens a file. Values are converted from the document's
+// units; the FE scale variables are restored afterwards. Returns 1 when the
+// case changed, else 0.
 int ImportXmlFile(const char* path, int flags);
+
+// ---------------------------------------------------------------------------
+// Filter configurations and FE unit conversions of the exchange formats
+// ---------------------------------------------------------------------------
+
+// ---- filter configurations (store/filterconfig.cpp) ----
+//
+// A filter configuration item (IT_FILTERCONF) selects variables
+// (VRFC_filterVars), object types (VRFC_filterObjects) and criteria: element i
+// of VRFC_itemType, VRFC_variable and VRFC_critVal says that an object of the
+// type matches when the variable equals the text. One configuration at a time
+// is applied for the whole process (ApplyFilterConfig, store/store.h).
+
+// 1 when the item's type is a selected object type and the item matches its
+// type's criteria, else 0 (also for null).
+int ItemPassesFilter(Handle item);
+
+// 1 when the item's type has no criteria or one of them holds (criteria are
+// alternatives): a double criterion when the text read with atof equals the
+// value exactly, an int one when atoi of the text equals it, a text one when
+// the texts are equal; other kinds never hold. 0 otherwise and for null.
+int ItemMatchesFilterCriteria(Handle item);
+
+// 1 when the variable is among the applied selected variables, else 0.
+int IsFilterVar(int var);
+
+// Append to the configuration (nothing for a null item or another type):
+// AddDefaultFilterVars the type's default filterable variables and its object
+// types (IT_PLY adds IT_PLYENVIRON too, IT_STRESS IT_STRESSSET), then its
+// extension variables; AddAllFilterVars every built-in variable of the type
+// written to case files in number order, the type, then its extension
+// variables; AddExtFilterVars the type's extension variables written to case
+// files, in definition order.
+void AddDefaultFilterVars(Handle filterConfig, int type);
+void AddAllFilterVars(Handle filterConfig, int type);
+void AddExtFilterVars(Handle filterConfig, int type);
+
+// Creates a filter configuration under the current case with the default
+// lists of every exchanged object type, applies it and returns it (null when
+// it cannot be created).
+Handle CreateDefaultFilterConfig();
+
+// ---- FE unit system conversions (store/feunits.cpp) ----
+//
+// FE models, FE result files and XML exchange files carry their numbers in
+// the unit system that the FE scale variables of the options item describe
+// (VRG_fescale_force, _length, _mass, _modulus, _Tscale, _Toffset,
+// _heatPower). Direction 1 converts from that system into the internal
+// units, any other direction back.
+
+// Computes the FE unit factors from the current options item: force, length,
+// modulus and temperature scale are the inverses of their variables, mass,
+// heat power and the temperature offset the values themselves; a value at or
+// above RF_CRIT (or no options item) counts as 1, for the offset as 0. Every
+// user calls it before its conversions; until then the factors are 0.
+void SetupFEUnitScales();
+
+// Converts a value of a variable (ConvertVarFEValue) or of a quantity code 0
+// to 80 (ConvertQuantityValue, direction 1) through the FE conversion of the
+// quantity: most multiply by their factor in direction 1 and divide in any
+// other; a temperature is (x + offset) * scale one way and x / scale - offset
+// the other; a code without conversion, or a negative one, passes the value
+// unchanged.
+double ConvertVarFEValue(int var, int direction, double value);
+double ConvertQuantityValue(int quantity, double value);
+
+// Converts a value of a variable from the unit named `unitName` into the
+// internal unit (direction 1) or back (any other direction): the first unit
+// of a category of the variable's quantity whose label equals the name
+// exactly, temperatures with the unit's offset. Without a unit name the FE
+// conversion (ConvertVarFEValue) applies. A value beyond RF_CRIT in magnitude
+// (DBL_INF, DBL_MAX) and a value with an unknown unit name pass unchanged;
+// RF_CRIT itself is converted.
+double ConvertVarValue(int direction, double value, int var, const char* unitName);
 
 // ---------------------------------------------------------------------------
 // Object commands of the main window (objectcommands.cpp)
@@ -731,21 +812,142 @@ int ImportXmlFile(const char* path, int flags);
 class kvWidget;
 struct Array;
 
-// provisional: the object commands (new, duplicate, delete, view, copy from
-// and export to another case) are not built yet; each
-// says that the command is not available in this version and changes nothing.
-// DeleteSelectedObjects and DuplicateSelectedObjects answer 0 (nothing
-// changed).
-void NewObjectOfType(kvWidget* parent, int type);
-int DuplicateSelectedObjects(kvWidget* parent, int listId);
-int DeleteSelectedObjects(kvWidget* parent);
-void ViewObjects(kvWidget* parent, Array* objects);
-void CopyFromCaseCommand(kvWidget* parent);
-void ExportObjectsToCase(kvWidget* parent, int type);
+// The editor of an object type (gui/modifyobject.cpp): its dialog template
+// and procedure, the value Modify opens it with and the value New opens it
+// with (0: the same value).
+struct ObjectEditor {
+    int type;
+    const char* name;
+    int (*proc)(kvDialog* dialog, int code, intptr_t value);
+    intptr_t value;
+    intptr_t newValue = 0;
+};
 
-// Shows the information of the current object of the type in the main
-// window's information pane; ClearItemInfoPanel empties it.
-// provisional: the pane shows the type's caption and the object's name until
-// the information texts of every object type are built.
+// The editor row of an item type or list type (76 and 77 answer for
+// IT_LAMINATE; 21, 78 and 99 have rows of their own); null for a type without
+// editor. New and Modify both use the row: a test may put its own procedure
+// in it and must put the old one back.
+ObjectEditor* FindObjectEditor(int type);
+
+// New object: creates an object of the item type or list type (21 and 99
+// make boundary conditions, 76 to 78 laminates) under the current case, named
+// by the untitled text with the type's defaults, and runs its editor
+// (FindObjectEditor) on it. Returns 1 when the editor ended with OK and the
+// object stays (it becomes the selection of the type's list); else 0 with the
+// case as it was: a type without editor ("%s cannot be added"), a failed
+// prerequisite (its message), or an editor that did not end with OK, whose
+// new object is deleted again. Types IT_CYL_SPEC and IT_PANEL_SPEC answer 0
+// at once.
+int NewObject(kvWidget* parent, int type);
+
+// Duplicate: a deep copy of the object appended to the current item of its
+// parent type, named "<name> (duplicate n)" with the first n from 1 to 1000
+// that no object of the type has (1000 when all are taken) and marked
+// changed; the duplicated object stays current. A plate's copy brings a copy
+// of its stiffener under a name of its own. Null (nothing changed) for a null
+// item, IT_CYL_SPEC and IT_PANEL_SPEC.
+Handle DuplicateObject(Handle item);
+
+// Duplicates each object of the user's selection (GetSelectedItems) in order;
+// 1, or 0 when there is no selection.
+int DuplicateSelectedObjects(kvWidget* parent, int listId);
+
+// Enable predicate: 1 when the current case holds a ply, else 0.
+int CaseHasPlies(void* context, int userValue);
+
+// View results: hands the selected objects of the list type `type` to the
+// report macros through the type's result selection array and runs the
+// type's result macro for one or for several objects (several macros: the
+// user picks in SELECTMACRODLG; one: a pinned-up result window). With an
+// empty selection the user chooses objects in SELECTDLG first (Cancel ends
+// the command); only fibres, matrices, plies, laminates and loads then have
+// a macro. "No result macro for this operation" when no macro serves, the
+// objects staying in the array. Laminates of list 15 have their layer stacks
+// rebuilt first. FE result specifications open their FE result (Modify) for
+// the first selected one. Types without result views: nothing.
+void ShowObjectResults(kvWidget* parent, int type, const Array* selection);
+
+// provisional: copy from and export to another case are not built yet; each
+// says that the command is not available in this version and changes nothing.
+void ImportFromLibraryCase(kvWidget* parent);
+void ExportToLibraryCase(kvWidget* parent, int type);
+
+// ---------------------------------------------------------------------------
+// Deleting objects (deleteobjects.cpp)
+// ---------------------------------------------------------------------------
+
+// Deletes the objects of the user's selection with DeleteObjects and returns
+// its result; with nothing selected it says "Select at least one object" (the
+// text of TXI_GEN_SELECT_SOMETHING) and returns 0.
+int DeleteSelectedObjects(kvWidget* parent);
+
+// Deletes the objects of a handle Array in order; 1 when at least one went,
+// else 0. Each object first passes CanDeleteObject (a refused one stays and
+// the next is tried) and is confirmed: one object by a Yes/No question,
+// several by DELETECONFIRMDLG (Yes; Yes to all, after which the rest go
+// without a question but still pass their checks; No; Cancel, which ends the
+// command). A cylinder takes its FE specifications along, a panel its FE
+// specifications, a plate its stiffener, a metal sandwich laminate its own
+// core ply when no other laminate uses it. Where no person answers (batch
+// runs) the questions take No and the dialog closes: nothing is deleted.
+int DeleteObjects(kvWidget* parent, const Array* handles);
+
+// 1 when the item may be deleted, else 0 after telling the user why: plies,
+// laminates, matrices and cross sections named by other objects get a note
+// listing them by group; a load named by the first design specification of
+// the case a message (that specification becomes current). Other types: 1.
+int CanDeleteObject(Handle item, kvWidget* parent);
+int CheckPlyDeletable(kvWidget* parent, Handle ply);
+int CheckLaminateDeletable(kvWidget* parent, Handle laminate);
+int CheckMatrixDeletable(kvWidget* parent, Handle matrix);
+int CheckSectionDeletable(kvWidget* parent, Handle section);
+
+// Delete the cylinder (panel) FE specifications of the current case that name
+// the cylinder (panel).
+void DeleteCylinderSpecs(Handle cylinder);
+void DeletePanelSpecs(Handle panel);
+
+// The procedure of DELETECONFIRMDLG: shows the prepared question in label 250
+// with the focus on Yes (1054), and ends with 1054, 1052 (Yes to all), 1053
+// (No) or 112 (Cancel).
+int DeleteConfirmDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// ---------------------------------------------------------------------------
+// Item information texts (iteminfotexts.cpp)
+// ---------------------------------------------------------------------------
+
+// The texts about one object: a title ("<caption>: <name>"), lines 1 and 2
+// of characteristic data, line 3 (the creation time, or a price) and line 4
+// (fibres, matrices, plies and laminates: the time when line 3 shows a
+// price). Each is cut to 167 bytes.
+struct ItemInfoTexts {
+    std::string title, line1, line2, line3, line4;
+};
+
+// Formats the texts of the current item of the type (list types 21, 76 to 78
+// and 99 stand for the type they list) into a buffer that the next call
+// overwrites, and returns it; all texts are empty without a current item.
+// Numbers are shown in the selected unit and number format of their
+// quantity, undefined values and unset texts are left out.
+const ItemInfoTexts& FormatItemInfoText(int type);
+
+// Object dialogs: ShowDialogItemInfo formats the texts of the current item of
+// the type and puts lines 1 to 3 into labels 100 to 102 of the dialog and,
+// for fibres, matrices, plies and laminates, line 4 into label 650;
+// ClearItemInfoLabels empties those labels (1167 too for IT_CASE). Labels the
+// dialog does not have are passed over; a null dialog only formats.
+void ShowDialogItemInfo(int type, kvDialog* dialog);
+void ClearItemInfoLabels(int type, kvDialog* dialog);
+
+// "Environments active", "Strength sets active" or both joined by " / ",
+// when a ply of the current case selects a non-nominal environment or
+// strength set; else the empty text. The buffer lasts until the next call.
+const char* GetEnvStrengthStatusText();
+
+// The main window's information pane (gui/infopane.cpp): ShowBrowserItemInfo
+// shows the status text (label 1104) and, once an object list has had the
+// focus, makes the first selected object current and shows its title and
+// lines (labels 1167, 100 to 102, 650); ClearItemInfoPanel empties the title
+// and the lines.
 void ShowBrowserItemInfo(int type);
 void ClearItemInfoPanel();

@@ -400,9 +400,9 @@ Array* CaseBrowserGetSelectionOfType(int type);
 void ShowSearchTab();
 
 // The filters that limit an XML export to the selection (and the objects it
-// uses) or admit every object type.
-// provisional: the filter configurations of the store are not built yet; both
-// change nothing, so an export writes what the exporter writes by default.
+// uses) or admit every object type: each builds a filter configuration, makes
+// it the case's first one in place of the one the previous call built, and
+// applies it (the selection one admits the selected objects by name).
 void BuildSelectionExportFilter(Array* selection);
 void BuildFullExportFilter();
 

@@ -163,9 +163,9 @@ void ImportXml()
     if (!AppFileDialog("Open", FK_XML, XmlFolderOrUserCaseDir(), "Select XML", name))
         return;
     CaseReadContext = CRC_XML_IMPORT;
-    ImportXmlFile((XmlFolder + AppDirSeparator() + name).c_str(), 0x8100);
+    if (ImportXmlFile((XmlFolder + AppDirSeparator() + name).c_str(), 0x8100))
+        MarkItemChanged(IT_CASE);
     AppPostRefresh();
-    MarkItemChanged(IT_CASE);
 }
 
 void ExportXml(int command)
@@ -199,7 +199,7 @@ void ViewSelectedObjects(kvWidget* window)
 {
     FillObjectSelection();
     Array* selection = GetSelectedItems();
-    ViewObjects(window, selection);
+    ShowObjectResults(window, ObjectSelection.type, selection);
     DeleteArray(&selection);
 }
 
@@ -330,7 +330,7 @@ bool CaseCommand(kvWidget* window, int command)
 bool ObjectCommand(kvWidget* window, int command)
 {
     if (command >= 2076 && command <= 2094) {
-        NewObjectOfType(window, NewObjectTypes[command - 2076]);
+        NewObject(window, NewObjectTypes[command - 2076]);
         AppPostRefresh();
         return true;
     }
@@ -353,7 +353,7 @@ bool ObjectCommand(kvWidget* window, int command)
         return true;
     case 2075:
     case 1158:
-        NewObjectOfType(window, GetSelectedItemType());
+        NewObject(window, GetSelectedItemType());
         AppPostRefresh();
         return true;
     case 2095:
@@ -365,12 +365,12 @@ bool ObjectCommand(kvWidget* window, int command)
         }
         return true;
     case 2019:
-        CopyFromCaseCommand(window);
+        ImportFromLibraryCase(window);
         return true;
     case 2020: {
         const int type = GetSelectedItemType();
         if (type == 2 || type == 3 || type == 13 || type == 15 || type == 22 || type == 78)
-            ExportObjectsToCase(window, type);
+            ExportToLibraryCase(window, type);
         else
             AppMessage(nullptr, "Export for this item type is not implemented");
         return true;

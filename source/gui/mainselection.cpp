@@ -5,6 +5,7 @@
 #include "gui/mainwindow_internal.h"
 
 #include "analysis/analysis.h"
+#include "casefile/casefile.h"
 
 int CaseListFocus = 0;
 
@@ -120,6 +121,82 @@ void ShowSearchTab()
     CommandNotAvailable(MainWindow, "The case search");
 }
 
-void BuildSelectionExportFilter(Array*) {}
+namespace {
 
-void BuildFullExportFilter() {}
+// The filter configuration the last export filter built, so that the next one
+// takes its place instead of piling up in the case.
+Handle ExportFilter = nullptr;
+uint64_t ExportFilterSerial = 0;
+
+// Replaces the previous export filter by the configuration and makes it the
+// case's first filter configuration, the one the XML export applies.
+void InstallExportFilter(Handle config)
+{
+    if (ExportFilter != nullptr && IsLiveItem(ExportFilter, ExportFilterSerial) && ExportFilter != config)
+        DeleteStoreItem(ExportFilter);
+    ExportFilter = config;
+    ExportFilterSerial = GetItemSerial(config);
+    Handle caseItem = config->parent;
+    for (Handle child = caseItem ? FirstChild(caseItem) : nullptr; child != nullptr; child = child->next)
+        if (child->type == IT_FILTERCONF) {
+            if (child != config) {
+                UnlinkChildItem(config);
+                InsertChildItem(caseItem, config, child);
+            }
+            break;
+        }
+    ApplyFilterConfig(config);
+}
+
+// The filter lists an exported object type brings along: its own and those of
+// the child objects that travel with it.
+struct ExportTypeLists {
+    int type;
+    int children[2];
+};
+
+const ExportTypeLists ExportTypes[] = {
+    {IT_FIBER, {}},     {IT_MATRIX, {}},    {IT_JOINT, {}},          {IT_JOINTLOAD, {}},
+    {IT_MJOINT, {}},    {IT_PLY, {IT_STRESS}}, {IT_LAMINATE, {IT_FLAYER, IT_PLYINTERFACE}},
+    {IT_BEAM, {IT_BEAMLOAD}}, {IT_PLATE, {}}, {IT_PLATELOAD, {}},    {IT_CPLATE, {}},
+    {IT_LOADING, {IT_LOADPART}}, {IT_CROSSEC, {}}, {IT_FEIMPORT, {}}, {IT_CYLSHELL, {}},
+    {IT_BCOND, {}},     {IT_LOADCYL, {}},
+};
+
+} // namespace
+
+void BuildSelectionExportFilter(Array* selection)
+{
+    Handle config = CreateStoreItem(IT_FILTERCONF);
+    if (config == nullptr || selection == nullptr)
+        return;
+    CollectUsedItems(selection);
+    for (const ExportTypeLists& row : ExportTypes) {
+        bool present = false;
+        for (int i = 0; i < selection->count && !present; ++i)
+            present = IsLiveItemOfType(GetHandleArrayElem(selection, i), row.type) != 0;
+        if (!present)
+            continue;
+        AddDefaultFilterVars(config, row.type);
+        for (int child : row.children)
+            if (child != 0)
+                AddDefaultFilterVars(config, child);
+    }
+    for (int i = 0; i < selection->count; ++i) {
+        Handle item = GetHandleArrayElem(selection, i);
+        const int nameVar = IsLiveItemOfType(item) ? GetItemIdentVar(item->type, IDENT_NAME) : 0;
+        if (nameVar == 0)
+            continue;
+        const int n = GetItemTblCount(VRFC_itemType, config);
+        SetItemIntTblVar(VRFC_itemType, n, config, item->type);
+        SetItemIntTblVar(VRFC_variable, n, config, nameVar);
+        SetItemStrTblVar(VRFC_critVal, config, n, GetItemStringVar(nameVar, item));
+    }
+    InstallExportFilter(config);
+}
+
+void BuildFullExportFilter()
+{
+    if (Handle config = CreateDefaultFilterConfig())
+        InstallExportFilter(config);
+}

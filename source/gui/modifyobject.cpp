@@ -3,6 +3,8 @@
 #include "gui/gui.h"
 #include "gui/mainwindow_internal.h"
 
+#include "casefile/casefile.h"
+
 #include "beam/beam.h"
 #include "cylinder/cylinder.h"
 #include "editors/editors.h"
@@ -13,14 +15,7 @@
 
 namespace {
 
-struct ObjectEditor {
-    int type;
-    const char* name;
-    DialogProc proc;
-    intptr_t value;
-};
-
-const ObjectEditor ObjectEditors[] = {
+ObjectEditor ObjectEditors[] = {
     {IT_FIBER, "FIBERDLG", FiberDlgProc, 2},
     {IT_MATRIX, "FIBERDLG", FiberDlgProc, 3},
     {IT_JOINT, "BONDEDJOINTDLG", HandleBondedJointDlg, 4},
@@ -29,7 +24,7 @@ const ObjectEditor ObjectEditors[] = {
     {IT_PLY, "PLYDIALOG", PlyDlgProc, 0},
     {IT_LAMINATE, "LAMINATEDIALOG", LaminateDlgProc, 0},
     {IT_BEAM, "BEAMLOADDLG", BeamLoadDlgProc, 17},
-    {IT_PLATE, "PLATEDLG", HandlePlateDlg, 17},
+    {IT_PLATE, "PLATEDLG", HandlePlateDlg, 17, 18},
     {IT_PLATELOAD, "PLATELOADDLG", HandlePlateLoadDlg, 19},
     {IT_CPLATE, "CURVEDPLATEDLG", HandleCurvedPlateDlg, 20},
     {IT_CPLATEBCOND, "CURVEDPLATEBCONDDLG", HandlePanelBcDlg, 1},
@@ -44,18 +39,29 @@ const ObjectEditor ObjectEditors[] = {
     {IT_OC_PANEL, "OPENCELLPANELDLG", OpenCellPanelDlgProc, 97},
     {IT_OC_LOAD, "OPENCELLLOADDLG", OpenCellLoadDlgProc, 98},
     {IT_OC_BCOND, "CURVEDPLATEBCONDDLG", HandlePanelBcDlg, 2},
+    {IT_MS_LAMINATE, "METALSANDWICHDLG", HandleMetalSandwichDlg, 0},
 };
 
 constexpr int MetalSandwichPly = 6;    // VRP_Physical of a metal sandwich ply
 constexpr int MetalSandwichLaminate = 3; // VRL_Type
 
-// The list types 76 to 78 edit laminates; every list type keeps its editor.
+// The list types 76 and 77 edit laminates with the laminate editor; the
+// metal sandwich list and the boundary-condition lists keep their own editors.
 int EditorType(int type)
 {
-    return type == IT_THETA_LAMINATE || type == IT_P_LAMINATE || type == IT_MS_LAMINATE ? IT_LAMINATE : type;
+    return type == IT_THETA_LAMINATE || type == IT_P_LAMINATE ? IT_LAMINATE : type;
 }
 
 } // namespace
+
+ObjectEditor* FindObjectEditor(int type)
+{
+    const int editorType = EditorType(type);
+    for (ObjectEditor& row : ObjectEditors)
+        if (row.type == editorType)
+            return &row;
+    return nullptr;
+}
 
 int ModifyItemOfType(kvWidget* parent, int fallback, int type)
 {
@@ -63,10 +69,7 @@ int ModifyItemOfType(kvWidget* parent, int fallback, int type)
     if (item == nullptr)
         return 0;
     const int editorType = EditorType(type);
-    const ObjectEditor* editor = nullptr;
-    for (const ObjectEditor& row : ObjectEditors)
-        if (row.type == editorType)
-            editor = &row;
+    const ObjectEditor* editor = FindObjectEditor(type);
     if (editor == nullptr) {
         AppMessage(parent, "%s cannot be modified", GetItemTypeCaption(type, 1));
         return fallback;
@@ -77,7 +80,8 @@ int ModifyItemOfType(kvWidget* parent, int fallback, int type)
     }
     int result = 0;
     if (editorType == IT_LAMINATE && GetItemIntVar(item, VRL_Type) == MetalSandwichLaminate) {
-        result = MainRunDialog(HandleMetalSandwichDlg, parent, "METALSANDWICHDLG", 0);
+        const ObjectEditor* sandwich = FindObjectEditor(IT_MS_LAMINATE);
+        result = MainRunDialog(sandwich->proc, parent, sandwich->name, sandwich->value);
     } else {
         result = MainRunDialog(editor->proc, parent, editor->name, editor->value);
         if (editorType == IT_LAMINATE && result == DLG_OK && CurrentScenarioType == IT_LAMINATE)

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <malloc.h>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -707,8 +708,23 @@ Handle FindPlateStiffener(Handle plate)
     return nullptr;
 }
 
+// True when a cross-section of the current case other than `except` is named
+// `name`.
+bool CrossSectionNameTaken(const std::string& name, Handle except)
+{
+    for (Handle child = FirstChild(CurrentCase); child != nullptr; child = child->next) {
+        const char* childName = child != except && child->type == IT_CROSSEC ? IdentityName(child) : nullptr;
+        if (childName != nullptr && name == childName)
+            return true;
+    }
+    return false;
+}
+
 // A copied plate gets a copy of its stiffener cross-section of its own,
-// appended to the current case and named after the source plate.
+// appended to the current case and named after the source plate; a name that
+// another cross-section of the case has already (the source plate's own
+// stiffener, named the same way) takes the first free " (n)" from 2 on, so
+// that deleting the copy never takes the source's stiffener along.
 void CopyPlateStiffener(Handle sourcePlate, Handle plateCopy)
 {
     Handle stiffener = FindPlateStiffener(sourcePlate);
@@ -718,10 +734,13 @@ void CopyPlateStiffener(Handle sourcePlate, Handle plateCopy)
     if (stiffenerCopy == nullptr)
         return;
     AppendChildItem(CurrentCase, stiffenerCopy);
-    char name[1024];
-    MakeStiffenerName(sourcePlate, name, sizeof name);
-    SetItemText(stiffenerCopy, VRCS_Name, name);
-    SetItemText(plateCopy, VRT_Stiffener, name);
+    char base[1024];
+    MakeStiffenerName(sourcePlate, base, sizeof base);
+    std::string name = base;
+    for (int n = 2; CrossSectionNameTaken(name, stiffenerCopy); ++n)
+        name = std::string(base) + " (" + std::to_string(n) + ")";
+    SetItemText(stiffenerCopy, VRCS_Name, name.c_str());
+    SetItemText(plateCopy, VRT_Stiffener, name.c_str());
 }
 
 // Points every current item of a copied case at the copy of that item, or at

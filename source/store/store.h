@@ -655,10 +655,10 @@ int IsLiveItemOfType(const void* address, int type = -1);
 // Returns a deep copy of an item and its subtree (null for a null item or a
 // failed allocation): texts, tables and data tables are copied, handles keep
 // pointing where the source's do, except the current items of a copied case,
-// which point to the copies (or null outside the copied subtree). Copying a
-// plate alone also copies its stiffener cross-section (appended to the current
-// case and renamed with MakeStiffenerName, the name stored in the plate copy's
-// VRT_Stiffener).
+// which point to the copies (or null outside the copied subtree). A plate
+// alone brings a copy of its stiffener cross-section (appended to the current
+// case, named by MakeStiffenerName, with " (n)" from 2 on when a section of
+// the case has that name already; the name stored in its VRT_Stiffener).
 Handle CopyItem(Handle item);
 
 // Frees an item and its subtree without unlinking it: children first, then the
@@ -1445,11 +1445,11 @@ Handle FindChildItemByName(Handle item, int type, int var, const char* name);
 // parent type (the current case), else 0.
 int IsPlyOfCurrentCase(Handle item);
 
-// Applies the filter configuration item (IT_FILTERCONF) to the case's object
-// lists and the XML export. Returns 1 when it was applied, 0 for a null item or
-// another type.
-// provisional: the filters are not built yet; a configuration is accepted and
-// changes nothing.
+// Rebuilds the applied filter (the selected variables, object types and
+// criteria that ItemPassesFilter and IsFilterVar of casefile/casefile.h
+// answer) from the configuration item, replacing what an earlier call
+// applied, so a second apply of the same item changes nothing. Returns 1,
+// or 0 (nothing changed) for a null item or an item of another type.
 int ApplyFilterConfig(Handle filterConfig);
 
 // ---- sorting (sorting.cpp) ----

@@ -101,6 +101,19 @@ FuzzOutcome RunCaseFile(const std::string& input)
     return FinishRun(result == 0, path);
 }
 
+// The XML import of a document into the case; what it reads must write
+// back.
+FuzzOutcome RunXml(const std::string& input)
+{
+    StartRun();
+    const std::string path = WriteScratchFile("fuzz.xml", input);
+    CaseReadContext = CRC_XML_IMPORT;
+    const int result = ImportXmlFile(path.c_str(), 0);
+    if (result == 1)
+        WriteXmlDocument((Scratch + "/fuzz_out.xml").c_str());
+    return FinishRun(result == 0, path);
+}
+
 // The definition-file drivers run the batch `read` command on the bytes.
 FuzzOutcome RunReadCommand(const std::string& words, const std::string& input)
 {
@@ -324,6 +337,7 @@ const std::vector<FuzzReader>& FuzzReaders()
         {"rulebatch", RunRuleBatch, false, 150},
         {"pythonbatch", RunPythonBatch, false, 100},
         {"macrolimit", RunMacroPastFileSizeLimit, false, 60},
+        {"xml", RunXml, false},
     };
     return readers;
 }

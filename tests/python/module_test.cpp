@@ -6,6 +6,7 @@
 #include "rules/script_support.h"
 
 #include "batch/batch.h"
+#include "casefile/casefile.h"
 #include "elmer/elmer.h"
 #include "macro/macro.h"
 #include "startup/startup.h"
@@ -13,6 +14,7 @@
 #include "python/python.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -462,6 +464,25 @@ TEST_F(FeAnalysisFunctionTest, ARunThatMakesNoResultGivesNoneAndWrongObjectsAreR
                                         "error: Panel must be defined as first parameter",
                                         "error: Cylinder boundary condition must be defined as second parameter",
                                         "error: Parameter type error"}));
+}
+
+// SaveXml writes the case under its filter configuration; LoadXml makes new
+// objects that carry the same doubles.
+TEST_F(KorvanModuleTest, SaveXmlAndLoadXmlCarryTheCaseThrough)
+{
+    Handle ply = MakePly("CE");
+    SetItemDoubleVar(0.1 / 3.0, VRP_rho, ply);
+    const double rho = GetItemDoubleVar(VRP_rho, ply);
+    CreateDefaultFilterConfig();
+    const std::string path = work_ / "case.xml";
+    Run("k.SaveXml('" + path + "')\n");
+    DeleteStoreItem(ply);
+    Run("k.LoadXml('" + path + "')\n");
+    ASSERT_EQ(GetItemCount(IT_PLY), 1);
+    Handle read = GetNthItem(0, IT_PLY);
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, read), "CE");
+    const double readRho = GetItemDoubleVar(VRP_rho, read);
+    EXPECT_EQ(std::memcmp(&readRho, &rho, sizeof rho), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "rules/script_support.h"
 
 #include "analysis/analysis.h"
+#include "casefile/casefile.h"
 #include "elmer/elmer.h"
 #include "fes/fes.h"
 #include "gui/app.h"
@@ -15,6 +16,8 @@
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <cfloat>
 #include <set>
 
@@ -393,6 +396,31 @@ TEST_F(RuleFunctionTest, IncludeOfAnUndefinedFunctionOrAFailedFileFails)
     folder_.Write("broken-inc.clp", "(deffunction broken (\n");
     EXPECT_EQ(IncludeClipsFile({"broken"}, "broken-inc.clp"), 0);
     EXPECT_EQ(IncludeClipsFile({"broken"}, "broken-inc.clp"), 0) << "the failed load is answered again";
+}
+
+} // namespace
+
+namespace {
+
+// save-xml writes the case under its filter configuration; read-xml with
+// "replace" brings the plies back with the same doubles.
+TEST_F(RuleFunctionTest, SaveXmlAndReadXmlCarryTheCaseThrough)
+{
+    Handle ply = MakePly("CE");
+    SetItemDoubleVar(0.1 / 3.0, VRP_rho, ply);
+    const double rho = GetItemDoubleVar(VRP_rho, ply);
+    CreateDefaultFilterConfig();
+    const std::string path = (std::filesystem::temp_directory_path() / "korvan-rule-xml-test.xml").string();
+    Run("(save-xml \"" + path + "\")\n");
+    DeleteStoreItem(ply);
+    ASSERT_EQ(GetItemCount(IT_PLY), 0);
+    Run("(read-xml \"" + path + "\" \"replace\")\n");
+    std::filesystem::remove(path);
+    ASSERT_EQ(GetItemCount(IT_PLY), 1);
+    Handle read = GetNthItem(0, IT_PLY);
+    EXPECT_STREQ(GetItemStringVar(VRP_Name, read), "CE");
+    const double readRho = GetItemDoubleVar(VRP_rho, read);
+    EXPECT_EQ(std::memcmp(&readRho, &rho, sizeof rho), 0);
 }
 
 } // namespace
