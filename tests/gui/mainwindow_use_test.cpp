@@ -410,8 +410,11 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
     if (!folder.isEmpty())
         Window()->grab().save(folder + "/main-window.png");
 
+    // The menus' entries, then the commands of the toolbar and the list
+    // context menu that no menu holds (print setup, sort).
     std::vector<int> commands;
     CollectCommands(MainMenuTable, commands);
+    commands.insert(commands.end(), {2047, 2064, 1158, 1159, 1160, 1161, 1162});
     const int savedMode = RunMode;
     RunMode = RUN_WINDOWED;
     AppUseQtPlatform();
@@ -421,8 +424,16 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
         QTimer::singleShot(0, box, [box] { box->reject(); });
     };
     std::set<std::string> drawn;
+    HelpTopics[HELPID_CASE_COM].file = "userg.htm#cases";
+    bool dialogHelpShown = false;
     AppHooks.dialogShown = [&](kvDialog* dialog) {
         Settle();
+        if (dialog->templateName == "COMMENTDLG") {
+            // F1 in a dialog asks for its help, as its Help button does.
+            record_ = Recorded();
+            QTest::keyClick(AnyWidget(dialog)->asQWidget(), Qt::Key_F1);
+            dialogHelpShown = record_.Has("userg.htm#cases");
+        }
         if (!folder.isEmpty() && drawn.insert(dialog->templateName).second)
             AnyWidget(dialog)->asQWidget()->grab().save(folder + "/" + QString::fromStdString(dialog->templateName) +
                                                          ".png");
@@ -441,6 +452,8 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
             EXPECT_EQ(text.find("DIALOG"), std::string::npos) << text;
         }
     }
+    HelpTopics[HELPID_CASE_COM].file.clear();
+    EXPECT_TRUE(dialogHelpShown);
     // Exit with a changed case asks first; the closed box is a Cancel.
     MarkItemChanged(IT_PLY);
     BoxTexts().clear();
