@@ -1,13 +1,30 @@
 #!/usr/bin/env bash
-# Renders the dialogs that the gui tests build offscreen (QWidget::grab), and a
-# result window with a plot, into PNG files, for a look at their layout.
+# Renders every dialog the main window's menus open (on real widgets,
+# offscreen, QWidget::grab), the dialogs the gui tests build, the main window
+# with the example case, and a result window with a plot, into PNG files of one
+# folder a person can page through.
 # Usage: scripts/dialog-screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
+#        scripts/dialog-screenshots.sh --release [OUTPUT_DIR]
+# With --release the pictures come from an optimised build with the tests
+# (build/release-tests, configured and built here), as the program runs for a
+# user; without it from the test build (default build/test).
 set -euo pipefail
-build=${1:-build/test}
-out=${2:-screenshots}
+here="$(cd "$(dirname "$0")/.." && pwd)"
+if [[ ${1:-} == --release ]]; then
+  build="$here/build/release-tests"
+  out=${2:-screenshots/release}
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVAN_TESTS=ON >/dev/null
+  cmake --build "$build" --target korvan_gui_tests korvan_results_tests -- -j3 >/dev/null
+else
+  build=${1:-build/test}
+  out=${2:-screenshots}
+fi
 mkdir -p "$out"
-KORVAN_SCREENSHOT_DIR=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
-  "$build/bin/korvan_gui_tests" --gtest_filter='QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirmQtTest.TheTemplate*' >/dev/null
-KORVAN_SCREENSHOT_DIR=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
-  "$build/bin/korvan_results_tests" --gtest_filter='ResultWindowTest.APlotPage*' >/dev/null
-ls "$out"/*.png
+shots=$(cd "$out" && pwd)
+run() {
+  KORVAN_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=offscreen "$build/bin/$1" --gtest_filter="$2" >/dev/null
+}
+run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirmQtTest.TheTemplate*'
+run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*'
+run korvan_results_tests 'ResultWindowTest.APlotPage*'
+ls "$shots"/*.png

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Renders the main window offscreen with the example case of examples/ (its
-# ply, laminate and load, plus two more plies) into docs/main-window.png.
+# Renders the main window offscreen at 1600 x 1000 with the example case
+# examples/quickstart.kdf open in the laminates scenario into
+# docs/main-window.png.
 # Usage: scripts/main-window-screenshot.sh [BUILD_DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build=${1:-$here/build/test}
 cmake --build "$build" -- -j3 korvan_gui_tests >/dev/null
 mkdir -p "$here/docs"
-KORVAN_SCREENSHOT_DIR="$here/docs" QT_QPA_PLATFORM=offscreen \
-  "$build/bin/korvan_gui_tests" --gtest_filter='QtMainWindowTest.ShowsTheMenusTabsPanesAndTitle' >/dev/null
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+KORVAN_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=offscreen \
+  "$build/bin/korvan_gui_tests" --gtest_filter='QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*' >/dev/null
+cp "$shots/main-window.png" "$here/docs/main-window.png"
 ls "$here/docs/main-window.png"

@@ -244,12 +244,15 @@ int SaveCommand(char* arguments)
         const std::string& name = args[0];
         if (HasFolderPart(name)) {
             const size_t cut = name.find_last_of("/\\");
-            SetStringVar(VRC_Name, name.substr(cut + 1).c_str());
+            SetStringVar(VRC_Name, CaseNameOfFile(name.substr(cut + 1)).c_str());
             SetStringVar(VRC_CaseDir, name.substr(0, cut).c_str());
         } else {
-            SetStringVar(VRC_Name, name.c_str());
+            SetStringVar(VRC_Name, CaseNameOfFile(name).c_str());
         }
-        SetStringVar(VRC_CaseFile, "");
+        // A name typed with the case extension names the file itself; a bare
+        // name gets a file name of its own in the folder.
+        const std::string file = name.substr(name.find_last_of("/\\") + 1);
+        SetStringVar(VRC_CaseFile, IsCaseFileName(file) ? file.c_str() : "");
         SetTimeVar(VRC_Time, BatchNow());
     }
     const std::string path = GetCaseFilePath();

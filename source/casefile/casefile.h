@@ -441,6 +441,16 @@ std::string GetCaseFilePath();
 // ".,+=[];_-(){}", followed by "", "1", "2", ... and ".kdf".
 std::string MakeCaseFileName();
 
+// True when the name ends in ".kdf" in any letter case and has something
+// before it.
+bool IsCaseFileName(const std::string& name);
+
+// The case name and the file name a typed name gives: "wing.KDF" names the
+// case "wing" and keeps the file name "wing.KDF"; "wing" names the case
+// "wing" and the file "wing.kdf". A name is never given the extension twice.
+std::string CaseNameOfFile(const std::string& name);
+std::string CaseFileOfName(const std::string& name);
+
 // 1 when the current case's VRC_CaseFile is 12 characters long and its first 8
 // are hexadecimal digits, else 0 (also without case or file name).
 int IsGeneratedCaseFileName();

@@ -1,5 +1,6 @@
 // Case file names: the path of the current case's file, a free file name made
-// from the case name, and the test for a generated file name.
+// from the case name, the test for a generated file name, and the case name a
+// typed file name gives.
 #include "casefile/casefile.h"
 
 #include "gui/app.h"
@@ -124,4 +125,26 @@ int IsGeneratedCaseFileName()
         if (!std::isxdigit(static_cast<unsigned char>(file[i])))
             return 0;
     return 1;
+}
+
+bool IsCaseFileName(const std::string& name)
+{
+    static constexpr char extension[] = ".kdf";
+    constexpr size_t length = sizeof extension - 1;
+    if (name.size() <= length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - length + i])) != extension[i])
+            return false;
+    return true;
+}
+
+std::string CaseNameOfFile(const std::string& name)
+{
+    return IsCaseFileName(name) ? name.substr(0, name.size() - 4) : name;
+}
+
+std::string CaseFileOfName(const std::string& name)
+{
+    return IsCaseFileName(name) ? name : name + ".kdf";
 }

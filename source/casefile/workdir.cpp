@@ -13,16 +13,6 @@
 
 namespace {
 
-bool IsCaseFileName(const std::string& name)
-{
-    if (name.size() < 4)
-        return false;
-    std::string extension = name.substr(name.size() - 4);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".kdf";
-}
-
 bool IsListed(Handle caseItem)
 {
     for (Handle listed = CaseList; listed != nullptr; listed = listed->next)

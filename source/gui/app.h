@@ -626,12 +626,12 @@ struct AppHookTable {
 extern AppHookTable AppHooks;
 
 // Where the owner of a command is not built yet: "%s is not available in this
-// version." with `what`, on `parent` (an App handle or null).
+// version." with the menu command's words (MenuCommandWords), else `what`.
 void CommandNotAvailable(void* parent, const char* what);
 
-// The procedure of a dialog whose owner is not built yet: at message 4 it
-// says "The dialog %s is not available in this version." with the dialog's
-// template name and ends it with DLG_CANCEL.
+// A dialog whose owner is not built yet: at message 4 it says "%s is not
+// available in this version." with its user's words (an option window's, the
+// menu command's, its title, "This window"; never the template name).
 int CommandNotAvailableDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------

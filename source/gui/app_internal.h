@@ -106,3 +106,24 @@ std::vector<RecentCaseMenuEntry> RecentCasesMenuEntries();
 constexpr int CMD_RECENT_CASE_FIRST = 2147;
 constexpr int CMD_CLEAR_RECENT_CASES = 2157;
 constexpr int RECENT_CASES_MAX = 10;
+
+// The words a person reads for a command of a menu: the entry's text without
+// "..." and "&", led by "Export to " in the Export menu, "Import from " in the
+// Import menu and "New " in the New sub-menu; the buttons of the toolbar
+// pane take the words of their menu commands. Empty for any other command.
+std::string MenuCommandWords(int command);
+
+// Marks `command` as the menu command being carried out while it lives (the
+// previous one again afterwards).
+class MenuCommandScope {
+public:
+    explicit MenuCommandScope(int command);
+    ~MenuCommandScope();
+    MenuCommandScope(const MenuCommandScope&) = delete;
+    MenuCommandScope& operator=(const MenuCommandScope&) = delete;
+    // The words of the command being carried out; empty outside one.
+    static std::string CurrentWords();
+
+private:
+    int previous_;
+};

@@ -55,7 +55,7 @@ void QtSetWaitCursor()
 
 bool QtShowMessage(void* parent, const std::string& text)
 {
-    QMessageBox box(QMessageBox::Information, QString(), QString::fromStdString(text),
+    QMessageBox box(QMessageBox::Information, "Korvan", QString::fromStdString(text),
                     QMessageBox::Ok, BoxParent(parent));
     RunBox(box);
     return true;

@@ -51,17 +51,13 @@ bool InReadOnlyFolder(const std::string& current)
     return InFolder(current, AppSettings.DataBankDir) || InFolder(current, AppSettings.DemoCaseDir);
 }
 
-// Names the case after the file: "a.kdf" gives the case a, "a" the file a.kdf.
+// Names the case after the file: "a.kdf" (any letter case) gives the case a,
+// "a" the file a.kdf.
 void SetCaseFileName(const std::string& folder, const std::string& name)
 {
-    const std::string extension = ".kdf";
-    const bool hasExtension =
-        name.size() > extension.size() && name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
-    const std::string caseName = hasExtension ? name.substr(0, name.size() - extension.size()) : name;
-    const std::string file = hasExtension ? name : name + extension;
-    SetStringVar(VRC_Name, caseName.c_str());
+    SetStringVar(VRC_Name, CaseNameOfFile(name).c_str());
     SetStringVar(VRC_CaseDir, folder.c_str());
-    SetStringVar(VRC_CaseFile, file.c_str());
+    SetStringVar(VRC_CaseFile, CaseFileOfName(name).c_str());
 }
 
 void SelectDesignSpecification()
@@ -135,7 +131,7 @@ void UpdateMainWindowTitle()
 
 void MainWindowInit(kvWidget* window)
 {
-    if (!AppChangeDir(AppSettings.UserCaseDir.c_str()))
+    if (AppChangeDir(AppSettings.UserCaseDir.c_str()) != 0)
         AppMessage(window, "The user directory could not be accessed.\nCheck your 'korvanrc' file.");
     const std::string current = AppGetCurrentDir();
     SetStringVar(VRG_CurrentDir, current.c_str());
@@ -166,8 +162,11 @@ int AskSaveModifiedCase(kvWidget* parent, int kind)
     case ANSWER_NO:
         return 0;
     case ANSWER_YES:
-        // The changes are kept only when the save succeeded; otherwise the
-        // caller must not go on as if they were.
+        // A named case is saved under its own name, as File > Save does; only
+        // an untitled one asks for a name. The changes are kept only when the
+        // save succeeded; otherwise the caller must not go on as if they were.
+        if (!CaseText(VRC_Name).empty())
+            return SaveCaseCommand(parent) == 1 ? 0 : 2;
         return SaveCaseAsCommand() == 1 ? 0 : 2;
     default:
         return 2;
@@ -250,20 +249,15 @@ int SaveCaseCommand(kvWidget* parent)
 {
     if (GetCurrentItem(IT_CASE) == nullptr)
         return 0;
-    if (IsGeneratedCaseFileName()) {
-        SaveCaseAsCommand();
-        return 0;
-    }
+    if (IsGeneratedCaseFileName())
+        return SaveCaseAsCommand();
     if (PlatesConverted) {
         AppMessage(parent, "Only converted panel objects are saved. Change case name if you want to\n"
                            "keep a copy of the old plate objects (only usable with older Korvan versions).");
-        SaveCaseAsCommand();
-        return 0;
+        return SaveCaseAsCommand();
     }
-    if (InReadOnlyFolder(AppGetCurrentDir())) {
-        SaveCaseAsCommand();
-        return 0;
-    }
+    if (InReadOnlyFolder(AppGetCurrentDir()))
+        return SaveCaseAsCommand();
     if (CaseText(VRC_Name).empty()) {
         std::string folder = AppGetCurrentDir();
         std::string name;

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -122,6 +123,49 @@ private:
     kvWidget* record_;
 };
 
+// A push button whose caption fits it: a caption wider than the button is
+// cut at the end with "...", and the whole caption becomes its tooltip (a
+// tooltip set for it otherwise stays).
+class kvPushButton : public QPushButton {
+public:
+    kvPushButton(const QString& text, QWidget* parent) : QPushButton(parent) { setCaption(text); }
+
+    void setCaption(const QString& text)
+    {
+        caption_ = text;
+        fitCaption();
+    }
+    const QString& caption() const { return caption_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        fitCaption();
+    }
+
+private:
+    void fitCaption()
+    {
+        const int iconWidth = icon().isNull() ? 0 : iconSize().width() + 4;
+        const int room = width() - iconWidth - 12;
+        QString plain = caption_;
+        plain.remove('&');
+        const bool fits = fontMetrics().horizontalAdvance(plain) <= room;
+        QPushButton::setText(fits ? caption_ : fontMetrics().elidedText(plain, Qt::ElideRight, std::max(room, 0)));
+        if (!fits && (toolTip().isEmpty() || toolTip() == autoTip_)) {
+            autoTip_ = plain;
+            setToolTip(plain);
+        } else if (fits && !autoTip_.isEmpty() && toolTip() == autoTip_) {
+            autoTip_.clear();
+            setToolTip(QString());
+        }
+    }
+
+    QString caption_;
+    QString autoTip_;
+};
+
 // The record of one Qt control: control access goes through it to the widget.
 class QtControl : public kvWidget {
 public:
@@ -133,7 +177,7 @@ public:
         QString text = QString::fromUtf8(spec.text.c_str());
         switch (spec.kind) {
         case CT_PUSHBUTTON: {
-            auto* button = new QPushButton(text, window);
+            auto* button = new kvPushButton(text, window);
             button->setAutoDefault(false);
             button->setDefault(false);
             QObject::connect(button, &QPushButton::clicked, [this] { SendControlEvent(this, EV_CLICKED); });
@@ -236,7 +280,9 @@ public:
     std::string text() const override
     {
         QString text;
-        if (auto* button = qobject_cast<QAbstractButton*>(widget_))
+        if (auto* fitted = dynamic_cast<kvPushButton*>(widget_))
+            text = fitted->caption();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget_))
             text = button->text();
         else if (auto* label = qobject_cast<QLabel*>(widget_))
             text = label->text();
@@ -251,7 +297,9 @@ public:
     void setText(const std::string& utf8) override
     {
         QString text = QString::fromUtf8(utf8.c_str());
-        if (auto* button = qobject_cast<QAbstractButton*>(widget_))
+        if (auto* fitted = dynamic_cast<kvPushButton*>(widget_))
+            fitted->setCaption(text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget_))
             button->setText(text);
         else if (auto* label = qobject_cast<QLabel*>(widget_))
             label->setText(text);
@@ -410,6 +458,8 @@ public:
         } else if (auto* button = qobject_cast<QPushButton*>(widget_)) {
             button->setIcon(QIcon(picture));
             button->setIconSize(picture.size());
+            if (auto* fitted = dynamic_cast<kvPushButton*>(button))
+                fitted->setCaption(fitted->caption());
         }
     }
     void setFontFamily(const std::string& family) override
@@ -540,6 +590,13 @@ void kvDialogWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && dialog_->noEscape)
         return;
+    // F1 asks for the help of the dialog, as its Help button does.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        if (kvWidget* help = AppGetControl(dialog_, DLG_HELP); help && help->enabled()) {
+            AppDispatchMessage(dialog_, DLG_HELP, EV_CLICKED);
+            return;
+        }
+    }
     QDialog::keyPressEvent(event);
 }
 

@@ -325,10 +325,17 @@ namespace {
 void ShowInBrowser(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
+    // "page.htm#part" names a part of a page: the file address gets the part
+    // as its fragment.
+    const size_t hash = path.find('#');
+    const std::string part = hash == std::string::npos ? std::string() : path.substr(hash + 1);
+    path = path.substr(0, hash);
     if (!AppSettings.ExternalBrowser.empty()) {
         const QString file = QFileInfo(QString::fromUtf8(path.c_str())).absoluteFilePath();
-        const QString address = QUrl::fromLocalFile(file).toString();
-        AppStartProcess(AppSettings.ExternalBrowser.c_str(), {address.toStdString()});
+        QUrl address = QUrl::fromLocalFile(file);
+        if (!part.empty())
+            address.setFragment(QString::fromUtf8(part.c_str()));
+        AppStartProcess(AppSettings.ExternalBrowser.c_str(), {address.toString().toStdString()});
     } else {
         AppOpenDocument(path);
     }
@@ -355,8 +362,15 @@ void ShowHelpTopic(void* parent, int topic)
 void ShowHelpFile(const std::string& helpFile)
 {
     std::string file = helpFile;
-    if (file.rfind("usg", 0) != 0 && file.rfind("dsg", 0) != 0)
-        file = (GetIntVar(VRG_DesignHelp) ? "dsg/" : "usg/") + file;
+    if (file.rfind("usg", 0) != 0 && file.rfind("dsg", 0) != 0) {
+        // The design guide's pages fall back to the user's guide where it has
+        // none of its own.
+        const std::string page = file.substr(0, file.find('#'));
+        std::error_code error;
+        const bool design = std::filesystem::exists(AppSettings.HelpDir + "/dsg/" + page, error) &&
+                            GetIntVar(VRG_DesignHelp);
+        file = (design ? "dsg/" : "usg/") + file;
+    }
     ShowInBrowser(AppSettings.HelpDir + "/" + file);
 }
 

@@ -2,6 +2,7 @@
 // check or leave out its entries, the map of the object-list commands to item
 // types, and MainRunDialog, which runs the dialogs the main window opens.
 #include "gui/gui.h"
+#include "gui/app_internal.h"
 #include "gui/mainwindow_internal.h"
 
 namespace {
@@ -245,4 +246,61 @@ int MainRunDialog(DialogProc proc, AnyWidget parent, const char* name, intptr_t 
     if (RunDialogNesting == 0 && MainMenuLockCount() == 0)
         EnableItemViews(1);
     return result;
+}
+
+namespace {
+
+// The entry text as a person reads it: no "&" of a mnemonic, no "...".
+std::string PlainMenuText(int txi)
+{
+    std::string text = GetTxiText(txi);
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '&' || (i + 1 < text.size() && text[i + 1] == '&' && ++i))
+            plain += text[i];
+    while (!plain.empty() && (plain.back() == '.' || plain.back() == ' '))
+        plain.pop_back();
+    return plain;
+}
+
+// The entry of `command` below `list`, with the text identifier of the menu
+// that holds it directly; false when none holds it.
+bool FindMenuCommand(const MenuEntry* list, int command, int menuTxi, int& entryTxi, int& holderTxi)
+{
+    for (const MenuEntry* entry = list; entry && entry->txi != -1; ++entry) {
+        if (entry->subList && FindMenuCommand(entry->subList, command, entry->txi, entryTxi, holderTxi))
+            return true;
+        if (!entry->subList && entry->command == command && entry->txi != TXI_MENU_SEPARATOR) {
+            entryTxi = entry->txi;
+            holderTxi = menuTxi;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string MenuCommandWords(int command)
+{
+    // The toolbar's object buttons carry the commands of the Edit menu.
+    static constexpr int ButtonCommands[][2] = {{1158, 2075}, {1159, 2035}, {1160, 2037}, {1161, 2095}, {1162, 2069}};
+    for (const auto& row : ButtonCommands)
+        if (row[0] == command)
+            command = row[1];
+    if (command == 2075)
+        return "New object";
+    int entryTxi = -1, holderTxi = -1;
+    if (!FindMenuCommand(MainMenuTable, command, -1, entryTxi, holderTxi))
+        return std::string();
+    const std::string words = PlainMenuText(entryTxi);
+    if (holderTxi == TXI_MENU_EXPORT)
+        return "Export to " + words;
+    if (holderTxi == TXI_MENU_IMPORT)
+        return "Import from " + words;
+    if (holderTxi == TXI_MENU_NEW)
+        return "New " + words;
+    if (holderTxi == TXI_MENU_EDIT && command != 2096)
+        return words + " object";
+    return words;
 }

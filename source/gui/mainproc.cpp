@@ -115,12 +115,17 @@ void RunFeExport(kvWidget* window, const FeExport& exportRow)
     int type = GetSelectedItemType();
     if (type == IT_MS_LAMINATE)
         type = IT_LAMINATE;
+    // The refusals say what the chosen export takes: "Select Ply first:
+    // Export to Ravelinx exports plies only."
+    const std::string words = MenuCommandScope::CurrentWords();
+    const char* takes = exportRow.pliesOnly ? "plies only" : "plies and laminates";
+    const std::string why = words.empty() ? std::string() : ": " + words + " exports " + takes + ".";
     if (exportRow.pliesOnly && type != IT_PLY) {
-        AppMessage(window, "Select Ply first");
+        AppMessage(window, "Select Ply first%s", why.c_str());
         return;
     }
     if (type != IT_PLY && type != IT_LAMINATE) {
-        AppMessage(window, "Select Ply or Laminate first");
+        AppMessage(window, "Select Ply or Laminate first%s", why.c_str());
         return;
     }
     if (GetItemCount(type) == 0) {
@@ -130,10 +135,16 @@ void RunFeExport(kvWidget* window, const FeExport& exportRow)
     MainRunDialog(exportRow.proc, window, "FEXPORTNASTRANDLG", type);
 }
 
+// Runs the chosen batch file and, when it is over, says so with the numbers
+// of errors and warnings and where its log lies.
 void RunBatchAgain()
 {
-    RunBatchFile(0);
+    const int completed = RunBatchFile(0);
     AppPostRefresh();
+    const std::string log = BatchFolder + AppDirSeparator() + "batch_log.txt";
+    AppMessage(MainWindow, "Batch file '%s' %s: %d errors, %d warnings.\nLog: %s", BatchFileName.c_str(),
+               completed != 0 ? "ended" : "was interrupted", BatchLogErrorCount(), BatchLogWarningCount(),
+               log.c_str());
 }
 
 void ChooseAndRunBatch()
@@ -203,19 +214,16 @@ void ViewSelectedObjects(kvWidget* window)
     DeleteArray(&selection);
 }
 
-void OpenItemViewOfCommand(int command)
+// A list of the Window menu: a shown (checked) list is hidden, any other is
+// shown; either way the lists are arranged anew in the current arrangement.
+void ToggleItemViewOfCommand(int command)
 {
     const int type = WindowCommandItemType(command);
-    if (ItemViewExists(type))
-        return;
-    if (kvWidget* view = OpenItemView(type))
-        PlaceItemViewWindow(view, 100, 100, 600, 200);
-}
-
-void CloseItemViewOfCommand(int command)
-{
-    if (const ItemViewEntry* row = FindItemViewColumns(WindowCommandItemType(command)); row && row->widget)
+    if (const ItemViewEntry* row = FindItemViewColumns(type); row && row->widget)
         CloseItemViewWindow(row->widget);
+    else
+        OpenItemView(type);
+    ApplyLayoutMode();
 }
 
 void OpenAnalysisOfRow(kvWidget* window, int row)
@@ -249,9 +257,7 @@ void FinishStartUp()
 bool WindowCommand(kvWidget* window, int command)
 {
     if (command >= 2100 && command <= 2121 && command != 2118) {
-        if (command >= 2103 && command <= 2106)
-            CloseItemViewOfCommand(command);
-        OpenItemViewOfCommand(command);
+        ToggleItemViewOfCommand(command);
         return true;
     }
     if (command >= 2125 && command <= 2136) {
@@ -486,6 +492,7 @@ int MainWindowProc(kvWidget* window, int code, intptr_t value)
     default:
         break;
     }
+    MenuCommandScope scope(code);
     if (code >= 1158 && code <= 1162)
         ObjectCommand(window, code);
     else if (code > 2000)

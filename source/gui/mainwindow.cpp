@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSplashScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -66,6 +68,24 @@ protected:
         QMainWindow::paintEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // F1 anywhere in the main window opens its page of the user's guide.
+        if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+            ShowHelpTopic(static_cast<kvWidget*>(this), HELPID_USERG);
+            return;
+        }
+        QMainWindow::keyPressEvent(event);
+    }
+};
+
+// The Active Case area: the toolbar pane along its top, the scenario column
+// down its left side, and the object lists in the rest, re-arranged in the
+// current arrangement whenever the area changes size (the window is resized
+// or maximised, or the tab is shown for the first time at its new size).
+class kvCaseArea : public QMdiArea {
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The parts of the main window.
@@ -74,7 +94,8 @@ struct MainWindowParts {
     QTabWidget* tabs = nullptr;
     QTabWidget* infoTabs = nullptr;
     QWidget* databasePage = nullptr;
-    QMdiArea* activeCaseArea = nullptr;
+    kvCaseArea* activeCaseArea = nullptr;
+    QScrollArea* scenarioScroll = nullptr;
     QMdiSubWindow* toolbarWindow = nullptr;
     QMdiSubWindow* scenarioWindow = nullptr;
     std::unique_ptr<kvDialog> infoPane, toolbarPane, scenarioPane;
@@ -171,6 +192,16 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Return on a row modifies the selected object, as a double click does.
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && currentItem() != nullptr && event->modifiers() == Qt::NoModifier) {
+            ItemViewProc(this, 106, EV_DOUBLE_CLICK);
+            return;
+        }
+        QTreeWidget::keyPressEvent(event);
+    }
     void focusInEvent(QFocusEvent* event) override
     {
         QTreeWidget::focusInEvent(event);
@@ -227,9 +258,16 @@ void LockChanged(int lockCount)
 void kvWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!Parts.activeCaseArea || !Parts.toolbarWindow)
+}
+
+void kvCaseArea::resizeEvent(QResizeEvent* event)
+{
+    QMdiArea::resizeEvent(event);
+    if (!Parts.toolbarWindow || !Parts.scenarioWindow)
         return;
-    const QSize area = Parts.activeCaseArea->size();
+    const QSize area = size();
+    QWidget* scenarios = Parts.scenarioPane->asQWidget();
+    scenarios->setMinimumHeight(ChildrenHeight(scenarios));
     Parts.toolbarWindow->setGeometry(0, 0, area.width(), Parts.toolbarHeight);
     Parts.scenarioWindow->setGeometry(0, Parts.toolbarHeight, Parts.scenarioWidth,
                                       std::max(0, area.height() - Parts.toolbarHeight));
@@ -295,13 +333,20 @@ void CreateMainWindow()
     layout->addWidget(Parts.infoTabs, 0);
     window->setCentralWidget(central);
 
-    Parts.activeCaseArea = new QMdiArea;
+    Parts.activeCaseArea = new kvCaseArea;
     Parts.activeCaseArea->setBackground(window->palette().window());
     Parts.infoPane = CreatePane("INFODLG", EmptyDlgProc);
     Parts.toolbarPane = CreatePane("TOOLBARDLG", ToolbarDlgProc);
     Parts.scenarioPane = CreatePane("SCENARIOBUTTONDLG", ScenarioDlgProc);
     Parts.toolbarWindow = Parts.activeCaseArea->addSubWindow(Parts.toolbarPane->asQWidget(), Qt::FramelessWindowHint);
-    Parts.scenarioWindow = Parts.activeCaseArea->addSubWindow(Parts.scenarioPane->asQWidget(), Qt::FramelessWindowHint);
+    // The scenario column scrolls when the window is too low for all of its
+    // buttons.
+    Parts.scenarioScroll = new QScrollArea;
+    Parts.scenarioScroll->setFrameShape(QFrame::NoFrame);
+    Parts.scenarioScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Parts.scenarioScroll->setWidgetResizable(true);
+    Parts.scenarioScroll->setWidget(Parts.scenarioPane->asQWidget());
+    Parts.scenarioWindow = Parts.activeCaseArea->addSubWindow(Parts.scenarioScroll, Qt::FramelessWindowHint);
 
     const QString logo = QString::fromUtf8((ApplicationFolder + "/Data/korvan.bmp").c_str());
     QIcon icon{QPixmap(logo)};
@@ -319,6 +364,7 @@ void CreateMainWindow()
     Parts.infoTabs->setFixedHeight(infoHeight + Parts.infoTabs->tabBar()->sizeHint().height());
     Parts.toolbarHeight = ChildrenHeight(Parts.toolbarPane->asQWidget());
     Parts.scenarioWidth = ChildrenWidth(Parts.scenarioPane->asQWidget());
+    Parts.scenarioPane->asQWidget()->setMinimumHeight(ChildrenHeight(Parts.scenarioPane->asQWidget()));
 
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     const bool maximized = desktop.width() < AppSettings.WindowWidth || desktop.height() < AppSettings.WindowHeight;

@@ -6,8 +6,11 @@
 #include "gui/dialog_internal.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <set>
 
 void (*AnalyzeMenuFiller)(kvWidget* menu) = nullptr;
 
@@ -73,6 +76,70 @@ QWidget* ParentWidget(kvWidget* parent)
     return parent ? parent->asQWidget() : nullptr;
 }
 
+// The usual shortcuts of the commands that have one: the case commands and
+// Exit of the main window, Delete on the selected objects, Print of a result
+// window.
+struct CommandShortcut {
+    int command;
+    QKeySequence::StandardKey standard; // QKeySequence::UnknownKey: use `keys`
+    const char* keys;
+};
+
+constexpr CommandShortcut CommandShortcuts[] = {
+    {2043, QKeySequence::New, nullptr},    {2045, QKeySequence::Open, nullptr},
+    {2057, QKeySequence::Save, nullptr},   {2058, QKeySequence::UnknownKey, "Ctrl+Shift+S"},
+    {2024, QKeySequence::UnknownKey, "Ctrl+Q"}, {2095, QKeySequence::UnknownKey, "Del"},
+    {380, QKeySequence::Print, nullptr},
+};
+
+void SetCommandShortcut(QAction* action, int command)
+{
+    for (const CommandShortcut& row : CommandShortcuts)
+        if (row.command == command) {
+            action->setShortcut(row.keys ? QKeySequence(QString::fromLatin1(row.keys)) : QKeySequence(row.standard));
+            return;
+        }
+}
+
+// The text with a mnemonic: "&" before its first letter that no earlier
+// entry of the same menu took (`taken` holds those, in lower case); a text
+// that has no free letter, or names its own ("&"), stays as it is.
+QString WithMnemonic(const char* text, std::set<QChar>& taken)
+{
+    QString plain = QString::fromUtf8(text ? text : "");
+    if (plain.contains('&'))
+        return plain;
+    for (int i = 0; i < plain.size(); ++i) {
+        const QChar letter = plain[i].toLower();
+        if (letter.isLetterOrNumber() && taken.insert(letter).second)
+            return plain.left(i) + '&' + plain.mid(i);
+    }
+    return plain;
+}
+
+// The text of an action as a person reads it: without the "&" of a mnemonic.
+QString PlainText(const QAction* action)
+{
+    QString text = action->text();
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove('&');
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+// The letters the entries of a popup already took as mnemonics.
+std::set<QChar> TakenMnemonics(const QMenu* popup)
+{
+    std::set<QChar> taken;
+    for (const QAction* action : popup->actions()) {
+        const QString text = action->text();
+        const int at = text.indexOf('&');
+        if (at >= 0 && at + 1 < text.size() && text[at + 1] != '&')
+            taken.insert(text[at + 1].toLower());
+    }
+    return taken;
+}
+
 // The command actions directly in a menu.
 std::vector<kvAction*> CommandActions(const kvWidget* menu, int command)
 {
@@ -92,12 +159,18 @@ kvWidget* AppCreateMenuBar(MenuEntry* table, AnyWidget parent)
     if (!table || !window)
         return nullptr;
     auto* bar = new kvMenu(window);
+    std::set<QChar> taken;
     for (MenuEntry* entry = table; entry->txi != -1; ++entry) {
+        // A hidden menu is built (its entries stay reachable to the code) but
+        // takes no place in the bar.
+        const bool hidden = entry->visible && !entry->visible();
         auto* popup = new kvPopupMenu(QString::fromUtf8(entry->text ? entry->text : ""), window, parent);
+        if (!hidden)
+            popup->setTitle(WithMnemonic(entry->text, taken));
         if (entry->subList)
             AppFillPopupMenu(parent, popup, entry->subList);
         entry->popup = popup;
-        bar->addMenu(popup);
+        bar->addMenu(popup)->setVisible(!hidden);
     }
     return bar;
 }
@@ -119,6 +192,8 @@ void AppFillPopupMenu(AnyWidget parent, kvWidget* menu, MenuEntry* list)
     for (MenuEntry* entry = list; entry->txi != -1; ++entry) {
         if (entry->subList) {
             auto* sub = new kvPopupMenu(QString::fromUtf8(entry->text ? entry->text : ""), ParentWidget(parent), parent);
+            std::set<QChar> taken = TakenMnemonics(popup);
+            sub->setTitle(WithMnemonic(entry->text, taken));
             AppFillPopupMenu(parent, sub, entry->subList);
             entry->popup = sub;
             popup->addMenu(sub);
@@ -149,8 +224,10 @@ void AppAddMenuAction(kvWidget* menu, const char* text, int command, bool checka
         popup->addSeparator();
         return;
     }
-    auto* action = new kvAction(QString::fromUtf8(text ? text : ""), command, popup);
+    std::set<QChar> taken = TakenMnemonics(popup);
+    auto* action = new kvAction(WithMnemonic(text, taken), command, popup);
     action->setCheckable(checkable);
+    SetCommandShortcut(action, command);
     popup->addAction(action);
 }
 
@@ -180,9 +257,9 @@ std::vector<std::pair<std::string, int>> AppMenuActions(const kvWidget* menu)
             if (action->isSeparator())
                 actions.emplace_back("--", -1);
             else if (auto* item = dynamic_cast<kvAction*>(action))
-                actions.emplace_back(item->QAction::text().toStdString(), item->kvWidget::id);
+                actions.emplace_back(PlainText(item).toStdString(), item->kvWidget::id);
             else
-                actions.emplace_back(action->text().toStdString(), -1);
+                actions.emplace_back(PlainText(action).toStdString(), -1);
         }
     return actions;
 }

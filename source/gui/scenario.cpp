@@ -272,12 +272,16 @@ int EmptyDlgProc(kvDialog*, int, intptr_t)
 
 int ScenarioDlgProc(kvDialog* pane, int code, intptr_t)
 {
-    if (PanesFrozen())
-        return 0;
+    // The pictures are set up whatever the start: a case opened from the
+    // command line may hold the menu lock while the pane is built.
     if (code == MSG_INIT) {
         SetButtonPictures(pane, ScenarioPictures, std::size(ScenarioPictures));
         AppPostMessage(AnyWidget(pane), MSG_REFRESH, 0);
-    } else if (code == MSG_REFRESH) {
+        return 0;
+    }
+    if (PanesFrozen() && code != MSG_REFRESH)
+        return 0;
+    if (code == MSG_REFRESH) {
         const int width = AppGetGeometry(AnyWidget(pane)).width * 4 / 7; // pixels / 1.75
         int y = 0;
         for (int id : ScenarioButtons) {
@@ -294,7 +298,7 @@ int ScenarioDlgProc(kvDialog* pane, int code, intptr_t)
 
 int ToolbarDlgProc(kvDialog* pane, int code, intptr_t)
 {
-    if (PanesFrozen())
+    if (PanesFrozen() && code != MSG_INIT)
         return 0;
     static constexpr int ButtonCommands[][2] = {
         {1153, 2043}, {1154, 2045}, {1155, 2057}, {1158, 2075}, {1159, 2035},
@@ -431,11 +435,28 @@ void ArrangeScenarioLayout()
     kvWidget* v1 = ViewOf(layout->lists[0]);
     kvWidget* v2 = ViewOf(layout->lists[1]);
     kvWidget* v3 = ViewOf(layout->lists[2]);
-    Place(v1, E + W2, D, W2, H / 2);
-    Place(v3, E + W2, D + H / 2, W2, H / 2);
+    kvWidget* theta = CurrentScenarioType == IT_LAMINATE ? ViewOf(IT_THETA_LAMINATE) : nullptr;
+    kvWidget* parametric = CurrentScenarioType == IT_LAMINATE ? ViewOf(IT_P_LAMINATE) : nullptr;
+    kvWidget* bcond = CurrentScenarioType == IT_OC_UNIT ? ViewOf(IT_OC_BCOND) : nullptr;
+    // The right half holds the scenario's first and third lists and, below
+    // them, any list opened from the Window menu, in equal parts.
+    std::vector<kvWidget*> right;
+    for (kvWidget* view : {v1, v3})
+        if (view)
+            right.push_back(view);
+    for (kvWidget* view : ExistingViews())
+        if (std::find(right.begin(), right.end(), view) == right.end() && view != v2 && view != theta &&
+            view != parametric && view != bcond)
+            right.push_back(view);
+    if (right.size() <= 2) {
+        Place(v1, E + W2, D, W2, H / 2);
+        Place(v3, E + W2, D + H / 2, W2, H / 2);
+    } else {
+        const int n = static_cast<int>(right.size());
+        for (int i = 0; i < n; ++i)
+            Place(right[static_cast<size_t>(i)], E + W2, D + i * (H / n), W2, H / n);
+    }
     if (CurrentScenarioType == IT_LAMINATE) {
-        kvWidget* theta = ViewOf(IT_THETA_LAMINATE);
-        kvWidget* parametric = ViewOf(IT_P_LAMINATE);
         if (theta && parametric) {
             Place(v2, E, D, W2, H / 3);
             Place(theta, E, D + H / 3, W2, H / 3);
@@ -448,7 +469,7 @@ void ArrangeScenarioLayout()
         }
     } else if (CurrentScenarioType == IT_OC_UNIT) {
         Place(v2, E, D, W2, H / 2);
-        Place(ViewOf(IT_OC_BCOND), E, D + H / 2, W2, H / 2);
+        Place(bcond, E, D + H / 2, W2, H / 2);
     } else {
         Place(v2, E, D, W2, H);
     }

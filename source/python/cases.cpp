@@ -134,11 +134,8 @@ PyObject* SaveCase(PyObject*, PyObject* args)
     }
     if (!CurrentCase)
         throw PyException("No current case");
-    std::string file = name;
-    if (file.size() < 4 || file.compare(file.size() - 4, 4, ".kdf") != 0)
-        file += ".kdf";
-    SetStringVar(VRC_Name, name);
-    SetStringVar(VRC_CaseFile, file.c_str());
+    SetStringVar(VRC_Name, CaseNameOfFile(name).c_str());
+    SetStringVar(VRC_CaseFile, CaseFileOfName(name).c_str());
     SetStringVar(VRC_CaseDir, WorkBatchFolder().c_str());
     const std::string path = GetCaseFilePath();
     std::string error;

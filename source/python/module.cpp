@@ -84,6 +84,15 @@ PyMethodDef* ModuleFunctions()
     return table.data();
 }
 
+} // namespace
+
+PyMethodDef* KorvanModuleFunctions()
+{
+    return ModuleFunctions();
+}
+
+namespace {
+
 // No per-module state: the module is created once and the interpreter keeps it.
 PyModuleDef KorvanModule = {
     PyModuleDef_HEAD_INIT, "korvan", "Korvan module.", -1, nullptr,

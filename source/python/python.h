@@ -90,3 +90,8 @@ void CallPythonFailureCriterion(int index);
 // (sys.stderr). Nothing without a running interpreter or for a null function.
 void CallPythonMicromechanicsModel(const char* function);
 
+// The page "Python scripting" of the user's guide as HTML: how scripts reach
+// the module, then every function of the module `korvan` and every method of
+// its item objects with its docstring, read from the module's own tables (so
+// the page never lags the module). Needs no running interpreter.
+std::string PythonReferenceHtml();

@@ -174,6 +174,10 @@ std::span<const PyMethodDef> AnalysisFunctionTable();
 // The utility functions (utilities.cpp): 13 records.
 std::span<const PyMethodDef> UtilityFunctionTable();
 
+// The table of the module's functions (module.cpp), closed by a row with a
+// null name.
+PyMethodDef* KorvanModuleFunctions();
+
 // The item method table (itemmethods.cpp), closed by a row with a null name.
 PyMethodDef* KorvanItemMethods();
 

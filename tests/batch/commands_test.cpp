@@ -230,6 +230,19 @@ TEST_F(BatchCommandTest, ABeamLoadReadFromAFileCanBeSetAtOnce)
     EXPECT_EQ(GetItemDoubleVar(VRB_qa, part), 5.0);
 }
 
+TEST_F(BatchCommandTest, SaveOfANameWithTheCaseExtensionKeepsIt)
+{
+    // "save x.kdf" wrote x.kdf.kdf; the extension counts in any letter case.
+    RunQuietly({"read ply ply.txt"});
+    for (const char* typed : {"Wing.kdf", "Tail.KDF"}) {
+        RunQuietly({std::string("save ") + typed});
+        const std::string caseName = std::string(typed).substr(0, 4);
+        EXPECT_STREQ(GetStringVar(VRC_Name), caseName.c_str());
+        EXPECT_TRUE(std::filesystem::exists(folder_ / typed)) << typed;
+        EXPECT_FALSE(std::filesystem::exists(folder_ / (std::string(typed) + ".kdf"))) << typed;
+    }
+}
+
 TEST_F(BatchCommandTest, ReadLoadTakesATypeKeywordOrAName)
 {
     // Without a name on the command the load takes the name of its file.

@@ -507,8 +507,8 @@ TEST(BatchCommandTableTest, HoldsTheSixteenCommandsInOrderAndTheEndRow)
 
 TEST(StartUpDataTest, HelpTopicsAndOptionDefaultsComeFromTheShippedFiles)
 {
-    EXPECT_EQ(HelpTopics[66].file, "units.htm");
-    EXPECT_EQ(HelpTopics[228].file, "defresult.htm");
+    EXPECT_EQ(HelpTopics[2].file, "userg.htm");
+    EXPECT_EQ(HelpTopics[228].file, "notbuilt.htm");
     ASSERT_NE(SystemOptionsSnapshot, nullptr);
     EXPECT_EQ(GetItemIntVar(SystemOptionsSnapshot, VRG_FileFormat), 450);
     EXPECT_EQ(GetItemIntVar(SystemOptionsSnapshot, VRG_ROI_Width), 45);

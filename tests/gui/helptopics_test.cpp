@@ -3,6 +3,7 @@
 #include "gui/scratch.h"
 
 #include "gui/gui.h"
+#include "startup/startup.h"
 
 #include <filesystem>
 
@@ -85,6 +86,55 @@ TEST_F(HelpTopicTest, AnOverlongLineStopsTheReadingThereAndADeviceIsNoFile)
               (std::vector<std::string>{folder_ / "helpid.txt" + ":2: line longer than 4096 bytes; the rest of the "
                                                                  "file is not read",
                                         folder_ / "helpid.txt" + ":  Invalid argument"}));
+}
+
+// Every topic of the shipped topic file opens a page that the build put
+// beside the program, and the part of the page it names is there.
+TEST_F(HelpTopicTest, EveryShippedTopicOpensAnExistingPage)
+{
+    const std::string bin = KORVAN_BIN_DIR;
+    AppSettings.HelpDir = bin + "/online";
+    const std::string savedBrowser = AppSettings.ExternalBrowser;
+    const std::string savedFolder = ApplicationFolder;
+    AppSettings.ExternalBrowser = "browser";
+    ApplicationFolder = bin;
+    std::vector<std::string> addresses;
+    AppHooks.startProcess = [&](const std::string&, const std::vector<std::string>& arguments) {
+        addresses.push_back(arguments.empty() ? std::string() : arguments.front());
+        return true;
+    };
+    ASSERT_EQ(ReadHelpIdFile(), 0);
+    const std::string shipped = ReadFile(bin + "/online/helpid.txt");
+    int notBuilt = 0, walked = 0;
+    for (int topic = 0; topic < HELP_TOPIC_COUNT; ++topic) {
+        SCOPED_TRACE(HelpTopics[topic].name);
+        if (shipped.find(std::string("\n") + HelpTopics[topic].name + " ") == std::string::npos)
+            continue; // a number the file gives no topic
+        ++walked;
+        addresses.clear();
+        RecordedMessages messages;
+        ShowHelpTopic(nullptr, topic);
+        ASSERT_EQ(addresses.size(), 1u) << "no page";
+        const std::string address = addresses.front();
+        ASSERT_EQ(address.rfind("file://", 0), 0u) << address;
+        const size_t hash = address.find('#');
+        const std::string path = address.substr(7, hash == std::string::npos ? std::string::npos : hash - 7);
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+        notBuilt += path.ends_with("/notbuilt.htm") ? 1 : 0;
+        if (hash != std::string::npos)
+            EXPECT_NE(ReadFile(path).find("id=\"" + address.substr(hash + 1) + "\""), std::string::npos) << address;
+    }
+    EXPECT_GT(walked, 200);
+    EXPECT_GT(notBuilt, 0) << "topics of windows not built yet open the not-yet-built page";
+    EXPECT_NE(ReadFile(bin + "/doc/html/python_scripting.htm").find("<code>SaveCase</code>"), std::string::npos)
+        << "the scripting page lists the module's functions";
+    AppHooks = AppHookTable();
+    AppSettings.ExternalBrowser = savedBrowser;
+    ApplicationFolder = savedFolder;
+    for (HelpTopic* row = HelpTopics; row->name; ++row) {
+        row->file.clear();
+        row->rest.clear();
+    }
 }
 
 TEST(HelpTopicTableTest, HasItsTopicsInNumberOrder)

@@ -2,122 +2,9 @@
 // predicates, the case commands with the save question, the title, and (with
 // real widgets offscreen) the menus, scenarios, object lists and layouts.
 #include "scratch.h"
-
-#include "store/store_fixture.h"
-#include "support/messages.h"
-
-#include "analysis/analysis.h"
-#include "casefile/casefile.h"
-#include "gui/dialog_internal.h"
-#include "gui/gui.h"
-#include "gui/app_qt.h"
-#include "gui/mainwindow_internal.h"
-#include "macro/macro.h"
-
-#include <QApplication>
-#include <QMenuBar>
-#include <QTabWidget>
-#include <QWidget>
-
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <map>
-#include <set>
+#include "mainwindow_fixture.h"
 
 namespace {
-
-// What the commands did that a test can see: messages, questions and log
-// lines, the dialogs shown, the file dialogs asked for and the programs
-// started, in order, as text.
-struct Recorded {
-    std::vector<std::string> events;
-    bool Has(const std::string& part) const
-    {
-        return std::any_of(events.begin(), events.end(),
-                           [&](const std::string& event) { return event.find(part) != std::string::npos; });
-    }
-    std::string All() const
-    {
-        std::string all;
-        for (const std::string& event : events)
-            all += event + " | ";
-        return all;
-    }
-};
-
-class MainWindowTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
-        workFolder_ = std::filesystem::current_path();
-        StoreTest::SetUp();
-        for (int i = 0; i < TXI_COUNT; ++i)
-            TxiTexts[i].text = GetTxiDefaultText(i);
-        TxiValidCount = TXI_COUNT;
-        RegisterMainWindowTemplates();
-        saved_ = AppSettings;
-        AppSettings.ExternalBrowser = "browser";
-        AppSettings.UserCaseDir = folder_.path();
-        caseItem_ = GetCurrentItem(IT_CASE);
-        AppHooks.dialogShown = [this](kvDialog* dialog) {
-            record_.events.push_back("dialog " + dialog->templateName);
-            if (answerDialog_)
-                answerDialog_(dialog);
-        };
-        AppHooks.fileDialog = [this](const std::string& mode, const std::string&, const std::string& start,
-                                     const std::string& title) {
-            record_.events.push_back("file " + mode + " " + title);
-            if (fileAnswers_.empty())
-                return std::string();
-            std::string answer = fileAnswers_.front();
-            fileAnswers_.erase(fileAnswers_.begin());
-            return answer;
-        };
-        AppHooks.startProcess = [this](const std::string& program, const std::vector<std::string>& arguments) {
-            record_.events.push_back("start " + program + " " + (arguments.empty() ? "" : arguments.front()));
-            return true;
-        };
-    }
-    void TearDown() override
-    {
-        AppHooks = AppHookTable();
-        AppSetScriptedAnswers({});
-        AppSettings = saved_;
-        QuitRequested = 0;
-        RecentCases.clear();
-        FreeTextTable();
-        TxiValidCount = 0;
-        StoreTest::TearDown();
-        std::filesystem::current_path(workFolder_);
-    }
-
-    // Runs the command and returns what it did.
-    Recorded Run(int command)
-    {
-        record_ = Recorded();
-        MessageRecorder messages;
-        MainWindowProc(nullptr, command, 0);
-        for (const std::string& line : MessageRecorder::Lines())
-            record_.events.push_back(line);
-        return record_;
-    }
-
-    Handle AddPly(const char* name)
-    {
-        Handle ply = CreateStoreItem(IT_PLY);
-        SetItemStringVar(VRP_Name, ply, name);
-        return ply;
-    }
-
-    std::filesystem::path workFolder_;
-    ScratchFolder folder_;
-    SettingsRecord saved_;
-    Handle caseItem_ = nullptr;
-    Recorded record_;
-    std::vector<std::string> fileAnswers_;
-    std::function<void(kvDialog*)> answerDialog_;
-};
 
 TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
 {
@@ -131,22 +18,23 @@ TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
         {2039, "Select Ply or Laminate first"}, {2040, "Select Ply or Laminate first"},
         {2041, "Select Ply or Laminate first"}, {2042, "Select Ply or Laminate first"},
         {2010, "dialog LAMADLG"}, {2012, "file Open Select batch"},
-        {2014, "dialog COMMENTDLG"}, {2015, "ANSYSACPDLG is not available"},
-        {2016, "COMPOSITEPRESSUREVESSELDLG is not available"}, {2019, "Copy from case is not available"},
+        {2014, "dialog COMMENTDLG"}, {2015, "Import from ANSYS ACP is not available"},
+        {2016, "Import from Composite pressure vessel is not available"}, {2019, "Copy from case is not available"},
         {2020, "Export for this item type is not implemented"}, {2021, "file Delete Delete"},
         {2023, "HELPID_DESIGNG"}, {2025, "Evaluate laminate is not available"},
         {2026, "Create laminate is not available"}, {2028, "HELPID_GETTING_STARTED"},
-        {2029, "HELPID_GLOSSARY"}, {2030, "HELPID_HELP"}, {2031, "HOPTIONDLG is not available"},
-        {2032, "APPOPTIONDLG is not available"}, {2036, "HELPID_MS_HELP"},
-        {2038, "ONDRAVELIXDLG is not available"},
-        {2045, "file Open Open"}, {2047, "dialog PRINTDOSDLG"}, {2048, "ROPTIONDLG is not available"},
-        {2049, "FEXPORTUNITS is not available"}, {2050, "OPTIONDLG is not available"},
-        {2052, "RESOURCEDLG is not available"}, {2053, "CASEENVIRONMENTDLG is not available"},
+        {2029, "HELPID_GLOSSARY"}, {2030, "HELPID_HELP"}, {2031, "Help options is not available"},
+        {2032, "Application options is not available"}, {2036, "HELPID_MS_HELP"},
+        {2038, "Import from Ondravelix is not available"},
+        {2045, "file Open Open"}, {2047, "dialog PRINTDOSDLG"}, {2048, "Display options is not available"},
+        {2049, "FE export units is not available"}, {2050, "Option defaults is not available"},
+        {2052, "Preferences is not available"}, {2053, "Case environment is not available"},
         {2054, "file Open Select XML"}, {2055, "file Save Save as"}, {2056, "file Save Save as"},
-        {2057, "file Save Save"}, {2058, "file Save Save as"}, {2060, "The case search is not available"},
-        {2065, "HELPID_SYMBOLS"}, {2067, "HELPID_USERG"}, {2068, "UNITSDIALOG is not available"},
-        {2075, "cannot be added"}, {2095, "Select at least one object"},
-        {2096, "USEREXTVARDLG is not available"}, {2158, "start browser file://"}, {1158, "cannot be added"},
+        {2057, "file Save Save"}, {2058, "file Save Save as"}, {2060, "Search is not available"},
+        {2065, "HELPID_SYMBOLS"}, {2067, "HELPID_USERG"}, {2068, "Units is not available"},
+        {2075, "cannot be added"},
+        {2095, "Select at least one object"}, {2096, "User variables is not available"},
+        {2158, "start browser file://"}, {1158, "cannot be added"},
         {1161, "Select at least one object"},
     };
     std::vector<int> commands;
@@ -384,103 +272,12 @@ TEST_F(MainWindowTest, HelpHandsOneFileAddressToTheBrowser)
     HelpTopics[UnitsTopic].file.clear();
 }
 
-// The main window with real widgets (offscreen), holding the example case of
-// examples/: a ply, a quasi-isotropic laminate of it and a biaxial load, plus
-// two more plies.
-class QtMainWindowTest : public MainWindowTest {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        const std::string examples = std::string(KORVAN_TEST_DATA_DIR) + "/../../examples/";
-        MessageRecorder quiet;
-        ReadDefinition(examples + "quickstart_ply.txt", ReadPlyDefinition);
-        ReadDefinition(examples + "quickstart_laminate.txt", ReadLaminateDefinition);
-        if (std::FILE* file = std::fopen((examples + "quickstart_load.txt").c_str(), "r")) {
-            ReadLoadDefinition(file, (examples + "quickstart_load.txt").c_str(), nullptr, nullptr);
-            std::fclose(file);
-        }
-        AddPly("GFRP-UD");
-        AddPly("Aramid-fabric");
-        SetIntVar(VRC_Modified, 0);
-        AppSettings.WindowWidth = 900;
-        AppSettings.WindowHeight = 640;
-        AppSettings.DesignSystem = true;
-        savedApplicationFolder_ = ApplicationFolder;
-        ApplicationFolder = KORVAN_BIN_DIR; // the pictures of Data/
-        CreateMainWindow();
-        ShowInitialScenario(206);
-        SetMainTab(MAIN_TAB_ACTIVE_CASE);
-        Settle();
-    }
-    void TearDown() override
-    {
-        DeleteMainWindowAndSplash();
-        ApplicationFolder = savedApplicationFolder_;
-        MainWindowTest::TearDown();
-    }
-
-    using Reader = int (*)(std::FILE*, const char*, const char*);
-    static void ReadDefinition(const std::string& path, Reader reader)
-    {
-        std::FILE* file = std::fopen(path.c_str(), "r");
-        ASSERT_NE(file, nullptr) << path;
-        reader(file, nullptr, path.c_str());
-        std::fclose(file);
-    }
-
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            AppDeliverPostedMessages();
-        }
-    }
-
-    static kvWidget* View(int type) { return FindItemViewColumns(type)->widget; }
-
-    // Runs a main-window command in a windowed run with the shipped macros and
-    // returns the visible top-level windows whose title holds `title`.
-    static std::vector<QWidget*> ResultWindowsOfCommand(int command, const char* title)
-    {
-        ScratchFolder home;
-        EnvSetting homeSetting("HOME", home.path().c_str());
-        home.Write("korvanrc", "MacroPath=\"" + std::string(KORVAN_TEST_DATA_DIR) + "/../../data/macros\"\n");
-        ReadSettingsFile();
-        std::vector<QWidget*> shown;
-        if (ReloadMacroFiles(1, "MacroPath") != 0)
-            return shown;
-        const int savedMode = RunMode;
-        RunMode = RUN_WINDOWED;
-        AppUseQtPlatform();
-        MainWindowProc(MainWindow, command, 0);
-        Settle();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->windowTitle().contains(title))
-                shown.push_back(widget);
-        AppUseHeadlessPlatform();
-        RunMode = savedMode;
-        FreeMacroRegistry();
-        return shown;
-    }
-
-    std::string savedApplicationFolder_;
-
-    static std::vector<std::string> Column(kvWidget* view, int column)
-    {
-        std::vector<std::string> cells;
-        for (int row = 0; row < AppTree_Count(view); ++row)
-            cells.push_back(AppTree_GetCellText(view, row, column));
-        return cells;
-    }
-};
-
 TEST_F(QtMainWindowTest, ShowsTheMenusTabsPanesAndTitle)
 {
     auto* window = static_cast<QWidget*>(MainWindow->asQWidget());
     QStringList titles;
     for (QAction* action : window->findChild<QMenuBar*>()->actions())
-        titles << action->text();
+        titles << action->text().remove(QLatin1Char('&'));
     EXPECT_EQ(titles, (QStringList{"File", "Edit", "Import", "Export", "Analyze", "Tools", "Options", "Window", "Help"}));
     auto* tabs = window->findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
@@ -642,7 +439,7 @@ TEST_F(QtMainWindowTest, FeExportRefusalsNameWhatIsMissing)
     EXPECT_TRUE(record.Has("No laminates in the active case")) << record.All();
     ActiveItemView = FindItemViewColumns(IT_PLY);
     record = Run(2004);
-    EXPECT_TRUE(record.Has("FEXPORTNASTRANDLG is not available")) << record.All();
+    EXPECT_TRUE(record.Has("Export to ANSYS Workbench is not available")) << record.All();
 }
 
 TEST_F(QtMainWindowTest, SortDialogReordersTheStore)

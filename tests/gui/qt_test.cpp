@@ -85,7 +85,7 @@ TEST_F(QtSideTest, MessageBoxShowsTheTextWithOneOkButton)
     EXPECT_EQ(err.find("Ply P1"), std::string::npos);
     ASSERT_EQ(boxesSeen.size(), 1u);
     const BoxSeen& box = boxesSeen[0];
-    EXPECT_EQ(box.title, "");
+    EXPECT_EQ(box.title, "Korvan") << "every box carries the program's name in one spelling";
     EXPECT_EQ(box.text, "Ply P1 <b>saved</b>");
     EXPECT_EQ(box.icon, QMessageBox::Information);
     EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

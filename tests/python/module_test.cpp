@@ -282,6 +282,16 @@ TEST_F(KorvanModuleTest, SavedCaseLoadsBackFromTheWorkFolder)
     EXPECT_NE(Log().find("Loaded case: x.kdf"), std::string::npos) << Log();
 }
 
+TEST_F(KorvanModuleTest, SaveCaseKeepsAnExtensionTheNameAlreadyHas)
+{
+    MakePly("saved");
+    EXPECT_EQ(Run("k.SaveCase('y.KDF')\n"
+                  "print(k.GetCase().Name)\n"),
+              (std::vector<std::string>{"y"}));
+    EXPECT_TRUE(std::filesystem::exists(work_ / "y.KDF"));
+    EXPECT_FALSE(std::filesystem::exists(work_ / "y.KDF.kdf"));
+}
+
 TEST_F(KorvanModuleTest, RunMacroWritesItsPageIntoTheBatchFolderAndMacrosSeeTheSelections)
 {
     MakeLaminate("L");

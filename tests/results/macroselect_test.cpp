@@ -88,12 +88,12 @@ TEST_F(SelectMacroTest, TheOptionButtonsRunTheDisplayAndUnitDialogs)
     };
     MacroSelectRequest request{0, 5, 0, nullptr};
     RunSelectMacroDialog(nullptr, &request);
-    // A dialog whose procedure is not built says so by its name.
+    // A dialog whose procedure is not built says so in the user's words.
     for (const std::string& line : MessageRecorder::Lines())
-        for (const char* name : {"ROPTIONDLG", "UNITSDIALOG"})
-            if (line.find(name) != std::string::npos)
-                opened.push_back(name);
-    EXPECT_EQ(opened, (std::vector<std::string>{"ROPTIONDLG", "UNITSDIALOG"}));
+        for (const char* words : {"Display options", "Units"})
+            if (line == std::string(words) + " is not available in this version.")
+                opened.push_back(words);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Display options", "Units"}));
 }
 
 TEST_F(SelectMacroTest, TheLayupViewRunsItsOnlyMacro)

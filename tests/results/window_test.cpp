@@ -11,6 +11,7 @@
 #include "store/store.h"
 #include "support/qtenvironment.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -35,13 +36,20 @@ ResultPage* SmallPage()
 
 class ResultWindowTest : public ::testing::Test {
 protected:
+    // The program reads its text table before any window opens; the menus of
+    // the result windows take their titles from it.
     void SetUp() override
     {
+        for (int i = 0; i < TXI_COUNT; ++i)
+            TxiTexts[i].text = GetTxiDefaultText(i);
+        TxiValidCount = TXI_COUNT;
         AppUseQtPlatform();
         RunMode = RUN_WINDOWED;
     }
     void TearDown() override
     {
+        FreeTextTable();
+        TxiValidCount = 0;
         CloseAllResultWindows();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         RunMode = 0;
@@ -162,6 +170,12 @@ TEST_F(ResultWindowTest, APlotPageShowsItsMenusCopiesItsPictureAndKeepsItsSizeOn
 
     kvWidget* bar = AppMacroViewMenuBar(view);
     ASSERT_NE(bar, nullptr);
+    // The menu titles are the texts of the text table, not "TXI_index overflow".
+    QStringList titles;
+    for (QAction* action : bar->asQWidget()->actions())
+        titles << action->text().remove('&');
+    EXPECT_EQ(titles.mid(0, 2), (QStringList{"File", "Edit"}));
+    EXPECT_FALSE(titles.join(' ').contains("TXI_")) << titles.join(' ').toStdString();
     QApplication::clipboard()->clear();
     AppDispatchMessage(view, 2017, 0);
     const QImage picture = QApplication::clipboard()->image();

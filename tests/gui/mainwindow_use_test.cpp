@@ -1,0 +1,472 @@
+// Tests of the main window as a new user meets it: the start in the user's
+// case folder, saving under a typed name, the close of a changed case, the
+// pages of the View command, the panes when the window changes size, the
+// menus and the keyboard.
+#include "mainwindow_fixture.h"
+
+#include "gui/app_qt.h"
+#include "results/results.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+TEST_F(MainWindowTest, StartInAnExistingUserFolderShowsNoError)
+{
+    // The start-up check took the success of the change of folder for a
+    // failure and said so at every start.
+    record_ = Recorded();
+    {
+        MessageRecorder messages;
+        MainWindowInit(nullptr);
+        EXPECT_TRUE(MessageRecorder::Lines().empty()) << MessageRecorder::Lines().front();
+    }
+    EXPECT_EQ(std::filesystem::canonical(AppGetCurrentDir()), std::filesystem::canonical(folder_.path()));
+
+    AppSettings.UserCaseDir = folder_.path() + "/missing/deeper";
+    MessageRecorder messages;
+    MainWindowInit(nullptr);
+    ASSERT_EQ(MessageRecorder::Lines().size(), 1u);
+    EXPECT_NE(MessageRecorder::Lines().front().find("user directory could not be accessed"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, SaveAsKeepsAnExtensionTheTypedNameAlreadyHas)
+{
+    AddPly("P1");
+    for (const char* typed : {"wing.kdf", "tail.KDF", "fin.Kdf"}) {
+        fileAnswers_ = {folder_.path() + "/" + typed};
+        MessageRecorder messages;
+        ASSERT_EQ(SaveCaseAsCommand(), 1) << typed;
+        EXPECT_STREQ(GetStringVar(VRC_CaseFile), typed);
+        EXPECT_EQ(std::string(GetStringVar(VRC_Name)) + std::string(typed).substr(std::string(typed).size() - 4),
+                  typed);
+        EXPECT_TRUE(std::filesystem::exists(folder_.path() + "/" + typed));
+        EXPECT_FALSE(std::filesystem::exists(folder_.path() + "/" + typed + ".kdf"));
+    }
+}
+
+TEST_F(MainWindowTest, YesToSaveChangesOfANamedCaseSavesUnderItsOwnName)
+{
+    AddPly("P1");
+    SetStringVar(VRC_Name, "named");
+    SetStringVar(VRC_CaseDir, folder_.path().c_str());
+    SetStringVar(VRC_CaseFile, "named.kdf");
+    AppSettings.DataBankDir.clear();
+    AppSettings.DemoCaseDir.clear();
+    AppChangeDir(folder_.path().c_str());
+    MarkItemChanged(IT_PLY);
+    AppSetScriptedAnswers({"Yes"});
+    const Recorded record = Run(2024);
+    EXPECT_FALSE(record.Has("file ")) << "no Save-as dialog: " << record.All();
+    EXPECT_FALSE(record.Has("overwrite")) << record.All();
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "/named.kdf"));
+    EXPECT_EQ(GetIntVar(VRC_Modified), 0);
+    EXPECT_EQ(QuitRequested, 1);
+}
+
+// The main window with real widgets, as a person uses it: resized, with the
+// keyboard, through the Window menu.
+class QtMainWindowUseTest : public QtMainWindowTest {
+protected:
+    QWidget* Window() { return static_cast<QWidget*>(MainWindow->asQWidget()); }
+
+    // Resizes the window and lets the layouts and posted messages settle.
+    void ResizeTo(int width, int height)
+    {
+        Window()->resize(width, height);
+        Settle();
+    }
+
+    static std::vector<int> Rect(kvWidget* view)
+    {
+        const AppRect r = AppGetGeometry(view);
+        return {r.x, r.y, r.width, r.height};
+    }
+
+    // The laminate scenario's arrangement in the current list area.
+    static void ExpectScenarioArrangement()
+    {
+        const ListArea area = MainListArea();
+        const int W2 = area.width / 2, H = area.height;
+        EXPECT_EQ(Rect(View(IT_LAMINATE)), (std::vector<int>{area.left, area.top, W2, H}));
+        EXPECT_EQ(Rect(View(IT_PLY)), (std::vector<int>{area.left + W2, area.top, W2, H / 2}));
+        EXPECT_EQ(Rect(View(IT_LOADING)), (std::vector<int>{area.left + W2, area.top + H / 2, W2, H / 2}));
+    }
+
+    // Presses the key in the window as a person would (shortcuts included) and
+    // returns what the commands did.
+    Recorded Press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        record_ = Recorded();
+        MessageRecorder messages;
+        Window()->activateWindow();
+        for (int i = 0; i < 50 && !Window()->isActiveWindow(); ++i)
+            QApplication::processEvents();
+        QTest::keyClick(target, key, modifiers);
+        Settle();
+        for (const std::string& line : MessageRecorder::Lines())
+            record_.events.push_back(line);
+        return record_;
+    }
+
+    static QAbstractButton* Button(kvDialog* pane, int id)
+    {
+        return qobject_cast<QAbstractButton*>(AppGetControl(pane, id)->asQWidget());
+    }
+};
+
+// The text of the page of a result window.
+std::string PageText(QWidget* window)
+{
+    std::vector<QWidget*> widgets = {window};
+    for (QWidget* child : window->findChildren<QWidget*>())
+        widgets.push_back(child);
+    for (QWidget* widget : widgets)
+        if (auto* view = dynamic_cast<kvWidget*>(widget))
+            if (const auto* page = static_cast<const ResultPage*>(AppGetViewData(view)))
+                return BuildResultPageClipboardText(page);
+    return std::string();
+}
+
+// A value as the pages print it: in the user's unit of its quantity.
+std::string InUserUnits(int quantity, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, GetUnitFormat(quantity), ConvertToUnit(quantity, value));
+    std::string shown = text;
+    shown.erase(0, shown.find_first_not_of(' '));
+    return shown;
+}
+
+// View shows each object kind with its stored values in the user's units; the
+// load page showed the constant part (0.00) in place of the variable one.
+TEST_F(QtMainWindowUseTest, ViewPagesShowTheStoredValuesInUserUnits)
+{
+    Handle load = GetNthItem(0, IT_LOADING);
+    SetCurrentItem(load);
+    Handle parts[2] = {nullptr, nullptr};
+    for (int n = 0; n < GetItemCount(IT_LOADPART); ++n) {
+        Handle part = GetNthItem(n, IT_LOADPART);
+        const int which = GetItemIntVar(part, VRD_Part);
+        if (which == 0 || which == 1)
+            parts[which] = part;
+    }
+    ASSERT_NE(parts[0], nullptr);
+    ASSERT_NE(parts[1], nullptr);
+    const double constant[3] = {30000, 15000, 6000}; // N/m
+    const int forces[3] = {VRD_f1, VRD_f2, VRD_f3};
+    for (int i = 0; i < 3; ++i)
+        SetItemDoubleVar(constant[i], forces[i], parts[1]);
+    SetIntVar(VRG_LoadPart, 1); // left by an earlier macro
+
+    ActiveItemView = FindItemViewColumns(IT_LOADING);
+    SetItemViewSelection({load}, IT_LOADING);
+    const std::vector<QWidget*> shown = ResultWindowsOfCommand(2069, "Load");
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string text = PageText(shown.front());
+    const size_t variableAt = text.find("Variable part"), constantAt = text.find("Constant part");
+    ASSERT_NE(variableAt, std::string::npos) << text;
+    ASSERT_NE(constantAt, std::string::npos) << text;
+    const char* labels[3] = {"N_x", "N_y", "N_xy"};
+    const double variable[3] = {100000, 50000, 20000}; // the example load
+    for (int i = 0; i < 3; ++i) {
+        const size_t first = text.find(InUserUnits(QC_FORCELAM, variable[i]), variableAt);
+        EXPECT_LT(first, constantAt) << labels[i] << " of the variable part\n" << text;
+        EXPECT_NE(text.find(InUserUnits(QC_FORCELAM, constant[i]), constantAt), std::string::npos)
+            << labels[i] << " of the constant part\n" << text;
+    }
+    EXPECT_NE(text.find(GetUnitLabel(QC_FORCELAM)), std::string::npos);
+    for (QWidget* widget : shown)
+        widget->close();
+
+    // The ply and laminate pages.
+    ActiveItemView = FindItemViewColumns(IT_PLY);
+    Handle ply = GetNthItem(0, IT_PLY);
+    SetItemViewSelection({ply}, IT_PLY);
+    const std::vector<QWidget*> plyPages = ResultWindowsOfCommand(2069, "Ply");
+    ASSERT_EQ(plyPages.size(), 1u);
+    EXPECT_NE(PageText(plyPages.front()).find(InUserUnits(QC_MODULUS, GetItemDoubleVar(VRP_E_1, ply))),
+              std::string::npos)
+        << PageText(plyPages.front());
+    plyPages.front()->close();
+    ActiveItemView = FindItemViewColumns(IT_LAMINATE);
+    Handle laminate = GetNthItem(0, IT_LAMINATE);
+    SetItemViewSelection({laminate}, IT_LAMINATE);
+    const std::vector<QWidget*> laminatePages = ResultWindowsOfCommand(2069, "Laminate");
+    ASSERT_EQ(laminatePages.size(), 1u);
+    EXPECT_NE(PageText(laminatePages.front()).find(InUserUnits(QC_THICKNESS, 0.001)), std::string::npos)
+        << PageText(laminatePages.front());
+    laminatePages.front()->close();
+    Settle();
+}
+
+TEST_F(QtMainWindowUseTest, ListsAndScenarioColumnFollowTheWindow)
+{
+    // Resized while the Database tab is shown, the lists kept their first
+    // size until Window > Arrange; they follow the area now.
+    SetMainTab(MAIN_TAB_DATABASE);
+    ResizeTo(1600, 1000);
+    SetMainTab(MAIN_TAB_ACTIVE_CASE);
+    Settle();
+    const ListArea large = MainListArea();
+    EXPECT_GT(large.width, 1200);
+    EXPECT_GT(large.height, 600);
+    ExpectScenarioArrangement();
+
+    // Every scenario button can be reached: all of them lie inside the
+    // column, which scrolls when the window is too low for them.
+    auto* scroll = Window()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* column = ScenarioPane()->asQWidget();
+    int lowest = 0;
+    for (int id : {639, 202, 206, 1361, 641, 918, 642, 1006, 1240, 1414, 1169, 1534}) {
+        QWidget* button = AppGetControl(ScenarioPane(), id)->asQWidget();
+        EXPECT_TRUE(column->rect().contains(button->geometry())) << id;
+        lowest = std::max(lowest, button->geometry().bottom());
+    }
+    EXPECT_LE(lowest, column->height());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "all buttons show at 1600 x 1000";
+
+    ResizeTo(900, 420);
+    ExpectScenarioArrangement();
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "a low window scrolls the column";
+    EXPECT_LE(lowest, column->height());
+}
+
+TEST_F(QtMainWindowUseTest, ScenarioPicturesAreLoadedEvenUnderTheMenuLock)
+{
+    // A case opened from the command line may hold the menu lock while the
+    // window is built; the pictures came out missing then.
+    DeleteMainWindowAndSplash();
+    MainMenuDisable();
+    CreateMainWindow();
+    MainMenuEnable();
+    Settle();
+    for (int id : {639, 202, 206, 1361})
+        EXPECT_FALSE(Button(ScenarioPane(), id)->icon().isNull()) << id;
+    EXPECT_FALSE(Button(ToolbarPane(), 1153)->icon().isNull());
+}
+
+TEST_F(QtMainWindowUseTest, ALongButtonCaptionIsCutAtItsEndWithTheWholeAsTooltip)
+{
+    const std::string caption = "Beam under transverse load with a caption far wider than its button";
+    DlgSetButtonText(ToolbarPane(), 1163, caption.c_str());
+    Settle();
+    QAbstractButton* button = Button(ToolbarPane(), 1163);
+    EXPECT_TRUE(button->text().startsWith("Beam")) << button->text().toStdString();
+    EXPECT_TRUE(button->text().endsWith(QChar(0x2026))) << button->text().toStdString();
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+    EXPECT_EQ(button->toolTip().toStdString(), caption);
+    EXPECT_EQ(AppGetText(AppGetControl(ToolbarPane(), 1163)), caption) << "the control keeps its caption";
+    DlgSetButtonText(ToolbarPane(), 1163, "Short");
+    EXPECT_EQ(button->text(), "Short");
+    EXPECT_TRUE(button->toolTip().isEmpty());
+}
+
+TEST_F(QtMainWindowUseTest, AHiddenToolsMenuTakesNoPlaceInTheMenuBar)
+{
+    DeleteMainWindowAndSplash();
+    AppSettings.DesignSystem = false;
+    CreateMainWindow();
+    Settle();
+    QStringList shown;
+    for (QAction* action : Window()->findChild<QMenuBar*>()->actions())
+        if (action->isVisible())
+            shown << action->text().remove('&');
+    EXPECT_EQ(shown, (QStringList{"File", "Edit", "Import", "Export", "Analyze", "Options", "Window", "Help"}));
+}
+
+TEST_F(QtMainWindowUseTest, WindowMenuListsShowAndHideInTheArrangement)
+{
+    ASSERT_TRUE(ItemViewExists(IT_PLY));
+    MainWindowProc(MainWindow, 2102, 0); // Plies: checked, so hidden
+    Settle();
+    EXPECT_FALSE(ItemViewExists(IT_PLY));
+    MainWindowProc(MainWindow, 2102, 0); // shown again, in its place
+    Settle();
+    ASSERT_TRUE(ItemViewExists(IT_PLY));
+    ExpectScenarioArrangement();
+
+    // A list beyond the scenario's joins the right half of the arrangement.
+    MainWindowProc(MainWindow, 2100, 0); // Fibers
+    Settle();
+    ASSERT_TRUE(ItemViewExists(IT_FIBER));
+    const ListArea area = MainListArea();
+    const int W2 = area.width / 2, third = area.height / 3;
+    EXPECT_EQ(Rect(View(IT_LAMINATE)), (std::vector<int>{area.left, area.top, W2, area.height}));
+    EXPECT_EQ(Rect(View(IT_PLY)), (std::vector<int>{area.left + W2, area.top, W2, third}));
+    EXPECT_EQ(Rect(View(IT_LOADING)), (std::vector<int>{area.left + W2, area.top + third, W2, third}));
+    EXPECT_EQ(Rect(View(IT_FIBER)), (std::vector<int>{area.left + W2, area.top + 2 * third, W2, third}));
+    MainWindowProc(MainWindow, 2100, 0);
+    Settle();
+    EXPECT_FALSE(ItemViewExists(IT_FIBER));
+}
+
+TEST_F(QtMainWindowUseTest, MenusOpenWithAltAndTheirLetter)
+{
+    Press(Window(), Qt::Key_F, Qt::AltModifier);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr) << "Alt+F opens a menu";
+    EXPECT_EQ(popup->title().remove('&'), "File");
+    popup->close();
+    Settle();
+    // Every menu of the bar has a letter of its own.
+    std::set<QChar> letters;
+    for (QAction* action : Window()->findChild<QMenuBar*>()->actions()) {
+        if (!action->isVisible())
+            continue;
+        const int at = action->text().indexOf('&');
+        ASSERT_GE(at, 0) << action->text().toStdString();
+        EXPECT_TRUE(letters.insert(action->text()[at + 1].toLower()).second) << action->text().toStdString();
+    }
+}
+
+TEST_F(QtMainWindowUseTest, TheUsualShortcutsRunTheirCommands)
+{
+    Handle firstCase = GetCurrentItem(IT_CASE);
+    Press(Window(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_NE(GetCurrentItem(IT_CASE), firstCase) << "Ctrl+N makes a new case";
+    EXPECT_TRUE(Press(Window(), Qt::Key_O, Qt::ControlModifier).Has("file Open Open"));
+    EXPECT_TRUE(Press(Window(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier).Has("file Save Save as"));
+    AddPly("P9");
+    MarkItemChanged(IT_PLY);
+    EXPECT_TRUE(Press(Window(), Qt::Key_S, Qt::ControlModifier).Has("file Save Save"));
+}
+
+TEST_F(QtMainWindowUseTest, DeleteAndReturnActOnTheSelectedRowAndF1OpensHelp)
+{
+    kvWidget* plies = View(IT_PLY);
+    auto* list = static_cast<QWidget*>(plies->asQWidget());
+    ItemViewSelectRows(plies, {0});
+    ActiveItemView = FindItemViewColumns(IT_PLY);
+    SetItemViewSelection({GetNthItem(0, IT_PLY)}, IT_PLY);
+    list->setFocus();
+    const Recorded deleted = Press(list, Qt::Key_Delete);
+    EXPECT_TRUE(deleted.Has("Delete")) << deleted.All();
+
+    static_cast<QTreeWidget*>(list)->setCurrentItem(static_cast<QTreeWidget*>(list)->topLevelItem(0));
+    const Recorded modified = Press(list, Qt::Key_Return);
+    EXPECT_FALSE(modified.events.empty()) << "Return asks to modify the object";
+
+    HelpTopics[HELPID_USERG].file = "userg.htm";
+    const Recorded help = Press(list, Qt::Key_F1);
+    HelpTopics[HELPID_USERG].file.clear();
+    EXPECT_TRUE(help.Has("start browser file://")) << help.All();
+    EXPECT_TRUE(help.Has("userg.htm")) << help.All();
+}
+
+// The menu commands of a menu table and its sub-menus.
+void CollectCommands(const MenuEntry* list, std::vector<int>& commands)
+{
+    for (const MenuEntry* entry = list; entry && entry->txi != -1; ++entry) {
+        if (entry->subList)
+            CollectCommands(entry->subList, commands);
+        else if (entry->command > 0)
+            commands.push_back(entry->command);
+    }
+}
+
+std::vector<std::string>& BoxTexts()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// The example case as a new user opens it, the window at 1600 x 1000, and
+// every entry of every menu chosen in turn on real widgets: message boxes are
+// read and closed, every dialog is drawn (into KORVAN_SCREENSHOT_DIR when set)
+// and cancelled. Nothing names an internal dialog or variable name.
+TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUsersWords)
+{
+    // A copy, so that Save writes nothing into the source tree.
+    const std::string example = folder_.path() + "/quickstart.kdf";
+    std::filesystem::copy_file(std::string(KORVAN_TEST_DATA_DIR) + "/../../examples/quickstart.kdf", example);
+    fileAnswers_ = {example};
+    {
+        MessageRecorder quiet;
+        ASSERT_EQ(OpenCaseCommand(), 1);
+    }
+    ResizeTo(1600, 1000);
+    SetMainTab(MAIN_TAB_ACTIVE_CASE);
+    MainWindowProc(MainWindow, 2127, 0); // the laminates scenario
+    Settle();
+    EXPECT_EQ(Column(View(IT_LAMINATE), 1), (std::vector<std::string>{"QI-8"}));
+    EXPECT_EQ(Column(View(IT_LOADING), 1), (std::vector<std::string>{"Biaxial"}));
+    EXPECT_EQ(Column(View(IT_PLY), 1), (std::vector<std::string>{"CFRP-UD"}));
+    ExpectScenarioArrangement();
+    SetItemViewSelection({GetNthItem(0, IT_LAMINATE)}, IT_LAMINATE);
+    ActiveItemView = FindItemViewColumns(IT_LAMINATE);
+    MarkRelatedItems(View(IT_LAMINATE));
+    Settle();
+    const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        Window()->grab().save(folder + "/main-window.png");
+
+    // The menus' entries, then the commands of the toolbar and the list
+    // context menu that no menu holds (print setup, sort).
+    std::vector<int> commands;
+    CollectCommands(MainMenuTable, commands);
+    commands.insert(commands.end(), {2047, 2064, 1158, 1159, 1160, 1161, 1162});
+    const int savedMode = RunMode;
+    RunMode = RUN_WINDOWED;
+    AppUseQtPlatform();
+    BoxTexts().clear();
+    AppBoxHook = [](QMessageBox* box) {
+        BoxTexts().push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
+        QTimer::singleShot(0, box, [box] { box->reject(); });
+    };
+    std::set<std::string> drawn;
+    HelpTopics[HELPID_CASE_COM].file = "userg.htm#cases";
+    bool dialogHelpShown = false;
+    AppHooks.dialogShown = [&](kvDialog* dialog) {
+        Settle();
+        if (dialog->templateName == "COMMENTDLG") {
+            // F1 in a dialog asks for its help, as its Help button does.
+            record_ = Recorded();
+            QTest::keyClick(AnyWidget(dialog)->asQWidget(), Qt::Key_F1);
+            dialogHelpShown = record_.Has("userg.htm#cases");
+        }
+        if (!folder.isEmpty() && drawn.insert(dialog->templateName).second)
+            AnyWidget(dialog)->asQWidget()->grab().save(folder + "/" + QString::fromStdString(dialog->templateName) +
+                                                         ".png");
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    for (int command : commands) {
+        if (command == 2024 || command == 2043 || command == 2011 || command == 2012)
+            continue; // Exit and New would end the walk; the batch runs are tested on their own
+        SCOPED_TRACE(command);
+        BoxTexts().clear();
+        MainWindowProc(MainWindow, command, 0);
+        Settle();
+        for (const std::string& text : BoxTexts()) {
+            EXPECT_EQ(text.rfind("Korvan: ", 0), 0u) << text;
+            EXPECT_EQ(text.find("DLG"), std::string::npos) << text;
+            EXPECT_EQ(text.find("DIALOG"), std::string::npos) << text;
+        }
+    }
+    HelpTopics[HELPID_CASE_COM].file.clear();
+    EXPECT_TRUE(dialogHelpShown);
+    // Exit with a changed case asks first; the closed box is a Cancel.
+    MarkItemChanged(IT_PLY);
+    BoxTexts().clear();
+    MainWindowProc(MainWindow, 2024, 0);
+    Settle();
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_NE(BoxTexts().front().find("Save the changes"), std::string::npos) << BoxTexts().front();
+    EXPECT_EQ(QuitRequested, 0);
+    CloseAllResultWindows();
+    AppBoxHook = nullptr;
+    AppHooks.dialogShown = nullptr;
+    AppUseHeadlessPlatform();
+    RunMode = savedMode;
+}
+
+} // namespace
