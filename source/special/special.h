@@ -6,6 +6,7 @@
 
 #include "gui/app.h"
 
+#include <array>
 #include <cstdint>
 
 #include "store/store.h"
@@ -218,6 +219,67 @@ int HasVaryingDiffusionData();
 // computes nothing, so a metal sandwich strip's core record keeps its initial
 // values.
 void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);
+
+
+// ---- notched laminate analysis (notched.cpp, notchsummary.cpp) ----
+//
+// The stresses, running loads and strains near a circular hole (VRG_ntc_shape
+// 0, radius VRG_ntc_r) or an elliptic notch (semi-axes VRG_ntc_a along x and
+// VRG_ntc_b along y) in an infinite plate of the current laminate under a
+// uniform in-plane load, at the point at distance VRG_ntc_n (undefined: the
+// characteristic distance VRG_ntc_d0) from the edge along the outward normal
+// of the edge point at polar angle VRG_ntc_phi (degrees). The load is the
+// current loading (VRG_ntc_loadtype 0 or below), a stress ratio (3, per unit
+// ratio on the laminate thickness), a strain ratio (4), both from
+// VRG_ntc_load_x, _y, _xy, or the far-field (9) or point (10) stresses of the
+// last run. Lengths in one unit: only their ratios enter the stresses.
+// Runs are GUI-thread only and not re-entrant: a nested run is refused.
+
+// One run for the current specification: a new IT_NTCRES item of the case
+// keyed by VRLN_phi and VRLN_n with the stresses in laminate axes and in the
+// axes of the edge normal (n, delta), the running loads (h times the stresses)
+// and the strains. Without a laminate, with a missing input, a load type other
+// than those above, or a laminate without stiffness or response, a message
+// says why and no item is written. Ends with the temporary loadings deleted,
+// the laminate's layers rebuilt (its angle results and load responses are
+// gone) and the loading current again that was current on entry.
+void AnalyseNotchedLaminate();
+
+// 1 when an IT_NTCRES item of the current case has VRLN_phi equal to
+// VRG_ntc_phi and VRLN_n equal to VRG_ntc_n (VRG_ntc_d0 when that is
+// undefined), both exactly; the first is made current. Else 0.
+int SelectNotchedResultItem();
+
+// 1 when the current IT_NTCRES has an IT_NTCRESRF child and the case an
+// IT_NTCSUM item of the result type VRG_ResType; both are made current (the
+// point item first). When the point has reserve-factor children but the case
+// has no summary at all, those children are deleted. Else 0.
+int SelectNotchedSummaryItems();
+
+// The first-ply-failure values of the current IT_NTCRES point: creates the
+// summaries (IT_NTCSUM per result type, with the nominal values of the
+// far-field load) when the case has none, then one IT_NTCRESRF per result
+// type under the point with its reserve factors and Kt = RF_nom / RF, and
+// updates the summaries' minima and maxima. The loading current on entry is
+// current again afterwards. Nothing without a current laminate and point.
+void RefreshNotchSummary();
+
+// Deletes every IT_NTCRES and IT_NTCSUM item of the case and the current
+// laminate's analysis results.
+void DeleteNotchResults();
+
+// Fills the distance loop list (for.coord_2) with 60 or 61 distances from the
+// notch edge: 0 in steps of a twentieth of the radius (the mean semi-axis for
+// VRG_ntc_shape 1), growing by 10 % per entry after 40 entries, with
+// VRG_ntc_d0 once at its sorted place; VRG_ntc_range gets the grid value that
+// follows the last one.
+void BuildNotchDistanceList();
+
+// out = T in for an in-plane vector (x, y, xy) with T the stress rotation of
+// the options item (VRG_T3) at the angle (radians), its inverse (VRG_T3_inv)
+// when flags has bit value 2, transposed when flags has bit value 1. Returns
+// in unchanged without an options item.
+std::array<double, 3> TransformInPlaneVector(const std::array<double, 3>& in, int flags, double angle);
 
 // ---------------------------------------------------------------------------
 // Dialogs the main window opens
