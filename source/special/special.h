@@ -206,10 +206,33 @@ void StoreMetalSandwichFeResults(Handle result);
 // ply, one more for each place where neighbouring layers use different plies.
 int CountLaminatePlyRuns();
 
-// 1 when the current laminate has more than one run of plies and the moisture
-// diffusion data of its layer plies (VRP_diffus_c, VRP_diffus_d,
-// VRP_moist_max_a, VRP_moist_max_b) differ, else 0.
+// 1 when the current laminate has two or more runs of plies and an
+// environment that the moisture diffusion specification uses has different
+// top and bottom temperatures: the initial environment of a saturated start,
+// the final environment when the time to saturation is asked for, or any
+// defined cycle (in use or not); else 0. The plies then need their
+// through-thickness conductivity.
 int HasVaryingDiffusionData();
+
+// ---- moisture diffusion analysis (moisturediffusion.cpp) ----
+
+// The moisture diffusion analysis of the current laminate for the
+// specification that its dialog edits: replaces the case's IT_MOISTRES tree
+// with the new one (an IT_ENVIRON per phase with its IT_TEMPDIST and
+// IT_MOISTDIST profiles, one item per grid node and one repeating the last;
+// IT_MOISTDIFF averages over time; VRMO_time999 the time to 99.9 % of the
+// final saturation, or the end of the last cycle), fills the distance loop
+// list with the node depths and the angle loop list with the result times.
+// Returns 1. Returns 0 with the old results untouched, after a message, for a
+// laminate without layers, of more than 100 material runs, with a ply lacking
+// its density or diffusion data, or a used environment without temperature
+// or at or below absolute zero. A step that cannot be solved is reported in
+// the run and leaves VRMO_time999 undefined.
+int RunMoistureDiffusion();
+
+// A new IT_MOISTDIST under the current IT_ENVIRON with the values; nothing,
+// after a console line, when the phase is not the environment's VRTM_cycle.
+void CreateMoistDistribItem(double time, double z, double c, double m, int phase);
 
 // The local-load analysis of the current metal sandwich laminate (mode 0 a
 // beam section, 1 a plate) under the local load (DBL_MAX: none).
