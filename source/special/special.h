@@ -304,6 +304,13 @@ void BuildNotchDistanceList();
 // in unchanged without an options item.
 std::array<double, 3> TransformInPlaneVector(const std::array<double, 3>& in, int flags, double angle);
 
+// ---- specification dialogs (notcheddlg.cpp, moisturedlg.cpp) ----
+
+// Registers the templates of NOTCHEDLAM and LAMOISTUREDIFFDLG and the openers
+// of the notched laminate (kind 55) and moisture diffusion (kind 60)
+// analyses with the analysis menu. Called once at start-up.
+void RegisterSpecialAnalysisDialogs();
+
 // ---------------------------------------------------------------------------
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "gui/gui.h"
 #include "macro/macro.h"
 #include "python/python.h"
+#include "special/special.h"
 #include "results/results.h"
 #include "rules/rules.h"
 #include "store/store.h"
@@ -168,6 +169,7 @@ int InitApplication()
     if (int help = ReadHelpIdFile(); help != 0)
         return help;
     RegisterClipsFunctions();
+    RegisterSpecialAnalysisDialogs();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");
