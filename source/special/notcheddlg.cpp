@@ -5,6 +5,8 @@
 // Also the openers of the notched laminate and moisture diffusion dialogs.
 #include "special/notcheddlg_internal.h"
 
+#include "special/moisturedlg_internal.h"
+
 #include "analysis/analysis.h"
 #include "failure/failure.h"
 #include "gui/gui.h"
@@ -654,4 +656,5 @@ void RegisterSpecialAnalysisDialogs()
 {
     AppRegisterDialogTemplates(NotchedTemplates);
     RegisterAnalysisSpecOpener(55, OpenNotchedSpecDialog);
+    RegisterMoistureDialogTemplates();
 }

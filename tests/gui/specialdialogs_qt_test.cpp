@@ -5,6 +5,7 @@
 
 #include "gui/app.h"
 #include "gui/dialog_internal.h"
+#include "special/moisturedlg_internal.h"
 #include "special/notcheddlg_internal.h"
 #include "startup/startup.h"
 
@@ -69,6 +70,23 @@ TEST_F(QtSpecDialogTest, TheTemplateOfTheNotchedLaminateDialogShowsItsControls)
     Screenshot(dialog, "NOTCHEDLAM");
     AppDispatchMessage(AnyWidget(dialog), 149, EV_CLICKED);
     EXPECT_EQ(NotchedSpecDialog(), nullptr);
+}
+
+TEST_F(QtSpecDialogTest, TheTemplateOfTheMoistureDiffusionDialogShowsItsControls)
+{
+    ForgetMoistureDialogOpening();
+    ASSERT_EQ(OpenMoistureDiffusionSpecDialog(0, nullptr, IT_LAMINATE), 1);
+    kvDialog* dialog = MoistureDiffusionDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(AppDialogHasWindow(dialog));
+    AppDispatchMessage(AnyWidget(dialog), MD_RB_SAT, EV_CLICKED);
+    AppEdit_SetText("23", AppGetControl(dialog, MD_TT_1));
+    AppDispatchMessage(AnyWidget(dialog), MD_TT_1, EV_EDIT_FOCUS_OUT);
+    EXPECT_EQ(AppEdit_GetText(AppGetControl(dialog, MD_TB_1)), "23");
+    Screenshot(dialog, "LAMOISTUREDIFFDLG");
+    AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    EXPECT_EQ(MoistureDiffusionDialog(), nullptr);
+    ForgetMoistureDialogOpening();
 }
 
 } // namespace
