@@ -12,8 +12,11 @@
 #include "editors/editors.h"
 #include "failure/failure.h"
 #include "macro/macro.h"
+#include "special/special.h"
 
+#include <cfloat>
 #include <cstdio>
+#include <utility>
 #include <string>
 
 namespace {
@@ -214,16 +217,67 @@ void CarpetEvalFailure()
     SetDoubleVar(var, value);
 }
 
+// The strength of the laminate with a hole of radius r (Pa under the unit
+// load of 1 N/m on the 1 mm laminate): the smallest first-ply-failure reserve
+// factor of the points at the characteristic distance d from the hole edge,
+// over the angles -90 to 90 degrees in steps of 2.5, times 1000.
+void CarpetEvalNotched(double d, double r)
+{
+    SetCurrentItem(Carpet.laminate);
+    Handle options = GetCurrentItem(IT_GENERAL);
+    SetItemDoubleVar(0.0, VRG_LamAngle, options);
+    SetItemDoubleVar(d, VRG_ntc_d0, options);
+    for (const auto& [var, value] : {std::pair{VRG_ntc_lrsp, 0}, std::pair{VRG_ntc_loadtype, 0},
+                                     std::pair{VRG_ntc_shape, 0}})
+        SetItemIntVar(var, value, options);
+    for (int var : {VRG_ntc_load_x, VRG_ntc_load_y, VRG_ntc_load_xy, VRG_ntc_a, VRG_ntc_b})
+        SetItemDoubleVar(0.0, var, options);
+    SetItemDoubleVar(DBL_MAX, VRG_ntc_n, options);
+    SetItemDoubleVar(r, VRG_ntc_r, options);
+    double smallest = 1e9;
+    for (int k = 0; k <= 72; ++k) {
+        SetItemDoubleVar(-90.0 + 2.5 * k, VRG_ntc_phi, options);
+        if (SelectNotchedResultItem() == 0) {
+            AnalyseNotchedLaminate();
+            SelectNotchedResultItem();
+        }
+        if (GetCurrentItem(IT_NTCRES) != nullptr && SelectNotchedSummaryItems() == 0) {
+            RefreshNotchSummary();
+            SelectNotchedSummaryItems();
+        }
+        Handle summary = FindItemByIntVar(FR_FPF, IT_NTCSUM, VRLN_Restype);
+        if (summary != nullptr && GetItemDoubleVar(VRLN_RF_min, summary) <= smallest)
+            smallest = GetItemDoubleVar(VRLN_RF_min, summary);
+        DeleteStoreItemsOfType(IT_NTCRES);
+        DeleteStoreItemsOfType(IT_NTCSUM);
+        SetCurrentItem(Carpet.laminate);
+        LamDeleteResults();
+    }
+    SetDoubleVar(Carpet.resultVar, smallest * 1000.0);
+}
+
+// A value of the first options item of the case for a variable found by
+// name; undefined when no variable has the name.
+double NamedOption(const char* name)
+{
+    const int var = GetVarId(name);
+    Handle options = GetNthItem(0, IT_GENERAL);
+    return var >= 0 && options != nullptr && GetVarStorageKind(var) == SK_DOUBLE ? GetItemDoubleVar(var, options)
+                                                                                  : DBL_MAX;
+}
+
 void CarpetEvalPoint(int mode)
 {
     if (mode == 1) {
         CarpetEvalStiffness();
         return;
     }
-    // provisional: the notched laminate analysis is not built yet; with
-    // VRG_NC_edge_distance and VRG_NC_radius both defined a strength is still
-    // the unnotched one.
-    CarpetEvalFailure();
+    const double edgeDistance = NamedOption("VRG_NC_edge_distance");
+    const double radius = NamedOption("VRG_NC_radius");
+    if (edgeDistance != DBL_MAX && radius != DBL_MAX && GetVarQuantity(Carpet.resultVar) != 63)
+        CarpetEvalNotched(edgeDistance, radius);
+    else
+        CarpetEvalFailure();
 }
 
 // The result variable in the display unit of its quantity.

@@ -235,7 +235,7 @@ int LoadParPass(MacroLoopState&, int, bool first)
 }
 
 // The notch results belong to the coordinates of the previous loop run.
-void DeleteNotchResults()
+void DeleteNotchResultItems()
 {
     DeleteStoreItemsOfType(IT_NTCRES);
     DeleteStoreItemsOfType(IT_NTCSUM);
@@ -251,7 +251,7 @@ int Coord1Pass(MacroLoopState&, int index, bool first)
 {
     SetDoubleVar(VRG_ntc_phi, GetDoubleArrayElem(MacroCoordinateLists[0], index));
     if (first)
-        DeleteNotchResults();
+        DeleteNotchResultItems();
     ClearCurrentItemTrees({IT_BEAMFPF, IT_PFEARES, IT_PFEARESXY, IT_PFEARBEAM});
     if (!first)
         ClearCurrentItemTrees({IT_NTCRES, IT_NTCRESRF});
@@ -266,7 +266,7 @@ int Coord2Pass(MacroLoopState&, int index, bool first)
     SelectTempDistItemAtZ();
     SelectMoistDistItemAtZ();
     if (first)
-        DeleteNotchResults();
+        DeleteNotchResultItems();
     ClearCurrentItemTrees({IT_BEAMRESX, IT_BEAMFPF, IT_PFEARES, IT_PFEARESXY});
     if (first)
         ClearCurrentItemTree(IT_PFEARBEAM);

@@ -1,6 +1,6 @@
-// The runs of neighbouring layers that use one ply, and whether the plies of a
-// laminate diffuse moisture alike.
-#include "special/special.h"
+// The runs of neighbouring layers that use one ply, and whether a moisture
+// diffusion run sees a temperature gradient across them.
+#include "special/moisture_internal.h"
 
 #include <vector>
 
@@ -35,13 +35,15 @@ int CountLaminatePlyRuns()
 
 int HasVaryingDiffusionData()
 {
-    if (CountLaminatePlyRuns() <= 1)
+    if (CountLaminatePlyRuns() < 2)
         return 0;
-    const std::vector<Handle> plies = LayerPlies();
-    for (Handle ply : plies) {
-        for (int var : {VRP_diffus_c, VRP_diffus_d, VRP_moist_max_a, VRP_moist_max_b})
-            if (GetItemDoubleVar(var, ply) != GetItemDoubleVar(var, plies.front()))
-                return 1;
-    }
+    auto varies = [](double Tt, double Tb) { return Tt != Tb; };
+    if (MoistureSpec.initialState == 1 && varies(MoistureSpec.initial.Tt, MoistureSpec.initial.Tb))
+        return 1;
+    if (MoistureSpec.finalState == 1 && varies(MoistureSpec.final.Tt, MoistureSpec.final.Tb))
+        return 1;
+    for (const MoistureCycle& cycle : MoistureSpec.cycles)
+        if (cycle.number > 0 && varies(cycle.Tt, cycle.Tb))
+            return 1;
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "gui/app.h"
 
+#include <array>
 #include <cstdint>
 
 #include "store/store.h"
@@ -205,10 +206,33 @@ void StoreMetalSandwichFeResults(Handle result);
 // ply, one more for each place where neighbouring layers use different plies.
 int CountLaminatePlyRuns();
 
-// 1 when the current laminate has more than one run of plies and the moisture
-// diffusion data of its layer plies (VRP_diffus_c, VRP_diffus_d,
-// VRP_moist_max_a, VRP_moist_max_b) differ, else 0.
+// 1 when the current laminate has two or more runs of plies and an
+// environment that the moisture diffusion specification uses has different
+// top and bottom temperatures: the initial environment of a saturated start,
+// the final environment when the time to saturation is asked for, or any
+// defined cycle (in use or not); else 0. The plies then need their
+// through-thickness conductivity.
 int HasVaryingDiffusionData();
+
+// ---- moisture diffusion analysis (moisturediffusion.cpp) ----
+
+// The moisture diffusion analysis of the current laminate for the
+// specification that its dialog edits: replaces the case's IT_MOISTRES tree
+// with the new one (an IT_ENVIRON per phase with its IT_TEMPDIST and
+// IT_MOISTDIST profiles, one item per grid node and one repeating the last;
+// IT_MOISTDIFF averages over time; VRMO_time999 the time to 99.9 % of the
+// final saturation, or the end of the last cycle), fills the distance loop
+// list with the node depths and the angle loop list with the result times.
+// Returns 1. Returns 0 with the old results untouched, after a message, for a
+// laminate without layers, of more than 100 material runs, with a ply lacking
+// its density or diffusion data, or a used environment without temperature
+// or at or below absolute zero. A step that cannot be solved is reported in
+// the run and leaves VRMO_time999 undefined.
+int RunMoistureDiffusion();
+
+// A new IT_MOISTDIST under the current IT_ENVIRON with the values; nothing,
+// after a console line, when the phase is not the environment's VRTM_cycle.
+void CreateMoistDistribItem(double time, double z, double c, double m, int phase);
 
 // The local-load analysis of the current metal sandwich laminate (mode 0 a
 // beam section, 1 a plate) under the local load (DBL_MAX: none).
@@ -218,6 +242,74 @@ int HasVaryingDiffusionData();
 // computes nothing, so a metal sandwich strip's core record keeps its initial
 // values.
 void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);
+
+
+// ---- notched laminate analysis (notched.cpp, notchsummary.cpp) ----
+//
+// The stresses, running loads and strains near a circular hole (VRG_ntc_shape
+// 0, radius VRG_ntc_r) or an elliptic notch (semi-axes VRG_ntc_a along x and
+// VRG_ntc_b along y) in an infinite plate of the current laminate under a
+// uniform in-plane load, at the point at distance VRG_ntc_n (undefined: the
+// characteristic distance VRG_ntc_d0) from the edge along the outward normal
+// of the edge point at polar angle VRG_ntc_phi (degrees). The load is the
+// current loading (VRG_ntc_loadtype 0 or below), a stress ratio (3, per unit
+// ratio on the laminate thickness), a strain ratio (4), both from
+// VRG_ntc_load_x, _y, _xy, or the far-field (9) or point (10) stresses of the
+// last run. Lengths in one unit: only their ratios enter the stresses.
+// Runs are GUI-thread only and not re-entrant: a nested run is refused.
+
+// One run for the current specification: a new IT_NTCRES item of the case
+// keyed by VRLN_phi and VRLN_n with the stresses in laminate axes and in the
+// axes of the edge normal (n, delta), the running loads (h times the stresses)
+// and the strains. Without a laminate, with a missing input, a load type other
+// than those above, or a laminate without stiffness or response, a message
+// says why and no item is written. Ends with the temporary loadings deleted,
+// the laminate's layers rebuilt (its angle results and load responses are
+// gone) and the loading current again that was current on entry.
+void AnalyseNotchedLaminate();
+
+// 1 when an IT_NTCRES item of the current case has VRLN_phi equal to
+// VRG_ntc_phi and VRLN_n equal to VRG_ntc_n (VRG_ntc_d0 when that is
+// undefined), both exactly; the first is made current. Else 0.
+int SelectNotchedResultItem();
+
+// 1 when the current IT_NTCRES has an IT_NTCRESRF child and the case an
+// IT_NTCSUM item of the result type VRG_ResType; both are made current (the
+// point item first). When the point has reserve-factor children but the case
+// has no summary at all, those children are deleted. Else 0.
+int SelectNotchedSummaryItems();
+
+// The first-ply-failure values of the current IT_NTCRES point: creates the
+// summaries (IT_NTCSUM per result type, with the nominal values of the
+// far-field load) when the case has none, then one IT_NTCRESRF per result
+// type under the point with its reserve factors and Kt = RF_nom / RF, and
+// updates the summaries' minima and maxima. The loading current on entry is
+// current again afterwards. Nothing without a current laminate and point.
+void RefreshNotchSummary();
+
+// Deletes every IT_NTCRES and IT_NTCSUM item of the case and the current
+// laminate's analysis results.
+void DeleteNotchResults();
+
+// Fills the distance loop list (for.coord_2) with 60 or 61 distances from the
+// notch edge: 0 in steps of a twentieth of the radius (the mean semi-axis for
+// VRG_ntc_shape 1), growing by 10 % per entry after 40 entries, with
+// VRG_ntc_d0 once at its sorted place; VRG_ntc_range gets the grid value that
+// follows the last one.
+void BuildNotchDistanceList();
+
+// out = T in for an in-plane vector (x, y, xy) with T the stress rotation of
+// the options item (VRG_T3) at the angle (radians), its inverse (VRG_T3_inv)
+// when flags has bit value 2, transposed when flags has bit value 1. Returns
+// in unchanged without an options item.
+std::array<double, 3> TransformInPlaneVector(const std::array<double, 3>& in, int flags, double angle);
+
+// ---- specification dialogs (notcheddlg.cpp, moisturedlg.cpp) ----
+
+// Registers the templates of NOTCHEDLAM and LAMOISTUREDIFFDLG and the openers
+// of the notched laminate (kind 55) and moisture diffusion (kind 60)
+// analyses with the analysis menu. Called once at start-up.
+void RegisterSpecialAnalysisDialogs();
 
 // ---------------------------------------------------------------------------
 // Dialogs the main window opens

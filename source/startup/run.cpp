@@ -12,6 +12,7 @@
 #include "gui/gui.h"
 #include "macro/macro.h"
 #include "python/python.h"
+#include "special/special.h"
 #include "results/results.h"
 #include "rules/rules.h"
 #include "store/store.h"
@@ -172,6 +173,7 @@ int InitApplication()
         return help;
     RegisterClipsFunctions();
     RegisterLaminateSpecDialogs();
+    RegisterSpecialAnalysisDialogs();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");

@@ -25,3 +25,9 @@ void EvalMechJointResults();
 void SelectTempDistItemAtZ();
 void SelectMoistDistItemAtZ();
 void SelectMoistDiffItemAtTime();
+
+// The notched laminate's point results, its reserve factors and summaries, and
+// the normal angle of the notch edge point (source/special/notchsummary.cpp).
+void EvalNotchedPointResults();
+void EvalNotchedSummaryResults();
+void EvalNotchDelta();
