@@ -206,7 +206,7 @@ extern std::vector<double> ElmerMaxDefHistory;
 // count of load step s.
 extern std::vector<int> ElmerNewtonIterations;
 extern std::atomic<int> ElmerCurrentStep;      // load step of the latest "Newton iter" line
-extern std::atomic<int> ElmerSolverRunning;    // 1 while the solver process runs
+extern std::atomic<int> ElmerSolverRunning;    // 1 while a run goes on, its process included
 extern std::atomic<int> ElmerCancelRequested;  // set to stop the run; 0 again after it
 
 // The text of a memory failure in the solver's output.

@@ -31,6 +31,8 @@ const char* const MemoryFailureMarks[] = {
     "Out of memory",
 };
 
+const char SolverBusyText[] = "Another FE solver run is still going on: wait until it has finished.";
+
 // The start of the line the solver writes for what it cannot do.
 const char RefusalMark[] = "ERROR:: Korvan solver:";
 
@@ -137,6 +139,13 @@ void ParseElmerProgressLine(const std::string& line)
 
 int RunElmerSolver()
 {
+    int idle = 0;
+    if (!ElmerSolverRunning.compare_exchange_strong(idle, 1)) {
+        // The running one keeps its records; this one only says why it stops.
+        if (AppOnGuiThread())
+            AppMessage(nullptr, "%s", SolverBusyText);
+        return 0;
+    }
     {
         std::lock_guard<std::mutex> lock(ElmerProgressMutex);
         ElmerRunFailureText.reset();
@@ -144,12 +153,9 @@ int RunElmerSolver()
     const std::string home = AppGetResource("ElmerHome", 0).value_or(std::string());
     const std::string data = AppGetResource("ElmerData", 0).value_or(std::string());
     if (data.empty()) {
-        ReportRunFailure("Elmer run directory missing: the FE analysis was not started.");
+        ReportRunFailure("The FE analysis was not started: its run directory could not be made.");
         ElmerCancelRequested = 0;
-        return 0;
-    }
-    if (ElmerSolverRunning.load()) {
-        ReportRunFailure("Another FE solver run is still going on: wait until it has finished.");
+        ElmerSolverRunning = 0;
         return 0;
     }
 
@@ -179,7 +185,6 @@ int RunElmerSolver()
     OutputFollower follower(log);
     child.output = [&follower](std::string_view chunk) { follower.Chunk(chunk); };
     child.cancel = &ElmerCancelRequested;
-    ElmerSolverRunning = 1;
     const int end = AppRunChildProcess(child);
     follower.Finish();
     ElmerSolverRunning = 0;
@@ -196,7 +201,7 @@ int RunElmerSolver()
         ReportRunFailure("Elmer process crashed");
         break;
     case CHILD_BUSY:
-        ReportRunFailure("Another FE solver run is still going on: wait until it has finished.");
+        ReportRunFailure(SolverBusyText);
         break;
     default:
         break;
