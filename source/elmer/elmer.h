@@ -4,13 +4,19 @@
 // This is the public header of source/elmer.
 #pragma once
 
-// At the end of the program: deletes the solver run files and the temporary
-// folders recorded in TempDirList (gui/app.h) during the run, and empties the
-// list. A folder that cannot be deleted is left as it is.
-// provisional: the Elmer run files (mesh, templates, solver input, side files
-// and output in the Elmer data folder) and the in-house solver files are
-// deleted here once the solvers write them; today only the recorded temporary
-// folders are removed.
+#include "store/store.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// At the end of the program: deletes every folder recorded in TempDirList
+// (gui/app.h) during the run, the Elmer run directories with all the mesh,
+// input, result and log files the runs left in them, and empties the list. A
+// folder that cannot be deleted is left as it is.
 void DeleteSolverRunFiles();
 
 // ---------------------------------------------------------------------------
@@ -26,21 +32,17 @@ extern int FeAnalysisFlags;
 // The buckling mode the cylinder nonlinear runs take as imperfection shape.
 extern int FeImperfectionMode;
 
-// Prepares the Elmer run directory for one solver run (folder, sub-folders,
-// start file, templates).
-// provisional: the Elmer coupling is not built; it reports "Elmer FE analysis
-// is not available in this version." to the batch log and prepares nothing.
-void PrepareElmerRunDirectory();
 
 // The services through which the rule functions and the Python module run an
 // FE analysis on the current objects once they have set FeAnalysisFlags (or
 // the plate switches): for a panel or cylinder run, prepare the run
 // directory, run the panel or the cylinder analysis and compute the result
-// extremes; the plate run evaluates its extremes (creating and running its
+// extremes (a preparation that returns 0 could not make the run directory,
+// and nothing runs then); the plate run evaluates its extremes (creating and running its
 // result when missing); the panel run first checks its load; the pressure
 // vessel runs on a model folder and answers its result item.
 struct FeRunDriver {
-    void (*prepareRunDirectory)();
+    int (*prepareRunDirectory)();
     void (*runPanelAnalysis)();
     void (*runCylinderAnalysis)();
     void (*computeResultExtremes)();
@@ -65,3 +67,227 @@ void ComputeFeResultExtremes();
 // numbering of VRIM_ResultType (1 to 6 cylinder analyses, 8 to 13 panel
 // analyses), 7 for a cylinder preview and 14 for a panel preview.
 extern int FeResultKind;
+
+// ---------------------------------------------------------------------------
+// The working FE model of one Elmer run (workmodel.cpp)
+// ---------------------------------------------------------------------------
+
+// Every Array field of FeWorkModel, in declaration order: X(name).
+#define FE_WORK_MODEL_ARRAYS(X)                                                                              \
+    X(laminateDensity) X(laminateOffset) X(endConditions)                                                    \
+    X(nodeX) X(nodeY) X(nodeZ) X(nodeDx) X(nodeDy) X(nodeDz)                                                 \
+    X(elemId) X(elemType) X(elemNodeCount)                                                                   \
+    X(elemN1) X(elemN2) X(elemN3) X(elemN4) X(elemN5) X(elemN6) X(elemN7) X(elemN8)                          \
+    X(elemF1) X(elemF2) X(elemF3) X(elemM1) X(elemM2) X(elemM3) X(elemQ1) X(elemQ2)                          \
+    X(elemLaminate) X(elemPartId) X(elemStfPartId) X(elemFlags) X(elemMatTheta) X(elemPlyGroup)              \
+    X(shellNodeFx) X(shellNodeFy) X(shellNodeFz) X(shellNodeMx) X(shellNodeMy) X(shellNodeMz)                \
+    X(laminates) X(laminateAngles) X(gridX) X(gridY)                                                         \
+    X(pointFx) X(pointFy) X(pointFz) X(pointX) X(pointY) X(pointZ)                                           \
+    X(lineOnEdge) X(lineValueA) X(lineValueB) X(lineSlope) X(lineX0) X(lineY0) X(lineX1) X(lineY1)           \
+    X(lineDirFx) X(lineDirFy) X(lineDirFz) X(lineDirMx) X(lineDirMy) X(lineDirMz)                            \
+    X(pressP00) X(pressPa0) X(pressPab) X(pressP0b) X(pressGradX) X(pressGradY)                              \
+    X(pressX1) X(pressY1) X(pressX2) X(pressY2) X(pressX3) X(pressY3) X(pressX4) X(pressY4)                  \
+    X(nodeFx) X(nodeFy) X(nodeFz) X(nodeMx) X(nodeMy) X(nodeMz)                                              \
+    X(elemAxialSegment) X(elemLength) X(elemPosition) X(elemThickness) X(elemLamThickness)
+
+// The working FE model of one Elmer-based analysis run: the analysed object,
+// boundary condition and load, geometry, counts, and the node, element, load,
+// laminate and result tables. A new record is all zero (every count 0, every
+// handle and Array null). Node and element indices count from 0; the files
+// written for the solver number them from 1. `laminateAngles` counts from 1.
+// The record owns its Arrays: it deletes every non-null one when it goes, so
+// a table handed to an item must be copied (or its field set to null) first.
+// The model builders keep their own data in their own records.
+struct FeWorkModel {
+    FeWorkModel() = default;
+    ~FeWorkModel();
+    FeWorkModel(const FeWorkModel&) = delete;
+    FeWorkModel& operator=(const FeWorkModel&) = delete;
+
+    // Objects.
+    Handle object = nullptr;    // the analysed cylinder, panel, delamination or vessel object
+    Handle panelItem = nullptr; // the panel whose stiffeners are modelled as shells
+    Handle bcItem = nullptr;    // the boundary condition
+    Handle loadItem = nullptr;  // the load put onto the model
+    Handle feItem = nullptr;    // the FE model item "ELMER_POST" that receives the results
+
+    // Geometry (m): cylinder far-end x, near and far diameters; panel sides a, b.
+    double dimA = 0.0, dimB = 0.0, dimC = 0.0;
+    double axisY = 0.0, axisZ = 0.0; // offset of the cylinder axis
+    double linkBeamLength = 0.0;     // length of the beams that tie stiffener nodes to shell nodes
+
+    // Status and options.
+    int resultReadFailed = 0; // 1: a result file could not be read
+    int analysisFlags = 0;    // copy of FeAnalysisFlags, plus 0x200 (stiffeners as shells)
+    int referencePlane = 0;   // reference surface 0 (+h/2), 1 (none), 2 (-h/2)
+    int endFlags = 0;         // cylinder end bits: 1/2 end free, 4/8 end mask exactly 64
+    int radialStiffenerCount = 0, axialStiffenerCount = 0;
+
+    // Counts.
+    int shellElementCount = 0; // four-node shells, first in the element tables
+    int nodeCount = 0;
+    int endBeamElementCount = 0;       // element type 7
+    int stiffenerBeamElementCount = 0; // element type 2
+    int linkElementCount = 0;          // element type 8
+    int beamSectionCount = 0;          // axial kinds first, then ring kinds
+    int loadNodeCount = 0;             // capacity of the panel nodal-load tables (64 when 0)
+    int gridCountX = 0, gridCountY = 0;
+    int endNode0 = 0, endNode1 = 0;    // centre nodes of the near and far cylinder ends
+    int pointLoadCount = 0, lineLoadCount = 0, patchLoadCount = 0, pressureLoadCount = 0;
+
+#define FE_WORK_MODEL_DECLARE(name) Array* name = nullptr;
+    FE_WORK_MODEL_ARRAYS(FE_WORK_MODEL_DECLARE)
+#undef FE_WORK_MODEL_DECLARE
+};
+
+// ---------------------------------------------------------------------------
+// The Elmer run directory (rundirectory.cpp)
+// ---------------------------------------------------------------------------
+
+// Makes the new run directory "<TempPath>/Elmer-<process id>(n)" (the first n
+// from 0 that does not exist yet), records it for the clean-up at exit and
+// makes it the path resource ElmerData. Returns 1; 0 when it cannot be made
+// (after "Could not create directory: %s"): ElmerData is then empty, so
+// nothing of a later step can reach the previous run's folder.
+int CreateElmerRunDirectory();
+
+// The run directory of the panel and cylinder analyses: a new directory, the
+// start file naming "korvan.sif", the folders mesh, mesh/template and result,
+// the solver's shell.sif and the eight input templates copied from
+// ElmerHome/korvan/mesh. Returns 1, or 0 when the directory cannot be made
+// (nothing is written). A copy that fails is reported and the rest goes on.
+int PrepareElmerRunDirectory();
+// The composite pressure vessel's run directory: as above with the start file
+// naming "tirvodanex.sif", and only tirvodanex.sif copied (into the directory
+// itself). Returns 1, or 0 as above.
+int PrepareVesselRunDirectory();
+// The delamination analysis's run directory: Shell_nonlin.dll copied from
+// ElmerHome/korvan, the start file naming "korvan.sif" and the three folders;
+// no template. Returns 1, or 0 as above.
+int PrepareDelaminationRunDirectory();
+// The open cell analyses' run directory: only the start file naming
+// "opencell.sif". Returns 1, or 0 as above.
+int PrepareOpenCellRunDirectory();
+
+// (Re)writes the start file of ElmerData with the lines "korvan.sif" and "1".
+// A file that cannot be created is skipped silently (the run then fails).
+void WriteElmerStartInfo();
+
+// Opens the named Elmer file of the current run directory with the fopen
+// `mode`: the mesh and side files, Shell.result, Shell.ep and the three
+// templates "template/linear.sif", "template/natfreq.sif",
+// "template/linstab.sif" in the folder mesh; korvan.sif,
+// ELMERSOLVER_STARTINFO, nfreq.txt, stabres.txt and bforce.txt in the
+// directory itself; elmforce.txt in the folder result. Names compare exactly.
+// Returns null, without touching the disk, for any other name or without a
+// run directory; null when the file cannot be opened.
+FILE* OpenElmerFile(const char* name, const char* mode);
+
+// The path OpenElmerFile opens for `name`; empty for a name not in its table
+// or without a run directory.
+std::string ElmerFilePath(const char* name);
+
+// ---------------------------------------------------------------------------
+// The solver process and its progress (solverrun.cpp)
+// ---------------------------------------------------------------------------
+
+// The progress records of the running solver, shared with the result
+// tracker: the vectors and the failure text are written and copied under
+// ElmerProgressMutex; the integers are atomic.
+extern std::mutex ElmerProgressMutex;
+// The reason the last run failed: none at its start; the memory text, the
+// solver's own "ERROR:: Korvan solver:" line, or on a worker thread the start,
+// crash or busy text that the GUI thread would have shown.
+extern std::optional<std::string> ElmerRunFailureText;
+// One value per "Equilibrium: Lambda" and "Equilibrium: MaxDef" output line.
+extern std::vector<double> ElmerLambdaHistory;
+extern std::vector<double> ElmerMaxDefHistory;
+// 10 x the load sub-steps entries; entry s - 1 holds the Newton iteration
+// count of load step s.
+extern std::vector<int> ElmerNewtonIterations;
+extern std::atomic<int> ElmerCurrentStep;      // load step of the latest "Newton iter" line
+extern std::atomic<int> ElmerSolverRunning;    // 1 while a run goes on, its process included
+extern std::atomic<int> ElmerCancelRequested;  // set to stop the run; 0 again after it
+
+// The text of a memory failure in the solver's output.
+extern const char* const ElmerMemoryFailureText;
+
+// Runs bin/ElmerSolver of ElmerHome in ElmerData with exactly the five
+// entries ELMER_HOME, ELMER_LIB, ELMER_DATA, PATH and LD_LIBRARY_PATH as its
+// environment, copying its output to the console and to elmer_output.txt and
+// following its progress line by line. Returns 1 when the process ended by
+// itself, was not cancelled and did not crash; 0 otherwise: no run directory
+// or another run going on (refused with a message), "Elmer process failed to
+// start", "Elmer process crashed", or a cancel (before the start nothing is
+// started; during the run the process is stopped; no message). On the GUI
+// thread the failure texts are shown with AppMessage; on a worker they are
+// only left in ElmerRunFailureText. ElmerCancelRequested is 0 afterwards.
+int RunElmerSolver();
+// The cylinder analyses' run: RunElmerSolver.
+int RunCylinderElmerSolver();
+// The open cell analyses' run: rewrites the start file naming "opencell.sif",
+// then RunElmerSolver.
+int RunOpenCellElmerSolver();
+
+// Feeds one complete output line (without its line end) to the progress
+// records: Lambda, MaxDef, Newton iterations, the memory failure texts and
+// the solver's refusal line. RunElmerSolver calls it for every line.
+void ParseElmerProgressLine(const std::string& line);
+
+// ---------------------------------------------------------------------------
+// Mesh settings and geometric helpers (meshsettings.cpp)
+// ---------------------------------------------------------------------------
+
+// The mesh settings of the current case's options item: elements on the long
+// side of a panel (40, 80, 120, 160, 200), element aspect ratio (0.1 .. 1 in
+// steps of 0.1, then 2 .. 20) and nonlinear load sub-steps (1, 3, 5, 10, 20).
+// Without an options item, or with an index outside its table: the first value.
+double GetPanelElementsOnLongSide();
+double GetPanelAspectRatio();
+int GetNonlinearSubsteps();
+
+// Appends the nodes of the straight line P0-P1 to the double Arrays x, y, z
+// and returns how many it appended. The line gets round(L / h) segments (a
+// fraction of exactly .5 rounds down), at least nMin; flags bit 0 leaves out
+// P0, bit 1 leaves out P1. A line of length 0 gets nMin segments of P0. A
+// spacing h that is not positive (or not a number), a null or non-double
+// Array: nothing is appended and 0 is returned.
+int SubdivideLineIntoNodes(int nMin, Array* x, Array* y, Array* z, const double P0[3], const double P1[3],
+                           int flags, double h);
+
+// out = t x the unit vector of `direction` (x, y, z, w): a direction whose w
+// is not 1 (within 1e-7) is normalised on a copy first.
+void ScaleUnitDirection(double t, const double direction[4], double out[3]);
+
+// n = (B - P) x (A - P); `normal` (when not null) receives n / |n| and 1.0.
+// Returns |n|, twice the triangle's area.
+double ComputeTriangleNormal(const double A[3], const double B[3], const double P[3], double normal[4]);
+
+// The plane n . p = d through A, B, C with n = (A - B) x (C - B) (not
+// normalised) into plane (n, d). Returns 1.
+int ComputePlaneThroughPoints(const double A[3], const double B[3], const double C[3], double plane[4]);
+
+// Sets point[2] to the z of the plane through p1, p0, p2 at (point[0],
+// point[1]) (d when the plane is vertical) and returns it.
+double InterpolateZOnPlane(double point[3], const double p0[3], const double p1[3], const double p2[3]);
+
+// ---------------------------------------------------------------------------
+// The solver input as the solver reads it (elmerformats.cpp)
+// ---------------------------------------------------------------------------
+
+// What a solver input asks for, from its Simulation and Solver sections.
+enum ElmerSifKind : int {
+    SIF_NO_SIMULATION = 0, // no Simulation section: not a runnable input
+    SIF_LINEAR = 1,        // linear static
+    SIF_FREQUENCIES = 2,   // "Eigen Analysis = True"
+    SIF_BUCKLING = 3,      // "Stability Analysis = True"
+    SIF_NONLINEAR = 4,     // "Large Deflection = True" or a "Scanning" simulation
+};
+
+// The kind of the solver input `text` (either line end; keywords and section
+// names compare without regard to case; "!" starts a comment).
+int ClassifyElmerSif(const std::string& text);
+
+// The input file named on the first line of a start file's text; empty when
+// there is none.
+std::string ElmerStartInfoInput(const std::string& text);

@@ -2,7 +2,6 @@
 // cylinder and pressure-vessel FE runs.
 #include "elmer/elmer.h"
 
-#include "batch/batch.h"
 #include "cylinder/cylinder.h"
 #include "gui/app.h"
 #include "panel/panel.h"
@@ -10,11 +9,6 @@
 int FeAnalysisFlags = 0;
 int FeImperfectionMode = 0;
 int FeResultKind = 0;
-
-void PrepareElmerRunDirectory()
-{
-    BatchLog(BL_PLAIN, "Elmer FE analysis is not available in this version.");
-}
 
 void ComputeFeResultExtremes()
 {

@@ -4,6 +4,7 @@
 // and a headless one in batch and service mode and in tests.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 
 #include <cstddef>
@@ -285,6 +286,37 @@ int AppReplaceFile(const std::string& path, std::string_view text, std::string* 
 // program that cannot be started is reported with "Could not start %s". The
 // start goes through AppHooks.startProcess when a test installed one.
 int AppStartProcess(const char* program, const std::vector<std::string>& arguments);
+
+// How a child process run by AppRunChildProcess ended.
+enum AppChildEnd : int {
+    CHILD_FINISHED = 0,       // it ended by itself (any exit code)
+    CHILD_FAILED_TO_START = 1,
+    CHILD_CRASHED = 2,        // killed by a signal it did not ask for
+    CHILD_CANCELLED = 3,      // the cancel flag was set: stopped, or never started
+    CHILD_BUSY = 4,           // another child process of this service was running
+};
+
+// One child process for AppRunChildProcess: the program and its arguments
+// (each one word), its whole environment ("NAME=value" entries; nothing of
+// the program's own environment is passed on), its working folder, the
+// receiver of its merged standard output and error (called on the caller's
+// thread with every chunk as it arrives) and the cancel flag polled every
+// 100 ms (null: none).
+struct AppChildProcess {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string folder;
+    std::function<void(std::string_view chunk)> output;
+    const std::atomic<int>* cancel = nullptr;
+};
+
+// Runs `child` and waits for it on the calling thread (the GUI thread or a
+// worker) and returns an AppChildEnd. A cancel flag already set means nothing
+// is started; set during the run it stops the process. Only one child runs
+// at a time: a second call while one runs returns CHILD_BUSY at once. Shows
+// no message: the caller words the failures.
+int AppRunChildProcess(const AppChildProcess& child);
 
 // Opens a document or a web address (a help page, an exported file) with the
 // desktop's program for it. Returns 1 when the desktop took it; 0 after "Could

@@ -162,7 +162,12 @@ int ReadSettingsFile()
     s.FixedResultFont = ReadSettingsValue("FixedResultFont=");
 
     // Path resources.
-    FindPathResource("ElmerHome")->value = SingleResourceValue(ReadSettingsValue("ElmerDir="));
+    // Without a solver installation of its own the program runs its own
+    // solver, installed beside it in the folder "elmer".
+    std::string elmerHome = ReadSettingsValue("ElmerDir=");
+    if (elmerHome.empty() && !ApplicationFolder.empty())
+        elmerHome = ApplicationFolder + AppDirSeparator() + "elmer";
+    FindPathResource("ElmerHome")->value = SingleResourceValue(elmerHome);
     FindPathResource("MacroPath")->entries = ReadSettingsList("MacroPath=");
     FindPathResource("ClipsPath")->entries = ReadSettingsList("ClpPath=");
     FindPathResource("PythonPath")->entries = ReadSettingsList("PythonPath=");

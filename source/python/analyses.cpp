@@ -276,7 +276,8 @@ void SelectStructure(const FeAnalysis& analysis, PyObject* structureObject, PyOb
 void RunSolver(bool cylinder, int flags, bool extremes)
 {
     FeAnalysisFlags = flags;
-    FeDriver().prepareRunDirectory();
+    if (!FeDriver().prepareRunDirectory())
+        return;
     (cylinder ? FeDriver().runCylinderAnalysis : FeDriver().runPanelAnalysis)();
     if (extremes)
         FeDriver().computeResultExtremes();

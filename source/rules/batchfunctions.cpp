@@ -87,8 +87,8 @@ int AnalysisWordFlags(void* environment, int position)
 void RunCylinderWithFlags(int flags)
 {
     FeAnalysisFlags = flags;
-    FeDriver().prepareRunDirectory();
-    FeDriver().runCylinderAnalysis();
+    if (FeDriver().prepareRunDirectory())
+        FeDriver().runCylinderAnalysis();
 }
 
 } // namespace
@@ -189,8 +189,8 @@ void RunCurvedPlateLoadResponseAnalysisClp(void* environment)
         !FeDriver().checkPanelLoadNoPatch())
         return;
     FeAnalysisFlags = AnalysisWordFlags(environment, 4);
-    FeDriver().prepareRunDirectory();
-    FeDriver().runPanelAnalysis();
+    if (FeDriver().prepareRunDirectory())
+        FeDriver().runPanelAnalysis();
 }
 
 void RunCylinderLoadResponseAnalysisClp(void* environment)

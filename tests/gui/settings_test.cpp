@@ -97,7 +97,7 @@ TEST_F(SettingsTest, MissingFilesGiveDefaultsAndTheSystemTemporaryFolder)
     EXPECT_FALSE(AppSettings.Console);
     EXPECT_FALSE(AppSettings.DesignSystem);
     EXPECT_FALSE(AppGetResource("MacroPath", 0));
-    EXPECT_FALSE(AppGetResource("ElmerHome", 0));
+    EXPECT_EQ(*AppGetResource("ElmerHome", 0), scratch / "app" + "/elmer"); // the program's own solver
     EXPECT_EQ(*AppGetResource("TempPath", 0), scratch.path());
     EXPECT_FALSE(AppGetResource("TempPath", 1));
 }

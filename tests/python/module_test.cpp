@@ -364,7 +364,10 @@ std::vector<FakeFeRun>& FakeRuns()
 
 bool FakeMakesResult = true;
 
-void FakePrepare() {}
+int FakePrepare()
+{
+    return 1;
+}
 void FakeExtremes() {}
 
 void FakeRun(int structureType)

@@ -326,7 +326,10 @@ std::string CurrentName(int type)
     return item ? GetItemStringVar(GetItemIdentVar(type, IDENT_NAME), item) : "";
 }
 
-void RecordPrepare() {}
+int RecordPrepare()
+{
+    return 1;
+}
 
 void RecordCylinderRun()
 {
