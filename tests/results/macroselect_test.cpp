@@ -79,6 +79,7 @@ TEST_F(SelectMacroTest, TheOptionButtonsRunTheDisplayAndUnitDialogs)
     AppHooks.dialogShown = [&opened](kvDialog* dialog) {
         if (dialog->templateName != "SELECTMACRODLG") {
             opened.push_back(dialog->templateName);
+            EXPECT_FALSE(AppIsWidgetEnabled(AppGetControl(dialog, 530))) << "no defaults from here";
             AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
             return;
         }
@@ -88,11 +89,6 @@ TEST_F(SelectMacroTest, TheOptionButtonsRunTheDisplayAndUnitDialogs)
     };
     MacroSelectRequest request{0, 5, 0, nullptr};
     RunSelectMacroDialog(nullptr, &request);
-    // A dialog whose procedure is not built says so by its name.
-    for (const std::string& line : MessageRecorder::Lines())
-        for (const char* name : {"ROPTIONDLG", "UNITSDIALOG"})
-            if (line.find(name) != std::string::npos)
-                opened.push_back(name);
     EXPECT_EQ(opened, (std::vector<std::string>{"ROPTIONDLG", "UNITSDIALOG"}));
 }
 
