@@ -7,7 +7,7 @@ build=${1:-build/test}
 out=${2:-screenshots}
 mkdir -p "$out"
 KORVAN_SCREENSHOT_DIR=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
-  "$build/bin/korvan_gui_tests" --gtest_filter='QtDialogTest.TheTemplate*:QtOptionDialogTest.*' >/dev/null
+  "$build/bin/korvan_gui_tests" --gtest_filter='QtDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*' >/dev/null
 KORVAN_SCREENSHOT_DIR=$(cd "$out" && pwd) QT_QPA_PLATFORM=offscreen \
   "$build/bin/korvan_results_tests" --gtest_filter='ResultWindowTest.APlotPage*' >/dev/null
 ls "$out"/*.png

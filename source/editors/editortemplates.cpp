@@ -177,9 +177,9 @@ const ControlTemplate OperEnvControls[] = {
 const ControlTemplate ProcessingControls[] = {
     LABEL(314, 6, 6, 188, ""),
     LABEL(-1, 6, 20, 100, "Applicability:"),
-    {CT_LISTBOX, 106, "DLG_LIST", 6, 30, 90, 70, 0, nullptr},
-    BUTTON(383, "DLG_SET", 100, 30, 50, "Set/Clear"),
-    LABEL(399, 100, 50, 94, ""),
+    {CT_LISTBOX, 106, "DLG_LIST", 6, 30, 120, 70, 0, nullptr},
+    BUTTON(383, "DLG_SET", 132, 30, 62, "Set/Clear"),
+    {CT_LABEL, 399, "DLG_APPLICABILITY", 132, 50, 62, 48, 0, ""},
     LABEL(-1, 6, 106, 100, "Curing:"),
     LABEL(234, 6, 120, 110, ""),
     EDIT(235, "DLG_TEMP", 120, 118, 70),
