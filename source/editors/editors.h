@@ -408,13 +408,30 @@ int FormatLayerInterfaceText(int mode, int n, char* buffer, size_t size);
 // Laminate load dialog fields (loadfields.cpp)
 // ---------------------------------------------------------------------------
 
-// The quantity code of a field of the load dialog (control, load type 1 to 4,
-// mode 0 or 1): in mode 0 the in-plane unit label 288 gives 21, 21, 36, 35 and
-// the out-of-plane one 289 gives 0, 49, 36, 8 for the types F0, FM, NS and SC;
-// 0 when the table has no row.
-// provisional: only the rows of mode 0 for controls 288 and 289; the rest of
-// the field table comes with the load dialog.
-int GetLoadFieldQuantity(int control, int loadType, int mode);
+// One row of the label table of the external load components: the label
+// control (row labels 181, 184, 187, 290, 292, 294, 296, 333; column unit
+// labels 288 for the in-plane and shear components, 289 for the bending
+// ones), the load type 1 to 4 (VRD_Type), the component set 0 or 1
+// (VRD_Choice), the label's format ("(%s)" takes the unit label of the
+// quantity) and the quantity of the column (0 for the row labels).
+struct LoadFieldLabelRow {
+    int32_t control;
+    int32_t loadType;
+    int32_t componentSet;
+    const char* format;
+    int32_t quantity;
+};
+
+// The 72 rows, no two with the same control, type and set, ended by a row
+// of zeros.
+constexpr int LOAD_FIELD_LABEL_ROWS = 72;
+extern const LoadFieldLabelRow LoadFieldLabel[LOAD_FIELD_LABEL_ROWS + 1];
+
+// The quantity code of the first LoadFieldLabel row with the control,
+// component set and load type; 0 when the table has none. Control 288 gives
+// the quantity of the in-plane and shear components, 289 that of the bending
+// components.
+int GetLoadFieldQuantity(int control, int componentSet, int loadType);
 
 // ---------------------------------------------------------------------------
 // The fibre and matrix editor (fiberdialog.cpp, fiberproperties.cpp)
