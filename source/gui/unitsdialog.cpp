@@ -181,6 +181,10 @@ int UnitsDlgProc(kvDialog* dialog, int code, intptr_t value)
         break;
     case DLG_CANCEL:
     case MSG_CLOSE:
+        // The pending units live only while the dialog is open: a later
+        // commit (the option defaults fill the unit tables) must not take them.
+        for (int row = 0; row < UNIT_CATEGORY_COUNT; ++row)
+            UnitCategories[row].pending = UnitCategories[row].selected;
         AppSetEndCode(dialog, code);
         break;
     case DLG_HELP:
