@@ -25,13 +25,16 @@ void ClearLoadValueTable(LoadTable& table)
         table[row][0] = table[row][1] = row < 8 ? 0.0 : UndefinedValue();
 }
 
-// The range-check quantity of a row (from 0) for the load type; 0 for none.
+// The range-check quantity of a row (from 0) for the load type; 0 for none:
+// the in-plane (rows 0 to 2) and shear components (6, 7) in the quantity of
+// the load dialog's in-plane column, the bending components (3 to 5) in that
+// of its bending column, of component set 0.
 int LoadRowQuantity(int row, int type)
 {
-    if (row < 3)
-        return GetLoadFieldQuantity(288, type, 0);
-    if (row < 8)
-        return GetLoadFieldQuantity(289, type, 0);
+    if (row < 3 || row == 6 || row == 7)
+        return GetLoadFieldQuantity(288, 0, type);
+    if (row < 6)
+        return GetLoadFieldQuantity(289, 0, type);
     return row < 10 ? 67 : 44;
 }
 

@@ -408,13 +408,109 @@ int FormatLayerInterfaceText(int mode, int n, char* buffer, size_t size);
 // Laminate load dialog fields (loadfields.cpp)
 // ---------------------------------------------------------------------------
 
-// The quantity code of a field of the load dialog (control, load type 1 to 4,
-// mode 0 or 1): in mode 0 the in-plane unit label 288 gives 21, 21, 36, 35 and
-// the out-of-plane one 289 gives 0, 49, 36, 8 for the types F0, FM, NS and SC;
-// 0 when the table has no row.
-// provisional: only the rows of mode 0 for controls 288 and 289; the rest of
-// the field table comes with the load dialog.
-int GetLoadFieldQuantity(int control, int loadType, int mode);
+// One row of the label table of the external load components: the label
+// control (row labels 181, 184, 187, 290, 292, 294, 296, 333; column unit
+// labels 288 for the in-plane and shear components, 289 for the bending
+// ones), the load type 1 to 4 (VRD_Type), the component set 0 or 1
+// (VRD_Choice), the label's format ("(%s)" takes the unit label of the
+// quantity) and the quantity of the column (0 for the row labels).
+struct LoadFieldLabelRow {
+    int32_t control;
+    int32_t loadType;
+    int32_t componentSet;
+    const char* format;
+    int32_t quantity;
+};
+
+// The 72 rows, no two with the same control, type and set, ended by a row
+// of zeros.
+constexpr int LOAD_FIELD_LABEL_ROWS = 72;
+extern const LoadFieldLabelRow LoadFieldLabel[LOAD_FIELD_LABEL_ROWS + 1];
+
+// The quantity code of the first LoadFieldLabel row with the control,
+// component set and load type; 0 when the table has none. Control 288 gives
+// the quantity of the in-plane and shear components, 289 that of the bending
+// components.
+int GetLoadFieldQuantity(int control, int componentSet, int loadType);
+
+// ---------------------------------------------------------------------------
+// The fibre and matrix editor (fiberdialog.cpp, fiberproperties.cpp)
+// ---------------------------------------------------------------------------
+//
+// FIBERDLG edits a fibre (user value IT_FIBER) or a matrix (IT_MATRIX): at
+// message 4 a copy of the type's current item becomes current in its place
+// (the working copy) and the name field 314 shows its name; OK commits the copy
+// (CheckObjectNameGiven, StoreObjectName, CommitEditedObject, which ends the
+// dialog with 111 or refuses and leaves it open); 313 runs the identification
+// dialog; Cancel and close make the stored item current again and free the
+// copy. When no copy can be made the editor says so and ends as Cancel. The
+// buttons open the sub-dialogs, each on a nested copy of the working copy
+// that its OK hands on and its Cancel or close drops, so that Cancel at any
+// depth restores what that level opened with. Numbers are read with the field
+// reader in the case's display units and stored in SI; "Units..." runs
+// UNITSDIALOG and shows the fields again in the new units.
+
+int FiberDlgProc(kvDialog* dialog, int code, intptr_t value);
+// FIBERCOMPDLG and MATRIXCOMPDLG: diameter and density (matrix: density),
+// written straight into the working copy on OK. Clearing the density of a
+// constituent whose old price is per mass clears that price ("Fiber price will
+// be cleared", "Matrix price will be cleared").
+int FiberCompDlgProc(kvDialog* dialog, int code, intptr_t value);
+int MatrixCompDlgProc(kvDialog* dialog, int code, intptr_t value);
+// PRODUCTDLG (user value: the item type): manufacturer, type, specification,
+// currency and one price on the basis of the checked button (per area 605,
+// volume 606, mass 607). A price shown on a basis it cannot be shown on (per
+// mass without a valid density, per area without a valid diameter, a matrix
+// per area) opens as an empty price per volume; OK changes the three prices
+// only when the price field or the basis was changed, and then keeps the one
+// typed on the checked basis.
+int ProductDlgProc(kvDialog* dialog, int code, intptr_t value);
+// FIBERMATRIXMECHDLG (user value: the item type): the engineering constants
+// 369 and expansion coefficients 375 with their data markers 370 and 368.
+int MechDataDlgProc(kvDialog* dialog, int code, intptr_t value);
+// FIBERENGCONSTDLG and MATRIXENGCONSTDLG: leaving a changed E, G or nu field
+// of the isotropic plane (fibre: E_T, G_TT, nu_TT) completes the third from
+// the other two (E = 2 G (1 + nu)); OK refuses constants that are not elastic
+// (1 - nu_TT^2 - A - A (1 + 2 nu_TT) <= 0 with A = nu_LT^2 E_T / E_L) and a
+// matrix nu outside 0 <= nu < 0.5.
+int FiberEngConstDlgProc(kvDialog* dialog, int code, intptr_t value);
+int MatrixEngConstDlgProc(kvDialog* dialog, int code, intptr_t value);
+// FIBEREXPCOEFDLG and MATRIXEXPCOEFDLG: thermal and moisture expansion.
+int FiberExpCoefDlgProc(kvDialog* dialog, int code, intptr_t value);
+int MatrixExpCoefDlgProc(kvDialog* dialog, int code, intptr_t value);
+// PLYOPERENV for a fibre or matrix (user value: the item type): the operating
+// temperature and pressure ranges, each read with ReadMinMaxFields.
+int OperEnvDlgProc(kvDialog* dialog, int code, intptr_t value);
+// PROCESSINGDLG of a matrix: applicability codes (Set/Clear 383 or a double
+// click marks a row with '>'), curing temperature and pressures, and a
+// processing comment of at most 200 characters.
+int ProcessingDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Sets the data markers of FIBERDLG from the current item of the type, and
+// enables the processing button and marker for a matrix only.
+void UpdateFiberDlgMarkers(kvDialog* dialog, int type);
+
+// With mark set, sets the markers 370 (engineering constants) and 368
+// (expansion) of the dialog and returns 0; without, 1 when any engineering
+// constant or expansion coefficient of the type's current item is defined
+// (or there is no current item), else 0.
+int HasMechanicalData(kvDialog* dialog, int type, int mark);
+
+// Reads a minimum and a maximum field in the display unit of the minimum
+// variable's quantity and stores both (either may be undefined) into the
+// current item; 1 when stored. 0, storing nothing, after the field reader's
+// message on a bad field or "Minimum value must not exceed maximum value"
+// when both are given and the maximum is below the minimum; the focus is on
+// the offending field (the minimum for the order).
+int ReadMinMaxFields(kvDialog* dialog, int minimumId, int maximumId, int minimumVar, int maximumVar);
+
+// Fills combo box 392 with the core cell forms of VRP_CoreCellForm in code
+// order and shows the current ply's form; returns 0.
+int FillCoreCellFormCombo(kvDialog* dialog);
+
+// Registers the editors' dialog templates (the main window calls it when it
+// registers its own).
+void RegisterEditorTemplates();
 
 // ---------------------------------------------------------------------------
 // Dialogs the main window opens
@@ -424,7 +520,6 @@ int GetLoadFieldQuantity(int control, int loadType, int mode);
 // dialogs are not built yet; each name stands for CommandNotAvailableDlgProc,
 // which says at message 4 that the dialog is not available in this version and
 // closes it.
-inline constexpr DialogProc FiberDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc LoadDlgProc = CommandNotAvailableDlgProc;

@@ -1,27 +1,90 @@
-// The quantity of a field of the laminate load dialog, from its field table.
+// The labels and quantities of the external load component fields: for each
+// label control, load type (1 to 4) and component set (0 or 1) the label's
+// format and the quantity of its column.
 
 #include "editors/editors.h"
 
-namespace {
-
-struct LoadField {
-    int control;
-    int loadType;
-    int mode;
-    int quantity;
+const LoadFieldLabelRow LoadFieldLabel[] = {
+    {181, 1, 0, "N_x", 0},
+    {181, 1, 1, "sig\xC2\xB0" "_x", 0},
+    {181, 2, 0, "N_x", 0},
+    {181, 2, 1, "sig\xC2\xB0" "_x", 0},
+    {181, 3, 0, "sig\xC2\xB0" "_x", 0},
+    {181, 3, 1, "N_x", 0},
+    {181, 4, 0, "eps\xC2\xB0" "_x", 0},
+    {181, 4, 1, "eps\xC2\xB0" "_x", 0},
+    {184, 1, 0, "N_y", 0},
+    {184, 1, 1, "sig\xC2\xB0" "_y", 0},
+    {184, 2, 0, "N_y", 0},
+    {184, 2, 1, "sig\xC2\xB0" "_y", 0},
+    {184, 3, 0, "sig\xC2\xB0" "_y", 0},
+    {184, 3, 1, "N_y", 0},
+    {184, 4, 0, "eps\xC2\xB0" "_y", 0},
+    {184, 4, 1, "eps\xC2\xB0" "_y", 0},
+    {187, 1, 0, "N_xy", 0},
+    {187, 1, 1, "sig\xC2\xB0" "_s", 0},
+    {187, 2, 0, "N_xy", 0},
+    {187, 2, 1, "sig\xC2\xB0" "_s", 0},
+    {187, 3, 0, "tau\xC2\xB0" "_xy", 0},
+    {187, 3, 1, "N_xy", 0},
+    {187, 4, 0, "gam\xC2\xB0" "_xy", 0},
+    {187, 4, 1, "gam\xC2\xB0" "_xy", 0},
+    {290, 1, 0, " ", 0},
+    {290, 1, 1, " ", 0},
+    {290, 2, 0, "M_x", 0},
+    {290, 2, 1, "sig^f_x", 0},
+    {290, 3, 0, "sig^f_x", 0},
+    {290, 3, 1, "M_x", 0},
+    {290, 4, 0, "kappa_x", 0},
+    {290, 4, 1, "eps^f_x", 0},
+    {292, 1, 0, " ", 0},
+    {292, 1, 1, " ", 0},
+    {292, 2, 0, "M_y", 0},
+    {292, 2, 1, "sig^f_y", 0},
+    {292, 3, 0, "sig^f_y", 0},
+    {292, 3, 1, "M_y", 0},
+    {292, 4, 0, "kappa_y", 0},
+    {292, 4, 1, "eps^f_y", 0},
+    {294, 1, 0, " ", 0},
+    {294, 1, 1, " ", 0},
+    {294, 2, 0, "M_xy", 0},
+    {294, 2, 1, "sig^f_s", 0},
+    {294, 3, 0, "tau^f_xy", 0},
+    {294, 3, 1, "M_xy", 0},
+    {294, 4, 0, "kappa_xy", 0},
+    {294, 4, 1, "eps^f_s", 0},
+    {296, 1, 0, " ", 0},
+    {296, 2, 0, "Q_x", 0},
+    {296, 3, 0, "tau_zx", 0},
+    {296, 4, 0, " ", 0},
+    {333, 1, 0, " ", 0},
+    {333, 2, 0, "Q_y", 0},
+    {333, 3, 0, "tau_yz", 0},
+    {333, 4, 0, " ", 0},
+    {288, 1, 0, "(%s)", 21},
+    {288, 1, 1, "(%s)", 36},
+    {288, 2, 0, "(%s)", 21},
+    {288, 2, 1, "(%s)", 36},
+    {288, 3, 0, "(%s)", 36},
+    {288, 3, 1, "(%s)", 21},
+    {288, 4, 0, "(%s)", 35},
+    {288, 4, 1, "(%s)", 35},
+    {289, 1, 0, " ", 0},
+    {289, 1, 1, " ", 0},
+    {289, 2, 0, "(%s)", 49},
+    {289, 2, 1, "(%s)", 36},
+    {289, 3, 0, "(%s)", 36},
+    {289, 3, 1, "(%s)", 49},
+    {289, 4, 0, "(%s)", 8},
+    {289, 4, 1, "(%s)", 35},
+    {0, 0, 0, nullptr, 0},
 };
+static_assert(sizeof LoadFieldLabel / sizeof LoadFieldLabel[0] == LOAD_FIELD_LABEL_ROWS + 1, "72 rows and the end row");
 
-const LoadField LoadFields[] = {
-    {288, 1, 0, 21}, {289, 1, 0, 0},  {288, 2, 0, 21}, {289, 2, 0, 49},
-    {288, 3, 0, 36}, {289, 3, 0, 36}, {288, 4, 0, 35}, {289, 4, 0, 8},
-};
-
-} // namespace
-
-int GetLoadFieldQuantity(int control, int loadType, int mode)
+int GetLoadFieldQuantity(int control, int componentSet, int loadType)
 {
-    for (const LoadField& field : LoadFields)
-        if (field.control == control && field.loadType == loadType && field.mode == mode)
-            return field.quantity;
+    for (const LoadFieldLabelRow* row = LoadFieldLabel; row->control != 0; ++row)
+        if (row->control == control && row->componentSet == componentSet && row->loadType == loadType)
+            return row->quantity;
     return 0;
 }

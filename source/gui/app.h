@@ -412,6 +412,19 @@ bool UpdateSettingsValue(const std::string& key, const std::string& value);
 // effect for the session.
 void SetFontSetting(const std::string& family, int kind, int pointSize);
 
+// A copy of one font setting: its family and point size (0 where the setting
+// has no size).
+struct FontSettingCopy {
+    std::string family;
+    int pointSize = 0;
+};
+// The application font (ApplicationFont, ApplicationFontSize), the result font
+// (ResultFont, ResultFontSize) and the fixed result font (FixedResultFont, no
+// size) as AppSettings holds them now.
+FontSettingCopy AppGetApplicationFontSetting();
+FontSettingCopy AppGetResultFontSetting();
+FontSettingCopy AppGetFixedFontSetting();
+
 // Removes repeated entries (exact comparison; the first stays) from the path
 // resources MacroPath, ClipsPath and PythonPath, with the message "korvanrc
 // contains duplicate directories in %s. Duplicate entries are ignored" for each
@@ -876,6 +889,9 @@ void DlgSetLabelQuantity(kvDialog* dialog, int id, QuantityCode quantity, double
 // TXI_FMT_OUT_OF_RANGE message (and gives -DBL_MAX); each message names the
 // field by the label that stands before it, and the focus goes to the field.
 double DlgGetEditDouble(kvDialog* dialog, int id, QuantityCode quantity, FieldReport report);
+// Reports a refused field the way the field readers do: the message after the
+// field's label (the label that stands before it) and the focus on the field.
+void DlgReportField(kvDialog* dialog, int id, const char* message);
 // The integer field reader: INT_MAX when empty, INT_MIN (with the
 // TXI_FMT_BADNUMBER message when reporting) when no integer starts the text;
 // the integer the text begins with otherwise ("12ab" gives 12).

@@ -224,6 +224,21 @@ bool UpdateSettingsValue(const std::string& key, const std::string& value)
     }
 }
 
+FontSettingCopy AppGetApplicationFontSetting()
+{
+    return {AppSettings.ApplicationFont, AppSettings.ApplicationFontSize};
+}
+
+FontSettingCopy AppGetResultFontSetting()
+{
+    return {AppSettings.ResultFont, AppSettings.ResultFontSize};
+}
+
+FontSettingCopy AppGetFixedFontSetting()
+{
+    return {AppSettings.FixedResultFont, 0};
+}
+
 void SetFontSetting(const std::string& family, int kind, int pointSize)
 {
     struct FontWrite {

@@ -61,6 +61,14 @@ int MapFails(kvDialog* dialog, const DataMapEntry& entry, const std::string& mes
     return 0;
 }
 
+// A refused field value: the message naming the field by its label, and the
+// focus on the field.
+int FieldFails(kvDialog* dialog, const DataMapEntry& entry, const std::string& message)
+{
+    ReportField(dialog, entry.id, message);
+    return 0;
+}
+
 std::string WithNumber(const char* format, int number)
 {
     char text[160];
@@ -195,6 +203,11 @@ double DlgGetEditDouble(kvDialog* dialog, int id, QuantityCode quantity, FieldRe
     return value;
 }
 
+void DlgReportField(kvDialog* dialog, int id, const char* message)
+{
+    ReportField(dialog, id, message ? message : "");
+}
+
 int DlgGetEditInt(kvDialog* dialog, int id, FieldReport report)
 {
     std::string text = AppEdit_GetText(AppGetControl(dialog, id));
@@ -310,12 +323,14 @@ int StoreEditField(kvDialog* dialog, const DataMapEntry& entry)
     if (limits && limits->kind != 1)
         return MapFails(dialog, entry, WithNumber("AppDataMapOK: unknown edit limit type %d", limits->kind));
     if (limits) {
+        if (number == INT_MIN)
+            return 0; // reported by the reader
         if (number == INT_MAX)
-            return MapFails(dialog, entry, "Value must be given");
+            return FieldFails(dialog, entry, "Value must be given");
         if (number < limits->minimum)
-            return MapFails(dialog, entry, WithNumber("Value must at least %d", limits->minimum));
+            return FieldFails(dialog, entry, WithNumber("Value must at least %d", limits->minimum));
         if (number > limits->maximum)
-            return MapFails(dialog, entry, WithNumber("Value must less than %d", limits->maximum));
+            return FieldFails(dialog, entry, WithNumber("Value must less than %d", limits->maximum));
     }
     SetIntVar(entry.var, number);
     return 1;

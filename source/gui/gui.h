@@ -80,10 +80,16 @@ constexpr int HELPID_CASE_COM = 22;
 constexpr int HELPID_CREATE_DIR = 23;
 constexpr int HELPID_PRINTSETUPDOS = 60;
 constexpr int HELPID_SORT = 153;
+constexpr int HELPID_RESULTOPTIONS = 64;
+constexpr int HELPID_HELPOPTIONS = 65;
+constexpr int HELPID_UNITS = 66;
+constexpr int HELPID_OPTIONS = 67;
+constexpr int HELPID_APPOPTIONS = 68;
 constexpr int HELPID_SPEC_COM = 154;
 constexpr int HELPID_SELECTMACRODATA = 181;
 constexpr int HELPID_FEXPORTFILENAME = 182;
 constexpr int HELPID_MS_HELP = 192;
+constexpr int HELPID_PREFERENCES = 200;
 constexpr int HELPID_PYTHON_SCRIPTING = 225;
 
 // Shows the help page of topic `topic` (0 to HELP_TOPIC_COUNT-1): below "dsg/"
@@ -170,9 +176,16 @@ void ReadOptionsSection(Handle destination);
 // "[options]" section (WriteOptionsItem) with VRG_FileFormat set to 450,
 // through a temporary file renamed over the old one; then OptionsDefaultsItem
 // becomes a copy of the options. Returns 1, or 0 without message (old file
-// unchanged) when there is no UserCaseDir or options item or the file cannot
-// be written.
-int WriteUserDefaultOptions();
+// unchanged, *error, when not null, set to the reason) when there is no
+// UserCaseDir or options item or the file cannot be written.
+int WriteUserDefaultOptions(std::string* error = nullptr);
+
+// The path of the user defaults: UserCaseDir, '/', "user_defaults.opt".
+std::string UserDefaultOptionsPath();
+
+// OptionsDefaultsItem := a copy of the current options item, so that new cases
+// get the options as they are now; nothing without an options item.
+void KeepNewCaseOptions();
 
 // SystemOptionsSnapshot := a copy of the current options item (start-up).
 void KeepSystemOptionsSnapshot();
@@ -278,7 +291,7 @@ int ShowNoteList(void* parent, const Array* lines);
 int ShowMultiNoteList(void* parent, const Array* lines);
 
 // Registers the templates of the shared dialogs (NOTE, MULTINOTE, COMMENTDLG,
-// PRINTDOSDLG) and of the main window's dialogs (SORTDLG, the panes).
+// PRINTDOSDLG, UNITSDIALOG, the options dialogs) and of the main window's dialogs (SORTDLG, the panes).
 void RegisterSharedDialogTemplates();
 void RegisterMainWindowTemplates();
 
@@ -589,15 +602,78 @@ int SortDlgProc(kvDialog* dialog, int code, intptr_t value);
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the option dialogs and the unit dialog are not built yet; each
-// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
-// dialog is not available in this version and closes it.
-inline constexpr DialogProc HelpOptionDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc AppOptionDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc DisplayOptionDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc OptionDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc PreferencesDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc OptionDlgUnitsCallback = CommandNotAvailableDlgProc;
+// ---------------------------------------------------------------------------
+// The options dialogs (optiondialogs.cpp)
+// ---------------------------------------------------------------------------
+// Each works on the current options item and ends by setting its end code.
+
+// OPTIONDLG, the option defaults (command 2050 and the "Defaults..." buttons).
+// "Load" 310 (enabled only while user_defaults.opt exists) reads the user
+// defaults, "Load" 434 the system defaults of the unit system chosen with the
+// radio buttons 107 (SI) and 108 (British/U.S.); "Save" 530 writes the user
+// defaults, and when they cannot be written says so with the path and the
+// reason and stays open. Check box 206 sets VRG_SaveCaseOpt at once. Each
+// ends with its control id (Close 111, close 2); a changed VRG_SaveCaseOpt
+// then marks the case changed and posts a refresh.
+int OptionDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// ROPTIONDLG, the display options of result windows (command 2048; value 394
+// from the report macro selection disables "Defaults..." 530). The chart
+// sizes are whole numbers of at least 10 (bar width at least 1): OK refuses
+// a field naming it and stays open; otherwise it stores every field, marks
+// the case when the options are saved with it, and new cases take the
+// options. The failure-margin combos 160 and 528 store at once; Cancel and
+// close put both back. "Defaults..." stores the fields, runs OPTIONDLG and,
+// when that ends non-zero, disables Cancel and shows the new values.
+int DisplayOptionDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// HOPTIONDLG (command 2031): radio buttons 190 and 193 choose the default
+// help category; OK stores it in VRG_DesignHelp (marking the case when the
+// options are saved with it); Cancel and close store nothing.
+int HelpOptionDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// APPOPTIONDLG (command 2032): check box 206 sets VRG_SaveCaseOpt at once;
+// field 525 holds the autosave interval, a whole number of minutes of 1 or
+// more, stored when the field is left with such a number. OK refuses any other
+// text naming the field and quoting it (the old interval stays); Cancel and
+// close put both values back.
+int AppOptionDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// RESOURCEDLG, the preferences (command 2052): the case folders and path
+// resources read-only, and the application, result and fixed result fonts,
+// each changed on a working copy with the font dialog ("Change..." 1206,
+// 1207, 1208). OK writes the three fonts (SetFontSetting); Cancel and close
+// store nothing.
+int PreferencesDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Registers the five options dialogs (RegisterSharedDialogTemplates calls it).
+void RegisterOptionDialogTemplates();
+
+// ---------------------------------------------------------------------------
+// The units dialog (unitsdialog.cpp)
+// ---------------------------------------------------------------------------
+
+// The procedure of UNITSDIALOG, which every units button and command 2068 open
+// modally (value 394 disables its "Defaults..." button). Message 4 lists the
+// unit categories by name in the dialog's order, starts every pending unit
+// from the selected one and shows the category that was current when the
+// dialog was last left (the first at program start). Picking a unit changes
+// the category's pending unit only; picking a notation or a number of digits
+// changes the category's format at once, to stay for the run. OK commits the
+// units (CommitUnitSettings) and, when the options are saved with the case
+// (VRG_SaveCaseOpt), marks the case changed and posts a refresh; it ends with
+// 111. Cancel and close end with their code, pending units dropped.
+// "Defaults..." commits the units and runs OPTIONDLG; when that ends with a
+// non-zero code, Cancel is disabled and the lists are filled anew.
+int UnitsDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Refreshes the unit, format and accuracy lists of the dialog for the current
+// category: its unit labels with the pending unit highlighted (none for a
+// category without units), its notation and its digits.
+void UnitsDlgShowCategory(kvDialog* dialog);
+
+// Registers UNITSDIALOG (RegisterSharedDialogTemplates calls it).
+void RegisterUnitsDialogTemplates();
 // ---------------------------------------------------------------------------
 // Item selection dialogs (selectdialogs.cpp)
 // ---------------------------------------------------------------------------

@@ -61,7 +61,7 @@ const CommandDialog CommandDialogs[] = {
     {2050, "OPTIONDLG", OptionDlgProc, 0, true, false},
     {2052, "RESOURCEDLG", PreferencesDlgProc, 0, true, false},
     {2053, "CASEENVIRONMENTDLG", CaseEnvironmentDlgProc, 0, false, true},
-    {2068, "UNITSDIALOG", OptionDlgUnitsCallback, 0, false, false},
+    {2068, "UNITSDIALOG", UnitsDlgProc, 0, false, false},
     {2096, "USEREXTVARDLG", UserExtVarDlgProc, 0, false, false},
 };
 

@@ -6,6 +6,7 @@
 #include "gui/mainwindow_internal.h"
 
 #include "casefile/casefile.h"
+#include "editors/editors.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -644,6 +645,7 @@ int SortDlgProc(kvDialog* dialog, int code, intptr_t value)
 void RegisterMainWindowTemplates()
 {
     RegisterSharedDialogTemplates();
+    RegisterEditorTemplates();
     AppRegisterDialogTemplates(SortTemplates);
     AppRegisterDialogTemplates(PaneTemplates);
 }

@@ -129,20 +129,33 @@ int ReadOptionsFile(int flag)
     return 1;
 }
 
-int WriteUserDefaultOptions()
+std::string UserDefaultOptionsPath()
+{
+    return AppSettings.UserCaseDir + AppDirSeparator() + "user_defaults.opt";
+}
+
+int WriteUserDefaultOptions(std::string* error)
 {
     Handle options = CurrentOptions();
-    if (AppSettings.UserCaseDir.empty() || options == nullptr)
+    if (AppSettings.UserCaseDir.empty() || options == nullptr) {
+        if (error)
+            *error = AppSettings.UserCaseDir.empty() ? "no user case directory is set" : "there are no options";
         return 0;
+    }
     SetItemIntVar(VRG_FileFormat, CASE_FILE_FORMAT, options);
     CaseFileWriter out;
     out.text = "# Default values for Korvan Options (user defaults)\r\n";
     WriteOptionsItem(OptionsSection(), out);
-    std::string path = AppSettings.UserCaseDir + AppDirSeparator() + "user_defaults.opt";
-    if (!CommitCaseFileText(path, out.text, nullptr))
+    if (!CommitCaseFileText(UserDefaultOptionsPath(), out.text, error))
         return 0;
-    ReplaceOptionItem(OptionsDefaultsItem, CopyItem(options));
+    KeepNewCaseOptions();
     return 1;
+}
+
+void KeepNewCaseOptions()
+{
+    if (Handle options = CurrentOptions())
+        ReplaceOptionItem(OptionsDefaultsItem, CopyItem(options));
 }
 
 int ReadSystemDefaultOptions(int unitSystem)
@@ -160,7 +173,7 @@ int ReadUserDefaultOptions(int flag)
 {
     if (AppSettings.UserCaseDir.empty())
         return 0;
-    OptionFilePath = AppSettings.UserCaseDir + AppDirSeparator() + "user_defaults.opt";
+    OptionFilePath = UserDefaultOptionsPath();
     if (flag == 0)
         return ReadOptionsFile(0);
     ResetAnalysisOptions();

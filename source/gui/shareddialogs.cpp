@@ -127,6 +127,8 @@ int MultiNoteDlgProc(kvDialog* dialog, int code, intptr_t value)
 void RegisterSharedDialogTemplates()
 {
     AppRegisterDialogTemplates(NoteTemplates);
+    RegisterUnitsDialogTemplates();
+    RegisterOptionDialogTemplates();
 }
 
 int ShowNoteList(void* parent, const Array* lines)

@@ -119,7 +119,7 @@ int SelectMacroDlgProc(kvDialog* dialog, int code, intptr_t value)
         AppRunDialog(dialog, "ROPTIONDLG", DisplayOptionDlgProc, ViewResultsId);
         return 0;
     case UnitsId:
-        AppRunDialog(dialog, "UNITSDIALOG", OptionDlgUnitsCallback, ViewResultsId);
+        AppRunDialog(dialog, "UNITSDIALOG", UnitsDlgProc, ViewResultsId);
         return 0;
     case DLG_HELP:
         ShowHelpTopic(dialog, HelpSelectResults);
@@ -140,6 +140,7 @@ int SelectMacroDlgProc(kvDialog* dialog, int code, intptr_t value)
 int RunSelectMacroDialog(void* parent, MacroSelectRequest* request)
 {
     AppRegisterDialogTemplates(SelectMacroTemplates);
+    RegisterSharedDialogTemplates();
     return AppRunDialog(static_cast<kvWidget*>(parent), "SELECTMACRODLG", SelectMacroDlgProc,
                         reinterpret_cast<intptr_t>(request));
 }

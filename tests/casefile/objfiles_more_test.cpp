@@ -248,6 +248,25 @@ TEST_F(ObjFileMoreTest, LoadValuesOutOfRangeAreWarnedAndStored)
     EXPECT_EQ(GetItemDoubleVar(VRD_mb, c), Undefined);
 }
 
+TEST_F(ObjFileMoreTest, LoadComponentsAreCheckedInTheQuantitiesOfTheLoadDialogColumns)
+{
+    // Strains and curvatures: in-plane and shear components are strains
+    // (within -1 and 1), bending components curvatures (within 20 pi).
+    const std::string path = folder_.Write("sc.txt",
+                                           "name S\n"
+                                           "type SC\n"
+                                           "0.5 0\n0 0\n0 0\n"
+                                           "5 0\n0 0\n0 0\n"
+                                           "5 0\n0 0\n"
+                                           "20 20\n20 20\n0 0\n0 0\n"
+                                           "name Next\n");
+    ASSERT_EQ(Read(LoadReader, path), 1);
+    const std::vector<std::string> expected = {
+        "Warning: " + path + ":15: Load value 5 (7.row,1.col) out of range [-1, 1]",
+    };
+    EXPECT_EQ(LinesNaming(Messages(), path), expected);
+}
+
 TEST_F(ObjFileMoreTest, LoadTypeFromCommandAndFile)
 {
     struct Case {

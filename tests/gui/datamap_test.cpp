@@ -111,10 +111,10 @@ TEST_F(DataMapTest, ABadFieldIsReportedWithItsTextAndLabelFocusedAndNotStored)
         {"12,5", "300", {"Offset f1: '12,5' is not a valid number"}, LEN_EDIT, 0.0125, 300},
         {"2e6", "300", {"Offset f1: Value must be between 0.001 and 1e+06 mm"}, LEN_EDIT, 0.0125, 300},
         {"", "300", {}, LEN_EDIT, 0.0125, 300}, // empty: no message
-        {"20", "abc", {"Height: 'abc' is not a valid number", "Value must at least 10"}, INT_EDIT, 0.020, 300},
-        {"20", "9", {"Value must at least 10"}, INT_EDIT, 0.020, 300},
-        {"20", "2001", {"Value must less than 2000"}, INT_EDIT, 0.020, 300},
-        {"20", "", {"Value must be given"}, INT_EDIT, 0.020, 300},
+        {"20", "abc", {"Height: 'abc' is not a valid number"}, INT_EDIT, 0.020, 300},
+        {"20", "9", {"Height: Value must at least 10"}, INT_EDIT, 0.020, 300},
+        {"20", "2001", {"Height: Value must less than 2000"}, INT_EDIT, 0.020, 300},
+        {"20", "", {"Height: Value must be given"}, INT_EDIT, 0.020, 300},
     };
     for (const Case& c : cases) {
         SetDoubleVar(VRL_MS_f1, 0.0125);

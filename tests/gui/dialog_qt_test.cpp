@@ -3,6 +3,7 @@
 // close button, a busy parent, Escape, posted messages into a running modal
 // loop, and menus built from tables.
 #include "dialog_fixture.h"
+#include "support/qtdialogs.h"
 
 #include "gui/dialog_internal.h"
 #include "gui/gui.h"
@@ -28,13 +29,9 @@ QWidget* WidgetOf(AnyWidget handle)
     return handle->asQWidget();
 }
 
-// Lets the window manager of the offscreen platform activate the window.
 void Settle(kvDialog* dialog)
 {
-    QWidget* window = WidgetOf(dialog);
-    for (int i = 0; i < 50 && !window->isActiveWindow(); ++i)
-        QApplication::processEvents();
-    QApplication::processEvents();
+    SettleDialog(dialog);
 }
 
 void PressKey(QWidget* widget, int key, const QString& text = QString())
@@ -45,13 +42,9 @@ void PressKey(QWidget* widget, int key, const QString& text = QString())
     QApplication::sendEvent(widget, &release);
 }
 
-// Saves a picture of the dialog when KORVAN_SCREENSHOT_DIR names a folder
-// (scripts/dialog-screenshots.sh).
 void Screenshot(kvDialog* dialog, const char* name)
 {
-    QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR");
-    if (!folder.isEmpty())
-        WidgetOf(dialog)->grab().save(QDir(folder).filePath(QString(name) + ".png"));
+    SaveDialogScreenshot(dialog, name);
 }
 
 class QtDialogTest : public DialogTest {

@@ -79,6 +79,7 @@ TEST_F(SelectMacroTest, TheOptionButtonsRunTheDisplayAndUnitDialogs)
     AppHooks.dialogShown = [&opened](kvDialog* dialog) {
         if (dialog->templateName != "SELECTMACRODLG") {
             opened.push_back(dialog->templateName);
+            EXPECT_FALSE(AppIsWidgetEnabled(AppGetControl(dialog, 530))) << "no defaults from here";
             AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
             return;
         }
@@ -88,12 +89,7 @@ TEST_F(SelectMacroTest, TheOptionButtonsRunTheDisplayAndUnitDialogs)
     };
     MacroSelectRequest request{0, 5, 0, nullptr};
     RunSelectMacroDialog(nullptr, &request);
-    // A dialog whose procedure is not built says so in the user's words.
-    for (const std::string& line : MessageRecorder::Lines())
-        for (const char* words : {"Display options", "Units"})
-            if (line == std::string(words) + " is not available in this version.")
-                opened.push_back(words);
-    EXPECT_EQ(opened, (std::vector<std::string>{"Display options", "Units"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"ROPTIONDLG", "UNITSDIALOG"}));
 }
 
 TEST_F(SelectMacroTest, TheLayupViewRunsItsOnlyMacro)
