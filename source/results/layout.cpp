@@ -106,9 +106,11 @@ void PlaceText(AppPainter* painter, ResultPage* page, Flow& flow, int index, int
 }
 
 // Graphs stand in a row of their own: at x 32 below the text before them.
-void PlaceGraph(ResultPage* page, Flow& flow, int index, int mode)
+// Their drawers make their pictures at the picture size.
+void PlaceGraph(AppPainter* painter, ResultPage* page, Flow& flow, int index, int mode)
 {
     ResultElement& graph = page->Element(index);
+    DrawResultGraph(painter, page, graph);
     NewRow(page, flow, index);
     flow.line = INT_MIN;
     flow.inTable = false;
@@ -189,7 +191,7 @@ void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode)
             if ((element.targets & mode) != 0 && !element.text.empty())
                 PlaceText(painter, page, flow, i, mode);
         } else if (IsGraph(element.kind)) {
-            PlaceGraph(page, flow, i, mode);
+            PlaceGraph(painter, page, flow, i, mode);
         } else if (element.kind == RE_PLOT_BEGIN) {
             i = PlacePlot(painter, page, flow, i, mode);
         }

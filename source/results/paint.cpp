@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kMaxPrintedPages = 50;
-constexpr int kGraphFrameColour = 0x909090;
 
 // The top of a text from its y and its vertical alignment.
 int TextTop(const ResultElement& text)
@@ -72,18 +71,15 @@ bool DrawResultText(AppPainter* painter, const ResultPage* page, const ResultEle
     return true;
 }
 
-// The outline of a graph's picture until its drawer paints one.
+// A graph's picture at its place on the screen or the printer page, or its
+// empty frame while it has none.
 void DrawGraphFrame(AppPainter* painter, const ResultPage* page, const ResultElement& graph)
 {
     const int x = graph.x - page->originX;
     const int y = graph.y - page->originY - Drawing.bodyOffset;
     if (y + graph.lineHeight < 0 || y > page->visibleHeight || x > page->visibleWidth)
         return;
-    AppSetLinePen(0, kGraphFrameColour, Drawing.printing ? 1 : 0);
-    const int right = x + graph.width;
-    const int bottom = y + graph.lineHeight;
-    const AppPoint box[] = {{x, y}, {right, y}, {right, bottom}, {x, bottom}, {x, y}};
-    AppDrawPolyline(painter, box, 5);
+    PaintGraphPicture(painter, graph, x, y, Drawing.printing);
 }
 
 // The pen of a plot element: its colour and line style (a printer without

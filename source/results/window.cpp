@@ -283,6 +283,10 @@ int ResultWindowAction(kvWidget* view, int event, intptr_t value)
         RegisterSharedDialogTemplates();
         AppRunDialog(view, "PRINTDOSDLG", PrintSetupDlgProc, 0);
         return 0;
+    case 2097:
+        if (RunGraphScalingDialog(view, page) == DLG_OK)
+            Relayout(view, page);
+        return 0;
     case 2098:
         ExportPageCsv(page);
         return 0;
