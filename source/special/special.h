@@ -230,6 +230,15 @@ inline constexpr DialogProc HandleMetalSandwichDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellUnitDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellPanelDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellLoadDlgProc = CommandNotAvailableDlgProc;
+// ---- the notch normal angle (notchdelta.cpp) ----
+
+// The evaluator of VRG_ntc_delta on the options item: with VRG_ntc_shape 0
+// the angle VRG_ntc_phi itself, else the angle of the normal to the ellipse
+// of semi-axes VRG_ntc_a and VRG_ntc_b at the polar angle phi (degrees),
+// |atan((a / b)^2 tan phi)| with the sign of phi. Undefined (DBL_MAX) when
+// phi, a or b is undefined or the angle is not a number (a = b = 0).
+void EvalNotchDelta();
+
 // ---- moisture diffusion results at a depth or a time (moisturedistribution.cpp) ----
 
 // Make current the first temperature distribution item (IT_TEMPDIST, under

@@ -11,8 +11,16 @@ void EvalPlyMoisture();
 void EvalPlyStiffness3D();
 void EvalPlyEngConstants3D();
 
-// The plate FE result variables of IT_PFEARES (source/panel/plateevaluator.cpp).
+// The plate FE result variables of IT_PFEARES and the plate and stiffener
+// point results (source/panel/plateevaluator.cpp).
 void EvalPlateExtremes();
+void EvalPlatePointResults();
+
+// The bonded joint results of IT_JLRSPRES (source/joint/jointruns.cpp).
+void EvalBondedJointResults();
+
+// The notch normal angle VRG_ntc_delta (source/special/notchdelta.cpp).
+void EvalNotchDelta();
 
 // The three levels of mechanical joint results: the joint-load item, the
 // fastener results and the hole-angle results (source/joint/mechjointresults.cpp).
