@@ -79,22 +79,23 @@ void DrawBarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     if (picture.hasRight)
         MakeGraphTickTexts(picture.right, "%g", true);
 
-    const double W = graph.pictureWidth, H = graph.pictureHeight;
+    const double W = picture.width, H = picture.height, u = picture.unit;
+    const double T = 40 * u; // the top of the plot area
     int lh = 0;
     MeasureText(painter, "X", nullptr, &lh);
     const int wl = WidestText(painter, picture.y.tickTexts);
     const int wr = picture.hasRight ? WidestText(painter, picture.right.tickTexts) : 0;
     const int m = std::max(leftCount, rightCount);
-    const double L = wl + 10;
+    const double L = wl + 10 * u;
     picture.plotLeft = L;
-    picture.plotTop = 40.0;
-    picture.plotWidth = W - 20 - wl - wr;
-    picture.plotHeight = H - 40 - (m + 2) * lh;
+    picture.plotTop = T;
+    picture.plotWidth = W - 20 * u - wl - wr;
+    picture.plotHeight = H - T - (m + 2) * lh;
     const double PW = picture.plotWidth, PH = picture.plotHeight;
     const double s = g > 0 ? PW / ((N + 1) * g) : 0.0;
 
     AddGraphOutline(picture, 0, 0, W, H, kGreen);
-    AddGraphOutline(picture, L, 40, PW, PH, kGreen);
+    AddGraphOutline(picture, L, T, PW, PH, kGreen);
     for (int k = 0; k <= picture.y.intervals; ++k) {
         const double y = GraphMapY(picture, picture.y, GraphTickValue(picture.y, k));
         AddGraphShape(picture, GraphShape::LINE_STRIP, kGreen, {{L, y}, {L + PW, y}});
@@ -104,13 +105,13 @@ void DrawBarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     for (size_t j = 0; j < bars.size(); ++j) {
         const uint32_t colour = GraphColourSequence(static_cast<int>(j));
         const char* name = bars[j]->name.c_str();
-        const double top = 40 + PH + 20 + (onRight[j] ? rightBox++ : leftBox++) * lh;
+        const double top = T + PH + 20 * u + (onRight[j] ? rightBox++ : leftBox++) * lh;
         if (!onRight[j]) {
-            AddGraphLegendBox(picture, L - 20, top, lh, colour, name);
-            AddGraphText(picture, L + 8, top, 0, name);
+            AddGraphLegendBox(picture, L - 20 * u, top, lh, colour, name);
+            AddGraphText(picture, L + 8 * u, top, 0, name);
         } else {
             AddGraphLegendBox(picture, L + PW, top, lh, colour, name);
-            AddGraphText(picture, L + PW - 8, top, TA_RIGHT, name);
+            AddGraphText(picture, L + PW - 8 * u, top, TA_RIGHT, name);
         }
         const GraphAxis& axis = onRight[j] ? picture.right : picture.y;
         const double zero = GraphMapY(picture, axis, 0.0);
@@ -123,19 +124,19 @@ void DrawBarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
         }
     }
 
-    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), 40, W);
+    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), T, W);
     for (int i = 0; i < g; ++i)
-        AddGraphText(picture, L + (i + 0.5) * (N + 1) * s, 40 + PH + lh / 2.0, TA_HCENTER,
+        AddGraphText(picture, L + (i + 0.5) * (N + 1) * s, T + PH + lh / 2.0, TA_HCENTER,
                      GraphLegendText(groupNames, i));
     for (int k = 0; k <= picture.y.intervals; ++k)
-        AddGraphText(picture, L - 6, GraphMapY(picture, picture.y, GraphTickValue(picture.y, k)),
+        AddGraphText(picture, L - 6 * u, GraphMapY(picture, picture.y, GraphTickValue(picture.y, k)),
                      TA_RIGHT | TA_VCENTER, picture.y.tickTexts[static_cast<size_t>(k)].c_str());
     if (picture.hasRight)
         for (int k = 0; k <= picture.right.intervals; ++k)
-            AddGraphText(picture, L + PW + 5, GraphMapY(picture, picture.right, GraphTickValue(picture.right, k)),
+            AddGraphText(picture, L + PW + 5 * u, GraphMapY(picture, picture.right, GraphTickValue(picture.right, k)),
                          TA_VCENTER, picture.right.tickTexts[static_cast<size_t>(k)].c_str());
-    AddGraphText(picture, L / 2, 20, TA_HCENTER | TA_VCENTER, GetUnitLabel(leftQuantity));
+    AddGraphText(picture, L / 2, 20 * u, TA_HCENTER | TA_VCENTER, GetUnitLabel(leftQuantity));
     if (picture.hasRight)
-        AddGraphText(picture, L + PW + (W - L - PW) / 2, 20, TA_VCENTER, GetUnitLabel(rightQuantity));
+        AddGraphText(picture, L + PW + (W - L - PW) / 2, 20 * u, TA_VCENTER, GetUnitLabel(rightQuantity));
     picture.drawn = true;
 }

@@ -72,7 +72,8 @@ void DrawLayerGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
         total += t;
     }
 
-    const double W = graph.pictureWidth, H = graph.pictureHeight;
+    const double W = picture.width, H = picture.height, u = picture.unit;
+    const double T = 40 * u; // the top of the plot area
     int lh = 0;
     MeasureText(painter, "X", nullptr, &lh);
     std::vector<std::string> numbers, angleTexts;
@@ -87,33 +88,33 @@ void DrawLayerGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     }
     const int wn = WidestText(painter, numbers);
     const int wa = WidestText(painter, angleTexts);
-    const double L = widestSum + 30;
+    const double L = widestSum + 30 * u;
     picture.plotLeft = L;
-    picture.plotTop = 40.0;
-    picture.plotWidth = W - L - 20;
-    picture.plotHeight = H - 82 - (m + 2) * lh;
+    picture.plotTop = T;
+    picture.plotWidth = W - L - 20 * u;
+    picture.plotHeight = H - 82 * u - (m + 2) * lh;
     const double PW = picture.plotWidth, PH = picture.plotHeight;
 
     AddGraphOutline(picture, 0, 0, W, H, kGreen);
-    AddGraphOutline(picture, L, 40, PW, PH, kGreen);
+    AddGraphOutline(picture, L, T, PW, PH, kGreen);
     for (int k = 0; k <= axis.intervals; ++k) {
         const double x = GraphMapX(picture, axis, GraphTickValue(axis, k));
-        AddGraphShape(picture, GraphShape::LINE_STRIP, kGreen, {{x, 36.0}, {x, 40.0 + PH + 4.0}});
+        AddGraphShape(picture, GraphShape::LINE_STRIP, kGreen, {{x, T - 4 * u}, {x, T + PH + 4 * u}});
     }
     for (int i = 0; i < m; ++i) {
         const uint32_t colour = kQuantityColours[std::min(i, 2)];
-        AddGraphLegendBox(picture, L - 20, 40 + PH + 2 * lh + i * lh, lh, colour, GraphLegendText(legendTexts, i));
+        AddGraphLegendBox(picture, L - 20 * u, T + PH + 2 * lh + i * lh, lh, colour, GraphLegendText(legendTexts, i));
         picture.shapes.back().opacity = 0.5;
     }
 
     const bool plyScale = GetIntVar(VRG_ROA_PlyScale) == 1 && total > 0.0;
     const int bandCount = graph.layerCount > 0 ? graph.layerCount : n;
-    double bandTop = 40.0;
+    double bandTop = T;
     for (int k = 0; k < n; ++k) {
         const double bandBottom = plyScale ? bandTop + PH * bandThickness[static_cast<size_t>(k)] / total
-                                           : 40.0 + (k + 1) * PH / bandCount;
+                                           : T + (k + 1) * PH / bandCount;
         if (!plyScale)
-            bandTop = 40.0 + k * PH / bandCount;
+            bandTop = T + k * PH / bandCount;
         picture.bands.emplace_back(bandTop, bandBottom);
         const double zero = GraphMapX(picture, axis, 0.0);
         for (int i = 0; i < m; ++i) {
@@ -127,17 +128,17 @@ void DrawLayerGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
                           {{zero, bandTop}, {vt, bandTop}, {vb, bandBottom}, {zero, bandBottom}})
                 .clipped = true;
         }
-        AddGraphText(picture, wn + 10, bandTop, TA_RIGHT, numbers[static_cast<size_t>(k)].c_str());
-        AddGraphText(picture, wn + wa + 20, bandTop, TA_RIGHT, angleTexts[static_cast<size_t>(k)].c_str());
+        AddGraphText(picture, wn + 10 * u, bandTop, TA_RIGHT, numbers[static_cast<size_t>(k)].c_str());
+        AddGraphText(picture, wn + wa + 20 * u, bandTop, TA_RIGHT, angleTexts[static_cast<size_t>(k)].c_str());
         bandTop = bandBottom;
     }
 
-    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), 40, W);
+    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), T, W);
     for (int i = 0; i < m; ++i)
-        AddGraphText(picture, L + 8, 40 + PH + 2 * lh + i * lh, 0, GraphLegendText(legendTexts, i));
-    AddGraphText(picture, L + PW, 40 + PH + 0.75 * (H - 40 - PH) - lh / 2.0, TA_HCENTER, GetUnitLabel(axis.quantity));
+        AddGraphText(picture, L + 8 * u, T + PH + 2 * lh + i * lh, 0, GraphLegendText(legendTexts, i));
+    AddGraphText(picture, L + PW, T + PH + 0.75 * (H - T - PH) - lh / 2.0, TA_HCENTER, GetUnitLabel(axis.quantity));
     for (int k = 0; k <= axis.intervals; ++k)
-        AddGraphText(picture, GraphMapX(picture, axis, GraphTickValue(axis, k)), 40 + PH + 10, TA_HCENTER,
+        AddGraphText(picture, GraphMapX(picture, axis, GraphTickValue(axis, k)), T + PH + 10 * u, TA_HCENTER,
                      axis.tickTexts[static_cast<size_t>(k)].c_str());
     picture.drawn = true;
 }

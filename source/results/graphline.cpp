@@ -52,15 +52,16 @@ void DrawXyGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     MakeGraphTickTexts(picture.y, GetUnitFormat(picture.y.quantity), true);
     MakeGraphTickTexts(picture.x, "%g", true);
 
-    const double W = graph.pictureWidth, H = graph.pictureHeight;
+    const double W = picture.width, H = picture.height, u = picture.unit;
+    const double T = 50 * u; // the top of the plot area
     int lh = 0;
     MeasureText(painter, "X", nullptr, &lh);
     const int widest = WidestText(painter, picture.y.tickTexts);
-    const double L = widest + 10;
+    const double L = widest + 10 * u;
     picture.plotLeft = L;
-    picture.plotTop = 50.0;
-    picture.plotWidth = W - widest - 40;
-    picture.plotHeight = H - 50 - (n + 4) * lh;
+    picture.plotTop = T;
+    picture.plotWidth = W - widest - 40 * u;
+    picture.plotHeight = H - T - (n + 4) * lh;
     const double PW = picture.plotWidth, PH = picture.plotHeight;
 
     AddGraphOutline(picture, 0, 0, W, H, kGreen);
@@ -70,10 +71,10 @@ void DrawXyGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     }
     for (int k = 0; k <= picture.x.intervals; ++k) {
         const double x = GraphMapX(picture, picture.x, GraphTickValue(picture.x, k));
-        AddGraphShape(picture, GraphShape::LINE_STRIP, kBlue, {{x, 50.0}, {x, 50.0 + PH}});
+        AddGraphShape(picture, GraphShape::LINE_STRIP, kBlue, {{x, T}, {x, T + PH}});
     }
     for (int k = 0; k < n; ++k)
-        AddGraphLegendBox(picture, L - 20, 50 + PH + (3 + k) * lh, lh, GraphColourSequence(k),
+        AddGraphLegendBox(picture, L - 20 * u, T + PH + (3 + k) * lh, lh, GraphColourSequence(k),
                      GraphLegendText(legendTexts, k));
 
     for (size_t j = 0; 2 * j < series.size(); ++j) {
@@ -92,17 +93,17 @@ void DrawXyGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     }
 
     for (int k = 0; k < n; ++k)
-        AddGraphText(picture, L + 8, 50 + PH + (3 + k) * lh, 0, GraphLegendText(legendTexts, k));
-    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), 50, W);
-    AddGraphText(picture, L / 2, 50 - 2.5 * lh, TA_HCENTER, GetStringVar(VRG_PlotYUnit));
-    AddGraphText(picture, L + PW, 50 + PH + 0.75 * (n + 4) * lh - lh / 2.0, TA_HCENTER, GetStringVar(VRG_PlotXUnit));
-    AddGraphText(picture, L / 2, 50 - 1.5 * lh, TA_HCENTER, GetStringVar(VRG_PlotYLabel));
-    AddGraphText(picture, W / 2, 50 + PH + 10 + lh, TA_HCENTER, GetStringVar(VRG_PlotXLabel));
+        AddGraphText(picture, L + 8 * u, T + PH + (3 + k) * lh, 0, GraphLegendText(legendTexts, k));
+    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), T, W);
+    AddGraphText(picture, L / 2, T - 2.5 * lh, TA_HCENTER, GetStringVar(VRG_PlotYUnit));
+    AddGraphText(picture, L + PW, T + PH + 0.75 * (n + 4) * lh - lh / 2.0, TA_HCENTER, GetStringVar(VRG_PlotXUnit));
+    AddGraphText(picture, L / 2, T - 1.5 * lh, TA_HCENTER, GetStringVar(VRG_PlotYLabel));
+    AddGraphText(picture, W / 2, T + PH + 10 * u + lh, TA_HCENTER, GetStringVar(VRG_PlotXLabel));
     for (int k = 0; k <= picture.y.intervals; ++k)
-        AddGraphText(picture, L - 5, GraphMapY(picture, picture.y, GraphTickValue(picture.y, k)), TA_RIGHT | TA_VCENTER,
+        AddGraphText(picture, L - 5 * u, GraphMapY(picture, picture.y, GraphTickValue(picture.y, k)), TA_RIGHT | TA_VCENTER,
                      picture.y.tickTexts[static_cast<size_t>(k)].c_str());
     for (int k = 0; k <= picture.x.intervals; ++k)
-        AddGraphText(picture, GraphMapX(picture, picture.x, GraphTickValue(picture.x, k)), 50 + PH + 10, TA_HCENTER,
+        AddGraphText(picture, GraphMapX(picture, picture.x, GraphTickValue(picture.x, k)), T + PH + 10 * u, TA_HCENTER,
                      picture.x.tickTexts[static_cast<size_t>(k)].c_str());
     picture.drawn = true;
 }
@@ -175,17 +176,18 @@ void DrawLineGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     if (picture.hasRight)
         MakeGraphTickTexts(picture.right, "%.3g", true);
 
-    const double W = graph.pictureWidth, H = graph.pictureHeight;
+    const double W = picture.width, H = picture.height, u = picture.unit;
+    const double T = 40 * u; // the top of the plot area
     int lh = 0;
     MeasureText(painter, "X", nullptr, &lh);
     const int wl = WidestText(painter, picture.y.tickTexts);
     const int wr = picture.hasRight ? WidestText(painter, picture.right.tickTexts) : 0;
     const int m = std::max(leftCount, rightCount);
-    const double L = wl + 16;
+    const double L = wl + 16 * u;
     picture.plotLeft = L;
-    picture.plotTop = 40.0;
-    picture.plotWidth = W - wl - wr - 32;
-    picture.plotHeight = H - 40 - (m + 3) * lh;
+    picture.plotTop = T;
+    picture.plotWidth = W - wl - wr - 32 * u;
+    picture.plotHeight = H - T - (m + 3) * lh;
     const double PW = picture.plotWidth, PH = picture.plotHeight;
 
     AddGraphOutline(picture, 0, 0, W, H, kGreen);
@@ -195,22 +197,22 @@ void DrawLineGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     }
     for (int k = 0; k <= picture.x.intervals; ++k) {
         const double x = GraphMapX(picture, picture.x, GraphTickValue(picture.x, k));
-        AddGraphShape(picture, GraphShape::LINE_STRIP, kGreen, {{x, 40.0}, {x, 40.0 + PH}});
+        AddGraphShape(picture, GraphShape::LINE_STRIP, kGreen, {{x, T}, {x, T + PH}});
     }
-    AddGraphOutline(picture, L, 40, PW, PH, kBlue);
+    AddGraphOutline(picture, L, T, PW, PH, kBlue);
 
     int leftBox = 0, rightBox = 0;
     for (size_t i = 0; i < series.size(); ++i) {
         const uint32_t colour = GraphColourSequence(static_cast<int>(i));
         const char* name = series[i]->name.c_str();
         if (!onRight[i]) {
-            const double top = 40 + PH + 2 * lh + leftBox++ * lh;
-            AddGraphLegendBox(picture, L - 20, top, lh, colour, name);
-            AddGraphText(picture, L + 8, top, 0, name);
+            const double top = T + PH + 2 * lh + leftBox++ * lh;
+            AddGraphLegendBox(picture, L - 20 * u, top, lh, colour, name);
+            AddGraphText(picture, L + 8 * u, top, 0, name);
         } else {
-            const double top = 40 + PH + 3 * lh + rightBox++ * lh;
+            const double top = T + PH + 3 * lh + rightBox++ * lh;
             AddGraphLegendBox(picture, L + PW, top, lh, colour, name);
-            AddGraphText(picture, L + PW - 8, top, TA_RIGHT, name);
+            AddGraphText(picture, L + PW - 8 * u, top, TA_RIGHT, name);
         }
         // The curve: equally spaced points, broken at every undefined value.
         const GraphAxis& axis = onRight[i] ? picture.right : picture.y;
@@ -235,21 +237,21 @@ void DrawLineGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
         endPiece();
     }
 
-    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), 40, W);
+    DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), T, W);
     for (int k = 0; k <= picture.x.intervals; ++k)
-        AddGraphText(picture, GraphMapX(picture, picture.x, GraphTickValue(picture.x, k)), 40 + PH + 8, TA_HCENTER,
+        AddGraphText(picture, GraphMapX(picture, picture.x, GraphTickValue(picture.x, k)), T + PH + 8 * u, TA_HCENTER,
                      picture.x.tickTexts[static_cast<size_t>(k)].c_str());
-    AddGraphText(picture, L + PW, 40 + PH + 30, TA_RIGHT, GetStringVar(VRG_PlotXUnit));
-    AddGraphText(picture, L + PW / 2, 40 + PH + 30, TA_HCENTER, GetStringVar(VRG_PlotXLabel));
+    AddGraphText(picture, L + PW, T + PH + 30 * u, TA_RIGHT, GetStringVar(VRG_PlotXUnit));
+    AddGraphText(picture, L + PW / 2, T + PH + 30 * u, TA_HCENTER, GetStringVar(VRG_PlotXLabel));
     for (int k = picture.y.intervals; k >= 0; --k)
-        AddGraphText(picture, L - 8, GraphMapY(picture, picture.y, GraphTickValue(picture.y, k)), TA_RIGHT | TA_VCENTER,
+        AddGraphText(picture, L - 8 * u, GraphMapY(picture, picture.y, GraphTickValue(picture.y, k)), TA_RIGHT | TA_VCENTER,
                      picture.y.tickTexts[static_cast<size_t>(k)].c_str());
     if (picture.hasRight)
         for (int k = picture.right.intervals; k >= 0; --k)
-            AddGraphText(picture, L + PW + 8, GraphMapY(picture, picture.right, GraphTickValue(picture.right, k)),
+            AddGraphText(picture, L + PW + 8 * u, GraphMapY(picture, picture.right, GraphTickValue(picture.right, k)),
                          TA_VCENTER, picture.right.tickTexts[static_cast<size_t>(k)].c_str());
-    AddGraphText(picture, L / 2, 20 - lh, TA_HCENTER, GetUnitLabel(leftQuantity));
+    AddGraphText(picture, L / 2, 20 * u - lh, TA_HCENTER, GetUnitLabel(leftQuantity));
     if (picture.hasRight)
-        AddGraphText(picture, L + PW + 8 + wr / 2.0, 20 - lh, TA_HCENTER, GetUnitLabel(rightQuantity));
+        AddGraphText(picture, L + PW + 8 * u + wr / 2.0, 20 * u - lh, TA_HCENTER, GetUnitLabel(rightQuantity));
     picture.drawn = true;
 }

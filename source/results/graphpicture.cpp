@@ -99,6 +99,8 @@ struct GraphDrawerRow {
     GraphDrawer draw;
 };
 
+// provisional: FE-model graphs keep their empty frame until the FE model
+// viewer gives them a picture; image graphs keep theirs too.
 const GraphDrawerRow GraphDrawers[] = {
     {RE_GRAPH_LINE, DrawLineGraph},   {RE_GRAPH_POLAR, DrawPolarGraph}, {RE_GRAPH_LAYER, DrawLayerGraph},
     {RE_GRAPH_BAR, DrawBarGraph},     {RE_GRAPH_XY, DrawXyGraph},       {RE_GRAPH_SURFACE, DrawSurfaceGraph},
@@ -310,27 +312,35 @@ double GraphMapY(const GraphPicture& picture, const GraphAxis& axis, double valu
 
 void AddGraphLegendBox(GraphPicture& picture, double left, double top, double height, uint32_t colour, const char* text)
 {
-    picture.legend.push_back({left, top, 20.0, height, colour, text != nullptr ? text : ""});
+    const double width = 20.0 * picture.unit;
+    picture.legend.push_back({left, top, width, height, colour, text != nullptr ? text : ""});
     AddGraphShape(picture, GraphShape::FILL_POLYGON, colour,
-                  {{left, top}, {left + 20.0, top}, {left + 20.0, top + height}, {left, top + height}});
+                  {{left, top}, {left + width, top}, {left + width, top + height}, {left, top + height}});
 }
 
-void DrawResultGraph(AppPainter* painter, ResultPage* page, ResultElement& graph)
+void DrawResultGraph(AppPainter* painter, ResultPage* page, ResultElement& graph, double unit)
 {
     graph.picture.reset();
     for (const GraphDrawerRow& row : GraphDrawers)
         if (row.kind == graph.kind) {
             auto picture = std::make_shared<GraphPicture>();
             picture->kind = graph.kind;
-            picture->width = graph.pictureWidth;
-            picture->height = graph.pictureHeight;
+            picture->unit = unit > 0.0 ? unit : 1.0;
+            picture->width = graph.pictureWidth * picture->unit;
+            picture->height = graph.pictureHeight * picture->unit;
             graph.picture = picture;
-            painter->save();
-            AppSetResultFont(painter, 0);
+                    AppSetResultFont(painter, 0);
             row.draw(page, graph, painter);
-            painter->restore();
             return;
         }
+}
+
+void ReportResultGraphErrors(ResultPage* page)
+{
+    if (page == nullptr || page->graphError.empty() || page->graphErrorShown)
+        return;
+    page->graphErrorShown = true;
+    AppMessage(nullptr, "%s", page->graphError.c_str());
 }
 
 void PaintGraphPicture(AppPainter* painter, const ResultElement& graph, int x, int y, bool printing)

@@ -45,7 +45,7 @@ void DrawPolarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     };
     radius.tickTexts = {labels[0], labels[1], labels[2], labels[1], labels[0]};
 
-    const double W = graph.pictureWidth, H = graph.pictureHeight;
+    const double W = picture.width, H = picture.height, u = picture.unit;
     int lh = 0;
     MeasureText(painter, "X", nullptr, &lh);
     const double D = H - (n + 7) * lh;
@@ -71,8 +71,8 @@ void DrawPolarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     for (int k = 0; k < n; ++k) {
         const uint32_t colour = GraphColourSequence(k);
         const double boxTop = top + 2 * lh + D + k * lh;
-        AddGraphLegendBox(picture, x0 - 20, boxTop, lh, colour, series[static_cast<size_t>(k)]->name.c_str());
-        AddGraphText(picture, x0 + 8, boxTop, 0, series[static_cast<size_t>(k)]->name.c_str());
+        AddGraphLegendBox(picture, x0 - 20 * u, boxTop, lh, colour, series[static_cast<size_t>(k)]->name.c_str());
+        AddGraphText(picture, x0 + 8 * u, boxTop, 0, series[static_cast<size_t>(k)]->name.c_str());
         const std::vector<double>& radii = series[static_cast<size_t>(k)]->values;
         for (int pass = 0; pass < 2; ++pass) {
             std::vector<GraphPoint> piece;
@@ -101,11 +101,11 @@ void DrawPolarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter)
     DrawCentredGraphText(picture, painter, GetStringVar(VRG_PlotTitle), 4.0 * lh, W);
     for (int k = 0; k <= 4; ++k) {
         const char* label = radius.tickTexts[static_cast<size_t>(k)].c_str();
-        AddGraphText(picture, x0 - 11, top + k * D / 4.0, TA_RIGHT | TA_VCENTER, label);
-        AddGraphText(picture, x0 + k * D / 4.0, top + D + 10, TA_HCENTER, label);
+        AddGraphText(picture, x0 - 11 * u, top + k * D / 4.0, TA_RIGHT | TA_VCENTER, label);
+        AddGraphText(picture, x0 + k * D / 4.0, top + D + 10 * u, TA_HCENTER, label);
     }
     const char* unit = GetUnitLabel(radius.quantity);
-    AddGraphText(picture, x0 + D, top + D + 30, TA_RIGHT, unit);
+    AddGraphText(picture, x0 + D, top + D + 30 * u, TA_RIGHT, unit);
     AddGraphText(picture, x0 / 2.0, 2.0 * lh, TA_HCENTER | TA_VCENTER, unit);
     picture.drawn = true;
 }

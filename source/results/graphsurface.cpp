@@ -167,10 +167,8 @@ void DrawSurfaceGraph(ResultPage* page, ResultElement& graph, AppPainter* painte
                           : contour == nullptr ? "Surface graph error: no contour defined."
                                                : nullptr;
     if (missing != nullptr) {
-        // Said once per page: the layout runs again at every resize.
-        if (!page->surfaceErrorShown)
-            AppMessage(nullptr, "%s", missing);
-        page->surfaceErrorShown = true;
+        // Kept for ReportResultGraphErrors: a layout may run inside a paint.
+        page->graphError = missing;
         return;
     }
     double lo = DBL_MAX, hi = DBL_MAX;
@@ -185,20 +183,21 @@ void DrawSurfaceGraph(ResultPage* page, ResultElement& graph, AppPainter* painte
                 GraphNumberText("%.3g", ConvertToUnit(contour->quantity, hi - k * (hi - lo) / 9.0)));
     const double wl = WidestText(painter, picture.y.tickTexts);
 
-    const double W = graph.pictureWidth, H = graph.pictureHeight;
-    const double s = std::max(1.0, std::min(W - 96 - wl, H - 64));
+    const double W = picture.width, H = picture.height, u = picture.unit;
+    const double s = std::max(1.0, std::min(W - 96 * u - wl, H - 64 * u));
+    const double m = 32 * u; // the margin of the plot square
     const int order = page->contourColouring;
     AddGraphShape(picture, GraphShape::FILL_POLYGON, kWhite, {{0, 0}, {W, 0}, {W, H}, {0, H}});
     AddGraphOutline(picture, 0, 0, W, H, kBlack);
     for (int k = 0; k < 9; ++k) {
-        const double bottom = 32 + s - k * s / 9.0, top = bottom - s / 9.0;
+        const double bottom = m + s - k * s / 9.0, top = bottom - s / 9.0;
         AddGraphShape(picture, GraphShape::FILL_POLYGON, ContourColourBand(order, k + 0.5, 0.0, 9.0),
-                      {{s + 48, top}, {s + 64, top}, {s + 64, bottom}, {s + 48, bottom}});
+                      {{s + 48 * u, top}, {s + 64 * u, top}, {s + 64 * u, bottom}, {s + 48 * u, bottom}});
     }
-    picture.plotLeft = 32;
-    picture.plotTop = 32;
+    picture.plotLeft = m;
+    picture.plotTop = m;
     picture.plotWidth = picture.plotHeight = s;
-    AddGraphOutline(picture, 32, 32, s, s, kBlack);
+    AddGraphOutline(picture, m, m, s, s, kBlack);
 
     const int rows = static_cast<int>(std::min<size_t>(surface->rows.size(), 2000));
     const int columns = rows > 0 && surface->rows[0] ? static_cast<int>(std::min<size_t>(surface->rows[0]->size(), 2000)) : 0;
@@ -207,7 +206,7 @@ void DrawSurfaceGraph(ResultPage* page, ResultElement& graph, AppPainter* painte
     const double tilt = -135.0 * kPi / 180.0;
     const double E = page->surfaceView[2] > 0 ? page->surfaceView[2] : 22;
     const SurfaceView view{rows / 2.0, -columns / 2.0, std::cos(turn), std::sin(turn), std::cos(tilt), std::sin(tilt),
-                           E, 32.0, 32.0, s};
+                           E, m, m, s};
 
     std::vector<SurfaceFace> faces;
     const int content = page->surfaceViewContent;
@@ -263,17 +262,16 @@ void DrawSurfaceGraph(ResultPage* page, ResultElement& graph, AppPainter* painte
     for (int axis = 0; axis < 3; ++axis) {
         AddGraphShape(picture, GraphShape::LINE_STRIP, kBlack,
                       {origin, view.Project(ends[axis][0], ends[axis][1], ends[axis][2], nullptr)})
-            .lineWidth = 3;
+            .lineWidth = static_cast<int>(std::lround(3 * u));
         const GraphPoint at = view.Project(letters[axis][0], letters[axis][1], letters[axis][2], nullptr);
         AddGraphText(picture, at.x, at.y, TA_HCENTER | TA_VCENTER, names[axis]);
     }
 
     int lh = 0;
     MeasureText(painter, "X", nullptr, &lh);
-    DrawCentredGraphText(picture, painter, page->plotTitle.empty() ? nullptr : page->plotTitle.c_str(), 32, W);
-    AddGraphText(picture, s + 80, (s + 32 + H - lh) / 2.0 - 0.0, 0,
-                 noData ? "No data" : GetUnitLabel(contour->quantity));
+    DrawCentredGraphText(picture, painter, page->plotTitle.empty() ? nullptr : page->plotTitle.c_str(), m, W);
+    AddGraphText(picture, s + 80 * u, (s + m + H - lh) / 2.0, 0, noData ? "No data" : GetUnitLabel(contour->quantity));
     for (size_t k = 0; k < picture.y.tickTexts.size(); ++k)
-        AddGraphText(picture, s + 80, 32 + k * s / 9.0, TA_VCENTER, picture.y.tickTexts[k].c_str());
+        AddGraphText(picture, s + 80 * u, m + k * s / 9.0, TA_VCENTER, picture.y.tickTexts[k].c_str());
     picture.drawn = true;
 }

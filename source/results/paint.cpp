@@ -239,6 +239,18 @@ void PaintResultPage(ResultPage* page, AppPainter* painter, int mode)
                 breakPending = true;
             }
         } else if (element.kind >= RE_GRAPH_LINE && element.kind <= RE_GRAPH_EMPTY) {
+            // On paper a graph that would cross the page's foot starts the next
+            // page, unless it stands at the top of this one already.
+            const int gap = 2 * page->lh; // kept above a graph that opens a page
+            if (mode == MODE_PRINTER && element.y - page->originY > gap &&
+                element.y + element.lineHeight - page->originY - Drawing.bodyOffset >=
+                    Drawing.pageBodyHeight - Drawing.footerHeight) {
+                if (!Drawing.continuation)
+                    page->originY = element.y - gap;
+                --i;
+                breakPending = true;
+                continue;
+            }
             DrawGraphFrame(painter, page, element);
         } else if (element.kind == RE_PLOT_FRAME) {
             if ((element.shapeFlags & 0x100) != 0)

@@ -256,7 +256,10 @@ struct ResultPage {
     int deformationScale = 0;  // 0, 1, 10, 100, 1000, 10000
     int surfaceViewContent = 0;
     int contourColouring = 0;
-    bool surfaceErrorShown = false; // a missing surface series was reported
+    // A graph drawer's error of the last layout (a surface graph without its
+    // series), said once per page by ReportResultGraphErrors.
+    std::string graphError;
+    bool graphErrorShown = false;
 
     // Layout results: width and line spacing of "X" in the normal result font
     // (cw is also the left margin; 0 means lay out again before painting) and
@@ -466,6 +469,11 @@ std::string GetShortVersionText();
 // page's cw, lh, content size and, on paper, the page-break flags and the page
 // frame. The printer pass expects the printable size as content size.
 void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode);
+
+// Says the graph error the last layout of the page found ("Surface graph
+// error: no surface defined.") unless the page said it before; the window
+// calls it after a layout outside painting, so a paint never opens a message.
+void ReportResultGraphErrors(ResultPage* page);
 
 // Draws the laid-out page. On the screen only the rows that meet the visible
 // rectangle (origin, visible size) are drawn. On paper (mode 2) the page is cut

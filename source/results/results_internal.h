@@ -179,6 +179,9 @@ struct GraphLegendBox {
 // fills it at layout; the painting reads only this record.
 struct GraphPicture {
     int kind = 0;
+    // Device pixels per picture pixel: 1 on the screen, the printer's
+    // resolution over 96 dots per inch on paper. Sizes below are device pixels.
+    double unit = 1.0;
     double width = 0.0, height = 0.0;
     bool drawn = false; // false: only the empty frame is painted
     double plotLeft = 0.0, plotTop = 0.0, plotWidth = 0.0, plotHeight = 0.0;
@@ -193,11 +196,12 @@ struct GraphPicture {
 // The graph colour sequence, index 0 to 8, as 0xBBGGRR; index modulo 9.
 uint32_t GraphColourSequence(int index);
 
-// Lays out the graph element `index` of the page with its kind's drawer:
-// its picture gets the geometry and the shapes. The surface graph reports a
-// missing series once per page; kinds without a drawer keep no picture (the
-// empty frame is painted).
-void DrawResultGraph(AppPainter* painter, ResultPage* page, ResultElement& graph);
+// Lays out the graph element of the page with its kind's drawer at `unit`
+// device pixels per picture pixel: its picture gets the geometry and the
+// shapes. The surface graph keeps a missing series' error in the page (see
+// ReportResultGraphErrors); kinds without a drawer keep no picture (the empty
+// frame is painted).
+void DrawResultGraph(AppPainter* painter, ResultPage* page, ResultElement& graph, double unit = 1.0);
 
 // Paints the graph's picture with its top-left corner at (x, y) of the
 // painter, or the empty frame when it has none.
@@ -248,6 +252,6 @@ void ApplyGraphUserLimits(GraphAxis& axis, double userMinimum, double userMaximu
 // A value's place across or up the plot area on the axis.
 double GraphMapX(const GraphPicture& picture, const GraphAxis& axis, double value);
 double GraphMapY(const GraphPicture& picture, const GraphAxis& axis, double value);
-// A legend box 20 px wide with its colour and text, filled.
+// A legend box 20 picture pixels wide with its colour and text, filled.
 void AddGraphLegendBox(GraphPicture& picture, double left, double top, double height, uint32_t colour,
                        const char* text);

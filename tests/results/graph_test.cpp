@@ -280,7 +280,10 @@ TEST_F(GraphDrawing, ASurfaceWithoutItsSeriesIsReportedOncePerPage)
     MessageRecorder messages;
     AddResultGraph(page.get(), RE_GRAPH_SURFACE, 0);
     LayOut();
+    EXPECT_TRUE(MessageRecorder::Lines().empty()); // not from a layout that a paint may run
+    ReportResultGraphErrors(page.get());
     LayoutResultPage(&painter, page.get(), 1);
+    ReportResultGraphErrors(page.get());
     ASSERT_EQ(MessageRecorder::Lines().size(), 1u);
     EXPECT_NE(MessageRecorder::Lines()[0].find("Surface graph error: no surface defined."), std::string::npos);
     EXPECT_FALSE(page->Element(0).picture->drawn);
