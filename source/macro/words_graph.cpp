@@ -12,11 +12,10 @@
 #include "analysis/analysis.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cstdlib>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 
 namespace {
 
@@ -246,12 +245,68 @@ void LoadGraphDataWord(ResultPage* page, const std::string& word, const char* se
         }
 }
 
+// The positions of a coordinate list by value: an open-addressing table of
+// the values' bit patterns (0 and -0 alike; no not-a-number), each slot the
+// first position of its value, `next` chaining later positions of the same
+// value. A look-up costs a hash and a probe or two.
+class CoordinateIndex {
+public:
+    explicit CoordinateIndex(const Array* list)
+    {
+        const int count = list->count;
+        size_t size = 16;
+        while (size < 2 * static_cast<size_t>(count))
+            size *= 2;
+        keys_.assign(size, 0);
+        slots_.assign(size, -1);
+        next_.assign(static_cast<size_t>(count), -1);
+        for (int i = count - 1; i >= 0; --i) { // from the end: chains run in list order
+            const double value = GetDoubleArrayElem(list, i);
+            if (value != value)
+                continue;
+            size_t slot = Find(value);
+            if (slots_[slot] >= 0)
+                next_[static_cast<size_t>(i)] = slots_[slot];
+            keys_[slot] = Key(value);
+            slots_[slot] = i;
+        }
+    }
+
+    // The first position of the value, or -1.
+    int First(double value) const { return value == value ? slots_[Find(value)] : -1; }
+    // The next position of the same value, or -1.
+    int Next(int position) const { return next_[static_cast<size_t>(position)]; }
+
+private:
+    static uint64_t Key(double value)
+    {
+        uint64_t bits = 0;
+        value += 0.0; // -0 becomes 0
+        std::memcpy(&bits, &value, sizeof bits);
+        return bits;
+    }
+    // The slot of the value: its own or the empty one where it would go.
+    size_t Find(double value) const
+    {
+        const uint64_t key = Key(value);
+        const size_t mask = keys_.size() - 1;
+        size_t slot = static_cast<size_t>((key ^ (key >> 29)) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+        while (slots_[slot] >= 0 && keys_[slot] != key)
+            slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    std::vector<uint64_t> keys_;
+    std::vector<int> slots_;
+    std::vector<int> next_;
+};
+
 } // namespace
 
 // The FE result points (or beam points) of the model as a table over the two
 // coordinate lists: cell (i, j) the variable's value at the child whose
 // coordinates are coordinate i of the first list and j of the second. One
-// walk over the children indexes them by their coordinates. Without a
+// walk over the children places them by their coordinates. Without a
 // variable the cells only mark the points (1).
 void LoadFePointSeries(ResultPage* page, const std::string& name, int var, int childType)
 {
@@ -270,32 +325,49 @@ void LoadFePointSeries(ResultPage* page, const std::string& name, int var, int c
     series->quantity = var >= 0 ? GetVarQuantity(var) : 51;
     if (model == nullptr)
         return;
-    struct PairHash {
-        size_t operator()(const std::pair<uint64_t, uint64_t>& key) const
-        {
-            return std::hash<uint64_t>()(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+    // One walk over the children: each child's coordinates are looked up in
+    // the lists and its value goes to its cells; of two children at one
+    // point the first counts.
+    const CoordinateIndex rows(first);
+    const CoordinateIndex columns(second);
+    const size_t columnCount = static_cast<size_t>(second->count);
+    series->rows.resize(static_cast<size_t>(first->count));
+    std::vector<char> filled(series->rows.size() * columnCount, 0);
+    for (Handle child = FirstChild(model); child != nullptr; child = child->next) {
+        if (child->type != childType)
+            continue;
+        const int row = rows.First(GetItemDoubleVarDirect(xVar, child));
+        const int column = row >= 0 ? columns.First(GetItemDoubleVarDirect(yVar, child)) : -1;
+        if (column < 0)
+            continue;
+        double value = 1.0;
+        if (var >= 0) {
+            value = GetItemDoubleVarDirect(var, child);
+            if (var == VRTB_RF)
+                value = ShownReserveFactor(value);
         }
-    };
-    auto key = [](double x, double y) {
-        return std::pair{std::bit_cast<uint64_t>(x + 0.0), std::bit_cast<uint64_t>(y + 0.0)};
-    };
-    std::unordered_map<std::pair<uint64_t, uint64_t>, Handle, PairHash> points;
-    for (Handle child = FirstChild(model); child != nullptr; child = child->next)
-        if (child->type == childType)
-            points.emplace(key(GetItemDoubleVarDirect(xVar, child), GetItemDoubleVarDirect(yVar, child)), child);
-    for (int i = 0; i < first->count; ++i)
-        for (int j = 0; j < second->count; ++j) {
-            const auto found = points.find(key(GetDoubleArrayElem(first, i), GetDoubleArrayElem(second, j)));
-            if (found == points.end())
-                continue;
-            double value = 1.0;
-            if (var >= 0) {
-                value = GetItemDoubleVarDirect(var, found->second);
-                if (var == VRTB_RF)
-                    value = ShownReserveFactor(value);
+        for (int i = row; i >= 0; i = rows.Next(i))
+            for (int j = column; j >= 0; j = columns.Next(j)) {
+                char& done = filled[static_cast<size_t>(i) * columnCount + static_cast<size_t>(j)];
+                if (done)
+                    continue;
+                done = 1;
+                auto& cells = series->rows[static_cast<size_t>(i)];
+                if (!cells)
+                    cells = std::make_unique<std::vector<double>>(columnCount, 0.0);
+                (*cells)[static_cast<size_t>(j)] = value;
             }
-            SetGraphTableValue(series, i, j, value);
+    }
+    // Each row ends at its last point; a row without points stays missing.
+    for (size_t i = 0; i < series->rows.size(); ++i)
+        if (auto& cells = series->rows[i]) {
+            size_t length = columnCount;
+            while (length > 0 && !filled[i * columnCount + length - 1])
+                --length;
+            cells->resize(length);
         }
+    while (!series->rows.empty() && !series->rows.back())
+        series->rows.pop_back();
 }
 
 int RunGraphData(MacroContext* ctx)

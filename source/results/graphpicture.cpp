@@ -230,11 +230,12 @@ int WidestText(AppPainter* painter, const std::vector<std::string>& texts)
 
 void ScaleGraphAxis(GraphAxis& axis, double minimum, double maximum, bool angleAxis)
 {
-    axis.minimum = minimum;
-    axis.maximum = maximum;
+    const bool undefined = minimum == DBL_MAX || maximum == DBL_MAX;
+    axis.minimum = undefined ? 0.0 : minimum; // no data: the axis 0 .. 0
+    axis.maximum = undefined ? 0.0 : maximum;
     axis.step = 0.0;
     axis.intervals = 0;
-    if (minimum == DBL_MAX || maximum == DBL_MAX || (minimum == 0.0 && maximum == 0.0))
+    if (undefined || (minimum == 0.0 && maximum == 0.0))
         return;
     axis.intervals = angleAxis ? AngleAxisRange(&axis.minimum, &axis.maximum, &axis.step)
                                : NiceAxisRange(&axis.minimum, &axis.maximum, &axis.step);

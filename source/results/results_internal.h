@@ -231,7 +231,8 @@ std::string GraphNumberText(const char* format, double value);
 // The widest of the texts in the painter's font.
 int WidestText(AppPainter* painter, const std::vector<std::string>& texts);
 // An axis over minimum .. maximum: 0 intervals for 0 .. 0 or an undefined
-// limit, else the angle axis (quantity 52 when `angleAxis`) or the 1-2-5 axis.
+// limit (then the axis 0 .. 0), else the angle axis (`angleAxis`) or the
+// 1-2-5 axis.
 void ScaleGraphAxis(GraphAxis& axis, double minimum, double maximum, bool angleAxis);
 // The value of the tick `k` of the axis (a tick that should be 0 is 0).
 double GraphTickValue(const GraphAxis& axis, int k);

@@ -175,6 +175,24 @@ TEST_F(GraphDrawing, AnXyGraphTakesTheWiderRangeOnBothAxesAndClosesItsCurve)
     EXPECT_TRUE(loop);
 }
 
+TEST_F(GraphDrawing, AnXyGraphOfLegendTextsAloneHasAxesOfNoIntervals)
+{
+    GraphSeries* legend = AddGraphSeries(SK_STR_TBL, page.get());
+    SetGraphSeriesName(legend, "legendstr");
+    SetGraphSeriesText(legend, 0, "first ply failure");
+    AddGraphDrawName(page.get(), "legendstr");
+    AddResultGraph(page.get(), RE_GRAPH_XY, 0);
+    const GraphPicture& picture = LayOut();
+    ASSERT_TRUE(picture.drawn);
+    EXPECT_EQ(picture.x.intervals, 0);
+    EXPECT_EQ(picture.y.intervals, 0);
+    EXPECT_TRUE(picture.curves.empty());
+    ASSERT_EQ(picture.legend.size(), 1u);
+    EXPECT_EQ(picture.legend[0].text, "first ply failure");
+    for (const std::string& tick : picture.x.tickTexts)
+        EXPECT_EQ(tick, "0");
+}
+
 TEST_F(GraphDrawing, LayerBandsFollowTheLayerCountOrThePlyThicknesses)
 {
     Series("layertop", 51, {1.0, -1.0, 2.0, 0.0}, false);
