@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Renders every dialog the main window's menus open (on real widgets,
 # offscreen, QWidget::grab), the dialogs the gui tests build, the main window
-# with the example case, and a result window with a plot, into PNG files of one
+# with the example case, a result window with a plot, the graph scaling dialog,
+# a picture of every graph kind and a result window with graphs (and its
+# printed PDF page), into PNG files of one
 # folder a person can page through.
 # Usage: scripts/dialog-screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
 #        scripts/dialog-screenshots.sh --release [OUTPUT_DIR]
@@ -26,5 +28,5 @@ run() {
 }
 run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirmQtTest.TheTemplate*:QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*'
-run korvan_results_tests 'ResultWindowTest.APlotPage*'
+run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
 ls "$shots"/*.png

@@ -1104,6 +1104,12 @@ public:
     virtual void restore() = 0;
     // Starts a new page (printers); nothing elsewhere.
     virtual void newPage() {}
+    // Limits what is drawn next to the rectangle (within the clip already
+    // set) until the next restore; graphs clip their curves to the plot area.
+    virtual void clipRect(int x, int y, int width, int height) = 0;
+    // The opacity of what is drawn next, 0 to 1, until the next restore:
+    // graphs draw their translucent areas with 0.5.
+    virtual void setOpacity(double opacity) = 0;
 };
 
 // The recording painter: every operation as one line of text ("text 10 26
@@ -1128,6 +1134,8 @@ public:
     void save() override;
     void restore() override;
     void newPage() override;
+    void clipRect(int x, int y, int width, int height) override;
+    void setOpacity(double opacity) override;
 
     std::vector<std::string> operations;
     AppFont font;

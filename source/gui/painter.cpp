@@ -123,6 +123,19 @@ void AppRecordingPainter::save() { operations.push_back("save"); }
 void AppRecordingPainter::restore() { operations.push_back("restore"); }
 void AppRecordingPainter::newPage() { operations.push_back("page"); }
 
+void AppRecordingPainter::clipRect(int x, int y, int width, int height)
+{
+    operations.push_back("clip " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                         std::to_string(height));
+}
+
+void AppRecordingPainter::setOpacity(double opacity)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "opacity %g", opacity);
+    operations.push_back(text);
+}
+
 // ---- text ----
 
 void AppTextExtent(AppPainter* painter, const std::string& text, int* width, int* height)

@@ -112,6 +112,11 @@ public:
     void rotate(double degrees) override { painter_->rotate(degrees); }
     void save() override { painter_->save(); }
     void restore() override { painter_->restore(); }
+    void clipRect(int x, int y, int width, int height) override
+    {
+        painter_->setClipRect(x, y, width, height, Qt::IntersectClip);
+    }
+    void setOpacity(double opacity) override { painter_->setOpacity(opacity); }
     void newPage() override
     {
         if (pdf_ && pdf_->newPage())

@@ -263,6 +263,12 @@ int EvaluateBondedJointLaminateFailure(const JointKernelInput& input, Handle ite
 // cancelled run.
 const char* BondedJointLastRunError();
 
+// The evaluator of the bonded joint results (IT_JLRSPRES): when the current
+// case has no result item yet, the analysis of the current run kind runs
+// (RunAnalysisWithProgress); then the case's first result item becomes
+// current. A run that stores nothing leaves the current item as it was.
+void EvalBondedJointResults();
+
 // The mechanical joint load response/failure run (run kinds 10 and 11).
 // provisional: the mechanical joint solver is not built yet; returns 0.
 int RunMechJointAnalysis();

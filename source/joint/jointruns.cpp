@@ -562,3 +562,24 @@ int RunMechJointAnalysis()
 {
     return 0;
 }
+
+namespace {
+
+Handle FirstBondedJointResult(Handle kase)
+{
+    for (Handle child = kase != nullptr ? FirstChild(kase) : nullptr; child != nullptr; child = child->next)
+        if (child->type == IT_JLRSPRES)
+            return child;
+    return nullptr;
+}
+
+} // namespace
+
+void EvalBondedJointResults()
+{
+    if (FirstBondedJointResult(GetCurrentItem(IT_CASE)) == nullptr)
+        RunAnalysisWithProgress();
+    Handle result = FirstBondedJointResult(GetCurrentItem(IT_CASE));
+    if (result != nullptr)
+        SetCurrentItem(result);
+}

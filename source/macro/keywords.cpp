@@ -8,9 +8,7 @@
 #include "macro/words_tools.h"
 
 // provisional: the rows marked with a family compile to nothing until the
-// words of that family are built; the graph data loaders (graph.data,
-// graph.surface, graph.contour, graph.stiffeners) take their word and load no
-// series yet.
+// words of that family are built.
 namespace {
 
 int RunAppendNext(MacroContext* ctx)
@@ -184,18 +182,18 @@ const MacroKeyword MacroStatementTable[] = {
     {"formatof.", CompileFormatOf, RunFormat},
     {"format", CompileFormat, RunFormat},
     {"fx.", CompileAttribute<"fx.">, RunPrintAttribute},
-    {"graph.start", CompileProvisionalWord, nullptr},
+    {"graph.start", CompileSemicolon, nullptr},
     {"graph.type", CompileGraphType, RunGraphType},
     {"graph.source", CompileGraphSource, RunGraphSource},
-    {"graph.surface", CompileGraphText, nullptr}, // graph data loaders
-    {"graph.contour", CompileGraphText, nullptr}, // graph data loaders
-    {"graph.stiffeners", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.surface", CompileGraphText, RunGraphSurface},
+    {"graph.contour", CompileGraphText, RunGraphContour},
+    {"graph.stiffeners", CompileGraphText, RunGraphStiffeners},
     {"contour.coloring", CompileContourColoring, RunContourColoring},
     {"graph.xaxis", CompileGraphText, RunGraphXAxis},
-    {"graph.data", CompileGraphText, nullptr}, // graph data loaders
+    {"graph.data", CompileGraphText, RunGraphData},
     {"graph.draw", CompileGraphText, RunGraphDraw},
     {"graph.view", CompileGraphView, RunGraphView},
-    {"graph.end", CompileProvisionalWord, nullptr},
+    {"graph.end", CompileSemicolon, nullptr},
     {"gen.", CompileAttribute<"gen.">, RunPrintAttribute},
     {"helpid", CompileHelpId, RunHelpId},
     {"if.disp", nullptr, RunIfDisplay},

@@ -124,13 +124,7 @@ int PlyPass(MacroLoopState& state, int, bool)
 
 int LayerPass(MacroLoopState&, int, bool)
 {
-    for (int type : {IT_LAYRESXX, IT_LAYRESRF, IT_PLYRES})
-        ClearCurrentItemTree(type);
-    Handle layer = GetCurrentItem(IT_LAYER);
-    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
-    if (ply != nullptr)
-        SetCurrentItem(ply);
-    SetPlyAngle(GetItemDoubleVar(VRY_Ltheta, layer));
+    PrepareLayerResults(GetCurrentItem(IT_LAYER));
     return 0;
 }
 
@@ -875,6 +869,16 @@ int MacroLoopNext(MacroLoopState& state, int loop)
         return SpecialNext(state, loop, row);
     }
     return -1;
+}
+
+void PrepareLayerResults(Handle layer)
+{
+    for (int type : {IT_LAYRESXX, IT_LAYRESRF, IT_PLYRES})
+        ClearCurrentItemTree(type);
+    Handle ply = GetItemPtrVar(VRY_LhPly, layer);
+    if (ply != nullptr)
+        SetCurrentItem(ply);
+    SetPlyAngle(GetItemDoubleVar(VRY_Ltheta, layer));
 }
 
 void SetPlyAngle(double angle)

@@ -121,6 +121,9 @@ void SetPlyAngle(double angle);
 void SetLamAngle(double angle);
 // Clears the current load result items (and their children).
 void ClearLoadResultItems();
+// Readies the results of the layer (the current layer): its layer results
+// cleared, its ply current, the ply angle set to the layer's angle.
+void PrepareLayerResults(Handle layer);
 
 // ---------------------------------------------------------------------------
 // Calculator built-ins without arguments and calculations at an angle
@@ -427,6 +430,26 @@ int CompileGraphSource(MacroContext* ctx);
 int RunGraphSource(MacroContext* ctx);
 // A new numeric series of the name, quantity 52, becomes the x-axis series.
 int RunGraphXAxis(MacroContext* ctx);
+// The loaders of a data word ("selection", "selected", "menuselection.n" or
+// "object.attribute"): by the owner of the variable, a laminate result over
+// the angle list, a layer result over the current laminate's layers (with
+// "thickness" and "angle"), or FE result or beam points as a table over the
+// two coordinate lists. graph.data names the series by the word (a selection
+// by each variable's name), graph.surface "surface", graph.contour
+// "contour"; graph.stiffeners marks the beam points in a table of the word's
+// name. A word whose variable does not exist loads nothing.
+int RunGraphData(MacroContext* ctx);
+// The FE result points (childType IT_PFEARESXY) or beam points (IT_PFEARBEAM)
+// of the FE model item as a new table series of the name over the two
+// coordinate lists: cell (i, j) holds the variable's value (VRTB_RF as the
+// failure margin the options choose) at the child whose coordinates equal
+// coordinate i of the first list and j of the second, or 1 without a
+// variable (var -1); a grid point without a child keeps no value. Nothing
+// without both coordinate lists. One walk over the children indexes them.
+void LoadFePointSeries(ResultPage* page, const std::string& name, int var, int childType);
+int RunGraphSurface(MacroContext* ctx);
+int RunGraphContour(MacroContext* ctx);
+int RunGraphStiffeners(MacroContext* ctx);
 // Appends the name to the series to draw; fails without a line or polar graph
 // on the page.
 int RunGraphDraw(MacroContext* ctx);

@@ -98,6 +98,16 @@ void ComputeHatIntegralGeometry(Handle crossSection);
 // or is stopped leaves none.
 void EvalPlateExtremes();
 
+// The evaluator of the plate and stiffener point results (IT_PFEARESXY,
+// IT_PFEARBEAM): after a cancelled run (unless in batch mode only) it does
+// nothing. It makes the current case's first IT_PFEARES current, then the
+// point among its children whose VRT_x and VRT_y match VRG_ntc_phi and
+// VRG_ntc_n, and the stiffener point whose VRTB_x and VRTB_y match
+// VRG_ntc_phi and VRG_pstiff_Y (undefined coordinates count as 0), each
+// within CompareWithTolerance of 1e-7 times the plate's VRT_a; the current
+// point is tried first. A point without a match keeps the current item.
+void EvalPlatePointResults();
+
 // Runs the panel FE analysis that FeAnalysisFlags (elmer/elmer.h) chooses on the
 // current panel, panel load and boundary condition, synchronously; the results
 // go into a new FE import item that is current afterwards.

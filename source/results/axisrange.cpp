@@ -27,6 +27,10 @@ int NiceAxisRange(double* lower, double* upper, double* step)
 {
     const double lo = std::min(*lower, *upper);
     double hi = std::max(*lower, *upper);
+    if (!std::isfinite(*lower) || !std::isfinite(*upper) || !std::isfinite(hi - lo)) {
+        *step = 0.0;
+        return 0;
+    }
     if (lo == hi)
         hi = lo + 1.0;
     const double g = (hi - lo) / 3.0;
@@ -50,8 +54,14 @@ int NiceAxisRange(double* lower, double* upper, double* step)
 int AngleAxisRange(double* lower, double* upper, double* step)
 {
     const double lo = std::min(*lower, *upper);
-    const double hi = std::max(*lower, *upper);
-    const double e = std::log10(std::fabs(hi - lo));
+    double hi = std::max(*lower, *upper);
+    if (!std::isfinite(*lower) || !std::isfinite(*upper) || !std::isfinite(hi - lo)) {
+        *step = 0.0;
+        return 0;
+    }
+    if (lo == hi) // one angle: the unit range above it, as for any axis
+        hi = lo + 1.0;
+    const double e = std::log10(hi - lo);
     const double f = std::floor(e);
     const double m = OneTwoFive(e - f);
     const double h = std::pow(10.0, f - 1.0);
@@ -62,8 +72,10 @@ int AngleAxisRange(double* lower, double* upper, double* step)
         if (m == 2.0)
             *step = 3.0 * h;
     }
+    // The step is at least a twentieth of the range, so the walk to the upper
+    // limit ends after a few dozen steps; the bound only guards rounding.
     double newUpper = newLower;
-    while (newUpper < hi) {
+    for (int steps = 0; newUpper < hi && steps < 1000; ++steps) {
         const double previous = newUpper;
         newUpper += *step;
         if (previous != 0.0 && std::fabs(newUpper / previous) < 1e-10)
@@ -72,7 +84,7 @@ int AngleAxisRange(double* lower, double* upper, double* step)
     newUpper = std::min(newUpper, 90.0);
     *lower = newLower;
     *upper = newUpper;
-    return static_cast<int>((newUpper - newLower) / *step);
+    return std::max(0, static_cast<int>((newUpper - newLower) / *step));
 }
 
 double NiceStep(double x, int* exponent)
@@ -95,6 +107,8 @@ int FitAxisRange(double* lower, double* upper, int intervals, int zeroIndex)
         return intervals;
     }
     double d = *upper - *lower;
+    if (!std::isfinite(d) || intervals <= 0)
+        return intervals; // no axis can be fitted: the limits stay
     if (d == 0.0) {
         if (*upper > 0.0) {
             *lower = 0.0;
@@ -112,7 +126,8 @@ int FitAxisRange(double* lower, double* upper, int intervals, int zeroIndex)
     const double h = std::pow(10.0, std::floor(f));
     double m = OneTwoFive(f - std::floor(f));
     double fittedLower = std::floor(*lower / (m * h)) * (m * h);
-    while (fittedLower + intervals * m * h < *upper - m * h / 10000.0) {
+    // m at least doubles each time, so a few dozen passes reach any range.
+    for (int grown = 0; grown < 200 && fittedLower + intervals * m * h < *upper - m * h / 10000.0; ++grown) {
         m = m == 2.0 ? 5.0 : 2.0 * m;
         fittedLower = std::floor(*lower / (m * h)) * (m * h);
     }

@@ -105,15 +105,30 @@ void PlaceText(AppPainter* painter, ResultPage* page, Flow& flow, int index, int
         page->tooWide = true;
 }
 
+// Device pixels per picture pixel of a graph: 1 on the screen; on paper the
+// printer's resolution over the screen's 96 dots per inch (from the printed
+// margin of 12 mm), so that a printed graph keeps its size beside the text.
+double GraphUnit(int mode)
+{
+    if (mode != MODE_PRINTER)
+        return 1.0;
+    const int margin = AppPrinterMargins().x;
+    const int screenMargin = PrinterMarginPixels(96);
+    return margin > 0 && screenMargin > 0 ? static_cast<double>(margin) / screenMargin : 1.0;
+}
+
 // Graphs stand in a row of their own: at x 32 below the text before them.
-void PlaceGraph(ResultPage* page, Flow& flow, int index, int mode)
+// Their drawers make their pictures at the picture size.
+void PlaceGraph(AppPainter* painter, ResultPage* page, Flow& flow, int index, int mode)
 {
     ResultElement& graph = page->Element(index);
+    const double unit = GraphUnit(mode);
+    DrawResultGraph(painter, page, graph, unit);
     NewRow(page, flow, index);
     flow.line = INT_MIN;
     flow.inTable = false;
-    const int width = static_cast<int>(graph.pictureWidth);
-    const int height = static_cast<int>(graph.pictureHeight);
+    const int width = static_cast<int>(graph.pictureWidth * unit);
+    const int height = static_cast<int>(graph.pictureHeight * unit);
     graph.textColumns = width / page->cw;
     graph.textLines = height / page->lh;
     graph.x = 32;
@@ -189,7 +204,7 @@ void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode)
             if ((element.targets & mode) != 0 && !element.text.empty())
                 PlaceText(painter, page, flow, i, mode);
         } else if (IsGraph(element.kind)) {
-            PlaceGraph(page, flow, i, mode);
+            PlaceGraph(painter, page, flow, i, mode);
         } else if (element.kind == RE_PLOT_BEGIN) {
             i = PlacePlot(painter, page, flow, i, mode);
         }

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kMaxPrintedPages = 50;
-constexpr int kGraphFrameColour = 0x909090;
 
 // The top of a text from its y and its vertical alignment.
 int TextTop(const ResultElement& text)
@@ -72,18 +71,15 @@ bool DrawResultText(AppPainter* painter, const ResultPage* page, const ResultEle
     return true;
 }
 
-// The outline of a graph's picture until its drawer paints one.
+// A graph's picture at its place on the screen or the printer page, or its
+// empty frame while it has none.
 void DrawGraphFrame(AppPainter* painter, const ResultPage* page, const ResultElement& graph)
 {
     const int x = graph.x - page->originX;
     const int y = graph.y - page->originY - Drawing.bodyOffset;
     if (y + graph.lineHeight < 0 || y > page->visibleHeight || x > page->visibleWidth)
         return;
-    AppSetLinePen(0, kGraphFrameColour, Drawing.printing ? 1 : 0);
-    const int right = x + graph.width;
-    const int bottom = y + graph.lineHeight;
-    const AppPoint box[] = {{x, y}, {right, y}, {right, bottom}, {x, bottom}, {x, y}};
-    AppDrawPolyline(painter, box, 5);
+    PaintGraphPicture(painter, graph, x, y, Drawing.printing);
 }
 
 // The pen of a plot element: its colour and line style (a printer without
@@ -243,6 +239,18 @@ void PaintResultPage(ResultPage* page, AppPainter* painter, int mode)
                 breakPending = true;
             }
         } else if (element.kind >= RE_GRAPH_LINE && element.kind <= RE_GRAPH_EMPTY) {
+            // On paper a graph that would cross the page's foot starts the next
+            // page, unless it stands at the top of this one already.
+            const int gap = 2 * page->lh; // kept above a graph that opens a page
+            if (mode == MODE_PRINTER && element.y - page->originY > gap &&
+                element.y + element.lineHeight - page->originY - Drawing.bodyOffset >=
+                    Drawing.pageBodyHeight - Drawing.footerHeight) {
+                if (!Drawing.continuation)
+                    page->originY = element.y - gap;
+                --i;
+                breakPending = true;
+                continue;
+            }
             DrawGraphFrame(painter, page, element);
         } else if (element.kind == RE_PLOT_FRAME) {
             if ((element.shapeFlags & 0x100) != 0)

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct Item;
+struct GraphPicture;
 class kvWidget;
 class kvDialog;
 class AppPainter;
@@ -138,6 +139,9 @@ struct ResultElement {
     int yQuantity = 0;
     int xQuantity = 0;
     int layerCount = 0;
+    // The geometry and shapes the graph's drawer made at the last layout
+    // (null: the empty frame is painted).
+    std::shared_ptr<GraphPicture> picture;
 };
 
 // ---------------------------------------------------------------------------
@@ -252,6 +256,10 @@ struct ResultPage {
     int deformationScale = 0;  // 0, 1, 10, 100, 1000, 10000
     int surfaceViewContent = 0;
     int contourColouring = 0;
+    // A graph drawer's error of the last layout (a surface graph without its
+    // series), said once per page by ReportResultGraphErrors.
+    std::string graphError;
+    bool graphErrorShown = false;
 
     // Layout results: width and line spacing of "X" in the normal result font
     // (cw is also the left margin; 0 means lay out again before painting) and
@@ -363,10 +371,13 @@ int PlotPaletteColourPly(int index);
 
 // The 1-2-5 axis over lower .. upper: the limits become multiples of the
 // step, a range of one sign more than 3 times as far from 0 as wide is taken
-// to 0; returns the number of intervals and sets *step.
+// to 0; returns the number of intervals and sets *step. A non-finite limit or
+// span gives 0 intervals and step 0 with the limits unchanged.
 int NiceAxisRange(double* lower, double* upper, double* step);
 // The axis of an angle in degrees, kept within -90 .. 90; returns the number of
-// intervals and sets *step.
+// intervals and sets *step. Equal limits are first widened to the unit range
+// above them; a non-finite limit or span gives 0 intervals and step 0 with the
+// limits unchanged.
 int AngleAxisRange(double* lower, double* upper, double* step);
 // The 1-2-5 number at or above |x| (2, 5 or 10 times a power of ten; the next
 // one up for a number of the series) with the sign of x; *exponent gets the
@@ -376,7 +387,7 @@ double NiceStep(double x, int* exponent);
 // With zeroIndex -1 the range starts at a multiple of the step and just covers
 // the data (a range of zero width is first taken to 0); otherwise 0 lies on
 // the tick with `zeroIndex` intervals above it (FitZeroAlignedRange). Returns
-// `intervals`.
+// `intervals`; a non-finite span or no intervals leave the limits unchanged.
 int FitAxisRange(double* lower, double* upper, int intervals, int zeroIndex);
 // The range of `intervals` intervals with `zeroIndex` of them above 0 that
 // covers lower .. upper (ends on 0 for 0 and `intervals`); a range that ends
@@ -407,6 +418,19 @@ void FreeResultPage(ResultPage* page);
 
 // Whether the page holds an element of `kind`.
 bool PageHasElement(const ResultPage* page, int kind);
+
+// The colour scales of contour plots, as 0xBBGGRR. The hue scale runs from
+// red at `low` through green to magenta at `high` (saturation 0.9, lightness
+// 0.5); the band scale has nine bands, blue to red over low .. high with
+// `order` not 0, red to blue with order 0; the undefined value DBL_MAX is
+// white. A value that no band or hue takes (not a number, or low equal to
+// high with the value at it) is blue (0, 0, 248).
+uint32_t ContourColourHue(double value, double low, double high);
+uint32_t ContourColourBand(int order, double value, double low, double high);
+// The same colours made the painter's solid brush and the line pen's colour
+// (for the FE model viewer's result colours).
+void SetContourColorHue(AppPainter* painter, double value, double low, double high);
+void SetContourColorBand(AppPainter* painter, int order, double value, double low, double high);
 
 // ---------------------------------------------------------------------------
 // Text forms
@@ -446,6 +470,11 @@ std::string GetShortVersionText();
 // frame. The printer pass expects the printable size as content size.
 void LayoutResultPage(AppPainter* painter, ResultPage* page, int mode);
 
+// Says the graph error the last layout of the page found ("Surface graph
+// error: no surface defined.") unless the page said it before; the window
+// calls it after a layout outside painting, so a paint never opens a message.
+void ReportResultGraphErrors(ResultPage* page);
+
 // Draws the laid-out page. On the screen only the rows that meet the visible
 // rectangle (origin, visible size) are drawn. On paper (mode 2) the page is cut
 // into printer pages, each with its frame and, when the page breaks, a label;
@@ -463,7 +492,8 @@ void FreePageFrame();
 // and sizes the window, 7 frees the page and the window's records, 111 closes,
 // 380 prints (to a PDF, or as text to the file PRINTDOSDLG chose), 1151 saves
 // "saved-macro.txt", 2018 copies the text, 2046 pins the window up, 2059 runs
-// PRINTDOSDLG, 2137 to 2146 set the deformation scale and the
+// PRINTDOSDLG, 2097 runs SCALINGDIALOG (and lays the page out again after OK),
+// 2137 to 2146 set the deformation scale and the
 // surface view. Every message is dropped while a print job runs; a close that
 // arrives then is carried out after the job. Returns 0.
 int ResultWindowAction(kvWidget* view, int event, intptr_t value);
@@ -476,6 +506,20 @@ void PaintResultWindow(AppPainter* painter, ResultPage* page);
 // print could not begin. The page is laid out again before its next paint.
 int PrintResultPage(ResultPage* page);
 
+
+// The procedure of SCALINGDIALOG over the page given at message 4: the
+// graphs' fields are filled from the last graph on the page (x limits
+// disabled by line, polar and bar graphs, y limits by layer graphs); OK
+// writes the size (an empty field keeps it) and the four limits (an empty
+// field is automatic; each graph converts them from its own units) into every
+// graph but images and ends with 111. A malformed entry or a size not within
+// 1 to 100000 pixels gets a message naming the field and nothing changes.
+// Cancel and close end with their code; Help opens the scaling help topic.
+int GraphScalingDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Runs SCALINGDIALOG on the page and returns its end code (111 after the
+// graphs changed). Without widgets the dialog closes unchanged.
+int RunGraphScalingDialog(void* parent, ResultPage* page);
 
 // 1 when the window is null or the macro language's double store has a row:
 // the enable predicate of the CSV export.

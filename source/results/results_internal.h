@@ -129,3 +129,130 @@ std::string PageLabelText();
 // graph controls (a surface graph on the page) and Help (a help topic), owned
 // by the caller (MenuFree); null when there is nothing.
 MenuEntry* BuildResultWindowMenus(int mode, const ResultPage* page);
+
+// ---------------------------------------------------------------------------
+// Graph pictures (graphpicture.cpp and the drawers graph*.cpp)
+// ---------------------------------------------------------------------------
+
+// A point of a graph picture in picture pixels from its top-left corner, y
+// downwards. Values mapped from undefined data may lie far outside.
+struct GraphPoint {
+    double x, y;
+};
+
+// One drawing step of a graph picture, replayed by the painting.
+struct GraphShape {
+    enum Kind : int {
+        LINE_STRIP,   // lines through the points
+        LINE_LOOP,    // lines through the points and back to the first
+        FILL_POLYGON, // filled polygon through the points, no outline
+        TEXT,         // text anchored at points[0] (AppDrawText flags)
+    };
+    int kind = LINE_STRIP;
+    uint32_t colour = 0;    // 0xBBGGRR
+    double opacity = 1.0;   // 0.5 for translucent areas
+    bool clipped = false;   // clipped to the plot area
+    int lineWidth = 1;
+    int anchor = 0;         // TEXT: TA_HCENTER, TA_RIGHT, TA_VCENTER, TA_BOTTOM
+    std::vector<GraphPoint> points;
+    std::string text;
+};
+
+// One axis of a graph: its final limits (user limits applied), step and
+// interval count, the quantity of its values and its tick texts.
+struct GraphAxis {
+    double minimum = 0.0, maximum = 0.0;
+    double step = 0.0;
+    int intervals = 0;
+    int quantity = 51;
+    std::vector<std::string> tickTexts;
+};
+
+// A legend entry: its colour box and its text.
+struct GraphLegendBox {
+    double left, top, width, height;
+    uint32_t colour;
+    std::string text;
+};
+
+// The geometry a graph drawer computed and the shapes it paints. The drawer
+// fills it at layout; the painting reads only this record.
+struct GraphPicture {
+    int kind = 0;
+    // Device pixels per picture pixel: 1 on the screen, the printer's
+    // resolution over 96 dots per inch on paper. Sizes below are device pixels.
+    double unit = 1.0;
+    double width = 0.0, height = 0.0;
+    bool drawn = false; // false: only the empty frame is painted
+    double plotLeft = 0.0, plotTop = 0.0, plotWidth = 0.0, plotHeight = 0.0;
+    GraphAxis x, y, right;
+    bool hasRight = false;
+    std::vector<std::vector<GraphPoint>> curves; // every unbroken curve piece
+    std::vector<GraphLegendBox> legend;
+    std::vector<std::pair<double, double>> bands; // layer graphs: band top and bottom
+    std::vector<GraphShape> shapes;
+};
+
+// The graph colour sequence, index 0 to 8, as 0xBBGGRR; index modulo 9.
+uint32_t GraphColourSequence(int index);
+
+// Lays out the graph element of the page with its kind's drawer at `unit`
+// device pixels per picture pixel: its picture gets the geometry and the
+// shapes. The surface graph keeps a missing series' error in the page (see
+// ReportResultGraphErrors); kinds without a drawer keep no picture (the empty
+// frame is painted).
+void DrawResultGraph(AppPainter* painter, ResultPage* page, ResultElement& graph, double unit = 1.0);
+
+// Paints the graph's picture with its top-left corner at (x, y) of the
+// painter, or the empty frame when it has none.
+void PaintGraphPicture(AppPainter* painter, const ResultElement& graph, int x, int y, bool printing);
+
+// The drawers: each measures with the painter in font kind 0 and fills the
+// element's picture.
+void DrawXyGraph(ResultPage* page, ResultElement& graph, AppPainter* painter);
+void DrawLineGraph(ResultPage* page, ResultElement& graph, AppPainter* painter);
+void DrawLayerGraph(ResultPage* page, ResultElement& graph, AppPainter* painter);
+void DrawBarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter);
+void DrawPolarGraph(ResultPage* page, ResultElement& graph, AppPainter* painter);
+void DrawSurfaceGraph(ResultPage* page, ResultElement& graph, AppPainter* painter);
+
+// Helpers of the drawers (graphpicture.cpp).
+GraphShape& AddGraphShape(GraphPicture& picture, int kind, uint32_t colour, std::vector<GraphPoint> points);
+// The title text centred in a box at the picture's top-left corner.
+void DrawCentredGraphText(GraphPicture& picture, AppPainter* painter, const char* text, double boxHeight,
+                          double boxWidth);
+// A text at (x, y) with the AppDrawText anchor; nothing for a null text.
+void AddGraphText(GraphPicture& picture, double x, double y, int anchor, const char* text);
+// The frame around the whole picture and the outline of a rectangle.
+void AddGraphOutline(GraphPicture& picture, double left, double top, double width, double height, uint32_t colour);
+// The text of a tick value with a fixed format ("%g", "%.3g" or a unit format
+// of the store, which takes one double).
+std::string GraphNumberText(const char* format, double value);
+// The widest of the texts in the painter's font.
+int WidestText(AppPainter* painter, const std::vector<std::string>& texts);
+// An axis over minimum .. maximum: 0 intervals for 0 .. 0 or an undefined
+// limit (then the axis 0 .. 0), else the angle axis (`angleAxis`) or the
+// 1-2-5 axis.
+void ScaleGraphAxis(GraphAxis& axis, double minimum, double maximum, bool angleAxis);
+// The value of the tick `k` of the axis (a tick that should be 0 is 0).
+double GraphTickValue(const GraphAxis& axis, int k);
+// Text `index` of a text series; empty outside it or for a null series.
+const char* GraphLegendText(const GraphSeries* texts, int index);
+// Whether a scaling limit of a graph element is given (not automatic).
+bool GraphLimitGiven(double value);
+// The span of an axis; 1 for an axis of no width.
+double GraphAxisSpan(const GraphAxis& axis);
+// The series the page's draw names list, in their order, without
+// "legendstr"; a name without a series is left out.
+std::vector<GraphSeries*> DrawnGraphSeries(const ResultPage* page);
+// The tick texts of the axis: each tick value (converted to the unit of the
+// axis quantity with `convert`) written with the format.
+void MakeGraphTickTexts(GraphAxis& axis, const char* format, bool convert);
+// The user's limits replace the rounded ones where given; the step follows.
+void ApplyGraphUserLimits(GraphAxis& axis, double userMinimum, double userMaximum);
+// A value's place across or up the plot area on the axis.
+double GraphMapX(const GraphPicture& picture, const GraphAxis& axis, double value);
+double GraphMapY(const GraphPicture& picture, const GraphAxis& axis, double value);
+// A legend box 20 picture pixels wide with its colour and text, filled.
+void AddGraphLegendBox(GraphPicture& picture, double left, double top, double height, uint32_t colour,
+                       const char* text);

@@ -56,6 +56,7 @@ void PaintRegion(kvWidget* view, AppPainter* painter, int x, int y, int width, i
 void Relayout(kvWidget* view, ResultPage* page)
 {
     LayOutForScreen(view, page);
+    ReportResultGraphErrors(page);
     AppMacroViewRepaint(view);
 }
 
@@ -199,6 +200,7 @@ int PrintResultPage(ResultPage* page)
     page->contentWidth = page->visibleWidth = margin.x * 210 / 12 - 2 * margin.x;
     page->contentHeight = page->visibleHeight = margin.y * 297 / 12 - 2 * margin.y;
     LayoutResultPage(painter.get(), page, MODE_PRINTER);
+    ReportResultGraphErrors(page);
     SetIntVar(VRG_Print, 1);
     PaintResultPage(page, painter.get(), MODE_PRINTER);
     SetIntVar(VRG_Print, 0);
@@ -238,6 +240,7 @@ int ResultWindowAction(kvWidget* view, int event, intptr_t value)
     case 5: {
         AppWaitCursor wait;
         LayOutForScreen(view, page);
+        ReportResultGraphErrors(page);
         AppResizeToDesktop(view, page->contentWidth + 30, page->contentHeight + 30);
         AppMacroViewRepaint(view);
         return 0;
@@ -282,6 +285,10 @@ int ResultWindowAction(kvWidget* view, int event, intptr_t value)
     case 2059:
         RegisterSharedDialogTemplates();
         AppRunDialog(view, "PRINTDOSDLG", PrintSetupDlgProc, 0);
+        return 0;
+    case 2097:
+        if (RunGraphScalingDialog(view, page) == DLG_OK)
+            Relayout(view, page);
         return 0;
     case 2098:
         ExportPageCsv(page);

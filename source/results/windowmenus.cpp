@@ -74,6 +74,7 @@ MenuEntry EditMenu[] = {
 };
 MenuEntry HelpMenu[] = {Entry(TXI_MENU_HELP, 113), End()};
 MenuEntry GraphControlsMenu[] = {
+    Entry(TXI_MENU_SCALING, 2097),
     Entry(TXI_DEFORMATION_0, 2137, nullptr, DeformationScaleIs<0>),
     Entry(TXI_DEFORMATION_1, 2138, nullptr, DeformationScaleIs<1>),
     Entry(TXI_DEFORMATION_10, 2139, nullptr, DeformationScaleIs<10>),
@@ -91,6 +92,17 @@ MenuEntry OpenWindowBar[] = {Bar(TXI_MENU_FILE, OpenFileMenu), Bar(TXI_MENU_EDIT
 MenuEntry PinnedWindowBar[] = {Bar(TXI_MENU_FILE, PinnedFileMenu), Bar(TXI_MENU_EDIT, EditMenu), End()};
 MenuEntry HelpBar[] = {Bar(TXI_MENU_HELP, HelpMenu), End()};
 MenuEntry GraphControlsBar[] = {Bar(TXI_GRAPH_CONTROLS, GraphControlsMenu), End()};
+MenuEntry GraphScalingMenu[] = {Entry(TXI_MENU_SCALING, 2097), End()};
+MenuEntry GraphScalingBar[] = {Bar(TXI_GRAPH_CONTROLS, GraphScalingMenu), End()};
+
+// Whether the page holds a graph whose size and scaling the user may set.
+bool HasScaledGraph(const ResultPage* page)
+{
+    for (int kind = RE_GRAPH_LINE; kind <= RE_GRAPH_EMPTY; ++kind)
+        if (kind != RE_GRAPH_IMAGE && PageHasElement(page, kind))
+            return true;
+    return false;
+}
 
 // A static bar with its texts, copied.
 MenuEntry* CopyBar(MenuEntry* bar)
@@ -152,6 +164,8 @@ MenuEntry* BuildResultWindowMenus(int mode, const ResultPage* page)
     menus = MenuAppend(menus, MacroMenusBar(page));
     if (PageHasElement(page, RE_GRAPH_SURFACE))
         menus = MenuAppend(menus, CopyBar(GraphControlsBar));
+    else if (HasScaledGraph(page))
+        menus = MenuAppend(menus, CopyBar(GraphScalingBar));
     if (!page->helpTopic.empty())
         menus = MenuAppend(menus, CopyBar(HelpBar));
     return menus;

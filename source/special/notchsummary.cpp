@@ -331,12 +331,15 @@ void EvalNotchDelta()
     if (options == nullptr)
         return;
     const double phi = GetItemDoubleVar(VRG_ntc_phi, options);
-    if (phi == DBL_MAX)
-        return;
     const double a = GetItemDoubleVar(VRG_ntc_a, options);
     const double b = GetItemDoubleVar(VRG_ntc_b, options);
-    double delta = phi;
-    if (GetItemIntVar(options, VRG_ntc_shape) != 0 && a != DBL_MAX && b != DBL_MAX && a > 0.0 && b > 0.0)
+    // No angle without the polar angle or, for an ellipse, its semi-axes.
+    double delta = DBL_MAX;
+    if (phi == DBL_MAX || !std::isfinite(phi))
+        delta = DBL_MAX;
+    else if (GetItemIntVar(options, VRG_ntc_shape) == 0)
+        delta = phi;
+    else if (a != DBL_MAX && b != DBL_MAX && a > 0.0 && b > 0.0)
         delta = NotchNormalAngle(a, b, phi * DEG_TO_RAD) * 57.29577951308232;
-    SetItemDoubleVar(delta, VRG_ntc_delta, options);
+    SetItemDoubleVar(std::isfinite(delta) ? delta : DBL_MAX, VRG_ntc_delta, options);
 }

@@ -11,8 +11,13 @@ void EvalPlyMoisture();
 void EvalPlyStiffness3D();
 void EvalPlyEngConstants3D();
 
-// The plate FE result variables of IT_PFEARES (source/panel/plateevaluator.cpp).
+// The plate FE result variables of IT_PFEARES and the plate and stiffener
+// point results (source/panel/plateevaluator.cpp).
 void EvalPlateExtremes();
+void EvalPlatePointResults();
+
+// The bonded joint results of IT_JLRSPRES (source/joint/jointruns.cpp).
+void EvalBondedJointResults();
 
 // The three levels of mechanical joint results: the joint-load item, the
 // fastener results and the hole-angle results (source/joint/mechjointresults.cpp).
@@ -27,7 +32,10 @@ void SelectMoistDistItemAtZ();
 void SelectMoistDiffItemAtTime();
 
 // The notched laminate's point results, its reserve factors and summaries, and
-// the normal angle of the notch edge point (source/special/notchsummary.cpp).
+// the normal angle of the notch edge point (source/special/notchsummary.cpp):
+// VRG_ntc_delta is VRG_ntc_phi for a circle, else the angle of the normal to
+// the ellipse of semi-axes VRG_ntc_a, VRG_ntc_b at the polar angle phi;
+// undefined when phi, a or b is undefined or not positive.
 void EvalNotchedPointResults();
 void EvalNotchedSummaryResults();
 void EvalNotchDelta();

@@ -223,8 +223,8 @@ TEST_F(ResultLayout, GraphsStandBelowTheTextAsFramedPictures)
 {
     PagePtr page(CreateResultPage());
     Text(page.get(), 1, 0, "before");
-    AddResultGraph(page.get(), RE_GRAPH_LAYER, 4);
-    AddResultGraph(page.get(), RE_GRAPH_XY, 0);
+    AddResultGraph(page.get(), RE_GRAPH_LAYER, 4); // no series: its empty frame
+    AddResultGraph(page.get(), RE_GRAPH_EMPTY, 0);
     Text(page.get(), 2, 0, "after");
     PaintScreen(page.get());
     EXPECT_TRUE(page->imageFlag);

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -39,11 +41,43 @@ TEST(PlotAxis, NiceRangesFollowTheOneTwoFiveSeries)
         EXPECT_DOUBLE_EQ(upper, c.niceUpper);
         EXPECT_DOUBLE_EQ(step, c.step);
     }
-    double lower = -95.0, upper = 95.0, step = 0.0;
-    EXPECT_EQ(AngleAxisRange(&lower, &upper, &step), 6);
-    EXPECT_DOUBLE_EQ(lower, -90.0);
-    EXPECT_DOUBLE_EQ(upper, 90.0);
-    EXPECT_DOUBLE_EQ(step, 30.0);
+}
+
+TEST(PlotAxis, AngleRangesStayWithinAQuarterTurnEitherSide)
+{
+    const AxisCase cases[] = {
+        {-95.0, 95.0, -90.0, 90.0, 30.0, 6}, // -100 clamped to -90: the step 20 becomes 30
+        {0.0, 90.0, 0.0, 90.0, 10.0, 9},
+        {0.0, 45.0, 0.0, 45.0, 5.0, 9},
+        {45.0, 0.0, 0.0, 45.0, 5.0, 9},       // reversed limits
+        {-12.0, 33.0, -15.0, 35.0, 5.0, 10},
+    };
+    for (const AxisCase& c : cases) {
+        double lower = c.lower, upper = c.upper, step = 0.0;
+        EXPECT_EQ(AngleAxisRange(&lower, &upper, &step), c.intervals) << c.lower << " .. " << c.upper;
+        EXPECT_DOUBLE_EQ(lower, c.niceLower);
+        EXPECT_DOUBLE_EQ(upper, c.niceUpper);
+        EXPECT_DOUBLE_EQ(step, c.step);
+    }
+    // One angle: a range around it with at least one interval.
+    for (double angle : {30.0, -90.0, 0.0, 89.5}) {
+        double lower = angle, upper = angle, step = 0.0;
+        const int intervals = AngleAxisRange(&lower, &upper, &step);
+        EXPECT_GE(intervals, 1) << angle;
+        EXPECT_TRUE(std::isfinite(lower) && std::isfinite(upper) && step > 0.0) << angle;
+        EXPECT_LE(lower, angle);
+        EXPECT_GE(upper, std::min(angle, 90.0));
+    }
+    // Limits that are not numbers give no axis, for angles and for any axis.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double bad[][2] = {{nan, 10.0}, {0.0, nan}, {-inf, inf}, {0.0, inf}, {-1e308, 1e308}};
+    for (const auto& limits : bad)
+        for (auto range : {AngleAxisRange, NiceAxisRange}) {
+            double lower = limits[0], upper = limits[1], step = 1.0;
+            EXPECT_EQ(range(&lower, &upper, &step), 0) << limits[0] << " .. " << limits[1];
+            EXPECT_EQ(step, 0.0);
+        }
 }
 
 TEST(PlotAxis, NiceStepsAreTheNextOneTwoFiveNumberWithTheSign)
