@@ -140,6 +140,7 @@ void InitFiberDlg(kvDialog* dialog)
     const ConstituentVars& c = *ConstituentOf(Editor.type);
     UpdateFiberDlgMarkers(dialog, Editor.type);
     InitIdentFields(dialog, Editor.type);
+    ShowDialogItemInfo(Editor.type, dialog);
     DlgSetLabelText(dialog, TypeLabel, Editor.type == IT_MATRIX ? "Matrix:" : "Fiber:");
     AppSetWindowTitle(dialog, c.title);
 }

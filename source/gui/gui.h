@@ -487,6 +487,23 @@ kvWidget* ShowCaseInfo(kvWidget* parent);
 // `fallback` when the type cannot be modified, 0 without a current item.
 int ModifyItemOfType(kvWidget* parent, int fallback, int type);
 
+// The editor of an object type (modifyobject.cpp): its dialog template
+// and procedure, the value Modify opens it with and the value New opens it
+// with (0: the same value).
+struct ObjectEditor {
+    int type;
+    const char* name;
+    int (*proc)(kvDialog* dialog, int code, intptr_t value);
+    intptr_t value;
+    intptr_t newValue = 0;
+};
+
+// The editor row of an item type or list type (76 and 77 answer for
+// IT_LAMINATE; 21, 78 and 99 have rows of their own); null for a type without
+// editor. New and Modify both use the row: a test may put its own procedure
+// in it and must put the old one back.
+ObjectEditor* FindObjectEditor(int type);
+
 // Offers to save a changed case (question kind 0: Yes, No, Cancel) when the
 // case holds objects: 2 when the user cancelled or chose Yes and the save did
 // not succeed, else 0.

@@ -389,6 +389,7 @@ int OptionDlgProc(kvDialog* dialog, int code, intptr_t value)
         SaveUserDefaults(dialog);
         break;
     case MSG_CLOSE:
+    case DLG_CANCEL: // Escape: the dialog has only Close, which it is like
     case DLG_OK:
         EndOptionDialog(dialog, code);
         break;

@@ -598,7 +598,7 @@ int HandleMoistureDiffusionDlg(kvDialog* dialog, int code, intptr_t value)
         ShowHelpTopic(dialog, HELP_MOISTDIFF);
         return 0;
     case ID_UNITS:
-        if (AppRunDialog(dialog, "UNITSDIALOG", OptionDlgUnitsCallback, 0) == DLG_OK) {
+        if (AppRunDialog(dialog, "UNITSDIALOG", UnitsDlgProc, 0) == DLG_OK) {
             ShowAll(dialog);
             RefreshInformation(dialog);
         }

@@ -597,7 +597,7 @@ int NotchedSpecDlgProc(kvDialog* dialog, int code, intptr_t value)
         break;
     case ID_UNITS:
         ReadFields(dialog);
-        if (AppRunDialog(dialog, "UNITSDIALOG", OptionDlgUnitsCallback, 0) == DLG_OK) {
+        if (AppRunDialog(dialog, "UNITSDIALOG", UnitsDlgProc, 0) == DLG_OK) {
             ShowLengthLabels(dialog);
             ShowNotch(dialog);
             ShowField(dialog, ID_DISTANCE, QC_LENGTH, State.distance);

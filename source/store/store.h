@@ -2286,6 +2286,80 @@ int BackSubstituteBandedDenseMatrix(double* const* K, double* const* F, int n, i
 int LowestBandEigenvalues(const DenseMatrix* K, const DenseMatrix* M, int wanted, std::vector<double>& lambda,
                           std::vector<double>* vectors = nullptr);
 
+// ---------------------------------------------------------------------------
+// Filter configurations and FE unit conversions of the exchange formats
+// ---------------------------------------------------------------------------
+
+// ---- filter configurations (filterconfig.cpp) ----
+//
+// A filter configuration item (IT_FILTERCONF) selects variables
+// (VRFC_filterVars), object types (VRFC_filterObjects) and criteria: element i
+// of VRFC_itemType, VRFC_variable and VRFC_critVal says that an object of the
+// type matches when the variable equals the text. One configuration at a time
+// is applied for the whole process (ApplyFilterConfig).
+
+// 1 when the item's type is a selected object type and the item matches its
+// type's criteria, else 0 (also for null).
+int ItemPassesFilter(Handle item);
+
+// 1 when the item's type has no criteria or one of them holds (criteria are
+// alternatives): a double criterion when the text read with atof equals the
+// value exactly, an int one when atoi of the text equals it, a text one when
+// the texts are equal; other kinds never hold. 0 otherwise and for null.
+int ItemMatchesFilterCriteria(Handle item);
+
+// 1 when the variable is among the applied selected variables, else 0.
+int IsFilterVar(int var);
+
+// Append to the configuration (nothing for a null item or another type):
+// AddDefaultFilterVars the type's default filterable variables and its object
+// types (IT_PLY adds IT_PLYENVIRON too, IT_STRESS IT_STRESSSET), then its
+// extension variables; AddAllFilterVars every built-in variable of the type
+// written to case files in number order, the type, then its extension
+// variables; AddExtFilterVars the type's extension variables written to case
+// files, in definition order.
+void AddDefaultFilterVars(Handle filterConfig, int type);
+void AddAllFilterVars(Handle filterConfig, int type);
+void AddExtFilterVars(Handle filterConfig, int type);
+
+// Creates a filter configuration under the current case with the default
+// lists of every exchanged object type, applies it and returns it (null when
+// it cannot be created).
+Handle CreateDefaultFilterConfig();
+
+// ---- FE unit system conversions (feunits.cpp) ----
+//
+// FE models, FE result files and XML exchange files carry their numbers in
+// the unit system that the FE scale variables of the options item describe
+// (VRG_fescale_force, _length, _mass, _modulus, _Tscale, _Toffset,
+// _heatPower). Direction 1 converts from that system into the internal
+// units, any other direction back.
+
+// Computes the FE unit factors from the current options item: force, length,
+// modulus and temperature scale are the inverses of their variables, mass,
+// heat power and the temperature offset the values themselves; a value at or
+// above RF_CRIT (or no options item) counts as 1, for the offset as 0. Every
+// user calls it before its conversions; until then the factors are 0.
+void SetupFEUnitScales();
+
+// Converts a value of a variable (ConvertVarFEValue) or of a quantity code 0
+// to 80 (ConvertQuantityValue, direction 1) through the FE conversion of the
+// quantity: most multiply by their factor in direction 1 and divide in any
+// other; a temperature is (x + offset) * scale one way and x / scale - offset
+// the other; a code without conversion, or a negative one, passes the value
+// unchanged.
+double ConvertVarFEValue(int var, int direction, double value);
+double ConvertQuantityValue(int quantity, double value);
+
+// Converts a value of a variable from the unit named `unitName` into the
+// internal unit (direction 1) or back (any other direction): the first unit
+// of a category of the variable's quantity whose label equals the name
+// exactly, temperatures with the unit's offset. Without a unit name the FE
+// conversion (ConvertVarFEValue) applies. A value beyond RF_CRIT in magnitude
+// (DBL_INF, DBL_MAX) and a value with an unknown unit name pass unchanged;
+// RF_CRIT itself is converted.
+double ConvertVarValue(int direction, double value, int var, const char* unitName);
+
 // Small helpers.
 
 // Sorts count doubles ascending in place by exchanges: for each position i, every

@@ -47,11 +47,11 @@ TEST_F(MainWindowTest, EveryCommandReachesItsActionOrItsOwner)
             continue; // quit, splash, start-up and the batch rerun: tested on their own
         const Recorded record = Run(command);
         if (command >= 2076 && command <= 2094) {
-            // A new object's editor that is not built yet says so; a type
-            // whose prerequisites an empty case does not meet says what is
-            // missing.
-            EXPECT_TRUE(record.Has("is not available") || record.Has("in the active case")) << command << ": "
-                                                                                          << record.All();
+            // A new object's editor opens, or says that it is not built yet;
+            // a type whose prerequisites an empty case does not meet says
+            // what is missing.
+            EXPECT_TRUE(record.Has("dialog ") || record.Has("is not available") || record.Has("in the active case"))
+                << command << ": " << record.All();
             continue;
         }
         const auto row = expected.find(command);

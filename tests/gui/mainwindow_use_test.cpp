@@ -349,8 +349,10 @@ TEST_F(QtMainWindowUseTest, DeleteAndReturnActOnTheSelectedRowAndF1OpensHelp)
     ActiveItemView = FindItemViewColumns(IT_PLY);
     SetItemViewSelection({GetNthItem(0, IT_PLY)}, IT_PLY);
     list->setFocus();
+    // The selected ply is used by the example laminate: Delete answers with the
+    // delete command's note and keeps it.
     const Recorded deleted = Press(list, Qt::Key_Delete);
-    EXPECT_TRUE(deleted.Has("Delete")) << deleted.All();
+    EXPECT_TRUE(deleted.Has("Ply cannot be deleted")) << deleted.All();
 
     static_cast<QTreeWidget*>(list)->setCurrentItem(static_cast<QTreeWidget*>(list)->topLevelItem(0));
     const Recorded modified = Press(list, Qt::Key_Return);
