@@ -559,24 +559,34 @@ void RunMoistureSpec(kvDialog* dialog)
     SaveAnalysisSelection();
     Snapshot = MoistureSpec;
     HaveSnapshot = true;
-    if (MacroIndex >= 0 && MacroIndex < static_cast<int>(MacroIndexes.size()))
-        RegisterOpenResultWindow(
-            static_cast<kvWidget*>(RunReportMacro(dialog, MacroIndexes[static_cast<size_t>(MacroIndex)], 0)));
-    else
-        AppMessage(dialog, "%s", GetTxiText(TXI_GEN_NO_RESULT_MACROS));
+    RunChosenResultMacro(dialog, MacroIndexes, MacroIndex);
     RestoreAnalysisSelection();
 }
 
 void CloseMoistureDialog(kvDialog* dialog, int code)
 {
+    CloseSpecialSpecDialog(dialog, code, OpenDialog);
+}
+
+} // namespace
+
+void RunChosenResultMacro(kvDialog* dialog, const std::vector<int>& macroIndexes, int chosen)
+{
+    if (chosen >= 0 && chosen < static_cast<int>(macroIndexes.size()))
+        RegisterOpenResultWindow(
+            static_cast<kvWidget*>(RunReportMacro(dialog, macroIndexes[static_cast<size_t>(chosen)], 0)));
+    else
+        AppMessage(dialog, "%s", GetTxiText(TXI_GEN_NO_RESULT_MACROS));
+}
+
+void CloseSpecialSpecDialog(kvDialog* dialog, int code, kvDialog*& openDialog)
+{
     CloseOpenResultWindows();
-    OpenDialog = nullptr;
+    openDialog = nullptr;
     AnalysisSpecDialogClosed();
     MainMenuEnable();
     AppSetEndCode(dialog, code);
 }
-
-} // namespace
 
 int HandleMoistureDiffusionDlg(kvDialog* dialog, int code, intptr_t value)
 {

@@ -507,21 +507,13 @@ void RunNotchedSpec(kvDialog* dialog)
     SaveAnalysisSelection();
     Snapshot = State;
     HaveSnapshot = true;
-    if (MacroIndex >= 0 && MacroIndex < static_cast<int>(MacroIndexes.size()))
-        RegisterOpenResultWindow(
-            static_cast<kvWidget*>(RunReportMacro(dialog, MacroIndexes[static_cast<size_t>(MacroIndex)], 0)));
-    else
-        AppMessage(dialog, "%s", GetTxiText(TXI_GEN_NO_RESULT_MACROS));
+    RunChosenResultMacro(dialog, MacroIndexes, MacroIndex);
     RestoreAnalysisSelection();
 }
 
 void CloseNotchedDialog(kvDialog* dialog, int code)
 {
-    CloseOpenResultWindows();
-    OpenDialog = nullptr;
-    AnalysisSpecDialogClosed();
-    MainMenuEnable();
-    AppSetEndCode(dialog, code);
+    CloseSpecialSpecDialog(dialog, code, OpenDialog);
 }
 
 } // namespace
