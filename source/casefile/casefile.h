@@ -374,7 +374,8 @@ extern bool PlatesConverted;
 // the case the name of its file (without ".kdf" and double quotes); an older
 // one whose name differs keeps it with "File name and case name are not the
 // same. Save file to resolve the conflict."; options read from the file give
-// "Reverting to saved option settings of this case" (format 400 or more) or
+// "Reverting to saved option settings of this case" (format 400 or more, only
+// when their settings differ from those in effect before the read) or
 // "Case options ignored. Using current 4.0 options instead." (older, and the
 // built-in options are copied in). Warnings of the reader (malformed times,
 // bytes that are not UTF-8) are shown in one message.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 int CaseReadContext = CRC_UNSET;
 bool PlatesConverted = false;
@@ -157,11 +158,37 @@ void ReconcileCaseName(Handle caseItem, int quiet)
     }
 }
 
-void ReconcileOptions(int quiet)
+// The key lines of the options item that hold settings: the stamps of the
+// file (its format and the save-with-case switch) are left out, so that two
+// items with the same settings give the same lines.
+std::string OptionSettingsText(Handle options)
+{
+    CaseFileWriter out;
+    if (options != nullptr)
+        WriteItemKeys(out, options);
+    std::string settings;
+    size_t start = 0;
+    while (start < out.text.size()) {
+        size_t end = out.text.find('\n', start);
+        end = end == std::string::npos ? out.text.size() : end + 1;
+        std::string_view line(out.text.data() + start, end - start);
+        const size_t blank = line.find_first_not_of(' ');
+        const std::string_view key = blank == std::string_view::npos ? line : line.substr(blank);
+        if (!key.starts_with("FileFormat=") && !key.starts_with("SaveWithCase="))
+            settings += line;
+        start = end;
+    }
+    return settings;
+}
+
+// After the options of a file were read: a current format keeps them and says
+// so only when they differ from the settings in effect before the file was
+// read (settingsBefore); an older one is replaced by the built-in options.
+void ReconcileOptions(int quiet, const std::string& settingsBefore)
 {
     Handle options = GetCurrentItem(IT_GENERAL);
     if (GetItemIntVar(options, VRG_FileFormat) >= FormatWithCaseNames) {
-        if (!quiet)
+        if (!quiet && OptionSettingsText(options) != settingsBefore)
             AppMessage(nullptr, "Reverting to saved option settings of this case");
         return;
     }
@@ -180,8 +207,10 @@ int ReadCaseFile(int quiet, int keepDefaults)
     Handle reading = GetCurrentItem(IT_CASE);
     SetItemIntVar(VRC_ReadOnly, 0, reading);
     PartlyReadFiles.erase(reading);
+    std::string settingsBefore;
     if (OpenCaseFileReader(reader, path) && CheckCaseFile(path, quiet)) {
         SetItemIntVar(VRG_SaveCaseOpt, 0, GetCurrentItem(IT_GENERAL));
+        settingsBefore = OptionSettingsText(GetCurrentItem(IT_GENERAL));
         int parsed = 0;
         bool first = true;
         while ((parsed = ParseCaseSections(reader, 0, quiet, keepDefaults)) == 1) {
@@ -208,7 +237,7 @@ int ReadCaseFile(int quiet, int keepDefaults)
     if (result == 1) {
         ReconcileCaseName(caseItem, quiet);
         if (reader.optionsRead)
-            ReconcileOptions(quiet);
+            ReconcileOptions(quiet, settingsBefore);
     }
     return result;
 }

@@ -253,6 +253,31 @@ TEST_F(CaseReadTest, AnOlderCaseKeepsItsNameAndTakesTheBuiltInOptions)
     EXPECT_EQ(GetItemDoubleVar(VRG_FoSv, GetCurrentItem(IT_GENERAL)), 1.25);
 }
 
+TEST_F(CaseReadTest, SavedOptionsAreAnnouncedOnlyWhenTheyChangeTheSettingsInEffect)
+{
+    NewCurrentCase(folder_.path(), "Same options.kdf");
+    Handle options = GetCurrentItem(IT_GENERAL);
+    SetItemIntVar(VRG_SaveCaseOpt, 1, options);
+    SetItemDoubleVar(1.0, VRG_FoSv, options);
+    // The settings in effect when a case is opened are the defaults new cases
+    // start from.
+    OptionsDefaultsItem = CopyItem(options);
+    ASSERT_EQ(SaveCaseFile(), 1);
+    const std::string saved = ReadWholeFile(folder_ / "Same options.kdf");
+    ASSERT_NE(saved.find("FoSv="), std::string::npos);
+
+    EXPECT_EQ(ReadIntoNewCase("Same options.kdf"), 1);
+    EXPECT_TRUE(Messages().empty());
+
+    std::string changed = saved;
+    const size_t at = changed.find("FoSv=");
+    changed.replace(at, changed.find('\r', at) - at, "FoSv=1.75");
+    folder_.Write("Other options.kdf", changed);
+    EXPECT_EQ(ReadIntoNewCase("Other options.kdf"), 1);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Reverting to saved option settings of this case"});
+    EXPECT_EQ(GetItemDoubleVar(VRG_FoSv, GetCurrentItem(IT_GENERAL)), 1.75);
+}
+
 TEST_F(CaseReadTest, ACurrentFormatNamesTheCaseAfterItsFile)
 {
     folder_.Write("\"Spar\" cap.kdf", "[Korvan casefile]\r\nformat=450\r\nname=Something else\r\nscenario=893\r\n");
