@@ -33,6 +33,10 @@ void RunBox(QMessageBox& box)
 {
     box.setTextFormat(Qt::PlainText);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    // Placed by hand: a box asked before the main window is up would otherwise
+    // open wherever the window system puts a parentless window.
+    box.adjustSize();
+    CentreWidgetOver(box, box.parentWidget());
     if (AppBoxHook)
         AppBoxHook(&box);
     box.exec();
@@ -94,6 +98,20 @@ const AppPlatform QtPlatform = {
 };
 
 } // namespace
+
+void CentreWidgetOver(QWidget& widget, const QWidget* parent)
+{
+    QRect area;
+    if (parent != nullptr && parent->window()->isVisible()) {
+        area = parent->window()->frameGeometry();
+    } else {
+        QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+        if (screen != nullptr)
+            area = screen->availableGeometry();
+    }
+    if (area.isValid())
+        widget.move(area.center() - widget.rect().center());
+}
 
 void AppUseQtPlatform()
 {

@@ -16,6 +16,13 @@ extern QWidget* MainWindowWidget;
 using AppBoxHookFn = void (*)(QMessageBox* box);
 extern AppBoxHookFn AppBoxHook;
 
+// Moves the widget (at its present size) so that it is centred over the
+// parent's window when that is visible, else over the available area of the
+// parent's screen, or of the primary screen without a parent. Boxes and the
+// splash are placed so, since the window system would put a window that has
+// no visible parent at its own place, often the screen's left edge.
+void CentreWidgetOver(QWidget& widget, const QWidget* parent);
+
 // Deletes the main window and the splash screen when they exist (before the
 // application object goes).
 void DeleteMainWindowAndSplash();

@@ -297,6 +297,7 @@ void ShowSplashScreen()
     painter.end();
     delete Splash;
     Splash = new QSplashScreen(picture, Qt::WindowStaysOnTopHint);
+    CentreWidgetOver(*Splash, MainWindowWidget);
     Splash->show();
     QCoreApplication::processEvents();
 }

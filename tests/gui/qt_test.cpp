@@ -29,6 +29,7 @@ struct BoxSeen {
     bool onTop = false;
     bool plainText = false;
     bool overrideCursor = false;
+    QRect geometry; // where the box stands when it opens
 };
 
 std::vector<BoxSeen> boxesSeen;
@@ -39,7 +40,8 @@ void RecordAndClose(QMessageBox* box)
 {
     boxesSeen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget(),
                          (box->windowFlags() & Qt::WindowStaysOnTopHint) != 0,
-                         box->textFormat() == Qt::PlainText, QGuiApplication::overrideCursor() != nullptr});
+                         box->textFormat() == Qt::PlainText, QGuiApplication::overrideCursor() != nullptr,
+                         QRect(box->pos(), box->size())});
     QMessageBox::StandardButton button = buttonToClick;
     QTimer::singleShot(0, box, [box, button] {
         if (button != QMessageBox::NoButton) {
@@ -160,6 +162,26 @@ TEST_F(QtSideTest, ABatchFileFromTheMainWindowShowsAndLogsMessagesButAsksNobody)
     EXPECT_EQ(boxesSeen[0].text, "logged");
     EXPECT_EQ(SinkLines(), (std::vector<std::pair<int, std::string>>{
                                {BL_PLAIN, "logged"}, {BL_PLAIN, "Question: Overwrite? [answered No by default]"}}));
+}
+
+TEST_F(QtSideTest, BoxesOpenCentredOverTheWindowOrTheScreen)
+{
+    QWidget mainWindow;
+    mainWindow.setGeometry(700, 300, 600, 400);
+    MainWindowWidget = &mainWindow;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+
+    // Before the main window is up a box stands in the middle of the screen.
+    AppMessage(nullptr, "Case options ignored.");
+    mainWindow.show();
+    AppQuestion(nullptr, 1, 0, "Save changes?");
+    ASSERT_EQ(boxesSeen.size(), 2u);
+    const QRect areas[] = {screen, mainWindow.frameGeometry()};
+    for (size_t i = 0; i < 2; ++i) {
+        const QPoint offset = boxesSeen[i].geometry.center() - areas[i].center();
+        EXPECT_LE(offset.manhattanLength(), 2) << "box " << i << " stands off centre by " << offset.x() << ", "
+                                               << offset.y();
+    }
 }
 
 TEST_F(QtSideTest, ABatchRunShowsNoBoxes)
