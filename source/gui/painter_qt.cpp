@@ -14,6 +14,8 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -162,6 +164,15 @@ int AppPrintDialog()
     std::string path = Printer.pdfPath;
     bool colour = Printer.colour;
     bool accepted = false;
+    // The file dialog and the colour question hand the focus to the main
+    // window when they close; the window that asked to print comes back on top.
+    QPointer<QWidget> asking = HasGui() ? QApplication::activeWindow() : nullptr;
+    auto restoreAsking = qScopeGuard([&asking] {
+        if (asking && asking->isVisible() && QApplication::activeWindow() != asking) {
+            asking->raise();
+            asking->activateWindow();
+        }
+    });
     if (AppHooks.printDialog) {
         accepted = AppHooks.printDialog(path, colour);
     } else if (DialogWindowsWanted()) {

@@ -89,14 +89,26 @@ TEST_F(ResultWindowTest, PrintGoesToThePdfOrToTheTextFileThePrintDialogChose)
     ASSERT_NE(view, nullptr);
     AppDeliverPostedMessages();
 
+    // The print dialog's boxes hand the focus to the main window when they
+    // close; the result window must come back on top afterwards.
+    QWidget mainWindow;
+    mainWindow.show();
+    QWidget* resultWindow = view->asQWidget()->window();
+    resultWindow->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), resultWindow);
     const std::string pdf = scratch / "page.pdf";
     AppHooks.printDialog = [&](std::string& path, bool& colour) {
+        mainWindow.activateWindow();
+        QApplication::processEvents();
         path = pdf;
         colour = false;
         return true;
     };
     AppDispatchMessage(view, 380, 0);
     EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), resultWindow);
 
     AppHooks.dialogShown = [](kvDialog* dialog) {
         AppDispatchMessage(AnyWidget(dialog), 246, EV_CLICKED);
