@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 
 namespace {
@@ -170,6 +171,45 @@ TEST_F(MacroBatchRunTest, APlateResultAfterANewRunOrAnEditIsComputedAnew)
     EXPECT_EQ(ReadWholeFile(work_ / "w3.txt"), ReadWholeFile(work_ / "w1.txt"));
     EXPECT_EQ(ReadWholeFile(work_ / "w4.txt"), ReadWholeFile(work_ / "w2.txt"));
     EXPECT_NEAR(w("w5.txt") / w("w1.txt"), 3.0, 0.03);
+}
+
+// The same for buckling under in-plane loads: a square simply supported plate
+// of an isotropic material under uniaxial and equal biaxial compression in
+// turn, then the plate made twice as wide. The factors follow the closed
+// forms lambda = k pi^2 D / (b^2 N) with k = 4 (uniaxial) and k = 2 (equal
+// biaxial), D = E t^3 / (12 (1 - nu^2)).
+TEST_F(MacroBatchRunTest, ABucklingFactorAfterANewRunOrAnEditIsComputedAnew)
+{
+    const double E = 70e9, nu = 0.3, t = 8 * 0.25e-3, b = 0.3, N = 1e4;
+    work_.Write("ply.txt", "name Alu\nphys unidirectional\nmech orthotropic\nt 0.25\n"
+                           "E_1 70000\nE_2 70000\nG_12 26923.0769\nG_23 26923.0769\nG_31 26923.0769\nnu_12 0.3\n");
+    work_.Write("lam.txt", "name T\nAlu 0\nAlu 0\nAlu 0\nAlu 0\nAlu 0\nAlu 0\nAlu 0\nAlu 0\n");
+    work_.Write("plate.txt", "name P1\nlaminate T\nedgesupport ssss\na 0.3\nb 0.3\n");
+    work_.Write("uni.txt", "name Uni\n-10000 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n");
+    work_.Write("bi.txt", "name Bi\n-10000 0\n-10000 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n");
+    work_.Write("factor.kmf", "menuid none\ntitle Factor\ntype Vnone\nplate.lambda\n");
+    std::string runs;
+    for (const char* step : {"Uni f1", "Bi f2", "Uni f3", "Bi f4"}) {
+        const std::string words(step);
+        const size_t blank = words.find(' ');
+        runs += "initanalysis plate_iload_buckling P1 " + words.substr(0, blank) + "\ndo Factor " +
+                words.substr(blank + 1) + ".txt\n";
+    }
+    ASSERT_EQ(RunBatch("read ply ply.txt\nread laminate lam.txt\nread plate plate.txt\nread load uni.txt\n"
+                       "read load bi.txt\n" + runs + "set VRT_b 0.6\ndo Factor f5.txt\n"),
+              0)
+        << Log();
+    auto factor = [&](const char* name) { return std::strtod(ReadWholeFile(work_ / name).c_str(), nullptr); };
+    const double D = E * t * t * t / (12.0 * (1.0 - nu * nu));
+    const double pi2 = std::numbers::pi * std::numbers::pi;
+    ASSERT_GT(factor("f1.txt"), 0.0) << ReadWholeFile(work_ / "f1.txt");
+    EXPECT_NEAR(factor("f1.txt"), 4.0 * pi2 * D / (b * b * N), 0.03 * factor("f1.txt"));
+    EXPECT_NEAR(factor("f2.txt"), 2.0 * pi2 * D / (b * b * N), 0.03 * factor("f2.txt"));
+    EXPECT_EQ(ReadWholeFile(work_ / "f3.txt"), ReadWholeFile(work_ / "f1.txt"));
+    EXPECT_EQ(ReadWholeFile(work_ / "f4.txt"), ReadWholeFile(work_ / "f2.txt"));
+    // Twice as wide under equal biaxial compression: lambda = pi^2 D (m^2 / a^2
+    // + n^2 / (2 b)^2) / N, least for m = n = 1 at 1.25 pi^2 D / (b^2 N).
+    EXPECT_NEAR(factor("f5.txt"), 1.25 * pi2 * D / (b * b * N), 0.03 * factor("f5.txt"));
 }
 
 } // namespace
