@@ -380,7 +380,8 @@ int SelectCommand(char* arguments)
 }
 
 // set name value: stores the value as written in the variable of the current
-// object of its type, and stamps the time of that type when it has one.
+// object of its type, drops the results derived from that object, and stamps
+// the time of that type when it has one.
 int SetCommand(char* arguments)
 {
     const std::vector<std::string> args = ReadBatchArguments(arguments, 2);
@@ -399,7 +400,8 @@ int SetCommand(char* arguments)
         BatchLog(BL_ERROR, "Unsupported variable type in 'set'");
         return 0;
     }
-    if (GetCurrentItem(GetVarDef(var)->ownerType) == nullptr) {
+    const Handle item = GetCurrentItem(GetVarDef(var)->ownerType);
+    if (item == nullptr) {
         BatchLog(BL_ERROR, "Variable '%s' not set (no current object of its type)", name.c_str());
         return 0;
     }
@@ -407,6 +409,8 @@ int SetCommand(char* arguments)
         BatchLog(BL_ERROR, "Variable '%s' not set (value '%s' is no number)", name.c_str(), args[1].c_str());
         return 0;
     }
+    // Nothing computed from the old value is shown afterwards.
+    DropDerivedResults(item);
     const size_t underscore = name.find('_');
     if (underscore != std::string::npos) {
         const int timeVar = GetVarId((name.substr(0, underscore) + "_Time").c_str());

@@ -155,6 +155,15 @@ void ComputeCrossSectionProperties();
 // that is not a cross-section.
 void ClearCrossSectionResults(Handle section);
 
+// Sets every result of the section (the beam and the stiffener results) to
+// undefined unless the evaluator computed them after the last change of any
+// cross-section, laminate, layer, ply, ply environment or options item
+// (judged by the store's change counts, so also within the second of the
+// computation). Results the section holds without having been computed in
+// this run (read from a case file, written by a script) count as stale.
+// Nothing for a null item or one that is not a cross-section.
+void DropStaleCrossSectionResults(Handle section);
+
 // The mid-line perimeter of a tube of outer widths a, b and inner widths c, d.
 double TubePerimeter(double a, double b, double c, double d);
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <unordered_map>
 
 namespace {
 
@@ -562,10 +563,47 @@ void ComputeCrossSectionProperties(SectionWork& work)
     SetItemHandleVar(VRCS_hCS, section, section);
 }
 
+namespace {
+
+// What a section's results depend on, as a sum of change counts.
+uint64_t SectionInputChanges()
+{
+    return StoreChangeCount({IT_CROSSEC, IT_LAMINATE, IT_LAYER, IT_FLAYER, IT_LAMPREF, IT_PLY, IT_PLYENVIRON,
+                             IT_STRESS, IT_STRESSSET, IT_GENERAL});
+}
+
+// The section (by item and serial) whose results the evaluator computed last,
+// with the change counts that they were computed from.
+struct SectionOrigin {
+    uint64_t serial = 0;
+    uint64_t changes = 0;
+};
+std::unordered_map<Handle, SectionOrigin> SectionOrigins;
+
+} // namespace
+
 void ComputeCrossSectionProperties()
 {
     SectionWork work;
     ComputeCrossSectionProperties(work);
+    if (work.section != nullptr)
+        SectionOrigins[work.section] = {GetItemSerial(work.section), SectionInputChanges()};
+}
+
+void DropStaleCrossSectionResults(Handle section)
+{
+    if (section == nullptr || section->type != IT_CROSSEC)
+        return;
+    const auto found = SectionOrigins.find(section);
+    if (found != SectionOrigins.end() && found->second.serial == GetItemSerial(section) &&
+        found->second.changes == SectionInputChanges())
+        return;
+    if (found != SectionOrigins.end())
+        SectionOrigins.erase(found);
+    for (const ResultRow& row : BeamResults)
+        SetItemDoubleVar(DBL_MAX, row.var, section);
+    for (const ResultRow& row : StiffenerResults)
+        SetItemDoubleVar(DBL_MAX, row.var, section);
 }
 
 void ClearCrossSectionResults(Handle section)

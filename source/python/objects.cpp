@@ -55,6 +55,27 @@ PyObject* UnknownAttributeError = nullptr;
 // Checks that the object's handle is bound and still the item it was made
 // for; raises "NULL object cannot be accessed" or "object has been
 // invalidated" otherwise.
+// Drops what was computed from an item's old values when a script's write,
+// made while it lives, changed the item (or the ply environment a ply's
+// constant is written to).
+class DropResultsAfterChange {
+public:
+    explicit DropResultsAfterChange(Handle item) : item_(item), changes_(Changes(item)) {}
+    ~DropResultsAfterChange()
+    {
+        if (Changes(item_) != changes_)
+            DropDerivedResults(item_);
+    }
+    DropResultsAfterChange(const DropResultsAfterChange&) = delete;
+    DropResultsAfterChange& operator=(const DropResultsAfterChange&) = delete;
+
+private:
+    static uint64_t Changes(Handle item) { return StoreChangeCount({item->type, IT_PLYENVIRON}); }
+
+    Handle item_;
+    uint64_t changes_;
+};
+
 Handle CheckedHandle(Handle handle, uint64_t serial)
 {
     if (!handle)
@@ -242,6 +263,7 @@ int ItemSetAttribute(PyObject* self, PyObject* name, PyObject* value)
             BatchLog(4, "Unknown attribute: %s", variableName.c_str());
             throw PyException("Unknown attribute: " + attribute, UnknownAttributeError);
         }
+        const DropResultsAfterChange dropAfterChange(item);
         switch (GetVarStorageKind(var)) {
         case SK_DOUBLE:
             SetItemDoubleVar(DoubleValue(value), var, item);
@@ -341,6 +363,7 @@ int VariableSetItem(PyObject* self, Py_ssize_t index, PyObject* value)
         if (index < 0 || index > INT_MAX - 1)
             ThrowTableIndexError();
         const int position = static_cast<int>(index);
+        const DropResultsAfterChange dropAfterChange(item);
         switch (kind) {
         case SK_DBL_TBL:
             SetItemDoubleTblVar(position, DoubleValue(value), var, item);
@@ -399,8 +422,14 @@ int MatrixRowSetItem(PyObject* self, Py_ssize_t index, PyObject* value)
     return PyBoundaryStatus([&] {
         if (!value)
             throw PyException("Elements of Korvan tables cannot be deleted");
-        if (double* element = MatrixRowElement(self, index))
-            *element = DoubleValue(value);
+        if (double* element = MatrixRowElement(self, index)) {
+            const double number = DoubleValue(value);
+            const Handle item = reinterpret_cast<const MatrixRowObject*>(self)->handle;
+            if (*element != number) {
+                *element = number;
+                DropDerivedResults(item);
+            }
+        }
     });
 }
 

@@ -143,6 +143,12 @@ const TimePlaces& TimePlacesOfLayout()
 
 } // namespace
 
+void DropDerivedResults(Handle item)
+{
+    if (item != nullptr)
+        CallItemChangedHandler(item);
+}
+
 void MarkItemChanged(int type)
 {
     Handle item = CurrentItemOf(type);

@@ -215,12 +215,31 @@ int IsTableVar(int var)
     return def != nullptr && ArrayElementSize(def->kind) != 0 ? 1 : 0;
 }
 
+namespace {
+
+// Types whose items keep computed results among their own inputs: before an
+// evaluator is asked, the check drops the item's results when anything they
+// were computed from has changed since, so that they are computed anew.
+struct StaleResultCheck {
+    int type;
+    void (*drop)(Handle item);
+};
+constexpr StaleResultCheck StaleResultChecks[] = {
+    {IT_CROSSEC, DropStaleCrossSectionResults},
+};
+
+} // namespace
+
 void EvaluateVar(int var)
 {
     VarDef* def = GetVarDef(var);
     if (def == nullptr || def->evaluator == nullptr)
         return;
     Handle item = CurrentItemOf(def->ownerType);
+    if (item != nullptr)
+        for (const StaleResultCheck& check : StaleResultChecks)
+            if (check.type == def->ownerType)
+                check.drop(item);
     bool undefined = true;
     if (item != nullptr && def->place >= 0) {
         switch (def->kind) {

@@ -750,7 +750,9 @@ int IsTableVar(int var);
 // Runs the variable's evaluator when the variable is undefined on the current
 // item of its owner type: a double when it holds DBL_MAX, a double table when it
 // is empty or holds only DBL_MAX, an int always, other kinds never; without a
-// current item always. Nothing happens for a variable without evaluator.
+// current item always. Nothing happens for a variable without evaluator. The
+// results a cross-section keeps are first dropped when they are stale
+// (DropStaleCrossSectionResults), so that they are computed anew.
 void EvaluateVar(int var);
 
 // Builds the store: per-type variable lists (extension variables included),
@@ -1221,6 +1223,13 @@ void SelectFirstObjects();
 // items of its ancestor types, up to the case, with the present time, and sets
 // VRC_Modified of the current case to 1. Nothing happens without a current item.
 void MarkItemChanged(int type);
+
+// Runs the item-changed handler of the item's type on the item (the drops of
+// derived results that MarkItemChanged makes), without stamping times or
+// marking the case: for a value a script or a batch command wrote straight
+// into an item, so that no result computed from the old value is shown.
+// Nothing for a null item.
+void DropDerivedResults(Handle item);
 
 // ---- units, quantities and number formats (units.cpp) ----
 //

@@ -190,3 +190,59 @@ TEST_F(SectionPropertiesTest, PlateMassComputesItsStiffenerSection)
 }
 
 } // namespace
+
+namespace {
+
+// A result a section keeps is computed anew after an edit of anything it
+// depends on, however soon after the computation, also when the edit is one
+// step away (a ply of its wall laminate): the strip's EA = E a h follows each
+// edit.
+TEST_F(SectionPropertiesTest, AnEditOfAnythingTheResultsDependOnMakesThemStale)
+{
+    Handle wall = Wall("L2", 8); // 2 mm
+    Handle s = Section(CS_STRIP, "L2", nullptr, {{VRCS_ao, 0.05}});
+    ExpectRel(Read(s, VRCS_ExA), Ealu * 0.05 * 2e-3, 1e-9, "as built");
+    struct Edit {
+        const char* what;
+        std::function<void()> change;
+        double EA;
+    };
+    const Edit edits[] = {
+        {"the section's width",
+         [&] {
+             SetCurrentItem(s);
+             SetDoubleVar(VRCS_ao, 0.10);
+         },
+         Ealu * 0.10 * 2e-3},
+        {"the ply's modulus along the fibres",
+         [&] {
+             // As a script or a batch `set` writes it: the ply's own
+             // results and the laminates' go with the old value.
+             SetItemDoubleVar(2 * Ealu, VRP_E_1, ply);
+             DropDerivedResults(ply);
+         },
+         2 * Ealu * 0.10 * 2e-3},
+        {"a layer's thickness",
+         [&] {
+             Handle entry = FirstChild(wall);
+             while (entry != nullptr && entry->type != IT_FLAYER)
+                 entry = entry->next;
+             ASSERT_NE(entry, nullptr);
+             SetItemDoubleVar(0.5e-3, VRY_Ft, entry);
+             SetCurrentItem(wall);
+             RebuildLaminateLayers(1, 0);
+         },
+         2 * Ealu * 0.10 * 2.25e-3},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        edit.change();
+        ExpectRel(Read(s, VRCS_ExA), edit.EA, 1e-9, "after the edit");
+        // Unchanged inputs keep the results: reading again computes nothing.
+        const uint64_t before = StoreChangeCount(IT_CROSSEC);
+        Read(s, VRCS_ExA);
+        EXPECT_EQ(StoreChangeCount(IT_CROSSEC), before);
+    }
+}
+
+} // namespace

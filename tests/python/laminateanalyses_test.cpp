@@ -211,3 +211,23 @@ TEST_F(LaminateAnalysisScriptTest, ANewCaseDescribesItsFailureSettings)
 }
 
 } // namespace
+namespace {
+
+// A script's edit of a ply drops what was computed from the old constants:
+// the laminate's next analysis gives the moduli of the edited ply.
+TEST_F(LaminateAnalysisScriptTest, AnEditOfAPlyByAScriptIsSeenByTheNextAnalysis)
+{
+    const std::vector<std::string> printed = Run(std::string(BuildLaminate) +
+                                                 "print(repr(k.Laminate25dBehavior(s).E_x))\n"
+                                                 "ce.E_1 = 2 * ce.E_1\n"
+                                                 "print(repr(k.Laminate25dBehavior(s).E_x))\n");
+    ASSERT_EQ(printed.size(), 2u);
+    PlyConstants stiffer = CarbonEpoxy;
+    stiffer.E1 *= 2;
+    const double before = InPlaneModuli(HandLayers({0.0, 90.0, 90.0, 0.0}, CarbonEpoxy))[0];
+    const double after = InPlaneModuli(HandLayers({0.0, 90.0, 90.0, 0.0}, stiffer))[0];
+    ExpectRelative(std::strtod(printed[0].c_str(), nullptr), before, 1e-9, 0.0, "E_x before");
+    ExpectRelative(std::strtod(printed[1].c_str(), nullptr), after, 1e-9, 0.0, "E_x after");
+}
+
+} // namespace
