@@ -560,10 +560,13 @@ TEST_F(QtMainWindowUseTest, ViewOfTwoObjectsShowsBothSideBySide)
     AppBoxHook = nullptr;
 }
 
-// The example case as a new user opens it, the window at 1600 x 1000, and
+// The example case as a new user opens it, the window maximised under a
+// window manager (scripts/walk-under-wm.sh) or at 1600 x 1000 offscreen, and
 // every entry of every menu chosen in turn on real widgets: message boxes are
 // read and closed, every dialog is drawn (into KORVAN_SCREENSHOT_DIR when set)
-// and cancelled. Nothing names an internal dialog or variable name.
+// and cancelled. Nothing names an internal dialog or variable name. Exit with
+// a changed case asks first; then the laminate's page is viewed and printed to
+// PDF.
 TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUsersWords)
 {
     // A copy, so that Save writes nothing into the source tree.
