@@ -422,6 +422,7 @@ struct ViewedKind {
     std::vector<StoredValue> childValues = {};
     int kindVar = -1; // boundary conditions: 1 for a panel's, 0 for a cylinder's
     int kindValue = 0;
+    int laminateVar = -1; // names the example's laminate (a table's first element)
 };
 
 // View of every object kind the lists show shows the object's page, named by
@@ -434,7 +435,7 @@ TEST_F(QtMainWindowUseTest, ViewOfEveryObjectKindShowsItsStoredValues)
          {{VRFI_E_l, QC_MODULUS, 230e9}, {VRFI_E_t, QC_MODULUS, 15e9}, {VRFI_rho, QC_DENSITY, 1760}}},
         {IT_MATRIX, IT_MATRIX, VRMA_Name, "Matrix",
          {{VRMA_E, QC_MODULUS, 3.5e9}, {VRMA_G, QC_MODULUS, 1.3e9}, {VRMA_rho, QC_DENSITY, 1220}}},
-        {IT_JOINT, IT_JOINT, VRJ_Name, "Bonded joint", {{VRJ_Length, QC_LENGTH, 0.025}}},
+        {IT_JOINT, IT_JOINT, VRJ_Name, "Bonded joint", {{VRJ_Length, QC_LENGTH, 0.025}}, -1, {}, -1, 0, VRJ_Lam1},
         {IT_JOINTLOAD, IT_JOINTLOAD, VRJL_Name, "Joint load",
          {{VRJL_L_tot, QC_LENGTH, 0.2}, {VRJL_N_x_r, QC_FORCELAM, 150000}, {VRJL_M_x_r, QC_MOMENTLAM, 25}}},
         {IT_MJOINT, IT_MJOINT, VRMJ_Name, "Mechanical joint",
@@ -443,7 +444,7 @@ TEST_F(QtMainWindowUseTest, ViewOfEveryObjectKindShowsItsStoredValues)
         {IT_BEAM, IT_BEAM, VRB_Name, "Beam", {{VRB_Length, QC_LENGTH, 1.5}}, IT_BEAMLOAD,
          {{VRB_P, QC_FORCE, 1200}, {VRB_a, QC_LENGTH, 0.75}}},
         {IT_PLATE, IT_PLATE, VRT_Name, "Plate",
-         {{VRT_a, QC_LENGTH, 0.5}, {VRT_b, QC_LENGTH, 0.3}, {VRT_m_A, QC_MASSUNIT, 2.4}}},
+         {{VRT_a, QC_LENGTH, 0.5}, {VRT_b, QC_LENGTH, 0.3}, {VRT_m_A, QC_MASSUNIT, 2.4}}, -1, {}, -1, 0, VRT_Lam},
         {IT_PLATELOAD, IT_PLATELOAD, VRTL_Name, "Plate load",
          {{VRTL_P, QC_FORCE, 800}, {VRTL_p00, QC_PRESSURE_LOAD, 5000}, {VRTL_e2_nxA, QC_FORCELAM, 12000}}},
         {IT_CPLATE, IT_CPLATE, VRCT_Name, "Panel",
@@ -451,7 +452,7 @@ TEST_F(QtMainWindowUseTest, ViewOfEveryObjectKindShowsItsStoredValues)
         {IT_CPLATEBCOND, IT_BCOND, VRBC_Name, "Panel boundary condition", {}, -1, {}, VRBC_Type, 1},
         {IT_FEIMPORT, IT_FEIMPORT, VRIM_Name, "FE import",
          {{VRIM_N_x_min, QC_FORCELAM, -5000}, {VRIM_N_x_max, QC_FORCELAM, 20000}}},
-        {IT_CYLSHELL, IT_CYLSHELL, VRSH_Name, "Cylinder", {{VRSH_m, QC_MASS, 12.5}}},
+        {IT_CYLSHELL, IT_CYLSHELL, VRSH_Name, "Cylinder", {{VRSH_m, QC_MASS, 12.5}}, -1, {}, -1, 0, VRSH_Laminate},
         {IT_BCOND, IT_BCOND, VRBC_Name, "Cylinder boundary condition",
          {{VRBC_X0DX, QC_DISPLACEMENT, 0.001}, {VRBC_XLDZ, QC_DISPLACEMENT, -0.002}}, -1, {}, VRBC_Type, 0},
         {IT_LOADCYL, IT_LOADCYL, VRLC_Name, "Cylinder load",
@@ -471,6 +472,10 @@ TEST_F(QtMainWindowUseTest, ViewOfEveryObjectKindShowsItsStoredValues)
             SetItemIntVar(kind.kindVar, kind.kindValue, item);
         for (const StoredValue& stored : kind.values)
             SetItemDoubleVar(stored.value, stored.var, item);
+        if (kind.laminateVar == VRSH_Laminate)
+            SetItemStrTblVar(VRSH_Laminate, item, 0, "QI-8");
+        else if (kind.laminateVar >= 0)
+            SetItemStringVar(kind.laminateVar, item, "QI-8");
         if (kind.childType >= 0) {
             SetCurrentItem(item);
             Handle child = CreateStoreItem(kind.childType);
@@ -487,6 +492,11 @@ TEST_F(QtMainWindowUseTest, ViewOfEveryObjectKindShowsItsStoredValues)
         const std::string text = PageText(pages.back());
         EXPECT_NE(text.find(name), std::string::npos) << text;
         EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+        if (kind.laminateVar >= 0)
+            EXPECT_NE(text.find("QI-8"), std::string::npos) << text;
+        if (kind.laminateVar == VRSH_Laminate) // the segment's laminate, 1 mm thick
+            EXPECT_NE(text.find(InUserUnits(QC_THICKNESS, 0.001) + " " + GetUnitLabel(QC_THICKNESS)), std::string::npos)
+                << text;
         if (const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR"); !folder.isEmpty())
             pages.back()->grab().save(folder + "/view " + kind.title + ".png");
         for (const std::vector<StoredValue>* values : {&kind.values, &kind.childValues})
