@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders every dialog the main window's menus open (on real widgets,
 # offscreen, QWidget::grab), the dialogs the gui tests build, the main window
-# with the example case, a result window with a plot, the graph scaling dialog,
+# with the example case, the View page of every object kind, a result window
+# with a plot, the graph scaling dialog,
 # a picture of every graph kind and a result window with graphs (and its
 # printed PDF page), into PNG files of one
 # folder a person can page through.
@@ -27,6 +28,6 @@ run() {
   KORVAN_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=offscreen "$build/bin/$1" --gtest_filter="$2" >/dev/null
 }
 run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirmQtTest.TheTemplate*:QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*'
-run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*'
+run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*:QtMainWindowUseTest.ViewOf*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
 ls "$shots"/*.png

@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   python3-dev libclips-dev libexpat1-dev
   liblapack-dev libblas-dev libncarg-dev
-  xvfb xauth poppler-utils
+  xvfb xauth openbox poppler-utils
   locales
 )
 if [ "${1:-}" = "--profiling" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renders the main window offscreen at 1600 x 1000 with the example case
-# examples/quickstart.kdf open in the laminates scenario into
-# docs/main-window.png.
+# Renders the main window maximised on a 1600 x 1000 desktop (Xvfb with the
+# openbox window manager) with the example case examples/quickstart.kdf open
+# in the laminates scenario into docs/main-window.png.
 # Usage: scripts/main-window-screenshot.sh [BUILD_DIR]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,7 +10,6 @@ cmake --build "$build" -- -j3 korvan_gui_tests >/dev/null
 mkdir -p "$here/docs"
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
-KORVAN_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=offscreen \
-  "$build/bin/korvan_gui_tests" --gtest_filter='QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*' >/dev/null
+"$here/scripts/walk-under-wm.sh" "$build/bin/korvan_gui_tests" "$shots" >/dev/null
 cp "$shots/main-window.png" "$here/docs/main-window.png"
 ls "$here/docs/main-window.png"

@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace {
 
@@ -125,6 +126,11 @@ int LogMissingReserveFactor(Handle laminate, Handle loading, Handle failureResul
     const bool undefined = rf == DBL_MAX || std::isnan(rf);
     if (!undefined && std::fabs(rf) < Unbounded)
         return 0;
+    // Serials are never reused: a result computed anew warns anew, one read by
+    // both an analysis and a report macro warns once.
+    static std::unordered_set<uint64_t> warnedResults;
+    if (!warnedResults.insert(GetItemSerial(failureResult)).second)
+        return 1;
     const char* reason = VariablePartZero(loading)
                              ? "the forces and moments of the load's variable part are all zero"
                              : "no layer's failure criterion has allowables for its stress state";

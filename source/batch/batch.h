@@ -126,8 +126,9 @@ int RunOwnBatchFile(const char* fileName, int makeCase);
 // beyond any bound, for a reason the input data check cannot see, becomes a
 // counted warning naming the laminate, the load and the reason (the forces and
 // moments of the load's variable part are all zero, or no layer's criterion
-// has allowables for its stress state). Returns 1 when it warned; 0 for a
-// bounded reserve factor or a null laminate or result, nothing logged.
+// has allowables for its stress state), once for each result however often it
+// is read. Returns 1 for an unbounded reserve factor (warned now or before); 0
+// for a bounded one or a null laminate or result, nothing logged.
 int LogMissingReserveFactor(Handle laminate, Handle loading, Handle failureResult);
 
 // Runs the report macro `macro` (a registered title, else a file name) and

@@ -206,8 +206,17 @@ Array* ResultSelectionArray(int storeType)
             *cell = CreateArray(0, SK_HND_TBL);
         return *cell;
     }
-    static std::unordered_map<int, Array*> own;
-    Array*& array = own[storeType];
+    // Kept for the whole run and freed at its end.
+    struct OwnArrays {
+        std::unordered_map<int, Array*> byType;
+        ~OwnArrays()
+        {
+            for (auto& entry : byType)
+                DeleteArray(&entry.second);
+        }
+    };
+    static OwnArrays own;
+    Array*& array = own.byType[storeType];
     if (array == nullptr)
         array = CreateArray(0, SK_HND_TBL);
     return array;
@@ -350,6 +359,10 @@ void ShowObjectResults(kvWidget* parent, int type, const Array* selection)
             storeType == IT_LOADING)
             viewType = results->count == 1 ? view->one : view->several;
     }
+    // A beam's page shows the loads of its load part.
+    if (storeType == IT_BEAM)
+        if (Handle part = GetNthItem(0, IT_BEAMLOAD))
+            SetCurrentItem(part);
     if (type == IT_LAMINATE) {
         for (int i = 0; i < results->count; ++i) {
             SetCurrentItem(GetHandleArrayElem(results, i));

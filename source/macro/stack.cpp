@@ -3,6 +3,7 @@
 // variables, printing a value, the stack listing and the runtime error
 // reports.
 #include "macro/macro_internal.h"
+#include "macro/words_internal.h"
 
 #include <cfloat>
 #include <climits>
@@ -204,7 +205,7 @@ int MacroPushVariable(MacroContext* ctx, int var)
 {
     if (ctx == nullptr)
         return -1;
-    EvaluateVar(var);
+    EvaluateMacroVar(var);
     switch (GetVarStorageKind(var)) {
     case SK_DOUBLE:
         return MacroPushNumber(ctx, GetDoubleVar(var));

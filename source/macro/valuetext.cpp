@@ -2,6 +2,9 @@
 // unit and number format for doubles, code texts for text-code ints.
 #include "macro/words_internal.h"
 
+#include "batch/batch.h"
+#include "startup/startup.h"
+
 #include <cstdio>
 
 namespace {
@@ -46,11 +49,18 @@ int DoubleText(int var, const char* numberFormat, const char* undefinedMark, Mac
 
 } // namespace
 
+void EvaluateMacroVar(int var)
+{
+    EvaluateVar(var);
+    if (var == VRL_RF && (RunMode & RUN_BATCH) != 0)
+        LogMissingReserveFactor(GetCurrentItem(IT_LAMINATE), GetCurrentItem(IT_LOADING), GetCurrentItem(IT_LAMRESRF));
+}
+
 int MacroVariableText(int var, const char* numberFormat, const char* undefinedMark,
                       MacroNumberFormatter formatter, std::string& text)
 {
     text.clear();
-    EvaluateVar(var);
+    EvaluateMacroVar(var);
     switch (GetVarStorageKind(var)) {
     case SK_DOUBLE:
         return DoubleText(var, numberFormat, undefinedMark, formatter, text);

@@ -99,7 +99,7 @@ const GraphObjectWord GraphObjectWords[] = {
 // it is undefined.
 double EvaluatedValue(int var)
 {
-    EvaluateVar(var);
+    EvaluateMacroVar(var);
     return GetDoubleVar(var);
 }
 

@@ -74,6 +74,13 @@ int LookupMacroWord(const MacroWordList* list, const char* word);
 // macro text; returns false when the format cannot be used for one double.
 using MacroNumberFormatter = bool (*)(const char* format, double value, std::string& text);
 
+// Runs the evaluator of a variable of the current item of its owner type when
+// its value is undefined, as every macro word that reads a variable does. A
+// laminate's reserve factor (VRL_RF) read outside the window that comes out
+// undefined or beyond any bound becomes the counted warning the analyses log
+// for it (LogMissingReserveFactor), once for each failure result.
+void EvaluateMacroVar(int var);
+
 // The printed form of a variable of the current item of its owner type, with
 // its evaluator run first when the value is undefined. Doubles: the undefined
 // value gives `undefinedMark` when it is set, else TXI_RCLA_UNDEFINED; DBL_INF

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -123,17 +124,36 @@ protected:
     }
 };
 
-// The text of the page of a result window.
-std::string PageText(QWidget* window)
+
+// The view of the page of a result window, or null.
+kvWidget* PageView(QWidget* window)
 {
     std::vector<QWidget*> widgets = {window};
     for (QWidget* child : window->findChildren<QWidget*>())
         widgets.push_back(child);
     for (QWidget* widget : widgets)
         if (auto* view = dynamic_cast<kvWidget*>(widget))
-            if (const auto* page = static_cast<const ResultPage*>(AppGetViewData(view)))
-                return BuildResultPageClipboardText(page);
-    return std::string();
+            if (AppGetViewData(view) != nullptr)
+                return view;
+    return nullptr;
+}
+
+// The text of the page of a result window.
+std::string PageText(QWidget* window)
+{
+    kvWidget* view = PageView(window);
+    const auto* page = view != nullptr ? static_cast<const ResultPage*>(AppGetViewData(view)) : nullptr;
+    return page != nullptr ? BuildResultPageClipboardText(page) : std::string();
+}
+
+// The text of a PDF file as pdftotext reads it (poppler-utils).
+std::string PdfText(const std::string& path)
+{
+    QProcess reader;
+    reader.start("pdftotext", {QString::fromStdString(path), "-"});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
+        return "pdftotext failed on " + path;
+    return reader.readAllStandardOutput().toStdString();
 }
 
 // A value as the pages print it: in the user's unit of its quantity.
@@ -382,10 +402,181 @@ std::vector<std::string>& BoxTexts()
     return texts;
 }
 
-// The example case as a new user opens it, the window at 1600 x 1000, and
+// A stored number of an object and the unit category its page shows it in.
+struct StoredValue {
+    int var;
+    int quantity;
+    double value; // internal units
+};
+
+// One object kind of the main window's lists: the list it is selected in, what
+// is stored in it (and in its one child, for a beam's load part), and the
+// window title of its View page.
+struct ViewedKind {
+    int listType;
+    int storeType;
+    int nameVar;
+    const char* title;
+    std::vector<StoredValue> values;
+    int childType = -1;
+    std::vector<StoredValue> childValues = {};
+    int kindVar = -1; // boundary conditions: 1 for a panel's, 0 for a cylinder's
+    int kindValue = 0;
+    int laminateVar = -1; // names the example's laminate (a table's first element)
+};
+
+// View of every object kind the lists show shows the object's page, named by
+// the object and holding its stored numbers in the user's units; without a
+// view macro of the kind the command said "No result macro for this operation".
+TEST_F(QtMainWindowUseTest, ViewOfEveryObjectKindShowsItsStoredValues)
+{
+    const std::vector<ViewedKind> kinds = {
+        {IT_FIBER, IT_FIBER, VRFI_Name, "Fiber",
+         {{VRFI_E_l, QC_MODULUS, 230e9}, {VRFI_E_t, QC_MODULUS, 15e9}, {VRFI_rho, QC_DENSITY, 1760}}},
+        {IT_MATRIX, IT_MATRIX, VRMA_Name, "Matrix",
+         {{VRMA_E, QC_MODULUS, 3.5e9}, {VRMA_G, QC_MODULUS, 1.3e9}, {VRMA_rho, QC_DENSITY, 1220}}},
+        {IT_JOINT, IT_JOINT, VRJ_Name, "Bonded joint", {{VRJ_Length, QC_LENGTH, 0.025}}, -1, {}, -1, 0, VRJ_Lam1},
+        {IT_JOINTLOAD, IT_JOINTLOAD, VRJL_Name, "Joint load",
+         {{VRJL_L_tot, QC_LENGTH, 0.2}, {VRJL_N_x_r, QC_FORCELAM, 150000}, {VRJL_M_x_r, QC_MOMENTLAM, 25}}},
+        {IT_MJOINT, IT_MJOINT, VRMJ_Name, "Mechanical joint",
+         {{VRMJ_Length, QC_LENGTH, 0.1}, {VRMJ_Width, QC_LENGTH, 0.04}, {VRMJ_E, QC_MODULUS, 110e9}}},
+        {IT_CROSSEC, IT_CROSSEC, VRCS_Name, "Cross-section", {{VRCS_ao, QC_LENGTH, 0.06}, {VRCS_bo, QC_LENGTH, 0.03}}},
+        {IT_BEAM, IT_BEAM, VRB_Name, "Beam", {{VRB_Length, QC_LENGTH, 1.5}}, IT_BEAMLOAD,
+         {{VRB_P, QC_FORCE, 1200}, {VRB_a, QC_LENGTH, 0.75}}},
+        {IT_PLATE, IT_PLATE, VRT_Name, "Plate",
+         {{VRT_a, QC_LENGTH, 0.5}, {VRT_b, QC_LENGTH, 0.3}, {VRT_m_A, QC_MASSUNIT, 2.4}}, -1, {}, -1, 0, VRT_Lam},
+        {IT_PLATELOAD, IT_PLATELOAD, VRTL_Name, "Plate load",
+         {{VRTL_P, QC_FORCE, 800}, {VRTL_p00, QC_PRESSURE_LOAD, 5000}, {VRTL_e2_nxA, QC_FORCELAM, 12000}}},
+        {IT_CPLATE, IT_CPLATE, VRCT_Name, "Panel",
+         {{VRCT_a, QC_LENGTH, 0.6}, {VRCT_b, QC_LENGTH, 0.4}, {VRCT_r, QC_LENGTH, 1.2}}},
+        {IT_CPLATEBCOND, IT_BCOND, VRBC_Name, "Panel boundary condition", {}, -1, {}, VRBC_Type, 1},
+        {IT_FEIMPORT, IT_FEIMPORT, VRIM_Name, "FE import",
+         {{VRIM_N_x_min, QC_FORCELAM, -5000}, {VRIM_N_x_max, QC_FORCELAM, 20000}}},
+        {IT_CYLSHELL, IT_CYLSHELL, VRSH_Name, "Cylinder", {{VRSH_m, QC_MASS, 12.5}}, -1, {}, -1, 0, VRSH_Laminate},
+        {IT_BCOND, IT_BCOND, VRBC_Name, "Cylinder boundary condition",
+         {{VRBC_X0DX, QC_DISPLACEMENT, 0.001}, {VRBC_XLDZ, QC_DISPLACEMENT, -0.002}}, -1, {}, VRBC_Type, 0},
+        {IT_LOADCYL, IT_LOADCYL, VRLC_Name, "Cylinder load",
+         {{VRLC_Fx_0, QC_FORCE, 5000}, {VRLC_Mz_L, QC_MOMENT, 300}, {VRLC_Pressure, QC_PRESSURE_LOAD, 200000}}},
+    };
+    AppBoxHook = [](QMessageBox* box) {
+        BoxTexts().push_back(box->text().toStdString());
+        QTimer::singleShot(0, box, [box] { box->reject(); });
+    };
+    for (const ViewedKind& kind : kinds) {
+        SCOPED_TRACE(kind.title);
+        Handle item = CreateStoreItem(kind.storeType);
+        ASSERT_NE(item, nullptr);
+        const std::string name = std::string("Viewed ") + kind.title;
+        SetItemStringVar(kind.nameVar, item, name.c_str());
+        if (kind.kindVar >= 0)
+            SetItemIntVar(kind.kindVar, kind.kindValue, item);
+        for (const StoredValue& stored : kind.values)
+            SetItemDoubleVar(stored.value, stored.var, item);
+        if (kind.laminateVar == VRSH_Laminate)
+            SetItemStrTblVar(VRSH_Laminate, item, 0, "QI-8");
+        else if (kind.laminateVar >= 0)
+            SetItemStringVar(kind.laminateVar, item, "QI-8");
+        if (kind.childType >= 0) {
+            SetCurrentItem(item);
+            Handle child = CreateStoreItem(kind.childType);
+            ASSERT_NE(child, nullptr);
+            for (const StoredValue& stored : kind.childValues)
+                SetItemDoubleVar(stored.value, stored.var, child);
+        }
+        ActiveItemView = FindItemViewColumns(kind.listType);
+        SetItemViewSelection({item}, kind.listType);
+        BoxTexts().clear();
+        const std::vector<QWidget*> pages = ResultWindowsOfCommand(2069, kind.title);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        ASSERT_FALSE(pages.empty());
+        const std::string text = PageText(pages.back());
+        EXPECT_NE(text.find(name), std::string::npos) << text;
+        EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+        if (kind.laminateVar >= 0)
+            EXPECT_NE(text.find("QI-8"), std::string::npos) << text;
+        if (kind.laminateVar == VRSH_Laminate) // the segment's laminate, 1 mm thick
+            EXPECT_NE(text.find(InUserUnits(QC_THICKNESS, 0.001) + " " + GetUnitLabel(QC_THICKNESS)), std::string::npos)
+                << text;
+        if (const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR"); !folder.isEmpty())
+            pages.back()->grab().save(folder + "/view " + kind.title + ".png");
+        for (const std::vector<StoredValue>* values : {&kind.values, &kind.childValues})
+            for (const StoredValue& stored : *values)
+                EXPECT_NE(text.find(InUserUnits(stored.quantity, stored.value) + " " + GetUnitLabel(stored.quantity)),
+                          std::string::npos)
+                    << GetVarName(stored.var) << " " << InUserUnits(stored.quantity, stored.value) << "\n" << text;
+        for (QWidget* page : pages)
+            page->close();
+        Settle();
+    }
+    AppBoxHook = nullptr;
+}
+
+// View of two selected objects of a kind shows one page with a row for each,
+// holding its name and its stored numbers in the user's units.
+TEST_F(QtMainWindowUseTest, ViewOfTwoObjectsShowsBothSideBySide)
+{
+    struct SeveralKind {
+        int type;
+        int nameVar;
+        const char* title;
+        StoredValue value;
+    };
+    const SeveralKind kinds[] = {
+        {IT_PLY, VRP_Name, "Plies", {VRP_E_1, QC_MODULUS, 61e9}},
+        {IT_FIBER, VRFI_Name, "Fibers", {VRFI_E_l, QC_MODULUS, 294e9}},
+        {IT_MATRIX, VRMA_Name, "Matrices", {VRMA_E, QC_MODULUS, 4.1e9}},
+        {IT_LOADING, VRD_Name, "Loads", {VRD_f2, QC_FORCELAM, 75000}},
+    };
+    AppBoxHook = [](QMessageBox* box) {
+        BoxTexts().push_back(box->text().toStdString());
+        QTimer::singleShot(0, box, [box] { box->reject(); });
+    };
+    for (const SeveralKind& kind : kinds) {
+        SCOPED_TRACE(kind.title);
+        std::vector<Handle> selected;
+        for (const char* name : {"First", "Second"}) {
+            Handle item = CreateStoreItem(kind.type);
+            SetItemStringVar(kind.nameVar, item, name);
+            Handle holder = item;
+            if (kind.type == IT_LOADING) {
+                SetItemIntVar(VRD_Type, 1, item);
+                SetCurrentItem(item);
+                holder = CreateStoreItem(IT_LOADPART);
+                SetItemIntVar(VRD_Part, 0, holder);
+            }
+            if (selected.size() == 1)
+                SetItemDoubleVar(kind.value.value, kind.value.var, holder);
+            selected.push_back(item);
+        }
+        ActiveItemView = FindItemViewColumns(kind.type);
+        SetItemViewSelection(selected, kind.type);
+        BoxTexts().clear();
+        const std::vector<QWidget*> pages = ResultWindowsOfCommand(2069, kind.title);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        ASSERT_EQ(pages.size(), 1u);
+        const std::string text = PageText(pages.front());
+        if (const QString folder = qEnvironmentVariable("KORVAN_SCREENSHOT_DIR"); !folder.isEmpty())
+            pages.front()->grab().save(folder + "/view " + kind.title + ".png");
+        const size_t first = text.find("\nFirst"), second = text.find("\nSecond");
+        ASSERT_NE(first, std::string::npos) << text;
+        ASSERT_NE(second, std::string::npos) << text;
+        const std::string value = InUserUnits(kind.value.quantity, kind.value.value);
+        EXPECT_EQ(text.find(value, first), text.find(value, second)) << value << "\n" << text;
+        EXPECT_NE(text.find(value, second), std::string::npos) << value << "\n" << text;
+        EXPECT_NE(text.find(GetUnitLabel(kind.value.quantity)), std::string::npos) << text;
+        pages.front()->close();
+        Settle();
+    }
+    AppBoxHook = nullptr;
+}
+
+// The example case as a new user opens it, the window maximised under a
+// window manager (scripts/walk-under-wm.sh) or at 1600 x 1000 offscreen, and
 // every entry of every menu chosen in turn on real widgets: message boxes are
 // read and closed, every dialog is drawn (into KORVAN_SCREENSHOT_DIR when set)
-// and cancelled. Nothing names an internal dialog or variable name.
+// and cancelled. Nothing names an internal dialog or variable name. Exit with
+// a changed case asks first; then the laminate's page is viewed and printed to
+// PDF.
 TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUsersWords)
 {
     // A copy, so that Save writes nothing into the source tree.
@@ -396,7 +587,19 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
         MessageRecorder quiet;
         ASSERT_EQ(OpenCaseCommand(), 1);
     }
-    ResizeTo(1600, 1000);
+    if (QGuiApplication::platformName() == "xcb") {
+        // On a desktop with a window manager the window is maximised, as a
+        // user would have it.
+        Window()->showMaximized();
+        for (int i = 0; i < 200 && !(Window()->isMaximized() && Window()->width() > 1000); ++i) {
+            QTest::qWait(10);
+            Settle();
+        }
+        ASSERT_TRUE(Window()->isMaximized());
+        EXPECT_GT(Window()->width(), 1500);
+    } else {
+        ResizeTo(1600, 1000);
+    }
     SetMainTab(MAIN_TAB_ACTIVE_CASE);
     MainWindowProc(MainWindow, 2127, 0); // the laminates scenario
     Settle();
@@ -469,6 +672,33 @@ TEST_F(QtMainWindowUseTest, TheExampleCaseOpensAndEveryMenuEntryAnswersInTheUser
     AppHooks.dialogShown = nullptr;
     AppUseHeadlessPlatform();
     RunMode = savedMode;
+
+    // View of the laminate, and its page printed to PDF as the print dialog
+    // chose: the PDF holds the page's text.
+    SetItemViewSelection({GetNthItem(0, IT_LAMINATE)}, IT_LAMINATE);
+    ActiveItemView = FindItemViewColumns(IT_LAMINATE);
+    const std::vector<QWidget*> pages = ResultWindowsOfCommand(2069, "Laminate");
+    ASSERT_EQ(pages.size(), 1u);
+    kvWidget* page = PageView(pages.front());
+    ASSERT_NE(page, nullptr);
+    const std::string pdf = folder_.path() + "/laminate page.pdf";
+    AppHooks.printDialog = [&](std::string& path, bool& colour) {
+        path = pdf;
+        colour = false;
+        return true;
+    };
+    AppUseQtPlatform();
+    RunMode = RUN_WINDOWED;
+    AppDispatchMessage(page, 380, 0); // Print
+    Settle();
+    AppUseHeadlessPlatform();
+    RunMode = savedMode;
+    AppHooks.printDialog = nullptr;
+    const std::string printed = PdfText(pdf);
+    EXPECT_NE(printed.find("Laminate QI-8"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Thickness"), std::string::npos) << printed;
+    pages.front()->close();
+    Settle();
 }
 
 } // namespace

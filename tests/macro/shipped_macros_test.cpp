@@ -182,4 +182,27 @@ TEST_F(ShippedMacros, MidPlaneStressesGiveTheLayerMiddleReserveFactors)
     EXPECT_EQ(report.find("Undefined"), std::string::npos) << report;
 }
 
+// A batch report that reads a laminate's reserve factor where no load brings
+// failure (a load of zeros) warns as the analyses do: once, counted, naming
+// the laminate, the load and the reason; the log ended "(No errors or
+// warnings:)" before.
+TEST_F(ShippedMacros, AReportReadingAnUnboundedReserveFactorWarnsOnce)
+{
+    work_.Write("zero.txt", "name Zero\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n0 0\n");
+    ASSERT_EQ(RunBatch("read ply quickstart_ply.txt\nread laminate quickstart_laminate.txt\n"
+                       "read load zero.txt\nselect laminate QI-8\nselect load Zero\n"
+                       "do \"First-ply failure\" fpf.txt\n"),
+              0)
+        << Log();
+    const std::string log = Log();
+    const std::string warning = "Warning: Laminate QI-8, laminate load Zero: the reserve factor is ";
+    const size_t at = log.find(warning);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(warning, at + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("(the forces and moments of the load's variable part are all zero)", at), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("1 warning"), std::string::npos) << log;
+    EXPECT_EQ(log.find("(No errors or warnings:)"), std::string::npos) << log;
+}
+
 } // namespace
