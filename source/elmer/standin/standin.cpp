@@ -139,13 +139,6 @@ int Solve()
 
 } // namespace
 
-int StandinRefuse(const std::string& what)
-{
-    std::printf("ERROR:: Korvan solver: %s is not supported\n", what.c_str());
-    std::fflush(stdout);
-    return 1;
-}
-
 int main(int argc, char** argv)
 {
     std::map<std::string, std::string> settings = ReadControl();

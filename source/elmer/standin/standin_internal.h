@@ -62,6 +62,10 @@ int StandinRefuse(const std::string& what);
 // the analysis is then written, apart from what an earlier step left).
 int RunStandinAnalysis(const std::string& sifText, int kind);
 
+// The number of equations of the model's free degrees of freedom and the band
+// width (diagonal included) of their stiffness.
+void StandinEquationShape(const StandinModel& model, int& count, int& band);
+
 // ---- the shell element (standin_shell.cpp) ----
 
 // The element's frame: local axes (rows of R: laminate x, laminate y, normal)

@@ -258,6 +258,20 @@ std::vector<std::vector<double>> ShapesOf(const StandinModel& model, const Equat
 
 } // namespace
 
+int StandinRefuse(const std::string& what)
+{
+    std::printf("ERROR:: Korvan solver: %s is not supported\n", what.c_str());
+    std::fflush(stdout);
+    return 1;
+}
+
+void StandinEquationShape(const StandinModel& model, int& count, int& band)
+{
+    const Equations eq = NumberEquations(model);
+    count = eq.count;
+    band = std::min(eq.band, eq.count);
+}
+
 int RunStandinAnalysis(const std::string& sifText, int kind)
 {
     StandinModel model;
