@@ -185,6 +185,74 @@ TEST_F(StandinPlateTest, UniaxialCompressionBucklesAtTheClosedFormLoad)
     }
 }
 
+// A plate strip clamped at x = 0 and loaded at a node tied to its tip corners
+// by two equal rigid links (an end-beam body), with D12 = 0 so that it bends
+// as a beam. With the tip moment P e, the loaded node at the offset e beyond
+// the tip moves w = P ((L + e)^3 - e^3) / (3 D11 b) + P L / (S55 b)
+// (Timoshenko's shear term over the strip only).
+TEST_F(StandinPlateTest, ACantileverStripLoadedThroughRigidLinksBendsAsATimoshenkoBeam)
+{
+    constexpr double L = 0.4, b = 0.05, e = 0.02, P = 1.0;
+    constexpr int n = 40;
+    TestModel m;
+    m.lam = Orthotropic();
+    m.lam.D = {20, 0, 0, 0, 8, 0, 0, 0, 3};
+    for (int j = 0; j <= 1; ++j)
+        for (int i = 0; i <= n; ++i)
+            m.nodes.push_back({L * i / n, b * j, 0.0});
+    for (int i = 0; i < n; ++i)
+        m.quads.push_back({i, i + 1, n + 2 + i, n + 1 + i});
+    const int loaded = static_cast<int>(m.nodes.size());
+    m.nodes.push_back({L + e, b / 2, 0.0});
+    m.links = {{n, loaded}, {2 * n + 1, loaded}};
+    // The frame element of length l with EA = 1e10 N, EI = GJ = 1e6 N m^2 on
+    // (u, v, w, rx, ry, rz) of both ends: stiff beside the strip's D11 b = 1.
+    const double l = std::hypot(e, b / 2), EA = 1e10, EI = 1e6, GJ = 1e6;
+    auto set = [&](int r, int c, double value) {
+        m.linkStiffness[12 * r + c] = value;
+        m.linkStiffness[12 * c + r] = value;
+    };
+    for (int end = 0; end < 2; ++end) {
+        const int o = 6 * end;
+        set(o, o, EA / l);
+        set(o + 3, o + 3, GJ / l);
+        set(o + 1, o + 1, 12 * EI / std::pow(l, 3));
+        set(o + 2, o + 2, 12 * EI / std::pow(l, 3));
+        set(o + 4, o + 4, 4 * EI / l);
+        set(o + 5, o + 5, 4 * EI / l);
+    }
+    set(0, 6, -EA / l);
+    set(3, 9, -GJ / l);
+    set(1, 7, -12 * EI / std::pow(l, 3));
+    set(2, 8, -12 * EI / std::pow(l, 3));
+    set(4, 10, 2 * EI / l);
+    set(5, 11, 2 * EI / l);
+    const double c = 6 * EI / (l * l);
+    set(1, 5, c);
+    set(1, 11, c);
+    set(5, 7, -c);
+    set(7, 11, -c);
+    set(2, 4, -c);
+    set(2, 10, -c);
+    set(4, 8, c);
+    set(8, 10, c);
+    m.boundaries = {{0, n + 1}};
+    for (int dof = 1; dof <= 6; ++dof)
+        m.holds.push_back({1, dof, 0.0});
+    m.loads.assign(m.nodes.size(), {});
+    m.loads[loaded][2] = P;
+    Run(m, kPlateCases[0], "linear.sif");
+    const double D11 = m.lam.D[0];
+    const double expected = P * (std::pow(L + e, 3) - std::pow(e, 3)) / (3 * D11 * b) + P * L / (m.lam.S55 * b);
+    const std::array<std::vector<double>, 3> d = ReadDisplacements(data());
+    ASSERT_EQ(d[2].size(), m.nodes.size());
+    EXPECT_NEAR(d[2][loaded], expected, 0.005 * expected);
+    // The root moment P (L + e) over the width.
+    const std::vector<std::array<double, 8>> s = ReadElementForces(data());
+    ASSERT_EQ(s.size(), m.quads.size());
+    EXPECT_NEAR(s[0][3], -P * (L + e - L / (2 * n)) / b, 0.005 * P * L / b);
+}
+
 // ---- patch tests and rigid motions ---------------------------------------
 
 // The distorted five-element patch of a 0.24 x 0.12 rectangle.

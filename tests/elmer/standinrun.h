@@ -62,6 +62,11 @@ struct TestModel {
     std::vector<Hold> holds;
     std::vector<std::array<double, 6>> loads; // per node, global
     Laminate lam;
+    // Rigid links (an end-beam body): node pairs, and their 12 x 12 stiffness
+    // in the link's axes (x from the first node to the second, z the placed
+    // plate's normal).
+    std::vector<std::array<int, 2>> links;
+    std::array<double, 144> linkStiffness{};
 };
 
 // Writes the run directory's mesh, side files and solver input as the
@@ -87,9 +92,32 @@ inline void WriteRun(const std::string& run, const TestModel& m, const Placement
         std::fprintf(f, "%9d %9d %9d %9d %9d %9d %9d\n", static_cast<int>(e) + 1, 1, 404, number(listed[0]),
                      number(listed[1]), number(listed[2]), number(listed[3]));
     }
+    const int elementCount = static_cast<int>(m.quads.size() + m.links.size());
+    for (size_t k = 0; k < m.links.size(); ++k)
+        std::fprintf(f, "%9d %9d %9d %9d %9d\n", static_cast<int>(m.quads.size() + k) + 1, 2, 202,
+                     number(m.links[k][0]), number(m.links[k][1]));
     std::fclose(f);
+    f = std::fopen((run + "/mesh/mesh.elements.data").c_str(), "w");
+    const std::array<double, 3> normal = Turn(place, {0, 0, 1});
+    for (size_t k = 0; k < m.links.size(); ++k) {
+        const std::array<double, 3> p1 = m.nodes[m.links[k][0]], p2 = m.nodes[m.links[k][1]];
+        std::array<double, 3> x = Turn(place, {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]});
+        const double length = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+        for (double& value : x)
+            value /= length;
+        const std::array<double, 3> y = {normal[1] * x[2] - normal[2] * x[1], normal[2] * x[0] - normal[0] * x[2],
+                                         normal[0] * x[1] - normal[1] * x[0]};
+        std::fprintf(f, "\nElement: %d\n  %s: ", static_cast<int>(m.quads.size() + k) + 1, "b3d-mtrans33");
+        for (const std::array<double, 3>& axis : {x, y, normal})
+            for (double value : axis)
+                std::fprintf(f, " %16.10le", value);
+        std::fprintf(f, "\nEnd\n");
+    }
+    std::fclose(f);
+    std::ofstream(run + "/mesh/boundbmk.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(m.linkStiffness.data()), sizeof m.linkStiffness);
     f = std::fopen((run + "/mesh/mesh.boundary").c_str(), "w");
-    int element = static_cast<int>(m.quads.size());
+    int element = elementCount;
     int boundaryElements = 0;
     for (size_t b = 0; b < m.boundaries.size(); ++b)
         for (int node : m.boundaries[b]) {
@@ -99,8 +127,9 @@ inline void WriteRun(const std::string& run, const TestModel& m, const Placement
         }
     std::fclose(f);
     f = std::fopen((run + "/mesh/mesh.header").c_str(), "w");
-    std::fprintf(f, "%9d %9d %9d\n%9d\n%9d %9d \n%9d %9d \n%9d %9d \n", n, static_cast<int>(m.quads.size()),
-                 boundaryElements, 2, 101, boundaryElements, 202, 0, 404, static_cast<int>(m.quads.size()));
+    std::fprintf(f, "%9d %9d %9d\n%9d\n%9d %9d \n%9d %9d \n%9d %9d \n", n, elementCount, boundaryElements,
+                 m.links.empty() ? 2 : 3, 101, boundaryElements, 202, static_cast<int>(m.links.size()), 404,
+                 static_cast<int>(m.quads.size()));
     std::fclose(f);
 
     std::array<double, 36> record{};
@@ -135,6 +164,9 @@ inline void WriteRun(const std::string& run, const TestModel& m, const Placement
     sif << "\nBody 1\n  Equation = 1\n  Material = 1\n  Body Force =1\nEnd\n";
     sif << "\nMaterial 1\n  Material Type = String composite\n  Youngs Modulus = 0\n  Density = 1600\n"
            "  Thickness = 0.002\n  Poisson Ratio = 0\n  Material Principal Direction(3) = Real 1 0 0\nEnd\n";
+    if (!m.links.empty())
+        sif << "\nBody 2\n  Equation = 1\n  Material = 2\nEnd\n\nMaterial 2\n  Material Type = String boundbm\n"
+               "  Youngs Modulus = 0\n  Density = 0\n  Thickness = 0\n  Poisson Ratio = 0\nEnd\n";
     for (size_t b = 0; b < m.boundaries.size(); ++b) {
         sif << "\nBoundary Condition " << b + 1 << "\n  Target Boundaries(1) = Integer " << b + 1 << "\n";
         for (const TestModel::Hold& hold : m.holds)
