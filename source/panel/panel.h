@@ -69,15 +69,56 @@ int LayOutStiffenerPositions(double* positions, double b, double b_el, double b_
 // that is not a boundary condition.
 void ExpandPanelBcEdgeTables(Handle boundaryCondition);
 
-// Complete a curved panel's width, opening angle and radius, convert its
-// stiffener positions between arc length and angle, set its reference planes
-// and FE radius, and compute its mass VRCT_m.
-// provisional: these come with the panel analyses; they change nothing yet, so
-// the derived values stay as they are.
+// ---------------------------------------------------------------------------
+// Derived values of a panel (IT_CPLATE) (panelmodel.cpp). Each does nothing
+// for a null item or one that is not a panel; undefined inputs give
+// undefined (DBL_MAX) results. Call them in this order: each uses what the
+// ones before it derived.
+// ---------------------------------------------------------------------------
+
+// Completes the width VRCT_b, radius VRCT_r and opening angle VRCT_theta
+// (degrees) from the two of VRCT_b_i, VRCT_r_i, VRCT_theta_i that are given
+// (w = 2 pi r theta / 360). A flat panel (VRCT_FlatPlate) is a curved one of
+// radius 1000 b and angle 360 / (2000 pi) degrees. What cannot be completed
+// stays undefined.
 void CompletePanelArcDimensions(Handle panel);
+
+// Every row of VRCT_XStiffTheta_i with an angle and no arc length (or an arc
+// length in VRCT_XStiffB_i and no angle) gets both in VRCT_XStiffTheta and
+// VRCT_XStiffB, converted on the radius VRCT_r. Rows with both or neither
+// are left as they are.
 void ConvertStiffenerPositions(Handle panel);
+
+// The radius VRCT_r_fea of the FE reference surface: VRCT_r (1000 VRCT_b for
+// a flat panel) moved to the laminate's mid-plane (+ h/2 when VRCT_RefPlane
+// is 0, - h/2 when it is 2) and, with VRCT_RefPlane2 1 and a hat stiffener
+// (the last one of the X, then Y tables), to the interface with that hat: a
+// bonded hat's side of the laminate (flag row 1: - h/2, else + h/2), an
+// integral hat's first (flag 1) or last VRCS_n_hat layers.
 void ComputePanelReferencePlanes(Handle panel);
+
+// The mass VRCT_m: the laminate's VRL_m_A times VRCT_a times the width (for
+// a curved panel the arc at the laminate's mid-plane), plus every stiffener's
+// StiffenerMassPerLength over a (X stiffeners) or that width (Y stiffeners).
+// Undefined when the laminate, its areal mass or any stiffener's mass is.
 void ComputePanelMass(Handle panel);
+
+// The mass of one stiffener of the cross-section and the length on the
+// panel: its flanges, webs and feet (types T, I, C, Z, bonded hat) times the
+// areal masses of the part laminates VRCS_lm1 .. VRCS_lm4 (an empty name adds
+// nothing), an integral hat with the panel laminate's first (flag) or last
+// VRCS_n_hat layers; other types their section mass per length VRCS_mL.
+// DBL_MAX when a value it needs is undefined, a part laminate is missing, or
+// the items are not a cross-section and a panel.
+double StiffenerMassPerLength(Handle section, Handle panel, bool flag, double length);
+
+// Sum of thickness x ply density over the laminate's layers first .. last
+// (indices from 0, clipped to the layers; 0 when first > last); DBL_MAX when a
+// density or thickness of them is undefined.
+double LaminateLayersMassPerArea(Handle laminate, int first, int last);
+
+// Sum of the thicknesses of the laminate's layers first .. last (as above).
+double SumLayerThickness(Handle laminate, int first, int last);
 
 // Complete the geometry of a bonded (VRCS_Type 10) or integral (11) hat
 // stiffener cross section.
