@@ -8,6 +8,7 @@
 #include "store/store.h"
 
 #include <cstddef>
+#include <vector>
 
 // Writes "Stiffener for plate %s" with the plate's VRT_Name into the buffer of
 // size bytes (cut to fit); "(untitled)" stands for the name of a null plate or
@@ -181,3 +182,46 @@ inline constexpr DialogProc HandleDelaminationDlg = CommandNotAvailableDlgProc;
 // provisional: the panel loads are not built yet; says "Panel analysis is not
 // available in this version." and gives 0.
 int CheckPanelLoadNoPatch();
+
+// ---------------------------------------------------------------------------
+// The stiffener lay-out of a panel (stiffenerlayout.cpp). Positions are those
+// the panel's derived values hold: VRCT_XStiffB across the panel for the X
+// stiffeners, VRCT_YStiffA along it for the Y stiffeners. Dimensions that are
+// undefined count as 0; t_k is the thickness VRL_h of the section's part
+// laminate VRCS_lm<k> (0 when it has no name).
+// ---------------------------------------------------------------------------
+
+// Checks, in this order, that no X and Y stiffener have flanges on one
+// z-level (within 1e-6 m), that no two stiffeners of a direction overlap
+// (neighbours by position, whatever the table order; touching passes), that
+// every footprint lies within the panel (1e-8 m), and that no integral hat
+// takes more layers than the panel laminate has. Returns 1 when all pass;
+// else shows the first failure's message with AppMessage and the given parent
+// (the batch log in a windowless run) and returns 0. Nothing in the panel
+// changes; 0 without message for a null item or one that is not a panel.
+int CheckPanelStiffenerLayout(Handle panel, void* parent);
+
+// The interval [lo, hi] a stiffener of the cross-section at the position p
+// covers on the skin: T and I sections max(ao, ai) centred, C from p to
+// p + max(ao, ai), Z from p - ai to p + ao, a bonded hat w_b / 2 + w_L each
+// side (its foot width without lands), an integral hat its foot width; other
+// types the point p.
+void ComputeStiffenerFootprint(Handle section, Handle panel, int flags, double p, double& lo, double& hi);
+
+// Appends the z-levels of the stiffener's flanges to `levels`: 0 for a foot on
+// the skin, the top flange's level with the sign of the stiffener's side (+
+// when flag bit 1 is set).
+void CollectStiffenerFlangeLevels(Handle section, Handle panel, int flags, std::vector<double>& levels);
+
+// The mid-plane level of a hat's top flange: VRCS_h_tot - t3/2, plus half the
+// panel laminate's thickness when the panel's VRCT_RefPlane2 is 0; of an I, C
+// or Z section's top flange: VRCS_bo - t3/2.
+double ComputeHatTopZ(Handle section, Handle panel);
+double ComputeFlangeTopZ(Handle section, Handle panel);
+
+// The width of a hat's foot on the skin without lands: (t1 + t4) / cos(phi) +
+// w_b for a bonded hat, (t4 + T) / cos(phi) + w_b for an integral one, with
+// phi = atan2((w_b - w_t) / 2, top level) and T the thickness of the panel
+// laminate's last (flag bit 0 set) or first VRCS_n_hat layers.
+double BondedHatFootWidth(Handle section, Handle panel);
+double IntegralHatFootWidth(Handle section, Handle panel, int flags);
