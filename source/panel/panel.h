@@ -8,6 +8,7 @@
 #include "store/store.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 // Writes "Stiffener for plate %s" with the plate's VRT_Name into the buffer of
@@ -225,3 +226,22 @@ double ComputeFlangeTopZ(Handle section, Handle panel);
 // laminate's last (flag bit 0 set) or first VRCS_n_hat layers.
 double BondedHatFootWidth(Handle section, Handle panel);
 double IntegralHatFootWidth(Handle section, Handle panel, int flags);
+
+// ---------------------------------------------------------------------------
+// Services of the panel analyses (panelsummary.cpp)
+// ---------------------------------------------------------------------------
+
+// The summary a panel analysis dialog shows in its label 100: for mode 0 or 3
+// the options summary (FormatAnalysisOptionsText of that mode) and a line
+// feed, for mode 2 "FoS^v = %g; SF_g = %g;" and two line feeds, for any other
+// mode two line feeds; then "Mesh: elem. on long side=%.0f;Aspect ratio=%.1f"
+// of the mesh settings, and for modes 5 and 6 ";Substeps=%d".
+std::string PanelAnalysisSummaryText(int mode);
+
+// Sets the dialog's label 100 to PanelAnalysisSummaryText(mode).
+void UpdatePanelAnalysisSummary(kvDialog* dialog, int mode);
+
+// Makes the cross-section (null: the current one) the current cross-section
+// and computes its properties. Returns 1, or 0 (nothing changed) when there is
+// none or the item is not a cross-section.
+int EnsureCrossSectionProperties(Handle section);

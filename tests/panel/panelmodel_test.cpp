@@ -178,3 +178,33 @@ TEST_F(PanelModelTest, AnIntegralHatTakesTheFirstOrLastLayersOfThePanelLaminate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PanelModelTest, TheAnalysisSummaryNamesTheSafetyFactorsAndTheMeshSettings)
+{
+    SetItemIntVar(VRG_PanelNElem, 2, options);   // 120 elements
+    SetItemIntVar(VRG_PanelAspRatio, 11, options); // 3
+    SetItemIntVar(VRG_NL_substeps, 3, options);  // 10 sub-steps
+    SetItemDoubleVar(1.5, VRG_FoSv, options);
+    SetItemDoubleVar(1.25, VRG_SF_g, options);
+    EXPECT_EQ(PanelAnalysisSummaryText(2), "FoS^v = 1.5; SF_g = 1.25;\n\nMesh: elem. on long side=120;Aspect ratio=3.0");
+    EXPECT_EQ(PanelAnalysisSummaryText(1), "\n\nMesh: elem. on long side=120;Aspect ratio=3.0");
+    EXPECT_EQ(PanelAnalysisSummaryText(6), "\n\nMesh: elem. on long side=120;Aspect ratio=3.0;Substeps=10");
+    const std::string options0 = PanelAnalysisSummaryText(0);
+    EXPECT_EQ(options0.rfind("FoS^c = ", 0), 0u);
+    EXPECT_NE(options0.find("\nMesh: elem. on long side=120;"), std::string::npos);
+}
+
+TEST_F(PanelModelTest, ACrossSectionIsMadeCurrentWithItsProperties)
+{
+    Wall("F", 4);
+    Handle strip = Section(CS_STRIP, "F", nullptr, {{VRCS_ao, 0.05}}, "Strip");
+    SetCurrentItem(caseItem);
+    EXPECT_EQ(EnsureCrossSectionProperties(strip), 1);
+    EXPECT_EQ(GetCurrentItem(IT_CROSSEC), strip);
+    EXPECT_NEAR(GetItemDoubleVar(VRCS_mL, strip), RhoAlu * 0.05 * 1e-3, 1e-12);
+    EXPECT_EQ(EnsureCrossSectionProperties(ply), 0);
+}
+
+} // namespace
