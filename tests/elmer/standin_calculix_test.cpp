@@ -60,17 +60,8 @@ TestModel KorvanPlate(Load load)
 {
     TestModel m;
     m.lam = CrossPly();
-    for (int j = 0; j <= kNy; ++j)
-        for (int i = 0; i <= kNx; ++i)
-            m.nodes.push_back({kA * i / kNx, kB * j / kNy, 0.0});
-    for (int j = 0; j < kNy; ++j)
-        for (int i = 0; i < kNx; ++i)
-            m.quads.push_back({Node(i, j), Node(i + 1, j), Node(i + 1, j + 1), Node(i, j + 1)});
+    AddGrid(m, kA, kB, kNx, kNy);
     m.boundaries.resize(3);
-    for (int j = 0; j <= kNy; ++j)
-        for (int i = 0; i <= kNx; ++i)
-            if (i == 0 || j == 0 || i == kNx || j == kNy)
-                m.boundaries[0].push_back(Node(i, j));
     m.boundaries[1] = {Node(0, kNy / 2)};
     m.boundaries[2] = {Node(kNx, kNy / 2)};
     m.holds = {{1, 3, 0.0}, {2, 1, 0.0}, {2, 2, 0.0}, {3, 2, 0.0}};

@@ -45,20 +45,10 @@ TestModel SupportedPlate()
 {
     TestModel m;
     m.lam = Orthotropic();
-    for (int j = 0; j <= kNy; ++j)
-        for (int i = 0; i <= kNx; ++i)
-            m.nodes.push_back({kA * i / kNx, kB * j / kNy, 0.0});
-    for (int j = 0; j < kNy; ++j)
-        for (int i = 0; i < kNx; ++i)
-            m.quads.push_back({GridNode(i, j), GridNode(i + 1, j), GridNode(i + 1, j + 1), GridNode(i, j + 1)});
+    AddGrid(m, kA, kB, kNx, kNy);
     m.boundaries.resize(2);
     for (int j = 0; j <= kNy; ++j)
-        for (int i = 0; i <= kNx; ++i) {
-            if (i == 0 || j == 0 || i == kNx || j == kNy)
-                m.boundaries[0].push_back(GridNode(i, j));
-            if (i == 0)
-                m.boundaries[1].push_back(GridNode(i, j));
-        }
+        m.boundaries[1].push_back(GridNode(0, j));
     m.holds = {{1, 2, 0.0}, {1, 3, 0.0}, {2, 1, 0.0}};
     m.loads.assign(m.nodes.size(), {});
     return m;

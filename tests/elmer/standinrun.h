@@ -234,6 +234,24 @@ inline std::vector<double> ReadEigenvalues(const std::string& path, int skip)
     return out;
 }
 
+// Adds the nodes of an a x b rectangle meshed with nx x ny elements, row after
+// row (node i + (nx + 1) j at x = a i / nx, y = b j / ny), and its elements;
+// the edge nodes form the model's first boundary.
+inline void AddGrid(TestModel& m, double a, double b, int nx, int ny)
+{
+    auto node = [nx](int i, int j) { return j * (nx + 1) + i; };
+    m.boundaries.resize(std::max<size_t>(m.boundaries.size(), 1));
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            m.nodes.push_back({a * i / nx, b * j / ny, 0.0});
+            if (i == 0 || j == 0 || i == nx || j == ny)
+                m.boundaries[0].push_back(node(i, j));
+        }
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            m.quads.push_back({node(i, j), node(i + 1, j), node(i + 1, j + 1), node(i, j + 1)});
+}
+
 // Share of the node's row and column in the trapezoidal rule.
 inline double EdgeShare(int k, int count)
 {
