@@ -12,6 +12,7 @@ packages=(
   python3-dev libclips-dev libexpat1-dev
   liblapack-dev libblas-dev libncarg-dev
   xvfb xauth openbox poppler-utils
+  calculix-ccx
   locales
 )
 if [ "${1:-}" = "--profiling" ]; then

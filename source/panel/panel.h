@@ -8,6 +8,8 @@
 #include "store/store.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Writes "Stiffener for plate %s" with the plate's VRT_Name into the buffer of
 // size bytes (cut to fit); "(untitled)" stands for the name of a null plate or
@@ -69,15 +71,56 @@ int LayOutStiffenerPositions(double* positions, double b, double b_el, double b_
 // that is not a boundary condition.
 void ExpandPanelBcEdgeTables(Handle boundaryCondition);
 
-// Complete a curved panel's width, opening angle and radius, convert its
-// stiffener positions between arc length and angle, set its reference planes
-// and FE radius, and compute its mass VRCT_m.
-// provisional: these come with the panel analyses; they change nothing yet, so
-// the derived values stay as they are.
+// ---------------------------------------------------------------------------
+// Derived values of a panel (IT_CPLATE) (panelmodel.cpp). Each does nothing
+// for a null item or one that is not a panel; undefined inputs give
+// undefined (DBL_MAX) results. Call them in this order: each uses what the
+// ones before it derived.
+// ---------------------------------------------------------------------------
+
+// Completes the width VRCT_b, radius VRCT_r and opening angle VRCT_theta
+// (degrees) from the two of VRCT_b_i, VRCT_r_i, VRCT_theta_i that are given
+// (w = 2 pi r theta / 360). A flat panel (VRCT_FlatPlate) is a curved one of
+// radius 1000 b and angle 360 / (2000 pi) degrees. What cannot be completed
+// stays undefined.
 void CompletePanelArcDimensions(Handle panel);
+
+// Every row of VRCT_XStiffTheta_i with an angle and no arc length (or an arc
+// length in VRCT_XStiffB_i and no angle) gets both in VRCT_XStiffTheta and
+// VRCT_XStiffB, converted on the radius VRCT_r. Rows with both or neither
+// are left as they are.
 void ConvertStiffenerPositions(Handle panel);
+
+// The radius VRCT_r_fea of the FE reference surface: VRCT_r (1000 VRCT_b for
+// a flat panel) moved to the laminate's mid-plane (+ h/2 when VRCT_RefPlane
+// is 0, - h/2 when it is 2) and, with VRCT_RefPlane2 1 and a hat stiffener
+// (the last one of the X, then Y tables), to the interface with that hat: a
+// bonded hat's side of the laminate (flag row 1: - h/2, else + h/2), an
+// integral hat's first (flag 1) or last VRCS_n_hat layers.
 void ComputePanelReferencePlanes(Handle panel);
+
+// The mass VRCT_m: the laminate's VRL_m_A times VRCT_a times the width (for
+// a curved panel the arc at the laminate's mid-plane), plus every stiffener's
+// StiffenerMassPerLength over a (X stiffeners) or that width (Y stiffeners).
+// Undefined when the laminate, its areal mass or any stiffener's mass is.
 void ComputePanelMass(Handle panel);
+
+// The mass of one stiffener of the cross-section and the length on the
+// panel: its flanges, webs and feet (types T, I, C, Z, bonded hat) times the
+// areal masses of the part laminates VRCS_lm1 .. VRCS_lm4 (an empty name adds
+// nothing), an integral hat with the panel laminate's first (flag) or last
+// VRCS_n_hat layers; other types their section mass per length VRCS_mL.
+// DBL_MAX when a value it needs is undefined, a part laminate is missing, or
+// the items are not a cross-section and a panel.
+double StiffenerMassPerLength(Handle section, Handle panel, bool flag, double length);
+
+// Sum of thickness x ply density over the laminate's layers first .. last
+// (indices from 0, clipped to the layers; 0 when first > last); DBL_MAX when a
+// density or thickness of them is undefined.
+double LaminateLayersMassPerArea(Handle laminate, int first, int last);
+
+// Sum of the thicknesses of the laminate's layers first .. last (as above).
+double SumLayerThickness(Handle laminate, int first, int last);
 
 // Complete the geometry of a bonded (VRCS_Type 10) or integral (11) hat
 // stiffener cross section.
@@ -140,3 +183,65 @@ inline constexpr DialogProc HandleDelaminationDlg = CommandNotAvailableDlgProc;
 // provisional: the panel loads are not built yet; says "Panel analysis is not
 // available in this version." and gives 0.
 int CheckPanelLoadNoPatch();
+
+// ---------------------------------------------------------------------------
+// The stiffener lay-out of a panel (stiffenerlayout.cpp). Positions are those
+// the panel's derived values hold: VRCT_XStiffB across the panel for the X
+// stiffeners, VRCT_YStiffA along it for the Y stiffeners. Dimensions that are
+// undefined count as 0; t_k is the thickness VRL_h of the section's part
+// laminate VRCS_lm<k> (0 when it has no name).
+// ---------------------------------------------------------------------------
+
+// Checks, in this order, that no X and Y stiffener have flanges on one
+// z-level (within 1e-6 m), that no two stiffeners of a direction overlap
+// (neighbours by position, whatever the table order; touching passes), that
+// every footprint lies within the panel (1e-8 m), and that no integral hat
+// takes more layers than the panel laminate has. Returns 1 when all pass;
+// else shows the first failure's message with AppMessage and the given parent
+// (the batch log in a windowless run) and returns 0. Nothing in the panel
+// changes; 0 without message for a null item or one that is not a panel.
+int CheckPanelStiffenerLayout(Handle panel, void* parent);
+
+// The interval [lo, hi] a stiffener of the cross-section at the position p
+// covers on the skin: T and I sections max(ao, ai) centred, C from p to
+// p + max(ao, ai), Z from p - ai to p + ao, a bonded hat w_b / 2 + w_L each
+// side (its foot width without lands), an integral hat its foot width; other
+// types the point p.
+void ComputeStiffenerFootprint(Handle section, Handle panel, int flags, double p, double& lo, double& hi);
+
+// Appends the z-levels of the stiffener's flanges to `levels`: 0 for a foot on
+// the skin, the top flange's level with the sign of the stiffener's side (+
+// when flag bit 1 is set).
+void CollectStiffenerFlangeLevels(Handle section, Handle panel, int flags, std::vector<double>& levels);
+
+// The mid-plane level of a hat's top flange: VRCS_h_tot - t3/2, plus half the
+// panel laminate's thickness when the panel's VRCT_RefPlane2 is 0; of an I, C
+// or Z section's top flange: VRCS_bo - t3/2.
+double ComputeHatTopZ(Handle section, Handle panel);
+double ComputeFlangeTopZ(Handle section, Handle panel);
+
+// The width of a hat's foot on the skin without lands: (t1 + t4) / cos(phi) +
+// w_b for a bonded hat, (t4 + T) / cos(phi) + w_b for an integral one, with
+// phi = atan2((w_b - w_t) / 2, top level) and T the thickness of the panel
+// laminate's last (flag bit 0 set) or first VRCS_n_hat layers.
+double BondedHatFootWidth(Handle section, Handle panel);
+double IntegralHatFootWidth(Handle section, Handle panel, int flags);
+
+// ---------------------------------------------------------------------------
+// Services of the panel analyses (panelsummary.cpp)
+// ---------------------------------------------------------------------------
+
+// The summary a panel analysis dialog shows in its label 100: for mode 0 or 3
+// the options summary (FormatAnalysisOptionsText of that mode) and a line
+// feed, for mode 2 "FoS^v = %g; SF_g = %g;" and two line feeds, for any other
+// mode two line feeds; then "Mesh: elem. on long side=%.0f;Aspect ratio=%.1f"
+// of the mesh settings, and for modes 5 and 6 ";Substeps=%d".
+std::string PanelAnalysisSummaryText(int mode);
+
+// Sets the dialog's label 100 to PanelAnalysisSummaryText(mode).
+void UpdatePanelAnalysisSummary(kvDialog* dialog, int mode);
+
+// Makes the cross-section (null: the current one) the current cross-section
+// and computes its properties. Returns 1, or 0 (nothing changed) when there is
+// none or the item is not a cross-section.
+int EnsureCrossSectionProperties(Handle section);

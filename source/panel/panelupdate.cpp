@@ -28,22 +28,6 @@ void ExpandPanelBcEdgeTables(Handle boundaryCondition)
     }
 }
 
-void CompletePanelArcDimensions(Handle)
-{
-}
-
-void ConvertStiffenerPositions(Handle)
-{
-}
-
-void ComputePanelReferencePlanes(Handle)
-{
-}
-
-void ComputePanelMass(Handle)
-{
-}
-
 void ComputeHatBondedGeometry(Handle)
 {
 }

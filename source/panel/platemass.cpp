@@ -1,5 +1,6 @@
 // The mass of a plate with its stiffeners.
 #include "panel/panel.h"
+#include "panel/panel_internal.h"
 
 #include "beam/beam.h"
 #include "laminate/laminate.h"
@@ -7,37 +8,6 @@
 #include <cstring>
 
 namespace {
-
-// The child of the type of the plate's case (the current case for an unlinked
-// plate) whose name variable equals the name exactly, or null.
-Handle FindInPlateCase(Handle plate, int type, int nameVar, const char* name)
-{
-    if (name == nullptr)
-        return nullptr;
-    Handle caseItem = plate->parent != nullptr && plate->parent->type == IT_CASE ? plate->parent : CurrentCase;
-    for (Handle child = caseItem != nullptr ? FirstChild(caseItem) : nullptr; child != nullptr; child = child->next) {
-        const char* childName = child->type == type ? GetItemStringVar(nameVar, child) : nullptr;
-        if (childName != nullptr && strcmp(childName, name) == 0)
-            return child;
-    }
-    return nullptr;
-}
-
-// The item's variable; when it is undefined and the item belongs to the
-// current case, computed first with the item current (the current item of its
-// type is current again afterwards).
-template <typename Compute> double ComputedIfUndefined(Handle item, int var, Compute compute)
-{
-    double value = GetItemDoubleVar(var, item);
-    if (value != DBL_MAX || item->parent != CurrentCase)
-        return value;
-    Handle current = GetCurrentItem(item->type);
-    SetCurrentItem(item);
-    compute();
-    if (current != nullptr)
-        SetCurrentItem(current);
-    return GetItemDoubleVar(var, item);
-}
 
 void SetPlateMass(Handle plate, double mass, double massPerArea)
 {
@@ -47,6 +17,19 @@ void SetPlateMass(Handle plate, double mass, double massPerArea)
 
 } // namespace
 
+Handle FindInObjectCase(Handle object, int type, int nameVar, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    Handle caseItem = object->parent != nullptr && object->parent->type == IT_CASE ? object->parent : CurrentCase;
+    for (Handle child = caseItem != nullptr ? FirstChild(caseItem) : nullptr; child != nullptr; child = child->next) {
+        const char* childName = child->type == type ? GetItemStringVar(nameVar, child) : nullptr;
+        if (childName != nullptr && strcmp(childName, name) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
 void ComputeStiffenedPlateMass(Handle plate)
 {
     if (plate == nullptr || plate->type != IT_PLATE)
@@ -55,12 +38,12 @@ void ComputeStiffenedPlateMass(Handle plate)
     double b = GetItemDoubleVar(VRT_b, plate);
     double n = GetItemDoubleVar(VRT_n_s, plate);
     double massPerLength = 0.0;
-    Handle stiffener = FindInPlateCase(plate, IT_CROSSEC, VRCS_Name, GetItemStringVar(VRT_Stiffener, plate));
+    Handle stiffener = FindInObjectCase(plate, IT_CROSSEC, VRCS_Name, GetItemStringVar(VRT_Stiffener, plate));
     if (stiffener != nullptr)
         massPerLength = ComputedIfUndefined(stiffener, VRCS_mL, [] { EvaluateVar(VRCS_mL); });
     if (a == DBL_MAX || b == DBL_MAX)
         return;
-    Handle laminate = FindInPlateCase(plate, IT_LAMINATE, VRL_Name, GetItemStringVar(VRT_Lam, plate));
+    Handle laminate = FindInObjectCase(plate, IT_LAMINATE, VRL_Name, GetItemStringVar(VRT_Lam, plate));
     double laminateMassPerArea =
         laminate != nullptr ? ComputedIfUndefined(laminate, VRL_m_A, [] { RebuildLaminateLayers(0, 0); }) : DBL_MAX;
     bool stiffenersUndefined = massPerLength != 0.0 && (massPerLength == DBL_MAX || n == DBL_MAX);

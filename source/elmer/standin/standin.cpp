@@ -15,6 +15,7 @@
 // It never makes up a number: what it cannot compute ends with one line
 // "ERROR:: Korvan solver: <what> is not supported" and no result file.
 #include "elmer/elmer.h"
+#include "elmer/standin/standin_internal.h"
 
 #include <chrono>
 #include <csignal>
@@ -62,12 +63,6 @@ std::map<std::string, std::string> ReadControl()
     return settings;
 }
 
-int Refuse(const std::string& what)
-{
-    std::printf("ERROR:: Korvan solver: %s is not supported\n", what.c_str());
-    std::fflush(stdout);
-    return 1;
-}
 
 int Echo(int argc, char** argv)
 {
@@ -106,7 +101,7 @@ int Replay(std::map<std::string, std::string>& settings)
         fs::copy(results, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                  error);
         if (error)
-            return Refuse("a replay without its result files");
+            return StandinRefuse("a replay without its result files");
     }
     return 0;
 }
@@ -131,21 +126,14 @@ int Solve()
 {
     std::string input;
     if (!ReadSolverInput(input))
-        return Refuse("a run without a readable solver input");
+        return StandinRefuse("a run without a readable solver input");
     switch (ClassifyElmerSif(input)) {
     case SIF_NO_SIMULATION:
-        return Refuse("a solver input without simulation section");
+        return StandinRefuse("a solver input without simulation section");
     case SIF_NONLINEAR:
-        return Refuse("a nonlinear analysis");
-    case SIF_FREQUENCIES:
-        // provisional: the shell model's natural frequencies are not computed yet.
-        return Refuse("a natural frequency analysis");
-    case SIF_BUCKLING:
-        // provisional: the shell model's buckling factors are not computed yet.
-        return Refuse("a buckling analysis");
+        return StandinRefuse("a nonlinear analysis");
     default:
-        // provisional: the shell model's linear static solution is not computed yet.
-        return Refuse("a linear static analysis");
+        return RunStandinAnalysis(input, ClassifyElmerSif(input));
     }
 }
 
