@@ -225,11 +225,12 @@ void FillLoad(Handle item, const DropOffDlgInputs& inputs, int kind)
         }
     if (parts[0] == nullptr)
         return;
-    double f = GetItemDoubleVar(VRD_f1, parts[0]);
-    double m = GetItemDoubleVar(VRD_m1, parts[0]);
+    // An undefined component is no load.
+    double f = DefinedOrZero(GetItemDoubleVar(VRD_f1, parts[0]));
+    double m = DefinedOrZero(GetItemDoubleVar(VRD_m1, parts[0]));
     if (parts[1] != nullptr) {
-        f = DefinedOrZero(f) + DefinedOrZero(GetItemDoubleVar(VRD_f1, parts[1]));
-        m = DefinedOrZero(m) + DefinedOrZero(GetItemDoubleVar(VRD_m1, parts[1]));
+        f += DefinedOrZero(GetItemDoubleVar(VRD_f1, parts[1]));
+        m += DefinedOrZero(GetItemDoubleVar(VRD_m1, parts[1]));
     }
     if (GetItemIntVar(loading, VRD_Type) == LOAD_NORMALIZED) {
         const double h = kind == 1 ? GetItemDoubleVar(GetItemIntVar(item, VRLO_IsTopBase) == 1 ? VRLO_t_Lam1
@@ -350,6 +351,7 @@ int CoreBlockCount(Handle laminate)
     if (laminate == nullptr)
         return 0;
     SetCurrentItem(laminate);
+    RebuildLaminateLayers(0, 0);
     int blocks = 0;
     bool inCore = false;
     for (Handle layer : StackOf(laminate)) {

@@ -5,9 +5,12 @@
 #include "joint/joint.h"
 
 #include "analysis/analysis.h"
+#include "batch/batch.h"
 #include "laminate/laminate_fixture.h"
 #include "startup/startup.h"
+#include "macro/macro.h"
 #include "support/messages.h"
+#include "support/scratch.h"
 
 #include <cfloat>
 
@@ -362,4 +365,34 @@ TEST_F(DropOffItemTest, RunsWithoutADropOffOrWithARefusedInputMakeNoResult)
     EXPECT_EQ(RunLayerDropOffAnalysis(), 0);
     EXPECT_STREQ(LayerDropOffLastRunError(), "No layer drop-off specified");
     EXPECT_TRUE(GetItemsOfType(IT_DROPRES).empty());
+}
+
+TEST_F(DropOffItemTest, TheShippedReportRunsTheAnalysisAndStopsWithoutADropOff)
+{
+    MacroRegistry = {MacroFileEntry{0, -1, std::string(KORVAN_BIN_DIR) + "/macros/layerdropoff.kmf", {}, {}}};
+    ASSERT_EQ(LoadMacroHeaders(1), 1);
+    MacroRegistryExists = true;
+    ASSERT_EQ(BuildLayerDropOffItem(nullptr, Inputs(solid_, {3, 4})), 0);
+    SetCurrentItem(solid_);
+    ScratchFolder folder;
+    EXPECT_EQ(RunMacroIntoFile("Layer drop-off analysis", folder / "report.txt", false), "");
+    const std::string report = ReadWholeFile(folder / "report.txt");
+    EXPECT_NE(report.find("Layer drop-off in laminate solid"), std::string::npos) << report;
+    EXPECT_NE(report.find("embedded in the laminate"), std::string::npos) << report;
+    EXPECT_NE(report.find("4 to 5"), std::string::npos) << report; // layers 3 and 4 counted from 1
+    EXPECT_NE(report.find("200000.00"), std::string::npos) << report;
+    for (const char* error : {"RUNTIME ERROR", "Error", " -0 "})
+        EXPECT_EQ(report.find(error), std::string::npos) << error << "\n" << report;
+    EXPECT_EQ(GetItemsOfType(IT_DROPRES).size(), 1u);
+
+    // Without a drop-off item the report stops with the reason, which also
+    // reaches the batch log.
+    DeleteStoreItem(dropOff_);
+    MessageRecorder messages;
+    EXPECT_NE(RunMacroIntoFile("Layer drop-off analysis", folder / "stopped.txt", false), "");
+    EXPECT_EQ(messages.Lines(), std::vector<std::string>{"No layer drop-off specified"});
+    const std::string stopped = ReadWholeFile(folder / "stopped.txt");
+    EXPECT_NE(stopped.find("No layer drop-off specified\nRUNTIME ERROR"), std::string::npos) << stopped;
+    EXPECT_EQ(stopped.find("Peak stresses"), std::string::npos) << stopped;
+    FreeMacroRegistry();
 }
