@@ -60,21 +60,21 @@ const ControlTemplate DropOffControls[] = {
     {CT_LISTBOX, ID_LAYERS, "DLG_LAYERS", 15, 73, 50, 118, CS_MULTI, nullptr},
     {CT_PUSHBUTTON, ID_TOGGLE, "DLG_DROP", 14, 196, 53, 14, 0, "Drop/Insert"},
     {CT_GROUPBOX, 491, nullptr, 77, 63, 264, 60, 0, "Adhesive layer/resin"},
-    {CT_LABEL, ID_ROW1_LABEL, nullptr, 79, 78, 100, 8, 0, "Original laminate top interface"},
-    {CT_COMBOBOX, 612, "DLG_CB_ADH1", 189, 76, 90, 56, 0, nullptr},
+    {CT_LABEL, ID_ROW1_LABEL, nullptr, 79, 78, 120, 8, 0, "Original laminate top interface"},
+    {CT_COMBOBOX, 612, "DLG_CB_ADH1", 201, 76, 78, 56, 0, nullptr},
     {CT_LABEL, ID_T1_LABEL, nullptr, 281, 79, 12, 8, 0, "t_1"},
     {CT_EDIT, 615, "DLG_T1", 295, 76, 27, 13, 0, nullptr},
-    {CT_LABEL, ID_T1_UNIT, nullptr, 325, 78, 12, 8, 0, "mm"},
-    {CT_LABEL, ID_ROW2_LABEL, nullptr, 79, 92, 109, 8, 0, "Original laminate base interface"},
-    {CT_COMBOBOX, 613, "DLG_CB_ADH2", 189, 90, 90, 56, 0, nullptr},
+    {CT_LABEL, ID_T1_UNIT, nullptr, 325, 78, 14, 8, 0, "mm"},
+    {CT_LABEL, ID_ROW2_LABEL, nullptr, 79, 92, 120, 8, 0, "Original laminate base interface"},
+    {CT_COMBOBOX, 613, "DLG_CB_ADH2", 201, 90, 78, 56, 0, nullptr},
     {CT_LABEL, ID_T2_LABEL, nullptr, 281, 93, 13, 8, 0, "t_2"},
     {CT_EDIT, 616, "DLG_T2", 295, 90, 27, 13, 0, nullptr},
-    {CT_LABEL, ID_T2_UNIT, nullptr, 325, 92, 12, 8, 0, "mm"},
-    {CT_LABEL, ID_ROW3_LABEL, nullptr, 79, 106, 100, 8, 0, "Modified laminate interface"},
-    {CT_COMBOBOX, 614, "DLG_CB_ADH3", 189, 104, 90, 56, 0, nullptr},
+    {CT_LABEL, ID_T2_UNIT, nullptr, 325, 92, 14, 8, 0, "mm"},
+    {CT_LABEL, ID_ROW3_LABEL, nullptr, 79, 106, 120, 8, 0, "Modified laminate interface"},
+    {CT_COMBOBOX, 614, "DLG_CB_ADH3", 201, 104, 78, 56, 0, nullptr},
     {CT_LABEL, ID_T3_LABEL, nullptr, 281, 108, 13, 8, 0, "t_3"},
     {CT_EDIT, 617, "DLG_T3", 295, 105, 27, 13, 0, nullptr},
-    {CT_LABEL, ID_T3_UNIT, nullptr, 325, 107, 12, 8, 0, "mm"},
+    {CT_LABEL, ID_T3_UNIT, nullptr, 325, 107, 14, 8, 0, "mm"},
     {CT_GROUPBOX, 498, nullptr, 111, 133, 78, 39, 0, "Base surface"},
     {CT_RADIOBUTTON, ID_TOP, "DLG_RB_TOP", 114, 143, 39, 10, 0, "Top"},
     {CT_RADIOBUTTON, ID_BOTTOM, "DLG_RB_BOTTOM", 114, 156, 39, 10, 0, "Bottom"},
@@ -591,6 +591,8 @@ Handle ChooseLaminate()
 
 void InitLayerDropOffDlg(kvDialog* dialog)
 {
+    // The layer rows are columns of characters.
+    AppSetWidgetFont(AnyWidget(AppGetControl(dialog, ID_LAYERS)), "Monospace");
     DeleteStoreItemsOfType(IT_LDROPOFF);
     DeleteStoreItemsOfType(IT_DROPRES);
     if (Handle caseItem = GetCurrentItem(IT_CASE))
