@@ -783,5 +783,6 @@ void ForgetLayerDropOffDlgState()
 void RegisterJointDialogs()
 {
     AppRegisterDialogTemplates(JointTemplates);
+    AppRegisterDialogTemplates(JointLoadTemplates);
     RegisterAnalysisSpecOpener(KIND_LAYER_DROPOFF, OpenLayerDropOffSpecDialog);
 }

@@ -372,12 +372,21 @@ int RunMechJointAnalysis();
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the joint editors are not built yet; each name stands for
-// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
-// available in this version and closes it.
+// provisional: the bonded joint and mechanical joint editors are not built
+// yet; each name stands for CommandNotAvailableDlgProc, which says at message 4
+// that the dialog is not available in this version and closes it.
 inline constexpr DialogProc HandleBondedJointDlg = CommandNotAvailableDlgProc;
-inline constexpr DialogProc HandleJointLoadDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;
+
+// The joint load object dialog JOINTLOADDLG (run modally with the joint load
+// to edit current): it edits an unlinked copy, and OK commits it once the name
+// is given (CommitEditedObject); Cancel and close free the copy and make the
+// stored load current again. Its sub-dialog JOINTLOADSPECDLG edits the model
+// lengths (two of L_tot, L_1, L_2, L_c) and the end loads of the support case
+// on a copy of its own that replaces the object dialog's copy on OK.
+int HandleJointLoadDlg(kvDialog* dialog, int code, intptr_t value);
+int HandleJointLoadSpecDlg(kvDialog* dialog, int code, intptr_t value);
+extern const DialogTemplate JointLoadTemplates[];
 // ---- mechanical joint results as reports read them (mechjointresults.cpp) ----
 
 // The first fastener result (IT_MJFRES) of the current IT_MJLOADS item with

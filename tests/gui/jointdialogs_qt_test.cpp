@@ -9,6 +9,7 @@
 #include "joint/joint.h"
 #include "macro/macro.h"
 #include "startup/startup.h"
+#include "support/qtdialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,8 @@ protected:
         savedRunMode = RunMode;
         AppUseQtPlatform();
         RunMode = RUN_WINDOWED;
+        savedBank = AppSettings.DataBankDir;
+        AppSettings.DataBankDir = KORVAN_TEST_DATA_DIR "/keywords";
         ForgetLayerDropOffDlgState();
         MakePly("CFRP");
         Handle adhesive = MakePly("Film adhesive", {3e9, 3e9, 1.1e9, 0.35, 0.0002});
@@ -56,6 +59,7 @@ protected:
             DeleteArray(list);
         ForgetLayerDropOffDlgState();
         AppUseHeadlessPlatform();
+        AppSettings.DataBankDir = savedBank;
         RunMode = savedRunMode;
         LaminateTest::TearDown();
     }
@@ -75,6 +79,7 @@ protected:
 
     Handle laminate = nullptr;
     int savedRunMode = 0;
+    std::string savedBank;
 };
 
 TEST_F(QtJointDialogTest, TheTemplateOfTheLayerDropOffDialogShowsItsControls)
@@ -100,6 +105,31 @@ TEST_F(QtJointDialogTest, TheTemplateOfTheLayerDropOffDialogShowsItsControls)
     Screenshot(dialog, "LAYERDROPOFF");
     AppDispatchMessage(AnyWidget(dialog), 149, EV_CLICKED);
     EXPECT_EQ(LayerDropOffDialog(), nullptr);
+}
+
+TEST_F(QtJointDialogTest, TheTemplatesOfTheJointLoadDialogsShowTheirControls)
+{
+    Handle load = CreateStoreItem(IT_JOINTLOAD);
+    SetItemStringVar(VRJL_Name, load, "Pull-off");
+    SetItemIntVar(VRJL_Type, JLT_BC3, load);
+    SetItemDoubleVar(0.2, VRJL_input_L_tot, load);
+    SetItemDoubleVar(0.08, VRJL_input_L_1, load);
+    SetItemDoubleVar(1e5, VRJL_N_x_r, load);
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        SettleDialog(dialog);
+        const std::string name = dialog->templateName;
+        SaveDialogScreenshot(dialog, name.c_str());
+        if (name == "JOINTLOADDLG") {
+            EXPECT_TRUE(DlgIsChecked(dialog, 773));
+            AppDispatchMessage(AnyWidget(dialog), 776, EV_CLICKED);
+        } else {
+            EXPECT_FALSE(AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, 788)))); // L_tot and L_1 given
+            EXPECT_TRUE(AppIsWidgetEnabled(AnyWidget(AppGetControl(dialog, 804))));  // Q_x of clamped-free
+        }
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "JOINTLOADDLG", HandleJointLoadDlg, IT_JOINTLOAD), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
 }
 
 } // namespace
