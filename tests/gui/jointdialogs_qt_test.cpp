@@ -109,6 +109,9 @@ TEST_F(QtJointDialogTest, TheTemplateOfTheLayerDropOffDialogShowsItsControls)
 
 TEST_F(QtJointDialogTest, TheTemplatesOfTheJointLoadDialogsShowTheirControls)
 {
+    // The picture of the model comes from the data beside the program.
+    const std::string savedFolder = ApplicationFolder;
+    ApplicationFolder = KORVAN_BIN_DIR;
     Handle load = CreateStoreItem(IT_JOINTLOAD);
     SetItemStringVar(VRJL_Name, load, "Pull-off");
     SetItemIntVar(VRJL_Type, JLT_BC3, load);
@@ -130,6 +133,7 @@ TEST_F(QtJointDialogTest, TheTemplatesOfTheJointLoadDialogsShowTheirControls)
     };
     EXPECT_EQ(AppRunDialog(nullptr, "JOINTLOADDLG", HandleJointLoadDlg, IT_JOINTLOAD), DLG_CANCEL);
     AppHooks.dialogShown = nullptr;
+    ApplicationFolder = savedFolder;
 }
 
 } // namespace
