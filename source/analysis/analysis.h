@@ -599,6 +599,19 @@ int CollectStructureLaminates(int kind);
 int IsPressureVesselLaminate(Handle laminate);
 
 // ---------------------------------------------------------------------------
+// The result windows of the modeless specification dialogs (specwindows.cpp)
+// ---------------------------------------------------------------------------
+
+// Runs the report macro of `macroIndexes` at `chosen` into a registered result
+// window, or says that there is none to run.
+void RunChosenResultMacro(kvDialog* dialog, const std::vector<int>& macroIndexes, int chosen);
+
+// Closes the dialog's result windows, forgets the open dialog (`openDialog`
+// becomes null) and the open specification class, releases the main menu and
+// ends the dialog with `code`.
+void CloseAnalysisSpecDialog(kvDialog* dialog, int code, kvDialog*& openDialog);
+
+// ---------------------------------------------------------------------------
 // The analysis menu dispatch (menudispatch.cpp)
 // ---------------------------------------------------------------------------
 

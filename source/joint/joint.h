@@ -204,15 +204,110 @@ int RunLayerDropOffModule(const JointKernelInput& input, DropOffKernelResult& re
                           JointKernelStatistics* statistics = nullptr);
 
 // ---------------------------------------------------------------------------
+// The layer drop-off analysis item (dropoffitem.cpp)
+// ---------------------------------------------------------------------------
+
+struct Array;
+
+// Marks of the layers of a laminate's stack, top layer first.
+enum DropOffMark : int { DROP_KEPT = 0, DROP_DROPPED = 1, DROP_CORE = 2 };
+
+// What the drop-off specification holds, as the dialog reads it from its
+// controls (or a script gives it). Lengths in metres; DBL_MAX is undefined.
+struct DropOffDlgInputs {
+    Handle laminate = nullptr;     // the analysed laminate
+    std::vector<int> marks;        // one DropOffMark per stack layer, top first
+    Handle adhesives[3] = {};      // resin layer 1 to 3: an adhesive ply or a matrix material
+    double thickness[3] = {DBL_MAX, DBL_MAX, DBL_MAX}; // undefined: the ply's own VRP_t
+    double transition = DBL_MAX;   // transition length of an embedded drop
+    Handle loading = nullptr;      // the load; null keeps VRLO_Nx and VRLO_Mx
+    int baseIsTop = 0;             // the base surface is the top surface
+};
+
+// The classifications of a mark list (scanned from the top). DropOffKind: 0
+// when no layer is dropped; 1 a drop at a surface (the first or last mark is
+// not kept); 2 an embedded drop. DropIsAboveCore: 1 when a dropped layer comes
+// before the first core layer and a core layer follows it. DropCoreBeforeDrop:
+// 1 when a core layer comes before the first dropped layer. IsValidDropPattern:
+// 1 when some layer is kept, the dropped layers form one run and none of them
+// lies next to a core layer.
+int DropOffKind(const std::vector<int>& marks);
+int DropIsAboveCore(const std::vector<int>& marks);
+int DropCoreBeforeDrop(const std::vector<int>& marks);
+int IsValidDropPattern(const std::vector<int>& marks);
+
+// The base surface a drop forces, else the user's choice: a surface drop has
+// its base on the face that keeps its layers (bottom when the top layer is
+// dropped); an embedded drop in a sandwich face has its base on the core side
+// of the laminate (bottom when the drop lies above the core). 1 for the top.
+int DropOffBaseIsTop(const std::vector<int>& marks, int coreBlocks, int userBaseIsTop);
+
+// The number of separate core blocks in the laminate's stack (a layer whose
+// ply has VRP_Physical 1 or 2): 0, 1, or 2 for two and more. The laminate
+// becomes current.
+int CoreBlockCount(Handle laminate);
+
+// The marks of the laminate's stack with every core layer marked and every
+// other layer kept; the laminate becomes current and its stack is rebuilt.
+std::vector<int> InitialDropOffMarks(Handle laminate);
+
+// The resin layer candidates of the current case: the adhesive plies
+// (VRP_Physical 5) in case order, then every matrix material in case order.
+std::vector<Handle> DropOffAdhesiveCandidates();
+
+// Builds the case's layer drop-off item (its first IT_LDROPOFF child) from the
+// inputs: the configuration laminates of the drop are made from the
+// laminate's stack, measured and deleted again (a user laminate is never
+// touched, whatever its name). The loading becomes the only element of the
+// shared load selection and the current loading. Returns 0; -1 after "Couldn't
+// locate IT_LDROPOFF item" (nothing made) or "Select adhesive/resin layer" (the
+// item keeps what was written before the missing resin layer). Messages go to
+// AppMessage(parent, ...).
+int BuildLayerDropOffItem(void* parent, const DropOffDlgInputs& inputs);
+
+// nu_xz of the layer's ply at the layer's angle (VRG_PlyAngle is set to it);
+// 0 when the ply has no result item.
+double LayerPoissonXZ(Handle layer);
+
+// ---------------------------------------------------------------------------
 // Layer drop-off analysis of the store (dropoffrun.cpp)
 // ---------------------------------------------------------------------------
 
-// Runs the layer drop-off analysis of the current layer drop-off item and
-// stores its results (IT_DROPRES) under it. Returns 1 when results were made,
-// else 0.
-// provisional: the drop-off item's run is not built yet; no results are made
-// and the answer is 0.
+// Runs the layer drop-off analysis of the current case's drop-off item and
+// stores its results in a new IT_DROPRES item under the case, which becomes
+// current. Returns 1 when results were made; 0 when not (no drop-off item,
+// the result item could not be made, or the kernel refused or failed): the
+// reason is then kept for LayerDropOffLastRunError and, in a batch run,
+// written to the batch log. Runs on the calling thread without progress.
 int RunLayerDropOffAnalysis();
+
+// The reason the last drop-off run made no results; empty after a run that
+// made them.
+const char* LayerDropOffLastRunError();
+
+// ---------------------------------------------------------------------------
+// The layer drop-off specification dialog (dropoffdlg.cpp)
+// ---------------------------------------------------------------------------
+
+class kvWidget;
+
+// The procedure of LAYERDROPOFF.
+int HandleLayerDropOffDlg(kvDialog* dialog, int code, intptr_t value);
+
+// The open LAYERDROPOFF dialog, or null.
+kvDialog* LayerDropOffDialog();
+
+// The opener of analysis kind 54: the value list reset to 0, the selected
+// laminates and loads collected, the dialog opened modelessly. 1 when it
+// stays open.
+int OpenLayerDropOffSpecDialog(int row, kvWidget* parent, int itemClass);
+
+// Forgets what the dialog keeps between openings (tests).
+void ForgetLayerDropOffDlgState();
+
+// Registers the joint folder's dialog templates and the opener of kind 54.
+// A second call changes nothing.
+void RegisterJointDialogs();
 
 // ---- runs on the store (jointruns.cpp) ----
 
@@ -277,12 +372,21 @@ int RunMechJointAnalysis();
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the joint editors are not built yet; each name stands for
-// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
-// available in this version and closes it.
+// provisional: the bonded joint and mechanical joint editors are not built
+// yet; each name stands for CommandNotAvailableDlgProc, which says at message 4
+// that the dialog is not available in this version and closes it.
 inline constexpr DialogProc HandleBondedJointDlg = CommandNotAvailableDlgProc;
-inline constexpr DialogProc HandleJointLoadDlg = CommandNotAvailableDlgProc;
 inline constexpr DialogProc HandleMechJointLayoutDlg = CommandNotAvailableDlgProc;
+
+// The joint load object dialog JOINTLOADDLG (run modally with the joint load
+// to edit current): it edits an unlinked copy, and OK commits it once the name
+// is given (CommitEditedObject); Cancel and close free the copy and make the
+// stored load current again. Its sub-dialog JOINTLOADSPECDLG edits the model
+// lengths (two of L_tot, L_1, L_2, L_c) and the end loads of the support case
+// on a copy of its own that replaces the object dialog's copy on OK.
+int HandleJointLoadDlg(kvDialog* dialog, int code, intptr_t value);
+int HandleJointLoadSpecDlg(kvDialog* dialog, int code, intptr_t value);
+extern const DialogTemplate JointLoadTemplates[];
 // ---- mechanical joint results as reports read them (mechjointresults.cpp) ----
 
 // The first fastener result (IT_MJFRES) of the current IT_MJLOADS item with

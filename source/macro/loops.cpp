@@ -216,9 +216,11 @@ int JointResultPass(MacroLoopState&, int, bool first)
     return first ? 0 : FirstResultPass(IT_JLRSPRES);
 }
 
+// The drop-off stations walk the current result, which the last
+// analyse.layerdropoff made; the first result only when none is current.
 int DropResultPass(MacroLoopState&, int, bool)
 {
-    return FirstResultPass(IT_DROPRES);
+    return GetCurrentItem(IT_DROPRES) != nullptr ? 0 : FirstResultPass(IT_DROPRES);
 }
 
 int LoadParPass(MacroLoopState&, int, bool first)

@@ -220,12 +220,16 @@ int RunPushAdhesiveKind(MacroContext* ctx)
     return 0;
 }
 
-int RunAnalyse(MacroContext*)
+// analyse.layerdropoff: a run that makes no results stops the macro with its
+// reason on the page, so that no report is printed from old or missing values.
+int RunAnalyse(MacroContext* ctx)
 {
     switch (NextIntArg()) {
     case 0:
-        RunLayerDropOffAnalysis();
-        return 0;
+        if (RunLayerDropOffAnalysis() == 1)
+            return 0;
+        AddMacroReportLine(ctx, "%s", LayerDropOffLastRunError());
+        return -1;
     case 3:
         return -1;
     default:

@@ -565,28 +565,10 @@ void RunMoistureSpec(kvDialog* dialog)
 
 void CloseMoistureDialog(kvDialog* dialog, int code)
 {
-    CloseSpecialSpecDialog(dialog, code, OpenDialog);
+    CloseAnalysisSpecDialog(dialog, code, OpenDialog);
 }
 
 } // namespace
-
-void RunChosenResultMacro(kvDialog* dialog, const std::vector<int>& macroIndexes, int chosen)
-{
-    if (chosen >= 0 && chosen < static_cast<int>(macroIndexes.size()))
-        RegisterOpenResultWindow(
-            static_cast<kvWidget*>(RunReportMacro(dialog, macroIndexes[static_cast<size_t>(chosen)], 0)));
-    else
-        AppMessage(dialog, "%s", GetTxiText(TXI_GEN_NO_RESULT_MACROS));
-}
-
-void CloseSpecialSpecDialog(kvDialog* dialog, int code, kvDialog*& openDialog)
-{
-    CloseOpenResultWindows();
-    openDialog = nullptr;
-    AnalysisSpecDialogClosed();
-    MainMenuEnable();
-    AppSetEndCode(dialog, code);
-}
 
 int HandleMoistureDiffusionDlg(kvDialog* dialog, int code, intptr_t value)
 {

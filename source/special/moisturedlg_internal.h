@@ -57,16 +57,3 @@ int OpenMoistureDiffusionSpecDialog(int row, kvWidget* parent, int itemClass);
 
 // Registers the template and the opener of kind 60.
 void RegisterMoistureDialogTemplates();
-
-class kvDialog;
-
-// Shared by the two modeless specification dialogs of this folder (moisture
-// diffusion, notched laminate).
-//
-// RunChosenResultMacro runs the macro of `macroIndexes` at `chosen` into a
-// registered result window, or says that there is none to run.
-// CloseSpecialSpecDialog closes the dialog's result windows, forgets the open
-// dialog (`openDialog` becomes null), releases the main menu and ends the
-// dialog with `code`.
-void RunChosenResultMacro(kvDialog* dialog, const std::vector<int>& macroIndexes, int chosen);
-void CloseSpecialSpecDialog(kvDialog* dialog, int code, kvDialog*& openDialog);

@@ -513,7 +513,7 @@ void RunNotchedSpec(kvDialog* dialog)
 
 void CloseNotchedDialog(kvDialog* dialog, int code)
 {
-    CloseSpecialSpecDialog(dialog, code, OpenDialog);
+    CloseAnalysisSpecDialog(dialog, code, OpenDialog);
 }
 
 } // namespace

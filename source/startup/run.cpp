@@ -10,6 +10,7 @@
 #include "feexchange/feexchange.h"
 #include "gui/app.h"
 #include "gui/gui.h"
+#include "joint/joint.h"
 #include "macro/macro.h"
 #include "python/python.h"
 #include "special/special.h"
@@ -174,6 +175,7 @@ int InitApplication()
     RegisterClipsFunctions();
     RegisterLaminateSpecDialogs();
     RegisterSpecialAnalysisDialogs();
+    RegisterJointDialogs();
     if (!LoadGeneralRuleFiles())
         return 1;
     LoadClipsFile("envfdobj.clp");

@@ -49,14 +49,24 @@ TEST_F(ShippedMacros, EveryMacroHasAGoodHeader)
     FreeMacroRegistry();
 }
 
+// The reports of analyses that need an object a small case of plies,
+// laminates and loads cannot hold (the layer drop-off of the drop-off
+// dialog), tested with their analyses.
+bool NeedsAnalysisObject(const std::string& name)
+{
+    return name == "layerdropoff.kmf";
+}
+
 TEST_F(ShippedMacros, EveryMacroRunsOnASmallCaseWithoutErrorLines)
 {
     std::string batch = "read ply quickstart_ply.txt\nread laminate quickstart_laminate.txt\n"
                         "read load quickstart_load.txt\nselect laminate QI-8\nselect load Biaxial\n";
-    for (const std::string& name : ShippedMacroFiles())
+    std::vector<std::string> names = ShippedMacroFiles();
+    std::erase_if(names, NeedsAnalysisObject);
+    for (const std::string& name : names)
         batch += "do " + name + " " + name + ".txt\n";
     ASSERT_EQ(RunBatch(batch), 0) << Log();
-    for (const std::string& name : ShippedMacroFiles()) {
+    for (const std::string& name : names) {
         const std::string page = ReadWholeFile(work_ / (name + ".txt"));
         EXPECT_FALSE(page.empty()) << name;
         for (const char* error : {"Error in file", "RUNTIME ERROR", "PARSE file", "Error: "})
