@@ -92,6 +92,13 @@ std::vector<Handle> ObjectsOfCase(Handle caseItem, int type)
     return objects;
 }
 
+// Makes the case current and returns its object of the type and name, or null.
+Handle ObjectNamed(Handle caseItem, int type, const std::string& name)
+{
+    SetCurrentItemOnly(caseItem);
+    return FindItemByTypeName(type, name.c_str());
+}
+
 // The ply of the case with that name, or null.
 Handle PlyOfCase(Handle caseItem, const std::string& name)
 {
@@ -322,12 +329,10 @@ int ImportObjects(const std::vector<std::string>& names, const ImportRequest& re
         return 0;
     int count = 0;
     for (const std::string& name : names) {
-        SetCurrentItemOnly(request.source);
-        Handle src = FindItemByTypeName(type, name.c_str());
+        Handle src = ObjectNamed(request.source, type, name);
         if (src == nullptr)
             continue;
-        SetCurrentItemOnly(request.target);
-        Handle old = FindItemByTypeName(type, name.c_str());
+        Handle old = ObjectNamed(request.target, type, name);
         if (old != nullptr && TimeOf(old) == TimeOf(src)) {
             AskLines(dialog, {"Following object exists in target case and will ", "not be imported", NameAndTime(old)});
             continue;
@@ -373,12 +378,10 @@ int ExportObjects(const std::vector<std::string>& names, const ExportRequest& re
     const int type = CopiedType(request.type);
     int count = 0;
     for (const std::string& name : names) {
-        SetCurrentItemOnly(request.source);
-        Handle src = FindItemByTypeName(type, name.c_str());
+        Handle src = ObjectNamed(request.source, type, name);
         if (src == nullptr)
             continue;
-        SetCurrentItemOnly(request.target);
-        if (Handle existing = FindItemByTypeName(type, name.c_str())) {
+        if (Handle existing = ObjectNamed(request.target, type, name)) {
             AskLines(dialog,
                      {"Following object exists in target case and will ", "not be exported", NameAndTime(existing)});
             continue;

@@ -155,6 +155,7 @@ void AppendPlateLoadKindsText(char* text, size_t size, Handle plateLoad);
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -979,6 +980,32 @@ struct CaseSearchHit {
 // read is freed; the current case is current again afterwards.
 std::vector<CaseSearchHit> RunCaseFileSearch(const std::vector<std::string>& files, SearchCriteria& criteria,
                                              const std::function<bool(const std::string&)>& progress = {});
+
+// What the search's criteria controls work on: the criteria (the view's own
+// record when none is given; it lives as long as the view), the folders to
+// search with all folders below them, and the files and objects the last
+// search found. showResults runs after each search; close when the user
+// closes the controls.
+struct CaseSearchView {
+    SearchCriteria* criteria = nullptr;
+    std::unique_ptr<SearchCriteria> ownCriteria;
+    std::vector<std::string> folders;
+    std::vector<CaseSearchHit> hits;
+    bool searched = false;
+    std::function<void(kvDialog*, CaseSearchView&)> showResults;
+    std::function<void()> close;
+};
+
+// The procedure of CASEBROWSERSEARCHDLG, value a CaseSearchView: the object
+// types and their variables in the two combo boxes; Apply adds the criterion
+// of the chosen variable (bounds typed in display units, an empty field no
+// bound; "Numeric value must be entered" and nothing stored for a field that
+// is no number) or updates the one it has; Remove drops the selected row; the
+// list shows each criterion as object, variable, bounds ("-" for none) and
+// text. OK takes "Accept undefined values" and searches the view's folders;
+// Close ends the dialog.
+int SearchDlgProc(kvDialog* dialog, int code, intptr_t value);
+void RegisterSearchDialogTemplates();
 
 // ---------------------------------------------------------------------------
 // Deleting objects (deleteobjects.cpp)

@@ -189,20 +189,30 @@ void* GetLaminateClassText(Handle* laminateCell)
     if (!hasStack)
         return nullptr;
     refreshing = true;
-    // The case's current items, each with its serial, so that one the rebuild
-    // freed is not made current again.
-    const int count = GetItemTblCount(VRC_CurrentItemList, CurrentCase);
-    std::vector<std::pair<Handle, uint64_t>> current(static_cast<size_t>(count));
-    for (int type = 0; type < count; ++type) {
-        Handle item = GetItemHandleTblVar(VRC_CurrentItemList, CurrentCase, type);
-        current[static_cast<size_t>(type)] = {item, GetItemSerial(item)};
-    }
-    SetCurrentItem(laminate);
-    SetItemStringVar(VRL_LaminateClass, laminate, GetCurrentLaminateTypeText().c_str());
-    for (int type = 0; type < count; ++type) {
-        const auto& [item, serial] = current[static_cast<size_t>(type)];
-        SetItemHandleTblVar(VRC_CurrentItemList, type, CurrentCase,
-                            item != nullptr && IsLiveItem(item, serial) != 0 ? item : nullptr);
+    auto store = [laminate] {
+        const std::string text = GetCurrentLaminateTypeText();
+        const char* stored = GetItemStringVar(VRL_LaminateClass, laminate);
+        if (stored == nullptr || stored == NullText || text != stored)
+            SetItemStringVar(VRL_LaminateClass, laminate, text.c_str());
+    };
+    if (GetCurrentItem(IT_LAMINATE) == laminate) {
+        store();
+    } else {
+        // The case's current items, each with its serial, so that one the
+        // rebuild freed is not made current again.
+        const int count = GetItemTblCount(VRC_CurrentItemList, CurrentCase);
+        std::vector<std::pair<Handle, uint64_t>> current(static_cast<size_t>(count));
+        for (int type = 0; type < count; ++type) {
+            Handle item = GetItemHandleTblVar(VRC_CurrentItemList, CurrentCase, type);
+            current[static_cast<size_t>(type)] = {item, GetItemSerial(item)};
+        }
+        SetCurrentItem(laminate);
+        store();
+        for (int type = 0; type < count; ++type) {
+            const auto& [item, serial] = current[static_cast<size_t>(type)];
+            SetItemHandleTblVar(VRC_CurrentItemList, type, CurrentCase,
+                                item != nullptr && IsLiveItem(item, serial) != 0 ? item : nullptr);
+        }
     }
     refreshing = false;
     return nullptr;

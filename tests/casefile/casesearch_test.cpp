@@ -160,3 +160,93 @@ TEST_F(CaseSearchTest, ASearchListsTheMatchingObjectsWithTheirValues)
 }
 
 } // namespace
+
+namespace {
+
+std::string DescriptionOf(int var)
+{
+    const VarDef* def = GetVarDef(var);
+    return def->description != nullptr ? def->description : def->name;
+}
+
+// The criteria controls driven by their messages: the rows of the criteria
+// list in display units, a malformed bound, an update in place, removal, and
+// OK searching the view's folders.
+TEST_F(CaseSearchTest, TheCriteriaControlsEditTheListAndSearch)
+{
+    WriteCase("lib.kdf", {{"T300", 0.125}, {"Glass", 0.3}});
+    CaseSearchView view;
+    view.folders = {folder_.path()};
+    int shown = 0;
+    view.showResults = [&](kvDialog*, CaseSearchView&) { ++shown; };
+    bool closed = false;
+    view.close = [&] { closed = true; };
+    const int thickness = GetVarDef(VRP_t)->quantity;
+    auto Shown = [thickness](double internal) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.14g", ConvertToUnit(thickness, internal));
+        return std::string(text);
+    };
+    std::vector<std::string> rows;
+    AppHooks.dialogShown = [&, Shown](kvDialog* dialog) {
+        auto send = [dialog](int id, int event) { AppDispatchMessage(AnyWidget(dialog), id, event); };
+        auto type = [dialog](int id, const char* text) { AppEdit_SetText(text, AppGetControl(dialog, id)); };
+        kvWidget* objects = AppGetControl(dialog, 1330);
+        kvWidget* variables = AppGetControl(dialog, 341);
+        EXPECT_EQ(AppCombo_Count(objects), 15);
+        AppCombo_SetIndex(objects, 2); // plies
+        send(1330, EV_COMBO_PICKED);
+        AppCombo_SetIndex(variables, 2); // thickness
+        send(341, EV_COMBO_PICKED);
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 573)), GetUnitLabel(thickness));
+        EXPECT_EQ(AppIsWidgetEnabled(AppGetControl(dialog, 1329)), 0);
+        // Bounds typed in the display unit of internal 0.2 and 0.3.
+        type(1328, Shown(0.2).c_str());
+        send(1327, EV_CLICKED);
+        type(1331, "abc");
+        send(1327, EV_CLICKED);
+        EXPECT_EQ(RecordedMessages().back(), "Numeric value must be entered");
+        type(1331, "");
+        type(1328, Shown(0.3).c_str());
+        send(1327, EV_CLICKED);
+        AppCombo_SetIndex(variables, 0); // name
+        send(341, EV_COMBO_PICKED);
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 1328)), "") << "no criterion for the name yet";
+        EXPECT_EQ(AppIsWidgetEnabled(AppGetControl(dialog, 1331)), 0);
+        type(1329, "t3");
+        send(1327, EV_CLICKED);
+        AppCombo_SetIndex(variables, 2);
+        send(341, EV_COMBO_PICKED);
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 1328)), Shown(0.3)) << "the bound of the criterion shows";
+        kvWidget* list = AppGetControl(dialog, 106);
+        for (int row = 0; row < AppTree_Count(list); ++row) {
+            std::string text;
+            for (int column = 0; column < 5; ++column)
+                text += (column > 0 ? "|" : "") + AppTree_GetCellText(list, row, column);
+            rows.push_back(text);
+        }
+        send(111, EV_CLICKED);
+        AppTree_SelectTopItem(0, list);
+        send(221, EV_CLICKED);
+        EXPECT_EQ(AppTree_Count(list), 1);
+        send(112, EV_CLICKED);
+    };
+    RegisterSearchDialogTemplates();
+    EXPECT_EQ(AppRunDialog(nullptr, "CASEBROWSERSEARCHDLG", SearchDlgProc, reinterpret_cast<intptr_t>(&view)),
+              DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    char maximum[32];
+    std::snprintf(maximum, sizeof maximum, "%.2f", ConvertToUnit(thickness, 0.3));
+    const std::string ply = GetItemTypeCaption(IT_PLY, 0);
+    EXPECT_EQ(rows, (std::vector<std::string>{ply + "|" + DescriptionOf(VRP_t) + "|-|" + maximum + "|",
+                                              ply + "|" + DescriptionOf(VRP_Name) + "|||t3"}));
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(view.hits.size(), 1u);
+    ASSERT_EQ(view.hits[0].objects.size(), 1u);
+    EXPECT_EQ(view.hits[0].objects[0].name, "T300");
+    EXPECT_TRUE(closed);
+    ASSERT_NE(view.criteria, nullptr) << "the record outlives the controls";
+    EXPECT_EQ(view.criteria->variables, std::vector<int>{VRP_Name});
+}
+
+} // namespace

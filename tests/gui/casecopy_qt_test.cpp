@@ -1,6 +1,7 @@
-// The Import command with real widgets under the offscreen platform: OPENDLG
+// The library dialogs with real widgets under the offscreen platform: OPENDLG
 // lists the library folder, COPYFROMDLG its laminates, and the laminate
-// chosen arrives with its plies in the active case.
+// chosen arrives with its plies in the active case; the search criteria find
+// a ply of the library.
 #include "laminate/laminate_fixture.h"
 #include "support/messages.h"
 #include "support/scratch.h"
@@ -124,6 +125,53 @@ TEST_F(CaseCopyQtTest, TheTemplatesOfTheLibraryDialogsImportALaminate)
     EXPECT_NE(FindItemByTypeName(IT_LAMINATE, "Skin"), nullptr);
     EXPECT_NE(FindItemByTypeName(IT_PLY, "Carbon"), nullptr);
     EXPECT_NE(FindItemByTypeName(IT_PLY, "Glass"), nullptr);
+}
+
+using CaseSearchQtTest = CaseCopyQtTest;
+
+TEST_F(CaseSearchQtTest, TheTemplateOfTheSearchCriteriaFindsAPly)
+{
+    Handle active = CurrentCase;
+    Handle library = AllocItem(IT_CASE);
+    SetCurrentItem(library);
+    SetItemStringVar(VRC_Name, library, "Library");
+    MakePly("Carbon");
+    ASSERT_EQ(WriteCaseFile((folder_ / "Library.kdf").c_str()), 1);
+    DeleteStoreItem(library);
+    SetCurrentItemOnly(active);
+    const std::string savedDataBank = AppSettings.DataBankDir;
+    const std::string savedCompany = AppSettings.CompanyCaseDir;
+    const std::string savedDemo = AppSettings.DemoCaseDir;
+    AppSettings.DataBankDir.clear();
+    AppSettings.CompanyCaseDir.clear();
+    AppSettings.DemoCaseDir.clear();
+
+    AppUseQtPlatform();
+    RunMode = RUN_WINDOWED;
+    std::vector<std::string> found;
+    int dialogs = 0;
+    AppHooks.dialogShown = [&](kvDialog* dialog) {
+        if (++dialogs == 2) { // the note with what was found
+            found = DlgGetListStrings(AppGetControl(dialog, 106));
+            AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+            return;
+        }
+        kvWidget* objects = AppGetControl(dialog, 1330);
+        AppCombo_SetIndex(objects, 2);
+        AppDispatchMessage(AnyWidget(dialog), 1330, EV_COMBO_PICKED);
+        AppEdit_SetText("carb", AppGetControl(dialog, 1329));
+        AppDispatchMessage(AnyWidget(dialog), 1327, EV_CLICKED);
+        Picture(dialog, "CASEBROWSERSEARCHDLG");
+        AppDispatchMessage(AnyWidget(dialog), DLG_OK, EV_CLICKED);
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    ShowSearchTab();
+    AppSettings.DataBankDir = savedDataBank;
+    AppSettings.CompanyCaseDir = savedCompany;
+    AppSettings.DemoCaseDir = savedDemo;
+    EXPECT_EQ(found, (std::vector<std::string>{folder_ / "Library.kdf",
+                                               std::string("    ") + GetItemTypeCaption(IT_PLY, 0) + " Carbon"}));
+    EXPECT_EQ(CurrentCase, active);
 }
 
 } // namespace
