@@ -41,11 +41,11 @@ const ControlTemplate SearchControls[] = {
     {CT_EDIT, TextId, "DLG_STRING", 60, 70, 160, 12, 0, nullptr},
     {CT_PUSHBUTTON, ApplyId, "DLG_APPLY", 124, 88, 46, 14, 0, "Apply"},
     {CT_PUSHBUTTON, RemoveId, "DLG_REMOVE", 174, 88, 46, 14, 0, "Remove"},
-    {CT_LISTVIEW, CriteriaListId, "DLG_LIST", 6, 108, 240, 100, 0, nullptr},
+    {CT_LISTVIEW, CriteriaListId, "DLG_LIST", 6, 108, 330, 100, 0, nullptr},
     {CT_CHECKBOX, AcceptUndefinedId, "DLG_CHECK", 6, 214, 140, 10, 0, "Accept undefined values"},
-    {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 100, 230, 46, 14, 0, "OK"},
-    {CT_PUSHBUTTON, DLG_CANCEL, "DLG_CANCEL", 150, 230, 46, 14, 0, "Close"},
-    {CT_PUSHBUTTON, DLG_HELP, "DLG_HELP", 200, 230, 46, 14, 0, "Help"},
+    {CT_PUSHBUTTON, DLG_OK, "DLG_OK", 190, 230, 46, 14, 0, "OK"},
+    {CT_PUSHBUTTON, DLG_CANCEL, "DLG_CANCEL", 240, 230, 46, 14, 0, "Close"},
+    {CT_PUSHBUTTON, DLG_HELP, "DLG_HELP", 290, 230, 46, 14, 0, "Help"},
     {CT_END, 0, nullptr, 0, 0, 0, 0, 0, nullptr},
 };
 
