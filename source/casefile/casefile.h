@@ -111,10 +111,10 @@ const ObjectIdentity* FindObjectIdentity(int itemType);
 // fit): "%s%s%s%s%s;%s" with the code texts of VRT_edge_left, VRT_edge_up,
 // VRT_edge_right and VRT_edge_down, ";Stiffened" when VRT_Stiffener is set, and
 // the laminate class text (VRL_LaminateClass) of the laminate named by VRT_Lam
-// in the plate's case (empty when there is none). The text is empty for a null
-// item, an item that is not a plate, or a plate whose VRT_Lam is empty.
-// provisional: the laminate class is read as stored; the laminate-class getter
-// that derives it from the lay-up comes with the laminate evaluators.
+// in the plate's case (empty when there is none; read through its getter, so
+// a laminate of the current case gives the class of its lay-up as it is now).
+// The text is empty for a null item, an item that is not a plate, or a plate
+// whose VRT_Lam is empty.
 void FormatPanelInfoText(Handle plate, char* text, size_t size);
 
 // Appends the kinds of a plate load, by the bits of its VRTL_Type (1 "Point
@@ -154,6 +154,8 @@ void AppendPlateLoadKindsText(char* text, size_t size, Handle plateLoad);
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -788,10 +790,223 @@ int CaseHasPlies(void* context, int userValue);
 // the first selected one. Types without result views: nothing.
 void ShowObjectResults(kvWidget* parent, int type, const Array* selection);
 
-// provisional: copy from and export to another case are not built yet; each
-// says that the command is not available in this version and changes nothing.
+// ---------------------------------------------------------------------------
+// Copying objects between the active case and a library case (casecopy.cpp,
+// opendlg.cpp)
+// ---------------------------------------------------------------------------
+//
+// Fibres, matrices, plies, laminates and laminate loads (list type 78 counts
+// as a laminate) move between cases by name: an object whose name the other
+// case holds with the same time stamp is the same object and is not copied
+// again; one with another time stamp is replaced on import when the user
+// agrees and the ply or laminate check lets it, and left alone on export. A
+// laminate takes its plies along. Notes and questions are MULTINOTE lists;
+// where no person answers they close with 2.
+
+// What COPYFROMDLG copies: the kind (-1 until one is chosen), into the target
+// (the active case) from the source (the library case read from a file).
+struct ImportRequest {
+    int type;
+    Handle target;
+    Handle source;
+};
+
+// What ExportObjects copies: the kind, from the source (the active case) into
+// the target (the library case).
+struct ExportRequest {
+    int type;
+    Handle source;
+    Handle target;
+};
+
+// The lines of the notes that confirm an import or export of the named
+// objects of the type (the source case current, its laminates naming the
+// plies listed); empty for a type that is not copied. An import lists each
+// ply of the laminates once, an export under every laminate.
+std::vector<std::string> ImportNoteLines(int type, const std::vector<std::string>& names);
+std::vector<std::string> ExportNoteLines(int type, const std::vector<std::string>& names, Handle target);
+
+// 1 when the user cancelled the confirmation (or the type is not copied),
+// else 0; the source case is current afterwards.
+int ConfirmImport(const std::vector<std::string>& names, const ImportRequest& request, kvDialog* dialog);
+int ConfirmExport(const std::vector<std::string>& names, const ExportRequest& request, kvDialog* dialog);
+
+// Copies the named objects of the source into the target and returns how many
+// were copied or replaced (0 also after Cancel). The source case never
+// changes; a replacement goes through CheckPlyModification or
+// CheckLaminateModification, and one they refuse leaves the target's object
+// (plies copied for a refused laminate stay). An imported laminate refers to
+// the target's plies and has its stack rebuilt. The target case is current
+// afterwards.
+int ImportObjects(const std::vector<std::string>& names, const ImportRequest& request, kvDialog* dialog);
+
+// Copies the named objects of the source (the active case) into the target
+// and returns how many were copied (0 also after Cancel). A namesake in the
+// target keeps its place and is reported; a laminate whose ply has a namesake
+// of another time stamp in the target is not exported ("Export was canceled
+// because of duplicate plies"); the missing plies of a laminate are copied
+// with it, and the copy refers to the target's plies only. The source case is
+// current afterwards and unchanged.
+int ExportObjects(const std::vector<std::string>& names, const ExportRequest& request, kvDialog* dialog);
+
+// Brings the plies the laminate copy refers to into the current (target)
+// case, asking before a ply of another time stamp is replaced; returns 1.
+int ImportLaminatePlies(Handle laminateCopy, kvDialog* dialog);
+// Copies the plies the laminate copy refers to that the current (target) case
+// lacks into it and makes the copy refer to the target's plies.
+void ExportLaminatePlies(Handle laminateCopy);
+
+// COPYFROMDLG, value an ImportRequest: the kinds the source holds enabled (the
+// last of fibres, matrices, laminates, loads, plies that it holds checked when
+// the request has none), the objects of the checked kind listed, Import
+// copying the selected ones (the target then marked changed and refreshed)
+// any number of times; ends with 112 or 2. The target case stays current.
+int CopyFromDlgProc(kvDialog* dialog, int code, intptr_t value);
+void CopyFromDlgInitTypes(kvDialog* dialog);
+void CopyFromDlgFillList(kvDialog* dialog, int type);
+void CopyFromDlgImport(kvDialog* dialog);
+
+// OPENDLG, value the mode (1 import, 2 export: the user folder, the company
+// and data-bank levels disabled): lists the case files and sub-folders of the
+// folder of the chosen data level. OK reads the selected case into a new case,
+// which is then current, deletes the case current when the dialog opened and
+// ends with 111; a file that cannot be read leaves that case current and the
+// dialog open. Close or Cancel ends with its code, the case unchanged. The
+// listed cases are freed on every end.
+int OpenDlgProc(kvDialog* dialog, int code, intptr_t value);
+void OpenDlgRefresh(kvDialog* dialog, int init, int mode);
+void OpenDlgShowCaseInfo(kvDialog* dialog);
+void OpenDlgBaseDirectory(kvDialog* dialog);
+int OpenDlgChangeDirectory(kvDialog* dialog);
+int OpenDlgReadSelectedCase(kvDialog* dialog);
+
+// Registers the templates of OPENDLG and COPYFROMDLG.
+void RegisterOpenDialogTemplates();
+void RegisterCaseCopyTemplates();
+
+// Import: OPENDLG reads a library case into a temporary case and COPYFROMDLG
+// copies from it into the active case, again until OPENDLG is closed. The
+// active case, the folder kind and the program's folder are current again
+// afterwards, every library case is freed, and a refresh is posted.
 void ImportFromLibraryCase(kvWidget* parent);
-void ExportToLibraryCase(kvWidget* parent, int type);
+
+// Export of the selected objects of the list type (else those chosen in
+// SELECTDLG) into a library case chosen in OPENDLG, which is then written to
+// its file through the safe writer; returns 1 when the file was written, 0
+// when nothing was exported or the write failed (the old file unchanged, the
+// failure said). The active case is unchanged and current again.
+int ExportToLibraryCase(kvWidget* parent, int type);
+
+// ---------------------------------------------------------------------------
+// Searching case files by criteria (casesearch.cpp)
+// ---------------------------------------------------------------------------
+
+// The criteria of a search, one element per criterion in each list: the
+// object type it was chosen for (IT_FIRST_STRESS or IT_FINAL_STRESS for the
+// strength values of plies), the variable, the bounds in internal units
+// (DBL_MAX: no bound), the text a text value must contain (empty: any), the
+// result column that shows its value (set by the search; 0 for a criterion on
+// a name), and whether an undefined number meets a criterion.
+struct SearchCriteria {
+    std::vector<int> objectTypes;
+    std::vector<int> variables;
+    std::vector<double> minima;
+    std::vector<double> maxima;
+    std::vector<std::string> texts;
+    std::vector<int> columns;
+    int acceptUndefined = 1;
+};
+
+// Empties the record; InitSearchCriteria also accepts undefined values.
+void InitSearchCriteria(SearchCriteria& criteria);
+void FreeSearchCriteria(SearchCriteria& criteria);
+
+// Appends a criterion (a null text is none).
+void AppendSearchCriterion(int variable, const char* text, double minimum, double maximum, int objectType,
+                           SearchCriteria& criteria);
+
+// Gives the first criterion of the object type and variable the bounds and
+// text; 1, or 0 (nothing changed) when there is none.
+int UpdateSearchCriterion(SearchCriteria& criteria, int objectType, int variable, const char* text, double minimum,
+                          double maximum);
+
+// Removes the criterion at the index; an index outside the list changes nothing.
+void RemoveSearchCriterion(int index, SearchCriteria& criteria);
+
+// 1 when at least one criterion applies to the object and every one that
+// applies is met, else 0. A criterion applies when its variable belongs to the
+// object's type, or to the strength items when the object is a ply (the first
+// or final failure child by the criterion's object type). Numbers lie within
+// the bounds (inclusive; undefined ones only with acceptUndefined), integers
+// within the bounds cut to integers, texts and text codes contain the
+// criterion's text, letter case aside.
+int CaseSearchMatch(const SearchCriteria& criteria, Handle object);
+
+// Gives each criterion not on a name its result column, from 3 on in order.
+void AssignSearchColumns(SearchCriteria& criteria);
+
+// The value criterion `index` shows for the object: a number in its display
+// unit ("-" when undefined), an integer, a code's text or the text; empty when
+// the criterion does not apply to the object.
+std::string CaseSearchValueText(const SearchCriteria& criteria, int index, Handle object);
+
+// The case files (".kdf", letter case counting) in the folders and every
+// folder below them, a folder's files before its sub-folders, names in order;
+// hidden entries are skipped and a folder whose real path was walked already
+// (a link to an ancestor, a folder chosen twice) is not walked again. The
+// progress function gets each folder before it is listed and ends the walk
+// by returning false.
+std::vector<std::string> CollectSearchCaseFiles(const std::vector<std::string>& folders,
+                                                const std::function<bool(const std::string&)>& progress = {});
+
+// An object a search found, with the values of the criteria (empty for those
+// without a column).
+struct CaseSearchObject {
+    int type = 0;
+    std::string name;
+    std::vector<std::string> values;
+};
+
+// A case file with at least one object that matches.
+struct CaseSearchHit {
+    std::string path;
+    std::string caseName;
+    std::vector<CaseSearchObject> objects;
+};
+
+// Reads each file quietly into a case of its own and returns the files with
+// the objects that match the criteria (none without a criterion), after
+// giving the criteria their result columns. The progress function gets each
+// file before it is read and ends the search by returning false. Every case
+// read is freed; the current case is current again afterwards.
+std::vector<CaseSearchHit> RunCaseFileSearch(const std::vector<std::string>& files, SearchCriteria& criteria,
+                                             const std::function<bool(const std::string&)>& progress = {});
+
+// What the search's criteria controls work on: the criteria (the view's own
+// record when none is given; it lives as long as the view), the folders to
+// search with all folders below them, and the files and objects the last
+// search found. showResults runs after each search; close when the user
+// closes the controls.
+struct CaseSearchView {
+    SearchCriteria* criteria = nullptr;
+    std::unique_ptr<SearchCriteria> ownCriteria;
+    std::vector<std::string> folders;
+    std::vector<CaseSearchHit> hits;
+    bool searched = false;
+    std::function<void(kvDialog*, CaseSearchView&)> showResults;
+    std::function<void()> close;
+};
+
+// The procedure of CASEBROWSERSEARCHDLG, value a CaseSearchView: the object
+// types and their variables in the two combo boxes; Apply adds the criterion
+// of the chosen variable (bounds typed in display units, an empty field no
+// bound; "Numeric value must be entered" and nothing stored for a field that
+// is no number) or updates the one it has; Remove drops the selected row; the
+// list shows each criterion as object, variable, bounds ("-" for none) and
+// text. OK takes "Accept undefined values" and searches the view's folders;
+// Close ends the dialog.
+int SearchDlgProc(kvDialog* dialog, int code, intptr_t value);
+void RegisterSearchDialogTemplates();
 
 // ---------------------------------------------------------------------------
 // Deleting objects (deleteobjects.cpp)

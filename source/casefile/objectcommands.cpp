@@ -377,13 +377,3 @@ void ShowObjectResults(kvWidget* parent, int type, const Array* selection)
     RegisterPinUpResultWindow(static_cast<kvWidget*>(ShowViewMacro(parent, viewType, 0)));
     ClearArray(results);
 }
-
-void ImportFromLibraryCase(kvWidget* parent)
-{
-    CommandNotAvailable(parent, "Copy from case");
-}
-
-void ExportToLibraryCase(kvWidget* parent, int)
-{
-    CommandNotAvailable(parent, "Export to case");
-}

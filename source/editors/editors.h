@@ -236,6 +236,16 @@ std::string AppendLayerKindTexts(const char* typeText, int flags);
 // without layers.
 std::string GetCurrentLaminateTypeText();
 
+// The getter of VRL_LaminateClass (installed by InitStore): before a read of
+// the class of a laminate of the current case whose layer stack is built,
+// stores the type text of its stack (GetCurrentLaminateTypeText with the
+// laminate current) in VRL_LaminateClass, then puts every current item of the
+// case back; nothing else of the laminate changes. A laminate without stack,
+// outside the current case, or read while the text is being made keeps the
+// text it holds. Returns null, so the
+// read takes the stored text.
+void* GetLaminateClassText(Handle* laminateCell);
+
 // Bit 1 when every mirrored pair (i, n - 1 - i) is 0 and 90 or 90 and 0 and n
 // is even (antisymmetric cross-ply), bit 2 when every pair has opposite angles
 // (antisymmetric angle-ply), bit 4 when every pair is one or the other; 0 at

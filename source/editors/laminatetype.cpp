@@ -6,6 +6,8 @@
 #include "laminate/laminate.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,6 +172,50 @@ std::string GetCurrentLaminateTypeText()
     int flags = CountLayerKinds(&faces, &homogeneousCores, &honeycombCores, &metalCore, kinds.data(), n);
     return AppendLayerKindTexts(
         GetLaminateTypeText(homogeneousCores, kinds.data(), honeycombCores, metalCore, n), flags);
+}
+
+void* GetLaminateClassText(Handle* laminateCell)
+{
+    static bool refreshing = false;
+    Handle laminate = laminateCell != nullptr ? *laminateCell : nullptr;
+    if (refreshing || laminate == nullptr || laminate->type != IT_LAMINATE || CurrentCase == nullptr ||
+        laminate->parent != CurrentCase)
+        return nullptr;
+    // Only a laminate with its stack built: a read never builds one, which
+    // would change the laminate's thickness and mass on the way.
+    bool hasStack = false;
+    for (Handle child = FirstChild(laminate); child != nullptr && !hasStack; child = child->next)
+        hasStack = child->type == IT_LAYER;
+    if (!hasStack)
+        return nullptr;
+    refreshing = true;
+    auto store = [laminate] {
+        const std::string text = GetCurrentLaminateTypeText();
+        const char* stored = GetItemStringVar(VRL_LaminateClass, laminate);
+        if (stored == nullptr || stored == NullText || text != stored)
+            SetItemStringVar(VRL_LaminateClass, laminate, text.c_str());
+    };
+    if (GetCurrentItem(IT_LAMINATE) == laminate) {
+        store();
+    } else {
+        // The case's current items, each with its serial, so that one the
+        // rebuild freed is not made current again.
+        const int count = GetItemTblCount(VRC_CurrentItemList, CurrentCase);
+        std::vector<std::pair<Handle, uint64_t>> current(static_cast<size_t>(count));
+        for (int type = 0; type < count; ++type) {
+            Handle item = GetItemHandleTblVar(VRC_CurrentItemList, CurrentCase, type);
+            current[static_cast<size_t>(type)] = {item, GetItemSerial(item)};
+        }
+        SetCurrentItem(laminate);
+        store();
+        for (int type = 0; type < count; ++type) {
+            const auto& [item, serial] = current[static_cast<size_t>(type)];
+            SetItemHandleTblVar(VRC_CurrentItemList, type, CurrentCase,
+                                item != nullptr && IsLiveItem(item, serial) != 0 ? item : nullptr);
+        }
+    }
+    refreshing = false;
+    return nullptr;
 }
 
 int ClassifyLayupSymmetry(const Array* angles, const Array* plies, const Array* thicknesses)

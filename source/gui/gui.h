@@ -408,8 +408,9 @@ Array* CaseBrowserGetDatabaseSelection();
 Array* CaseBrowserGetSelectionOfType(int type);
 
 // Shows the Search tab of the case browser.
-// provisional: the case browser is not built yet; says that the search is not
-// available in this version.
+// provisional: the Search tab with its folder tree and result tree is not
+// built yet; the criteria controls run as a dialog that searches the demo,
+// data bank, company and user case folders and lists what it found in a note.
 void ShowSearchTab();
 
 // The filters that limit an XML export to the selection (and the objects it

@@ -3,6 +3,7 @@
 #include "store/store_internal.h"
 
 #include "casefile/casefile.h"
+#include "editors/editors.h"
 #include "gui/app.h"
 #include "gui/gui.h"
 
@@ -239,6 +240,7 @@ int InitStoreWith(void (*defineExtensionVariables)())
 {
     FreeStore();
     InstallPlyRedirection();
+    BuiltinVars[VRL_LaminateClass].getter = GetLaminateClassText;
     if (!BuildVariableLists(defineExtensionVariables) || !BuildChildTypeLists() || !LayOutItems())
         return -1;
     BuildDescendantTypes();

@@ -152,6 +152,28 @@ TEST_F(PlyRefsTest, RebuildAllRefreshesCodesTextsAndClasses)
     EXPECT_STREQ(Text(other, VRL_LaminateCode), "(0a)");
 }
 
+// The class text is made from the stack when it is read, and the read leaves
+// every current item where it was; a laminate without stack keeps its text.
+TEST_F(PlyRefsTest, TheClassTextFollowsTheStackWhenRead)
+{
+    Layer("P2", 0);
+    Layer("P1", 90);
+    SetItemIntVar(VRP_Physical, 4, p1);
+    SetItemIntVar(VRP_Physical, 4, p2);
+    RebuildLaminateLayers(1, 0);
+    SetItemStringVar(VRL_LaminateClass, laminate, "stale");
+    Handle other = MakeLaminate("Other");
+    Layer("P3", 0);
+    SetItemStringVar(VRL_LaminateClass, other, "kept");
+    Handle record = ChildrenOf(other, IT_FLAYER).front();
+    SetCurrentItem(record);
+    EXPECT_STREQ(GetItemStringVar(VRL_LaminateClass, laminate), "Solid;Reinforced");
+    EXPECT_EQ(GetCurrentItem(IT_LAMINATE), other);
+    EXPECT_EQ(GetCurrentItem(IT_FLAYER), record);
+    EXPECT_STREQ(GetItemStringVar(VRL_LaminateClass, other), "kept") << "no stack is built by a read";
+    EXPECT_TRUE(Stack(other).empty());
+}
+
 // ---------------------------------------------------------------------------
 // Ply data checks
 // ---------------------------------------------------------------------------

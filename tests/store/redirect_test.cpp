@@ -54,6 +54,14 @@ TEST_F(RedirectTest, OnlyTheRedirectedVariablesHaveCallbacksAndTheyPointAtTheirN
     for (int var = 0; var < BUILTIN_VAR_COUNT; ++var) {
         const VarDef* def = GetVarDef(var);
         int target = GetRedirectionTarget(var);
+        if (var == VRL_LaminateClass) {
+            // The one getter that is no redirection: it refreshes the class
+            // text from the stack and reads it where it is stored.
+            EXPECT_NE(def->getter, nullptr);
+            EXPECT_EQ(def->setter, nullptr);
+            EXPECT_EQ(target, -1);
+            continue;
+        }
         EXPECT_EQ(def->getter != nullptr, target >= 0) << def->name;
         if (target < 0) {
             EXPECT_EQ(def->setter, nullptr) << def->name;

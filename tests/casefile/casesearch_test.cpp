@@ -1,0 +1,252 @@
+// Tests of the search of case files: editing the criteria, the test of an
+// object against them, the walk over a folder tree (links back to an ancestor
+// included) and a search run over case files written by the program.
+#include "casefile_support.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+class CaseSearchTest : public CaseFileTest {
+protected:
+    // A ply of the current case with the name, thickness and kind.
+    static Handle Ply(const char* name, double t, int physical = 4)
+    {
+        Handle ply = CreateStoreItem(IT_PLY);
+        SetItemStringVar(VRP_Name, ply, name);
+        SetItemDoubleVar(t, VRP_t, ply);
+        SetItemIntVar(VRP_Physical, physical, ply);
+        return ply;
+    }
+
+    // Writes a case of plies (name, thickness) as folder/file.
+    std::string WriteCase(const std::string& file, std::vector<std::pair<const char*, double>> plies)
+    {
+        Handle active = CurrentCase;
+        Handle caseItem = NewCurrentCase();
+        SetItemStringVar(VRC_Name, caseItem, std::filesystem::path(file).stem().c_str());
+        for (const auto& [name, t] : plies)
+            Ply(name, t);
+        const std::string path = folder_ / file;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        EXPECT_EQ(WriteCaseFile(path.c_str()), 1);
+        DeleteStoreItem(caseItem);
+        SetCurrentItemOnly(active);
+        return path;
+    }
+};
+
+TEST_F(CaseSearchTest, CriteriaAreAppendedUpdatedAndRemovedInPlace)
+{
+    SearchCriteria criteria;
+    InitSearchCriteria(criteria);
+    EXPECT_EQ(criteria.acceptUndefined, 1);
+    AppendSearchCriterion(VRP_t, nullptr, DBL_MAX, 0.2, IT_PLY, criteria);
+    AppendSearchCriterion(VRFI_Name, "carbon", DBL_MAX, DBL_MAX, IT_FIBER, criteria);
+    EXPECT_EQ(UpdateSearchCriterion(criteria, IT_PLY, VRP_t, nullptr, 0.1, 0.3), 1);
+    EXPECT_EQ(UpdateSearchCriterion(criteria, IT_LAMINATE, VRP_t, nullptr, 0.0, 1.0), 0) << "another object type";
+    EXPECT_EQ(criteria.minima, (std::vector<double>{0.1, DBL_MAX}));
+    EXPECT_EQ(criteria.maxima, (std::vector<double>{0.3, DBL_MAX}));
+    RemoveSearchCriterion(2, criteria);
+    RemoveSearchCriterion(-1, criteria);
+    EXPECT_EQ(criteria.variables.size(), 2u);
+    RemoveSearchCriterion(0, criteria);
+    EXPECT_EQ(criteria.variables, std::vector<int>{VRFI_Name});
+    EXPECT_EQ(criteria.texts, std::vector<std::string>{"carbon"});
+    EXPECT_EQ(criteria.columns.size(), 1u);
+}
+
+TEST_F(CaseSearchTest, AnObjectMatchesWhenEveryCriterionOfItsTypeIsMet)
+{
+    Handle ply = Ply("Carbon UD", 0.125);
+    Handle laminate = CreateStoreItem(IT_LAMINATE);
+    SetItemStringVar(VRL_Name, laminate, "Skin");
+    SetItemIntVar(VRL_n, 8, laminate);
+    struct Criterion {
+        int type;
+        int var;
+        const char* text;
+        double minimum;
+        double maximum;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Criterion> criteria;
+        int acceptUndefined;
+        int plyMatches;
+        int laminateMatches;
+    };
+    const Row rows[] = {
+        {"thickness within inclusive bounds", {{IT_PLY, VRP_t, nullptr, 0.125, 0.125}}, 1, 1, 0},
+        {"thickness above the maximum", {{IT_PLY, VRP_t, nullptr, DBL_MAX, 0.1}}, 1, 0, 0},
+        {"a name part in other letter case", {{IT_PLY, VRP_Name, "carbon", DBL_MAX, DBL_MAX}}, 1, 1, 0},
+        {"an empty text is in every name", {{IT_PLY, VRP_Name, "", DBL_MAX, DBL_MAX}}, 1, 1, 0},
+        {"an undefined density accepted", {{IT_PLY, VRP_rho, nullptr, 1.0, 2.0}}, 1, 1, 0},
+        {"an undefined density refused", {{IT_PLY, VRP_rho, nullptr, 1.0, 2.0}}, 0, 0, 0},
+        {"criteria of two types: each object meets its own",
+         {{IT_PLY, VRP_t, nullptr, 0.1, 0.2}, {IT_LAMINATE, VRL_n, nullptr, 7.9, 8.9}}, 1, 1, 1},
+        {"integer bounds are cut to integers", {{IT_LAMINATE, VRL_n, nullptr, 8.7, DBL_MAX}}, 1, 0, 1},
+        {"one failed criterion of the type fails the object",
+         {{IT_PLY, VRP_t, nullptr, 0.1, 0.2}, {IT_PLY, VRP_Name, "glass", DBL_MAX, DBL_MAX}}, 1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SearchCriteria criteria;
+        for (const Criterion& c : row.criteria)
+            AppendSearchCriterion(c.var, c.text, c.minimum, c.maximum, c.type, criteria);
+        criteria.acceptUndefined = row.acceptUndefined;
+        EXPECT_EQ(CaseSearchMatch(criteria, ply), row.plyMatches);
+        EXPECT_EQ(CaseSearchMatch(criteria, laminate), row.laminateMatches);
+    }
+    EXPECT_EQ(CaseSearchMatch(SearchCriteria{}, ply), 0) << "no criterion applies";
+}
+
+TEST_F(CaseSearchTest, TheWalkListsCaseFilesBelowTheFoldersAndEndsAtALinkBack)
+{
+    folder_.Write("a/x.kdf", "");
+    folder_.Write("a/Upper.KDF", "");
+    folder_.Write("a/notes.txt", "");
+    folder_.Write("a/b/y.kdf", "");
+    folder_.Write("a/.hidden/h.kdf", "");
+    std::filesystem::create_directory_symlink(folder_ / "a", folder_ / "a/b/back");
+    std::vector<std::string> walked;
+    const std::vector<std::string> files = CollectSearchCaseFiles({folder_ / "a", folder_ / "a/b"},
+                                                                  [&](const std::string& folder) {
+                                                                      walked.push_back(folder);
+                                                                      return true;
+                                                                  });
+    EXPECT_EQ(files, (std::vector<std::string>{folder_ / "a/x.kdf", folder_ / "a/b/y.kdf"}));
+    EXPECT_EQ(walked, (std::vector<std::string>{folder_ / "a", folder_ / "a/b"}));
+    EXPECT_TRUE(CollectSearchCaseFiles({folder_ / "a"}, [](const std::string&) { return false; }).empty());
+    EXPECT_TRUE(CollectSearchCaseFiles({folder_ / "missing"}).empty());
+}
+
+TEST_F(CaseSearchTest, ASearchListsTheMatchingObjectsWithTheirValues)
+{
+    const std::string thin = WriteCase("thin.kdf", {{"T300 thin", 0.1}, {"Glass", 0.3}});
+    const std::string thick = WriteCase("sub/thick.kdf", {{"T300 thick", 0.5}});
+    const std::string broken = folder_.Write("broken.kdf", "[Korvan casefile]\r\nname=b\r\n[no such]\r\n");
+    Handle active = CurrentCase;
+    SearchCriteria criteria;
+    AppendSearchCriterion(VRP_Name, "t300", DBL_MAX, DBL_MAX, IT_PLY, criteria);
+    AppendSearchCriterion(VRP_t, nullptr, DBL_MAX, 0.2, IT_PLY, criteria);
+
+    const std::vector<std::string> files = CollectSearchCaseFiles({folder_.path()});
+    ASSERT_EQ(files, (std::vector<std::string>{broken, thin, thick}));
+    std::vector<CaseSearchHit> hits = RunCaseFileSearch(files, criteria);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].path, thin);
+    EXPECT_EQ(hits[0].caseName, "thin");
+    ASSERT_EQ(hits[0].objects.size(), 1u);
+    EXPECT_EQ(hits[0].objects[0].name, "T300 thin");
+    EXPECT_EQ(criteria.columns, (std::vector<int>{0, 3})) << "the name has no column of its own";
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", ConvertToUnit(GetVarDef(VRP_t)->quantity, 0.1));
+    EXPECT_EQ(hits[0].objects[0].values, (std::vector<std::string>{"", shown}));
+    EXPECT_EQ(CurrentCase, active);
+
+    RemoveSearchCriterion(1, criteria);
+    int read = 0;
+    hits = RunCaseFileSearch(files, criteria, [&](const std::string&) { return ++read <= 2; });
+    EXPECT_EQ(read, 3) << "the search stops when asked";
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].path, thin);
+
+    FreeSearchCriteria(criteria);
+    EXPECT_TRUE(RunCaseFileSearch(files, criteria).empty()) << "no criterion finds nothing";
+    EXPECT_EQ(CurrentCase, active);
+}
+
+} // namespace
+
+namespace {
+
+std::string DescriptionOf(int var)
+{
+    const VarDef* def = GetVarDef(var);
+    return def->description != nullptr ? def->description : def->name;
+}
+
+// The criteria controls driven by their messages: the rows of the criteria
+// list in display units, a malformed bound, an update in place, removal, and
+// OK searching the view's folders.
+TEST_F(CaseSearchTest, TheCriteriaControlsEditTheListAndSearch)
+{
+    WriteCase("lib.kdf", {{"T300", 0.125}, {"Glass", 0.3}});
+    CaseSearchView view;
+    view.folders = {folder_.path()};
+    int shown = 0;
+    view.showResults = [&](kvDialog*, CaseSearchView&) { ++shown; };
+    bool closed = false;
+    view.close = [&] { closed = true; };
+    const int thickness = GetVarDef(VRP_t)->quantity;
+    auto Shown = [thickness](double internal) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.14g", ConvertToUnit(thickness, internal));
+        return std::string(text);
+    };
+    std::vector<std::string> rows;
+    AppHooks.dialogShown = [&, Shown](kvDialog* dialog) {
+        auto send = [dialog](int id, int event) { AppDispatchMessage(AnyWidget(dialog), id, event); };
+        auto type = [dialog](int id, const char* text) { AppEdit_SetText(text, AppGetControl(dialog, id)); };
+        kvWidget* objects = AppGetControl(dialog, 1330);
+        kvWidget* variables = AppGetControl(dialog, 341);
+        EXPECT_EQ(AppCombo_Count(objects), 15);
+        AppCombo_SetIndex(objects, 2); // plies
+        send(1330, EV_COMBO_PICKED);
+        AppCombo_SetIndex(variables, 2); // thickness
+        send(341, EV_COMBO_PICKED);
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 573)), GetUnitLabel(thickness));
+        EXPECT_EQ(AppIsWidgetEnabled(AppGetControl(dialog, 1329)), 0);
+        // Bounds typed in the display unit of internal 0.2 and 0.3.
+        type(1328, Shown(0.2).c_str());
+        send(1327, EV_CLICKED);
+        type(1331, "abc");
+        send(1327, EV_CLICKED);
+        EXPECT_EQ(RecordedMessages().back(), "Numeric value must be entered");
+        type(1331, "");
+        type(1328, Shown(0.3).c_str());
+        send(1327, EV_CLICKED);
+        AppCombo_SetIndex(variables, 0); // name
+        send(341, EV_COMBO_PICKED);
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 1328)), "") << "no criterion for the name yet";
+        EXPECT_EQ(AppIsWidgetEnabled(AppGetControl(dialog, 1331)), 0);
+        type(1329, "t3");
+        send(1327, EV_CLICKED);
+        AppCombo_SetIndex(variables, 2);
+        send(341, EV_COMBO_PICKED);
+        EXPECT_EQ(AppGetText(AppGetControl(dialog, 1328)), Shown(0.3)) << "the bound of the criterion shows";
+        kvWidget* list = AppGetControl(dialog, 106);
+        for (int row = 0; row < AppTree_Count(list); ++row) {
+            std::string text;
+            for (int column = 0; column < 5; ++column)
+                text += (column > 0 ? "|" : "") + AppTree_GetCellText(list, row, column);
+            rows.push_back(text);
+        }
+        send(111, EV_CLICKED);
+        AppTree_SelectTopItem(0, list);
+        send(221, EV_CLICKED);
+        EXPECT_EQ(AppTree_Count(list), 1);
+        send(112, EV_CLICKED);
+    };
+    RegisterSearchDialogTemplates();
+    EXPECT_EQ(AppRunDialog(nullptr, "CASEBROWSERSEARCHDLG", SearchDlgProc, reinterpret_cast<intptr_t>(&view)),
+              DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    char maximum[32];
+    std::snprintf(maximum, sizeof maximum, "%.2f", ConvertToUnit(thickness, 0.3));
+    const std::string ply = GetItemTypeCaption(IT_PLY, 0);
+    EXPECT_EQ(rows, (std::vector<std::string>{ply + "|" + DescriptionOf(VRP_t) + "|-|" + maximum + "|",
+                                              ply + "|" + DescriptionOf(VRP_Name) + "|||t3"}));
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(view.hits.size(), 1u);
+    ASSERT_EQ(view.hits[0].objects.size(), 1u);
+    EXPECT_EQ(view.hits[0].objects[0].name, "T300");
+    EXPECT_TRUE(closed);
+    ASSERT_NE(view.criteria, nullptr) << "the record outlives the controls";
+    EXPECT_EQ(view.criteria->variables, std::vector<int>{VRP_Name});
+}
+
+} // namespace
