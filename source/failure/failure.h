@@ -642,6 +642,11 @@ int FailureModeCount();
 const char* FailureModeName(int index);
 const char* FailureModeText(int index);
 
+// The text code (TXI_FMODE_...) of the first failure-mode bit of the mode
+// table (ordinary modes, then the metal-sandwich modes, then interlaminar
+// shear) that bits holds; -1 when it holds none.
+int FailureModeBitText(uint32_t bits);
+
 // ---- extended evaluation data for rules and scripts (extdata.cpp) ----
 //
 // When an assigned criterion asks for it (extRequest), the evaluation keeps in
