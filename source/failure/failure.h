@@ -1002,7 +1002,8 @@ double MinLayerRFOverLayers(int k);
 // the options item to FR_FPF (nothing without an options item), computes a
 // missing load response from the mechanical loads alone
 // (LamLoadCalcMechanical; an existing one at theta is used as it is), runs the
-// evaluation of LamCalcFPF without its metal-sandwich mode step, and makes the
+// evaluation of LamCalcFPF (for a metal sandwich with its mode step, which
+// updates the plate run's governing rows), and makes the
 // laminate failure result of the current settings at theta current. Returns
 // 1 with that result current; 0, with no IT_LAMRESRF current, when the
 // evaluation left no such result (no current laminate or loading, a failed

@@ -140,9 +140,10 @@ int CoreType()
     return GetItemIntVar(Laminate(), VRL_MS_CoreType);
 }
 
+// The picture of the core kind; none without widgets (a batch run).
 void ShowCorePicture(kvDialog* dialog, int kind)
 {
-    if (kind >= 0 && kind < 5)
+    if (kind >= 0 && kind < 5 && AppDialogHasWindow(dialog))
         AppSetLabelBitmap(dialog, ID_PICTURE, CorePictures[kind]);
 }
 
