@@ -78,10 +78,25 @@ void ComputeVCoreGeometry(double* d)
     d[eMS_Bbb] = g + 2.0 * bc + fb / 2.0 + 2.0 * ft;
 }
 
+// Whether the dimensions the core kind needs are all defined.
+bool DimensionsDefined(const GdsDataSpace& c)
+{
+    const double* d = c.doubles;
+    for (int cell : {eMS_P, eMS_H, eMS_Tt, eMS_Tb, eMS_Tw})
+        if (!MsDefined(d[cell]))
+            return false;
+    const int kind = c.ints[eMS_CoreType];
+    if (kind != MSCT_I && !MsDefined(d[eMS_F]))
+        return false;
+    return kind != MSCT_V || (MsDefined(d[eMS_Ft]) && MsDefined(d[eMS_Theta]));
+}
+
 // Core height, face distance and the kind's own geometry; false for a core
-// kind outside 0 to 4.
+// kind outside 0 to 4 or a dimension it needs left undefined.
 bool ComputeCoreGeometry(GdsDataSpace& c)
 {
+    if (!DimensionsDefined(c))
+        return false;
     double* d = c.doubles;
     const double H = d[eMS_H], tt = d[eMS_Tt], tb = d[eMS_Tb];
     d[eMS_Hc] = H - tt - tb;

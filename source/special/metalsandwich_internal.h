@@ -61,7 +61,8 @@ void SetMetalSandwichStepMask(int mask);
 // Builds or refreshes the current context for the current laminate, running
 // the steps of flags not in the step mask. Returns 1 with the context
 // current; 0, with no context left, when there is no current laminate, the
-// core kind is outside 0 to 4 or memory runs out.
+// core kind is outside 0 to 4, a dimension the kind needs is undefined or
+// memory runs out.
 int BuildMetalSandwichContext(int flags);
 
 // Frees the current context (if any) and clears the step mask.

@@ -272,15 +272,27 @@ TEST_F(MetalSandwichTest, TheCorePlyHoldsTheHomogenisedCore)
     EXPECT_EQ(GetItemDoubleVar(VRP_m_A, core), DBL_MAX);
 }
 
-TEST_F(MetalSandwichTest, ACoreKindOutsideTheFiveWritesNothing)
+TEST_F(MetalSandwichTest, ASandwichThatCannotBeDescribedWritesNothing)
 {
     Built();
     Handle core = PlyNamed("Metal core MS");
     const double E1 = GetItemDoubleVar(VRP_E_1, core);
-    SetItemIntVar(VRL_MS_CoreType, 5, laminate);
-    EXPECT_EQ(UpdateMetalCorePlyProperties(laminate), 0);
-    EXPECT_EQ(GetItemDoubleVar(VRP_E_1, core), E1);
-    EXPECT_EQ(CurrentMetalSandwichContext(), nullptr);
+    const struct {
+        int coreType, var;
+        double value;
+    } cases[] = {
+        {5, VRL_MS_p, P},             // a core kind from a file outside the five
+        {MSCT_I, VRL_MS_p, DBL_MAX},  // the pitch left undefined
+        {MSCT_O, VRL_MS_f1, DBL_MAX}, // a flanged core without its flange
+    };
+    for (const auto& c : cases) {
+        SetItemIntVar(VRL_MS_CoreType, c.coreType, laminate);
+        SetItemDoubleVar(c.value, c.var, laminate);
+        EXPECT_EQ(UpdateMetalCorePlyProperties(laminate), 0) << c.coreType;
+        EXPECT_EQ(GetItemDoubleVar(VRP_E_1, core), E1) << c.coreType;
+        EXPECT_EQ(CurrentMetalSandwichContext(), nullptr) << c.coreType;
+        SetItemDoubleVar(P, VRL_MS_p, laminate);
+    }
 }
 
 // ---- load response ----
