@@ -1,6 +1,7 @@
 // The object commands of the main window that act on the objects of the
 // current case: New and Duplicate, the result views and the information pane.
 #include "casefile/casefile.h"
+#include "special/special.h"
 
 #include "gui/gui.h"
 #include "macro/macro.h"
@@ -287,6 +288,8 @@ Handle DuplicateObject(Handle item)
         return nullptr;
     }
     SetCurrentItem(copy);
+    if (type == IT_LAMINATE)
+        RebuildMetalSandwichLayup(copy);
     if (nameVar != 0)
         SetItemStringVar(nameVar, copy, name.c_str());
     MarkItemChanged(type);

@@ -46,10 +46,6 @@ std::atomic<bool>* InUseFlag(const FailureEvalState* state)
     return nullptr;
 }
 
-// The metal-sandwich context is set up once per run; the release marks it
-// for a fresh set-up.
-bool MetalSandwichContextReady = false;
-
 Handle CurrentOrNull(int type)
 {
     return CurrentCase != nullptr ? GetCurrentItem(type) : nullptr;
@@ -1851,8 +1847,8 @@ void FailureEvalInit(double theta)
         return;
     }
     resultKindCount = state->lamConstPart != nullptr ? 5 : 3;
-    if (state->metalSandwich != 0 && !MetalSandwichContextReady)
-        MetalSandwichContextReady = SetUpMetalSandwichContext() != 0;
+    if (state->metalSandwich != 0)
+        PrepareMetalSandwichFailureContext();
     if (AllocResultTables(state) == 0) {
         state->stopFlag = 1;
         return;
@@ -1872,10 +1868,8 @@ int FailureEvalRelease(FailureEvalState* state)
         CreateCurrentPendingFailureResult(state);
         SetPendingFailuresMayBeCurrent(false);
     }
-    if (state->metalSandwich != 0) {
+    if (state->metalSandwich != 0)
         FreeMetalSandwichFailureRecord();
-        MetalSandwichContextReady = false;
-    }
     if (state->layerRFRecords != nullptr) {
         for (int i = 0; i < state->layerCount; ++i)
             std::free(state->layerRFRecords[i]);

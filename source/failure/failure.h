@@ -642,6 +642,11 @@ int FailureModeCount();
 const char* FailureModeName(int index);
 const char* FailureModeText(int index);
 
+// The text code (TXI_FMODE_...) of the first failure-mode bit of the mode
+// table (ordinary modes, then the metal-sandwich modes, then interlaminar
+// shear) that bits holds; -1 when it holds none.
+int FailureModeBitText(uint32_t bits);
+
 // ---- extended evaluation data for rules and scripts (extdata.cpp) ----
 //
 // When an assigned criterion asks for it (extRequest), the evaluation keeps in
@@ -997,7 +1002,8 @@ double MinLayerRFOverLayers(int k);
 // the options item to FR_FPF (nothing without an options item), computes a
 // missing load response from the mechanical loads alone
 // (LamLoadCalcMechanical; an existing one at theta is used as it is), runs the
-// evaluation of LamCalcFPF without its metal-sandwich mode step, and makes the
+// evaluation of LamCalcFPF (for a metal sandwich with its mode step, which
+// updates the plate run's governing rows), and makes the
 // laminate failure result of the current settings at theta current. Returns
 // 1 with that result current; 0, with no IT_LAMRESRF current, when the
 // evaluation left no such result (no current laminate or loading, a failed

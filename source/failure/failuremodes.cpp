@@ -175,6 +175,14 @@ const char (&NamedModeText(FailureEvalState* state, uint32_t bits))[FAILURE_MODE
 
 } // namespace
 
+int FailureModeBitText(uint32_t bits)
+{
+    for (const ModeText& mode : ModeTable)
+        if ((bits & mode.bit) != 0)
+            return mode.text;
+    return -1;
+}
+
 int DominantModeBits(const double v[3], const double allow[5], double* ratio)
 {
     return InlineDominantModeBits(v, allow, ratio);

@@ -1752,7 +1752,7 @@ void RunFirstPlyFailure(double theta, FirstPlyEntry entry)
         SetCurrentItem(state->lamLoadResponse);
     }
     CombineResultTypes(theta);
-    if (state->metalSandwich && entry == FirstPlyEntry::Laminate)
+    if (state->metalSandwich)
         CalcMetalSandwichFailureModes();
     if (LoadOnlyRunsOn())
         KeepLoadOnlyTemplate(state, theta, entry == FirstPlyEntry::Laminate, plainRun);

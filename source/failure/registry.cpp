@@ -63,14 +63,11 @@ constexpr BuiltinRow BuiltinRows[] = {
     Search("kvl039", "LaRC03_09", 0x820, EvalLarc03_09),
     Direct("kvsxfs", "Max fiber stress", 0x20, EvalMaxFiberStress),
     Direct("kvsno", "None", 0xe7, EvalNone),
-    // provisional: the metal-sandwich evaluators leave the result undefined
-    // and are called directly; with the metal-sandwich failure record they
-    // become the at-load functions of searched rows.
-    Direct("kvsmy", "Metal sandw.yield.", 0x808, EvalMetalSandwichYield),
-    Direct("kvsfb", "Metal sandw.fbuck.", 0x800, EvalMetalSandwichFaceBuckling),
-    Direct("kvswb", "Metal sandw.wbuck.", 0x800, EvalMetalSandwichWebBuckling),
-    Direct("kvswc", "Metal sandw.wcoll.", 0x800, EvalMetalSandwichWebCollapse),
-    Direct("kvslc", "Metal sandwmad.wcllo.", 0x800, EvalMetalSandwichLocalCrushing),
+    Search("kvsmy", "Metal sandw.yield.", 0x808, MsYieldAtLoad),
+    Search("kvsfb", "Metal sandw.fbuck.", 0x800, MsFaceBucklingAtLoad),
+    Search("kvswb", "Metal sandw.wbuck.", 0x800, MsWebBucklingAtLoad),
+    Search("kvswc", "Metal sandw.wcoll.", 0x800, MsWebCollapseAtLoad),
+    Search("kvslc", "Metal sandwmad.wcllo.", 0x800, MsLocalCrushingAtLoad),
 };
 static_assert(std::size(BuiltinRows) == BUILTIN_FAILURE_CRITERIA);
 

@@ -1,5 +1,4 @@
-// The core ply of a metal sandwich laminate: its creation and its homogenised
-// properties.
+// The core ply of a metal sandwich laminate: its creation.
 
 #include "special/special.h"
 
@@ -29,15 +28,13 @@ Handle CreateMetalCorePly(Handle laminate)
     if (environment != nullptr)
         CreateDefaultStrengthSets(environment);
     SetCurrentItem(ply);
-    Handle stress = CreateStoreItem(IT_STRESS);
-    if (stress != nullptr)
-        SetItemIntVar(VRS_Type, 1, stress);
+    for (int type : {1, 0}) {
+        Handle stress = CreateStoreItem(IT_STRESS);
+        if (stress != nullptr)
+            SetItemIntVar(VRS_Type, type, stress);
+        SetCurrentItem(ply);
+    }
     SetItemStringVar(VRL_MS_core, laminate, name.c_str());
     SetCurrentItem(laminate);
     return ply;
-}
-
-void UpdateMetalCorePlyProperties(Handle laminate)
-{
-    (void)laminate;
 }

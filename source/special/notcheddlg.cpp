@@ -649,4 +649,5 @@ void RegisterSpecialAnalysisDialogs()
     AppRegisterDialogTemplates(NotchedTemplates);
     RegisterAnalysisSpecOpener(55, OpenNotchedSpecDialog);
     RegisterMoistureDialogTemplates();
+    RegisterMetalSandwichDialogs();
 }

@@ -24,11 +24,14 @@
 Handle FindOrCreateMetalSandwichResult(Handle laminate, Handle loading, int loadType, double angle);
 
 // The metal-sandwich stresses of the current laminate under the current
-// loading for the load type, in the result item of the laminate, loading,
-// load type and VRG_LamAngle of the options item (0 without one). Returns 1;
-// 0, writing nothing, without a current laminate or loading.
-// provisional: only the result item is found or created; the web, face and
-// filling stresses stay undefined until the metal sandwich context is built.
+// loading for the load type (0 variable, 12 constant part), in the result item
+// of the laminate, loading, load type and VRG_LamAngle of the options item (0
+// without one): the web axial stresses (E_w times the laminate strain at the
+// web's top, middle and bottom), their bending parts, the web shear (the core
+// layer's shear less the filling's share, over the web fraction), the outer
+// face stresses and, with a filling ply, the filling's equivalent stresses.
+// Returns 1; 0, writing nothing, when the laminate, loading, its layer results
+// or its load response are missing or the sandwich cannot be described.
 int ComputeMetalSandwichLoadResponse(int loadType);
 
 // The result items of load types 0, 12 and 24 of the current laminate and
@@ -41,20 +44,50 @@ Handle GetMetalSandwichLoadResult();
 
 // ---- metal sandwich core ply (metalcore.cpp) ----
 
+// Core kinds of a metal sandwich (VRL_MS_CoreType).
+enum MetalSandwichCoreType : int { MSCT_I = 0, MSCT_O = 1, MSCT_V = 2, MSCT_C = 3, MSCT_Z = 4 };
+
 // Creates in the current case the core ply of the metal sandwich laminate:
 // "Metal core %s" with the laminate's VRL_Name, physical type 6, mechanical
 // type 4, thickness VRL_MS_h_c, its default environment and strength sets and
-// a first-failure stress item, and records its name in the laminate's
+// two strength records (first failure VRS_Type 1, then final failure 0),
+// appended to the case and made current, and records its name in the laminate's
 // VRL_MS_core. The laminate is current again afterwards. Returns the ply;
 // null, after "Ply named '%s' already exist", when a ply of that name exists,
 // or for a null laminate.
 Handle CreateMetalCorePly(Handle laminate);
 
-// Computes the homogenised properties of the metal sandwich core into its core
-// ply and VRL_MS_V_w into the laminate.
-// provisional: the core homogenisation comes with the metal sandwich analysis;
-// until then the core ply keeps the values it was given.
-void UpdateMetalCorePlyProperties(Handle laminate);
+// Writes the homogenised core of the metal sandwich laminate (null: the
+// current one) into its core ply (VRP_E_1, _E_2, _E_3, _nu_12, _G_12, _G_31,
+// _G_23, _rho, _m_A; a value that cannot be formed, such as the density when
+// a constituent density is undefined, is written undefined) and its web
+// volume fraction into VRL_MS_V_w. Nothing is written to a missing core ply.
+// Returns 1; 0, writing nothing, when the sandwich cannot be described (no
+// laminate, a core kind outside 0 to 4). The current laminate is as before,
+// and a metal sandwich context of an enclosing run is kept.
+int UpdateMetalCorePlyProperties(Handle laminate);
+
+// ---- metal sandwich lay-up (metalsandwichlayup.cpp) ----
+
+// Builds the three-layer lay-up of the current metal sandwich laminate (the
+// metal sandwich dialog's edited copy): top face ply VRL_MS_faceSheet with
+// VRL_MS_t_f, the core ply "Metal core <VRL_Name>" with VRL_MS_h_c, bottom
+// face ply (VRL_MS_bottomFaceSheet, or the top face with
+// VRL_MS_SameMaterial) with VRL_MS_t_fb, all at angle 0; VRL_nplies the
+// distinct top, bottom and web plies plus the core ply; the homogenised core
+// written into the core ply and the laminate classified. The laminate's own
+// core ply (named by VRL_MS_core) is kept, renamed after the laminate and
+// given the core thickness; without one a new core ply is made. Returns 1; 0,
+// after "Ply named '%s' already exist", when another ply has the core ply's
+// name (nothing is changed), or without a current laminate.
+int BuildMetalSandwichLayup();
+
+// For a laminate copy made by the object duplication: a metal sandwich
+// (VRL_MS_faceSheet set) gets a duplicate of its core ply, which its core
+// layer then names; the lay-up is finished again. An ordinary laminate is
+// left alone. When the core ply named by VRL_MS_core is missing a message
+// says so and the copy's lay-up is left unchanged.
+void RebuildMetalSandwichLayup(Handle laminate);
 
 // ---- metal sandwich thicknesses (metalthickness.cpp) ----
 
@@ -81,66 +114,97 @@ double GetMetalSandwichCoreShearTerm();
 
 struct FailureEvalState;
 
-// The evaluators of the metal-sandwich failure modes (registry rows 24 to 28):
-// face yield, face buckling, web buckling, web collapse and local crushing.
-// provisional: the metal-sandwich failure record is not built yet; each
-// leaves the value of the state's current result kind undefined, as the
-// criterion None does.
-void EvalMetalSandwichYield(FailureEvalState* state);
-void EvalMetalSandwichFaceBuckling(FailureEvalState* state);
-void EvalMetalSandwichWebBuckling(FailureEvalState* state);
-void EvalMetalSandwichWebCollapse(FailureEvalState* state);
-void EvalMetalSandwichLocalCrushing(FailureEvalState* state);
+// The failure indices of the metal-sandwich failure modes (registry rows 24
+// to 28) at the trial load of the failure-load search: yield, face buckling
+// (the bottom face for layer 2, else the top face), web buckling, web
+// collapse under the evaluated point load and local crushing under the
+// plate's line loads. Each reads the stresses of the state's current point
+// (trialStress) and the sandwich described by the failure run's context; it
+// builds one for the call when no run holds one. The index is DBL_MAX (no
+// index) when the sandwich cannot be described, DBL_INF for face buckling of
+// an unloaded face.
+void MsYieldAtLoad(FailureEvalState* state);
+void MsFaceBucklingAtLoad(FailureEvalState* state);
+void MsWebBucklingAtLoad(FailureEvalState* state);
+void MsWebCollapseAtLoad(FailureEvalState* state);
+void MsLocalCrushingAtLoad(FailureEvalState* state);
+
+// The failure-load search's stress parts of the active state's current point
+// and result kind (scaled s1, s2, t12, fixed s1, s2, t12, scaled t13, t23,
+// fixed t13, t23): for the core layer the web stresses of the laminate's
+// metal-sandwich results of load types 0 and 12 at VRG_LamAngle (axial
+// stress, 0, 0; web shear and web bending in place of t13, t23), for a face
+// layer the state's own stresses; the strain parts are zero. Also prepares
+// the filling's equivalent stresses of the three points for the trial loads.
+void GetMetalSandwichFailureStresses(double stressParts[10], double strainParts[8]);
+
+// The filling's equivalent stresses at load factor `factor` from the parts
+// GetMetalSandwichFailureStresses prepared.
+void SetMetalSandwichTrialLoads(const double stressParts[10], double factor);
 
 // ---- metal sandwich failure record (metalsandwichrecord.cpp) ----
 //
 // What the first-ply-failure evaluation calls for a metal-sandwich laminate
-// (VRL_iLaminateType with LT_SANDW_METAL).
-// provisional: the metal-sandwich failure analysis is off: no failure record
-// can be made, so the evaluation treats such a laminate like any other and
-// none of the functions below after the first is reached; they do nothing.
+// (VRL_iLaminateType with LT_SANDW_METAL): the most critical reserve factors
+// of face buckling (top and bottom face), web buckling and web collapse or
+// local crushing per result kind and point, their results (types 5 and 6) and
+// their merge with the ordinary result into type 2.
 
-// Allocates the metal-sandwich failure record of the run (per mode tables of
-// 5 result kinds x 3 points, undefined, and the safety factor VRG_SF_l).
-// Non-zero on success, 0 when it cannot be made.
-// provisional: always 0.
+// Allocates the metal-sandwich failure record of the run: every reserve
+// factor undefined, the three safety factors VRG_SF_l (0 without options).
+// Non-zero on success, 0 when it cannot be made (the laminate is then
+// evaluated like any other).
 int CreateMetalSandwichFailureRecord();
 
-// Frees the failure record and the analysis context of the run.
+// Builds the metal-sandwich context of the current laminate with the stresses
+// of the load types 12 and 0 and freezes it for the run (every failure mode
+// reads the same one) until FreeMetalSandwichFailureRecord; a context built
+// before by the thread is set aside meanwhile. Non-zero on success; 0 when
+// the sandwich cannot be described or its load response is missing (the
+// modes then give no index).
+int PrepareMetalSandwichFailureContext();
+
+// Frees the failure record and the frozen context of the run.
 void FreeMetalSandwichFailureRecord();
 
-// Builds and computes the metal-sandwich analysis context of the current
-// laminate; non-zero on success, 0 (context freed) when it fails.
-int SetUpMetalSandwichContext();
-
 // Evaluates the metal-sandwich modes of every layer of the active evaluation
-// state (FailureEvalLayer with modes 2 to 5), then the results of types 6
-// and 5.
+// state (FailureEvalLayer with mode 2 on the faces; 3, and 4 and 5 when the
+// evaluated element or station carries a point or line load, on the core),
+// then stores the results of types 6 and 5. Stops, storing nothing, when the
+// state's stop flag is raised.
 void RunMetalSandwichFailureLoads();
 
-// Keeps value in the record table of the mode at (kind, point index 0 to 2)
-// for the layer when it is more critical than the value kept there.
+// Keeps the reserve factor of a layer point (mode 2 face buckling, 3 web
+// buckling, 4 web collapse, 5 local crushing; kind the result kind 0 to 4;
+// point 0 top, 1 middle, 2 bottom) when it is more critical than the value
+// kept there; an undefined value is ignored. A plain web collapse or local
+// crushing value (kind 2) more critical than the plate run's summary row also
+// goes there, flagged.
 void KeepMostCriticalValue(int mode, int kind, int pointIndex, int layerIndex, double value);
 
-// Finds or creates the laminate failure result of type 2 with the state's
-// class criteria and merges the results of types 0, 5 and 6 into it.
+// The laminate failure result of type 2 with the current settings (found or
+// created): every result kind takes the most critical reserve factor, margin
+// and failure mode of the results of types 0, 5 and 6; the plain reserve
+// factors update the plate run's summary rows 0 to 2.
 void CalcMetalSandwichFailureModes();
 
-// The mode bits of a metal-sandwich layer and kind: every mode whose reserve
-// factor lies within 0.1 % of the smallest.
+// The mode bits of the core layer's result kind: 0x1000 top, 0x2000 middle,
+// 0x4000 bottom, for the most critical point and those within 0.1 % of it.
 int EvalMetalSandwichModeRow(int kind, int layerIndex);
 
 // A new text (the caller frees it with free) naming the mode bits with the
-// location suffix "(t)", "(m)" or "(b)"; null when it cannot be made.
+// position suffixes "(t)", "(m)", "(b)"; an empty text for bits without a
+// name; null when it cannot be made.
 char* FormatMetalSandwichModeName(int bits);
 
-// The failure-load search's stress parts (s1, s2, t12 scaled and fixed, t13,
-// t23 scaled and fixed) and strain parts of the current metal-sandwich loads.
-void GetMetalSandwichFailureStresses(double stressParts[10], double strainParts[8]);
-
-// The record's three trial load components at load factor l: l scaled +
-// fixed of the stress parts, componentwise.
-void SetMetalSandwichTrialLoads(const double stressParts[10], double factor);
+// The more critical of the top and bottom face values with its bit (0x8000
+// top, 0x10000 bottom), or their mean with both when they lie within 0.1 %
+// (0.001 absolute below 1); (DBL_MAX, 0) when both are undefined.
+struct FaceMargin {
+    double value;
+    int flags;
+};
+FaceMargin CompareFaceMargins(double top, double bottom);
 
 // ---- metal sandwich results of a plate FE run (metalsandwichfe.cpp) ----
 
@@ -234,15 +298,25 @@ int RunMoistureDiffusion();
 // after a console line, when the phase is not the environment's VRTM_cycle.
 void CreateMoistDistribItem(double time, double z, double c, double m, int phase);
 
-// The local-load analysis of the current metal sandwich laminate (mode 0 a
-// beam section, 1 a plate) under the local load (DBL_MAX: none).
-// In plate mode (1) the element flags and the point-load force come from
-// MetalSandwichLocalLoad, which the plate FE run fills.
-// provisional: the metal sandwich local-load analysis is not built yet; this
-// computes nothing, so a metal sandwich strip's core record keeps its initial
-// values.
+// The local-load analysis of the current metal sandwich laminate (mode 1 the
+// current plate under the current plate load's point loads VRTL_aP; mode 0 a
+// beam section under localLoad, the beam's point load at the evaluated
+// station, or when that is DBL_MAX the beam load's point loads VRB_aP) in
+// the case's approach (VRG_MS_approach 0 permanent deflection, 1 DNV wheel
+// load), each load times VRG_FoSv: the most critical load's reserve factor
+// into VRG_MS_RF_pl (beam mode also VRG_MS_RFB_pl) and, for DNV, the largest
+// required face thickness into VRG_MS_tmin_pl (VRG_MS_tminB_pl); beam mode
+// also takes VRG_MS_RFB_pc from the plate run's web-collapse summary row.
+// A load without application area (VRG_MS_c_a, VRG_MS_c_b) is not rated; a
+// sandwich that cannot be described leaves the mode's outputs undefined.
+// A metal sandwich context of an enclosing run is kept.
 void AnalyseMetalSandwichLocalLoad(int mode, double localLoad);
 
+// Sets the six local-load results of the current options item (VRG_MS_RF_pl,
+// VRG_MS_RF_pc, VRG_MS_tmin_pl, VRG_MS_RFB_pl, VRG_MS_tminB_pl,
+// VRG_MS_RFB_pc) undefined; nothing without an options item. Called whenever
+// the plate or beam results they belong to are discarded.
+void ResetMetalSandwichResults();
 
 // ---- notched laminate analysis (notched.cpp, notchsummary.cpp) ----
 //
@@ -306,7 +380,8 @@ std::array<double, 3> TransformInPlaneVector(const std::array<double, 3>& in, in
 
 // ---- specification dialogs (notcheddlg.cpp, moisturedlg.cpp) ----
 
-// Registers the templates of NOTCHEDLAM and LAMOISTUREDIFFDLG and the openers
+// Registers the templates of NOTCHEDLAM, LAMOISTUREDIFFDLG, METALSANDWICHDLG
+// and METALSWLOADDLG and the openers
 // of the notched laminate (kind 55) and moisture diffusion (kind 60)
 // analyses with the analysis menu. Called once at start-up.
 void RegisterSpecialAnalysisDialogs();
@@ -315,10 +390,35 @@ void RegisterSpecialAnalysisDialogs();
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the metal sandwich and open cell editors are not built yet;
-// each name stands for CommandNotAvailableDlgProc, which says at message 4
-// that the dialog is not available in this version and closes it.
-inline constexpr DialogProc HandleMetalSandwichDlg = CommandNotAvailableDlgProc;
+// METALSANDWICHDLG edits the current metal sandwich laminate on a working
+// copy: its face, web and filling plies (metal plies: physical 3, mechanical
+// 1; filling plies: physical 1, mechanical 1; "Use same material" takes the
+// top face ply for the bottom face and the webs), its thicknesses (a ply with
+// a nominal thickness sets the field; one missing of t_ft, t_fb, h_c, h is
+// derived from the others), its core kind I, O, V, C or Z with its picture
+// and its core dimensions (2p, f_1, f_2, g/2, theta; one missing value of a
+// flanged core is derived). OK checks the name and the fields, builds the
+// lay-up with the core ply (BuildMetalSandwichLayup) and commits the copy;
+// a refused core-ply name or commit leaves the dialog open and the stored
+// laminate and its core ply as they were. Cancel and close drop the copy.
+int HandleMetalSandwichDlg(kvDialog* dialog, int code, intptr_t value);
+
+// METALSWLOADDLG sets the local-load settings of the case: the approach
+// (VRG_MS_approach: permanent deflection or DNV wheel load), the allowed
+// deflection delta/h (0 < delta/h <= 1) and the application areas of point
+// loads (c_a, c_b) and line loads (c_x, c_y), enabled by the load kinds of the
+// case's plate loads and checked against the current plate (c/a < 0.5) and
+// its sandwich's web pitch. OK stores them, after deleting the plate FE
+// results when they differ from the stored ones, and ends with 111; a refused
+// field changes nothing. The value at message 4 is the opener's item type.
+int HandleMetalSwLoadDlg(kvDialog* dialog, int code, intptr_t value);
+
+// Registers the templates of METALSANDWICHDLG and METALSWLOADDLG.
+void RegisterMetalSandwichDialogs();
+
+// provisional: the open cell editors are not built yet; each name stands for
+// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
+// available in this version and closes it.
 inline constexpr DialogProc OpenCellUnitDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellPanelDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc OpenCellLoadDlgProc = CommandNotAvailableDlgProc;

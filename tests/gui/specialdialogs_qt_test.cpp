@@ -7,6 +7,7 @@
 #include "gui/dialog_internal.h"
 #include "special/moisturedlg_internal.h"
 #include "special/notcheddlg_internal.h"
+#include "special/special.h"
 #include "startup/startup.h"
 
 #include <QApplication>
@@ -87,6 +88,47 @@ TEST_F(QtSpecDialogTest, TheTemplateOfTheMoistureDiffusionDialogShowsItsControls
     AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
     EXPECT_EQ(MoistureDiffusionDialog(), nullptr);
     ForgetMoistureDialogOpening();
+}
+
+// A metal sandwich of steel plies with a V core, its dimensions typed in.
+TEST_F(QtSpecDialogTest, TheTemplateOfTheMetalSandwichDialogShowsItsControls)
+{
+    const std::string savedBank = AppSettings.DataBankDir;
+    const std::string savedFolder = ApplicationFolder;
+    AppSettings.DataBankDir = KORVAN_TEST_DATA_DIR "/keywords";
+    ApplicationFolder = KORVAN_BIN_DIR; // the core pictures of Data/
+    Handle steel = MakePly("Steel", {210e9, 210e9, 80.8e9, 0.3, 0.003});
+    SetItemIntVar(VRP_Physical, 3, steel);
+    SetItemIntVar(VRP_Mechanical, 1, steel);
+    Handle laminate = MakeLaminate("Deck panel");
+    SetItemIntVar(VRL_Type, 3, laminate);
+    SetItemIntVar(VRL_MS_CoreType, 2, laminate);
+    const std::pair<int, double> inputs[] = {{VRL_MS_t_w_i, 0.004}, {VRL_MS_h_i, 0.04}, {VRL_MS_p_i, 0.06},
+                                             {VRL_MS_f1_i, 0.02}, {VRL_MS_f2_i, 0.015}, {VRL_MS_theta_i, 60.0}};
+    for (const auto& [var, value] : inputs)
+        SetItemDoubleVar(value, var, laminate);
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        EXPECT_TRUE(AppDialogHasWindow(dialog));
+        Screenshot(dialog, "METALSANDWICHDLG");
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "METALSANDWICHDLG", HandleMetalSandwichDlg, IT_LAMINATE), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
+    AppSettings.DataBankDir = savedBank;
+    ApplicationFolder = savedFolder;
+}
+
+TEST_F(QtSpecDialogTest, TheTemplateOfTheMetalSandwichLoadDialogShowsItsControls)
+{
+    Handle load = CreateStoreItem(IT_PLATELOAD);
+    SetItemIntVar(VRTL_Type, 0x1 | 0x4, load);
+    AppHooks.dialogShown = [](kvDialog* dialog) {
+        EXPECT_TRUE(AppDialogHasWindow(dialog));
+        Screenshot(dialog, "METALSWLOADDLG");
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    };
+    EXPECT_EQ(AppRunDialog(nullptr, "METALSWLOADDLG", HandleMetalSwLoadDlg, IT_PLATE), DLG_CANCEL);
+    AppHooks.dialogShown = nullptr;
 }
 
 } // namespace
