@@ -193,7 +193,33 @@ const ControlTemplate ProcessingControls[] = {
     END_OF_CONTROLS,
 };
 
+const ControlTemplate UserExtVarControls[] = {
+    {CT_LISTVIEW, 1337, "DLG_OBJECTS", 6, 6, 150, 150, 0, nullptr},
+    {CT_LISTVIEW, 1338, "DLG_VARIABLES", 162, 6, 232, 150, 0, nullptr},
+    LABEL(-1, 162, 164, 30, "Value:"),
+    EDIT(572, "DLG_VALUE", 194, 162, 150),
+    BUTTON(1327, "DLG_APPLY", 348, 161, 46, "Apply"),
+    BUTTON(DLG_OK, "DLG_OK", 246, 182, 46, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 297, 182, 46, "Cancel"),
+    BUTTON(DLG_HELP, "DLG_HELP", 348, 182, 46, "Help"),
+    END_OF_CONTROLS,
+};
+
+const ControlTemplate ObjExtVarControls[] = {
+    {CT_LISTVIEW, 1338, "DLG_VARIABLES", 6, 6, 250, 130, 0, nullptr},
+    {CT_CHECKBOX, 252, "DLG_SHOW", 6, 142, 80, 10, 0, "Show all"},
+    LABEL(-1, 6, 160, 30, "Value:"),
+    EDIT(572, "DLG_VALUE", 38, 158, 166),
+    BUTTON(1327, "DLG_APPLY", 210, 157, 46, "Apply"),
+    BUTTON(DLG_OK, "DLG_OK", 108, 178, 46, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 159, 178, 46, "Cancel"),
+    BUTTON(DLG_HELP, "DLG_HELP", 210, 178, 46, "Help"),
+    END_OF_CONTROLS,
+};
+
 const DialogTemplate EditorTemplates[] = {
+    {"USEREXTVARDLG", "Edit extension variables", UserExtVarControls, 0},
+    {"OBJEXTVARDLG", "Edit extension variables", ObjExtVarControls, 0},
     {"FIBERDLG", "Fiber specification", FiberControls, 0},
     {"FIBERCOMPDLG", "Composition", FiberCompControls, 0},
     {"MATRIXCOMPDLG", "Composition", MatrixCompControls, 0},
