@@ -609,11 +609,26 @@ int ObjExtVarDlgProc(kvDialog* dialog, int code, intptr_t value);
 // closed with OK (in a batch run no note is).
 int ShowImportConflictNote(const Array* items);
 
-// provisional: the ply, laminate and load editors and the case environment
-// dialog are not built yet; each name stands for CommandNotAvailableDlgProc,
-// which says at message 4 that the dialog is not available in this version and
-// closes it.
+// CASEENVIRONMENTDLG, command 2053 (caseenvironment.cpp): the case
+// environment (a temperature and moisture at the top and the bottom, from an
+// environment of the case's plies or typed, and a strength set) and per listed
+// ply (the plies with environments) its status against it: "match" (a data
+// environment within 1e-8 there with the set), "interp./extrap." or "forced"
+// (set by hand with CASEENVPLYSETDLG, "Ply setting..."; a locked ply keeps
+// its setting). Apply reads the fields with the field reader and recomputes
+// the statuses; OK, enabled only after Apply or a ply setting, stores the case
+// environment, deletes the listed plies' generated environments and selects
+// each ply's environment and strength set with FindOrCreatePlyEnvironment,
+// marks the plies, laminates and case changed and ends with 111. A bad field
+// refuses OK with the field reader's message. Cancel changes nothing.
+int CaseEnvironmentDlgProc(kvDialog* dialog, int code, intptr_t value);
+// CASEENVPLYSETDLG, user value: the row of the ply in the case environment
+// dialog's list; OK sets the ply's environment, strength set and lock there.
+int CaseEnvPlySetDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// provisional: the ply, laminate and load editors are not built yet; each
+// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
 inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc LoadDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc CaseEnvironmentDlgProc = CommandNotAvailableDlgProc;
