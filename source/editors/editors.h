@@ -410,6 +410,28 @@ void ResolvePlyStressType(Handle item);
 // the ply's selected environment and strength set.
 void CompleteFirstFailureAllowables(Handle item);
 
+// The checks of a ply's allowables items, component by component in the order
+// 1t, 1c, 2t, 2c, 12, 3t, 3c, 31, 23 (a value 2.2250738585072014e-308 counts
+// as not given).
+//
+// FirstFailureAllowablesGiven: 0 for a null item; else completes the item
+// (ResolvePlyStressType) and answers 1 when a completed stress or strain of a
+// component is given.
+int FirstFailureAllowablesGiven(Handle item);
+// The stress field id (181, 190, 184, 193, 226, 187, 196, 232, 229) of the
+// first component whose completed ultimate stress is defined and below the
+// completed first-failure stress (an undefined one is above every value);
+// 0 when there is none.
+int UltimateStressBelowFirstFailure(Handle firstFailure, Handle ultimate);
+// The strain field id (182, 191, 185, 194, 227, 188, 197, 233, 230) of the
+// first component without completed ultimate stress whose completed ultimate
+// strain is below the first-failure one; 0 when there is none.
+int UltimateStrainBelowFirstFailure(Handle firstFailure, Handle ultimate);
+// The strain field id of the first component whose entered ultimate stress and
+// strain are both given and whose secant modulus stress / strain exceeds the
+// ply's modulus of the component; 0 when there is none.
+int UltimateSecantModulusTooLarge(Handle ultimate);
+
 // For each component of an ultimate item: a defined entered stress or strain
 // becomes the completed one; undefined entered values leave it as it is.
 void CompleteUltimateAllowables(Handle item);
