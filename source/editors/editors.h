@@ -327,12 +327,12 @@ void RebuildPlyStatVarIds(Handle ply);
 // the name CreateInterpolatedStrengthSets adds the pair. Without one, and
 // unless both values are undefined, CreateInterpolatedPlyEnvironment makes a
 // generated environment there and CreateInterpolatedStrengthSets its pair of
-// sets. The environment's VRPV_StrengthSetName then selects the name, the ply
-// becomes the current item and each of its IT_STRESS items is completed
-// (ResolvePlyStressType). Values the data environments cannot determine are
-// named in one message (ReportUndeterminedPlyValues). Returns null, changing
-// nothing, for an item that is not a ply or when there is no environment at
-// two undefined values.
+// sets. The environment's VRPV_StrengthSetName then selects the name and each
+// of the ply's IT_STRESS items is completed (ResolvePlyStressType); the
+// current items stay as they were. Values the data environments cannot
+// determine are named in one message (ReportUndeterminedPlyValues). Returns
+// null, changing nothing, for an item that is not a ply or when there is no
+// environment at two undefined values.
 Handle FindOrCreatePlyEnvironment(Handle ply, const char* strengthSetName, double temperature,
                                   double moisture);
 

@@ -336,7 +336,8 @@ Handle FindOrCreatePlyEnvironment(Handle ply, const char* strengthSetName, doubl
     }
     SetItemStringVar(VRPV_StrengthSetName, environment, name);
     ReportUndeterminedPlyValues(ply, temperature, moisture, undetermined);
-    SetCurrentItem(ply);
+    // The allowables resolve through their parent ply, so the user's current
+    // ply stays as it is (an analysis passes copies of plies here).
     for (Handle child = FirstChild(ply); child != nullptr; child = child->next)
         if (child->type == IT_STRESS)
             ResolvePlyStressType(child);
