@@ -31,6 +31,7 @@ run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirm
 run korvan_gui_tests 'QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*'
 run korvan_gui_tests 'QtJointDialogTest.TheTemplate*'
 run korvan_gui_tests 'CaseCopyQtTest.TheTemplate*:CaseSearchQtTest.TheTemplate*'
+run korvan_gui_tests 'QtPlyEnvDialogTest.*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*:QtMainWindowUseTest.ViewOf*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
 ls "$shots"/*.png

@@ -54,7 +54,7 @@ void PreparePlyEnvironments()
 {
     int nameVar = GetItemIdentVar(IT_PLYENVIRON, IDENT_NAME);
     for (Handle ply : CaseObjects(IT_PLY)) {
-        CopyPlyStatVarsToEnvironments(ply);
+        MigratePlyStatisticalData(ply);
         if (CountChildItemsOfType(ply, IT_PLYENVIRON) == 0) {
             EnsureDefaultPlyEnvironment(ply);
             SetNominalStrengthSetFromPly(FindChildItemByName(ply, IT_PLYENVIRON, nameVar, NOMINAL_NAME));
@@ -264,7 +264,7 @@ void ReconcilePlyEnvironments()
 void UpgradeAllPrices()
 {
     for (Handle ply : CaseObjects(IT_PLY))
-        UpgradePlyPrice(ply);
+        SplitPlyPriceByUnit(ply);
     for (Handle fiber : CaseObjects(IT_FIBER))
         UpgradeFiberPrice(fiber);
     for (Handle matrix : CaseObjects(IT_MATRIX))
@@ -287,7 +287,7 @@ void ReadCase_PostProcess()
     CompleteMetalSandwichFaces();
     SortAllObjectLists();
     for (Handle ply : CaseObjects(IT_PLY))
-        ResolveEnvironmentStatVars(ply);
+        RebuildPlyStatVarIds(ply);
     UpdateBeamLoads();
     CompleteHatStiffeners();
     ConvertOldPlates();

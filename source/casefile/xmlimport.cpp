@@ -5,7 +5,9 @@
 #include "casefile/commit_internal.h"
 #include "casefile/xmlexchange_internal.h"
 
+#include "editors/editors.h"
 #include "gui/app.h"
+#include "gui/gui.h"
 #include "laminate/laminate.h"
 
 #include <expat.h>
@@ -329,6 +331,19 @@ public:
 
     const XmlFault& fault() const { return fault_; }
     bool empty() const { return objects_.empty(); }
+
+    // Lets the person confirm the objects of the case that the import will
+    // replace and those that use them; false when a note was declined.
+    bool ConfirmReplacements() const
+    {
+        Array* items = CreateArray(0, SK_HND_TBL);
+        for (const NewObject& object : objects_)
+            if (object.item != nullptr && object.item->type != IT_CASE)
+                SetHandleArrayElem(items->count, items, object.item);
+        const bool confirmed = ShowImportConflictNote(items) != 0;
+        DeleteArray(&items);
+        return confirmed;
+    }
 
     // Puts the built objects into the case; nothing can fail any more.
     void Apply()
@@ -839,6 +854,10 @@ int ImportXmlFile(const char* path, int flags)
         return 0;
     }
     if (import.empty())
+        return 0;
+    // A script or batch run asked for the import itself: only a person is
+    // asked to confirm what it replaces.
+    if (PersonCanAnswer() && !import.ConfirmReplacements())
         return 0;
     import.Apply();
     return 1;

@@ -14,18 +14,20 @@ struct AllowableComponent {
     int completedStress;
     int completedStrain;
     int modulus;
+    int stressEdit; // the field of the component on the allowables pages
+    int strainEdit;
 };
 
 constexpr AllowableComponent AllowableComponents[] = {
-    {VRS_is1t, VRS_ie1t, VRS_s1t, VRS_e1t, VRP_E_1},  // direction 1 tension
-    {VRS_is1c, VRS_ie1c, VRS_s1c, VRS_e1c, VRP_E_1},  // direction 1 compression
-    {VRS_is2t, VRS_ie2t, VRS_s2t, VRS_e2t, VRP_E_2},  // direction 2 tension
-    {VRS_is2c, VRS_ie2c, VRS_s2c, VRS_e2c, VRP_E_2},  // direction 2 compression
-    {VRS_is6, VRS_ie6, VRS_s6, VRS_e6, VRP_G_12},     // plane 12 shear
-    {VRS_is3t, VRS_ie3t, VRS_s3t, VRS_e3t, VRP_E_3},  // direction 3 tension
-    {VRS_is3c, VRS_ie3c, VRS_s3c, VRS_e3c, VRP_E_3},  // direction 3 compression
-    {VRS_is5, VRS_ie5, VRS_s5, VRS_e5, VRP_G_31},     // plane 31 shear
-    {VRS_is4, VRS_ie4, VRS_s4, VRS_e4, VRP_G_23},     // plane 23 shear
+    {VRS_is1t, VRS_ie1t, VRS_s1t, VRS_e1t, VRP_E_1, 181, 182},  // direction 1 tension
+    {VRS_is1c, VRS_ie1c, VRS_s1c, VRS_e1c, VRP_E_1, 190, 191},  // direction 1 compression
+    {VRS_is2t, VRS_ie2t, VRS_s2t, VRS_e2t, VRP_E_2, 184, 185},  // direction 2 tension
+    {VRS_is2c, VRS_ie2c, VRS_s2c, VRS_e2c, VRP_E_2, 193, 194},  // direction 2 compression
+    {VRS_is6, VRS_ie6, VRS_s6, VRS_e6, VRP_G_12, 226, 227},     // plane 12 shear
+    {VRS_is3t, VRS_ie3t, VRS_s3t, VRS_e3t, VRP_E_3, 187, 188},  // direction 3 tension
+    {VRS_is3c, VRS_ie3c, VRS_s3c, VRS_e3c, VRP_E_3, 196, 197},  // direction 3 compression
+    {VRS_is5, VRS_ie5, VRS_s5, VRS_e5, VRP_G_31, 232, 233},     // plane 31 shear
+    {VRS_is4, VRS_ie4, VRS_s4, VRS_e4, VRP_G_23, 229, 230},     // plane 23 shear
 };
 
 // A value a dialog's field reader gives for rejected input.
@@ -93,4 +95,47 @@ void ResolvePlyStressType(Handle item)
     case 1: CompleteFirstFailureAllowables(item); break;
     default: AppMessage(nullptr, "Cannot resolve stress type"); break;
     }
+}
+
+int FirstFailureAllowablesGiven(Handle item)
+{
+    if (item == nullptr)
+        return 0;
+    ResolvePlyStressType(item);
+    for (const AllowableComponent& c : AllowableComponents)
+        if (IsGiven(GetItemDoubleVar(c.completedStress, item)) || IsGiven(GetItemDoubleVar(c.completedStrain, item)))
+            return 1;
+    return 0;
+}
+
+int UltimateStressBelowFirstFailure(Handle firstFailure, Handle ultimate)
+{
+    for (const AllowableComponent& c : AllowableComponents) {
+        const double ultimateStress = GetItemDoubleVar(c.completedStress, ultimate);
+        if (ultimateStress != DBL_MAX && ultimateStress < GetItemDoubleVar(c.completedStress, firstFailure))
+            return c.stressEdit;
+    }
+    return 0;
+}
+
+int UltimateStrainBelowFirstFailure(Handle firstFailure, Handle ultimate)
+{
+    for (const AllowableComponent& c : AllowableComponents)
+        if (GetItemDoubleVar(c.completedStress, ultimate) == DBL_MAX &&
+            GetItemDoubleVar(c.completedStrain, ultimate) < GetItemDoubleVar(c.completedStrain, firstFailure))
+            return c.strainEdit;
+    return 0;
+}
+
+int UltimateSecantModulusTooLarge(Handle ultimate)
+{
+    Handle ply = ParentPly(ultimate);
+    for (const AllowableComponent& c : AllowableComponents) {
+        const double s = GetItemDoubleVar(c.enteredStress, ultimate);
+        const double e = GetItemDoubleVar(c.enteredStrain, ultimate);
+        const double modulus = ply != nullptr ? GetItemDoubleVar(c.modulus, ply) : DBL_MAX;
+        if (IsGiven(s) && IsGiven(e) && e != 0.0 && IsUsable(modulus) && s / e > modulus)
+            return c.strainEdit;
+    }
+    return 0;
 }

@@ -85,7 +85,7 @@ void NumberPlyEnvironments(Handle ply);
 // with a strength set not named "Nominal" in which some entered allowable
 // (VRSS_ie1c to VRSS_is6) is defined; else 0 (also for an item that is not a
 // ply).
-int PlyHasSeveralEnvironments(Handle ply);
+int PlyHasExtraEnvironments(Handle ply);
 
 // ---------------------------------------------------------------------------
 // Formal lay-up, lay-up text and ply codes (layup.cpp)
@@ -317,7 +317,7 @@ int HasLoadDistribution();
 // VRP_Distribution, VRP_StdDev and VRP_StatVarName element by element into the
 // counterpart tables of every environment; otherwise nothing. Nothing for an
 // item that is not a ply.
-void CopyPlyStatVarsToEnvironments(Handle ply);
+void MigratePlyStatisticalData(Handle ply);
 
 // Sets each double of PlyNativeVars in the ply's own storage to undefined and
 // empties each table there, directly, without the redirection. Returns the
@@ -328,20 +328,80 @@ int PlyEnvironment_ClearNativeVars(Handle ply);
 // For every environment of the ply, empties VRPV_StatVar and fills it with the
 // variable number (GetVarId, -1 for an unknown name) of each name of
 // VRPV_StatVarName, in order.
-void ResolveEnvironmentStatVars(Handle ply);
+void RebuildPlyStatVarIds(Handle ply);
 
-// Selects the ply's environment at the temperature and moisture (setting the
-// ply's VRP_Env_Temp and VRP_Env_Moist), creating it when the ply has none
-// there, makes sure it holds a strength set of type 1 of the name (the name
-// "(NULL)" for none) and selects that name (VRPV_StrengthSetName). Returns the
-// environment; null, changing nothing, when there is no such environment and
-// both values are undefined, or for an item that is not a ply.
-// provisional: a new environment (VRPV_type 1, named "interp./extrap.") and
-// new strength sets (types 1 and 0) get no values yet; the interpolation over
-// the ply's data environments and the completion of the allowables come with
-// the environment model of the ply editor.
+// Selects the ply's environment at the temperature and moisture and the
+// strength set of the name in it (a null name means "Nominal"), and returns the
+// environment. With an environment there (FindPlyEnvironment) the ply's
+// VRP_Env_Temp and VRP_Env_Moist select it, and when it has no type-1 set of
+// the name CreateInterpolatedStrengthSets adds the pair. Without one, and
+// unless both values are undefined, CreateInterpolatedPlyEnvironment makes a
+// generated environment there and CreateInterpolatedStrengthSets its pair of
+// sets. The environment's VRPV_StrengthSetName then selects the name and each
+// of the ply's IT_STRESS items is completed (ResolvePlyStressType); the
+// current items stay as they were. Values the data environments cannot
+// determine are named in one message (ReportUndeterminedPlyValues). Returns
+// null, changing nothing, for an item that is not a ply or when there is no
+// environment at two undefined values.
 Handle FindOrCreatePlyEnvironment(Handle ply, const char* strengthSetName, double temperature,
                                   double moisture);
+
+// One data point of an interpolation: a condition and the value there.
+struct PlyDataPoint {
+    double temperature;
+    double moisture;
+    double value;
+};
+
+// Writes the double variable of the item at (temperature, moisture) from the
+// points. When only the temperatures (or only the moistures) vary, linearly
+// through the two neighbouring points, extrapolating on the end segments; when
+// both vary, on the plane through three points, or for four or more by
+// natural-neighbour gridding, which extrapolates outside the points' hull
+// towards their least-squares plane. Returns 1 when written; 0, writing
+// nothing, for fewer than two points or an undefined target; -1, writing
+// nothing, when the points cannot determine a value: two of them coincide,
+// two vary in both coordinates, all lie on one line in (temperature,
+// moisture), one target coordinate is undefined, or the gridding fails.
+int InterpolatePlyValue(Handle item, int var, const std::vector<PlyDataPoint>& points, double temperature,
+                        double moisture);
+
+// Creates a generated environment (VRPV_type 1) at the condition, named after
+// an environment at the same condition of a ply of the current case
+// (FindEnvironmentInCasePlies) or "interp./extrap.", selects it on the ply and
+// interpolates each of its eighteen values over the ply's data environments
+// whose condition and value are defined (InterpolatePlyValue); the
+// statistical tables stay empty. The environment is appended as the ply's last
+// child and returned. The names of values left undefined by unusable points
+// are appended to *undetermined, or reported at once when it is null. Null,
+// changing nothing, for an item that is not a ply.
+Handle CreateInterpolatedPlyEnvironment(Handle ply, double temperature, double moisture,
+                                        std::vector<std::string>* undetermined = nullptr);
+
+// Selects the name (null: "Nominal") in the environment and appends to it a
+// type-1 and then a type-0 strength set of that name, each allowable
+// interpolated at the environment's condition over the last set of that name
+// and type of each data environment of the ply. Undetermined values as for
+// CreateInterpolatedPlyEnvironment. Nothing for a wrong item type.
+void CreateInterpolatedStrengthSets(Handle environment, const char* name, Handle ply,
+                                    std::vector<std::string>* undetermined = nullptr);
+
+// Tells the user which values of the ply at the condition (in display units)
+// the data points could not determine; nothing for an empty list.
+void ReportUndeterminedPlyValues(Handle ply, double temperature, double moisture,
+                                 const std::vector<std::string>& names);
+
+// The first environment of a ply of the current case, plies in child order, at
+// exactly the temperature and moisture; null when there is none.
+Handle FindEnvironmentInCasePlies(double temperature, double moisture);
+
+// 1 when any of the strength set's 36 allowables is defined, else 0 (also for
+// an item that is not a strength set).
+int StrengthSetHasData(Handle set);
+
+// 1 when an environment of the ply defines one of its eighteen values or has a
+// strength set with data, else 0 (also for an item that is not a ply).
+int PlyEnvironmentsHaveData(Handle ply);
 
 // Completes an allowables item (IT_STRESS) by its VRS_Type: 0 by
 // CompleteUltimateAllowables, 1 by CompleteFirstFailureAllowables; any other
@@ -360,6 +420,28 @@ void ResolvePlyStressType(Handle item);
 // the ply's selected environment and strength set.
 void CompleteFirstFailureAllowables(Handle item);
 
+// The checks of a ply's allowables items, component by component in the order
+// 1t, 1c, 2t, 2c, 12, 3t, 3c, 31, 23 (a value 2.2250738585072014e-308 counts
+// as not given).
+//
+// FirstFailureAllowablesGiven: 0 for a null item; else completes the item
+// (ResolvePlyStressType) and answers 1 when a completed stress or strain of a
+// component is given.
+int FirstFailureAllowablesGiven(Handle item);
+// The stress field id (181, 190, 184, 193, 226, 187, 196, 232, 229) of the
+// first component whose completed ultimate stress is defined and below the
+// completed first-failure stress (an undefined one is above every value);
+// 0 when there is none.
+int UltimateStressBelowFirstFailure(Handle firstFailure, Handle ultimate);
+// The strain field id (182, 191, 185, 194, 227, 188, 197, 233, 230) of the
+// first component without completed ultimate stress whose completed ultimate
+// strain is below the first-failure one; 0 when there is none.
+int UltimateStrainBelowFirstFailure(Handle firstFailure, Handle ultimate);
+// The strain field id of the first component whose entered ultimate stress and
+// strain are both given and whose secant modulus stress / strain exceeds the
+// ply's modulus of the component; 0 when there is none.
+int UltimateSecantModulusTooLarge(Handle ultimate);
+
 // For each component of an ultimate item: a defined entered stress or strain
 // becomes the completed one; undefined entered values leave it as it is.
 void CompleteUltimateAllowables(Handle item);
@@ -369,7 +451,7 @@ void CompleteUltimateAllowables(Handle item);
 // code (0, 1, 2) names; another code copies nothing. A fibre's or matrix's old
 // price then becomes undefined; a ply's stays. Nothing for an item of another
 // type.
-void UpgradePlyPrice(Handle ply);
+void SplitPlyPriceByUnit(Handle ply);
 void UpgradeFiberPrice(Handle fiber);
 void UpgradeMatrixPrice(Handle matrix);
 
@@ -526,12 +608,59 @@ void RegisterEditorTemplates();
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
-// provisional: the object editors and the case environment and user variable
-// dialogs are not built yet; each name stands for CommandNotAvailableDlgProc,
-// which says at message 4 that the dialog is not available in this version and
-// closes it.
+// The extension-variable dialogs (extvardialogs.cpp). Both list the
+// extension variables of an object as rows "name, value, unit, data type,
+// saved" and Apply reads the value field 572 into the selected variable: a
+// double in its display unit (an empty field or "-" clears it), an int as the
+// integer reader takes it (empty gives 2147483647), a text as typed (empty
+// clears it). A value that is no number is refused with a message that names
+// the variable and quotes the text; nothing is stored.
+//
+// USEREXTVARDLG, command 2096: every object of the case whose type has
+// extension variables (and an object name; the options item always), or the
+// single row "No applicable objects in case". Apply edits a copy of the
+// selected object; OK commits the copies (laminates first) through
+// CommitEditedObject, the options item by ReplaceItem, drops a copy whose
+// commit is refused and ends with 111; Cancel and close drop every copy.
+int UserExtVarDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// OBJEXTVARDLG, user value: the object an editor edits. Lists the variables
+// case files keep, every variable with "Show all" (252) checked; Apply writes
+// into the object itself. OK keeps the values. Cancel and close put a backup
+// taken at message 4 in the object's place (ReplaceItem, which frees the
+// object) and make it current, so the caller takes the current item of the
+// type afterwards, not the handle it passed. Without an object, or when no
+// backup can be made, the dialog ends as Cancel at once.
+int ObjExtVarDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Before imported objects (a handle Array; null lists none) replace objects
+// of the current case: a MULTINOTE lists the objects of the case with the type
+// (the laminate kinds as laminates) and name of an imported object, grouped by
+// type, and a second one the objects that use them (CollectDependentItems).
+// Returns 1 to go on (also when nothing is replaced), 0 when a note was not
+// closed with OK (in a batch run no note is).
+int ShowImportConflictNote(const Array* items);
+
+// CASEENVIRONMENTDLG, command 2053 (caseenvironment.cpp): the case
+// environment (a temperature and moisture at the top and the bottom, from an
+// environment of the case's plies or typed, and a strength set) and per listed
+// ply (the plies with environments) its status against it: "match" (a data
+// environment within 1e-8 there with the set), "interp./extrap." or "forced"
+// (set by hand with CASEENVPLYSETDLG, "Ply setting..."; a locked ply keeps
+// its setting). Apply reads the fields with the field reader and recomputes
+// the statuses; OK, enabled only after Apply or a ply setting, stores the case
+// environment, deletes the listed plies' generated environments and selects
+// each ply's environment and strength set with FindOrCreatePlyEnvironment,
+// marks the plies, laminates and case changed and ends with 111. A bad field
+// refuses OK with the field reader's message. Cancel changes nothing.
+int CaseEnvironmentDlgProc(kvDialog* dialog, int code, intptr_t value);
+// CASEENVPLYSETDLG, user value: the row of the ply in the case environment
+// dialog's list; OK sets the ply's environment, strength set and lock there.
+int CaseEnvPlySetDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// provisional: the ply, laminate and load editors are not built yet; each
+// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
+// dialog is not available in this version and closes it.
 inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc LoadDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc CaseEnvironmentDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc UserExtVarDlgProc = CommandNotAvailableDlgProc;

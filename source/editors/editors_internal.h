@@ -5,6 +5,8 @@
 
 #include "editors/editors.h"
 
+#include <vector>
+
 // The variables, captions and help topics of one constituent type; -1 where
 // the type has no such variable.
 struct ConstituentVars {
@@ -59,3 +61,13 @@ enum ConstituentHelpTopic : int {
     HELPID_MATRIXEXPANSION = 119, HELPID_MATRIXOPERENV = 120, HELPID_MATRIXPRODUCT = 121,
     HELPID_MATRIXPROCESSING = 123,
 };
+
+// The natural-neighbour value at (xTarget, yTarget) of the points (x_i, y_i,
+// z_i), extrapolated outside their convex hull, as the natgrid library grids
+// it with its default settings. The caller passes at least four points with
+// pairwise different (x, y) that do not all lie on one line (the library
+// stops the process on coinciding points). Returns 1 and sets *value; 0,
+// leaving *value unchanged, when the library reports an error or gives no
+// finite value.
+int NaturalNeighbourValue(std::vector<double> x, std::vector<double> y, std::vector<double> z, double xTarget,
+                          double yTarget, double* value);

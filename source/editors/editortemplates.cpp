@@ -193,7 +193,77 @@ const ControlTemplate ProcessingControls[] = {
     END_OF_CONTROLS,
 };
 
+const ControlTemplate UserExtVarControls[] = {
+    {CT_LISTVIEW, 1337, "DLG_OBJECTS", 6, 6, 150, 150, 0, nullptr},
+    {CT_LISTVIEW, 1338, "DLG_VARIABLES", 162, 6, 292, 150, 0, nullptr},
+    LABEL(-1, 162, 164, 30, "Value:"),
+    EDIT(572, "DLG_VALUE", 194, 162, 208),
+    BUTTON(1327, "DLG_APPLY", 408, 161, 46, "Apply"),
+    BUTTON(DLG_OK, "DLG_OK", 306, 182, 46, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 357, 182, 46, "Cancel"),
+    BUTTON(DLG_HELP, "DLG_HELP", 408, 182, 46, "Help"),
+    END_OF_CONTROLS,
+};
+
+const ControlTemplate ObjExtVarControls[] = {
+    {CT_LISTVIEW, 1338, "DLG_VARIABLES", 6, 6, 292, 130, 0, nullptr},
+    {CT_CHECKBOX, 252, "DLG_SHOW", 6, 142, 80, 10, 0, "Show all"},
+    LABEL(-1, 6, 160, 30, "Value:"),
+    EDIT(572, "DLG_VALUE", 38, 158, 208),
+    BUTTON(1327, "DLG_APPLY", 252, 157, 46, "Apply"),
+    BUTTON(DLG_OK, "DLG_OK", 150, 178, 46, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 201, 178, 46, "Cancel"),
+    BUTTON(DLG_HELP, "DLG_HELP", 252, 178, 46, "Help"),
+    END_OF_CONTROLS,
+};
+
+const ControlTemplate CaseEnvironmentControls[] = {
+    {CT_GROUPBOX, -1, "IDC_STATIC", 6, 4, 228, 96, 0, "Environment"},
+    {CT_COMBOBOX, 1401, "DLG_CASE", 12, 16, 216, 80, 0, nullptr},
+    LABEL(-1, 12, 40, 24, "T_t:"),
+    EDIT(1402, "DLG_TEMP_TOP", 38, 38, 50),
+    LABEL(1406, 92, 40, 20, "x"),
+    LABEL(-1, 120, 40, 24, "m_t:"),
+    EDIT(1403, "DLG_MOISTURE_TOP", 146, 38, 50),
+    LABEL(1408, 200, 40, 20, "x"),
+    LABEL(-1, 12, 58, 24, "T_b:"),
+    EDIT(1404, "DLG_TEMP_BOTTOM", 38, 56, 50),
+    LABEL(1407, 92, 58, 20, "x"),
+    LABEL(-1, 120, 58, 24, "m_b:"),
+    EDIT(1405, "DLG_MOISTURE_BOTTOM", 146, 56, 50),
+    LABEL(1409, 200, 58, 20, "x"),
+    {CT_CHECKBOX, 1410, "DLG_UNIFORM", 12, 78, 150, 10, 0, "Constant through the thickness"},
+    BUTTON(351, "DLG_SELECT2", 182, 76, 46, "Apply"),
+    {CT_GROUPBOX, -1, "IDC_STATIC", 240, 4, 178, 96, 0, "Strength set"},
+    {CT_COMBOBOX, 1411, "DLG_CASE2", 246, 16, 166, 80, 0, nullptr},
+    {CT_GROUPBOX, -1, "IDC_STATIC", 6, 104, 412, 124, 0, "Status for case plies"},
+    {CT_LISTVIEW, 106, "DLG_LIST", 12, 116, 400, 88, 0, nullptr},
+    BUTTON(383, "DLG_SET", 12, 208, 70, "Ply setting..."),
+    BUTTON(DLG_OK, "DLG_OK", 270, 234, 46, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 321, 234, 46, "Cancel"),
+    BUTTON(DLG_HELP, "DLG_HELP", 372, 234, 46, "Help"),
+    END_OF_CONTROLS,
+};
+
+const ControlTemplate CaseEnvPlySetControls[] = {
+    LABEL(-1, 6, 8, 60, "Ply"),
+    LABEL(1412, 70, 8, 130, ""),
+    LABEL(-1, 6, 26, 60, "Environment"),
+    {CT_COMBOBOX, 1232, "DLG_ENVIRONMENT", 70, 24, 130, 80, 0, nullptr},
+    LABEL(-1, 6, 46, 60, "Strength set"),
+    {CT_COMBOBOX, 1235, "DLG_STRENGTH", 70, 44, 130, 80, 0, nullptr},
+    {CT_CHECKBOX, 1413, "DLG_CHECK", 6, 66, 150, 10, 0, "Lock for future changes"},
+    BUTTON(DLG_OK, "DLG_OK", 52, 86, 46, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 103, 86, 46, "Cancel"),
+    BUTTON(DLG_HELP, "DLG_HELP", 154, 86, 46, "Help"),
+    END_OF_CONTROLS,
+};
+
 const DialogTemplate EditorTemplates[] = {
+    {"CASEENVIRONMENTDLG", "Case environment / strength set", CaseEnvironmentControls, 0},
+    {"CASEENVPLYSETDLG", "Case environment - Ply settings", CaseEnvPlySetControls, 0},
+    {"USEREXTVARDLG", "Edit extension variables", UserExtVarControls, 0},
+    {"OBJEXTVARDLG", "Edit extension variables", ObjExtVarControls, 0},
     {"FIBERDLG", "Fiber specification", FiberControls, 0},
     {"FIBERCOMPDLG", "Composition", FiberCompControls, 0},
     {"MATRIXCOMPDLG", "Composition", MatrixCompControls, 0},

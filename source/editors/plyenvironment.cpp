@@ -168,7 +168,7 @@ void NumberPlyEnvironments(Handle ply)
     }
 }
 
-int PlyHasSeveralEnvironments(Handle ply)
+int PlyHasExtraEnvironments(Handle ply)
 {
     if (!IsOfType(ply, IT_PLY))
         return 0;

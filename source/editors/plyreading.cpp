@@ -1,12 +1,10 @@
 // The ply data that a case file brings: statistical definitions moved into the
 // environments, the ply's own copies of environment data cleared, variable
-// numbers of the statistical names, and environments selected by a case
-// environment.
+// numbers of the statistical names.
 #include "editors/editors.h"
 
 #include "gui/app.h"
 
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,7 +31,7 @@ bool IsPly(Handle item)
 
 } // namespace
 
-void CopyPlyStatVarsToEnvironments(Handle ply)
+void MigratePlyStatisticalData(Handle ply)
 {
     if (!IsPly(ply))
         return;
@@ -73,7 +71,7 @@ int PlyEnvironment_ClearNativeVars(Handle ply)
     return handled;
 }
 
-void ResolveEnvironmentStatVars(Handle ply)
+void RebuildPlyStatVarIds(Handle ply)
 {
     for (Handle environment : Environments(IsPly(ply) ? ply : nullptr)) {
         ClearItemTblVar(VRPV_StatVar, environment);
@@ -83,43 +81,4 @@ void ResolveEnvironmentStatVars(Handle ply)
             SetItemIntTblVar(VRPV_StatVar, n, environment, name ? GetVarId(name) : -1);
         }
     }
-}
-
-Handle FindOrCreatePlyEnvironment(Handle ply, const char* strengthSetName, double temperature,
-                                  double moisture)
-{
-    if (!IsPly(ply))
-        return nullptr;
-    Handle environment = FindPlyEnvironment(ply, temperature, moisture);
-    if (environment == nullptr && temperature == DBL_MAX && moisture == DBL_MAX)
-        return nullptr;
-    SetItemDoubleVar(temperature, VRP_Env_Temp, ply);
-    SetItemDoubleVar(moisture, VRP_Env_Moist, ply);
-    if (environment == nullptr) {
-        environment = AllocItem(IT_PLYENVIRON);
-        if (environment == nullptr)
-            return nullptr;
-        SetItemStringVar(VRPV_Name, environment, "interp./extrap.");
-        SetItemDoubleVar(temperature, VRPV_temperature, environment);
-        SetItemDoubleVar(moisture, VRPV_moisture, environment);
-        SetItemIntVar(VRPV_type, 1, environment);
-        AppendChildItem(ply, environment);
-    }
-    const char* name = strengthSetName ? strengthSetName : NullText;
-    bool hasSet = false;
-    for (Handle set = FirstChild(environment); set != nullptr; set = set->next) {
-        const char* setName = GetItemStringVar(VRSS_Name, set);
-        hasSet = hasSet || (set->type == IT_STRESSSET && GetItemIntVar(set, VRSS_Type) == 1 && setName
-                            && std::string_view(setName) == name);
-    }
-    for (int type : {1, 0}) {
-        Handle set = hasSet ? nullptr : AllocItem(IT_STRESSSET);
-        if (set == nullptr)
-            continue;
-        SetItemIntVar(VRSS_Type, type, set);
-        SetItemStringVar(VRSS_Name, set, name);
-        AppendChildItem(environment, set);
-    }
-    SetItemStringVar(VRPV_StrengthSetName, environment, name);
-    return environment;
 }

@@ -37,7 +37,7 @@ void UpgradePrice(Handle item, const PriceVars& vars)
 
 } // namespace
 
-void UpgradePlyPrice(Handle ply)
+void SplitPlyPriceByUnit(Handle ply)
 {
     UpgradePrice(ply, PlyPrices);
 }

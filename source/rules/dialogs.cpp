@@ -196,6 +196,13 @@ void ClipsSetEditDouble(void* environment)
                          DoubleArgument(environment, 3, DBL_MAX));
 }
 
+void ClipsSetEditText(void* environment)
+{
+    const DialogControl edit = ControlArgument(environment, "set-edit-text");
+    if (edit.control != nullptr && AppControlKind(edit.control) == CT_EDIT)
+        AppEdit_SetText(LexemeArgument(environment, 3).c_str(), edit.control);
+}
+
 double ClipsComboAddString(void* environment)
 {
     kvWidget* combo = ControlArgument(environment, "combo-add-string").control;

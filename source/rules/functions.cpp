@@ -44,6 +44,9 @@ const ClipsFunction ClipsFunctionTable[] = {
     {"get-tbl-count", 'i', Registered(GetTblCountClp), "GetTblCountClp", "11i"},
     {"get-var-name", 's', Registered(GetVarNameClp), "GetVarNameClp", "11i"},
     {"get-var-type", 'i', Registered(GetVarTypeClp), "GetVarTypeClp", "11i"},
+    {"get-var-quantity", 'i', Registered(GetVarQuantityClp), "GetVarQuantityClp", "11i"},
+    {"get-nth-ext-var", 'i', Registered(GetNthExtVarClp), "GetNthExtVarClp", "22i"},
+    {"get-unit-label", 's', Registered(GetUnitLabelClp), "GetUnitLabelClp", "11i"},
     {"set-int-var", 'v', Registered(SetIntVarClp), "SetIntVarClp", "22i"},
     {"set-double-var", 'v', Registered(SetDoubleVarClp), "SetDoubleVarClp", "22u"},
     {"set-str-var", 'v', Registered(SetStrVarClp), "SetStrVarClp", "22u"},
@@ -89,6 +92,7 @@ const ClipsFunction ClipsFunctionTable[] = {
     {"get-edit-int", 'i', Registered(ClipsGetEditInt), "ClipsGetEditInt", "22u"},
     {"get-edit-double", 'd', Registered(ClipsGetEditDouble), "ClipsGetEditDouble", "33u"},
     {"set-edit-double", 'v', Registered(ClipsSetEditDouble), "ClipsSetEditDouble", "44u"},
+    {"set-edit-text", 'v', Registered(ClipsSetEditText), "ClipsSetEditText", "33u"},
     {"combo-add-string", 'd', Registered(ClipsComboAddString), "ClipsComboAddString", "33u"},
     {"combo-get-selection", 'i', Registered(ClipsComboGetSelection), "ClipsComboGetSelection", "22u"},
     {"appinfo", 'v', Registered(ClipsAppInfo), "ClipsAppInfo", "11s"},
@@ -184,7 +188,7 @@ const ClipsFunction ClipsFunctionTable[] = {
 };
 
 constexpr size_t ClipsFunctionCount = sizeof ClipsFunctionTable / sizeof ClipsFunctionTable[0] - 1;
-static_assert(ClipsFunctionCount == 138, "the program registers 138 rule functions");
+static_assert(ClipsFunctionCount == 142, "the program registers 142 rule functions");
 
 } // namespace
 

@@ -175,6 +175,15 @@ void* GetStrTblVarClp(void* environment);
 int GetTblCountClp(void* environment);
 void* GetVarNameClp(void* environment);
 int GetVarTypeClp(void* environment);
+// get-var-quantity (var): the variable's quantity code (0 for a number that
+// names no variable).
+int GetVarQuantityClp(void* environment);
+// get-nth-ext-var (type n): the number of the type's n-th extension variable
+// (from 0, in definition order); 0 past the last and for an unknown type.
+int GetNthExtVarClp(void* environment);
+// get-unit-label (quantity): the label of the quantity's selected unit, ""
+// without one.
+void* GetUnitLabelClp(void* environment);
 void SetIntVarClp(void* environment);
 void SetDoubleVarClp(void* environment);
 void SetStrVarClp(void* environment);
@@ -222,6 +231,8 @@ void* ClipsGetEditText(void* environment);
 int ClipsGetEditInt(void* environment);
 double ClipsGetEditDouble(void* environment);
 void ClipsSetEditDouble(void* environment);
+// set-edit-text (dialog id text): puts the text into the edit field.
+void ClipsSetEditText(void* environment);
 double ClipsComboAddString(void* environment);
 int ClipsComboGetSelection(void* environment);
 void ClipsAppInfo(void* environment);

@@ -84,6 +84,22 @@ int GetVarTypeClp(void* environment)
     return GetVarStorageKind(IntArgument(environment, 1));
 }
 
+int GetVarQuantityClp(void* environment)
+{
+    return GetVarQuantity(IntArgument(environment, 1));
+}
+
+int GetNthExtVarClp(void* environment)
+{
+    const int type = TypeArgument(environment, 1);
+    return type >= 0 ? GetNthExtVarOfType(type, IntArgument(environment, 2)) : 0;
+}
+
+void* GetUnitLabelClp(void* environment)
+{
+    return ReturnText(environment, GetUnitLabel(IntArgument(environment, 1)));
+}
+
 void SetIntVarClp(void* environment)
 {
     SetIntVar(IntArgument(environment, 1), IntArgument(environment, 2));

@@ -46,21 +46,21 @@ TEST_F(PlyEnvironmentCountTest, SetsAreNumberedInChildOrderAndStrengthSetsAcross
 
 TEST_F(PlyEnvironmentCountTest, OnlySeveralSetsOrEnteredValuesBeyondTheNominalOnesCount)
 {
-    EXPECT_EQ(PlyHasSeveralEnvironments(ply), 0);
+    EXPECT_EQ(PlyHasExtraEnvironments(ply), 0);
     Handle environment = AddPlyEnvironment(ply, DBL_MAX, DBL_MAX, "Nominal");
     Handle nominal = AddStrengthSet(environment, "Nominal", 1);
     SetItemDoubleVar(50e6, VRSS_is1t, nominal);
     Handle aValues = AddStrengthSet(environment, "A-values", 1);
     SetItemDoubleVar(40e6, VRSS_s1t, aValues);
-    EXPECT_EQ(PlyHasSeveralEnvironments(ply), 0) << "only completed values beyond the nominal set";
+    EXPECT_EQ(PlyHasExtraEnvironments(ply), 0) << "only completed values beyond the nominal set";
 
     SetItemDoubleVar(40e6, VRSS_is6, aValues);
-    EXPECT_EQ(PlyHasSeveralEnvironments(ply), 1);
+    EXPECT_EQ(PlyHasExtraEnvironments(ply), 1);
 
     SetItemDoubleVar(DBL_MAX, VRSS_is6, aValues);
     AddPlyEnvironment(ply, 80.0, 0.0);
-    EXPECT_EQ(PlyHasSeveralEnvironments(ply), 1);
-    EXPECT_EQ(PlyHasSeveralEnvironments(environment), 0);
+    EXPECT_EQ(PlyHasExtraEnvironments(ply), 1);
+    EXPECT_EQ(PlyHasExtraEnvironments(environment), 0);
 }
 
 } // namespace

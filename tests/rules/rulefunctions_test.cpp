@@ -66,11 +66,11 @@ protected:
     ScratchFolder scratch_;
 };
 
-TEST_F(RuleFunctionTest, TheTableDefinesIts138NamesOnceEvenWhenRegisteredTwice)
+TEST_F(RuleFunctionTest, TheTableDefinesIts142NamesOnceEvenWhenRegisteredTwice)
 {
     const std::vector<std::string> names = ClipsFunctionNames();
-    ASSERT_EQ(names.size(), 138u);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 138u);
+    ASSERT_EQ(names.size(), 142u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 142u);
     const std::string before = Print("(length$ (get-function-list))");
     RegisterClipsFunctions();
     EXPECT_EQ(Print("(length$ (get-function-list))"), before);
