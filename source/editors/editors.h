@@ -513,6 +513,44 @@ int FillCoreCellFormCombo(kvDialog* dialog);
 void RegisterEditorTemplates();
 
 // ---------------------------------------------------------------------------
+// The laminate load editor (loaddialog.cpp, loadcomponents.cpp)
+// ---------------------------------------------------------------------------
+//
+// LOADDLG edits a loading (IT_LOADING) on a working copy made current in the
+// stored loading's place at message 4, as FIBERDLG does; the copy always gets
+// its constant and variable load parts (created with zero components when
+// missing), so Cancel leaves a stored loading without parts as it was. The
+// four type buttons set VRD_Type; a change while external components exist
+// asks first and, confirmed, resets the components of both parts. OK refuses
+// a loading whose variable part carries no external, thermal or moisture load
+// ("Variable load must be specified"), then commits the copy; a design
+// specification naming the loading is marked changed once it is committed.
+// Nothing the sub-dialogs do reaches the case before that commit.
+int LoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// THERMALLOADDLG (user value 286 thermal, 123 moisture): the top and bottom
+// values, equal when "Constant through the thickness" is checked, written on
+// OK into the chosen part (Constant or Variable) of the working copy while
+// the other part loses its values; only one of the two given is refused with
+// the text of TXI_GEN_VALUE_NEEDED.
+int ThermalLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// LAMLOADSTATDLG: the distribution and coefficient of variation of each part,
+// a coefficient in 0 < c <= 1 and required with a distribution. The fields of
+// a part without load are disabled.
+int LoadStatisticsDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// VARIABLE1DLG: the eight external components of the variable part (user
+// value 0, on a nested copy of the loading that OK hands to LOADDLG and
+// Cancel drops) or of the given constant part (user value: the part, opened
+// by "Constant part..." without a copy of its own). Labels, units and enabled
+// fields follow LoadFieldLabel for the loading's type and the part's
+// component set; a part of component set 1, or of a load type outside 1 to 4,
+// keeps its components. Empty fields store 0; a part left without components
+// loses its distribution.
+int LoadComponentDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// ---------------------------------------------------------------------------
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
@@ -522,6 +560,5 @@ void RegisterEditorTemplates();
 // closes it.
 inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc LoadDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc CaseEnvironmentDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc UserExtVarDlgProc = CommandNotAvailableDlgProc;

@@ -59,3 +59,12 @@ enum ConstituentHelpTopic : int {
     HELPID_MATRIXEXPANSION = 119, HELPID_MATRIXOPERENV = 120, HELPID_MATRIXPRODUCT = 121,
     HELPID_MATRIXPROCESSING = 123,
 };
+
+// The first load part of the loading with that VRD_Part (LOAD_PART_CONSTANT or
+// LOAD_PART_VARIABLE); when there is none and create is set, a new part with
+// zero components appended under the loading, which must be the current
+// IT_LOADING (the new part becomes current). Null for a null loading.
+Handle LoadPartOf(Handle loading, int which, bool create);
+
+// The templates of the load editor (loadtemplates.cpp).
+extern const DialogTemplate LoadEditorTemplates[];

@@ -1,6 +1,6 @@
 // The dialog templates of the editors folder and the one function that
 // registers them.
-#include "editors/editors.h"
+#include "editors/editors_internal.h"
 
 namespace {
 
@@ -213,4 +213,5 @@ const DialogTemplate EditorTemplates[] = {
 void RegisterEditorTemplates()
 {
     AppRegisterDialogTemplates(EditorTemplates);
+    AppRegisterDialogTemplates(LoadEditorTemplates);
 }

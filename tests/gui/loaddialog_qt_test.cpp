@@ -1,0 +1,139 @@
+// The laminate load editor on real Qt widgets (offscreen): the type buttons,
+// the component, thermal and statistics pages take clicks and typed text, OK
+// commits; every page is rendered for scripts/dialog-screenshots.sh.
+#include "dialog_fixture.h"
+#include "support/qtdialogs.h"
+
+#include "editors/editors.h"
+#include "gui/gui.h"
+#include "laminate/laminate.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <map>
+
+namespace {
+
+void ClickWidget(kvDialog* dialog, int id)
+{
+    auto* button = qobject_cast<QAbstractButton*>(AppGetControl(dialog, id)->asQWidget());
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+void TypeWidget(kvDialog* dialog, int id, const char* text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(AppGetControl(dialog, id)->asQWidget());
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    edit->insert(QString::fromUtf8(text));
+}
+
+class QtLoadEditorTest : public DialogTest {
+protected:
+    QtLoadEditorTest() : oldRunMode_(RunMode)
+    {
+        AppUseQtPlatform();
+        RunMode = RUN_WINDOWED;
+        InitStore();
+        ResetUnitCategories();
+        RegisterMainWindowTemplates();
+        savedBank_ = AppSettings.DataBankDir;
+        AppSettings.DataBankDir = KORVAN_TEST_DATA_DIR "/keywords";
+    }
+    ~QtLoadEditorTest() override
+    {
+        AppSettings.DataBankDir = savedBank_;
+        ResetUnitCategories();
+        FreeStore();
+        AppUseHeadlessPlatform();
+        RunMode = oldRunMode_;
+    }
+
+    // Runs LOADDLG on the current loading; each page is settled, saved as a
+    // picture (the constant part's components as VARIABLE1DLG_constant) and
+    // driven by the driver of its template, or cancelled.
+    static int Run(std::map<std::string, std::function<void(kvDialog*)>> drivers)
+    {
+        AppHooks.dialogShown = [drivers](kvDialog* dialog) {
+            SettleDialog(dialog);
+            std::string name = dialog->templateName;
+            if (name == "VARIABLE1DLG" && !AppIsWidgetEnabled(AppGetControl(dialog, 198)))
+                name += "_constant";
+            SaveDialogScreenshot(dialog, name.c_str());
+            const auto driver = drivers.find(name);
+            if (driver != drivers.end())
+                driver->second(dialog);
+            else
+                AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+        };
+        const int code = AppRunDialog(nullptr, "LOADDLG", LoadDlgProc, 0);
+        AppHooks.dialogShown = nullptr;
+        return code;
+    }
+
+    TextTableLoaded texts;
+    std::string savedBank_;
+    int oldRunMode_;
+};
+
+TEST_F(QtLoadEditorTest, TheLoadEditorTakesClicksAndEditsOnWidgets)
+{
+    Handle loading = CreateStoreItem(IT_LOADING);
+    SetItemStringVar(VRD_Name, loading, "Biaxial");
+    SetItemIntVar(VRD_Type, LOAD_FORCEM, loading);
+    SetCurrentItem(loading);
+    EXPECT_EQ(Run({{"LOADDLG",
+                    [](kvDialog* dialog) {
+                        EXPECT_TRUE(AppDialogHasWindow(dialog));
+                        ClickWidget(dialog, 279);
+                        EXPECT_EQ(DlgIsChecked(dialog, 278), 0);
+                        for (int button : {284, 286, 1227})
+                            ClickWidget(dialog, button);
+                        EXPECT_EQ(AppGetText(AppGetControl(dialog, 283)), GetTxiText(TXI_GEN_DATAMARK_YES));
+                        TypeWidget(dialog, 314, "Biaxial 2");
+                        ClickWidget(dialog, DLG_OK);
+                    }},
+                   {"VARIABLE1DLG",
+                    [](kvDialog* dialog) {
+                        TypeWidget(dialog, 258, "120");
+                        TypeWidget(dialog, 260, "-40");
+                        ClickWidget(dialog, 198);
+                        ClickWidget(dialog, DLG_OK);
+                    }},
+                   {"THERMALLOADDLG",
+                    [](kvDialog* dialog) {
+                        TypeWidget(dialog, 181, "-50");
+                        ClickWidget(dialog, 198);
+                        EXPECT_FALSE(AppIsWidgetEnabled(AppGetControl(dialog, 184)));
+                        ClickWidget(dialog, 341);
+                        SaveDialogScreenshot(dialog, "THERMALLOADDLG_filled");
+                        ClickWidget(dialog, DLG_OK);
+                    }},
+                   {"LAMLOADSTATDLG",
+                    [](kvDialog* dialog) {
+                        auto* combo = qobject_cast<QComboBox*>(AppGetControl(dialog, 1298)->asQWidget());
+                        ASSERT_NE(combo, nullptr);
+                        combo->setCurrentIndex(3);
+                        emit combo->activated(3);
+                        TypeWidget(dialog, 1300, "0.08");
+                        ClickWidget(dialog, DLG_OK);
+                    }}}),
+              DLG_OK);
+    Handle stored = GetCurrentItem(IT_LOADING);
+    EXPECT_STREQ(GetItemStringVar(VRD_Name, stored), "Biaxial 2");
+    EXPECT_EQ(GetItemIntVar(stored, VRD_Type), LOAD_NORMALIZED);
+    Handle variable = FindChildItemByIntVar(stored, VRD_Part, IT_LOADPART, LOAD_PART_VARIABLE);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRD_f1, variable), 120e6) << "MPa";
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRD_f2, variable), -40e6);
+    EXPECT_EQ(GetItemDoubleVar(VRD_tt, variable), -50.0);
+    EXPECT_EQ(GetItemDoubleVar(VRD_tb, variable), -50.0);
+    EXPECT_EQ(GetItemIntVar(variable, VRD_Distribution), 3);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRD_CoeffOfVar, variable), 0.08);
+}
+
+} // namespace
