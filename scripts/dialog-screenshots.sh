@@ -26,7 +26,7 @@ shots=$(cd "$out" && pwd)
 run() {
   KORVAN_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=offscreen "$build/bin/$1" --gtest_filter="$2" >/dev/null
 }
-run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirmQtTest.TheTemplate*:QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*:QtLoadEditorTest.*'
+run korvan_gui_tests 'QtDialogTest.TheTemplate*:SpecDialogQtTest.*:DeleteConfirmQtTest.TheTemplate*:QtSpecDialogTest.TheTemplate*:QtOptionDialogTest.*:QtEditorTest.*:QtLoadLaminateEditorTest.*'
 run korvan_gui_tests 'QtMainWindowUseTest.TheExampleCaseOpensAndEveryMenuEntry*'
 run korvan_results_tests 'ResultWindowTest.APlotPage*:GraphWindowTest.TheScalingDialogOnScreen:GraphWindowTest.EveryGraphKind*'
 ls "$shots"/*.png

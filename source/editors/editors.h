@@ -551,6 +551,38 @@ int LoadStatisticsDlgProc(kvDialog* dialog, int code, intptr_t value);
 int LoadComponentDlgProc(kvDialog* dialog, int code, intptr_t value);
 
 // ---------------------------------------------------------------------------
+// The laminate editor (laminatedialog.cpp)
+// ---------------------------------------------------------------------------
+//
+// LAMINATEDIALOG edits a laminate on a working copy made current in the
+// stored laminate's place at message 4, as FIBERDLG does, and makes the ply
+// that was current when it opened current again when it ends. OK refuses a
+// laminate without stack layers (TXI_GEN_NO_LAYERS_IN_LAMINATE), then commits
+// the copy with the laminate checks and brings the plates up to date. The
+// buttons open the lay-up editor (the copy's layer results go after its OK),
+// the reference environment (the copy's load responses and laminate results
+// go after its OK), the interlaminar data, the comment, the keywords and the
+// extension variables; markers show which groups hold data. Nothing they do
+// reaches the case before the commit.
+int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// REFENVDLG: the reference temperature VRL_Tr and moisture content VRL_mr of
+// the current laminate, in the case's units; OK stores both, or nothing after
+// a field's message.
+int RefEnvDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// provisional: the lay-up editor LAYUPDLG and the interlaminar data dialog
+// INTERLAMINARSHEARSDLG are not built yet; they stand for
+// CommandNotAvailableDlgProc, which says the dialog is not available.
+inline constexpr DialogProc LayupDlgProc = CommandNotAvailableDlgProc;
+inline constexpr DialogProc InterlaminarShearDlgProc = CommandNotAvailableDlgProc;
+
+// provisional: the extension variables of one object (OBJEXTVARDLG, user
+// value: the object) come with the ply editors; until then the dialog says
+// it is not available.
+inline constexpr DialogProc ObjExtVarDlgProc = CommandNotAvailableDlgProc;
+
+// ---------------------------------------------------------------------------
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
@@ -559,6 +591,5 @@ int LoadComponentDlgProc(kvDialog* dialog, int code, intptr_t value);
 // which says at message 4 that the dialog is not available in this version and
 // closes it.
 inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc CaseEnvironmentDlgProc = CommandNotAvailableDlgProc;
 inline constexpr DialogProc UserExtVarDlgProc = CommandNotAvailableDlgProc;

@@ -66,5 +66,7 @@ enum ConstituentHelpTopic : int {
 // IT_LOADING (the new part becomes current). Null for a null loading.
 Handle LoadPartOf(Handle loading, int which, bool create);
 
-// The templates of the load editor (loadtemplates.cpp).
+// The templates of the load editor (loadtemplates.cpp) and of the laminate
+// editor (laminatetemplates.cpp).
 extern const DialogTemplate LoadEditorTemplates[];
+extern const DialogTemplate LaminateEditorTemplates[];

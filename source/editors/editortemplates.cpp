@@ -214,4 +214,5 @@ void RegisterEditorTemplates()
 {
     AppRegisterDialogTemplates(EditorTemplates);
     AppRegisterDialogTemplates(LoadEditorTemplates);
+    AppRegisterDialogTemplates(LaminateEditorTemplates);
 }

@@ -1,6 +1,6 @@
-// The laminate load editor on real Qt widgets (offscreen): the type buttons,
-// the component, thermal and statistics pages take clicks and typed text, OK
-// commits; every page is rendered for scripts/dialog-screenshots.sh.
+// The laminate load editor and the laminate editor on real Qt widgets
+// (offscreen): buttons and pages take clicks and typed text, OK commits;
+// every page is rendered for scripts/dialog-screenshots.sh.
 #include "dialog_fixture.h"
 #include "support/qtdialogs.h"
 
@@ -32,9 +32,9 @@ void TypeWidget(kvDialog* dialog, int id, const char* text)
     edit->insert(QString::fromUtf8(text));
 }
 
-class QtLoadEditorTest : public DialogTest {
+class QtLoadLaminateEditorTest : public DialogTest {
 protected:
-    QtLoadEditorTest() : oldRunMode_(RunMode)
+    QtLoadLaminateEditorTest() : oldRunMode_(RunMode)
     {
         AppUseQtPlatform();
         RunMode = RUN_WINDOWED;
@@ -44,7 +44,7 @@ protected:
         savedBank_ = AppSettings.DataBankDir;
         AppSettings.DataBankDir = KORVAN_TEST_DATA_DIR "/keywords";
     }
-    ~QtLoadEditorTest() override
+    ~QtLoadLaminateEditorTest() override
     {
         AppSettings.DataBankDir = savedBank_;
         ResetUnitCategories();
@@ -53,10 +53,11 @@ protected:
         RunMode = oldRunMode_;
     }
 
-    // Runs LOADDLG on the current loading; each page is settled, saved as a
+    // Runs the editor on the current item; each page is settled, saved as a
     // picture (the constant part's components as VARIABLE1DLG_constant) and
     // driven by the driver of its template, or cancelled.
-    static int Run(std::map<std::string, std::function<void(kvDialog*)>> drivers)
+    static int Run(std::map<std::string, std::function<void(kvDialog*)>> drivers, const char* editor = "LOADDLG",
+                   DialogProc proc = LoadDlgProc)
     {
         AppHooks.dialogShown = [drivers](kvDialog* dialog) {
             SettleDialog(dialog);
@@ -70,7 +71,7 @@ protected:
             else
                 AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
         };
-        const int code = AppRunDialog(nullptr, "LOADDLG", LoadDlgProc, 0);
+        const int code = AppRunDialog(nullptr, editor, proc, 0);
         AppHooks.dialogShown = nullptr;
         return code;
     }
@@ -80,7 +81,7 @@ protected:
     int oldRunMode_;
 };
 
-TEST_F(QtLoadEditorTest, TheLoadEditorTakesClicksAndEditsOnWidgets)
+TEST_F(QtLoadLaminateEditorTest, TheLoadEditorTakesClicksAndEditsOnWidgets)
 {
     Handle loading = CreateStoreItem(IT_LOADING);
     SetItemStringVar(VRD_Name, loading, "Biaxial");
@@ -134,6 +135,38 @@ TEST_F(QtLoadEditorTest, TheLoadEditorTakesClicksAndEditsOnWidgets)
     EXPECT_EQ(GetItemDoubleVar(VRD_tb, variable), -50.0);
     EXPECT_EQ(GetItemIntVar(variable, VRD_Distribution), 3);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRD_CoeffOfVar, variable), 0.08);
+}
+
+TEST_F(QtLoadLaminateEditorTest, TheLaminateEditorTakesClicksAndEditsOnWidgets)
+{
+    Handle ply = CreateStoreItem(IT_PLY);
+    SetItemStringVar(VRP_Name, ply, "CE");
+    SetItemDoubleVar(0.125e-3, VRP_t, ply);
+    Handle laminate = CreateStoreItem(IT_LAMINATE);
+    SetItemStringVar(VRL_Name, laminate, "Cross-ply");
+    for (double angle : {0.0, 90.0})
+        NewItemWithValues("CE", MOD_REAL_LAYER, 0, 0.0, angle);
+    RebuildLaminateLayers(1, 0);
+    EXPECT_EQ(Run({{"LAMINATEDIALOG",
+                    [](kvDialog* dialog) {
+                        ClickWidget(dialog, 400);
+                        EXPECT_EQ(AppGetText(AppGetControl(dialog, 401)), GetTxiText(TXI_GEN_DATAMARK_YES));
+                        TypeWidget(dialog, 314, "Cross-ply 2");
+                        ClickWidget(dialog, DLG_OK);
+                    }},
+                   {"REFENVDLG",
+                    [](kvDialog* dialog) {
+                        TypeWidget(dialog, 181, "120");
+                        TypeWidget(dialog, 168, "0.5");
+                        SaveDialogScreenshot(dialog, "REFENVDLG_filled");
+                        ClickWidget(dialog, DLG_OK);
+                    }}},
+                  "LAMINATEDIALOG", LaminateDlgProc),
+              DLG_OK);
+    Handle stored = GetCurrentItem(IT_LAMINATE);
+    EXPECT_STREQ(GetItemStringVar(VRL_Name, stored), "Cross-ply 2");
+    EXPECT_EQ(GetItemDoubleVar(VRL_Tr, stored), 120.0);
+    EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRL_mr, stored), 0.005);
 }
 
 } // namespace
