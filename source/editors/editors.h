@@ -571,11 +571,50 @@ int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value);
 // a field's message.
 int RefEnvDlgProc(kvDialog* dialog, int code, intptr_t value);
 
-// provisional: the lay-up editor LAYUPDLG and the interlaminar data dialog
-// INTERLAMINARSHEARSDLG are not built yet; they stand for
-// CommandNotAvailableDlgProc, which says the dialog is not available.
-inline constexpr DialogProc LayupDlgProc = CommandNotAvailableDlgProc;
+// provisional: the interlaminar data dialog INTERLAMINARSHEARSDLG is not
+// built yet; it stands for CommandNotAvailableDlgProc, which says the dialog
+// is not available.
 inline constexpr DialogProc InterlaminarShearDlgProc = CommandNotAvailableDlgProc;
+
+// ---------------------------------------------------------------------------
+// The lay-up editor (layupdialog.cpp)
+// ---------------------------------------------------------------------------
+//
+// LAYUPDLG edits the formal lay-up of the current laminate (the laminate
+// editor's working copy) and keeps a backup of it that Cancel and close put
+// back in its place. Add inserts a layer of the selected ply, thickness and
+// angle before the selected row (or at the end); Cut, Copy and Paste move
+// rows through the editor's clipboard; Symm. Even, Symm. Odd, Antis.balanced
+// and Multiply enclose the selected rows in a group or change the kind of a
+// selected group end; Expand replaces a group by its plain layers; P-layer
+// toggles the p-layer mark. Every refusal is a message that leaves the lay-up
+// unchanged: no ply, thickness or angle, an angle that is no number or lies
+// outside -90 to 90 (-90 is stored as 90), no or a broken selection, a
+// multiplier below 2, theta and p-layers mixed. OK refuses a lay-up without
+// layers or of p-layers only, then sets the laminate type, rebuilds the ply
+// interfaces and drops the laminate's results.
+int LayupDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// SIMPLIFYDLG (user value: the lay-up view or null): runs the rule engine's
+// lay-up simplification on the current laminate and shows the lay-up text
+// before and after; Cancel and close put the lay-up back.
+int SimplifyDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Brings the current laminate up to date (UpdateLaminateAfterEdit with the
+// flags), refreshes a pinned-up lay-up view, refills the lay-up list when the
+// flags have 8, and shows the labels again (RefreshLayupDlg).
+void RefreshLayupAfterChange(int flags, kvWidget* view, kvDialog* dialog);
+
+// Shows the current laminate's layer count, thickness, areal mass,
+// classifications, type text (also stored in VRL_LaminateClass) and lay-up
+// text in the lay-up editor's labels.
+void RefreshLayupDlg(kvDialog* dialog);
+
+// The list fillers: list 146 with LayupListLines, list 202 with
+// PlyNameListRows, the angle list with AngleListRows of the array.
+void LayupListFill(kvDialog* dialog);
+void FillPlyNameListWidget(kvDialog* dialog);
+void FillAngleListWidget(const Array* angles, int listId, kvDialog* dialog, int withNegatives);
 
 // provisional: the extension variables of one object (OBJEXTVARDLG, user
 // value: the object) come with the ply editors; until then the dialog says

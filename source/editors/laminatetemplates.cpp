@@ -1,5 +1,5 @@
-// The dialog templates of the laminate editor: the laminate itself and its
-// reference environment.
+// The dialog templates of the laminate editor: the laminate itself, its
+// reference environment, the lay-up editor and its simplification.
 #include "editors/editors_internal.h"
 
 namespace {
@@ -45,9 +45,68 @@ const ControlTemplate RefEnvControls[] = {
     END_OF_CONTROLS,
 };
 
+#define LIST(id, name, x, y, w, h, style) {CT_LISTBOX, id, name, x, y, w, h, style, nullptr}
+
+const ControlTemplate LayupControls[] = {
+    LABEL(314, 6, 6, 322, ""),
+    LABEL(-1, 6, 20, 40, "Lay-up:"),
+    {CT_EDIT, 117, "DLG_LAYUP", 48, 16, 280, 16, CS_MULTI, nullptr},
+    LABEL(-1, 6, 36, 14, "n ="),
+    LABEL(126, 22, 36, 30, ""),
+    LABEL(-1, 56, 36, 14, "h ="),
+    LABEL(127, 72, 36, 60, ""),
+    LABEL(-1, 136, 36, 24, "m_A ="),
+    LABEL(128, 162, 36, 70, ""),
+    LABEL(129, 236, 36, 40, ""),
+    LABEL(130, 280, 36, 48, ""),
+    LABEL(131, 6, 48, 322, ""),
+    LABEL(-1, 6, 62, 100, "Available plies"),
+    LIST(202, "DLG_PLIES", 6, 72, 100, 60, 0),
+    LABEL(-1, 112, 62, 50, "Layer angles"),
+    LIST(135, "DLG_ANGLELIST", 112, 72, 50, 60, 0),
+    LABEL(133, 6, 140, 104, "Layer thickness"),
+    EDIT(134, "DLG_THICKNESS", 112, 138, 50),
+    LABEL(-1, 6, 156, 104, "Layer orient.(\xC2\xB0)"),
+    EDIT(136, "DLG_ANGLE", 112, 154, 50),
+    LABEL(-1, 6, 172, 104, "Multiplier"),
+    EDIT(144, "DLG_MULTIPLIER", 112, 170, 50),
+    LABEL(-1, 168, 62, 100, "Lay-up"),
+    LIST(146, "DLG_LAYUPLIST", 168, 72, 100, 158, CS_MULTI),
+    BUTTON(137, "DLG_ADDLAYER", 272, 72, 56, "Add"),
+    BUTTON(138, "DLG_CUT", 272, 88, 56, "Cut"),
+    BUTTON(139, "DLG_COPY", 272, 104, 56, "Copy"),
+    BUTTON(140, "DLG_PASTE", 272, 120, 56, "Paste"),
+    BUTTON(219, "DLG_EXPAND", 272, 136, 56, "Expand"),
+    BUTTON(141, "DLG_SYMM_EVEN", 272, 152, 56, "Symm. Even"),
+    BUTTON(142, "DLG_SYMM_ODD", 272, 168, 56, "Symm. Odd"),
+    BUTTON(143, "DLG_ANTISYM_BAL", 272, 184, 56, "Antis.balanced"),
+    BUTTON(651, "DLG_PLAYER", 272, 200, 56, "P-layer"),
+    BUTTON(145, "DLG_MULTIPLY", 272, 216, 56, "Multiply"),
+    BUTTON(487, "DLG_SIMPLIFY", 6, 194, 76, "Simplify..."),
+    BUTTON(147, "DLG_LAYERLIST", 86, 194, 76, "View lay-up"),
+    BUTTON(132, "DLG_ADDPLIES", 6, 212, 76, "More plies..."),
+    BUTTON(485, "DLG_CHANGE", 86, 212, 76, "Change plies..."),
+    BUTTON(DLG_OK, "DLG_OK", 126, 240, 46, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 176, 240, 46, "Cancel"),
+    BUTTON(155, "DLG_UNITS", 226, 240, 46, "Units..."),
+    BUTTON(DLG_HELP, "DLG_HELP", 276, 240, 52, "Help"),
+    END_OF_CONTROLS,
+};
+
+const ControlTemplate SimplifyControls[] = {
+    LABEL(-1, 6, 6, 260, "Laminate code"),
+    LABEL(181, 6, 18, 260, ""),
+    LABEL(-1, 6, 34, 260, "Simplified laminate code"),
+    LABEL(184, 6, 46, 260, ""),
+    OK_CANCEL_HELP(116, 64),
+    END_OF_CONTROLS,
+};
+
 } // namespace
 
 const DialogTemplate LaminateEditorTemplates[] = {
+    {"LAYUPDLG", "Lay-up", LayupControls, 0},
+    {"SIMPLIFYDLG", "Simplify laminate code", SimplifyControls, 0},
     {"LAMINATEDIALOG", "Laminate specification", LaminateControls, 0},
     {"REFENVDLG", "Reference environment", RefEnvControls, 0},
     {nullptr, nullptr, nullptr, 0},
