@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include <map>
 
@@ -149,9 +150,26 @@ TEST_F(QtLoadLaminateEditorTest, TheLaminateEditorTakesClicksAndEditsOnWidgets)
     RebuildLaminateLayers(1, 0);
     EXPECT_EQ(Run({{"LAMINATEDIALOG",
                     [](kvDialog* dialog) {
+                        ClickWidget(dialog, 117);
                         ClickWidget(dialog, 400);
                         EXPECT_EQ(AppGetText(AppGetControl(dialog, 401)), GetTxiText(TXI_GEN_DATAMARK_YES));
                         TypeWidget(dialog, 314, "Cross-ply 2");
+                        ClickWidget(dialog, DLG_OK);
+                    }},
+                   {"LAYUPDLG",
+                    [](kvDialog* dialog) {
+                        auto* layers = qobject_cast<QListWidget*>(AppGetControl(dialog, 146)->asQWidget());
+                        ASSERT_NE(layers, nullptr);
+                        EXPECT_EQ(layers->count(), 3) << "two layers and the blank row";
+                        layers->clearSelection();
+                        layers->item(2)->setSelected(true);
+                        TypeWidget(dialog, 136, "45");
+                        ClickWidget(dialog, 137);
+                        layers->clearSelection();
+                        for (int row : {0, 1, 2})
+                            layers->item(row)->setSelected(true);
+                        ClickWidget(dialog, 141);
+                        SaveDialogScreenshot(dialog, "LAYUPDLG_grouped");
                         ClickWidget(dialog, DLG_OK);
                     }},
                    {"REFENVDLG",
@@ -167,6 +185,7 @@ TEST_F(QtLoadLaminateEditorTest, TheLaminateEditorTakesClicksAndEditsOnWidgets)
     EXPECT_STREQ(GetItemStringVar(VRL_Name, stored), "Cross-ply 2");
     EXPECT_EQ(GetItemDoubleVar(VRL_Tr, stored), 120.0);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRL_mr, stored), 0.005);
+    EXPECT_STREQ(GetItemStringVar(VRL_LaminateCode, stored), "(0a/90a/+45a)S");
 }
 
 } // namespace
