@@ -571,10 +571,20 @@ int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value);
 // a field's message.
 int RefEnvDlgProc(kvDialog* dialog, int code, intptr_t value);
 
-// provisional: the interlaminar data dialog INTERLAMINARSHEARSDLG is not
-// built yet; it stands for CommandNotAvailableDlgProc, which says the dialog
-// is not available.
-inline constexpr DialogProc InterlaminarShearDlgProc = CommandNotAvailableDlgProc;
+// INTERLAMINARSHEARSDLG (interlaminardialog.cpp): one row per pair of plies
+// that meet in the current laminate (the laminate editor's working copy),
+// with its interlaminar shear strength, mode I to III toughness and
+// mixed-mode parameter in the case's units; a same-ply pair shows the ply's
+// own toughness, disabled, and keeps only its strength. OK writes each row
+// into every interface of its pair, and with "Apply to all laminates" into
+// those of every laminate of the case (each marked changed). A malformed
+// field keeps the row's values, with the field's message, and the dialog
+// stays open; Cancel writes nothing.
+int InterlaminarShearDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The first ply interface of the current laminate between the two plies (by
+// their VRP_Name, in either order); null when none or a ply is null.
+Handle FindPlyInterfaceOfPlies(Handle plyA, Handle plyB);
 
 // ---------------------------------------------------------------------------
 // The lay-up editor (layupdialog.cpp)

@@ -45,6 +45,7 @@ const ControlTemplate RefEnvControls[] = {
     END_OF_CONTROLS,
 };
 
+#define FRAME(id, x, y, w, h, text) {CT_GROUPBOX, id, "IDC_STATIC", x, y, w, h, 0, text}
 #define LIST(id, name, x, y, w, h, style) {CT_LISTBOX, id, name, x, y, w, h, style, nullptr}
 
 const ControlTemplate LayupControls[] = {
@@ -102,9 +103,37 @@ const ControlTemplate SimplifyControls[] = {
     END_OF_CONTROLS,
 };
 
+const ControlTemplate InterlaminarControls[] = {
+    FRAME(727, 6, 6, 110, 96, "Plies in the laminate(s)"),
+    LIST(202, "DLG_PLIES", 12, 18, 98, 78, 0),
+    FRAME(728, 122, 6, 110, 96, "Layer interfaces"),
+    LIST(1124, "DLG_INTERFACES", 128, 18, 98, 78, 0),
+    LABEL(780, 6, 112, 60, "tau_ILS"),
+    EDIT(572, "DLG_VALUE", 70, 110, 70),
+    LABEL(573, 144, 112, 60, ""),
+    LABEL(782, 6, 128, 60, "G_IC"),
+    EDIT(1526, "DLG_G_IC", 70, 126, 70),
+    LABEL(960, 144, 128, 60, ""),
+    LABEL(786, 6, 144, 60, "G_IIC"),
+    EDIT(1527, "DLG_G_IIC", 70, 142, 70),
+    LABEL(961, 144, 144, 60, ""),
+    LABEL(790, 6, 160, 60, "G_IIIC"),
+    EDIT(1528, "DLG_G_IIIC", 70, 158, 70),
+    LABEL(962, 144, 160, 60, ""),
+    LABEL(-1, 6, 176, 60, "Mixed mode"),
+    EDIT(1532, "DLG_MIXED_MODE", 70, 174, 70),
+    {CT_CHECKBOX, 771, "DLG_BC1", 6, 192, 200, 10, 0, "Apply to all laminates"},
+    BUTTON(DLG_OK, "DLG_OK", 6, 210, 52, "OK"),
+    BUTTON(DLG_CANCEL, "DLG_CANCEL", 62, 210, 52, "Cancel"),
+    BUTTON(155, "DLG_UNITS", 118, 210, 52, "Units..."),
+    BUTTON(DLG_HELP, "DLG_HELP", 174, 210, 58, "Help"),
+    END_OF_CONTROLS,
+};
+
 } // namespace
 
 const DialogTemplate LaminateEditorTemplates[] = {
+    {"INTERLAMINARSHEARSDLG", "Interlaminar shear strength", InterlaminarControls, 0},
     {"LAYUPDLG", "Lay-up", LayupControls, 0},
     {"SIMPLIFYDLG", "Simplify laminate code", SimplifyControls, 0},
     {"LAMINATEDIALOG", "Laminate specification", LaminateControls, 0},

@@ -151,6 +151,7 @@ TEST_F(QtLoadLaminateEditorTest, TheLaminateEditorTakesClicksAndEditsOnWidgets)
     EXPECT_EQ(Run({{"LAMINATEDIALOG",
                     [](kvDialog* dialog) {
                         ClickWidget(dialog, 117);
+                        ClickWidget(dialog, 1122);
                         ClickWidget(dialog, 400);
                         EXPECT_EQ(AppGetText(AppGetControl(dialog, 401)), GetTxiText(TXI_GEN_DATAMARK_YES));
                         TypeWidget(dialog, 314, "Cross-ply 2");
