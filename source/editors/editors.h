@@ -620,6 +620,18 @@ void RefreshLayupAfterChange(int flags, kvWidget* view, kvDialog* dialog);
 // text in the lay-up editor's labels.
 void RefreshLayupDlg(kvDialog* dialog);
 
+// CHANGEPLIESDLG (user value: the SelectRequest whose result is the
+// laminate's ply list): "Switch" puts the ply selected in the left list on
+// the selected row of the laminate's plies; OK gives every layer of each
+// switched row's old ply the new ply (each layer once, so that switching two
+// rows crosswise exchanges the plies) with its nominal thickness, and
+// rebuilds the ply lists; Help, Cancel and close apply nothing.
+int ChangePliesDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// 1 when no layer of the current laminate's formal lay-up uses the ply of
+// that name, else 0.
+int IsPlyUnusedInLayup(const char* name);
+
 // The list fillers: list 146 with LayupListLines, list 202 with
 // PlyNameListRows, the angle list with AngleListRows of the array.
 void LayupListFill(kvDialog* dialog);

@@ -70,3 +70,10 @@ Handle LoadPartOf(Handle loading, int which, bool create);
 // editor (laminatetemplates.cpp).
 extern const DialogTemplate LoadEditorTemplates[];
 extern const DialogTemplate LaminateEditorTemplates[];
+
+// The ply buttons of the lay-up editor (plychange.cpp): "More plies..." runs
+// SELECTDLG on the laminate's ply list (a ply a layer uses cannot leave it);
+// "Change plies..." runs CHANGEPLIESDLG and brings the editor up to date
+// after its OK (refusing a lay-up with p-layers).
+void RunMorePlies(kvDialog* dialog);
+void RunChangePlies(kvDialog* dialog, kvWidget* view);

@@ -130,9 +130,21 @@ const ControlTemplate InterlaminarControls[] = {
     END_OF_CONTROLS,
 };
 
+const ControlTemplate ChangePliesControls[] = {
+    LABEL(-1, 6, 6, 100, "Available Plies"),
+    LIST(224, "DLG_LISTX", 6, 16, 100, 90, 0),
+    LABEL(-1, 160, 6, 100, "Plies in the laminate"),
+    LIST(249, "DLG_POST", 160, 16, 100, 90, 0),
+    BUTTON(485, "DLG_CHANGE", 110, 52, 46, "Switch"),
+    {CT_CHECKBOX, 298, "DLG_CHECK1", 6, 110, 100, 10, 0, "show all plies "},
+    OK_CANCEL_HELP(110, 126),
+    END_OF_CONTROLS,
+};
+
 } // namespace
 
 const DialogTemplate LaminateEditorTemplates[] = {
+    {"CHANGEPLIESDLG", "Change Plies", ChangePliesControls, 0},
     {"INTERLAMINARSHEARSDLG", "Interlaminar shear strength", InterlaminarControls, 0},
     {"LAYUPDLG", "Lay-up", LayupControls, 0},
     {"SIMPLIFYDLG", "Simplify laminate code", SimplifyControls, 0},

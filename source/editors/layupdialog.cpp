@@ -744,14 +744,6 @@ void RunUnitsFromLayup(kvDialog* dialog)
     DlgSetEditDouble(dialog, ThicknessField, QC_THICKNESS, thickness);
 }
 
-// provisional: the ply selection ("More plies...") and the ply exchange
-// ("Change plies...") of the lay-up editor are not built yet; each says it is
-// not available.
-void RunPlySelectionFromLayup(kvDialog* dialog, bool change)
-{
-    CommandNotAvailable(dialog, change ? "Change plies" : "More plies");
-}
-
 // Offers the laminate every ply of a case with fewer than four; with more,
 // the ply selection opens once the editor runs.
 void OfferCasePlies(kvDialog* dialog)
@@ -778,6 +770,9 @@ void InitLayupDlg(kvDialog* dialog)
 {
     DlgSetLabelText(dialog, NameLabel, CurrentText(VRL_Name));
     SetThicknessCaption(dialog);
+    // The ply references follow the lay-up, so that the ply selection starts
+    // from the plies the layers use.
+    LamRebuildPlyRefs();
     RebuildPlyNameList();
     FillPlyNameListWidget(dialog);
     CollectLaminateAngles(Layup.angles, 1, 1);
@@ -893,8 +888,10 @@ int LayupDlgProc(kvDialog* dialog, int code, intptr_t value)
     case ViewButton: ShowLayupView(dialog); break;
     case UnitsButton: RunUnitsFromLayup(dialog); break;
     case MorePliesButton:
+        RunMorePlies(dialog);
+        break;
     case ChangePliesButton:
-        RunPlySelectionFromLayup(dialog, code == ChangePliesButton);
+        RunChangePlies(dialog, Layup.view);
         break;
     case DLG_OK:
         AcceptLayup(dialog);

@@ -234,4 +234,75 @@ TEST_F(LayupDialogTest, TheLaminateEditorKeepsTheCaseUntilItsOk)
     EXPECT_EQ(ChildrenOf(stored, IT_PLYINTERFACE).size(), 1u);
 }
 
+TEST_F(LayupDialogTest, MorePliesKeepsTheUsedPliesAndChangePliesExchangesThem)
+{
+    Layer("CE", 0.0);
+    Layer("GL", 90.0);
+    Layer("CE", 0.0);
+    RebuildLaminateLayers(1, 0);
+    SetItemDoubleVar(0.2e-3, VRP_t, FindItemByName("GL", VRP_Name, IT_PLY));
+    MakePly("Spare");
+    const auto chooseRows = [](kvDialog* dialog, int listId, std::initializer_list<int> rows) {
+        for (int row : rows)
+            AppListBox_Select(row, AppGetControl(dialog, listId));
+    };
+    EXPECT_EQ(RunEditor("LAYUPDLG", LayupDlgProc, 0,
+                        {{"LAYUPDLG",
+                          [](kvDialog* dialog) {
+                              AppDeliverPostedMessages();
+                              Click(dialog, 132);
+                              EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 202)),
+                                        (std::vector<std::string>{"a Spare", "b CE", "c GL"}))
+                                  << "added above the selected row";
+                              Click(dialog, 485);
+                              Click(dialog, 485);
+                              EXPECT_EQ(Formal(), "L0 L90 L0 ") << "Help applies nothing";
+                              Click(dialog, DLG_OK);
+                          }},
+                         {"SELECTDLG",
+                          [&](kvDialog* dialog) {
+                              // Every ply of the case is offered; the used ones cannot leave.
+                              EXPECT_EQ(AppListBox_Count(AppGetControl(dialog, 106)), 3);
+                              chooseRows(dialog, 224, {0, 1});
+                              Click(dialog, 221);
+                              EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 224)),
+                                        (std::vector<std::string>{"CE", "GL", " "}));
+                              AppListBox_Select(2, AppGetControl(dialog, 106));
+                              Click(dialog, 220);
+                              Click(dialog, DLG_OK);
+                          }},
+                         {"CHANGEPLIESDLG", [&](kvDialog* dialog) {
+                              static int opening = 0;
+                              EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 224)),
+                                        (std::vector<std::string>{"Spare", "CE", "GL"}));
+                              EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 249)),
+                                        (std::vector<std::string>{"b CE", "c GL"}));
+                              if (opening++ == 0) {
+                                  chooseRows(dialog, 224, {2});
+                                  chooseRows(dialog, 249, {0});
+                                  Click(dialog, 485);
+                                  Click(dialog, DLG_HELP);
+                                  return;
+                              }
+                              chooseRows(dialog, 224, {2});
+                              chooseRows(dialog, 249, {0});
+                              Click(dialog, 485);
+                              chooseRows(dialog, 224, {1});
+                              chooseRows(dialog, 249, {1});
+                              Click(dialog, 485);
+                              EXPECT_EQ(DlgGetListStrings(AppGetControl(dialog, 249)),
+                                        (std::vector<std::string>{"a GL", "b CE"}));
+                              Click(dialog, DLG_OK);
+                          }}}),
+              DLG_OK);
+    std::vector<std::string> plies;
+    std::vector<double> thicknesses;
+    for (Handle formal : ChildrenOf(laminate, IT_FLAYER)) {
+        plies.push_back(GetItemStringVar(VRY_FPly, formal));
+        thicknesses.push_back(GetItemDoubleVar(VRY_Ft, formal));
+    }
+    EXPECT_EQ(plies, (std::vector<std::string>{"GL", "CE", "GL"})) << "exchanged crosswise";
+    EXPECT_EQ(thicknesses, (std::vector<double>{0.2e-3, CarbonEpoxy.t, 0.2e-3})) << "the new plies' thickness";
+}
+
 } // namespace
