@@ -7,6 +7,7 @@
 #include "editors/editors.h"
 #include "gui/gui.h"
 #include "laminate/laminate.h"
+#include "rules/rules.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,6 +17,12 @@
 #include <map>
 
 namespace {
+
+// The shipped rule files, for the lay-up simplification.
+std::optional<std::string> ShippedRules(int index)
+{
+    return index == 0 ? std::optional<std::string>(KORVAN_TEST_DATA_DIR "/../../data/rules") : std::nullopt;
+}
 
 void ClickWidget(kvDialog* dialog, int id)
 {
@@ -148,6 +155,8 @@ TEST_F(QtLoadLaminateEditorTest, TheLaminateEditorTakesClicksAndEditsOnWidgets)
     for (double angle : {0.0, 90.0})
         NewItemWithValues("CE", MOD_REAL_LAYER, 0, 0.0, angle);
     RebuildLaminateLayers(1, 0);
+    ASSERT_EQ(CreateClipsEnvironment(), 0);
+    SetClipsPathSource(ShippedRules);
     EXPECT_EQ(Run({{"LAMINATEDIALOG",
                     [](kvDialog* dialog) {
                         ClickWidget(dialog, 117);
@@ -171,6 +180,8 @@ TEST_F(QtLoadLaminateEditorTest, TheLaminateEditorTakesClicksAndEditsOnWidgets)
                             layers->item(row)->setSelected(true);
                         ClickWidget(dialog, 141);
                         SaveDialogScreenshot(dialog, "LAYUPDLG_grouped");
+                        ClickWidget(dialog, 485);
+                        ClickWidget(dialog, 487);
                         ClickWidget(dialog, DLG_OK);
                     }},
                    {"REFENVDLG",
@@ -186,7 +197,8 @@ TEST_F(QtLoadLaminateEditorTest, TheLaminateEditorTakesClicksAndEditsOnWidgets)
     EXPECT_STREQ(GetItemStringVar(VRL_Name, stored), "Cross-ply 2");
     EXPECT_EQ(GetItemDoubleVar(VRL_Tr, stored), 120.0);
     EXPECT_DOUBLE_EQ(GetItemDoubleVar(VRL_mr, stored), 0.005);
-    EXPECT_STREQ(GetItemStringVar(VRL_LaminateCode, stored), "(0a/90a/+45a)S");
+    EXPECT_STREQ(GetItemStringVar(VRL_LaminateCode, stored), "(0a/90a/+45a)S") << "the simplification cancelled";
+    SetClipsPathSource(nullptr);
 }
 
 } // namespace
