@@ -48,6 +48,24 @@ struct NestedCopy {
     void Drop();
 };
 
+// The working copy of an object editor: Open keeps the type's current item
+// as the stored one and makes a copy of it current in its place (as
+// NestedCopy::Open, false after its message); Close makes the stored item
+// current again, frees the copy and ends the dialog with the code.
+struct EditorCopy {
+    int type = 0;
+    Handle stored = nullptr;
+    bool copied = false;
+    bool Open(kvDialog* dialog, int itemType);
+    void Close(kvDialog* dialog, int code);
+};
+
+// The identification controls of an object editor of the type: the name
+// field 314 left stores the name, the keywords button 313 runs IDENTDLG and
+// shows the name and the information labels again. True when the code was
+// one of them.
+bool HandleIdentControls(kvDialog* dialog, int type, int code, intptr_t value);
+
 // Runs UNITSDIALOG over the dialog; true when it ended with OK.
 bool RunUnitsFromEditor(kvDialog* dialog);
 

@@ -14,21 +14,17 @@
 namespace {
 
 enum LaminateDlgControl : int {
-    KeywordsButton = 313, NameField = 314, LayupButton = 117, RefEnvButton = 400, ShearsButton = 1122,
+    LayupButton = 117, RefEnvButton = 400, ShearsButton = 1122,
     CommentButton = 327, ExtVarButton = 1461, LayupMark = 116, RefEnvMark = 401, ShearsMark = 1123,
     CommentMark = 332, ExtVarMark = 1462,
 };
 
 enum LaminateHelpTopic : int { HELPID_LAMINATE = 146, HELPID_LAMREFENV = 151 };
 
-// The open editor: the stored laminate, whether its working copy was made,
-// and the ply that was current when it opened.
-struct LaminateEditor {
-    Handle stored = nullptr;
-    bool copied = false;
-    Handle ply = nullptr;
-};
-LaminateEditor Editor;
+// The open editor: the stored laminate and its working copy, and the ply that
+// was current when it opened.
+EditorCopy Editor;
+Handle RememberedPly = nullptr;
 
 Handle WorkingCopy()
 {
@@ -81,8 +77,8 @@ void AfterRefEnvEdit(kvDialog* dialog)
 
 void RestoreRememberedPly()
 {
-    if (Editor.ply != nullptr)
-        SetCurrentItem(Editor.ply);
+    if (RememberedPly != nullptr)
+        SetCurrentItem(RememberedPly);
 }
 
 void CommitLaminate(kvDialog* dialog)
@@ -101,13 +97,8 @@ void CommitLaminate(kvDialog* dialog)
 
 void CloseLaminateDlg(kvDialog* dialog, int code)
 {
-    Handle copy = WorkingCopy();
-    if (Editor.copied && copy != Editor.stored) {
-        SetCurrentItem(Editor.stored);
-        FreeItem(copy);
-    }
+    Editor.Close(dialog, code);
     RestoreRememberedPly();
-    AppSetEndCode(dialog, code);
 }
 
 } // namespace
@@ -115,16 +106,14 @@ void CloseLaminateDlg(kvDialog* dialog, int code)
 int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
-    case MSG_INIT: {
-        Editor = {GetCurrentItem(IT_LAMINATE), false, GetCurrentItem(IT_PLY)};
-        NestedCopy copy;
-        Editor.copied = copy.Open(dialog, IT_LAMINATE);
-        if (Editor.copied) {
+    case MSG_INIT:
+        Editor = {};
+        RememberedPly = GetCurrentItem(IT_PLY);
+        if (Editor.Open(dialog, IT_LAMINATE)) {
             ShowDialogItemInfo(IT_LAMINATE, dialog);
             InitLaminateDlg(dialog);
         }
         break;
-    }
     case DLG_OK:
         CommitLaminate(dialog);
         break;
@@ -134,16 +123,6 @@ int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value)
         break;
     case DLG_HELP:
         ShowHelpTopic(dialog, HELPID_LAMINATE);
-        break;
-    case KeywordsButton:
-        if (RunIdentDlg(dialog, IT_LAMINATE) == DLG_OK) {
-            InitIdentFields(dialog, IT_LAMINATE);
-            ShowDialogItemInfo(IT_LAMINATE, dialog);
-        }
-        break;
-    case NameField:
-        if (value == EV_EDIT_FOCUS_OUT)
-            StoreObjectName(IT_LAMINATE, dialog);
         break;
     case LayupButton:
         if (value == EV_CLICKED && AppRunDialog(dialog, "LAYUPDLG", LayupDlgProc, 0) == DLG_OK)
@@ -174,6 +153,7 @@ int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value)
         }
         break;
     default:
+        HandleIdentControls(dialog, IT_LAMINATE, code, value);
         break;
     }
     return 0;

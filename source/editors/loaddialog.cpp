@@ -34,7 +34,7 @@ Handle LoadPartOf(Handle loading, int which, bool create)
 namespace {
 
 enum LoadDlgControl : int {
-    KeywordsButton = 313, NameField = 314, ExternalButton = 284, ThermalButton = 286, MoistureButton = 123,
+    ExternalButton = 284, ThermalButton = 286, MoistureButton = 123,
     StatisticsButton = 1227, CommentButton = 327, ExternalMark = 283, ThermalMark = 285, MoistureMark = 122,
     StatisticsMark = 1228, CommentMark = 332,
 };
@@ -68,12 +68,8 @@ int FindLoadTypeButtonRow(int button)
 }
 
 // The stored loading the open editor edits (its working copy is the current
-// loading) and whether the copy was made.
-struct LoadEditor {
-    Handle stored = nullptr;
-    bool copied = false;
-};
-LoadEditor Editor;
+// loading).
+EditorCopy Editor;
 
 Handle CurrentLoading()
 {
@@ -189,48 +185,25 @@ void CommitLoading(kvDialog* dialog)
         MarkItemChanged(IT_DESSPEC);
 }
 
-void CloseLoadDlg(kvDialog* dialog, int code)
-{
-    Handle copy = CurrentLoading();
-    if (Editor.copied && copy != Editor.stored) {
-        SetCurrentItem(Editor.stored);
-        FreeItem(copy);
-    }
-    AppSetEndCode(dialog, code);
-}
-
 } // namespace
 
 int LoadDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
-    case MSG_INIT: {
-        Editor = {GetCurrentItem(IT_LOADING), false};
-        NestedCopy copy;
-        Editor.copied = copy.Open(dialog, IT_LOADING);
-        if (Editor.copied)
+    case MSG_INIT:
+        Editor = {};
+        if (Editor.Open(dialog, IT_LOADING))
             InitLoadDlg(dialog);
         break;
-    }
     case DLG_OK:
         CommitLoading(dialog);
         break;
     case MSG_CLOSE:
     case DLG_CANCEL:
-        CloseLoadDlg(dialog, code);
+        Editor.Close(dialog, code);
         break;
     case DLG_HELP:
         ShowHelpTopic(dialog, HELPID_LOADSPEC);
-        break;
-    case KeywordsButton:
-        if (RunIdentDlg(dialog, IT_LOADING) == DLG_OK) {
-            InitIdentFields(dialog, IT_LOADING);
-            ShowDialogItemInfo(IT_LOADING, dialog);
-        }
-        break;
-    case NameField:
-        if (value == EV_EDIT_FOCUS_OUT)
-            StoreObjectName(IT_LOADING, dialog);
         break;
     case ExternalButton:
         if (value == EV_CLICKED && AppRunDialog(dialog, "VARIABLE1DLG", LoadComponentDlgProc, 0) == DLG_OK)
@@ -252,6 +225,8 @@ int LoadDlgProc(kvDialog* dialog, int code, intptr_t value)
         }
         break;
     default:
+        if (HandleIdentControls(dialog, IT_LOADING, code, value))
+            break;
         if (value == EV_CLICKED && FindLoadTypeButtonRow(code) >= 0)
             ChangeLoadType(dialog, code);
         break;

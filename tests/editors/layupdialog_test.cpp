@@ -9,6 +9,8 @@
 #include "gui/gui.h"
 #include "support/messages.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace editor_driver;
@@ -32,6 +34,7 @@ protected:
     {
         AppHooks.dialogShown = nullptr;
         AppSettings.DataBankDir = savedBank_;
+        ResetUnitCategories();
         LaminateTest::TearDown();
     }
 
@@ -303,6 +306,40 @@ TEST_F(LayupDialogTest, MorePliesKeepsTheUsedPliesAndChangePliesExchangesThem)
     }
     EXPECT_EQ(plies, (std::vector<std::string>{"GL", "CE", "GL"})) << "exchanged crosswise";
     EXPECT_EQ(thicknesses, (std::vector<double>{0.2e-3, CarbonEpoxy.t, 0.2e-3})) << "the new plies' thickness";
+}
+
+TEST_F(LayupDialogTest, UnitsShowTheThicknessesInTheNewUnit)
+{
+    Layer("CE", 0.0);
+    Layer("CE", 90.0);
+    RebuildLaminateLayers(1, 0);
+    EXPECT_EQ(RunEditor("LAYUPDLG", LayupDlgProc, 0,
+                        {{"LAYUPDLG",
+                          [](kvDialog* dialog) {
+                              AppDeliverPostedMessages();
+                              EXPECT_EQ(Text(dialog, 133), "Layer thickness (mm)");
+                              EXPECT_EQ(Text(dialog, 127), "0.25 mm");
+                              Click(dialog, 155);
+                              EXPECT_EQ(Text(dialog, 133), "Layer thickness (\xC2\xB5m)");
+                              EXPECT_EQ(Text(dialog, 134), "125");
+                              EXPECT_EQ(Text(dialog, 127), "250 \xC2\xB5m");
+                              Click(dialog, DLG_CANCEL);
+                          }},
+                         {"UNITSDIALOG",
+                          [](kvDialog* dialog) {
+                              kvWidget* categories = AppGetControl(dialog, 255);
+                              const std::string name =
+                                  GetTxiText(UnitCategories[FindUnitCategory("thickness")].nameText);
+                              const std::vector<std::string> rows = DlgGetListStrings(categories);
+                              const auto row = std::find(rows.begin(), rows.end(), name);
+                              ASSERT_NE(row, rows.end());
+                              AppListBox_Select(static_cast<int>(row - rows.begin()), categories);
+                              AppDispatchMessage(AnyWidget(dialog), 255, EV_SELECTION);
+                              AppListBox_Select(0, AppGetControl(dialog, 155)); // micrometres
+                              AppDispatchMessage(AnyWidget(dialog), 155, EV_SELECTION);
+                              Click(dialog, DLG_OK);
+                          }}}),
+              DLG_CANCEL);
 }
 
 } // namespace
