@@ -605,6 +605,132 @@ int FillCoreCellFormCombo(kvDialog* dialog);
 void RegisterEditorTemplates();
 
 // ---------------------------------------------------------------------------
+// The laminate load editor (loaddialog.cpp, loadcomponents.cpp)
+// ---------------------------------------------------------------------------
+//
+// LOADDLG edits a loading (IT_LOADING) on a working copy made current in the
+// stored loading's place at message 4, as FIBERDLG does; the copy always gets
+// its constant and variable load parts (created with zero components when
+// missing), so Cancel leaves a stored loading without parts as it was. The
+// four type buttons set VRD_Type; a change while external components exist
+// asks first and, confirmed, resets the components of both parts. OK refuses
+// a loading whose variable part carries no external, thermal or moisture load
+// ("Variable load must be specified"), then commits the copy; a design
+// specification naming the loading is marked changed once it is committed.
+// Nothing the sub-dialogs do reaches the case before that commit.
+int LoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// THERMALLOADDLG (user value 286 thermal, 123 moisture): the top and bottom
+// values, equal when "Constant through the thickness" is checked, written on
+// OK into the chosen part (Constant or Variable) of the working copy while
+// the other part loses its values; only one of the two given is refused with
+// the text of TXI_GEN_VALUE_NEEDED.
+int ThermalLoadDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// LAMLOADSTATDLG: the distribution and coefficient of variation of each part,
+// a coefficient in 0 < c <= 1 and required with a distribution. The fields of
+// a part without load are disabled.
+int LoadStatisticsDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// VARIABLE1DLG: the eight external components of the variable part (user
+// value 0, on a nested copy of the loading that OK hands to LOADDLG and
+// Cancel drops) or of the given constant part (user value: the part, opened
+// by "Constant part..." without a copy of its own). Labels, units and enabled
+// fields follow LoadFieldLabel for the loading's type and the part's
+// component set; a part of component set 1, or of a load type outside 1 to 4,
+// keeps its components. Empty fields store 0; a part left without components
+// loses its distribution.
+int LoadComponentDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// ---------------------------------------------------------------------------
+// The laminate editor (laminatedialog.cpp)
+// ---------------------------------------------------------------------------
+//
+// LAMINATEDIALOG edits a laminate on a working copy made current in the
+// stored laminate's place at message 4, as FIBERDLG does, and makes the ply
+// that was current when it opened current again when it ends. OK refuses a
+// laminate without stack layers (TXI_GEN_NO_LAYERS_IN_LAMINATE), then commits
+// the copy with the laminate checks and brings the plates up to date. The
+// buttons open the lay-up editor (the copy's layer results go after its OK),
+// the reference environment (the copy's load responses and laminate results
+// go after its OK), the interlaminar data, the comment, the keywords and the
+// extension variables; markers show which groups hold data. Nothing they do
+// reaches the case before the commit.
+int LaminateDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// REFENVDLG: the reference temperature VRL_Tr and moisture content VRL_mr of
+// the current laminate, in the case's units; OK stores both, or nothing after
+// a field's message.
+int RefEnvDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// INTERLAMINARSHEARSDLG (interlaminardialog.cpp): one row per pair of plies
+// that meet in the current laminate (the laminate editor's working copy),
+// with its interlaminar shear strength, mode I to III toughness and
+// mixed-mode parameter in the case's units; a same-ply pair shows the ply's
+// own toughness, disabled, and keeps only its strength. OK writes each row
+// into every interface of its pair, and with "Apply to all laminates" into
+// those of every laminate of the case (each marked changed). A malformed
+// field keeps the row's values, with the field's message, and the dialog
+// stays open; Cancel writes nothing.
+int InterlaminarShearDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The first ply interface of the current laminate between the two plies (by
+// their VRP_Name, in either order); null when none or a ply is null.
+Handle FindPlyInterfaceOfPlies(Handle plyA, Handle plyB);
+
+// ---------------------------------------------------------------------------
+// The lay-up editor (layupdialog.cpp)
+// ---------------------------------------------------------------------------
+//
+// LAYUPDLG edits the formal lay-up of the current laminate (the laminate
+// editor's working copy) and keeps a backup of it that Cancel and close put
+// back in its place. Add inserts a layer of the selected ply, thickness and
+// angle before the selected row (or at the end); Cut, Copy and Paste move
+// rows through the editor's clipboard; Symm. Even, Symm. Odd, Antis.balanced
+// and Multiply enclose the selected rows in a group or change the kind of a
+// selected group end; Expand replaces a group by its plain layers; P-layer
+// toggles the p-layer mark. Every refusal is a message that leaves the lay-up
+// unchanged: no ply, thickness or angle, an angle that is no number or lies
+// outside -90 to 90 (-90 is stored as 90), no or a broken selection, a
+// multiplier below 2, theta and p-layers mixed. OK refuses a lay-up without
+// layers or of p-layers only, then sets the laminate type, rebuilds the ply
+// interfaces and drops the laminate's results.
+int LayupDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// SIMPLIFYDLG (user value: the lay-up view or null): runs the rule engine's
+// lay-up simplification on the current laminate and shows the lay-up text
+// before and after; Cancel and close put the lay-up back.
+int SimplifyDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Brings the current laminate up to date (UpdateLaminateAfterEdit with the
+// flags), refreshes a pinned-up lay-up view, refills the lay-up list when the
+// flags have 8, and shows the labels again (RefreshLayupDlg).
+void RefreshLayupAfterChange(int flags, kvWidget* view, kvDialog* dialog);
+
+// Shows the current laminate's layer count, thickness, areal mass,
+// classifications, type text (also stored in VRL_LaminateClass) and lay-up
+// text in the lay-up editor's labels.
+void RefreshLayupDlg(kvDialog* dialog);
+
+// CHANGEPLIESDLG (user value: the SelectRequest whose result is the
+// laminate's ply list): "Switch" puts the ply selected in the left list on
+// the selected row of the laminate's plies; OK gives every layer of each
+// switched row's old ply the new ply (each layer once, so that switching two
+// rows crosswise exchanges the plies) with its nominal thickness, and
+// rebuilds the ply lists; Help, Cancel and close apply nothing.
+int ChangePliesDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// 1 when no layer of the current laminate's formal lay-up uses the ply of
+// that name, else 0.
+int IsPlyUnusedInLayup(const char* name);
+
+// The list fillers: list 146 with LayupListLines, list 202 with
+// PlyNameListRows, the angle list with AngleListRows of the array.
+void LayupListFill(kvDialog* dialog);
+void FillPlyNameListWidget(kvDialog* dialog);
+void FillAngleListWidget(const Array* angles, int listId, kvDialog* dialog, int withNegatives);
+
+// ---------------------------------------------------------------------------
 // Dialogs the main window opens
 // ---------------------------------------------------------------------------
 
@@ -658,9 +784,7 @@ int CaseEnvironmentDlgProc(kvDialog* dialog, int code, intptr_t value);
 // dialog's list; OK sets the ply's environment, strength set and lock there.
 int CaseEnvPlySetDlgProc(kvDialog* dialog, int code, intptr_t value);
 
-// provisional: the ply, laminate and load editors are not built yet; each
-// name stands for CommandNotAvailableDlgProc, which says at message 4 that the
-// dialog is not available in this version and closes it.
+// provisional: the ply editor is not built yet; its name stands for
+// CommandNotAvailableDlgProc, which says at message 4 that the dialog is not
+// available in this version and closes it.
 inline constexpr DialogProc PlyDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc LaminateDlgProc = CommandNotAvailableDlgProc;
-inline constexpr DialogProc LoadDlgProc = CommandNotAvailableDlgProc;

@@ -50,6 +50,24 @@ struct NestedCopy {
     void Drop();
 };
 
+// The working copy of an object editor: Open keeps the type's current item
+// as the stored one and makes a copy of it current in its place (as
+// NestedCopy::Open, false after its message); Close makes the stored item
+// current again, frees the copy and ends the dialog with the code.
+struct EditorCopy {
+    int type = 0;
+    Handle stored = nullptr;
+    bool copied = false;
+    bool Open(kvDialog* dialog, int itemType);
+    void Close(kvDialog* dialog, int code);
+};
+
+// The identification controls of an object editor of the type: the name
+// field 314 left stores the name, the keywords button 313 runs IDENTDLG and
+// shows the name and the information labels again. True when the code was
+// one of them.
+bool HandleIdentControls(kvDialog* dialog, int type, int code, intptr_t value);
+
 // Runs UNITSDIALOG over the dialog; true when it ended with OK.
 bool RunUnitsFromEditor(kvDialog* dialog);
 
@@ -71,3 +89,21 @@ enum ConstituentHelpTopic : int {
 // finite value.
 int NaturalNeighbourValue(std::vector<double> x, std::vector<double> y, std::vector<double> z, double xTarget,
                           double yTarget, double* value);
+
+// The first load part of the loading with that VRD_Part (LOAD_PART_CONSTANT or
+// LOAD_PART_VARIABLE); when there is none and create is set, a new part with
+// zero components appended under the loading, which must be the current
+// IT_LOADING (the new part becomes current). Null for a null loading.
+Handle LoadPartOf(Handle loading, int which, bool create);
+
+// The templates of the load editor (loadtemplates.cpp) and of the laminate
+// editor (laminatetemplates.cpp).
+extern const DialogTemplate LoadEditorTemplates[];
+extern const DialogTemplate LaminateEditorTemplates[];
+
+// The ply buttons of the lay-up editor (plychange.cpp): "More plies..." runs
+// SELECTDLG on the laminate's ply list (a ply a layer uses cannot leave it);
+// "Change plies..." runs CHANGEPLIESDLG and brings the editor up to date
+// after its OK (refusing a lay-up with p-layers).
+void RunMorePlies(kvDialog* dialog);
+void RunChangePlies(kvDialog* dialog, kvWidget* view);

@@ -1,6 +1,6 @@
 // The dialog templates of the editors folder and the one function that
 // registers them.
-#include "editors/editors.h"
+#include "editors/editors_internal.h"
 
 namespace {
 
@@ -283,4 +283,6 @@ const DialogTemplate EditorTemplates[] = {
 void RegisterEditorTemplates()
 {
     AppRegisterDialogTemplates(EditorTemplates);
+    AppRegisterDialogTemplates(LoadEditorTemplates);
+    AppRegisterDialogTemplates(LaminateEditorTemplates);
 }

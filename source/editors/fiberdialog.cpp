@@ -105,6 +105,42 @@ void NestedCopy::Drop()
     outer = nullptr;
 }
 
+bool EditorCopy::Open(kvDialog* dialog, int itemType)
+{
+    type = itemType;
+    stored = GetCurrentItem(type);
+    NestedCopy copy;
+    copied = copy.Open(dialog, type);
+    return copied;
+}
+
+void EditorCopy::Close(kvDialog* dialog, int code)
+{
+    Handle copy = GetCurrentItem(type);
+    if (copied && copy != stored) {
+        SetCurrentItem(stored);
+        FreeItem(copy);
+    }
+    AppSetEndCode(dialog, code);
+}
+
+bool HandleIdentControls(kvDialog* dialog, int type, int code, intptr_t value)
+{
+    if (code == 313) {
+        if (RunIdentDlg(dialog, type) == DLG_OK) {
+            InitIdentFields(dialog, type);
+            ShowDialogItemInfo(type, dialog);
+        }
+        return true;
+    }
+    if (code == 314) {
+        if (value == EV_EDIT_FOCUS_OUT)
+            StoreObjectName(type, dialog);
+        return true;
+    }
+    return false;
+}
+
 bool RunUnitsFromEditor(kvDialog* dialog)
 {
     return AppRunDialog(dialog, "UNITSDIALOG", UnitsDlgProc, 0) == DLG_OK;
@@ -115,19 +151,14 @@ bool RunUnitsFromEditor(kvDialog* dialog)
 namespace {
 
 enum FiberDlgControl : int {
-    TypeLabel = 130, KeywordsButton = 313, NameField = 314, CompositionButton = 323, MechanicalButton = 324,
+    TypeLabel = 130, CompositionButton = 323, MechanicalButton = 324,
     ProcessingButton = 325, ProductButton = 326, CommentButton = 327, CompositionMark = 328,
     MechanicalMark = 329, ProcessingMark = 330, ProductMark = 331, CommentMark = 332, OperEnvButton = 603,
     OperEnvMark = 604,
 };
 
 // The open editor: its item type and the stored item it edits.
-struct FiberEditor {
-    int type = 0;
-    Handle stored = nullptr;
-    bool copied = false;
-};
-FiberEditor Editor;
+EditorCopy Editor;
 
 bool MatrixHasProcessingData()
 {
@@ -198,19 +229,13 @@ void UpdateFiberDlgMarkers(kvDialog* dialog, int type)
 int FiberDlgProc(kvDialog* dialog, int code, intptr_t value)
 {
     switch (code) {
-    case MSG_INIT: {
-        Editor = {static_cast<int>(value), nullptr, false};
-        if (ConstituentOf(Editor.type) == nullptr) {
+    case MSG_INIT:
+        Editor = {};
+        if (ConstituentOf(static_cast<int>(value)) == nullptr)
             AppSetEndCode(dialog, DLG_CANCEL);
-            break;
-        }
-        NestedCopy copy;
-        Editor.stored = GetCurrentItem(Editor.type);
-        Editor.copied = copy.Open(dialog, Editor.type);
-        if (Editor.copied)
+        else if (Editor.Open(dialog, static_cast<int>(value)))
             InitFiberDlg(dialog);
         break;
-    }
     case DLG_OK:
         if (CheckObjectNameGiven(dialog)) {
             StoreObjectName(Editor.type, dialog);
@@ -218,27 +243,15 @@ int FiberDlgProc(kvDialog* dialog, int code, intptr_t value)
         }
         break;
     case MSG_CLOSE:
-    case DLG_CANCEL: {
-        Handle copy = GetCurrentItem(Editor.type);
-        if (Editor.copied && copy != Editor.stored) {
-            SetCurrentItem(Editor.stored);
-            FreeItem(copy);
-        }
-        AppSetEndCode(dialog, code);
+    case DLG_CANCEL:
+        Editor.Close(dialog, code);
         break;
-    }
     case DLG_HELP:
         ShowHelpTopic(dialog, ConstituentOf(Editor.type)->helpEditor);
         break;
-    case KeywordsButton:
-        if (RunIdentDlg(dialog, Editor.type) == DLG_OK)
-            InitIdentFields(dialog, Editor.type);
-        break;
-    case NameField:
-        if (value == EV_EDIT_FOCUS_OUT)
-            StoreObjectName(Editor.type, dialog);
-        break;
     default:
+        if (HandleIdentControls(dialog, Editor.type, code, value))
+            break;
         for (const FiberSubDialog& sub : SubDialogs)
             if (sub.button == code && value == EV_CLICKED)
                 RunSubDialog(dialog, sub);

@@ -2,7 +2,7 @@
 // headlessly through their procedures: values typed in the display units are
 // stored in SI, markers follow the data, Cancel at any depth and refused
 // commits leave the case as it was, bad input is refused naming the field.
-#include "gui/dialog_fixture.h"
+#include "editors/editor_driver.h"
 #include "support/messages.h"
 
 #include "casefile/casefile.h"
@@ -15,30 +15,7 @@
 
 namespace {
 
-using Driver = std::function<void(kvDialog*)>;
-
-int Click(kvDialog* dialog, int id)
-{
-    return AppDispatchMessage(AnyWidget(dialog), id, EV_CLICKED);
-}
-
-void Type(kvDialog* dialog, int id, const char* text)
-{
-    AppEdit_SetText(text, AppGetControl(dialog, id));
-}
-
-std::string Text(kvDialog* dialog, int id)
-{
-    return AppGetText(AppGetControl(dialog, id));
-}
-
-// Types into a field as a person does: enters it, types, leaves it.
-void Edit(kvDialog* dialog, int id, const char* text)
-{
-    AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_IN);
-    Type(dialog, id, text);
-    AppDispatchMessage(AnyWidget(dialog), id, EV_EDIT_FOCUS_OUT);
-}
+using namespace editor_driver;
 
 class FiberDialogTest : public DialogTest {
 protected:
@@ -69,28 +46,10 @@ protected:
         return item;
     }
 
-    // The case as its case file holds it.
-    static std::string StoredState()
+    // Runs FIBERDLG for the type (editor_driver::RunEditor).
+    static int Run(int type, Drivers drivers)
     {
-        CaseFileWriter writer;
-        WriteItemTree(CurrentCase, writer);
-        return writer.text;
-    }
-
-    // Runs FIBERDLG for the type; each dialog shown is driven by the driver of
-    // its template (a dialog without one is closed).
-    int Run(int type, std::map<std::string, Driver> drivers)
-    {
-        AppHooks.dialogShown = [drivers](kvDialog* dialog) {
-            const auto driver = drivers.find(dialog->templateName);
-            if (driver != drivers.end())
-                driver->second(dialog);
-            else
-                AppDispatchMessage(AnyWidget(dialog), MSG_CLOSE, 0);
-        };
-        const int code = AppRunDialog(nullptr, "FIBERDLG", FiberDlgProc, type);
-        AppHooks.dialogShown = nullptr;
-        return code;
+        return RunEditor("FIBERDLG", FiberDlgProc, type, std::move(drivers));
     }
 
     TextTableLoaded texts;
