@@ -222,6 +222,7 @@ void RegisterLaminateSpecDialogs()
     RegisterAnalysisSpecDialog(49, LamStrengthDlgProc);
     RegisterAnalysisSpecDialog(62, BehaviorSpecDlgProc);
     RegisterAnalysisSpecOpener(26, OpenLaminateBehaviorSpec);
+    RegisterFreeEdgeDialogs();
 }
 
 void ResetLaminateSpecDialogs()
@@ -230,4 +231,5 @@ void ResetLaminateSpecDialogs()
     ResetStrengthState();
     ResetBehaviorState();
     ResetMultipleCriteriaLists();
+    ResetFreeEdgeResultState();
 }

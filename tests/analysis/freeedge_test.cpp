@@ -1,0 +1,215 @@
+// The free-edge analysis dialogs driven headless: the specification with its
+// filters, pairs and cancel, the mesh parameters, the result dialog, and one
+// run through the shipped macros, the FE solver and the result reader.
+#include "spec_fixture.h"
+
+#include "fes/fes.h"
+#include "support/failuresetup.h"
+#include "support/scratch.h"
+
+#include <cfloat>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+const std::string MacroDir = std::string(KORVAN_BIN_DIR) + "/macros/";
+
+class FreeEdgeDialogTest : public SpecDialogTest {
+protected:
+    void SetUp() override
+    {
+        SpecDialogTest::SetUp();
+        savedDir = AppGetCurrentDir();
+        ASSERT_EQ(AppChangeDir(folder.path().c_str()), 0);
+        SetItemStringVar(VRC_Name, CurrentCase, "FreeEdgeCase");
+        ResetAnalysisOptions();
+    }
+    void TearDown() override
+    {
+        AppJoinThreads();
+        AppChangeDir(savedDir.c_str());
+        for (int kind : {36, 37})
+            RegisterAnalysisSpecOpener(kind, nullptr);
+        SpecDialogTest::TearDown();
+    }
+
+    // A carbon ply with the three-dimensional constants the solver needs.
+    static Handle SolidPly(const char* name)
+    {
+        Handle ply = MakePly(name);
+        MakeUnidirectionalPly(ply);
+        SetItemDoubleVar(10.3e9, VRP_E_3, ply);
+        SetItemDoubleVar(3.5e9, VRP_G_23, ply);
+        SetItemDoubleVar(7.17e9, VRP_G_31, ply);
+        SetItemDoubleVar(0.28, VRP_nu_13, ply);
+        SetItemDoubleVar(0.45, VRP_nu_23, ply);
+        return ply;
+    }
+
+    // A [0/90]s laminate of the solid ply.
+    static Handle CrossPly(const char* name)
+    {
+        Handle item = MakeLaminate(name);
+        for (double angle : {0.0, 90.0, 90.0, 0.0})
+            Layer("CF", angle);
+        Mark(MOD_STOP);
+        return item;
+    }
+
+    // A loading of forces with one constant part.
+    static Handle ForceLoad(const char* name, double nx, double ny = 0.0)
+    {
+        Handle load = CreateStoreItem(IT_LOADING);
+        SetItemStringVar(VRD_Name, load, name);
+        SetItemIntVar(VRD_Type, LOAD_FORCE0, load);
+        Handle part = CreateStoreItem(IT_LOADPART);
+        SetItemIntVar(VRD_Part, LOAD_PART_VARIABLE, part);
+        SetItemIntVar(VRD_Choice, LOADING_A, part);
+        for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
+            SetItemDoubleVar(0.0, var, part);
+        SetItemDoubleVar(nx, VRD_f1, part);
+        SetItemDoubleVar(ny, VRD_f2, part);
+        SetSurface(part, DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX);
+        return load;
+    }
+
+    ScratchFolder folder;
+    std::string savedDir;
+};
+
+// The lines of a file.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The numbers of a line.
+std::vector<double> Numbers(const std::string& line)
+{
+    std::vector<double> values;
+    std::istringstream in(line);
+    for (double value; in >> value;)
+        values.push_back(value);
+    return values;
+}
+
+// A saved case with a [0/90]s laminate under N_x: OK writes fes.in with the
+// layer strains of laminate theory, runs the solver and reads its result;
+// the result dialog lists the result, and Show runs the macro of one
+// interface or of several.
+TEST_F(FreeEdgeDialogTest, OkRunsTheInputMacroTheSolverAndTheReader)
+{
+    SolidPly("CF");
+    Handle cross = CrossPly("L0090");
+    Handle nx = ForceLoad("Nx", 1.0e5);
+    Select(&AnalysisSelection.laminates, {cross});
+    Select(&AnalysisSelection.loadings, {nx});
+    AddMacro(36, 20, "input", MacroDir + "freeedge_fesin.kmf");
+    AddMacro(37, 67, "one", MacroDir + "freeedge_interface.kmf");
+    AddMacro(37, 68, "several", MacroDir + "freeedge_interfaces.kmf");
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    EXPECT_EQ(ListRows(206), std::vector<std::string>{"L0090"});
+    EXPECT_EQ(ListRows(214), std::vector<std::string>{"Nx"});
+    Click(DLG_OK);
+    AppJoinThreads();
+
+    // Laminate theory of the symmetric cross-ply (Jones eq. 4.28): N_x =
+    // A11 eps_x + A12 eps_y, 0 = A12 eps_x + A22 eps_y, the same strains in
+    // every layer.
+    const auto q0 = QbarAt(CarbonEpoxy, 0.0), q90 = QbarAt(CarbonEpoxy, 90.0);
+    const double t = CarbonEpoxy.t;
+    const double A11 = 2 * t * (q0[0] + q90[0]), A12 = 2 * t * (q0[1] + q90[1]), A22 = 2 * t * (q0[4] + q90[4]);
+    const double epsX = 1.0e5 * A22 / (A11 * A22 - A12 * A12), epsY = -A12 / A22 * epsX;
+    const std::vector<std::string> input = Lines(ReadWholeFile(folder / "fes.in"));
+    const auto loda = std::find(input.begin(), input.end(), "[LODA]");
+    ASSERT_NE(loda, input.end()) << ReadWholeFile(folder / "fes.in");
+    ASSERT_GE(input.end() - loda, 13);
+    EXPECT_EQ(loda[2], "Nx");
+    EXPECT_EQ(loda[4], "4");
+    for (int layer = 0; layer < 4; ++layer) {
+        std::vector<double> lower = Numbers(loda[5 + 2 * layer]), upper = Numbers(loda[6 + 2 * layer]);
+        ASSERT_EQ(lower.size(), 7u);
+        ASSERT_EQ(upper.size(), 6u);
+        lower.erase(lower.begin());
+        for (const std::vector<double>& row : {lower, upper}) {
+            EXPECT_NEAR(row[0], epsX, 1e-9 * epsX) << layer;
+            EXPECT_NEAR(row[1], epsY, 1e-9 * epsX) << layer;
+            EXPECT_EQ(row[3], 0.0) << layer;
+        }
+    }
+
+    const std::vector<Handle> results = GetItemsOfType(IT_FESRES);
+    ASSERT_EQ(results.size(), 1u) << ::testing::PrintToString(MessageRecorder::Lines());
+    Handle result = results[0];
+    EXPECT_STREQ(GetItemStringVar(VRFR_LamName, result), "L0090");
+    EXPECT_STREQ(GetItemStringVar(VRFR_LoadName, result), "Nx");
+    EXPECT_EQ(GetItemIntVar(result, VRFR_zn), 5); // three interfaces of four layers
+    EXPECT_EQ(AnalysisSelection.laminates->count, 1);
+    EXPECT_EQ(GetHandleArrayElem(AnalysisSelection.laminates, 0), cross);
+
+    // The interlaminar stresses vanish at the centre line, where laminate
+    // theory holds, and the normal stress of the mid-plane has no resultant
+    // over the width (the half above it is free in z).
+    std::vector<double> y, sz;
+    for (int row = 0; row < GetItemIntVar(result, VRFR_yn); ++row) {
+        if (GetItemIntTblVar(VRFR_IF, result, row) != 1)
+            continue;
+        y.push_back(GetItemDoubleTblVar(VRFR_y_edge, result, row));
+        sz.push_back(GetItemDoubleTblVar(VRFR_sz, result, row));
+    }
+    ASSERT_GT(y.size(), 10u);
+    double peak = 0.0, resultant = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        peak = std::max(peak, std::fabs(sz[i]));
+        if (i > 0)
+            resultant += (sz[i] + sz[i - 1]) / 2 * (y[i] - y[i - 1]);
+    }
+    EXPECT_GT(peak, 1.0e5);
+    EXPECT_LT(std::fabs(sz.front()), 1e-3 * peak);
+    EXPECT_LT(std::fabs(resultant), 0.02 * peak * (y.back() - y.front()));
+
+    kvDialog* shown = FreeEdgeResultDialog();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(DlgGetListStrings(AppGetControl(shown, 627)), std::vector<std::string>{"L0090"});
+    EXPECT_EQ(DlgGetListStrings(AppGetControl(shown, 622)), std::vector<std::string>{"Nx"});
+    EXPECT_EQ(DlgGetListStrings(AppGetControl(shown, 624)),
+              std::vector<std::string>{"NZE=3;Z-BIAS=15/70/15;YBIAS/NYE=2/10,8/10,90/10"});
+    EXPECT_EQ(DlgGetListStrings(AppGetControl(shown, 106)),
+              (std::vector<std::string>{"Interface 1", "Interface 2", "Interface 3"}));
+
+    // Show with interface 2 alone: the macro of one interface prints the
+    // mid-plane rows.
+    kvWidget* interfaces = AppGetControl(shown, 106);
+    AppListBox_Clear(interfaces);
+    for (const char* row : {"Interface 1", "Interface 2", "Interface 3"})
+        AppListBox_Insert(row, interfaces, -1);
+    AppListBox_Select(1, interfaces);
+    AppDispatchMessage(AnyWidget(shown), 106, EV_SELECTION);
+    ForcedMacroOutputFile = folder / "page.txt";
+    AppDispatchMessage(AnyWidget(shown), DLG_OK, EV_CLICKED);
+    ForcedMacroOutputFile.clear();
+    std::vector<double> printed;
+    for (const std::string& line : Lines(ReadWholeFile(folder / "page.txt"))) {
+        const std::vector<double> values = Numbers(line);
+        if (values.size() == 5 && values[0] == 2.0)
+            printed.push_back(values[2]);
+    }
+    ASSERT_EQ(printed.size(), sz.size()) << ReadWholeFile(folder / "page.txt");
+    for (size_t i = 0; i < sz.size(); ++i)
+        EXPECT_NEAR(printed[i] * 1e6, sz[i], 1e-3 * peak) << i; // printed in MPa
+
+    AppListBox_Select(2, interfaces);
+    AppDispatchMessage(AnyWidget(shown), 106, EV_SELECTION);
+    EXPECT_EQ(AppCombo_GetText(AppGetControl(shown, 1137)).value_or(""), "several");
+    AppDispatchMessage(AnyWidget(shown), DLG_CANCEL, EV_CLICKED);
+    EXPECT_EQ(FreeEdgeResultDialog(), nullptr);
+}
+
+} // namespace
