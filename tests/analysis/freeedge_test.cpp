@@ -10,7 +10,11 @@
 #include <cfloat>
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <sstream>
 
 namespace {
@@ -210,6 +214,204 @@ TEST_F(FreeEdgeDialogTest, OkRunsTheInputMacroTheSolverAndTheReader)
     EXPECT_EQ(AppCombo_GetText(AppGetControl(shown, 1137)).value_or(""), "several");
     AppDispatchMessage(AnyWidget(shown), DLG_CANCEL, EV_CLICKED);
     EXPECT_EQ(FreeEdgeResultDialog(), nullptr);
+}
+
+// The pairs the solver step saw, by name; the step of the tests records
+// them instead of solving.
+std::vector<std::string> SolvedPairs;
+std::atomic<int> SolverEntered{0};
+std::atomic<int> WaitForCancel{0};
+
+int RecordingSolverStep(int)
+{
+    const Array* laminates = AnalysisSelection.laminates;
+    const Array* loads = AnalysisSelection.loadings;
+    std::string pair;
+    if (laminates != nullptr && laminates->count == 1 && loads != nullptr && loads->count == 1)
+        pair = std::string(GetItemStringVar(VRL_Name, GetHandleArrayElem(laminates, 0))) + "/" +
+               GetItemStringVar(VRD_Name, GetHandleArrayElem(loads, 0));
+    SolvedPairs.push_back(pair);
+    SolverEntered = 1;
+    while (WaitForCancel.load() != 0 && AnalysisRunState.cancel.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return AnalysisRunState.cancel.load() == 0 ? 1 : 0;
+}
+
+class FreeEdgeRunTest : public FreeEdgeDialogTest {
+protected:
+    void SetUp() override
+    {
+        FreeEdgeDialogTest::SetUp();
+        savedStep = AnalysisSolverSteps[2];
+        AnalysisSolverSteps[2] = RecordingSolverStep;
+        SolvedPairs.clear();
+        SolverEntered = 0;
+        WaitForCancel = 0;
+        SolidPly("CF");
+    }
+    void TearDown() override
+    {
+        WaitForCancel = 0;
+        AppJoinThreads();
+        AnalysisSolverSteps[2] = savedStep;
+        FreeEdgeDialogTest::TearDown();
+    }
+    // An input macro of the tests' own that writes a small fes.in.
+    void AddInputMacro()
+    {
+        AddMacro(36, 20, "input", folder.Write("macros/input.kmf", "outputfile fes.in\n\"[CASE]\"\n"));
+    }
+    std::vector<std::string> SelectedNames(const Array* list, int nameVar)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; list != nullptr && i < list->count; ++i)
+            names.push_back(GetItemStringVar(nameVar, GetHandleArrayElem(list, i)));
+        return names;
+    }
+    AnalysisSolverStep savedStep = nullptr;
+};
+
+// Laminates of one layer and of other kinds, and loads with a y or xy
+// component in any part or of strains, are not offered; without any
+// applicable load OK and the load selection are disabled.
+TEST_F(FreeEdgeRunTest, ListsOfferOnlyApplicableLaminatesAndLoads)
+{
+    Handle cross = CrossPly("L0090");
+    Handle single = MakeLaminate("One");
+    Layer("CF", 0.0);
+    Mark(MOD_STOP);
+    Handle theta = CrossPly("Theta");
+    SetItemIntVar(VRL_Type, 1, theta);
+    const struct {
+        Handle laminate;
+        int rejected;
+    } laminates[] = {{cross, 0}, {single, 1}, {theta, 1}, {nullptr, 1}};
+    for (const auto& c : laminates)
+        EXPECT_EQ(FreeEdgeLaminateFilter(c.laminate), c.rejected);
+
+    Handle nx = ForceLoad("Nx", 1.0e5);
+    Handle ny = ForceLoad("Ny", 1.0e5, 2.0e4);
+    Handle strains = ForceLoad("Strain", 0.001);
+    SetItemIntVar(VRD_Type, LOAD_STRAINS, strains);
+    Select(&AnalysisSelection.laminates, {single, cross, theta});
+    Select(&AnalysisSelection.loadings, {ny, nx, strains});
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    EXPECT_EQ(ListRows(206), std::vector<std::string>{"L0090"});
+    EXPECT_EQ(ListRows(214), std::vector<std::string>{"Nx"});
+    EXPECT_EQ(Text(250), "NZE=3;Z-BIAS=15/70/15;Y-BIAS/NYE=2/10,8/10,90/10");
+    EXPECT_TRUE(Enabled(DLG_OK));
+    Click(DLG_CANCEL);
+
+    Opened() = nullptr;
+    DeleteStoreItem(nx);
+    DeleteStoreItem(loading);
+    Select(&AnalysisSelection.loadings, {ny});
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    EXPECT_EQ(ListRows(214), std::vector<std::string>{"No applicable loads in the active case"});
+    EXPECT_FALSE(Enabled(DLG_OK));
+    EXPECT_FALSE(Enabled(351));
+    EXPECT_EQ(AnyFreeEdgeLoad(), 0);
+}
+
+// Two laminates and three loads give six solver runs, laminate by laminate,
+// each with the pair alone selected; afterwards the selections are as
+// before, and without results the run failed.
+TEST_F(FreeEdgeRunTest, EveryPairRunsLaminateByLaminate)
+{
+    Handle first = CrossPly("A1");
+    Handle second = CrossPly("A2");
+    Handle p1 = ForceLoad("P1", 1.0), p2 = ForceLoad("P2", 2.0), p3 = ForceLoad("P3", 3.0);
+    Select(&AnalysisSelection.laminates, {first, second});
+    Select(&AnalysisSelection.loadings, {p1, p2, p3});
+    AddInputMacro();
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    AppJoinThreads();
+    EXPECT_EQ(SolvedPairs, (std::vector<std::string>{"A1/P1", "A1/P2", "A1/P3", "A2/P1", "A2/P2", "A2/P3"}));
+    EXPECT_EQ(SelectedNames(AnalysisSelection.laminates, VRL_Name), (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(SelectedNames(AnalysisSelection.loadings, VRD_Name), (std::vector<std::string>{"P1", "P2", "P3"}));
+    EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"Analysis failed."});
+    EXPECT_EQ(AppGetWindowTitle(Opened()), "Laminate free edge - analysis specification");
+    EXPECT_TRUE(Enabled(DLG_OK));
+}
+
+// Without the input macro every pair says so, none runs, and the run fails.
+TEST_F(FreeEdgeRunTest, WithoutTheInputMacroEveryPairSaysSo)
+{
+    Handle second = CrossPly("A2");
+    Select(&AnalysisSelection.laminates, {CrossPly("A1"), second});
+    Select(&AnalysisSelection.loadings, {ForceLoad("P1", 1.0)});
+    AddMacro(36, 21, "another view", folder.Write("macros/other.kmf", "\"x\"\n"));
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    AppJoinThreads();
+    EXPECT_TRUE(SolvedPairs.empty());
+    EXPECT_EQ(MessageRecorder::Lines(),
+              (std::vector<std::string>{"No macro for creating FES input file", "No macro for creating FES input file",
+                                        "Analysis failed."}));
+    EXPECT_EQ(AnalysisSelection.laminates->count, 2);
+}
+
+// A case folder that cannot be written stops OK before anything runs.
+TEST_F(FreeEdgeRunTest, AnUnwritableCaseFolderRunsNothing)
+{
+    Select(&AnalysisSelection.laminates, {CrossPly("A1")});
+    Select(&AnalysisSelection.loadings, {ForceLoad("P1", 1.0)});
+    AddInputMacro();
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (AppIsCurrentDirWritable() != 0) {
+        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    AppJoinThreads();
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(SolvedPairs.empty());
+    EXPECT_EQ(MessageRecorder::Lines(),
+              std::vector<std::string>{"You must have write access to the case directory to perform the analysis"});
+}
+
+// Cancel while the solver runs stops that pair and skips the rest: no
+// result remains, the selections are as before and the dialog takes a new
+// OK.
+TEST_F(FreeEdgeRunTest, CancelStopsThePairAndSkipsTheRest)
+{
+    Handle first = CrossPly("A1");
+    Select(&AnalysisSelection.laminates, {first, CrossPly("A2")});
+    Select(&AnalysisSelection.loadings, {ForceLoad("P1", 1.0)});
+    AddInputMacro();
+    folder.Write("fes.rfe", "[case]\n   name = FreeEdgeCase\n");
+    WaitForCancel = 1;
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    while (SolverEntered.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    AppDeliverPostedMessages();
+    EXPECT_EQ(AppGetWindowTitle(Opened()), "Laminate free edge - analysis in progress");
+    EXPECT_FALSE(Enabled(350));
+    Click(DLG_CANCEL);
+    AppJoinThreads();
+    AppDeliverPostedMessages();
+    EXPECT_EQ(SolvedPairs, std::vector<std::string>{"A1/P1"});
+    EXPECT_EQ(GetItemCount(IT_FESRES), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "fes.rfe"));
+    EXPECT_EQ(SelectedNames(AnalysisSelection.laminates, VRL_Name), (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(SelectedNames(AnalysisSelection.loadings, VRD_Name), std::vector<std::string>{"P1"});
+    EXPECT_EQ(AppGetClosedCode(Opened()), 0) << "Cancel during the run leaves the dialog open";
+    EXPECT_EQ(AppGetWindowTitle(Opened()), "Laminate free edge - analysis specification");
+    EXPECT_TRUE(Enabled(DLG_OK));
+    EXPECT_TRUE(MessageRecorder::Lines().empty()) << ::testing::PrintToString(MessageRecorder::Lines());
+
+    WaitForCancel = 0;
+    SolvedPairs.clear();
+    Click(DLG_OK);
+    AppJoinThreads();
+    EXPECT_EQ(SolvedPairs, (std::vector<std::string>{"A1/P1", "A2/P1"}));
 }
 
 } // namespace
