@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <sstream>
 
@@ -412,6 +413,110 @@ TEST_F(FreeEdgeRunTest, CancelStopsThePairAndSkipsTheRest)
     Click(DLG_OK);
     AppJoinThreads();
     EXPECT_EQ(SolvedPairs, (std::vector<std::string>{"A1/P1", "A2/P1"}));
+}
+
+class FreeEdgeMeshTest : public FreeEdgeDialogTest {
+protected:
+    // Runs FESOLMESHDLG headless; the body acts on it once it is shown.
+    static int RunMesh(const std::function<void(kvDialog*)>& body)
+    {
+        AppHooks.dialogShown = body;
+        const int closed = AppRunDialog(nullptr, "FESOLMESHDLG", FreeEdgeMeshDlgProc, 0);
+        AppHooks.dialogShown = nullptr;
+        return closed;
+    }
+    static std::string Field(kvDialog* dialog, int id) { return AppGetText(AppGetControl(dialog, id)); }
+};
+
+// Every layout shows its built-in thicknesses, the stored NZE its stored
+// ones; only the fields of the chosen NZE are enabled, and a click on
+// another NZE moves them.
+TEST_F(FreeEdgeMeshTest, LayoutsShowTheirDefaultsAndTheStoredValues)
+{
+    const int stored[5] = {10, 20, 40, 20, 10};
+    SetItemIntVar(VRG_nze, 5, options);
+    for (int k = 0; k < 5; ++k)
+        SetItemDoubleVar(stored[k], VRG_bias1 + k, options);
+    RunMesh([](kvDialog* dialog) {
+        const struct {
+            int id;
+            const char* text;
+        } shown[] = {{491, "100"}, {492, "50"}, {493, "50"}, {494, "15"}, {498, "70"}, {499, "15"},
+                     {495, "10"},  {500, "40"}, {501, "40"}, {502, "10"}, {496, "10"}, {497, "20"},
+                     {503, "40"},  {504, "20"}, {505, "10"}, {181, "2"},  {182, "10"}, {184, "8"},
+                     {185, "10"},  {187, "90"}, {188, "10"}};
+        for (const auto& c : shown)
+            EXPECT_EQ(Field(dialog, c.id), c.text) << c.id;
+        EXPECT_EQ(DlgIsChecked(dialog, 293), 1);
+        EXPECT_TRUE(AppIsWidgetEnabled(AppGetControl(dialog, 496)));
+        EXPECT_FALSE(AppIsWidgetEnabled(AppGetControl(dialog, 494)));
+        AppSetCheck(dialog, 267, 1);
+        AppDispatchMessage(AnyWidget(dialog), 267, EV_CLICKED);
+        EXPECT_EQ(DlgIsChecked(dialog, 293), 0);
+        EXPECT_TRUE(AppIsWidgetEnabled(AppGetControl(dialog, 494)));
+        EXPECT_FALSE(AppIsWidgetEnabled(AppGetControl(dialog, 496)));
+        AppDispatchMessage(AnyWidget(dialog), DLG_CANCEL, EV_CLICKED);
+    });
+    EXPECT_EQ(GetItemIntVar(options, VRG_nze), 5) << "Cancel stores nothing";
+}
+
+// OK checks the fields in order and stores the mesh, or refuses with the
+// first failing check and stores nothing.
+TEST_F(FreeEdgeMeshTest, OkStoresTheMeshOrRefusesItsFirstBadField)
+{
+    const std::string unchanged = "NZE=3;Z-BIAS=15/70/15;Y-BIAS/NYE=2/10,8/10,90/10";
+    struct Case {
+        int radio;
+        std::vector<std::pair<int, const char*>> fields;
+        std::vector<std::string> answers;
+        int button;
+        int closed;
+        const char* said; // a message or question of the run, "" for none
+        std::string summary;
+    };
+    const Case cases[] = {
+        {267, {{494, "15"}, {181, "100"}, {184, "0"}, {187, "0"}, {182, "8"}, {185, "x"}}, {}, DLG_OK, DLG_OK, "",
+         "NZE=3;Z-BIAS=15/70/15;Y-BIAS/NYE=100/8"},
+        {258, {{181, "100"}, {184, "0"}, {187, "0"}, {182, "8"}}, {}, DLG_OK, DLG_OK, "",
+         "NZE=1;Z-BIAS=100;Y-BIAS/NYE=100/8"},
+        {293, {{496, "10"}, {497, "20"}}, {}, DLG_OK, DLG_OK, "", "NZE=5;Z-BIAS=10/20/40/20/10;Y-BIAS/NYE=2/10,8/10,90/10"},
+        {291, {{495, "12.5"}}, {}, DLG_OK, DLG_OK, "", "NZE=4;Z-BIAS=12.5/37.5/37.5/12.5;Y-BIAS/NYE=2/10,8/10,90/10"},
+        {267, {{494, "50"}}, {}, DLG_OK, MSG_CLOSE, "Value (50) must be > 0 and < 50", unchanged},
+        {293, {{496, "20"}, {497, "30"}}, {}, DLG_OK, MSG_CLOSE, "Sum of entries (20+30=50) must be less than 50",
+         unchanged},
+        {267, {{181, "60"}, {184, "0"}, {187, "0"}, {182, "10"}, {185, "5"}}, {"ok"}, DLG_OK, DLG_OK,
+         "Adjust value 0 to 40 (60+40=100)", "NZE=3;Z-BIAS=15/70/15;Y-BIAS/NYE=60/10,40/5"},
+        {267, {{181, "60"}, {184, "0"}, {187, "0"}, {182, "10"}, {185, ""}}, {"ok"}, DLG_OK, MSG_CLOSE,
+         "Value must be given", unchanged},
+        {267, {{181, "10"}, {184, "50"}, {187, "30"}}, {"cancel"}, DLG_OK, MSG_CLOSE,
+         "Adjust value 30 to 40 (10+50+40=100)", unchanged},
+        {267, {{181, "50"}, {184, "0"}, {187, "20"}}, {}, DLG_OK, MSG_CLOSE,
+         "3rd Y-BIAS cannot be non-zero when 2nd Y-BIAS is zero", unchanged},
+        {267, {{181, "0"}}, {}, DLG_OK, MSG_CLOSE, "Value (0) must be > 0 and <= 100", unchanged},
+        {267, {{182, "0"}}, {}, DLG_OK, MSG_CLOSE, "Value must be at least 1", unchanged},
+        {293, {{496, "10"}, {497, "20"}, {181, "50"}}, {}, DLG_CANCEL, DLG_CANCEL, "", unchanged},
+    };
+    for (const Case& c : cases) {
+        ResetAnalysisOptions();
+        RecordedMessages().clear();
+        AppSetScriptedAnswers(c.answers);
+        const int closed = RunMesh([&](kvDialog* dialog) {
+            AppSetCheck(dialog, c.radio, 1);
+            AppDispatchMessage(AnyWidget(dialog), c.radio, EV_CLICKED);
+            for (const auto& [id, text] : c.fields)
+                AppEdit_SetText(text, AppGetControl(dialog, id));
+            AppDispatchMessage(AnyWidget(dialog), c.button, EV_CLICKED);
+        });
+        const std::string trace = std::string(c.said) + " " + ::testing::PrintToString(MessageRecorder::Lines());
+        EXPECT_EQ(closed, c.closed) << trace;
+        EXPECT_EQ(FormatFreeEdgeMeshText(), c.summary) << trace;
+        if (c.said[0] != '\0')
+            EXPECT_TRUE(Said(c.said)) << trace;
+        else
+            EXPECT_FALSE(Said("Value")) << trace;
+    }
+    // The counts of sections left out keep their values.
+    EXPECT_EQ(GetItemIntVar(options, VRG_ar_22), 10);
 }
 
 } // namespace
