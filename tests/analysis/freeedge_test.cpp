@@ -519,4 +519,96 @@ TEST_F(FreeEdgeMeshTest, OkStoresTheMeshOrRefusesItsFirstBadField)
     EXPECT_EQ(GetItemIntVar(options, VRG_ar_22), 10);
 }
 
+class FreeEdgeResultTest : public FreeEdgeDialogTest {
+protected:
+    // A result of the laminate, load and mesh with the interfaces, two rows
+    // each.
+    static Handle AddResult(const char* laminateName, const char* load, const char* mesh, int interfaces)
+    {
+        Handle result = CreateStoreItem(IT_FESRES);
+        SetItemStringVar(VRFR_LamName, result, laminateName);
+        SetItemStringVar(VRFR_LoadName, result, load);
+        SetItemStringVar(VRFR_MeshName, result, mesh);
+        SetItemIntVar(VRFR_zn, interfaces + 2, result);
+        SetItemIntVar(VRFR_yn, 2 * interfaces, result);
+        for (int row = 0; row < 2 * interfaces; ++row) {
+            SetItemIntTblVar(VRFR_IF, row, result, row / 2);
+            SetItemIntTblVar(VRFR_IFsel, row, result, 0);
+        }
+        return result;
+    }
+    static void Pick(int id, int row)
+    {
+        AppListBox_Select(row, AppGetControl(Opened(), id));
+        AppDispatchMessage(AnyWidget(Opened()), id, EV_SELECTION);
+    }
+    static std::vector<int> Marked(Handle result)
+    {
+        std::vector<int> marks;
+        for (int row = 0; row < GetItemIntVar(result, VRFR_yn); ++row)
+            marks.push_back(GetItemIntTblVar(VRFR_IFsel, result, row));
+        return marks;
+    }
+};
+
+// The lists refill on laminate and load changes, the macro list follows the
+// number of selected interfaces, 1150 marks the rows without running, and
+// Close keeps the choice for the next opening.
+TEST_F(FreeEdgeResultTest, ListsRefillAndTheMacrosFollowTheInterfaces)
+{
+    AddResult("L1", "P1", "M", 2);
+    Handle second = AddResult("L1", "P2", "M", 3);
+    AddResult("L2", "P1", "M", 1);
+    SetCurrentItem(laminate);
+    AddMacro(37, 67, "one");
+    AddMacro(37, 68, "several");
+    Open<FreeEdgeResultDlgProc>("FERESULTDLG", 0);
+    EXPECT_EQ(ListRows(627), (std::vector<std::string>{"L1", "L2"}));
+    EXPECT_EQ(ListRows(622), (std::vector<std::string>{"P1", "P2"}));
+    EXPECT_EQ(ListRows(624), std::vector<std::string>{"M"});
+    EXPECT_EQ(ListRows(106), (std::vector<std::string>{"Interface 1", "Interface 2"}));
+    EXPECT_EQ(MacroTitles(), std::vector<std::string>{"one"});
+
+    Pick(622, 1);
+    EXPECT_EQ(ListRows(106), (std::vector<std::string>{"Interface 1", "Interface 2", "Interface 3"}));
+    Pick(106, 2);
+    EXPECT_EQ(MacroTitles(), std::vector<std::string>{"several"});
+    ForcedMacroOutputFile = folder / "page.txt";
+    AppDispatchMessage(AnyWidget(Opened()), 1150, 0);
+    ForcedMacroOutputFile.clear();
+    EXPECT_FALSE(std::filesystem::exists(folder / "page.txt")) << "1150 runs no macro";
+    EXPECT_EQ(Marked(second), (std::vector<int>{1, 1, 0, 0, 1, 1}));
+    EXPECT_EQ(GetCurrentItem(IT_FESRES), second);
+    EXPECT_EQ(AnalysisSelection.loadings->count, 0) << "no load of the case is named P2";
+
+    Pick(627, 1);
+    EXPECT_EQ(ListRows(622), std::vector<std::string>{"P1"});
+    EXPECT_EQ(ListRows(106), std::vector<std::string>{"Interface 1"});
+    EXPECT_EQ(MacroTitles(), std::vector<std::string>{"one"});
+    Click(DLG_CANCEL);
+    EXPECT_EQ(FreeEdgeResultDialog(), nullptr);
+
+    Opened() = nullptr;
+    Open<FreeEdgeResultDlgProc>("FERESULTDLG", 0);
+    EXPECT_EQ(DlgGetListSelectionText(Opened(), 627).value_or(""), "L2");
+    EXPECT_EQ(ListRows(106), std::vector<std::string>{"Interface 1"});
+
+    // No interface selected: Show says so.
+    kvWidget* interfaces = AppGetControl(Opened(), 106);
+    AppListBox_Clear(interfaces);
+    AppListBox_Insert("Interface 1", interfaces, -1);
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"Select interface(s) first"});
+}
+
+// Without results Show is disabled and the dialog says why.
+TEST_F(FreeEdgeResultTest, WithoutResultsShowIsDisabled)
+{
+    RecordedMessages().clear();
+    Open<FreeEdgeResultDlgProc>("FERESULTDLG", 0);
+    EXPECT_FALSE(Enabled(DLG_OK));
+    EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"No free edge results for this case"});
+}
+
 } // namespace
