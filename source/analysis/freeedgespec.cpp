@@ -42,6 +42,7 @@ struct FreeEdgeRun {
     size_t next = 0;
     bool active = false;
     bool solving = false;
+    bool tooLarge = false; // the solver refused the size of a pair's model
 };
 FreeEdgeRun Run;
 
@@ -71,16 +72,17 @@ void FilterSelection(Array** cell, ItemFilter filter)
     SetList(cell, kept);
 }
 
-std::string ResultFilePath()
-{
-    return FesRunDirectory + "/fes.rfe";
-}
-
-// A result file left by an earlier pair must not be read as this pair's.
-void RemoveResultFile()
+// Removes a file of the run folder: an input or result file left by an
+// earlier pair must not be solved or read as this pair's.
+void RemoveRunFile(const char* name)
 {
     std::error_code ignored;
-    std::filesystem::remove(ResultFilePath(), ignored);
+    std::filesystem::remove(FesRunDirectory + "/" + name, ignored);
+}
+
+void RemoveResultFile()
+{
+    RemoveRunFile("fes.rfe");
 }
 
 void ShowLists(kvDialog* dialog)
@@ -111,11 +113,11 @@ void EndRun()
 }
 
 // Step g: the result dialog, or why there is none.
-void ShowOutcome(kvDialog* dialog)
+void ShowOutcome(kvDialog* dialog, bool tooLarge)
 {
     if (GetItemCount(IT_FESRES) > 0)
         OpenFreeEdgeResults(false);
-    else if (FesModelTooLarge.load() != 0)
+    else if (tooLarge)
         AppMessage(dialog, "Analysis failed. FE model was too large.");
     else
         AppMessage(dialog, "Analysis failed.");
@@ -137,6 +139,7 @@ void StartNextPair(kvDialog* dialog)
             continue;
         }
         FesRunDirectory = AppGetCurrentDir();
+        RemoveRunFile("fes.in");
         RemoveResultFile();
         RunReportMacro(dialog, macro, 1);
         FesPlateMode = 0;
@@ -144,8 +147,9 @@ void StartNextPair(kvDialog* dialog)
         StartAnalysisRunThread(dialog, RunKindFreeEdge, ID_TEXT);
         return;
     }
+    const bool tooLarge = Run.tooLarge;
     EndRun();
-    ShowOutcome(dialog);
+    ShowOutcome(dialog, tooLarge);
 }
 
 // The report step of a finished pair (message 2000): its result file read.
@@ -154,6 +158,7 @@ void ReadPairResult(kvDialog*)
     if (AnalysisRunState.solverResult.load() != 0 && FesUserStopped.load() == 0)
         ReadFesResultFiles(ListFesResultFiles());
     RemoveResultFile();
+    Run.tooLarge = Run.tooLarge || FesModelTooLarge.load() != 0;
 }
 
 void PairFinished(kvDialog* dialog)
@@ -223,7 +228,6 @@ void RunFreeEdgeCases(kvDialog* dialog)
     Run.active = true;
     ClearArray(EnsureSelectionList(&AnalysisSelection.laminates));
     ClearArray(EnsureSelectionList(&AnalysisSelection.loadings));
-    FesModelTooLarge = 0;
     StartNextPair(dialog);
 }
 

@@ -222,6 +222,7 @@ TEST_F(FreeEdgeDialogTest, OkRunsTheInputMacroTheSolverAndTheReader)
 std::vector<std::string> SolvedPairs;
 std::atomic<int> SolverEntered{0};
 std::atomic<int> WaitForCancel{0};
+std::atomic<int> RefuseFirstModel{0};
 
 int RecordingSolverStep(int)
 {
@@ -233,6 +234,8 @@ int RecordingSolverStep(int)
                GetItemStringVar(VRD_Name, GetHandleArrayElem(loads, 0));
     SolvedPairs.push_back(pair);
     SolverEntered = 1;
+    // The solver clears the size refusal at the start of each run.
+    FesModelTooLarge = RefuseFirstModel.load() != 0 && SolvedPairs.size() == 1 ? 1 : 0;
     while (WaitForCancel.load() != 0 && AnalysisRunState.cancel.load() == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return AnalysisRunState.cancel.load() == 0 ? 1 : 0;
@@ -248,6 +251,7 @@ protected:
         SolvedPairs.clear();
         SolverEntered = 0;
         WaitForCancel = 0;
+        RefuseFirstModel = 0;
         SolidPly("CF");
     }
     void TearDown() override
@@ -335,6 +339,16 @@ TEST_F(FreeEdgeRunTest, EveryPairRunsLaminateByLaminate)
     EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"Analysis failed."});
     EXPECT_EQ(AppGetWindowTitle(Opened()), "Laminate free edge - analysis specification");
     EXPECT_TRUE(Enabled(DLG_OK));
+
+    // A model the solver refused for its size, in any pair, is the reason
+    // given.
+    RefuseFirstModel = 1;
+    SolvedPairs.clear();
+    RecordedMessages().clear();
+    Click(DLG_OK);
+    AppJoinThreads();
+    EXPECT_EQ(SolvedPairs.size(), 6u);
+    EXPECT_EQ(MessageRecorder::Lines(), std::vector<std::string>{"Analysis failed. FE model was too large."});
 }
 
 // Without the input macro every pair says so, none runs, and the run fails.
