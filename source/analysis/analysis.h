@@ -888,3 +888,31 @@ kvDialog* FreeEdgeResultDialog();
 // Kind 37: collects the selected laminates and loads and opens FERESULTDLG.
 // Returns 1.
 int OpenFreeEdgeResultDialog(int row, kvWidget* parent, int itemClass);
+
+// ---------------------------------------------------------------------------
+// The laminate sensitivity specifications (lamsensorient.cpp)
+// ---------------------------------------------------------------------------
+
+// The analysis-type switch of the sensitivity dialogs: radio 571 ("2.5D
+// behavior") or 347 ("Failure, FPF") checked, the options button 357 and the
+// load combo 214 enabled for failure only, label 100 the options summary for
+// failure and a blank otherwise; in a case without loads OK is enabled for
+// the 2.5D behaviour only.
+void SetSensAnalysisType(kvDialog* dialog, int failure);
+
+// Keeps in list box `listId` only the entries whose value occurs in the
+// double Array, in their order; "theta" stands for 1000, "-theta" for -1000,
+// any other entry for its number. Nothing without the list.
+void FilterOrientationList(int listId, kvDialog* dialog, const Array* values);
+
+// The orientation sensitivity DEFLAMSENLOR (kinds 32 and 33), modeless: the
+// laminate's orientations with a tolerance each (kept by list position and
+// growing with the list), written into VRL_ThetaSen and VRL_Tolerance of the
+// laminate at every apply; OK refuses a tolerance outside 0 to 90 and a list
+// without any tolerance ("No tolerances given"), then runs the report macro
+// of slot 32 (2.5D behaviour) or 33 (first-ply failure).
+int LamSensOrientDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Kinds 32 and 33: collects the selected laminates and loads, sets the value
+// list to {0} and opens DEFLAMSENLOR. Returns 1.
+int OpenLamSensOrientSpec(int row, kvWidget* parent, int itemClass);

@@ -108,3 +108,5 @@ int PrepareSelectedLaminates(kvDialog* dialog, int kind, bool deleteResults);
 void OpenFreeEdgeResults(bool fromMenu);
 // Forgets the state the free-edge result dialog keeps between openings.
 void ResetFreeEdgeResultState();
+// Forgets the analysis type and tolerances the orientation sensitivity keeps.
+void ResetSensOrientState();

@@ -162,6 +162,11 @@ TEST_F(SpecDialogQtTest, TheTemplatesOfTheSpecificationDialogsRender)
     Settle();
     Screenshot(Opened(), "DEFPLAM25DDLG");
     CloseOpened();
+    Open<LamSensOrientDlgProc>("DEFLAMSENLOR", 0);
+    Settle();
+    ClickOn(Opened(), 347);
+    Screenshot(Opened(), "DEFLAMSENLOR");
+    CloseOpened();
 }
 
 // The free-edge dialogs on widgets: a click on NZE 5 and typed thicknesses
