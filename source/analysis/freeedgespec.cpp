@@ -141,7 +141,13 @@ void StartNextPair(kvDialog* dialog)
         FesRunDirectory = AppGetCurrentDir();
         RemoveRunFile("fes.in");
         RemoveResultFile();
+        // The input macro picks the load response it needs; the one the
+        // options show stays the user's.
+        Handle options = OptionsItem();
+        const int shownResponse = options != nullptr ? GetItemIntVar(options, VRG_LoadResponse) : 0;
         RunReportMacro(dialog, macro, 1);
+        if (options != nullptr && OptionsItem() == options)
+            SetItemIntVar(VRG_LoadResponse, shownResponse, options);
         FesPlateMode = 0;
         Run.solving = true;
         StartAnalysisRunThread(dialog, RunKindFreeEdge, ID_TEXT);

@@ -64,7 +64,7 @@ protected:
         return item;
     }
 
-    // A loading of forces with one constant part.
+    // A loading of forces with one variable part.
     static Handle ForceLoad(const char* name, double nx, double ny = 0.0)
     {
         Handle load = CreateStoreItem(IT_LOADING);
@@ -215,6 +215,89 @@ TEST_F(FreeEdgeDialogTest, OkRunsTheInputMacroTheSolverAndTheReader)
     EXPECT_EQ(AppCombo_GetText(AppGetControl(shown, 1137)).value_or(""), "several");
     AppDispatchMessage(AnyWidget(shown), DLG_CANCEL, EV_CLICKED);
     EXPECT_EQ(FreeEdgeResultDialog(), nullptr);
+}
+
+// A [0]4 laminate under N_x with a temperature change of -100 K, the two in
+// either load part, whatever load response the options show: the free
+// thermal expansion of a single-direction laminate produces no stress, so the
+// imposed strains are those of N_x alone (A11 eps_x + A12 eps_y = N_x, A12
+// eps_x + A22 eps_y = 0 with A = h Q) and the solver finds no interlaminar
+// stress; the options keep the load response they showed.
+TEST_F(FreeEdgeDialogTest, ATemperatureChangeImposesOnlyTheStressProducingStrains)
+{
+    Handle ply = SolidPly("CF");
+    SetItemDoubleVar(-0.3e-6, VRP_alpha_1, ply);
+    SetItemDoubleVar(28e-6, VRP_alpha_2, ply);
+    SetItemDoubleVar(28e-6, VRP_alpha_3, ply);
+    Handle unidirectional = MakeLaminate("L0");
+    for (int layer = 0; layer < 4; ++layer)
+        Layer("CF", 0.0);
+    Mark(MOD_STOP);
+    SetItemDoubleVar(0.0, VRL_Tr, unidirectional);
+    AddMacro(36, 20, "input", MacroDir + "freeedge_fesin.kmf");
+
+    // Where N_x and the temperature change sit: the variable part or the
+    // constant part.
+    struct Placing {
+        const char* name;
+        int forcePart, thermalPart;
+    };
+    const Placing placings[] = {{"variable", LOAD_PART_VARIABLE, LOAD_PART_VARIABLE},
+                                {"constant", LOAD_PART_CONSTANT, LOAD_PART_CONSTANT},
+                                {"split", LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}};
+    const auto q = QbarAt(CarbonEpoxy, 0.0);
+    const double h = 4 * CarbonEpoxy.t;
+    const double A11 = h * q[0], A12 = h * q[1], A22 = h * q[4];
+    const double epsX = 1.0e5 * A22 / (A11 * A22 - A12 * A12), epsY = -A12 / A22 * epsX;
+    for (const Placing& placing : placings) {
+        Handle load = ForceLoad(placing.name, 0.0);
+        for (int part : {LOAD_PART_VARIABLE, LOAD_PART_CONSTANT}) {
+            Handle item = part == LOAD_PART_VARIABLE ? FirstChild(load) : CreateStoreItem(IT_LOADPART);
+            SetItemIntVar(VRD_Part, part, item);
+            SetItemIntVar(VRD_Choice, LOADING_A, item);
+            for (int var : {VRD_f1, VRD_f2, VRD_f3, VRD_q1, VRD_q2, VRD_m1, VRD_m2, VRD_m3})
+                SetItemDoubleVar(0.0, var, item);
+            if (part == placing.forcePart)
+                SetItemDoubleVar(1.0e5, VRD_f1, item);
+            const double change = part == placing.thermalPart ? -100.0 : DBL_MAX;
+            SetSurface(item, change, change, DBL_MAX, DBL_MAX);
+        }
+        for (int response : {LLR_VAR_ACT, LLR_VAR_ACTSTRAIN, LLR_CONST_TEMP}) {
+            SCOPED_TRACE(std::string(placing.name) + " load, options showing response " + std::to_string(response));
+            SetItemIntVar(VRG_LoadResponse, response, GetCurrentItem(IT_GENERAL));
+            Select(&AnalysisSelection.laminates, {unidirectional});
+            Select(&AnalysisSelection.loadings, {load});
+            Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+            Click(DLG_OK);
+            AppJoinThreads();
+            EXPECT_EQ(GetItemIntVar(GetCurrentItem(IT_GENERAL), VRG_LoadResponse), response);
+
+            const std::vector<std::string> input = Lines(ReadWholeFile(folder / "fes.in"));
+            const auto loda = std::find(input.begin(), input.end(), "[LODA]");
+            ASSERT_NE(loda, input.end());
+            ASSERT_GE(input.end() - loda, 13);
+            for (int layer = 0; layer < 4; ++layer) {
+                std::vector<double> lower = Numbers(loda[5 + 2 * layer]), upper = Numbers(loda[6 + 2 * layer]);
+                ASSERT_EQ(lower.size(), 7u);
+                lower.erase(lower.begin());
+                for (const std::vector<double>& row : {lower, upper}) {
+                    ASSERT_EQ(row.size(), 6u);
+                    EXPECT_NEAR(row[0], epsX, 1e-9 * epsX) << layer;
+                    EXPECT_NEAR(row[1], epsY, 1e-9 * epsX) << layer;
+                    EXPECT_NEAR(row[3], 0.0, 1e-9 * epsX) << layer;
+                }
+            }
+
+            const std::vector<Handle> results = GetItemsOfType(IT_FESRES);
+            ASSERT_EQ(results.size(), 1u) << ::testing::PrintToString(MessageRecorder::Lines());
+            const double sigmaX = 1.0e5 / h;
+            for (int row = 0; row < GetItemIntVar(results[0], VRFR_yn); ++row) {
+                EXPECT_NEAR(GetItemDoubleTblVar(VRFR_sz, results[0], row), 0.0, 1e-6 * sigmaX) << row;
+                EXPECT_NEAR(GetItemDoubleTblVar(VRFR_sxz, results[0], row), 0.0, 1e-6 * sigmaX) << row;
+                EXPECT_NEAR(GetItemDoubleTblVar(VRFR_syz, results[0], row), 0.0, 1e-6 * sigmaX) << row;
+            }
+        }
+    }
 }
 
 // The pairs the solver step saw, by name; the step of the tests records
