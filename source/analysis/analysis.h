@@ -890,6 +890,34 @@ kvDialog* FreeEdgeResultDialog();
 int OpenFreeEdgeResultDialog(int row, kvWidget* parent, int itemClass);
 
 // ---------------------------------------------------------------------------
+// The parameter range dialog (paramrange.cpp)
+// ---------------------------------------------------------------------------
+
+// The controls of PARARANGEDLG besides OK and Cancel.
+enum ParameterRangeControl : int {
+    DLG_FROM = 2101,
+    DLG_TO = 2102,
+    DLG_STEP = 2103,
+    DLG_UNIT_FROM = 2104,
+    DLG_UNIT_TO = 2105,
+    DLG_UNIT_STEP = 2106,
+};
+
+// The procedure of the modal range dialog PARARANGEDLG; the opener's value is
+// the ParameterRange (laminate.h) to edit, which must outlive the dialog.
+// The title names the range by its kind (1 fibre fraction, 2
+// directionality). OK checks the fields in order: from within 0..100 %, to
+// given, different from from and within 0..100 %, the step empty (none) or
+// not 0 and not larger than |to - from|; the first field at fault gets the
+// message and the focus and the dialog stays open. The range changes only
+// when all three are accepted; Cancel and closing change nothing. The
+// caller rebuilds its value list with FillRangeValues.
+int ParameterRangeDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Registers the template PARARANGEDLG. Part of RegisterLaminateSpecDialogs.
+void RegisterParameterRangeDialog();
+
+// ---------------------------------------------------------------------------
 // The laminate sensitivity specifications (lamsensorient.cpp)
 // ---------------------------------------------------------------------------
 

@@ -248,6 +248,7 @@ void RegisterLaminateSpecDialogs()
     RegisterAnalysisSpecOpener(32, OpenLamSensOrientSpec);
     RegisterAnalysisSpecOpener(33, OpenLamSensOrientSpec);
     RegisterFreeEdgeDialogs();
+    RegisterParameterRangeDialog();
 }
 
 void ResetLaminateSpecDialogs()

@@ -203,4 +203,23 @@ TEST_F(SpecDialogQtTest, TheFreeEdgeDialogsTakeClicksAndRender)
     CloseOpened();
 }
 
+// The range dialog on widgets: typed values reach the record through OK.
+TEST_F(SpecDialogQtTest, TheRangeDialogTakesTypingAndRenders)
+{
+    ParameterRange range = {30.0, 70.0, 10.0, 1.0};
+    const int closed = RunShown(
+        "PARARANGEDLG", ParameterRangeDlgProc,
+        [](kvDialog* dialog) {
+            TypeInto(dialog, DLG_TO, "60");
+            TypeInto(dialog, DLG_STEP, "5");
+            Screenshot(dialog, "PARARANGEDLG");
+            ClickOn(dialog, DLG_OK);
+        },
+        reinterpret_cast<intptr_t>(&range));
+    EXPECT_EQ(closed, DLG_OK);
+    EXPECT_EQ(range.from, 30.0);
+    EXPECT_EQ(range.to, 60.0);
+    EXPECT_EQ(range.step, 5.0);
+}
+
 } // namespace
