@@ -74,6 +74,10 @@ extern AnalysisSolverStep AnalysisSolverSteps[15];
 // that runs analyses passes it to ApplyAnalysisRunDisplay.
 constexpr int MSG_ANALYSIS_RUN_DISPLAY = 2001;
 
+// The message a threaded run posts to its dialog once a cancelled run has
+// stopped and the selection lists are back (after the last display message).
+constexpr int MSG_ANALYSIS_RUN_STOPPED = 2002;
+
 // The longest progress text shown, with its terminating zero.
 constexpr int AnalysisProgressTextSize = 140;
 
@@ -121,7 +125,7 @@ void CancelAnalysisRun();
 // defined by rules or a script, the run stays on the GUI thread (the engines
 // are used there only) and returns when it is done. A completed run posts message 2000 to
 // the dialog; a cancelled one clears the progress label and restores the
-// selection lists instead.
+// selection lists and posts MSG_ANALYSIS_RUN_STOPPED instead.
 void StartAnalysisRunThread(kvDialog* dialog, int runKind, int progressLabelId);
 
 // The dialog's handling of message 2000 (GUI thread): clears the progress
@@ -835,3 +839,121 @@ int SelectSpecItemsDialog(int itemType, kvDialog* dialog);
 // response (1 laminate, 2 load, 3 theta, 4 criterion; 0 none): Vnone for
 // none, 0 where no macro matches.
 int LoadResponseViewType(int variable, int parameter);
+
+// ---------------------------------------------------------------------------
+// The laminate free-edge analysis (freeedgespec.cpp, freeedgemesh.cpp,
+// freeedgeresult.cpp, freeedgetemplates.cpp)
+// ---------------------------------------------------------------------------
+
+// Registers the templates FESDLG, FESOLMESHDLG and FERESULTDLG and the
+// openers of the analysis kinds 36 (specification) and 37 (results). Part of
+// RegisterLaminateSpecDialogs.
+void RegisterFreeEdgeDialogs();
+
+// The free-edge laminate filter: 0 accepts an ordinary laminate (VRL_Type 0)
+// of more than one layer; 1 rejects any other item.
+int FreeEdgeLaminateFilter(Handle laminate);
+
+// 1 when a loading of the current case passes FreeEdgeLoadFilter, else 0.
+int AnyFreeEdgeLoad();
+
+// The mesh summary of the options item: "NZE=%d;Z-BIAS=%g" with the first
+// thickness, "/%g" for each further one up to NZE, ";Y-BIAS/NYE=%g/%d" with
+// the first width section and ",%g/%d" for the second and third while their
+// width is not 0. Empty without an options item.
+std::string FormatFreeEdgeMeshText();
+
+// The mesh sub-dialog FESOLMESHDLG, run modally; ends with 111 once
+// StoreFreeEdgeMesh accepted the fields, with 112 or 2 storing nothing.
+int FreeEdgeMeshDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Checks the fields of FESOLMESHDLG in order (thicknesses of the chosen NZE,
+// the three widths, whose sum may be adjusted to 100 after a question, the
+// element counts of the sections of non-zero width) and stores VRG_nze,
+// VRG_bias1 .. 5, VRG_ar_11 .. 31 and the counts read. 1 when stored; 0 after
+// the first refusal (its message, the focus on its field), nothing stored.
+int StoreFreeEdgeMesh(kvDialog* dialog);
+
+// The specification FESDLG (kind 36), modeless.
+int FreeEdgeSpecDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Kind 36: collects the selected laminates the laminate filter accepts and
+// the selected loads the load filter accepts, and opens FESDLG. Returns 1.
+int OpenFreeEdgeSpecDialog(int row, kvWidget* parent, int itemClass);
+
+// Runs every pair of the selected laminates (outer) and loads (inner): the
+// selections hold the pair alone, the first macro of menu slot 36 and view
+// type VlamPload writes fes.in into the case folder ("No macro for creating
+// FES input file" and the pair is skipped without one), the solver runs on
+// the analysis worker (run kind 2) and at message 2000 its result file is
+// read into an IT_FESRES item; then the next pair. After the last pair, or a
+// cancel (which skips the rest), the selections are as before; after the last
+// pair the result dialog opens, or "Analysis failed." (". FE model was too
+// large." after the solver refused its size) tells that no result came.
+void RunFreeEdgeCases(kvDialog* dialog);
+
+// The result dialog FERESULTDLG (kind 37), modeless.
+int FreeEdgeResultDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// The open result dialog; null when none is open.
+kvDialog* FreeEdgeResultDialog();
+
+// Kind 37: collects the selected laminates and loads and opens FERESULTDLG.
+// Returns 1.
+int OpenFreeEdgeResultDialog(int row, kvWidget* parent, int itemClass);
+
+// ---------------------------------------------------------------------------
+// The parameter range dialog (paramrange.cpp)
+// ---------------------------------------------------------------------------
+
+// The controls of PARARANGEDLG besides OK and Cancel.
+enum ParameterRangeControl : int {
+    DLG_FROM = 2101,
+    DLG_TO = 2102,
+    DLG_STEP = 2103,
+    DLG_UNIT_FROM = 2104,
+    DLG_UNIT_TO = 2105,
+    DLG_UNIT_STEP = 2106,
+};
+
+// The procedure of the modal range dialog PARARANGEDLG; the opener's value is
+// the ParameterRange (laminate.h) to edit, which must outlive the dialog.
+// The title names the range by its kind (1 fibre fraction, 2
+// directionality). OK checks the fields in order: from within 0..100 %, to
+// given, different from from and within 0..100 %, the step empty (none) or
+// not 0 and not larger than |to - from|; the first field at fault gets the
+// message and the focus and the dialog stays open. The range changes only
+// when all three are accepted; Cancel and closing change nothing. The
+// caller rebuilds its value list with FillRangeValues.
+int ParameterRangeDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Registers the template PARARANGEDLG. Part of RegisterLaminateSpecDialogs.
+void RegisterParameterRangeDialog();
+
+// ---------------------------------------------------------------------------
+// The laminate sensitivity specifications (lamsensorient.cpp)
+// ---------------------------------------------------------------------------
+
+// The analysis-type switch of the sensitivity dialogs: radio 571 ("2.5D
+// behavior") or 347 ("Failure, FPF") checked, the options button 357 and the
+// load combo 214 enabled for failure only, label 100 the options summary for
+// failure and a blank otherwise; in a case without loads OK is enabled for
+// the 2.5D behaviour only.
+void SetSensAnalysisType(kvDialog* dialog, int failure);
+
+// Keeps in list box `listId` only the entries whose value occurs in the
+// double Array, in their order; "theta" stands for 1000, "-theta" for -1000,
+// any other entry for its number. Nothing without the list.
+void FilterOrientationList(int listId, kvDialog* dialog, const Array* values);
+
+// The orientation sensitivity DEFLAMSENLOR (kinds 32 and 33), modeless: the
+// laminate's orientations with a tolerance each (kept by list position and
+// growing with the list), written into VRL_ThetaSen and VRL_Tolerance of the
+// laminate at every apply; OK refuses a tolerance outside 0 to 90 and a list
+// without any tolerance ("No tolerances given"), then runs the report macro
+// of slot 32 (2.5D behaviour) or 33 (first-ply failure).
+int LamSensOrientDlgProc(kvDialog* dialog, int code, intptr_t value);
+
+// Kinds 32 and 33: collects the selected laminates and loads, sets the value
+// list to {0} and opens DEFLAMSENLOR. Returns 1.
+int OpenLamSensOrientSpec(int row, kvWidget* parent, int itemClass);

@@ -101,3 +101,12 @@ void ResetBehaviorState();
 // current again, with `deleteResults` their analysis results deleted, then
 // the environment and applicability checks. 1 when the run may go on.
 int PrepareSelectedLaminates(kvDialog* dialog, int kind, bool deleteResults);
+
+// Opens the free-edge result dialog (closing one that is open); `fromMenu`
+// when the analysis menu opened it, so that its end also ends the menu's
+// open specification.
+void OpenFreeEdgeResults(bool fromMenu);
+// Forgets the state the free-edge result dialog keeps between openings.
+void ResetFreeEdgeResultState();
+// Forgets the analysis type and tolerances the orientation sensitivity keeps.
+void ResetSensOrientState();

@@ -334,8 +334,8 @@ void CancelAnalysisRun()
 namespace {
 
 // The worker of a threaded run: the solver step only; completion reaches the
-// dialog as message 2000, a cancel clears the label and gives the selection
-// back.
+// dialog as message 2000, a cancel clears the label, gives the selection back
+// and then tells the dialog that the run has stopped.
 void AnalysisWorker(void*)
 {
     RunAnalysisWithProgress();
@@ -348,6 +348,8 @@ void AnalysisWorker(void*)
         }
         Deliver();
         RestoreAnalysisSelection();
+        if (dialog != nullptr)
+            AppPostMessage(reinterpret_cast<kvWidget*>(dialog), MSG_ANALYSIS_RUN_STOPPED, 0);
         return;
     }
     AppPostMessage(reinterpret_cast<kvWidget*>(dialog), MSG_THREAD_DONE, 0);

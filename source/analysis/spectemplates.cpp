@@ -190,6 +190,28 @@ const ControlTemplate PlyBehaviorControls[] = BEHAVIOR_CONTROLS("Orientation", "
                                                                 "theta (°)");
 const ControlTemplate PLaminateBehaviorControls[] = BEHAVIOR_CONTROLS("p-layers", "Fixed", "Varied", "p (%)");
 
+const ControlTemplate SensOrientControls[] = {
+    GROUP("Laminate", 6, 4, 150, 30),
+    {CT_COMBOBOX, 206, "DLG_COMBO", 12, 15, 138, 60, 0, nullptr},
+    GROUP("Load", 162, 4, 150, 30),
+    {CT_COMBOBOX, 214, "DLG_COMBO", 168, 15, 138, 60, 0, nullptr},
+    GROUP("Analysis type", 6, 38, 150, 38),
+    RADIO(571, "2.5D behavior", 12, 50, 130),
+    RADIO(347, "Failure, FPF", 12, 62, 130),
+    BUTTON(357, "Analysis options...", 162, 40, 80),
+    LABEL(100, " ", 162, 57, 150, 34),
+    GROUP("Orientation", 6, 94, 306, 74),
+    LIST(135, 12, 106, 100, 56),
+    LABEL(582, "Tolerance (°) ±", 120, 108, 60, 8),
+    {CT_EDIT, 569, "DLG_EDIT", 184, 106, 56, 12, 0, nullptr},
+    LABEL(-1, "Report", 6, 176, 40, 8),
+    {CT_COMBOBOX, 1137, "DLG_COMBO", 48, 174, 264, 60, 0, nullptr},
+    BUTTON(DLG_OK, "OK", 152, 194, 50),
+    BUTTON(DLG_CANCEL, "Close", 207, 194, 50),
+    BUTTON(DLG_HELP, "Help", 262, 194, 50),
+    END,
+};
+
 const DialogTemplate SpecTemplates[] = {
     {"ANGLEDLG", "Laminate orientation range", AngleControls, 0},
     {"FAILFUNCPARAMDLG", "Failure criterion parameters", FailureParamsControls, 0},
@@ -199,6 +221,7 @@ const DialogTemplate SpecTemplates[] = {
     {"DEFLAMSTRENGTH", "Laminate strength  - analysis specification", StrengthControls, 0},
     {"DEFPLY2DDLG", "Ply 2/3D behavior - analysis specification", PlyBehaviorControls, 0},
     {"DEFPLAM25DDLG", "P-laminate 2.5D behavior - analysis specification", PLaminateBehaviorControls, 0},
+    {"DEFLAMSENLOR", "Laminate sensitivity to layer orientations - analysis specification", SensOrientControls, 0},
     {nullptr, nullptr, nullptr, 0},
 };
 
@@ -222,6 +245,10 @@ void RegisterLaminateSpecDialogs()
     RegisterAnalysisSpecDialog(49, LamStrengthDlgProc);
     RegisterAnalysisSpecDialog(62, BehaviorSpecDlgProc);
     RegisterAnalysisSpecOpener(26, OpenLaminateBehaviorSpec);
+    RegisterAnalysisSpecOpener(32, OpenLamSensOrientSpec);
+    RegisterAnalysisSpecOpener(33, OpenLamSensOrientSpec);
+    RegisterFreeEdgeDialogs();
+    RegisterParameterRangeDialog();
 }
 
 void ResetLaminateSpecDialogs()
@@ -230,4 +257,6 @@ void ResetLaminateSpecDialogs()
     ResetStrengthState();
     ResetBehaviorState();
     ResetMultipleCriteriaLists();
+    ResetFreeEdgeResultState();
+    ResetSensOrientState();
 }

@@ -162,6 +162,64 @@ TEST_F(SpecDialogQtTest, TheTemplatesOfTheSpecificationDialogsRender)
     Settle();
     Screenshot(Opened(), "DEFPLAM25DDLG");
     CloseOpened();
+    Open<LamSensOrientDlgProc>("DEFLAMSENLOR", 0);
+    Settle();
+    ClickOn(Opened(), 347);
+    Screenshot(Opened(), "DEFLAMSENLOR");
+    CloseOpened();
+}
+
+// The free-edge dialogs on widgets: a click on NZE 5 and typed thicknesses
+// reach the store through OK; the specification and the result dialog are
+// rendered.
+TEST_F(SpecDialogQtTest, TheFreeEdgeDialogsTakeClicksAndRender)
+{
+    SetItemStringVar(VRD_Name, loading, "Nx");
+    ResetAnalysisOptions();
+    Open<FreeEdgeSpecDlgProc>("FESDLG", 0);
+    Settle();
+    Screenshot(Opened(), "FESDLG");
+    const int closed = RunShown("FESOLMESHDLG", FreeEdgeMeshDlgProc, [](kvDialog* dialog) {
+        ClickOn(dialog, 293);
+        TypeInto(dialog, 496, "10");
+        TypeInto(dialog, 497, "20");
+        Screenshot(dialog, "FESOLMESHDLG");
+        ClickOn(dialog, DLG_OK);
+    });
+    EXPECT_EQ(closed, DLG_OK);
+    EXPECT_EQ(FormatFreeEdgeMeshText(), "NZE=5;Z-BIAS=10/20/40/20/10;Y-BIAS/NYE=2/10,8/10,90/10");
+    CloseOpened();
+
+    Handle result = CreateStoreItem(IT_FESRES);
+    SetItemStringVar(VRFR_LamName, result, "L1");
+    SetItemStringVar(VRFR_LoadName, result, "Nx");
+    SetItemStringVar(VRFR_MeshName, result, "NZE=3;Z-BIAS=15/70/15;YBIAS/NYE=2/10,8/10,90/10");
+    SetItemIntVar(VRFR_zn, 5, result);
+    AddMacro(37, 67, "Interlaminar stresses at the interface");
+    AddMacro(37, 68, "Interlaminar stresses at the interfaces");
+    Open<FreeEdgeResultDlgProc>("FERESULTDLG", 0);
+    Settle();
+    Screenshot(Opened(), "FERESULTDLG");
+    CloseOpened();
+}
+
+// The range dialog on widgets: typed values reach the record through OK.
+TEST_F(SpecDialogQtTest, TheRangeDialogTakesTypingAndRenders)
+{
+    ParameterRange range = {30.0, 70.0, 10.0, 1.0};
+    const int closed = RunShown(
+        "PARARANGEDLG", ParameterRangeDlgProc,
+        [](kvDialog* dialog) {
+            TypeInto(dialog, DLG_TO, "60");
+            TypeInto(dialog, DLG_STEP, "5");
+            Screenshot(dialog, "PARARANGEDLG");
+            ClickOn(dialog, DLG_OK);
+        },
+        reinterpret_cast<intptr_t>(&range));
+    EXPECT_EQ(closed, DLG_OK);
+    EXPECT_EQ(range.from, 30.0);
+    EXPECT_EQ(range.to, 60.0);
+    EXPECT_EQ(range.step, 5.0);
 }
 
 } // namespace
