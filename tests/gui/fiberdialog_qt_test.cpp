@@ -2,6 +2,7 @@
 // open the pages, typed text reaches the working copy, OK commits; every page
 // is rendered for scripts/dialog-screenshots.sh.
 #include "dialog_fixture.h"
+#include "widget_input.h"
 #include "support/qtdialogs.h"
 
 #include "editors/editors.h"
@@ -13,22 +14,6 @@
 #include <map>
 
 namespace {
-
-void ClickWidget(kvDialog* dialog, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(AppGetControl(dialog, id)->asQWidget());
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
-void TypeWidget(kvDialog* dialog, int id, const char* text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(AppGetControl(dialog, id)->asQWidget());
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    edit->selectAll();
-    edit->insert(QString::fromUtf8(text));
-}
 
 class QtEditorTest : public DialogTest {
 protected:

@@ -2,6 +2,7 @@
 // (offscreen): buttons and pages take clicks and typed text, OK commits;
 // every page is rendered for scripts/dialog-screenshots.sh.
 #include "dialog_fixture.h"
+#include "widget_input.h"
 #include "support/qtdialogs.h"
 
 #include "editors/editors.h"
@@ -22,22 +23,6 @@ namespace {
 std::optional<std::string> ShippedRules(int index)
 {
     return index == 0 ? std::optional<std::string>(KORVAN_TEST_DATA_DIR "/../../data/rules") : std::nullopt;
-}
-
-void ClickWidget(kvDialog* dialog, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(AppGetControl(dialog, id)->asQWidget());
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
-void TypeWidget(kvDialog* dialog, int id, const char* text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(AppGetControl(dialog, id)->asQWidget());
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    edit->selectAll();
-    edit->insert(QString::fromUtf8(text));
 }
 
 class QtLoadLaminateEditorTest : public DialogTest {

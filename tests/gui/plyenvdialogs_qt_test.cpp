@@ -2,6 +2,7 @@
 // (offscreen): typed text and clicks reach the procedures; each dialog is
 // rendered for scripts/dialog-screenshots.sh.
 #include "dialog_fixture.h"
+#include "widget_input.h"
 #include "support/plyenvironments.h"
 #include "support/qtdialogs.h"
 
@@ -14,22 +15,6 @@
 #include <QLineEdit>
 
 namespace {
-
-void ClickWidget(kvDialog* dialog, int id)
-{
-    auto* button = qobject_cast<QAbstractButton*>(AppGetControl(dialog, id)->asQWidget());
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-}
-
-void TypeWidget(kvDialog* dialog, int id, const char* text)
-{
-    auto* edit = qobject_cast<QLineEdit*>(AppGetControl(dialog, id)->asQWidget());
-    ASSERT_NE(edit, nullptr) << id;
-    edit->setFocus();
-    edit->selectAll();
-    edit->insert(QString::fromUtf8(text));
-}
 
 int VarDepth = 0;
 
