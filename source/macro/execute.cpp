@@ -151,6 +151,8 @@ void RestoreCaseViewSelection()
         list = SavedCaseViewLists[n];
         SavedCaseViewLists[n] = nullptr;
     }
+    // An angle list the run made for itself goes; the saved one comes back.
+    DeleteArray(&AnalysisSelection.values);
     AnalysisSelection.values = SavedCaseViewAngles;
     SavedCaseViewAngles = nullptr;
 }

@@ -337,6 +337,8 @@ protected:
         SetItemIntVar(VRG_crp_resitem, VRG_crp_sigxt, options);
         for (int var : {VRG_crp_deltath, VRG_crp_delta0, VRG_crp_delta90})
             SetItemDoubleVar(100.0, var, options);
+        // The list is the process's own: an earlier test may have left one.
+        DeleteArray(&AnalysisSelection.values);
         AnalysisSelection.values = Doubles({45.0});
         FreeDoubleStore();
     }
